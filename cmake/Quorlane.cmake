@@ -1,0 +1,29 @@
+# quorlane_folder_sources(<target>): adds the C++ sources and headers of the
+# calling folder to <target>. A folder's CMakeLists.txt says only what it builds.
+function(quorlane_folder_sources target)
+  file(GLOB _srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  target_sources(${target} PRIVATE ${_srcs})
+endfunction()
+
+# quorlane_add_test_folder(<name> [UI]): one GoogleTest executable for the
+# *_test.cpp files of the calling folder, registered with CTest.
+function(quorlane_add_test_folder name)
+  cmake_parse_arguments(ARG "UI" "" "" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _tests)
+    return()
+  endif()
+  add_executable(${name} ${_tests})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(ARG_UI)
+    target_link_libraries(${name} PRIVATE quorlane_ui quorlane_testsupport Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE quorlane_core quorlane_testsupport)
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORLANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QUORLANE_BINARY=$<TARGET_FILE:quorlane>"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

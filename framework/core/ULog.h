@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+#include "framework/core/ULogger.h"
+
+// The program-wide registry of named loggers (names compared without case).
+// The logger "Global" always carries the in-memory debug log.
+class TLog {
+public:
+    static TLogger* GetLogger(const QString& name);
+    static TLogger* Global();
+};

@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "framework/core/UException.h"
+#include "framework/core/UObject.h"
+
+// Registry of classes that are created by their qualified name
+// ("U" + stem + ".T" + stem, e.g. "UTxtSourceOptions.TTxtSourceOptions").
+class TRttiUtil {
+public:
+    using TCreator = std::function<std::unique_ptr<TObject>()>;
+
+    // "U" + stem + ".T" + stem for a class name "T" + stem.
+    static QString QualifiedNameOf(const QString& className);
+
+    // Makes a class findable by its qualified name; registering twice is harmless.
+    static void RegisterType(const QString& className, TCreator creator);
+    template <class T>
+    static void RegisterType() {
+        RegisterType(T::StaticClassName(), [] { return std::unique_ptr<TObject>(new T()); });
+    }
+
+    static bool IsRegistered(const QString& qualifiedName);
+
+    // Creates the class through its parameterless constructor and runs
+    // AfterConstruction(). Raises "Can not find class type: <name>" (also logged
+    // at error level on the global logger) when the name is unknown.
+    static std::unique_ptr<TObject> CreateObject(const QString& qualifiedName);
+
+    // Typed creation: the object when it is a T, otherwise the cast error
+    // "Cast Error: TObject to <expected>, Real type: <actual>".
+    template <class T>
+    static std::unique_ptr<T> CreateObjectAs(const QString& qualifiedName) {
+        std::unique_ptr<TObject> obj = CreateObject(qualifiedName);
+        return CheckedCast<T>(std::move(obj));
+    }
+
+    template <class T>
+    static std::unique_ptr<T> CheckedCast(std::unique_ptr<TObject> obj) {
+        if (!obj)
+            return nullptr;
+        if (T* t = dynamic_cast<T*>(obj.get())) {
+            obj.release();
+            return std::unique_ptr<T>(t);
+        }
+        QString actual = obj->ClassName();
+        obj->BeforeDestruction();
+        throw Exception(CastErrorText(QStringLiteral("TObject"), T::StaticClassName(), actual));
+    }
+
+    static QString CastErrorText(const QString& declared, const QString& expected, const QString& actual);
+};
+
+// Checked cast of a plain pointer; raises the cast error naming the declared class.
+template <class T>
+T* CheckedCast(TObject* obj, const QString& declared = QStringLiteral("TObject")) {
+    if (!obj)
+        return nullptr;
+    if (T* t = dynamic_cast<T*>(obj))
+        return t;
+    throw Exception(TRttiUtil::CastErrorText(declared, T::StaticClassName(), obj->ClassName()));
+}

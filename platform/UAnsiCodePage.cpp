@@ -1,0 +1,171 @@
+#include "platform/UAnsiCodePage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "framework/core/UException.h"
+
+namespace {
+
+std::mutex& NameMutex() {
+    static std::mutex m;
+    return m;
+}
+QString& CurrentName() {
+    static QString name = QStringLiteral("WINDOWS-1252");
+    return name;
+}
+
+// Windows-1252 is the default and the hot path: a table, no iconv.
+const char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+bool IsCp1252(const QString& name) {
+    const QString n = name.toUpper();
+    return n == QLatin1String("WINDOWS-1252") || n == QLatin1String("CP1252");
+}
+
+QString DecodeCp1252(const char* data, qsizetype size) {
+    QString out(size, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char b = static_cast<unsigned char>(data[i]);
+        if (b >= 0x80 && b < 0xA0) {
+            // The five unassigned bytes map to the C1 controls, as Windows does.
+            char16_t c = kCp1252High[b - 0x80];
+            d[i] = QChar(c == 0xFFFD ? char16_t(b) : c);
+        } else {
+            d[i] = QChar(char16_t(b));
+        }
+    }
+    return out;
+}
+
+QByteArray EncodeCp1252(const QString& text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    qsizetype j = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            d[j++] = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            ++i;  // one '?' for the whole pair
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kCp1252High[k] == c && c != 0xFFFD) {
+                mapped = char(0x80 + k);
+                break;
+            }
+        if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] == 0xFFFD)
+            mapped = char(c);
+        d[j++] = mapped;
+    }
+    out.truncate(j);
+    return out;
+}
+
+struct Iconv {
+    iconv_t Cd;
+    Iconv(const QString& to, const QString& from) {
+        Cd = iconv_open(to.toLatin1().constData(), from.toLatin1().constData());
+        if (Cd == iconv_t(-1))
+            throw Exception(QStringLiteral("Unknown code page: ") + (to == QLatin1String("UTF-16LE") ? from : to));
+    }
+    ~Iconv() { iconv_close(Cd); }
+};
+
+QString DecodeIconv(const QString& codePage, const char* data, qsizetype size) {
+    Iconv cv(QStringLiteral("UTF-16LE"), codePage);
+    QByteArray out(size * 4 + 16, Qt::Uninitialized);
+    char* in = const_cast<char*>(data);
+    size_t inLeft = size_t(size);
+    char* o = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        size_t r = iconv(cv.Cd, &in, &inLeft, &o, &outLeft);
+        if (r != size_t(-1))
+            break;
+        if (errno == EILSEQ || errno == EINVAL) {
+            // Undecodable byte: U+FFFD, go on with the next byte.
+            if (outLeft < 2)
+                break;
+            *o++ = char(0xFD);
+            *o++ = char(0xFF);
+            outLeft -= 2;
+            ++in;
+            --inLeft;
+            iconv(cv.Cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            break;
+        }
+    }
+    const qsizetype bytes = o - out.data();
+    return QString(reinterpret_cast<const QChar*>(out.constData()), bytes / 2);
+}
+
+QByteArray EncodeIconv(const QString& codePage, const QString& text) {
+    Iconv cv(codePage, QStringLiteral("UTF-16LE"));
+    QByteArray out(text.size() * 4 + 16, Qt::Uninitialized);
+    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
+    size_t inLeft = size_t(text.size()) * 2;
+    char* o = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        size_t r = iconv(cv.Cd, &in, &inLeft, &o, &outLeft);
+        if (r != size_t(-1))
+            break;
+        if (errno == EILSEQ || errno == EINVAL) {
+            if (outLeft < 1)
+                break;
+            *o++ = '?';
+            --outLeft;
+            // Skip one UTF-16 unit (or a whole surrogate pair).
+            const char16_t c = char16_t(uchar(in[0]) | (uchar(in[1]) << 8));
+            size_t skip = (QChar::isHighSurrogate(c) && inLeft >= 4) ? 4 : 2;
+            in += skip;
+            inLeft -= skip;
+            iconv(cv.Cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            break;
+        }
+    }
+    out.truncate(o - out.data());
+    return out;
+}
+
+}  // namespace
+
+namespace AnsiCodePage {
+
+QString Name() {
+    std::lock_guard<std::mutex> g(NameMutex());
+    return CurrentName();
+}
+
+void SetName(const QString& name) {
+    Iconv probe(QStringLiteral("UTF-16LE"), name);  // raises for an unknown name
+    std::lock_guard<std::mutex> g(NameMutex());
+    CurrentName() = name;
+}
+
+QByteArray EncodeAs(const QString& codePage, const QString& text) {
+    return IsCp1252(codePage) ? EncodeCp1252(text) : EncodeIconv(codePage, text);
+}
+
+QString DecodeAs(const QString& codePage, const char* data, qsizetype size) {
+    return IsCp1252(codePage) ? DecodeCp1252(data, size) : DecodeIconv(codePage, data, size);
+}
+
+QByteArray Encode(const QString& text) { return EncodeAs(Name(), text); }
+
+QString Decode(const char* data, qsizetype size) { return DecodeAs(Name(), data, size); }
+
+}  // namespace AnsiCodePage
