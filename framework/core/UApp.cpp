@@ -11,8 +11,6 @@
 #include "framework/core/USystemUtil.h"
 #include "platform/UOsInfo.h"
 
-int ProgressStepCap = 10000;
-
 namespace {
 TApp* GApplication = nullptr;
 TApp::THooks& HookStore() {

@@ -8,9 +8,6 @@
 
 class TFileLogAppender;
 
-// The program-wide cap of the progress step.
-extern int ProgressStepCap;
-
 // The application object: exactly one per process. Run takes the command-line
 // path when the process has at least one argument (never a window), else the
 // window path. The core does not know the window layer: the executable installs

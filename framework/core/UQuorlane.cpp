@@ -1,6 +1,7 @@
 #include "framework/core/UQuorlane.h"
 
 #include "framework/core/UException.h"
+#include "framework/core/UProgressMonitor.h"
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {

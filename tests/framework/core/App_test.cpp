@@ -5,6 +5,7 @@
 #include "framework/core/UFileLogAppender.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UMemoryLogAppender.h"
+#include "framework/core/UProgressMonitor.h"
 #include "framework/core/UQuorlane.h"
 #include "support/TestSupport.h"
 
