@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+
+#include "framework/core/UObject.h"
+
+// The record reader contract: every source delivers its records through it.
+// A record is a row of text values addressed by a 0-based column index.
+//
+// Order of use: configure, Open (the reader then stands before its first data
+// record; a header record has been taken as the column names), GotoIndex,
+// while HasMore: Next and read the values, Close. A closed reader can be
+// opened again.
+class TDataReader : public TObject {
+    QUORLANE_CLASS(TDataReader)
+public:
+    TDataReader() = default;
+
+    virtual int GetRowIndex();
+    // " Row " followed by the row index; placed after "Read Data Error, at: ".
+    virtual QString GetPositionText();
+    virtual bool GetHeader();
+    // "DataReader class " + class name + CR LF + " Desc: " + GetDescriptionText().
+    virtual QString GetDescription();
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual void OpenForRead();
+    // rowCount: how many records the caller means to read (the source sample passes 10).
+    virtual void OpenForPreview(int rowCount);
+    // Positions the reader so that the next Next reads data record index (0-based).
+    virtual void GotoIndex(int index) = 0;
+    virtual bool HasMore() = 0;
+    virtual void Next() = 0;
+    virtual QString GetColumnName(int index) = 0;
+    virtual QString GetColumnValue(int index) = 0;
+    virtual QString FilteredValue(int index);
+    // Number of data records delivered, an estimate when IsTotalEstimated(), -1 when unknown.
+    virtual int GetTotalRows() = 0;
+    virtual int GetColumnCount() = 0;
+    virtual bool IsTotalEstimated();
+    virtual QString GetDescriptionText() = 0;
+    virtual QString GetBadFileName() = 0;
+
+    void SetHeader(bool value) { Header = value; }
+
+protected:
+    bool Header = false;
+    int RowIndex = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include "framework/engine/UDataReader.h"
+
+// Forwarding wrapper: every call goes unchanged to the inner reader, which the
+// wrapper does not own (the format reader belongs to its source options).
+class TFilterDataReader : public TDataReader {
+    QUORLANE_CLASS(TFilterDataReader)
+public:
+    explicit TFilterDataReader(TDataReader* inner) : Inner(inner) {}
+
+    TDataReader* GetInner() const { return Inner; }
+
+    int GetRowIndex() override;
+    QString GetPositionText() override;
+    bool GetHeader() override;
+    // "FilterDataReader class " + class name + CR LF + " " + the inner description.
+    QString GetDescription() override;
+    void Open() override;
+    void Close() override;
+    void GotoIndex(int index) override;
+    bool HasMore() override;
+    void Next() override;
+    QString GetColumnName(int index) override;
+    QString GetColumnValue(int index) override;
+    QString FilteredValue(int index) override;
+    int GetTotalRows() override;
+    int GetColumnCount() override;
+    // Passed on from the inner reader: a wrapper never turns an estimate into an exact count.
+    bool IsTotalEstimated() override;
+    QString GetDescriptionText() override;
+    QString GetBadFileName() override;
+
+protected:
+    TDataReader* Inner;
+};

@@ -1,0 +1,31 @@
+#include "framework/engine/UPartColumnDataReader.h"
+
+#include "framework/core/UException.h"
+
+int TPartColumnDataReader::GetColumnCount() { return int(ColumnMap->size()); }
+
+int TPartColumnDataReader::InnerIndex(int index) const {
+    if (index < 0 || index >= ColumnMap->size())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+    const QString& text = ColumnMap->at(index);
+    bool ok = false;
+    int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+QString TPartColumnDataReader::GetColumnName(int index) {
+    int inner = InnerIndex(index);
+    return inner == -1 ? QString() : Inner->GetColumnName(inner);
+}
+
+QString TPartColumnDataReader::GetColumnValue(int index) {
+    int inner = InnerIndex(index);
+    return inner == -1 ? QString() : Inner->GetColumnValue(inner);
+}
+
+QString TPartColumnDataReader::FilteredValue(int index) {
+    int inner = InnerIndex(index);
+    return inner == -1 ? QString() : Inner->FilteredValue(inner);
+}
