@@ -168,8 +168,8 @@ TDetectionRow BuildRow(const TRowSpec& spec) {
     qsizetype pos = 0;
     while (pos < templ.size()) {
         qsizetype open = templ.indexOf(QLatin1Char('{'), pos);
-        // "\w{3}" is a quantifier, not a named part.
-        while (open > 0 && templ[open - 1] == QLatin1Char('w'))
+        // A named part starts with a capital letter; "{3}" or "{1,5}" is a quantifier.
+        while (open >= 0 && (open + 1 >= templ.size() || !templ[open + 1].isUpper()))
             open = templ.indexOf(QLatin1Char('{'), open + 1);
         QString literal = templ.mid(pos, open < 0 ? -1 : open - pos);
         row.Pattern += literal;
@@ -193,9 +193,14 @@ TDetectionRow BuildRow(const TRowSpec& spec) {
 }  // namespace
 
 TDateFormatDetector::TDateFormatDetector() {
-    FTable.reserve(std::size(kRows));
-    for (const TRowSpec& spec : kRows)
-        FTable.push_back(BuildRow(spec));
+    static const std::shared_ptr<const std::vector<TDetectionRow>> table = [] {
+        auto rows = std::make_shared<std::vector<TDetectionRow>>();
+        rows->reserve(std::size(kRows));
+        for (const TRowSpec& spec : kRows)
+            rows->push_back(BuildRow(spec));
+        return rows;
+    }();
+    FTable = table;
 }
 
 const QString& TDateFormatDetector::CannotDetect() {
@@ -231,8 +236,9 @@ QString TDateFormatDetector::PrepareValue(const QString& value) {
 }
 
 int TDateFormatDetector::DetectRow(const QString& prepared) const {
-    for (size_t i = 0; i < FTable.size(); ++i) {
-        if (FTable[i].Regex.match(prepared).hasMatch())
+    const std::vector<TDetectionRow>& table = *FTable;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].Regex.match(prepared).hasMatch())
             return int(i);
     }
     return -1;
@@ -240,11 +246,11 @@ int TDateFormatDetector::DetectRow(const QString& prepared) const {
 
 QString TDateFormatDetector::Detect(const QString& value) const {
     int row = DetectRow(PrepareValue(value));
-    return row < 0 ? CannotDetect() : FTable[size_t(row)].Format;
+    return row < 0 ? CannotDetect() : (*FTable)[size_t(row)].Format;
 }
 
 const TDetectionRow* TDateFormatDetector::RowOfFormat(const QString& format) const {
-    for (const TDetectionRow& row : FTable) {
+    for (const TDetectionRow& row : *FTable) {
         if (row.Format == format)
             return &row;
     }

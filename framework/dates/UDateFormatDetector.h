@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "framework/core/UObject.h"
@@ -33,10 +34,11 @@ public:
     // then dequoted with the double quote and with the single quote.
     static QString PrepareValue(const QString& value);
 
-    const std::vector<TDetectionRow>& DetectionTable() const { return FTable; }
+    const std::vector<TDetectionRow>& DetectionTable() const { return *FTable; }
     // The row of a format (exact text), nullptr when it is not in the table.
     const TDetectionRow* RowOfFormat(const QString& format) const;
 
 private:
-    std::vector<TDetectionRow> FTable;
+    // The compiled table is built once and shared by every detector.
+    std::shared_ptr<const std::vector<TDetectionRow>> FTable;
 };
