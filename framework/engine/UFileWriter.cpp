@@ -3,23 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "framework/core/UTimeUtil.h"
 #include "framework/engine/UWriterEncoding.h"
-
-QString ExpandDateMacros(const QString& text, const QDateTime& moment) {
-    if (text.isEmpty() || !text.contains(QLatin1Char('#')))
-        return text;
-    const QDate d = moment.date();
-    const QTime t = moment.time();
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    QString result = text;
-    result.replace(QStringLiteral("#yyyy#"), QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')), Qt::CaseInsensitive);
-    result.replace(QStringLiteral("#mm#"), two(d.month()), Qt::CaseInsensitive);
-    result.replace(QStringLiteral("#dd#"), two(d.day()), Qt::CaseInsensitive);
-    result.replace(QStringLiteral("#hh#"), two(t.hour()), Qt::CaseInsensitive);
-    result.replace(QStringLiteral("#mi#"), two(t.minute()), Qt::CaseInsensitive);
-    result.replace(QStringLiteral("#ss#"), two(t.second()), Qt::CaseInsensitive);
-    return result;
-}
 
 QString TFileWriter::GetDescriptionText() const { return QStringLiteral("To File: ") + FExpandedFileName; }
 

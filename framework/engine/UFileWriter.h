@@ -4,13 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/core/UTimeUtil.h"
 #include "framework/engine/UDataWriter.h"
 #include "framework/engine/UFieldType.h"
-
-// Replaces every "#yyyy#", "#mm#", "#dd#", "#hh#", "#mi#" and "#ss#" (any letter
-// case) by the four-digit year and the two-digit month, day, hour, minute and
-// second of the moment. A text without "#" comes back unchanged.
-QString ExpandDateMacros(const QString& text, const QDateTime& moment);
 
 // Base of every file destination: the target name with date macros, the
 // destination and source column names, the source field types and the
