@@ -127,6 +127,10 @@ void TNumberFormatParser::SetDefaultImportDecimalSeparator(QChar separator) { Pr
 QChar TNumberFormatParser::DefaultImportDecimalSeparator() { return ProgramImportSeparator(); }
 
 TNumberFormat TNumberFormatParser::DetectFormat(const QString& text) const {
+    const QString trimmed = text.trimmed();
+    // A dollar amount is written the US way: its comma groups thousands.
+    if (trimmed.startsWith(QLatin1Char('$')) || trimmed.startsWith(QLatin1String("US$")))
+        return nfDollar;
     // Decimal comma.
     if (text.endsWith(QLatin1Char('-')))
         return nfNethedland;
@@ -145,9 +149,6 @@ TNumberFormat TNumberFormatParser::DetectFormat(const QString& text) const {
         return nfBoolean;
     if (IsHexText(text))
         return nfHex;
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1Char('$')) || trimmed.startsWith(QLatin1String("US$")))
-        return nfDollar;
     if (trimmed.startsWith(QLatin1String("NumberInt")))
         return nfNumberInt;
     if (trimmed.startsWith(QLatin1String("NumberLong")))

@@ -82,8 +82,10 @@ void TConvertSession::SaveToFile(const QString& fileName) {
     const QString tempName = temp.fileName();
     try {
         SaveModels(tempName);
-    } catch (const Exception&) {
-        RaiseCannotWrite(fileName);
+    } catch (const Exception& e) {
+        if (e.Message().startsWith(QStringLiteral("Cannot write session file ")))
+            RaiseCannotWrite(fileName);
+        throw;
     }
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(tempName.toStdString()),

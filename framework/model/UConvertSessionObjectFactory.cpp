@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "framework/core/ULog.h"
+#include "framework/core/ULogConvertOutputer.h"
 #include "framework/model/U1ItemDestSetOptions.h"
 #include "framework/model/U1ItemSourceSetOptions.h"
 #include "framework/model/U1To1ItemMapOptions.h"
@@ -22,16 +23,6 @@ const QString ClassPrefix = QStringLiteral("TConvertSessionObjectFactory.");
 QHash<QString, TConvertSessionObjectFactory::TDirectCreator>& DirectCreators() {
     static QHash<QString, TConvertSessionObjectFactory::TDirectCreator> creators;
     return creators;
-}
-
-TConvertSessionObjectFactory::TExecutorCreator& ExecutorCreator() {
-    static TConvertSessionObjectFactory::TExecutorCreator creator;
-    return creator;
-}
-
-TConvertSessionObjectFactory::TOutputerCreator& OutputerCreator() {
-    static TConvertSessionObjectFactory::TOutputerCreator creator;
-    return creator;
 }
 
 void SetLine(QHash<QString, TConvertSessionObjectFactory::TTypeStemList>& table, const QString& typeName,
@@ -131,18 +122,14 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::LoadSession(const QS
     return session;
 }
 
-std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewExecutor(const QString&) {
-    if (!ExecutorCreator())
-        throw Exception(QStringLiteral("Can not find class type: ") +
-                        QualifiedClassName(QStringLiteral("ConvertSessionExecutor")));
-    return ExecutorCreator()();
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecutor(const QString&) {
+    return TRttiUtil::CreateObject(QualifiedClassName(QStringLiteral("ConvertSessionExecutor")));
 }
 
 std::unique_ptr<TOutputer> TConvertSessionObjectFactory::NewOutputer(const QString&, const QString& logFileName) {
-    if (!OutputerCreator())
-        throw Exception(QStringLiteral("Can not find class type: ") +
-                        QualifiedClassName(QStringLiteral("LogConvertOutputer")));
-    return OutputerCreator()(logFileName);
+    auto outputer = std::make_unique<TLogConvertOutputer>();
+    outputer->SetLogFile(logFileName);
+    return outputer;
 }
 
 TDialogChoice TConvertSessionObjectFactory::DialogFor(const QString& itemType, const QString& dialogKind) const {
@@ -217,14 +204,6 @@ bool TConvertSessionObjectFactory::IsFileSourceType(const QString& typeName) {
 
 void TConvertSessionObjectFactory::RegisterDirectCreator(const QString& stem, TDirectCreator creator) {
     DirectCreators().insert(stem, std::move(creator));
-}
-
-void TConvertSessionObjectFactory::SetExecutorCreator(TExecutorCreator creator) {
-    ExecutorCreator() = std::move(creator);
-}
-
-void TConvertSessionObjectFactory::SetOutputerCreator(TOutputerCreator creator) {
-    OutputerCreator() = std::move(creator);
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceRoleObject(const QString& typeName,

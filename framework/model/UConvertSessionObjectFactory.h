@@ -41,15 +41,13 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
 public:
     using TTypeStemList = QList<QPair<QString, QString>>;  // type = stem, in registration order
     using TDirectCreator = std::function<std::unique_ptr<TObject>(const QString& typeName)>;
-    using TExecutorCreator = std::function<std::unique_ptr<TConvertSessionExecutor>()>;
-    using TOutputerCreator = std::function<std::unique_ptr<TOutputer>(const QString& logFileName)>;
 
     void AfterConstruction() override;
 
     // --- TSessionObjectFactory
     bool IsSessionFile(const QString& fileName) const override;
     std::unique_ptr<TTaskSession> LoadSession(const QString& fileName) override;
-    std::unique_ptr<TConvertSessionExecutor> NewExecutor(const QString& sessionFileName) override;
+    std::unique_ptr<TObject> NewExecutor(const QString& sessionFileName) override;
     std::unique_ptr<TOutputer> NewOutputer(const QString& sessionFileName, const QString& logFileName) override;
 
     // --- registering operations of the product
@@ -84,9 +82,6 @@ public:
     // A stem that names a framework class with a constructor of its own (it
     // takes the type name); such classes are created directly, not by name.
     static void RegisterDirectCreator(const QString& stem, TDirectCreator creator);
-    // Who makes executors and outputers (the engine registers them).
-    static void SetExecutorCreator(TExecutorCreator creator);
-    static void SetOutputerCreator(TOutputerCreator creator);
 
     // Creation by type and role: the object of the role's stem for the type
     // (not yet AfterConstruction'ed for direct creators: this does it).

@@ -37,7 +37,3 @@ public:
 private:
     void Download();
 };
-
-// The URL with user name, password and secret-looking query values removed,
-// for logs.
-QString UrlForLog(const QString& url);

@@ -1,5 +1,5 @@
 #pragma once
-#include <QHash>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +9,13 @@
 //
 // A reader opens the file once, on the expanded path; a missing or unreadable
 // file reads as if every key were missing. Names compare without case.
+class TMyIniFile;
+class TIniFile;
+
 class TSessionReader {
 public:
     explicit TSessionReader(const QString& fileName);
+    ~TSessionReader();
 
     bool ValueExists(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& def = QString()) const;
@@ -23,9 +27,7 @@ public:
     QStringList SectionNames() const;
 
 private:
-    bool Find(const QString& section, const QString& key, QString& value) const;
-    QHash<QString, QHash<QString, QString>> FValues;  // lower-case section -> lower-case key -> value
-    QStringList FSections;
+    std::unique_ptr<TMyIniFile> FIni;
 };
 
 // Writes keys into an existing file, replacing a key where it stands or
@@ -36,6 +38,7 @@ private:
 class TSessionWriter {
 public:
     explicit TSessionWriter(const QString& fileName);
+    ~TSessionWriter();
 
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
@@ -44,14 +47,8 @@ public:
     void WriteList(const QString& section, const QString& key, const QStringList& items);
 
 private:
-    QString FFileName;
+    std::unique_ptr<TIniFile> FIni;
 };
 
-namespace SessionValues {
-// The integer reading of a value: decimal or "0x"/"0X" hexadecimal, trimmed.
-bool ParseInteger(const QString& text, int& value);
 // Every CR and every LF replaced by one blank.
-QString LineBreaksToBlanks(const QString& text);
-// Trims (characters below code 33 at both ends), then cuts at every delimiter.
-QStringList SplitText(const QString& text, QChar delimiter);
-}  // namespace SessionValues
+QString SessionValueText(const QString& text);

@@ -6,15 +6,14 @@
 #include "framework/model/UDataConvertModel.h"
 
 class TDataReader;
-class TTableStruct;
 class TPartColumnDataReaderAdapter;
 
 // The format-neutral source options: which columns are taken and in which
 // order, the format's reader, a sample of up to 10 records and the source's
 // table structure. Format subclasses create and configure their reader.
 //
-// Two-phase: the creator calls AfterConstruction(), which makes the table
-// structure and the reader through the virtual creators.
+// Two-phase: the creator calls AfterConstruction(), which makes the reader
+// through the format's CreateDataReader.
 class TSourceOptions : public TDataConvertModel {
     QUORLANE_CLASS(TSourceOptions)
 public:
@@ -33,8 +32,10 @@ public:
     QStringList ColumnNames;          // every column of the source, from the last sample
     QList<QStringList> SampleRows;
 
+    // The column names the source's table structure was last built with.
+    QStringList TableColumnNames;
+
     TDataReader* Reader() const { return FReader.get(); }
-    TTableStruct* TableStruct() const { return FTableStruct.get(); }
 
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
@@ -44,7 +45,6 @@ public:
     void AfterLoad() override { ReadSourceSample(); }
     QString ToString() const override;
 
-    virtual void CreateTableStruct();
     // The reader to convert from: the format's reader, or a column wrapper over
     // it when only some columns are selected.
     virtual TDataReader* DataReader();
@@ -81,10 +81,13 @@ public:
 protected:
     // The format's reader; subclasses create it in CreateDataReader.
     std::unique_ptr<TDataReader> FReader;
-    std::unique_ptr<TTableStruct> FTableStruct;
 
 private:
     // Clears a selection that names columns the source does not have.
     void DropColumnsOutOfRange();
     std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
 };
+
+// A source text for logs: a URL loses its user name and password, and the
+// values of query items that look secret become "***". Other texts are kept.
+QString UrlForLog(const QString& text);

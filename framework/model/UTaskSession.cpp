@@ -1,27 +1,40 @@
 #include "framework/model/UTaskSession.h"
 
 #include <QFile>
-#include <QHash>
 
 #include "framework/model/UDataConvertModel.h"
+#include "platform/USettingsStore.h"
 
 namespace {
-
-class TMemoryRecentListStore : public TRecentListStore {
-public:
-    QStringList Load(const QString& key) override { return FLists.value(key); }
-    void Save(const QString& key, const QStringList& names) override { FLists.insert(key, names); }
-
-private:
-    QHash<QString, QStringList> FLists;
-};
 
 std::shared_ptr<TRecentListStore>& StoreRef() {
     static std::shared_ptr<TRecentListStore> store;
     return store;
 }
 
-std::shared_ptr<TRecentListStore> DefaultStore() { return std::make_shared<TMemoryRecentListStore>(); }
+// The settings store: one value per entry, named "1" (the newest) to "10".
+class TSettingsRecentListStore : public TRecentListStore {
+public:
+    QStringList Load(const QString& key) override {
+        QStringList names;
+        for (int i = 1; i <= TRecentList::Capacity; ++i) {
+            const QString name = SettingsStore::ReadString(key, QString::number(i));
+            if (!name.isEmpty())
+                names.append(name);
+        }
+        return names;
+    }
+    void Save(const QString& key, const QStringList& names) override {
+        for (int i = 1; i <= TRecentList::Capacity; ++i) {
+            if (i <= names.size())
+                SettingsStore::WriteString(key, QString::number(i), names[i - 1]);
+            else if (SettingsStore::ValueExists(key, QString::number(i)))
+                SettingsStore::DeleteValue(key, QString::number(i));
+        }
+    }
+};
+
+std::shared_ptr<TRecentListStore> DefaultStore() { return std::make_shared<TSettingsRecentListStore>(); }
 
 }  // namespace
 
