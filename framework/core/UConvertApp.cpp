@@ -4,8 +4,6 @@
 #include "framework/core/ULog.h"
 #include "framework/model/URttiUtil.h"
 
-TSessionObjectFactory* SessionObjectFactory = nullptr;
-
 TConvertApp::TConvertApp() {
     if (CurrentInstance())
         throw EAbort();
@@ -13,7 +11,7 @@ TConvertApp::TConvertApp() {
 }
 
 TConvertApp::~TConvertApp() {
-    SessionObjectFactory = nullptr;
+    SetSessionObjectFactory(nullptr);
     FSessionObjectFactory.reset();
     if (CurrentInstance() == this)
         SetInstance(nullptr);
@@ -24,7 +22,7 @@ void TConvertApp::AfterConstruction() {
     try {
         FSessionObjectFactory = CreateSessionObjectFactory();
         CreateDBObjects();
-        SessionObjectFactory = FSessionObjectFactory.get();
+        SetSessionObjectFactory(FSessionObjectFactory.get());
     } catch (const Exception& e) {
         if (IsCommandLine()) {
             ReportCommandLineFailure(e.Message());
