@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "framework/core/UConvertApp.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULogConvertOutputer.h"
 #include "framework/model/U1ItemDestSetOptions.h"
@@ -82,7 +83,7 @@ std::unique_ptr<T> Built(std::unique_ptr<T> obj) {
 }  // namespace
 
 TConvertSessionObjectFactory& ConvertFactory() {
-    auto* f = dynamic_cast<TConvertSessionObjectFactory*>(SessionObjectFactory());
+    auto* f = dynamic_cast<TConvertSessionObjectFactory*>(SessionObjectFactory);
     if (!f)
         throw Exception(QStringLiteral("Session object factory is not set."));
     return *f;

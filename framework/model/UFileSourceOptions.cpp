@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "framework/core/UApp.h"
 #include "framework/core/ULog.h"
+#include "framework/engine/UFileDownloader.h"
 #include "framework/engine/UFileReader.h"
 #include "framework/model/USessionValues.h"
 
@@ -18,7 +20,7 @@ std::function<bool()>& WindowModeQuery() {
     return query;
 }
 
-bool IsWindowMode() { return WindowModeQuery() && WindowModeQuery()(); }
+bool IsWindowMode() { return WindowModeQuery() ? WindowModeQuery()() : TApp::IsGUI(); }
 
 // The file name part after the last "/" or "\".
 QString FileNamePart(const QString& path) {
@@ -56,9 +58,12 @@ void TFileSourceOptions::Download() {
     log->Info(QStringLiteral("To ") + FileName);
     QString message;
     try {
-        if (!Downloader())
-            throw Exception(QStringLiteral("No file downloader is available."));
-        Downloader()(SourceUrl, FileName);
+        if (Downloader()) {
+            Downloader()(SourceUrl, FileName);
+        } else {
+            TFileDownloader downloader;
+            downloader.Download(SourceUrl, FileName);
+        }
     } catch (const Exception& e) {
         message = e.Message();
     } catch (const std::exception& e) {

@@ -27,11 +27,10 @@ public:
     virtual QString GetFileName() const { return FileName; }
     virtual void SetFileName(const QString& text);
 
-    // Copies the URL into the file; raises with the downloader's message.
+    // Replaces the file downloader and the window-mode test (tests); empty
+    // functions restore TFileDownloader and TApp::IsGUI.
     using TDownloadFunc = std::function<void(const QString& url, const QString& fileName)>;
     static void SetDownloader(TDownloadFunc downloader);
-    // Whether the program runs with its window (a URL source is then downloaded
-    // only when its file is missing); false until the application says so.
     static void SetWindowModeQuery(std::function<bool()> query);
 
 private:

@@ -21,7 +21,3 @@ public:
     virtual std::unique_ptr<TObject> NewExecutor(const QString& sessionFileName) = 0;
     virtual std::unique_ptr<TOutputer> NewOutputer(const QString& sessionFileName, const QString& logFileName) = 0;
 };
-
-// The program-wide reference to the application's factory (not owned).
-TSessionObjectFactory* SessionObjectFactory();
-void SetSessionObjectFactory(TSessionObjectFactory* factory);

@@ -1,8 +1,0 @@
-#include "framework/model/USessionObjectFactory.h"
-
-namespace {
-TSessionObjectFactory* GFactory = nullptr;
-}
-
-TSessionObjectFactory* SessionObjectFactory() { return GFactory; }
-void SetSessionObjectFactory(TSessionObjectFactory* factory) { GFactory = factory; }
