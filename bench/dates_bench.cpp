@@ -1,7 +1,9 @@
 // Throughput of date detection and parsing over mixed column values (dates
 // of many formats, numbers, text).
 //
-//   dates_bench [count]      default 1000000 values
+//   dates_bench [count [mode]]   default 1000000 values; mode "detect",
+//                                 "parse" or "none" runs only that loop (for
+//                                 instruction counts: mode minus "none")
 //
 // Prints values per second and nanoseconds per value for detection alone and
 // for detection followed by parsing.
@@ -87,10 +89,18 @@ __attribute__((noinline)) int BenchParse(TDateFormatParser& parser, const std::v
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
     const std::vector<QString> values = MakeValues(count);
     TLocaleFormatSettings settings = TLocaleFormatSettings::Invariant();
     auto parser = TDateFormatParser::Create(&settings);
     TDateFormatDetector detector;
+
+    if (mode == "none")
+        return 0;
+    if (mode == "detect")
+        return BenchDetect(detector, values) < 0;
+    if (mode == "parse")
+        return BenchParse(*parser, values) < 0;
 
     QElapsedTimer timer;
     timer.start();

@@ -12,11 +12,16 @@ cmake --build build-bench --target dates_bench
 BIN=build-bench/bench/dates_bench
 "$BIN" "$COUNT"
 if command -v valgrind >/dev/null 2>&1; then
+    # Whole-program counts; the loop's share is the difference to a run that
+    # only builds the values and the tables.
     OUT=$(mktemp -d)
-    for fn in BenchDetect BenchParse; do
-        valgrind --tool=callgrind --callgrind-out-file="$OUT/$fn.out" --toggle-collect="*$fn*" "$BIN" "$CG_COUNT" >/dev/null 2>"$OUT/$fn.log"
-        IR=$(grep -E '^summary:|^totals:' "$OUT/$fn.out" | head -1 | awk '{print $2}')
-        echo "callgrind $fn: $IR instructions over $CG_COUNT values = $((IR / CG_COUNT)) per value"
+    for mode in none detect parse; do
+        valgrind --tool=callgrind --callgrind-out-file="$OUT/$mode.out" "$BIN" "$CG_COUNT" "$mode" >/dev/null 2>"$OUT/$mode.log"
+    done
+    base=$(awk '/^summary:/{print $2}' "$OUT/none.out")
+    for mode in detect parse; do
+        ir=$(awk '/^summary:/{print $2}' "$OUT/$mode.out")
+        echo "callgrind $mode: $(( (ir - base) / CG_COUNT )) instructions per value (over $CG_COUNT values)"
     done
     rm -rf "$OUT"
 else
