@@ -24,6 +24,5 @@ function(quorlane_add_test_folder name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORLANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;QUORLANE_BINARY=$<TARGET_FILE:quorlane>"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -33,7 +33,10 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error(("cannot write " + path).toStdString());
 }
 
-QString QuorlaneBinary() { return qEnvironmentVariable("QUORLANE_BINARY"); }
+QString QuorlaneBinary() {
+    const QString path = qEnvironmentVariable("QUORLANE_BINARY");
+    return path.isEmpty() ? QStringLiteral(QUORLANE_BINARY_PATH) : path;
+}
 
 ProcessResult RunQuorlane(const QStringList& args, const QString& workDir, int timeoutMs) {
     ProcessResult r;

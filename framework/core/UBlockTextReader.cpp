@@ -1,0 +1,278 @@
+#include "framework/core/UBlockTextReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/core/UException.h"
+#include "framework/core/ULog.h"
+#include "framework/core/UTextEncoding.h"
+
+TBlockTextReader::TBlockTextReader() = default;
+TBlockTextReader::~TBlockTextReader() = default;
+
+void TBlockTextReader::SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit) {
+    FBlockSize = std::max<qint64>(1, blockSize);
+    FMemoryCopyLimit = memoryCopyLimit;
+}
+
+void TBlockTextReader::Open(const QString& fileName) {
+    FFileName = fileName;
+    FBom = ReadBom(fileName);
+    FFileStream.reset();
+    FBuffer = QByteArray();
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") + file->errorString());
+    FFileStream = std::move(file);
+    FSize = FFileStream->size();
+    FInMemory = FSize < FMemoryCopyLimit;
+    if (FInMemory) {
+        FBuffer = FFileStream->readAll();
+        if (FBuffer.size() != FSize)
+            throw Exception(QStringLiteral("Cannot read file \"") + fileName + QStringLiteral("\". ") +
+                            FFileStream->errorString());
+    }
+    FBufferOffset = 0;
+    FLooksUtf8 = false;
+    if (FBom.isEmpty()) {
+        QByteArray head(std::min(FSize, kSniffSize), Qt::Uninitialized);
+        const qint64 got = ReadAt(0, head.data(), head.size());
+        FLooksUtf8 = got == head.size() && TextEncoding::IsValidUtf8(head.constData(), got, true);
+    }
+    FReadStart = 0;
+    SetEncoding(QStringLiteral("Auto Detect"));
+    Rewind(0);
+}
+
+void TBlockTextReader::SetEncoding(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String("Auto Detect")) {
+        FReaderEncodingName = BomToEncodingName(FBom);
+        if (FBom.isEmpty() && FLooksUtf8)
+            FReaderEncodingName = QStringLiteral("UTF-8");
+    } else {
+        FReaderEncodingName = name;
+    }
+    TLog::Global()->Debug(QStringLiteral("BlockTextReader EncodingName ") + FReaderEncodingName);
+    if (FReaderEncodingName == QLatin1String("UTF-8"))
+        FDecoder = TDecoder::Utf8;
+    else if (FReaderEncodingName == QLatin1String("Unicode"))
+        FDecoder = TDecoder::Utf16LE;
+    else if (FReaderEncodingName == QLatin1String("Unicode Big Endian"))
+        FDecoder = TDecoder::Utf16BE;
+    else
+        FDecoder = TDecoder::Ansi;
+    ComputeDataEnd();
+}
+
+void TBlockTextReader::SetStartPosition(qint64 offset) {
+    FStartPosition = std::max<qint64>(0, offset);
+    Rewind(FStartPosition);
+}
+
+void TBlockTextReader::Reset() { Rewind(FStartPosition); }
+
+void TBlockTextReader::Rewind(qint64 offset) {
+    FReadStart = offset;
+    FPos = offset;
+    if (!FInMemory) {
+        FBuffer.resize(0);
+        FBufferOffset = offset;
+    }
+    FLineNumber = 0;
+    FFirstLine = true;
+    ComputeDataEnd();
+}
+
+void TBlockTextReader::CloseFile() {
+    FFileStream.reset();
+    if (!FInMemory)
+        FDataEnd = std::min(FDataEnd, FPos);
+}
+
+qint64 TBlockTextReader::ReadAt(qint64 offset, char* data, qint64 size) {
+    if (FInMemory) {
+        const qint64 n = std::clamp<qint64>(FBuffer.size() - offset, 0, size);
+        std::memcpy(data, FBuffer.constData() + offset, size_t(n));
+        return n;
+    }
+    if (!FFileStream || !FFileStream->seek(offset))
+        return 0;
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = FFileStream->read(data + done, size - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void TBlockTextReader::ComputeDataEnd() {
+    FLfNext = -1;
+    FLfScannedTo = 0;
+    if (!FInMemory && !FFileStream) {
+        FDataEnd = std::min(FDataEnd, FPos);
+        return;
+    }
+    const qint64 start = std::min(FReadStart, FSize);
+    qint64 end = FSize;
+    const qint64 unit = IsUtf16() ? 2 : 1;
+    end = start + (end - start) / unit * unit;
+    // Drop NUL padding at the end of the file, reading the tail backwards.
+    char chunk[65536];
+    while (end > start) {
+        const qint64 n = std::min<qint64>(qint64(sizeof chunk), end - start) / unit * unit;
+        if (ReadAt(end - n, chunk, n) != n)
+            break;
+        qint64 i = n;
+        while (i >= unit && chunk[i - 1] == 0 && chunk[i - unit] == 0)
+            i -= unit;
+        end -= n - i;
+        if (i > 0)
+            break;
+    }
+    FDataEnd = end;
+}
+
+bool TBlockTextReader::LoadMore() {
+    if (FInMemory || BufferEnd() >= FDataEnd)
+        return false;
+    const qint64 keep = BufferEnd() - FPos;
+    const qint64 readFrom = BufferEnd();
+    const qint64 readLen = std::min(FBlockSize, FDataEnd - readFrom);
+    char* d = FBuffer.data();
+    std::memmove(d, d + (FPos - FBufferOffset), size_t(keep));
+    FBuffer.resize(keep + readLen);
+    FBufferOffset = FPos;
+    if (ReadAt(readFrom, FBuffer.data() + keep, readLen) != readLen)
+        throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
+                        QString::number(readFrom));
+    return true;
+}
+
+bool TBlockTextReader::FindLine8Bit(qint64& length, qint64& next) {
+    const qint64 availEnd = std::min(BufferEnd(), FDataEnd);
+    const bool atEnd = BufferEnd() >= FDataEnd;
+    const char* buf = FBuffer.constData() - FBufferOffset;  // indexed by file offset
+    const qint64 avail = availEnd - FPos;
+    // The next LF is searched once and remembered, so that CR-only text does
+    // not rescan the rest of the buffer for every line.
+    if (FLfNext < FPos) {
+        const qint64 from = std::max(FPos, FLfScannedTo);
+        const void* lf = from < availEnd ? std::memchr(buf + from, '\n', size_t(availEnd - from)) : nullptr;
+        if (lf) {
+            FLfNext = static_cast<const char*>(lf) - buf;
+        } else {
+            FLfNext = -1;
+            FLfScannedTo = availEnd;
+        }
+    }
+    const qint64 lineEnd = FLfNext >= FPos ? FLfNext - FPos : avail;
+    const void* cr = std::memchr(buf + FPos, '\r', size_t(lineEnd));
+    if (cr) {
+        const qint64 k = static_cast<const char*>(cr) - (buf + FPos);
+        if (k + 1 < avail) {
+            length = k;
+            next = buf[FPos + k + 1] == '\n' ? k + 2 : k + 1;
+            return true;
+        }
+        if (!atEnd)
+            return false;  // the LF of a CR LF may be in the next block
+        length = k;
+        next = k + 1;
+        return true;
+    }
+    if (FLfNext >= FPos) {
+        length = lineEnd;
+        next = lineEnd + 1;
+        return true;
+    }
+    if (!atEnd)
+        return false;
+    length = avail;
+    next = avail;
+    return true;
+}
+
+bool TBlockTextReader::FindLineUtf16(qint64& length, qint64& next) const {
+    const qint64 availEnd = std::min(BufferEnd(), FDataEnd);
+    const bool atEnd = BufferEnd() >= FDataEnd;
+    const auto* p = reinterpret_cast<const unsigned char*>(FBuffer.constData() + (FPos - FBufferOffset));
+    const qint64 avail = (availEnd - FPos) / 2 * 2;
+    const int hi = FDecoder == TDecoder::Utf16BE ? 0 : 1;
+    const int lo = 1 - hi;
+    for (qint64 i = 0; i < avail; i += 2) {
+        if (p[i + hi] != 0)
+            continue;
+        const unsigned char c = p[i + lo];
+        if (c == '\n') {
+            length = i;
+            next = i + 2;
+            return true;
+        }
+        if (c == '\r') {
+            if (i + 2 < avail) {
+                length = i;
+                next = (p[i + 2 + hi] == 0 && p[i + 2 + lo] == '\n') ? i + 4 : i + 2;
+                return true;
+            }
+            if (!atEnd)
+                return false;
+            length = i;
+            next = i + 2;
+            return true;
+        }
+    }
+    if (!atEnd)
+        return false;
+    length = avail;
+    next = availEnd - FPos;
+    return true;
+}
+
+void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
+    switch (FDecoder) {
+    case TDecoder::Utf8:
+        if (!TextEncoding::DecodeUtf8(data, length, FLine))
+            TextEncoding::DecodeAnsi(data, length, FLine);
+        break;
+    case TDecoder::Utf16LE:
+    case TDecoder::Utf16BE:
+        TextEncoding::DecodeUtf16(data, length, FDecoder == TDecoder::Utf16BE, FLine);
+        break;
+    case TDecoder::Ansi:
+        TextEncoding::DecodeAnsi(data, length, FLine);
+        break;
+    }
+}
+
+void TBlockTextReader::ReadLine() {
+    ++FLineNumber;
+    if (FPos >= FDataEnd) {
+        FLine.truncate(0);
+        return;
+    }
+    if (FPos < FBufferOffset || FPos > BufferEnd()) {
+        FBuffer.resize(0);
+        FBufferOffset = FPos;
+    }
+    qint64 length = 0, next = 0;
+    for (;;) {
+        const bool found = IsUtf16() ? FindLineUtf16(length, next) : FindLine8Bit(length, next);
+        if (found)
+            break;
+        if (!LoadMore()) {
+            // Nothing more can be read (the file was closed): the rest is the line.
+            length = next = std::min(BufferEnd(), FDataEnd) - FPos;
+            break;
+        }
+    }
+    DecodeLine(FBuffer.constData() + (FPos - FBufferOffset), length);
+    FPos += next;
+    if (FFirstLine) {
+        FFirstLine = false;
+        const qsizetype bom = FLine.indexOf(QChar(0xFEFF));
+        if (bom >= 0)
+            FLine.remove(0, bom + 1);
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <memory>
+
+#include "framework/core/UObject.h"
+
+// Hands out the lines of a text file one at a time.
+//
+// The file is read in blocks of 4 MiB (a file under 100 MiB is read into memory
+// whole). Lines are found in the raw bytes before they are decoded, so a block
+// edge never falls inside a character or between the two bytes of CR LF: a line
+// that runs past the edge of a block is completed from the next block, and only
+// the bytes of the current line and the block are held in memory.
+//
+// A line ends at CR LF, at a lone LF or at a lone CR; a final line break adds
+// no empty line. NUL bytes at the very end of the file (padding) are dropped;
+// a NUL inside the text is kept as a character.
+//
+// Encodings ("Auto Detect" or empty, "Ansi", "UTF-8", "Unicode", "Unicode Big
+// Endian", compared with case; any other name reads as ANSI). "Auto Detect"
+// follows the byte-order mark; without one, a file whose first 64 KiB are valid
+// UTF-8 reads as "UTF-8", else as "Ansi". Under "UTF-8" a line that is not valid
+// UTF-8 is decoded in the ANSI code page instead; the lines around it stay UTF-8.
+class TBlockTextReader : public TObject {
+    QUORLANE_CLASS(TBlockTextReader)
+public:
+    static constexpr qint64 kMemoryCopyLimit = 104857600;  // files below this are read whole
+    static constexpr qint64 kBlockSize = 4194304;
+    static constexpr qint64 kSniffSize = 65536;
+
+    TBlockTextReader();
+    ~TBlockTextReader() override;
+
+    // Block size, and the size below which a file is read into memory whole;
+    // takes effect at the next Open (tests and benchmarks use small values).
+    void SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit);
+
+    // Opens the file (raises Exception when it cannot be opened), reads its
+    // byte-order mark and selects the encoding by it. Reading starts at byte 0;
+    // callers call SetEncoding and SetStartPosition (or Reset) next.
+    void Open(const QString& fileName);
+    void SetEncoding(const QString& name);
+    // Reading starts at this byte offset (even for the UTF-16 encodings).
+    void SetStartPosition(qint64 offset);
+    // Starts over at the start position.
+    void Reset();
+    bool HasNext() const { return FPos < FDataEnd; }
+    // Makes the next line current (an empty line past the end).
+    void ReadLine();
+    // Ends reading: frees the file (a file read into memory stays readable).
+    void CloseFile();
+
+    const QString& Line() const { return FLine; }
+    int LineNumber() const { return FLineNumber; }
+    const QString& FileName() const { return FFileName; }
+    const QString& ReaderEncodingName() const { return FReaderEncodingName; }
+    const QByteArray& Bom() const { return FBom; }
+    qint64 Size() const { return FSize; }
+    qint64 StartPosition() const { return FStartPosition; }
+    // Byte offset of the next line to be read.
+    qint64 Position() const { return FPos; }
+    // Bytes of the file held in memory now: the block and the line it ends in,
+    // or the whole file when it was read into memory.
+    qint64 BufferedBytes() const { return FBuffer.size(); }
+
+private:
+    enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE };
+
+    bool IsUtf16() const { return FDecoder == TDecoder::Utf16LE || FDecoder == TDecoder::Utf16BE; }
+    // Sets FPos to the start position and computes the end of the data.
+    void Rewind(qint64 offset);
+    void ComputeDataEnd();
+    // Makes sure the buffer holds bytes beyond the current end of the buffer
+    // (keeps the bytes from FPos on); false at the end of the data.
+    bool LoadMore();
+    // Finds the current line in the buffer: its byte length and the offset of
+    // the next line, both relative to FPos; false when more bytes are needed.
+    bool FindLine8Bit(qint64& length, qint64& next);
+    bool FindLineUtf16(qint64& length, qint64& next) const;
+    void DecodeLine(const char* data, qint64 length);
+    qint64 BufferEnd() const { return FBufferOffset + FBuffer.size(); }
+    qint64 ReadAt(qint64 offset, char* data, qint64 size);
+
+    QString FFileName;
+    QString FLine;
+    int FLineNumber = 0;
+    std::unique_ptr<QFile> FFileStream;
+    qint64 FBlockSize = kBlockSize;
+    qint64 FMemoryCopyLimit = kMemoryCopyLimit;
+    bool FInMemory = false;
+    qint64 FSize = 0;
+    qint64 FStartPosition = 0;
+    QString FReaderEncodingName;
+    QByteArray FBom;
+    bool FLooksUtf8 = false;
+    TDecoder FDecoder = TDecoder::Ansi;
+    // File bytes [FBufferOffset, FBufferOffset + FBuffer.size()); the whole file
+    // when it was read into memory.
+    QByteArray FBuffer;
+    qint64 FBufferOffset = 0;
+    qint64 FPos = 0;      // next line's first byte
+    qint64 FDataEnd = 0;  // end of the text (trailing NUL padding excluded)
+    qint64 FReadStart = 0;  // where the current pass began
+    bool FFirstLine = true;
+    qint64 FLfNext = -1;       // offset of the next LF at or after FPos, or -1
+    qint64 FLfScannedTo = 0;   // no LF lies before this offset when FLfNext is -1
+};

@@ -1,0 +1,24 @@
+#include "framework/core/UOutputer.h"
+
+#include <QFile>
+#include <cstdio>
+
+#include "framework/core/UException.h"
+#include "framework/core/UFileLogAppender.h"
+#include "framework/core/ULog.h"
+
+void TOutputer::Output(const QString& text) {
+    if (FLogFile.isEmpty())
+        return;
+    try {
+        AppendLogLine(FLogFile, text);
+    } catch (const Exception& e) {
+        if (FReportedFailure)
+            return;
+        FReportedFailure = true;
+        std::fprintf(stderr, "quorlane: cannot write log file %s: %s\n", QFile::encodeName(FLogFile).constData(),
+                     e.what());
+        TLog::Global()->Debug(QStringLiteral("Cannot write log file ") + FLogFile + QStringLiteral(": ") +
+                              e.Message());
+    }
+}

@@ -1,0 +1,35 @@
+#include "framework/core/UQuorlane.h"
+
+#include "framework/core/UException.h"
+#include "framework/core/UProgressMonitor.h"
+
+namespace {
+std::unique_ptr<TQuorlane>& Holder() {
+    static std::unique_ptr<TQuorlane> app;
+    return app;
+}
+}  // namespace
+
+TQuorlane* TQuorlane::Instance() {
+    if (!Holder()) {
+        auto app = std::make_unique<TQuorlane>();
+        app->AfterConstruction();
+        Holder() = std::move(app);
+    }
+    return Holder().get();
+}
+
+void TQuorlane::FreeInstance() { Holder().reset(); }
+
+void TQuorlane::Init() { ProgressStepCap = 10000; }
+
+int TQuorlane::RunGUI() {
+    if (!Hooks().RunGUI)
+        throw Exception(QStringLiteral("No window layer is installed"));
+    return Hooks().RunGUI();
+}
+
+std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
+    // The product's session object factory is created here once it exists.
+    return nullptr;
+}

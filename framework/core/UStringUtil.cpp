@@ -1,0 +1,113 @@
+#include "framework/core/UStringUtil.h"
+
+#include <QRegularExpression>
+
+QString TrimControls(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b).unicode() < 33)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() < 33)
+        --e;
+    return text.mid(b, e - b);
+}
+
+void SplitText(const QString& text, const QString& delimiter, QStringList& list) {
+    list.clear();
+    QString rest = TrimControls(text);
+    if (!delimiter.isEmpty()) {
+        for (qsizetype at = rest.indexOf(delimiter); at >= 0; at = rest.indexOf(delimiter)) {
+            list << rest.left(at);
+            rest.remove(0, at + delimiter.size());
+        }
+    }
+    list << rest;
+}
+
+QString UnquoteText(const QString& text, QChar quote) {
+    QString result;
+    bool ranToEnd = true;
+    if (text.startsWith(quote)) {
+        const qsizetype n = text.size();
+        for (qsizetype i = 1; i < n; ++i) {
+            if (text.at(i) != quote) {
+                result += text.at(i);
+            } else if (i + 1 < n && text.at(i + 1) == quote) {
+                result += quote;
+                ++i;
+            } else {
+                ranToEnd = i == n - 1;
+                break;
+            }
+        }
+    }
+    const bool enclosed = text.startsWith(quote) && text.endsWith(quote);
+    if (!text.isEmpty() && !enclosed && (result.isEmpty() || ranToEnd))
+        result = text;
+    if (result.startsWith(quote) && !result.endsWith(quote))
+        result.remove(0, 1);
+    if (result.endsWith(quote) && !result.startsWith(quote))
+        result.chop(1);
+    if (result.size() == 2 && result.at(0) == quote && result.at(1) == quote &&
+        (quote == u'"' || quote == u'\''))
+        result.clear();
+    return result;
+}
+
+int CountOccurrences(const QString& sub, const QString& text) {
+    if (sub.isEmpty())
+        return 0;
+    int count = 0;
+    for (qsizetype at = text.indexOf(sub); at >= 0; at = text.indexOf(sub, at + sub.size()))
+        ++count;
+    return count;
+}
+
+int LastCharPos(QChar c, const QString& text) {
+    const qsizetype at = text.lastIndexOf(c);
+    return at < 0 ? -1 : int(at + 1);
+}
+
+QString TextAfterLastChar(const QString& text, QChar c) {
+    const qsizetype at = text.lastIndexOf(c);
+    return at < 0 ? text : text.mid(at + 1);
+}
+
+QString TextAfter(const QString& text, const QString& sub) {
+    const qsizetype at = text.indexOf(sub);
+    return at < 0 ? QString() : text.mid(at + sub.size());
+}
+
+QString TextBefore(const QString& text, const QString& sub) {
+    const qsizetype at = text.indexOf(sub);
+    return at < 0 ? QString() : text.left(at);
+}
+
+QString TextBetween(const QString& text, const QString& opening, const QString& closing) {
+    return TextBefore(TextAfter(text, opening), closing);
+}
+
+QString PadLeft(const QString& text, int width, QChar c) {
+    return text.size() >= width ? text : QString(width - text.size(), c) + text;
+}
+
+QString LineBreaksToBlanks(const QString& text) {
+    QString s = text;
+    s.replace(u'\r', u' ');
+    s.replace(u'\n', u' ');
+    return s;
+}
+
+QString RightChars(const QString& text, int n) { return n <= 0 ? QString() : text.right(n); }
+
+QString DropRightChars(const QString& text, int n) {
+    if (n <= 0)
+        return text;
+    return n >= text.size() ? QString() : text.left(text.size() - n);
+}
+
+QString DropTrailingChar(const QString& text, QChar c) { return text.endsWith(c) ? text.chopped(1) : text; }
+
+bool IsEmailAddress(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("\\w+([-+.']\\w+)*@\\w+([-.]\\w+)*\\.\\w+([-.]\\w+)*"));
+    return re.match(text).hasMatch();
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Text cutting and quoting. Comparisons are exact (ordinal, with case);
+// positions are counted from 1.
+
+// Trims the text (characters below code 33), then cuts it at every occurrence of
+// the delimiter; the list is cleared first and always receives at least one entry.
+void SplitText(const QString& text, const QString& delimiter, QStringList& list);
+// Removes one level of quoting: doubled quotes inside become one, a stray quote
+// at either end is dropped, and a pair of quotes alone gives the empty text.
+QString UnquoteText(const QString& text, QChar quote);
+// Non-overlapping occurrences; 0 for an empty substring.
+int CountOccurrences(const QString& sub, const QString& text);
+// 1-based position of the last occurrence, -1 when there is none.
+int LastCharPos(QChar c, const QString& text);
+QString TextAfterLastChar(const QString& text, QChar c);  // whole text when c is missing
+QString TextAfter(const QString& text, const QString& sub);   // empty when sub is missing
+QString TextBefore(const QString& text, const QString& sub);  // empty when sub is missing
+QString TextBetween(const QString& text, const QString& opening, const QString& closing);
+QString PadLeft(const QString& text, int width, QChar c);
+QString LineBreaksToBlanks(const QString& text);  // each CR and LF becomes a blank
+QString RightChars(const QString& text, int n);
+QString DropRightChars(const QString& text, int n);
+QString DropTrailingChar(const QString& text, QChar c);
+// Trims characters below code 33 at both ends.
+QString TrimControls(const QString& text);
+// True when an e-mail address occurs anywhere in the text.
+bool IsEmailAddress(const QString& text);

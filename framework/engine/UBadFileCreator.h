@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "framework/core/UObject.h"
+
+class TDataReader;
+class TTxtWriter;
+
+// The bad-row file of a convert item: the records that failed to be written,
+// comma-separated, double-quoted, UTF-8 with a byte-order mark, CR LF line ends,
+// beside the source. Created on the first rejected record of a run; an older
+// file of that name is then moved to ".bak". Only a file this run created is
+// ever removed. Its own failures are logged at debug level and never stop the
+// conversion.
+class TBadFileCreator : public TObject {
+    QUORLANE_CLASS(TBadFileCreator)
+public:
+    TBadFileCreator();
+    ~TBadFileCreator() override;
+
+    // After the item's reader opened: the file name and columns come from it.
+    void Prepare(TDataReader* reader);
+    // Arms the file for a run; nothing is written yet.
+    void StartCreate();
+    // Copies the reader's current record (every column it has).
+    void WriteBadRecord();
+    // Copies a whole rejected record, however many values it has.
+    void WriteBadRecord(const QStringList& values);
+    // A batch writer's rejected text as one line of the file.
+    void WriteText(const QString& text);
+    void EnsureCreated();
+    // When the folder of BadFileName does not take new files, the file goes to
+    // the folder "Quorlane" under the user's documents folder.
+    void CheckFolder();
+    // Close, then DeleteIfNoRows.
+    void Finish();
+    void Close();
+    void DeleteIfNoRows();
+
+    const QString& BadFileName() const { return FBadFileName; }
+    bool RowWritten() const { return FRowWritten; }
+    bool Opened() const { return FOpened; }
+    int ColumnCount() const { return FColumnCount; }
+    TTxtWriter* Writer() const { return FWriter.get(); }
+
+private:
+    void MakeWriter();
+
+    QString FBadFileName;
+    bool FRowWritten = false;
+    bool FOpened = false;
+    bool FCreatedThisRun = false;
+    TDataReader* FReader = nullptr;  // not owned
+    std::unique_ptr<TTxtWriter> FWriter;
+    int FColumnCount = 0;
+    bool FHeader = false;
+    QStringList FColumnNames;
+};

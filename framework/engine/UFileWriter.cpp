@@ -1,0 +1,49 @@
+#include "framework/engine/UFileWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "framework/core/UTimeUtil.h"
+#include "framework/engine/UWriterEncoding.h"
+
+QString TFileWriter::GetDescriptionText() const { return QStringLiteral("To File: ") + FExpandedFileName; }
+
+void TFileWriter::InitBySourceTableStruct(TTableStruct* tableStruct) { Q_UNUSED(tableStruct); }
+
+void TFileWriter::SetDestTableStruct(TTableStruct* tableStruct) { FDestTableStruct = tableStruct; }
+
+void TFileWriter::InitBySource(const QString& tableName, const QStringList& columnNames,
+                               const QHash<QString, TFieldType>& fieldTypes) {
+    FTableName = tableName;
+    if (FColumnNames.isEmpty())
+        FColumnNames = columnNames;
+    FSourceColumnNames = columnNames;
+    FFieldTypes.clear();
+    for (auto it = fieldTypes.cbegin(); it != fieldTypes.cend(); ++it)
+        if (!it.key().isEmpty())
+            FFieldTypes.insert(it.key(), it.value());
+}
+
+void TFileWriter::SetFileName(const QString& fileName) { SetFileName(fileName, QDateTime::currentDateTime()); }
+
+void TFileWriter::SetFileName(const QString& fileName, const QDateTime& moment) {
+    FFileName = fileName;
+    FExpandedFileName = ExpandDateMacros(fileName, moment);
+}
+
+void TFileWriter::SetEncodingName(const QString& name) {
+    WriterEncodingFromName(name);  // raises for an unknown name
+    FEncodingName = name;
+}
+
+void TFileWriter::ForceFileDirectory() const {
+    if (FExpandedFileName.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(FExpandedFileName).absolutePath());
+}
+
+TFieldType TFileWriter::SourceFieldType(int columnIndex) const {
+    if (columnIndex < 0 || columnIndex >= FSourceColumnNames.size())
+        return ftUnknown;
+    return FFieldTypes.value(FSourceColumnNames.at(columnIndex), ftUnknown);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QSaveFile>
+#include <memory>
+
+#include "framework/engine/UFileWriter.h"
+#include "framework/engine/UWriterEncoding.h"
+
+// A file writer with one sequential output file in a text encoding. The output
+// goes to a temporary file beside the target and replaces the target only in
+// AfterWork, so a run that fails before never leaves a half-written file there.
+class TFlatFileWriter : public TFileWriter {
+    QUORLANE_CLASS(TFlatFileWriter)
+public:
+    TFlatFileWriter() = default;
+    ~TFlatFileWriter() override;
+
+    // Makes the folder, moves an existing target to "<target>.bak" (a copy when
+    // it cannot be moved; raises, with the target untouched, when neither
+    // works), opens the temporary output and writes the byte-order mark.
+    void OpenFile();
+    void WriteBom();
+    // Appends the text in the writer's encoding; no line end is added.
+    void WriteText(const QString& text);
+    // Puts the output in place of the target; nothing when no file is open.
+    void AfterWork() override;
+    // Drops the output of an unfinished run; the target is not created.
+    void CancelFile();
+    bool IsFileOpen() const { return FStream != nullptr; }
+
+    // The existing file goes to "<fileName>.bak", replacing an older one: moved,
+    // or copied when it cannot be moved. Raises when neither works. Nothing when
+    // the file does not exist. True when the file was moved.
+    static bool BackupExistingFile(const QString& fileName);
+
+protected:
+    std::unique_ptr<QSaveFile> FStream;
+    TWriterEncoding FEncoding = TWriterEncoding::Utf8;
+};

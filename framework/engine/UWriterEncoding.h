@@ -1,0 +1,16 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// The text encodings a file writer can produce.
+enum class TWriterEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
+
+// "ANSI", "UTF-8", "UTF-8 + BOM", "Unicode", "Unicode Big Endian", compared
+// without case. Any other name (also the empty one) raises.
+TWriterEncoding WriterEncodingFromName(const QString& name);
+
+// The byte-order mark written at the start of a file: EF BB BF, FF FE, FE FF, or none.
+QByteArray WriterEncodingBom(TWriterEncoding encoding);
+
+// The text in the encoding; ANSI through the program's code page.
+QByteArray EncodeWriterText(TWriterEncoding encoding, const QString& text);

@@ -1,0 +1,325 @@
+#include "platform/UIniFile.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "framework/core/UException.h"
+#include "platform/UAnsiCodePage.h"
+
+namespace {
+
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString Unquote(const QString& value) {
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == u'"' || first == u'\'') && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+// A value occupies one line: line breaks inside it become blanks.
+QString OneLine(QString value) {
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
+
+TIniFile::~TIniFile() = default;
+
+TIniFile::TFileStamp TIniFile::StampOf(const QString& fileName) {
+    TFileStamp s;
+    struct stat st {};
+    if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return s;
+    s.Exists = true;
+    s.Size = st.st_size;
+    s.MTimeSec = st.st_mtim.tv_sec;
+    s.MTimeNsec = st.st_mtim.tv_nsec;
+    s.Inode = static_cast<std::int64_t>(st.st_ino);
+    return s;
+}
+
+TIniFile::TLine TIniFile::ParseLine(const QString& text) {
+    TLine line;
+    line.Text = text;
+    const QString t = text.trimmed();
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        if (close > 0) {
+            line.Kind = TLineKind::Section;
+            line.Name = t.mid(1, close - 1).trimmed();
+        }
+        return line;
+    }
+    if (t.startsWith(u';'))
+        return line;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq > 0) {
+        line.Name = t.left(eq).trimmed();
+        if (!line.Name.isEmpty())
+            line.Kind = TLineKind::Key;
+    }
+    return line;
+}
+
+void TIniFile::Refresh() {
+    const TFileStamp stamp = StampOf(FFileName);
+    if (FLoaded && stamp == FStamp)
+        return;
+    FLoaded = true;
+    FStamp = stamp;
+    FLines.clear();
+    FEncoding = TEncoding::Utf8;
+    FLineBreak = QStringLiteral("\r\n");
+    FFinalLineBreak = true;
+    if (!stamp.Exists)
+        return;
+    QFile f(FFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        FEncoding = TEncoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        FEncoding = TEncoding::Utf16LE;
+        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+        text = dec(QByteArrayView(bytes).sliced(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        FEncoding = TEncoding::Utf16BE;
+        QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+        text = dec(QByteArrayView(bytes).sliced(2));
+    } else {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = dec(bytes);
+        if (dec.hasError()) {
+            FEncoding = TEncoding::Ansi;
+            text = AnsiCodePage::Decode(bytes);
+        }
+    }
+
+    // Lines end at CR LF, a lone LF or a lone CR; the first break sets the style.
+    bool styleSeen = false;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        FLines.push_back(ParseLine(text.mid(start, i - start)));
+        const bool crlf = c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n';
+        if (!styleSeen) {
+            FLineBreak = crlf ? QStringLiteral("\r\n") : QString(c);
+            styleSeen = true;
+        }
+        if (crlf)
+            ++i;
+        start = i + 1;
+    }
+    FFinalLineBreak = start == n;
+    if (start < n)
+        FLines.push_back(ParseLine(text.mid(start)));
+}
+
+void TIniFile::Save() {
+    QString text;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        text += FLines[i].Text;
+        if (i + 1 < FLines.size() || FFinalLineBreak)
+            text += FLineBreak;
+    }
+    QByteArray bytes;
+    switch (FEncoding) {
+    case TEncoding::Utf8:
+        bytes = text.toUtf8();
+        break;
+    case TEncoding::Utf8Bom:
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        break;
+    case TEncoding::Utf16LE: {
+        QStringEncoder enc(QStringEncoder::Utf16LE, QStringEncoder::Flag::Stateless);
+        bytes = QByteArray("\xFF\xFE") + QByteArray(enc(text));
+        break;
+    }
+    case TEncoding::Utf16BE: {
+        QStringEncoder enc(QStringEncoder::Utf16BE, QStringEncoder::Flag::Stateless);
+        bytes = QByteArray("\xFE\xFF") + QByteArray(enc(text));
+        break;
+    }
+    case TEncoding::Ansi:
+        bytes = AnsiCodePage::Encode(text);
+        break;
+    }
+    QSaveFile f(FFileName);
+    if (FFileName.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw Exception(QStringLiteral("Unable to write to ") + FFileName);
+    FStamp = StampOf(FFileName);
+}
+
+qsizetype TIniFile::FindSection(const QString& section) const {
+    const QString name = section.trimmed();
+    for (size_t i = 0; i < FLines.size(); ++i)
+        if (FLines[i].Kind == TLineKind::Section && SameName(FLines[i].Name, name))
+            return qsizetype(i);
+    return -1;
+}
+
+qsizetype TIniFile::SectionEnd(qsizetype header) const {
+    qsizetype i = header + 1;
+    while (i < qsizetype(FLines.size()) && FLines[size_t(i)].Kind != TLineKind::Section)
+        ++i;
+    return i;
+}
+
+qsizetype TIniFile::FindKey(qsizetype header, const QString& key) const {
+    const QString name = key.trimmed();
+    const qsizetype end = SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (FLines[size_t(i)].Kind == TLineKind::Key && SameName(FLines[size_t(i)].Name, name))
+            return i;
+    return -1;
+}
+
+bool TIniFile::FindRawValue(const QString& section, const QString& key, QString& value) {
+    Refresh();
+    const qsizetype header = FindSection(section);
+    if (header < 0)
+        return false;
+    const qsizetype i = FindKey(header, key);
+    if (i < 0)
+        return false;
+    const QString& text = FLines[size_t(i)].Text;
+    value = text.mid(text.indexOf(u'=') + 1).trimmed();
+    return true;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) {
+    QString value;
+    if (!FindRawValue(section, key, value))
+        return defaultValue;
+    return Unquote(value);
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    Refresh();
+    const QString keyName = key.trimmed();
+    TLine line;
+    line.Text = keyName + u'=' + OneLine(value);
+    line.Kind = TLineKind::Key;
+    line.Name = keyName;
+    const qsizetype header = FindSection(section);
+    if (header < 0) {
+        TLine head;
+        head.Text = u'[' + section.trimmed() + u']';
+        head.Kind = TLineKind::Section;
+        head.Name = section.trimmed();
+        FLines.push_back(head);
+        FLines.push_back(line);
+    } else if (const qsizetype at = FindKey(header, keyName); at >= 0) {
+        FLines[size_t(at)] = line;
+    } else {
+        // After the section's last line that is not blank.
+        qsizetype pos = SectionEnd(header);
+        while (pos > header + 1 && FLines[size_t(pos - 1)].Text.trimmed().isEmpty())
+            --pos;
+        FLines.insert(FLines.begin() + pos, line);
+    }
+    Save();
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) {
+    const QString text = ReadString(section, key, QString()).trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    int value;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = int(text.mid(2).toUInt(&ok, 16));
+    else if (text.startsWith(u'$'))
+        value = int(text.mid(1).toUInt(&ok, 16));
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QStringList TIniFile::ReadSection(const QString& section) {
+    Refresh();
+    QStringList keys;
+    const qsizetype header = FindSection(section);
+    if (header < 0)
+        return keys;
+    const qsizetype end = SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (FLines[size_t(i)].Kind == TLineKind::Key)
+            keys << FLines[size_t(i)].Name;
+    return keys;
+}
+
+QStringList TIniFile::ReadSections() {
+    Refresh();
+    QStringList names;
+    for (const TLine& line : FLines)
+        if (line.Kind == TLineKind::Section && !names.contains(line.Name, Qt::CaseInsensitive))
+            names << line.Name;
+    return names;
+}
+
+bool TIniFile::SectionExists(const QString& section) { return !ReadSection(section).isEmpty(); }
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) {
+    QString value;
+    return FindRawValue(section, key, value);
+}
+
+void TIniFile::EraseSection(const QString& section) {
+    Refresh();
+    bool changed = false;
+    for (qsizetype header = FindSection(section); header >= 0; header = FindSection(section)) {
+        FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
+        changed = true;
+    }
+    if (changed)
+        Save();
+}
+
+void TIniFile::DeleteKey(const QString& section, const QString& key) {
+    Refresh();
+    const qsizetype header = FindSection(section);
+    if (header < 0)
+        return;
+    const qsizetype i = FindKey(header, key);
+    if (i < 0)
+        return;
+    FLines.erase(FLines.begin() + i);
+    Save();
+}
+
+TIniFile::TEncoding TIniFile::Encoding() {
+    Refresh();
+    return FEncoding;
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+// Facts about the operating system, from uname(2) and /etc/os-release.
+namespace OsInfo {
+
+struct TOsFacts {
+    QString Name;     // PRETTY_NAME of os-release, else the kernel name ("Linux")
+    int Major = 0;    // kernel release, e.g. 6.1.0 -> 6, 1, 0
+    int Minor = 0;
+    int Build = 0;
+    QString Machine;  // "x86_64", "aarch64", ...
+    bool Is64Bit = false;
+};
+
+TOsFacts Facts();
+// Full path of the running executable (/proc/self/exe).
+QString ExecutablePath();
+// PRETTY_NAME (else NAME) of an os-release text; empty when it has neither.
+QString PrettyNameFromOsRelease(const QByteArray& text);
+
+}  // namespace OsInfo

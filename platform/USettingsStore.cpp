@@ -1,0 +1,96 @@
+#include "platform/USettingsStore.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <memory>
+#include <mutex>
+
+#include "framework/core/UException.h"
+
+namespace {
+
+std::mutex& StoreMutex() {
+    static std::mutex m;
+    return m;
+}
+QString& OverrideName() {
+    static QString name;
+    return name;
+}
+
+QString GroupOf(const QString& keyPath) {
+    QStringList parts = keyPath.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+    static const char* const kProduct[] = {"Software", "Velmorra", "Quorlane"};
+    if (parts.size() >= 3) {
+        bool product = true;
+        for (int i = 0; i < 3; ++i)
+            product = product && parts[i].compare(QLatin1String(kProduct[i]), Qt::CaseInsensitive) == 0;
+        if (product)
+            parts = parts.mid(3);
+    }
+    return parts.join(u'/');
+}
+
+std::unique_ptr<QSettings> Open(const QString& keyPath) {
+    auto s = std::make_unique<QSettings>(SettingsStore::FileName(), QSettings::IniFormat);
+    const QString group = GroupOf(keyPath);
+    if (!group.isEmpty())
+        s->beginGroup(group);
+    return s;
+}
+
+}  // namespace
+
+namespace SettingsStore {
+
+QString FileName() {
+    {
+        std::lock_guard<std::mutex> lock(StoreMutex());
+        if (!OverrideName().isEmpty())
+            return OverrideName();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Velmorra/Quorlane.ini");
+}
+
+void SetFileName(const QString& fileName) {
+    std::lock_guard<std::mutex> lock(StoreMutex());
+    OverrideName() = fileName;
+}
+
+bool ValueExists(const QString& keyPath, const QString& name) {
+    auto s = Open(keyPath);
+    return s->childKeys().contains(name);
+}
+
+QString ReadString(const QString& keyPath, const QString& name, const QString& defaultValue) {
+    auto s = Open(keyPath);
+    const QVariant v = s->value(name);
+    return v.isValid() ? v.toString() : defaultValue;
+}
+
+void WriteString(const QString& keyPath, const QString& name, const QString& value) {
+    auto s = Open(keyPath);
+    s->setValue(name, value);
+    s->sync();
+    if (s->status() != QSettings::NoError)
+        throw Exception(QStringLiteral("Failed to set data for '") + name + u'\'');
+}
+
+QStringList ValueNames(const QString& keyPath) { return Open(keyPath)->childKeys(); }
+
+void DeleteValue(const QString& keyPath, const QString& name) {
+    auto s = Open(keyPath);
+    s->remove(name);
+    s->sync();
+}
+
+void DeleteKey(const QString& keyPath) {
+    auto s = Open(keyPath);
+    s->remove(QString());
+    s->sync();
+}
+
+}  // namespace SettingsStore

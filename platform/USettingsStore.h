@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The per-user settings store that stands in for the registry of the original
+// platform: one INI file (QSettings) in the XDG config folder,
+// "<config>/Velmorra/Quorlane.ini". A key path such as
+// "Software\Velmorra\Quorlane\SessionList" names a group: the product key
+// "Software\Velmorra\Quorlane" (matched without case, like registry keys) is the
+// file's top level and its subkeys are groups; any other path is a group of its
+// own. Every call opens the file and writes its changes back before it returns.
+namespace SettingsStore {
+
+QString FileName();
+// Redirects the store (tests); an empty name restores the default location.
+void SetFileName(const QString& fileName);
+
+bool ValueExists(const QString& keyPath, const QString& name);
+QString ReadString(const QString& keyPath, const QString& name, const QString& defaultValue = QString());
+// Raises Exception "Failed to set data for '<name>'" when the file cannot be written.
+void WriteString(const QString& keyPath, const QString& name, const QString& value);
+QStringList ValueNames(const QString& keyPath);
+void DeleteValue(const QString& keyPath, const QString& name);
+void DeleteKey(const QString& keyPath);  // the key's values and subkeys
+
+}  // namespace SettingsStore
