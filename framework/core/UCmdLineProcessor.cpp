@@ -14,7 +14,9 @@ class TStdErrLogAppender : public TLogAppender {
     QUORLANE_CLASS(TStdErrLogAppender)
 public:
     void Append(const QString& text) override {
-        const QByteArray bytes = text.toLocal8Bit();
+        // "[error]" and a tab come first: the caller sees "quorlane: " and the message.
+        const qsizetype tab = text.startsWith(QLatin1Char('[')) ? text.indexOf(QLatin1Char('\t')) : -1;
+        const QByteArray bytes = "quorlane: " + text.mid(tab + 1).toLocal8Bit();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);

@@ -4,6 +4,8 @@
 #include "framework/core/ULog.h"
 #include "framework/model/URttiUtil.h"
 
+TSessionObjectFactory* SessionObjectFactory = nullptr;
+
 TConvertApp::TConvertApp() {
     if (CurrentInstance())
         throw EAbort();
@@ -11,7 +13,7 @@ TConvertApp::TConvertApp() {
 }
 
 TConvertApp::~TConvertApp() {
-    SetSessionObjectFactory(nullptr);
+    SessionObjectFactory = nullptr;
     FSessionObjectFactory.reset();
     if (CurrentInstance() == this)
         SetInstance(nullptr);
@@ -22,7 +24,7 @@ void TConvertApp::AfterConstruction() {
     try {
         FSessionObjectFactory = CreateSessionObjectFactory();
         CreateDBObjects();
-        SetSessionObjectFactory(FSessionObjectFactory.get());
+        SessionObjectFactory = FSessionObjectFactory.get();
     } catch (const Exception& e) {
         if (IsCommandLine()) {
             ReportCommandLineFailure(e.Message());

@@ -4,6 +4,10 @@
 #include "framework/core/UDataApp.h"
 #include "framework/model/USessionObjectFactory.h"
 
+// The program-wide session object factory, set when the application object is
+// made; every part that creates session objects by type name reads it.
+extern TSessionObjectFactory* SessionObjectFactory;
+
 // The application of converting programs: owns the objects that conversions need.
 // Creation is two-phase: the constructor registers the instance (a second one is
 // refused with a silent abort), AfterConstruction creates the owned objects.

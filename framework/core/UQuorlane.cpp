@@ -2,7 +2,9 @@
 
 #include "framework/core/UException.h"
 #include "framework/core/UProgressMonitor.h"
+#include "framework/engine/UConvertSessionExecutor.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
+
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -31,6 +33,8 @@ int TQuorlane::RunGUI() {
 }
 
 std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
+    RegisterConvertEngine();
+
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
     factory->AfterConstruction();
     return factory;

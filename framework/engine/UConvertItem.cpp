@@ -7,6 +7,7 @@
 #include "framework/engine/UBadFileCreator.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UDataWriter.h"
+#include "framework/engine/UFileWriter.h"
 #include "framework/engine/UPartRowDataReader.h"
 #include "framework/model/UConvertMiscOptions.h"
 #include "framework/model/UConvertRowsSelectOptions.h"
@@ -30,9 +31,11 @@ bool SameFile(const QString& a, const QString& b) {
 
 template <class TSource>
 void InitWriterBySourceTableStruct(TDataWriter* writer, TSource* source) {
+    Step(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
     if constexpr (requires { source->TableStruct(); }) {
-        Step(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
         writer->InitBySourceTableStruct(source->TableStruct());
+    } else if (auto* fileWriter = dynamic_cast<TFileWriter*>(writer)) {
+        fileWriter->InitBySource(QString(), source->TableColumnNames, {});
     }
 }
 }  // namespace

@@ -59,6 +59,18 @@ public:
     }
 };
 
+// A reader whose Next fails on one record, after making it current.
+class FailingNextReader : public WideFakeReader {
+public:
+    using WideFakeReader::WideFakeReader;
+    void Next() override {
+        WideFakeReader::Next();
+        if (Current() == FailAt)
+            throw Exception(QStringLiteral("cannot decode the record"));
+    }
+    int FailAt = -1;
+};
+
 // An item that hands out the given reader and writer instead of preparing options.
 class TestItem : public TConvertItem {
 public:
@@ -98,7 +110,7 @@ struct LoopRun {
         Converter.SetConvertItem(&Item);
     }
     testsupport::TempDir Dir;
-    WideFakeReader Reader;
+    FailingNextReader Reader;
     RecordingWriter Writer;
     TestItem Item;
     TGridDataConverter Converter;
@@ -175,4 +187,14 @@ TEST(ConversionLoop, EstimatedTotalNeverEndsTheLoopEarly) {
     run.Reader.EstimatedTotal = 2;
     run.Converter.Execute();
     EXPECT_EQ(run.Writer.Rows.size(), 5);
+}
+
+TEST(ConversionLoop, RecordThatFailsToReadIsKeptButNeverWritten) {
+    LoopRun run({{"1", "a"}, {"2", "b"}, {"3", "c"}});
+    run.Reader.FailAt = 1;
+    run.Converter.Execute();
+    EXPECT_EQ(run.Writer.Rows, (QStringList{"1|a", "3|c"}));  // no repeated "1|a"
+    EXPECT_EQ(run.Converter.Status()->Errors, 1);
+    EXPECT_EQ(run.Converter.Status()->Converted, 2);
+    EXPECT_EQ(BadLines(run.Reader.BadFileName), (QStringList{"\"2\",\"b\""}));
 }
