@@ -4,6 +4,7 @@
 #include "framework/core/UProgressMonitor.h"
 #include "framework/engine/UConvertSessionExecutor.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
+#include "framework/text/UTxtFormatClasses.h"
 
 
 namespace {
@@ -34,6 +35,7 @@ int TQuorlane::RunGUI() {
 
 std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
     RegisterConvertEngine();
+    RegisterTxtFormatClasses();
 
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
     factory->AfterConstruction();
