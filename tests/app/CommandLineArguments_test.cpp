@@ -67,7 +67,7 @@ TEST(CommandLineArguments, GrammarCases) {
         if (c.Exit != 0 && !expected.isEmpty()) {
             EXPECT_TRUE(QString::fromLocal8Bit(r.StdErr).contains(expected)) << r.StdErr.toStdString();
         }
-        if (args.filter(QStringLiteral("logfile=")).isEmpty()) {
+        if (args.filter(QStringLiteral("logfile="), Qt::CaseInsensitive).isEmpty()) {
             EXPECT_FALSE(QFile::exists(s.Log));
         }
     }
