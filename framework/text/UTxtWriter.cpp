@@ -13,13 +13,19 @@ void TTxtWriter::SetDelimiter(const QString& delimiter) {
 }
 
 QString TTxtWriter::QuoteText(QString text, bool replaceLineBreaks) const {
-    if (!FQuote.isEmpty())
+    // Most values hold neither the quote nor a line break: they are only wrapped.
+    if (!FQuote.isEmpty() && (FQuote.size() == 1 ? text.contains(FQuote.front()) : text.contains(FQuote)))
         text.replace(FQuote, FQuote + FQuote);
-    if (replaceLineBreaks) {
+    if (replaceLineBreaks && (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))) {
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
         text.remove(QLatin1Char('\n'));
     }
-    return FQuote + text + FQuote;
+    if (FQuote.isEmpty())
+        return text;
+    QString quoted;
+    quoted.reserve(text.size() + 2 * FQuote.size());
+    quoted.append(FQuote).append(text).append(FQuote);
+    return quoted;
 }
 
 void TTxtWriter::BeforeWork() {
