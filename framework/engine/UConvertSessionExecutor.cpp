@@ -3,20 +3,17 @@
 #include <QDir>
 #include <QStringList>
 
-#if __has_include("framework/core/UApp.h")
 #include "framework/core/UApp.h"
-#define QUORLANE_HAS_APP 1
-#endif
+#include "framework/core/UBatchOutputer.h"
+#include "framework/core/UConvertOutputer.h"
+#include "framework/core/UConvertStatus.h"
 #include "framework/core/UException.h"
 #include "framework/core/UExceptionStat.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/core/USystemUtil.h"
-#include "framework/core/UBatchOutputer.h"
 #include "framework/engine/UConvertItem.h"
-#include "framework/core/UConvertOutputer.h"
-#include "framework/core/UConvertStatus.h"
 #include "framework/engine/UGridDataConverter.h"
 #include "framework/engine/USharingViolation.h"
 #include "framework/model/UConvertSession.h"
@@ -223,12 +220,8 @@ void TConvertSessionExecutor::Convert() {
 void TConvertSessionExecutor::DumpRecentSession() {
     // Nothing of this step may stop the run.
     try {
-#ifdef QUORLANE_HAS_APP
         if (!TApp::IsGUI())
             return;
-#else
-        return;
-#endif
         const QString path = QDir(ProductFolder())
                                  .filePath(QStringLiteral("recent.") + FConvertSession->DefaultExt());
         const QString check = TryWriteFile(path);
