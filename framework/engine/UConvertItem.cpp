@@ -7,7 +7,6 @@
 #include "framework/engine/UBadFileCreator.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UDataWriter.h"
-#include "framework/engine/UFileWriter.h"
 #include "framework/engine/UPartRowDataReader.h"
 #include "framework/model/UConvertMiscOptions.h"
 #include "framework/model/UConvertRowsSelectOptions.h"
@@ -29,15 +28,6 @@ bool SameFile(const QString& a, const QString& b) {
     return !ec && same;
 }
 
-template <class TSource>
-void InitWriterBySourceTableStruct(TDataWriter* writer, TSource* source) {
-    Step(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
-    if constexpr (requires { source->TableStruct(); }) {
-        writer->InitBySourceTableStruct(source->TableStruct());
-    } else if (auto* fileWriter = dynamic_cast<TFileWriter*>(writer)) {
-        fileWriter->InitBySource(QString(), source->TableColumnNames, {});
-    }
-}
 }  // namespace
 
 TConvertItem::TConvertItem() : FBadFileCreator(std::make_unique<TBadFileCreator>()) {}
@@ -102,8 +92,10 @@ void TConvertItem::Prepare() {
     Step(QStringLiteral("ConfigDataReaderWithConvertRowsSelectOptions"));
     ConfigDataReaderWithConvertRowsSelectOptions();
 
-    if (FDataWriter->WantsSourceTableStruct())
-        InitWriterBySourceTableStruct(FDataWriter, FSourceOptions);
+    if (FDataWriter->WantsSourceTableStruct()) {
+        Step(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
+        FDataWriter->InitBySourceTableStruct(FSourceOptions->TableStruct());
+    }
     if (FIsMultiItem || (FConvertTypeOptions && FConvertTypeOptions->DestType == QLatin1String("Table"))) {
         if (FDataWriter->WantsSourceSample()) {
             Step(QStringLiteral("FDataWriter.ReadSourceSample"));

@@ -1,10 +1,11 @@
 #pragma once
 
-// The program-wide switch of the conversion loop, read once per process from
-// [DBExport] NotCreateEmptyExportFile of config.ini in the product's folder.
+// The program-wide switch of the conversion loop: [DBExport]
+// NotCreateEmptyExportFile of config.ini, read once per process.
 class TDBExportSettings {
 public:
     static bool NotCreateEmptyExportFile();
+    // Tests set the switch; Load goes back to config.ini.
     static void SetNotCreateEmptyExportFile(bool value);
     static void Load();
 };

@@ -65,6 +65,5 @@ void TTxtExportOptions::ApplyToWriter() {
     writer->SetTrailing(Trailing);
     writer->SetQuoteNumbers(QuotedNumber);
     writer->SetReplaceCRLF(ReplaceCRLF);
-    if (!FDestFields.ColumnNames.isEmpty())
-        writer->SetColumnNames(FDestFields.ColumnNames);
+    writer->SetDestTableStruct(TableStruct());
 }
