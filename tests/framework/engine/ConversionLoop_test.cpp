@@ -8,6 +8,7 @@
 #include "framework/core/UException.h"
 #include "framework/engine/UBadFileCreator.h"
 #include "framework/engine/UConvertItem.h"
+#include "framework/engine/UDBExportSettings.h"
 #include "framework/engine/UDataWriter.h"
 #include "framework/engine/UGridDataConverter.h"
 #include "support/FakeDataReader.h"
@@ -197,4 +198,14 @@ TEST(ConversionLoop, RecordThatFailsToReadIsKeptButNeverWritten) {
     EXPECT_EQ(run.Converter.Status()->Errors, 1);
     EXPECT_EQ(run.Converter.Status()->Converted, 2);
     EXPECT_EQ(BadLines(run.Reader.BadFileName), (QStringList{"\"2\",\"b\""}));
+}
+
+TEST(ConversionLoop, EmptySourceCreatesNoOutputWhenConfiguredSo) {
+    TDBExportSettings::SetNotCreateEmptyExportFile(true);
+    LoopRun run({});
+    run.Converter.Execute();
+    TDBExportSettings::Load();
+    EXPECT_FALSE(run.Writer.Started);
+    EXPECT_EQ(run.Converter.Status()->Converted, 0);
+    EXPECT_EQ(run.Converter.Status()->Errors, 0);
 }
