@@ -1,0 +1,44 @@
+#pragma once
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "framework/core/UObject.h"
+
+// One row of the detection table: the format a pattern stands for, the
+// pattern, and a label for each of its capture groups (empty for a group that
+// carries no date part, such as a literal "(GMT)").
+struct TDetectionRow {
+    QString Format;
+    QString Pattern;
+    QRegularExpression Regex;
+    QStringList GroupLabels;
+};
+
+// Names the date format of one text value: the format of the first row of an
+// ordered table of patterns that matches the prepared value, or "Cannot Detect".
+class TDateFormatDetector : public TObject {
+    QUORLANE_CLASS(TDateFormatDetector)
+public:
+    TDateFormatDetector();
+
+    static const QString& CannotDetect();
+
+    QString Detect(const QString& value) const;
+    // Index of the matching row of the prepared text, -1 when none matches.
+    int DetectRow(const QString& prepared) const;
+
+    // Trimmed of blanks and control characters, ASCII letters upper-cased,
+    // then dequoted with the double quote and with the single quote.
+    static QString PrepareValue(const QString& value);
+
+    const std::vector<TDetectionRow>& DetectionTable() const { return *FTable; }
+    // The row of a format (exact text), nullptr when it is not in the table.
+    const TDetectionRow* RowOfFormat(const QString& format) const;
+
+private:
+    // The compiled table is built once and shared by every detector.
+    std::shared_ptr<const std::vector<TDetectionRow>> FTable;
+};
