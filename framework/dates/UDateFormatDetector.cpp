@@ -9,7 +9,11 @@ struct TPart {
     const char* Expression;
     // Labels of the groups of the expression, in order.
     std::initializer_list<const char*> Labels;
+    // Character kinds the part may match besides digits.
+    quint32 Allowed = 0;
 };
+
+using namespace TCharKinds;
 
 // Named parts of the patterns. The first fourteen label the captured groups of a
 // matched value; F2 is the two-digit fraction (its expression is YEAR_2_REG's).
@@ -18,9 +22,9 @@ const TPart kParts[] = {
     {"YEAR_2_REG", R"((\d{2}))", {"YEAR_2_REG"}},
     {"MONTH_D_REG", R"((1[0-2]|0?[0-9]))", {"MONTH_D_REG"}},
     {"MONTH_D_2_REG", R"((1[0-2]|0[0-9]))", {"MONTH_D_2_REG"}},
-    {"MONTH_W_REG", R"(([^\d\s\-\\]*))", {"MONTH_W_REG"}},
-    {"DAY_REG", R"(([1|2][0-9]|3[0-1]|0?[0-9]))", {"DAY_REG"}},
-    {"DAY_2_REG", R"(([1|2][0-9]|3[0-1]|0[0-9]))", {"DAY_2_REG"}},
+    {"MONTH_W_REG", R"(([^\d\s\-\\]*))", {"MONTH_W_REG"}, All & ~(Space | Minus)},
+    {"DAY_REG", R"(([1|2][0-9]|3[0-1]|0?[0-9]))", {"DAY_REG"}, Bar},  // "[1|2]" also takes a "|"
+    {"DAY_2_REG", R"(([1|2][0-9]|3[0-1]|0[0-9]))", {"DAY_2_REG"}, Bar},
     {"HOUR_REG", R"((2[0-4]|1[0-9]|0?[0-9]))", {"HOUR_REG"}},
     {"MINUTE_REG", R"(([0-5]?[0-9]))", {"MINUTE_REG"}},
     {"SECOND_REG", R"((0?[0-9]|[1-5][0-9]))", {"SECOND_REG"}},
@@ -31,8 +35,8 @@ const TPart kParts[] = {
     {"CENTURY", R"((19|20))", {"CENTURY"}},
     {"F1", R"((\d))", {"F1_REG"}},
     {"F2", R"((\d{2}))", {"F2_REG"}},
-    {"WORD", R"(([^\d\s]*))", {"WORD"}},
-    {"ZONE", R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)", {"ZONE_HOUR", "ZONE_MINUTE"}},
+    {"WORD", R"(([^\d\s]*))", {"WORD"}, All & ~Space},
+    {"ZONE", R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?)", {"ZONE_HOUR", "ZONE_MINUTE"}, Plus | Minus | Bar | Colon},
 };
 
 struct TRowSpec {
@@ -155,6 +159,58 @@ int LiteralGroupCount(const QString& text) {
     return count;
 }
 
+quint32 KindOf(QChar c) {
+    switch (c.unicode()) {
+    case '/': return Slash;
+    case '-': return Minus;
+    case '.': return Dot;
+    case ':': return Colon;
+    case '_': return Underscore;
+    case ',': return Comma;
+    case '+': return Plus;
+    case '|': return Bar;
+    default: break;
+    }
+    if (c.unicode() == ' ' || (c.unicode() >= 9 && c.unicode() <= 13))
+        return Space;  // what "\\s" matches
+    if (c.isLetter())
+        return Letter;
+    return Other;
+}
+
+// Adds the kinds that literal pattern text requires and allows. The literal
+// text of the table holds only: anchors, "\s+", "\.", "\d" with
+// quantifiers, "\w{3}", groups, an unescaped "." (any character), and plain
+// separators and capital letters.
+void AddLiteralKinds(const QString& text, TDetectionRow& row, bool* open) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar e = text[++i];
+            if (e == QLatin1Char('s')) {
+                row.Required |= Space;
+                row.Allowed |= Space;
+            } else if (e == QLatin1Char('w')) {
+                row.Allowed |= Letter | Underscore;
+            } else if (e != QLatin1Char('d')) {
+                row.Required |= KindOf(e);
+                row.Allowed |= KindOf(e);
+            }
+        } else if (c == QLatin1Char('{')) {
+            i = text.indexOf(QLatin1Char('}'), i);  // a quantifier
+        } else if (c == QLatin1Char('.')) {
+            row.Allowed = All;  // any character
+        } else if (c == QLatin1Char('^') || c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('*') ||
+                   c == QLatin1Char('+') || c.isDigit()) {
+        } else if (c == QLatin1Char('$')) {
+            *open = false;
+        } else {
+            row.Required |= KindOf(c);
+            row.Allowed |= KindOf(c);
+        }
+    }
+}
+
 TDetectionRow BuildRow(const TRowSpec& spec) {
     static const QHash<QString, const TPart*> parts = [] {
         QHash<QString, const TPart*> map;
@@ -165,6 +221,7 @@ TDetectionRow BuildRow(const TRowSpec& spec) {
     TDetectionRow row;
     row.Format = QString::fromUtf8(spec.Format);
     const QString templ = QString::fromUtf8(spec.Pattern);
+    bool unanchored = true;  // no "$": anything may follow
     qsizetype pos = 0;
     while (pos < templ.size()) {
         qsizetype open = templ.indexOf(QLatin1Char('{'), pos);
@@ -173,6 +230,7 @@ TDetectionRow BuildRow(const TRowSpec& spec) {
             open = templ.indexOf(QLatin1Char('{'), open + 1);
         QString literal = templ.mid(pos, open < 0 ? -1 : open - pos);
         row.Pattern += literal;
+        AddLiteralKinds(literal, row, &unanchored);
         for (int i = LiteralGroupCount(literal); i > 0; --i)
             row.GroupLabels << QString();
         if (open < 0)
@@ -181,10 +239,13 @@ TDetectionRow BuildRow(const TRowSpec& spec) {
         const TPart* part = parts.value(templ.mid(open + 1, close - open - 1));
         Q_ASSERT(part);
         row.Pattern += QString::fromLatin1(part->Expression);
+        row.Allowed |= part->Allowed;
         for (const char* label : part->Labels)
             row.GroupLabels << QString::fromLatin1(label);
         pos = close + 1;
     }
+    if (unanchored)
+        row.Allowed = All;
     row.Regex = QRegularExpression(row.Pattern);
     row.Regex.optimize();
     return row;
@@ -235,10 +296,25 @@ QString TDateFormatDetector::PrepareValue(const QString& value) {
     return Dequote(Dequote(text, QLatin1Char('"')), QLatin1Char('\''));
 }
 
+quint32 TCharKinds::Of(const QString& text) {
+    quint32 kinds = 0;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= '0' && u <= '9')
+            continue;
+        kinds |= KindOf(c);
+    }
+    return kinds;
+}
+
 int TDateFormatDetector::DetectRow(const QString& prepared) const {
     const std::vector<TDetectionRow>& table = *FTable;
+    const quint32 kinds = TCharKinds::Of(prepared);
     for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].Regex.match(prepared).hasMatch())
+        const TDetectionRow& row = table[i];
+        if ((row.Required & ~kinds) || (kinds & ~row.Allowed))
+            continue;  // the value lacks a separator the row needs, or holds one it cannot match
+        if (row.Regex.match(prepared).hasMatch())
             return int(i);
     }
     return -1;

@@ -15,7 +15,21 @@ struct TDetectionRow {
     QString Pattern;
     QRegularExpression Regex;
     QStringList GroupLabels;
+    // Prefilter: the character kinds (TCharKinds) a matching value must hold,
+    // and those it may hold (digits are not counted).
+    quint32 Required = 0;
+    quint32 Allowed = 0;
 };
+
+// Character kinds of the detection prefilter.
+namespace TCharKinds {
+enum : quint32 {
+    Slash = 1, Minus = 2, Dot = 4, Colon = 8, Underscore = 16, Comma = 32, Space = 64, Plus = 128, Bar = 256,
+    Letter = 512, Other = 1024, All = 2047
+};
+// The kinds present in a text.
+quint32 Of(const QString& text);
+}  // namespace TCharKinds
 
 // Names the date format of one text value: the format of the first row of an
 // ordered table of patterns that matches the prepared value, or "Cannot Detect".

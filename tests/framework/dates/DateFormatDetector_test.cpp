@@ -161,3 +161,28 @@ TEST(DateFormatDetector, OrderPreparationAndMisses) {
     for (const Case& c : cases)
         EXPECT_EQ(detector.Detect(QString::fromUtf8(c.value)), QString::fromUtf8(c.format)) << c.value;
 }
+
+// The character-kind prefilter only skips rows that cannot match: the result
+// equals a plain scan of every pattern.
+TEST(DateFormatDetector, PrefilterAgreesWithAFullScan) {
+    TDateFormatDetector detector;
+    QStringList values;
+    for (const char* v : kRowValues) {
+        const QString s = QString::fromUtf8(v);
+        values << s << QString(s).replace(QLatin1Char(' '), QLatin1Char('\t')) << s + QStringLiteral("x")
+               << QString(s).replace(QLatin1Char('-'), QLatin1Char('|')) << QString(s).replace(QLatin1Char(' '), QChar(0xA0));
+    }
+    values << QStringLiteral("|5/01/2020") << QStringLiteral("2020.01\\02 10:11:12.123") << QStringLiteral("2020€01€02 10:11:12.123")
+           << QStringLiteral("Jan\u00A02 2020 10:11AM") << QStringLiteral("10:11:12 P\u00A0M") << QStringLiteral("ISODATE-whatever")
+           << QStringLiteral("２０２０-01-02") << QStringLiteral("Mon_ 02 Jan 2006") << QStringLiteral("0.") << QStringLiteral("12345.");
+    for (const QString& v : values) {
+        const QString prepared = TDateFormatDetector::PrepareValue(v);
+        int expected = -1;
+        const auto& table = detector.DetectionTable();
+        for (size_t i = 0; i < table.size() && expected < 0; ++i) {
+            if (table[i].Regex.match(prepared).hasMatch())
+                expected = int(i);
+        }
+        EXPECT_EQ(detector.DetectRow(prepared), expected) << v.toStdString();
+    }
+}
