@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/UFileUtil.h"
+#include "framework/text/UTxtReader.h"
 
 namespace {
 
@@ -195,7 +196,19 @@ void TTxtReadParser::DetectColumnCount() {
     FDetectedColumnCount = static_cast<int>(FItems.size());
 }
 
+// The column names that a reader with the current settings reads.
 void TTxtReadParser::ReadColumnNames() {
-    // Needs the delimited text reader; the column names are those of the last split until then.
+    TTxtReader reader;
+    reader.InitFile(FFileName);
+    reader.SetEncodingName(FEncodingName);
+    reader.SetStartRow(FStartRow);
+    reader.SetDelimiter(FDelimiter);
+    reader.SetQuoteChar(FQuoteChar);
+    reader.SetMultiLine(FMultiLine);
+    reader.SetHeader(FHeader);
+    reader.SetColumnCount(FColumnCount);
+    reader.Open();
+    FItems = reader.ColumnNames();
+    reader.Close();
     FColumnCount = static_cast<int>(FItems.size());
 }

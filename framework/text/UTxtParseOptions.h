@@ -1,0 +1,34 @@
+#pragma once
+#include <QChar>
+#include <QString>
+
+#include "framework/model/UDataConvertModel.h"
+
+class TTxtReader;
+
+// How a delimited text source is read: encoding, first line, delimiter, quote
+// character, header, records over several lines and column count.
+class TTxtParseOptions : public TDataConvertModel {
+    QUORLANE_CLASS(TTxtParseOptions)
+public:
+    QString FileName;  // read from "SourceFile" (else "DataFile"), never written
+    QString EncodingName = QStringLiteral("Auto Detect");
+    int StartRow = 1;
+    QChar Delimiter;  // character 0: none
+    QChar QuoteChar;  // character 0: no quoting
+    bool Header = false;
+    bool MultiLine = false;
+    int ColumnCount = 0;
+
+    // Keys "SourceEncodingName", "TxtStartRow", "SourceDelimiter",
+    // "SourceQuotedBy", "SourceHeader", "SourceMultiLine", "SourceColumnCount";
+    // a key that reads empty or at its default falls back to its legacy name.
+    void SaveToFile(const QString& fileName, const QString& section) override;
+    void LoadFromFile(const QString& fileName, const QString& section) override;
+    // Every setting but the file.
+    bool Equals(const TDataConvertModel& other) const override;
+
+    // Points the reader at FileName (raises for a missing or empty file) and
+    // hands it the settings.
+    void ApplyToReader(TTxtReader& reader) const;
+};

@@ -1,0 +1,61 @@
+#include "framework/text/UTxtSourceOptions.h"
+
+#include "framework/core/UFileUtil.h"
+
+#include "framework/text/UTxtReader.h"
+
+TTxtSourceOptions::TTxtSourceOptions()
+    : FFileChoice(std::make_unique<TTxtFileChoiceOptions>()), FParse(std::make_unique<TTxtParseOptions>()) {}
+
+TTxtSourceOptions::~TTxtSourceOptions() = default;
+
+void TTxtSourceOptions::CreateDataReader() { FReader = std::make_unique<TTxtReader>(); }
+
+TTxtReader* TTxtSourceOptions::TxtReader() const {
+    return CheckedCast<TTxtReader>(FReader.get(), QStringLiteral("TDataReader"));
+}
+
+TDataReader* TTxtSourceOptions::ApplyToReader() {
+    TFileSourceOptions::ApplyToReader();
+    TTxtReader* reader = TxtReader();
+    FParse->ApplyToReader(*reader);
+    return reader;
+}
+
+// The page's file is saved after the file-source keys so that its
+// "SourceFile" is the one that stands.
+void TTxtSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
+    TFileSourceOptions::SaveToFile(fileName, section);
+    if (IsOneToOne())
+        FFileChoice->SaveToFile(fileName, section);
+    FParse->SaveToFile(fileName, section);
+}
+
+void TTxtSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    TFileSourceOptions::LoadFromFile(fileName, section);
+    if (IsOneToOne())
+        FFileChoice->LoadFromFile(fileName, section);
+    FParse->LoadFromFile(fileName, section);
+    DisplayName = ExtractFileBaseName(GetFileName());
+    ItemName = DisplayName;
+}
+
+bool TTxtSourceOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TTxtSourceOptions>(other);
+    if (!IsOneToOne() && !FFileChoice->Equals(*o.FFileChoice))
+        return false;
+    return FParse->Equals(*o.FParse) && TFileSourceOptions::Equals(other);
+}
+
+QString TTxtSourceOptions::GetSourceText() const {
+    if (!IsOneToOne())
+        return FileName;
+    return SourceUrl.isEmpty() ? FFileChoice->SourceFile : SourceUrl;
+}
+
+QString TTxtSourceOptions::GetFileName() const { return IsOneToOne() ? FFileChoice->SourceFile : FileName; }
+
+void TTxtSourceOptions::SetFileName(const QString& text) {
+    TFileSourceOptions::SetFileName(text);
+    FParse->FileName = text;
+}
