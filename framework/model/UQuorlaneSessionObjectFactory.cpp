@@ -3,8 +3,6 @@
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/UFileItemMapDestColumnOptions.h"
 #include "framework/model/UFileItemMapSourceColumnOptions.h"
-#include "framework/text/UTxtExportOptions.h"
-#include "framework/text/UTxtSourceOptions.h"
 
 namespace {
 QString S(const char* text) { return QString::fromLatin1(text); }
@@ -51,9 +49,6 @@ void TQuorlaneSessionObjectFactory::RegisterTypeClasses() {
         RegisterDestClass(t, S("DestSetContainController"),
                           excel ? S("ExcelFolderContainController") : S("FolderContainController"));
     }
-    // The delimited text options, created by name for Txt, Csv and Tsv.
-    TRttiUtil::RegisterType<TTxtSourceOptions>();
-    TRttiUtil::RegisterType<TTxtExportOptions>();
     // The classes of the tables that this layer builds; the formats, folders
     // and pages register their own classes where they are built.
     RegisterDirectCreator(S("FileDestOptions"),

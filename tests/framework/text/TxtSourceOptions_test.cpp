@@ -3,6 +3,7 @@
 #include "framework/core/UException.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/text/UTxtExportOptions.h"
+#include "framework/text/UTxtFormatClasses.h"
 #include "framework/text/UTxtReader.h"
 #include "framework/text/UTxtSourceOptions.h"
 #include "support/TestSupport.h"
@@ -309,6 +310,8 @@ TEST(TxtSourceOptions, MissingOrEmptyFileFailsWhenTheReaderIsConfigured) {
 }
 
 TEST(TxtOptions, ProductFactoryCreatesThemForTheTextTypes) {
+    RegisterTxtFormatClasses();
+    RegisterTxtFormatClasses();  // harmless again
     TQuorlaneSessionObjectFactory f;
     f.AfterConstruction();
     for (const char* type : {"Txt", "Csv", "Tsv"}) {
