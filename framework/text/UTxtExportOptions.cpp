@@ -90,6 +90,8 @@ void TTxtExportOptions::ApplyToWriter() {
     writer->SetReplaceCRLF(ReplaceCRLF);
 
     const TDestFields& fields = DestFields();
+    if (!fields.ColumnNames.isEmpty())
+        writer->SetColumnNames(fields.ColumnNames);
     FTableStruct->Clear();
     FTableStruct->SetColumnNames(fields.ColumnNames);
     for (const auto& [name, format] : fields.DateFormats.Entries())

@@ -61,6 +61,10 @@ public:
     // Every value of the current record, also those beyond the column count.
     const QStringList& Fields() const { return FFields; }
     int CurrentValueCount() const { return int(FFields.size()); }
+    // The values of the current record beyond the file's own columns.
+    QStringList GetExtraValues() override {
+        return FFields.size() > FColumnNames.size() ? FFields.mid(FColumnNames.size()) : QStringList();
+    }
 
     TLineTextParser& Parser() { return *FParser; }
     const TDateFormatDetector& DateDetector() const { return *FDateDetector; }

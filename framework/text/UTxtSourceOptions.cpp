@@ -55,7 +55,11 @@ QString TTxtSourceOptions::GetSourceText() const {
 
 QString TTxtSourceOptions::GetFileName() const { return IsOneToOne() ? FFileChoice->SourceFile : FileName; }
 
+// A one-to-one source also takes the file as the page's file, so that the file
+// read and the file named agree.
 void TTxtSourceOptions::SetFileName(const QString& text) {
     TFileSourceOptions::SetFileName(text);
+    if (IsOneToOne())
+        FFileChoice->SourceFile = text;
     FParse->FileName = text;
 }

@@ -221,6 +221,9 @@ TEST(TxtSourceOptions, SetTypesUseTheFileOfTheSet) {
     EXPECT_FALSE(c->Equals(*d));
     d->FileChoice().SourceFile = "a.csv";
     EXPECT_TRUE(c->Equals(*d));
+    c->SetFileName("/tmp/downloaded.csv");  // one-to-one: the page's file follows
+    EXPECT_EQ(c->GetFileName(), "/tmp/downloaded.csv");
+    EXPECT_EQ(c->Parse().FileName, "/tmp/downloaded.csv");
     c->SourceUrl = "http://example.invalid/a.csv";
     EXPECT_EQ(c->GetSourceText(), "http://example.invalid/a.csv");
 }
