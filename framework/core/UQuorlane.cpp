@@ -1,7 +1,9 @@
 #include "framework/core/UQuorlane.h"
 
+#include "framework/core/UConfigIni.h"
 #include "framework/core/UException.h"
 #include "framework/core/UProgressMonitor.h"
+#include "framework/dates/UNumberFormatParser.h"
 #include "framework/engine/UConvertSessionExecutor.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/text/UTxtFormatClasses.h"
@@ -25,7 +27,10 @@ TQuorlane* TQuorlane::Instance() {
 
 void TQuorlane::FreeInstance() { Holder().reset(); }
 
-void TQuorlane::Init() { ProgressStepCap = 10000; }
+void TQuorlane::Init() {
+    ProgressStepCap = 10000;
+    TNumberFormatParser::SetDefaultImportDecimalSeparator(TConfigIni::Global().ImportDecimalSeparator());
+}
 
 int TQuorlane::RunGUI() {
     if (!Hooks().RunGUI)

@@ -1,22 +1,13 @@
 #include "framework/dates/UDBConvertObjectFactory.h"
 
+#include "framework/core/UDBUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/model/URttiUtil.h"
 
-QString TDBConvertObjectFactory::ProviderKey(const QString& databaseTypeName) {
-    const QString lower = databaseTypeName.toLower();
-    static const char* const tests[][2] = {
-        {"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"}, {"sqlite", "Sqlite"}, {"dbf", "DBF"}};
-    for (const auto& t : tests) {
-        if (lower.contains(QLatin1String(t[0])))
-            return QString::fromLatin1(t[1]);
-    }
-    return databaseTypeName;
-}
+QString TDBConvertObjectFactory::ProviderKey(const QString& databaseTypeName) { return ProviderFromText(databaseTypeName); }
 
 QString TDBConvertObjectFactory::DateFormatParserClassName(const QString& databaseTypeName) {
-    const QString stem = ProviderKey(databaseTypeName) + QStringLiteral("DateFormatParser");
-    return QStringLiteral("U") + stem + QStringLiteral(".T") + stem;
+    return ProviderClassName(databaseTypeName, QStringLiteral("DateFormatParser"));
 }
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateParserByClassName(const QString& qualifiedName) {

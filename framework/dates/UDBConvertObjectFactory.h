@@ -13,9 +13,10 @@ public:
     void SetConnection(TObject* connection) { Connection = connection; }
     TObject* GetConnection() const { return Connection; }
 
-    // "Postgres", "MsSql", "Mysql", "Sqlite" or "DBF" when the lower-cased
-    // name contains "postgres", "sql server", "mysql", "sqlite" or "dbf"
-    // (in that order); else the name itself.
+    // The provider key of a database type name (ProviderFromText): "Postgres",
+    // "MsSql", "Mysql", "Sqlite" or "DBF" when the lower-cased name contains
+    // "postgres", "sql server", "mysql", "sqlite" or "dbf" (in that order);
+    // else the name itself.
     static QString ProviderKey(const QString& databaseTypeName);
     // "U" + key + "DateFormatParser" + ".T" + key + "DateFormatParser".
     static QString DateFormatParserClassName(const QString& databaseTypeName);

@@ -55,10 +55,12 @@ public:
     QString GetNullIf(const QString& name) const { return NullIfs.Value(name); }
     bool HasNullIf(const QString& name) const { return NullIfs.Contains(name); }
     const QStringList& NullIfNames() const { return NullIfs.Names(); }
+    void ClearNullIfs() { NullIfs.Clear(); }
 
     void AddNumberColumn(const QString& name) { NumberColumns.Set(name, QString()); }
     bool IsNumberColumn(const QString& name) const { return NumberColumns.Contains(name); }
     const QStringList& NumberColumnNames() const { return NumberColumns.Names(); }
+    void ClearNumberColumns() { NumberColumns.Clear(); }
 
     // The two further lists; the SQL statement builder reads the second as name=value pairs.
     TNameValueList& ExtraList() { return FExtraList; }

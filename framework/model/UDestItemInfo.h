@@ -7,4 +7,11 @@ struct TDestItemInfo {
     QString DateFormat;
     QString NullIf;
     bool IsNumeric = false;
+
+    void Clear() {
+        Name.clear();
+        DateFormat.clear();
+        NullIf.clear();
+        IsNumeric = false;
+    }
 };

@@ -1,5 +1,11 @@
 #include "framework/model/UDestOptions.h"
 
+#include "framework/dates/UDateFormatMatcher.h"
+
+TDestOptions::TDestOptions() = default;
+
+TDestOptions::~TDestOptions() = default;
+
 bool TDestOptions::Equals(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TDestOptions>(other);
     return FieldNames == o.FieldNames && FieldDateFormats == o.FieldDateFormats && FieldNullIfs == o.FieldNullIfs;
@@ -19,7 +25,9 @@ void TDestOptions::ClearFields() {
 
 void TDestOptions::AddField(const TDestItemInfo& info, bool askMatcher) {
     FieldNames.append(info.Name);
-    if (!info.Name.isEmpty() && (askMatcher ? AcceptsDateFormat(info.Name) : !info.DateFormat.isEmpty()))
+    const bool keepDateFormat = askMatcher ? (FDateFormatMatcher && FDateFormatMatcher->AcceptsColumn(info.Name))
+                                           : !info.DateFormat.isEmpty();
+    if (!info.Name.isEmpty() && keepDateFormat)
         FieldDateFormats.Set(info.Name, info.DateFormat);
     if (!info.NullIf.isEmpty())
         FieldNullIfs.Set(info.Name, info.NullIf);

@@ -1,17 +1,22 @@
 #pragma once
 #include <QStringList>
+#include <memory>
 
 #include "framework/model/UDataConvertModel.h"
 #include "framework/model/UDestItemInfo.h"
 #include "framework/model/UFieldValueMap.h"
 
 class TDataWriter;
+class TDateFormatMatcher;
 
 // The format-neutral destination options: the destination fields with their
 // per-field settings, and the record writer of a run.
 class TDestOptions : public TDataConvertModel {
     QUORLANE_CLASS(TDestOptions)
 public:
+    TDestOptions();
+    ~TDestOptions() override;
+
     QStringList FieldNames;
     TFieldValueMap FieldDateFormats;
     TFieldValueMap FieldNullIfs;
@@ -32,21 +37,24 @@ public:
     virtual bool NeedConvert() const { return true; }
     virtual QString GetDestText() const = 0;
     virtual QString GetItemName() const = 0;
-    // Whether the date-format matcher keeps a field's date format.
-    virtual bool AcceptsDateFormat(const QString& name) const {
-        Q_UNUSED(name);
-        return false;
-    }
+    // Decides whether a field's date format from the field map is kept; none
+    // (nothing kept) until the subclass supplies one.
+    TDateFormatMatcher* DateFormatMatcher() const { return FDateFormatMatcher.get(); }
 
     void PrepareConvert();
     void ClearFields();
+    // From the field map: the date format is kept when the matcher accepts the field.
     void AddFieldInfo(const TDestItemInfo& info);
+    // From the session file: a date format given is kept.
     void AddDestItemInfo(const TDestItemInfo& info);
     QString GetFieldName(int n) const { return FieldNames.value(n); }
     QString GetFieldDateFormat(int n) const { return FieldDateFormats.Value(GetFieldName(n)); }
     QString GetFieldNullIf(int n) const { return FieldNullIfs.Value(GetFieldName(n)); }
     bool IsFieldNumeric(int n) const;
     int GetFieldCount() const { return static_cast<int>(FieldNames.size()); }
+
+protected:
+    std::unique_ptr<TDateFormatMatcher> FDateFormatMatcher;
 
 private:
     void AddField(const TDestItemInfo& info, bool askMatcher);

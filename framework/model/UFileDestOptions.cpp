@@ -1,5 +1,6 @@
 #include "framework/model/UFileDestOptions.h"
 
+#include "framework/dates/UDateFormatMatcher.h"
 #include "framework/engine/UFileWriter.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/USessionValues.h"
@@ -8,12 +9,17 @@ namespace {
 const QString KeyFields = QStringLiteral("Fields");
 }
 
-TFileDestOptions::~TFileDestOptions() { FreeDataWriter(); }
+TFileDestOptions::~TFileDestOptions() {
+    FreeDataWriter();
+    // The matcher refers to the export options' table structure.
+    FDateFormatMatcher.reset();
+}
 
 void TFileDestOptions::AfterConstruction() {
     TDestOptions::AfterConstruction();
     FDestFileOptions = std::make_unique<TDestFileOptions>();
     FExportOptions = ConvertFactory().NewFileExportOptions(FDestType);
+    FDateFormatMatcher = FExportOptions->NewDateFormatMatcher();
 }
 
 QString TFileDestOptions::CheckFieldName(const QString& name) {

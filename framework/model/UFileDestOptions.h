@@ -33,7 +33,6 @@ public:
     void RefreshAfterNTo1First(const QStringList& columnNames) override;
     QString GetDestText() const override;
     QString GetItemName() const override;
-    bool AcceptsDateFormat(const QString&) const override { return true; }
 
     // The Fields value: name**dateformat*nullif per field, joined by "|".
     QString FieldsText() const;

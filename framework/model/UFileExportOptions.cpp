@@ -1,9 +1,37 @@
 #include "framework/model/UFileExportOptions.h"
 
+#include "framework/dates/UFileDateFormatMatcher.h"
+#include "framework/engine/UTableStruct.h"
+
+TFileExportOptions::TFileExportOptions() : FTableStruct(std::make_unique<TTableStruct>()) {}
+
+TFileExportOptions::~TFileExportOptions() = default;
+
 void TFileExportOptions::SetDestFields(const QStringList& names, const TFieldValueMap& dateFormats,
                                        const TFieldValueMap& nullIfs, const QStringList& numericNames) {
     FDestFields.ColumnNames = names;
     FDestFields.DateFormats = dateFormats;
     FDestFields.NullIfs = nullIfs;
     FDestFields.NumberColumns = numericNames;
+
+    // Entry by entry, so that names holding "=" or "|" stay whole.
+    FTableStruct->SetColumnNames(names);
+    FTableStruct->ClearDateFormats();
+    for (const auto& [name, format] : dateFormats.Entries())
+        FTableStruct->SetDateFormat(name, format);
+    FTableStruct->ClearNullIfs();
+    for (const auto& [name, text] : nullIfs.Entries())
+        FTableStruct->SetNullIf(name, text);
+    FTableStruct->ClearNumberColumns();
+    for (const QString& name : numericNames)
+        FTableStruct->AddNumberColumn(name);
+}
+
+void TFileExportOptions::SetColumnNames(const QStringList& names) {
+    FDestFields.ColumnNames = names;
+    FTableStruct->SetColumnNames(names);
+}
+
+std::unique_ptr<TDateFormatMatcher> TFileExportOptions::NewDateFormatMatcher() const {
+    return std::make_unique<TFileDateFormatMatcher>(FTableStruct.get());
 }

@@ -6,7 +6,11 @@
 #include "framework/model/UDataConvertModel.h"
 #include "framework/model/UFieldValueMap.h"
 
-// The destination fields handed to an export format's writer.
+class TDateFormatMatcher;
+class TTableStruct;
+
+// The destination fields as the destination options last handed them over
+// (the same as TableStruct() holds, in the destination options' own form).
 struct TDestFields {
     QStringList ColumnNames;
     TFieldValueMap DateFormats;
@@ -19,16 +23,23 @@ struct TDestFields {
 class TFileExportOptions : public TDataConvertModel {
     QUORLANE_CLASS(TFileExportOptions)
 public:
+    TFileExportOptions();
+    ~TFileExportOptions() override;
+
     QString FileName;  // the destination file, copied in before the writer is made
 
     TDataWriter* DataWriter() const { return FDataWriter.get(); }
+    // The destination structure handed to the writer: column names, date
+    // formats, null texts and number columns from the column map; formats may
+    // add their own settings (table name, schema, ...). Owned.
+    TTableStruct* TableStruct() const { return FTableStruct.get(); }
     const TDestFields& DestFields() const { return FDestFields; }
 
     // Copies every export setting of another object of the same class.
     virtual void Assign(const TFileExportOptions& other) = 0;
     // Creates the format's writer into FDataWriter.
     virtual void CreateWriter() = 0;
-    // Hands the settings and, last, the destination fields to the writer.
+    // Hands the settings and, last, TableStruct() to the writer.
     virtual void ApplyToWriter() = 0;
     virtual void SetItemName(const QString& name) { Q_UNUSED(name); }
     virtual QString GetSettingsText() const { return QString(); }
@@ -36,12 +47,20 @@ public:
     virtual QString GetDefaultExt() const { return QString(); }
     virtual bool NeedRefreshAfterNTo1First() const { return false; }
 
+    // The table structure's column names, date formats, null texts and number
+    // columns each become a copy of the list given.
     void SetDestFields(const QStringList& names, const TFieldValueMap& dateFormats, const TFieldValueMap& nullIfs,
                        const QStringList& numericNames);
-    void SetColumnNames(const QStringList& names) { FDestFields.ColumnNames = names; }
+    void SetColumnNames(const QStringList& names);
+    // A new file destination matcher over TableStruct(); the caller owns it and
+    // frees it before these options.
+    std::unique_ptr<TDateFormatMatcher> NewDateFormatMatcher() const;
     void FreeWriter() { FDataWriter.reset(); }
 
 protected:
     std::unique_ptr<TDataWriter> FDataWriter;
     TDestFields FDestFields;
+
+private:
+    std::unique_ptr<TTableStruct> FTableStruct;
 };

@@ -92,7 +92,10 @@ TDataReader* TFileSourceOptions::ApplyToReader() {
 
 void TFileSourceOptions::RefreshTableStruct() {
     SelectAllColumns();
-    TableColumnNames = GetSelectedColumnNames();
+    QList<int> columns;
+    for (qsizetype i = 0; i < ColumnNames.size(); ++i)
+        columns.append(static_cast<int>(i));
+    FillTableStruct(GetSelectedColumnNames(), columns);
 }
 
 QString TFileSourceOptions::GetSourceText() const { return SourceUrl.isEmpty() ? FileName : SourceUrl; }

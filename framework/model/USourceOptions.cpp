@@ -6,6 +6,7 @@
 #include "framework/core/ULog.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UPartColumnDataReaderAdapter.h"
+#include "framework/engine/UTableStruct.h"
 #include "framework/model/USessionValues.h"
 
 namespace {
@@ -22,7 +23,9 @@ int ToInt(const QString& text) {
 }
 }  // namespace
 
-TSourceOptions::TSourceOptions() : FColumnReaderAdapter(std::make_unique<TPartColumnDataReaderAdapter>()) {}
+TSourceOptions::TSourceOptions()
+    : FColumnReaderAdapter(std::make_unique<TPartColumnDataReaderAdapter>()),
+      FTableStruct(std::make_unique<TTableStruct>()) {}
 
 TSourceOptions::~TSourceOptions() {
     FColumnReaderAdapter.reset();  // the wrapper refers to the reader
@@ -101,7 +104,40 @@ TDataReader* TSourceOptions::DataReader() {
     return FColumnReaderAdapter->Wrap(FReader.get(), &Columns);
 }
 
-void TSourceOptions::BuildTableStruct() { TableColumnNames = SelectedColumnNames; }
+void TSourceOptions::BuildTableStruct() {
+    QList<int> columns;
+    for (qsizetype i = 0; i < SelectedColumnNames.size(); ++i)
+        columns.append(SelectedSourceColumn(i));
+    FillTableStruct(SelectedColumnNames, columns);
+}
+
+int TSourceOptions::SelectedSourceColumn(qsizetype i) const {
+    // The number stored for the position when it still names that column;
+    // else the column of that name (as the column wrapper finds it).
+    bool ok = false;
+    const int n = Columns.value(i).toInt(&ok);
+    const QString name = SelectedColumnNames.value(i);
+    if (ok && n >= 0 && n < ColumnNames.size() && ColumnNames[n].compare(name, Qt::CaseInsensitive) == 0)
+        return n;
+    return IndexOfColumn(name);
+}
+
+void TSourceOptions::FillTableStruct(const QStringList& names, const QList<int>& columns) {
+    TSampleRows rows;
+    rows.reserve(SampleRows.size());
+    for (const QStringList& record : SampleRows) {
+        QStringList values;
+        values.reserve(columns.size());
+        for (int c : columns)
+            values.append(record.value(c));
+        rows.append(values);
+    }
+    FTableStruct->ClearDateFormats();
+    FTableStruct->ClearNumberColumns();
+    FTableStruct->SetColumnNames(names);
+    FTableStruct->ReadSourceSampleForFieldTypes(rows);
+    FTableStruct->ReadSourceSampleForToFile(rows);
+}
 
 QStringList TSourceOptions::GetSelectedColumnNames() const {
     QStringList names;
@@ -164,7 +200,7 @@ void TSourceOptions::SelectAllColumns() {
 void TSourceOptions::ClearSample() {
     ColumnNames.clear();
     SampleRows.clear();
-    TableColumnNames.clear();
+    FTableStruct->Clear();
 }
 
 void TSourceOptions::ClearSelection() {

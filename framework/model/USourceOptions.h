@@ -7,6 +7,7 @@
 
 class TDataReader;
 class TPartColumnDataReaderAdapter;
+class TTableStruct;
 
 // The format-neutral source options: which columns are taken and in which
 // order, the format's reader, a sample of up to 10 records and the source's
@@ -32,10 +33,10 @@ public:
     QStringList ColumnNames;          // every column of the source, from the last sample
     QList<QStringList> SampleRows;
 
-    // The column names the source's table structure was last built with.
-    QStringList TableColumnNames;
-
     TDataReader* Reader() const { return FReader.get(); }
+    // The source's table structure: the selected column names with the field
+    // type, and for a date column the date format, of each in the sample. Owned.
+    TTableStruct* TableStruct() const { return FTableStruct.get(); }
 
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
@@ -51,6 +52,7 @@ public:
     virtual void CreateDataReader() = 0;
     virtual TDataReader* ApplyToReader() = 0;
     virtual void ConfigDataReader() { ApplyToReader(); }
+    // The table structure of the selected columns (SelectedColumnNames).
     virtual void BuildTableStruct();
     virtual QStringList GetSelectedColumnNames() const;
     virtual void DropStaleSelection();
@@ -79,6 +81,13 @@ public:
     void SyncColumnsFromNames();
 
 protected:
+    // The table structure gets the names, and the field types and date formats
+    // that the sample gives the source columns at those positions (0-based; a
+    // position outside the source reads as empty values).
+    void FillTableStruct(const QStringList& names, const QList<int>& columns);
+    // The source column that selected position i reads.
+    int SelectedSourceColumn(qsizetype i) const;
+
     // The format's reader; subclasses create it in CreateDataReader.
     std::unique_ptr<TDataReader> FReader;
 
@@ -86,6 +95,7 @@ private:
     // Clears a selection that names columns the source does not have.
     void DropColumnsOutOfRange();
     std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
+    std::unique_ptr<TTableStruct> FTableStruct;
 };
 
 // A source text for logs: a URL loses its user name and password, and the

@@ -1,6 +1,5 @@
 #include "framework/text/UTxtExportOptions.h"
 
-#include "framework/engine/UTableStruct.h"
 #include "framework/model/USessionValues.h"
 #include "framework/text/UTxtWriter.h"
 #include "platform/USettingsStore.h"
@@ -10,10 +9,6 @@ QString S(const char* text) { return QString::fromLatin1(text); }
 
 const QString kProductKey = QStringLiteral("Software\\Velmorra\\Quorlane");
 }  // namespace
-
-TTxtExportOptions::TTxtExportOptions() : FTableStruct(std::make_unique<TTableStruct>()) {}
-
-TTxtExportOptions::~TTxtExportOptions() = default;
 
 void TTxtExportOptions::SaveToFile(const QString& fileName, const QString& section) {
     TSessionWriter w(fileName);
@@ -88,19 +83,8 @@ void TTxtExportOptions::ApplyToWriter() {
     writer->SetTrailing(Trailing);
     writer->SetQuoteNumbers(QuotedNumber);
     writer->SetReplaceCRLF(ReplaceCRLF);
-
-    const TDestFields& fields = DestFields();
-    if (!fields.ColumnNames.isEmpty())
-        writer->SetColumnNames(fields.ColumnNames);
-    FTableStruct->Clear();
-    FTableStruct->SetColumnNames(fields.ColumnNames);
-    for (const auto& [name, format] : fields.DateFormats.Entries())
-        FTableStruct->SetDateFormat(name, format);
-    for (const auto& [name, text] : fields.NullIfs.Entries())
-        FTableStruct->SetNullIf(name, text);
-    for (const QString& name : fields.NumberColumns)
-        FTableStruct->AddNumberColumn(name);
-    writer->SetDestTableStruct(FTableStruct.get());
+    // Last: the writer takes its column names from the structure.
+    writer->SetDestTableStruct(TableStruct());
 }
 
 QString TTxtExportOptions::GetDefaultExt() const { return FileExt.isEmpty() ? S("txt") : FileExt; }

@@ -1,10 +1,8 @@
 #pragma once
 #include <QString>
-#include <memory>
 
 #include "framework/model/UFileExportOptions.h"
 
-class TTableStruct;
 class TTxtWriter;
 
 // The export settings of a delimited text destination (Txt, Csv, Tsv and their
@@ -12,9 +10,6 @@ class TTxtWriter;
 class TTxtExportOptions : public TFileExportOptions {
     QUORLANE_CLASS(TTxtExportOptions)
 public:
-    TTxtExportOptions();
-    ~TTxtExportOptions() override;
-
     QString Delimiter;          // a character, "TAB", "WHITESPACE" or any typed text
     QString QuotedBy;           // the quote text; "None" writes unquoted values
     bool QuotedNumber = true;   // numeric columns are quoted like the others
@@ -32,12 +27,6 @@ public:
     QString GetDefaultExt() const override;
 
     TTxtWriter* TxtWriter() const;
-    // The destination structure handed to the writer, built from the
-    // destination fields on every ApplyToWriter.
-    TTableStruct* DestTableStruct() const { return FTableStruct.get(); }
-
-private:
-    std::unique_ptr<TTableStruct> FTableStruct;
 };
 
 // The delimiter and quote texts that the destination page remembers between

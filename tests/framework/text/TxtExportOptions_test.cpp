@@ -178,9 +178,10 @@ TEST(TxtExportOptions, ApplyToWriterConfiguresTheWriter) {
     EXPECT_TRUE(w->Trailing());
     EXPECT_FALSE(w->QuoteNumbers());
     EXPECT_FALSE(w->ReplaceCRLF());
-    ASSERT_EQ(w->DestTableStruct(), o.DestTableStruct());
-    TTableStruct* ts = o.DestTableStruct();
+    ASSERT_EQ(w->DestTableStruct(), o.TableStruct());
+    TTableStruct* ts = o.TableStruct();
     EXPECT_EQ(ts->GetColumnNames(), QStringList({"Id", "Name", "Born"}));
+    EXPECT_EQ(w->ColumnNames(), QStringList({"Id", "Name", "Born"}));
     EXPECT_EQ(ts->GetDateFormat("Born"), "yyyy-mm-dd");
     EXPECT_EQ(ts->GetNullIf("Name"), "N/A");
 
@@ -190,6 +191,7 @@ TEST(TxtExportOptions, ApplyToWriterConfiguresTheWriter) {
     o.ApplyToWriter();
     EXPECT_EQ(w->Quote(), "\"");
     EXPECT_EQ(ts->GetColumnNames(), QStringList({"A"}));
+    EXPECT_EQ(w->ColumnNames(), QStringList({"A"}));
     EXPECT_FALSE(ts->IsDateColumn("Born"));
 }
 
