@@ -1,5 +1,6 @@
 #include "framework/text/UTxtParseOptions.h"
 
+#include "framework/core/UBlockTextReader.h"
 #include "framework/model/USessionValues.h"
 #include "framework/text/ULineTextParser.h"
 #include "framework/text/UTxtReader.h"
@@ -64,4 +65,7 @@ void TTxtParseOptions::ApplyToReader(TTxtReader& reader) const {
     reader.SetQuoteChar(QuoteChar);
     reader.SetHeader(Header);
     reader.SetColumnCount(ColumnCount);
+    // A conversion streams the file in blocks: memory stays the same whatever
+    // the file's size, and no pass copies the whole file.
+    reader.SetBufferSizes(TBlockTextReader::kBlockSize, TBlockTextReader::kBlockSize);
 }
