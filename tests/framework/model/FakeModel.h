@@ -68,7 +68,9 @@ public:
     }
     void CreateWriter() override { FDataWriter = std::make_unique<TFileWriter>(); }
     void ApplyToWriter() override {
-        static_cast<TFileWriter*>(FDataWriter.get())->SetColumnNames(FDestFields.ColumnNames);
+        auto* writer = static_cast<TFileWriter*>(FDataWriter.get());
+        writer->SetColumnNames(FDestFields.ColumnNames);
+        writer->SetDestTableStruct(TableStruct());
     }
     QString GetDefaultExt() const override { return QStringLiteral("fake"); }
 };
