@@ -45,8 +45,31 @@ namespace TextEncoding {
 
 namespace {
 
-// Whether the ANSI code page maps the bytes 0..127 to the same code points
-// (true for the single-byte Windows and ISO code pages); checked per name.
+// A byte-to-character table of the ANSI code page when it is a single-byte
+// code page (each byte one character, alone or in a run), else null. Built
+// once per code page name.
+const char16_t* AnsiSingleByteTable() {
+    thread_local QString checkedName;
+    thread_local char16_t table[256];
+    thread_local bool singleByte = false;
+    const QString name = AnsiCodePage::Name();
+    if (name != checkedName) {
+        char all[256];
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        const QString text = AnsiCodePage::Decode(all, 256);
+        singleByte = text.size() == 256;
+        for (int i = 0; singleByte && i < 256; ++i) {
+            const QString one = AnsiCodePage::Decode(all + i, 1);
+            singleByte = one.size() == 1 && one.at(0) == text.at(i);
+            table[i] = text.at(i).unicode();
+        }
+        checkedName = name;
+    }
+    return singleByte ? table : nullptr;
+}
+
+// Whether the ANSI code page maps the bytes 0..127 to the same code points.
 bool AnsiIsAsciiCompatible() {
     thread_local QString checkedName;
     thread_local bool compatible = false;
@@ -174,10 +197,18 @@ bool DecodeUtf8(const char* data, qsizetype size, QString& out) {
 }
 
 void DecodeAnsi(const char* data, qsizetype size, QString& out) {
-    if (IsAscii(data, size) && AnsiIsAsciiCompatible())
+    if (IsAscii(data, size) && AnsiIsAsciiCompatible()) {
         WidenAscii(data, size, out);
-    else
-        out = AnsiCodePage::Decode(data, size);
+        return;
+    }
+    if (const char16_t* table = AnsiSingleByteTable()) {
+        out.resize(size);
+        char16_t* d = reinterpret_cast<char16_t*>(out.data());
+        for (qsizetype i = 0; i < size; ++i)
+            d[i] = table[static_cast<unsigned char>(data[i])];
+        return;
+    }
+    out = AnsiCodePage::Decode(data, size);
 }
 
 void DecodeUtf16(const char* data, qsizetype size, bool bigEndian, QString& out) {

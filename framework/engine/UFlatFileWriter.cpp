@@ -7,17 +7,17 @@
 
 TFlatFileWriter::~TFlatFileWriter() { CancelFile(); }
 
-void TFlatFileWriter::BackupExistingFile(const QString& fileName) {
+bool TFlatFileWriter::BackupExistingFile(const QString& fileName) {
     QFileInfo info(fileName);
     if (!info.exists() && !info.isSymLink())
-        return;
+        return false;
     const QString bak = fileName + QStringLiteral(".bak");
     if (QFileInfo::exists(bak) || QFileInfo(bak).isSymLink())
         QFile::remove(bak);
     if (QFile::rename(fileName, bak))
-        return;
+        return true;
     if (!QFileInfo::exists(bak) && QFile::copy(fileName, bak))
-        return;
+        return false;
     throw Exception(QStringLiteral("Can not back up file \"") + fileName + QStringLiteral("\" to \"") + bak +
                     QStringLiteral("\""));
 }
@@ -28,11 +28,14 @@ void TFlatFileWriter::OpenFile() {
     if (FExpandedFileName.isEmpty())
         throw Exception(QStringLiteral("No output file name"));
     ForceFileDirectory();
-    BackupExistingFile(FExpandedFileName);
+    const bool moved = BackupExistingFile(FExpandedFileName);
     auto stream = std::make_unique<QSaveFile>(FExpandedFileName);
-    if (!stream->open(QIODevice::WriteOnly))
+    if (!stream->open(QIODevice::WriteOnly)) {
+        if (moved)
+            QFile::rename(FExpandedFileName + QStringLiteral(".bak"), FExpandedFileName);
         throw Exception(QStringLiteral("Cannot create file \"") + FExpandedFileName + QStringLiteral("\": ") +
                         stream->errorString());
+    }
     FStream = std::move(stream);
     WriteBom();
 }

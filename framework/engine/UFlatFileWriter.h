@@ -29,8 +29,8 @@ public:
 
     // The existing file goes to "<fileName>.bak", replacing an older one: moved,
     // or copied when it cannot be moved. Raises when neither works. Nothing when
-    // the file does not exist.
-    static void BackupExistingFile(const QString& fileName);
+    // the file does not exist. True when the file was moved.
+    static bool BackupExistingFile(const QString& fileName);
 
 protected:
     std::unique_ptr<QSaveFile> FStream;

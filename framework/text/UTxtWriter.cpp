@@ -1,25 +1,7 @@
 #include "framework/text/UTxtWriter.h"
 
+#include "framework/core/UDBUtil.h"
 #include "framework/core/UException.h"
-
-namespace {
-bool IsNumericFieldType(TFieldType t) {
-    switch (t) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftShortint:
-        return true;
-    default:
-        return false;
-    }
-}
-}  // namespace
 
 void TTxtWriter::SetDelimiter(const QString& delimiter) {
     if (delimiter == QLatin1String("TAB"))

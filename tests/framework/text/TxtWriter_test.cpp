@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "framework/core/UException.h"
+#include "framework/core/UTimeUtil.h"
 #include "framework/text/UTxtWriter.h"
 #include "support/TestSupport.h"
 

@@ -1,0 +1,56 @@
+#!/bin/bash
+# Benchmark of the buffered text reader against `wc -l` on a generated file of
+# at least 500 MB (kept in /tmp between runs). Not a test.
+#
+#   bench/text_reader.sh [size-in-MB]   (default 600)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+size_mb=${1:-600}
+build=${QUORLANE_BENCH_BUILD:-$root/build-bench}
+data=/tmp/quorlane-bench-text-${size_mb}mb.txt
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON \
+      -DQUORLANE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target text_reader_bench >/dev/null
+bench="$build/bench/text_reader_bench"
+
+if [ ! -f "$data" ]; then
+  echo "generating $data ..."
+  # Mixed lines: ASCII CSV, UTF-8 text with multi-byte characters, CR LF ends.
+  python3 - "$data" "$size_mb" <<'PY'
+import sys, random
+path, mb = sys.argv[1], int(sys.argv[2])
+random.seed(1)
+rows = []
+for i in range(20000):
+    name = random.choice(["Müller", "Łukasz", "山田太郎", "O'Brien", "Zoë", "Smith"])
+    rows.append(f'{i},"{name}",{random.random():.6f},2024-01-{i % 28 + 1:02d},some free text here\r\n')
+chunk = "".join(rows).encode("utf-8")
+with open(path, "wb") as f:
+    written = 0
+    while written < mb * 1024 * 1024:
+        f.write(chunk)
+        written += len(chunk)
+PY
+fi
+
+size=$(stat -c %s "$data")
+echo "file: $data ($((size / 1048576)) MiB)"
+cat "$data" >/dev/null  # warm the page cache so both sides read from memory
+
+t0=$(date +%s.%N); wc_lines=$(wc -l <"$data"); t1=$(date +%s.%N)
+wc_secs=$(echo "$t1 - $t0" | bc -l)
+echo "wc -l: lines=$wc_lines seconds=$wc_secs lines_per_second=$(echo "$wc_lines / $wc_secs" | bc)"
+
+run() {
+  local out
+  out=$(/usr/bin/time -v "$bench" "$data" "$@" 2>/tmp/quorlane-bench-time.txt)
+  local rss
+  rss=$(grep "Maximum resident set size" /tmp/quorlane-bench-time.txt | awk '{print $NF}')
+  local secs
+  secs=$(echo "$out" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
+  echo "$out peak_rss_kb=$rss ratio_to_wc=$(echo "$secs / $wc_secs" | bc -l | cut -c1-5)"
+}
+echo "reader UTF-8 (auto detect):"; run ""
+echo "reader Ansi:"; run "Ansi"
+echo "line counter:"; run --count

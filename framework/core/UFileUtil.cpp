@@ -1,0 +1,343 @@
+#include "framework/core/UFileUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "framework/core/UBlockTextReader.h"
+#include "framework/core/UException.h"
+#include "framework/core/UTextEncoding.h"
+#include "platform/UAnsiCodePage.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kEllipsisBlock = QStringLiteral("\r\n\r\n...\r\n\r\n\r\n");
+constexpr qint64 kTailBytes = 1048576;
+
+QStringList SplitTextLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines << text.mid(start, i - start);
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString JoinLinesCrLf(const QStringList& lines) {
+    QString out;
+    for (const QString& l : lines)
+        out += l + kCrLf;
+    return out;
+}
+
+QByteArray ReadBytesAt(const QString& fileName, qint64 offset, qint64 maxBytes, bool* ok = nullptr) {
+    QFile f(fileName);
+    if (ok)
+        *ok = false;
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return QByteArray();
+    if (ok)
+        *ok = true;
+    return f.read(maxBytes);
+}
+
+// Decodes bytes in an encoding of the reader. Without a byte-order mark,
+// UTF-8 that is not valid falls back to the ANSI code page.
+QString DecodeBytes(const QByteArray& bytes, const QString& encoding, qint64 skip = 0) {
+    const char* d = bytes.constData() + skip;
+    const qint64 n = bytes.size() - skip;
+    QString out;
+    if (encoding == QLatin1String("Unicode") || encoding == QLatin1String("Unicode Big Endian"))
+        TextEncoding::DecodeUtf16(d, n, encoding != QLatin1String("Unicode"), out);
+    else if (encoding != QLatin1String("UTF-8") || !TextEncoding::DecodeUtf8(d, n, out))
+        TextEncoding::DecodeAnsi(d, n, out);
+    return out;
+}
+
+// Encoding of a whole-file decode: the byte-order mark, else UTF-8 when the
+// given bytes are valid UTF-8 (a cut-short last character allowed), else ANSI.
+QString EncodingOfBytes(const QByteArray& bom, const QByteArray& bytes, bool prefix) {
+    if (!bom.isEmpty())
+        return BomToEncodingName(bom);
+    return TextEncoding::IsValidUtf8(bytes.constData(), bytes.size(), prefix) ? QStringLiteral("UTF-8")
+                                                                              : QStringLiteral("Ansi");
+}
+
+QString DecodeFileStart(const QByteArray& bytes, bool prefix) {
+    QByteArray bom;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bom = bytes.left(3);
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        bom = bytes.left(2);
+    QByteArray body = bytes.mid(bom.size());
+    const QString encoding = EncodingOfBytes(bom, body, prefix);
+    if (encoding == QLatin1String("UTF-8") && prefix) {
+        // Drop a character cut short by the end of the prefix.
+        qsizetype i = body.size();
+        int back = 0;
+        while (i > 0 && back < 3 && (uchar(body[i - 1]) & 0xC0) == 0x80)
+            --i, ++back;
+        if (i > 0 && uchar(body[i - 1]) >= 0xC0)
+            body.truncate(i - 1);
+    }
+    return DecodeBytes(body, encoding);
+}
+
+void ThrowIoError(int err) { throw Exception(QStringLiteral("I/O error ") + QString::number(err)); }
+
+void WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ThrowIoError(err);
+        }
+        done += n;
+    }
+}
+
+}  // namespace
+
+void ReadHeadLines(const QString& fileName, int n, QStringList& lines, const QString& encodingName) {
+    lines.clear();
+    if (n <= 0)
+        return;
+    TBlockTextReader reader;
+    reader.Open(fileName);
+    reader.SetEncoding(encodingName);
+    reader.SetStartPosition(0);
+    while (lines.size() < n && reader.HasNext()) {
+        reader.ReadLine();
+        QString line = reader.Line();
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1).unicode() < 33)
+            --end;
+        line.truncate(end);
+        lines << line;
+    }
+}
+
+QString ReadFirstLine(const QString& fileName) {
+    TBlockTextReader reader;
+    reader.Open(fileName);
+    reader.SetEncoding(QString());
+    reader.SetStartPosition(0);
+    if (!reader.HasNext())
+        return QString();
+    reader.ReadLine();
+    return reader.Line();
+}
+
+QString ReadHeadText(const QString& fileName, int n) {
+    QStringList lines;
+    ReadHeadLines(fileName, n, lines, DetectEncoding(fileName));
+    return JoinLinesCrLf(lines);
+}
+
+QString ReadTailBytes(const QString& fileName, qint64 maxBytes) {
+    const qint64 size = QFileInfo(fileName).size();
+    const qint64 n = std::min(size, maxBytes);
+    const QByteArray bytes = ReadBytesAt(fileName, size - n, n);
+    const qsizetype nul = bytes.indexOf('\0');
+    return AnsiCodePage::Decode(bytes.constData(), nul < 0 ? bytes.size() : nul);
+}
+
+QString LastLines(const QString& text, int n) {
+    if (n <= 0)
+        return text;
+    const QStringList lines = SplitTextLines(text);
+    if (lines.size() <= n)
+        return text;
+    return JoinLinesCrLf(lines.mid(lines.size() - n));
+}
+
+QString ReadTailText(const QString& fileName, int n) {
+    const QString encoding = DetectEncoding(fileName);
+    const QByteArray bom = ReadBom(fileName);
+    if (encoding == QLatin1String("UTF-8") && bom.isEmpty() && GuessUtf16(fileName) == encoding) {
+        // Without a mark the head was read as UTF-8 where valid; do the same here,
+        // skipping a character cut at the start of the tail.
+        const qint64 size = QFileInfo(fileName).size();
+        const qint64 n0 = std::min(size, kTailBytes);
+        QByteArray bytes = ReadBytesAt(fileName, size - n0, n0);
+        const qsizetype nul = bytes.indexOf('\0');
+        if (nul >= 0)
+            bytes.truncate(nul);
+        qint64 skip = 0;
+        while (skip < 3 && skip < bytes.size() && (uchar(bytes[skip]) & 0xC0) == 0x80)
+            ++skip;
+        return LastLines(DecodeBytes(bytes, encoding, skip), n);
+    }
+    if (encoding == QLatin1String("Unicode") || encoding == QLatin1String("Unicode Big Endian")) {
+        const qint64 size = QFileInfo(fileName).size();
+        const qint64 n0 = std::min(size - bom.size(), kTailBytes) / 2 * 2;
+        const QByteArray bytes = ReadBytesAt(fileName, size - (size - bom.size()) % 2 - n0, n0);
+        return LastLines(DecodeBytes(bytes, encoding), n);
+    }
+    return LastLines(ReadTailBytes(fileName, kTailBytes), n);
+}
+
+QString LoadTextFile(const QString& fileName) {
+    bool ok = false;
+    const QByteArray bytes = ReadBytesAt(fileName, 0, QFileInfo(fileName).size(), &ok);
+    if (!ok)
+        return QString();
+    return JoinLinesCrLf(SplitTextLines(DecodeFileStart(bytes, false)));
+}
+
+QString ReadHeadChars(const QString& fileName, int n) {
+    if (n <= 0)
+        return QString();
+    // At most 4 bytes per UTF-16 unit in any of the encodings read, plus the mark.
+    const qint64 size = QFileInfo(fileName).size();
+    const qint64 want = std::min(size, qint64(n) * 4 + 3);
+    bool ok = false;
+    const QByteArray bytes = ReadBytesAt(fileName, 0, want, &ok);
+    if (!ok)
+        return QString();
+    const QString text = JoinLinesCrLf(SplitTextLines(DecodeFileStart(bytes, want < size)));
+    return text.left(n);
+}
+
+QString FilePreview(const QString& fileName, qint64 lineCount) {
+    if (lineCount < 3 && QFileInfo(fileName).size() > 100000)
+        return ReadHeadChars(fileName, 100000) + kEllipsisBlock;
+    if (lineCount > 100)
+        return ReadHeadText(fileName, 80) + kEllipsisBlock + ReadTailText(fileName, 20);
+    return ReadHeadText(fileName, 100);
+}
+
+qint64 FileByteSize(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") + f.errorString());
+    return f.size();
+}
+
+QString SizeToText(qint64 size, QChar decimalSeparator) {
+    QString text;
+    if (size < 1024)
+        return QString::number(size) + QStringLiteral(" Bytes");
+    if (size < 1048576)
+        text = QString::asprintf("%3.3f", double(size) / 1024.0) + QStringLiteral(" KB");
+    else if (size < 1073741824)
+        text = QString::asprintf("%3.3f", double(size) / 1048576.0) + QStringLiteral(" MB");
+    else
+        text = QString::asprintf("%8.3f", double(size) / 1073741824.0) + QStringLiteral(" GB");
+    // asprintf formats in the C locale: put in the wanted separator.
+    return text.replace(QLatin1Char('.'), decimalSeparator);
+}
+
+QString SizeText(const QString& fileName) {
+    const QString point = QLocale::system().decimalPoint();
+    return SizeToText(FileByteSize(fileName), point.isEmpty() ? QChar(u'.') : point.at(0));
+}
+
+QString DetectEncoding(const QString& fileName) {
+    const QByteArray bom = ReadBom(fileName);
+    if (!bom.isEmpty())
+        return BomToEncodingName(bom);
+    return GuessUtf16(fileName);
+}
+
+QString ExtractFileBaseName(const QString& path) {
+    qsizetype slash = -1;
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (path.at(i) == u'/' || path.at(i) == u'\\' || path.at(i) == u':') {
+            slash = i;
+            break;
+        }
+    return RemoveFileExt(path.mid(slash + 1));
+}
+
+QString RemoveFileExt(const QString& path) {
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (c == u'.')
+            return path.left(i);
+        if (c == u'/' || c == u'\\' || c == u':')
+            break;
+    }
+    return path;
+}
+
+QDateTime GetFileModifiedTime(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return QDateTime();
+    return info.lastModified().toLocalTime();
+}
+
+void WriteTextFile(const QString& text, const QString& fileName) {
+    if (fileName.isEmpty())
+        return;
+    const QByteArray target = QFile::encodeName(fileName);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        ThrowIoError(errno);
+    try {
+        WriteAll(fd, AnsiCodePage::Encode(text + kCrLf));
+    } catch (...) {
+        ::unlink(temp.constData());
+        throw;
+    }
+    // mkstemp makes the file private: give it the mode of the file it replaces.
+    struct stat old;
+    ::fchmod(fd, ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (::close(fd) != 0 || ::rename(temp.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        ThrowIoError(err);
+    }
+}
+
+void AppendTextLine(const QString& text, const QString& fileName) {
+    if (fileName.isEmpty())
+        return;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        ThrowIoError(errno);
+    WriteAll(fd, AnsiCodePage::Encode(text + kCrLf));
+    if (::close(fd) != 0)
+        ThrowIoError(errno);
+}
+
+QString TryWriteFile(const QString& fileName) {
+    try {
+        if (!fileName.isEmpty() && QFileInfo::exists(fileName)) {
+            const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                ThrowIoError(errno);
+            ::close(fd);
+            return QString();
+        }
+        WriteTextFile(QString(), fileName);
+        return QString();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
+void ForceFolders(const QString& path) {
+    if (!path.isEmpty())
+        QDir().mkpath(path);
+}

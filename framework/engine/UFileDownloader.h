@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+#include <atomic>
+#include <functional>
+
+#include "framework/core/UObject.h"
+
+class TProgressMonitor;
+
+// Fetches an http or https URL into a local file. Redirects are followed (http
+// and https only, at most MaxRedirects); certificates and host names are
+// checked; TLS 1.2 or later. The body streams into a temporary file beside the
+// target, which replaces the target only when the whole transfer succeeded.
+// Progress goes to the monitor; after each piece the idle hook runs (the
+// window processes its messages there, which is how Stop arrives).
+class TFileDownloader : public TObject {
+    QUORLANE_CLASS(TFileDownloader)
+public:
+    TFileDownloader();
+    ~TFileDownloader() override;
+
+    void SetProgressMonitor(TProgressMonitor* monitor) { FMonitor = monitor; }
+    void SetIdleHook(std::function<void()> hook) { FIdleHook = std::move(hook); }
+    void SetTimeouts(int connectSeconds, int totalSeconds);
+    void SetMaxRedirects(int count) { FMaxRedirects = count; }
+
+    // Raises the failure's own message, or "Download Stopped." after Stop; the
+    // target is then left as it was.
+    void Download(const QString& url, const QString& targetFile);
+    // Ends the transfer at the next piece; the monitor shows "Download Stopped." at once.
+    void Stop();
+
+    qint64 ContentLength() const { return FContentLength; }
+    bool Stopped() const { return FStopped; }
+    static QString UserAgent();
+
+private:
+    friend struct TDownloadCallbacks;
+    void TransferStarted(qint64 contentLength, bool chunked);
+    void Received(qint64 bytesSoFar);
+    void Idle();
+    int MonitorCount(qint64 bytes) const;
+
+    TProgressMonitor* FMonitor = nullptr;  // not owned
+    std::function<void()> FIdleHook;
+    int FConnectTimeout = 30;
+    int FTotalTimeout = 3600;
+    int FMaxRedirects = 10;
+    qint64 FContentLength = -1;
+    bool FSizeKnown = false;
+    qint64 FScale = 1;
+    int FFakeProgress = 0;
+    std::atomic<bool> FStopped{false};
+};

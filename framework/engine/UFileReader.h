@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "framework/engine/UDataReader.h"
+
+// Base of every reader whose source is one file. It checks the file, logs facts
+// about it once per run, can add a last column "FileName" with the source
+// file's name, and names the bad-row file of the source.
+class TFileReader : public TDataReader {
+    QUORLANE_CLASS(TFileReader)
+public:
+    TFileReader() = default;
+
+    virtual bool WantsPreviewLog() { return true; }
+    virtual bool WantsLineCount() { return true; }
+    // The value of one of the file's own columns in the current record.
+    virtual QString ColumnValueNoFileName(int index) = 0;
+
+    // Raises "Can not find file: " or "The file is empty: " + the name; else
+    // keeps the name and, when WantsLineCount, takes the line count.
+    void InitFile(const QString& fileName);
+    // Debug lines about the file (name, size, lines, preview), once per run.
+    void LogFileInfo();
+
+    int GetColumnCount() override;
+    QString GetColumnName(int index) override;
+    QString GetColumnValue(int index) override;
+    QString GetDescriptionText() override;  // "From File: " + FileName
+    // The file name less its extension, "_bad", then ".csv" for a ".txt",
+    // ".xls" or ".xlsx" source (exact case), else ".txt".
+    QString GetBadFileName() override;
+
+    void SetFileNameAsColumn(bool value) { FileNameAsColumn = value; }
+    void SetWithoutExt(bool value) { WithoutExt = value; }
+    const QString& FileName() const { return FFileName; }
+    const QStringList& ColumnNames() const { return FColumnNames; }
+    qint64 LineCount() const { return FLineCount; }
+    bool LineCountEstimated() const { return FLineCountEstimated; }
+
+    // The preview text logged by LogFileInfo (file name, line count); none
+    // while not set.
+    static void SetFilePreview(std::function<QString(const QString&, qint64)> preview);
+
+protected:
+    bool FileNameAsColumn = false;
+    bool WithoutExt = false;
+    bool FLineCountEstimated = false;
+    qint64 FLineCount = 0;
+    QString FFileName;
+    QStringList FColumnNames;  // the file's own column names, filled on Open
+};

@@ -1,0 +1,79 @@
+#include "framework/text/ULineTextParser.h"
+
+QChar DelimiterTextToChar(const QString& text) {
+    if (text == QLatin1String("TAB"))
+        return QChar(u'\t');
+    if (text == QLatin1String("WHITESPACE"))
+        return QChar(u' ');
+    return text.isEmpty() ? QChar(0) : text.at(0);
+}
+
+QString DelimiterCharToText(QChar c) {
+    if (c == u'\t')
+        return QStringLiteral("TAB");
+    if (c == u' ')
+        return QStringLiteral("WHITESPACE");
+    return QString(c);
+}
+
+QChar QuoteTextToChar(const QString& text) { return text.isEmpty() ? QChar(0) : text.at(0); }
+
+namespace {
+
+// Skipped before and after values: 1 to 8 and 10 to 32 (not the tab, not 0).
+inline bool IsSkip(char16_t c) { return c != 0 && c != u'\t' && c <= 32; }
+// Characters an unquoted value may hold: from 32 up, tab, LF, CR.
+inline bool IsFieldChar(char16_t c) { return c >= 32 || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+}  // namespace
+
+void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quoteChar, QStringList& values) {
+    values.clear();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = p + text.size();
+    const char16_t delimiter = delimiterChar.unicode();
+    const char16_t quote = quoteChar.unicode();
+    auto ended = [&] { return p >= end || *p == 0; };
+    auto skip = [&] {
+        while (p < end && IsSkip(*p))
+            ++p;
+    };
+    skip();
+    QString value;
+    while (!ended()) {
+        if (quote != 0 && *p == quote) {
+            value.clear();
+            ++p;
+            while (!ended()) {
+                if (*p == quote) {
+                    if (p + 1 < end && p[1] == quote) {
+                        value += QChar(quote);
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                const char16_t* run = p;
+                while (!ended() && *p != quote)
+                    ++p;
+                value.append(reinterpret_cast<const QChar*>(run), p - run);
+            }
+            values << value;
+        } else {
+            const char16_t* run = p;
+            while (p < end && *p != delimiter && IsFieldChar(*p))
+                ++p;
+            values << QString(reinterpret_cast<const QChar*>(run), p - run);
+        }
+        skip();
+        if (!ended() && *p == delimiter) {
+            if (p + 1 >= end || p[1] == 0)
+                values << QString();
+            ++p;
+            skip();
+        }
+    }
+}
+
+void TLineTextParser::Parse() { Split(FText, FDelimiter, FQuoteChar, FItems); }

@@ -1,0 +1,64 @@
+#pragma once
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include "framework/core/UObject.h"
+
+// Where the record builder takes its lines from.
+class TTxtLineSource {
+public:
+    virtual ~TTxtLineSource() = default;
+    virtual bool HasNextLine() = 0;
+    virtual QString NextLine() = 0;
+};
+
+// Joins the lines of a delimited text file into records and splits them into
+// values: a quoted value, or in multi-line mode a record short of the column
+// count, takes the following lines into itself (joined with CR LF).
+//
+// In multi-line mode the record text is split only once its quote characters
+// balance, so a long quoted value is not split again for every line it adds.
+// A record keeps every value it has, also beyond the column count; a shorter
+// one is padded with empty values up to it.
+//
+// Web-server logs: when the first record holds a bracketed time stamp such as
+// [10/Oct/2000:13:55:36 -0700], the first "[" and "]" of every record act as
+// quote characters, so that the time stamp is one value. This needs a quote
+// character; without one, records are split as they are.
+class TTxtRecordBuilder : public TObject {
+    QUORLANE_CLASS(TTxtRecordBuilder)
+public:
+    void SetDelimiter(QChar c) { FDelimiter = c; }
+    void SetQuoteChar(QChar c) { FQuoteChar = c; }
+    void SetMultiLine(bool on) { FMultiLine = on; }
+    void SetColumnCount(int count) { FColumnCount = count; }
+
+    QChar Delimiter() const { return FDelimiter; }
+    QChar QuoteChar() const { return FQuoteChar; }
+    bool MultiLine() const { return FMultiLine; }
+    int ColumnCount() const { return FColumnCount; }
+    const QString& BracketChars() const { return FBracketChars; }
+    // Complete records read since the last Rewind (the header record included).
+    int RecordCount() const { return FRecordCount; }
+
+    // Starts over: record count 0; the web-log check runs again on the next record.
+    void Rewind();
+    // Reads the next record into fields; false when no line was left. A record
+    // cut off by the end of the lines is delivered with the values read so far.
+    bool Next(TTxtLineSource& source, QStringList& fields);
+
+    // Whether text is a web-server log time stamp "dd/mon/yyyy:hh24:mi:ss TZR".
+    static bool IsWebLogTimeStamp(const QString& text);
+
+private:
+    void CheckWebLog(const QString& record);
+    void ReplaceBrackets(QString& record) const;
+
+    QChar FDelimiter = u',';
+    QChar FQuoteChar = u'"';
+    bool FMultiLine = false;
+    int FColumnCount = 0;
+    int FRecordCount = 0;
+    QString FBracketChars;
+};

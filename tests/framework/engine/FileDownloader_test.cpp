@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <memory>
+
+#include "framework/core/UException.h"
+#include "framework/core/UProgressMonitor.h"
+#include "framework/engine/UFileDownloader.h"
+#include "support/TestSupport.h"
+
+namespace {
+// Records what the downloader shows.
+class RecordingMonitor : public TProgressMonitor {
+    QUORLANE_CLASS(RecordingMonitor)
+public:
+    void SetTotal(int count) override { Total = count; }
+    void Progress(int count) override { Counts.push_back(count); }
+    void Finish(int count) override { Finished = count; }
+    void Reset() override { *this = RecordingMonitor(); }
+    void SetNotifyText(const QString&) override {}
+    void SetMessageText(const QString& text) override { Message = text; }
+    RecordingMonitor& operator=(const RecordingMonitor& o) {
+        Total = o.Total; Counts = o.Counts; Finished = o.Finished; Message = o.Message;
+        return *this;
+    }
+    int Total = -2;
+    std::vector<int> Counts;
+    int Finished = -1;
+    QString Message;
+};
+
+class FileDownloaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Server = new QProcess;
+        Server->start("python3", {QString(QUORLANE_SOURCE_DIR) + "/tests/framework/engine/download_server.py"});
+        if (Server->waitForReadyRead(20000))
+            Port = Server->readLine().trimmed().toInt();
+    }
+    static void TearDownTestSuite() {
+        Server->kill();
+        Server->waitForFinished();
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        if (Port <= 0)
+            GTEST_SKIP() << "python3 test server did not start";
+    }
+    static QString Url(const char* path) { return QString("http://127.0.0.1:%1%2").arg(Port).arg(path); }
+
+    // The message of the exception the download raises (empty when none).
+    QString DownloadError(const char* path) {
+        try {
+            Downloader.Download(Url(path), Target);
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return {};
+    }
+
+    static QProcess* Server;
+    static int Port;
+    testsupport::TempDir Dir;
+    QString Target = Dir.File("down/data.csv");
+    RecordingMonitor Monitor;
+    TFileDownloader Downloader;
+};
+QProcess* FileDownloaderTest::Server = nullptr;
+int FileDownloaderTest::Port = 0;
+}  // namespace
+
+TEST_F(FileDownloaderTest, KnownSizeAndRedirect) {
+    QDir().mkpath(Dir.File("down"));
+    Downloader.SetProgressMonitor(&Monitor);
+    for (const char* path : {"/data.csv", "/redirect"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DownloadError(path), QString());
+        EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"));
+        EXPECT_EQ(Downloader.ContentLength(), 27);
+        EXPECT_EQ(Monitor.Total, 27);
+        EXPECT_EQ(Monitor.Counts.back(), 27);
+        EXPECT_EQ(Monitor.Finished, 27);
+        EXPECT_EQ(Monitor.Message, "Download Complete.");
+    }
+    EXPECT_EQ(QDir(Dir.File("down")).entryList(QDir::Files), QStringList{"data.csv"});
+    EXPECT_EQ(DownloadError("/agent"), QString());
+    EXPECT_EQ(testsupport::ReadBytes(Target), TFileDownloader::UserAgent().toUtf8());
+}
+
+TEST_F(FileDownloaderTest, ChunkedBodyShowsMadeUpProgress) {
+    QDir().mkpath(Dir.File("down"));
+    Downloader.SetProgressMonitor(&Monitor);
+    EXPECT_EQ(DownloadError("/chunked"), QString());
+    EXPECT_EQ(Monitor.Total, 100);
+    ASSERT_FALSE(Monitor.Counts.empty());
+    EXPECT_EQ(Monitor.Counts.front(), 5);
+    for (int c : Monitor.Counts)
+        EXPECT_TRUE(c >= 5 && c <= 95 && c % 5 == 0) << c;
+    EXPECT_EQ(Monitor.Finished, 100);
+    EXPECT_EQ(Monitor.Message, "Download Complete.");
+    EXPECT_TRUE(testsupport::ReadBytes(Target).endsWith("line 24\r\n"));
+}
+
+TEST_F(FileDownloaderTest, FailuresLeaveTheTargetAlone) {
+    QDir().mkpath(Dir.File("down"));
+    testsupport::WriteBytes(Target, "previous");
+    Downloader.SetProgressMonitor(&Monitor);
+    Downloader.SetMaxRedirects(3);
+    struct Case {
+        const char* Path;
+        const char* MessagePart;
+    };
+    const Case cases[] = {{"/missing", "404"}, {"/redirect-ftp", "ftp"}, {"/loop", "redirect"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const QString message = DownloadError(c.Path);
+        EXPECT_TRUE(message.contains(c.MessagePart, Qt::CaseInsensitive)) << message.toStdString();
+        EXPECT_EQ(Monitor.Message, "Download Failed.");
+        EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("previous"));
+    }
+    try {
+        Downloader.Download("file:///etc/passwd", Target);
+        ADD_FAILURE() << "a file URL was fetched";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith("Only http and https URLs"));
+    }
+    EXPECT_EQ(QDir(Dir.File("down")).entryList(QDir::Files), QStringList{"data.csv"});
+}
+
+TEST_F(FileDownloaderTest, StopAbortsAndLeavesNoFile) {
+    Downloader.SetProgressMonitor(&Monitor);
+    Downloader.SetIdleHook([this] {
+        if (!Monitor.Counts.empty() && !Downloader.Stopped())
+            Downloader.Stop();
+    });
+    QDir().mkpath(Dir.File("down"));
+    EXPECT_EQ(DownloadError("/slow"), "Download Stopped.");
+    EXPECT_EQ(Monitor.Message, "Download Stopped.");
+    EXPECT_EQ(Monitor.Counts.back(), 0);
+    EXPECT_TRUE(QDir(Dir.File("down")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(FileDownloaderTest, TotalTimeout) {
+    QDir().mkpath(Dir.File("down"));
+    Downloader.SetTimeouts(5, 1);
+    const QString message = DownloadError("/slow");
+    EXPECT_TRUE(message.contains("timed out", Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_TRUE(QDir(Dir.File("down")).entryList(QDir::Files).isEmpty());
+}
