@@ -2,6 +2,7 @@
 
 #include "framework/core/UException.h"
 #include "framework/core/UProgressMonitor.h"
+#include "framework/model/UQuorlaneSessionObjectFactory.h"
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -30,6 +31,7 @@ int TQuorlane::RunGUI() {
 }
 
 std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
-    // The product's session object factory is created here once it exists.
-    return nullptr;
+    auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
+    factory->AfterConstruction();
+    return factory;
 }

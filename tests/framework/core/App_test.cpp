@@ -80,7 +80,8 @@ TEST_F(AppTest, OneInstanceAndItsReferences) {
     EXPECT_EQ(TApp::Instance(), app);
     EXPECT_EQ(TConvertApp::Instance(), app);
     EXPECT_EQ(app->AppName(), "test_framework_core");
-    EXPECT_EQ(SessionObjectFactory, nullptr);  // the product factory is not registered yet
+    EXPECT_EQ(SessionObjectFactory, app->Factory());
+    EXPECT_EQ(SessionObjectFactory->ClassName(), "TQuorlaneSessionObjectFactory");
     EXPECT_TRUE(app->SourceDBType().isEmpty());
     EXPECT_THROW(TQuorlane second, EAbort);
     EXPECT_FALSE(TApp::IsGUI());

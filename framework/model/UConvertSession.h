@@ -1,0 +1,80 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "framework/model/UConvertMiscOptions.h"
+#include "framework/model/UConvertRowsSelectOptions.h"
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/model/UDestSetOptions.h"
+#include "framework/model/UItemMapOptions.h"
+#include "framework/model/USourceSetOptions.h"
+#include "framework/model/UTaskSession.h"
+
+// What ConfigOne hands the convert item for the item that runs next.
+struct TConvertItemSetup {
+    bool IsMultiItem = false;
+    TConvertTypeOptions* ConvertTypeOptions = nullptr;
+    TSourceOptions* SourceOptions = nullptr;
+    TDestOptions* DestOptions = nullptr;
+    TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
+    TConvertMiscOptions* MiscOptions = nullptr;
+};
+
+// One saved conversion: six options objects in a fixed order (convert type,
+// source set, destination set, item map, rows select, misc), which is also the
+// order of their keys in the file.
+//
+// Two-phase: the factory's NewSession constructs it and calls
+// AfterConstruction(), which asks the factory for the sets and the item map.
+class TConvertSession : public TTaskSession {
+    QUORLANE_CLASS(TConvertSession)
+public:
+    explicit TConvertSession(std::unique_ptr<TConvertTypeOptions> convertTypeOptions);
+    ~TConvertSession() override;
+    void AfterConstruction() override;
+
+    // Saves through a temporary file renamed over the old one; raises
+    // "Cannot write session file <name>" when that fails.
+    void SaveToFile(const QString& fileName) override;
+    bool Equals(const TTaskSession& other) const override;
+    void SaveModels(const QString& fileName) override;
+    bool IsBlank() const override;
+    std::unique_ptr<TTaskSession> NewSameSession() const override;
+    QString GetItemDescription() const override;
+
+    // Points both sets at item n and fills ItemSetup for it.
+    void ConfigOne(int n);
+    int ItemCount() const;
+    bool NeedConvert() const;
+    void AfterConvertOne(int n);
+    QString GetSourceItemName() const;
+    QString GetDestItemName() const;
+    void LogModels() const;
+
+    const std::vector<std::unique_ptr<TDataConvertModel>>& Models() const { return FModels; }
+    TConvertTypeOptions* ConvertTypeOptions() const { return FConvertTypeOptions; }
+    TSourceSetOptions* SourceSetOptions() const { return FSourceSetOptions; }
+    TDestSetOptions* DestSetOptions() const { return FDestSetOptions; }
+    TItemMapOptions* ItemMapOptions() const { return FItemMapOptions; }
+    TConvertRowsSelectOptions* RowsSelectOptions() const { return FRowsSelectOptions; }
+    TConvertMiscOptions* MiscOptions() const { return FMiscOptions; }
+    const TConvertItemSetup& ItemSetup() const { return FItemSetup; }
+    // The convert item the executor runs (created by name when the engine has
+    // registered it; null otherwise).
+    TObject* ConvertItem() const { return FConvertItem.get(); }
+
+protected:
+    void LoadModels(const QString& fileName) override;
+
+private:
+    std::unique_ptr<TConvertTypeOptions> FPendingTypeOptions;  // until AfterConstruction
+    std::vector<std::unique_ptr<TDataConvertModel>> FModels;
+    TConvertTypeOptions* FConvertTypeOptions = nullptr;
+    TSourceSetOptions* FSourceSetOptions = nullptr;
+    TDestSetOptions* FDestSetOptions = nullptr;
+    TItemMapOptions* FItemMapOptions = nullptr;
+    TConvertRowsSelectOptions* FRowsSelectOptions = nullptr;
+    TConvertMiscOptions* FMiscOptions = nullptr;
+    TConvertItemSetup FItemSetup;
+    std::unique_ptr<TObject> FConvertItem;
+};

@@ -1,0 +1,286 @@
+#include "framework/model/UConvertSessionObjectFactory.h"
+
+#include <QFileInfo>
+
+#include "framework/core/UConvertApp.h"
+#include "framework/core/ULog.h"
+#include "framework/core/ULogConvertOutputer.h"
+#include "framework/model/U1ItemDestSetOptions.h"
+#include "framework/model/U1ItemSourceSetOptions.h"
+#include "framework/model/U1To1ItemMapOptions.h"
+#include "framework/model/UConvertSession.h"
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/model/UFileExportOptions.h"
+#include "framework/model/UNItemDestSetOptions.h"
+#include "framework/model/UNItemSourceSetOptions.h"
+#include "framework/model/UNTo1ItemMapOptions.h"
+#include "framework/model/UNToNItemMapOptions.h"
+#include "framework/model/URttiUtil.h"
+
+namespace {
+
+const QString ClassPrefix = QStringLiteral("TConvertSessionObjectFactory.");
+
+QHash<QString, TConvertSessionObjectFactory::TDirectCreator>& DirectCreators() {
+    static QHash<QString, TConvertSessionObjectFactory::TDirectCreator> creators;
+    return creators;
+}
+
+void SetLine(QHash<QString, TConvertSessionObjectFactory::TTypeStemList>& table, const QString& typeName,
+             const QString& role, const QString& stem) {
+    auto& list = table[role];
+    for (auto& line : list)
+        if (line.first.compare(typeName, Qt::CaseInsensitive) == 0) {
+            line.second = stem;
+            return;
+        }
+    list.append({typeName, stem});
+}
+
+QString Lookup(const QHash<QString, TConvertSessionObjectFactory::TTypeStemList>& table, const QString& typeName,
+               const QString& role, const QString& operation, const QString& side) {
+    const QString key = (typeName == QStringLiteral("Csv") || typeName == QStringLiteral("Tsv"))
+                            ? QStringLiteral("Txt")
+                            : typeName;
+    const QString tail = side + QStringLiteral("/ClassType: ") + typeName + QLatin1Char('/') + role;
+    auto it = table.constFind(role);
+    if (it == table.constEnd())
+        throw Exception(ClassPrefix + operation + QStringLiteral(" TryGetValue False Error ") + tail);
+    QString stem;
+    for (const auto& line : *it)
+        if (line.first.compare(key, Qt::CaseInsensitive) == 0) {
+            stem = line.second;
+            break;
+        }
+    if (stem.isEmpty())
+        throw Exception(ClassPrefix + operation + QStringLiteral(" Result Empty Error ") + tail);
+    return stem;
+}
+
+std::unique_ptr<TObject> CreateForStem(const QString& stem, const QString& typeName) {
+    auto it = DirectCreators().constFind(stem);
+    if (it != DirectCreators().constEnd()) {
+        const QString arg = stem.startsWith(QStringLiteral("ShowDataSource"))
+                                ? TConvertSessionObjectFactory::OriginName(typeName)
+                                : typeName;
+        std::unique_ptr<TObject> obj = (*it)(arg);
+        obj->AfterConstruction();
+        return obj;
+    }
+    return TRttiUtil::CreateObject(TConvertSessionObjectFactory::QualifiedClassName(stem));
+}
+
+[[noreturn]] void RaiseShape(const QString& operation, const TConvertTypeOptions& options) {
+    throw Exception(ClassPrefix + operation + QStringLiteral(" Error ConvertTypeOptions: ") + options.Describe());
+}
+
+template <class T>
+std::unique_ptr<T> Built(std::unique_ptr<T> obj) {
+    obj->AfterConstruction();
+    return obj;
+}
+
+}  // namespace
+
+TConvertSessionObjectFactory& ConvertFactory() {
+    auto* f = dynamic_cast<TConvertSessionObjectFactory*>(SessionObjectFactory);
+    if (!f)
+        throw Exception(QStringLiteral("Session object factory is not set."));
+    return *f;
+}
+
+void TConvertSessionObjectFactory::AfterConstruction() {
+    RegisterFileExtensions();
+    RegisterSessionFileSettings();
+    RegisterFormClasses();
+    RegisterTypeClasses();
+}
+
+bool TConvertSessionObjectFactory::IsSessionFile(const QString& fileName) const {
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.isEmpty())
+        return false;
+    const QString ext = QLatin1Char('.') + suffix;
+    for (const auto& e : FFileExtensions)
+        if (e.first == ext)
+            return true;
+    return false;
+}
+
+std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::LoadSession(const QString& fileName) {
+    std::unique_ptr<TConvertTypeOptions> options = TConvertTypeOptions::FromFile(fileName);
+    if (!options) {
+        const QString suffix = QFileInfo(fileName).suffix();
+        options = TConvertTypeOptions::FromTypeName(
+            GetConvertTypeByExtension(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    }
+    if (options->DestType == QStringLiteral("SelectFile"))
+        options->DestType = TConvertTypeOptions::ReadLegacyDestType(fileName);
+    else if (options->DestType == QStringLiteral("SelectFileSet"))
+        options->DestType = TConvertTypeOptions::ReadLegacyDestType(fileName) + QStringLiteral("Set");
+    std::unique_ptr<TConvertSession> session = NewSession(std::move(options));
+    session->LoadFromFile(fileName);
+    return session;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecutor(const QString&) {
+    return TRttiUtil::CreateObject(QualifiedClassName(QStringLiteral("ConvertSessionExecutor")));
+}
+
+std::unique_ptr<TOutputer> TConvertSessionObjectFactory::NewOutputer(const QString&, const QString& logFileName) {
+    auto outputer = std::make_unique<TLogConvertOutputer>();
+    outputer->SetLogFile(logFileName);
+    return outputer;
+}
+
+TDialogChoice TConvertSessionObjectFactory::DialogFor(const QString& itemType, const QString& dialogKind) const {
+    if (dialogKind == QStringLiteral("Summary"))
+        return {itemType == QStringLiteral("Table") ? QStringLiteral("TPreviewSummaryDlg")
+                                                   : QStringLiteral("TSimpleSummaryDlg"),
+                QString()};
+    if (dialogKind == QStringLiteral("Convert"))
+        return {IsSetType(itemType) ? QStringLiteral("TOutputAllDlg") : QStringLiteral("TOutputDlg"), QString()};
+    throw Exception(QStringLiteral("Error ItemType/DlgType: ") + itemType + QLatin1Char('/') + dialogKind);
+}
+
+void TConvertSessionObjectFactory::RegisterFileExtension(const QString& extension, const QString& convertKind) {
+    for (auto& e : FFileExtensions)
+        if (e.first == extension) {
+            e.second = convertKind;
+            return;
+        }
+    FFileExtensions.append({extension, convertKind});
+}
+
+void TConvertSessionObjectFactory::RegisterSessionFileSetting(const QString& convertKind,
+                                                              const TSessionFileSetting& setting) {
+    FSessionFileSettings.insert(convertKind, setting);
+}
+
+void TConvertSessionObjectFactory::RegisterSourceClass(const QString& typeName, const QString& role,
+                                                       const QString& stem) {
+    SetLine(FSourceClasses, typeName, role, stem);
+}
+
+void TConvertSessionObjectFactory::RegisterDestClass(const QString& typeName, const QString& role,
+                                                     const QString& stem) {
+    SetLine(FDestClasses, typeName, role, stem);
+}
+
+QString TConvertSessionObjectFactory::GetSourceTypeClass(const QString& typeName, const QString& role) const {
+    return Lookup(FSourceClasses, typeName, role, QStringLiteral("GetSourceTypeClass"), QStringLiteral("SourceType"));
+}
+
+QString TConvertSessionObjectFactory::GetDestTypeClass(const QString& typeName, const QString& role) const {
+    return Lookup(FDestClasses, typeName, role, QStringLiteral("GetDestTypeClass"), QStringLiteral("DestType"));
+}
+
+TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(const QString& convertKind) const {
+    return FSessionFileSettings.value(convertKind);
+}
+
+QString TConvertSessionObjectFactory::GetConvertTypeByExtension(const QString& extension) const {
+    for (const auto& e : FFileExtensions)
+        if (e.first.compare(extension, Qt::CaseInsensitive) == 0)
+            return e.second;
+    return QString();
+}
+
+QString TConvertSessionObjectFactory::QualifiedClassName(const QString& stem) {
+    return QStringLiteral("U") + stem + QStringLiteral(".T") + stem;
+}
+
+QString TConvertSessionObjectFactory::OriginName(const QString& typeName) {
+    return typeName + QStringLiteral("_Origin");
+}
+
+QString TConvertSessionObjectFactory::GetSetItemsName(const QString& typeName) { return SetItemsName(typeName); }
+
+bool TConvertSessionObjectFactory::IsFileSourceType(const QString& typeName) {
+    static const QStringList kTypes = {QStringLiteral("Txt"),   QStringLiteral("Csv"), QStringLiteral("Tsv"),
+                                       QStringLiteral("Ini"),   QStringLiteral("Excel"), QStringLiteral("Xml"),
+                                       QStringLiteral("Json"),  QStringLiteral("Rdf")};
+    return kTypes.contains(typeName);
+}
+
+void TConvertSessionObjectFactory::RegisterDirectCreator(const QString& stem, TDirectCreator creator) {
+    DirectCreators().insert(stem, std::move(creator));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceRoleObject(const QString& typeName,
+                                                                           const QString& role) const {
+    return CreateForStem(GetSourceTypeClass(typeName, role), typeName);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestRoleObject(const QString& typeName,
+                                                                         const QString& role) const {
+    return CreateForStem(GetDestTypeClass(typeName, role), typeName);
+}
+
+std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const QString& typeName) const {
+    return TRttiUtil::CheckedCast<TSourceOptions>(NewSourceRoleObject(typeName, QStringLiteral("SourceOptions")));
+}
+
+std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSourceSetChoiceOptions(
+    const QString& typeName) const {
+    return TRttiUtil::CheckedCast<TSourceSetChoiceOptions>(
+        NewSourceRoleObject(typeName, QStringLiteral("SourceSetChoiceOptions")));
+}
+
+std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const QString& typeName) const {
+    return TRttiUtil::CheckedCast<TDestOptions>(NewDestRoleObject(typeName, QStringLiteral("DestOptions")));
+}
+
+std::unique_ptr<TFileExportOptions> TConvertSessionObjectFactory::NewFileExportOptions(
+    const QString& typeName) const {
+    return TRttiUtil::CheckedCast<TFileExportOptions>(
+        NewDestRoleObject(typeName, QStringLiteral("FileExportOptions")));
+}
+
+std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSetContainOptions(
+    const QString& typeName) const {
+    return TRttiUtil::CheckedCast<TDestSetContainOptions>(
+        NewDestRoleObject(typeName, QStringLiteral("DestSetContainOptions")));
+}
+
+std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1())
+        return Built<TSourceSetOptions>(std::make_unique<T1ItemSourceSetOptions>(options.SourceType));
+    if (options.IsNTo1())
+        return Built<TSourceSetOptions>(std::make_unique<TNItemSourceSetOptions>(
+            SetBaseType(options.SourceType), QStringLiteral("SetTypeNTo1")));
+    if (options.IsNToN())
+        return Built<TSourceSetOptions>(std::make_unique<TNItemSourceSetOptions>(
+            SetBaseType(options.SourceType), QStringLiteral("SetTypeNToN")));
+    RaiseShape(QStringLiteral("NewSourceSetOptions"), options);
+}
+
+std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1() || options.IsNTo1())
+        return Built<TDestSetOptions>(std::make_unique<T1ItemDestSetOptions>(options.DestType));
+    if (options.IsNToN())
+        return Built<TDestSetOptions>(std::make_unique<TNItemDestSetOptions>(SetBaseType(options.DestType)));
+    RaiseShape(QStringLiteral("NewDestSetOptions"), options);
+}
+
+std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1())
+        return Built<TItemMapOptions>(std::make_unique<T1To1ItemMapOptions>());
+    if (options.IsNTo1())
+        return Built<TItemMapOptions>(std::make_unique<TNTo1ItemMapOptions>());
+    if (options.IsNToN())
+        return Built<TItemMapOptions>(std::make_unique<TNToNItemMapOptions>(options));
+    RaiseShape(QStringLiteral("NewItemMapOptions"), options);
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
+    std::unique_ptr<TConvertTypeOptions> options) {
+    const QString kind = options->ConvertType;
+    auto session = std::make_unique<TConvertSession>(std::move(options));
+    session->AfterConstruction();
+    session->ApplyFileSetting(GetSessionFileSetting(kind));
+    return session;
+}

@@ -1,0 +1,114 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "framework/model/USessionFileSetting.h"
+#include "framework/model/USessionObjectFactory.h"
+
+class TConvertTypeOptions;
+class TConvertSession;
+class TSourceOptions;
+class TSourceSetOptions;
+class TSourceSetChoiceOptions;
+class TDestOptions;
+class TDestSetOptions;
+class TDestSetContainOptions;
+class TFileExportOptions;
+class TItemMapOptions;
+class TItemMapSourceColumnOptions;
+class TItemMapDestColumnOptions;
+
+// A page form chosen for a kind of wizard page: the form class and the text
+// its type setting is called with right after creation (empty: none).
+struct TDialogChoice {
+    QString FormClass;
+    QString Setting;
+};
+
+// The session object factory of the convert sessions: tables from a type name
+// and a role to a class stem, and every operation that builds a part of a
+// session from its convert type options.
+//
+// Two-phase: the creator calls AfterConstruction(), which runs the registering
+// operations in this order: file extensions, session file settings, form
+// classes, type classes.
+class TConvertSessionObjectFactory : public TSessionObjectFactory {
+    QUORLANE_CLASS(TConvertSessionObjectFactory)
+public:
+    using TTypeStemList = QList<QPair<QString, QString>>;  // type = stem, in registration order
+    using TDirectCreator = std::function<std::unique_ptr<TObject>(const QString& typeName)>;
+
+    void AfterConstruction() override;
+
+    // --- TSessionObjectFactory
+    bool IsSessionFile(const QString& fileName) const override;
+    std::unique_ptr<TTaskSession> LoadSession(const QString& fileName) override;
+    std::unique_ptr<TObject> NewExecutor(const QString& sessionFileName) override;
+    std::unique_ptr<TOutputer> NewOutputer(const QString& sessionFileName, const QString& logFileName) override;
+
+    // --- registering operations of the product
+    virtual void RegisterFileExtensions() = 0;
+    virtual void RegisterSessionFileSettings() = 0;
+    virtual void RegisterFormClasses() = 0;
+    virtual void RegisterTypeClasses() = 0;
+    virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const QString& typeName) = 0;
+    virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const QString& typeName) = 0;
+    // The page form of a wizard page kind ("Summary", "Convert" here); raises
+    // "Error ItemType/DlgType: <type>/<kind>" for any other kind.
+    virtual TDialogChoice DialogFor(const QString& itemType, const QString& dialogKind) const;
+    virtual bool ShowAllFieldMapColumns() const { return true; }
+
+    // --- tables
+    void RegisterFileExtension(const QString& extension, const QString& convertKind);
+    void RegisterSessionFileSetting(const QString& convertKind, const TSessionFileSetting& setting);
+    void RegisterSourceClass(const QString& typeName, const QString& role, const QString& stem);
+    void RegisterDestClass(const QString& typeName, const QString& role, const QString& stem);
+    const QHash<QString, TTypeStemList>& SourceClasses() const { return FSourceClasses; }
+    const QHash<QString, TTypeStemList>& DestClasses() const { return FDestClasses; }
+
+    QString GetSourceTypeClass(const QString& typeName, const QString& role) const;
+    QString GetDestTypeClass(const QString& typeName, const QString& role) const;
+    TSessionFileSetting GetSessionFileSetting(const QString& convertKind) const;
+    QString GetConvertTypeByExtension(const QString& extension) const;
+    static QString QualifiedClassName(const QString& stem);
+    static QString OriginName(const QString& typeName);
+    static QString GetSetItemsName(const QString& typeName);
+    static bool IsFileSourceType(const QString& typeName);
+
+    // A stem that names a framework class with a constructor of its own (it
+    // takes the type name); such classes are created directly, not by name.
+    static void RegisterDirectCreator(const QString& stem, TDirectCreator creator);
+
+    // Creation by type and role: the object of the role's stem for the type
+    // (not yet AfterConstruction'ed for direct creators: this does it).
+    std::unique_ptr<TObject> NewSourceRoleObject(const QString& typeName, const QString& role) const;
+    std::unique_ptr<TObject> NewDestRoleObject(const QString& typeName, const QString& role) const;
+
+    std::unique_ptr<TSourceOptions> NewSourceOptions(const QString& typeName) const;
+    std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString& typeName) const;
+    std::unique_ptr<TDestOptions> NewDestOptions(const QString& typeName) const;
+    std::unique_ptr<TFileExportOptions> NewFileExportOptions(const QString& typeName) const;
+    std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const QString& typeName) const;
+
+    // Creation per shape.
+    std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& options) const;
+    std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& options) const;
+    std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& options) const;
+
+    // A session built from the options (which it then owns), with its kind's file setting.
+    std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> options);
+
+private:
+    QList<QPair<QString, QString>> FFileExtensions;
+    QHash<QString, TSessionFileSetting> FSessionFileSettings;
+    QHash<QString, TTypeStemList> FSourceClasses;
+    QHash<QString, TTypeStemList> FDestClasses;
+};
+
+// The application's factory as a convert session factory; raises when the
+// application has set none.
+TConvertSessionObjectFactory& ConvertFactory();

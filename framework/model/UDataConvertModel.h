@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+
+#include "framework/core/UException.h"
+#include "framework/core/UObject.h"
+#include "framework/model/URttiUtil.h"
+
+// Base of every options object: it saves its own keys into a section of a
+// session file and reads them back.
+class TDataConvertModel : public TObject {
+    QUORLANE_CLASS(TDataConvertModel)
+public:
+    virtual void SaveToFile(const QString& fileName, const QString& section) = 0;
+    virtual void LoadFromFile(const QString& fileName, const QString& section) = 0;
+    // True when the other model holds the same settings; a model of another
+    // class raises the cast error.
+    virtual bool Equals(const TDataConvertModel& other) const = 0;
+    virtual void AfterLoad() {}
+    virtual QString ToString() const { return QStringLiteral("DataConvertModel class ") + ClassName(); }
+};
+
+// While one of these exists, loading options reads keys only: no download and
+// no source sample (used to compare a session with its file).
+class TSideEffectFreeLoad {
+public:
+    TSideEffectFreeLoad() { ++Depth(); }
+    ~TSideEffectFreeLoad() { --Depth(); }
+    TSideEffectFreeLoad(const TSideEffectFreeLoad&) = delete;
+    TSideEffectFreeLoad& operator=(const TSideEffectFreeLoad&) = delete;
+    static bool Active() { return Depth() > 0; }
+
+private:
+    static int& Depth() {
+        static int depth = 0;
+        return depth;
+    }
+};
+
+// Checked conversion of a model passed to Equals or Assign: raises the cast
+// error naming the declared class when the model is of another class.
+template <class T>
+const T& ModelCast(const TObject& model, const QString& declared = QStringLiteral("TDataConvertModel")) {
+    if (const T* t = dynamic_cast<const T*>(&model))
+        return *t;
+    throw Exception(TRttiUtil::CastErrorText(declared, T::StaticClassName(), model.ClassName()));
+}

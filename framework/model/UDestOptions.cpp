@@ -1,0 +1,40 @@
+#include "framework/model/UDestOptions.h"
+
+bool TDestOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TDestOptions>(other);
+    return FieldNames == o.FieldNames && FieldDateFormats == o.FieldDateFormats && FieldNullIfs == o.FieldNullIfs;
+}
+
+void TDestOptions::PrepareConvert() {
+    AfterLoad();
+    PrepareDataWriter();
+}
+
+void TDestOptions::ClearFields() {
+    FieldNames.clear();
+    FieldDateFormats.Clear();
+    FieldNullIfs.Clear();
+    NumericFields.clear();
+}
+
+void TDestOptions::AddField(const TDestItemInfo& info, bool askMatcher) {
+    FieldNames.append(info.Name);
+    if (!info.Name.isEmpty() && (askMatcher ? AcceptsDateFormat(info.Name) : !info.DateFormat.isEmpty()))
+        FieldDateFormats.Set(info.Name, info.DateFormat);
+    if (!info.NullIf.isEmpty())
+        FieldNullIfs.Set(info.Name, info.NullIf);
+    if (info.IsNumeric)
+        NumericFields.append(info.Name);
+}
+
+void TDestOptions::AddFieldInfo(const TDestItemInfo& info) { AddField(info, true); }
+
+void TDestOptions::AddDestItemInfo(const TDestItemInfo& info) { AddField(info, false); }
+
+bool TDestOptions::IsFieldNumeric(int n) const {
+    const QString name = GetFieldName(n);
+    for (const QString& f : NumericFields)
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}

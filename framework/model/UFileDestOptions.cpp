@@ -1,0 +1,110 @@
+#include "framework/model/UFileDestOptions.h"
+
+#include "framework/engine/UFileWriter.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/USessionValues.h"
+
+namespace {
+const QString KeyFields = QStringLiteral("Fields");
+}
+
+TFileDestOptions::~TFileDestOptions() { FreeDataWriter(); }
+
+void TFileDestOptions::AfterConstruction() {
+    TDestOptions::AfterConstruction();
+    FDestFileOptions = std::make_unique<TDestFileOptions>();
+    FExportOptions = ConvertFactory().NewFileExportOptions(FDestType);
+}
+
+QString TFileDestOptions::CheckFieldName(const QString& name) {
+    if (name.contains(QLatin1Char('|')) || name.contains(QLatin1Char('*')))
+        return QStringLiteral("Destination field name \"") + name +
+               QStringLiteral("\" can not contain \"|\" or \"*\".");
+    return QString();
+}
+
+QString TFileDestOptions::ValidateFields() const {
+    for (const QString& name : FieldNames) {
+        const QString message = CheckFieldName(name);
+        if (!message.isEmpty())
+            return message;
+    }
+    return QString();
+}
+
+QString TFileDestOptions::FieldsText() const {
+    QStringList items;
+    for (const QString& name : FieldNames)
+        items.append(name + QStringLiteral("**") + FieldDateFormats.Value(name) + QLatin1Char('*') +
+                     FieldNullIfs.Value(name));
+    return items.join(QLatin1Char('|'));
+}
+
+void TFileDestOptions::SaveToFile(const QString& fileName, const QString& section) {
+    const QString refusal = ValidateFields();
+    if (!refusal.isEmpty())
+        throw Exception(refusal);
+    FDestFileOptions->SaveToFile(fileName, section);
+    FExportOptions->SaveToFile(fileName, section);
+    TSessionWriter(fileName).WriteString(section, KeyFields, FieldsText());
+}
+
+void TFileDestOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    FDestFileOptions->LoadFromFile(fileName, section);
+    FExportOptions->FileName = FDestFileOptions->DestFile;
+    FExportOptions->LoadFromFile(fileName, section);
+    // The file holds the whole field list: a second load replaces, not adds.
+    ClearFields();
+    const QString value = TSessionReader(fileName).ReadString(section, KeyFields);
+    if (value.isEmpty())
+        return;
+    for (const QString& item : value.split(QLatin1Char('|'))) {
+        const QStringList parts = item.split(QLatin1Char('*'));
+        if (parts.size() < 4)
+            throw Exception(QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error."));
+        AddDestItemInfo({parts[0], parts[2], parts[3], false});
+    }
+}
+
+bool TFileDestOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TFileDestOptions>(other);
+    return FDestFileOptions->Equals(*o.FDestFileOptions) && FExportOptions->Equals(*o.FExportOptions) &&
+           TDestOptions::Equals(other);
+}
+
+void TFileDestOptions::FreeDataWriter() {
+    if (FExportOptions)
+        FExportOptions->FreeWriter();
+    DataWriter = nullptr;
+}
+
+void TFileDestOptions::PrepareDataWriter() {
+    FreeDataWriter();
+    FExportOptions->FileName = FDestFileOptions->DestFile;
+    FExportOptions->CreateWriter();
+    auto* writer = CheckedCast<TFileWriter>(FExportOptions->DataWriter(), QStringLiteral("TDataWriter"));
+    writer->SetFileName(FDestFileOptions->DestFile);
+    writer->SetEncodingName(FDestFileOptions->Encoding);
+    FExportOptions->SetDestFields(FieldNames, FieldDateFormats, FieldNullIfs, NumericFields);
+    FExportOptions->ApplyToWriter();
+    DataWriter = FExportOptions->DataWriter();
+}
+
+bool TFileDestOptions::NeedRefreshAfterNTo1First() const { return FExportOptions->NeedRefreshAfterNTo1First(); }
+
+void TFileDestOptions::RefreshAfterNTo1First(const QStringList& columnNames) {
+    FieldNames = columnNames;
+    FExportOptions->SetColumnNames(columnNames);
+    FExportOptions->ApplyToWriter();
+}
+
+QString TFileDestOptions::GetDestText() const {
+    return QStringLiteral("File: ") + FDestFileOptions->DestFile + QLatin1Char(' ') + FExportOptions->GetSettingsText();
+}
+
+QString TFileDestOptions::GetItemName() const {
+    const QString& f = FDestFileOptions->DestFile;
+    const qsizetype i = std::max({f.lastIndexOf(QLatin1Char('\\')), f.lastIndexOf(QLatin1Char(':')),
+                                  f.lastIndexOf(QLatin1Char('/'))});
+    return f.mid(i + 1);
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+
+#include "framework/model/UDestFileOptions.h"
+#include "framework/model/UDestOptions.h"
+#include "framework/model/UFileExportOptions.h"
+
+// The destination options of every destination type: one output file, the
+// format's export settings and the field settings (key Fields).
+//
+// Two-phase: AfterConstruction() asks the session object factory for the
+// export options of the type.
+class TFileDestOptions : public TDestOptions {
+    QUORLANE_CLASS(TFileDestOptions)
+public:
+    explicit TFileDestOptions(QString destType) : FDestType(std::move(destType)) {}
+    ~TFileDestOptions() override;
+    void AfterConstruction() override;
+
+    const QString& DestType() const { return FDestType; }
+    TDestFileOptions* DestFileOptions() const { return FDestFileOptions.get(); }
+    TFileExportOptions* ExportOptions() const { return FExportOptions.get(); }
+    QString GetDestFile() const { return FDestFileOptions->DestFile; }
+
+    void SaveToFile(const QString& fileName, const QString& section) override;
+    void LoadFromFile(const QString& fileName, const QString& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void CreateDataWriter() override {}
+    void FreeDataWriter() override;
+    // Makes a new writer for a run, freeing the previous run's.
+    void PrepareDataWriter() override;
+    bool NeedRefreshAfterNTo1First() const override;
+    void RefreshAfterNTo1First(const QStringList& columnNames) override;
+    QString GetDestText() const override;
+    QString GetItemName() const override;
+    bool AcceptsDateFormat(const QString&) const override { return true; }
+
+    // The Fields value: name**dateformat*nullif per field, joined by "|".
+    QString FieldsText() const;
+    // The message that refuses a field name Fields cannot hold ("|" or "*");
+    // empty for a good name.
+    static QString CheckFieldName(const QString& name);
+    // The first refusal among the fields; empty when all can be stored.
+    QString ValidateFields() const;
+
+private:
+    QString FDestType;
+    std::unique_ptr<TDestFileOptions> FDestFileOptions;
+    std::unique_ptr<TFileExportOptions> FExportOptions;
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include "framework/model/UItemMapSourceColumnOptions.h"
+
+// The source-item column of a file source: the selected files, key SelectedFiles.
+class TFileItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
+    QUORLANE_CLASS(TFileItemMapSourceColumnOptions)
+public:
+    void SaveToFile(const QString& fileName, const QString& section) override;
+    void LoadFromFile(const QString& fileName, const QString& section) override;
+
+    // Names joined by ","; a name with a blank, control character, "," or
+    // double quote is quoted, inner quotes doubled.
+    static QString JoinNames(const QStringList& names);
+    // Split at commas and at blanks outside double quotes, quoting removed.
+    static QStringList SplitNames(const QString& text);
+};

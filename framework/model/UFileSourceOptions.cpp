@@ -1,0 +1,120 @@
+#include "framework/model/UFileSourceOptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "framework/core/UApp.h"
+#include "framework/core/ULog.h"
+#include "framework/engine/UFileDownloader.h"
+#include "framework/engine/UFileReader.h"
+#include "framework/model/USessionValues.h"
+
+namespace {
+TFileSourceOptions::TDownloadFunc& Downloader() {
+    static TFileSourceOptions::TDownloadFunc downloader;
+    return downloader;
+}
+
+std::function<bool()>& WindowModeQuery() {
+    static std::function<bool()> query;
+    return query;
+}
+
+bool IsWindowMode() { return WindowModeQuery() ? WindowModeQuery()() : TApp::IsGUI(); }
+
+// The file name part after the last "/" or "\".
+QString FileNamePart(const QString& path) {
+    const qsizetype i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(i + 1);
+}
+}  // namespace
+
+void TFileSourceOptions::SetDownloader(TDownloadFunc downloader) { Downloader() = std::move(downloader); }
+
+void TFileSourceOptions::SetWindowModeQuery(std::function<bool()> query) { WindowModeQuery() = std::move(query); }
+
+void TFileSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
+    TSourceOptions::SaveToFile(fileName, section);
+    TSessionWriter w(fileName);
+    w.WriteString(section, QStringLiteral("SourceFile"), FileName);
+    w.WriteString(section, QStringLiteral("SourceUrl"), SourceUrl);
+}
+
+void TFileSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    TSourceOptions::LoadFromFile(fileName, section);
+    TSessionReader r(fileName);
+    SetFileName(r.ReadString(section, QStringLiteral("SourceFile")));
+    if (FileName.isEmpty())
+        SetFileName(r.ReadString(section, QStringLiteral("DataFile")));
+    SourceUrl = r.ReadString(section, QStringLiteral("SourceUrl"));
+    if (!SourceUrl.isEmpty() && !TSideEffectFreeLoad::Active() && (!IsWindowMode() || !QFile::exists(FileName)))
+        Download();
+}
+
+void TFileSourceOptions::Download() {
+    TLogger* log = TLog::GetLogger(QStringLiteral("cmdline"));
+    log->Info(QStringLiteral("Start download"));
+    log->Info(QStringLiteral("From ") + UrlForLog(SourceUrl));
+    log->Info(QStringLiteral("To ") + FileName);
+    QString message;
+    try {
+        if (Downloader()) {
+            Downloader()(SourceUrl, FileName);
+        } else {
+            TFileDownloader downloader;
+            downloader.Download(SourceUrl, FileName);
+        }
+    } catch (const Exception& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    log->Info(QStringLiteral("End download"));
+    if (!message.isEmpty())
+        throw Exception(QStringLiteral("Download exception: ") + message);
+}
+
+bool TFileSourceOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TFileSourceOptions>(other);
+    if (SetType == QStringLiteral("SetType1To1")) {
+        if (SourceUrl.isEmpty() ? GetFileName() != o.GetFileName() : SourceUrl != o.SourceUrl)
+            return false;
+    }
+    return TSourceOptions::Equals(other);
+}
+
+TDataReader* TFileSourceOptions::ApplyToReader() {
+    auto* reader = CheckedCast<TFileReader>(FReader.get(), QStringLiteral("TDataReader"));
+    reader->SetFileNameAsColumn(WithFileNameColumn);
+    reader->SetWithoutExt(FileNameWithoutExt);
+    return reader;
+}
+
+void TFileSourceOptions::RefreshTableStruct() {
+    SelectAllColumns();
+    TableColumnNames = GetSelectedColumnNames();
+}
+
+QString TFileSourceOptions::GetSourceText() const { return SourceUrl.isEmpty() ? FileName : SourceUrl; }
+
+QString TFileSourceOptions::GetItemName() const { return FileNamePart(GetFileName()); }
+
+void TFileSourceOptions::SetSourceParam(const QString& name, const QString& value) {
+    if (name.toLower() == QStringLiteral("url"))
+        SourceUrl = value;
+}
+
+QString TFileSourceOptions::GetSourceParam(const QString& name) const {
+    const QString n = name.toLower();
+    if (n == QStringLiteral("url"))
+        return SourceUrl;
+    if (n == QStringLiteral("datafile"))
+        return FileName;
+    return QString();
+}
+
+void TFileSourceOptions::SetFileName(const QString& text) {
+    FileName = text;
+    DisplayName = QFileInfo(FileNamePart(text)).completeBaseName();
+    ItemName = DisplayName;
+}

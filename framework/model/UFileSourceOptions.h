@@ -1,0 +1,38 @@
+#pragma once
+#include <functional>
+
+#include "framework/model/USourceOptions.h"
+
+// Base of every file format's source options: the source file, or a URL that
+// is downloaded into that file first.
+class TFileSourceOptions : public TSourceOptions {
+    QUORLANE_CLASS(TFileSourceOptions)
+public:
+    QString FileName;
+    QString SourceUrl;
+    bool WithFileNameColumn = false;
+    bool FileNameWithoutExt = false;
+
+    void SaveToFile(const QString& fileName, const QString& section) override;
+    void LoadFromFile(const QString& fileName, const QString& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    TDataReader* ApplyToReader() override;
+    void DropStaleSelection() override {}
+    void RefreshTableStruct() override;
+    QString GetSourceText() const override;
+    QString GetItemName() const override;
+    void SetDataSource(const QString& text) override { SetFileName(text); }
+    void SetSourceParam(const QString& name, const QString& value) override;
+    QString GetSourceParam(const QString& name) const override;
+    virtual QString GetFileName() const { return FileName; }
+    virtual void SetFileName(const QString& text);
+
+    // Replaces the file downloader and the window-mode test (tests); empty
+    // functions restore TFileDownloader and TApp::IsGUI.
+    using TDownloadFunc = std::function<void(const QString& url, const QString& fileName)>;
+    static void SetDownloader(TDownloadFunc downloader);
+    static void SetWindowModeQuery(std::function<bool()> query);
+
+private:
+    void Download();
+};

@@ -1,0 +1,20 @@
+#pragma once
+#include "framework/model/UConvertSessionObjectFactory.h"
+
+// The product's session object factory: its session file kind, the formats it
+// offers and the classes and page forms of each.
+class TQuorlaneSessionObjectFactory : public TConvertSessionObjectFactory {
+    QUORLANE_CLASS(TQuorlaneSessionObjectFactory)
+public:
+    void RegisterFileExtensions() override;
+    void RegisterSessionFileSettings() override;
+    void RegisterFormClasses() override {}
+    void RegisterTypeClasses() override;
+    std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const QString& typeName) override;
+    std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const QString& typeName) override;
+    TDialogChoice DialogFor(const QString& itemType, const QString& dialogKind) const override;
+    bool ShowAllFieldMapColumns() const override { return false; }
+
+    static const QStringList& SourceTypes();  // Txt, Ini, Excel, Xml, Json, Rdf
+    static const QStringList& DestTypes();    // Txt, Excel, Xml, Json, Html, Sql
+};

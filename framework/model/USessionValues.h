@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <QString>
+#include <QStringList>
+
+// Reading and writing the values of a session file in the value forms that
+// every options object uses: texts, integers (decimal; "0x" hexadecimal on
+// reading), booleans ("1"/"0" or "-1"/"0", read alike) and lists joined by "|".
+//
+// A reader opens the file once, on the expanded path; a missing or unreadable
+// file reads as if every key were missing. Names compare without case.
+class TMyIniFile;
+class TIniFile;
+
+class TSessionReader {
+public:
+    explicit TSessionReader(const QString& fileName);
+    ~TSessionReader();
+
+    bool ValueExists(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key, const QString& def = QString()) const;
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    // The list form: the trimmed value cut at every "|". An empty value gives
+    // an empty list (callers decide what they keep then).
+    QStringList ReadList(const QString& section, const QString& key) const;
+    QStringList SectionNames() const;
+
+private:
+    std::unique_ptr<TMyIniFile> FIni;
+};
+
+// Writes keys into an existing file, replacing a key where it stands or
+// appending it at the end of its section; other keys and sections are kept.
+// A value never holds CR or LF: each becomes a blank, so a value cannot start a
+// new key or section. Raises "Cannot write session file <name>" when the file
+// cannot be written.
+class TSessionWriter {
+public:
+    explicit TSessionWriter(const QString& fileName);
+    ~TSessionWriter();
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);      // "1"/"0"
+    void WriteBoolText(const QString& section, const QString& key, bool value);  // "-1"/"0"
+    void WriteList(const QString& section, const QString& key, const QStringList& items);
+
+private:
+    std::unique_ptr<TIniFile> FIni;
+};
+
+// Every CR and every LF replaced by one blank.
+QString SessionValueText(const QString& text);

@@ -1,0 +1,233 @@
+#include "framework/model/USourceOptions.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "framework/core/ULog.h"
+#include "framework/engine/UDataReader.h"
+#include "framework/engine/UPartColumnDataReaderAdapter.h"
+#include "framework/model/USessionValues.h"
+
+namespace {
+const QString KeyColumns = QStringLiteral("Columns");
+const QString KeySelectedColumnNames = QStringLiteral("SelectedColumnNames");
+const QString KeyMapColumns = QStringLiteral("MapColumns");
+
+int ToInt(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+    return v;
+}
+}  // namespace
+
+TSourceOptions::TSourceOptions() : FColumnReaderAdapter(std::make_unique<TPartColumnDataReaderAdapter>()) {}
+
+TSourceOptions::~TSourceOptions() {
+    FColumnReaderAdapter.reset();  // the wrapper refers to the reader
+    FReader.reset();
+}
+
+void TSourceOptions::AfterConstruction() { CreateDataReader(); }
+
+void TSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
+    QStringList columns, names;
+    for (qsizetype i = 0; i < Columns.size(); ++i) {
+        columns.append(QString::number(ToInt(Columns[i]) + 1));
+        // An older file held Columns alone; a position without a name gets the
+        // column's current name.
+        QString name = SelectedColumnNames.value(i);
+        if (i >= SelectedColumnNames.size())
+            name = ColumnNames.value(ToInt(Columns[i]));
+        names.append(name);
+    }
+    TSessionWriter w(fileName);
+    w.WriteList(section, KeyColumns, columns);
+    w.WriteList(section, KeySelectedColumnNames, names);
+    w.WriteBool(section, KeyMapColumns, MapColumns);
+}
+
+void TSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    TSessionReader r(fileName);
+    MapColumns = r.ReadBool(section, KeyMapColumns, false);
+    const QStringList columns = r.ReadList(section, KeyColumns);
+    if (!columns.isEmpty()) {
+        QStringList zeroBased;
+        for (const QString& c : columns)
+            zeroBased.append(QString::number(ToInt(c) - 1));
+        Columns = zeroBased;
+    }
+    const QStringList names = r.ReadList(section, KeySelectedColumnNames);
+    if (!names.isEmpty())
+        SelectedColumnNames = names;
+}
+
+bool TSourceOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TSourceOptions>(other);
+    return Columns == o.Columns && SelectedColumnNames == o.SelectedColumnNames && MapColumns == o.MapColumns;
+}
+
+void TSourceOptions::ReadSourceSample() {
+    ClearSample();
+    ConfigDataReader();
+    TDataReader* reader = FReader.get();
+    reader->OpenForPreview(SampleCount);
+    int n = reader->GetTotalRows();
+    const int c = reader->GetColumnCount();
+    for (int i = 0; i < c; ++i)
+        ColumnNames.append(reader->GetColumnName(i));
+    if (n > SampleCount)
+        n = SampleCount;
+    // An estimated total may promise more records than there are.
+    for (int row = 0; row < n && reader->HasMore(); ++row) {
+        reader->Next();
+        QStringList values;
+        for (int i = 0; i < c; ++i)
+            values.append(reader->GetColumnValue(i));
+        SampleRows.append(values);
+    }
+    reader->Close();
+}
+
+QString TSourceOptions::ToString() const {
+    return TDataConvertModel::ToString() + QStringLiteral("\r\nSource:") + UrlForLog(GetSourceText());
+}
+
+TDataReader* TSourceOptions::DataReader() {
+    if (UsesAllColumns())
+        return FReader.get();
+    SyncColumnsFromNames();
+    return FColumnReaderAdapter->Wrap(FReader.get(), &Columns);
+}
+
+void TSourceOptions::BuildTableStruct() { TableColumnNames = SelectedColumnNames; }
+
+QStringList TSourceOptions::GetSelectedColumnNames() const {
+    QStringList names;
+    for (const QString& c : Columns)
+        names.append(ColumnNames.value(ToInt(c)));
+    return names;
+}
+
+void TSourceOptions::DropStaleSelection() {
+    for (const QString& c : Columns)
+        if (ToInt(c) > ColumnNames.size() - 1) {
+            Columns.clear();
+            return;
+        }
+}
+
+int TSourceOptions::IndexOfColumn(const QString& name) const {
+    for (qsizetype i = 0; i < ColumnNames.size(); ++i)
+        if (ColumnNames[i].compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TSourceOptions::DropColumnsOutOfRange() {
+    if (ColumnNames.isEmpty())
+        return;
+    for (const QString& c : Columns) {
+        bool ok = false;
+        const int n = c.toInt(&ok);
+        if (!ok || n < 0 || n >= ColumnNames.size()) {
+            TLog::Global()->Log(llWarn, QStringLiteral("Selected column ") + c + QStringLiteral(" is not one of the ") +
+                                            QString::number(ColumnNames.size()) +
+                                            QStringLiteral(" source columns; all columns are converted."));
+            ClearSelection();
+            return;
+        }
+    }
+}
+
+TDataReader* TSourceOptions::PrepareConvert() {
+    BeforeReadSample();
+    ReadSourceSample();
+    DropStaleSelection();
+    // A selection by names is rebuilt from the names when the reader is taken.
+    if (!(UseColumnNames() && !SelectedColumnNames.isEmpty()))
+        DropColumnsOutOfRange();
+    if (Columns.isEmpty())
+        SelectAllColumns();
+    BuildTableStruct();
+    return ApplyToReader();
+}
+
+void TSourceOptions::SelectAllColumns() {
+    Columns.clear();
+    for (qsizetype i = 0; i < ColumnNames.size(); ++i)
+        Columns.append(QString::number(i));
+    SelectedColumnNames = ColumnNames;
+}
+
+void TSourceOptions::ClearSample() {
+    ColumnNames.clear();
+    SampleRows.clear();
+    TableColumnNames.clear();
+}
+
+void TSourceOptions::ClearSelection() {
+    Columns.clear();
+    SelectedColumnNames.clear();
+}
+
+void TSourceOptions::ClearSelectionUnlessMapped() {
+    if (!MapColumns)
+        ClearSelection();
+}
+
+void TSourceOptions::AddSelectedColumn(int number, const QString& name) {
+    Columns.append(QString::number(number));
+    SelectedColumnNames.append(name);
+}
+
+bool TSourceOptions::IsColumnSelected(int number) const { return Columns.contains(QString::number(number)); }
+
+int TSourceOptions::SelectedIndexOf(int number) const {
+    return static_cast<int>(Columns.indexOf(QString::number(number)));
+}
+
+bool TSourceOptions::UsesAllColumns() const {
+    if (UseColumnNames() && !SelectedColumnNames.isEmpty())
+        return SelectedColumnNames.join(QStringLiteral("\r\n")).trimmed() ==
+               ColumnNames.join(QStringLiteral("\r\n")).trimmed();
+    return Columns.size() == ColumnNames.size();
+}
+
+void TSourceOptions::SyncColumnsFromNames() {
+    if (SelectedColumnNames.isEmpty())
+        return;
+    Columns.clear();
+    for (const QString& name : SelectedColumnNames)
+        Columns.append(QString::number(IndexOfColumn(name)));
+}
+
+QString UrlForLog(const QString& text) {
+    if (!text.contains(QStringLiteral("://")))
+        return text;
+    QUrl url(text);
+    if (!url.isValid())
+        return text.left(text.indexOf(QStringLiteral("://")) + 3) + QStringLiteral("***");
+    url.setUserInfo(QString());
+    if (url.hasQuery()) {
+        static const QStringList kSecret = {QStringLiteral("pass"),   QStringLiteral("pwd"),
+                                            QStringLiteral("token"),  QStringLiteral("secret"),
+                                            QStringLiteral("key"),    QStringLiteral("auth"),
+                                            QStringLiteral("sig"),    QStringLiteral("credential"),
+                                            QStringLiteral("session")};
+        QUrlQuery query(url);
+        QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
+        for (auto& item : items) {
+            const QString name = item.first.toLower();
+            for (const QString& s : kSecret)
+                if (name.contains(s)) {
+                    item.second = QStringLiteral("***");
+                    break;
+                }
+        }
+        query.setQueryItems(items);
+        url.setQuery(query);
+    }
+    return url.toString(QUrl::FullyEncoded);
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+#include "framework/model/UDataConvertModel.h"
+
+class TDataReader;
+class TPartColumnDataReaderAdapter;
+
+// The format-neutral source options: which columns are taken and in which
+// order, the format's reader, a sample of up to 10 records and the source's
+// table structure. Format subclasses create and configure their reader.
+//
+// Two-phase: the creator calls AfterConstruction(), which makes the reader
+// through the format's CreateDataReader.
+class TSourceOptions : public TDataConvertModel {
+    QUORLANE_CLASS(TSourceOptions)
+public:
+    static constexpr int SampleCount = 10;
+
+    TSourceOptions();
+    ~TSourceOptions() override;
+    void AfterConstruction() override;
+
+    QString SetType = QStringLiteral("SetType1To1");
+    QString DisplayName;
+    QString ItemName;
+    bool MapColumns = false;
+    QStringList Columns;              // selected columns, 0-based decimal, output order
+    QStringList SelectedColumnNames;  // parallel to Columns
+    QStringList ColumnNames;          // every column of the source, from the last sample
+    QList<QStringList> SampleRows;
+
+    // The column names the source's table structure was last built with.
+    QStringList TableColumnNames;
+
+    TDataReader* Reader() const { return FReader.get(); }
+
+    void SaveToFile(const QString& fileName, const QString& section) override;
+    void LoadFromFile(const QString& fileName, const QString& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    // Fresh sample: column names and up to 10 records of the configured reader.
+    virtual void ReadSourceSample();
+    void AfterLoad() override { ReadSourceSample(); }
+    QString ToString() const override;
+
+    // The reader to convert from: the format's reader, or a column wrapper over
+    // it when only some columns are selected.
+    virtual TDataReader* DataReader();
+    virtual void CreateDataReader() = 0;
+    virtual TDataReader* ApplyToReader() = 0;
+    virtual void ConfigDataReader() { ApplyToReader(); }
+    virtual void BuildTableStruct();
+    virtual QStringList GetSelectedColumnNames() const;
+    virtual void DropStaleSelection();
+    virtual bool UseColumnNames() const { return true; }
+    virtual void BeforeReadSample() {}
+    virtual int IndexOfColumn(const QString& name) const;
+    virtual void RefreshTableStruct() { BuildTableStruct(); }
+    virtual QString GetSourceText() const = 0;
+    virtual QString GetItemName() const = 0;
+    virtual void SetDataSource(const QString& text) = 0;
+    virtual void SetSourceParam(const QString& name, const QString& value) = 0;
+    virtual QString GetSourceParam(const QString& name) const = 0;
+
+    // Sample, selection and table structure for a run; returns the configured reader.
+    TDataReader* PrepareConvert();
+    void SelectAllColumns();
+    void ClearSample();
+    void ClearSelection();
+    void ClearSelectionUnlessMapped();
+    void AddSelectedColumn(int number, const QString& name);
+    bool IsColumnSelected(int number) const;
+    int SelectedIndexOf(int number) const;
+    int SelectedCount() const { return static_cast<int>(Columns.size()); }
+    int ColumnCount() const { return static_cast<int>(ColumnNames.size()); }
+    bool UsesAllColumns() const;
+    void SyncColumnsFromNames();
+
+protected:
+    // The format's reader; subclasses create it in CreateDataReader.
+    std::unique_ptr<TDataReader> FReader;
+
+private:
+    // Clears a selection that names columns the source does not have.
+    void DropColumnsOutOfRange();
+    std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
+};
+
+// A source text for logs: a URL loses its user name and password, and the
+// values of query items that look secret become "***". Other texts are kept.
+QString UrlForLog(const QString& text);

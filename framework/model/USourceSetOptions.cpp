@@ -1,0 +1,22 @@
+#include "framework/model/USourceSetOptions.h"
+
+#include "framework/model/U1ItemSourceSetOptions.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+
+void TSourceSetOptions::AfterConstruction() { FSourceOptions = ConvertFactory().NewSourceOptions(FSourceType); }
+
+void T1ItemSourceSetOptions::SaveToFile(const QString& fileName, const QString& section) {
+    FSourceOptions->SaveToFile(fileName, section);
+}
+
+void T1ItemSourceSetOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    FSourceOptions->LoadFromFile(fileName, section);
+    if (!TSideEffectFreeLoad::Active())
+        FSourceOptions->ReadSourceSample();
+}
+
+bool T1ItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
+    return FSourceOptions->Equals(*ModelCast<T1ItemSourceSetOptions>(other).FSourceOptions);
+}
+
+QString T1ItemSourceSetOptions::GetSourceText() const { return FSourceOptions->GetSourceText(); }

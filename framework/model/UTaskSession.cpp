@@ -1,0 +1,118 @@
+#include "framework/model/UTaskSession.h"
+
+#include <QFile>
+
+#include "framework/model/UDataConvertModel.h"
+#include "platform/USettingsStore.h"
+
+namespace {
+
+std::shared_ptr<TRecentListStore>& StoreRef() {
+    static std::shared_ptr<TRecentListStore> store;
+    return store;
+}
+
+// The settings store: one value per entry, named "1" (the newest) to "10".
+class TSettingsRecentListStore : public TRecentListStore {
+public:
+    QStringList Load(const QString& key) override {
+        QStringList names;
+        for (int i = 1; i <= TRecentList::Capacity; ++i) {
+            const QString name = SettingsStore::ReadString(key, QString::number(i));
+            if (!name.isEmpty())
+                names.append(name);
+        }
+        return names;
+    }
+    void Save(const QString& key, const QStringList& names) override {
+        for (int i = 1; i <= TRecentList::Capacity; ++i) {
+            if (i <= names.size())
+                SettingsStore::WriteString(key, QString::number(i), names[i - 1]);
+            else if (SettingsStore::ValueExists(key, QString::number(i)))
+                SettingsStore::DeleteValue(key, QString::number(i));
+        }
+    }
+};
+
+std::shared_ptr<TRecentListStore> DefaultStore() { return std::make_shared<TSettingsRecentListStore>(); }
+
+}  // namespace
+
+void TRecentList::SetStore(std::shared_ptr<TRecentListStore> store) { StoreRef() = std::move(store); }
+
+TRecentListStore& TRecentList::Store() {
+    if (!StoreRef())
+        StoreRef() = DefaultStore();
+    return *StoreRef();
+}
+
+void TRecentList::Add(const QString& fileName) {
+    if (FKey.isEmpty() || fileName.isEmpty())
+        return;
+    QStringList names = Store().Load(FKey);
+    names.removeAll(fileName);
+    names.prepend(fileName);
+    while (names.size() > Capacity)
+        names.removeLast();
+    Store().Save(FKey, names);
+}
+
+QStringList TRecentList::Items() const {
+    if (FKey.isEmpty())
+        return {};
+    return Store().Load(FKey);
+}
+
+void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {
+    FRecentList.SetKey(QStringLiteral("Software\\Velmorra\\Quorlane\\") + setting.RegistrySubKey);
+    FFilter = setting.Filter;
+    FDefaultExt = setting.DefaultExt;
+    FSection = setting.Section;
+}
+
+void TTaskSession::SaveToFile(const QString& fileName) {
+    FFileName = fileName;
+    if (QFile::exists(fileName)) {
+        const QString bak = fileName + QStringLiteral(".bak");
+        QFile::remove(bak);
+        QFile::copy(fileName, bak);  // a failed copy is ignored
+    }
+    FRecentList.Add(fileName);
+}
+
+void TTaskSession::LoadFromFile(const QString& fileName) {
+    FFileName = fileName;
+    FRecentList.Add(fileName);
+    LoadModels(fileName);
+}
+
+bool TTaskSession::IsModified() const {
+    if (FFileName.isEmpty())
+        return true;
+    std::unique_ptr<TTaskSession> copy = NewSameSession();
+    {
+        TSideEffectFreeLoad quiet;
+        copy->FSection = FSection;
+        copy->LoadModels(FFileName);
+    }
+    return !Equals(*copy);
+}
+
+QString TTaskSession::GetDescription() const {
+    return FFileName.isEmpty() ? GetItemDescription() : FFileName;
+}
+
+bool IsSetType(const QString& typeName) { return typeName.contains(QStringLiteral("Set")); }
+
+QString SetBaseType(const QString& typeName) {
+    const qsizetype i = typeName.indexOf(QStringLiteral("Set"));
+    return i < 0 ? QString() : typeName.left(i);
+}
+
+QString SetItemsName(const QString& typeName) {
+    if (typeName == QStringLiteral("TableSet"))
+        return QStringLiteral("tables");
+    if (typeName == QStringLiteral("MongoCollectionSet"))
+        return QStringLiteral("collections");
+    return QStringLiteral("files");
+}
