@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "framework/engine/UDataReader.h"
 
@@ -38,10 +37,6 @@ public:
     const QStringList& ColumnNames() const { return FColumnNames; }
     qint64 LineCount() const { return FLineCount; }
     bool LineCountEstimated() const { return FLineCountEstimated; }
-
-    // The preview text logged by LogFileInfo (file name, line count); none
-    // while not set.
-    static void SetFilePreview(std::function<QString(const QString&, qint64)> preview);
 
 protected:
     bool FileNameAsColumn = false;

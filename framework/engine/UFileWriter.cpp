@@ -4,13 +4,28 @@
 #include <QFileInfo>
 
 #include "framework/core/UTimeUtil.h"
+#include "framework/engine/UTableStruct.h"
 #include "framework/engine/UWriterEncoding.h"
 
 QString TFileWriter::GetDescriptionText() const { return QStringLiteral("To File: ") + FExpandedFileName; }
 
-void TFileWriter::InitBySourceTableStruct(TTableStruct* tableStruct) { Q_UNUSED(tableStruct); }
+void TFileWriter::InitBySourceTableStruct(TTableStruct* tableStruct) {
+    if (!tableStruct)
+        return;
+    QHash<QString, TFieldType> fieldTypes;
+    for (const QString& name : tableStruct->GetColumnNames()) {
+        const TFieldType type = tableStruct->GetFieldType(name);
+        if (type != ftUnknown)
+            fieldTypes.insert(name, type);
+    }
+    InitBySource(tableStruct->TableName, tableStruct->GetColumnNames(), fieldTypes);
+}
 
-void TFileWriter::SetDestTableStruct(TTableStruct* tableStruct) { FDestTableStruct = tableStruct; }
+void TFileWriter::SetDestTableStruct(TTableStruct* tableStruct) {
+    FDestTableStruct = tableStruct;
+    if (tableStruct)
+        FColumnNames = tableStruct->GetColumnNames();
+}
 
 void TFileWriter::InitBySource(const QString& tableName, const QStringList& columnNames,
                                const QHash<QString, TFieldType>& fieldTypes) {

@@ -4,6 +4,7 @@
 #include "framework/engine/UPartColumnDataReaderAdapter.h"
 #include "framework/engine/UPartRowDataReader.h"
 #include "support/FakeDataReader.h"
+#include "support/QtPrinters.h"
 
 using testsupport::DrainReader;
 using testsupport::FakeDataReader;

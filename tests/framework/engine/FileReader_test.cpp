@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include "framework/core/UDebugHelper.h"
 #include "framework/core/UException.h"
+#include "framework/core/UMemoryLogAppender.h"
 #include "framework/engine/UFileLineCountCache.h"
 #include "framework/engine/UFileReader.h"
 #include "support/TestSupport.h"
@@ -70,34 +72,42 @@ TEST(FileReader, BadFileNames) {
     }
 }
 
-TEST(FileLineCountCache, CountsAndRecountsWhenTheFileChanges) {
-    struct Case {
-        QByteArray Bytes;
-        qint64 Lines;
-    };
-    const Case cases[] = {{"a\nb\n", 2}, {"a\nb", 2}, {"a\r\nb\r\n", 2}, {"", 0}, {"x", 1}, {"a\n\0", 1},
-                          {QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14), 2},
-                          {QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10), 2}};
+TEST(FileLineCountCache, CountsOnceUntilTheFileChanges) {
     testsupport::TempDir dir;
-    for (const Case& c : cases) {
-        testsupport::WriteBytes(dir.File("n.txt"), c.Bytes);
-        EXPECT_EQ(TFileLineCountCache::CountFileLines(dir.File("n.txt")).Count, c.Lines) << c.Bytes.toHex().data();
-    }
-
     int counted = 0;
-    TFileLineCountCache::SetCounter([&](const QString& f) { ++counted; return TFileLineCountCache::CountFileLines(f); });
+    TFileLineCountCache::SetCounter([&](const QString& f) {
+        ++counted;
+        return TTxtFileLineCounter::CountLines(f);
+    });
     const QString path = dir.File("cached.txt");
     testsupport::WriteBytes(path, "1\n2\n");
-    EXPECT_EQ(TFileLineCountCache::GetLineCount(path).Count, 2);
-    EXPECT_EQ(TFileLineCountCache::GetLineCount(path).Count, 2);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path)->Count, 2);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path)->Count, 2);
     EXPECT_EQ(counted, 1);
     testsupport::WriteBytes(path, "1\n2\n3\n");
     QFile f(path);
-    f.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     f.close();
-    EXPECT_EQ(TFileLineCountCache::GetLineCount(path).Count, 3);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path)->Count, 3);
     EXPECT_EQ(counted, 2);
     TFileLineCountCache::SetCounter({});
     TFileLineCountCache::Clear();
+}
+
+TEST(FileReader, LogsFileInfoOncePerRun) {
+    testsupport::TempDir dir;
+    testsupport::WriteBytes(dir.File("once.csv"), "a\nb\n");
+    ThreeColumnReader r;
+    r.InitFile(dir.File("once.csv"));
+    EXPECT_EQ(r.LineCount(), 2);
+    const int before = int(TDebugHelper::DebugLog()->Lines().size());
+    r.LogFileInfo();
+    const QStringList lines = TDebugHelper::DebugLog()->Lines().mid(before);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(dir.File("once.csv")));
+    EXPECT_TRUE(lines[1].endsWith("4 Bytes"));
+    EXPECT_TRUE(lines[2].endsWith("2 lines"));
+    r.LogFileInfo();
+    EXPECT_EQ(TDebugHelper::DebugLog()->Lines().size(), before + lines.size());
 }

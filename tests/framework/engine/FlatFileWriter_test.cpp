@@ -5,6 +5,7 @@
 
 #include "framework/core/UException.h"
 #include "framework/engine/UFlatFileWriter.h"
+#include "framework/engine/UTableStruct.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -85,4 +86,25 @@ TEST(FlatFileWriter, TargetUnderAFileRaises) {
     w.SetFileName(dir.File("plain/out.csv"));
     EXPECT_THROW(w.OpenFile(), Exception);
     EXPECT_THROW(w.WriteText("x"), Exception);
+}
+
+TEST(FlatFileWriter, TableStructures) {
+    TTableStruct source;
+    source.TableName = "orders";
+    source.SetColumnNames({"id", "name"});
+    source.SetFieldType("id", ftInteger);
+    source.SetFieldType("name", ftString);
+    TTableStruct dest;
+    dest.SetColumnNames({"ID", "NAME"});
+
+    TFlatFileWriter w;
+    w.SetDestTableStruct(&dest);
+    w.InitBySourceTableStruct(&source);
+    EXPECT_EQ(w.DestTableStruct(), &dest);
+    EXPECT_EQ(w.ColumnNames(), QStringList({"ID", "NAME"}));
+    EXPECT_EQ(w.SourceColumnNames(), QStringList({"id", "name"}));
+    EXPECT_EQ(w.TableName(), "orders");
+    EXPECT_EQ(w.SourceFieldType(0), ftInteger);
+    EXPECT_EQ(w.SourceFieldType(1), ftString);
+    EXPECT_EQ(w.SourceFieldType(2), ftUnknown);
 }

@@ -1,0 +1,58 @@
+#pragma once
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "framework/core/UObject.h"
+
+// One row of the detection table: the format a pattern stands for, the
+// pattern, and a label for each of its capture groups (empty for a group that
+// carries no date part, such as a literal "(GMT)").
+struct TDetectionRow {
+    QString Format;
+    QString Pattern;
+    QRegularExpression Regex;
+    QStringList GroupLabels;
+    // Prefilter: the character kinds (TCharKinds) a matching value must hold,
+    // and those it may hold (digits are not counted).
+    quint32 Required = 0;
+    quint32 Allowed = 0;
+};
+
+// Character kinds of the detection prefilter.
+namespace TCharKinds {
+enum : quint32 {
+    Slash = 1, Minus = 2, Dot = 4, Colon = 8, Underscore = 16, Comma = 32, Space = 64, Plus = 128, Bar = 256,
+    Letter = 512, Other = 1024, All = 2047
+};
+// The kinds present in a text.
+quint32 Of(const QString& text);
+}  // namespace TCharKinds
+
+// Names the date format of one text value: the format of the first row of an
+// ordered table of patterns that matches the prepared value, or "Cannot Detect".
+class TDateFormatDetector : public TObject {
+    QUORLANE_CLASS(TDateFormatDetector)
+public:
+    TDateFormatDetector();
+
+    static const QString& CannotDetect();
+
+    QString Detect(const QString& value) const;
+    // Index of the matching row of the prepared text, -1 when none matches.
+    int DetectRow(const QString& prepared) const;
+
+    // Trimmed of blanks and control characters, ASCII letters upper-cased,
+    // then dequoted with the double quote and with the single quote.
+    static QString PrepareValue(const QString& value);
+
+    const std::vector<TDetectionRow>& DetectionTable() const { return *FTable; }
+    // The row of a format (exact text), nullptr when it is not in the table.
+    const TDetectionRow* RowOfFormat(const QString& format) const;
+
+private:
+    // The compiled table is built once and shared by every detector.
+    std::shared_ptr<const std::vector<TDetectionRow>> FTable;
+};

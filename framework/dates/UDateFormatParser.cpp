@@ -1,0 +1,433 @@
+#include "framework/dates/UDateFormatParser.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "framework/core/UException.h"
+
+// ---------------------------------------------------------------- TNameValueList
+
+void TNameValueList::Set(const QString& name, const QString& value) {
+    const QString key = name.toLower();
+    auto it = FIndex.constFind(key);
+    if (it != FIndex.constEnd()) {
+        FNames[*it] = name;
+        FValues[*it] = value;
+        return;
+    }
+    FIndex.insert(key, int(FNames.size()));
+    FNames << name;
+    FValues << value;
+}
+
+QString TNameValueList::Value(const QString& name) const {
+    auto it = FIndex.constFind(name.toLower());
+    return it == FIndex.constEnd() ? QString() : FValues[*it];
+}
+
+void TNameValueList::Clear() {
+    FNames.clear();
+    FValues.clear();
+    FIndex.clear();
+}
+
+// ---------------------------------------------------------------- TDateFormatParser
+
+namespace {
+
+const char* const kPatternLabels[][2] = {
+    {R"((\d{4}))", "YEAR_4_REG"},
+    {R"((\d{2}))", "YEAR_2_REG"},
+    {R"((1[0-2]|0?[0-9]))", "MONTH_D_REG"},
+    {R"((1[0-2]|0[0-9]))", "MONTH_D_2_REG"},
+    {R"(([^\d\s\-\\]*))", "MONTH_W_REG"},
+    {R"(([1|2][0-9]|3[0-1]|0?[0-9]))", "DAY_REG"},
+    {R"(([1|2][0-9]|3[0-1]|0[0-9]))", "DAY_2_REG"},
+    {R"((2[0-4]|1[0-9]|0?[0-9]))", "HOUR_REG"},
+    {R"(([0-5]?[0-9]))", "MINUTE_REG"},
+    {R"((0?[0-9]|[1-5][0-9]))", "SECOND_REG"},
+    {R"((\d{3}))", "F3_REG"},
+    {R"((\d{6}))", "F6_REG"},
+    {R"((\d{7}))", "F7_REG"},
+    {R"((\d{9}))", "F9_REG"},
+};
+
+const QDate kExcelEpoch(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+
+}  // namespace
+
+TDateFormatParser::TDateFormatParser() : FSettings(TLocaleFormatSettings::Default()) {}
+
+TDateFormatParser::~TDateFormatParser() = default;
+
+std::unique_ptr<TDateFormatParser> TDateFormatParser::Create(const TLocaleFormatSettings* settings) {
+    auto parser = std::make_unique<TDateFormatParser>();
+    if (settings)
+        parser->SetFormatSettings(*settings);
+    parser->AfterConstruction();
+    return parser;
+}
+
+void TDateFormatParser::AfterConstruction() {
+    FDetector = std::make_unique<TDateFormatDetector>();
+    FTranslator = std::make_unique<TDateLocaleTranslator>(FSettings);
+    FPatternLabels.Clear();
+    FFormatPatterns.Clear();
+    FDBFormats.Clear();
+    RewriteMasks.clear();
+    MonthNameMasks.clear();
+    AmPmMasks.clear();
+    for (const auto& row : kPatternLabels)
+        FPatternLabels.Set(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
+    for (const TDetectionRow& row : FDetector->DetectionTable())
+        FFormatPatterns.Set(row.Format, row.Pattern);
+    for (const TDetectionRow& row : FDetector->DetectionTable())
+        FDBFormats.Set(ToDBFormat(row.Format), row.Format);
+    InitDBFormats();
+    FFormatNames = QStringList{AutoDetect()} + FDBFormats.Names();
+}
+
+void TDateFormatParser::BeforeDestruction() {}
+
+void TDateFormatParser::InitDBFormats() {}
+void TDateFormatParser::RewriteValue() {}
+void TDateFormatParser::NormalizeValue() {}
+QString TDateFormatParser::ToDBFormat(const QString& format) { return format; }
+
+QString TDateFormatParser::DetectFormat(const QString& value) {
+    QString format = ToDBFormat(DetectGeneric(value));
+    if (format.toUpper() == QLatin1String("CANNOT DETECT"))
+        return DefaultDBFormat();
+    return format;
+}
+
+QString TDateFormatParser::GetSqlDateFormat(const QString& format, TFieldType fieldType) {
+    Q_UNUSED(fieldType);
+    return format;
+}
+
+QString TDateFormatParser::DefaultDBFormat() { return ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ss")); }
+
+QString TDateFormatParser::DetectGeneric(const QString& value) {
+    MonthNameMasks.clear();
+    AmPmMasks.clear();
+    return FDetector->Detect(value);
+}
+
+QString TDateFormatParser::DetectColumnFormat(const TSampleRows& rows, int column) {
+    QString result = QStringLiteral("CANNOT DETECT");
+    if (rows.isEmpty() || column < 0 || column >= rows.first().size())
+        return result;
+    for (const QStringList& row : rows) {
+        const QString value = row.value(column);
+        if (!value.isEmpty())
+            result = DetectGeneric(value);
+    }
+    return result;
+}
+
+QString TDateFormatParser::DetectColumnDBFormat(const TSampleRows& rows, int column) {
+    const QString def = DefaultDBFormat();
+    QString result = def;
+    if (rows.isEmpty() || column < 0 || column >= rows.first().size())
+        return result;
+    for (const QStringList& row : rows) {
+        const QString value = row.value(column);
+        if (value.isEmpty() || value.compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0)
+            continue;
+        result = DetectGeneric(value);
+    }
+    if (result.compare(QLatin1String("Cannot Detect"), Qt::CaseInsensitive) == 0)
+        return def;
+    if (result != def)
+        result = ToDBFormat(result);
+    return result;
+}
+
+QString TDateFormatParser::GetDBFormat(const QString& format) {
+    QString f = format.toUpper().contains(QLatin1String("ISODATE")) ? QStringLiteral("yyyy-mm-ddThh24:mi:ss.fffTZR")
+                                                                     : format;
+    return ToDBFormat(f);
+}
+
+QString TDateFormatParser::ConvertValue(const QString& value, const QString& formatName) {
+    Value = value;
+    if (value.isEmpty())
+        return value;
+    if (formatName.toLower() == DetectPerRecord())
+        Mask = FDetector->Detect(value);
+    else if (FDBFormats.Contains(formatName))
+        Mask = FDBFormats.Value(formatName);
+    else
+        Mask = formatName;
+    if (NeedsRewrite(Mask))
+        RewriteValue();
+    else if (Mask == QLatin1String("Excel DateTime") || Mask == QLatin1String("Excel Date") ||
+             Mask == QLatin1String("Excel Time"))
+        ExcelSerialToText();
+    NormalizeValue();
+    return Value;
+}
+
+bool TDateFormatParser::NeedsRewrite(const QString& format) const { return RewriteMasks.contains(format); }
+
+void TDateFormatParser::ClearLocaleCaches() {
+    MonthNameMasks.clear();
+    AmPmMasks.clear();
+}
+
+// ---------------------------------------------------------------- clean-up steps
+
+void TDateFormatParser::RemoveFraction() {
+    if (!Mask.contains(QLatin1Char('f')) && !Mask.contains(QLatin1String("ISODate")))
+        return;
+    static const QRegularExpression re(QStringLiteral(R"(([\:|\.]\d{1,9})\s?[A|a|P|p]?[M|m]?$)"));
+    QRegularExpressionMatch m = re.match(Value);
+    if (!m.hasMatch())
+        return;
+    const QString part = m.captured(1);
+    qsizetype pos = Value.indexOf(part);
+    if (pos >= 0)
+        Value.remove(pos, part.size());
+}
+
+void TDateFormatParser::RemoveTimeZone() {
+    if (!Mask.contains(QLatin1String("TZR")) && !Mask.contains(QLatin1String("ISODate")))
+        return;
+    static const QRegularExpression re(QStringLiteral(R"([+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$)"));
+    QRegularExpressionMatch m = re.match(Value);
+    if (m.hasMatch()) {
+        const QString part = m.captured(0);
+        qsizetype pos = Value.indexOf(part);
+        if (pos >= 0 && !part.isEmpty())
+            Value.remove(pos, part.size());
+    }
+    for (const char* suffix : {"GMT", "UTC"}) {
+        const QLatin1String s(suffix);
+        if (Value.endsWith(s))
+            Value = Value.left(Value.indexOf(s));
+    }
+}
+
+void TDateFormatParser::UnwrapIsoDate() {
+    if (!Mask.contains(QLatin1String("ISODate")))
+        return;
+    static const QString open = QStringLiteral("ISODate(\"");
+    qsizetype start = Value.indexOf(open, 0, Qt::CaseInsensitive);
+    if (start < 0) {
+        Value.clear();
+        return;
+    }
+    start += open.size();
+    qsizetype end = Value.indexOf(QLatin1String("\")"), start);
+    Value = end < 0 ? QString() : Value.mid(start, end - start);
+}
+
+void TDateFormatParser::ReplaceTWithBlank() {
+    qsizetype pos = Value.indexOf(QLatin1Char('T'));
+    if (pos >= 0)
+        Value[pos] = QLatin1Char(' ');
+}
+
+void TDateFormatParser::RemoveTrailingZ() {
+    if (Value.endsWith(QLatin1Char('Z')))
+        Value.chop(1);
+}
+
+void TDateFormatParser::RemoveWeekday() {
+    if (!Mask.contains(QLatin1String("dy")))
+        return;
+    const QChar sep = Mask.contains(QLatin1String("dy,")) ? QLatin1Char(',') : QLatin1Char(' ');
+    qsizetype pos = Value.indexOf(sep);
+    Value = Value.mid(pos + 1).trimmed();
+}
+
+bool TDateFormatParser::NeedsAmPmTranslation() {
+    if (AmPmMasks.contains(Mask))
+        return true;
+    if (Mask.contains(QLatin1String("AM")) && FTranslator->HasAmPm(Value)) {
+        AmPmMasks << Mask;
+        return true;
+    }
+    return false;
+}
+
+bool TDateFormatParser::NeedsMonthTranslation() {
+    if (MonthNameMasks.contains(Mask))
+        return true;
+    if (Mask.toUpper().contains(QLatin1String("MON")) && FTranslator->HasLocalMonthName(Value)) {
+        MonthNameMasks << Mask;
+        return true;
+    }
+    return false;
+}
+
+void TDateFormatParser::TranslateAmPm() {
+    if (NeedsAmPmTranslation())
+        Value = FTranslator->TranslateAmPm(Value);
+}
+
+void TDateFormatParser::TranslateMonthNames() {
+    if (NeedsMonthTranslation())
+        Value = FTranslator->TranslateMonthNames(Value);
+}
+
+void TDateFormatParser::MonthNamesToNumbers() {
+    if (Mask.toUpper().contains(QLatin1String("MON")))
+        Value = FTranslator->MonthNamesToNumbers(Value);
+}
+
+// ---------------------------------------------------------------- spreadsheet serials
+
+std::optional<QDateTime> TDateFormatParser::ExcelSerialToDateTime(double serial) {
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466.0)  // beyond 9999-12-31
+        return std::nullopt;
+    const qint64 ms = std::llround(serial * double(kMsPerDay));
+    const qint64 days = ms / kMsPerDay;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay));
+    QDate date;
+    if (days == 60)
+        return std::nullopt;  // 1900-02-29, which the spreadsheet counts and the calendar has not
+    if (days >= 1 && days < 60)
+        date = kExcelEpoch.addDays(days + 1);
+    else
+        date = kExcelEpoch.addDays(days);
+    return QDateTime(date, time, Qt::UTC);
+}
+
+void TDateFormatParser::ExcelSerialToText() {
+    bool ok = false;
+    const double serial = QLocale::c().toDouble(Value.trimmed(), &ok);
+    if (!ok || !std::isfinite(serial) || serial < 0)
+        return;
+    const qint64 ms = std::llround(serial * double(kMsPerDay));
+    const QString timeText = QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay)).toString(QStringLiteral("HH:mm:ss"));
+    if (serial < 1) {
+        Value = timeText;
+        return;
+    }
+    const bool withTime = Value.contains(QLatin1Char('.'));
+    QString dateText;
+    if (ms / kMsPerDay == 60) {
+        dateText = QStringLiteral("1900-02-29");
+    } else {
+        std::optional<QDateTime> dt = ExcelSerialToDateTime(serial);
+        if (!dt)
+            return;
+        dateText = dt->date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    Value = withTime ? dateText + QLatin1Char(' ') + timeText : dateText;
+}
+
+// ---------------------------------------------------------------- parsing
+
+std::optional<QDateTime> TDateFormatParser::ParseDateTime(const QString& value, const QString& format) {
+    const QString prepared = TDateFormatDetector::PrepareValue(value);
+    QString fmt = FDBFormats.Contains(format) ? FDBFormats.Value(format) : format;
+    const TDetectionRow* row = FDetector->RowOfFormat(fmt);
+    if (!row) {
+        int index = FDetector->DetectRow(prepared);
+        if (index < 0)
+            return std::nullopt;
+        row = &FDetector->DetectionTable()[size_t(index)];
+    }
+    return ParseRow(*row, prepared);
+}
+
+std::optional<QDateTime> TDateFormatParser::ParseRow(const TDetectionRow& row, const QString& prepared) {
+    if (row.Format.startsWith(QLatin1String("Excel "))) {
+        bool ok = false;
+        double serial = QLocale::c().toDouble(prepared, &ok);
+        if (!ok)
+            return std::nullopt;
+        return ExcelSerialToDateTime(serial);
+    }
+    if (row.Format == QLatin1String("ISODate")) {
+        static const QRegularExpression inner(QStringLiteral(R"re(^ISODATE\(\s*"([^"]*)"\s*\))re"));
+        QRegularExpressionMatch m = inner.match(prepared);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const QString text = m.captured(1);
+        int index = FDetector->DetectRow(text);
+        if (index < 0 || FDetector->DetectionTable()[size_t(index)].Format == row.Format)
+            return std::nullopt;
+        return ParseRow(FDetector->DetectionTable()[size_t(index)], text);
+    }
+
+    QRegularExpressionMatch m = row.Regex.match(prepared);
+    if (!m.hasMatch())
+        return std::nullopt;
+
+    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, msec = 0;
+    int century = -1;
+    bool haveHour = false, haveMinute = false;
+    QString fraction;
+    QString yearShort;
+    for (int i = 0; i < row.GroupLabels.size() && i < m.lastCapturedIndex(); ++i) {
+        const QString& label = row.GroupLabels[i];
+        if (label.isEmpty())
+            continue;
+        const QString text = m.captured(i + 1).trimmed();
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (label == QLatin1String("YEAR_4_REG")) {
+            if (ok)
+                year = number;
+        } else if (label == QLatin1String("YEAR_2_REG")) {
+            yearShort = text;
+        } else if (label == QLatin1String("CENTURY")) {
+            if (ok)
+                century = number;
+        } else if (label == QLatin1String("MONTH_D_REG") || label == QLatin1String("MONTH_D_2_REG")) {
+            if (ok)
+                month = number;
+        } else if (label == QLatin1String("MONTH_W_REG")) {
+            month = FTranslator->MonthNumber(text);
+            if (month == 0)
+                return std::nullopt;  // a word that names no month
+        } else if (label == QLatin1String("DAY_REG") || label == QLatin1String("DAY_2_REG")) {
+            if (ok)
+                day = number;
+        } else if (label == QLatin1String("HOUR_REG")) {
+            if (ok && !haveHour)
+                hour = number;
+            haveHour = true;
+        } else if (label == QLatin1String("MINUTE_REG")) {
+            if (ok && !haveMinute)
+                minute = number;
+            haveMinute = true;
+        } else if (label == QLatin1String("SECOND_REG")) {
+            if (ok)
+                second = number;
+        } else if (label.startsWith(QLatin1Char('F'))) {
+            fraction = text;
+        }
+    }
+    if (!yearShort.isEmpty()) {
+        bool ok = false;
+        int yy = yearShort.toInt(&ok);
+        if (ok)
+            year = (century >= 0 ? century : 20) * 100 + yy;
+    }
+    if (!fraction.isEmpty()) {
+        // Scaled to milliseconds: ".5" is 500, ".123456" is 123.
+        QString digits = (fraction + QStringLiteral("00")).left(3);
+        msec = digits.toInt();
+    }
+    if (row.Format.contains(QLatin1String("AM"))) {
+        int marker = FTranslator->AmPmOf(m.captured(0));
+        if (marker == 2 && hour < 12)
+            hour += 12;
+        else if (marker == 1 && hour == 12)
+            hour = 0;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        throw Exception(QStringLiteral("Invalid argument to date encode"));
+    const QTime time(hour, minute, second, msec);
+    if (!time.isValid())
+        throw Exception(QStringLiteral("Invalid argument to time encode"));
+    return QDateTime(date, time, Qt::UTC);
+}

@@ -1,0 +1,137 @@
+#pragma once
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "framework/core/UObject.h"
+#include "framework/dates/UDateFormatDetector.h"
+#include "framework/dates/UDateLocaleTranslator.h"
+#include "framework/dates/ULocaleFormatSettings.h"
+#include "framework/engine/UFieldType.h"
+
+// Sample records as the source options read them: each a list of field texts.
+using TSampleRows = QList<QStringList>;
+
+// An ordered name=value list whose names are looked up without regard to case.
+// Setting a name that is present replaces that row's value in its place.
+class TNameValueList {
+public:
+    void Set(const QString& name, const QString& value);
+    bool Contains(const QString& name) const { return FIndex.contains(name.toLower()); }
+    QString Value(const QString& name) const;
+    const QStringList& Names() const { return FNames; }
+    int Count() const { return int(FNames.size()); }
+    void Clear();
+
+private:
+    QStringList FNames;
+    QStringList FValues;
+    QHash<QString, int> FIndex;  // lower-cased name -> row
+};
+
+// Turns the date format of a column into the form a destination understands,
+// detects the formats of values and sample columns, rewrites date values for
+// the destination and parses date texts.
+//
+// Created in two phases: the creator calls AfterConstruction(), which builds
+// the tables and runs the subclass's InitDBFormats. Use Create() for the
+// generic parser.
+class TDateFormatParser : public TObject {
+    QUORLANE_CLASS(TDateFormatParser)
+public:
+    TDateFormatParser();
+    ~TDateFormatParser() override;
+
+    // The generic parser, fully constructed; settings default to the user's locale.
+    static std::unique_ptr<TDateFormatParser> Create(const TLocaleFormatSettings* settings = nullptr);
+
+    // Before AfterConstruction(): the locale whose month names and AM/PM texts are read.
+    void SetFormatSettings(const TLocaleFormatSettings& settings) { FSettings = settings; }
+    const TLocaleFormatSettings& FormatSettings() const { return FSettings; }
+
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    static QString AutoDetect() { return QStringLiteral("Auto Detect"); }
+    static QString DetectPerRecord() { return QStringLiteral("detect per record"); }
+
+    // Overridable operations.
+    virtual void InitDBFormats();
+    virtual void RewriteValue();
+    virtual void NormalizeValue();
+    virtual QString ToDBFormat(const QString& format);
+    virtual QString DetectFormat(const QString& value);
+    virtual QString GetSqlDateFormat(const QString& format, TFieldType fieldType);
+
+    // Detection.
+    QString DefaultDBFormat();
+    QString DetectGeneric(const QString& value);
+    QString DetectColumnFormat(const TSampleRows& rows, int column);
+    QString DetectColumnDBFormat(const TSampleRows& rows, int column);
+    QString GetDBFormat(const QString& format);
+
+    // Rewriting one value for the destination.
+    QString ConvertValue(const QString& value, const QString& formatName);
+    bool NeedsRewrite(const QString& format) const;
+    void ClearLocaleCaches();
+
+    // Clean-up steps on Value, guided by Mask.
+    void RemoveFraction();
+    void RemoveTimeZone();
+    void UnwrapIsoDate();
+    void ReplaceTWithBlank();
+    void RemoveTrailingZ();
+    void RemoveWeekday();
+    void TranslateAmPm();
+    void TranslateMonthNames();
+    void MonthNamesToNumbers();
+    bool NeedsAmPmTranslation();
+    bool NeedsMonthTranslation();
+
+    // A spreadsheet serial in Value (read with "."; other text is left as it
+    // is) becomes "hh:nn:ss" below 1, else "yyyy-mm-dd", with " hh:nn:ss" when
+    // it has a fraction.
+    void ExcelSerialToText();
+    // Days since 1899-12-30 with the spreadsheet's 1900 leap day: serials 1 to
+    // 59 are 1900-01-01 to 1900-02-28, 60 is the day that does not exist (no
+    // result). The fraction is rounded to milliseconds before it is split.
+    static std::optional<QDateTime> ExcelSerialToDateTime(double serial);
+
+    // The date-time of a value in a format of the table (or a name of
+    // DBFormats); the format of the value itself for "Auto Detect", "detect
+    // per record" or an unknown format. No result when the value does not
+    // match: callers keep the text. Parts out of range raise the date or time
+    // encoding error. The value is prepared as for detection.
+    std::optional<QDateTime> ParseDateTime(const QString& value, const QString& format);
+
+    const QStringList& FormatNames() const { return FFormatNames; }
+    const TNameValueList& DBFormats() const { return FDBFormats; }
+    const TNameValueList& FormatPatterns() const { return FFormatPatterns; }
+    const TNameValueList& PatternLabels() const { return FPatternLabels; }
+    const TDateFormatDetector* Detector() const { return FDetector.get(); }
+    const TDateLocaleTranslator* Translator() const { return FTranslator.get(); }
+
+    QString Mask;
+    QString Value;
+
+protected:
+    QStringList RewriteMasks;
+    QStringList MonthNameMasks;
+    QStringList AmPmMasks;
+
+private:
+    std::optional<QDateTime> ParseRow(const TDetectionRow& row, const QString& prepared);
+
+    TLocaleFormatSettings FSettings;
+    std::unique_ptr<TDateFormatDetector> FDetector;
+    std::unique_ptr<TDateLocaleTranslator> FTranslator;
+    TNameValueList FPatternLabels;
+    TNameValueList FFormatPatterns;
+    TNameValueList FDBFormats;
+    QStringList FFormatNames;
+};

@@ -1,0 +1,23 @@
+#include "framework/dates/UFileDateFormatMatcher.h"
+
+#include "framework/engine/UTableStruct.h"
+
+TDateFormatParser* TFileDateFormatMatcher::GetParser() { return TableStruct ? TableStruct->GetDateParser() : nullptr; }
+
+bool TFileDateFormatMatcher::IsAcceptedDateFormat(const QString& format) {
+    const QString upper = format.toUpper();
+    if (upper == QLatin1String("CANNOT DETECT") || upper.contains(QLatin1String("EXCEL")))
+        return false;
+    return format.compare(QLatin1String("yyyymm"), Qt::CaseInsensitive) != 0 &&
+           format.compare(QLatin1String("yymmdd"), Qt::CaseInsensitive) != 0;
+}
+
+QString TFileDateFormatMatcher::DetectColumn(int column, const TSampleRows& rows) {
+    TDateFormatParser* parser = GetParser();
+    if (!parser)
+        return QString();
+    const QString format = parser->DetectColumnFormat(rows, column);
+    if (!IsAcceptedDateFormat(format))
+        return QString();
+    return parser->ToDBFormat(format);
+}

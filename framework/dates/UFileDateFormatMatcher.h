@@ -1,0 +1,26 @@
+#pragma once
+#include "framework/dates/UDateFormatMatcher.h"
+
+class TTableStruct;
+
+// The matcher of file destinations: works with the parser of its table
+// structure and accepts every column.
+class TFileDateFormatMatcher : public TDateFormatMatcher {
+    QUORLANE_CLASS(TFileDateFormatMatcher)
+public:
+    explicit TFileDateFormatMatcher(TTableStruct* tableStruct) : TableStruct(tableStruct) {}
+
+    TDateFormatParser* GetParser() override;
+    // The detected format of the column's last non-empty value, unless it is
+    // none, a spreadsheet serial, or a six-digit shape ("yyyymm", "yymmdd")
+    // that numbers share; then the empty text.
+    QString DetectColumn(int column, const TSampleRows& rows) override;
+    bool IsEnabled() override { return true; }
+    bool AcceptsColumn(const QString&) override { return true; }
+
+    // Whether a detected format makes a date column (shared with the table structure).
+    static bool IsAcceptedDateFormat(const QString& format);
+
+private:
+    TTableStruct* TableStruct;
+};

@@ -1,0 +1,43 @@
+#include "framework/dates/ULocaleFormatSettings.h"
+
+#include <memory>
+
+TLocaleFormatSettings TLocaleFormatSettings::FromLocale(const QLocale& locale) {
+    TLocaleFormatSettings s;
+    QString decimal = locale.decimalPoint();
+    QString group = locale.groupSeparator();
+    s.DecimalSeparator = decimal.isEmpty() ? QLatin1Char('.') : decimal.front();
+    s.ThousandSeparator = group.isEmpty() ? QChar() : group.front();
+    s.TimeAMString = locale.amText();
+    s.TimePMString = locale.pmText();
+    for (int m = 1; m <= 12; ++m) {
+        QString shortName = locale.monthName(m, QLocale::ShortFormat);
+        while (shortName.endsWith(QLatin1Char('.')))
+            shortName.chop(1);
+        s.ShortMonthNames << shortName;
+        s.LongMonthNames << locale.monthName(m, QLocale::LongFormat);
+    }
+    return s;
+}
+
+TLocaleFormatSettings TLocaleFormatSettings::Invariant() { return FromLocale(QLocale::c()); }
+
+namespace {
+std::unique_ptr<TLocaleFormatSettings>& DefaultSlot() {
+    static std::unique_ptr<TLocaleFormatSettings> slot;
+    return slot;
+}
+}  // namespace
+
+const TLocaleFormatSettings& TLocaleFormatSettings::Default() {
+    auto& slot = DefaultSlot();
+    if (!slot)
+        slot = std::make_unique<TLocaleFormatSettings>(FromLocale(QLocale::system()));
+    return *slot;
+}
+
+void TLocaleFormatSettings::SetDefault(const TLocaleFormatSettings& settings) {
+    DefaultSlot() = std::make_unique<TLocaleFormatSettings>(settings);
+}
+
+void TLocaleFormatSettings::ResetDefault() { DefaultSlot().reset(); }

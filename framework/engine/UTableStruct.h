@@ -1,0 +1,89 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "framework/core/UObject.h"
+#include "framework/dates/UDateFormatParser.h"
+#include "framework/engine/UFieldType.h"
+
+// The columns of one side of a conversion: names, field types guessed from a
+// sample, and for a destination the per-column date formats, null texts and
+// number columns, plus what the SQL destination needs (schema, table, load
+// mode, update key).
+//
+// Date formats and null texts are kept as maps from column name (without
+// regard to case), so any column name works; the "name=value" lines are only
+// the form in which they are saved.
+class TTableStruct : public TObject {
+    QUORLANE_CLASS(TTableStruct)
+public:
+    TTableStruct();
+    ~TTableStruct() override;
+
+    void Clear();
+
+    const QString& GetDBType() const { return DBType; }
+    // A new date parser when the name changes: the database's own (by name),
+    // or the generic one for the empty name.
+    void SetDBType(const QString& name);
+    TDateFormatParser* GetDateParser() const { return DateParser.get(); }
+
+    void SetColumnNames(const QStringList& names) { ColumnNames = names; }
+    const QStringList& GetColumnNames() const { return ColumnNames; }
+    // Position of the first name equal to name without regard to case, -1 when none.
+    int IndexOfColumn(const QString& name) const;
+
+    // Field types from the source sample.
+    void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
+    // Date formats and number columns of a destination from the source sample.
+    void ReadSourceSampleForToFile(const TSampleRows& rows);
+
+    TFieldType GetFieldType(const QString& name) const { return FieldTypes.value(name, ftUnknown); }
+    void SetFieldType(const QString& name, TFieldType type) { FieldTypes.insert(name, type); }
+    int FieldTypeCount() const { return int(FieldTypes.size()); }
+
+    // Date formats by column name; the names in the order they were set.
+    void SetDateFormat(const QString& name, const QString& format) { DateFormats.Set(name, format); }
+    QString GetDateFormat(const QString& name) const { return DateFormats.Value(name); }
+    bool IsDateColumn(const QString& name) const { return DateFormats.Contains(name); }
+    const QStringList& DateColumnNames() const { return DateFormats.Names(); }
+    void ClearDateFormats() { DateFormats.Clear(); }
+
+    void SetNullIf(const QString& name, const QString& text) { NullIfs.Set(name, text); }
+    QString GetNullIf(const QString& name) const { return NullIfs.Value(name); }
+    bool HasNullIf(const QString& name) const { return NullIfs.Contains(name); }
+    const QStringList& NullIfNames() const { return NullIfs.Names(); }
+
+    void AddNumberColumn(const QString& name) { NumberColumns.Set(name, QString()); }
+    bool IsNumberColumn(const QString& name) const { return NumberColumns.Contains(name); }
+    const QStringList& NumberColumnNames() const { return NumberColumns.Names(); }
+
+    // The two further lists; the SQL statement builder reads the second as name=value pairs.
+    TNameValueList& ExtraList() { return FExtraList; }
+    TNameValueList& ExtraValues() { return FExtraValues; }
+
+    // Saved form: "name=value" lines. Reading splits a date-format line at its
+    // last "=" (formats hold none) and a null-text line at its first.
+    QStringList DateFormatsText() const;
+    void SetDateFormatsText(const QStringList& lines);
+    QStringList NullIfsText() const;
+    void SetNullIfsText(const QStringList& lines);
+
+    QString Schema;
+    QString TableName;
+    QString LoadMode = QStringLiteral("Replace");
+    QString UpdateKey;
+
+private:
+    QString DBType;
+    TNameValueList DateFormats;
+    TNameValueList NullIfs;
+    TNameValueList NumberColumns;
+    TNameValueList FExtraList;
+    TNameValueList FExtraValues;
+    QHash<QString, TFieldType> FieldTypes;
+    QStringList ColumnNames;
+    std::unique_ptr<TDateFormatParser> DateParser;
+};
