@@ -2,12 +2,15 @@
 
 #include "framework/core/UDBUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UDBConvertCmdLineProcessor.h"
 #include "framework/core/UStringUtil.h"
 
 int TDBConvertApp::RunCommandLine() {
-    // The command-line processor takes over here once it exists.
-    TLog::Global()->Info(QStringLiteral("Command line: ") + Arguments().join(u' '));
-    return 0;
+    TDBConvertCmdLineProcessor processor;
+    processor.SetSourceDatabase(nullptr);  // this product has no database objects
+    processor.SetTargetDatabase(nullptr);
+    processor.SetSessionObjectFactory(Factory());
+    return processor.Execute(Arguments());
 }
 
 QString TDBConvertApp::SystemInfo() const {

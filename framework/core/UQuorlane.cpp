@@ -2,7 +2,10 @@
 
 #include "framework/core/UException.h"
 #include "framework/core/UProgressMonitor.h"
+#include "framework/engine/UConvertSessionExecutor.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
+#include "framework/text/UTxtFormatClasses.h"
+
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -31,6 +34,9 @@ int TQuorlane::RunGUI() {
 }
 
 std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
+    RegisterConvertEngine();
+    RegisterTxtFormatClasses();
+
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
     factory->AfterConstruction();
     return factory;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "framework/core/UObject.h"
 
@@ -39,6 +40,9 @@ public:
     virtual bool IsTotalEstimated();
     virtual QString GetDescriptionText() = 0;
     virtual QString GetBadFileName() = 0;
+    // Values of the current record beyond GetColumnCount (a record longer than
+    // the columns); empty for readers whose records always fit.
+    virtual QStringList GetExtraValues() { return {}; }
 
     void SetHeader(bool value) { Header = value; }
 

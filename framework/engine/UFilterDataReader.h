@@ -29,6 +29,7 @@ public:
     bool IsTotalEstimated() override;
     QString GetDescriptionText() override;
     QString GetBadFileName() override;
+    QStringList GetExtraValues() override { return Inner->GetExtraValues(); }
 
 protected:
     TDataReader* Inner;

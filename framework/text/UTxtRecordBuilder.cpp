@@ -1,7 +1,6 @@
 #include "framework/text/UTxtRecordBuilder.h"
 
-#include <QRegularExpression>
-
+#include "framework/dates/UDateFormatDetector.h"
 #include "framework/text/ULineTextParser.h"
 
 void TTxtRecordBuilder::Rewind() {
@@ -9,12 +8,13 @@ void TTxtRecordBuilder::Rewind() {
     FBracketChars.clear();
 }
 
+bool TTxtRecordBuilder::IsWebLogTimeStamp(const QString& text, const TDateFormatDetector& detector) {
+    return detector.Detect(text) == QLatin1String("dd/mon/yyyy:hh24:mi:ss TZR");
+}
+
 bool TTxtRecordBuilder::IsWebLogTimeStamp(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("^(0[1-9]|[12][0-9]|3[01])/(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)/[0-9]{4}:"
-                       "([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9] [+-][0-9]{4}$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re.match(text).hasMatch();
+    static const TDateFormatDetector detector;
+    return IsWebLogTimeStamp(text, detector);
 }
 
 void TTxtRecordBuilder::CheckWebLog(const QString& record) {
@@ -28,7 +28,7 @@ void TTxtRecordBuilder::CheckWebLog(const QString& record) {
     if (close < 0)
         return;
     const QString inner = record.mid(open + 1, close - open - 1);
-    if (!inner.isEmpty() && IsWebLogTimeStamp(inner))
+    if (!inner.isEmpty() && (FDateDetector ? IsWebLogTimeStamp(inner, *FDateDetector) : IsWebLogTimeStamp(inner)))
         FBracketChars = QStringLiteral("[]");
 }
 

@@ -5,6 +5,8 @@
 
 #include "framework/core/UObject.h"
 
+class TDateFormatDetector;
+
 // Where the record builder takes its lines from.
 class TTxtLineSource {
 public:
@@ -22,10 +24,12 @@ public:
 // A record keeps every value it has, also beyond the column count; a shorter
 // one is padded with empty values up to it.
 //
-// Web-server logs: when the first record holds a bracketed time stamp such as
-// [10/Oct/2000:13:55:36 -0700], the first "[" and "]" of every record act as
-// quote characters, so that the time stamp is one value. This needs a quote
-// character; without one, records are split as they are.
+// Web-server logs: when the text between the first "[" and the following "]"
+// of the first record is, for the date-format detector, a time stamp
+// "dd/mon/yyyy:hh24:mi:ss TZR" (as in [10/Oct/2000:13:55:36 -0700]), the first
+// "[" and "]" of every record act as quote characters, so that the time stamp
+// is one value. This needs a quote character; without one, records are split
+// as they are.
 class TTxtRecordBuilder : public TObject {
     QUORLANE_CLASS(TTxtRecordBuilder)
 public:
@@ -33,6 +37,8 @@ public:
     void SetQuoteChar(QChar c) { FQuoteChar = c; }
     void SetMultiLine(bool on) { FMultiLine = on; }
     void SetColumnCount(int count) { FColumnCount = count; }
+    // The detector of the web-log check (not owned); a shared one when unset.
+    void SetDateDetector(const TDateFormatDetector* detector) { FDateDetector = detector; }
 
     QChar Delimiter() const { return FDelimiter; }
     QChar QuoteChar() const { return FQuoteChar; }
@@ -48,7 +54,9 @@ public:
     // cut off by the end of the lines is delivered with the values read so far.
     bool Next(TTxtLineSource& source, QStringList& fields);
 
-    // Whether text is a web-server log time stamp "dd/mon/yyyy:hh24:mi:ss TZR".
+    // Whether the detector names text a web-server log time stamp
+    // "dd/mon/yyyy:hh24:mi:ss TZR".
+    static bool IsWebLogTimeStamp(const QString& text, const TDateFormatDetector& detector);
     static bool IsWebLogTimeStamp(const QString& text);
 
 private:
@@ -61,4 +69,5 @@ private:
     int FColumnCount = 0;
     int FRecordCount = 0;
     QString FBracketChars;
+    const TDateFormatDetector* FDateDetector = nullptr;
 };

@@ -99,15 +99,18 @@ TEST_F(AppTest, SystemInfoHasThreeLines) {
 
 TEST_F(AppTest, CommandLineRunLogsAndReturnsItsStatus) {
     TQuorlane* app = TQuorlane::Instance();
-    app->SetArguments({"session=a.qlx", "logfile=a.log"});
+    const QString session = Dir.File("a.qlx");
+    const QString logFile = Dir.File("a.log");
+    app->SetArguments({"session=" + session, "logfile=" + logFile});
     ProgressStepCap = 1;
-    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(app->Run(), 1);  // the session file is missing
     EXPECT_EQ(ProgressStepCap, 10000);
     EXPECT_FALSE(TApp::IsGUI());
     EXPECT_EQ(UpdateChecks, 0);
     const QString log = TDebugHelper::GetLog();
     EXPECT_TRUE(log.contains("[debug]\tStart test_framework_core")) << log.toStdString();
-    EXPECT_TRUE(log.contains("Command line: session=a.qlx logfile=a.log"));
+    const QString runLog = QString::fromLatin1(testsupport::ReadBytes(logFile));
+    EXPECT_TRUE(runLog.contains("[error]\tsession file: " + session + " not exists.")) << runLog.toStdString();
 }
 
 TEST_F(AppTest, CommandLineFailureIsAnErrorAndExitsNonZero) {

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+#include "framework/core/UObject.h"
+
+class TSessionObjectFactory;
+
+// Runs one session file from the command line, logging to the given file.
+class TConvertSessionCmdHandler : public TObject {
+    QUORLANE_CLASS(TConvertSessionCmdHandler)
+public:
+    explicit TConvertSessionCmdHandler(TSessionObjectFactory* factory) : FSessionObjectFactory(factory) {}
+
+    // True when the session ran and every item of it succeeded. Relative paths
+    // in the session are taken from the session file's folder.
+    bool Execute(const QString& sessionFile, const QString& logFile);
+
+private:
+    TSessionObjectFactory* FSessionObjectFactory;
+};

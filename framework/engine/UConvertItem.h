@@ -1,0 +1,75 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "framework/core/UObject.h"
+
+class TConvertTypeOptions;
+class TSourceOptions;
+class TDestOptions;
+class TConvertRowsSelectOptions;
+class TConvertMiscOptions;
+class TDataReader;
+class TDataWriter;
+class TBadFileCreator;
+class TPartRowDataReader;
+
+// One source-to-destination run: the options it was configured from, the
+// reader and writer made from them, and the bad-row file of the run.
+class TConvertItem : public TObject {
+    QUORLANE_CLASS(TConvertItem)
+public:
+    TConvertItem();
+    ~TConvertItem() override;
+
+    // Set by the session before each item.
+    void Config(bool isMultiItem, TConvertTypeOptions* convertTypeOptions, TSourceOptions* sourceOptions,
+                TDestOptions* destOptions, TConvertRowsSelectOptions* rowsSelectOptions,
+                TConvertMiscOptions* miscOptions);
+    void SetIsMultiItem(bool value) { FIsMultiItem = value; }
+    void SetConvertTypeOptions(TConvertTypeOptions* options) { FConvertTypeOptions = options; }
+    void SetSourceOptions(TSourceOptions* options) { FSourceOptions = options; }
+    void SetDestOptions(TDestOptions* options) { FDestOptions = options; }
+    void SetRowsSelectOptions(TConvertRowsSelectOptions* options) { FRowsSelectOptions = options; }
+    void SetMiscOptions(TConvertMiscOptions* options) { FMiscOptions = options; }
+    // The file the run logs to; it may not be the source file.
+    void SetRunLogFile(const QString& fileName) { FRunLogFile = fileName; }
+
+    bool IsMultiItem() const { return FIsMultiItem; }
+    TConvertTypeOptions* ConvertTypeOptions() const { return FConvertTypeOptions; }
+    TSourceOptions* SourceOptions() const { return FSourceOptions; }
+    TDestOptions* DestOptions() const { return FDestOptions; }
+    TConvertRowsSelectOptions* RowsSelectOptions() const { return FRowsSelectOptions; }
+    TConvertMiscOptions* MiscOptions() const { return FMiscOptions; }
+
+    TDataReader* DataReader() const { return FDataReader; }
+    TDataWriter* DataWriter() const { return FDataWriter; }
+    TBadFileCreator* BadFileCreator() const { return FBadFileCreator.get(); }
+
+    virtual void Prepare();
+    void ConfigDataReaderWithConvertRowsSelectOptions();
+    virtual void DoAfterDataReaderOpen();
+    void CheckColumnCounts();
+    bool NeedConvert() const;
+    virtual int GetErrorsToAllow() const;
+
+    // Whether the destination's work starts (ends) with this item: always, except
+    // inside a many-to-one run, where only its first (last) item does.
+    virtual bool StartsWriterWork() const;
+    virtual bool EndsWriterWork() const;
+
+protected:
+    void CheckLogFileIsNotSource() const;
+
+    bool FIsMultiItem = false;
+    TConvertTypeOptions* FConvertTypeOptions = nullptr;
+    TSourceOptions* FSourceOptions = nullptr;
+    TDestOptions* FDestOptions = nullptr;
+    TConvertRowsSelectOptions* FRowsSelectOptions = nullptr;
+    TConvertMiscOptions* FMiscOptions = nullptr;
+    QString FRunLogFile;
+    TDataReader* FDataReader = nullptr;
+    TDataWriter* FDataWriter = nullptr;
+    std::unique_ptr<TPartRowDataReader> FRowWindow;  // over the source options' reader
+    std::unique_ptr<TBadFileCreator> FBadFileCreator;
+};

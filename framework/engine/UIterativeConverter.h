@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "framework/core/UObject.h"
+
+class TConvertStatus;
+class Exception;
+
+// The general conversion loop of one item: prepare, start, take records one at
+// a time while there are more and nothing asks to stop, end, and always finish.
+// Counts and texts of the item travel through the owned status.
+class TIterativeConverter : public TObject {
+    QUORLANE_CLASS(TIterativeConverter)
+public:
+    TIterativeConverter();
+    ~TIterativeConverter() override;
+
+    // Runs one item; exceptions from the steps leave after Finish has run.
+    bool Execute();
+    void Stop() { FStopped = true; }
+    bool IsStopped() const { return FStopped; }
+
+    TConvertStatus* Status() const { return FStatus.get(); }
+    int ErrorLimit() const { return FErrorLimit; }
+    void SetErrorLimit(int limit) { FErrorLimit = limit; }
+    int RecordIndex() const { return FRecordIndex; }
+    const QString& StepName() const { return FStepName; }
+
+    // Lets the window process its pending events after every record; nothing
+    // on the command line.
+    static void SetProcessMessagesHook(std::function<void()> hook);
+
+protected:
+    virtual void Init() {}
+    virtual void StartConvert();
+    virtual void AfterLoop() {}
+    virtual void EndConvert();
+    virtual void Finish() {}
+    virtual bool IsSkipped() { return false; }
+    virtual bool HasNext() = 0;
+    virtual void Next() = 0;
+    virtual void ConvertOneRecord() = 0;
+    virtual bool IsTotalUnknown();
+    virtual void CalcTotalRows() = 0;
+
+    void RunLoop();
+    bool ShouldStop();
+    bool ErrorLimitReached();
+    bool RowLimitReached();
+    void UpdateProgress(bool final);
+    void SetConvertedCount(bool final);
+    void ReportErrorLimit();
+    void ReportException(const QString& message);
+    void ReportRecordError(const QString& text, const QString& message);
+    void LogFirstErrors(const QString& message);
+
+    bool FStopped = false;
+    bool FLimitReached = false;
+    int FErrorLimit = 0;
+    int FLoggedErrorCount = 0;
+    int FRecordIndex = 0;
+    QString FStepName;
+    std::unique_ptr<TConvertStatus> FStatus;
+};

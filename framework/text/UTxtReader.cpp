@@ -1,0 +1,165 @@
+#include "framework/text/UTxtReader.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "framework/core/UBlockTextReader.h"
+#include "framework/core/UException.h"
+#include "framework/core/ULog.h"
+#include "framework/dates/UDateFormatDetector.h"
+#include "framework/text/ULineTextParser.h"
+#include "framework/text/UTxtRecordBuilder.h"
+
+namespace {
+
+// The lines of a block reader, as the record builder takes them.
+class TBlockLineSource : public TTxtLineSource {
+public:
+    explicit TBlockLineSource(TBlockTextReader& reader) : FReader(reader) {}
+    bool HasNextLine() override { return FReader.HasNext(); }
+    QString NextLine() override {
+        FReader.ReadLine();
+        return FReader.Line();
+    }
+
+private:
+    TBlockTextReader& FReader;
+};
+
+}  // namespace
+
+TTxtReader::TTxtReader()
+    : FParser(std::make_unique<TLineTextParser>()),
+      FBuilder(std::make_unique<TTxtRecordBuilder>()),
+      FDateDetector(std::make_unique<TDateFormatDetector>()) {
+    FBuilder->SetDateDetector(FDateDetector.get());
+}
+
+TTxtReader::~TTxtReader() = default;
+
+void TTxtReader::SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit) {
+    FBlockSize = blockSize;
+    FMemoryCopyLimit = memoryCopyLimit;
+}
+
+int TTxtReader::RecordCount() const { return FBuilder->RecordCount(); }
+
+QString TTxtReader::BracketChars() const { return FBuilder->BracketChars(); }
+
+qint64 TTxtReader::StartPosition() const { return FLineReader ? FLineReader->StartPosition() : 0; }
+
+QString TTxtReader::ReaderEncodingName() const {
+    return FLineReader ? FLineReader->ReaderEncodingName() : QString();
+}
+
+void TTxtReader::ConfigureBuilder() {
+    FBuilder->SetDelimiter(FDelimiter);
+    FBuilder->SetQuoteChar(FQuoteChar);
+    FBuilder->SetMultiLine(FMultiLine);
+    FBuilder->SetColumnCount(FColumnCount);
+    FParser->SetDelimiter(FDelimiter);
+    FParser->SetQuoteChar(FQuoteChar);
+}
+
+void TTxtReader::Open() {
+    LogFileInfo();
+    FLineReader.reset();
+    auto lineReader = std::make_unique<TBlockTextReader>();
+    if (FBlockSize > 0)
+        lineReader->SetBufferSizes(FBlockSize, FMemoryCopyLimit);
+    lineReader->Open(FFileName);
+    lineReader->SetEncoding(FEncodingName);
+    FLineReader = std::move(lineReader);
+    FLineReader->SetStartPosition(FindStartPosition());
+    ConfigureBuilder();
+    FBuilder->Rewind();
+    ReadColumnNames();
+    GotoIndex(0);
+}
+
+qint64 TTxtReader::FindStartPosition() {
+    FLineReader->SetStartPosition(0);
+    for (int line = 1; line < FStartRow && FLineReader->HasNext(); ++line)
+        FLineReader->ReadLine();
+    return FLineReader->Position();
+}
+
+void TTxtReader::ReadColumnNames() {
+    FColumnNames.clear();
+    ReadRecord();
+    FColumnNames = FFields;
+    Rewind();
+    FColumnCount = int(FFields.size());
+    FFields.clear();
+    while (!FColumnNames.isEmpty() && FColumnNames.last().trimmed().isEmpty())
+        FColumnNames.removeLast();
+    if (FColumnCount <= 1)
+        FColumnCount = int(FColumnNames.size());
+    FBuilder->SetColumnCount(FColumnCount);
+}
+
+void TTxtReader::Close() {
+    FLineReader.reset();
+    FColumnCount = 0;
+}
+
+void TTxtReader::Rewind() {
+    FLineReader->Reset();
+    FBuilder->Rewind();
+}
+
+void TTxtReader::GotoIndex(int index) {
+    if (!FLineReader)
+        throw Exception(QStringLiteral("The text reader is not open: ") + FFileName);
+    Rewind();
+    FFields.clear();
+    while (GetRowIndex() < index && FLineReader->HasNext())
+        ReadRecord();
+}
+
+bool TTxtReader::HasMore() { return FLineReader && FLineReader->HasNext(); }
+
+bool TTxtReader::ReadRecord() {
+    TBlockLineSource source(*FLineReader);
+    return FBuilder->Next(source, FFields);
+}
+
+void TTxtReader::Next() {
+    if (!FLineReader)
+        throw Exception(QStringLiteral("The text reader is not open: ") + FFileName);
+    ReadRecord();
+}
+
+int TTxtReader::GetRowIndex() { return Header ? RecordCount() - 1 : RecordCount(); }
+
+QString TTxtReader::GetPositionText() {
+    const int lines = FLineReader ? FLineReader->LineNumber() : 0;
+    return QStringLiteral(" Line ") + QString::number(lines + 1);
+}
+
+int TTxtReader::GetTotalRows() {
+    if (FFileName.isEmpty())
+        return -1;  // no file was counted
+    if (FLineCountEstimated)
+        return int(std::min<qint64>(FLineCount, INT_MAX));
+    qint64 total = FLineCount - std::max(FStartRow, 1) + 1;
+    if (Header)
+        --total;
+    return int(std::clamp<qint64>(total, 0, INT_MAX));
+}
+
+bool TTxtReader::IsTotalEstimated() { return FLineCountEstimated; }
+
+QString TTxtReader::ColumnValueNoFileName(int index) {
+    if (index >= 0 && index < FFields.size())
+        return FFields.at(index);
+    if (index < 0 || index >= FColumnCount) {
+        TLog::Global()->Error(QStringLiteral("Out of index, TTxtReader.ColumnValueNoFileName, ColumnCount: ") +
+                              QString::number(FColumnCount) + QStringLiteral(", column: ") + QString::number(index));
+        throw Exception(QStringLiteral("Read Data, Out of index: ") + QString::number(index));
+    }
+    TLog::Global()->Debug(QStringLiteral("DataList.Count: ") + QString::number(FFields.size()) +
+                          QStringLiteral(", ColumnCount: ") + QString::number(FColumnCount) +
+                          QStringLiteral(", column: ") + QString::number(index));
+    return QString();
+}

@@ -1,0 +1,109 @@
+#pragma once
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "framework/engine/UFileReader.h"
+
+class TBlockTextReader;
+class TDateFormatDetector;
+class TLineTextParser;
+class TTxtRecordBuilder;
+
+// Reads a delimited text file (TXT, CSV, TSV, web-server logs) as records.
+//
+// Lines come from a TBlockTextReader; TTxtRecordBuilder joins them into records
+// and splits them into values. The first record read (from line StartRow) holds
+// the column names, whether or not Header is set; with Header set it is not
+// delivered as data.
+//
+// Totals: the lines from StartRow on (less the header line), as counted when
+// the file was given to InitFile; an estimate when the count was extrapolated;
+// -1 when no file was counted. A record over several lines counts once, so an
+// exact total is an upper bound of the records in a multi-line file.
+class TTxtReader : public TFileReader {
+    QUORLANE_CLASS(TTxtReader)
+public:
+    TTxtReader();
+    ~TTxtReader() override;
+
+    // Settings, given before Open.
+    // "Auto Detect" (or empty), "Ansi", "UTF-8", "Unicode", "Unicode Big Endian".
+    void SetEncodingName(const QString& name) { FEncodingName = name; }
+    // The 1-based line of the file at which reading starts; 0 and 1 both mean the first.
+    void SetStartRow(int row) { FStartRow = row; }
+    void SetDelimiter(QChar delimiter) { FDelimiter = delimiter; }
+    // Character 0: no quoting.
+    void SetQuoteChar(QChar quoteChar) { FQuoteChar = quoteChar; }
+    void SetMultiLine(bool multiLine) { FMultiLine = multiLine; }
+    // Records are padded with empty values up to this count; Open sets it to the
+    // number of values of the first record.
+    void SetColumnCount(int count) { FColumnCount = count; }
+    // Block size and in-memory limit of the line reader, for tests.
+    void SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit);
+
+    const QString& EncodingName() const { return FEncodingName; }
+    int StartRow() const { return FStartRow; }
+    QChar Delimiter() const { return FDelimiter; }
+    QChar QuoteChar() const { return FQuoteChar; }
+    bool MultiLine() const { return FMultiLine; }
+    int ColumnCount() const { return FColumnCount; }
+    // Records read since the last rewind, the header record included.
+    int RecordCount() const;
+    // "[]" while the brackets of a web-server log act as quote characters.
+    QString BracketChars() const;
+    // Byte offset of line StartRow, where every pass over the file begins.
+    qint64 StartPosition() const;
+    // The encoding the lines are decoded with (the detected one for "Auto Detect").
+    QString ReaderEncodingName() const;
+
+    // Every value of the current record, also those beyond the column count.
+    const QStringList& Fields() const { return FFields; }
+    int CurrentValueCount() const { return int(FFields.size()); }
+    // The values of the current record beyond the file's own columns.
+    QStringList GetExtraValues() override {
+        return FFields.size() > FColumnNames.size() ? FFields.mid(FColumnNames.size()) : QStringList();
+    }
+
+    TLineTextParser& Parser() { return *FParser; }
+    const TDateFormatDetector& DateDetector() const { return *FDateDetector; }
+    // The line reader while the reader is open, else nullptr.
+    TBlockTextReader* LineReader() const { return FLineReader.get(); }
+
+    bool WantsPreviewLog() override { return false; }
+    QString ColumnValueNoFileName(int index) override;
+
+    void Open() override;
+    void Close() override;
+    void GotoIndex(int index) override;
+    bool HasMore() override;
+    void Next() override;
+    int GetRowIndex() override;
+    // " Line " + the lines read since the start position + 1.
+    QString GetPositionText() override;
+    int GetTotalRows() override;
+    bool IsTotalEstimated() override;
+
+private:
+    void ConfigureBuilder();
+    void Rewind();
+    // Byte offset of line FStartRow, counted in the line reader's encoding.
+    qint64 FindStartPosition();
+    void ReadColumnNames();
+    bool ReadRecord();
+
+    std::unique_ptr<TBlockTextReader> FLineReader;
+    std::unique_ptr<TLineTextParser> FParser;
+    std::unique_ptr<TTxtRecordBuilder> FBuilder;
+    std::unique_ptr<TDateFormatDetector> FDateDetector;
+    QString FEncodingName;
+    int FStartRow = 1;
+    QStringList FFields;
+    QChar FDelimiter = u',';
+    QChar FQuoteChar = u'"';
+    bool FMultiLine = false;
+    int FColumnCount = 0;
+    qint64 FBlockSize = 0;        // 0: the line reader's defaults
+    qint64 FMemoryCopyLimit = 0;
+};

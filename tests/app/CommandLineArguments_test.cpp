@@ -1,0 +1,94 @@
+// The argument grammar of the command line and the exit status it ends with.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "E2ESupport.h"
+
+using namespace e2e;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+// A folder with a good session "a.qlx" (its output "a.csv") in a sub-folder
+// whose name has a blank.
+struct Folders {
+    TempDir Dir;
+    QString Folder = Dir.File(QStringLiteral("my jobs"));
+    QString Good = Folder + QStringLiteral("/a.qlx");
+    QString Output = Folder + QStringLiteral("/a.csv");
+    QString Log = Dir.File(QStringLiteral("run.log"));
+    Folders() {
+        QDir().mkpath(Folder);
+        WriteBytes(Folder + QStringLiteral("/in.csv"), "x,y\r\n1,2\r\n");
+        WriteSession(Good, CsvSessionKeys(QStringLiteral("in.csv"), QStringLiteral("a.csv")));
+    }
+    QString LogText() const { return Text(Log); }
+};
+
+}  // namespace
+
+TEST(CommandLineArguments, GrammarCases) {
+    struct Case {
+        const char* Name;
+        QStringList Args;  // %G the good session, %L the log, %D the folder
+        int Exit;
+        bool Converts;
+        const char* LogHas;
+    };
+    const QList<Case> cases = {
+        {"path with a blank", {"session=%G", "logfile=%L"}, 0, true, "] Total Convert Records: 1"},
+        {"name in other case, value with blanks around", {"Session=  %G ", "LOGFILE=%L"}, 0, true, "End Convert"},
+        {"blank before the equals sign", {"session =%G", "logfile=%L"}, 1, false, "Nothing to run"},
+        {"two session arguments: the first wins", {"session=%G", "session=%D/none.qlx", "logfile=%L"}, 0, true, "End Convert"},
+        {"missing session file", {"session=%D/none.qlx", "logfile=%L"}, 1, false, "session file: %D/none.qlx not exists."},
+        {"extension in capitals", {"session=%D/A.QLX", "logfile=%L"}, 1, false, "invalid session file: %D/A.QLX"},
+        {"sql script", {"sql=%D/x.sql", "logfile=%L"}, 1, false,
+         "can not execute sql file, check your parameter sql/source_sql/dest_sql."},
+        {"no name=value at all", {"hello"}, 1, false, ""},
+        {"no log file", {"session=%G"}, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Folders s;
+        WriteBytes(s.Folder + QStringLiteral("/A.QLX"), testsupport::ReadBytes(s.Good));
+        QStringList args;
+        for (QString a : c.Args)
+            args << a.replace(QStringLiteral("%G"), s.Good).replace(QStringLiteral("%L"), s.Log).replace(QStringLiteral("%D"), s.Folder);
+        const auto r = Quorlane(args);
+        EXPECT_EQ(r.ExitCode, c.Exit) << r.StdErr.toStdString();
+        EXPECT_EQ(QFile::exists(s.Output), c.Converts);
+        QString expected = QString::fromUtf8(c.LogHas);
+        expected.replace(QStringLiteral("%D"), s.Folder);
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(s.LogText().contains(expected)) << s.LogText().toStdString();
+        }
+        if (c.Exit != 0 && !expected.isEmpty()) {
+            EXPECT_TRUE(QString::fromLocal8Bit(r.StdErr).contains(expected)) << r.StdErr.toStdString();
+        }
+        if (args.filter(QStringLiteral("logfile="), Qt::CaseInsensitive).isEmpty()) {
+            EXPECT_FALSE(QFile::exists(s.Log));
+        }
+    }
+}
+
+TEST(CommandLineArguments, WorkspaceRunsEveryLineAndGoesOnAfterFailures) {
+    Folders s;
+    // A second good session writing b.csv; a broken one that fails to load.
+    WriteSession(s.Folder + QStringLiteral("/b.qlx"), CsvSessionKeys(QStringLiteral("in.csv"), QStringLiteral("b.csv")));
+    WriteBytes(s.Folder + QStringLiteral("/broken.qlx"), "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Nope\r\nDestType=Csv\r\n");
+    const QString workspace = s.Folder + QStringLiteral("/all.txt");
+    WriteBytes(workspace, "a.qlx\r\n\r\nbroken.qlx\r\n" + (s.Folder + QStringLiteral("/b.qlx")).toUtf8() + "\r\n");
+    const auto r = Quorlane({QStringLiteral("workspace=") + workspace, QStringLiteral("session=") + s.Good,
+                             QStringLiteral("logfile=") + s.Log});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(QFile::exists(s.Output));
+    EXPECT_TRUE(QFile::exists(s.Folder + QStringLiteral("/b.csv")));
+    const QString log = s.LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("[error]\tsession file:  not exists."))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[info]\tbroken.qlx"))) << log.toStdString();
+    // The session argument is not run besides the workspace: a.qlx ran once.
+    EXPECT_EQ(log.count(QStringLiteral("[info]\ta.qlx")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("] Start Convert")), 2) << log.toStdString();
+}
