@@ -3,7 +3,9 @@
 #include "framework/core/UException.h"
 #include "framework/core/UProgressMonitor.h"
 #include "framework/engine/UConvertSessionExecutor.h"
+#include "framework/model/UFolderChoiceOptions.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
+#include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtFormatClasses.h"
 
 
@@ -36,6 +38,8 @@ int TQuorlane::RunGUI() {
 std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
     RegisterConvertEngine();
     RegisterTxtFormatClasses();
+    RegisterIniSource();
+    RegisterFolderClasses();
 
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
     factory->AfterConstruction();

@@ -19,7 +19,8 @@ void TDestFolderOptions::SaveToFile(const QString& fileName, const QString& sect
 void TDestFolderOptions::LoadFromFile(const QString& fileName, const QString& section) {
     const TSessionReader r(fileName);
     DestFolder = r.ReadString(section, QStringLiteral("DestFolder"));
-    if (DestFolder.isEmpty())
+    FolderFromDataFolder = DestFolder.isEmpty();
+    if (FolderFromDataFolder)
         DestFolder = r.ReadString(section, QStringLiteral("DataFolder"));
     Encoding = r.ReadString(section, QStringLiteral("Encoding"));
     if (Encoding.isEmpty())

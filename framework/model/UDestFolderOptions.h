@@ -12,6 +12,9 @@ public:
 
     QString DestFolder;
     QString Encoding;
+    // The folder came from the legacy key DataFolder, which a many-to-many
+    // session also holds as its source folder.
+    bool FolderFromDataFolder = false;
 
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;

@@ -14,6 +14,12 @@
 
 namespace {
 
+// A warning in the debug log and in the run log of the command line.
+void Warn(const QString& message) {
+    TLog::Global()->Log(llWarn, message);
+    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+}
+
 QString WithoutLeadingSlashes(QString s) {
     qsizetype i = 0;
     while (i < s.size() && (s[i] == QLatin1Char('/') || s[i] == QLatin1Char('\\')))
@@ -136,7 +142,7 @@ void TFolderChoiceOptions::MoveConvertedFiles(const QStringList& files) {
         return;
     TLogger* log = TLog::Global();
     if (MoveToFolder.trimmed().isEmpty()) {
-        log->Log(llWarn, QStringLiteral("No Move To Folder is set: the converted files stay where they are."));
+        Warn(QStringLiteral("No Move To Folder is set: the converted files stay where they are."));
         return;
     }
     const QString folder =
@@ -147,8 +153,8 @@ void TFolderChoiceOptions::MoveConvertedFiles(const QStringList& files) {
         if (MoveFileNoReplace(source, target, error))
             log->Debug(QStringLiteral("Move file ") + source + QStringLiteral(" to ") + target);
         else
-            log->Log(llWarn, QStringLiteral("Can not move file ") + source + QStringLiteral(" to ") + target +
-                                 QStringLiteral(": ") + error);
+            Warn(QStringLiteral("Can not move file ") + source + QStringLiteral(" to ") + target +
+                 QStringLiteral(": ") + error);
     }
 }
 

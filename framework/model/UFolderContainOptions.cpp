@@ -1,5 +1,7 @@
 #include "framework/model/UFolderContainOptions.h"
 
+#include <QFileInfo>
+
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/UFileExportOptions.h"
@@ -29,8 +31,12 @@ bool TFolderContainOptions::Equals(const TDataConvertModel& other) const {
 void TFolderContainOptions::ConfigItem(TDestOptions& destOptions, const TReferableItems& items) {
     auto* dest = CheckedCast<TFileDestOptions>(&destOptions, QStringLiteral("TDestOptions"));
     const QString name = ItemFileName(items.DestItemName);
-    dest->DestFileOptions()->DestFile =
-        ItemOutputFile(FFolderOptions->DestFolder, name, FExportOptions->GetDefaultExt());
+    const QString file = ItemOutputFile(FFolderOptions->DestFolder, name, FExportOptions->GetDefaultExt());
+    // Outputs in the source folder must never replace the files being read.
+    if (FFolderOptions->FolderFromDataFolder && QFileInfo::exists(file))
+        throw Exception(QStringLiteral("The output file \"") + file +
+                        QStringLiteral("\" would replace a file of the source folder; choose an output folder."));
+    dest->DestFileOptions()->DestFile = file;
     dest->DestFileOptions()->Encoding = FFolderOptions->Encoding;
     dest->ExportOptions()->Assign(*FExportOptions);
     dest->ExportOptions()->SetItemName(items.SourceItemName);
