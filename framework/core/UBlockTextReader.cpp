@@ -271,8 +271,8 @@ void TBlockTextReader::ReadLine() {
     FPos += next;
     if (FFirstLine) {
         FFirstLine = false;
-        const qsizetype bom = FLine.indexOf(QChar(0xFEFF));
-        if (bom >= 0)
-            FLine.remove(0, bom + 1);
+        // Only a leading byte-order mark goes; U+FEFF inside the text is data.
+        if (FLine.startsWith(QChar(0xFEFF)))
+            FLine.remove(0, 1);
     }
 }

@@ -303,3 +303,14 @@ TEST(TextEncoding, Utf8Validation) {
         }
     }
 }
+
+// Only a leading byte-order mark is dropped; U+FEFF inside the first line is data.
+TEST(BlockTextReader, ByteOrderMarkOnlyAtStartOfFirstLine) {
+    testsupport::TempDir dir;
+    const QString path = dir.File("zwnbsp.txt");
+    const QString first = QString("ab") + QChar(0xFEFF) + "cd";
+    testsupport::WriteBytes(path, QByteArray("\xEF\xBB\xBF") + first.toUtf8() + "\nx\n");
+    EXPECT_EQ(ReadAll(path, QString(), 4096, 0), QStringList({first, "x"}));
+    testsupport::WriteBytes(path, first.toUtf8() + "\n");
+    EXPECT_EQ(ReadAll(path, "UTF-8", 4096, 0), QStringList({first}));
+}
