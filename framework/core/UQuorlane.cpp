@@ -5,7 +5,9 @@
 #include "framework/core/UProgressMonitor.h"
 #include "framework/dates/UNumberFormatParser.h"
 #include "framework/engine/UConvertSessionExecutor.h"
+#include "framework/model/UFolderChoiceOptions.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
+#include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtFormatClasses.h"
 
 namespace {
@@ -40,6 +42,8 @@ int TQuorlane::RunGUI() {
 std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
     RegisterConvertEngine();
     RegisterTxtFormatClasses();
+    RegisterIniSource();
+    RegisterFolderClasses();
 
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
     factory->AfterConstruction();

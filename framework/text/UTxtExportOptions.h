@@ -5,25 +5,41 @@
 
 class TTxtWriter;
 
-// The export settings of a delimited-text destination (Txt, Csv, Tsv and their
-// sets) and the delimited-text writer made from them.
+// The export settings of a delimited text destination (Txt, Csv, Tsv and their
+// sets): saved in the session section, handed to the TTxtWriter it creates.
 class TTxtExportOptions : public TFileExportOptions {
     QUORLANE_CLASS(TTxtExportOptions)
 public:
-    QString Delimiter;  // a character, "TAB", "WHITESPACE" or any typed text
-    QString QuotedBy;   // a quote text; "None" means no quoting
-    bool QuotedNumber = true;
+    QString Delimiter;          // a character, "TAB", "WHITESPACE" or any typed text
+    QString QuotedBy;           // the quote text; "None" writes unquoted values
+    bool QuotedNumber = true;   // numeric columns are quoted like the others
     bool Header = false;
-    bool Trailing = false;
-    bool ReplaceCRLF = true;
-    QString FileExt;  // not written: from FileType, else DestType up to "Set"
+    bool Trailing = false;      // a delimiter after the last value too
+    bool ReplaceCRLF = true;    // line breaks inside values are removed
+    QString FileExt;            // default extension of the output; not saved
 
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
-
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;
-    QString GetDefaultExt() const override { return FileExt.isEmpty() ? QStringLiteral("txt") : FileExt; }
+    QString GetDefaultExt() const override;
+
+    TTxtWriter* TxtWriter() const;
 };
+
+// The delimiter and quote texts that the destination page remembers between
+// visits, kept in the settings store under the product key as "Delimiter" and
+// "QuotedBy".
+namespace TxtExportChoice {
+// The default extension a page's delimiter text suggests: "|" gives "txt",
+// "," gives "csv", "TAB" gives "tsv", any other text none.
+QString DefaultExtFor(const QString& delimiterText);
+// The page's starting texts with the remembered ones applied: a remembered
+// delimiter replaces only a starting "|"; a remembered quote always replaces.
+// Empty remembered values change nothing.
+void Recall(QString& delimiterText, QString& quoteText);
+// Stores the texts that are not empty.
+void Remember(const QString& delimiterText, const QString& quoteText);
+}  // namespace TxtExportChoice

@@ -2,43 +2,52 @@
 
 #include "framework/core/UBlockTextReader.h"
 #include "framework/model/USessionValues.h"
+#include "framework/text/ULineTextParser.h"
 #include "framework/text/UTxtReader.h"
+
+namespace {
+QString S(const char* text) { return QString::fromLatin1(text); }
+const QString kAutoDetect = QStringLiteral("Auto Detect");
+}  // namespace
 
 void TTxtParseOptions::SaveToFile(const QString& fileName, const QString& section) {
     TSessionWriter w(fileName);
-    w.WriteString(section, QStringLiteral("SourceEncodingName"), EncodingName);
-    w.WriteInteger(section, QStringLiteral("TxtStartRow"), StartRow);
-    w.WriteString(section, QStringLiteral("SourceDelimiter"), DelimiterCharToText(Delimiter));
-    w.WriteString(section, QStringLiteral("SourceQuotedBy"), QuoteChar.isNull() ? QString() : QString(QuoteChar));
-    w.WriteBoolText(section, QStringLiteral("SourceHeader"), Header);
-    w.WriteBoolText(section, QStringLiteral("SourceMultiLine"), MultiLine);
-    w.WriteInteger(section, QStringLiteral("SourceColumnCount"), ColumnCount);
+    w.WriteString(section, S("SourceEncodingName"), EncodingName);
+    w.WriteInteger(section, S("TxtStartRow"), StartRow);
+    // Character 0 ("none") is written as the empty value, which reads back as 0.
+    w.WriteString(section, S("SourceDelimiter"), Delimiter.isNull() ? QString() : DelimiterCharToText(Delimiter));
+    w.WriteString(section, S("SourceQuotedBy"), QuoteChar.isNull() ? QString() : QString(QuoteChar));
+    w.WriteBoolText(section, S("SourceHeader"), Header);
+    w.WriteBoolText(section, S("SourceMultiLine"), MultiLine);
+    w.WriteInteger(section, S("SourceColumnCount"), ColumnCount);
 }
 
 void TTxtParseOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TSessionReader r(fileName);
-    FileName = r.ReadString(section, QStringLiteral("SourceFile"));
+    FileName = r.ReadString(section, S("SourceFile"));
     if (FileName.isEmpty())
-        FileName = r.ReadString(section, QStringLiteral("DataFile"));
-    EncodingName = r.ReadString(section, QStringLiteral("SourceEncodingName"), QStringLiteral("Auto Detect"));
-    if (EncodingName == QLatin1String("Auto Detect"))
-        EncodingName = r.ReadString(section, QStringLiteral("EncodingName"), QStringLiteral("Auto Detect"));
-    StartRow = r.ReadInteger(section, QStringLiteral("TxtStartRow"), 1);
-    QString delimiter = r.ReadString(section, QStringLiteral("SourceDelimiter"));
+        FileName = r.ReadString(section, S("DataFile"));
+    EncodingName = r.ReadString(section, S("SourceEncodingName"), kAutoDetect);
+    if (EncodingName == kAutoDetect)
+        EncodingName = r.ReadString(section, S("EncodingName"), kAutoDetect);
+    StartRow = r.ReadInteger(section, S("TxtStartRow"), 1);
+    QString delimiter = r.ReadString(section, S("SourceDelimiter"));
     if (delimiter.isEmpty())
-        delimiter = r.ReadString(section, QStringLiteral("Delimiter"));
+        delimiter = r.ReadString(section, S("Delimiter"));
     Delimiter = DelimiterTextToChar(delimiter);
-    QString quote = r.ReadString(section, QStringLiteral("SourceQuotedBy"));
+    QString quote = r.ReadString(section, S("SourceQuotedBy"));
     if (quote.isEmpty())
-        quote = r.ReadString(section, QStringLiteral("QuotedBy"));
+        quote = r.ReadString(section, S("QuotedBy"));
     QuoteChar = QuoteTextToChar(quote);
-    Header = r.ReadBool(section, QStringLiteral("SourceHeader"), false) ||
-             r.ReadBool(section, QStringLiteral("Header"), false);
-    MultiLine = r.ReadBool(section, QStringLiteral("SourceMultiLine"), false) ||
-                r.ReadBool(section, QStringLiteral("MultiLine"), false);
-    ColumnCount = r.ReadInteger(section, QStringLiteral("SourceColumnCount"), 0);
+    Header = r.ReadBool(section, S("SourceHeader"), false);
+    if (!Header)
+        Header = r.ReadBool(section, S("Header"), false);
+    MultiLine = r.ReadBool(section, S("SourceMultiLine"), false);
+    if (!MultiLine)
+        MultiLine = r.ReadBool(section, S("MultiLine"), false);
+    ColumnCount = r.ReadInteger(section, S("SourceColumnCount"), 0);
     if (ColumnCount == 0)
-        ColumnCount = r.ReadInteger(section, QStringLiteral("ColumnCount"), 0);
+        ColumnCount = r.ReadInteger(section, S("ColumnCount"), 0);
 }
 
 bool TTxtParseOptions::Equals(const TDataConvertModel& other) const {
@@ -59,19 +68,4 @@ void TTxtParseOptions::ApplyToReader(TTxtReader& reader) const {
     // A conversion streams the file in blocks: memory stays the same whatever
     // the file's size, and no pass copies the whole file.
     reader.SetBufferSizes(TBlockTextReader::kBlockSize, TBlockTextReader::kBlockSize);
-}
-
-void TTxtFileChoiceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter(fileName).WriteString(section, QStringLiteral("SourceFile"), SourceFile);
-}
-
-void TTxtFileChoiceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    SourceFile = r.ReadString(section, QStringLiteral("SourceFile"));
-    if (SourceFile.isEmpty())
-        SourceFile = r.ReadString(section, QStringLiteral("DataFile"));
-}
-
-bool TTxtFileChoiceOptions::Equals(const TDataConvertModel& other) const {
-    return SourceFile == ModelCast<TTxtFileChoiceOptions>(other).SourceFile;
 }

@@ -3,39 +3,32 @@
 #include <QString>
 
 #include "framework/model/UDataConvertModel.h"
-#include "framework/text/ULineTextParser.h"
 
 class TTxtReader;
 
-// How a delimited text file is read: encoding, first line, delimiter, quote
-// character, header, multi-line records and column count.
+// How a delimited text source is read: encoding, first line, delimiter, quote
+// character, header, records over several lines and column count.
 class TTxtParseOptions : public TDataConvertModel {
     QUORLANE_CLASS(TTxtParseOptions)
 public:
-    QString FileName;  // not written; read from SourceFile or DataFile
+    QString FileName;  // read from "SourceFile" (else "DataFile"), never written
     QString EncodingName = QStringLiteral("Auto Detect");
     int StartRow = 1;
-    QChar Delimiter;
-    QChar QuoteChar;
+    QChar Delimiter;  // character 0: none
+    QChar QuoteChar;  // character 0: no quoting
     bool Header = false;
     bool MultiLine = false;
     int ColumnCount = 0;
 
+    // Keys "SourceEncodingName", "TxtStartRow", "SourceDelimiter",
+    // "SourceQuotedBy", "SourceHeader", "SourceMultiLine", "SourceColumnCount";
+    // a key that reads empty or at its default falls back to its legacy name.
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
+    // Every setting but the file.
     bool Equals(const TDataConvertModel& other) const override;
 
-    // Checks the file (missing or empty raises) and hands the settings to the reader.
+    // Points the reader at FileName (raises for a missing or empty file) and
+    // hands it the settings.
     void ApplyToReader(TTxtReader& reader) const;
-};
-
-// The source file of a one-to-one conversion.
-class TTxtFileChoiceOptions : public TDataConvertModel {
-    QUORLANE_CLASS(TTxtFileChoiceOptions)
-public:
-    QString SourceFile;
-
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
 };

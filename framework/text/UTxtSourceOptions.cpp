@@ -1,6 +1,6 @@
 #include "framework/text/UTxtSourceOptions.h"
 
-#include <QFileInfo>
+#include "framework/core/UFileUtil.h"
 
 #include "framework/text/UTxtReader.h"
 
@@ -9,31 +9,21 @@ TTxtSourceOptions::TTxtSourceOptions()
 
 TTxtSourceOptions::~TTxtSourceOptions() = default;
 
-TTxtReader* TTxtSourceOptions::TxtReader() const { return static_cast<TTxtReader*>(FReader.get()); }
-
 void TTxtSourceOptions::CreateDataReader() { FReader = std::make_unique<TTxtReader>(); }
+
+TTxtReader* TTxtSourceOptions::TxtReader() const {
+    return CheckedCast<TTxtReader>(FReader.get(), QStringLiteral("TDataReader"));
+}
 
 TDataReader* TTxtSourceOptions::ApplyToReader() {
     TFileSourceOptions::ApplyToReader();
-    FParse->ApplyToReader(*TxtReader());
-    return FReader.get();
+    TTxtReader* reader = TxtReader();
+    FParse->ApplyToReader(*reader);
+    return reader;
 }
 
-QString TTxtSourceOptions::GetFileName() const { return IsOneToOne() ? FFileChoice->SourceFile : FileName; }
-
-void TTxtSourceOptions::SetFileName(const QString& text) {
-    TFileSourceOptions::SetFileName(text);
-    if (IsOneToOne())
-        FFileChoice->SourceFile = text;
-    FParse->FileName = text;
-}
-
-QString TTxtSourceOptions::GetSourceText() const {
-    if (IsOneToOne())
-        return SourceUrl.isEmpty() ? FFileChoice->SourceFile : SourceUrl;
-    return FileName;
-}
-
+// The page's file is saved after the file-source keys so that its
+// "SourceFile" is the one that stands.
 void TTxtSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::SaveToFile(fileName, section);
     if (IsOneToOne())
@@ -45,12 +35,9 @@ void TTxtSourceOptions::LoadFromFile(const QString& fileName, const QString& sec
     TFileSourceOptions::LoadFromFile(fileName, section);
     if (IsOneToOne())
         FFileChoice->LoadFromFile(fileName, section);
-    const QString file = FileName;
     FParse->LoadFromFile(fileName, section);
-    // The parse options read the session's file; a set's item keeps its own.
-    if (!IsOneToOne() && !file.isEmpty())
-        FParse->FileName = file;
-    DisplayName = ItemName = QFileInfo(GetFileName()).completeBaseName();
+    DisplayName = ExtractFileBaseName(GetFileName());
+    ItemName = DisplayName;
 }
 
 bool TTxtSourceOptions::Equals(const TDataConvertModel& other) const {
@@ -58,4 +45,21 @@ bool TTxtSourceOptions::Equals(const TDataConvertModel& other) const {
     if (!IsOneToOne() && !FFileChoice->Equals(*o.FFileChoice))
         return false;
     return FParse->Equals(*o.FParse) && TFileSourceOptions::Equals(other);
+}
+
+QString TTxtSourceOptions::GetSourceText() const {
+    if (!IsOneToOne())
+        return FileName;
+    return SourceUrl.isEmpty() ? FFileChoice->SourceFile : SourceUrl;
+}
+
+QString TTxtSourceOptions::GetFileName() const { return IsOneToOne() ? FFileChoice->SourceFile : FileName; }
+
+// A one-to-one source also takes the file as the page's file, so that the file
+// read and the file named agree.
+void TTxtSourceOptions::SetFileName(const QString& text) {
+    TFileSourceOptions::SetFileName(text);
+    if (IsOneToOne())
+        FFileChoice->SourceFile = text;
+    FParse->FileName = text;
 }

@@ -69,7 +69,7 @@ TEST(Factory, LookupAndCreationErrors) {
         // A format that has not been built yet: the class lookup fails cleanly.
         {[&] { f.NewSourceOptions("Txt"); }, "Can not find class type: UTxtSourceOptions.TTxtSourceOptions"},
         {[&] { f.NewDestSetContainOptions("Xml"); },
-         "Can not find class type: UFolderContainOptions.TFolderContainOptions"},
+         "Can not find class type: UXmlExportOptions.TXmlExportOptions"},
         {[&] { f.NewExecutor("a.qlx"); },
          "Can not find class type: UConvertSessionExecutor.TConvertSessionExecutor"},
         {[&] { f.NewItemMapOptions(*Types("Txt", "TxtSet")); },

@@ -1,0 +1,175 @@
+#include "framework/model/UFolderChoiceOptions.h"
+
+#include <QFileInfo>
+
+#include "framework/core/UException.h"
+#include "framework/core/UFileUtil.h"
+#include "framework/core/ULog.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UExcelFolderContainOptions.h"
+#include "framework/model/UFileMover.h"
+#include "framework/model/UFileSourceOptions.h"
+#include "framework/model/UFolderContainOptions.h"
+#include "framework/model/USessionValues.h"
+
+namespace {
+
+// A warning in the debug log and in the run log of the command line.
+void Warn(const QString& message) {
+    TLog::Global()->Log(llWarn, message);
+    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+}
+
+QString WithoutLeadingSlashes(QString s) {
+    qsizetype i = 0;
+    while (i < s.size() && (s[i] == QLatin1Char('/') || s[i] == QLatin1Char('\\')))
+        ++i;
+    return s.mid(i);
+}
+
+}  // namespace
+
+void TFolderChoiceOptions::SaveToFile(const QString& fileName, const QString& section) {
+    TSessionWriter w(fileName);
+    w.WriteString(section, QStringLiteral("DataFolder"), DataFolder);
+    w.WriteBool(section, QStringLiteral("Recursive"), Recursive);
+    w.WriteString(section, QStringLiteral("Filter"), Filter);
+    w.WriteBool(section, QStringLiteral("MoveFiles"), MoveFiles);
+    w.WriteString(section, QStringLiteral("MoveToFolder"), MoveToFolder);
+}
+
+void TFolderChoiceOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    const TSessionReader r(fileName);
+    DataFolder = r.ReadString(section, QStringLiteral("DataFolder"));
+    Recursive = r.ReadBool(section, QStringLiteral("Recursive"), false);
+    Filter = r.ReadString(section, QStringLiteral("Filter"));
+    if (Filter.isEmpty()) {
+        const QString ext = r.ReadString(section, QStringLiteral("Ext"));
+        Filter = !ext.isEmpty() && ext != QLatin1String("all") ? QStringLiteral("*.") + ext : QStringLiteral("*.*");
+    }
+    MoveFiles = r.ReadBool(section, QStringLiteral("MoveFiles"), false);
+    MoveToFolder = r.ReadString(section, QStringLiteral("MoveToFolder"));
+    if (!TSideEffectFreeLoad::Active())
+        AfterLoad();
+}
+
+bool TFolderChoiceOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TFolderChoiceOptions>(other);
+    return DataFolder == o.DataFolder && Filter == o.Filter && Recursive == o.Recursive;
+}
+
+void TFolderChoiceOptions::AfterLoad() {
+    Rescan();
+    RebuildItemNames();
+}
+
+QString TFolderChoiceOptions::FolderPrefix() const {
+    if (DataFolder.trimmed().isEmpty())
+        return QString();
+    return DataFolder.endsWith(QLatin1Char('/')) ? DataFolder : DataFolder + QLatin1Char('/');
+}
+
+void TFolderChoiceOptions::Rescan() {
+    FScanner.Clear();
+    FScanner.SetFolder(FolderPrefix());  // empty for no folder: nothing is scanned
+    FScanner.SetFilter(Filter);
+    FScanner.SetRecursive(Recursive);
+    FScanner.Scan();
+}
+
+void TFolderChoiceOptions::RebuildItemNames() {
+    FItemNames.clear();
+    for (const QString& f : FScanner.Files)
+        FItemNames.append(FileToItemName(f));
+}
+
+QString TFolderChoiceOptions::FileToItemName(const QString& path) const {
+    const QString prefix = FolderPrefix();
+    if (!prefix.isEmpty() && path.startsWith(prefix))
+        return WithoutLeadingSlashes(path.mid(prefix.size()));
+    return path;
+}
+
+QString TFolderChoiceOptions::ItemNameToFile(const QString& itemName) const {
+    const QString prefix = FolderPrefix();
+    if (prefix.isEmpty() || itemName.startsWith(prefix))
+        return itemName;
+    return prefix + WithoutLeadingSlashes(itemName);
+}
+
+void TFolderChoiceOptions::ConfigSourceOptions(TSourceOptions& sourceOptions, int index) {
+    auto* options = CheckedCast<TFileSourceOptions>(&sourceOptions, QStringLiteral("TSourceOptions"));
+    if (index < 0 || index >= FScanner.Files.size())
+        throw Exception(QStringLiteral("No file of index ") + QString::number(index) + QStringLiteral(" in folder ") +
+                        DataFolder + QStringLiteral(" (") + QString::number(FScanner.Files.size()) +
+                        QStringLiteral(" files)"));
+    options->WithFileNameColumn = FileNameAsColumn;
+    options->FileNameWithoutExt = WithoutExt;
+    options->SetDataSource(FScanner.Files[index]);
+}
+
+int TFolderChoiceOptions::IndexOfItem(const QString& itemName) const {
+    const QString file = ItemNameToFile(itemName);
+    const qsizetype exact = FScanner.Files.indexOf(file);
+    if (exact >= 0)
+        return int(exact);
+    for (qsizetype i = 0; i < FScanner.Files.size(); ++i)
+        if (FScanner.Files[i].compare(file, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QString TFolderChoiceOptions::ItemDisplayName(const QString& itemName) const {
+    const QString prefix = FolderPrefix();
+    const QString rel = !prefix.isEmpty() && itemName.startsWith(prefix) ? itemName.mid(prefix.size()) : itemName;
+    return RemoveFileExt(WithoutLeadingSlashes(rel));
+}
+
+QString TFolderChoiceOptions::CheckMoveSettings() const {
+    if (!MoveFiles)
+        return QString();
+    if (MoveToFolder.trimmed().isEmpty())
+        return QStringLiteral("Please select Move To Folder.");
+    if (!QFileInfo(MoveToFolder).isDir())
+        return QStringLiteral("The Move To Folder \"") + MoveToFolder + QStringLiteral("\" not exists.");
+    if (IsSameFile(MoveToFolder, DataFolder))
+        return QStringLiteral("The Move To Folder can not same to Data Folder.");
+    return QString();
+}
+
+void TFolderChoiceOptions::MoveConvertedFiles(const QStringList& files) {
+    if (!MoveFiles)
+        return;
+    TLogger* log = TLog::Global();
+    if (MoveToFolder.trimmed().isEmpty()) {
+        Warn(QStringLiteral("No Move To Folder is set: the converted files stay where they are."));
+        return;
+    }
+    const QString folder =
+        MoveToFolder.endsWith(QLatin1Char('/')) ? MoveToFolder : MoveToFolder + QLatin1Char('/');
+    for (const QString& source : files) {
+        const QString target = folder + QFileInfo(source).fileName();
+        QString error;
+        if (MoveFileNoReplace(source, target, error))
+            log->Debug(QStringLiteral("Move file ") + source + QStringLiteral(" to ") + target);
+        else
+            Warn(QStringLiteral("Can not move file ") + source + QStringLiteral(" to ") + target +
+                 QStringLiteral(": ") + error);
+    }
+}
+
+void RegisterFolderClasses() {
+    static const bool registered = [] {
+        TRttiUtil::RegisterType<TFolderChoiceOptions>();
+        TRttiUtil::RegisterType<TExcelFolderContainOptions>();
+        TConvertSessionObjectFactory::RegisterDirectCreator(
+            QStringLiteral("FolderContainOptions"),
+            [](const QString& type) { return std::make_unique<TFolderContainOptions>(type); });
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+const bool FolderClassesRegistered = (RegisterFolderClasses(), true);
+}  // namespace

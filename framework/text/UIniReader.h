@@ -1,0 +1,70 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "framework/engine/UFileReader.h"
+
+// Reads one section of an INI file as a single record: every key of the
+// section is a column (the key with every "\" removed) and its value, dequoted,
+// the column's value. A file without any section (a properties file) is cleaned
+// and read as if its keys stood under the section "Default".
+//
+// INI rules: lines are trimmed; empty lines and lines starting with ";" or "#"
+// are skipped; "[name]" starts a section (names match without regard to case;
+// a section named twice continues the first); "key=value" lines are entries,
+// key and value trimmed, in file order, a key named twice giving two entries;
+// other lines and lines before the first section are ignored. Text is decoded
+// by its byte-order mark, else as UTF-8 when valid, else in the ANSI code page.
+class TIniReader : public TFileReader {
+    QUORLANE_CLASS(TIniReader)
+public:
+    TIniReader() { Header = true; }
+
+    QString GetPositionText() override { return QStringLiteral(" Row 1"); }
+    void Open() override;
+    void Close() override {}
+    void GotoIndex(int index) override;
+    bool HasMore() override { return RowIndex < FRowCount; }
+    void Next() override { ++RowIndex; }
+    int GetTotalRows() override { return FRowCount; }
+    QString GetDescriptionText() override;
+    QString ColumnValueNoFileName(int index) override;
+
+    void SetSection(const QString& section) { FSection = section; }
+    const QString& Section() const { return FSection; }
+    // Sets the section, loads the file again and reads that section's entries
+    // (the column names are not rebuilt).
+    void SwitchSection(const QString& section);
+    // Loads the file and lists its sections ("Default" for a properties file).
+    const QStringList& ReadSectionNames();
+    const QStringList& SectionNames() const { return FSectionNames; }
+    // The entries of the chosen section as "key=value" lines.
+    QStringList EntryLines() const;
+
+    // Properties-file cleaning, from the last line to the first: comments
+    // ("#", "!") dropped, "key: value" becomes "key= value", a line ending
+    // with a blank and a backslash takes the next line.
+    static QStringList CleanLines(const QStringList& lines);
+    // A value that starts with the quote and is closed by it at its end loses
+    // the pair, a doubled quote inside standing for one; others stay unchanged.
+    static QString DequotedValue(const QString& value, QChar quote);
+
+private:
+    struct TSection {
+        QString Name;
+        QList<QPair<QString, QString>> Entries;
+    };
+
+    void LoadFile();
+    void LoadIniLines(const QStringList& lines);
+    void ReadEntries();
+    void ReadColumnNames();
+
+    QList<TSection> FIni;  // the in-memory INI of the file
+    QString FSection;
+    QStringList FSectionNames;
+    QList<QPair<QString, QString>> FEntries;
+    int FRowCount = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+#include "framework/model/UFileSourceOptions.h"
+
+class TIniReader;
+
+// The source options of an INI or properties file: the file and the section
+// read as the one record (key DataSection; empty or "Default" for a file
+// without sections). A section other than "Default" names the source item.
+//
+// Two-phase: AfterConstruction() creates the INI reader.
+class TIniSourceOptions : public TFileSourceOptions {
+    QUORLANE_CLASS(TIniSourceOptions)
+public:
+    const QString& DataSection() const { return FDataSection; }
+    // Stores the section; a non-empty name other than "Default" also becomes
+    // the item name.
+    void SetDataSection(const QString& section);
+    TIniReader* IniReader() const;
+
+    void SaveToFile(const QString& fileName, const QString& section) override;
+    void LoadFromFile(const QString& fileName, const QString& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void CreateDataReader() override;
+    TDataReader* ApplyToReader() override;
+    bool UseColumnNames() const override { return true; }
+    QString GetSourceText() const override;
+
+private:
+    QString FDataSection;
+};
+
+// Makes the INI source classes creatable by name.
+void RegisterIniSource();

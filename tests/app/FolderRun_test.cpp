@@ -1,0 +1,159 @@
+// quorlane converts the files of a folder from its command line: many files
+// into one, and each file into its own output in a folder, moving the
+// converted files away when asked.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "E2ESupport.h"
+
+using namespace e2e;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+// Copies a fixture folder (tests/data/folders/<name>) into the folder given.
+void CopyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    const QDir dir(from);
+    for (const QFileInfo& e : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (e.isDir())
+            CopyFolder(e.filePath(), to + QLatin1Char('/') + e.fileName());
+        else
+            ASSERT_TRUE(QFile::copy(e.filePath(), to + QLatin1Char('/') + e.fileName()));
+    }
+}
+
+struct FolderJob {
+    TempDir Dir;
+    QString In = Dir.File(QStringLiteral("in"));
+    QString Out = Dir.File(QStringLiteral("out"));
+    QString Done = Dir.File(QStringLiteral("done"));
+    QString Session = Dir.File(QStringLiteral("job.qlx"));
+    QString Log = Dir.File(QStringLiteral("job.log"));
+    QList<QPair<QString, QString>> Keys;
+
+    explicit FolderJob(const QString& fixture) {
+        CopyFolder(testsupport::DataPath(QStringLiteral("folders/") + fixture), In);
+        QDir().mkpath(Out);
+        QDir().mkpath(Done);
+    }
+    testsupport::ProcessResult Run() {
+        WriteSession(Session, Keys);
+        return Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+    }
+};
+
+QList<QPair<QString, QString>> CsvFolderKeys(const QString& in, const QString& destType) {
+    return {
+        {"ConvertType", "FileToFile"}, {"SourceType", "CsvSet"},    {"DestType", destType},
+        {"DataFolder", in},            {"Filter", "*.csv"},         {"Recursive", "1"},
+        {"SourceEncodingName", "UTF-8"}, {"SourceDelimiter", ","},  {"SourceQuotedBy", "\""},
+        {"SourceHeader", "-1"},        {"Encoding", "UTF-8"},       {"DestDelimiter", ","},
+        {"DestQuotedBy", "\""},        {"DestHeader", "-1"},        {"ErrorsToAllow", "50"},
+    };
+}
+
+}  // namespace
+
+TEST(FolderRun, ManyCsvFilesIntoOne) {
+    FolderJob job(QStringLiteral("csv"));
+    job.Keys = CsvFolderKeys(job.In, QStringLiteral("Csv"));
+    Set(job.Keys, QStringLiteral("DestFile"), job.Out + QStringLiteral("/all.csv"));
+    const auto r = job.Run();
+    // The empty file fails its item; the others are converted in folder order.
+    EXPECT_NE(r.ExitCode, 0);
+    EXPECT_EQ(CsvRecords(job.Out + QStringLiteral("/all.csv")),
+              (QStringList{R"(["Id", "Name"])", R"(["1", "Ann"])", R"(["2", "Bob"])", R"(["3", "Cruz, C"])",
+                           R"(["4", "Dee"])", R"(["5", "Eve"])", R"(["6", "Fay"])"}));
+    const QString log = Text(job.Log);
+    for (const QString& line :
+         {QStringLiteral("] From File: ") + job.In + QStringLiteral("/a.csv\r\n"), QStringLiteral("] 2 records "),
+          QStringLiteral("] From File: ") + job.In + QStringLiteral("/B.CSV\r\n"),
+          QStringLiteral("] The file is empty: ") + job.In + QStringLiteral("/empty.csv\r\n"),
+          QStringLiteral("] From File: ") + job.In + QStringLiteral("/sub/c.csv\r\n"), QStringLiteral("] 3 records "),
+          QStringLiteral("] Total Convert Records: 6\r\n"), QStringLiteral("] Total 4 files\r\n"),
+          QStringLiteral("] Succeeded 3 files\r\n")})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(job.In + QStringLiteral("/a.csv")));  // moving was not asked
+}
+
+TEST(FolderRun, EachCsvFileIntoItsOwnFileAndConvertedFilesMovedWithoutOverwriting) {
+    FolderJob job(QStringLiteral("csv"));
+    job.Keys = CsvFolderKeys(job.In, QStringLiteral("TsvSet"));
+    Set(job.Keys, QStringLiteral("DestFolder"), job.Out);
+    Set(job.Keys, QStringLiteral("DestDelimiter"), QStringLiteral("TAB"));
+    Set(job.Keys, QStringLiteral("DestQuotedBy"), QStringLiteral("None"));
+    Set(job.Keys, QStringLiteral("MapColumns"), QStringLiteral("0"));
+    Set(job.Keys, QStringLiteral("SelectedFiles"), QStringLiteral("a.csv,B.CSV,empty.csv,sub/c.csv"));
+    Set(job.Keys, QStringLiteral("MoveFiles"), QStringLiteral("1"));
+    Set(job.Keys, QStringLiteral("MoveToFolder"), job.Done);
+    WriteBytes(job.Done + QStringLiteral("/B.CSV"), "old\n");
+    const auto r = job.Run();
+    EXPECT_NE(r.ExitCode, 0);  // the empty file
+
+    EXPECT_EQ(CsvRecords(job.Out + QStringLiteral("/a.tsv"), QStringLiteral("\t")),
+              (QStringList{R"(["Id", "Name"])", R"(["1", "Ann"])", R"(["2", "Bob"])"}));
+    EXPECT_EQ(CsvRecords(job.Out + QStringLiteral("/B.tsv"), QStringLiteral("\t")),
+              (QStringList{R"(["Id", "Name"])", R"(["3", "Cruz, C"])"}));
+    // A nested item's output stays in the output folder, one name.
+    EXPECT_EQ(CsvRecords(job.Out + QStringLiteral("/sub_c.tsv"), QStringLiteral("\t")).size(), 4);
+    EXPECT_EQ(QDir(job.Out).entryList(QDir::Files).size(), 3);
+
+    // Converted files moved; the one already present in the target stays put,
+    // and so does the target; the failed empty file is not moved.
+    EXPECT_TRUE(QFileInfo::exists(job.Done + QStringLiteral("/a.csv")));
+    EXPECT_TRUE(QFileInfo::exists(job.Done + QStringLiteral("/c.csv")));
+    EXPECT_FALSE(QFileInfo::exists(job.In + QStringLiteral("/a.csv")));
+    EXPECT_EQ(testsupport::ReadBytes(job.Done + QStringLiteral("/B.CSV")), QByteArray("old\n"));
+    EXPECT_TRUE(QFileInfo::exists(job.In + QStringLiteral("/B.CSV")));
+    EXPECT_TRUE(QFileInfo::exists(job.In + QStringLiteral("/empty.csv")));
+    const QString log = Text(job.Log);
+    EXPECT_TRUE(log.contains(QStringLiteral("[warn]\tCan not move file ") + job.In + QStringLiteral("/B.CSV to ") +
+                             job.Done + QStringLiteral("/B.CSV: the target file exists")))
+        << log.toStdString();
+}
+
+TEST(FolderRun, AMissingOutputFolderOrOneThatWouldReplaceSourcesFailsTheItem) {
+    // No DestFolder: the older key DataFolder, the source folder, is the output folder.
+    for (const bool missing : {true, false}) {
+        FolderJob job(QStringLiteral("csv"));
+        job.Keys = CsvFolderKeys(job.In, QStringLiteral("CsvSet"));
+        const QString folder = job.Dir.File(QStringLiteral("missing"));
+        if (missing)
+            Set(job.Keys, QStringLiteral("DestFolder"), folder);
+        Set(job.Keys, QStringLiteral("SelectedFiles"), QStringLiteral("a.csv"));
+        const QByteArray source = testsupport::ReadBytes(job.In + QStringLiteral("/a.csv"));
+        const auto r = job.Run();
+        EXPECT_NE(r.ExitCode, 0);
+        const QString log = Text(job.Log);
+        EXPECT_TRUE(log.contains(missing ? QStringLiteral("] The output folder \"") + folder +
+                                               QStringLiteral("\" does not exist.")
+                                         : QStringLiteral("] The output file \"") + job.In +
+                                               QStringLiteral("/a.csv\" would replace a file of the source folder")))
+            << log.toStdString();
+        EXPECT_EQ(testsupport::ReadBytes(job.In + QStringLiteral("/a.csv")), source);
+        EXPECT_FALSE(QFileInfo::exists(job.In + QStringLiteral("/a.csv.bak")));
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+}
+
+TEST(FolderRun, IniFilesOfAFolderEachIntoItsOwnCsv) {
+    FolderJob job(QStringLiteral("ini"));
+    job.Keys = {
+        {"ConvertType", "FileToFile"}, {"SourceType", "IniSet"}, {"DestType", "CsvSet"},
+        {"DataFolder", job.In},        {"Filter", "*.ini;*.properties"}, {"DataSection", "Shop"},
+        {"MapColumns", "0"},           {"SelectedFiles", "north.ini,south.ini"},
+        {"DestFolder", job.Out},       {"Encoding", "UTF-8"},    {"DestDelimiter", ","},
+        {"DestQuotedBy", "\""},        {"DestHeader", "-1"},
+    };
+    const auto r = job.Run();
+    EXPECT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(CsvRecords(job.Out + QStringLiteral("/north.csv")),
+              (QStringList{R"(["Name", "Staff"])", R"(["North", "12"])"}));
+    EXPECT_EQ(CsvRecords(job.Out + QStringLiteral("/south.csv")),
+              (QStringList{R"(["Name", "Staff"])", R"(["South, Ltd", "7"])"}));
+}

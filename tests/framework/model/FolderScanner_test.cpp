@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "framework/model/UFolderScanner.h"
+#include "tests/support/TestSupport.h"
+
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+TEST(FileMask, MatchesAsThePlatformDoes) {
+    struct TCase {
+        const char* Name;
+        const char* Mask;
+        bool Takes;
+    } cases[] = {
+        {"a.csv", "*.csv", true},
+        {"B.CSV", "*.csv", true},
+        {"c.csvx", "*.csv", false},
+        {"c.csvx", "*.csv*", false},  // the extension ".csv*" is compared as text
+        {"d.csv.bak", "*.csv", false},
+        {"README", "*.*", true},
+        {"archive.tar.gz", "*.*", true},
+        {".hidden", "*.*", true},
+        {"README", "*", true},
+        {"notes.txt", "*", false},  // a mask without a dot takes names without an extension
+        {"README", "*.", false},    // "*." has the extension "." which README lacks
+        {"data1.dat", "data?.dat", true},
+        {"data12.dat", "data?.dat", false},
+        {"DATA_2020.TXT", "data_*.txt", true},
+        {"x.txt", "", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FileMaskTakes(QString::fromUtf8(c.Name), QString::fromUtf8(c.Mask)), c.Takes)
+            << c.Name << " / " << c.Mask;
+
+    EXPECT_TRUE(MatchesFileMask(QStringLiteral("README"), QStringLiteral("*.")));
+    EXPECT_FALSE(MatchesFileMask(QStringLiteral("a.b"), QStringLiteral("*.")));
+    EXPECT_TRUE(MatchesFileMask(QStringLiteral("abc"), QStringLiteral("abc.*")));
+    // A long run of stars stays quick.
+    EXPECT_FALSE(MatchesFileMask(QString(200, QLatin1Char('a')) + QLatin1Char('b'), QString(30, QLatin1Char('*')) + QStringLiteral("c")));
+
+    EXPECT_TRUE(FileMasksTake(QStringLiteral("x.DAT"), QStringLiteral("*.txt;*.dat")));
+    EXPECT_FALSE(FileMasksTake(QStringLiteral("x.csv"), QStringLiteral("*.txt;*.dat")));
+    EXPECT_TRUE(FileMasksTake(QStringLiteral("x.csv"), QStringLiteral("*.txt;*.dat;*.*")));
+}
+
+namespace {
+
+QStringList Relative(const TFolderScanner& s, const QString& root) {
+    QStringList out;
+    for (const QString& f : s.Files)
+        out.append(f.mid(root.size()));
+    return out;
+}
+
+}  // namespace
+
+TEST(FolderScanner, SortedFilteredRecursiveWithoutLinks) {
+    TempDir dir;
+    const QString root = dir.Path() + QLatin1Char('/');
+    QDir(root).mkpath(QStringLiteral("sub/deeper"));
+    QDir(root).mkpath(QStringLiteral(".git"));
+    QDir(root).mkpath(QStringLiteral("Asub"));
+    WriteBytes(root + QStringLiteral("b.csv"), "x\n");
+    WriteBytes(root + QStringLiteral("A.CSV"), "");  // empty: never the first file
+    WriteBytes(root + QStringLiteral("c.csvx"), "x\n");
+    WriteBytes(root + QStringLiteral(".DS_Store"), "x");
+    WriteBytes(root + QStringLiteral("._x.DS_Store"), "x");
+    WriteBytes(root + QStringLiteral(".hidden.csv"), "x\n");
+    WriteBytes(root + QStringLiteral("sub/deeper/x.csv"), "x\n");
+    WriteBytes(root + QStringLiteral("sub/y.Csv"), "x\n");
+    WriteBytes(root + QStringLiteral("Asub/z.csv"), "x\n");
+    WriteBytes(root + QStringLiteral(".git/g.csv"), "x\n");
+    // A link to a folder is not followed (it would loop here).
+    ASSERT_TRUE(QFile::link(root, root + QStringLiteral("sub/loop")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("nowhere.csv"), root + QStringLiteral("broken.csv")));
+
+    TFolderScanner s;
+    s.SetFolder(root);
+    s.SetFilter(QStringLiteral("*.csv"));
+    s.Scan();
+    EXPECT_EQ(Relative(s, root), (QStringList{".hidden.csv", "A.CSV", "b.csv"}));
+    EXPECT_EQ(s.Count, 3);
+    EXPECT_EQ(s.FirstFile, root + QStringLiteral(".hidden.csv"));
+
+    s.Clear();
+    s.SetRecursive(true);
+    s.Scan();
+    EXPECT_EQ(Relative(s, root),
+              (QStringList{".hidden.csv", "A.CSV", "b.csv", "Asub/z.csv", "sub/y.Csv", "sub/deeper/x.csv"}));
+
+    // Repeatable: the same scan gives the same list.
+    const QStringList first = s.Files;
+    s.Clear();
+    s.Scan();
+    EXPECT_EQ(s.Files, first);
+
+    // Scan adds to what is there.
+    s.Scan();
+    EXPECT_EQ(s.Count, 12);
+}
+
+TEST(FolderScanner, FirstFileSkipsEmptyFilesAndEmptyFolderFindsNothing) {
+    TempDir dir;
+    const QString root = dir.Path() + QLatin1Char('/');
+    WriteBytes(root + QStringLiteral("a.txt"), "");
+    WriteBytes(root + QStringLiteral("b.txt"), "");
+    TFolderScanner s;
+    s.SetFolder(root);
+    s.SetFilter(QStringLiteral("*.*"));
+    s.Scan();
+    EXPECT_EQ(s.Count, 2);
+    EXPECT_TRUE(s.FirstFile.isEmpty());
+    WriteBytes(root + QStringLiteral("c"), "data");
+    s.Clear();
+    s.Scan();
+    EXPECT_EQ(s.FirstFile, root + QStringLiteral("c"));
+    s.Clear();
+    s.AcceptEmptyFirstFile = true;
+    s.Scan();
+    EXPECT_EQ(s.FirstFile, root + QStringLiteral("a.txt"));
+
+    TFolderScanner none;
+    none.SetFilter(QStringLiteral("*.*"));
+    none.SetRecursive(true);
+    none.Scan();  // no folder: never the file-system root
+    EXPECT_EQ(none.Count, 0);
+    none.SetFolder(root + QStringLiteral("missing/"));
+    none.Scan();
+    EXPECT_EQ(none.Count, 0);
+}
