@@ -2,7 +2,7 @@
 # Benchmark: CSV->CSV and CSV->TSV of a generated 10-column file with quotes,
 # non-ASCII text, dates and numbers, side by side with Miller, DuckDB at one
 # thread and cat. Reports wall time, peak memory and the ratios to quorlane.
-# Usage: bench/convert_csv.sh [rows]   (default 1000000)
+# Usage: bench/convert_csv.sh [rows]   (default 1000000; RUNS=n runs per tool, best wall time kept)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rows="${1:-1000000}"
@@ -57,13 +57,18 @@ else
 fi
 
 results=()
-measure() {  # measure <name> <command...>
+runs="${RUNS:-3}"
+measure() {  # measure <name> <command...>: the best wall time of $runs runs, the largest peak
   local name="$1"; shift
-  /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "$name failed:"; cat "$work/err.txt"; }
-  local wall rss
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time.txt")
-  rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
-  results+=("$name|$wall|$rss")
+  local best="" peak=0 wall rss
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "$name failed:"; cat "$work/err.txt"; }
+    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time.txt")
+    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
+    best=$(awk -v a="$best" -v b="$wall" 'BEGIN{ print (a=="" || b<a) ? b : a }')
+    peak=$(awk -v a="$peak" -v b="$rss" 'BEGIN{ print (b>a) ? b : a }')
+  done
+  results+=("$name|$best|$peak")
 }
 
 measure "quorlane csv->csv" "$exe" session="$work/csv.qlx" logfile="$work/csv.log"
