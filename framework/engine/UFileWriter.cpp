@@ -37,6 +37,19 @@ void TFileWriter::InitBySource(const QString& tableName, const QStringList& colu
     for (auto it = fieldTypes.cbegin(); it != fieldTypes.cend(); ++it)
         if (!it.key().isEmpty())
             FFieldTypes.insert(it.key(), it.value());
+    UpdateSourceFieldTypes();
+}
+
+void TFileWriter::SetSourceColumnNames(const QStringList& names) {
+    FSourceColumnNames = names;
+    UpdateSourceFieldTypes();
+}
+
+void TFileWriter::UpdateSourceFieldTypes() {
+    FSourceFieldTypes.clear();
+    FSourceFieldTypes.reserve(FSourceColumnNames.size());
+    for (const QString& name : std::as_const(FSourceColumnNames))
+        FSourceFieldTypes.append(FFieldTypes.value(name, ftUnknown));
 }
 
 void TFileWriter::SetFileName(const QString& fileName) { SetFileName(fileName, QDateTime::currentDateTime()); }
@@ -58,7 +71,7 @@ void TFileWriter::ForceFileDirectory() const {
 }
 
 TFieldType TFileWriter::SourceFieldType(int columnIndex) const {
-    if (columnIndex < 0 || columnIndex >= FSourceColumnNames.size())
+    if (columnIndex < 0 || columnIndex >= FSourceFieldTypes.size())
         return ftUnknown;
-    return FFieldTypes.value(FSourceColumnNames.at(columnIndex), ftUnknown);
+    return FSourceFieldTypes.at(columnIndex);
 }

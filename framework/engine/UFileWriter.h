@@ -35,7 +35,7 @@ public:
     // "Unicode Big Endian", compared without case. Raises for any other name.
     virtual void SetEncodingName(const QString& name);
     void SetColumnNames(const QStringList& names) { FColumnNames = names; }
-    void SetSourceColumnNames(const QStringList& names) { FSourceColumnNames = names; }
+    void SetSourceColumnNames(const QStringList& names);
     // Creates every missing folder on the path of ExpandedFileName.
     void ForceFileDirectory() const;
 
@@ -61,4 +61,9 @@ protected:
     QStringList FColumnNames;
     QStringList FSourceColumnNames;
     TTableStruct* FDestTableStruct = nullptr;
+
+private:
+    // FFieldTypes looked up for FSourceColumnNames, once per change of either.
+    void UpdateSourceFieldTypes();
+    QList<TFieldType> FSourceFieldTypes;
 };

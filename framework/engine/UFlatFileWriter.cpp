@@ -49,8 +49,9 @@ void TFlatFileWriter::WriteBom() {
 void TFlatFileWriter::WriteText(const QString& text) {
     if (!FStream)
         throw Exception(QStringLiteral("No open output file: ") + FExpandedFileName);
-    const QByteArray bytes = EncodeWriterText(FEncoding, text);
-    if (FStream->write(bytes) != bytes.size())
+    FBytes.resize(0);
+    AppendWriterText(FEncoding, text, FBytes);
+    if (FStream->write(FBytes) != FBytes.size())
         throw Exception(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
                         FStream->errorString());
 }

@@ -35,4 +35,7 @@ public:
 protected:
     std::unique_ptr<QSaveFile> FStream;
     TWriterEncoding FEncoding = TWriterEncoding::Utf8;
+
+private:
+    QByteArray FBytes;  // the encoded text, its buffer reused from call to call
 };

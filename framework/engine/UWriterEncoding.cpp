@@ -31,26 +31,71 @@ QByteArray WriterEncodingBom(TWriterEncoding encoding) {
     }
 }
 
-QByteArray EncodeWriterText(TWriterEncoding encoding, const QString& text) {
+namespace {
+
+// UTF-8 of UTF-16 text; ASCII runs are copied byte by byte.
+void AppendUtf8(QStringView text, QByteArray& out) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);  // at most 3 bytes per UTF-16 unit
+    auto* d = reinterpret_cast<unsigned char*>(out.data() + start);
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            *d++ = static_cast<unsigned char>(u);
+        } else if (u < 0x800) {
+            *d++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *d++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *d++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+            *d++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *d++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t cp = QChar::surrogateToUcs4(u, *p++);
+            *d++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            *d++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            *d++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            *d++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else {
+            *d++ = '?';  // a lone surrogate
+        }
+    }
+    out.resize(reinterpret_cast<char*>(d) - out.data());
+}
+
+void AppendUtf16(QStringView text, bool big, QByteArray& out) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char* d = out.data() + start;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const char hi = char(u >> 8), lo = char(u & 0xFF);
+        *d++ = big ? hi : lo;
+        *d++ = big ? lo : hi;
+    }
+}
+
+}  // namespace
+
+void AppendWriterText(TWriterEncoding encoding, QStringView text, QByteArray& out) {
     switch (encoding) {
     case TWriterEncoding::Ansi:
-        return AnsiCodePage::Encode(text);
+        out += AnsiCodePage::Encode(text.toString());
+        return;
     case TWriterEncoding::Utf8:
     case TWriterEncoding::Utf8Bom:
-        return text.toUtf8();
+        AppendUtf8(text, out);
+        return;
     case TWriterEncoding::Utf16LE:
-    case TWriterEncoding::Utf16BE: {
-        const bool big = encoding == TWriterEncoding::Utf16BE;
-        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-        char* out = bytes.data();
-        for (QChar c : text) {
-            const char16_t u = c.unicode();
-            const char hi = char(u >> 8), lo = char(u & 0xFF);
-            *out++ = big ? hi : lo;
-            *out++ = big ? lo : hi;
-        }
-        return bytes;
+    case TWriterEncoding::Utf16BE:
+        AppendUtf16(text, encoding == TWriterEncoding::Utf16BE, out);
+        return;
     }
-    }
-    return {};
+}
+
+QByteArray EncodeWriterText(TWriterEncoding encoding, QStringView text) {
+    QByteArray bytes;
+    AppendWriterText(encoding, text, bytes);
+    return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // The text encodings a file writer can produce.
 enum class TWriterEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
@@ -12,5 +13,8 @@ TWriterEncoding WriterEncodingFromName(const QString& name);
 // The byte-order mark written at the start of a file: EF BB BF, FF FE, FE FF, or none.
 QByteArray WriterEncodingBom(TWriterEncoding encoding);
 
-// The text in the encoding; ANSI through the program's code page.
-QByteArray EncodeWriterText(TWriterEncoding encoding, const QString& text);
+// The text in the encoding; ANSI through the program's code page. A lone
+// surrogate in UTF-8 output becomes "?", as QString::toUtf8 writes it.
+QByteArray EncodeWriterText(TWriterEncoding encoding, QStringView text);
+// The same, appended to out (its buffer is reused).
+void AppendWriterText(TWriterEncoding encoding, QStringView text, QByteArray& out);

@@ -1,5 +1,7 @@
 #include "framework/text/UTxtWriter.h"
 
+#include <algorithm>
+
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UException.h"
 
@@ -28,6 +30,16 @@ QString TTxtWriter::QuoteText(QString text, bool replaceLineBreaks) const {
     return quoted;
 }
 
+void TTxtWriter::AppendQuoted(QString& out, QStringView text, bool replaceLineBreaks) const {
+    const bool hasQuote = !FQuote.isEmpty() && text.contains(FQuote.front());
+    const bool hasLineBreak = replaceLineBreaks && (text.contains(u'\r') || text.contains(u'\n'));
+    if (hasQuote || hasLineBreak) {
+        out += QuoteText(text.toString(), replaceLineBreaks);
+        return;
+    }
+    out.append(FQuote).append(text).append(FQuote);
+}
+
 void TTxtWriter::BeforeWork() {
     OpenFile();
     if (FHeader)
@@ -45,27 +57,47 @@ void TTxtWriter::WriteHeader() {
     WriteText(line + QStringLiteral("\r\n"));
 }
 
-void TTxtWriter::BeginRow() { FValues.clear(); }
+void TTxtWriter::BeginRow() { FValueCount = 0; }
 
 void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0)
         throw Exception(QStringLiteral("Invalid column index ") + QString::number(columnIndex));
-    while (FValues.size() <= columnIndex)
-        FValues.append(QString());
+    while (FValueCount <= columnIndex) {
+        if (FValueCount == FValues.size())
+            FValues.append(QString());
+        else
+            FValues[FValueCount].truncate(0);
+        ++FValueCount;
+    }
+    QString& slot = FValues[columnIndex];
+    slot.truncate(0);
     if (!FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex)))
-        FValues[columnIndex] = value;
+        slot.append(value);
     else
-        FValues[columnIndex] = QuoteText(value, FReplaceCRLF);
+        AppendQuoted(slot, value, FReplaceCRLF);
+}
+
+void TTxtWriter::AppendLine(QString& out) const {
+    const qsizetype count = std::max<qsizetype>(FValueCount, FColumnNames.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            out += FDelimiter;
+        if (i < FValueCount)
+            out += FValues.at(i);
+    }
+    if (FTrailing && count > 0)
+        out += FDelimiter;
 }
 
 QString TTxtWriter::Line() const {
-    QStringList values = FValues;
-    while (values.size() < FColumnNames.size())
-        values.append(QString());
-    QString line = values.join(FDelimiter);
-    if (FTrailing && !values.isEmpty())
-        line += FDelimiter;
+    QString line;
+    AppendLine(line);
     return line;
 }
 
-void TTxtWriter::Write() { WriteText(Line() + QStringLiteral("\r\n")); }
+void TTxtWriter::Write() {
+    FLineText.truncate(0);
+    AppendLine(FLineText);
+    FLineText += QStringLiteral("\r\n");
+    WriteText(FLineText);
+}

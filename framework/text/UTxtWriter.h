@@ -42,9 +42,16 @@ public:
 
 private:
     QString QuoteText(QString text, bool replaceLineBreaks) const;
+    // Appends the value as QuoteText gives it.
+    void AppendQuoted(QString& out, QStringView text, bool replaceLineBreaks) const;
+    void AppendLine(QString& out) const;
     void WriteHeader();
 
+    // The values of the record: the first FValueCount; the strings behind them
+    // are kept from record to record so that their buffers are reused.
     QStringList FValues;
+    qsizetype FValueCount = 0;
+    QString FLineText;
     QString FDelimiter = QStringLiteral(",");
     QString FQuote;
     bool FHeader = false;
