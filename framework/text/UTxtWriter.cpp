@@ -1,6 +1,7 @@
 #include "framework/text/UTxtWriter.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UException.h"
@@ -30,14 +31,32 @@ QString TTxtWriter::QuoteText(QString text, bool replaceLineBreaks) const {
     return quoted;
 }
 
+namespace {
+
+// Appends the pieces to out with a single resize.
+void AppendAll(QString& out, std::initializer_list<QStringView> pieces) {
+    qsizetype size = out.size();
+    for (QStringView piece : pieces)
+        size += piece.size();
+    const qsizetype start = out.size();
+    out.resize(size);
+    QChar* d = out.data() + start;
+    for (QStringView piece : pieces)
+        d = std::copy(piece.begin(), piece.end(), d);
+}
+
+}  // namespace
+
 void TTxtWriter::AppendQuoted(QString& out, QStringView text, bool replaceLineBreaks) const {
-    const bool hasQuote = !FQuote.isEmpty() && text.contains(FQuote.front());
-    const bool hasLineBreak = replaceLineBreaks && (text.contains(u'\r') || text.contains(u'\n'));
-    if (hasQuote || hasLineBreak) {
-        out += QuoteText(text.toString(), replaceLineBreaks);
-        return;
+    const bool quoting = !FQuote.isEmpty();
+    const QChar quote = quoting ? FQuote.front() : QChar();
+    for (QChar c : text) {
+        if ((quoting && c == quote) || (replaceLineBreaks && (c == u'\r' || c == u'\n'))) {
+            out += QuoteText(text.toString(), replaceLineBreaks);
+            return;
+        }
     }
-    out.append(FQuote).append(text).append(FQuote);
+    AppendAll(out, {FQuote, text, FQuote});
 }
 
 void TTxtWriter::BeforeWork() {
@@ -79,14 +98,23 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
 
 void TTxtWriter::AppendLine(QString& out) const {
     const qsizetype count = std::max<qsizetype>(FValueCount, FColumnNames.size());
+    if (count == 0)
+        return;
+    const qsizetype start = out.size();
+    qsizetype size = start + (FTrailing ? count : count - 1) * FDelimiter.size();
+    for (qsizetype i = 0; i < FValueCount; ++i)
+        size += FValues.at(i).size();
+    out.resize(size);
+    QChar* d = out.data() + start;
+    auto put = [&d](QStringView piece) { d = std::copy(piece.begin(), piece.end(), d); };
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
-            out += FDelimiter;
+            put(FDelimiter);
         if (i < FValueCount)
-            out += FValues.at(i);
+            put(FValues.at(i));
     }
-    if (FTrailing && count > 0)
-        out += FDelimiter;
+    if (FTrailing)
+        put(FDelimiter);
 }
 
 QString TTxtWriter::Line() const {
