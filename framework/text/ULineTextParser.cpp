@@ -28,7 +28,16 @@ inline bool IsFieldChar(char16_t c) { return c >= 32 || c == u'\t' || c == u'\n'
 }  // namespace
 
 void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quoteChar, QStringList& values) {
-    values.clear();
+    // The strings already in values are overwritten in place, so that a caller
+    // splitting record after record into one list reuses their buffers.
+    qsizetype count = 0;
+    auto next = [&values, &count]() -> QString& {
+        if (count == values.size())
+            values.append(QString());
+        QString& value = values[count++];
+        value.truncate(0);
+        return value;
+    };
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = p + text.size();
     const char16_t delimiter = delimiterChar.unicode();
@@ -39,10 +48,9 @@ void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quot
             ++p;
     };
     skip();
-    QString value;
     while (!ended()) {
+        QString& value = next();
         if (quote != 0 && *p == quote) {
-            value.clear();
             ++p;
             while (!ended()) {
                 if (*p == quote) {
@@ -59,21 +67,21 @@ void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quot
                     ++p;
                 value.append(reinterpret_cast<const QChar*>(run), p - run);
             }
-            values << value;
         } else {
             const char16_t* run = p;
             while (p < end && *p != delimiter && IsFieldChar(*p))
                 ++p;
-            values << QString(reinterpret_cast<const QChar*>(run), p - run);
+            value.append(reinterpret_cast<const QChar*>(run), p - run);
         }
         skip();
         if (!ended() && *p == delimiter) {
             if (p + 1 >= end || p[1] == 0)
-                values << QString();
+                next();
             ++p;
             skip();
         }
     }
+    values.resize(count);
 }
 
 void TLineTextParser::Parse() { Split(FText, FDelimiter, FQuoteChar, FItems); }

@@ -41,7 +41,8 @@ void TTxtRecordBuilder::ReplaceBrackets(QString& record) const {
 }
 
 bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
-    fields.clear();
+    // fields keeps its strings until the record is split into them (their
+    // buffers are reused).
     QString record;
     qsizetype quotes = 0;
     bool any = false;
@@ -58,7 +59,7 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
         if (!FBracketChars.isEmpty()) {
             ReplaceBrackets(record);
             quotes = record.count(FQuoteChar);
-        } else if (!FQuoteChar.isNull()) {
+        } else if (FMultiLine && !FQuoteChar.isNull()) {
             quotes += line.count(FQuoteChar);
         }
         if (FMultiLine && quotes % 2 != 0)
@@ -72,7 +73,9 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
         ++FRecordCount;
         return true;
     }
-    if (any && !split)
+    if (!any)
+        fields.clear();
+    else if (!split)
         TLineTextParser::Split(record, FDelimiter, FQuoteChar, fields);
     return any;
 }
