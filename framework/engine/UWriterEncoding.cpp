@@ -1,5 +1,7 @@
 #include "framework/engine/UWriterEncoding.h"
 
+#include <cstring>
+
 #include "framework/core/UException.h"
 #include "platform/UAnsiCodePage.h"
 
@@ -41,6 +43,14 @@ void AppendUtf8(QStringView text, QByteArray& out) {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     while (p < end) {
+        // Four ASCII units at a time where the text allows.
+        quint64 four;
+        if (end - p >= 4 && (std::memcpy(&four, p, 8), (four & 0xFF80FF80FF80FF80ULL) == 0)) {
+            for (int i = 0; i < 4; ++i)
+                *d++ = static_cast<unsigned char>(p[i]);
+            p += 4;
+            continue;
+        }
         const char16_t u = *p++;
         if (u < 0x80) {
             *d++ = static_cast<unsigned char>(u);

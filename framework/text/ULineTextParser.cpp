@@ -1,5 +1,7 @@
 #include "framework/text/ULineTextParser.h"
 
+#include <algorithm>
+
 QChar DelimiterTextToChar(const QString& text) {
     if (text == QLatin1String("TAB"))
         return QChar(u'\t');
@@ -34,9 +36,7 @@ void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quot
     auto next = [&values, &count]() -> QString& {
         if (count == values.size())
             values.append(QString());
-        QString& value = values[count++];
-        value.truncate(0);
-        return value;
+        return values[count++];
     };
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = p + text.size();
@@ -51,6 +51,7 @@ void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quot
     while (!ended()) {
         QString& value = next();
         if (quote != 0 && *p == quote) {
+            value.truncate(0);
             ++p;
             while (!ended()) {
                 if (*p == quote) {
@@ -71,12 +72,13 @@ void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quot
             const char16_t* run = p;
             while (p < end && *p != delimiter && IsFieldChar(*p))
                 ++p;
-            value.append(reinterpret_cast<const QChar*>(run), p - run);
+            value.resize(p - run);
+            std::copy(run, p, reinterpret_cast<char16_t*>(value.data()));
         }
         skip();
         if (!ended() && *p == delimiter) {
             if (p + 1 >= end || p[1] == 0)
-                next();
+                next().truncate(0);
             ++p;
             skip();
         }

@@ -33,30 +33,29 @@ QString TTxtWriter::QuoteText(QString text, bool replaceLineBreaks) const {
 
 namespace {
 
-// Appends the pieces to out with a single resize.
-void AppendAll(QString& out, std::initializer_list<QStringView> pieces) {
-    qsizetype size = out.size();
+// Sets out to the pieces joined, with a single resize (its buffer is reused).
+void AssignJoined(QString& out, std::initializer_list<QStringView> pieces) {
+    qsizetype size = 0;
     for (QStringView piece : pieces)
         size += piece.size();
-    const qsizetype start = out.size();
     out.resize(size);
-    QChar* d = out.data() + start;
+    QChar* d = out.data();
     for (QStringView piece : pieces)
         d = std::copy(piece.begin(), piece.end(), d);
 }
 
 }  // namespace
 
-void TTxtWriter::AppendQuoted(QString& out, QStringView text, bool replaceLineBreaks) const {
+void TTxtWriter::SetQuoted(QString& out, QStringView text, bool replaceLineBreaks) const {
     const bool quoting = !FQuote.isEmpty();
     const QChar quote = quoting ? FQuote.front() : QChar();
     for (QChar c : text) {
         if ((quoting && c == quote) || (replaceLineBreaks && (c == u'\r' || c == u'\n'))) {
-            out += QuoteText(text.toString(), replaceLineBreaks);
+            out = QuoteText(text.toString(), replaceLineBreaks);
             return;
         }
     }
-    AppendAll(out, {FQuote, text, FQuote});
+    AssignJoined(out, {FQuote, text, FQuote});
 }
 
 void TTxtWriter::BeforeWork() {
@@ -84,16 +83,15 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     while (FValueCount <= columnIndex) {
         if (FValueCount == FValues.size())
             FValues.append(QString());
-        else
-            FValues[FValueCount].truncate(0);
+        else if (FValueCount < columnIndex)
+            FValues[FValueCount].truncate(0);  // a column left unset
         ++FValueCount;
     }
     QString& slot = FValues[columnIndex];
-    slot.truncate(0);
     if (!FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex)))
-        slot.append(value);
+        AssignJoined(slot, {value});
     else
-        AppendQuoted(slot, value, FReplaceCRLF);
+        SetQuoted(slot, value, FReplaceCRLF);
 }
 
 void TTxtWriter::AppendLine(QString& out) const {

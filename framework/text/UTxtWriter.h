@@ -42,8 +42,8 @@ public:
 
 private:
     QString QuoteText(QString text, bool replaceLineBreaks) const;
-    // Appends the value as QuoteText gives it.
-    void AppendQuoted(QString& out, QStringView text, bool replaceLineBreaks) const;
+    // Sets out to the value as QuoteText gives it, reusing the buffer of out.
+    void SetQuoted(QString& out, QStringView text, bool replaceLineBreaks) const;
     void AppendLine(QString& out) const;
     void WriteHeader();
 
