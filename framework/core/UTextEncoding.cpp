@@ -167,15 +167,20 @@ bool IsValidUtf8(const char* data, qsizetype size, bool allowTruncatedEnd) {
 }
 
 bool DecodeUtf8(const char* data, qsizetype size, QString& out) {
-    if (IsAscii(data, size)) {
-        WidenAscii(data, size, out);
-        return true;
-    }
     out.resize(size);  // never more UTF-16 units than bytes
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     qsizetype i = 0, j = 0;
     while (i < size) {
+        // Eight ASCII bytes at a time where the text allows.
+        quint64 eight;
+        if (size - i >= 8 && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            for (int k = 0; k < 8; ++k)
+                d[j + k] = p[i + k];
+            i += 8;
+            j += 8;
+            continue;
+        }
         if (p[i] < 0x80) {
             d[j++] = p[i++];
             continue;
@@ -192,7 +197,8 @@ bool DecodeUtf8(const char* data, qsizetype size, QString& out) {
             d[j++] = char16_t(cp);
         }
     }
-    out.resize(j);
+    if (j != size)
+        out.resize(j);
     return true;
 }
 
