@@ -2,21 +2,6 @@
 
 #include "framework/model/USessionValues.h"
 
-namespace {
-// The platform's Boolean text conversion: "0", "-1"/"1" (any integer), "True", "False".
-bool BoolFromText(const QString& text) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (ok)
-        return v != 0;
-    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    throw Exception(QStringLiteral("'") + text + QStringLiteral("' is not a valid boolean value"));
-}
-}  // namespace
 
 void TDestFileOptions::SaveToFile(const QString& fileName, const QString& section) {
     TSessionWriter w(fileName);
@@ -29,11 +14,7 @@ void TDestFileOptions::LoadFromFile(const QString& fileName, const QString& sect
     DestFile = r.ReadString(section, QStringLiteral("DestFile"));
     if (DestFile.isEmpty())
         DestFile = r.ReadString(section, QStringLiteral("DataFile"));
-    Encoding = r.ReadString(section, QStringLiteral("Encoding"));
-    if (Encoding.isEmpty())
-        Encoding = BoolFromText(r.ReadString(section, QStringLiteral("UseUnicode"), QStringLiteral("0")))
-                       ? QStringLiteral("Unicode")
-                       : QStringLiteral("ANSI");
+    Encoding = ReadDestEncoding(r, section);
 }
 
 bool TDestFileOptions::Equals(const TDataConvertModel& other) const {

@@ -22,11 +22,7 @@ void TDestFolderOptions::LoadFromFile(const QString& fileName, const QString& se
     FolderFromDataFolder = DestFolder.isEmpty();
     if (FolderFromDataFolder)
         DestFolder = r.ReadString(section, QStringLiteral("DataFolder"));
-    Encoding = r.ReadString(section, QStringLiteral("Encoding"));
-    if (Encoding.isEmpty())
-        Encoding = BooleanFromText(r.ReadString(section, QStringLiteral("UseUnicode"), QStringLiteral("0")))
-                       ? QStringLiteral("Unicode")
-                       : QStringLiteral("ANSI");
+    Encoding = ReadDestEncoding(r, section);
 }
 
 bool TDestFolderOptions::Equals(const TDataConvertModel& other) const {
@@ -60,15 +56,3 @@ QString ItemOutputFile(const QString& folder, const QString& itemFileName, const
     return path;
 }
 
-bool BooleanFromText(const QString& text) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    const int v = t.toInt(&ok);
-    if (ok)
-        return v != 0;
-    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    throw Exception(QStringLiteral("'") + text + QStringLiteral("' is not a valid boolean value"));
-}

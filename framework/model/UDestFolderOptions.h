@@ -33,6 +33,3 @@ QString SafeFileNameComponent(const QString& name);
 // empty or is no existing folder, or when the path would leave the folder.
 QString ItemOutputFile(const QString& folder, const QString& itemFileName, const QString& ext);
 
-// The platform's Boolean text: any integer (non-zero is true), "True" or
-// "False" without regard to case; raises for anything else.
-bool BooleanFromText(const QString& text);

@@ -73,3 +73,25 @@ void TSessionWriter::WriteBoolText(const QString& section, const QString& key, b
 void TSessionWriter::WriteList(const QString& section, const QString& key, const QStringList& items) {
     WriteString(section, key, items.join(QLatin1Char('|')));
 }
+
+bool BooleanFromText(const QString& text) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (ok)
+        return v != 0;
+    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    throw Exception(QStringLiteral("'") + text + QStringLiteral("' is not a valid boolean value"));
+}
+
+QString ReadDestEncoding(const TSessionReader& r, const QString& section) {
+    const QString encoding = r.ReadString(section, QStringLiteral("Encoding"));
+    if (!encoding.isEmpty())
+        return encoding;
+    return BooleanFromText(r.ReadString(section, QStringLiteral("UseUnicode"), QStringLiteral("0")))
+               ? QStringLiteral("Unicode")
+               : QStringLiteral("ANSI");
+}

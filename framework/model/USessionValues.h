@@ -52,3 +52,11 @@ private:
 
 // Every CR and every LF replaced by one blank.
 QString SessionValueText(const QString& text);
+
+// The platform's Boolean text: any integer (non-zero is true), "True" or
+// "False" without regard to case; raises for anything else.
+bool BooleanFromText(const QString& text);
+
+// A destination's "Encoding"; older files have only the Boolean "UseUnicode",
+// which gives "Unicode" or "ANSI".
+QString ReadDestEncoding(const TSessionReader& r, const QString& section);

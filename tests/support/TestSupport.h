@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "framework/core/UException.h"
+
 namespace testsupport {
 
 // Path of a fixture below tests/data.
@@ -32,5 +34,16 @@ struct ProcessResult {
 };
 // Runs the quorlane executable with the arguments, no display, a time limit.
 ProcessResult RunQuorlane(const QStringList& args, const QString& workDir = QString(), int timeoutMs = 60000);
+
+// The message of the Exception that f raises, or "(no exception)".
+template <class F>
+QString ExceptionMessage(F f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no exception)");
+}
 
 }  // namespace testsupport

@@ -6,20 +6,10 @@
 #include "framework/model/UFileItemMapSourceColumnOptions.h"
 #include "framework/model/UNItemSourceSetOptions.h"
 #include "framework/model/UNToNItemMapOptions.h"
+#include "support/TestSupport.h"
 
 using namespace modeltest;
 
-namespace {
-template <class F>
-QString Message(F f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
-}  // namespace
 
 TEST(Factory, ProductTablesGiveStems) {
     TQuorlaneSessionObjectFactory f;
@@ -82,11 +72,11 @@ TEST(Factory, LookupAndCreationErrors) {
         {[&] { f.DialogFor("Txt", "Odd"); }, "Error ItemType/DlgType: Txt/Odd"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Message(c.Call), c.Message);
+        EXPECT_EQ(testsupport::ExceptionMessage(c.Call), c.Message);
 
     // A registered class of the wrong base fails the typed creation.
     f.RegisterSourceClass("Odd", "SourceOptions", "FakeExportOptions");
-    EXPECT_EQ(Message([&] { f.NewSourceOptions("Odd"); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { f.NewSourceOptions("Odd"); }),
               "Cast Error: TObject to TSourceOptions, Real type: TFakeExportOptions");
 }
 

@@ -19,15 +19,6 @@ using testsupport::WriteBytes;
 
 namespace {
 
-template <class F>
-QString Message(F f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}
 
 // A session file holding the given lines under [Convert].
 QString SessionFile(const TempDir& dir, const QByteArray& lines) {
@@ -134,7 +125,7 @@ TEST(FolderChoiceOptions, ItemsNamesAndSourceConfiguration) {
     EXPECT_EQ(src->ItemName, QStringLiteral("x"));
     EXPECT_TRUE(src->WithFileNameColumn);
     EXPECT_FALSE(src->FileNameWithoutExt);
-    EXPECT_NE(Message([&] { o.ConfigSourceOptions(*src, -1); }), QStringLiteral("(no exception)"));
+    EXPECT_NE(testsupport::ExceptionMessage([&] { o.ConfigSourceOptions(*src, -1); }), QStringLiteral("(no exception)"));
 
     // Without a folder nothing is scanned (never the file-system root).
     TFolderChoiceOptions none;
@@ -238,10 +229,10 @@ TEST(ItemOutputFile, OneComponentInsideTheFolder) {
               dir.Path() + QStringLiteral("/.._escape.csv"));
     EXPECT_EQ(ItemOutputFile(dir.Path() + QStringLiteral("/"), QStringLiteral(".."), QString()),
               dir.Path() + QStringLiteral("/___"));
-    EXPECT_EQ(Message([] { ItemOutputFile(QStringLiteral("  "), QStringLiteral("x"), QStringLiteral("csv")); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([] { ItemOutputFile(QStringLiteral("  "), QStringLiteral("x"), QStringLiteral("csv")); }),
               QStringLiteral("No output folder is set for the destination files."));
     const QString missing = dir.File(QStringLiteral("missing"));
-    EXPECT_EQ(Message([&] { ItemOutputFile(missing, QStringLiteral("x"), QStringLiteral("csv")); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { ItemOutputFile(missing, QStringLiteral("x"), QStringLiteral("csv")); }),
               QStringLiteral("The output folder \"") + missing + QStringLiteral("\" does not exist."));
 }
 
@@ -270,7 +261,7 @@ TEST(FolderContainOptions, ConfiguresEachItemInsideItsFolder) {
     EXPECT_FALSE(static_cast<TFakeExportOptions*>(dest.ExportOptions())->Header);
 
     contain->FolderOptions()->DestFolder.clear();
-    EXPECT_EQ(Message([&] { contain->ConfigItem(dest, {QStringLiteral("x"), QStringLiteral("x")}); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { contain->ConfigItem(dest, {QStringLiteral("x"), QStringLiteral("x")}); }),
               QStringLiteral("No output folder is set for the destination files."));
 }
 
@@ -316,7 +307,7 @@ TEST(ExcelFolderContainOptions, KeysTypesAndItems) {
     o.FileType = QStringLiteral("something else");
     TFileDestOptions plain(QStringLiteral("FakePlain"));
     plain.AfterConstruction();
-    EXPECT_EQ(Message([&] { o.ConfigItem(plain, {QStringLiteral("a"), QStringLiteral("a")}); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { o.ConfigItem(plain, {QStringLiteral("a"), QStringLiteral("a")}); }),
               QStringLiteral("Can not write Excel workbook \"") + dir.Path() +
                   QStringLiteral("/a.xls\": this build has no Excel writer."));
 }

@@ -13,15 +13,6 @@ using testsupport::TempDir;
 using testsupport::WriteBytes;
 
 namespace {
-template <class F>
-QString Message(F f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
 
 TFileDestOptions* Dest(TConvertSession& s) { return CheckedCast<TFileDestOptions>(s.DestSetOptions()->DestOptions()); }
 TFakeSourceOptions* Source(TConvertSession& s) {
@@ -121,12 +112,12 @@ TEST(ConvertSession, SaveKeepsForeignKeysMakesBakAndFailsLoudly) {
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
 
     const QString missing = dir.File("no/such/folder/b.qlx");
-    EXPECT_EQ(Message([&] { s->SaveToFile(missing); }), "Cannot write session file " + missing);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { s->SaveToFile(missing); }), "Cannot write session file " + missing);
 
     // A field name that Fields cannot hold is refused, and the file keeps its text.
     Dest(*s)->FieldNames[0] = "a|b";
     EXPECT_EQ(Dest(*s)->ValidateFields(), "Destination field name \"a|b\" can not contain \"|\" or \"*\".");
-    EXPECT_EQ(Message([&] { s->SaveToFile(file); }), Dest(*s)->ValidateFields());
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { s->SaveToFile(file); }), Dest(*s)->ValidateFields());
     EXPECT_EQ(ReadBytes(file), text);
 }
 
@@ -179,7 +170,7 @@ TEST(ConvertSession, FieldsParseAndLoadTwice) {
     EXPECT_EQ(d->GetFieldDateFormat(1), "yyyy-mm-dd");
     EXPECT_EQ(d->FieldsText(), "Id***|Name**yyyy-mm-dd*N/A");
     WriteBytes(file, "[Convert]\r\nFields=Id***|Na*me\r\n");
-    EXPECT_EQ(Message([&] { d->LoadFromFile(file, "Convert"); }), "TFileDestOptions.LoadFromFile, Parse Fields Error.");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { d->LoadFromFile(file, "Convert"); }), "TFileDestOptions.LoadFromFile, Parse Fields Error.");
 
     // Field map: the matcher of a file destination keeps every date format;
     // IsNumeric lives in memory only and is not compared.
@@ -243,7 +234,7 @@ TEST(ConvertSession, ConfigOneChecksLogFileAndClearsCurrentTypes) {
     EXPECT_EQ(s->ItemSetup().SourceOptions, s->SourceSetOptions()->SourceOptions());
     EXPECT_FALSE(s->ItemSetup().IsMultiItem);
     s->MiscOptions()->LogFile = dir.File("in.csv");
-    EXPECT_EQ(Message([&] { s->ConfigOne(0); }), "Log File can not set to Source Data File.");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { s->ConfigOne(0); }), "Log File can not set to Source Data File.");
 
     SetCurrentConvertTypeOptions(s->ConvertTypeOptions());
     s.reset();
