@@ -23,6 +23,14 @@ void SplitText(const QString& text, const QString& delimiter, QStringList& list)
     list << rest;
 }
 
+QString DequotedText(const QString& text, QChar quote) {
+    if (text.size() < 2 || text.front() != quote || text.back() != quote)
+        return text;
+    QString inner = text.mid(1, text.size() - 2);
+    inner.replace(QString(2, quote), QString(quote));
+    return inner;
+}
+
 QString UnquoteText(const QString& text, QChar quote) {
     QString result;
     bool ranToEnd = true;

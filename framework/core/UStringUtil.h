@@ -11,6 +11,9 @@ void SplitText(const QString& text, const QString& delimiter, QStringList& list)
 // Removes one level of quoting: doubled quotes inside become one, a stray quote
 // at either end is dropped, and a pair of quotes alone gives the empty text.
 QString UnquoteText(const QString& text, QChar quote);
+// The text inside one pair of enclosing quotes, doubled quotes made single;
+// a text not enclosed in the quote comes back as it is.
+QString DequotedText(const QString& text, QChar quote);
 // Non-overlapping occurrences; 0 for an empty substring.
 int CountOccurrences(const QString& sub, const QString& text);
 // 1-based position of the last occurrence, -1 when there is none.

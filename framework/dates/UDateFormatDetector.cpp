@@ -1,5 +1,7 @@
 #include "framework/dates/UDateFormatDetector.h"
 
+#include "framework/core/UStringUtil.h"
+
 #include <QHash>
 
 namespace {
@@ -269,17 +271,6 @@ const QString& TDateFormatDetector::CannotDetect() {
     return text;
 }
 
-namespace {
-
-QString Dequote(const QString& text, QChar quote) {
-    if (text.size() < 2 || text.front() != quote || text.back() != quote)
-        return text;
-    QString inner = text.mid(1, text.size() - 2);
-    inner.replace(QString(2, quote), QString(quote));
-    return inner;
-}
-
-}  // namespace
 
 QString TDateFormatDetector::PrepareValue(const QString& value) {
     qsizetype begin = 0, end = value.size();
@@ -293,7 +284,7 @@ QString TDateFormatDetector::PrepareValue(const QString& value) {
         if (u >= 'a' && u <= 'z')
             c = QChar(u - 32);
     }
-    return Dequote(Dequote(text, QLatin1Char('"')), QLatin1Char('\''));
+    return DequotedText(DequotedText(text, QLatin1Char('"')), QLatin1Char('\''));
 }
 
 quint32 TCharKinds::Of(const QString& text) {

@@ -3,20 +3,13 @@
 #include <charconv>
 
 #include "framework/core/UException.h"
+#include "framework/core/UStringUtil.h"
 
 namespace {
 
 QChar& ProgramImportSeparator() {
     static QChar sep;
     return sep;
-}
-
-QString Dequote(const QString& text, QChar quote) {
-    if (text.size() < 2 || text.front() != quote || text.back() != quote)
-        return text;
-    QString inner = text.mid(1, text.size() - 2);
-    inner.replace(QString(2, quote), QString(quote));
-    return inner;
 }
 
 bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
@@ -216,7 +209,7 @@ QString TNumberFormatParser::Convert(const QString& text, TNumberFormat kind, bo
         }
         break;
     }
-    return Dequote(Dequote(s, QLatin1Char('\'')), QLatin1Char('"')).trimmed();
+    return DequotedText(DequotedText(s, QLatin1Char('\'')), QLatin1Char('"')).trimmed();
 }
 
 QString TNumberFormatParser::FormatNumber(const QString& text, TNumberFormat kind, const QString& target,
