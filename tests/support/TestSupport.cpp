@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <stdexcept>
@@ -36,6 +38,34 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 QString QuorlaneBinary() {
     const QString path = qEnvironmentVariable("QUORLANE_BINARY");
     return path.isEmpty() ? QStringLiteral(QUORLANE_BINARY_PATH) : path;
+}
+
+QList<QStringList> PythonCsvRecords(const QString& path, const QString& delimiter, const QString& quote,
+                                    const QString& encoding) {
+    const QString script = QStringLiteral(
+        "import csv, json, sys\n"
+        "with open(sys.argv[1], newline='', encoding=sys.argv[4]) as f:\n"
+        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], quotechar=sys.argv[3], doublequote=True))))\n");
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, delimiter, quote, encoding});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("python3 csv failed: " + p.readAllStandardError().toStdString());
+    QList<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList values;
+        for (const QJsonValue& v : row.toArray())
+            values.append(v.toString());
+        rows.append(values);
+    }
+    return rows;
+}
+
+QList<QStringList> WithCrLfBreaks(QList<QStringList> records) {
+    for (QStringList& row : records)
+        for (QString& v : row)
+            v.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return records;
 }
 
 ProcessResult RunQuorlane(const QStringList& args, const QString& workDir, int timeoutMs) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,6 +33,14 @@ struct ProcessResult {
     QByteArray StdOut;
     QByteArray StdErr;
 };
+// The records of a delimited file as Python's csv module reads them: an
+// independent reader to check ours against. Raises when python3 fails.
+QList<QStringList> PythonCsvRecords(const QString& path, const QString& delimiter = QStringLiteral(","),
+                                    const QString& quote = QStringLiteral("\""),
+                                    const QString& encoding = QStringLiteral("utf-8-sig"));
+// The same records with every line break inside a value written as CR LF.
+QList<QStringList> WithCrLfBreaks(QList<QStringList> records);
+
 // Runs the quorlane executable with the arguments, no display, a time limit.
 ProcessResult RunQuorlane(const QStringList& args, const QString& workDir = QString(), int timeoutMs = 60000);
 

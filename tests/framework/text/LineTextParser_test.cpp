@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 
 #include "framework/text/ULineTextParser.h"
 #include "framework/text/UTxtRecordBuilder.h"
@@ -179,41 +178,7 @@ TEST(TxtRecordBuilder, MatchesPythonCsvOnQuotedMultiLineFile) {
     while (b.Next(src, fields))
         ours << fields;
 
-    QProcess p;
-    p.start("python3", {"-c",
-                        "import csv,json,sys\n"
-                        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
-                        "print(json.dumps([[v.replace('\\r\\n','\\n').replace('\\n','\\r\\n') for v in r] for r in rows]))",
-                        path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        GTEST_SKIP() << "python3 not available";
-    const QByteArray json = p.readAllStandardOutput();
-    QList<QStringList> theirs;
-    // Minimal reading of the JSON list of lists of strings.
-    QString s = QString::fromUtf8(json).trimmed();
-    QStringList row;
-    QString value;
-    bool inString = false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (inString) {
-            if (c == u'\\') {
-                const QChar e = s[++i];
-                value += e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e;
-            } else if (c == u'"') {
-                inString = false;
-                row << value;
-                value.clear();
-            } else {
-                value += c;
-            }
-        } else if (c == u'"') {
-            inString = true;
-        } else if (c == u']' && i + 1 < s.size()) {
-            theirs << row;
-            row.clear();
-        }
-    }
+    const QList<QStringList> theirs = testsupport::WithCrLfBreaks(testsupport::PythonCsvRecords(path, ",", "\"", "utf-8"));
     EXPECT_EQ(ours, theirs);
     EXPECT_EQ(ours.size(), 5);
 }

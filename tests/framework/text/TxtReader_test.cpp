@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 
 #include "framework/core/UException.h"
 #include "framework/core/ULog.h"
@@ -172,21 +169,7 @@ TEST(TxtReader, StartRowSkipsLeadingLines) {
 // The whole reader on a quoted multi-line file gives the records of python3's csv module.
 TEST(TxtReader, MultiLineMatchesPythonCsv) {
     const QString path = DataPath("text/quoted_multiline.csv");
-    QProcess p;
-    p.start("python3", {"-c",
-                        "import csv,json,sys\n"
-                        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
-                        "print(json.dumps([[v.replace('\\r\\n','\\n').replace('\\n','\\r\\n') for v in r] for r in rows]))",
-                        path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        GTEST_SKIP() << "python3 not available";
-    QList<QStringList> theirs;
-    for (const QJsonValue& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QStringList values;
-        for (const QJsonValue& v : row.toArray())
-            values << v.toString();
-        theirs << values;
-    }
+    const QList<QStringList> theirs = testsupport::WithCrLfBreaks(testsupport::PythonCsvRecords(path));
     ASSERT_GT(theirs.size(), 2);
 
     TTxtReader r;

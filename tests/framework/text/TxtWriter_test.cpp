@@ -2,9 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <functional>
 
 #include "framework/core/UException.h"
@@ -36,26 +33,6 @@ QByteArray WriteRows(const QString& path, const Configure& configure, const QStr
 }
 
 // Reads a delimited file with python3's csv module; one JSON array per record.
-QList<QStringList> ReadWithPythonCsv(const QString& path, const QString& delimiter, const QString& quote,
-                                     const QString& encoding) {
-    const QString script = QStringLiteral(
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding=sys.argv[4]) as f:\n"
-        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], quotechar=sys.argv[3], doublequote=True))))\n");
-    QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, delimiter, quote, encoding});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        throw std::runtime_error(p.readAllStandardError().toStdString());
-    QList<QStringList> rows;
-    for (const auto& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QStringList values;
-        for (const auto& v : row.toArray())
-            values.append(v.toString());
-        rows.append(values);
-    }
-    return rows;
-}
-
 }  // namespace
 
 TEST(TxtWriter, RecordLines) {
@@ -184,7 +161,7 @@ TEST(TxtWriter, PythonCsvReadsWhatWasWritten) {
                   {"name", "O'Col", "x\"y"}, rows);
         QList<QStringList> expected = {{"name", "O'Col", "x\"y"}};
         expected += rows;
-        EXPECT_EQ(ReadWithPythonCsv(path, c.Delimiter, c.Quote, c.PyEncoding), expected);
+        EXPECT_EQ(testsupport::PythonCsvRecords(path, c.Delimiter, c.Quote, c.PyEncoding), expected);
     }
 }
 
