@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "framework/core/UBlockTextReader.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UTxtFileLineCounter.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 namespace {
 

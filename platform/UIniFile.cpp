@@ -7,7 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "platform/UAnsiCodePage.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // INI file access with the rules of the private-profile functions:
 // - section and key names match without regard to case (the first match wins);

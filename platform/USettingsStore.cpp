@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UExceptionStat.h"
 #include "framework/core/UFileLogAppender.h"
 #include "framework/core/ULog.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // Per-item reporting of a run over many items.
 class TBatchOutputer : public TObject {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // Hands out the lines of a text file one at a time.
 //

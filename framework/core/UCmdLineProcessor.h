@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 class TLogger;
 class TLogAppender;

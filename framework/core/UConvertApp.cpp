@@ -1,6 +1,6 @@
 #include "framework/core/UConvertApp.h"
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/model/URttiUtil.h"
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/engine/UConvertItem.h"
 #include "framework/engine/UConvertSessionExecutor.h"
 #include "framework/core/UOutputer.h"

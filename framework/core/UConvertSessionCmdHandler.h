@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 class TSessionObjectFactory;
 

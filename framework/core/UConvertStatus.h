@@ -2,7 +2,7 @@
 #include <QString>
 #include <functional>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // Milliseconds of a steady clock, wrapping at 2^32 like the system tick count.
 quint32 TickCount();

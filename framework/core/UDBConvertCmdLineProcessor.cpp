@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 
 #include "framework/core/UConvertSessionCmdHandler.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/model/USessionObjectFactory.h"
 #include "platform/UAnsiCodePage.h"

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "platform/UAnsiCodePage.h"
 
 void AppendLogLine(const QString& fileName, const QString& text) {

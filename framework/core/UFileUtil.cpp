@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "framework/core/UBlockTextReader.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UTextEncoding.h"
 #include "platform/UAnsiCodePage.h"
 

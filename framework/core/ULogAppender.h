@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 class TLogger;
 

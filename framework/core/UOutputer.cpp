@@ -3,7 +3,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UFileLogAppender.h"
 #include "framework/core/ULog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // The sink of a run's messages. Output appends a time-stamped line (no level
 // prefix) to the log file when one is set.

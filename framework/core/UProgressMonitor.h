@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // The program-wide cap of the progress step (set by the application at start-up).
 extern int ProgressStepCap;

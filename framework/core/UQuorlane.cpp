@@ -1,7 +1,7 @@
 #include "framework/core/UQuorlane.h"
 
 #include "framework/core/UConfigIni.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UProgressMonitor.h"
 #include "framework/dates/UNumberFormatParser.h"
 #include "framework/engine/UConvertSessionExecutor.h"

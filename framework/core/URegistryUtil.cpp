@@ -1,6 +1,6 @@
 #include "framework/core/URegistryUtil.h"
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "platform/USettingsStore.h"
 
 QString ReadRegistryString(const QString& keyPath, const QString& name) {

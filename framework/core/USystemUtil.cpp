@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "UVersionInfo.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/URegistryUtil.h"
 #include "framework/core/UVersionUtil.h"
 #include "platform/UOsInfo.h"

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <cstring>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 
 namespace {

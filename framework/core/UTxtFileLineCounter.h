@@ -2,7 +2,7 @@
 #include <QString>
 #include <memory>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // The result of one line count; the caller owns it.
 class TCountLineResult : public TObject {

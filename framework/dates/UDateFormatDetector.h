@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // One row of the detection table: the format a pattern stands for, the
 // pattern, and a label for each of its capture groups (empty for a group that

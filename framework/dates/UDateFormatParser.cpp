@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 // ---------------------------------------------------------------- TNameValueList
 

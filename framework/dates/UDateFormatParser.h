@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 #include "framework/dates/UDateFormatDetector.h"
 #include "framework/dates/UDateLocaleTranslator.h"
 #include "framework/dates/ULocaleFormatSettings.h"

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 #include "framework/dates/ULocaleFormatSettings.h"
 
 // Translates the user's local month names and AM/PM texts into English forms

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UStringUtil.h"
 
 namespace {

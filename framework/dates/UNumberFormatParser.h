@@ -2,7 +2,7 @@
 #include <QChar>
 #include <QString>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 #include "framework/dates/ULocaleFormatSettings.h"
 
 // How a source writes its numbers; the names appear in the log.

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/text/UTxtWriter.h"

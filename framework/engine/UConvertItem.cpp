@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UBadFileCreator.h"
 #include "framework/engine/UDataReader.h"

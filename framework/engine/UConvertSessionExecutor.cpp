@@ -7,7 +7,7 @@
 #include "framework/core/UBatchOutputer.h"
 #include "framework/core/UConvertOutputer.h"
 #include "framework/core/UConvertStatus.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UExceptionStat.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // The record reader contract: every source delivers its records through it.
 // A record is a row of text values addressed by a 0-based column index.

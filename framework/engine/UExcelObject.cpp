@@ -1,6 +1,6 @@
 #include "framework/engine/UExcelObject.h"
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 void TExcelObject::OpenFile(const QString& fileName) {
     FRowCounts.clear();

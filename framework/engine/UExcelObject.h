@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <memory>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // Workbook access for the Excel source, whatever reads the workbook
 // underneath: opens a file, lists its sheets with their row counts and first

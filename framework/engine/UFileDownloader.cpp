@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "framework/core/UConvertStatus.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UProgressMonitor.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <functional>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 class TProgressMonitor;
 

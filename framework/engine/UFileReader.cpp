@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "framework/core/UDebugHelper.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UFileLineCountCache.h"

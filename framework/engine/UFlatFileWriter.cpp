@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 TFlatFileWriter::~TFlatFileWriter() { CancelFile(); }
 

@@ -1,6 +1,6 @@
 #include "framework/engine/UGridDataConverter.h"
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UBadFileCreator.h"
 #include "framework/engine/UConvertItem.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 class TConvertStatus;
 class Exception;

@@ -1,6 +1,6 @@
 #include "framework/engine/UPartColumnDataReader.h"
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 int TPartColumnDataReader::GetColumnCount() { return int(ColumnMap->size()); }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 class TTaskSession;
 class TOutputer;

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 // A file that another program (or another run) holds open with sharing denied.
 // Raised only where the program itself detects the conflict, so that the run can

@@ -1,6 +1,6 @@
 #include "framework/engine/UTableStruct.h"
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/dates/UColumnTests.h"
 #include "framework/dates/UDBConvertObjectFactory.h"
 #include "framework/dates/UFileDateFormatMatcher.h"

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 #include "framework/dates/UDateFormatParser.h"
 #include "framework/engine/UFieldType.h"
 

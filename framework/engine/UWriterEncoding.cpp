@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "platform/UAnsiCodePage.h"
 
 TWriterEncoding WriterEncodingFromName(const QString& name) {

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-#include "framework/core/UException.h"
-#include "framework/core/UObject.h"
+#include "common/src/base/UException.h"
+#include "common/src/base/UObject.h"
 #include "framework/model/URttiUtil.h"
 
 // Base of every options object: it saves its own keys into a section of a

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/model/UConvertSessionObjectFactory.h"

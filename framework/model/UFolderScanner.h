@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // File-name masks as the desktop platform matches them: "*" any run of
 // characters, "?" one character, letters without regard to case; a mask ending

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "framework/core/UException.h"
-#include "framework/core/UObject.h"
+#include "common/src/base/UException.h"
+#include "common/src/base/UObject.h"
 
 // Registry of classes that are created by their qualified name
 // ("U" + stem + ".T" + stem, e.g. "UTxtSourceOptions.TTxtSourceOptions").

@@ -2,7 +2,7 @@
 #include <QString>
 #include <memory>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 #include "framework/core/UOutputer.h"
 

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UMyIniFile.h"
 #include "framework/core/UStringUtil.h"
 #include "platform/UIniFile.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 #include "framework/model/USessionFileSetting.h"
 
 // Storage of a recent-file list; the default one is the settings store.

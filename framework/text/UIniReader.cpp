@@ -1,6 +1,6 @@
 #include "framework/text/UIniReader.h"
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // Delimiter and quote texts as session files and pages hold them.
 // "TAB" is the tab, "WHITESPACE" the blank, else the first character; empty gives 0.

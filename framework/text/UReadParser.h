@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 // Base of the detectors that guess how a source file is to be read from its
 // first lines.

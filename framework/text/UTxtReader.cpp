@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "framework/core/UBlockTextReader.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/dates/UDateFormatDetector.h"
 #include "framework/text/ULineTextParser.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/core/UObject.h"
+#include "common/src/base/UObject.h"
 
 class TDateFormatDetector;
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "framework/core/UDBUtil.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 void TTxtWriter::SetDelimiter(const QString& delimiter) {
     if (delimiter == QLatin1String("TAB"))

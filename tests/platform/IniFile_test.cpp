@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "platform/UIniFile.h"
 #include "support/TestSupport.h"
 

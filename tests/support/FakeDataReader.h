@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/engine/UDataReader.h"
 
 namespace testsupport {

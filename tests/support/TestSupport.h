@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "framework/core/UBlockTextReader.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UTextEncoding.h"
 #include "platform/UAnsiCodePage.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "framework/core/UFileUtil.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/URegistryUtil.h"
 #include "framework/core/USystemUtil.h"
 #include "framework/core/UVersionUtil.h"

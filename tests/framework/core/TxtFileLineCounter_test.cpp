@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QStringEncoder>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UTxtFileLineCounter.h"
 #include "support/TestSupport.h"
 

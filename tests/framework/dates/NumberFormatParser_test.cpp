@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LocaleCases.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/dates/UNumberFormatParser.h"
 #include "support/QtPrinters.h"
 

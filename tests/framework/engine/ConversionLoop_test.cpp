@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "framework/core/UConvertStatus.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/engine/UBadFileCreator.h"
 #include "framework/engine/UConvertItem.h"
 #include "framework/engine/UDBExportSettings.h"

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <memory>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UProgressMonitor.h"
 #include "framework/engine/UFileDownloader.h"
 #include "support/TestSupport.h"

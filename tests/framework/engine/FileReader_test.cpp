@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "framework/core/UDebugHelper.h"
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UMemoryLogAppender.h"
 #include "framework/engine/UFileLineCountCache.h"
 #include "framework/engine/UFileReader.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/engine/UFlatFileWriter.h"
 #include "framework/engine/UTableStruct.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/engine/UTableStruct.h"
 #include "framework/dates/LocaleCases.h"
 #include "support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/text/UIniReader.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/engine/UTableStruct.h"
 #include "framework/model/USessionValues.h"
 #include "framework/text/UTxtExportOptions.h"

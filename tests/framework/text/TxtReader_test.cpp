@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UMemoryLogAppender.h"
 #include "framework/text/UTxtReader.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/text/UTxtExportOptions.h"
 #include "framework/text/UTxtFormatClasses.h"

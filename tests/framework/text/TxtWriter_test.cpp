@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "framework/core/UException.h"
+#include "common/src/base/UException.h"
 #include "framework/core/UTimeUtil.h"
 #include "framework/text/UTxtWriter.h"
 #include "support/TestSupport.h"

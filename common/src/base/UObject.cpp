@@ -1,0 +1,1 @@
+#include "common/src/base/UObject.h"
