@@ -26,3 +26,24 @@ function(quorlane_add_test_folder name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# quorlane_add_subdirectories(<folder>...): adds every folder given that has a
+# CMakeLists.txt, so a new layer or format is picked up without editing its parent.
+function(quorlane_add_subdirectories)
+  foreach(_dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
+      add_subdirectory(${_dir})
+    endif()
+  endforeach()
+endfunction()
+
+# quorlane_add_child_folders(): adds every direct subfolder of the calling folder
+# that has a CMakeLists.txt, in name order.
+function(quorlane_add_child_folders)
+  file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT _children)
+  foreach(_c ${_children})
+    get_filename_component(_d ${_c} DIRECTORY)
+    add_subdirectory(${_d})
+  endforeach()
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time.
+# Usage: scripts/fuzz.sh [seconds per target] [target name filter]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-60}"
+filter="${2:-}"
+packages=(clang-14 libfuzzer-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+CC=clang-14 CXX=clang++-14 bash "$here/scripts/setup.sh" "$here/build/fuzz" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_FUZZ=ON -DQUORLANE_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
+status=0
+for bin in "$here"/build/fuzz/fuzz/*_fuzz; do
+  name="$(basename "$bin")"
+  [ -n "$filter" ] && [[ "$name" != *"$filter"* ]] && continue
+  corpus="$here/build/fuzz/corpus/$name"
+  mkdir -p "$corpus" "$here/build/fuzz/crashes/$name"
+  seeds=()
+  [ -d "$here/fuzz/corpus/$name" ] && seeds+=("$here/fuzz/corpus/$name")
+  echo "== $name ($seconds s)"
+  "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -artifact_prefix="$here/build/fuzz/crashes/$name/" "$corpus" "${seeds[@]}" || status=1
+done
+exit $status
