@@ -3,7 +3,7 @@
 
 #include "common/src/base/UException.h"
 #include "common/src/base/UObject.h"
-#include "framework/model/URttiUtil.h"
+#include "framework/core/URttiUtil.h"
 
 // Base of every options object: it saves its own keys into a section of a
 // session file and reads them back.

@@ -1,7 +1,7 @@
 #include "framework/text/UTxtExportOptions.h"
 
 #include "framework/model/USessionValues.h"
-#include "framework/text/UTxtWriter.h"
+#include "framework/engine/UTxtWriter.h"
 #include "platform/USettingsStore.h"
 
 namespace {
