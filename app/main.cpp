@@ -1,39 +1,14 @@
-#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/URegisterAll.h"
 #include "common/src/base/UException.h"
+#include "framework/app/UQuorlane.h"
 #include "framework/core/ULog.h"
-#include "framework/core/UQuorlane.h"
+#include "framework/ui/UGuiApplication.h"
 #include "framework/ui/UMainForm.h"
 
 namespace {
-
-// The window's application object: an exception that leaves an event handler
-// goes to the application object instead of ending the program.
-class TGuiApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const Exception& e) {
-            Handle(e.Message());
-        } catch (const std::exception& e) {
-            Handle(QString::fromLocal8Bit(e.what()));
-        }
-        return false;
-    }
-
-private:
-    static void Handle(const QString& message) {
-        try {
-            TApp::Instance()->HandleException(message);
-        } catch (...) {
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        }
-    }
-};
 
 void StartupFailure(const QString& message) {
     TLog::Global()->Error(message);
@@ -44,6 +19,7 @@ void StartupFailure(const QString& message) {
 int RunApplication() {
     int status = 1;
     try {
+        RegisterAll();
         status = TQuorlane::Instance()->Run();
     } catch (const EAbort&) {
         // already reported where it happened

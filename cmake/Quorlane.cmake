@@ -19,9 +19,8 @@ function(quorlane_add_test_folder name)
   if(ARG_UI)
     target_link_libraries(${name} PRIVATE quorlane_ui quorlane_testsupport Qt6::Test)
   else()
-    target_link_libraries(${name} PRIVATE quorlane_core quorlane_testsupport)
+    target_link_libraries(${name} PRIVATE quorlane_testsupport)
   endif()
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60)

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <memory>
 #include <mutex>
 
 #include "common/src/base/UException.h"
+#include "platform/USpecialFolders.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ QString FileName() {
         if (!OverrideName().isEmpty())
             return OverrideName();
     }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+    return SpecialFolders::ConfigLocation() +
            QStringLiteral("/Velmorra/Quorlane.ini");
 }
 

@@ -18,8 +18,14 @@ QString Ensure(const QString& path) {
 
 namespace SpecialFolders {
 
-QString AppData() { return Ensure(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)); }
+QString AppDataLocation() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
 
-QString Documents() { return Ensure(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)); }
+QString DocumentsLocation() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+QString ConfigLocation() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
+
+QString AppData() { return Ensure(AppDataLocation()); }
+
+QString Documents() { return Ensure(DocumentsLocation()); }
 
 }  // namespace SpecialFolders

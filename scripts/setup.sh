@@ -21,6 +21,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The include check runs before the build when asked (scripts/test.sh does).
+if [ "${QUORLANE_CHECK_INCLUDES:-0}" = 1 ]; then
+  /usr/bin/python3 "$here/scripts/check-includes.py"
+fi
+
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$here" -B "$build" -G Ninja "$@"
 cmake --build "$build" --parallel "$jobs"

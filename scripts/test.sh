@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Quorlane with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Checks every include against the layer table, then builds Quorlane with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/scripts/setup.sh" "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON
+QUORLANE_CHECK_INCLUDES=1 bash "$here/scripts/setup.sh" "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen

@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <mutex>
 #include <optional>
 
 #include "platform/UIniFile.h"
+#include "platform/USpecialFolders.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ QString TConfigIni::KeyOf(const QString& section, const QString& key) {
 QString TConfigIni::DefaultFileName() {
     // The product's folder under the application-data folder (as ProductFolder),
     // found without creating either: reading the settings leaves no trace.
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString appData = SpecialFolders::AppDataLocation();
     if (appData.isEmpty())
         return QString();
     return QDir::cleanPath(appData) + QStringLiteral("/Quorlane/") + QLatin1String(DefaultName);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "framework/engine/UFieldType.h"
+#include "framework/core/UFieldType.h"
 
 // Database type names ("Access", "DB2", "DBF", "MsSql", "Mysql", "Oracle",
 // "Postgres", "Sqlite") and field-type classes.

@@ -2,7 +2,7 @@
 
 #include "framework/core/UDBUtil.h"
 #include "framework/core/ULog.h"
-#include "framework/model/URttiUtil.h"
+#include "framework/core/URttiUtil.h"
 
 QString TDBConvertObjectFactory::ProviderKey(const QString& databaseTypeName) { return ProviderFromText(databaseTypeName); }
 

@@ -12,7 +12,7 @@
 #include "framework/dates/UDateFormatDetector.h"
 #include "framework/dates/UDateLocaleTranslator.h"
 #include "framework/dates/ULocaleFormatSettings.h"
-#include "framework/engine/UFieldType.h"
+#include "framework/core/UFieldType.h"
 
 // Sample records as the source options read them: each a list of field texts.
 using TSampleRows = QList<QStringList>;

@@ -1,8 +1,6 @@
 #include "framework/dates/UFileDateFormatMatcher.h"
 
-#include "framework/engine/UTableStruct.h"
-
-TDateFormatParser* TFileDateFormatMatcher::GetParser() { return TableStruct ? TableStruct->GetDateParser() : nullptr; }
+TDateFormatParser* TFileDateFormatMatcher::GetParser() { return ParserOf ? ParserOf() : nullptr; }
 
 bool TFileDateFormatMatcher::IsAcceptedDateFormat(const QString& format) {
     const QString upper = format.toUpper();

@@ -1,14 +1,15 @@
 #pragma once
+#include <functional>
+
 #include "framework/dates/UDateFormatMatcher.h"
 
-class TTableStruct;
-
-// The matcher of file destinations: works with the parser of its table
-// structure and accepts every column.
+// The matcher of file destinations: works with the parser that its owner hands
+// out (the table structure's) and accepts every column.
 class TFileDateFormatMatcher : public TDateFormatMatcher {
     QUORLANE_CLASS(TFileDateFormatMatcher)
 public:
-    explicit TFileDateFormatMatcher(TTableStruct* tableStruct) : TableStruct(tableStruct) {}
+    using TParserFunc = std::function<TDateFormatParser*()>;
+    explicit TFileDateFormatMatcher(TParserFunc parser) : ParserOf(std::move(parser)) {}
 
     TDateFormatParser* GetParser() override;
     // The detected format of the column's last non-empty value, unless it is
@@ -22,5 +23,5 @@ public:
     static bool IsAcceptedDateFormat(const QString& format);
 
 private:
-    TTableStruct* TableStruct;
+    TParserFunc ParserOf;
 };

@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UDataReader.h"
-#include "framework/text/UTxtWriter.h"
+#include "framework/engine/UTxtWriter.h"
+#include "platform/USpecialFolders.h"
 
 namespace {
 void LogDebug(const char* what, const QString& message) {
@@ -116,7 +116,7 @@ void TBadFileCreator::CheckFolder() {
     if (probe.open())
         return;  // the probe removes itself
     const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quorlane");
+        SpecialFolders::DocumentsLocation() + QStringLiteral("/Quorlane");
     QDir().mkpath(folder);
     FBadFileName = folder + QLatin1Char('/') + info.fileName();
 }

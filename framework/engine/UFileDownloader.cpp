@@ -2,81 +2,13 @@
 
 #include <QSaveFile>
 #include <climits>
-#include <curl/curl.h>
-#include <mutex>
 
 #include "framework/core/UConvertStatus.h"
 #include "common/src/base/UException.h"
 #include "framework/core/UProgressMonitor.h"
+#include "platform/UHttpClient.h"
 
-namespace {
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct TCurlHandle {
-    CURL* Handle = curl_easy_init();
-    ~TCurlHandle() {
-        if (Handle)
-            curl_easy_cleanup(Handle);
-    }
-};
-}  // namespace
-
-// The state of one transfer, shared with libcurl's callbacks.
-struct TDownloadCallbacks {
-    TFileDownloader* Owner = nullptr;
-    QSaveFile* File = nullptr;
-    CURL* Curl = nullptr;
-    QString StatusLine;
-    bool Chunked = false;
-    bool Started = false;
-    bool WriteFailed = false;
-    qint64 Received = 0;
-
-    static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-        auto* self = static_cast<TDownloadCallbacks*>(user);
-        const size_t n = size * count;
-        const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
-        if (line.startsWith("HTTP/")) {
-            self->StatusLine = QString::fromLatin1(line);  // a new response (after a redirect)
-            self->Chunked = false;
-        } else if (line.toLower().startsWith("transfer-encoding:") && line.toLower().contains("chunked")) {
-            self->Chunked = true;
-        }
-        return n;
-    }
-
-    static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
-        auto* self = static_cast<TDownloadCallbacks*>(user);
-        const size_t n = size * count;
-        if (self->Owner->FStopped)
-            return 0;
-        if (!self->Started) {
-            self->Started = true;
-            curl_off_t length = -1;
-            curl_easy_getinfo(self->Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            self->Owner->TransferStarted(qint64(length), self->Chunked);
-        }
-        if (self->File->write(data, qint64(n)) != qint64(n)) {
-            self->WriteFailed = true;
-            return 0;
-        }
-        self->Received += qint64(n);
-        self->Owner->Received(self->Received);
-        self->Owner->Idle();
-        return self->Owner->FStopped ? 0 : n;
-    }
-
-    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        auto* self = static_cast<TDownloadCallbacks*>(user);
-        self->Owner->Idle();
-        return self->Owner->FStopped ? 1 : 0;
-    }
-};
-
-TFileDownloader::TFileDownloader() { InitCurlOnce(); }
+TFileDownloader::TFileDownloader() = default;
 
 TFileDownloader::~TFileDownloader() = default;
 
@@ -153,61 +85,47 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Cannot create file \"") + targetFile + QStringLiteral("\": ") + file.errorString());
 
-    TCurlHandle curl;
-    if (!curl.Handle)
-        fail(QStringLiteral("Cannot start the HTTP client"));
-    CURL* c = curl.Handle;
-    TDownloadCallbacks state;
-    state.Owner = this;
-    state.File = &file;
-    state.Curl = c;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    const QByteArray urlBytes = url.trimmed().toUtf8();
-    const QByteArray agent = UserAgent().toUtf8();
+    bool writeFailed = false;
+    qint64 received = 0;
+    HttpClient::TRequest request;
+    request.Url = url;
+    request.UserAgent = UserAgent();
+    request.ConnectTimeout = FConnectTimeout;
+    request.TotalTimeout = FTotalTimeout;
+    request.MaxRedirects = FMaxRedirects;
+    request.IsStopped = [this] { return FStopped.load(); };
+    request.OnStart = [this](qint64 length, bool chunked) { TransferStarted(length, chunked); };
+    request.OnData = [&](const char* data, qint64 size) {
+        if (file.write(data, size) != size) {
+            writeFailed = true;
+            return false;
+        }
+        received += size;
+        Received(received);
+        return true;
+    };
+    request.OnIdle = [this] { Idle(); };
 
-    curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(FMaxRedirects));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(FConnectTimeout));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(FTotalTimeout));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TDownloadCallbacks::OnHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TDownloadCallbacks::OnWrite);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TDownloadCallbacks::OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-
-    const CURLcode result = curl_easy_perform(c);
+    const HttpClient::TResult result = HttpClient::Get(request);
 
     if (FStopped) {
         file.cancelWriting();
         throw Exception(QStringLiteral("Download Stopped."));
     }
-    if (state.WriteFailed) {
+    if (writeFailed) {
         file.cancelWriting();
         fail(QStringLiteral("Cannot write file \"") + targetFile + QStringLiteral("\": ") + file.errorString());
     }
-    if (result != CURLE_OK) {
+    if (!result.Ok) {
         file.cancelWriting();
-        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(result));
-        fail(detail);
+        fail(result.Error);
     }
-    long code = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+    const long code = result.StatusCode;
     if (code < 200 || code >= 300) {
         file.cancelWriting();
-        fail(state.StatusLine.isEmpty() ? QStringLiteral("HTTP error ") + QString::number(code) : state.StatusLine);
+        fail(result.StatusLine.isEmpty() ? QStringLiteral("HTTP error ") + QString::number(code) : result.StatusLine);
     }
-    if (!state.Started)
+    if (!result.Started)
         TransferStarted(0, false);  // an empty body
     if (!file.commit())
         fail(QStringLiteral("Cannot write file \"") + targetFile + QStringLiteral("\": ") + file.errorString());

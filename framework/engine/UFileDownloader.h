@@ -35,7 +35,6 @@ public:
     static QString UserAgent();
 
 private:
-    friend struct TDownloadCallbacks;
     void TransferStarted(qint64 contentLength, bool chunked);
     void Received(qint64 bytesSoFar);
     void Idle();

@@ -6,7 +6,7 @@
 
 #include "framework/core/UTimeUtil.h"
 #include "framework/engine/UDataWriter.h"
-#include "framework/engine/UFieldType.h"
+#include "framework/core/UFieldType.h"
 
 // Base of every file destination: the target name with date macros, the
 // destination and source column names, the source field types and the

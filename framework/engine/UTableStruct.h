@@ -6,7 +6,7 @@
 
 #include "common/src/base/UObject.h"
 #include "framework/dates/UDateFormatParser.h"
-#include "framework/engine/UFieldType.h"
+#include "framework/core/UFieldType.h"
 
 // The columns of one side of a conversion: names, field types guessed from a
 // sample, and for a destination the per-column date formats, null texts and

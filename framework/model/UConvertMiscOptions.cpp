@@ -1,20 +1,26 @@
 #include "framework/model/UConvertMiscOptions.h"
 
-#include "framework/model/USessionValues.h"
+namespace {
+const TOptionKeys<TConvertMiscOptions>& Keys() {
+    static const TOptionKeys<TConvertMiscOptions> keys = {
+        IntegerKey(QStringLiteral("ErrorsToAllow"), &TConvertMiscOptions::ErrorsToAllow,
+                   TConvertMiscOptions::DefaultErrorsToAllow),
+        TextKey(QStringLiteral("LogFile"), &TConvertMiscOptions::LogFile),
+    };
+    return keys;
+}
+}  // namespace
 
 void TConvertMiscOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteInteger(section, QStringLiteral("ErrorsToAllow"), ErrorsToAllow);
-    w.WriteString(section, QStringLiteral("LogFile"), LogFile);
+    Keys().Save(*this, fileName, section);
 }
 
 void TConvertMiscOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    ErrorsToAllow = r.ReadInteger(section, QStringLiteral("ErrorsToAllow"), DefaultErrorsToAllow);
-    LogFile = r.ReadString(section, QStringLiteral("LogFile"));
+    Keys().Load(*this, fileName, section);
 }
 
 bool TConvertMiscOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TConvertMiscOptions>(other);
-    return ErrorsToAllow == o.ErrorsToAllow && LogFile == o.LogFile;
+    return Keys().Same(*this, ModelCast<TConvertMiscOptions>(other));
 }
+
+QList<TSessionKey> TConvertMiscOptions::SessionKeys() const { return Keys().Keys(); }

@@ -1,22 +1,26 @@
 #include "framework/model/UConvertRowsSelectOptions.h"
 
-#include "framework/model/USessionValues.h"
+namespace {
+const TOptionKeys<TConvertRowsSelectOptions>& Keys() {
+    static const TOptionKeys<TConvertRowsSelectOptions> keys = {
+        TextKey(QStringLiteral("LoadRowsType"), &TConvertRowsSelectOptions::LoadRowsType),
+        IntegerKey(QStringLiteral("LoadRows"), &TConvertRowsSelectOptions::LoadRows, 0),
+        IntegerKey(QStringLiteral("SkipRows"), &TConvertRowsSelectOptions::SkipRows, 0),
+    };
+    return keys;
+}
+}  // namespace
 
 void TConvertRowsSelectOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, QStringLiteral("LoadRowsType"), LoadRowsType);
-    w.WriteInteger(section, QStringLiteral("LoadRows"), LoadRows);
-    w.WriteInteger(section, QStringLiteral("SkipRows"), SkipRows);
+    Keys().Save(*this, fileName, section);
 }
 
 void TConvertRowsSelectOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    LoadRowsType = r.ReadString(section, QStringLiteral("LoadRowsType"));
-    LoadRows = r.ReadInteger(section, QStringLiteral("LoadRows"), 0);
-    SkipRows = r.ReadInteger(section, QStringLiteral("SkipRows"), 0);
+    Keys().Load(*this, fileName, section);
 }
 
 bool TConvertRowsSelectOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TConvertRowsSelectOptions>(other);
-    return LoadRowsType == o.LoadRowsType && LoadRows == o.LoadRows && SkipRows == o.SkipRows;
+    return Keys().Same(*this, ModelCast<TConvertRowsSelectOptions>(other));
 }
+
+QList<TSessionKey> TConvertRowsSelectOptions::SessionKeys() const { return Keys().Keys(); }

@@ -12,6 +12,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
 
     bool IsPartRows() const { return LoadRowsType.toLower() == QStringLiteral("part"); }
 };

@@ -11,7 +11,7 @@
 #include "framework/model/U1ItemDestSetOptions.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UFileSourceOptions.h"
-#include "framework/model/URttiUtil.h"
+#include "framework/core/URttiUtil.h"
 
 namespace {
 const QString ConvertItemClass = QStringLiteral("UConvertItem.TConvertItem");

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "framework/core/UConvertApp.h"
+#include "framework/model/USessionObjectFactory.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULogConvertOutputer.h"
 #include "framework/model/U1ItemDestSetOptions.h"
@@ -15,7 +15,7 @@
 #include "framework/model/UNItemSourceSetOptions.h"
 #include "framework/model/UNTo1ItemMapOptions.h"
 #include "framework/model/UNToNItemMapOptions.h"
-#include "framework/model/URttiUtil.h"
+#include "framework/core/URttiUtil.h"
 
 namespace {
 

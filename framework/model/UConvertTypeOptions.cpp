@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "framework/model/URttiUtil.h"
+#include "framework/core/URttiUtil.h"
 #include "framework/model/USessionValues.h"
 #include "framework/model/UTaskSession.h"
 

@@ -3,7 +3,8 @@
 
 #include "common/src/base/UException.h"
 #include "common/src/base/UObject.h"
-#include "framework/model/URttiUtil.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/model/UOptionKeys.h"
 
 // Base of every options object: it saves its own keys into a section of a
 // session file and reads them back.
@@ -16,6 +17,9 @@ public:
     // class raises the cast error.
     virtual bool Equals(const TDataConvertModel& other) const = 0;
     virtual void AfterLoad() {}
+    // The keys that save, load and compare share, where a class keeps them in
+    // one table (with those of the parts it holds); empty elsewhere.
+    virtual QList<TSessionKey> SessionKeys() const { return {}; }
     virtual QString ToString() const { return QStringLiteral("DataConvertModel class ") + ClassName(); }
 };
 

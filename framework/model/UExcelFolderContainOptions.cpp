@@ -4,26 +4,35 @@
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/USessionValues.h"
 
+namespace {
+const TOptionKeys<TExcelFolderContainOptions>& Keys() {
+    using T = TExcelFolderContainOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(QStringLiteral("DestFolder"), &T::DestFolder).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.DestFolder = r.ReadString(s, QStringLiteral("DestFolder"));
+            if (o.DestFolder.isEmpty())
+                o.DestFolder = r.ReadString(s, QStringLiteral("DataFolder"));
+        }),
+        TextKey(QStringLiteral("FileType"), &T::FileType),
+        IntegerKey(QStringLiteral("RecordLimit"), &T::RecordLimit, T::DefaultRecordLimit),
+    };
+    return keys;
+}
+}  // namespace
+
 void TExcelFolderContainOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, QStringLiteral("DestFolder"), DestFolder);
-    w.WriteString(section, QStringLiteral("FileType"), FileType);
-    w.WriteInteger(section, QStringLiteral("RecordLimit"), RecordLimit);
+    Keys().Save(*this, fileName, section);
 }
 
 void TExcelFolderContainOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    const TSessionReader r(fileName);
-    DestFolder = r.ReadString(section, QStringLiteral("DestFolder"));
-    if (DestFolder.isEmpty())
-        DestFolder = r.ReadString(section, QStringLiteral("DataFolder"));
-    FileType = r.ReadString(section, QStringLiteral("FileType"));
-    RecordLimit = r.ReadInteger(section, QStringLiteral("RecordLimit"), DefaultRecordLimit);
+    Keys().Load(*this, fileName, section);
 }
 
 bool TExcelFolderContainOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TExcelFolderContainOptions>(other);
-    return FileType == o.FileType && RecordLimit == o.RecordLimit && DestFolder == o.DestFolder;
+    return Keys().Same(*this, ModelCast<TExcelFolderContainOptions>(other));
 }
+
+QList<TSessionKey> TExcelFolderContainOptions::SessionKeys() const { return Keys().Keys(); }
 
 QString TExcelFolderContainOptions::GetFileExt() const {
     return FileType == QLatin1String("Xlsx (Excel 2007)") ? QStringLiteral("xlsx") : QStringLiteral("xls");

@@ -27,6 +27,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     // The workbook of the item in the folder, then the sheet name, "Replace",
     // the record limit and replacing of an existing file on its Excel export
     // options. Raises when the folder is empty or missing, or when the item's

@@ -33,5 +33,7 @@ void TFileExportOptions::SetColumnNames(const QStringList& names) {
 }
 
 std::unique_ptr<TDateFormatMatcher> TFileExportOptions::NewDateFormatMatcher() const {
-    return std::make_unique<TFileDateFormatMatcher>(FTableStruct.get());
+    TTableStruct* table = FTableStruct.get();
+    return std::make_unique<TFileDateFormatMatcher>(
+        [table]() { return table ? table->GetDateParser() : nullptr; });
 }

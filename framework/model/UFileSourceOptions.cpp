@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "framework/core/UApp.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunMode.h"
 #include "framework/engine/UFileDownloader.h"
 #include "framework/engine/UFileReader.h"
 #include "framework/model/USessionValues.h"
@@ -20,7 +20,7 @@ std::function<bool()>& WindowModeQuery() {
     return query;
 }
 
-bool IsWindowMode() { return WindowModeQuery() ? WindowModeQuery()() : TApp::IsGUI(); }
+bool IsWindowMode() { return WindowModeQuery() ? WindowModeQuery()() : RunMode::IsGUI(); }
 
 // The file name part after the last "/" or "\".
 QString FileNamePart(const QString& path) {

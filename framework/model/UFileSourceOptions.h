@@ -28,7 +28,7 @@ public:
     virtual void SetFileName(const QString& text);
 
     // Replaces the file downloader and the window-mode test (tests); empty
-    // functions restore TFileDownloader and TApp::IsGUI.
+    // functions restore TFileDownloader and the run-mode flag.
     using TDownloadFunc = std::function<void(const QString& url, const QString& fileName)>;
     static void SetDownloader(TDownloadFunc downloader);
     static void SetWindowModeQuery(std::function<bool()> query);

@@ -158,18 +158,3 @@ void TFolderChoiceOptions::MoveConvertedFiles(const QStringList& files) {
     }
 }
 
-void RegisterFolderClasses() {
-    static const bool registered = [] {
-        TRttiUtil::RegisterType<TFolderChoiceOptions>();
-        TRttiUtil::RegisterType<TExcelFolderContainOptions>();
-        TConvertSessionObjectFactory::RegisterDirectCreator(
-            QStringLiteral("FolderContainOptions"),
-            [](const QString& type) { return std::make_unique<TFolderContainOptions>(type); });
-        return true;
-    }();
-    (void)registered;
-}
-
-namespace {
-const bool FolderClassesRegistered = (RegisterFolderClasses(), true);
-}  // namespace

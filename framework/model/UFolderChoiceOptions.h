@@ -56,6 +56,3 @@ private:
     TFolderScanner FScanner;
     QStringList FItemNames;
 };
-
-// Makes the folder source and folder destination classes creatable by name.
-void RegisterFolderClasses();

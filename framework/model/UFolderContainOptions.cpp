@@ -28,6 +28,10 @@ bool TFolderContainOptions::Equals(const TDataConvertModel& other) const {
     return FFolderOptions->Equals(*o.FFolderOptions) && FExportOptions->Equals(*o.FExportOptions);
 }
 
+QList<TSessionKey> TFolderContainOptions::SessionKeys() const {
+    return FFolderOptions->SessionKeys() + FExportOptions->SessionKeys();
+}
+
 void TFolderContainOptions::ConfigItem(TDestOptions& destOptions, const TReferableItems& items) {
     auto* dest = CheckedCast<TFileDestOptions>(&destOptions, QStringLiteral("TDestOptions"));
     const QString name = ItemFileName(items.DestItemName);

@@ -26,6 +26,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     // The item's output: the folder, the item's file name and the format's
     // default extension; the folder's encoding; the container's export
     // settings, then the source item's name. Raises when the folder is empty

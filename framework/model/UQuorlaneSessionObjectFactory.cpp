@@ -49,10 +49,6 @@ void TQuorlaneSessionObjectFactory::RegisterTypeClasses() {
         RegisterDestClass(t, S("DestSetContainController"),
                           excel ? S("ExcelFolderContainController") : S("FolderContainController"));
     }
-    // The classes of the tables that this layer builds; the formats, folders
-    // and pages register their own classes where they are built.
-    RegisterDirectCreator(S("FileDestOptions"),
-                          [](const QString& type) { return std::make_unique<TFileDestOptions>(type); });
 }
 
 std::unique_ptr<TItemMapSourceColumnOptions> TQuorlaneSessionObjectFactory::NewItemMapSourceColumnOptions(

@@ -21,3 +21,7 @@ public:
     virtual std::unique_ptr<TObject> NewExecutor(const QString& sessionFileName) = 0;
     virtual std::unique_ptr<TOutputer> NewOutputer(const QString& sessionFileName, const QString& logFileName) = 0;
 };
+
+// The program-wide session object factory, set when the application object is
+// made; every part that creates session objects by type name reads it.
+extern TSessionObjectFactory* SessionObjectFactory;

@@ -52,15 +52,3 @@ QString TIniSourceOptions::GetSourceText() const {
         return FileName;
     return FileName + QStringLiteral(" Section: ") + FDataSection;
 }
-
-void RegisterIniSource() {
-    static const bool registered = [] {
-        TRttiUtil::RegisterType<TIniSourceOptions>();
-        return true;
-    }();
-    (void)registered;
-}
-
-namespace {
-const bool IniSourceRegistered = (RegisterIniSource(), true);
-}  // namespace

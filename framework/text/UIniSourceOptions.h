@@ -28,6 +28,3 @@ public:
 private:
     QString FDataSection;
 };
-
-// Makes the INI source classes creatable by name.
-void RegisterIniSource();

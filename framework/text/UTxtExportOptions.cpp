@@ -1,48 +1,57 @@
 #include "framework/text/UTxtExportOptions.h"
 
 #include "framework/model/USessionValues.h"
-#include "framework/text/UTxtWriter.h"
+#include "framework/engine/UTxtWriter.h"
 #include "platform/USettingsStore.h"
 
 namespace {
 QString S(const char* text) { return QString::fromLatin1(text); }
 
 const QString kProductKey = QStringLiteral("Software\\Velmorra\\Quorlane");
-}  // namespace
-
-void TTxtExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, S("DestDelimiter"), Delimiter);
-    w.WriteString(section, S("DestQuotedBy"), QuotedBy);
-    w.WriteBoolText(section, S("DestQuotedNumber"), QuotedNumber);
-    w.WriteBoolText(section, S("DestHeader"), Header);
-    w.WriteBoolText(section, S("DestTrailing"), Trailing);
-    w.WriteBoolText(section, S("DestReplaceCRLF"), ReplaceCRLF);
-}
 
 // Each current key falls back to its legacy key without the "Dest" prefix
 // when it reads empty or at its default.
-void TTxtExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    Delimiter = r.ReadString(section, S("DestDelimiter"));
-    if (Delimiter.isEmpty())
-        Delimiter = r.ReadString(section, S("Delimiter"));
-    QuotedBy = r.ReadString(section, S("DestQuotedBy"));
-    if (QuotedBy.isEmpty())
-        QuotedBy = r.ReadString(section, S("QuotedBy"));
-    QuotedNumber = r.ReadBool(section, S("DestQuotedNumber"), true);
-    if (QuotedNumber)
-        QuotedNumber = r.ReadBool(section, S("QuotedNumber"), true);
-    Header = r.ReadBool(section, S("DestHeader"), false);
-    if (!Header)
-        Header = r.ReadBool(section, S("Header"), false);
-    Trailing = r.ReadBool(section, S("DestTrailing"), false);
-    if (!Trailing)
-        Trailing = r.ReadBool(section, S("Trailing"), false);
-    ReplaceCRLF = r.ReadBool(section, S("DestReplaceCRLF"), true);
-    if (ReplaceCRLF)
-        ReplaceCRLF = r.ReadBool(section, S("ReplaceCRLF"), true);
+const TOptionKeys<TTxtExportOptions>& Keys() {
+    using T = TTxtExportOptions;
+    auto text = [](const char* key, QString T::*member) {
+        const QString name = S(key);
+        const QString legacy = name.mid(4);
+        return TextKey(name, member).ReadBy([name, legacy, member](T& o, const TSessionReader& r, const QString& s) {
+            o.*member = r.ReadString(s, name);
+            if ((o.*member).isEmpty())
+                o.*member = r.ReadString(s, legacy);
+        });
+    };
+    auto flag = [](const char* key, bool T::*member, bool def) {
+        const QString name = S(key);
+        const QString legacy = name.mid(4);
+        return BoolKey(name, member, def, TKeyForm::BoolText)
+            .ReadBy([name, legacy, member, def](T& o, const TSessionReader& r, const QString& s) {
+                o.*member = r.ReadBool(s, name, def);
+                if (o.*member == def)
+                    o.*member = r.ReadBool(s, legacy, def);
+            });
+    };
+    static const TOptionKeys<T> keys = {
+        text("DestDelimiter", &T::Delimiter),
+        text("DestQuotedBy", &T::QuotedBy),
+        flag("DestQuotedNumber", &T::QuotedNumber, true),
+        flag("DestHeader", &T::Header, false),
+        flag("DestTrailing", &T::Trailing, false),
+        flag("DestReplaceCRLF", &T::ReplaceCRLF, true),
+    };
+    return keys;
+}
+}  // namespace
 
+void TTxtExportOptions::SaveToFile(const QString& fileName, const QString& section) {
+    Keys().Save(*this, fileName, section);
+}
+
+void TTxtExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    Keys().Load(*this, fileName, section);
+
+    TSessionReader r(fileName);
     FileExt = r.ReadString(section, S("FileType")).toLower();
     if (FileExt.isEmpty()) {
         const QString destType = r.ReadString(section, S("DestType"), S("TxtSet"));
@@ -52,10 +61,10 @@ void TTxtExportOptions::LoadFromFile(const QString& fileName, const QString& sec
 }
 
 bool TTxtExportOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TTxtExportOptions>(other);
-    return Delimiter == o.Delimiter && QuotedBy == o.QuotedBy && QuotedNumber == o.QuotedNumber &&
-           Header == o.Header && Trailing == o.Trailing && ReplaceCRLF == o.ReplaceCRLF;
+    return Keys().Same(*this, ModelCast<TTxtExportOptions>(other));
 }
+
+QList<TSessionKey> TTxtExportOptions::SessionKeys() const { return Keys().Keys(); }
 
 void TTxtExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TTxtExportOptions>(other, S("TFileExportOptions"));

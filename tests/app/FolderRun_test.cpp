@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "E2ESupport.h"
+#include "support/E2ESupport.h"
 
 using namespace e2e;
 using testsupport::TempDir;

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "E2ESupport.h"
+#include "support/E2ESupport.h"
 
 using namespace e2e;
 using testsupport::TempDir;

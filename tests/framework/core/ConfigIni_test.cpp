@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "framework/core/UConfigIni.h"
-#include "framework/core/UQuorlane.h"
+#include "framework/app/UQuorlane.h"
 #include "framework/dates/UNumberFormatParser.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "LocaleCases.h"
+#include "support/LocaleCases.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UMemoryLogAppender.h"
 #include "framework/dates/UColumnTests.h"
 #include "framework/dates/UDBConvertObjectFactory.h"
 #include "framework/dates/UDateFormatMatcher.h"
 #include "framework/dates/UFileDateFormatMatcher.h"
-#include "framework/engine/UTableStruct.h"
-#include "framework/model/URttiUtil.h"
+#include "framework/core/URttiUtil.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -59,8 +58,8 @@ TEST(ColumnTests, NumberIntegerFloatAndLong) {
 }
 
 TEST(DateFormatMatcher, FileRuleAndBaseMatcher) {
-    TTableStruct table;
-    TFileDateFormatMatcher file(&table);
+    std::unique_ptr<TDateFormatParser> fileParser = TDateFormatParser::Create();
+    TFileDateFormatMatcher file([&fileParser] { return fileParser.get(); });
     struct Case {
         TSampleRows rows;
         int column;

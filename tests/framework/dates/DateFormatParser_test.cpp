@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LocaleCases.h"
+#include "support/LocaleCases.h"
 #include "common/src/base/UException.h"
 #include "framework/dates/UDateFormatParser.h"
 #include "support/QtPrinters.h"

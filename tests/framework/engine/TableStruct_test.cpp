@@ -2,7 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/engine/UTableStruct.h"
-#include "framework/dates/LocaleCases.h"
+#include "support/LocaleCases.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 

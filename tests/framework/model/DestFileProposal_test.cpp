@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "FakeModel.h"
+#include "support/FakeModel.h"
 #include "framework/core/USystemUtil.h"
 #include "framework/model/UDestFileProposal.h"
 #include "support/TestSupport.h"

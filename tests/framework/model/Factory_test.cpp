@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeModel.h"
+#include "support/FakeModel.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UFileItemMapDestColumnOptions.h"
 #include "framework/model/UFileItemMapSourceColumnOptions.h"
@@ -44,6 +44,8 @@ TEST(Factory, ProductTablesGiveStems) {
 TEST(Factory, LookupAndCreationErrors) {
     TFactoryScope scope;
     TTestFactory& f = scope.Factory;
+    f.RegisterSourceClass("Unbuilt", "SourceOptions", "UnbuiltSourceOptions");
+    f.RegisterDestClass("Unbuilt", "DestSetContainOptions", "UnbuiltContainOptions");
     struct Case {
         std::function<void()> Call;
         const char* Message;
@@ -56,12 +58,11 @@ TEST(Factory, LookupAndCreationErrors) {
          "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: Ini/DestOptions"},
         {[&] { f.GetDestTypeClass("Txt", "Nope"); },
          "TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error DestType/ClassType: Txt/Nope"},
-        // A format that has not been built yet: the class lookup fails cleanly.
-        {[&] { f.NewSourceOptions("Txt"); }, "Can not find class type: UTxtSourceOptions.TTxtSourceOptions"},
-        {[&] { f.NewDestSetContainOptions("Xml"); },
-         "Can not find class type: UXmlExportOptions.TXmlExportOptions"},
-        {[&] { f.NewExecutor("a.qlx"); },
-         "Can not find class type: UConvertSessionExecutor.TConvertSessionExecutor"},
+        // A class that nothing registered: the class lookup fails cleanly.
+        {[&] { f.NewSourceOptions("Unbuilt"); },
+         "Can not find class type: UUnbuiltSourceOptions.TUnbuiltSourceOptions"},
+        {[&] { f.NewDestSetContainOptions("Unbuilt"); },
+         "Can not find class type: UUnbuiltContainOptions.TUnbuiltContainOptions"},
         {[&] { f.NewItemMapOptions(*Types("Txt", "TxtSet")); },
          "TConvertSessionObjectFactory.NewItemMapOptions Error ConvertTypeOptions: ConvertType: FileToFile, "
          "SourceType: Txt, DestType: TxtSet, SourceStoreType: "},

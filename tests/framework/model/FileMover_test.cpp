@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "framework/model/UFileMover.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 using testsupport::ReadBytes;
 using testsupport::TempDir;

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "FakeModel.h"
+#include "support/FakeModel.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UMemoryLogAppender.h"
 #include "framework/model/UExcelFolderContainOptions.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "framework/model/UFolderScanner.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 using testsupport::TempDir;
 using testsupport::WriteBytes;

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "FakeModel.h"
+#include "support/FakeModel.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/model/USessionValues.h"
 #include "support/TestSupport.h"

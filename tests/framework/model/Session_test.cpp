@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "FakeModel.h"
+#include "support/FakeModel.h"
 #include "framework/model/UConvertSession.h"
 #include "support/TestSupport.h"
 

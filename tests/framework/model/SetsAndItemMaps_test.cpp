@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeModel.h"
+#include "support/FakeModel.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UMemoryLogAppender.h"
 #include "framework/engine/UDataReader.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FakeModel.h"
+#include "support/FakeModel.h"
 #include "framework/dates/UDateFormatMatcher.h"
-#include "framework/dates/LocaleCases.h"
+#include "support/LocaleCases.h"
 #include "framework/engine/UTableStruct.h"
 #include "framework/model/UConvertSession.h"
 #include "support/QtPrinters.h"

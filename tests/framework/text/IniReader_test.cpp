@@ -2,7 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/text/UIniReader.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 using testsupport::DataPath;
 

@@ -3,7 +3,7 @@
 #include "framework/engine/UDataReader.h"
 #include "framework/text/UIniReader.h"
 #include "framework/text/UIniSourceOptions.h"
-#include "tests/support/TestSupport.h"
+#include "support/TestSupport.h"
 
 using testsupport::DataPath;
 using testsupport::TempDir;

@@ -6,7 +6,7 @@
 #include "framework/engine/UTableStruct.h"
 #include "framework/model/USessionValues.h"
 #include "framework/text/UTxtExportOptions.h"
-#include "framework/text/UTxtWriter.h"
+#include "framework/engine/UTxtWriter.h"
 #include "platform/USettingsStore.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,6 @@
 #include "common/src/base/UException.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/text/UTxtExportOptions.h"
-#include "framework/text/UTxtFormatClasses.h"
 #include "framework/text/UTxtReader.h"
 #include "framework/text/UTxtSourceOptions.h"
 #include "support/TestSupport.h"
@@ -313,8 +312,6 @@ TEST(TxtSourceOptions, MissingOrEmptyFileFailsWhenTheReaderIsConfigured) {
 }
 
 TEST(TxtOptions, ProductFactoryCreatesThemForTheTextTypes) {
-    RegisterTxtFormatClasses();
-    RegisterTxtFormatClasses();  // harmless again
     TQuorlaneSessionObjectFactory f;
     f.AfterConstruction();
     for (const char* type : {"Txt", "Csv", "Tsv"}) {

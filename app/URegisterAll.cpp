@@ -1,0 +1,46 @@
+#include "app/URegisterAll.h"
+
+#include "framework/app/UConvertItem.h"
+#include "framework/app/UConvertSessionExecutor.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UExcelFolderContainOptions.h"
+#include "framework/model/UFileDestOptions.h"
+#include "framework/model/UFolderChoiceOptions.h"
+#include "framework/model/UFolderContainOptions.h"
+#include "framework/text/UIniSourceOptions.h"
+#include "framework/text/UTxtExportOptions.h"
+#include "framework/text/UTxtSourceOptions.h"
+
+// The one place that registers. A static library's objects that nothing
+// references are dropped by the linker, so no class registers itself from a
+// static initialiser; each new format adds its classes here, at its place in
+// the order below.
+void RegisterAll() {
+    // Database helpers and date-format parsers of the database types
+    // (Access, DB2, DBF, MsSql, Mysql, Oracle, Postgres, Sqlite) join here first.
+
+    // The source options of Txt, Ini, Excel, Xml, Json, Rdf.
+    TRttiUtil::RegisterType<TTxtSourceOptions>();
+    TRttiUtil::RegisterType<TIniSourceOptions>();
+
+    // The folder choice.
+    TRttiUtil::RegisterType<TFolderChoiceOptions>();
+
+    // The file destination.
+    TConvertSessionObjectFactory::RegisterDirectCreator(
+        QStringLiteral("FileDestOptions"), [](const QString& type) { return std::make_unique<TFileDestOptions>(type); });
+
+    // The export options of Txt, Excel, Xml, Json, Html, Sql.
+    TRttiUtil::RegisterType<TTxtExportOptions>();
+
+    // The Excel folder container, then the folder container.
+    TRttiUtil::RegisterType<TExcelFolderContainOptions>();
+    TConvertSessionObjectFactory::RegisterDirectCreator(
+        QStringLiteral("FolderContainOptions"),
+        [](const QString& type) { return std::make_unique<TFolderContainOptions>(type); });
+
+    // The conversion engine.
+    TRttiUtil::RegisterType<TConvertItem>();
+    TRttiUtil::RegisterType<TConvertSessionExecutor>();
+}

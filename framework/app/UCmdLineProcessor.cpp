@@ -1,0 +1,85 @@
+#include "framework/app/UCmdLineProcessor.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+#include "common/src/base/UException.h"
+#include "framework/core/UFileLogAppender.h"
+#include "framework/core/ULog.h"
+
+namespace {
+// Writes the lines it takes to the standard error stream, so that a failing
+// run tells its caller why even without a log file.
+class TStdErrLogAppender : public TLogAppender {
+    QUORLANE_CLASS(TStdErrLogAppender)
+public:
+    void Append(const QString& text) override {
+        // "[error]" and a tab come first: the caller sees "quorlane: " and the message.
+        const qsizetype tab = text.startsWith(QLatin1Char('[')) ? text.indexOf(QLatin1Char('\t')) : -1;
+        const QByteArray bytes = "quorlane: " + text.mid(tab + 1).toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+};
+}  // namespace
+
+TCmdLineProcessor::TCmdLineProcessor() = default;
+
+TCmdLineProcessor::~TCmdLineProcessor() = default;
+
+QString TCmdLineProcessor::TrimValue(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= ' ')
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= ' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString TCmdLineProcessor::Value(const QString& name) const {
+    for (const QString& entry : FParams) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (QStringView(entry).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return TrimValue(entry.mid(eq + 1));
+    }
+    return QString();
+}
+
+bool TCmdLineProcessor::Parse(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return false;
+    FParams = arguments;
+    FLogFileName = Value(QStringLiteral("logfile"));
+    // Sessions run in their own folder; the log stays where it was named.
+    if (!FLogFileName.isEmpty())
+        FLogFileName = QFileInfo(FLogFileName).absoluteFilePath();
+    FLogAppender = std::make_unique<TFileLogAppender>(FLogFileName);
+    FLogAppender->SetLevelInfo();
+    FErrorOutput = std::make_unique<TStdErrLogAppender>();
+    FErrorOutput->SetLevelError();
+    FLogger = TLog::GetLogger(QStringLiteral("cmdline"));
+    FLogger->AddAppender(FLogAppender.get());
+    FLogger->AddAppender(FErrorOutput.get());
+    return true;
+}
+
+int TCmdLineProcessor::Execute(const QStringList& arguments) {
+    if (!Parse(arguments))
+        return 0;
+    FFailed = false;
+    bool ok = false;
+    try {
+        ok = Process();
+    } catch (const Exception& e) {
+        FLogger->Error(e.Message());
+    } catch (const std::exception& e) {
+        FLogger->Error(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        FLogger->Error(QStringLiteral("Unknown exception in the command-line run."));
+    }
+    return ok && !FFailed ? 0 : 1;
+}

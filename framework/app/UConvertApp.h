@@ -1,0 +1,30 @@
+#pragma once
+#include <memory>
+
+#include "framework/app/UDataApp.h"
+#include "framework/model/USessionObjectFactory.h"
+
+// The application of converting programs: owns the objects that conversions need.
+// Creation is two-phase: the constructor registers the instance (a second one is
+// refused with a silent abort), AfterConstruction creates the owned objects.
+class TConvertApp : public TDataApp {
+    QUORLANE_CLASS(TConvertApp)
+public:
+    TConvertApp();
+    ~TConvertApp() override;
+    void AfterConstruction() override;
+
+    // Raises "TConvertApp not create." when there is no instance, and a cast
+    // error when the instance is no TConvertApp.
+    static TConvertApp* Instance();
+
+    TSessionObjectFactory* Factory() const { return FSessionObjectFactory.get(); }
+
+    virtual void CreateDBObjects() = 0;
+    virtual void FreeDBObjects() = 0;
+    virtual std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() = 0;
+
+private:
+    std::unique_ptr<TSessionObjectFactory> FSessionObjectFactory;
+    // The session manager and the batch-file creator join here once they exist.
+};

@@ -1,0 +1,61 @@
+#include "framework/app/UConvertSessionCmdHandler.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+#include "common/src/base/UException.h"
+#include "framework/app/UConvertItem.h"
+#include "framework/app/UConvertSessionExecutor.h"
+#include "framework/core/UOutputer.h"
+#include "framework/model/UConvertSession.h"
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/model/USessionObjectFactory.h"
+
+namespace {
+// Makes the given folder the current one for as long as it lives, so that
+// relative paths of a session are taken from the session file's folder.
+class TCurrentFolder {
+public:
+    explicit TCurrentFolder(const QString& folder) : FSaved(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~TCurrentFolder() { QDir::setCurrent(FSaved); }
+    TCurrentFolder(const TCurrentFolder&) = delete;
+    TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+private:
+    QString FSaved;
+};
+
+// The program-wide convert type options of the run, cleared when it ends.
+class TCurrentTypeOptions {
+public:
+    explicit TCurrentTypeOptions(TConvertTypeOptions* options) { SetCurrentConvertTypeOptions(options); }
+    ~TCurrentTypeOptions() { SetCurrentConvertTypeOptions(nullptr); }
+    TCurrentTypeOptions(const TCurrentTypeOptions&) = delete;
+    TCurrentTypeOptions& operator=(const TCurrentTypeOptions&) = delete;
+};
+}  // namespace
+
+bool TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString& logFile) {
+    const QString session = QFileInfo(sessionFile).absoluteFilePath();
+    const QString log = logFile.isEmpty() ? logFile : QFileInfo(logFile).absoluteFilePath();
+    TCurrentFolder folder(QFileInfo(session).absolutePath());
+
+    std::unique_ptr<TTaskSession> loaded = FSessionObjectFactory->LoadSession(session);
+    auto* convertSession = CheckedCast<TConvertSession>(loaded.get(), QStringLiteral("TTaskSession"));
+    std::unique_ptr<TOutputer> outputer = FSessionObjectFactory->NewOutputer(session, log);
+    std::unique_ptr<TConvertSessionExecutor> executor =
+        TRttiUtil::CheckedCast<TConvertSessionExecutor>(FSessionObjectFactory->NewExecutor(session));
+    if (auto* item = dynamic_cast<TConvertItem*>(convertSession->ConvertItem()))
+        item->SetRunLogFile(log);
+
+    TCurrentTypeOptions current(convertSession->ConvertTypeOptions());
+    executor->SetSession(convertSession);
+    executor->SetOutputer(outputer.get());
+    const bool ok = executor->Execute() && executor->FailedCount() == 0;
+
+    executor.reset();
+    outputer.reset();
+    return ok;
+}

@@ -1,0 +1,223 @@
+#include "framework/app/UConvertSessionExecutor.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include "framework/core/UBatchOutputer.h"
+#include "framework/core/UConvertOutputer.h"
+#include "framework/core/UConvertStatus.h"
+#include "common/src/base/UException.h"
+#include "framework/core/UExceptionStat.h"
+#include "framework/core/UFileUtil.h"
+#include "framework/core/ULog.h"
+#include "framework/core/URunMode.h"
+#include "framework/core/UStringUtil.h"
+#include "framework/core/USystemUtil.h"
+#include "framework/app/UConvertItem.h"
+#include "framework/app/UGridDataConverter.h"
+#include "framework/model/UConvertSession.h"
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/model/USourceOptions.h"
+#include "framework/model/USourceSetOptions.h"
+#include "framework/model/UTaskSession.h"
+
+namespace {
+QString MessageOf(const std::exception& e) {
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+        return ex->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+}  // namespace
+
+TConvertSessionExecutor::TConvertSessionExecutor() : FConverter(std::make_unique<TGridDataConverter>()) {}
+
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TTaskSession* session) {
+    TSessionExecutor::SetSession(session);
+    FConvertSession = dynamic_cast<TConvertSession*>(session);
+    if (!FConvertSession)
+        throw Exception(QStringLiteral("Cast Error: TTaskSession to TConvertSession, Real type: ") +
+                        (session ? session->ClassName() : QStringLiteral("nil")));
+    FConvertItem = CheckedCast<TConvertItem>(FConvertSession->ConvertItem());
+    if (!FConvertItem)
+        throw Exception(QStringLiteral("The session has no convert item."));
+    FConverter->SetConvertItem(FConvertItem);
+}
+
+void TConvertSessionExecutor::Stop() {
+    FStopped = true;
+    FConverter->Stop();
+    if (FOutputer)
+        FOutputer->Output(QStringLiteral("Stopped"));
+}
+
+bool TConvertSessionExecutor::Execute() {
+    DumpRecentSession();
+    bool result = false;
+    try {
+        FItemCount = FConvertSession->ItemCount();
+        StartBatch();
+        BindOutputer();
+        Convert();
+        result = true;
+    } catch (const std::exception& e) {
+        const QString message = MessageOf(e);
+        if (FOutputer) {
+            try {
+                FOutputer->Output(message);
+            } catch (const std::exception&) {
+            }
+        }
+        TLog::Global()->Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") + message);
+    }
+    TExceptionStat::ReportIfAny(QStringLiteral("Convert Has Exception."));
+    return result;
+}
+
+void TConvertSessionExecutor::StartBatch() {
+    if (!FBatchOutputer)
+        return;
+    FBatchOutputer->Start();
+    FBatchOutputer->SetTotal(FItemCount);
+}
+
+void TConvertSessionExecutor::BindOutputer() {
+    FConvertOutputer = dynamic_cast<TConvertOutputer*>(FOutputer);
+    if (!FConvertOutputer)
+        throw Exception(QStringLiteral("Cast Error: TOutputer to TConvertOutputer, Real type: ") +
+                        (FOutputer ? FOutputer->ClassName() : QStringLiteral("nil")));
+    FConvertOutputer->SetStatus(FConverter->Status());
+    FConvertOutputer->BindStatusEvents();
+}
+
+void TConvertSessionExecutor::Report(const QString& text) {
+    FOutputer->Output(text);
+    TLog::Global()->Debug(text);
+}
+
+void TConvertSessionExecutor::SetItemState(const QString& state) {
+    if (!FBatchOutputer)
+        return;
+    FBatchOutputer->BeginItem(FConvertSession->GetSourceItemName());
+    FBatchOutputer->SetState(state);
+    if (state != QLatin1String("Failed"))
+        FBatchOutputer->SetConverted(FConverter->Status()->Converted);
+    FBatchOutputer->SetDest(FConvertSession->GetDestItemName());
+}
+
+void TConvertSessionExecutor::ReportItemFailure(const QString& message, const QString& where) {
+    Report(QStringLiteral("Convert Failed"));
+    Report(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
+    Report(message);
+    try {
+        SetItemState(QStringLiteral("Failed"));
+    } catch (const std::exception&) {
+    }
+    TLog::Global()->Error(QStringLiteral("In ") + where + QStringLiteral(", ") + message);
+}
+
+void TConvertSessionExecutor::Convert() {
+    const QString word = SetItemsName(FConvertSession->ConvertTypeOptions()->SourceType);
+    FTotalConverted = 0;
+    FTotalBadRows = 0;
+    FTriedCount = 0;
+    QStringList failed;
+    QStringList succeeded;
+    Report(QStringLiteral("Start Convert"));
+    for (int index = 0; index < FItemCount; ++index) {
+        if (FStopped)
+            break;
+        ++FTriedCount;
+        QString name;
+        try {
+            FConvertSession->ConfigOne(index);
+            const TConvertItemSetup& setup = FConvertSession->ItemSetup();
+            FConvertItem->Config(setup.IsMultiItem, setup.ConvertTypeOptions, setup.SourceOptions, setup.DestOptions,
+                                 setup.RowsSelectOptions, setup.MiscOptions);
+            name = setup.SourceOptions->GetSourceText();
+        } catch (const std::exception& e) {
+            ReportItemFailure(MessageOf(e),
+                              QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"));
+            if (name.isEmpty())
+                name = QStringLiteral("Item on index: ") + QString::number(index);
+            failed << name;
+            continue;
+        }
+        if (FConvertSession->NeedConvert()) {
+            try {
+                FConverter->Execute();
+            } catch (const std::exception& e) {
+                const QString message = MessageOf(e);
+                const QString where = FConverter->StepName().isEmpty() ? message : FConverter->StepName();
+                TLog::Global()->Debug(QString::asprintf("MaybeExceptReason: %s , DataIndex: %d. ",
+                                                        qUtf8Printable(where), FConverter->RecordIndex()));
+                ReportItemFailure(message, QStringLiteral("GridDataConverter.Execute"));
+                failed << name;
+                continue;
+            }
+        }
+        try {
+            FConvertSession->AfterConvertOne(index);
+        } catch (const std::exception& e) {
+            TLog::Global()->Debug(QStringLiteral("ConvertSession.AfterConvertOne(") + QString::number(index) +
+                                  QStringLiteral("): ") + MessageOf(e));
+        }
+        FTotalConverted += FConverter->Status()->Converted;
+        FTotalBadRows += FConverter->BadRowCount();
+        if (FConverter->RowsAfterLimit() > 0)
+            Report(QString::number(FConverter->RowsAfterLimit()) +
+                   QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
+        if (FConverter->IsStopped() || FConverter->Status()->Errors > 0) {
+            failed << name;
+            SetItemState(QStringLiteral("Partly"));
+        } else {
+            succeeded << name;
+            SetItemState(QStringLiteral("Success"));
+        }
+    }
+    FStopped = false;
+    FFailedCount = failed.size();
+    Report(QStringLiteral("Total Convert Records: ") + QString::number(FTotalConverted));
+    if (FTotalBadRows > 0)
+        Report(QStringLiteral("Total Bad File Records: ") + QString::number(FTotalBadRows));
+    Report(QStringLiteral("End Convert"));
+    if (FItemCount > 1) {
+        const int f = failed.size();
+        Report(QStringLiteral("Total ") + QString::number(FItemCount) + QStringLiteral(" ") + word);
+        Report(QStringLiteral("Converted ") + QString::number(FTriedCount) + QStringLiteral(" ") + word);
+        Report(QStringLiteral("Succeeded ") + QString::number(FTriedCount - f) + QStringLiteral(" ") + word);
+        Report(QStringLiteral("Failed (partly) ") + QString::number(f) + QStringLiteral(" ") + word);
+        if (f > 0) {
+            Report(QStringLiteral("Failed (partly) ") + word + QStringLiteral(":"));
+            for (const QString& n : failed)
+                Report(n);
+        }
+    }
+    if (FBatchOutputer)
+        FBatchOutputer->Finish(FTotalConverted);
+    FConvertSession->SourceSetOptions()->AfterConvert(succeeded);
+}
+
+void TConvertSessionExecutor::DumpRecentSession() {
+    // Nothing of this step may stop the run.
+    try {
+        if (!RunMode::IsGUI())
+            return;
+        const QString path = QDir(ProductFolder())
+                                 .filePath(QStringLiteral("recent.") + FConvertSession->DefaultExt());
+        const QString check = TryWriteFile(path);
+        if (!check.isEmpty()) {
+            TLog::Global()->Debug(QStringLiteral("Cannot create template session file \"") + path +
+                                  QStringLiteral("\": ") + check);
+            return;
+        }
+        FConvertSession->SaveModels(path);
+        TLog::Global()->Debug(LoadTextFile(path));
+    } catch (const std::exception& e) {
+        TLog::Global()->Debug(QStringLiteral("Cannot dump session file: ") + MessageOf(e));
+    } catch (...) {
+        TLog::Global()->Debug(QStringLiteral("Cannot dump session file."));
+    }
+}

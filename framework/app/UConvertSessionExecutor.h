@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "framework/app/USessionExecutor.h"
+
+class TConvertSession;
+class TConvertOutputer;
+class TBatchOutputer;
+class TGridDataConverter;
+class TConvertItem;
+
+// Runs every item of a convert session through one converter, decides each
+// item's state ("Success", "Partly", "Failed") and writes the run's frame lines.
+// A failing item is reported and the run goes on with the next.
+class TConvertSessionExecutor : public TSessionExecutor {
+    QUORLANE_CLASS(TConvertSessionExecutor)
+public:
+    TConvertSessionExecutor();
+    ~TConvertSessionExecutor() override;
+
+    void SetSession(TTaskSession* session) override;
+    bool Execute() override;
+    void Stop() override;
+    void SetBatchOutputer(TBatchOutputer* outputer) { FBatchOutputer = outputer; }
+
+    TGridDataConverter* Converter() const { return FConverter.get(); }
+    int TotalConverted() const { return FTotalConverted; }
+    // Items of the last run that failed or converted only partly.
+    int FailedCount() const { return FFailedCount; }
+    int TriedCount() const { return FTriedCount; }
+
+protected:
+    virtual void Convert();
+
+private:
+    void DumpRecentSession();
+    void BindOutputer();
+    void StartBatch();
+    void Report(const QString& text);
+    void ReportItemFailure(const QString& message, const QString& where);
+    void SetItemState(const QString& state);
+
+    bool FStopped = false;
+    int FItemCount = 0;
+    int FTotalConverted = 0;
+    int FTotalBadRows = 0;
+    int FFailedCount = 0;
+    int FTriedCount = 0;
+    TConvertSession* FConvertSession = nullptr;
+    TConvertItem* FConvertItem = nullptr;
+    std::unique_ptr<TGridDataConverter> FConverter;
+    TConvertOutputer* FConvertOutputer = nullptr;
+    TBatchOutputer* FBatchOutputer = nullptr;
+};

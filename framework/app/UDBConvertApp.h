@@ -1,0 +1,27 @@
+#pragma once
+#include "framework/app/UConvertApp.h"
+
+// The application of converting programs with a database side: the source and
+// target database types come from the product name ("<Source>To<Target>").
+class TDBConvertApp : public TConvertApp {
+    QUORLANE_CLASS(TDBConvertApp)
+public:
+    int RunCommandLine() override;
+    QString SystemInfo() const override;
+    void CreateDBObjects() override;
+    void FreeDBObjects() override;
+
+    virtual void GetSourceDBType();
+    virtual void GetTargetDBType();
+    virtual bool SameSourceAndTarget() const { return false; }
+
+    const QString& SourceDBType() const { return FSourceDBType; }
+    const QString& TargetDBType() const { return FTargetDBType; }
+
+    // The product's one-word name.
+    static QString ProductName() { return QStringLiteral("Quorlane"); }
+
+protected:
+    QString FSourceDBType;
+    QString FTargetDBType;
+};

@@ -1,0 +1,138 @@
+#include "framework/app/UDBConvertCmdLineProcessor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include "framework/app/UConvertSessionCmdHandler.h"
+#include "common/src/base/UException.h"
+#include "framework/core/ULog.h"
+#include "framework/model/USessionObjectFactory.h"
+#include "platform/UAnsiCodePage.h"
+
+namespace {
+// The lines of a text file: decoded by its byte-order mark, else as UTF-8 when
+// valid, else in the ANSI code page. Lines end at CR LF, LF or CR.
+QStringList ReadLines(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\": ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (auto encoding = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*encoding);
+        text = decoder(bytes);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8(bytes);
+        if (utf8.hasError())
+            text = AnsiCodePage::Decode(bytes);
+    }
+    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();  // a final line break adds no empty line
+    return lines;
+}
+
+QString Resolve(const QString& path, const QString& baseFolder) {
+    if (path.isEmpty() || baseFolder.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    return QDir(baseFolder).filePath(path);
+}
+}  // namespace
+
+bool TDBConvertCmdLineProcessor::Process() {
+    FSessionFile = Value(QStringLiteral("session"));
+    if (!Logon())
+        return false;
+    FWorkspaceFile = Value(QStringLiteral("workspace"));
+    if (!FWorkspaceFile.isEmpty()) {
+        RunWorkspace();
+    } else if (!FSessionFile.isEmpty()) {
+        RunSession();
+    } else {
+        static const char* const names[][2] = {{"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+        for (const auto& n : names) {
+            FSqlFile = Value(QLatin1String(n[0]));
+            if (!FSqlFile.isEmpty()) {
+                FSqlTarget = QLatin1String(n[1]);
+                break;
+            }
+        }
+        if (FSqlFile.isEmpty()) {
+            FLogger->Error(QStringLiteral("Nothing to run: give session=<file.qlx> or workspace=<file>."));
+            Fail();
+        } else {
+            RunSqlFile();
+        }
+    }
+    return true;
+}
+
+bool TDBConvertCmdLineProcessor::Logon() {
+    // The product has no database objects: there is nothing to log on to.
+    return true;
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+    if (!QFileInfo(FWorkspaceFile).isFile()) {
+        FLogger->Error(QStringLiteral("workspace file: ") + FWorkspaceFile + QStringLiteral(" not exists."));
+        Fail();
+        return;
+    }
+    FLogger->Info(FWorkspaceFile);
+    const QStringList lines = ReadLines(FWorkspaceFile);
+    // Relative session paths are taken from the workspace file's folder.
+    const QString folder = QFileInfo(FWorkspaceFile).absolutePath();
+    for (const QString& line : lines) {
+        FSessionFile = line;
+        RunSession(folder);
+    }
+}
+
+void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
+    const QString path = Resolve(FSessionFile, baseFolder);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        FLogger->Error(QStringLiteral("session file: ") + FSessionFile + QStringLiteral(" not exists."));
+        Fail();
+        return;
+    }
+    FLogger->Info(FSessionFile);
+    if (!FSessionObjectFactory || !FSessionObjectFactory->IsSessionFile(path)) {
+        FLogger->Error(QStringLiteral("invalid session file: ") + FSessionFile);
+        Fail();
+        return;
+    }
+    // A failing session is logged and the next one of a workspace still runs.
+    try {
+        TConvertSessionCmdHandler handler(FSessionObjectFactory);
+        if (!handler.Execute(QFileInfo(path).absoluteFilePath(), FLogFileName))
+            Fail();
+    } catch (const Exception& e) {
+        FLogger->Error(e.Message());
+        Fail();
+    } catch (const std::exception& e) {
+        FLogger->Error(QString::fromLocal8Bit(e.what()));
+        Fail();
+    }
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile() {
+    TObject* database = FSqlTarget == QLatin1String("source") ? FSourceDatabase
+                        : FSqlTarget == QLatin1String("dest") ? FTargetDatabase
+                        : FSourceDatabase                     ? FSourceDatabase
+                                                              : FTargetDatabase;
+    if (!database) {
+        FLogger->Error(QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql."));
+        Fail();
+        return;
+    }
+    // No database object of this product can run a script.
+    FLogger->Error(QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql."));
+    Fail();
+}

@@ -1,0 +1,258 @@
+#include "framework/app/UGridDataConverter.h"
+
+#include "common/src/base/UException.h"
+#include "framework/core/ULog.h"
+#include "framework/engine/UBadFileCreator.h"
+#include "framework/app/UConvertItem.h"
+#include "framework/core/UConvertStatus.h"
+#include "framework/engine/UDBExportSettings.h"
+#include "framework/engine/UDataReader.h"
+#include "framework/engine/UDataWriter.h"
+
+namespace {
+void Step(const QString& text) { TLog::Global()->Debug(text); }
+const QString CRLF = QStringLiteral("\r\n");
+}  // namespace
+
+void TGridDataConverter::Init() {
+    // Nothing of an earlier item may be reached once this item fails early.
+    FDataReader = nullptr;
+    FDataWriter = nullptr;
+    FBadFileCreator = nullptr;
+    FBadRowCount = 0;
+    FRowsAfterLimit = 0;
+
+    Step(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
+    FConvertItem->Prepare();
+    Step(QStringLiteral("TGridDataConverter.Init DataReader"));
+    FDataReader = FConvertItem->DataReader();
+    Step(QStringLiteral("TGridDataConverter.Init DataWriter"));
+    FDataWriter = FConvertItem->DataWriter();
+    Step(QStringLiteral("TGridDataConverter.Init BadFileCreator"));
+    FBadFileCreator = FConvertItem->BadFileCreator();
+    SetErrorLimit(FConvertItem->GetErrorsToAllow());
+    Status()->SourceDesc = FDataReader->GetDescriptionText();
+    Status()->DestDesc = FDataWriter->GetDescriptionText();
+    Step(QStringLiteral("TGridDataConverter.Init DataReader.Open"));
+    FDataReader->Open();
+    Step(QStringLiteral("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen"));
+    FConvertItem->DoAfterDataReaderOpen();
+    Step(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
+    FBadFileCreator->StartCreate();
+    FColumnCount = FDataReader->GetColumnCount();
+}
+
+bool TGridDataConverter::IsSkipped() {
+    return FDataReader->GetTotalRows() == 0 && TDBExportSettings::NotCreateEmptyExportFile();
+}
+
+void TGridDataConverter::CalcTotalRows() {
+    Status()->TotalRows = FDataReader->GetTotalRows();
+    Status()->TotalEstimated = FDataReader->IsTotalEstimated();
+    Step(QStringLiteral("CalcTotalRows: ") + QString::number(Status()->TotalRows));
+}
+
+bool TGridDataConverter::IsTotalUnknown() { return FDataReader->IsTotalEstimated() || Status()->TotalRows == -1; }
+
+void TGridDataConverter::StartConvert() {
+    TIterativeConverter::StartConvert();
+    try {
+        if (FConvertItem->StartsWriterWork()) {
+            Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
+            FDataWriter->BeforeWork();
+        }
+        Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
+        if (FDataReader->GetTotalRows() > 0)
+            FDataReader->GotoIndex(0);
+        Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
+    } catch (const Exception& e) {
+        ReportException(e.Message());
+        throw;
+    }
+}
+
+bool TGridDataConverter::HasNext() { return FDataReader->HasMore(); }
+
+void TGridDataConverter::Next() {
+    FReadFailed = false;
+    try {
+        FDataReader->Next();
+    } catch (const Exception& e) {
+        FReadFailed = true;
+        ReadError(e.Message());
+    }
+}
+
+QString TGridDataConverter::PositionText() const { return FDataReader->GetPositionText(); }
+
+void TGridDataConverter::WriteBadRecord() {
+    // The whole record as the reader holds it; a value that cannot be read
+    // stays empty rather than losing the record.
+    QStringList values;
+    values.reserve(FColumnCount);
+    for (int i = 0; i < FColumnCount; ++i) {
+        try {
+            values << FDataReader->GetColumnValue(i);
+        } catch (const Exception&) {
+            values << QString();
+        }
+    }
+    try {
+        values << FDataReader->GetExtraValues();
+    } catch (const Exception&) {
+    }
+    FBadFileCreator->WriteBadRecord(values);
+    ++FBadRowCount;
+}
+
+void TGridDataConverter::ReadError(const QString& message) {
+    ++Status()->Errors;
+    ReportRecordError(QStringLiteral("Read Data Error, at: ") + PositionText(), message);
+}
+
+void TGridDataConverter::RecordTooWideError(const QStringList& extraValues) {
+    ++Status()->Errors;
+    const QString message = QStringLiteral("The record has ") + QString::number(FColumnCount + extraValues.size()) +
+                            QStringLiteral(" values, more than the ") + QString::number(FColumnCount) +
+                            QStringLiteral(" columns.");
+    WriteBadRecord();
+    ReportRecordError(QStringLiteral("Record Error, at: ") + PositionText(), message);
+}
+
+void TGridDataConverter::SetValueError(int column, const QString& value, const QString& message) {
+    ++Status()->Errors;
+    const QString text = QStringLiteral("Set Value Error, at ") + PositionText() + QStringLiteral(", Col: ") +
+                         QString::number(column) + QStringLiteral(" [") + FDataReader->GetColumnName(column) +
+                         QStringLiteral("]") + QStringLiteral(", Value: ") + value;
+    WriteBadRecord();
+    ReportRecordError(text, message);
+}
+
+void TGridDataConverter::WriteError(const QString& message) {
+    if (FDataWriter->IsBatchMode()) {
+        Status()->Errors += FDataWriter->GetBatchRowCount();
+        FBadFileCreator->WriteText(FDataWriter->GetBatchBadText());
+        FBadRowCount += FDataWriter->GetBatchRowCount();
+        ReportRecordError(FDataWriter->GetBatchErrorText(), message);
+        return;
+    }
+    ++Status()->Errors;
+    QString text = QStringLiteral("Write Data Error, at: ") + PositionText() + CRLF;
+    for (int i = 0; i < FColumnCount; ++i) {
+        QString v;
+        try {
+            v = FDataReader->GetColumnValue(i).trimmed();
+        } catch (const Exception&) {
+        }
+        text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + v +
+                QStringLiteral("  Length: ") + QString::number(v.size()) + CRLF;
+    }
+    WriteBadRecord();
+    ReportRecordError(text, message);
+}
+
+void TGridDataConverter::ConvertOneRecord() {
+    if (FReadFailed) {
+        // Counted by Next; what the reader holds goes to the bad-row file only.
+        WriteBadRecord();
+        return;
+    }
+    // A record longer than the columns is never cut: unless its extra values
+    // are all empty (a trailing delimiter), it is rejected whole.
+    const QStringList extraValues = FDataReader->GetExtraValues();
+    for (const QString& extra : extraValues) {
+        if (!extra.isEmpty()) {
+            RecordTooWideError(extraValues);
+            return;
+        }
+    }
+    FDataWriter->BeginRow();
+    for (int i = 0; i < FColumnCount; ++i) {
+        QString value;
+        try {
+            value = FDataReader->FilteredValue(i);
+        } catch (const Exception& e) {
+            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(") + QString::number(i) +
+                 QStringLiteral(")"));
+            ReadError(e.Message());
+            WriteBadRecord();
+            return;
+        }
+        try {
+            FDataWriter->SetValue(i, value);
+        } catch (const Exception& e) {
+            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(") + QString::number(i) +
+                 QStringLiteral(")"));
+            SetValueError(i, value, e.Message());
+            return;
+        }
+    }
+    try {
+        FDataWriter->Write();
+    } catch (const Exception& e) {
+        const int errors = Status()->Errors;
+        if (errors < 20)
+            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ") + PositionText() +
+                 QStringLiteral(": ") + e.Message());
+        else if (errors == 20)
+            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
+        WriteError(e.Message());
+    }
+}
+
+void TGridDataConverter::AfterLoop() {
+    if (FDataWriter->IsBatchMode()) {
+        try {
+            FDataWriter->FlushBatch();
+            UpdateProgress(true);
+        } catch (const Exception& e) {
+            WriteError(e.Message());
+        }
+    }
+    if (FLimitReached)
+        CopyRestToBadFile();
+}
+
+void TGridDataConverter::CopyRestToBadFile() {
+    // The loop stopped with a record pending (HasNext answered true).
+    int taken = RecordIndex();
+    const bool totalKnown = !IsTotalUnknown();
+    while ((!totalKnown || taken < Status()->TotalRows) && FDataReader->HasMore()) {
+        try {
+            FDataReader->Next();
+        } catch (const Exception& e) {
+            Step(QStringLiteral("TGridDataConverter.CopyRestToBadFile DataReader.Next: ") + e.Message());
+        }
+        WriteBadRecord();
+        ++FRowsAfterLimit;
+        ++taken;
+    }
+    if (FRowsAfterLimit > 0)
+        TLog::Global()->Info(QString::number(FRowsAfterLimit) +
+                             QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
+}
+
+void TGridDataConverter::EndConvert() {
+    try {
+        if (FConvertItem->EndsWriterWork()) {
+            Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+            FDataWriter->AfterWork();
+        }
+        Step(QStringLiteral("TGridDataConverter.EndConvert Done"));
+    } catch (const Exception& e) {
+        // The destination is not complete: the item fails.
+        ReportException(e.Message());
+        throw;
+    }
+    if (FBadFileCreator->RowWritten())
+        ReportException(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->BadFileName() +
+                        QStringLiteral("."));
+    TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::Finish() {
+    if (FBadFileCreator)
+        FBadFileCreator->Finish();
+    if (FDataReader)
+        FDataReader->Close();
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "framework/app/UIterativeConverter.h"
+
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+class TBadFileCreator;
+
+// Fills the loop's steps for records of text values: takes reader, writer and
+// bad-row file from the convert item, copies each record value by value, and
+// turns every failure of a field, a record or a write into a counted, reported
+// bad record kept whole in the bad-row file.
+//
+// Nothing is lost: every record taken from the source is either converted or
+// in the bad-row file. When the error limit ends the loop, the records not yet
+// taken are copied unconverted to the bad-row file.
+class TGridDataConverter : public TIterativeConverter {
+    QUORLANE_CLASS(TGridDataConverter)
+public:
+    TGridDataConverter() = default;
+
+    void SetConvertItem(TConvertItem* item) { FConvertItem = item; }
+    TConvertItem* ConvertItem() const { return FConvertItem; }
+
+    // Records of this item written to the bad-row file, and among them those
+    // copied after the error limit ended the loop.
+    int BadRowCount() const { return FBadRowCount; }
+    int RowsAfterLimit() const { return FRowsAfterLimit; }
+
+protected:
+    void Init() override;
+    void StartConvert() override;
+    void AfterLoop() override;
+    void EndConvert() override;
+    void Finish() override;
+    bool IsSkipped() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    bool IsTotalUnknown() override;
+    void CalcTotalRows() override;
+
+private:
+    QString PositionText() const;
+    void WriteBadRecord();
+    void ReadError(const QString& message);
+    void RecordTooWideError(const QStringList& extraValues);
+    void SetValueError(int column, const QString& value, const QString& message);
+    void WriteError(const QString& message);
+    void CopyRestToBadFile();
+
+    TConvertItem* FConvertItem = nullptr;
+    int FColumnCount = 0;
+    TDataReader* FDataReader = nullptr;
+    TDataWriter* FDataWriter = nullptr;
+    TBadFileCreator* FBadFileCreator = nullptr;
+    bool FReadFailed = false;
+    int FBadRowCount = 0;
+    int FRowsAfterLimit = 0;
+};

@@ -1,0 +1,121 @@
+#include "framework/app/UIterativeConverter.h"
+
+#include "common/src/base/UException.h"
+#include "framework/core/ULog.h"
+#include "framework/core/UConvertStatus.h"
+
+namespace {
+std::function<void()>& ProcessMessagesHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void TIterativeConverter::SetProcessMessagesHook(std::function<void()> hook) {
+    ProcessMessagesHook() = std::move(hook);
+}
+
+TIterativeConverter::TIterativeConverter() : FStatus(std::make_unique<TConvertStatus>()) {}
+
+TIterativeConverter::~TIterativeConverter() = default;
+
+bool TIterativeConverter::Execute() {
+    try {
+        Init();
+        if (!IsSkipped()) {
+            StartConvert();
+            RunLoop();
+            EndConvert();
+        }
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+    return true;
+}
+
+void TIterativeConverter::StartConvert() {
+    FStopped = false;
+    FLimitReached = false;
+    FLoggedErrorCount = 0;
+    CalcTotalRows();
+    FStatus->Start();
+}
+
+void TIterativeConverter::EndConvert() {
+    if (!FStopped)
+        FStatus->FixTotal();
+    FStatus->Finish();
+}
+
+bool TIterativeConverter::IsTotalUnknown() { return FStatus->TotalRows == -1; }
+
+void TIterativeConverter::RunLoop() {
+    FRecordIndex = 0;
+    FStepName = QStringLiteral("HasNext");
+    while (HasNext() && !ShouldStop()) {
+        FStepName = QStringLiteral("Next");
+        Next();
+        FStepName = QStringLiteral("ConvertOneRecord");
+        ConvertOneRecord();
+        FStepName = QStringLiteral("DoAfterConvertSome");
+        UpdateProgress(false);
+        ++FRecordIndex;
+    }
+    AfterLoop();
+}
+
+bool TIterativeConverter::ShouldStop() { return FStopped || ErrorLimitReached() || RowLimitReached(); }
+
+bool TIterativeConverter::ErrorLimitReached() {
+    if (FErrorLimit > 0 && FStatus->Errors > FErrorLimit) {
+        ReportErrorLimit();
+        return true;
+    }
+    return false;
+}
+
+bool TIterativeConverter::RowLimitReached() {
+    if (IsTotalUnknown())
+        return false;
+    return FRecordIndex >= FStatus->TotalRows;
+}
+
+void TIterativeConverter::UpdateProgress(bool final) {
+    SetConvertedCount(final);
+    FStatus->FireProgress();
+    if (const auto& hook = ProcessMessagesHook())
+        hook();
+}
+
+void TIterativeConverter::SetConvertedCount(bool final) {
+    int converted = FRecordIndex - FStatus->Errors + (final ? 0 : 1);
+    FStatus->Converted = converted < 0 ? 0 : converted;
+}
+
+void TIterativeConverter::ReportErrorLimit() {
+    FLimitReached = true;
+    FStatus->LimitText = QStringLiteral("Maxinum error count (") + QString::number(FErrorLimit) + QStringLiteral(") exceeded. ");
+    TLog::Global()->Info(FStatus->LimitText);
+    FStatus->FireErrorLimit();
+}
+
+void TIterativeConverter::ReportException(const QString& message) {
+    FStatus->ErrorText = QStringLiteral("On record index ") + QString::number(FRecordIndex) + QStringLiteral(", ") + message;
+    FStatus->FireError();
+    TLog::Global()->Error(message);
+}
+
+void TIterativeConverter::ReportRecordError(const QString& text, const QString& message) {
+    FStatus->ErrorText = text + QStringLiteral("\r\n") + message;
+    FStatus->FireError();
+    LogFirstErrors(message);
+}
+
+void TIterativeConverter::LogFirstErrors(const QString& message) {
+    if (FLoggedErrorCount < 5) {
+        TLog::Global()->Error(message);
+        ++FLoggedErrorCount;
+    }
+}

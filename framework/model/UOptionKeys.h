@@ -1,0 +1,100 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "framework/model/USessionValues.h"
+
+// How a key's value is written in the session file.
+enum class TKeyForm { Text, Integer, Bool, BoolText };
+
+// A key that an options object saves, loads and compares.
+struct TSessionKey {
+    QString Name;
+    TKeyForm Form;
+};
+
+// One row per session key of an options class: how the key is written, read and
+// compared. Save, load and compare walk the same table, so a key that is saved
+// is also loaded and compared.
+template <class T>
+struct TOptionKey {
+    QString Name;
+    TKeyForm Form;
+    std::function<void(const T&, TSessionWriter&, const QString& section)> Save;
+    std::function<void(T&, const TSessionReader&, const QString& section)> Load;
+    std::function<bool(const T&, const T&)> Same;
+
+    // The same key read another way (a legacy key as fall-back, a default).
+    TOptionKey ReadBy(std::function<void(T&, const TSessionReader&, const QString&)> load) const {
+        TOptionKey key = *this;
+        key.Load = std::move(load);
+        return key;
+    }
+};
+
+template <class T>
+class TOptionKeys {
+public:
+    TOptionKeys(std::initializer_list<TOptionKey<T>> keys) : FKeys(keys) {}
+
+    // Writes every key in table order.
+    void Save(const T& options, const QString& fileName, const QString& section) const {
+        TSessionWriter w(fileName);
+        for (const auto& k : FKeys)
+            k.Save(options, w, section);
+    }
+    void Load(T& options, const QString& fileName, const QString& section) const {
+        const TSessionReader r(fileName);
+        for (const auto& k : FKeys)
+            k.Load(options, r, section);
+    }
+    bool Same(const T& a, const T& b) const {
+        for (const auto& k : FKeys)
+            if (!k.Same(a, b))
+                return false;
+        return true;
+    }
+    QList<TSessionKey> Keys() const {
+        QList<TSessionKey> keys;
+        for (const auto& k : FKeys)
+            keys.append({k.Name, k.Form});
+        return keys;
+    }
+
+private:
+    std::vector<TOptionKey<T>> FKeys;
+};
+
+// Rows for a member of the common forms; equal means equal with exact case.
+template <class T, class M>
+TOptionKey<T> TextKey(const QString& name, M T::*member, const QString& def = QString()) {
+    return {name, TKeyForm::Text,
+            [name, member](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, name, o.*member); },
+            [name, member, def](T& o, const TSessionReader& r, const QString& s) { o.*member = r.ReadString(s, name, def); },
+            [member](const T& a, const T& b) { return a.*member == b.*member; }};
+}
+
+template <class T>
+TOptionKey<T> IntegerKey(const QString& name, int T::*member, int def) {
+    return {name, TKeyForm::Integer,
+            [name, member](const T& o, TSessionWriter& w, const QString& s) { w.WriteInteger(s, name, o.*member); },
+            [name, member, def](T& o, const TSessionReader& r, const QString& s) { o.*member = r.ReadInteger(s, name, def); },
+            [member](const T& a, const T& b) { return a.*member == b.*member; }};
+}
+
+// Written "1"/"0" (Bool) or "-1"/"0" (BoolText); both read alike.
+template <class T>
+TOptionKey<T> BoolKey(const QString& name, bool T::*member, bool def, TKeyForm form = TKeyForm::Bool) {
+    return {name, form,
+            [name, member, form](const T& o, TSessionWriter& w, const QString& s) {
+                if (form == TKeyForm::BoolText)
+                    w.WriteBoolText(s, name, o.*member);
+                else
+                    w.WriteBool(s, name, o.*member);
+            },
+            [name, member, def](T& o, const TSessionReader& r, const QString& s) { o.*member = r.ReadBool(s, name, def); },
+            [member](const T& a, const T& b) { return a.*member == b.*member; }};
+}

@@ -1,0 +1,3 @@
+#include "framework/model/USessionObjectFactory.h"
+
+TSessionObjectFactory* SessionObjectFactory = nullptr;

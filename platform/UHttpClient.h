@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// One HTTP GET over libcurl: http and https only (also on redirects), at most
+// MaxRedirects redirects, certificate and host-name checks on, TLS 1.2 or later.
+// The body goes piece by piece to OnData; the caller decides where it lands.
+namespace HttpClient {
+
+struct TRequest {
+    QString Url;
+    QString UserAgent;
+    int ConnectTimeout = 30;  // seconds
+    int TotalTimeout = 3600;  // seconds
+    int MaxRedirects = 10;
+    // Asked before each piece and after each progress tick: true ends the transfer.
+    std::function<bool()> IsStopped;
+    // Before the first piece of the body: its announced length (-1: unknown) and
+    // whether the final response is chunked.
+    std::function<void(qint64 contentLength, bool chunked)> OnStart;
+    // A piece of the body; false ends the transfer (the caller could not keep it).
+    std::function<bool(const char* data, qint64 size)> OnData;
+    // Between pieces and on each progress tick, for the caller's idle work.
+    std::function<void()> OnIdle;
+};
+
+struct TResult {
+    bool Ok = false;         // the transfer itself completed (any HTTP status)
+    QString Error;           // why not, when !Ok
+    long StatusCode = 0;     // of the final response
+    QString StatusLine;      // "HTTP/1.1 404 Not Found" of the final response
+    bool Started = false;    // OnStart was called
+};
+
+TResult Get(const TRequest& request);
+
+}  // namespace HttpClient
