@@ -9,6 +9,8 @@
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtFormatClasses.h"
+#include "formats/html/UHtmlFormatClasses.h"
+#include "formats/xml/UXmlExportClasses.h"
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -44,6 +46,8 @@ std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
     RegisterTxtFormatClasses();
     RegisterIniSource();
     RegisterFolderClasses();
+    RegisterXmlExportClasses();
+    RegisterHtmlFormatClasses();
 
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
     factory->AfterConstruction();
