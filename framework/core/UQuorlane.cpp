@@ -10,6 +10,7 @@
 #include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtFormatClasses.h"
 #include "formats/html/UHtmlFormatClasses.h"
+#include "formats/json/UJsonExportClasses.h"
 #include "formats/xml/UXmlExportClasses.h"
 
 namespace {
@@ -48,6 +49,7 @@ std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
     RegisterFolderClasses();
     RegisterXmlExportClasses();
     RegisterHtmlFormatClasses();
+    RegisterJsonExportClasses();
 
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
     factory->AfterConstruction();
