@@ -1,5 +1,8 @@
 #include "app/URegisterAll.h"
 
+#include "formats/html/UHtmlExportOptions.h"
+#include "formats/json/UJsonExportOptions.h"
+#include "formats/xml/UXmlExportOptions.h"
 #include "framework/app/UConvertItem.h"
 #include "framework/app/UConvertSessionExecutor.h"
 #include "framework/core/URttiUtil.h"
@@ -33,6 +36,9 @@ void RegisterAll() {
 
     // The export options of Txt, Excel, Xml, Json, Html, Sql.
     TRttiUtil::RegisterType<TTxtExportOptions>();
+    TRttiUtil::RegisterType<TXmlExportOptions>();
+    TRttiUtil::RegisterType<TJsonExportOptions>();
+    TRttiUtil::RegisterType<THtmlExportOptions>();
 
     // The Excel folder container, then the folder container.
     TRttiUtil::RegisterType<TExcelFolderContainOptions>();

@@ -1,0 +1,45 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include "framework/engine/UFlatFileWriter.h"
+
+// Writes each record as one JSON object in one of five layouts: "Array With
+// Name", "Array Without Name", "MongoDB Export Format", "JSON Lines" and
+// "One By One" (any other name writes like "MongoDB Export Format").
+class TJsonWriter : public TFlatFileWriter {
+    QUORLANE_CLASS(TJsonWriter)
+public:
+    TJsonWriter() = default;
+
+    void SetJsonFormat(const QString& format) { FJsonFormat = format; }
+    void SetArrayName(const QString& name) { FArrayName = name; }
+    const QString& JsonFormat() const { return FJsonFormat; }
+    const QString& ArrayName() const { return FArrayName; }
+    // The decimal separator of float values; the user's when the work starts.
+    void SetDecimalSeparator(QChar separator) { FDecimalSeparator = separator; }
+
+    bool WantsSourceSample() const override { return true; }
+    void ReadSourceSample(const QList<QStringList>& sampleRows) override;
+    void BeforeWork() override;
+    void BeginRow() override;
+    void SetValue(int columnIndex, const QString& value) override;
+    void Write() override;
+    void AfterWork() override;
+
+    // The JSON text of one value of the column: a date in ISO form, a number,
+    // true/false, an object or array that parses, or an escaped string.
+    QString FormatJsonValue(int columnIndex, const QString& value) const;
+
+private:
+    enum class TLayout { ArrayWithName, ArrayWithoutName, OneByOne, Lines };
+    bool NeedsQuotes(const QString& sourceName, const QString& text) const;
+
+    QString FJsonFormat = QStringLiteral("Array With Name");
+    QString FArrayName;
+    QChar FDecimalSeparator;
+    TLayout FLayout = TLayout::ArrayWithName;
+    QList<QString> FMembers;  // the record's members by column; null when not set
+    qint64 FRecordCount = 0;
+    QString FLine;
+};

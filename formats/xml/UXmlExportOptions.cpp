@@ -1,0 +1,65 @@
+#include "formats/xml/UXmlExportOptions.h"
+
+#include "formats/xml/UXmlWriter.h"
+#include "framework/model/USessionValues.h"
+
+namespace {
+QString S(const char* text) { return QString::fromLatin1(text); }
+}  // namespace
+
+void TXmlExportOptions::SaveToFile(const QString& fileName, const QString& section) {
+    TSessionWriter w(fileName);
+    w.WriteString(section, S("RootName"), RootName);
+    w.WriteString(section, S("RecordName"), RecordName);
+    w.WriteString(section, S("FieldNodeType"), FieldNodeType);
+}
+
+void TXmlExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    TSessionReader r(fileName);
+    RootName = r.ReadString(section, S("RootName"));
+    RecordName = r.ReadString(section, S("RecordName"));
+    FieldNodeType = r.ReadString(section, S("FieldNodeType"));
+}
+
+bool TXmlExportOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TXmlExportOptions>(other);
+    return RootName == o.RootName && RecordName == o.RecordName && FieldNodeType == o.FieldNodeType;
+}
+
+void TXmlExportOptions::Assign(const TFileExportOptions& other) {
+    const auto& o = ModelCast<TXmlExportOptions>(other, S("TFileExportOptions"));
+    RootName = o.RootName;
+    RecordName = o.RecordName;
+    FieldNodeType = o.FieldNodeType;
+}
+
+void TXmlExportOptions::CreateWriter() { FDataWriter = std::make_unique<TXmlWriter>(); }
+
+TXmlWriter* TXmlExportOptions::XmlWriter() const {
+    return CheckedCast<TXmlWriter>(FDataWriter.get(), S("TDataWriter"));
+}
+
+void TXmlExportOptions::ApplyToWriter() {
+    TXmlWriter* writer = XmlWriter();
+    if (!writer)
+        throw Exception(S("TXmlExportOptions.ApplyToWriter: no writer"));
+    writer->SetRootName(RootName);
+    writer->SetRecordName(RecordName);
+    writer->SetFieldNodeType(FieldNodeType);
+    writer->SetDestTableStruct(TableStruct());
+}
+
+void TXmlExportOptions::SetItemName(const QString& name) {
+    if (name.endsWith(S("ies"), Qt::CaseInsensitive)) {
+        RootName = name;
+        RecordName = name.left(name.size() - 3).toLower() + S("y");
+    } else if (name.endsWith(S("s"), Qt::CaseInsensitive)) {
+        RootName = name;
+        RecordName = name.left(name.size() - 1);
+    } else {
+        RootName = name.endsWith(S("y"), Qt::CaseInsensitive) ? name.left(name.size() - 1) + S("ies") : name + S("s");
+        if (name == name.toUpper())
+            RootName = RootName.toUpper();
+        RecordName = name;
+    }
+}

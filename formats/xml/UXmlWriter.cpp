@@ -1,0 +1,186 @@
+#include "formats/xml/UXmlWriter.h"
+
+#include "common/src/base/UException.h"
+#include "framework/core/UDBUtil.h"
+#include "platform/UAnsiCodePage.h"
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kChildElement = QStringLiteral("Child Element");
+
+// Characters that XML 1.0 allows in a document.
+bool IsXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool IsNameStartChar(char32_t c) {
+    return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t c) {
+    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Calls f(code point, start, length) for each code point; a lone surrogate is
+// given as itself (and is not an XML character).
+template <typename F>
+void ForEachCodePoint(QStringView text, F f) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            f(QChar::surrogateToUcs4(c, text[i + 1]), i, 2);
+            ++i;
+        } else {
+            f(char32_t(c.unicode()), i, 1);
+        }
+    }
+}
+}  // namespace
+
+QString TXmlWriter::DeclaredEncoding(const QString& encodingName) {
+    const QString name = encodingName.trimmed();
+    if (name.compare(QStringLiteral("ANSI"), Qt::CaseInsensitive) == 0)
+        return AnsiCodePage::Name().toLower();
+    if (name.compare(QStringLiteral("Unicode"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QStringLiteral("Unicode Big Endian"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("UTF-16");
+    return QStringLiteral("UTF-8");
+}
+
+QString TXmlWriter::EscapeXmlText(QStringView text, bool forAttribute) {
+    QString out;
+    out.reserve(text.size() + 8);
+    ForEachCodePoint(text, [&](char32_t c, qsizetype start, qsizetype length) {
+        switch (c) {
+        case '&': out += QStringLiteral("&amp;"); return;
+        case '<': out += QStringLiteral("&lt;"); return;
+        case '>': out += QStringLiteral("&gt;"); return;
+        case '\'': out += QStringLiteral("&apos;"); return;
+        case '"': out += QStringLiteral("&quot;"); return;
+        case '\t': out += forAttribute ? QStringLiteral("&#9;") : QStringLiteral("\t"); return;
+        case '\n': out += forAttribute ? QStringLiteral("&#10;") : QStringLiteral("\n"); return;
+        case '\r': out += forAttribute ? QStringLiteral("&#13;") : QStringLiteral("\r"); return;
+        default:
+            if (IsXmlChar(c))
+                out += text.mid(start, length);
+        }
+    });
+    return out;
+}
+
+QString TXmlWriter::WrapCData(QStringView value) {
+    if (value.isEmpty())
+        return {};
+    QString body;
+    body.reserve(value.size());
+    ForEachCodePoint(value, [&](char32_t c, qsizetype start, qsizetype length) {
+        if (IsXmlChar(c))
+            body += value.mid(start, length);
+    });
+    body.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
+    return kCrLf + QStringLiteral("<![CDATA[") + kCrLf + body + kCrLf + QStringLiteral("]]>") + kCrLf +
+           QStringLiteral("    ");
+}
+
+QString TXmlWriter::ToXmlName(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("_");
+    QString out;
+    out.reserve(name.size() + 1);
+    bool first = true;
+    ForEachCodePoint(name, [&](char32_t c, qsizetype start, qsizetype length) {
+        if (first && !IsNameStartChar(c)) {
+            out += QLatin1Char('_');
+            if (IsNameChar(c))
+                out += name.mid(start, length);
+        } else if (IsNameChar(c)) {
+            out += name.mid(start, length);
+        } else {
+            out += QLatin1Char('_');
+        }
+        first = false;
+    });
+    return out;
+}
+
+bool TXmlWriter::ChildElements() const { return FFieldNodeType == kChildElement; }
+
+void TXmlWriter::BeforeWork() {
+    if (FRecordName.isEmpty())
+        FRecordName = FTableName.isEmpty() ? QStringLiteral("Record") : FTableName;
+    if (FRootName.isEmpty())
+        FRootName = QStringLiteral("DataSet");
+    if (FFieldNodeType.isEmpty())
+        FFieldNodeType = kChildElement;
+    FRootTag = ToXmlName(FRootName);
+    FRecordTag = ToXmlName(FRecordName);
+    FColumnTags.clear();
+    for (const QString& column : FColumnNames)
+        FColumnTags.append(ToXmlName(column));
+
+    OpenFile();
+    WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"") + DeclaredEncoding(FEncodingName) +
+              QStringLiteral("\"?>") + kCrLf + QLatin1Char('<') + FRootTag + QLatin1Char('>') + kCrLf);
+}
+
+void TXmlWriter::BeginRow() {
+    FLine.resize(0);
+    FLine += QStringLiteral("  <");
+    FLine += FRecordTag;
+    FLine += ChildElements() ? QStringLiteral(">") + kCrLf : QStringLiteral(" ");
+}
+
+void TXmlWriter::SetValue(int columnIndex, const QString& value) {
+    if (columnIndex < 0 || columnIndex >= FColumnTags.size())
+        throw Exception(QStringLiteral("TXmlWriter.SetValue: no column ") + QString::number(columnIndex + 1));
+    const QString& tag = FColumnTags[columnIndex];
+    if (!ChildElements()) {
+        FLine += tag;
+        FLine += QStringLiteral("=\"");
+        FLine += EscapeXmlText(value, true);
+        FLine += QStringLiteral("\" ");
+        return;
+    }
+    bool blob = false;
+    if (!FFieldTypes.isEmpty()) {
+        const QString source = columnIndex < FSourceColumnNames.size() ? FSourceColumnNames[columnIndex] : QString();
+        const auto it = FFieldTypes.constFind(source);
+        if (it == FFieldTypes.constEnd())
+            throw Exception(QStringLiteral("TXmlWriter.SetValue: no field type for column \"") + source +
+                            QStringLiteral("\""));
+        blob = IsBlobFieldType(it.value());
+    }
+    FLine += QStringLiteral("    <");
+    FLine += tag;
+    FLine += QLatin1Char('>');
+    FLine += blob ? WrapCData(value) : EscapeXmlText(value);
+    FLine += QStringLiteral("</");
+    FLine += tag;
+    FLine += QLatin1Char('>');
+    FLine += kCrLf;
+}
+
+void TXmlWriter::Write() {
+    if (ChildElements()) {
+        FLine += QStringLiteral("  </");
+        FLine += FRecordTag;
+        FLine += QLatin1Char('>');
+    } else {
+        FLine += QStringLiteral("/>");
+    }
+    FLine += kCrLf;
+    WriteText(FLine);
+}
+
+void TXmlWriter::AfterWork() {
+    if (IsFileOpen())
+        WriteText(QStringLiteral("</") + FRootTag + QLatin1Char('>'));
+    TFlatFileWriter::AfterWork();
+    FRecordName.clear();
+}

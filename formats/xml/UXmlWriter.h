@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+
+#include "framework/engine/UFlatFileWriter.h"
+
+// Writes each record as one element under a root element, with the fields as
+// child elements ("Child Element") or as attributes (any other node type).
+class TXmlWriter : public TFlatFileWriter {
+    QUORLANE_CLASS(TXmlWriter)
+public:
+    TXmlWriter() = default;
+
+    void SetFieldNodeType(const QString& type) { FFieldNodeType = type; }
+    void SetRootName(const QString& name) { FRootName = name; }
+    void SetRecordName(const QString& name) { FRecordName = name; }
+    const QString& FieldNodeType() const { return FFieldNodeType; }
+    const QString& RootName() const { return FRootName; }
+    const QString& RecordName() const { return FRecordName; }
+
+    void BeforeWork() override;
+    void BeginRow() override;
+    void SetValue(int columnIndex, const QString& value) override;
+    void Write() override;
+    void AfterWork() override;
+
+    // The declared encoding for a writer encoding name: the program's code page
+    // for "ANSI", "UTF-16" for the two Unicode forms, "UTF-8" otherwise.
+    static QString DeclaredEncoding(const QString& encodingName);
+    // The five markup characters as entity references; characters that XML 1.0
+    // does not allow are dropped. With forAttribute, CR, LF and TAB become
+    // character references so that they survive attribute normalisation.
+    static QString EscapeXmlText(QStringView text, bool forAttribute = false);
+    // The value in a CDATA section between line breaks; "]]>" inside is split
+    // over two sections. Empty for an empty value.
+    static QString WrapCData(QStringView value);
+    // A valid XML name: each character that cannot stand in a name becomes
+    // "_", and "_" is put in front when the first cannot start one. Valid names
+    // are unchanged; an empty name becomes "_".
+    static QString ToXmlName(const QString& name);
+
+private:
+    bool ChildElements() const;
+
+    QString FFieldNodeType;
+    QString FRootName;
+    QString FRecordName;
+    QString FRootTag;    // FRootName as written
+    QString FRecordTag;  // FRecordName as written
+    QStringList FColumnTags;
+    QString FLine;
+};

@@ -1,0 +1,208 @@
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "support/E2ESupport.h"
+#include "formats/json/UJsonOutputText.h"
+#include "formats/json/UJsonWriter.h"
+#include "framework/engine/UTableStruct.h"
+#include "support/TestSupport.h"
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+
+namespace {
+
+struct WriterSetup {
+    QString Format = QStringLiteral("Array With Name");
+    QString ArrayName;
+    QString Encoding = QStringLiteral("UTF-8");
+    QStringList Columns = {QStringLiteral("id"), QStringLiteral("name")};
+    QHash<QString, TFieldType> Types = {{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString}};
+    QChar DecimalSeparator = QLatin1Char('.');
+    TTableStruct* Dest = nullptr;
+};
+
+QByteArray WriteJson(const QString& path, const WriterSetup& s, const QList<QStringList>& rows) {
+    TJsonWriter w;
+    w.SetFileName(path);
+    w.SetEncodingName(s.Encoding);
+    w.SetJsonFormat(s.Format);
+    w.SetArrayName(s.ArrayName);
+    w.SetDecimalSeparator(s.DecimalSeparator);
+    w.InitBySource(QString(), s.Columns, s.Types);
+    if (s.Dest) {
+        s.Dest->SetColumnNames(s.Columns);
+        w.SetDestTableStruct(s.Dest);
+    }
+    w.BeforeWork();
+    for (const QStringList& row : rows) {
+        w.BeginRow();
+        for (int i = 0; i < row.size(); ++i)
+            w.SetValue(i, row[i]);
+        w.Write();
+    }
+    w.AfterWork();
+    return ReadBytes(path);
+}
+
+const QList<QStringList> kTwo = {{"1", "x"}, {"2", "y"}};
+
+}  // namespace
+
+TEST(JsonWriter, LayoutsByteExact) {
+    struct Case {
+        QString Format;
+        QByteArray Out;
+    } cases[] = {
+        {"Array With Name",
+         "{\r\n\t\"rows\":\r\n\t[\r\n"
+         "\t\t{\r\n\t\t\t\"id\":1,\r\n\t\t\t\"name\":\"x\"\r\n\t\t},\r\n"
+         "\t\t{\r\n\t\t\t\"id\":2,\r\n\t\t\t\"name\":\"y\"\r\n\t\t}\r\n\t]\r\n}"},
+        {"Array Without Name",
+         "[\r\n\t{\r\n\t\t\"id\":1,\r\n\t\t\"name\":\"x\"\r\n\t},\r\n\t{\r\n\t\t\"id\":2,\r\n\t\t\"name\":\"y\"\r\n\t}\r\n]"},
+        {"One By One", "{\r\n\t\"id\":1,\r\n\t\"name\":\"x\"\r\n},\r\n{\r\n\t\"id\":2,\r\n\t\"name\":\"y\"\r\n}\r\n"},
+        {"JSON Lines", "{\"id\":1,\"name\":\"x\"}\r\n{\"id\":2,\"name\":\"y\"}\r\n"},
+        {"MongoDB Export Format", "{\"id\":1,\"name\":\"x\"}\r\n{\"id\":2,\"name\":\"y\"}\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriterSetup s;
+        s.Format = c.Format;
+        s.ArrayName = "rows";
+        EXPECT_EQ(WriteJson(dir.File("o.json"), s, kTwo), c.Out) << c.Format.toStdString();
+    }
+}
+
+TEST(JsonWriter, NoRecordsStillValid) {
+    TempDir dir;
+    WriterSetup s;
+    s.Format = "Array Without Name";
+    s.Encoding = "UTF-8 + BOM";
+    EXPECT_EQ(WriteJson(dir.File("e.json"), s, {}), "\xEF\xBB\xBF[\r\n\r\n]");
+    s.Format = "Array With Name";
+    s.Encoding = "UTF-8";
+    EXPECT_EQ(WriteJson(dir.File("e2.json"), s, {}), "{\r\n\t\"e2\":\r\n\t[\r\n\r\n\t]\r\n}");
+}
+
+TEST(JsonWriter, ValuesTable) {
+    struct Case {
+        TFieldType Type;
+        QString In;
+        QString Out;
+    } cases[] = {
+        {ftInteger, "", "null"},
+        {ftString, "", "\"\""},
+        {ftInteger, "42", "42"},
+        {ftInteger, "-1.5e3", "-1.5e3"},
+        {ftInteger, "1,000", "\"1,000\""},  // not a JSON number: quoted, never bare
+        {ftInteger, "0x10", "\"0x10\""},
+        {ftFloat, "NaN", "\"NaN\""},
+        {ftInteger, "1; DROP", "\"1; DROP\""},
+        {ftBoolean, "true", "true"},
+        {ftBoolean, "yes", "\"yes\""},
+        {ftString, "42", "\"42\""},
+        {ftString, "a\r\nb\t\"c\"\\", "\"a\\r\\nb\\t\\\"c\\\"\\\\\""},
+        {ftString, QString(QChar(0)) + QChar(0x1F), "\"\\u0000\\u001F\""},
+        {ftString, QString(QChar(0xD800)), "\"\\uD800\""},
+        {ftString, QString::fromUcs4(U"\U0001F600"), "\"" + QString::fromUcs4(U"\U0001F600") + "\""},
+        {ftString, "{\"a\":1}", "{\"a\":1}"},  // JSON passed on as text
+        {ftString, "[1, [2, {\"b\": null}]]", "[1, [2, {\"b\": null}]]"},
+        {ftString, "{a}", "\"{a}\""},  // braces that do not parse are text
+        {ftString, "[1,]", "\"[1,]\""},
+        {ftString, "{\"a\":1} {", "\"{\\\"a\\\":1} {\""},
+    };
+    for (const Case& c : cases) {
+        TJsonWriter w;
+        w.InitBySource("T", {"v"}, {{"v", c.Type}});
+        EXPECT_EQ(w.FormatJsonValue(0, c.In), c.Out) << c.In.toStdString();
+    }
+}
+
+TEST(JsonWriter, NamesEscaped) {
+    TempDir dir;
+    WriterSetup s;
+    s.Format = "JSON Lines";
+    s.Columns = {"a\"b", "c\\d\n"};
+    s.Types = {};
+    EXPECT_EQ(WriteJson(dir.File("n.json"), s, {{"1", "2"}}), "{\"a\\\"b\":\"1\",\"c\\\\d\\n\":\"2\"}\r\n");
+}
+
+TEST(JsonWriter, DatesAndDecimalSeparator) {
+    TTableStruct dest;
+    dest.SetDateFormat("d", "dd/mm/yyyy");
+    TJsonWriter w;
+    w.SetDecimalSeparator(QLatin1Char(','));
+    w.InitBySource("T", {"d", "f"}, {{"d", ftString}, {"f", ftFloat}});
+    dest.SetColumnNames({"d", "f"});
+    w.SetDestTableStruct(&dest);
+    EXPECT_EQ(w.FormatJsonValue(0, "31/12/2020"), "\"2020-12-31T00:00:00.000Z\"");
+    EXPECT_EQ(w.FormatJsonValue(0, ""), "null");
+    EXPECT_EQ(w.FormatJsonValue(0, "soon"), "\"soon\"");  // an unmatched date keeps its text
+    EXPECT_EQ(w.FormatJsonValue(1, "1,5"), "1.5");
+}
+
+TEST(JsonOutput, StrictValueCheck) {
+    const QPair<QString, bool> cases[] = {
+        {"{}", true},         {"[]", true},           {" { \"a\" : [1, 2.5e-3, true, null] } ", true},
+        {"{\"a\":}", false},  {"{\"a\" 1}", false},   {"{,}", false},
+        {"[1 2]", false},     {"[01]", false},        {"[\"\\x\"]", false},
+        {"[\"\\u12G4\"]", false}, {"{'a':1}", false}, {"[1]]", false},
+        {"[[[[", false},      {"{\"a\":1,}", false},  {"[\"a\tb\"]", false},
+        {"[\"\\ud83d\\ude00\"]", true},
+    };
+    for (const auto& [text, ok] : cases)
+        EXPECT_EQ(JsonOutput::IsValueText(text), ok) << text.toStdString();
+    EXPECT_FALSE(JsonOutput::IsValueText(QString(100000, QLatin1Char('['))));  // depth, no recursion
+    EXPECT_TRUE(JsonOutput::IsValueText(QString(500, QLatin1Char('[')) + QString(500, QLatin1Char(']'))));
+}
+
+// Every layout from the command line is read by jq and Python's json with the
+// values as they were in the CSV.
+TEST(JsonDestination, CommandLineOutputReadByJqAndPython) {
+    TempDir dir;
+    const QString csv = dir.File("in.csv");
+    testsupport::WriteBytes(csv, QString::fromUtf8("id,name,note\r\n"
+                                                   "1,Ann,\"a\\b \"\"c\"\" <&> {x}\"\r\n"
+                                                   "2,Bo,\"line1\r\nline2\"\r\n"
+                                                   "3,Çé,\"\U0001F600 \x01\"\r\n").toUtf8());
+    const QString expected = QString::fromUtf8(
+        "[[\"1\", \"Ann\", \"a\\\\b \\\"c\\\" <&> {x}\"], [\"2\", \"Bo\", \"line1\\r\\nline2\"], "
+        "[\"3\", \"\\u00c7\\u00e9\", \"\\ud83d\\ude00 \\u0001\"]]");
+    const QStringList formats = {"Array With Name", "Array Without Name", "MongoDB Export Format", "JSON Lines",
+                                 "One By One"};
+    for (const QString& format : formats) {
+        const QString out = dir.File("out.json");
+        auto keys = e2e::CsvSessionKeys(csv, out);
+        e2e::Set(keys, "DestType", "Json");
+        e2e::Set(keys, "SourceMultiLine", "-1");
+        e2e::Set(keys, "JsonFormat", format);
+        e2e::Set(keys, "ArrayName", "a\"b");
+        e2e::WriteSession(dir.File("s.qlx"), keys);
+        const auto r = e2e::Quorlane({"session=" + dir.File("s.qlx"), "logfile=" + dir.File("run.log")});
+        ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString() << e2e::Text(dir.File("run.log")).toStdString();
+        // Python: the whole file for the array layouts, a stream of values otherwise.
+        const QString rows = e2e::Python(
+            "import sys,json\n"
+            "t=open(sys.argv[1],encoding='utf-8-sig').read(); f=sys.argv[2]\n"
+            "if f=='Array With Name': v=json.loads(t)['a\"b']\n"
+            "elif f=='Array Without Name': v=json.loads(t)\n"
+            "else:\n"
+            "  d=json.JSONDecoder(); v=[]; i=0\n"
+            "  while True:\n"
+            "    while i<len(t) and t[i] in ' \\r\\n\\t,': i+=1\n"
+            "    if i>=len(t): break\n"
+            "    o,i=d.raw_decode(t,i); v.append(o)\n"
+            "print(json.dumps([[r['id'],r['name'],r['note']] for r in v]))\n",
+            {out, format});
+        // The id column is numeric in the sample, so it comes back as a number.
+        EXPECT_EQ(QString(rows).replace("[1, ", "[\"1\", ").replace("[2, ", "[\"2\", ").replace("[3, ", "[\"3\", "),
+                  expected)
+            << format.toStdString();
+        if (format == "One By One")
+            continue;  // objects separated by commas: a stream for lenient readers only
+        QProcess jq;
+        jq.start("jq", {"-e", "-c", ".", out});
+        ASSERT_TRUE(jq.waitForFinished(30000)) << "jq did not run (install jq)";
+        EXPECT_EQ(jq.exitCode(), 0) << format.toStdString() << jq.readAllStandardError().toStdString();
+    }
+}
