@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/src/base/UException.h"
+#include "framework/core/UFileUtil.h"
 #include "framework/engine/UConvertItem.h"
 #include "framework/engine/UConvertSessionExecutor.h"
 #include "framework/core/UOutputer.h"
@@ -12,6 +13,7 @@
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/model/URttiUtil.h"
 #include "framework/model/USessionObjectFactory.h"
+#include "framework/model/USessionValues.h"
 
 namespace {
 // Makes the given folder the current one for as long as it lives, so that
@@ -36,6 +38,24 @@ public:
     TCurrentTypeOptions& operator=(const TCurrentTypeOptions&) = delete;
 };
 }  // namespace
+
+QString TConvertSessionCmdHandler::LogFileConflict(const QString& sessionFile, const QString& logFile) {
+    if (logFile.isEmpty())
+        return QString();
+    const QString session = QFileInfo(sessionFile).absoluteFilePath();
+    const QDir folder = QFileInfo(session).absoluteDir();
+    const TSessionReader r(session);
+    const auto named = [&](const char* key) {
+        const QString value = r.ReadString(QStringLiteral("Convert"), QLatin1String(key)).trimmed();
+        return value.isEmpty() ? value : folder.absoluteFilePath(value);
+    };
+    for (const char* key : {"SourceFile", "DataFile"})
+        if (SameFilePath(named(key), logFile))
+            return QStringLiteral("Log File can not set to Source Data File.");
+    if (SameFilePath(named("DestFile"), logFile))
+        return QStringLiteral("Log File can not set to Destination Data File.");
+    return QString();
+}
 
 bool TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString& logFile) {
     RegisterConvertEngine();

@@ -143,6 +143,7 @@ void TConvertSessionExecutor::Convert() {
     QStringList failed;
     QStringList succeeded;
     Report(QStringLiteral("Start Convert"));
+    FConvertItem->BeginRun();
     for (int index = 0; index < FItemCount; ++index) {
         if (FStopped)
             break;
@@ -171,6 +172,10 @@ void TConvertSessionExecutor::Convert() {
                 TLog::Global()->Debug(QString::asprintf("MaybeExceptReason: %s , DataIndex: %d. ",
                                                         qUtf8Printable(where), FConverter->RecordIndex()));
                 ReportItemFailure(e, message, QStringLiteral("GridDataConverter.Execute"));
+                if (!FConverter->FailureAccount().isEmpty())
+                    Report(FConverter->FailureAccount());
+                FTotalConverted += FConverter->KeptCount();
+                FTotalBadRows += FConverter->BadRowCount();
                 failed << name;
                 continue;
             }
@@ -181,7 +186,7 @@ void TConvertSessionExecutor::Convert() {
             TLog::Global()->Debug(QStringLiteral("ConvertSession.AfterConvertOne(") + QString::number(index) +
                                   QStringLiteral("): ") + MessageOf(e));
         }
-        FTotalConverted += FConverter->Status()->Converted;
+        FTotalConverted += FConverter->KeptCount();
         FTotalBadRows += FConverter->BadRowCount();
         if (FConverter->RowsAfterLimit() > 0)
             Report(QString::number(FConverter->RowsAfterLimit()) +
@@ -192,6 +197,19 @@ void TConvertSessionExecutor::Convert() {
         } else {
             succeeded << name;
             SetItemState(QStringLiteral("Success"));
+        }
+    }
+    // The destination shared by the items of a many-to-one run is completed
+    // once, after its last item, whatever became of that item.
+    if (FConvertItem->HasSharedWriterWork()) {
+        try {
+            FConvertItem->EndRun();
+        } catch (const std::exception& e) {
+            ReportItemFailure(e, MessageOf(e), QStringLiteral("ConvertItem.EndRun"));
+            Report(QStringLiteral("The destination was left as it was; no record of this run was written to it."));
+            FTotalConverted = 0;
+            failed << succeeded;
+            succeeded.clear();
         }
     }
     FStopped = false;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/src/base/UException.h"
+#include "framework/engine/UWriteError.h"
 
 TFlatFileWriter::~TFlatFileWriter() { CancelFile(); }
 
@@ -27,6 +28,11 @@ void TFlatFileWriter::OpenFile() {
     FEncoding = WriterEncodingFromName(FEncodingName);
     if (FExpandedFileName.isEmpty())
         throw Exception(QStringLiteral("No output file name"));
+    // A device, a pipe or a folder of that name is never replaced.
+    const QFileInfo target(FExpandedFileName);
+    if (target.exists() && !target.isFile())
+        throw Exception(QStringLiteral("The output file \"") + FExpandedFileName +
+                        QStringLiteral("\" exists and is not a regular file."));
     ForceFileDirectory();
     const bool moved = BackupExistingFile(FExpandedFileName);
     auto stream = std::make_unique<QSaveFile>(FExpandedFileName);
@@ -37,13 +43,15 @@ void TFlatFileWriter::OpenFile() {
                         stream->errorString());
     }
     FStream = std::move(stream);
+    FBackupMade = moved;
     WriteBom();
 }
 
 void TFlatFileWriter::WriteBom() {
     const QByteArray bom = WriterEncodingBom(FEncoding);
-    if (!bom.isEmpty() && FStream)
-        FStream->write(bom);
+    if (!bom.isEmpty() && FStream && FStream->write(bom) != bom.size())
+        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
+                          FStream->errorString());
 }
 
 void TFlatFileWriter::WriteText(const QString& text) {
@@ -52,17 +60,30 @@ void TFlatFileWriter::WriteText(const QString& text) {
     FBytes.resize(0);
     AppendWriterText(FEncoding, text, FBytes);
     if (FStream->write(FBytes) != FBytes.size())
-        throw Exception(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
+        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
                         FStream->errorString());
 }
 
 void TFlatFileWriter::AfterWork() {
     if (!FStream)
         return;
-    std::unique_ptr<QSaveFile> stream = std::move(FStream);
-    if (!stream->commit())
-        throw Exception(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
-                        stream->errorString());
+    if (!FStream->commit()) {
+        const QString reason = FStream->errorString();
+        FStream.reset();
+        RestoreBackup();
+        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason);
+    }
+    FStream.reset();
+    FBackupMade = false;
+}
+
+void TFlatFileWriter::RestoreBackup() {
+    if (!FBackupMade)
+        return;
+    FBackupMade = false;
+    const QString bak = FExpandedFileName + QStringLiteral(".bak");
+    if (!QFileInfo::exists(FExpandedFileName) && !QFileInfo(FExpandedFileName).isSymLink())
+        QFile::rename(bak, FExpandedFileName);
 }
 
 void TFlatFileWriter::CancelFile() {
@@ -70,4 +91,5 @@ void TFlatFileWriter::CancelFile() {
         return;
     FStream->cancelWriting();
     FStream.reset();
+    RestoreBackup();
 }

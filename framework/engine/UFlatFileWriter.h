@@ -23,8 +23,10 @@ public:
     void WriteText(const QString& text);
     // Puts the output in place of the target; nothing when no file is open.
     void AfterWork() override;
-    // Drops the output of an unfinished run; the target is not created.
+    // Drops the output of an unfinished run; the target is not created, and a
+    // target that OpenFile moved to ".bak" is put back.
     void CancelFile();
+    void CancelWork() override { CancelFile(); }
     bool IsFileOpen() const { return FStream != nullptr; }
 
     // The existing file goes to "<fileName>.bak", replacing an older one: moved,
@@ -37,5 +39,9 @@ protected:
     TWriterEncoding FEncoding = TWriterEncoding::Utf8;
 
 private:
+    // The target moved away by OpenFile goes back in its place.
+    void RestoreBackup();
+
     QByteArray FBytes;  // the encoded text, its buffer reused from call to call
+    bool FBackupMade = false;  // OpenFile moved the target to ".bak"
 };

@@ -128,6 +128,9 @@ void TTxtReader::Next() {
     if (!FLineReader)
         throw Exception(QStringLiteral("The text reader is not open: ") + FFileName);
     ReadRecord();
+    // The record stays in Fields, whole, for the bad-row file.
+    if (!FBuilder->RecordError().isEmpty())
+        throw Exception(FBuilder->RecordError());
 }
 
 int TTxtReader::GetRowIndex() { return Header ? RecordCount() - 1 : RecordCount(); }

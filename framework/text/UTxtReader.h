@@ -66,6 +66,10 @@ public:
         return FFields.size() > FColumnNames.size() ? FFields.mid(FColumnNames.size()) : QStringList();
     }
 
+    // The values as read, beyond the columns too (no file name column).
+    QStringList GetSourceRecord() override { return FFields; }
+    QStringList GetSourceColumnNames() override { return FColumnNames; }
+
     TLineTextParser& Parser() { return *FParser; }
     const TDateFormatDetector& DateDetector() const { return *FDateDetector; }
     // The line reader while the reader is open, else nullptr.
