@@ -2,9 +2,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "common/src/base/UException.h"
 #include "framework/engine/UWriteError.h"
+
+namespace {
+// The system's reason of a failed write: the stream's text unless it knows none.
+QString FailureReason(const QSaveFile& stream, int error) {
+    const QString text = stream.errorString();
+    if (error != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
+        return QString::fromLocal8Bit(std::strerror(error));
+    return text;
+}
+}  // namespace
 
 TFlatFileWriter::~TFlatFileWriter() { CancelFile(); }
 
@@ -49,9 +61,10 @@ void TFlatFileWriter::OpenFile() {
 
 void TFlatFileWriter::WriteBom() {
     const QByteArray bom = WriterEncodingBom(FEncoding);
+    errno = 0;
     if (!bom.isEmpty() && FStream && FStream->write(bom) != bom.size())
         throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
-                          FStream->errorString());
+                          FailureReason(*FStream, errno));
 }
 
 void TFlatFileWriter::WriteText(const QString& text) {
@@ -59,16 +72,18 @@ void TFlatFileWriter::WriteText(const QString& text) {
         throw Exception(QStringLiteral("No open output file: ") + FExpandedFileName);
     FBytes.resize(0);
     AppendWriterText(FEncoding, text, FBytes);
+    errno = 0;
     if (FStream->write(FBytes) != FBytes.size())
         throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
-                        FStream->errorString());
+                          FailureReason(*FStream, errno));
 }
 
 void TFlatFileWriter::AfterWork() {
     if (!FStream)
         return;
+    errno = 0;
     if (!FStream->commit()) {
-        const QString reason = FStream->errorString();
+        const QString reason = FailureReason(*FStream, errno);
         FStream.reset();
         RestoreBackup();
         throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason);

@@ -79,6 +79,8 @@ public:
     QString ColumnValueNoFileName(int index) override;
 
     void Open() override;
+    // A preview takes records with quote errors as they are, without raising.
+    void OpenForPreview(int rowCount) override;
     void Close() override;
     void GotoIndex(int index) override;
     bool HasMore() override;
@@ -110,4 +112,5 @@ private:
     int FColumnCount = 0;
     qint64 FBlockSize = 0;        // 0: the line reader's defaults
     qint64 FMemoryCopyLimit = 0;
+    bool FPreview = false;
 };

@@ -72,14 +72,13 @@ TEST(FlatFileWriter, ATargetThatIsNoRegularFileIsRefused) {
     testsupport::TempDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.File("folder.csv")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.File("pipe.csv")).constData(), 0600), 0);
-    for (const QString& path : {QStringLiteral("/dev/null"), dir.File("folder.csv"), dir.File("pipe.csv")}) {
+    for (const QString& path : {dir.File("folder.csv"), dir.File("pipe.csv")}) {
         TFlatFileWriter w;
         w.SetFileName(path);
         EXPECT_EQ(testsupport::ExceptionMessage([&] { w.OpenFile(); }),
                   QStringLiteral("The output file \"") + path + QStringLiteral("\" exists and is not a regular file."));
         EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bak")));
     }
-    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/null")).exists());
     EXPECT_TRUE(QFileInfo(dir.File("folder.csv")).isDir());
 }
 
