@@ -100,21 +100,24 @@ TEST(NothingLostOnBadLuck, FirstMiddleOrLastFileFailingOrSkipped) {
     struct Source {
         const char* Type;
         const char* Ext;
-        QList<QByteArray> Files;        // three good files
-        QList<QStringList> Records;     // their records, as python's csv reads the output
-        QByteArray Failing;             // a file that fails its item
-        QByteArray Skipped;             // a file without records (skipped when asked)
+        QList<QByteArray> Files;  // three good files
+        const char* Header;       // the output's header line
+        QList<QStringList> Lines; // the output lines of their records
+        QByteArray Failing;       // a file that fails its item
+        QByteArray Skipped;       // a file without records (skipped when asked)
     };
     const Source sources[] = {
         {"CsvSet", "csv",
          {"Id,Name\r\n1,Ann\r\n2,Bob\r\n", "Id,Name\r\n3,Cy\r\n", "Id,Name\r\n4,Dee\r\n5,Eve\r\n6,Fay\r\n"},
-         {{R"(["1", "Ann"])", R"(["2", "Bob"])"}, {R"(["3", "Cy"])"}, {R"(["4", "Dee"])", R"(["5", "Eve"])", R"(["6", "Fay"])"}},
+         R"("Id","Name")",
+         {{R"("1","Ann")", R"("2","Bob")"}, {R"("3","Cy")"}, {R"("4","Dee")", R"("5","Eve")", R"("6","Fay")"}},
          "",
          "Id,Name\r\n"},
         {"IniSet", "ini",
          {"[Shop]\r\nName=North\r\nStaff=12\r\n", "[Shop]\r\nName=South, Ltd\r\nStaff=7\r\n",
           "[Shop]\r\nName=East\r\nStaff=3\r\n"},
-         {{R"(["North", "12"])"}, {R"(["South, Ltd", "7"])"}, {R"(["East", "3"])"}},
+         R"("Name","Staff")",
+         {{R"("North","12")"}, {R"("South, Ltd","7")"}, {R"("East","3")"}},
          "[Other]\r\nName=West\r\n",
          ""},
     };
@@ -137,7 +140,7 @@ TEST(NothingLostOnBadLuck, FirstMiddleOrLastFileFailingOrSkipped) {
                             WriteBytes(name, skip ? source.Skipped : source.Failing);
                         } else {
                             WriteBytes(name, source.Files[i]);
-                            expected << source.Records[i];
+                            expected << source.Lines[i];
                         }
                     }
                     if (skip)
@@ -156,19 +159,25 @@ TEST(NothingLostOnBadLuck, FirstMiddleOrLastFileFailingOrSkipped) {
                     const auto r = job.Run();
                     const QString log = job.LogText();
                     EXPECT_EQ(r.ExitCode, skip ? 0 : 1) << log.toStdString();
+                    const QString header = QLatin1String(source.Header);
                     QStringList written;
+                    const auto lines = [&header](const QString& path) {
+                        QStringList l = Text(path).split(QStringLiteral("\r\n"));
+                        EXPECT_TRUE(!l.isEmpty() && l.takeFirst() == header) << path.toStdString();
+                        EXPECT_TRUE(!l.isEmpty() && l.takeLast().isEmpty()) << path.toStdString();
+                        return l;
+                    };
                     if (manyToMany) {
                         for (int i = 0; i < 3; ++i) {
                             const QString out = job.Out + QStringLiteral("/f%1.csv").arg(i + 1);
                             EXPECT_EQ(QFileInfo::exists(out), i != position) << out.toStdString();
-                            written << CsvRecords(out).mid(1);
+                            if (i != position)
+                                written << lines(out);
                         }
                     } else {
-                        const QStringList all = CsvRecords(job.Out + QStringLiteral("/all.csv"));
-                        ASSERT_FALSE(all.isEmpty()) << log.toStdString();
-                        written = all.mid(1);
+                        written = lines(job.Out + QStringLiteral("/all.csv"));
                     }
-                    EXPECT_EQ(written, expected) << log.toStdString();
+                    EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << log.toStdString();
                     EXPECT_EQ(NumberAfter(log, QStringLiteral("Total Convert Records: ")), expected.size())
                         << log.toStdString();
                     EXPECT_TRUE(log.contains(QStringLiteral("Succeeded ") + QString::number(skip ? 3 : 2)))
