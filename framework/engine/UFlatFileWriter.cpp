@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/src/base/UException.h"
+#include "framework/engine/USharingViolation.h"
 #include "framework/engine/UWriteError.h"
 
 namespace {
@@ -46,11 +47,23 @@ void TFlatFileWriter::OpenFile() {
         throw Exception(QStringLiteral("The output file \"") + FExpandedFileName +
                         QStringLiteral("\" exists and is not a regular file."));
     ForceFileDirectory();
+    // Another run writing this target now would lose one run's records.
+    auto lock = std::make_unique<QLockFile>(FExpandedFileName + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            throw ESharingViolation(QStringLiteral("The file \"") + FExpandedFileName +
+                                    QStringLiteral("\" is being written by another run."));
+        throw Exception(QStringLiteral("Cannot create the lock file \"") + FExpandedFileName +
+                        QStringLiteral(".lock\"."));
+    }
+    FLock = std::move(lock);
     const bool moved = BackupExistingFile(FExpandedFileName);
     auto stream = std::make_unique<QSaveFile>(FExpandedFileName);
     if (!stream->open(QIODevice::WriteOnly)) {
         if (moved)
             QFile::rename(FExpandedFileName + QStringLiteral(".bak"), FExpandedFileName);
+        FLock.reset();
         throw Exception(QStringLiteral("Cannot create file \"") + FExpandedFileName + QStringLiteral("\": ") +
                         stream->errorString());
     }
@@ -86,10 +99,12 @@ void TFlatFileWriter::AfterWork() {
         const QString reason = FailureReason(*FStream, errno);
         FStream.reset();
         RestoreBackup();
+        FLock.reset();
         throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason);
     }
     FStream.reset();
     FBackupMade = false;
+    FLock.reset();
 }
 
 void TFlatFileWriter::RestoreBackup() {
@@ -107,4 +122,5 @@ void TFlatFileWriter::CancelFile() {
     FStream->cancelWriting();
     FStream.reset();
     RestoreBackup();
+    FLock.reset();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QLockFile>
 #include <QSaveFile>
 #include <memory>
 
@@ -14,7 +15,8 @@ public:
     TFlatFileWriter() = default;
     ~TFlatFileWriter() override;
 
-    // Makes the folder, moves an existing target to "<target>.bak" (a copy when
+    // Takes the advisory lock "<target>.lock" (raises ESharingViolation when
+    // another run holds it), makes the folder, moves an existing target to "<target>.bak" (a copy when
     // it cannot be moved; raises, with the target untouched, when neither
     // works), opens the temporary output and writes the byte-order mark.
     void OpenFile();
@@ -44,4 +46,6 @@ private:
 
     QByteArray FBytes;  // the encoded text, its buffer reused from call to call
     bool FBackupMade = false;  // OpenFile moved the target to ".bak"
+    // "<target>.lock" while the output is open: two runs never write one target at once.
+    std::unique_ptr<QLockFile> FLock;
 };

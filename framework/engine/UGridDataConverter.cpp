@@ -78,7 +78,7 @@ void TGridDataConverter::StartConvert() {
         Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
     } catch (const Exception& e) {
         ReportException(e.Message());
-        throw Exception(e.Message());
+        throw;  // its kind tells the run what to advise
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,9 +22,12 @@ using TKeys = QList<QPair<QString, QString>>;
 // Runs quorlane with the per-user data folder in dir (no settings unless the
 // test writes them) and, when fileLimitBlocks > 0, a file size limit that
 // makes writes past it fail as on a full disk.
-testsupport::ProcessResult RunIn(const TempDir& dir, const QStringList& args, int fileLimitBlocks = 0) {
+testsupport::ProcessResult RunIn(const TempDir& dir, const QStringList& args, int fileLimitBlocks = 0,
+                                 const QString& configHome = QString()) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!configHome.isEmpty())
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.File(QStringLiteral("data")));
@@ -515,5 +519,84 @@ TEST(NothingLostOnBadLuck, FullDiskFailsTheItemLoudlyAndKeepsTheOldFiles) {
                                                 "records of this item were not converted.")))
             << log.toStdString();
         EXPECT_LT(log.size(), 20000);
+    }
+}
+
+// The recent-session list is a convenience: when the settings cannot be
+// written, the conversion still runs.
+TEST(NothingLostOnBadLuck, UnwritableSettingsDoNotStopTheRun) {
+    Job job;
+    const QString source = job.Dir.File(QStringLiteral("in.txt"));
+    const QString dest = job.Out + QStringLiteral("/out.csv");
+    WriteBytes(source, "Id,Name\r\n1,Ann\r\n");
+    // The settings folder is a file.
+    QDir().mkpath(job.Dir.File(QStringLiteral("config")));
+    WriteBytes(job.Dir.File(QStringLiteral("config/Velmorra")), "not a folder");
+    job.Keys = CsvSessionKeys(source, dest);
+    WriteSession(job.Session, job.Keys);
+    const auto r = RunIn(job.Dir, {QStringLiteral("session=") + job.Session, QStringLiteral("logfile=") + job.Log}, 0,
+                         job.Dir.File(QStringLiteral("config")));
+    EXPECT_EQ(r.ExitCode, 0) << job.LogText().toStdString() << r.StdErr.toStdString();
+    EXPECT_EQ(CsvRecords(dest), (QStringList{R"(["Id", "Name"])", R"(["1", "Ann"])"}));
+}
+
+// Two runs never write one destination at once: the second is refused.
+TEST(NothingLostOnBadLuck, ADestinationBeingWrittenByAnotherRunIsRefused) {
+    Job job;
+    const QString source = job.Dir.File(QStringLiteral("in.txt"));
+    const QString dest = job.Out + QStringLiteral("/out.csv");
+    WriteBytes(source, "Id,Name\r\n1,Ann\r\n");
+    WriteBytes(dest, "the other run's\r\n");
+    QLockFile other(dest + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    job.Keys = CsvSessionKeys(source, dest);
+    auto r = job.Run();
+    EXPECT_EQ(r.ExitCode, 1);
+    const QString log = job.LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Please close data file if it is opened in other application.")))
+        << log.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(dest), QByteArray("the other run's\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral(".bak")));
+    other.unlock();
+    r = job.Run();
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(CsvRecords(dest).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral(".lock")));
+}
+
+// Counts from a session are capped at what the format allows; a very wide
+// header is looked up by name without a quadratic search.
+TEST(NothingLostOnBadLuck, HugeCountsAreRefusedAndWideHeadersConvert) {
+    {
+        Job job;
+        const QString source = job.Dir.File(QStringLiteral("in.txt"));
+        const QString dest = job.Out + QStringLiteral("/out.csv");
+        WriteBytes(source, "Id\r\n1\r\n");
+        job.Keys = CsvSessionKeys(source, dest);
+        Set(job.Keys, QStringLiteral("SourceColumnCount"), QStringLiteral("2147483647"));
+        const auto r = job.Run();
+        EXPECT_EQ(r.ExitCode, 1);
+        const QString said = job.LogText() + QString::fromUtf8(r.StdErr);
+        EXPECT_TRUE(said.contains(QStringLiteral("SourceColumnCount 2147483647 is not between 0 and 1048576")))
+            << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dest));
+    }
+    {
+        Job job;
+        const QString source = job.Dir.File(QStringLiteral("in.txt"));
+        const QString dest = job.Out + QStringLiteral("/out.csv");
+        QByteArray header, record;
+        for (int i = 0; i < 100000; ++i) {
+            header += (i ? "," : "") + QByteArray("c") + QByteArray::number(i);
+            record += (i ? "," : "") + QByteArray::number(i % 10);
+        }
+        WriteBytes(source, header + "\r\n" + record + "\r\n");
+        job.Keys = CsvSessionKeys(source, dest);
+        const auto r = job.Run();
+        EXPECT_EQ(r.ExitCode, 0) << job.LogText().toStdString();
+        const QStringList lines = Text(dest).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[1].count(QLatin1Char(',')), 99999);
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",\"9\"")));
     }
 }
