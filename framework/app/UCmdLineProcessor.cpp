@@ -57,6 +57,13 @@ bool TCmdLineProcessor::Parse(const QStringList& arguments) {
     // Sessions run in their own folder; the log stays where it was named.
     if (!FLogFileName.isEmpty())
         FLogFileName = QFileInfo(FLogFileName).absoluteFilePath();
+    // A device, a pipe or a folder is never taken as the log.
+    FLogRefusal.clear();
+    if (!FLogFileName.isEmpty() && QFileInfo::exists(FLogFileName) && !QFileInfo(FLogFileName).isFile()) {
+        FLogRefusal = QStringLiteral("The log file \"") + FLogFileName +
+                      QStringLiteral("\" exists and is not a regular file.");
+        FLogFileName.clear();
+    }
     FLogAppender = std::make_unique<TFileLogAppender>(FLogFileName);
     FLogAppender->SetLevelInfo();
     FErrorOutput = std::make_unique<TStdErrLogAppender>();
@@ -71,6 +78,10 @@ int TCmdLineProcessor::Execute(const QStringList& arguments) {
     if (!Parse(arguments))
         return 0;
     FFailed = false;
+    if (!FLogRefusal.isEmpty()) {
+        FLogger->Error(FLogRefusal);
+        return 1;
+    }
     bool ok = false;
     try {
         ok = Process();

@@ -45,4 +45,5 @@ protected:
     std::unique_ptr<TFileLogAppender> FLogAppender;
     std::unique_ptr<TLogAppender> FErrorOutput;  // error lines also on stderr
     bool FFailed = false;
+    QString FLogRefusal;  // why the named log file is not used
 };

@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "common/src/base/UException.h"
+#include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UBadFileCreator.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UDataWriter.h"
+#include "framework/engine/UFileWriter.h"
 #include "framework/engine/UPartRowDataReader.h"
 #include "framework/model/UConvertMiscOptions.h"
 #include "framework/model/UConvertRowsSelectOptions.h"
@@ -46,10 +48,77 @@ void TConvertItem::Config(bool isMultiItem, TConvertTypeOptions* convertTypeOpti
 }
 
 bool TConvertItem::StartsWriterWork() const {
-    return !FDestOptions || !FDestOptions->InNTo1Run || FDestOptions->IsFirstItem;
+    return !FDestOptions || !FDestOptions->InNTo1Run || !FWriterWorkStarted;
 }
 
-bool TConvertItem::EndsWriterWork() const { return !FDestOptions || !FDestOptions->InNTo1Run || FDestOptions->IsLastItem; }
+bool TConvertItem::EndsWriterWork() const { return !FDestOptions || !FDestOptions->InNTo1Run; }
+
+void TConvertItem::BeginRun() {
+    FWriterWorkStarted = false;
+    FRunFiles.clear();
+    FDataWriter = nullptr;
+}
+
+bool TConvertItem::HasSharedWriterWork() const {
+    return FDestOptions && FDestOptions->InNTo1Run && FWriterWorkStarted && FDataWriter;
+}
+
+void TConvertItem::EndRun() {
+    if (!HasSharedWriterWork())
+        return;
+    FWriterWorkStarted = false;
+    try {
+        Step(QStringLiteral("ConvertItem.EndRun DataWriter.AfterWork"));
+        FDataWriter->AfterWork();
+    } catch (...) {
+        FDataWriter->CancelWork();
+        throw;
+    }
+}
+
+void TConvertItem::NoteWriterWorkStarted() {
+    FWriterWorkStarted = true;
+    NoteRunFile(DestFileName());
+}
+
+void TConvertItem::NoteRunFile(const QString& fileName) {
+    if (!fileName.isEmpty())
+        FRunFiles.insert(FilePathKey(fileName));
+}
+
+QString TConvertItem::DestFileName() const {
+    const auto* writer = dynamic_cast<const TFileWriter*>(FDataWriter);
+    return writer ? writer->ExpandedFileName() : QString();
+}
+
+void TConvertItem::CheckRunFiles() {
+    const QString dest = DestFileName();
+    const QString sessionLog = FMiscOptions ? FMiscOptions->LogFile : QString();
+    if (SameFilePath(dest, FRunLogFile) || SameFilePath(dest, sessionLog))
+        throw Exception(QStringLiteral("Log File can not set to Destination Data File."));
+    QString bad = FBadFileCreator->BadFileName();
+    if (SameFilePath(dest, bad))
+        throw Exception(QStringLiteral("The output file \"") + dest +
+                        QStringLiteral("\" is the Bad File of the source; choose another output file."));
+    if (StartsWriterWork() && !dest.isEmpty()) {
+        if (FRunFiles.contains(FilePathKey(dest)))
+            throw Exception(QStringLiteral("The output file \"") + dest +
+                            QStringLiteral("\" was already written by this run; it is not replaced."));
+    }
+    // Bad-row files of one run never replace each other or an output.
+    if (!bad.isEmpty() && FRunFiles.contains(FilePathKey(bad))) {
+        const QString base = RemoveFileExt(bad);
+        const QString ext = bad.mid(base.size());
+        for (int n = 2;; ++n) {
+            const QString other = base + QLatin1Char('_') + QString::number(n) + ext;
+            if (!FRunFiles.contains(FilePathKey(other)) && !SameFilePath(other, dest)) {
+                bad = other;
+                break;
+            }
+        }
+        FBadFileCreator->SetBadFileName(bad);
+    }
+}
 
 void TConvertItem::CheckLogFileIsNotSource() const {
     auto* fileSource = dynamic_cast<TFileSourceOptions*>(FSourceOptions);
@@ -122,6 +191,7 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
 
 void TConvertItem::DoAfterDataReaderOpen() {
     FBadFileCreator->Prepare(FDataReader);
+    CheckRunFiles();
     CheckColumnCounts();
 }
 

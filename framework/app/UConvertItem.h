@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -54,12 +55,30 @@ public:
     virtual int GetErrorsToAllow() const;
 
     // Whether the destination's work starts (ends) with this item: always, except
-    // inside a many-to-one run, where only its first (last) item does.
+    // inside a many-to-one run, where the first item that runs starts it and
+    // the end of the run (EndRun) ends it, whatever became of its first and last items.
     virtual bool StartsWriterWork() const;
     virtual bool EndsWriterWork() const;
 
+    // A run of items begins: no destination started, no file written yet.
+    void BeginRun();
+    // The run ends: a destination shared by a many-to-one run is completed;
+    // raises (the destination left as it was) when that fails. Nothing else.
+    void EndRun();
+    // Whether EndRun has a shared destination to complete.
+    bool HasSharedWriterWork() const;
+    // The destination's work has started: its file belongs to this run.
+    void NoteWriterWorkStarted();
+    // A file this run has written (an output or a bad-row file); no later item
+    // may replace it.
+    void NoteRunFile(const QString& fileName);
+
 protected:
     void CheckLogFileIsNotSource() const;
+    // The output file of the item: not the log, not the bad-row file, not a
+    // file written before in this run; the bad-row file gets a name of its own.
+    void CheckRunFiles();
+    QString DestFileName() const;
 
     bool FIsMultiItem = false;
     TConvertTypeOptions* FConvertTypeOptions = nullptr;
@@ -72,4 +91,6 @@ protected:
     TDataWriter* FDataWriter = nullptr;
     std::unique_ptr<TPartRowDataReader> FRowWindow;  // over the source options' reader
     std::unique_ptr<TBadFileCreator> FBadFileCreator;
+    bool FWriterWorkStarted = false;
+    QSet<QString> FRunFiles;  // FilePathKey of each file written in this run
 };

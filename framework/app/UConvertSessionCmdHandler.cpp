@@ -7,11 +7,13 @@
 #include "common/src/base/UException.h"
 #include "framework/app/UConvertItem.h"
 #include "framework/app/UConvertSessionExecutor.h"
+#include "framework/core/UFileUtil.h"
 #include "framework/core/UOutputer.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/core/URttiUtil.h"
 #include "framework/model/USessionObjectFactory.h"
+#include "framework/model/USessionValues.h"
 
 namespace {
 // Makes the given folder the current one for as long as it lives, so that
@@ -36,6 +38,24 @@ public:
     TCurrentTypeOptions& operator=(const TCurrentTypeOptions&) = delete;
 };
 }  // namespace
+
+QString TConvertSessionCmdHandler::LogFileConflict(const QString& sessionFile, const QString& logFile) {
+    if (logFile.isEmpty())
+        return QString();
+    const QString session = QFileInfo(sessionFile).absoluteFilePath();
+    const QDir folder = QFileInfo(session).absoluteDir();
+    const TSessionReader r(session);
+    const auto named = [&](const char* key) {
+        const QString value = r.ReadString(QStringLiteral("Convert"), QLatin1String(key)).trimmed();
+        return value.isEmpty() ? value : folder.absoluteFilePath(value);
+    };
+    for (const char* key : {"SourceFile", "DataFile"})
+        if (SameFilePath(named(key), logFile))
+            return QStringLiteral("Log File can not set to Source Data File.");
+    if (SameFilePath(named("DestFile"), logFile))
+        return QStringLiteral("Log File can not set to Destination Data File.");
+    return QString();
+}
 
 bool TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString& logFile) {
     const QString session = QFileInfo(sessionFile).absoluteFilePath();

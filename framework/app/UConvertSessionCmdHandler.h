@@ -14,6 +14,9 @@ public:
     // True when the session ran and every item of it succeeded. Relative paths
     // in the session are taken from the session file's folder.
     bool Execute(const QString& sessionFile, const QString& logFile);
+    // Why the log file may not be used with the session (it names the source
+    // or the destination file); empty when it may.
+    static QString LogFileConflict(const QString& sessionFile, const QString& logFile);
 
 private:
     TSessionObjectFactory* FSessionObjectFactory;

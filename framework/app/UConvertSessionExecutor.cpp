@@ -15,6 +15,7 @@
 #include "framework/core/USystemUtil.h"
 #include "framework/app/UConvertItem.h"
 #include "framework/app/UGridDataConverter.h"
+#include "framework/engine/USharingViolation.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/core/URttiUtil.h"
@@ -107,10 +108,12 @@ void TConvertSessionExecutor::SetItemState(const QString& state) {
     FBatchOutputer->SetDest(FConvertSession->GetDestItemName());
 }
 
-void TConvertSessionExecutor::ReportItemFailure(const QString& message, const QString& where) {
+void TConvertSessionExecutor::ReportItemFailure(const std::exception& e, const QString& message, const QString& where) {
     Report(QStringLiteral("Convert Failed"));
     Report(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
     Report(message);
+    if (dynamic_cast<const ESharingViolation*>(&e))
+        Report(QStringLiteral("Please close data file if it is opened in other application."));
     try {
         SetItemState(QStringLiteral("Failed"));
     } catch (const std::exception&) {
@@ -126,6 +129,7 @@ void TConvertSessionExecutor::Convert() {
     QStringList failed;
     QStringList succeeded;
     Report(QStringLiteral("Start Convert"));
+    FConvertItem->BeginRun();
     for (int index = 0; index < FItemCount; ++index) {
         if (FStopped)
             break;
@@ -138,7 +142,7 @@ void TConvertSessionExecutor::Convert() {
                                  setup.RowsSelectOptions, setup.MiscOptions);
             name = setup.SourceOptions->GetSourceText();
         } catch (const std::exception& e) {
-            ReportItemFailure(MessageOf(e),
+            ReportItemFailure(e, MessageOf(e),
                               QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"));
             if (name.isEmpty())
                 name = QStringLiteral("Item on index: ") + QString::number(index);
@@ -153,7 +157,11 @@ void TConvertSessionExecutor::Convert() {
                 const QString where = FConverter->StepName().isEmpty() ? message : FConverter->StepName();
                 TLog::Global()->Debug(QString::asprintf("MaybeExceptReason: %s , DataIndex: %d. ",
                                                         qUtf8Printable(where), FConverter->RecordIndex()));
-                ReportItemFailure(message, QStringLiteral("GridDataConverter.Execute"));
+                ReportItemFailure(e, message, QStringLiteral("GridDataConverter.Execute"));
+                if (!FConverter->FailureAccount().isEmpty())
+                    Report(FConverter->FailureAccount());
+                FTotalConverted += FConverter->KeptCount();
+                FTotalBadRows += FConverter->BadRowCount();
                 failed << name;
                 continue;
             }
@@ -164,7 +172,7 @@ void TConvertSessionExecutor::Convert() {
             TLog::Global()->Debug(QStringLiteral("ConvertSession.AfterConvertOne(") + QString::number(index) +
                                   QStringLiteral("): ") + MessageOf(e));
         }
-        FTotalConverted += FConverter->Status()->Converted;
+        FTotalConverted += FConverter->KeptCount();
         FTotalBadRows += FConverter->BadRowCount();
         if (FConverter->RowsAfterLimit() > 0)
             Report(QString::number(FConverter->RowsAfterLimit()) +
@@ -175,6 +183,19 @@ void TConvertSessionExecutor::Convert() {
         } else {
             succeeded << name;
             SetItemState(QStringLiteral("Success"));
+        }
+    }
+    // The destination shared by the items of a many-to-one run is completed
+    // once, after its last item, whatever became of that item.
+    if (FConvertItem->HasSharedWriterWork()) {
+        try {
+            FConvertItem->EndRun();
+        } catch (const std::exception& e) {
+            ReportItemFailure(e, MessageOf(e), QStringLiteral("ConvertItem.EndRun"));
+            Report(QStringLiteral("The destination was left as it was; no record of this run was written to it."));
+            FTotalConverted = 0;
+            failed << succeeded;
+            succeeded.clear();
         }
     }
     FStopped = false;

@@ -39,7 +39,7 @@ private:
     void BindOutputer();
     void StartBatch();
     void Report(const QString& text);
-    void ReportItemFailure(const QString& message, const QString& where);
+    void ReportItemFailure(const std::exception& e, const QString& message, const QString& where);
     void SetItemState(const QString& state);
 
     bool FStopped = false;

@@ -8,6 +8,7 @@
 #include "framework/app/UConvertSessionCmdHandler.h"
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
+#include "framework/core/ULogAppender.h"
 #include "framework/model/USessionObjectFactory.h"
 #include "platform/UAnsiCodePage.h"
 
@@ -99,6 +100,13 @@ void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
     const QString path = Resolve(FSessionFile, baseFolder);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         FLogger->Error(QStringLiteral("session file: ") + FSessionFile + QStringLiteral(" not exists."));
+        Fail();
+        return;
+    }
+    // Nothing is written before the log is known not to be a file of the session.
+    const QString conflict = TConvertSessionCmdHandler::LogFileConflict(path, FLogFileName);
+    if (!conflict.isEmpty()) {
+        FErrorOutput->Append(conflict);
         Fail();
         return;
     }

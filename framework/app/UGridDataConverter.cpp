@@ -8,6 +8,8 @@
 #include "framework/engine/UDBExportSettings.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UDataWriter.h"
+#include "framework/engine/UFileWriter.h"
+#include "framework/engine/UWriteError.h"
 
 namespace {
 void Step(const QString& text) { TLog::Global()->Debug(text); }
@@ -21,6 +23,14 @@ void TGridDataConverter::Init() {
     FBadFileCreator = nullptr;
     FBadRowCount = 0;
     FRowsAfterLimit = 0;
+    FKeptCount = 0;
+    FFailureAccount.clear();
+    // A skipped or failing item reports its own counts, never the last item's.
+    Status()->Converted = 0;
+    Status()->Errors = 0;
+    Status()->TotalRows = -1;
+    Status()->LimitText.clear();
+    Status()->ErrorText.clear();
 
     Step(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FConvertItem->Prepare();
@@ -60,6 +70,7 @@ void TGridDataConverter::StartConvert() {
         if (FConvertItem->StartsWriterWork()) {
             Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
             FDataWriter->BeforeWork();
+            FConvertItem->NoteWriterWorkStarted();
         }
         Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
         if (FDataReader->GetTotalRows() > 0)
@@ -67,7 +78,7 @@ void TGridDataConverter::StartConvert() {
         Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
     } catch (const Exception& e) {
         ReportException(e.Message());
-        throw;
+        throw;  // its kind tells the run what to advise
     }
 }
 
@@ -86,22 +97,8 @@ void TGridDataConverter::Next() {
 QString TGridDataConverter::PositionText() const { return FDataReader->GetPositionText(); }
 
 void TGridDataConverter::WriteBadRecord() {
-    // The whole record as the reader holds it; a value that cannot be read
-    // stays empty rather than losing the record.
-    QStringList values;
-    values.reserve(FColumnCount);
-    for (int i = 0; i < FColumnCount; ++i) {
-        try {
-            values << FDataReader->GetColumnValue(i);
-        } catch (const Exception&) {
-            values << QString();
-        }
-    }
-    try {
-        values << FDataReader->GetExtraValues();
-    } catch (const Exception&) {
-    }
-    FBadFileCreator->WriteBadRecord(values);
+    // The whole record as the source holds it, every value in source order.
+    FBadFileCreator->WriteBadRecord(FDataReader->GetSourceRecord());
     ++FBadRowCount;
 }
 
@@ -189,6 +186,8 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         FDataWriter->Write();
+    } catch (const EWriteError&) {
+        throw;  // no later record could be written either
     } catch (const Exception& e) {
         const int errors = Status()->Errors;
         if (errors < 20)
@@ -244,15 +243,43 @@ void TGridDataConverter::EndConvert() {
         ReportException(e.Message());
         throw;
     }
+    // The bad-row file must be complete before the item counts as done.
+    FBadFileCreator->Close();
     if (FBadFileCreator->RowWritten())
         ReportException(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->BadFileName() +
                         QStringLiteral("."));
     TIterativeConverter::EndConvert();
+    FKeptCount = Status()->Converted;
 }
 
 void TGridDataConverter::Finish() {
-    if (FBadFileCreator)
-        FBadFileCreator->Finish();
+    if (FBadFileCreator) {
+        try {
+            FBadFileCreator->Finish();
+        } catch (const Exception& e) {
+            TLog::Global()->Error(e.Message());
+        }
+        if (FBadFileCreator->RowWritten())
+            FConvertItem->NoteRunFile(FBadFileCreator->BadFileName());
+    }
     if (FDataReader)
         FDataReader->Close();
+}
+
+void TGridDataConverter::Abort() {
+    // A destination of this item alone is dropped and the old file kept; one
+    // shared by a many-to-one run keeps the records written so far.
+    const bool ownsWriter = FConvertItem->EndsWriterWork();
+    if (FDataWriter && ownsWriter)
+        FDataWriter->CancelWork();
+    FKeptCount = ownsWriter ? 0 : Status()->Converted;
+    const auto* fileWriter = dynamic_cast<const TFileWriter*>(FDataWriter);
+    const QString dest = fileWriter ? fileWriter->ExpandedFileName() : QString();
+    QString text = ownsWriter ? (dest.isEmpty() ? QStringLiteral("Nothing was written to the destination")
+                                                : QStringLiteral("The destination \"") + dest +
+                                                      QStringLiteral("\" was left as it was"))
+                              : QString::number(FKeptCount) + QStringLiteral(" records were written");
+    text += QStringLiteral(", ") + QString::number(FBadRowCount) +
+            QStringLiteral(" records are in the Bad File, the other records of this item were not converted.");
+    FFailureAccount = text;
 }

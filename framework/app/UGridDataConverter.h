@@ -29,6 +29,11 @@ public:
     // copied after the error limit ended the loop.
     int BadRowCount() const { return FBadRowCount; }
     int RowsAfterLimit() const { return FRowsAfterLimit; }
+    // Records of this item that stay in the destination (the whole count, or
+    // those written before a failure into a destination that is kept).
+    int KeptCount() const { return FKeptCount; }
+    // After a failed item: what became of its records.
+    const QString& FailureAccount() const { return FFailureAccount; }
 
 protected:
     void Init() override;
@@ -36,6 +41,7 @@ protected:
     void AfterLoop() override;
     void EndConvert() override;
     void Finish() override;
+    void Abort() override;
     bool IsSkipped() override;
     bool HasNext() override;
     void Next() override;
@@ -60,4 +66,6 @@ private:
     bool FReadFailed = false;
     int FBadRowCount = 0;
     int FRowsAfterLimit = 0;
+    int FKeptCount = 0;
+    QString FFailureAccount;
 };

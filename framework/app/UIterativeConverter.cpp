@@ -28,6 +28,7 @@ bool TIterativeConverter::Execute() {
             EndConvert();
         }
     } catch (...) {
+        Abort();
         Finish();
         throw;
     }

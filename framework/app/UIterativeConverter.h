@@ -38,6 +38,8 @@ protected:
     virtual void AfterLoop() {}
     virtual void EndConvert();
     virtual void Finish() {}
+    // A step failed: drop what the item made so far (before Finish).
+    virtual void Abort() {}
     virtual bool IsSkipped() { return false; }
     virtual bool HasNext() = 0;
     virtual void Next() = 0;

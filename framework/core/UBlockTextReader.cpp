@@ -7,6 +7,18 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UTextEncoding.h"
 
+QString TBlockTextReader::KnownEncodingName(const QString& name) {
+    const QString n = name.trimmed();
+    if (n.isEmpty() || n.compare(QLatin1String("Auto Detect"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Auto Detect");
+    for (const char* known : {"Ansi", "UTF-8", "Unicode", "Unicode Big Endian"})
+        if (n.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return QLatin1String(known);
+    if (n.compare(QLatin1String("UTF-8 + BOM"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("UTF-8");
+    return QString();
+}
+
 TBlockTextReader::TBlockTextReader() = default;
 TBlockTextReader::~TBlockTextReader() = default;
 
@@ -45,13 +57,25 @@ void TBlockTextReader::Open(const QString& fileName) {
 }
 
 void TBlockTextReader::SetEncoding(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String("Auto Detect")) {
+    const QString known = KnownEncodingName(name);
+    if (known.isEmpty())
+        throw Exception(QStringLiteral("Unknown source encoding \"") + name + QStringLiteral("\" for \"") + FFileName +
+                        QStringLiteral("\"."));
+    if (!FBom.isEmpty() || known == QLatin1String("Auto Detect")) {
+        // A byte-order mark says how the file is written, whatever was declared.
         FReaderEncodingName = BomToEncodingName(FBom);
         if (FBom.isEmpty() && FLooksUtf8)
             FReaderEncodingName = QStringLiteral("UTF-8");
+        if (FBom.isEmpty() && GuessUtf16(FFileName) != QLatin1String("UTF-8"))
+            FReaderEncodingName = GuessUtf16(FFileName);
     } else {
-        FReaderEncodingName = name;
+        FReaderEncodingName = known;
     }
+    if (FBom.isEmpty() && (FReaderEncodingName == QLatin1String("UTF-8") || FReaderEncodingName == QLatin1String("Ansi")) &&
+        GuessUtf16(FFileName) != QLatin1String("UTF-8"))
+        throw Exception(QStringLiteral("The file \"") + FFileName +
+                        QStringLiteral("\" looks like UTF-16 text without a byte-order mark; it cannot be read as ") +
+                        FReaderEncodingName + QStringLiteral(". Choose the encoding \"Unicode\" or \"Unicode Big Endian\"."));
     TLog::Global()->Debug(QStringLiteral("BlockTextReader EncodingName ") + FReaderEncodingName);
     if (FReaderEncodingName == QLatin1String("UTF-8"))
         FDecoder = TDecoder::Utf8;

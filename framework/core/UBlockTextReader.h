@@ -41,7 +41,14 @@ public:
     // byte-order mark and selects the encoding by it. Reading starts at byte 0;
     // callers call SetEncoding and SetStartPosition (or Reset) next.
     void Open(const QString& fileName);
+    // "Auto Detect" (or empty), "Ansi", "UTF-8", "Unicode", "Unicode Big
+    // Endian", without case; raises for any other name. A byte-order mark wins
+    // over the name; a file that looks like UTF-16 without one is not read as
+    // an 8-bit encoding (raises; "Auto Detect" takes UTF-16).
     void SetEncoding(const QString& name);
+    // The reader's spelling of an encoding name, "Auto Detect" for an empty
+    // one, empty for an unknown one.
+    static QString KnownEncodingName(const QString& name);
     // Reading starts at this byte offset (even for the UTF-16 encodings).
     void SetStartPosition(qint64 offset);
     // Starts over at the start position.

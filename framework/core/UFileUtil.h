@@ -50,3 +50,9 @@ void AppendTextLine(const QString& text, const QString& fileName);
 QString TryWriteFile(const QString& fileName);
 // Creates the folder and its missing parents; failures are ignored.
 void ForceFolders(const QString& path);
+
+// The absolute path of a file with its links and its folder's links resolved,
+// so that two names of one file, existing or not yet, give the same key.
+QString FilePathKey(const QString& path);
+// Whether two names (neither empty) name one file.
+bool SameFilePath(const QString& a, const QString& b);

@@ -11,12 +11,6 @@
 #include "framework/engine/UTxtWriter.h"
 #include "platform/USpecialFolders.h"
 
-namespace {
-void LogDebug(const char* what, const QString& message) {
-    TLog::Global()->Debug(QLatin1String(what) + message);
-}
-}  // namespace
-
 TBadFileCreator::TBadFileCreator() { MakeWriter(); }
 
 TBadFileCreator::~TBadFileCreator() = default;
@@ -26,6 +20,7 @@ void TBadFileCreator::MakeWriter() {
     FWriter->SetEncodingName(QStringLiteral("UTF-8 + BOM"));
     FWriter->SetDelimiter(QStringLiteral(","));
     FWriter->SetQuote(QStringLiteral("\""));
+    FWriter->SetReplaceCRLF(false);  // a record is kept as it was read
     FWriter->SetHeader(FHeader);
     FWriter->SetColumnNames(FColumnNames);
     FWriter->SetSourceColumnNames(FColumnNames);
@@ -35,10 +30,8 @@ void TBadFileCreator::Prepare(TDataReader* reader) {
     FReader = reader;
     FBadFileName = reader->GetBadFileName();
     FHeader = reader->GetHeader();
-    FColumnCount = reader->GetColumnCount();
-    FColumnNames.clear();
-    for (int i = 0; i < FColumnCount; ++i)
-        FColumnNames.append(reader->GetColumnName(i));
+    FColumnNames = reader->GetSourceColumnNames();
+    FColumnCount = int(FColumnNames.size());
     if (!FOpened) {
         FWriter->SetHeader(FHeader);
         FWriter->SetColumnNames(FColumnNames);
@@ -54,42 +47,22 @@ void TBadFileCreator::StartCreate() {
 void TBadFileCreator::WriteBadRecord() {
     if (!FReader)
         return;
-    QStringList values;
-    try {
-        for (int i = 0; i < FColumnCount; ++i)
-            values.append(FReader->GetColumnValue(i));
-    } catch (const Exception& e) {
-        LogDebug("Write bad file error: ", e.Message());
-        return;
-    }
-    WriteBadRecord(values);
+    WriteBadRecord(FReader->GetSourceRecord());
 }
 
 void TBadFileCreator::WriteBadRecord(const QStringList& values) {
-    try {
-        EnsureCreated();
-        if (!FOpened)
-            return;
-        FWriter->BeginRow();
-        for (int i = 0; i < values.size(); ++i)
-            FWriter->SetValue(i, values[i]);
-        FWriter->Write();
-        FRowWritten = true;
-    } catch (const Exception& e) {
-        LogDebug("Write bad file error: ", e.Message());
-    }
+    EnsureCreated();
+    FWriter->BeginRow();
+    for (int i = 0; i < values.size(); ++i)
+        FWriter->SetValue(i, values[i]);
+    FWriter->Write();
+    FRowWritten = true;
 }
 
 void TBadFileCreator::WriteText(const QString& text) {
-    try {
-        EnsureCreated();
-        if (!FOpened)
-            return;
-        FWriter->WriteText(text + QStringLiteral("\r\n"));
-        FRowWritten = true;
-    } catch (const Exception& e) {
-        LogDebug("Write bad file error: ", e.Message());
-    }
+    EnsureCreated();
+    FWriter->WriteText(text + QStringLiteral("\r\n"));
+    FRowWritten = true;
 }
 
 void TBadFileCreator::EnsureCreated() {
@@ -106,7 +79,8 @@ void TBadFileCreator::EnsureCreated() {
         FOpened = true;
     } catch (const Exception& e) {
         FWriter->CancelFile();
-        LogDebug("Create bad file error: ", e.Message());
+        throw Exception(QStringLiteral("Cannot create the Bad File \"") + FBadFileName + QStringLiteral("\": ") +
+                        e.Message());
     }
 }
 
@@ -122,7 +96,12 @@ void TBadFileCreator::CheckFolder() {
 }
 
 void TBadFileCreator::Finish() {
-    Close();
+    try {
+        Close();
+    } catch (...) {
+        DeleteIfNoRows();
+        throw;
+    }
     DeleteIfNoRows();
 }
 
@@ -130,15 +109,11 @@ void TBadFileCreator::Close() {
     if (!FOpened)
         return;
     FOpened = false;
-    try {
-        if (FRowWritten) {
-            FWriter->AfterWork();
-            FCreatedThisRun = true;
-        } else {
-            FWriter->CancelFile();
-        }
-    } catch (const Exception& e) {
-        LogDebug("Close bad file error: ", e.Message());
+    if (FRowWritten) {
+        FWriter->AfterWork();
+        FCreatedThisRun = true;
+    } else {
+        FWriter->CancelFile();
     }
 }
 

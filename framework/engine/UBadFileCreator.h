@@ -12,8 +12,8 @@ class TTxtWriter;
 // comma-separated, double-quoted, UTF-8 with a byte-order mark, CR LF line ends,
 // beside the source. Created on the first rejected record of a run; an older
 // file of that name is then moved to ".bak". Only a file this run created is
-// ever removed. Its own failures are logged at debug level and never stop the
-// conversion.
+// ever removed. A failure to create or write it raises: a rejected record that
+// cannot be kept fails the item.
 class TBadFileCreator : public TObject {
     QUORLANE_CLASS(TBadFileCreator)
 public:
@@ -40,6 +40,9 @@ public:
     void DeleteIfNoRows();
 
     const QString& BadFileName() const { return FBadFileName; }
+    // Another name than the reader's, given after Prepare (one run never
+    // writes two bad-row files of one name).
+    void SetBadFileName(const QString& name) { FBadFileName = name; }
     bool RowWritten() const { return FRowWritten; }
     bool Opened() const { return FOpened; }
     int ColumnCount() const { return FColumnCount; }

@@ -1,5 +1,7 @@
 #include "framework/engine/UDataReader.h"
 
+#include "common/src/base/UException.h"
+
 int TDataReader::GetRowIndex() { return RowIndex; }
 
 QString TDataReader::GetPositionText() { return QStringLiteral(" Row ") + QString::number(RowIndex); }
@@ -20,3 +22,30 @@ void TDataReader::OpenForPreview(int rowCount) {
 QString TDataReader::FilteredValue(int index) { return GetColumnValue(index); }
 
 bool TDataReader::IsTotalEstimated() { return false; }
+
+QStringList TDataReader::GetSourceRecord() {
+    // A value that cannot be read stays empty rather than losing the record.
+    QStringList values;
+    const int count = GetColumnCount();
+    values.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        try {
+            values << GetColumnValue(i);
+        } catch (const Exception&) {
+            values << QString();
+        }
+    }
+    try {
+        values << GetExtraValues();
+    } catch (const Exception&) {
+    }
+    return values;
+}
+
+QStringList TDataReader::GetSourceColumnNames() {
+    QStringList names;
+    const int count = GetColumnCount();
+    for (int i = 0; i < count; ++i)
+        names << GetColumnName(i);
+    return names;
+}

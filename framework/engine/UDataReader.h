@@ -43,6 +43,11 @@ public:
     // Values of the current record beyond GetColumnCount (a record longer than
     // the columns); empty for readers whose records always fit.
     virtual QStringList GetExtraValues() { return {}; }
+    // The current record as the source holds it, every value in source order
+    // (whatever columns a wrapper shows), and the names of those values: what
+    // the bad-row file keeps of a rejected record.
+    virtual QStringList GetSourceRecord();
+    virtual QStringList GetSourceColumnNames();
 
     void SetHeader(bool value) { Header = value; }
 

@@ -24,6 +24,8 @@ public:
         Q_UNUSED(value);
     }
     virtual void Write() {}
+    // Drops the output of a failed run and leaves the target as it was.
+    virtual void CancelWork() {}
 
     // Batch hooks: a writer that collects rows and writes them in groups.
     virtual bool IsBatchMode() const { return false; }

@@ -30,6 +30,8 @@ public:
     QString GetDescriptionText() override;
     QString GetBadFileName() override;
     QStringList GetExtraValues() override { return Inner->GetExtraValues(); }
+    QStringList GetSourceRecord() override { return Inner->GetSourceRecord(); }
+    QStringList GetSourceColumnNames() override { return Inner->GetSourceColumnNames(); }
 
 protected:
     TDataReader* Inner;

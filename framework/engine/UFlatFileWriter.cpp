@@ -2,8 +2,22 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "common/src/base/UException.h"
+#include "framework/engine/USharingViolation.h"
+#include "framework/engine/UWriteError.h"
+
+namespace {
+// The system's reason of a failed write: the stream's text unless it knows none.
+QString FailureReason(const QSaveFile& stream, int error) {
+    const QString text = stream.errorString();
+    if (error != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
+        return QString::fromLocal8Bit(std::strerror(error));
+    return text;
+}
+}  // namespace
 
 TFlatFileWriter::~TFlatFileWriter() { CancelFile(); }
 
@@ -27,23 +41,43 @@ void TFlatFileWriter::OpenFile() {
     FEncoding = WriterEncodingFromName(FEncodingName);
     if (FExpandedFileName.isEmpty())
         throw Exception(QStringLiteral("No output file name"));
+    // A device, a pipe or a folder of that name is never replaced.
+    const QFileInfo target(FExpandedFileName);
+    if (target.exists() && !target.isFile())
+        throw Exception(QStringLiteral("The output file \"") + FExpandedFileName +
+                        QStringLiteral("\" exists and is not a regular file."));
     ForceFileDirectory();
+    // Another run writing this target now would lose one run's records.
+    auto lock = std::make_unique<QLockFile>(FExpandedFileName + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            throw ESharingViolation(QStringLiteral("The file \"") + FExpandedFileName +
+                                    QStringLiteral("\" is being written by another run."));
+        throw Exception(QStringLiteral("Cannot create the lock file \"") + FExpandedFileName +
+                        QStringLiteral(".lock\"."));
+    }
+    FLock = std::move(lock);
     const bool moved = BackupExistingFile(FExpandedFileName);
     auto stream = std::make_unique<QSaveFile>(FExpandedFileName);
     if (!stream->open(QIODevice::WriteOnly)) {
         if (moved)
             QFile::rename(FExpandedFileName + QStringLiteral(".bak"), FExpandedFileName);
+        FLock.reset();
         throw Exception(QStringLiteral("Cannot create file \"") + FExpandedFileName + QStringLiteral("\": ") +
                         stream->errorString());
     }
     FStream = std::move(stream);
+    FBackupMade = moved;
     WriteBom();
 }
 
 void TFlatFileWriter::WriteBom() {
     const QByteArray bom = WriterEncodingBom(FEncoding);
-    if (!bom.isEmpty() && FStream)
-        FStream->write(bom);
+    errno = 0;
+    if (!bom.isEmpty() && FStream && FStream->write(bom) != bom.size())
+        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
+                          FailureReason(*FStream, errno));
 }
 
 void TFlatFileWriter::WriteText(const QString& text) {
@@ -51,18 +85,35 @@ void TFlatFileWriter::WriteText(const QString& text) {
         throw Exception(QStringLiteral("No open output file: ") + FExpandedFileName);
     FBytes.resize(0);
     AppendWriterText(FEncoding, text, FBytes);
+    errno = 0;
     if (FStream->write(FBytes) != FBytes.size())
-        throw Exception(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
-                        FStream->errorString());
+        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
+                          FailureReason(*FStream, errno));
 }
 
 void TFlatFileWriter::AfterWork() {
     if (!FStream)
         return;
-    std::unique_ptr<QSaveFile> stream = std::move(FStream);
-    if (!stream->commit())
-        throw Exception(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
-                        stream->errorString());
+    errno = 0;
+    if (!FStream->commit()) {
+        const QString reason = FailureReason(*FStream, errno);
+        FStream.reset();
+        RestoreBackup();
+        FLock.reset();
+        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason);
+    }
+    FStream.reset();
+    FBackupMade = false;
+    FLock.reset();
+}
+
+void TFlatFileWriter::RestoreBackup() {
+    if (!FBackupMade)
+        return;
+    FBackupMade = false;
+    const QString bak = FExpandedFileName + QStringLiteral(".bak");
+    if (!QFileInfo::exists(FExpandedFileName) && !QFileInfo(FExpandedFileName).isSymLink())
+        QFile::rename(bak, FExpandedFileName);
 }
 
 void TFlatFileWriter::CancelFile() {
@@ -70,4 +121,6 @@ void TFlatFileWriter::CancelFile() {
         return;
     FStream->cancelWriting();
     FStream.reset();
+    RestoreBackup();
+    FLock.reset();
 }

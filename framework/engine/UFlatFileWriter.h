@@ -1,4 +1,5 @@
 #pragma once
+#include <QLockFile>
 #include <QSaveFile>
 #include <memory>
 
@@ -14,7 +15,8 @@ public:
     TFlatFileWriter() = default;
     ~TFlatFileWriter() override;
 
-    // Makes the folder, moves an existing target to "<target>.bak" (a copy when
+    // Takes the advisory lock "<target>.lock" (raises ESharingViolation when
+    // another run holds it), makes the folder, moves an existing target to "<target>.bak" (a copy when
     // it cannot be moved; raises, with the target untouched, when neither
     // works), opens the temporary output and writes the byte-order mark.
     void OpenFile();
@@ -23,8 +25,10 @@ public:
     void WriteText(const QString& text);
     // Puts the output in place of the target; nothing when no file is open.
     void AfterWork() override;
-    // Drops the output of an unfinished run; the target is not created.
+    // Drops the output of an unfinished run; the target is not created, and a
+    // target that OpenFile moved to ".bak" is put back.
     void CancelFile();
+    void CancelWork() override { CancelFile(); }
     bool IsFileOpen() const { return FStream != nullptr; }
 
     // The existing file goes to "<fileName>.bak", replacing an older one: moved,
@@ -37,5 +41,11 @@ protected:
     TWriterEncoding FEncoding = TWriterEncoding::Utf8;
 
 private:
+    // The target moved away by OpenFile goes back in its place.
+    void RestoreBackup();
+
     QByteArray FBytes;  // the encoded text, its buffer reused from call to call
+    bool FBackupMade = false;  // OpenFile moved the target to ".bak"
+    // "<target>.lock" while the output is open: two runs never write one target at once.
+    std::unique_ptr<QLockFile> FLock;
 };

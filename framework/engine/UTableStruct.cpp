@@ -30,6 +30,7 @@ void TTableStruct::Clear() {
     FExtraValues.Clear();
     FieldTypes.clear();
     ColumnNames.clear();
+    FColumnIndex.clear();
 }
 
 void TTableStruct::SetDBType(const QString& name) {
@@ -41,11 +42,12 @@ void TTableStruct::SetDBType(const QString& name) {
 }
 
 int TTableStruct::IndexOfColumn(const QString& name) const {
-    for (int i = 0; i < ColumnNames.size(); ++i) {
-        if (ColumnNames[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    if (FColumnIndex.isEmpty() && !ColumnNames.isEmpty()) {
+        FColumnIndex.reserve(ColumnNames.size());
+        for (int i = int(ColumnNames.size()) - 1; i >= 0; --i)
+            FColumnIndex.insert(ColumnNames[i].toCaseFolded(), i);
     }
-    return -1;
+    return FColumnIndex.value(name.toCaseFolded(), -1);
 }
 
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {

@@ -30,7 +30,10 @@ public:
     void SetDBType(const QString& name);
     TDateFormatParser* GetDateParser() const { return DateParser.get(); }
 
-    void SetColumnNames(const QStringList& names) { ColumnNames = names; }
+    void SetColumnNames(const QStringList& names) {
+        ColumnNames = names;
+        FColumnIndex.clear();
+    }
     const QStringList& GetColumnNames() const { return ColumnNames; }
     // Position of the first name equal to name without regard to case, -1 when none.
     int IndexOfColumn(const QString& name) const;
@@ -87,5 +90,7 @@ private:
     TNameValueList FExtraValues;
     QHash<QString, TFieldType> FieldTypes;
     QStringList ColumnNames;
+    // Case-folded name to its first position, built on the first look-up.
+    mutable QHash<QString, int> FColumnIndex;
     std::unique_ptr<TDateFormatParser> DateParser;
 };

@@ -59,6 +59,14 @@ void TTxtWriter::SetQuoted(QString& out, QStringView text, bool replaceLineBreak
 }
 
 void TTxtWriter::BeforeWork() {
+    if (FDelimiter.isEmpty())
+        throw Exception(QStringLiteral("The delimiter of \"") + FExpandedFileName +
+                        QStringLiteral("\" is empty: the values would run together."));
+    if (FQuote.isEmpty() && FHeader)
+        for (const QString& name : std::as_const(FColumnNames))
+            if (HoldsDelimiterOrBreak(name))
+                throw Exception(QStringLiteral("The column name \"") + name +
+                                QStringLiteral("\" holds the delimiter or a line break, and no quote character is set."));
     OpenFile();
     if (FHeader)
         WriteHeader();
@@ -88,10 +96,28 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
         ++FValueCount;
     }
     QString& slot = FValues[columnIndex];
-    if (!FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex)))
+    const bool breaksRecord = HoldsDelimiterOrBreak(value);
+    if (FQuote.isEmpty() && breaksRecord) {
+        // Written raw, the value would read back as other values or records.
+        FValues[columnIndex].truncate(0);
+        throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
+                        (columnIndex < FColumnNames.size() ? QStringLiteral(" [") + FColumnNames.at(columnIndex) +
+                                                                 QStringLiteral("]")
+                                                           : QString()) +
+                        QStringLiteral(" holds the delimiter or a line break, and no quote character is set."));
+    }
+    if (!FQuoteNumbers && !breaksRecord && IsNumericFieldType(SourceFieldType(columnIndex)))
         AssignJoined(slot, {value});
     else
         SetQuoted(slot, value, FReplaceCRLF);
+}
+
+bool TTxtWriter::HoldsDelimiterOrBreak(QStringView value) const {
+    if (!FDelimiter.isEmpty() && value.contains(FDelimiter))
+        return true;
+    if (FReplaceCRLF)
+        return false;  // line breaks become blanks
+    return value.contains(u'\r') || value.contains(u'\n');
 }
 
 void TTxtWriter::AppendLine(QString& out) const {

@@ -33,7 +33,9 @@ public:
     void BeforeWork() override;
     void BeginRow() override;
     // Values may be set in any order and beyond the column count: a record is
-    // never cut to the columns. Columns left unset are written empty.
+    // never cut to the columns. Columns left unset are written empty. Without
+    // a quote text, a value holding the delimiter (or a line break that is
+    // kept) raises: it could not be read back.
     void SetValue(int columnIndex, const QString& value) override;
     void Write() override;
 
@@ -45,6 +47,8 @@ private:
     // Sets out to the value as QuoteText gives it, reusing the buffer of out.
     void SetQuoted(QString& out, QStringView text, bool replaceLineBreaks) const;
     void AppendLine(QString& out) const;
+    // Whether the value, written unquoted, would not read back as one value.
+    bool HoldsDelimiterOrBreak(QStringView value) const;
     void WriteHeader();
 
     // The values of the record: the first FValueCount; the strings behind them

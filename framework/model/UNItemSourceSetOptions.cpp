@@ -9,8 +9,8 @@ namespace {
 const QString NTo1 = QStringLiteral("SetTypeNTo1");
 const QString NToN = QStringLiteral("SetTypeNToN");
 
-// Session files written before the MapColumns key existed keep the source
-// options' defaults in a many-to-many session.
+// Session files written before the MapColumns key existed keep the default
+// column selection in a many-to-many session.
 bool FileHasMapColumns(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -37,8 +37,13 @@ void TNItemSourceSetOptions::SaveToFile(const QString& fileName, const QString& 
 
 void TNItemSourceSetOptions::LoadFromFile(const QString& fileName, const QString& section) {
     FChoiceOptions->LoadFromFile(fileName, section);
-    if (FSetType == NTo1 || FileHasMapColumns(fileName))
-        FSourceOptions->LoadFromFile(fileName, section);
+    // The format keys always count; a many-to-many file without MapColumns
+    // keeps only the default column selection (every column of each file).
+    FSourceOptions->LoadFromFile(fileName, section);
+    if (FSetType == NToN && !FileHasMapColumns(fileName)) {
+        FSourceOptions->MapColumns = false;
+        FSourceOptions->ClearSelection();
+    }
     if (TSideEffectFreeLoad::Active())
         return;
     FSourceOptions->SetDataSource(FChoiceOptions->GetFirstFile());

@@ -228,7 +228,13 @@ bool TSourceOptions::UsesAllColumns() const {
     if (UseColumnNames() && !SelectedColumnNames.isEmpty())
         return SelectedColumnNames.join(QStringLiteral("\r\n")).trimmed() ==
                ColumnNames.join(QStringLiteral("\r\n")).trimmed();
-    return Columns.size() == ColumnNames.size();
+    // Every column, and each in its own place: a reordering needs the wrapper.
+    if (Columns.size() != ColumnNames.size())
+        return false;
+    for (qsizetype i = 0; i < Columns.size(); ++i)
+        if (Columns[i].trimmed() != QString::number(i))
+            return false;
+    return true;
 }
 
 void TSourceOptions::SyncColumnsFromNames() {

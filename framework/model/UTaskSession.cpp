@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "common/src/base/UException.h"
+#include "framework/core/ULog.h"
 #include "framework/model/UDataConvertModel.h"
 #include "platform/USettingsStore.h"
 
@@ -49,12 +51,18 @@ TRecentListStore& TRecentList::Store() {
 void TRecentList::Add(const QString& fileName) {
     if (FKey.isEmpty() || fileName.isEmpty())
         return;
-    QStringList names = Store().Load(FKey);
-    names.removeAll(fileName);
-    names.prepend(fileName);
-    while (names.size() > Capacity)
-        names.removeLast();
-    Store().Save(FKey, names);
+    // A convenience: a list that cannot be recorded never stops the work.
+    try {
+        QStringList names = Store().Load(FKey);
+        names.removeAll(fileName);
+        names.prepend(fileName);
+        while (names.size() > Capacity)
+            names.removeLast();
+        Store().Save(FKey, names);
+    } catch (const Exception& e) {
+        TLog::Global()->Log(llWarn, QStringLiteral("Cannot record the recent session \"") + fileName +
+                                        QStringLiteral("\": ") + e.Message());
+    }
 }
 
 QStringList TRecentList::Items() const {

@@ -8,6 +8,25 @@ const QString DefaultSection = QStringLiteral("Default");
 }
 
 void TIniReader::Open() {
+    OpenSection();
+    if (!HasSection())
+        throw Exception(QStringLiteral("The file \"") + FFileName + QStringLiteral("\" has no section \"") + FSection +
+                        QStringLiteral("\"; set DataSection to one of its sections."));
+}
+
+void TIniReader::OpenForPreview(int rowCount) {
+    Q_UNUSED(rowCount);
+    OpenSection();
+}
+
+bool TIniReader::HasSection() const {
+    for (const TSection& s : FIni)
+        if (s.Name.compare(FSection, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TIniReader::OpenSection() {
     Close();
     LogFileInfo();
     LoadFile();

@@ -23,7 +23,10 @@ public:
     TIniReader() { Header = true; }
 
     QString GetPositionText() override { return QStringLiteral(" Row 1"); }
+    // Raises when the file has no section of that name (the sample of a
+    // preview shows it without columns instead).
     void Open() override;
+    void OpenForPreview(int rowCount) override;
     void Close() override {}
     void GotoIndex(int index) override;
     bool HasMore() override { return RowIndex < FRowCount; }
@@ -52,6 +55,8 @@ public:
     static QString DequotedValue(const QString& value, QChar quote);
 
 private:
+    void OpenSection();
+    bool HasSection() const;
     struct TSection {
         QString Name;
         QList<QPair<QString, QString>> Entries;

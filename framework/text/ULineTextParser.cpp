@@ -24,10 +24,43 @@ namespace {
 
 // Skipped before and after values: 1 to 8 and 10 to 32 (not the tab, not 0).
 inline bool IsSkip(char16_t c) { return c != 0 && c != u'\t' && c <= 32; }
-// Characters an unquoted value may hold: from 32 up, tab, LF, CR.
-inline bool IsFieldChar(char16_t c) { return c >= 32 || c == u'\t' || c == u'\n' || c == u'\r'; }
+// Characters an unquoted value may hold: from 32 up, tab, LF, CR and 0.
+inline bool IsFieldChar(char16_t c) { return c >= 32 || c == u'\t' || c == u'\n' || c == u'\r' || c == 0; }
 
 }  // namespace
+
+void TQuoteScan::Feed(QStringView text) {
+    if (FQuote == 0)
+        return;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (FState == State::QuoteSeen) {
+            if (c == FQuote) {
+                FState = State::Quoted;  // a doubled quote
+                continue;
+            }
+            FState = State::Start;  // the value closed; c follows it
+        }
+        switch (FState) {
+        case State::Start:
+            if (c == FQuote)
+                FState = State::Quoted;
+            else if (c != FDelimiter && !IsSkip(c))
+                FState = State::Unquoted;
+            break;
+        case State::Unquoted:
+            if (c == FDelimiter || !IsFieldChar(c))
+                FState = State::Start;
+            break;
+        case State::Quoted:
+            if (c == FQuote)
+                FState = State::QuoteSeen;
+            break;
+        case State::QuoteSeen:
+            break;
+        }
+    }
+}
 
 void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quoteChar, QStringList& values) {
     // The strings already in values are overwritten in place, so that a caller
@@ -42,7 +75,7 @@ void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quot
     const char16_t* const end = p + text.size();
     const char16_t delimiter = delimiterChar.unicode();
     const char16_t quote = quoteChar.unicode();
-    auto ended = [&] { return p >= end || *p == 0; };
+    auto ended = [&] { return p >= end; };
     auto skip = [&] {
         while (p < end && IsSkip(*p))
             ++p;
@@ -77,7 +110,7 @@ void TLineTextParser::Split(const QString& text, QChar delimiterChar, QChar quot
         }
         skip();
         if (!ended() && *p == delimiter) {
-            if (p + 1 >= end || p[1] == 0)
+            if (p + 1 >= end)
                 next().truncate(0);
             ++p;
             skip();

@@ -18,10 +18,25 @@ QChar QuoteTextToChar(const QString& text);
 // A value that starts with the quote character runs to the next quote character
 // that is not doubled (a doubled one stands for one); without a closing one it
 // runs to the end. Any other value runs up to the delimiter or a control
-// character other than tab, LF and CR. A character 0 ends the text. Text after a
+// character other than tab, LF, CR and 0 (a character 0 is data). Text after a
 // closing quote and before the delimiter is a value of its own; a record ending
 // in the delimiter ends with an empty value. Every value is kept: a record may
 // have more values than the file has columns.
+// Follows a record text piece by piece as Split reads it, to tell whether it
+// ends inside a quoted value (a quote inside an unquoted value is data).
+class TQuoteScan {
+public:
+    TQuoteScan(QChar delimiter, QChar quoteChar) : FDelimiter(delimiter.unicode()), FQuote(quoteChar.unicode()) {}
+    void Feed(QStringView text);
+    bool InQuotes() const { return FState == State::Quoted; }
+
+private:
+    enum class State { Start, Unquoted, Quoted, QuoteSeen };
+    char16_t FDelimiter;
+    char16_t FQuote;
+    State FState = State::Start;
+};
+
 class TLineTextParser : public TObject {
     QUORLANE_CLASS(TLineTextParser)
 public:

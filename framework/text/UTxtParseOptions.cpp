@@ -48,6 +48,10 @@ void TTxtParseOptions::LoadFromFile(const QString& fileName, const QString& sect
     ColumnCount = r.ReadInteger(section, S("SourceColumnCount"), 0);
     if (ColumnCount == 0)
         ColumnCount = r.ReadInteger(section, S("ColumnCount"), 0);
+    // Records are padded to this count: a count no text file has is refused.
+    if (ColumnCount < 0 || ColumnCount > MaxColumnCount)
+        throw Exception(S("SourceColumnCount ") + QString::number(ColumnCount) + S(" is not between 0 and ") +
+                        QString::number(MaxColumnCount) + S(", the columns a text source may have."));
 }
 
 bool TTxtParseOptions::Equals(const TDataConvertModel& other) const {

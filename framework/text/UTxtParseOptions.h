@@ -19,6 +19,8 @@ public:
     bool Header = false;
     bool MultiLine = false;
     int ColumnCount = 0;
+    // The most columns a text source may have; a larger count raises on loading.
+    static constexpr int MaxColumnCount = 1 << 20;
 
     // Keys "SourceEncodingName", "TxtStartRow", "SourceDelimiter",
     // "SourceQuotedBy", "SourceHeader", "SourceMultiLine", "SourceColumnCount";

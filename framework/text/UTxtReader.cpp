@@ -61,7 +61,14 @@ void TTxtReader::ConfigureBuilder() {
     FParser->SetQuoteChar(FQuoteChar);
 }
 
+void TTxtReader::OpenForPreview(int rowCount) {
+    Q_UNUSED(rowCount);
+    Open();
+    FPreview = true;
+}
+
 void TTxtReader::Open() {
+    FPreview = false;
     LogFileInfo();
     FLineReader.reset();
     auto lineReader = std::make_unique<TBlockTextReader>();
@@ -128,6 +135,9 @@ void TTxtReader::Next() {
     if (!FLineReader)
         throw Exception(QStringLiteral("The text reader is not open: ") + FFileName);
     ReadRecord();
+    // The record stays in Fields, whole, for the bad-row file.
+    if (!FPreview && !FBuilder->RecordError().isEmpty())
+        throw Exception(FBuilder->RecordError());
 }
 
 int TTxtReader::GetRowIndex() { return Header ? RecordCount() - 1 : RecordCount(); }

@@ -66,6 +66,10 @@ public:
         return FFields.size() > FColumnNames.size() ? FFields.mid(FColumnNames.size()) : QStringList();
     }
 
+    // The values as read, beyond the columns too (no file name column).
+    QStringList GetSourceRecord() override { return FFields; }
+    QStringList GetSourceColumnNames() override { return FColumnNames; }
+
     TLineTextParser& Parser() { return *FParser; }
     const TDateFormatDetector& DateDetector() const { return *FDateDetector; }
     // The line reader while the reader is open, else nullptr.
@@ -75,6 +79,8 @@ public:
     QString ColumnValueNoFileName(int index) override;
 
     void Open() override;
+    // A preview takes records with quote errors as they are, without raising.
+    void OpenForPreview(int rowCount) override;
     void Close() override;
     void GotoIndex(int index) override;
     bool HasMore() override;
@@ -106,4 +112,5 @@ private:
     int FColumnCount = 0;
     qint64 FBlockSize = 0;        // 0: the line reader's defaults
     qint64 FMemoryCopyLimit = 0;
+    bool FPreview = false;
 };

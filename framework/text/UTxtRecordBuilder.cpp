@@ -43,29 +43,38 @@ void TTxtRecordBuilder::ReplaceBrackets(QString& record) const {
 bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
     // fields keeps its strings until the record is split into them (their
     // buffers are reused).
+    FRecordError.clear();
     QString record;
-    qsizetype quotes = 0;
-    bool any = false;
+    TQuoteScan scan(FDelimiter, FQuoteChar);
+    int lines = 0;
     bool split = false;
+    bool open = false;
     while (source.HasNextLine()) {
         const QString line = source.NextLine();
-        if (any)
+        if (lines > 0) {
             record += QStringLiteral("\r\n");
+            scan.Feed(u"\r\n");
+        }
         record += line;
-        any = true;
+        ++lines;
         split = false;
-        if (FRecordCount == 0)
+        if (FRecordCount == 0 && lines == 1)
             CheckWebLog(record);
         if (!FBracketChars.isEmpty()) {
             ReplaceBrackets(record);
-            quotes = record.count(FQuoteChar);
-        } else if (FMultiLine && !FQuoteChar.isNull()) {
-            quotes += line.count(FQuoteChar);
+            open = FMultiLine && record.count(FQuoteChar) % 2 != 0;
+        } else {
+            scan.Feed(line);
+            open = scan.InQuotes();
         }
-        if (FMultiLine && quotes % 2 != 0)
-            continue;  // inside a quoted value: split once the quotes balance
+        // A quoted value runs on over the line break in either mode; split
+        // once it closed.
+        if (open && source.HasNextLine())
+            continue;
         TLineTextParser::Split(record, FDelimiter, FQuoteChar, fields);
         split = true;
+        if (open || (!FMultiLine && lines > 1))
+            break;
         if (FMultiLine && fields.size() < FColumnCount && source.HasNextLine())
             continue;
         while (fields.size() < FColumnCount)
@@ -73,9 +82,18 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
         ++FRecordCount;
         return true;
     }
-    if (!any)
+    if (lines == 0) {
         fields.clear();
-    else if (!split)
+        return false;
+    }
+    if (!split)
         TLineTextParser::Split(record, FDelimiter, FQuoteChar, fields);
-    return any;
+    if (open)
+        FRecordError = QStringLiteral("A quoted value of the record does not end: its quote is not closed.");
+    else if (!FMultiLine && lines > 1)
+        FRecordError = QStringLiteral("A quoted value of the record holds a line break, and the file is read one "
+                                      "record per line.");
+    if (!FRecordError.isEmpty())
+        ++FRecordCount;
+    return true;
 }

@@ -19,8 +19,8 @@ public:
 // values: a quoted value, or in multi-line mode a record short of the column
 // count, takes the following lines into itself (joined with CR LF).
 //
-// In multi-line mode the record text is split only once its quote characters
-// balance, so a long quoted value is not split again for every line it adds.
+// The record text is split only once its quoted values closed, so a long
+// quoted value is not split again for every line it adds.
 // A record keeps every value it has, also beyond the column count; a shorter
 // one is padded with empty values up to it.
 //
@@ -52,7 +52,11 @@ public:
     void Rewind();
     // Reads the next record into fields; false when no line was left. A record
     // cut off by the end of the lines is delivered with the values read so far.
+    // A record whose quoted value does not close, or (one record per line)
+    // holds a line break, is delivered whole, unpadded, with RecordError set.
     bool Next(TTxtLineSource& source, QStringList& fields);
+    // Why the last record read is not a sound record; empty when it is.
+    const QString& RecordError() const { return FRecordError; }
 
     // Whether the detector names text a web-server log time stamp
     // "dd/mon/yyyy:hh24:mi:ss TZR".
@@ -69,5 +73,6 @@ private:
     int FColumnCount = 0;
     int FRecordCount = 0;
     QString FBracketChars;
+    QString FRecordError;
     const TDateFormatDetector* FDateDetector = nullptr;
 };

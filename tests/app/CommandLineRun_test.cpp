@@ -108,6 +108,8 @@ TEST(CommandLineRun, LogFileNamingTheSourceFileFailsTheItem) {
     const QString sameFile = job.Dir.File(QStringLiteral("sub/../in.csv"));
     const auto r = Quorlane({QStringLiteral("session=") + job.Session, QStringLiteral("logfile=") + sameFile});
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_TRUE(Text(job.Source).contains(QStringLiteral("Log File can not set to Source Data File.")));
+    // Refused before anything is written: the source is as it was.
+    EXPECT_EQ(testsupport::ReadBytes(job.Source), QByteArray(SmallCsv));
+    EXPECT_TRUE(r.StdErr.contains("Log File can not set to Source Data File.")) << r.StdErr.toStdString();
     EXPECT_FALSE(QFile::exists(job.Dest));
 }

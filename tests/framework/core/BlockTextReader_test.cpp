@@ -193,16 +193,22 @@ TEST(BlockTextReader, EncodingNamesAndAutoDetect) {
     const Case cases[] = {
         {"\xEF\xBB\xBFx\n", "Auto Detect", "UTF-8", "x"},
         {"\xEF\xBB\xBFx\n", "", "UTF-8", "x"},
-        {"\xEF\xBB\xBFx\n", "Ansi", "Ansi", QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBFx")},
+        // A byte-order mark wins over the declared encoding.
+        {"\xEF\xBB\xBFx\n", "Ansi", "UTF-8", "x"},
+        {QByteArray("\xFF\xFEx\0", 4), "Unicode Big Endian", "Unicode", "x"},
+        {QByteArray("\xFF\xFEx\0", 4), "UTF-8", "Unicode", "x"},
         {QByteArray("\xFF\xFEx\0", 4), "Auto Detect", "Unicode", "x"},
         {QByteArray("\xFE\xFF\0x", 4), "Auto Detect", "Unicode Big Endian", "x"},
         // No mark: valid UTF-8 reads as UTF-8, anything else as ANSI.
         {"caf\xC3\xA9\n", "Auto Detect", "UTF-8", QString::fromUtf8("caf\xC3\xA9")},
         {"plain\n", "Auto Detect", "UTF-8", "plain"},
         {"caf\xE9\n", "Auto Detect", "Ansi", QString::fromUtf8("caf\xC3\xA9")},
-        // Names are compared with case; unknown names read as ANSI.
-        {"caf\xC3\xA9\n", "utf-8", "utf-8", QString::fromUtf8("caf\xC3\x83\xC2\xA9")},
-        {"caf\xC3\xA9\n", "UTF-8 + BOM", "UTF-8 + BOM", QString::fromUtf8("caf\xC3\x83\xC2\xA9")},
+        // Names are compared without case, as the writer's are.
+        {"caf\xC3\xA9\n", "utf-8", "UTF-8", QString::fromUtf8("caf\xC3\xA9")},
+        {"caf\xC3\xA9\n", "UTF-8 + BOM", "UTF-8", QString::fromUtf8("caf\xC3\xA9")},
+        {"caf\xE9\n", "ANSI", "Ansi", QString::fromUtf8("caf\xC3\xA9")},
+        // UTF-16 without a mark is taken as such by the detection.
+        {QByteArray("x\0y\0\n\0", 6), "Auto Detect", "Unicode", "xy"},
     };
     for (const Case& c : cases) {
         const QString path = dir.File("e.txt");
@@ -214,6 +220,25 @@ TEST(BlockTextReader, EncodingNamesAndAutoDetect) {
         EXPECT_EQ(r.ReaderEncodingName(), QString::fromLatin1(c.InForce)) << c.Requested;
         r.ReadLine();
         EXPECT_EQ(r.Line(), c.FirstLine) << c.Requested << " " << c.Bytes.toHex().constData();
+    }
+}
+
+TEST(BlockTextReader, UnknownEncodingsAndUtf16ReadAsEightBitAreRefused) {
+    testsupport::TempDir dir;
+    const QString path = dir.File("e.txt");
+    testsupport::WriteBytes(path, "a,b\n");
+    TBlockTextReader r;
+    r.Open(path);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.SetEncoding(QStringLiteral("latin9")); }),
+              QStringLiteral("Unknown source encoding \"latin9\" for \"") + path + QStringLiteral("\"."));
+    // UTF-16 text without a mark, declared as an 8-bit encoding.
+    testsupport::WriteBytes(path, QByteArray("a\0,\0b\0\n\0", 8));
+    for (const char* name : {"UTF-8", "Ansi"}) {
+        TBlockTextReader u;
+        u.Open(path);
+        EXPECT_TRUE(testsupport::ExceptionMessage([&] { u.SetEncoding(QLatin1String(name)); })
+                        .contains(QStringLiteral("looks like UTF-16 text without a byte-order mark")))
+            << name;
     }
 }
 

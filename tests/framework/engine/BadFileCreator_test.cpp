@@ -38,8 +38,8 @@ TEST(BadFileCreator, RejectedRecordsWithHeader) {
     EXPECT_TRUE(bad.RowWritten());
     EXPECT_EQ(testsupport::ReadBytes(dir.File("a_bad.csv")),
               Bom + "\"id\",\"say \"\"x\"\"\"\r\n"
-                    "\"2\",\"a \"\"b\"\" c\"\r\n"
-                    "\"3\",\"linebreak\"\r\n");
+                    "\"2\",\"a \"\"b\"\"\r\nc\"\r\n"
+                    "\"3\",\"line\nbreak\"\r\n");
 }
 
 TEST(BadFileCreator, WholeRecordBeyondTheColumnsWithoutHeader) {
@@ -91,14 +91,16 @@ TEST(BadFileCreator, FolderThatTakesNoFileSendsItToDocuments) {
     QStandardPaths::setTestModeEnabled(false);
 }
 
-TEST(BadFileCreator, FailuresAreSwallowed) {
+TEST(BadFileCreator, AFileThatCannotBeMadeFailsLoudly) {
     testsupport::TempDir dir;
     FakeDataReader reader({"v"}, {{"a"}});
     reader.BadFileName = dir.File("f_bad.csv");
     ASSERT_TRUE(QDir().mkpath(dir.File("f_bad.csv.bak/inner")));  // blocks the backup
     testsupport::WriteBytes(dir.File("f_bad.csv"), "older");
     TBadFileCreator bad;
-    RunItem(bad, reader, {0});
+    EXPECT_TRUE(testsupport::ExceptionMessage([&] { RunItem(bad, reader, {0}); })
+                    .startsWith(QStringLiteral("Cannot create the Bad File \"") + dir.File("f_bad.csv")));
+    reader.Close();
     EXPECT_FALSE(bad.RowWritten());
     EXPECT_FALSE(bad.Opened());
     EXPECT_EQ(testsupport::ReadBytes(dir.File("f_bad.csv")), QByteArray("older"));

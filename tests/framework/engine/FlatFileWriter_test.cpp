@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "common/src/base/UException.h"
@@ -61,9 +63,23 @@ TEST(FlatFileWriter, UnfinishedRunLeavesNoHalfWrittenFile) {
         w.WriteText("partial");
         EXPECT_FALSE(QFileInfo::exists(path));  // the output is still a temporary file
     }
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_EQ(testsupport::ReadBytes(path + ".bak"), QByteArray("previous"));
-    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"out.csv.bak"});
+    // The unfinished output is dropped and the previous file is back in place.
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("previous"));
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{"out.csv"});
+}
+
+TEST(FlatFileWriter, ATargetThatIsNoRegularFileIsRefused) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.File("folder.csv")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.File("pipe.csv")).constData(), 0600), 0);
+    for (const QString& path : {dir.File("folder.csv"), dir.File("pipe.csv")}) {
+        TFlatFileWriter w;
+        w.SetFileName(path);
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { w.OpenFile(); }),
+                  QStringLiteral("The output file \"") + path + QStringLiteral("\" exists and is not a regular file."));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bak")));
+    }
+    EXPECT_TRUE(QFileInfo(dir.File("folder.csv")).isDir());
 }
 
 TEST(FlatFileWriter, BackupImpossibleRaisesBeforeTouchingTarget) {

@@ -65,8 +65,16 @@ TEST(IniReader, SectionsCommentsQuotesAndBackslashKeys) {
     EXPECT_EQ(b.Names, (QStringList{"city", "city", "open"}));
     EXPECT_EQ(b.Values, (QStringList{"Paris", "Lyon", "\"yes\" and more"}));
 
-    const TRecord none = ReadFile(QStringLiteral("shops.ini"), QStringLiteral("Missing"));
-    EXPECT_TRUE(none.Names.isEmpty());
+    // A missing section is an error naming the file and the section; a
+    // preview shows it without columns.
+    EXPECT_EQ(testsupport::ExceptionMessage([] { ReadFile(QStringLiteral("shops.ini"), QStringLiteral("Missing")); }),
+              QStringLiteral("The file \"") + DataPath(QStringLiteral("ini-source/shops.ini")) +
+                  QStringLiteral("\" has no section \"Missing\"; set DataSection to one of its sections."));
+    TIniReader preview;
+    preview.InitFile(DataPath(QStringLiteral("ini-source/shops.ini")));
+    preview.SetSection(QStringLiteral("Missing"));
+    preview.OpenForPreview(10);
+    EXPECT_EQ(preview.GetColumnCount(), 0);
 }
 
 TEST(IniReader, SectionNamesAndSwitching) {

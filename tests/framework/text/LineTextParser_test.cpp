@@ -52,13 +52,45 @@ TEST(LineTextParser, SplitRules) {
         {"a,\"unclosed, value", u',', q, {"a", "unclosed, value"}},
         {"\"two\r\nlines\",x", u',', q, {"two\r\nlines", "x"}},
         {"a,b\x01" "c", u',', q, {"a", "b", "c"}},  // a control character ends a value
-        {QString("ab") + QChar(0) + ",c", u',', q, {"ab"}},  // character 0 ends the text
+        {QString("ab") + QChar(0) + ",c", u',', q, {QString("ab") + QChar(0), "c"}},  // character 0 is data
+        {QString("1,x") + QChar(0) + "y,3", u',', q, {"1", QString("x") + QChar(0) + "y", "3"}},
+        {QString("\"a") + QChar(0) + "\",", u',', q, {QString("a") + QChar(0), ""}},
         {"'a,b',c", u',', u'\'', {"a,b", "c"}},
         {"\"a\",b", u',', QChar(0), {"\"a\"", "b"}},  // no quoting
         {"a;b,c", u';', q, {"a", "b,c"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Split(c.Text, c.Delimiter, c.Quote), c.Values) << c.Text.toStdString();
+}
+
+TEST(LineTextParser, QuoteScanTellsAnOpenQuotedValue) {
+    struct Case {
+        QStringList Pieces;  // fed one after the other
+        bool Open;
+    };
+    const Case cases[] = {
+        {{"a,\"b"}, true},
+        {{"a,\"b\""}, false},
+        {{"a,\"b\"\""}, true},           // a doubled quote inside
+        {{"a,\"b", "\r\n", "c\",d"}, false},
+        {{"ab\"c,d"}, false},             // a quote inside an unquoted value is data
+        {{"ab\"c,\"d"}, true},
+        {{"\"p\"q,r"}, false},
+        {{"\"p\"\"q"}, true},
+        {{"x,  \"y"}, true},              // blanks before a quoted value
+        {{"x\x01\"y"}, true},             // a control character ends a value
+        {{"x,\"\"", ""}, false},
+    };
+    for (const Case& c : cases) {
+        TQuoteScan scan(u',', u'"');
+        for (const QString& piece : c.Pieces)
+            scan.Feed(piece);
+        EXPECT_EQ(scan.InQuotes(), c.Open) << c.Pieces.join(QStringLiteral("|")).toStdString();
+        // Split agrees: an open value runs to the end of the text.
+    }
+    TQuoteScan none(u',', QChar(0));
+    none.Feed(u"\"a");
+    EXPECT_FALSE(none.InQuotes());
 }
 
 TEST(LineTextParser, DelimiterAndQuoteTexts) {

@@ -222,13 +222,16 @@ TEST(TxtReader, UnclosedQuoteRunsToEndOfFile) {
     TTxtReader r;
     Configure(r, "unclosed_quote.csv", {.MultiLine = true});
     r.Open();
-    r.Next();
+    // A record error: the record is kept whole, unpadded, for the bad-row file.
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Next(); }),
+              QStringLiteral("A quoted value of the record does not end: its quote is not closed."));
     EXPECT_EQ(r.Fields(), QStringList({"1", "open\r\n2"}));
+    EXPECT_EQ(r.GetSourceRecord(), QStringList({"1", "open\r\n2"}));
     EXPECT_EQ(r.GetColumnValue(2), "");
     EXPECT_TRUE(log.GetText().contains("DataList.Count: 2, ColumnCount: 3, column: 2"));
     EXPECT_THROW(r.GetColumnValue(3), Exception);
     EXPECT_FALSE(r.HasMore());
-    EXPECT_EQ(r.RecordCount(), 1);  // the header only: the cut-off record is not complete
+    EXPECT_EQ(r.RecordCount(), 2);
     TLog::Global()->DetachAppender(&log);
 }
 

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(txt_record_fuzz quorlane_framework)
