@@ -1,3 +1,6 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include "platform/UOsInfo.h"
 
 #include <sys/utsname.h>
@@ -57,6 +60,13 @@ TOsFacts Facts() {
     if (f.Name.isEmpty())
         f.Name = QStringLiteral("Linux");
     return f;
+}
+
+QString CurrentUserName() {
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    QString name = qEnvironmentVariable("USER");
+    return name.isEmpty() ? qEnvironmentVariable("LOGNAME") : name;
 }
 
 }  // namespace OsInfo

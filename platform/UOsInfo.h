@@ -14,6 +14,9 @@ struct TOsFacts {
 };
 
 TOsFacts Facts();
+// The login name of the user running the program (the password database,
+// else $USER, else $LOGNAME); empty when none is known.
+QString CurrentUserName();
 // Full path of the running executable (/proc/self/exe).
 QString ExecutablePath();
 // PRETTY_NAME (else NAME) of an os-release text; empty when it has neither.

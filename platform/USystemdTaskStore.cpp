@@ -1,0 +1,454 @@
+#include "platform/USystemdTaskStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "common/src/base/UException.h"
+
+namespace {
+
+const QString kPrefix = QStringLiteral("quorlane-");
+const QString kKey = QStringLiteral("X-Quorlane-");
+
+// Values of the X-Quorlane keys: percent-encoded, so that line breaks and
+// specifiers cannot reach systemd.
+QString Encode(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString Decode(const QString& text) { return QUrl::fromPercentEncoding(text.toLatin1()); }
+
+// Text outside the X- keys: "%" doubled (specifiers), line breaks removed.
+QString UnitValue(QString text) {
+    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+QString Time(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+
+QString DayNames(int mask) {
+    static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    QStringList days;
+    for (int k = 0; k < 7; ++k)
+        if (mask & (1 << k))
+            days << QLatin1String(names[k]);
+    return days.join(QLatin1Char(','));
+}
+
+QString MonthNumbers(int mask) {
+    if ((mask & 0xFFF) == 0xFFF || (mask & 0xFFF) == 0)
+        return QStringLiteral("*");
+    QStringList months;
+    for (int m = 0; m < 12; ++m)
+        if (mask & (1 << m))
+            months << QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0'));
+    return months.join(QLatin1Char(','));
+}
+
+QString TriggerKey(const TTaskTrigger& t) {
+    const TTriggerDetails& d = t.Details;
+    return QStringLiteral("type=%1;start=%2;begin=%3;interval=%4;duration=%5;daysinterval=%6;weeksinterval=%7;"
+                          "weekdays=%8;days=%9;months=%10;whichweek=%11;connection=%12;user=%13")
+        .arg(int(t.TriggerType))
+        .arg(Time(t.StartTime), t.BeginDate.toString(Qt::ISODate))
+        .arg(t.Interval)
+        .arg(t.Duration)
+        .arg(d.DaysInterval)
+        .arg(d.WeeksInterval)
+        .arg(d.DaysOfTheWeek)
+        .arg(d.Days)
+        .arg(d.Months)
+        .arg(d.WhichWeek)
+        .arg(t.ConnectionType)
+        .arg(Encode(t.UserName));
+}
+
+TTaskTrigger TriggerFromKey(const QString& text) {
+    TTaskTrigger t;
+    for (const QString& part : text.split(QLatin1Char(';'))) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = part.left(eq);
+        const QString value = part.mid(eq + 1);
+        const int n = value.toInt();
+        if (key == QLatin1String("type"))
+            t.TriggerType = n >= ttOnce && n < ttUnknown ? TTriggerType(n) : ttUnknown;
+        else if (key == QLatin1String("start"))
+            t.StartTime = QTime::fromString(value, QStringLiteral("HH:mm:ss"));
+        else if (key == QLatin1String("begin"))
+            t.BeginDate = QDate::fromString(value, Qt::ISODate);
+        else if (key == QLatin1String("interval"))
+            t.Interval = n;
+        else if (key == QLatin1String("duration"))
+            t.Duration = n;
+        else if (key == QLatin1String("daysinterval"))
+            t.Details.DaysInterval = n;
+        else if (key == QLatin1String("weeksinterval"))
+            t.Details.WeeksInterval = n;
+        else if (key == QLatin1String("weekdays"))
+            t.Details.DaysOfTheWeek = n;
+        else if (key == QLatin1String("days"))
+            t.Details.Days = value.toUInt();
+        else if (key == QLatin1String("months"))
+            t.Details.Months = n;
+        else if (key == QLatin1String("whichweek"))
+            t.Details.WhichWeek = n;
+        else if (key == QLatin1String("connection"))
+            t.ConnectionType = n;
+        else if (key == QLatin1String("user"))
+            t.UserName = Decode(value);
+    }
+    return t;
+}
+
+// The "key=value" lines of a unit file's text, in order.
+QList<QPair<QString, QString>> UnitLines(const QString& text) {
+    QList<QPair<QString, QString>> lines;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('[')) || eq < 0)
+            continue;
+        lines.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+    return lines;
+}
+
+QString ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void WriteFile(const QString& path, const QString& text) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+        throw Exception(QStringLiteral("Cannot write \"") + path + QStringLiteral("\": ") + f.errorString());
+}
+
+// "1765620000" (seconds, as --timestamp=unix shows them); anything else: none.
+QDateTime FromUnixText(const QString& text) {
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    return ok && seconds > 0 ? QDateTime::fromSecsSinceEpoch(seconds) : QDateTime();
+}
+
+}  // namespace
+
+TSystemdTaskStore::TSystemdTaskStore(QString unitFolder, TSystemctl systemctl)
+    : FUnitFolder(std::move(unitFolder)), FSystemctl(std::move(systemctl)) {
+    if (FUnitFolder.isEmpty())
+        FUnitFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/systemd/user");
+}
+
+Process::TRunResult TSystemdTaskStore::Systemctl(const QStringList& arguments) const {
+    if (FSystemctl)
+        return FSystemctl(arguments);
+    return Process::Run(QStringLiteral("systemctl"), QStringList{QStringLiteral("--user")} + arguments, QString(),
+                        30000);
+}
+
+QString TSystemdTaskStore::Unavailable() const {
+    const auto r = Systemctl({QStringLiteral("show-environment")});
+    if (r.Started && r.ExitCode == 0)
+        return {};
+    return QStringLiteral("No user service manager (systemd --user) is running, so tasks cannot be scheduled here.");
+}
+
+void TSystemdTaskStore::RequireAvailable() const {
+    const QString why = Unavailable();
+    if (!why.isEmpty())
+        throw Exception(why);
+}
+
+QString TSystemdTaskStore::TargetComputer() const { return QSysInfo::machineHostName(); }
+
+QList<TTriggerType> TSystemdTaskStore::SupportedTriggers() const {
+    return {ttOnce, ttDaily, ttWeekly, ttMonthlyDate, ttMonthlyDow, ttAtStartup, ttAtLogon};
+}
+
+QString TSystemdTaskStore::EscapeUnitName(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    QString out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '/')
+            out += QLatin1Char('-');
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
+                 c == '_' || (c == '.' && i > 0))
+            out += QLatin1Char(char(c));
+        else
+            out += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+QString TSystemdTaskStore::UnitBaseName(const QString& taskName) { return kPrefix + EscapeUnitName(taskName); }
+
+QString TSystemdTaskStore::QuoteExecArgument(const QString& argument) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '"': out += QStringLiteral("\\\""); break;
+        case '%': out += QStringLiteral("%%"); break;
+        case '$': out += QStringLiteral("$$"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default: out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+QString TSystemdTaskStore::ServiceText(const TTaskDefinition& task) {
+    QString s = QStringLiteral("# Written by Quorlane: a scheduled task.\n[Unit]\n");
+    s += QStringLiteral("Description=Quorlane task ") + UnitValue(task.Name) + QLatin1Char('\n');
+    s += kKey + QStringLiteral("Name=") + Encode(task.Name) + QLatin1Char('\n');
+    s += kKey + QStringLiteral("Creator=") + Encode(task.Creator) + QLatin1Char('\n');
+    s += kKey + QStringLiteral("Comment=") + Encode(task.Comment) + QLatin1Char('\n');
+    s += kKey + QStringLiteral("Parameters=") + Encode(task.Parameters) + QLatin1Char('\n');
+    s += QStringLiteral("\n[Service]\nType=oneshot\n");
+    if (!task.WorkingDirectory.isEmpty())
+        s += QStringLiteral("WorkingDirectory=") + UnitValue(task.WorkingDirectory) + QLatin1Char('\n');
+    QStringList exec{QuoteExecArgument(task.ApplicationName)};
+    for (const QString& a : SplitArguments(task.Parameters))
+        exec << QuoteExecArgument(a);
+    s += QStringLiteral("ExecStart=") + exec.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    return s;
+}
+
+QStringList TSystemdTaskStore::TimerLines(const TTaskTrigger& t) {
+    const QString at = Time(t.StartTime);
+    const TTriggerDetails& d = t.Details;
+    QStringList lines;
+    switch (t.TriggerType) {
+    case ttOnce:
+        lines << QStringLiteral("OnCalendar=") + t.BeginDate.toString(Qt::ISODate) + QLatin1Char(' ') + at;
+        break;
+    case ttDaily:
+        if (d.DaysInterval > 1) {
+            // The first run on the start day, then every n days after the last run.
+            lines << QStringLiteral("OnCalendar=") + t.BeginDate.toString(Qt::ISODate) + QLatin1Char(' ') + at;
+            lines << QStringLiteral("OnUnitActiveSec=%1d").arg(d.DaysInterval);
+        } else {
+            lines << QStringLiteral("OnCalendar=*-*-* ") + at;
+            if (t.Interval > 0 && t.Interval < 1440)
+                lines << QStringLiteral("OnUnitActiveSec=%1min").arg(t.Interval);
+        }
+        break;
+    case ttWeekly:
+        lines << QStringLiteral("OnCalendar=") + DayNames(d.DaysOfTheWeek) + QStringLiteral(" *-*-* ") + at;
+        break;
+    case ttMonthlyDate: {
+        QStringList days;
+        for (int n = 1; n <= 31; ++n)
+            if (d.Days & (1u << (n - 1)))
+                days << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        lines << QStringLiteral("OnCalendar=*-") + MonthNumbers(d.Months) + QLatin1Char('-') +
+                     days.join(QLatin1Char(',')) + QLatin1Char(' ') + at;
+        break;
+    }
+    case ttMonthlyDow: {
+        const QString months = MonthNumbers(d.Months);
+        const int week = qBound(1, d.WhichWeek, 5);
+        const QString days = week == 5 ? QStringLiteral("~07/1")
+                                       : QStringLiteral("-%1..%2")
+                                             .arg((week - 1) * 7 + 1, 2, 10, QLatin1Char('0'))
+                                             .arg(week * 7, 2, 10, QLatin1Char('0'));
+        lines << QStringLiteral("OnCalendar=") + DayNames(d.DaysOfTheWeek) + QStringLiteral(" *-") + months + days +
+                     QLatin1Char(' ') + at;
+        break;
+    }
+    case ttAtStartup:
+    case ttAtLogon:
+        // A user's service manager starts when the user logs on.
+        lines << QStringLiteral("OnStartupSec=1min");
+        break;
+    default:
+        throw Exception(QStringLiteral("This kind of trigger cannot be scheduled here: ") + t.Description());
+    }
+    return lines;
+}
+
+QString TSystemdTaskStore::TimerText(const TTaskDefinition& task) {
+    QString s = QStringLiteral("# Written by Quorlane: the schedule of a task.\n[Unit]\n");
+    s += QStringLiteral("Description=Schedule of Quorlane task ") + UnitValue(task.Name) + QLatin1Char('\n');
+    for (const TTaskTrigger& t : task.Triggers)
+        s += kKey + QStringLiteral("Trigger=") + TriggerKey(t) + QLatin1Char('\n');
+    s += QStringLiteral("\n[Timer]\n");
+    for (const TTaskTrigger& t : task.Triggers)
+        for (const QString& line : TimerLines(t))
+            s += line + QLatin1Char('\n');
+    s += QStringLiteral("Unit=") + UnitBaseName(task.Name) + QStringLiteral(".service\n");
+    s += QStringLiteral("\n[Install]\nWantedBy=timers.target\n");
+    return s;
+}
+
+TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, const QString& timerText) {
+    TTaskDefinition task;
+    for (const auto& [key, value] : UnitLines(serviceText)) {
+        if (key == kKey + QStringLiteral("Name"))
+            task.Name = Decode(value);
+        else if (key == kKey + QStringLiteral("Creator"))
+            task.Creator = Decode(value);
+        else if (key == kKey + QStringLiteral("Comment"))
+            task.Comment = Decode(value);
+        else if (key == kKey + QStringLiteral("Parameters"))
+            task.Parameters = Decode(value);
+        else if (key == QLatin1String("WorkingDirectory"))
+            task.WorkingDirectory = QString(value).replace(QStringLiteral("%%"), QStringLiteral("%"));
+        else if (key == QLatin1String("ExecStart") && value.startsWith(QLatin1Char('"'))) {
+            QString app;
+            for (qsizetype i = 1; i < value.size() && value[i] != u'"'; ++i) {
+                if (value[i] == u'\\' && i + 1 < value.size()) {
+                    const QChar e = value[++i];
+                    app += e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e == u't' ? QChar(u'\t') : e;
+                } else if ((value[i] == u'%' || value[i] == u'$') && i + 1 < value.size() && value[i + 1] == value[i]) {
+                    app += value[i++];
+                } else {
+                    app += value[i];
+                }
+            }
+            task.ApplicationName = app;
+        }
+    }
+    for (const auto& [key, value] : UnitLines(timerText))
+        if (key == kKey + QStringLiteral("Trigger"))
+            task.Triggers.append(TriggerFromKey(value));
+    task.Status = task.Triggers.isEmpty() ? tsNotScheduled : tsHasNotRun;
+    return task;
+}
+
+void TSystemdTaskStore::ReadStatus(TTaskDefinition& task, const QString& base) const {
+    const auto r = Systemctl({QStringLiteral("show"), base + QStringLiteral(".timer"), base + QStringLiteral(".service"),
+                              QStringLiteral("-p"), QStringLiteral("NextElapseUSecRealtime"), QStringLiteral("-p"),
+                              QStringLiteral("LastTriggerUSec"), QStringLiteral("-p"), QStringLiteral("ActiveState"),
+                              QStringLiteral("--timestamp=unix")});
+    if (!r.Started || r.ExitCode != 0) {
+        task.Status = ts2Unknown;
+        return;
+    }
+    // Two blocks: the timer's properties, then the service's.
+    const QStringList blocks = r.Output.split(QStringLiteral("\n\n"));
+    bool timerActive = false;
+    bool serviceActive = false;
+    for (int b = 0; b < blocks.size() && b < 2; ++b) {
+        for (const QString& line : blocks[b].split(QLatin1Char('\n'))) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                continue;
+            const QString key = line.left(eq);
+            QString value = line.mid(eq + 1).trimmed();
+            if (value.startsWith(QLatin1Char('@')))
+                value.remove(0, 1);
+            if (b == 0 && key == QLatin1String("NextElapseUSecRealtime"))
+                task.NextRunTime = FromUnixText(value);
+            else if (b == 0 && key == QLatin1String("LastTriggerUSec"))
+                task.MostRecentRunTime = FromUnixText(value);
+            else if (key == QLatin1String("ActiveState"))
+                (b == 0 ? timerActive : serviceActive) = value == QLatin1String("active") || value == QLatin1String("activating");
+        }
+    }
+    task.Status = serviceActive ? tsRunning
+                  : !timerActive ? tsDisabled
+                  : task.MostRecentRunTime.isValid() ? tsReady
+                                                     : tsHasNotRun;
+}
+
+QList<TTaskDefinition> TSystemdTaskStore::List() {
+    QList<TTaskDefinition> tasks;
+    const bool available = Unavailable().isEmpty();
+    const QStringList timers =
+        QDir(FUnitFolder).entryList({kPrefix + QStringLiteral("*.timer")}, QDir::Files, QDir::Name);
+    for (const QString& timer : timers) {
+        const QString base = timer.left(timer.size() - 6);
+        const QString service = FUnitFolder + QLatin1Char('/') + base + QStringLiteral(".service");
+        TTaskDefinition task = FromUnitTexts(ReadFile(service), ReadFile(FUnitFolder + QLatin1Char('/') + timer));
+        if (task.Name.isEmpty() || UnitBaseName(task.Name) != base)
+            continue;  // not one of ours, or edited by hand
+        if (available)
+            ReadStatus(task, base);
+        tasks.append(task);
+    }
+    return tasks;
+}
+
+void TSystemdTaskStore::Save(const TTaskDefinition& task) {
+    if (task.Name.trimmed().isEmpty())
+        throw Exception(QStringLiteral("A task needs a name."));
+    for (const QChar c : task.Name)
+        if (c.unicode() < 0x20)
+            throw Exception(QStringLiteral("A task name cannot hold control characters."));
+    if (!QDir::isAbsolutePath(task.ApplicationName))
+        throw Exception(QStringLiteral("The program of a task must be given with its full path: ") +
+                        task.ApplicationName);
+    RequireAvailable();
+    // Both texts are made before anything is written, so an invalid task
+    // leaves the old one as it was.
+    const QString serviceText = ServiceText(task);
+    const QString timerText = TimerText(task);
+    if (!QDir().mkpath(FUnitFolder))
+        throw Exception(QStringLiteral("Cannot create \"") + FUnitFolder + QStringLiteral("\""));
+    const QString base = FUnitFolder + QLatin1Char('/') + UnitBaseName(task.Name);
+    const QString servicePath = base + QStringLiteral(".service");
+    const QString timerPath = base + QStringLiteral(".timer");
+    const bool existed = QFile::exists(timerPath);
+    const QString oldService = ReadFile(servicePath);
+    const QString oldTimer = ReadFile(timerPath);
+    auto restore = [&] {
+        if (existed) {
+            WriteFile(servicePath, oldService);
+            WriteFile(timerPath, oldTimer);
+        } else {
+            QFile::remove(servicePath);
+            QFile::remove(timerPath);
+        }
+        Systemctl({QStringLiteral("daemon-reload")});
+    };
+    try {
+        WriteFile(servicePath, serviceText);
+        WriteFile(timerPath, timerText);
+        const QString timerUnit = UnitBaseName(task.Name) + QStringLiteral(".timer");
+        for (const QStringList& args : {QStringList{QStringLiteral("daemon-reload")},
+                                        QStringList{QStringLiteral("enable"), QStringLiteral("--now"), timerUnit},
+                                        QStringList{QStringLiteral("restart"), timerUnit}}) {
+            const auto r = Systemctl(args);
+            if (!r.Started || r.ExitCode != 0)
+                throw Exception(QStringLiteral("systemctl ") + args.join(QLatin1Char(' ')) +
+                                QStringLiteral(" failed: ") + r.Output.trimmed());
+        }
+    } catch (const Exception&) {
+        restore();
+        throw;
+    }
+}
+
+void TSystemdTaskStore::Delete(const QString& name) {
+    const QString baseName = UnitBaseName(name);
+    const QString base = FUnitFolder + QLatin1Char('/') + baseName;
+    if (!QFile::exists(base + QStringLiteral(".timer")))
+        throw Exception(QStringLiteral("The task \"") + name + QStringLiteral("\" does not exist."));
+    if (Unavailable().isEmpty())
+        Systemctl({QStringLiteral("disable"), QStringLiteral("--now"), baseName + QStringLiteral(".timer")});
+    if (!QFile::remove(base + QStringLiteral(".timer")))
+        throw Exception(QStringLiteral("Cannot delete the task \"") + name + QStringLiteral("\""));
+    QFile::remove(base + QStringLiteral(".service"));
+    if (Unavailable().isEmpty())
+        Systemctl({QStringLiteral("daemon-reload")});
+}
+
+void TSystemdTaskStore::Run(const QString& name) {
+    RequireAvailable();
+    const auto r = Systemctl({QStringLiteral("start"), QStringLiteral("--no-block"),
+                              UnitBaseName(name) + QStringLiteral(".service")});
+    if (!r.Started || r.ExitCode != 0)
+        throw Exception(QStringLiteral("Cannot run the task \"") + name + QStringLiteral("\": ") + r.Output.trimmed());
+}

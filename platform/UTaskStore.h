@@ -1,0 +1,91 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <memory>
+
+// The operating system's task scheduler as the program sees it: named tasks
+// that start a program with arguments on a schedule. Two stores implement it:
+// systemd user timers and an in-memory one for tests.
+
+enum TTriggerType {
+    ttOnce, ttDaily, ttWeekly, ttMonthlyDate, ttMonthlyDow, ttOnIdle, ttAtStartup, ttAtLogon, ttOnConnect,
+    ttOnDisconnect, ttOnLock, ttOnUnlock, ttUnknown
+};
+
+// The type-specific part of a trigger; fields a type does not use are 0.
+// Weekdays: Sunday 1, Monday 2, ... Saturday 64. Months: January 1 ... December
+// 2048. Days of the month: bit n - 1 for day n. Which week: 1 to 4, 5 the last.
+struct TTriggerDetails {
+    int DaysInterval = 0;
+    int WeeksInterval = 0;
+    int DaysOfTheWeek = 0;
+    quint32 Days = 0;
+    int Months = 0;
+    int WhichWeek = 0;
+    bool operator==(const TTriggerDetails&) const = default;
+};
+
+struct TTaskTrigger {
+    TTriggerType TriggerType = ttOnce;
+    QTime StartTime = QTime(0, 0);
+    QDate BeginDate;
+    int Interval = 0;  // minutes between repetitions; 0: none
+    int Duration = 0;  // minutes the repetition lasts
+    TTriggerDetails Details;
+    QString UserName;
+    int ConnectionType = 0;
+    bool operator==(const TTaskTrigger&) const = default;
+
+    // One line that describes the trigger, e.g. "At 10:30 every day, starting 2026-12-13".
+    QString Description() const;
+};
+
+enum TTaskStatus {
+    tsReady, tsRunning, tsDisabled, tsHasNotRun, tsNoMoreRuns, tsNotScheduled, tsTerminated, tsNoValidTriggers,
+    ts2Unknown, ts2Disabled, ts2Queued, ts2Ready, ts2Running
+};
+
+// What the store keeps of a task.
+struct TTaskDefinition {
+    QString Name;
+    QString ApplicationName;
+    QString Parameters;  // the arguments, split as a POSIX shell would split them (no expansion)
+    QString WorkingDirectory;
+    QString Comment;
+    QString Creator;
+    QList<TTaskTrigger> Triggers;
+    // Read from the store, not written.
+    TTaskStatus Status = tsNotScheduled;
+    QDateTime NextRunTime;        // invalid: none
+    QDateTime MostRecentRunTime;  // invalid: never ran
+};
+
+class TTaskStore {
+public:
+    virtual ~TTaskStore() = default;
+    // Empty when the store can be used; else the reason, for the task list to show.
+    virtual QString Unavailable() const = 0;
+    virtual QString TargetComputer() const = 0;
+    virtual QList<TTaskDefinition> List() = 0;
+    // Writes the task; an existing task of that name is replaced only when its
+    // new form was written whole. Raises Exception with the reason.
+    virtual void Save(const TTaskDefinition& task) = 0;
+    virtual void Delete(const QString& name) = 0;
+    virtual void Run(const QString& name) = 0;
+    // Trigger types this store can schedule.
+    virtual QList<TTriggerType> SupportedTriggers() const = 0;
+};
+
+// The store the program uses: the one set for tests, else systemd user timers.
+TTaskStore* DefaultTaskStore();
+void SetDefaultTaskStore(std::unique_ptr<TTaskStore> store);
+
+// Splits an argument text as a POSIX shell does ('…', "…", \ escapes, blanks),
+// without any expansion. Raises Exception for an unclosed quote.
+QStringList SplitArguments(const QString& text);
+// The arguments as one text that SplitArguments gives back.
+QString JoinArguments(const QStringList& arguments);

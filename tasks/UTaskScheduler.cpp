@@ -1,0 +1,127 @@
+#include "tasks/UTaskScheduler.h"
+
+#include "common/src/base/UException.h"
+
+TTaskTrigger& TTriggers::Add(TTriggerType type) {
+    TTaskTrigger t;
+    t.TriggerType = type;
+    t.BeginDate = QDate::currentDate();
+    FItems.append(t);
+    return FItems.last();
+}
+
+void TTriggers::GetTriggerStrings(QStringList& lines) const {
+    lines.clear();
+    if (FItems.isEmpty()) {
+        lines << QStringLiteral("<Task not scheduled>");
+        return;
+    }
+    if (FItems.size() == 1) {
+        lines << FItems.first().Description();
+        return;
+    }
+    for (int i = 0; i < FItems.size(); ++i)
+        lines << QStringLiteral("%1. %2").arg(i + 1).arg(FItems[i].Description());
+}
+
+void TTriggers::UpdateTriggers() {
+    if (!FOwner->IsActive())
+        throw Exception(QStringLiteral("The task is not active."));
+}
+
+TTaskItem::TTaskItem(TTaskStore* store, TTaskDefinition definition, bool saved)
+    : FStore(store), FDefinition(std::move(definition)), FTriggers(this), FSaved(saved) {
+    Load();
+}
+
+void TTaskItem::Load() {
+    ApplicationName = FDefinition.ApplicationName;
+    Parameters = FDefinition.Parameters;
+    WorkingDirectory = FDefinition.WorkingDirectory;
+    Comment = FDefinition.Comment;
+    Creator = FDefinition.Creator;
+    FTriggers.Items() = FDefinition.Triggers;
+}
+
+void TTaskItem::Activate() { FActive = true; }
+
+TTaskDefinition TTaskItem::Definition() const {
+    TTaskDefinition d = FDefinition;
+    d.ApplicationName = ApplicationName;
+    d.Parameters = Parameters;
+    d.WorkingDirectory = WorkingDirectory;
+    d.Comment = Comment;
+    d.Creator = Creator;
+    d.Triggers = FTriggers.Items();
+    return d;
+}
+
+void TTaskItem::Deactivate(bool save) {
+    if (save) {
+        const TTaskDefinition d = Definition();
+        FStore->Save(d);
+        const TTaskStatus status = FDefinition.Status;
+        FDefinition = d;
+        FDefinition.Status = d.Triggers.isEmpty() ? tsNotScheduled : FSaved ? status : tsHasNotRun;
+        FSaved = true;
+    } else if (!FSaved) {
+        // nothing was written: the object keeps its edits until a refresh drops it
+    } else {
+        Load();
+    }
+    FActive = false;
+}
+
+void TTaskItem::Run() {
+    if (!FSaved)
+        throw Exception(QStringLiteral("The task \"") + Name() + QStringLiteral("\" has not been saved yet."));
+    FStore->Run(Name());
+}
+
+QString TTaskItem::TriggerString() const {
+    const int n = FTriggers.Count();
+    if (n == 0)
+        return QStringLiteral("Task not scheduled");
+    if (n == 1)
+        return FTriggers.Item(0).Description();
+    return QStringLiteral("Multiple schedule times");
+}
+
+TTaskScheduler::TTaskScheduler(TTaskStore* store) : FStore(store ? store : DefaultTaskStore()) {}
+
+TTaskScheduler::~TTaskScheduler() = default;
+
+void TTaskScheduler::Refresh() {
+    FItems.clear();
+    for (const TTaskDefinition& d : FStore->List())
+        FItems.push_back(std::make_unique<TTaskItem>(FStore, d, true));
+}
+
+TTaskItem* TTaskScheduler::ActivateTask(const QString& name) {
+    for (const auto& item : FItems)
+        if (item->IsSaved() && item->Name() == name) {
+            item->Activate();
+            return item.get();
+        }
+    return nullptr;
+}
+
+TTaskItem* TTaskScheduler::CreateNewItem(const QString& name) {
+    for (const auto& item : FItems)
+        if (item->Name() == name)
+            throw Exception(QStringLiteral("A task with the name \"") + name + QStringLiteral("\" already exists."));
+    TTaskDefinition d;
+    d.Name = name;
+    FItems.push_back(std::make_unique<TTaskItem>(FStore, d, false));
+    FItems.back()->Activate();
+    return FItems.back().get();
+}
+
+void TTaskScheduler::DeleteTask(const QString& name) {
+    FStore->Delete(name);
+    for (auto it = FItems.begin(); it != FItems.end(); ++it)
+        if ((*it)->Name() == name) {
+            FItems.erase(it);
+            break;
+        }
+}

@@ -1,0 +1,275 @@
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "platform/UMemoryTaskStore.h"
+#include "platform/USystemdTaskStore.h"
+#include "support/TestSupport.h"
+#include "tasks/UTaskScheduleText.h"
+#include "tasks/UTaskScheduler.h"
+
+using testsupport::ExceptionMessage;
+using testsupport::TempDir;
+
+namespace {
+
+TTaskTrigger Daily(int interval) {
+    TTaskTrigger t;
+    t.TriggerType = ttDaily;
+    t.StartTime = QTime(10, 30);
+    t.BeginDate = QDate(2026, 12, 13);
+    t.Details.DaysInterval = 1;
+    t.Interval = interval;
+    return t;
+}
+
+struct ProcessOutput {
+    int ExitCode = -1;
+    QString Out;
+};
+
+ProcessOutput RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        ADD_FAILURE() << program.toStdString() << " did not run";
+        return {};
+    }
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+}  // namespace
+
+TEST(TaskScheduleText, RepeatTexts) {
+    const QPair<int, QString> cases[] = {
+        {1440, " every 24 hours"}, {60, " every 1 hour"}, {90, " every 90 minutes"}, {1, " every 1 minute"},
+        {0, ""},                   {120, " every 2 hours"},
+    };
+    for (const auto& [interval, text] : cases)
+        EXPECT_EQ(GetTriggerRepeatText(Daily(interval)), text) << interval;
+    TTaskTrigger weekly = Daily(120);
+    weekly.TriggerType = ttWeekly;
+    EXPECT_EQ(GetTriggerRepeatText(weekly), "");
+}
+
+TEST(TaskScheduleText, TaskTextsWithTwoTriggers) {
+    TMemoryTaskStore store;
+    TTaskScheduler scheduler(&store);
+    TTaskItem* task = scheduler.CreateNewItem("two");
+    task->Triggers().Items() = {Daily(120), Daily(0)};
+    task->Triggers().Item(1).TriggerType = ttWeekly;
+    task->Triggers().Item(1).Details.DaysOfTheWeek = 2 | 32;
+    EXPECT_EQ(GetTaskScheduleText(*task), "Multiple schedule times every 2 hours");
+    QStringList lines;
+    GetTaskTriggerTexts(*task, lines);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "1. At 10:30 every day, starting 2026-12-13 every 2 hours");
+    EXPECT_EQ(lines[1], "2. At 10:30 every Mon, Fri of every week, starting 2026-12-13");
+    task->Triggers().Clear();
+    EXPECT_EQ(GetTaskScheduleText(*task), "Task not scheduled");
+    GetTaskTriggerTexts(*task, lines);
+    EXPECT_EQ(lines, QStringList{"<Task not scheduled>"});
+}
+
+TEST(TaskScheduler, CreateListEditRunDelete) {
+    TMemoryTaskStore store;
+    TTaskScheduler scheduler(&store);
+    scheduler.Refresh();
+    EXPECT_EQ(scheduler.Count(), 0);
+    TTaskItem* task = scheduler.CreateNewItem("nightly");
+    task->ApplicationName = "/usr/bin/quorlane";
+    task->Parameters = "session=/a.qlx";
+    task->Triggers().Add(ttDaily).StartTime = QTime(2, 0);
+    EXPECT_EQ(ExceptionMessage([&] { scheduler.CreateNewItem("nightly"); }),
+              "A task with the name \"nightly\" already exists.");
+    task->Deactivate(true);
+    scheduler.Refresh();
+    ASSERT_EQ(scheduler.Count(), 1);
+    EXPECT_EQ(scheduler.Item(0)->Status(), tsHasNotRun);
+
+    TTaskItem* found = scheduler.ActivateTask("nightly");
+    ASSERT_NE(found, nullptr);
+    found->Comment = "changed";
+    found->Run();
+    found->Deactivate(false);  // cancel: the edit is dropped
+    EXPECT_EQ(found->Comment, "");
+    EXPECT_EQ(store.RunCount("nightly"), 1);
+
+    // A failed save keeps the task as it was.
+    found->Activate();
+    found->Comment = "new";
+    store.FailNext("disk full");
+    EXPECT_EQ(ExceptionMessage([&] { found->Deactivate(true); }), "disk full");
+    scheduler.Refresh();
+    EXPECT_EQ(scheduler.Item(0)->Comment, "");
+    EXPECT_EQ(scheduler.ActivateTask("missing"), nullptr);
+
+    scheduler.DeleteTask("nightly");
+    scheduler.Refresh();
+    EXPECT_EQ(scheduler.Count(), 0);
+}
+
+TEST(TaskArguments, SplitAndJoinRoundTrip) {
+    const QStringList cases[] = {
+        {"session=/my jobs/a.qlx", "logfile=/tmp/it's.log"},
+        {"a\"b", "$HOME", "%n", "back\\slash", ""},
+        {},
+    };
+    for (const QStringList& args : cases)
+        EXPECT_EQ(SplitArguments(JoinArguments(args)), args) << JoinArguments(args).toStdString();
+    EXPECT_EQ(SplitArguments("a 'b c' \"d \\\"e\\\"\" f\\ g"), (QStringList{"a", "b c", "d \"e\"", "f g"}));
+    EXPECT_EQ(ExceptionMessage([] { SplitArguments("'open"); }), "Unclosed quote in the parameters: 'open");
+}
+
+TEST(SystemdTaskStore, UnitNamesAsSystemdEscapes) {
+    for (const QString& name : {QStringLiteral("nightly run"), QStringLiteral("a/b"), QStringLiteral(".hidden"),
+                               QStringLiteral("50% \"quoted\" 'x'"), QString::fromUtf8("Größe")}) {
+        const auto r = RunTool("systemd-escape", {name});
+        EXPECT_EQ(TSystemdTaskStore::EscapeUnitName(name), r.Out.trimmed()) << name.toStdString();
+    }
+}
+
+// The timer lines, read by systemd's own calendar parser, give the runs the
+// trigger stands for.
+TEST(SystemdTaskStore, CalendarLinesExpandAsExpected) {
+    struct Case {
+        TTaskTrigger Trigger;
+        QString Line;
+        QString Normalized;
+    };
+    TTaskTrigger once;
+    once.TriggerType = ttOnce;
+    once.StartTime = QTime(9, 15);
+    once.BeginDate = QDate(2030, 5, 17);
+    TTaskTrigger weekly = Daily(0);
+    weekly.TriggerType = ttWeekly;
+    weekly.Details.DaysOfTheWeek = 2 | 8;  // Monday, Wednesday
+    TTaskTrigger monthly = Daily(0);
+    monthly.TriggerType = ttMonthlyDate;
+    monthly.Details.Days = 1u | (1u << 14);  // 1st and 15th
+    monthly.Details.Months = 1 | 4;          // January, March
+    TTaskTrigger lastFriday = Daily(0);
+    lastFriday.TriggerType = ttMonthlyDow;
+    lastFriday.Details.WhichWeek = 5;
+    lastFriday.Details.DaysOfTheWeek = 32;
+    lastFriday.Details.Months = 0xFFF;
+    TTaskTrigger secondTuesday = lastFriday;
+    secondTuesday.Details.WhichWeek = 2;
+    secondTuesday.Details.DaysOfTheWeek = 4;
+    const Case cases[] = {
+        {once, "OnCalendar=2030-05-17 09:15:00", "2030-05-17 09:15:00"},
+        {Daily(0), "OnCalendar=*-*-* 10:30:00", "*-*-* 10:30:00"},
+        {weekly, "OnCalendar=Mon,Wed *-*-* 10:30:00", "Mon,Wed *-*-* 10:30:00"},
+        {monthly, "OnCalendar=*-01,03-01,15 10:30:00", "*-01,03-01,15 10:30:00"},
+        {lastFriday, "OnCalendar=Fri *-*~07/1 10:30:00", "Fri *-*~07/1 10:30:00"},
+        {secondTuesday, "OnCalendar=Tue *-*-08..14 10:30:00", "Tue *-*-08..14 10:30:00"},
+    };
+    for (const Case& c : cases) {
+        const QStringList lines = TSystemdTaskStore::TimerLines(c.Trigger);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first(), c.Line);
+        const auto r = RunTool("systemd-analyze", {"calendar", "--iterations=3", lines.first().mid(11)});
+        EXPECT_EQ(r.ExitCode, 0) << r.Out.toStdString();
+        EXPECT_TRUE(r.Out.contains("Normalized form: " + c.Normalized)) << r.Out.toStdString();
+    }
+    // Every next run of the "last Friday" line is a Friday in the month's last week.
+    const auto r = RunTool("systemd-analyze", {"calendar", "--iterations=12", "Fri *-*~07/1 10:30:00"});
+    int fridays = 0;
+    for (const QString& line : r.Out.split('\n')) {
+        const qsizetype at = line.indexOf(QLatin1String("Fri "));
+        if (at < 0 || !(line.contains("Next elapse") || line.contains("Iter.")))
+            continue;
+        const QDate d = QDate::fromString(line.mid(at + 4, 10), Qt::ISODate);
+        ASSERT_TRUE(d.isValid()) << line.toStdString();
+        EXPECT_GT(d.addDays(7).month(), d.month() % 12 == 0 ? 0 : d.month() - 0) << line.toStdString();
+        EXPECT_NE(d.addDays(7).month(), d.month());
+        ++fridays;
+    }
+    EXPECT_EQ(fridays, 12);
+    TTaskTrigger idle;
+    idle.TriggerType = ttOnIdle;
+    EXPECT_EQ(ExceptionMessage([&] { TSystemdTaskStore::TimerLines(idle); }),
+              "This kind of trigger cannot be scheduled here: Run when idle");
+}
+
+// Unit files of a task with a hostile name and arguments pass systemd's own
+// check, and read back to the same task.
+TEST(SystemdTaskStore, UnitsVerifyAndRoundTrip) {
+    TempDir dir;
+    TTaskDefinition task;
+    task.Name = "50% off \"night\" 'run'/x";
+    task.ApplicationName = "/bin/echo";
+    task.Parameters = JoinArguments({"session=" + dir.File("my job's.qlx"), "$HOME", "100%", "a\\b"});
+    task.WorkingDirectory = dir.Path();
+    task.Creator = "tester";
+    task.Comment = "line1\nline2 %n";
+    task.Triggers = {Daily(90)};
+    const QString base = TSystemdTaskStore::UnitBaseName(task.Name);
+    testsupport::WriteBytes(dir.File(base + ".service"), TSystemdTaskStore::ServiceText(task).toUtf8());
+    testsupport::WriteBytes(dir.File(base + ".timer"), TSystemdTaskStore::TimerText(task).toUtf8());
+    const auto r = RunTool("systemd-analyze", {"verify", "--man=no", dir.File(base + ".service"), dir.File(base + ".timer")});
+    EXPECT_EQ(r.ExitCode, 0) << r.Out.toStdString();
+    EXPECT_FALSE(r.Out.contains(base)) << r.Out.toStdString();  // no complaint about our units
+
+    const TTaskDefinition back =
+        TSystemdTaskStore::FromUnitTexts(TSystemdTaskStore::ServiceText(task), TSystemdTaskStore::TimerText(task));
+    EXPECT_EQ(back.Name, task.Name);
+    EXPECT_EQ(back.ApplicationName, task.ApplicationName);
+    EXPECT_EQ(SplitArguments(back.Parameters), SplitArguments(task.Parameters));
+    EXPECT_EQ(back.WorkingDirectory, task.WorkingDirectory);
+    EXPECT_EQ(back.Creator, task.Creator);
+    EXPECT_EQ(back.Comment, task.Comment);
+    EXPECT_EQ(back.Triggers, task.Triggers);
+    EXPECT_TRUE(TSystemdTaskStore::ServiceText(task).contains(
+        "ExecStart=\"/bin/echo\" \"session=" + dir.File("my job's.qlx") + "\" \"$$HOME\" \"100%%\" \"a\\\\b\"\n"));
+}
+
+// Saving through systemctl: a failure at any step leaves the units as they
+// were; without a user service manager nothing is written.
+TEST(SystemdTaskStore, FailedSaveRestoresTheOldTask) {
+    TempDir dir;
+    QStringList calls;
+    QString failOn;
+    TSystemdTaskStore store(dir.Path(), [&](const QStringList& args) {
+        calls << args.join(' ');
+        Process::TRunResult r;
+        r.Started = true;
+        r.ExitCode = !failOn.isEmpty() && args.first() == failOn ? 1 : 0;
+        r.Output = r.ExitCode ? "Failed to enable unit" : "";
+        return r;
+    });
+    TTaskDefinition task;
+    task.Name = "job";
+    task.ApplicationName = "/bin/true";
+    task.Triggers = {Daily(0)};
+    store.Save(task);
+    EXPECT_TRUE(calls.contains("enable --now quorlane-job.timer"));
+    const QByteArray oldTimer = testsupport::ReadBytes(dir.File("quorlane-job.timer"));
+
+    task.Triggers.first().StartTime = QTime(23, 0);
+    failOn = "enable";
+    EXPECT_EQ(ExceptionMessage([&] { store.Save(task); }),
+              "systemctl enable --now quorlane-job.timer failed: Failed to enable unit");
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("quorlane-job.timer")), oldTimer);
+
+    // A new task that fails leaves no files.
+    task.Name = "other";
+    EXPECT_NE(ExceptionMessage([&] { store.Save(task); }), "(no exception)");
+    EXPECT_FALSE(QFile::exists(dir.File("quorlane-other.timer")));
+
+    failOn = "show-environment";
+    task.Name = "third";
+    EXPECT_EQ(ExceptionMessage([&] { store.Save(task); }),
+              "No user service manager (systemd --user) is running, so tasks cannot be scheduled here.");
+    EXPECT_FALSE(QFile::exists(dir.File("quorlane-third.timer")));
+
+    failOn.clear();
+    task.ApplicationName = "quorlane";
+    EXPECT_EQ(ExceptionMessage([&] { store.Save(task); }),
+              "The program of a task must be given with its full path: quorlane");
+    const QList<TTaskDefinition> listed = store.List();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().Name, "job");
+    store.Delete("job");
+    EXPECT_TRUE(store.List().isEmpty());
+}

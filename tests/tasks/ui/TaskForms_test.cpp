@@ -1,0 +1,324 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "platform/UMemoryTaskStore.h"
+#include "tasks/UTaskScheduler.h"
+#include "tasks/ui/UAccountDetails.h"
+#include "tasks/ui/UProps.h"
+#include "tasks/ui/UTaskDialogs.h"
+#include "tasks/ui/UTaskList.h"
+#include "tasks/ui/UTaskWizard.h"
+#include "tasks/ui/UTriggerPanels.h"
+
+namespace {
+
+// One application object for the widgets of every test.
+class TApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { FApp = std::make_unique<QApplication>(FArgc, FArgv); }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    int FArgc = 1;
+    char FArg0[9] = "quorlane";
+    char* FArgv[2] = {FArg0, nullptr};
+    std::unique_ptr<QApplication> FApp;
+};
+[[maybe_unused]] ::testing::Environment* const kApplication =
+    ::testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
+
+// Records the questions and answers them as set.
+struct Answers {
+    QStringList Asked;
+    bool Yes = true;
+    Answers() {
+        TaskDialogs::SetHandlers(
+            [this](QWidget*, TaskDialogs::TKind, const QString& text) {
+                Asked << text;
+                return Yes;
+            },
+            [](QWidget*, const QString&, const QString&) { return QString(); });
+    }
+    ~Answers() { TaskDialogs::SetHandlers({}, {}); }
+};
+
+void Next(TNewTaskWizard& w) { w.btnNext->click(); }
+
+// Walks the wizard to the account page for a new task of the trigger item.
+void FillToDetails(TNewTaskWizard& w, const QString& name, const QString& triggerItem) {
+    w.edtApplication->setText("/usr/bin/true");
+    Next(w);
+    w.edtTaskName->setText(name);
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(triggerItem));
+    Next(w);
+}
+
+TTaskTrigger SavedTrigger(TMemoryTaskStore& store, const QString& name) {
+    for (const TTaskDefinition& d : store.List())
+        if (d.Name == name && !d.Triggers.isEmpty())
+            return d.Triggers.first();
+    ADD_FAILURE() << "no task " << name.toStdString();
+    return {};
+}
+
+}  // namespace
+
+TEST(NewTaskWizard, TriggerDetailsAsStored) {
+    Answers answers;
+    TMemoryTaskStore store;
+    TTaskScheduler scheduler(&store);
+    scheduler.Refresh();
+    {
+        TNewTaskWizard w(&scheduler);
+        EXPECT_EQ(w.ComboBox1->count(), 6);  // the triggers the store can keep
+        FillToDetails(w, "daily", "Daily");
+        ASSERT_EQ(w.PageIndex(), 2);
+        Next(w);
+        Next(w);
+        EXPECT_EQ(w.PageIndex(), 4);
+        EXPECT_EQ(w.lblSchedule->text().right(15), " every 24 hours");
+        w.SaveTask();
+        const TTaskTrigger t = SavedTrigger(store, "daily");
+        EXPECT_EQ(t.Interval, 1440);
+        EXPECT_EQ(t.Duration, 1440);
+    }
+    {
+        TNewTaskWizard w(&scheduler);
+        FillToDetails(w, "two-hourly", "Daily");
+        w.Panels->chkRepeatTask->setChecked(true);
+        w.Panels->RepeatCount->setValue(2);
+        w.Panels->RepeatUnit->setCurrentIndex(1);
+        Next(w);
+        Next(w);
+        const TTaskTrigger t = SavedTrigger(store, "two-hourly");
+        EXPECT_EQ(t.Interval, 120);
+        EXPECT_EQ(t.Duration, 1440);
+    }
+    {
+        TNewTaskWizard w(&scheduler);
+        FillToDetails(w, "weekly", "Weekly");
+        EXPECT_FALSE(w.btnNext->isEnabled());  // no weekday yet
+        w.Panels->WeekDays[0]->setChecked(true);  // Monday
+        w.Panels->WeekDays[4]->setChecked(true);  // Friday
+        EXPECT_TRUE(w.btnNext->isEnabled());
+        Next(w);
+        Next(w);
+        EXPECT_EQ(SavedTrigger(store, "weekly").Details.DaysOfTheWeek, 34);
+    }
+    for (const auto& [day, bits] : {QPair<int, quint32>{31, 1073741824u}, QPair<int, quint32>{1, 1u}}) {
+        TNewTaskWizard w(&scheduler);
+        const QString name = QStringLiteral("monthly%1").arg(day);
+        FillToDetails(w, name, "Monthly");
+        w.Panels->MonthDay->setValue(day);
+        w.Panels->Months[0]->setChecked(true);
+        Next(w);
+        Next(w);
+        const TTaskTrigger t = SavedTrigger(store, name);
+        EXPECT_EQ(t.TriggerType, ttMonthlyDate);
+        EXPECT_EQ(t.Details.Days, bits);
+        EXPECT_EQ(t.Details.Months, 1);
+    }
+}
+
+TEST(NewTaskWizard, StartupSkipsDetailsAndBackGoesToName) {
+    Answers answers;
+    TMemoryTaskStore store;
+    TTaskScheduler scheduler(&store);
+    scheduler.Refresh();
+    TNewTaskWizard w(&scheduler);
+    FillToDetails(w, "boot", "Wen my computer starts");
+    EXPECT_EQ(w.PageIndex(), 3);
+    w.btnBack->click();
+    EXPECT_EQ(w.PageIndex(), 1);
+    w.edtTaskName->setText("boot2");
+    Next(w);
+    Next(w);
+    w.SaveTask();
+    QStringList names;
+    for (const TTaskDefinition& d : store.List())
+        names << d.Name;
+    EXPECT_EQ(names, QStringList{"boot2"});
+    EXPECT_EQ(SavedTrigger(store, "boot2").TriggerType, ttAtStartup);
+    EXPECT_EQ(store.List().first().Comment, "Type your comments here...");
+}
+
+TEST(NewTaskWizard, ExistingNameAsksToReplace) {
+    Answers answers;
+    TMemoryTaskStore store;
+    TTaskDefinition old;
+    old.Name = "job";
+    old.ApplicationName = "/bin/old";
+    old.Triggers = {TTaskTrigger{}};
+    store.Save(old);
+    TTaskScheduler scheduler(&store);
+    scheduler.Refresh();
+    {
+        answers.Yes = false;
+        TNewTaskWizard w(&scheduler);
+        FillToDetails(w, "job", "Daily");
+        EXPECT_EQ(answers.Asked.value(0), "A task with the name job already exists.  Do you want to replace it?");
+        EXPECT_EQ(w.PageIndex(), 1);
+    }
+    {
+        answers.Yes = true;
+        TNewTaskWizard w(&scheduler);
+        FillToDetails(w, "job", "Daily");
+        EXPECT_EQ(w.PageIndex(), 2);
+        Next(w);
+        Next(w);
+        w.SaveTask();
+        ASSERT_EQ(store.List().size(), 1);
+        EXPECT_EQ(store.List().first().Triggers.size(), 1);
+        EXPECT_EQ(store.List().first().Triggers.first().TriggerType, ttDaily);
+        EXPECT_EQ(store.List().first().ApplicationName, "/usr/bin/true");
+    }
+}
+
+TEST(NewTaskWizard, OwnProgramGetsTheTaskNameAsParameter) {
+    Answers answers;
+    TMemoryTaskStore store;
+    TTaskScheduler scheduler(&store);
+    scheduler.Refresh();
+    TNewTaskWizard w(&scheduler);
+    EXPECT_EQ(w.edtApplication->text(), QCoreApplication::applicationFilePath());
+    Next(w);
+    w.edtTaskName->setText("self");
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText("When I log on"));
+    Next(w);
+    Next(w);
+    w.SaveTask();
+    EXPECT_EQ(store.List().first().Parameters, " self");
+}
+
+TEST(TaskListForm, ActionsFollowTheSelection) {
+    Answers answers;
+    TMemoryTaskStore store;
+    for (const char* name : {"a", "b", "c"}) {
+        TTaskDefinition d;
+        d.Name = name;
+        d.ApplicationName = "/bin/true";
+        store.Save(d);
+    }
+    TTaskListForm form(nullptr, &store);
+    EXPECT_EQ(form.pnlTarget->text(), " Scheduled tasks on localhost");
+    ASSERT_EQ(form.ListView->topLevelItemCount(), 3);
+    EXPECT_EQ(form.ListView->topLevelItem(0)->text(1), "Task not scheduled");
+    EXPECT_EQ(form.ListView->topLevelItem(0)->text(2), "Never");
+    EXPECT_EQ(form.ListView->topLevelItem(0)->text(4), "Not scheduled");
+    struct Case {
+        QList<int> Selected;
+        bool Run, Delete, Properties;
+    } cases[] = {{{}, false, false, false}, {{1}, true, true, true}, {{0, 2}, true, true, false}};
+    for (const Case& c : cases) {
+        form.ListView->clearSelection();
+        for (int i : c.Selected)
+            form.ListView->topLevelItem(i)->setSelected(true);
+        EXPECT_EQ(form.acRun->isEnabled(), c.Run);
+        EXPECT_EQ(form.acDelete->isEnabled(), c.Delete);
+        EXPECT_EQ(form.acProperties->isEnabled(), c.Properties);
+        EXPECT_TRUE(form.acNew->isEnabled());
+    }
+    form.acRunExecute();
+    EXPECT_EQ(store.RunCount("a"), 1);
+    EXPECT_EQ(store.RunCount("c"), 1);
+    EXPECT_EQ(store.RunCount("b"), 0);
+
+    answers.Yes = false;
+    form.acDeleteExecute();
+    EXPECT_EQ(store.List().size(), 3);
+    answers.Yes = true;
+    form.acDeleteExecute();
+    EXPECT_EQ(answers.Asked.last(), "Are you sure you want to delete the selected task(s)?");
+    ASSERT_EQ(store.List().size(), 1);
+    EXPECT_EQ(store.List().first().Name, "b");
+    EXPECT_EQ(form.ListView->topLevelItemCount(), 1);
+}
+
+namespace {
+class TUnavailableStore : public TMemoryTaskStore {
+public:
+    QString Unavailable() const override { return "No user service manager is running."; }
+};
+}  // namespace
+
+TEST(TaskListForm, UnavailableSchedulerOffersNothingThatCannotWork) {
+    TUnavailableStore store;
+    TTaskListForm form(nullptr, &store);
+    EXPECT_EQ(form.pnlTarget->text(), " No user service manager is running.");
+    EXPECT_FALSE(form.acNew->isEnabled());
+    EXPECT_TRUE(form.acRefresh->isEnabled());
+}
+
+TEST(TaskProperties, LoadsAndKeepsTriggers) {
+    TMemoryTaskStore store;
+    TTaskDefinition d;
+    d.Name = "props";
+    d.ApplicationName = "/bin/true";
+    TTaskTrigger daily;
+    daily.TriggerType = ttDaily;
+    daily.StartTime = QTime(6, 45);
+    daily.BeginDate = QDate(2027, 1, 2);
+    daily.Details.DaysInterval = 1;
+    daily.Interval = 1440;
+    daily.Duration = 1440;
+    TTaskTrigger lastFriday;
+    lastFriday.TriggerType = ttMonthlyDow;
+    lastFriday.Details.WhichWeek = 5;
+    lastFriday.Details.DaysOfTheWeek = 32;
+    lastFriday.Details.Months = 0xFFF;
+    d.Triggers = {daily, lastFriday};
+    store.Save(d);
+    TTaskScheduler scheduler(&store);
+    scheduler.Refresh();
+    TTaskItem* task = scheduler.Item(0);
+    task->Activate();
+    TPropsDlg dialog(task);
+    EXPECT_EQ(dialog.windowTitle(), "props Properties");
+    EXPECT_EQ(dialog.lstSchedule->count(), 2);
+    EXPECT_TRUE(dialog.lstSchedule->item(0)->text().endsWith(" every 24 hours"));
+    EXPECT_TRUE(dialog.Panels->chkRepeatTask->isChecked());
+    EXPECT_EQ(dialog.Panels->RepeatCount->value(), 24);
+    EXPECT_EQ(dialog.Panels->RepeatUnit->currentText(), "hour(s)");
+    dialog.lstSchedule->setCurrentRow(1);
+    EXPECT_TRUE(dialog.Panels->rbThe->isChecked());
+    EXPECT_EQ(dialog.Panels->WhichWeek->currentText(), "Last");
+    EXPECT_EQ(dialog.Panels->MonthWeekDays->item(5)->checkState(), Qt::Checked);
+    dialog.memComments->setPlainText("edited");
+    dialog.SaveTask();
+    task->Deactivate(true);
+    const TTaskDefinition saved = store.List().first();
+    EXPECT_EQ(saved.Comment, "edited");
+    EXPECT_EQ(saved.Triggers[0], daily);
+    EXPECT_EQ(saved.Triggers[1].Details.WhichWeek, 5);
+    EXPECT_EQ(saved.Triggers[1].Details.DaysOfTheWeek, 32);
+}
+
+TEST(TaskAccount, ShowsTheCurrentUserAndNoPassword) {
+    QString user = "someone";
+    QString password = "secret";
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+                auto* form = static_cast<TfrmTaskAccount*>(d);
+                EXPECT_FALSE(form->edtPassword->isEnabled());
+                EXPECT_FALSE(form->ckbUseSystem->isEnabled());
+                d->accept();
+            }
+    });
+    EXPECT_TRUE(EditTaskAccount(nullptr, user, password));
+    EXPECT_EQ(user, CurrentUserName());
+    EXPECT_EQ(password, "");
+}
