@@ -340,9 +340,15 @@ void TxdDocType::ParseIntermediateText(TxdXmlParser& p) {
         if (c == '<' || c == ']' || (c == 0 && p.Eof()))
             return;
         // Parameter-entity references and other text between declarations leave no node.
-        p.MoveBack();
-        if (p.ReadStringUntilBlankOrEnd().empty())
-            p.NextChar();
+        while (true) {
+            const char n = p.NextChar();
+            if (n == 0 && p.Eof())
+                return;
+            if (n == '<' || n == ']' || n == ' ' || n == '\t' || n == '\r' || n == '\n') {
+                p.MoveBack();
+                break;
+            }
+        }
     }
 }
 

@@ -18,7 +18,8 @@ int64_t TxdXmlWriter::Write(const void* buffer, int64_t count) {
         const std::string bytes = Utf8ToCodePage(std::string(text), CodePage, &defaultUsed);
         if (defaultUsed && FDocument)
             FDocument->DebugMessage(FDocument, dlWarn, "default char used for codepage substitution");
-        return BufferBytes(bytes.data(), int64_t(bytes.size()));
+        BufferBytes(bytes.data(), int64_t(bytes.size()));
+        return count;
     }
     case xeUnicodeFFFE:
     case xeUtf16: {
@@ -31,7 +32,8 @@ int64_t TxdXmlWriter::Write(const void* buffer, int64_t count) {
             bytes.push_back(big ? hi : lo);
             bytes.push_back(big ? lo : hi);
         }
-        return BufferBytes(bytes.data(), int64_t(bytes.size()));
+        BufferBytes(bytes.data(), int64_t(bytes.size()));
+        return count;
     }
     default:
         if (FDocument)
