@@ -9,6 +9,7 @@
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtFormatClasses.h"
+#include "formats/xml/UXmlRegistration.h"
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -43,6 +44,7 @@ std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
     RegisterConvertEngine();
     RegisterTxtFormatClasses();
     RegisterIniSource();
+    RegisterXmlFormat();
     RegisterFolderClasses();
 
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();

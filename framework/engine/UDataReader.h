@@ -43,6 +43,10 @@ public:
     // Values of the current record beyond GetColumnCount (a record longer than
     // the columns); empty for readers whose records always fit.
     virtual QStringList GetExtraValues() { return {}; }
+    // Faults in the source that the reader tolerated (a file whose parse
+    // stopped early, bytes it could not decode), each once; the converter
+    // reports them and counts the item as partly converted.
+    virtual QStringList TakeSourceFaults() { return {}; }
 
     void SetHeader(bool value) { Header = value; }
 

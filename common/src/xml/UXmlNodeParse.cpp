@@ -216,8 +216,9 @@ void TxdElement::ParseIntermediateText(TxdXmlParser& p) {
 
 TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
     TXmlNode* result = nullptr;
-    while (!FDocument->AbortParsing && !p.Eof()) {
-        ParseIntermediateText(p);
+    while (!FDocument->AbortParsing) {
+        if (!p.Eof())
+            ParseIntermediateText(p);
         if (p.Eof()) {
             DebugMessage(dlFail, XmlFormat("stream terminated prematurely at pos %lld", L(p.Position())));
             break;
@@ -282,7 +283,8 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
                 FDocument->DoNodeNew(node);
             TXmlNode* back = node->ParseFrom(p);
             if (back != node) {
-                DebugMessage(dlWarn, XmlFormat("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
+                if (back || !p.Eof())  // at the end the premature end was reported
+                    DebugMessage(dlWarn, XmlFormat("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
                                                node->GetName().c_str(), back ? back->GetName().c_str() : "nil",
                                                L(p.LineNumber()), L(p.Position())));
                 result = back;

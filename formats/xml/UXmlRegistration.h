@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the XML source classes creatable by their qualified names; harmless
+// when called again.
+void RegisterXmlFormat();
