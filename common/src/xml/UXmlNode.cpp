@@ -202,8 +202,14 @@ void TXmlNode::DeleteEmptyNodes() {
 }
 
 void TXmlNode::Delete() {
-    if (FParent)
+    if (FParent) {
         FParent->NodeRemove(this);
+        return;
+    }
+    TxdNodeList& roots = FDocument->RootNodeList();
+    const int i = roots.IndexOf(this);
+    if (i >= 0)
+        roots.Delete(i);
     else
         delete this;
 }

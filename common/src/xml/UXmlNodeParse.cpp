@@ -473,7 +473,12 @@ void TxdDocType::WriteTo(TxdStream& s) const {
 }
 
 void TxdDtdElement::WriteTo(TxdStream& s) const {
-    WriteText(s, std::string("<!") + Keyword() + " " + GetName() + " ");
+    std::string head = "<!";
+    head += Keyword();
+    head += ' ';
+    head += GetName();
+    head += ' ';
+    WriteText(s, head);
     WriteContent(s);
     WriteText(s, ">" + GetLayoutLineBreak());
     FDocument->DoProgress(s.GetPosition());
