@@ -3,6 +3,7 @@
 #include "formats/html/UHtmlExportOptions.h"
 #include "formats/json/UJsonExportOptions.h"
 #include "formats/xml/UXmlExportOptions.h"
+#include "formats/xml/UXmlSourceOptions.h"
 #include "framework/app/UConvertItem.h"
 #include "framework/app/UConvertSessionExecutor.h"
 #include "framework/core/URttiUtil.h"
@@ -26,6 +27,7 @@ void RegisterAll() {
     // The source options of Txt, Ini, Excel, Xml, Json, Rdf.
     TRttiUtil::RegisterType<TTxtSourceOptions>();
     TRttiUtil::RegisterType<TIniSourceOptions>();
+    TRttiUtil::RegisterType<TXmlSourceOptions>();
 
     // The folder choice.
     TRttiUtil::RegisterType<TFolderChoiceOptions>();

@@ -200,6 +200,10 @@ void TGridDataConverter::ConvertOneRecord() {
 }
 
 void TGridDataConverter::AfterLoop() {
+    for (const QString& fault : FDataReader->TakeSourceFaults()) {
+        ++Status()->Errors;
+        ReportRecordError(QStringLiteral("Source Error: ") + FDataReader->GetDescriptionText(), fault);
+    }
     if (FDataWriter->IsBatchMode()) {
         try {
             FDataWriter->FlushBatch();

@@ -48,6 +48,10 @@ public:
     // the bad-row file keeps of a rejected record.
     virtual QStringList GetSourceRecord();
     virtual QStringList GetSourceColumnNames();
+    // Faults in the source that the reader tolerated (a file whose parse
+    // stopped early, bytes it could not decode), each once; the converter
+    // reports them and counts the item as partly converted.
+    virtual QStringList TakeSourceFaults() { return {}; }
 
     void SetHeader(bool value) { Header = value; }
 

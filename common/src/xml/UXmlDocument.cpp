@@ -1,0 +1,181 @@
+#include "common/src/xml/UXmlDocument.h"
+
+#include "common/src/base/UException.h"
+#include "common/src/xml/UXmlParser.h"
+#include "common/src/xml/UXmlTextUtil.h"
+#include "common/src/xml/UXmlWriter.h"
+#include "common/src/xml/UxdStreams.h"
+
+namespace {
+constexpr int ReadChunkSize = 64 * 1024;
+constexpr int WriteChunkSize = 256;
+}  // namespace
+
+TXmlDocument::TXmlDocument(TxdDebugComponent* owner) : TXmlDocument(owner, false, true) {}
+
+TXmlDocument::TXmlDocument(TxdDebugComponent* owner, bool withDeclaration, bool withRootElement)
+    : TxdDebugComponent(owner), FStringTable(std::make_unique<TxdStringTable>(owner)) {
+    Clear();
+    RepairEndTagMismatch = false;
+    if (withDeclaration) {
+        auto* d = new TxdDeclaration(this);
+        FRootNodes.Add(d);
+        d->SetVersion("1.0");
+        d->SetEncoding("UTF-8");
+    }
+    if (withRootElement)
+        FRootNodes.Add(new TxdElement(this));
+}
+
+TXmlDocument::~TXmlDocument() { FRootNodes.Clear(); }
+
+void TXmlDocument::ResetOptions() {
+    EmptyElementClose = "/>";
+    DropCommentsOnParse = false;
+    LineEndStyle = 1;
+    FloatExponentAllowed = true;
+    FloatDigits = 6;
+    Encoding = xeUtf8;
+    IndentText = "\t";
+    ElementCloseStyle = 2;
+    KeepWhitespace = false;
+    OutputLayout = 0;
+    UseLocalTimeOffset = false;
+    WriteDefaultValues = true;
+}
+
+TxdElement* TXmlDocument::Root() const { return static_cast<TxdElement*>(FRootNodes.FirstOfKind(nkElement)); }
+
+TXmlNode* TXmlDocument::GetRootContainers(int index) const {
+    for (TXmlNode* n : FRootNodes.Items())
+        if (dynamic_cast<TxdContainerNode*>(n) && index-- == 0)
+            return n;
+    return nullptr;
+}
+
+int TXmlDocument::RootContainerCount() const {
+    int count = 0;
+    for (TXmlNode* n : FRootNodes.Items())
+        if (dynamic_cast<TxdContainerNode*>(n))
+            ++count;
+    return count;
+}
+
+void TXmlDocument::Clear() {
+    FStringTable->Clear();
+    FRootNodes.Clear();
+    ResetOptions();
+}
+
+void TXmlDocument::New() {
+    Clear();
+    auto* d = new TxdDeclaration(this);
+    FRootNodes.Add(d);
+    d->SetVersion("1.0");
+    d->SetEncoding("UTF-8");
+    Encoding = xeUtf8;
+    FRootNodes.Add(new TxdElement(this));
+}
+
+void TXmlDocument::DebugMessage(TObject* sender, TxdDebugLevel level, const std::string& text) {
+    if (level >= dlWarn) {
+        ++FFaultCount;
+        if (FFaults.size() < size_t(MaxFaults))
+            FFaults.push_back(text);
+    }
+    TxdDebugComponent::DebugMessage(sender, level, text);
+}
+
+void TXmlDocument::LoadFromFile(const QString& fileName) {
+    TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);
+    LoadFromStream(stream);
+}
+
+void TXmlDocument::LoadFromStream(TxdStream& stream) {
+    FStringTable->Clear();
+    FRootNodes.Clear();
+    FFaults.clear();
+    FFaultCount = 0;
+    ParseDepth = 0;
+    TxdXmlParser parser(this, &stream, ReadChunkSize);
+    parser.ParseStream();
+    Encoding = parser.Encoding();
+    CodePage = parser.CodePage();
+    BomInfo = parser.BomInfo();
+    if (parser.InvalidBytes() > 0)
+        DebugMessage(this, dlWarn,
+                     XmlFormat("%lld bytes could not be converted from encoding %s",
+                               static_cast<long long>(parser.InvalidBytes()), EncodingName(Encoding)));
+    DoProgress(stream.Size());
+}
+
+void TXmlDocument::ReadFromString(const std::string& text) {
+    TxdStringStream stream(text);
+    LoadFromStream(stream);
+}
+
+void TXmlDocument::SaveToFile(const QString& fileName) {
+    TxdFileStream stream(fileName, TxdFileStream::fmCreate);
+    SaveToStream(stream);
+}
+
+void TXmlDocument::SaveToStream(TxdStream& stream) {
+    TxdXmlWriter writer(this, &stream, WriteChunkSize);
+    TxdBomInfo bom;
+    bom.Encoding = Encoding;
+    switch (Encoding) {
+    case xeAnsi:
+    case xeUtf8:
+        break;
+    case xeUnicodeFFFE:
+        bom.Bom[0] = 0xFE;
+        bom.Bom[1] = 0xFF;
+        bom.Len = 2;
+        break;
+    case xeUtf16:
+        bom.Bom[0] = 0xFF;
+        bom.Bom[1] = 0xFE;
+        bom.Len = 2;
+        break;
+    default:
+        DebugMessage(this, dlFail, XmlFormat("unsupported encoding (%s)", EncodingName(Encoding)));
+        return;
+    }
+    bom.HasBom = bom.Len > 0;
+    BomInfo = bom;
+    if (bom.HasBom) {
+        writer.TargetEncoding = xeUtf8;
+        writer.Write(bom.Bom, bom.Len);
+    }
+    writer.TargetEncoding = Encoding;
+    writer.CodePage = CodePage;
+    WriteStream(writer);
+    writer.Flush();
+}
+
+QString TXmlDocument::WriteToString() {
+    TxdStringStream s;
+    SaveToStream(s);
+    return Utf8ToWideString(s.DataString());
+}
+
+std::string TXmlDocument::WriteToUtf8String() {
+    TxdStringStream s;
+    WriteStream(s);
+    return s.DataString();
+}
+
+QString TXmlDocument::WriteToWideString() { return Utf8ToWideString(WriteToUtf8String()); }
+
+void TXmlDocument::WriteStream(TxdStream& stream) {
+    DoProgress(0);
+    for (int i = 0; i < FRootNodes.Count(); ++i) {
+        TXmlNode* n = FRootNodes[i];
+        if (i == 0 && n->GetKind() == nkDeclaration)
+            DebugMessage(this, dlInfo,
+                         XmlFormat("writing declaration with encoding \"%s\" and codepage %d",
+                                   static_cast<TxdDeclaration*>(n)->GetEncoding().c_str(), CodePage));
+        n->WriteTo(stream);
+    }
+    DoProgress(stream.Size());
+}

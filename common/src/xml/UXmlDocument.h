@@ -1,0 +1,99 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/src/xml/UXmlEncodings.h"
+#include "common/src/xml/UXmlNode.h"
+#include "common/src/xml/UxdDebug.h"
+#include "common/src/xml/UxdStringTable.h"
+
+class TxdStream;
+
+// An XML document: the root nodes (declaration, comments, instructions, the
+// document type, the root element and any text between them), the string
+// table of all its nodes, its options, and the encoding it was read with.
+//
+// Reading is this library's own parser: only the five predefined entities and
+// character references are replaced, no entity is expanded, no external
+// identifier is resolved, and nesting is limited to MaxDepth levels.
+class TXmlDocument : public TxdDebugComponent {
+    QUORLANE_CLASS(TXmlDocument)
+public:
+    static constexpr int DefaultMaxDepth = 1000;
+    static constexpr int MaxFaults = 100;
+
+    // A document with an empty root element.
+    explicit TXmlDocument(TxdDebugComponent* owner = nullptr);
+    TXmlDocument(TxdDebugComponent* owner, bool withDeclaration, bool withRootElement);
+    ~TXmlDocument() override;
+
+    TxdElement* Root() const;
+    TXmlNode* GetRootContainers(int index) const;
+    int RootContainerCount() const;
+    TxdNodeList& RootNodeList() { return FRootNodes; }
+    const TxdNodeList& RootNodeList() const { return FRootNodes; }
+    TxdStringTable& StringTable() { return *FStringTable; }
+    const TxdStringTable& StringTable() const { return *FStringTable; }
+
+    virtual void Clear();
+    virtual void New();
+    // Raises the file's open error ("Cannot open file ..."); a document that
+    // nests deeper than MaxDepth, or is in an encoding that cannot be read,
+    // raises a message naming the place.
+    virtual void LoadFromFile(const QString& fileName);
+    virtual void LoadFromStream(TxdStream& stream);
+    virtual void ReadFromString(const std::string& text);
+    virtual void SaveToFile(const QString& fileName);
+    virtual void SaveToStream(TxdStream& stream);
+    virtual QString WriteToString();
+    virtual std::string WriteToUtf8String();
+    virtual QString WriteToWideString();
+    void WriteStream(TxdStream& stream);
+
+    void DebugMessage(TObject* sender, TxdDebugLevel level, const std::string& text) override;
+    // The warn and fail messages of the last load (at most MaxFaults).
+    const std::vector<std::string>& Faults() const { return FFaults; }
+    int64_t FaultCount() const { return FFaultCount; }
+
+    // Events.
+    std::function<void(TXmlNode*)> OnNodeNew;
+    std::function<void(TXmlNode*)> OnNodeLoaded;
+    std::function<void(int64_t)> OnProgress;
+    void DoNodeNew(TXmlNode* node) { if (OnNodeNew) OnNodeNew(node); }
+    void DoNodeLoaded(TXmlNode* node) { if (OnNodeLoaded) OnNodeLoaded(node); }
+    void DoProgress(int64_t position) { if (OnProgress) OnProgress(position); }
+    bool AbortParsing = false;
+
+    // Options.
+    std::string EmptyElementClose = "/>";
+    bool DropCommentsOnParse = false;
+    int LineEndStyle = 1;  // 0 LF, 1 CR LF
+    bool FloatExponentAllowed = true;
+    int FloatDigits = 6;
+    TxdEncoding Encoding = xeUtf8;
+    int CodePage = 0;
+    bool RepairEndTagMismatch = false;
+    std::string IndentText = "\t";
+    uint8_t ElementCloseStyle = 2;
+    bool KeepWhitespace = false;
+    bool KeepLineEnds = false;
+    int OutputLayout = 0;  // 0 compact, 1 readable
+    bool UseLocalTimeOffset = false;
+    bool WriteDefaultValues = true;
+    int MaxDepth = DefaultMaxDepth;
+    TxdBomInfo BomInfo;
+
+    // Element nesting while parsing.
+    int ParseDepth = 0;
+
+private:
+    void ResetOptions();
+
+    TxdNodeList FRootNodes;
+    std::unique_ptr<TxdStringTable> FStringTable;
+    std::vector<std::string> FFaults;
+    int64_t FFaultCount = 0;
+};

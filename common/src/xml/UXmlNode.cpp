@@ -1,0 +1,595 @@
+#include "common/src/xml/UXmlNode.h"
+
+#include <algorithm>
+
+#include "common/src/base/UException.h"
+#include "common/src/xml/UXmlDocument.h"
+#include "common/src/xml/UXmlTextUtil.h"
+#include "common/src/xml/UxdStreams.h"
+
+namespace {
+const char* const NotSetName = "cannot set name on this type of element";
+const char* const NotSetValue = "cannot set value on this type of element";
+const char* const NotAdd = "cannot add node to this type of element";
+const char* const NotManipulate = "cannot manipulate nodes in this type of element";
+
+[[noreturn]] void Raise(const char* text) { throw Exception(QString::fromLatin1(text)); }
+}  // namespace
+
+const char* NodeKindName(TxdNodeKind kind) {
+    static const char* const names[] = {
+        "Element",  "Attribute",  "Comment",     "CData",     "ConditionalSection", "Declaration", "Stylesheet",
+        "DocType",  "DtdElement", "DtdAttList",  "DtdEntity", "DtdNotation",        "Instruction", "CharData",
+        "WhiteSpace", "QuotedText", "Unknown",   "EndTag",    "Error"};
+    const int i = int(kind);
+    return i >= 0 && i <= int(nkError) ? names[i] : "";
+}
+
+TXmlNode* CreateNodeOfKind(TxdNodeKind kind, TXmlDocument* d) {
+    switch (kind) {
+    case nkElement: return new TxdElement(d);
+    case nkAttribute: return new TxdAttribute(d);
+    case nkComment: return new TxdComment(d);
+    case nkCData: return new TxdCData(d);
+    case nkConditionalSection: return new TxdConditionalSection(d);
+    case nkDeclaration: return new TxdDeclaration(d);
+    case nkStylesheet: return new TxdStyleSheet(d);
+    case nkDocType: return new TxdDocType(d);
+    case nkDtdElement: return new TxdDtdElement(d);
+    case nkDtdAttList: return new TxdDtdAttList(d);
+    case nkDtdEntity: return new TxdDtdEntity(d);
+    case nkDtdNotation: return new TxdDtdNotation(d);
+    case nkInstruction: return new TxdInstruction(d);
+    case nkCharData: return new TxdCharData(d);
+    case nkWhiteSpace: return new TxdWhiteSpace(d);
+    case nkQuotedText: return new TxdQuotedText(d);
+    default: return nullptr;
+    }
+}
+
+// --- TxdNodeList
+
+TxdNodeList::~TxdNodeList() { Clear(); }
+
+TXmlNode* TxdNodeList::FirstOfKind(TxdNodeKind kind) const {
+    for (TXmlNode* n : FItems)
+        if (n->GetKind() == kind)
+            return n;
+    return nullptr;
+}
+
+int TxdNodeList::IndexOf(const TXmlNode* node) const {
+    const auto it = std::find(FItems.begin(), FItems.end(), node);
+    return it == FItems.end() ? -1 : int(it - FItems.begin());
+}
+
+int TxdNodeList::Add(TXmlNode* node) {
+    FItems.push_back(node);
+    return int(FItems.size()) - 1;
+}
+
+void TxdNodeList::Insert(int index, TXmlNode* node) {
+    index = std::clamp(index, 0, Count());
+    FItems.insert(FItems.begin() + index, node);
+}
+
+void TxdNodeList::Delete(int index) {
+    TXmlNode* n = Extract(index);
+    if (n && FOwnsNodes) {
+        std::vector<TXmlNode*> one{n};
+        while (!one.empty()) {
+            TXmlNode* x = one.back();
+            one.pop_back();
+            x->ReleaseChildren(one);
+            delete x;
+        }
+    }
+}
+
+TXmlNode* TxdNodeList::Extract(int index) {
+    if (index < 0 || index >= Count())
+        return nullptr;
+    TXmlNode* n = FItems[size_t(index)];
+    FItems.erase(FItems.begin() + index);
+    return n;
+}
+
+void TxdNodeList::Exchange(int i, int j) {
+    if (i < 0 || j < 0 || i >= Count() || j >= Count())
+        throw Exception(QStringLiteral("List index out of bounds"));
+    std::swap(FItems[size_t(i)], FItems[size_t(j)]);
+}
+
+void TxdNodeList::Clear() {
+    std::vector<TXmlNode*> stack;
+    stack.swap(FItems);
+    if (!FOwnsNodes)
+        return;
+    // Children are moved out before their parent is freed, so a deep tree
+    // never recurses.
+    while (!stack.empty()) {
+        TXmlNode* n = stack.back();
+        stack.pop_back();
+        n->ReleaseChildren(stack);
+        delete n;
+    }
+}
+
+void TxdNodeList::TakeAll(std::vector<TXmlNode*>& out) {
+    out.insert(out.end(), FItems.begin(), FItems.end());
+    FItems.clear();
+}
+
+// --- TXmlNode
+
+TXmlNode::TXmlNode(TXmlDocument* document) : TxdDebugPersistent(document), FDocument(document) {
+    if (!document)
+        Raise("XML owner is not assigned");
+}
+
+const std::string& TXmlNode::StringById(int32_t id) const { return FDocument->StringTable().StringRef(id); }
+int32_t TXmlNode::IdOfString(const std::string& text) const { return FDocument->StringTable().Intern(text); }
+bool TXmlNode::KeepWhitespace() const { return FDocument->KeepWhitespace; }
+void TXmlNode::DoNodeNew() { FDocument->DoNodeNew(this); }
+void TXmlNode::DoNodeLoaded() { FDocument->DoNodeLoaded(this); }
+void TXmlNode::DoProgress(int64_t position) { FDocument->DoProgress(position); }
+void TXmlNode::WriteText(TxdStream& stream, const std::string& text) const { WriteTextToStream(stream, text); }
+
+QString TXmlNode::GetNameUnicode() const { return Utf8ToWideString(GetName()); }
+void TXmlNode::SetName(const std::string&) { Raise(NotSetName); }
+void TXmlNode::SetNameUnicode(const QString& name) { SetName(WideToUtf8String(name)); }
+void TXmlNode::SetValue(const std::string&) { Raise(NotSetValue); }
+
+std::string TXmlNode::GetContentText() const {
+    TxdStringStream s;
+    WriteContent(s);
+    return s.DataString();
+}
+
+int TXmlNode::GetAttributeCount() const {
+    int n = 0;
+    for (int i = 0; i < GetNodeCount(); ++i)
+        if (GetNodes(i)->GetKind() == nkAttribute)
+            ++n;
+    return n;
+}
+
+std::string TXmlNode::GetIndent() const {
+    if (FDocument->OutputLayout == 0)
+        return {};
+    std::string out;
+    for (int i = GetDepth(); i > 0; --i)
+        out += FDocument->IndentText;
+    return out;
+}
+
+std::string TXmlNode::GetLayoutLineBreak() const {
+    if (FDocument->OutputLayout == 0)
+        return {};
+    return FDocument->LineEndStyle == 0 ? "\n" : "\r\n";
+}
+
+std::string TXmlNode::GetLineBreak() const { return FDocument->LineEndStyle == 1 ? "\r\n" : "\n"; }
+
+int TXmlNode::NodeIndexByName(const std::string& name) const {
+    for (int i = 0; i < GetNodeCount(); ++i)
+        if (GetNodes(i)->NameMatches(name))
+            return i;
+    return -1;
+}
+
+int TXmlNode::TagNodeIndexByName(const std::string& name) const {
+    for (int i = 0; i < GetTagNodeCount(); ++i)
+        if (GetNodes(i)->NameMatches(name))
+            return i;
+    return -1;
+}
+
+void TXmlNode::WriteChildValue(const std::string& name, const std::string& value) {
+    if (TXmlNode* child = FindOrAddChild(name))
+        child->SetValue(value);
+}
+
+void TXmlNode::CopyFrom(const TXmlNode&) { Clear(); }
+
+void TXmlNode::DeleteEmptyNodes() {
+    for (int i = GetNodeCount() - 1; i >= 0; --i) {
+        TXmlNode* n = GetNodes(i);
+        n->DeleteEmptyNodes();
+        if (n->IsEmpty())
+            NodeDelete(i);
+    }
+}
+
+void TXmlNode::Delete() {
+    if (FParent) {
+        FParent->NodeRemove(this);
+        return;
+    }
+    TxdNodeList& roots = FDocument->RootNodeList();
+    const int i = roots.IndexOf(this);
+    if (i >= 0)
+        roots.Delete(i);
+    else
+        delete this;
+}
+
+void TXmlNode::AttributesClear() {
+    while (GetAttributeCount() > 0)
+        DeleteAttribute(0);
+}
+
+int TXmlNode::NodeAdd(TXmlNode*) { Raise(NotAdd); }
+void TXmlNode::NodeDelete(int) { Raise(NotManipulate); }
+void TXmlNode::NodeExtract(TXmlNode*) { Raise(NotManipulate); }
+void TXmlNode::NodeInsert(int, TXmlNode*) { Raise(NotAdd); }
+void TXmlNode::NodeExchange(int, int) { Raise(NotManipulate); }
+void TXmlNode::ClearNodes() { Raise(NotManipulate); }
+
+void TXmlNode::NodeRemove(TXmlNode* node) {
+    const int i = NodeIndexOf(node);
+    if (i >= 0)
+        NodeDelete(i);
+}
+
+TXmlNode* TXmlNode::FindOrAddChild(const std::string& name) {
+    if (TXmlNode* n = ChildByName(name))
+        return n;
+    return AddChild(name);
+}
+
+TXmlNode* TXmlNode::AddChild(const std::string& name) {
+    std::unique_ptr<TXmlNode> n(CreateNodeOfKind(GetKind(), FDocument));
+    if (!n)
+        return nullptr;
+    n->SetName(name);
+    TXmlNode* raw = n.get();
+    NodeAdd(raw);
+    n.release();
+    return raw;
+}
+
+TXmlNode* TXmlNode::InsertChild(int index, const std::string& name) {
+    std::unique_ptr<TXmlNode> n(CreateNodeOfKind(GetKind(), FDocument));
+    if (!n)
+        return nullptr;
+    n->SetName(name);
+    TXmlNode* raw = n.get();
+    NodeInsert(index, raw);
+    n.release();
+    return raw;
+}
+
+TXmlNode* TXmlNode::FindDescendant(const std::string& name) const {
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        TXmlNode* n = GetNodes(i);
+        if (n->NameMatches(name))
+            return n;
+        if (TXmlNode* d = n->FindDescendant(name))
+            return d;
+    }
+    return nullptr;
+}
+
+void TXmlNode::FindDescendants(const std::string& name, TxdNodeList& list) const {
+    list.Clear();
+    // Depth first, in document order, without recursion.
+    std::vector<std::pair<const TXmlNode*, int>> stack{{this, 0}};
+    while (!stack.empty()) {
+        auto& [node, index] = stack.back();
+        if (index >= node->GetNodeCount()) {
+            stack.pop_back();
+            continue;
+        }
+        TXmlNode* child = node->GetNodes(index++);
+        if (child->NameMatches(name))
+            list.Add(child);
+        stack.push_back({child, 0});
+    }
+}
+
+bool TXmlNode::HasAttribute(const std::string& name) const {
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        TXmlNode* n = GetNodes(i);
+        if (n->GetKind() == nkAttribute && n->GetName() == name)
+            return true;
+    }
+    return false;
+}
+
+TXmlNode* TXmlNode::GetAttributes(int index) const {
+    if (index < 0)
+        return nullptr;
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        TXmlNode* n = GetNodes(i);
+        if (n->GetKind() == nkAttribute && index-- == 0)
+            return n;
+    }
+    return nullptr;
+}
+
+std::string TXmlNode::GetAttributeName(int index) const {
+    TXmlNode* a = GetAttributes(index);
+    return a ? a->GetName() : std::string();
+}
+
+TXmlNode* TXmlNode::GetAttributeByName(const std::string& name) const {
+    for (int i = 0; i < GetNodeCount(); ++i) {
+        TXmlNode* n = GetNodes(i);
+        if (n->GetKind() == nkAttribute && n->NameMatches(name))
+            return n;
+    }
+    return nullptr;
+}
+
+std::string TXmlNode::GetAttributeValueByName(const std::string& name) const {
+    TXmlNode* a = GetAttributeByName(name);
+    return a ? a->GetValue() : std::string();
+}
+
+void TXmlNode::SetAttributeValueByName(const std::string& name, const std::string& value) {
+    TXmlNode* a = GetAttributeByName(name);
+    if (!a) {
+        auto n = std::make_unique<TxdAttribute>(FDocument);
+        n->SetName(name);
+        a = n.get();
+        NodeAdd(a);
+        n.release();
+    }
+    a->SetValue(value);
+}
+
+void TXmlNode::AddAttribute(const std::string& name, const std::string& value) {
+    auto n = std::make_unique<TxdAttribute>(FDocument);
+    n->SetName(name);
+    n->SetValue(value);
+    NodeAdd(n.get());
+    n.release();
+}
+
+void TXmlNode::DeleteAttribute(int index) {
+    if (TXmlNode* a = GetAttributes(index))
+        NodeRemove(a);
+}
+
+QString TXmlNode::GetValueUnicode() const { return Utf8ToWideString(GetValue()); }
+
+TXmlNode* TXmlNode::ChildByName(const std::string& name) const {
+    for (int i = 0; i < GetNodeCount(); ++i)
+        if (GetNodes(i)->NameMatches(name))
+            return GetNodes(i);
+    return nullptr;
+}
+
+void TXmlNode::ChildrenByName(const std::string& name, TxdNodeList* list) const {
+    if (!list)
+        return;
+    list->Clear();
+    for (int i = 0; i < GetNodeCount(); ++i)
+        if (GetNodes(i)->NameMatches(name))
+            list->Add(GetNodes(i));
+}
+
+int TXmlNode::GetDepth() const {
+    int d = 0;
+    for (const TXmlNode* p = FParent; p; p = p->FParent)
+        ++d;
+    return d;
+}
+
+std::string TXmlNode::GetPath() const {
+    std::vector<const TXmlNode*> chain;
+    for (const TXmlNode* n = this; n; n = n->FParent)
+        chain.push_back(n);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        path += "/" + (*it)->GetName();
+    return path;
+}
+
+bool TXmlNode::NameMatches(const std::string& name) const {
+    if (!name.empty() && name[0] == '/')
+        return SameTextUtf8(GetPath(), name);
+    return SameTextUtf8(GetName(), name);
+}
+
+// --- TxdCharData and family
+
+std::string TxdCharData::GetValue() const { return ReplaceEntities(GetRawValue()); }
+
+void TxdCharData::SetName(const std::string& name) {
+    if (!name.empty())
+        DebugMessage(dlHint, NotSetName);
+}
+
+void TxdCharData::SetValue(const std::string& value) { SetRawValue(EscapeText(value)); }
+
+void TxdCharData::CopyFrom(const TXmlNode& source) {
+    TXmlNode::CopyFrom(source);
+    if (const auto* s = dynamic_cast<const TxdCharData*>(&source))
+        SetRawValue(s->GetRawValue());
+}
+
+void TxdQuotedText::CopyFrom(const TXmlNode& source) {
+    TxdCharData::CopyFrom(source);
+    if (const auto* s = dynamic_cast<const TxdQuotedText*>(&source))
+        QuoteChar = s->QuoteChar;
+}
+
+// --- TxdAttribute
+
+TxdAttribute::TxdAttribute(TXmlDocument* document) : TXmlNode(document), FValue(new TxdQuotedText(document)) {
+    FValue->SetParent(this);
+}
+
+TxdAttribute::~TxdAttribute() = default;
+
+std::string TxdAttribute::GetValue() const { return ReplaceEntities(FValue->GetRawValue()); }
+void TxdAttribute::SetValue(const std::string& value) { FValue->SetRawValue(EscapeText(value)); }
+
+void TxdAttribute::CopyFrom(const TXmlNode& source) {
+    TXmlNode::CopyFrom(source);
+    if (const auto* s = dynamic_cast<const TxdAttribute*>(&source)) {
+        FValue->CopyFrom(*s->FValue);
+        SetName(s->GetName());
+    }
+}
+
+// --- TxdContainerNode
+
+int TxdContainerNode::GetContainerCount() const {
+    int n = 0;
+    const auto& items = FNodes.Items();
+    for (size_t i = size_t(FTagNodeCount); i < items.size(); ++i)
+        if (dynamic_cast<const TxdContainerNode*>(items[i]))
+            ++n;
+    return n;
+}
+
+TXmlNode* TxdContainerNode::GetContainers(int index) const {
+    if (index < 0)
+        return nullptr;
+    const auto& items = FNodes.Items();
+    for (size_t i = size_t(FTagNodeCount); i < items.size(); ++i)
+        if (dynamic_cast<const TxdContainerNode*>(items[i]) && index-- == 0)
+            return items[i];
+    return nullptr;
+}
+
+bool TxdContainerNode::HasChildContainers() const {
+    const auto& items = FNodes.Items();
+    for (size_t i = size_t(FTagNodeCount); i < items.size(); ++i)
+        if (dynamic_cast<const TxdContainerNode*>(items[i]))
+            return true;
+    return false;
+}
+
+void TxdContainerNode::CopyFrom(const TXmlNode& source) {
+    TXmlNode::CopyFrom(source);
+    for (int i = 0; i < source.GetNodeCount(); ++i) {
+        const TXmlNode* s = source.GetNodes(i);
+        std::unique_ptr<TXmlNode> n(CreateNodeOfKind(s->GetKind(), FDocument));
+        if (!n)
+            continue;
+        n->SetParent(this);
+        TXmlNode* raw = n.release();
+        FNodes.Add(raw);
+        raw->CopyFrom(*s);
+    }
+    if (const auto* c = dynamic_cast<const TxdContainerNode*>(&source)) {
+        FTagNodeCount = c->FTagNodeCount;
+        FValueIndex = c->FValueIndex;
+    }
+}
+
+void TxdContainerNode::Clear() {
+    FNodes.Clear();
+    FTagNodeCount = 0;
+    FValueIndex = -1;
+}
+
+int TxdContainerNode::NodeAdd(TXmlNode* node) {
+    if (!node)
+        return -1;
+    int index;
+    const TxdNodeKind k = node->GetKind();
+    if (k == nkAttribute || k == nkWhiteSpace) {
+        index = FTagNodeCount;
+        FNodes.Insert(index, node);
+        ++FTagNodeCount;
+        if (FValueIndex >= index)
+            ++FValueIndex;
+    } else {
+        index = FNodes.Add(node);
+    }
+    node->SetParent(this);
+    return index;
+}
+
+void TxdContainerNode::NodeDelete(int index) { FNodes.Delete(index); }
+
+void TxdContainerNode::NodeExtract(TXmlNode* node) {
+    const int i = FNodes.IndexOf(node);
+    if (i >= 0)
+        FNodes.Extract(i);
+}
+
+void TxdContainerNode::NodeInsert(int index, TXmlNode* node) {
+    if (!node)
+        return;
+    FNodes.Insert(index, node);
+    node->SetParent(this);
+}
+
+void TxdContainerNode::NodeExchange(int index1, int index2) { FNodes.Exchange(index1, index2); }
+
+void TxdContainerNode::ClearNodes() {
+    for (int i = FNodes.Count() - 1; i >= 0; --i)
+        FNodes.Delete(i);
+    FTagNodeCount = 0;
+    FValueIndex = -1;
+}
+
+// --- TxdElement
+
+std::string TxdElement::GetValue() const {
+    TXmlNode* n = FNodes.GetItems(FValueIndex);
+    if (!n)
+        return {};
+    std::string value = n->GetValue();
+    if (!FDocument->KeepWhitespace)
+        TrimBlanks(value);
+    if (!FDocument->KeepLineEnds)
+        value = LfToCrLf(value, FDocument->LineEndStyle);
+    return value;
+}
+
+void TxdElement::SetValue(const std::string& value) {
+    if (value.empty()) {
+        if (FValueIndex != -1) {
+            NodeDelete(FValueIndex);
+            FValueIndex = -1;
+        }
+        return;
+    }
+    const std::string text = FDocument->KeepLineEnds ? value : CrLfToLf(value);
+    if (FValueIndex == -1 || !FNodes.GetItems(FValueIndex)) {
+        auto n = std::make_unique<TxdCharData>(FDocument);
+        n->SetValue(text);
+        NodeInsert(FTagNodeCount, n.get());
+        n.release();
+        FValueIndex = FTagNodeCount;
+    } else {
+        FNodes.GetItems(FValueIndex)->SetValue(text);
+    }
+}
+
+void TxdElement::CopyFrom(const TXmlNode& source) {
+    TxdContainerNode::CopyFrom(source);
+    SetName(source.GetName());
+    if (const auto* e = dynamic_cast<const TxdElement*>(&source))
+        FClosingStyle = e->FClosingStyle;
+}
+
+uint8_t TxdElement::GetClosingStyle() const {
+    return FDocument->ElementCloseStyle != 0 ? FDocument->ElementCloseStyle : FClosingStyle;
+}
+
+// --- TxdDocType
+
+TxdDocType::TxdDocType(TXmlDocument* document)
+    : TxdElement(document),
+      FExternalId(new TxdCharData(document)),
+      FSystemLiteral(new TxdQuotedText(document)),
+      FPublicLiteral(new TxdQuotedText(document)) {}
+
+TxdDocType::~TxdDocType() = default;
+
+void TxdDocType::CopyFrom(const TXmlNode& source) {
+    TxdElement::CopyFrom(source);
+    if (const auto* d = dynamic_cast<const TxdDocType*>(&source)) {
+        FExternalId->CopyFrom(*d->FExternalId);
+        FSystemLiteral->CopyFrom(*d->FSystemLiteral);
+        FPublicLiteral->CopyFrom(*d->FPublicLiteral);
+    }
+}

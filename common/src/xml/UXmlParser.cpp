@@ -1,0 +1,428 @@
+#include "common/src/xml/UXmlParser.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/src/base/UException.h"
+#include "common/src/xml/UXmlDocument.h"
+#include "common/src/xml/UXmlTextUtil.h"
+#include "common/src/xml/UxdStreams.h"
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+long long L(int64_t v) { return static_cast<long long>(v); }
+
+// Text that was read once the parser may drop, in large steps only.
+constexpr size_t DiscardStep = 64 * 1024;
+// Bytes kept before the read position so that MoveBack always works.
+constexpr size_t BackSlack = 16;
+
+}  // namespace
+
+TxdXmlParser::TxdXmlParser(TXmlDocument* document, TxdStream* source, int chunkSize)
+    : TxdDebugPersistent(document), FDocument(document), FSource(source), FChunkSize(std::max(chunkSize, 16)) {}
+
+TxdXmlParser::~TxdXmlParser() = default;
+
+int64_t TxdXmlParser::InvalidBytes() const { return FInvalidUtf16 + (FDecoder ? FDecoder->InvalidCount() : 0); }
+
+bool TxdXmlParser::ReadNextChunk() {
+    if (FSourceEnded)
+        return false;
+    std::string raw(size_t(FChunkSize), '\0');
+    int64_t got = 0;
+    while (got < FChunkSize) {
+        const int64_t n = FSource->Read(raw.data() + got, FChunkSize - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    raw.resize(size_t(got));
+    if (got == 0) {
+        FSourceEnded = true;
+        EncodeChunk(nullptr, 0, true);
+        return false;
+    }
+    FConvertedFrom = FBuf.size();
+    FLastRaw = std::move(raw);
+    EncodeChunk(FLastRaw.data(), FLastRaw.size(), false);
+    return true;
+}
+
+bool TxdXmlParser::MakeDataAvailable(size_t need) {
+    while (FBuf.size() - FCur < need && !FSourceEnded)
+        ReadNextChunk();
+    return FBuf.size() - FCur >= need;
+}
+
+void TxdXmlParser::ReadBOM() {
+    std::string raw(size_t(FChunkSize), '\0');
+    int64_t got = 0;
+    while (got < FChunkSize) {
+        const int64_t n = FSource->Read(raw.data() + got, FChunkSize - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    raw.resize(size_t(got));
+    if (got == 0) {
+        FSourceEnded = true;
+        return;
+    }
+    TxdBomInfo info;
+    if (!DetectEncoding(reinterpret_cast<const uint8_t*>(raw.data()), got, info)) {
+        // A file without mark or declaration is UTF-8.
+        DebugMessage(dlInfo, "unknown encoding");
+        info.Encoding = xeUtf8;
+    } else if (!IsSupportedEncoding(info.Encoding)) {
+        DebugMessage(dlFail, XmlFormat("unsupported encoding (%s)", EncodingName(info.Encoding)));
+        FBomInfo = info;
+        FEncoding = info.Encoding;
+        FSourceEnded = true;
+        return;
+    }
+    FBomInfo = info;
+    FEncoding = info.Encoding;
+    if (info.HasBom) {
+        raw.erase(0, size_t(info.Len));
+        DebugMessage(dlInfo, XmlFormat("BOM with encoding %s", EncodingName(info.Encoding)));
+        FEncodingFixed = true;
+    }
+    if (FEncoding == xeUtf16 || FEncoding == xeUnicodeFFFE)
+        FEncodingFixed = true;
+    FConvertedFrom = FBuf.size();
+    FLastRaw = std::move(raw);
+    EncodeChunk(FLastRaw.data(), FLastRaw.size(), false);
+}
+
+void TxdXmlParser::ApplyDeclaredEncoding(const std::string& name) {
+    if (FDeclarationSeen)
+        return;
+    FDeclarationSeen = true;
+    if (FEncodingFixed)
+        return;
+    if (name.empty()) {
+        FEncoding = xeUtf8;
+        return;
+    }
+    const int cp = CodePageFromEncodingName(name, -1);
+    if (cp == 1200 || cp == 1201 || cp == 12000 || cp == 12001)
+        return;  // the bytes are not in a 16- or 32-bit form: they decide
+    if (cp == 65001) {
+        FEncoding = xeUtf8;
+        FCodePage = cp;
+        return;
+    }
+    FDecoder = std::make_unique<TxdCodePageDecoder>(cp, name);
+    FEncoding = xeAnsi;
+    FCodePage = cp > 0 ? cp : 0;
+    // The chunk read last is converted again; the text read so far in it is
+    // the ASCII declaration, the same in either encoding.
+    FBuf.resize(FConvertedFrom);
+    FPendingCr = false;
+    EncodeChunk(FLastRaw.data(), FLastRaw.size(), FSourceEnded);
+    FCur = std::min(FCur, FBuf.size());
+    DebugMessage(dlInfo, XmlFormat("declaration with encoding \"%s\" and codepage %d", name.c_str(), FCodePage));
+}
+
+void TxdXmlParser::ParseStream() {
+    TXmlDocument* doc = FDocument;
+    doc->AbortParsing = false;
+    ReadBOM();
+    while (!doc->AbortParsing && !Eof()) {
+        const int64_t pos = Position();
+        std::string text = ReadStringUntilChar('<');
+        if (!doc->KeepWhitespace)
+            TrimBlanks(text);
+        if (!text.empty()) {
+            auto* n = new TxdCharData(doc);
+            doc->RootNodeList().Add(n);
+            n->SetSourcePos(pos);
+            n->SetValue(text);
+            doc->DoNodeNew(n);
+            doc->DoNodeLoaded(n);
+        }
+        if (Eof())
+            break;
+        MoveBack();
+        NextChar();
+        const TxdNodeKind kind = ReadOpenTag();
+        if (kind == nkError) {
+            DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind), L(Position())));
+            break;
+        }
+        if (kind == nkUnknown || kind == nkEndTag) {
+            DebugMessage(dlWarn, XmlFormat("unsupported tag (\"%s\") at pos %lld", NodeKindName(kind), L(Position())));
+            break;
+        }
+        const bool beforeRoot = doc->Root() == nullptr;
+        TXmlNode* node = CreateNodeOfKind(kind, doc);
+        doc->RootNodeList().Add(node);
+        if (kind != nkElement)
+            doc->DoNodeNew(node);
+        node->ParseFrom(*this);
+        doc->DoNodeLoaded(node);
+        if (kind == nkDeclaration && beforeRoot)
+            ApplyDeclaredEncoding(static_cast<TxdDeclaration*>(node)->GetEncoding());
+        if (kind == nkComment && doc->DropCommentsOnParse) {
+            DebugMessage(dlInfo, "option DropCommentsOnParse is true, deleting comment");
+            doc->RootNodeList().Delete(doc->RootNodeList().IndexOf(node));
+        }
+    }
+}
+
+void TxdXmlParser::EncodeChunk(const char* data, size_t size, bool last) {
+    std::string out;
+    if (FDecoder) {
+        FDecoder->Decode(data, size, last, out);
+    } else if (FEncoding == xeUtf16 || FEncoding == xeUnicodeFFFE) {
+        std::string in = FRawCarry;
+        FRawCarry.clear();
+        if (size)
+            in.append(data, size);
+        const bool big = FEncoding == xeUnicodeFFFE;
+        out.reserve(in.size() * 3 / 2);
+        size_t i = 0;
+        auto unitAt = [&](size_t k) -> uint32_t {
+            const auto a = static_cast<unsigned char>(in[k]);
+            const auto b = static_cast<unsigned char>(in[k + 1]);
+            return big ? (uint32_t(a) << 8 | b) : (uint32_t(b) << 8 | a);
+        };
+        while (i + 1 < in.size()) {
+            const uint32_t u = unitAt(i);
+            if (u >= 0xD800 && u <= 0xDBFF) {
+                if (i + 3 < in.size()) {
+                    const uint32_t lo = unitAt(i + 2);
+                    if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                        i += 4;
+                        continue;
+                    }
+                } else if (!last) {
+                    break;  // the low half comes with the next chunk
+                }
+                out += "\xEF\xBF\xBD";
+                ++FInvalidUtf16;
+                i += 2;
+                continue;
+            }
+            if (u >= 0xDC00 && u <= 0xDFFF) {
+                out += "\xEF\xBF\xBD";
+                ++FInvalidUtf16;
+            } else {
+                AppendUtf8(out, u);
+            }
+            i += 2;
+        }
+        if (i < in.size()) {
+            if (last) {
+                out += "\xEF\xBF\xBD";
+                ++FInvalidUtf16;
+            } else {
+                FRawCarry = in.substr(i);
+            }
+        }
+    } else if (IsSupportedEncoding(FEncoding)) {
+        if (size)
+            out.append(data, size);
+    }
+    AppendConverted(out, last);
+}
+
+void TxdXmlParser::AppendConverted(std::string& text, bool last) {
+    if (FPendingCr) {
+        text.insert(text.begin(), '\r');
+        FPendingCr = false;
+    }
+    if (text.find('\r') != std::string::npos) {
+        size_t w = 0;
+        for (size_t r = 0; r < text.size(); ++r)
+            if (!(text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n'))
+                text[w++] = text[r];
+        text.resize(w);
+        if (!last && !text.empty() && text.back() == '\r') {
+            text.pop_back();
+            FPendingCr = true;
+        }
+    }
+    FBuf += text;
+}
+
+bool TxdXmlParser::Eof() { return FCur >= FBuf.size() && !MakeDataAvailable(); }
+
+char TxdXmlParser::NextChar() {
+    if (FCur >= FBuf.size() && !MakeDataAvailable()) {
+        FLastAtEnd = true;
+        return 0;
+    }
+    FLastAtEnd = false;
+    return FBuf[FCur++];
+}
+
+void TxdXmlParser::MoveBack() {
+    if (FLastAtEnd) {  // the read that found the end took nothing
+        FLastAtEnd = false;
+        return;
+    }
+    if (FCur == 0)
+        throw Exception(QStringLiteral("XML parser cannot step back at pos ") + QString::number(Position()));
+    --FCur;
+}
+
+bool TxdXmlParser::CheckString(const char* text) {
+    FLastAtEnd = false;
+    const size_t n = std::strlen(text);
+    if (!MakeDataAvailable(n))
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (LowerAscii(FBuf[FCur + i]) != LowerAscii(text[i]))
+            return false;
+    FCur += n;
+    return true;
+}
+
+std::string TxdXmlParser::ReadStringUntilChar(char c) {
+    FLastAtEnd = false;
+    const size_t start = FCur;
+    size_t scan = FCur;
+    while (true) {
+        if (scan < FBuf.size()) {
+            const void* hit = std::memchr(FBuf.data() + scan, c, FBuf.size() - scan);
+            if (hit) {
+                const size_t pos = size_t(static_cast<const char*>(hit) - FBuf.data());
+                FCur = pos + 1;
+                return FBuf.substr(start, pos - start);
+            }
+            scan = FBuf.size();
+        }
+        if (FSourceEnded)
+            break;
+        ReadNextChunk();
+    }
+    FCur = FBuf.size();
+    return FBuf.substr(start);
+}
+
+std::string TxdXmlParser::ReadStringUntil(const char* terminator) {
+    FLastAtEnd = false;
+    const size_t n = std::strlen(terminator);
+    const size_t start = FCur;
+    size_t scan = FCur;
+    while (true) {
+        const size_t pos = FBuf.find(terminator, scan, n);
+        if (pos != std::string::npos) {
+            FCur = pos + n;
+            return FBuf.substr(start, pos - start);
+        }
+        scan = FBuf.size() >= n ? std::max(start, FBuf.size() - n + 1) : start;
+        if (FSourceEnded)
+            break;
+        ReadNextChunk();
+    }
+    FCur = FBuf.size();
+    DebugMessage(dlWarn, XmlFormat("stream terminated prematurely at pos %lld", L(Position())));
+    return FBuf.substr(start);
+}
+
+std::string TxdXmlParser::ReadStringUntilBlankOrEnd() {
+    FLastAtEnd = false;
+    const size_t start = FCur;
+    size_t scan = FCur;
+    while (true) {
+        for (; scan < FBuf.size(); ++scan) {
+            const char c = FBuf[scan];
+            if (IsBlank(c) || c == '/' || c == '>' || c == '[') {
+                FCur = scan;
+                return FBuf.substr(start, scan - start);
+            }
+        }
+        if (FSourceEnded)
+            break;
+        ReadNextChunk();
+    }
+    FCur = FBuf.size();
+    DebugMessage(dlWarn, XmlFormat("stream terminated prematurely at pos %lld", L(Position())));
+    return FBuf.substr(start);
+}
+
+char TxdXmlParser::SkipWhitespace(std::string* blanks) {
+    while (true) {
+        if (FCur >= FBuf.size() && !MakeDataAvailable()) {
+            FLastAtEnd = true;
+            return 0;
+        }
+        const char c = FBuf[FCur++];
+        if (!IsBlank(c)) {
+            FLastAtEnd = false;
+            return c;
+        }
+        if (blanks)
+            blanks->push_back(c);
+    }
+}
+
+TxdNodeKind TxdXmlParser::ReadOpenTag() {
+    const char c = NextChar();
+    if (c == 0 && FLastAtEnd)
+        return nkError;
+    if (c == '!') {
+        const char k = LowerAscii(NextChar());
+        switch (k) {
+        case '-': return CheckString("-") ? nkComment : nkError;
+        case '[': return CheckString("cdata[") ? nkCData : nkError;
+        case 'a': return CheckString("ttlist") ? nkDtdAttList : nkError;
+        case 'd': return CheckString("octype") ? nkDocType : nkError;
+        case 'e':
+            if (CheckString("lement"))
+                return nkDtdElement;
+            return CheckString("ntity") ? nkDtdEntity : nkError;
+        case 'n': return CheckString("otation") ? nkDtdNotation : nkError;
+        default:
+            DebugMessage(dlFail, XmlFormat("illegal tag (\"%c\") at pos %lld", k ? k : '0', L(Position())));
+            return nkError;
+        }
+    }
+    if (c == '/')
+        return nkEndTag;
+    if (c == '?') {
+        if (!CheckString("xml"))
+            return nkInstruction;
+        if (CheckString("-stylesheet"))
+            return nkStylesheet;
+        // "<?xml" followed by a blank or "?" is the declaration; "<?xml-model" and
+        // the like are instructions whose text starts with their target.
+        if (MakeDataAvailable(1) && (IsBlank(FBuf[FCur]) || FBuf[FCur] == '?'))
+            return nkDeclaration;
+        if (!MakeDataAvailable(1))
+            return nkDeclaration;
+        FCur -= 3;
+        return nkInstruction;
+    }
+    MoveBack();
+    return nkElement;
+}
+
+void TxdXmlParser::MoveBuffers() {
+    const size_t limit = std::min(FConvertedFrom, FCur > BackSlack ? FCur - BackSlack : 0);
+    if (limit < DiscardStep)
+        return;
+    FLines += std::count(FBuf.begin(), FBuf.begin() + std::ptrdiff_t(limit), '\n');
+    FBasePos += int64_t(limit);
+    FBuf.erase(0, limit);
+    FCur -= limit;
+    FConvertedFrom -= limit;
+    FLineCachePos = 0;
+    FLineCacheCount = 0;
+}
+
+int64_t TxdXmlParser::LineNumber() const {
+    if (FLineCachePos > FCur) {
+        FLineCachePos = 0;
+        FLineCacheCount = 0;
+    }
+    FLineCacheCount += std::count(FBuf.begin() + std::ptrdiff_t(FLineCachePos), FBuf.begin() + std::ptrdiff_t(FCur), '\n');
+    FLineCachePos = FCur;
+    return FLines + FLineCacheCount + 1;
+}

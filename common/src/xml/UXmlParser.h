@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/src/xml/UXmlEncodings.h"
+#include "common/src/xml/UXmlNode.h"
+#include "common/src/xml/UxdDebug.h"
+
+class TXmlDocument;
+class TxdStream;
+class TxdCodePageDecoder;
+
+// Reads a stream in chunks, detects its encoding, converts it to UTF-8 and
+// offers the character-level operations with which nodes parse themselves.
+// CR LF becomes LF as the text is converted.
+class TxdXmlParser : public TxdDebugPersistent {
+    QUORLANE_CLASS(TxdXmlParser)
+public:
+    TxdXmlParser(TXmlDocument* document, TxdStream* source, int chunkSize);
+    ~TxdXmlParser() override;
+
+    TXmlDocument* Document() const { return FDocument; }
+    // Parses the whole stream into the document's root list.
+    void ParseStream();
+
+    // The next byte, consumed; 0 at the end.
+    char NextChar();
+    // One byte back; raises at the start of the buffer.
+    void MoveBack();
+    // Compares the next bytes with the text folding A-Z; consumes them on a match.
+    bool CheckString(const char* text);
+    // The text up to the character, which is consumed; the rest at the end.
+    std::string ReadStringUntilChar(char c);
+    // The text up to a multi-byte terminator, which is consumed.
+    std::string ReadStringUntil(const char* terminator);
+    // The text up to a blank, tab, CR, LF, "/", ">" or "[" (not consumed).
+    std::string ReadStringUntilBlankOrEnd();
+    // Consumes blanks, tabs, CR and LF (into *blanks) and returns the next byte, consumed.
+    char SkipWhitespace(std::string* blanks = nullptr);
+    // The kind of the tag after "<".
+    TxdNodeKind ReadOpenTag();
+    // Lets the parser drop text that has been read.
+    void MoveBuffers();
+    int64_t LineNumber() const;
+    int64_t Position() const { return FBasePos + int64_t(FCur); }
+    // True when everything has been read.
+    bool Eof();
+
+    TxdEncoding Encoding() const { return FEncoding; }
+    int CodePage() const { return FCodePage; }
+    const TxdBomInfo& BomInfo() const { return FBomInfo; }
+    // Switches to the declared encoding unless a mark or a UTF-16 pattern
+    // decided it; the text read last is converted again.
+    void ApplyDeclaredEncoding(const std::string& name);
+    // Bytes that could not be converted in the document's encoding.
+    int64_t InvalidBytes() const;
+
+private:
+    bool ReadNextChunk();
+    bool MakeDataAvailable(size_t need = 1);
+    void ReadBOM();
+    void EncodeChunk(const char* data, size_t size, bool last);
+    void AppendConverted(std::string& text, bool last);
+
+    TXmlDocument* FDocument;
+    TxdStream* FSource;
+    int FChunkSize;
+    std::string FLastRaw;   // raw bytes of the chunk read last
+    std::string FRawCarry;  // a UTF-16 unit or surrogate cut at a chunk edge
+    std::string FBuf;       // UTF-8 text
+    size_t FCur = 0;
+    size_t FConvertedFrom = 0;
+    int64_t FBasePos = 0;
+    int64_t FLines = 0;
+    bool FSourceEnded = false;
+    bool FLastAtEnd = false;  // the last read found the end and took nothing
+    mutable size_t FLineCachePos = 0;
+    mutable int64_t FLineCacheCount = 0;
+    bool FPendingCr = false;
+    bool FEncodingFixed = false;  // a mark or a UTF-16 pattern decided the encoding
+    bool FDeclarationSeen = false;
+    TxdEncoding FEncoding = xeUtf8;
+    int FCodePage = 0;
+    TxdBomInfo FBomInfo;
+    std::unique_ptr<TxdCodePageDecoder> FDecoder;
+    int64_t FInvalidUtf16 = 0;
+};

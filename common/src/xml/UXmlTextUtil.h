@@ -1,0 +1,70 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text conversions of the XML library. Texts are UTF-8 byte strings inside;
+// wide texts are QString (UTF-16).
+
+// Removes leading and trailing bytes below 33; whether any were removed.
+bool TrimBlanks(std::string& text);
+// Removes each CR that directly precedes an LF.
+std::string CrLfToLf(const std::string& text);
+// With style 1 (CR LF) a CR is put before every LF not already after one.
+std::string LfToCrLf(const std::string& text, int lineEndStyle);
+std::string CommaToDot(std::string text);
+// Removes blanks, tabs, CR and LF.
+std::string RemoveWhitespace(const std::string& text);
+// The separator before the first character, before every run of length
+// characters, and at the end; unchanged for an empty separator or length <= 0.
+std::string InsertLineBreaks(const std::string& text, const std::string& separator, int length);
+
+// The five characters " & ' < > as their predefined entities.
+std::string EscapeText(const std::string& text);
+// The five predefined references (exact case) become their characters, and
+// character references (&#233; &#x41;) the characters they name; a reference
+// to a code point XML does not allow, and every other reference, stays as
+// written and sets *unknownKept. Entities are never expanded.
+std::string ReplaceEntities(const std::string& text, bool* unknownKept = nullptr);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, uint32_t codePoint);
+// Whether XML 1.0 allows the code point as a character.
+bool IsXmlChar(uint32_t codePoint);
+
+// Names compared without regard to case (as wide texts).
+bool SameTextUtf8(std::string_view a, std::string_view b);
+inline QString Utf8ToWideString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+inline std::string WideToUtf8String(const QString& text) { return text.toStdString(); }
+// 1 for a byte below 192 or a broken form; else 2, 3 or 4 for a complete form.
+int Utf8SequenceLength(const char* data, size_t size);
+// UTF-8 to 16-bit units; forms beyond U+FFFF become surrogate pairs; the bytes
+// of a broken form are dropped.
+std::vector<uint16_t> Utf8DecodeToUnits(std::string_view text);
+
+// Typed value texts.
+std::string BoolToXmlText(bool value);
+std::string IntToXmlText(int32_t value);
+std::string Int64ToXmlText(int64_t value);
+// Raises "significant digits out of range" for digits outside 1..9.
+std::string FloatToXmlText(double value, int significantDigits, bool exponentAllowed);
+// Minutes, positive west of UTC.
+int LocalTimeBias();
+std::string DateTimeToIsoText(const QDateTime& value, bool withDate, bool withTime, int fractionDigits, bool withOffset);
+// Raises for text that does not read as a date-time.
+QDateTime IsoTextToDateTime(const std::string& text, bool toLocalTime);
+QDateTime IsoTextToDateTimeDef(const std::string& text, const QDateTime& def, bool toLocalTime);
+// "True"/"False" in any case or an integer (0 false); false when neither.
+bool TryXmlTextToBool(const std::string& text, bool& value);
+// Decimal with an optional sign, or hexadecimal after "$" or "0x".
+bool TryXmlTextToInt64(const std::string& text, int64_t& value);
+// "." as decimal point, no thousands separators.
+bool TryXmlTextToFloat(const std::string& text, double& value);
+
+std::string EncodeBase64Text(const uint8_t* data, size_t count);
+// Raises "missing data in binary stream" when the text is too short.
+void DecodeBase64Text(const std::string& text, uint8_t* buffer, size_t count);
+// Raises "error while calculating streamlength" for an odd count.
+void DecodeHexText(const std::string& text, uint8_t* buffer, size_t count);

@@ -1,0 +1,174 @@
+#include "common/src/xml/UxdStreams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "common/src/base/UException.h"
+
+void TxdStream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count > 0 && Write(buffer, count) != count)
+        throw Exception(QStringLiteral("Stream write error"));
+}
+
+TxdFastMemStream::TxdFastMemStream(int32_t size) {
+    FPriorCapacity = std::max(size / 2, 4);
+    FCapacity = std::max(size, 4);
+    FMemory.resize(size_t(FCapacity));
+}
+
+void TxdFastMemStream::SetCapacity(int32_t size) {
+    if (FCapacity >= size)
+        return;
+    int64_t prior = FPriorCapacity;
+    int64_t capacity = FCapacity;
+    while (capacity < size) {
+        const int64_t next = prior + capacity;
+        prior = capacity;
+        capacity = next;
+    }
+    if (capacity > std::numeric_limits<int32_t>::max())
+        capacity = std::numeric_limits<int32_t>::max();
+    FPriorCapacity = int32_t(prior);
+    FCapacity = int32_t(capacity);
+    FMemory.resize(size_t(FCapacity));
+}
+
+void TxdFastMemStream::SetSize(int32_t size) {
+    SetCapacity(size);
+    if (size > FSize)
+        std::memset(FMemory.data() + FSize, 0, size_t(size - FSize));
+    FSize = std::max(size, 0);
+    if (FPosition > FSize)
+        FPosition = FSize;
+}
+
+int64_t TxdFastMemStream::Read(void* buffer, int64_t count) {
+    if (FPosition < 0 || count <= 0 || FPosition >= FSize)
+        return 0;
+    const int64_t n = std::min<int64_t>(count, FSize - FPosition);
+    std::memcpy(buffer, FMemory.data() + FPosition, size_t(n));
+    FPosition += int32_t(n);
+    return n;
+}
+
+int64_t TxdFastMemStream::Write(const void* buffer, int64_t count) {
+    if (FPosition < 0 || count < 0 || FPosition + count <= 0)
+        return 0;
+    const int64_t end = FPosition + count;
+    if (end > std::numeric_limits<int32_t>::max())
+        throw Exception(QStringLiteral("Out of memory: a memory stream holds less than 2 GiB"));
+    if (end > FSize) {
+        if (end > FCapacity)
+            SetCapacity(int32_t(end));
+        if (FPosition > FSize)  // a gap after a seek beyond the end is zero-filled
+            std::memset(FMemory.data() + FSize, 0, size_t(FPosition - FSize));
+        FSize = int32_t(end);
+    }
+    std::memcpy(FMemory.data() + FPosition, buffer, size_t(count));
+    FPosition = int32_t(end);
+    return count;
+}
+
+int64_t TxdFastMemStream::Seek(int64_t offset, TSeekOrigin origin) {
+    int64_t p = offset;
+    if (origin == soCurrent)
+        p = FPosition + offset;
+    else if (origin == soEnd)
+        p = FSize + offset;
+    FPosition = int32_t(std::clamp<int64_t>(p, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return FPosition;
+}
+
+TxdStringStream::TxdStringStream(const std::string& text) : TxdFastMemStream(4096) {
+    if (text.size() >= size_t(std::numeric_limits<int32_t>::max()))
+        throw Exception(QStringLiteral("Out of memory: a memory stream holds less than 2 GiB"));
+    SetSize(int32_t(text.size()));
+    Write(text.data(), int64_t(text.size()));
+    Seek(0, soBeginning);
+}
+
+std::string TxdStringStream::DataString() { return std::string(Memory(), size_t(Size())); }
+
+TxdBufferWriter::TxdBufferWriter(TxdStream* sink, int32_t chunkSize)
+    : FSink(sink), FChunkSize(std::max(chunkSize, 1)) {
+    FBuffer.resize(size_t(FChunkSize));
+}
+
+TxdBufferWriter::~TxdBufferWriter() {
+    try {
+        Flush(FBufferedCount);
+    } catch (...) {
+        // a destructor must not raise; the caller flushes to see failures
+    }
+}
+
+int64_t TxdBufferWriter::Read(void*, int64_t) { throw Exception(QStringLiteral("not implemented")); }
+
+int64_t TxdBufferWriter::Write(const void* buffer, int64_t count) {
+    return BufferBytes(static_cast<const char*>(buffer), count);
+}
+
+int64_t TxdBufferWriter::BufferBytes(const char* data, int64_t count) {
+    if (count <= 0)
+        return 0;
+    int64_t left = count;
+    while (FBufferedCount + left >= FChunkSize) {
+        const int32_t take = FChunkSize - FBufferedCount;
+        std::memcpy(FBuffer.data() + FBufferedCount, data, size_t(take));
+        data += take;
+        left -= take;
+        FSink->WriteBuffer(FBuffer.data(), FChunkSize);
+        FWritten += FChunkSize;
+        FBufferedCount = 0;
+    }
+    std::memcpy(FBuffer.data() + FBufferedCount, data, size_t(left));
+    FBufferedCount += int32_t(left);
+    return count;
+}
+
+int64_t TxdBufferWriter::Seek(int64_t, TSeekOrigin) { return FWritten + FBufferedCount; }
+
+void TxdBufferWriter::Flush(int32_t count) {
+    count = std::clamp(count, 0, FBufferedCount);
+    if (count == 0)
+        return;
+    FSink->WriteBuffer(FBuffer.data(), count);
+    FWritten += count;
+    std::memmove(FBuffer.data(), FBuffer.data() + count, size_t(FBufferedCount - count));
+    FBufferedCount -= count;
+}
+
+TxdFileStream::TxdFileStream(const QString& fileName, TMode mode) : FFile(fileName) {
+    const bool ok = mode == fmOpenRead ? FFile.open(QIODevice::ReadOnly)
+                                       : FFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!ok)
+        throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") + FFile.errorString());
+}
+
+int64_t TxdFileStream::Read(void* buffer, int64_t count) {
+    const qint64 n = FFile.read(static_cast<char*>(buffer), count);
+    if (n < 0)
+        throw Exception(QStringLiteral("Cannot read file \"") + FFile.fileName() + QStringLiteral("\". ") +
+                        FFile.errorString());
+    return n;
+}
+
+int64_t TxdFileStream::Write(const void* buffer, int64_t count) {
+    return FFile.write(static_cast<const char*>(buffer), count);
+}
+
+int64_t TxdFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    int64_t p = offset;
+    if (origin == soCurrent)
+        p = FFile.pos() + offset;
+    else if (origin == soEnd)
+        p = FFile.size() + offset;
+    FFile.seek(p);
+    return FFile.pos();
+}
+
+void WriteTextToStream(TxdStream& stream, const std::string& text) {
+    if (!text.empty())
+        stream.WriteBuffer(text.data(), int64_t(text.size()));
+}

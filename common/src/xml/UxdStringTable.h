@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/src/xml/UxdDebug.h"
+
+// One interned UTF-8 text.
+class TxdString {
+public:
+    TxdString(int32_t id, std::string data) : Id(id), Data(std::move(data)) {}
+    int32_t Id;
+    std::string Data;
+
+    int32_t Length() const { return int32_t(Data.size()); }
+    const std::string& AsString() const { return Data; }
+    // Shorter first; then the first byte; then the last, the second, the
+    // second-last, ... towards the middle (bytes unsigned).
+    int CompareTo(const TxdString& other) const { return Compare(Data, other.Data); }
+    static int Compare(std::string_view a, std::string_view b);
+};
+
+// The strings in the order of TxdString::CompareTo (not owning).
+class TxdStringList {
+public:
+    int Count() const { return int(FItems.size()); }
+    TxdString* GetItems(int index) const { return FItems[size_t(index)]; }
+    // Binary search; when not found, index is where the string belongs.
+    bool Find(std::string_view text, int& index) const;
+    void Insert(int index, TxdString* s) { FItems.insert(FItems.begin() + index, s); }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TxdString*> FItems;
+};
+
+// The table in which a document keeps every distinct name and text once.
+// Ids start at 1 in the order of first appearance; the empty text is id 0.
+// Interning goes through a hash index; the sorted list is built on demand.
+class TxdStringTable : public TxdDebugComponent {
+    QUORLANE_CLASS(TxdStringTable)
+public:
+    explicit TxdStringTable(TxdDebugComponent* owner = nullptr) : TxdDebugComponent(owner) {}
+
+    int32_t Intern(std::string_view text);
+    // The empty text for 0 or below; above the count also the warning "string ID not found".
+    std::string GetStringById(int32_t id);
+    const std::string& StringRef(int32_t id) const;
+    void Clear();
+    int32_t Count() const { return int32_t(FById.size()); }
+    // The strings in CompareTo order.
+    const TxdStringList& Sorted();
+    // Bytes held by the strings (for memory reports).
+    int64_t ByteCount() const { return FBytes; }
+
+private:
+    std::vector<std::unique_ptr<TxdString>> FById;
+    std::unordered_map<std::string_view, int32_t> FIndex;
+    TxdStringList FSorted;
+    bool FSortedValid = true;
+    int64_t FBytes = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class TXmlDocument;
+
+// The parsed documents of XML files, shared by the page, the source sample and
+// the conversion, so a file is parsed once while it is unchanged. Keyed by the
+// exact path; an entry is fresh while the file's size and modification time
+// (to the nanosecond) are unchanged. Holds at most 21 documents and evicts the
+// one loaded first; readers share ownership, so an eviction never frees a
+// document that is still read. A reload that fails drops the entry.
+class TXmlDocCache {
+public:
+    static constexpr int MaxDocuments = 21;
+
+    // Raises "File "<name>": <reason>" when the file cannot be read or parsed.
+    static std::shared_ptr<TXmlDocument> GetDocument(const QString& fileName);
+    static void Clear();
+    static int Count();
+    // How many times a file was parsed (tests).
+    static int LoadCount();
+};

@@ -1,0 +1,385 @@
+#include "formats/xml/UXmlReader.h"
+
+#include "common/src/base/UException.h"
+#include "common/src/xml/UXmlDocument.h"
+#include "common/src/xml/UXmlTextUtil.h"
+#include "formats/xml/UXmlDocCache.h"
+#include "framework/core/UFileUtil.h"
+#include "framework/core/ULog.h"
+
+namespace {
+
+constexpr int SampleRecords = 10;
+constexpr int ManyChildren = 500;
+constexpr int FaultsListed = 10;
+
+QString Name(const TXmlNode* n) { return QString::fromStdString(n->GetName()); }
+
+// The text between the first "<" and the next ">"; the text itself without both.
+QString StripBrackets(const QString& segment) {
+    const qsizetype open = segment.indexOf(QLatin1Char('<'));
+    const qsizetype close = open < 0 ? -1 : segment.indexOf(QLatin1Char('>'), open + 1);
+    if (open < 0 || close < 0)
+        return segment;
+    return segment.mid(open + 1, close - open - 1);
+}
+
+bool IsContainer(const TXmlNode* n) { return dynamic_cast<const TxdContainerNode*>(n) != nullptr; }
+
+std::vector<TXmlNode*> ChildContainers(const TXmlNode* node) {
+    std::vector<TXmlNode*> out;
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        if (TXmlNode* n = node->GetNodes(i); IsContainer(n))
+            out.push_back(n);
+    return out;
+}
+
+// A child that has no child containers: its own value is one column.
+bool IsValueNode(const TXmlNode* node) {
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        if (IsContainer(node->GetNodes(i)))
+            return false;
+    return true;
+}
+
+// The first node among all of a node's nodes (attributes included) whose name matches.
+TXmlNode* FirstChildNamed(const TXmlNode* node, const std::string& name) { return node->ChildByName(name); }
+
+QString Prefixed(const QString& prefix) { return prefix.isEmpty() ? QString() : prefix + QLatin1Char('/'); }
+
+}  // namespace
+
+TXmlReader::TXmlReader() { Header = true; }
+TXmlReader::~TXmlReader() = default;
+
+QString TXmlReader::GetPositionText() { return QStringLiteral(" Row ") + QString::number(RowIndex); }
+
+void TXmlReader::ReadRootName() { FRootName = ReadXmlRootName(FFileName); }
+
+bool TXmlReader::TryDataItem(const QString& path) {
+    DataItem = path;
+    Open();
+    const bool any = !FColumnNames.isEmpty();
+    Close();
+    return any;
+}
+
+void TXmlReader::Open() {
+    LogFileInfo();
+    RowIndex = 0;
+    FRepeatedNames.clear();
+    FCandidates.clear();
+    FBrowse = false;
+    FFaults.clear();
+    FDocument = TXmlDocCache::GetDocument(FFileName);
+    if (!FDocument->Root()) {
+        QString text = QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file.");
+        if (!FDocument->Faults().empty())
+            text += QStringLiteral(" ") + QString::fromStdString(FDocument->Faults().front());
+        throw Exception(text);
+    }
+    const auto& faults = FDocument->Faults();
+    for (size_t i = 0; i < faults.size() && i < size_t(FaultsListed); ++i)
+        FFaults << QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") + QString::fromStdString(faults[i]);
+    if (FDocument->FaultCount() > FaultsListed)
+        FFaults << QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") +
+                       QString::number(FDocument->FaultCount() - FaultsListed) + QStringLiteral(" more faults");
+
+    LocateDataItemContainer();
+    FRecordCount = std::max<int>(1, int(FRecords.size()));
+    if (RecordOn.isEmpty()) {
+        FTotalRows = FRecordCount;
+    } else {
+        // Exact: every record counts its own record-on items.
+        int64_t total = 0;
+        if (FRecords.empty())
+            total = std::max<int64_t>(1, int64_t(LocateRecordOn(FContainer).size()));
+        for (TXmlNode* r : FRecords)
+            total += std::max<int64_t>(1, int64_t(LocateRecordOn(r).size()));
+        FTotalRows = int(std::min<int64_t>(total, INT32_MAX));
+    }
+    FetchColumnNames();
+    GotoIndex(0);
+}
+
+QStringList TXmlReader::TakeSourceFaults() {
+    QStringList out;
+    out.swap(FFaults);
+    return out;
+}
+
+void TXmlReader::LocateDataItemContainer() {
+    TLogger* log = TLog::Global();
+    log->Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + DataItem);
+    try {
+        FContainer = FDocument->Root();
+        FRecordName.clear();
+        FRecords.clear();
+        if (DataItem.isEmpty()) {
+            FRecordTag = QStringLiteral("<>");
+        } else if (DataItem.contains(QLatin1Char('|'))) {
+            const QStringList segments = DataItem.split(QLatin1Char('|'));
+            const qsizetype last = FBrowse ? segments.size() : segments.size() - 1;
+            for (qsizetype i = 1; i < last; ++i) {
+                const QString name = StripBrackets(segments[i]);
+                TXmlNode* next = FirstChildNamed(FContainer, name.toStdString());
+                if (!next)
+                    throw Exception(QStringLiteral("Node \"") + name + QStringLiteral("\" does not exist in \"") +
+                                    Name(FContainer) + QStringLiteral("\" (data item ") + DataItem +
+                                    QStringLiteral(")"));
+                FContainer = next;
+            }
+            if (!FBrowse) {
+                FRecordTag = segments.last();
+                FRecordName = StripBrackets(FRecordTag);
+            }
+        } else {
+            FRecordTag = DataItem;
+        }
+        if (!FRecordName.isEmpty()) {
+            const std::string name = FRecordName.toStdString();
+            for (int i = 0; i < FContainer->GetNodeCount(); ++i)
+                if (TXmlNode* n = FContainer->GetNodes(i); n->NameMatches(name))
+                    FRecords.push_back(n);
+        }
+    } catch (const Exception& e) {
+        log->Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + e.Message());
+        throw Exception(e.Message());
+    }
+}
+
+std::vector<TXmlNode*> TXmlReader::LocateRecordOn(TXmlNode* record) const {
+    std::vector<TXmlNode*> items;
+    if (RecordOn.isEmpty() || !record)
+        return items;
+    const bool slash = RecordOn.contains(QLatin1Char('/')) || !RecordOn.contains(QLatin1Char('.'));
+    const QStringList segments = RecordOn.split(slash ? QLatin1Char('/') : QLatin1Char('.'));
+    TXmlNode* node = record;
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+        node = FirstChildNamed(node, segments[i].toStdString());
+        if (!node)
+            return items;  // a record without the path has no items
+    }
+    const std::string last = segments.last().toStdString();
+    for (int i = 0; i < node->GetNodeCount(); ++i)
+        if (TXmlNode* n = node->GetNodes(i); n->NameMatches(last))
+            items.push_back(n);
+    return items;
+}
+
+void TXmlReader::AddColumn(const QString& name) {
+    const QString key = name.toLower();
+    if (FColumnKeys.contains(key))
+        return;
+    FColumnKeys.insert(key);
+    FColumnNames << name;
+}
+
+void TXmlReader::AddRepeated(const QString& name) {
+    const QString key = name.toLower();
+    if (FRepeatedKeys.contains(key))
+        return;
+    FRepeatedKeys.insert(key);
+    FRepeatedNames << name;
+}
+
+void TXmlReader::FetchColumnNames() {
+    FColumnNames.clear();
+    FColumnKeys.clear();
+    FRepeatedNames = QStringList{QString()};
+    FRepeatedKeys = {QString()};
+    if (FRecords.empty()) {
+        FetchColumnNamesOnNode(QString(), FContainer, Sublevel);
+    } else {
+        for (size_t i = 0; i < FRecords.size() && i < size_t(SampleRecords); ++i)
+            FetchColumnNamesOnNode(QString(), FRecords[i], Sublevel);
+    }
+    if (!RecordOn.isEmpty()) {
+        // Up to 10 items, from the first records that have any.
+        int taken = 0;
+        const std::vector<TXmlNode*> sources = FRecords.empty() ? std::vector<TXmlNode*>{FContainer} : FRecords;
+        for (size_t r = 0; r < sources.size() && taken < SampleRecords; ++r)
+            for (TXmlNode* item : LocateRecordOn(sources[r])) {
+                if (taken++ >= SampleRecords)
+                    break;
+                FetchColumnNamesOnNode(RecordOn, item, Sublevel - 1);
+            }
+    }
+}
+
+std::vector<TXmlNode*> TXmlReader::ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix,
+                                                   bool names) {
+    const std::vector<TXmlNode*> children = ChildContainers(node);
+    std::vector<TXmlNode*> visit;
+    if (children.empty())
+        return visit;
+    const QString first = Name(children.front());
+    const bool many = children.size() >= size_t(ManyChildren);
+    if (names && children.size() >= 2 &&
+        SameTextUtf8(children.front()->GetName(), (many ? children[1] : children.back())->GetName()))
+        AddRepeated(Prefixed(prefix) + first);
+    if (many || atRecordLevel) {
+        // The first child of each name: long runs of one name are not walked
+        // one by one, and no other name is ever skipped.
+        QSet<QString> seen;
+        for (TXmlNode* c : children) {
+            const QString key = Name(c).toLower();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            visit.push_back(c);
+        }
+        return visit;
+    }
+    return children;
+}
+
+void TXmlReader::FetchColumnNamesOnNode(const QString& prefix, TXmlNode* node, int levels) {
+    const QString p = Prefixed(prefix);
+    const bool containers = !IsValueNode(node);
+    const int attributes = node->GetAttributeCount();
+    if (attributes == 0 && !containers)
+        AddColumn(p + Name(node));
+    for (int i = 0; i < node->GetNodeCount(); ++i)
+        if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute)
+            AddColumn(p + Name(a));
+    if (!containers)
+        return;
+    for (TXmlNode* child : ChildrenToVisit(node, prefix.isEmpty(), prefix, true)) {
+        const QString path = p + Name(child);
+        if (IsValueNode(child))
+            AddColumn(path);
+        else if (levels > 1)
+            FetchColumnNamesOnNode(path, child, levels - 1);
+    }
+}
+
+void TXmlReader::FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels,
+                                     QHash<QString, QString>& values) {
+    const QString p = Prefixed(prefix);
+    const bool containers = !IsValueNode(node);
+    if (!containers)
+        values.insert((p + Name(node)).toLower(), node->GetValueUnicode());
+    for (int i = 0; i < node->GetNodeCount(); ++i)
+        if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute)
+            values.insert((p + Name(a)).toLower(), a->GetValueUnicode());
+    if (!containers)
+        return;
+    for (TXmlNode* child : ChildrenToVisit(node, prefix.isEmpty(), prefix, false)) {
+        const QString path = p + Name(child);
+        if (IsValueNode(child))
+            values.insert(path.toLower(), child->GetValueUnicode());
+        else if (levels > 1)
+            FetchDataListOnNode(path, child, levels - 1, values);
+    }
+}
+
+void TXmlReader::FillRecordTagCandidates() {
+    FBrowse = true;
+    FDocument = TXmlDocCache::GetDocument(FFileName);
+    if (!FDocument->Root())
+        throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file."));
+    LocateDataItemContainer();
+    FCandidates.clear();
+    QSet<QString> seen;
+    for (TXmlNode* c : ChildContainers(FContainer)) {
+        const QString name = Name(c);
+        if (seen.contains(name.toLower()))
+            continue;
+        seen.insert(name.toLower());
+        FCandidates << name;
+    }
+}
+
+void TXmlReader::SelectRecord(int index) {
+    FRecord = FRecords.empty() ? FContainer : FRecords[size_t(index)];
+    FRecordValues.clear();
+    FetchDataListOnNode(QString(), FRecord, Sublevel, FRecordValues);
+    FItems = LocateRecordOn(FRecord);
+    FItemCount = RecordOn.isEmpty() ? 1 : std::max<int>(1, int(FItems.size()));
+    FItemIndex = 0;
+    FetchRecordOnValues();
+}
+
+void TXmlReader::FetchRecordOnValues() {
+    FRecordOnValues.clear();
+    if (!RecordOn.isEmpty() && FItemIndex < int(FItems.size()))
+        FetchDataListOnNode(RecordOn, FItems[size_t(FItemIndex)], Sublevel, FRecordOnValues);
+}
+
+void TXmlReader::GotoIndex(int index) {
+    FRecordValues.clear();
+    FRecordOnValues.clear();
+    FRecordIndex = -1;
+    FItemIndex = 0;
+    FItemCount = 0;
+    RowIndex = 0;
+    while (RowIndex < index && HasMore())
+        Next();
+}
+
+bool TXmlReader::HasMore() {
+    if (!FDocument)
+        return false;
+    return (FRecordIndex >= 0 && FItemIndex + 1 < FItemCount) || FRecordIndex + 1 < FRecordCount;
+}
+
+void TXmlReader::Next() {
+    if (FRecordIndex >= 0 && FItemIndex + 1 < FItemCount) {
+        ++FItemIndex;
+        FetchRecordOnValues();
+    } else if (FRecordIndex + 1 < FRecordCount) {
+        ++FRecordIndex;
+        SelectRecord(FRecordIndex);
+    } else {
+        return;
+    }
+    ++RowIndex;
+}
+
+QString TXmlReader::ColumnValueNoFileName(int index) {
+    if (index < 0 || index >= FColumnNames.size())
+        return QString();
+    const QString key = FColumnNames[index].toLower();
+    if (!RecordOn.isEmpty()) {
+        const auto it = FRecordOnValues.constFind(key);
+        if (it != FRecordOnValues.constEnd())
+            return it.value();
+    }
+    return FRecordValues.value(key);
+}
+
+QString ReadXmlRootName(const QString& fileName) {
+    QString text = ReadHeadText(fileName, 100).trimmed();
+    if (text.isEmpty())
+        return QString();
+    auto after = [&text](const QString& marker) {
+        const qsizetype i = text.indexOf(marker);
+        text = i < 0 ? QString() : text.mid(i + marker.size()).trimmed();
+    };
+    if (text.startsWith(QLatin1String("<?xml ")))
+        after(QStringLiteral("?>"));
+    if (text.startsWith(QLatin1String("<?xml-stylesheet ")))
+        after(QStringLiteral("?>"));
+    while (text.startsWith(QLatin1String("<!--")))
+        after(QStringLiteral("-->"));
+    if (text.startsWith(QLatin1String("<!DOCTYPE"))) {
+        const qsizetype gt = text.indexOf(QLatin1Char('>'));
+        if (text.left(gt < 0 ? text.size() : gt).contains(QLatin1Char('[')))
+            after(QStringLiteral("]"));
+        after(QStringLiteral(">"));
+    }
+    while (text.startsWith(QLatin1String("<!--")))
+        after(QStringLiteral("-->"));
+    const qsizetype lt = text.indexOf(QLatin1Char('<'));
+    if (lt < 0)
+        return QString();
+    text = text.mid(lt + 1);
+    qsizetype end = text.size();
+    for (QChar c : {QLatin1Char(' '), QLatin1Char('>')}) {
+        const qsizetype i = text.indexOf(c);
+        if (i >= 0 && i < end)
+            end = i;
+    }
+    return text.left(end);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "framework/model/UFileSourceOptions.h"
+
+class TXmlReader;
+
+// The source options of an XML file: the record element's path (DataItem,
+// segments "<name>" joined by "|", the first the root), how many levels below
+// a record become columns (Sublevel) and the repeating path inside a record
+// (RecordOn). Session keys DataItem, Sublevel, RecordOn; the older RecordTag
+// is read when DataItem is empty.
+//
+// Two-phase: AfterConstruction() creates the XML reader.
+class TXmlSourceOptions : public TFileSourceOptions {
+    QUORLANE_CLASS(TXmlSourceOptions)
+public:
+    const QString& DataItem() const { return FDataItem; }
+    // Stores the path; a non-empty one also names the item.
+    void SetDataItem(const QString& path);
+    int Sublevel = 1;
+    QString RecordOn;
+
+    TXmlReader* XmlReader() const;
+    void SaveToFile(const QString& fileName, const QString& section) override;
+    void LoadFromFile(const QString& fileName, const QString& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void CreateDataReader() override;
+    TDataReader* ApplyToReader() override;
+    // A name without "^" is also looked up with "^1"; one with "^" by its part before it.
+    int IndexOfColumn(const QString& name) const override;
+
+    // The name of the record container: the second-to-last segment of the
+    // path, or the only one, without its angle brackets.
+    static QString ItemNameFromDataItem(const QString& path);
+
+private:
+    QString FDataItem;
+};

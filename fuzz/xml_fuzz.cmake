@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xml_fuzz quorlane_xml)

@@ -1,0 +1,97 @@
+// Hostile and broken input ends in clean errors or partial trees, never in a
+// crash, an expansion or a lookup outside the file.
+#include <gtest/gtest.h>
+
+#include "XmlTestSupport.h"
+#include "support/TestSupport.h"
+
+TEST(XmlHostile, DeepNestingIsAClearError) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    const QString message = testsupport::ExceptionMessage([&] { xmltest::Parse(deep); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("XML nesting is deeper than 1000 levels at line 1 (pos ")))
+        << message.toStdString();
+
+    std::string fine;
+    for (int i = 0; i < 900; ++i)
+        fine += "<a>";
+    for (int i = 0; i < 900; ++i)
+        fine += "</a>";
+    auto doc = xmltest::Parse(fine);
+    EXPECT_TRUE(doc->Faults().empty());
+}
+
+TEST(XmlHostile, DeepTreesAreFreedWithoutRecursion) {
+    auto doc = std::make_unique<TXmlDocument>();
+    TXmlNode* node = doc->Root();
+    for (int i = 0; i < 300000; ++i)
+        node = node->AddChild("a");
+    doc.reset();  // a recursive free would overflow the stack here
+    SUCCEED();
+}
+
+TEST(XmlHostile, EntitiesAreNeverExpanded) {
+    std::string laughs = "<?xml version='1.0'?><!DOCTYPE lolz [<!ENTITY lol 'lol'>";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY lol" + std::to_string(i) + " '";
+        for (int k = 0; k < 10; ++k)
+            laughs += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+        laughs += "'>";
+    }
+    laughs += "]><lolz>&lol9;</lolz>";
+    auto doc = xmltest::Parse(laughs);
+    ASSERT_NE(doc->Root(), nullptr);
+    EXPECT_EQ(doc->Root()->GetValue(), "&lol9;");
+
+    auto external = xmltest::Parse(
+        "<!DOCTYPE r [<!ENTITY x SYSTEM 'file:///etc/passwd'><!ENTITY % p SYSTEM 'http://127.0.0.1:9/x'>%p;]>"
+        "<r a='&x;'>&x;</r>");
+    ASSERT_NE(external->Root(), nullptr);
+    EXPECT_EQ(external->Root()->GetValue(), "&x;");
+    EXPECT_EQ(external->Root()->GetAttributeValueByName("a"), "&x;");
+}
+
+TEST(XmlHostile, TruncatedFilesKeepWhatWasRead) {
+    struct Case {
+        const char* Text;
+        int Containers;  // child elements of the root
+    } cases[] = {
+        {"<r><a>1</a><b>2", 2},
+        {"<r><a>1</a><b x='1", 2},
+        {"<r><a>1</a><b x=", 2},
+        {"<r><a>1</a><b", 2},
+        {"<r><a>1</a><", 1},
+        {"<r><a>1</a><!-- open", 1},
+        {"<r><a>1</a><![CDATA[ open", 1},
+        {"<r><a>1</a></", 1},
+        {"<r><a>1</a><?pi", 1},
+        {"<r><a>1</a><!DOCTYPE", 1},
+    };
+    for (const Case& c : cases) {
+        auto doc = xmltest::Parse(c.Text);
+        ASSERT_NE(doc->Root(), nullptr) << c.Text;
+        EXPECT_EQ(doc->Root()->GetContainerCount(), c.Containers) << c.Text;
+        EXPECT_EQ(xmltest::Child(doc->Root(), 0)->GetValue(), "1") << c.Text;
+        EXPECT_FALSE(doc->Faults().empty()) << c.Text;
+    }
+}
+
+TEST(XmlHostile, TruncatedDocumentTypes) {
+    for (const char* text : {"<!DOCTYPE r [<!ATTLIST a b CDATA #IMPLIED", "<!DOCTYPE r [<!ENTITY e 'v", "<!DOCTYPE r [",
+                             "<!DOCTYPE r PUBLIC 'p", "<!DOCTYPE r [ > ] % ", "<!DOCTYPE r [<!ELEMENT>]><r/>"}) {
+        auto doc = xmltest::Parse(text);
+        EXPECT_NE(doc->RootNodeList().FirstOfKind(nkDocType), nullptr) << text;
+    }
+}
+
+TEST(XmlHostile, GarbageNeverCrashes) {
+    const char* texts[] = {"<", "<<<<", "</", "<!", "<!-", "<![", "<?", "<?xml", "<a b", "<a b c d e f>",
+                           "<a b=c d=e>", "<a/ >", "<a></b></c></d>", "]]>", "&#x;&#;&", "<a>\0b</a>",
+                           "<!DOCTYPE a [<!X>]>", "<a b='1' b='2'/>", "\xEF\xBB\xBF", "\xFE\xFF", "<?xml?>"};
+    for (const char* t : texts) {
+        auto doc = xmltest::Parse(t);
+        (void)doc->WriteToUtf8String();
+    }
+    SUCCEED();
+}

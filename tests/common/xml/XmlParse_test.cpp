@@ -1,0 +1,245 @@
+// How markup becomes a tree: values, names, tag regions, closing styles,
+// end-tag repair, document types and what is written back.
+#include <gtest/gtest.h>
+
+#include "XmlTestSupport.h"
+#include "common/src/xml/UXmlTextUtil.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+using xmltest::Child;
+using xmltest::Parse;
+
+TEST(XmlParse, ElementValuesAreTrimmedAndEntityReplaced) {
+    auto doc = Parse("<a>  x &amp; y  </a>");
+    EXPECT_EQ(doc->Root()->GetValue(), "x & y");
+    auto keep = std::make_unique<TXmlDocument>(nullptr, false, false);
+    keep->KeepWhitespace = true;
+    keep->ReadFromString("<a>  x &amp; y  </a>");
+    EXPECT_EQ(keep->Root()->GetValue(), "  x & y  ");
+}
+
+TEST(XmlParse, LineBreaksOfValuesComeBackAsCrLf) {
+    EXPECT_EQ(Parse("<a>line1\nline2</a>")->Root()->GetValue(), "line1\r\nline2");
+    EXPECT_EQ(Parse("<a>line1\r\nline2</a>")->Root()->GetValue(), "line1\r\nline2");
+    auto doc = Parse("<a>line1\r\nline2</a>");
+    doc->KeepLineEnds = true;
+    EXPECT_EQ(doc->Root()->GetValue(), "line1\nline2");
+}
+
+TEST(XmlParse, CDataIsTheValueAndStaysRaw) {
+    EXPECT_EQ(Parse("<a><![CDATA[ <b> ]]></a>")->Root()->GetValue(), "<b>");
+    EXPECT_EQ(Parse("<a><![cdata[&amp;]]></a>")->Root()->GetValue(), "&amp;");
+}
+
+TEST(XmlParse, FirstTextCarriesTheValue) {
+    auto doc = Parse("<a>first<b/>second</a>");
+    EXPECT_EQ(doc->Root()->GetValue(), "first");
+    EXPECT_EQ(doc->Root()->GetNodeCount(), 3);
+    auto empty = Parse("<a><b/></a>");
+    EXPECT_EQ(empty->Root()->GetValue(), "");
+    EXPECT_FALSE(empty->Root()->IsEmpty());
+}
+
+TEST(XmlParse, CharacterReferencesAreDecodedOthersKept) {
+    struct Case {
+        const char* Text;
+        const char* Value;
+    } cases[] = {
+        {"<a x='1&#65;'/>", "1A"},
+        {"<a x='&#xE9;&#233;'/>", "\xC3\xA9\xC3\xA9"},
+        {"<a x='&#x1F600;'/>", "\xF0\x9F\x98\x80"},
+        {"<a x='&#0;&#xD800;&#x110000;'/>", "&#0;&#xD800;&#x110000;"},
+        {"<a x='&amp;lt;'/>", "&lt;"},
+        {"<a x='&ent;&AMP;'/>", "&ent;&AMP;"},
+        {"<a x='a & b;c'/>", "a & b;c"},
+        {"<a x='&amp'/>", "&amp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.Text)->Root()->GetAttributeValueByName("x"), c.Value) << c.Text;
+}
+
+TEST(XmlParse, NamesMatchWithoutCaseButHasAttributeIsExact) {
+    auto doc = Parse("<a ID='1'/>");
+    ASSERT_NE(doc->Root()->GetAttributeByName("id"), nullptr);
+    EXPECT_FALSE(doc->Root()->HasAttribute("id"));
+    EXPECT_TRUE(doc->Root()->HasAttribute("ID"));
+    auto umlaut = Parse("<\xC3\x84pfel/>");
+    EXPECT_TRUE(umlaut->Root()->NameMatches("\xC3\xA4PFEL"));
+}
+
+TEST(XmlParse, ChildrenByNameIncludesAttributes) {
+    auto doc = Parse("<a b='1'><b>2</b></a>");
+    TxdNodeList list(false);
+    doc->Root()->ChildrenByName("b", &list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0]->GetKind(), nkAttribute);
+    EXPECT_EQ(list[1]->GetKind(), nkElement);
+    EXPECT_EQ(doc->Root()->GetContainers(0), list[1]);
+    EXPECT_EQ(doc->Root()->GetAttributes(5), nullptr);
+    EXPECT_EQ(doc->Root()->GetNodes(-1), nullptr);
+}
+
+TEST(XmlParse, PathsAndDescendants) {
+    auto doc = Parse("<a><b><c/></b></a>");
+    TXmlNode* c = Child(Child(doc->Root(), 0), 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetPath(), "/a/b/c");
+    EXPECT_EQ(doc->Root()->FindDescendant("/a/b/c"), c);
+    EXPECT_EQ(doc->Root()->FindDescendant("C"), c);
+}
+
+TEST(XmlParse, TextNodesRefuseChildren) {
+    auto doc = Parse("<a>t</a>");
+    TXmlNode* text = doc->Root()->GetNodes(0);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { text->AddChild("x"); }),
+              "cannot add node to this type of element");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { TXmlNode n(nullptr); }), "XML owner is not assigned");
+}
+
+TEST(XmlParse, TagRegionAndClosingStyles) {
+    auto doc = Parse("<r><a/><b></b><c x='1' y='2'>t</c></r>");
+    auto* a = static_cast<TxdElement*>(Child(doc->Root(), 0));
+    auto* b = static_cast<TxdElement*>(Child(doc->Root(), 1));
+    auto* c = static_cast<TxdElement*>(Child(doc->Root(), 2));
+    doc->ElementCloseStyle = 0;
+    EXPECT_EQ(a->GetClosingStyle(), 2);
+    EXPECT_EQ(b->GetClosingStyle(), 1);
+    EXPECT_EQ(a->GetTagNodeCount(), 0);
+    EXPECT_EQ(c->GetTagNodeCount(), 2);
+    EXPECT_EQ(c->ValueIndex(), 2);
+    EXPECT_EQ(c->GetValue(), "t");
+}
+
+TEST(XmlParse, ExtraBlanksInATagMakeWhitespaceNodesOnlyWhenKept) {
+    EXPECT_EQ(Parse("<a  x='1'/>")->Root()->GetNodeCount(), 1);
+    auto doc = std::make_unique<TXmlDocument>(nullptr, false, false);
+    doc->KeepWhitespace = true;
+    doc->ReadFromString("<a  x='1'/>");
+    ASSERT_EQ(doc->Root()->GetNodeCount(), 2);
+    EXPECT_EQ(doc->Root()->GetNodes(0)->GetKind(), nkWhiteSpace);
+}
+
+TEST(XmlParse, MismatchedEndTagWithAndWithoutRepair) {
+    auto plain = Parse("<a><b></a>tail</a>");
+    TXmlNode* b = Child(plain->Root(), 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(plain->Root()->GetNodeCount(), 2);  // the text after b's end is a's
+    EXPECT_GE(plain->FaultCount(), 1);
+
+    auto doc = std::make_unique<TXmlDocument>(nullptr, false, false);
+    doc->RepairEndTagMismatch = true;
+    doc->ReadFromString("<a><b><c></a>");
+    ASSERT_NE(doc->Root(), nullptr);
+    // c moved from b to a
+    ASSERT_EQ(doc->Root()->GetContainerCount(), 2);
+    EXPECT_EQ(Child(doc->Root(), 1)->GetName(), "c");
+}
+
+TEST(XmlParse, RepairAtTheTopLevelEnds) {
+    auto doc = std::make_unique<TXmlDocument>(nullptr, false, false);
+    doc->RepairEndTagMismatch = true;
+    doc->ReadFromString("<a><b></x><c/></a>");
+    ASSERT_NE(doc->Root(), nullptr);
+    EXPECT_EQ(doc->Root()->GetName(), "a");
+}
+
+TEST(XmlParse, DeclarationInsideAnElementStopsItsContent) {
+    auto doc = Parse("<a>x<?xml version='1.0'?></a>");
+    EXPECT_EQ(doc->Root()->GetValue(), "x");
+    EXPECT_FALSE(doc->Faults().empty());
+}
+
+TEST(XmlParse, DocumentTypes) {
+    auto sys = Parse("<!DOCTYPE r SYSTEM 'r.dtd'><r/>");
+    auto* dt = static_cast<TxdDocType*>(sys->RootNodeList().FirstOfKind(nkDocType));
+    ASSERT_NE(dt, nullptr);
+    EXPECT_EQ(dt->GetName(), "r");
+    EXPECT_EQ(dt->ExternalId()->GetRawValue(), "SYSTEM");
+    EXPECT_EQ(dt->SystemLiteral()->GetRawValue(), "r.dtd");
+    EXPECT_EQ(dt->SystemLiteral()->QuoteChar, '\'');
+    ASSERT_NE(sys->Root(), nullptr);
+
+    auto ent = Parse("<!DOCTYPE r [<!ENTITY e 'v'>]><r>&e;</r>");
+    dt = static_cast<TxdDocType*>(ent->RootNodeList().FirstOfKind(nkDocType));
+    ASSERT_NE(dt, nullptr);
+    ASSERT_EQ(dt->GetNodeCount(), 1);
+    EXPECT_EQ(dt->GetNodes(0)->GetName(), "e");
+    EXPECT_EQ(dt->GetNodes(0)->GetKind(), nkDtdEntity);
+    auto* literal = static_cast<TxdQuotedText*>(dt->GetNodes(0)->GetNodes(0));
+    EXPECT_EQ(literal->GetRawValue(), "v");
+    EXPECT_EQ(ent->Root()->GetValue(), "&e;");  // never expanded
+}
+
+TEST(XmlParse, DeclarationsWithContentModelsNeverAbortAValidFile) {
+    const std::string text =
+        "<!DOCTYPE r [\n"
+        "  <!ELEMENT r (a?, b*, (c|d)+)>\n"
+        "  <!ATTLIST a id ID #IMPLIED kind (x|y) 'x' note CDATA \"a > b\">\n"
+        "  <!-- a comment with > and ? -->\n"
+        "  <!ENTITY % pe 'x'>\n"
+        "  %pe;\n"
+        "  <!NOTATION n SYSTEM 'n/x'>\n"
+        "  <?pi data?>\n"
+        "]>\n"
+        "<r><a>1</a></r>";
+    auto doc = Parse(text);
+    ASSERT_NE(doc->Root(), nullptr);
+    EXPECT_EQ(Child(doc->Root(), 0)->GetValue(), "1");
+    auto* dt = doc->RootNodeList().FirstOfKind(nkDocType);
+    ASSERT_NE(dt, nullptr);
+    EXPECT_EQ(dt->GetNodes(0)->GetKind(), nkDtdElement);
+    EXPECT_EQ(dt->GetNodes(0)->GetValue(), "(a?, b*, (c|d)+)");
+    EXPECT_EQ(dt->GetNodes(1)->GetKind(), nkDtdAttList);
+    EXPECT_TRUE(doc->Faults().empty()) << doc->Faults().front();
+}
+
+TEST(XmlParse, StrayEndTagAtRootLevelStops) {
+    auto doc = Parse("<a/></b><c/>");
+    EXPECT_EQ(doc->RootContainerCount(), 1);
+    ASSERT_FALSE(doc->Faults().empty());
+    EXPECT_NE(doc->Faults().front().find("unsupported tag (\"EndTag\")"), std::string::npos);
+}
+
+TEST(XmlParse, RootLevelTextAndInstructions) {
+    auto doc = Parse("  \r\n <?pi x?><!--c-->text<r/>");
+    ASSERT_EQ(doc->RootNodeList().Count(), 4);
+    EXPECT_EQ(doc->RootNodeList()[0]->GetKind(), nkInstruction);
+    EXPECT_EQ(doc->RootNodeList()[1]->GetKind(), nkComment);
+    EXPECT_EQ(doc->RootNodeList()[2]->GetKind(), nkCharData);
+    EXPECT_EQ(doc->RootNodeList()[2]->GetValue(), "text");
+    auto model = Parse("<?xml-model href='m.rng'?><r/>");
+    EXPECT_EQ(model->RootNodeList()[0]->GetKind(), nkInstruction);
+}
+
+TEST(XmlParse, WritesTheReadableLayout) {
+    auto doc = Parse("<a><b>1</b></a>");
+    doc->OutputLayout = 1;
+    EXPECT_EQ(doc->WriteToUtf8String(), "<a>\r\n\t<b>1</b>\r\n</a>\r\n");
+    doc->OutputLayout = 0;
+    EXPECT_EQ(doc->WriteToUtf8String(), "<a><b>1</b></a>");
+}
+
+TEST(XmlParse, WrittenDocumentsReadBackTheSame) {
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!--c--><r a=\"1 &amp; 2\"><x>&lt;y&gt;</x><![CDATA[raw <]]><e/>"
+        "</r>";
+    auto doc = Parse(text);
+    EXPECT_EQ(doc->WriteToUtf8String(), text);
+}
+
+TEST(XmlParse, EditingKeepsValueAndTagRegion) {
+    TXmlDocument doc;
+    TXmlNode* root = doc.Root();
+    root->SetName("r");
+    root->SetValue("v & w");
+    root->SetAttributeValueByName("k", "1");
+    root->WriteChildValue("c", "x");
+    EXPECT_EQ(root->GetValue(), "v & w");
+    EXPECT_EQ(doc.WriteToUtf8String(), "<r k=\"1\">v &amp; w<c>x</c></r>");
+    root->SetValue("");
+    EXPECT_EQ(root->GetValue(), "");
+    TxdDeclaration declaration(&doc);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { declaration.SetValue("x"); }),
+              "cannot set value on this type of element");
+}

@@ -1,0 +1,114 @@
+// The streams, the string table and the typed value texts beneath the library.
+#include <gtest/gtest.h>
+
+#include "XmlTestSupport.h"
+#include "common/src/xml/UXmlTextUtil.h"
+#include "common/src/xml/UxdStreams.h"
+#include "support/TestSupport.h"
+
+TEST(XmlSupport, MemoryStreamGrowth) {
+    TxdFastMemStream s(0);
+    EXPECT_EQ(s.Capacity(), 4);
+    s.Write("0123456789", 10);
+    EXPECT_EQ(s.Capacity(), 12);
+    TxdStringStream big;
+    const std::string block(5000, 'x');
+    big.Write(block.data(), 5000);
+    EXPECT_EQ(big.Capacity(), 6144);
+    s.Seek(5, TxdStream::soBeginning);
+    s.SetSize(2);
+    EXPECT_EQ(s.Position(), 2);
+    s.Seek(50, TxdStream::soBeginning);
+    char c;
+    EXPECT_EQ(s.Read(&c, 1), 0);
+}
+
+TEST(XmlSupport, BufferWriterPassesWholeChunks) {
+    TxdStringStream sink;
+    {
+        TxdBufferWriter w(&sink, 256);
+        const std::string data(600, 'a');
+        w.Write(data.data(), 600);
+        EXPECT_EQ(sink.Size(), 512);
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { w.Read(nullptr, 1); }), "not implemented");
+    }
+    EXPECT_EQ(sink.Size(), 600);
+}
+
+TEST(XmlSupport, StringTable) {
+    TxdStringTable t;
+    EXPECT_EQ(t.Intern("a"), 1);
+    EXPECT_EQ(t.Intern("a"), 1);
+    EXPECT_EQ(t.Intern(""), 0);
+    EXPECT_EQ(t.GetStringById(0), "");
+    EXPECT_EQ(t.GetStringById(9), "");
+    t.Clear();
+    EXPECT_EQ(t.Intern("b"), 1);
+    EXPECT_LT(TxdString::Compare("ab", "abc"), 0);
+    EXPECT_LT(TxdString::Compare("ab", "ba"), 0);
+    EXPECT_LT(TxdString::Compare("acb", "abc"), 0);
+    t.Intern("abc");
+    t.Intern("acb");
+    int index = -1;
+    EXPECT_TRUE(t.Sorted().Find("acb", index));
+    EXPECT_EQ(t.Sorted().GetItems(index)->AsString(), "acb");
+}
+
+TEST(XmlSupport, FloatTexts) {
+    struct Case {
+        double Value;
+        int Digits;
+        bool Exponent;
+        const char* Text;
+    } cases[] = {
+        {0.5, 6, true, ".5"},       {100, 6, true, "100"},           {1234567, 6, true, "1234570"},
+        {1.5e10, 6, true, "1.50000E10"}, {987654321, 6, true, "9.87654E8"}, {987654321, 6, false, "987654000"},
+        {0.005, 6, true, "5E-3"},   {-2.25, 6, true, "-2.25"},       {0, 6, true, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToXmlText(c.Value, c.Digits, c.Exponent), c.Text) << c.Value;
+    EXPECT_EQ(testsupport::ExceptionMessage([] { FloatToXmlText(1, 0, true); }), "significant digits out of range");
+    EXPECT_EQ(testsupport::ExceptionMessage([] { FloatToXmlText(1, 10, true); }), "significant digits out of range");
+}
+
+TEST(XmlSupport, TypedValues) {
+    TXmlDocument doc;
+    TXmlNode* r = doc.Root();
+    r->SetName("r");
+    r->SetValueAsBool(true);
+    EXPECT_EQ(r->GetValue(), "true");
+    for (const char* t : {"TRUE", "1", "-2"}) {
+        r->SetValue(t);
+        EXPECT_TRUE(r->GetValueAsBoolDef(false)) << t;
+    }
+    r->SetValue("yes");
+    EXPECT_FALSE(r->GetValueAsBoolDef(false));
+    r->SetValue("2,5");
+    EXPECT_DOUBLE_EQ(r->GetValueAsFloatDef(0), 2.5);
+    EXPECT_THROW(r->GetValueAsFloat(), Exception);
+    r->SetValueAsDateTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(r->GetValue(), "2020-01-02T03:04:05Z");
+    EXPECT_EQ(r->GetValueAsDateTime(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+    r->AddAttribute("e", "");
+    EXPECT_EQ(r->AttributeAsStringDef("e", "d"), "d");
+    doc.WriteDefaultValues = false;
+    r->SetAttributeAsInteger("n", 5, 5);
+    EXPECT_FALSE(r->HasAttribute("n"));
+    doc.WriteDefaultValues = true;
+    r->SetAttributeAsInteger("n", 5, 5);
+    EXPECT_EQ(r->GetAttributeValueByName("n"), "5");
+    r->SetChildAsHex("c", 0xFF, 4, 0);
+    EXPECT_EQ(r->ChildAsIntegerDef("c", 0), 255);
+    const uint8_t bytes[3] = {1, 2, 3};
+    r->SetBinary(bytes, 3);
+    EXPECT_EQ(r->GetValue().size(), 4u);
+    EXPECT_EQ(r->GetBinarySize(), 3);
+    uint8_t back[3] = {};
+    r->ReadBinary(back, 3, 0);
+    EXPECT_EQ(back[2], 3);
+    r->SetValue("QQ==");
+    EXPECT_EQ(r->GetBinarySize(), 1);
+    EXPECT_EQ(DateTimeToIsoText(QDateTime(QDate(2003, 1, 2), QTime(12, 0)), true, true, 3, false),
+              "2003-01-02T12:00:00.000Z");
+    EXPECT_EQ(InsertLineBreaks("0123456789", "\n", 4), "\n0123\n4567\n89\n");
+}

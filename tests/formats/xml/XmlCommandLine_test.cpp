@@ -1,0 +1,161 @@
+// XML sources converted from the command line, checked against independent
+// readers: Python's ElementTree and json modules and its csv module.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "support/E2ESupport.h"
+#include "support/QtPrinters.h"
+
+using namespace e2e;
+
+namespace {
+
+struct XmlJob {
+    testsupport::TempDir Dir;
+    QString Session = Dir.File(QStringLiteral("job.qlx"));
+    QString Log = Dir.File(QStringLiteral("job.log"));
+    QString Dest = Dir.File(QStringLiteral("out.csv"));
+    QList<QPair<QString, QString>> Keys;
+
+    XmlJob(const QString& source, const QString& dataItem, int sublevel = 1, const QString& recordOn = QString()) {
+        Keys = {{"ConvertType", "FileToFile"},
+                {"SourceType", "Xml"},
+                {"DestType", "Csv"},
+                {"SourceFile", source},
+                {"DataItem", dataItem},
+                {"Sublevel", QString::number(sublevel)},
+                {"RecordOn", recordOn},
+                {"DestFile", Dest},
+                {"Encoding", "UTF-8"},
+                {"DestDelimiter", ","},
+                {"DestQuotedBy", "\""},
+                {"DestHeader", "-1"},
+                {"ErrorsToAllow", "50"}};
+    }
+    testsupport::ProcessResult Run() {
+        WriteSession(Session, Keys);
+        return Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+    }
+};
+
+}  // namespace
+
+// The countries of iso-codes as XML, converted by us, hold the same data as
+// the package's JSON of them read by Python, on the columns the first ten
+// records show (common_name first appears later).
+TEST(XmlCommandLine, IsoCodesCountriesMatchTheirJson) {
+    const QString xml = QStringLiteral("/usr/share/xml/iso-codes/iso_3166-1.xml");
+    const QString json = QStringLiteral("/usr/share/iso-codes/json/iso_3166-1.json");
+    ASSERT_TRUE(QFile::exists(xml) && QFile::exists(json)) << "install the Debian package iso-codes";
+    XmlJob job(xml, QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"));
+    const auto r = job.Run();
+    ASSERT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
+    const QString ours = Python(QStringLiteral(
+        "import csv,json,sys\n"
+        "rows=list(csv.DictReader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+        "print(json.dumps(sorted([r['alpha_2_code'],r['alpha_3_code'],r['numeric_code'],r['name'],"
+        "r.get('official_name','')] for r in rows),ensure_ascii=False))\n"
+        "print(len(rows), ','.join(rows[0].keys()))\n"),
+                                {job.Dest});
+    const QString theirs = Python(QStringLiteral(
+        "import json,sys\n"
+        "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
+        "print(json.dumps(sorted([r['alpha_2'],r['alpha_3'],r['numeric'],r['name'],r.get('official_name','')]"
+        " for r in rows),ensure_ascii=False))\n"
+        "print(len(rows))\n"),
+                                  {json});
+    EXPECT_FALSE(ours.isEmpty());
+    EXPECT_EQ(ours.section(QLatin1Char('\n'), 0, 0), theirs.section(QLatin1Char('\n'), 0, 0));
+    EXPECT_EQ(ours.section(QLatin1Char('\n'), 1, 1),
+              QStringLiteral("249 alpha_2_code,alpha_3_code,numeric_code,name,official_name"));
+}
+
+// Records made and read back by Python's ElementTree: text with markup
+// characters, entities, character references, CDATA and text beyond U+FFFF.
+TEST(XmlCommandLine, GeneratedRecordsReadAsElementTreeReadsThem) {
+    testsupport::TempDir dir;
+    const QString source = dir.File(QStringLiteral("people.xml"));
+    const QString expected = Python(QStringLiteral(
+        "import sys, json, xml.etree.ElementTree as ET\n"
+        "names=['Zo\\u00eb','O\\'Brien \"Jr\"','a < b & c','\\U0001F600 smile','plain']\n"
+        "root=ET.Element('people')\n"
+        "for i in range(400):\n"
+        "    p=ET.SubElement(root,'person',id=str(i),group=names[i%5])\n"
+        "    ET.SubElement(p,'name').text=names[(i+1)%5]+' '+str(i)\n"
+        "    ET.SubElement(p,'age').text=str(20+i%50)\n"
+        "ET.ElementTree(root).write(sys.argv[1],encoding='utf-8',xml_declaration=True)\n"
+        "rows=[[p.get('id'),p.get('group'),p.find('name').text,p.find('age').text] for p in ET.parse(sys.argv[1]).getroot()]\n"
+        "print(json.dumps(rows,ensure_ascii=False))\n"),
+                                      {source});
+    XmlJob job(source, QStringLiteral("<people>|<person>"));
+    const auto r = job.Run();
+    ASSERT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
+    const QString ours = Python(QStringLiteral(
+        "import csv,json,sys\n"
+        "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+        "assert rows[0]==['id','group','name','age'], rows[0]\n"
+        "print(json.dumps(rows[1:],ensure_ascii=False))\n"),
+                                {job.Dest});
+    EXPECT_EQ(ours, expected);
+}
+
+TEST(XmlCommandLine, RecordOnToTabSeparated) {
+    XmlJob job(testsupport::DataPath(QStringLiteral("xml/orders_with_lines.xml")), QStringLiteral("<orders>|<order>"),
+               2, QStringLiteral("lines/line"));
+    job.Dest = job.Dir.File(QStringLiteral("out.tsv"));
+    Set(job.Keys, QStringLiteral("DestFile"), job.Dest);
+    Set(job.Keys, QStringLiteral("DestType"), QStringLiteral("Tsv"));
+    Set(job.Keys, QStringLiteral("DestDelimiter"), QStringLiteral("TAB"));
+    Set(job.Keys, QStringLiteral("DestQuotedBy"), QStringLiteral("None"));
+    const auto r = job.Run();
+    ASSERT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(job.Dest), QByteArray("no\tcustomer\tlines/line/sku\tlines/line/qty\r\n"
+                                                           "A\tAnn\tp1\t1\r\n"
+                                                           "A\tAnn\tp2\t2\r\n"
+                                                           "A\tAnn\tp3\t3\r\n"
+                                                           "B\tBob\t\t\r\n"
+                                                           "C\tCid\tp9\t9\r\n"));
+}
+
+TEST(XmlCommandLine, TruncatedFileConvertsPartlyAndSaysWhy) {
+    XmlJob job(testsupport::DataPath(QStringLiteral("xml/truncated_after_two_records.xml")),
+               QStringLiteral("<root>|<item>"));
+    const auto r = job.Run();
+    EXPECT_NE(r.ExitCode, 0);
+    EXPECT_EQ(CsvRecords(job.Dest), (QStringList{R"(["a"])", R"(["1"])", R"(["2"])", R"(["3"])"}));
+    const QString log = Text(job.Log);
+    EXPECT_TRUE(log.contains(QStringLiteral("stream terminated prematurely"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Source Error: From File: "))) << log.toStdString();
+}
+
+TEST(XmlCommandLine, ShiftJisFile) {
+    testsupport::TempDir dir;
+    const QString source = dir.File(QStringLiteral("sjis.xml"));
+    Python(QStringLiteral("import sys\n"
+                          "t='<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\\n<r>'+''.join("
+                          "'<w><k>%d</k><t>\\u65e5\\u672c\\u8a9e %d</t></w>' % (i,i) for i in range(5000))+'</r>'\n"
+                          "open(sys.argv[1],'wb').write(t.encode('shift_jis'))\n"),
+           {source});
+    XmlJob job(source, QStringLiteral("<r>|<w>"));
+    const auto r = job.Run();
+    ASSERT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
+    const QStringList rows = CsvRecords(job.Dest);
+    ASSERT_EQ(rows.size(), 5001);
+    EXPECT_EQ(rows[0], QStringLiteral(R"(["k", "t"])"));
+    EXPECT_EQ(rows[4999], QString::fromUtf8(R"(["4998", "日本語 4998"])"));
+}
+
+TEST(XmlCommandLine, DeeplyNestedFileFailsWithAClearMessage) {
+    testsupport::TempDir dir;
+    const QString source = dir.File(QStringLiteral("deep.xml"));
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "<a>";
+    testsupport::WriteBytes(source, text);
+    XmlJob job(source, QStringLiteral("<a>|<a>"));
+    const auto r = job.Run();
+    EXPECT_NE(r.ExitCode, 0);
+    const QString log = Text(job.Log);
+    EXPECT_TRUE(log.contains(QStringLiteral("\": XML nesting is deeper than 1000 levels at line 1"))) << log.toStdString();
+}

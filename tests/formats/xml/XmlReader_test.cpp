@@ -1,0 +1,182 @@
+// The XML record reader: which elements are records, which columns they give,
+// and how RecordOn repeats them.
+#include <QList>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "common/src/xml/UXmlDocument.h"
+#include "formats/xml/UXmlDocCache.h"
+#include "formats/xml/UXmlReader.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct TTable {
+    QStringList Columns;
+    QList<QStringList> Rows;
+    int Total = 0;
+};
+
+TTable Read(const QString& file, const QString& dataItem, int sublevel = 1, const QString& recordOn = QString()) {
+    TXmlReader r;
+    r.InitFile(file);
+    r.DataItem = dataItem;
+    r.Sublevel = sublevel;
+    r.RecordOn = recordOn;
+    r.Open();
+    TTable t;
+    t.Total = r.GetTotalRows();
+    for (int i = 0; i < r.GetColumnCount(); ++i)
+        t.Columns << r.GetColumnName(i);
+    r.GotoIndex(0);
+    while (r.HasMore()) {
+        r.Next();
+        QStringList row;
+        for (int i = 0; i < r.GetColumnCount(); ++i)
+            row << r.GetColumnValue(i);
+        t.Rows << row;
+    }
+    r.Close();
+    return t;
+}
+
+QString Data(const char* name) { return testsupport::DataPath(QStringLiteral("xml/") + QLatin1String(name)); }
+
+}  // namespace
+
+TEST(XmlReader, RecordsOfTheDataItem) {
+    const TTable t = Read(Data("records_with_repeats.xml"), QStringLiteral("<root>|<item>"));
+    EXPECT_EQ(t.Columns, (QStringList{"id", "kind", "a", "b", "c"}));
+    ASSERT_EQ(t.Rows.size(), 3);
+    EXPECT_EQ(t.Total, 3);
+    // the first of the repeated c children gives the value
+    EXPECT_EQ(t.Rows[0], (QStringList{"1", "fruit", "A1", "B1", "C1a"}));
+    EXPECT_EQ(t.Rows[1], (QStringList{"2", "", "A2", "B2", "C2"}));
+    EXPECT_EQ(t.Rows[2], (QStringList{"3", "", "A3", "", ""}));
+}
+
+TEST(XmlReader, TheRootSegmentIsNotCompared) {
+    EXPECT_EQ(Read(Data("records_with_repeats.xml"), QStringLiteral("<anything>|<ITEM>")).Rows.size(), 3);
+}
+
+TEST(XmlReader, EmptyDataItemReadsTheRootAsOneRecord) {
+    TXmlReader r;
+    r.InitFile(Data("records_with_repeats.xml"));
+    r.Open();
+    EXPECT_EQ(r.RecordTag(), "<>");
+    EXPECT_EQ(r.GetTotalRows(), 1);
+    EXPECT_EQ(r.ColumnNames(), (QStringList{"version"}));  // items are not value nodes
+}
+
+TEST(XmlReader, ChildrenBetweenFirstAndLastOfOneNameAreKept) {
+    const TTable t = Read(Data("first_and_last_child_share_a_name.xml"), QStringLiteral("<root>|<rec>"));
+    EXPECT_EQ(t.Columns, (QStringList{"x", "y", "z"}));
+    EXPECT_EQ(t.Rows[0], (QStringList{"first", "Y", "Z"}));
+    EXPECT_EQ(t.Rows[1], (QStringList{"1", "2", "3"}));
+}
+
+TEST(XmlReader, SublevelsAndInnerPaths) {
+    const TTable one = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>|<item>"));
+    // the items of the first list only; an item with a sub-element is no value node
+    EXPECT_EQ(one.Rows.size(), 2);
+    EXPECT_EQ(one.Columns, (QStringList{"sub"}));
+    EXPECT_EQ(one.Rows[1], (QStringList{"s2"}));
+    const TTable lists = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>"), 2);
+    // the second list's item has no sub-element: a value of its own
+    EXPECT_EQ(lists.Columns, (QStringList{"name", "item/sub", "item"}));
+    const TTable flat = Read(Data("nested_lists.xml"), QStringLiteral("<catalog>|<list>"), 1);
+    EXPECT_EQ(flat.Columns, (QStringList{"name", "item"}));
+    EXPECT_EQ(flat.Rows[0], (QStringList{"one", ""}));
+    EXPECT_EQ(flat.Rows[1], (QStringList{"two", "3"}));
+}
+
+TEST(XmlReader, AttributesOfValueChildrenGiveNoColumns) {
+    const TTable t = Read(Data("records_with_repeats.xml"), QStringLiteral("<root>|<item>"));
+    EXPECT_FALSE(t.Columns.contains(QStringLiteral("lang")));
+    EXPECT_FALSE(t.Columns.contains(QStringLiteral("b/lang")));
+}
+
+TEST(XmlReader, RecordOnRepeatsEachRecordWithItsOwnValues) {
+    const TTable t = Read(Data("orders_with_lines.xml"), QStringLiteral("<orders>|<order>"), 2,
+                          QStringLiteral("lines/line"));
+    EXPECT_EQ(t.Columns, (QStringList{"no", "customer", "lines/line/sku", "lines/line/qty"}));
+    EXPECT_EQ(t.Total, 5);  // three lines, one order without lines, one line
+    ASSERT_EQ(t.Rows.size(), 5);
+    EXPECT_EQ(t.Rows[0], (QStringList{"A", "Ann", "p1", "1"}));
+    EXPECT_EQ(t.Rows[2], (QStringList{"A", "Ann", "p3", "3"}));
+    // an order without lines: its own values, empty line values
+    EXPECT_EQ(t.Rows[3], (QStringList{"B", "Bob", "", ""}));
+    EXPECT_EQ(t.Rows[4], (QStringList{"C", "Cid", "p9", "9"}));
+}
+
+TEST(XmlReader, GotoIndexStartsAtAnyRow) {
+    TXmlReader r;
+    r.InitFile(Data("orders_with_lines.xml"));
+    r.DataItem = QStringLiteral("<orders>|<order>");
+    r.Sublevel = 2;
+    r.RecordOn = QStringLiteral("lines.line");
+    r.Open();
+    r.GotoIndex(3);
+    ASSERT_TRUE(r.HasMore());
+    r.Next();
+    EXPECT_EQ(r.GetColumnValue(0), "B");
+    EXPECT_EQ(r.GetColumnValue(2), "");
+    r.Next();
+    EXPECT_EQ(r.GetColumnValue(2), "p9");
+    EXPECT_FALSE(r.HasMore());
+}
+
+TEST(XmlReader, RepeatedNamesAndCandidates) {
+    TXmlReader r;
+    r.InitFile(Data("orders_with_lines.xml"));
+    r.DataItem = QStringLiteral("<orders>|<order>");
+    r.Sublevel = 3;
+    r.Open();
+    EXPECT_EQ(r.RepeatedNames(), (QStringList{"", "lines/line"}));
+    r.DataItem = QStringLiteral("<orders>");
+    r.FillRecordTagCandidates();
+    EXPECT_EQ(r.RecordTagCandidates(), (QStringList{"order"}));
+    r.ReadRootName();
+    EXPECT_EQ(r.RootName(), "orders");
+}
+
+TEST(XmlReader, PathsThatNameNothingAndFilesThatAreNotXml) {
+    TXmlReader r;
+    r.InitFile(Data("nested_lists.xml"));
+    r.DataItem = QStringLiteral("<catalog>|<nothing>|<item>");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Open(); }),
+              "Node \"nothing\" does not exist in \"catalog\" (data item <catalog>|<nothing>|<item>)");
+    testsupport::TempDir dir;
+    const QString text = dir.File(QStringLiteral("plain.xml"));
+    testsupport::WriteBytes(text, "just text, no markup\n");
+    TXmlReader p;
+    p.InitFile(text);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { p.Open(); }),
+              QStringLiteral("File \"") + text + QStringLiteral("\" maybe not a valid XML file."));
+}
+
+TEST(XmlReader, TruncatedFileGivesItsRecordsAndReportsTheFault) {
+    TXmlReader r;
+    r.InitFile(Data("truncated_after_two_records.xml"));
+    r.DataItem = QStringLiteral("<root>|<item>");
+    r.Open();
+    EXPECT_EQ(r.GetTotalRows(), 3);
+    const QStringList faults = r.TakeSourceFaults();
+    ASSERT_FALSE(faults.isEmpty());
+    EXPECT_TRUE(faults.first().contains(QStringLiteral("stream terminated prematurely"))) << faults.first().toStdString();
+    EXPECT_TRUE(r.TakeSourceFaults().isEmpty());
+}
+
+TEST(XmlReader, FourByteFile) {
+    const TTable t = Read(Data("four_bytes.xml"), QString());
+    EXPECT_EQ(t.Columns, (QStringList{"r"}));
+    EXPECT_EQ(t.Rows.size(), 1);
+}
+
+TEST(XmlReader, RootNameFromTheText) {
+    testsupport::TempDir dir;
+    const QString f = dir.File(QStringLiteral("r.xml"));
+    testsupport::WriteBytes(f, "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE x [<!ENTITY e 'v'>]>\n<!-- d -->\n<data a='1'>");
+    EXPECT_EQ(ReadXmlRootName(f), "data");
+}

@@ -1,0 +1,76 @@
+// The XML source options: session keys, the legacy record tag, item names and
+// the reader they configure.
+#include <gtest/gtest.h>
+
+#include "formats/xml/UXmlReader.h"
+#include "formats/xml/UXmlSourceOptions.h"
+#include "framework/core/URttiUtil.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+namespace {
+std::unique_ptr<TXmlSourceOptions> NewOptions() {
+    return TRttiUtil::CreateObjectAs<TXmlSourceOptions>(QStringLiteral("UXmlSourceOptions.TXmlSourceOptions"));
+}
+}  // namespace
+
+TEST(XmlSourceOptions, SavesAndLoadsItsKeys) {
+    testsupport::TempDir dir;
+    const QString session = dir.File(QStringLiteral("s.qlx"));
+    testsupport::WriteBytes(session, "[Convert]\r\n");
+    auto o = NewOptions();
+    o->SetDataItem(QStringLiteral("<root>|<list>|<item>"));
+    o->Sublevel = 3;
+    o->RecordOn = QStringLiteral("a/b");
+    o->SaveToFile(session, QStringLiteral("Convert"));
+    const QString text = QString::fromUtf8(testsupport::ReadBytes(session));
+    EXPECT_TRUE(text.contains(QStringLiteral("DataItem=<root>|<list>|<item>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Sublevel=3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("RecordOn=a/b")));
+    auto back = NewOptions();
+    back->LoadFromFile(session, QStringLiteral("Convert"));
+    EXPECT_TRUE(back->Equals(*o));
+    EXPECT_EQ(back->ItemName, "list");
+    back->Sublevel = 2;
+    EXPECT_FALSE(back->Equals(*o));
+}
+
+TEST(XmlSourceOptions, LegacyRecordTagAndDefaults) {
+    testsupport::TempDir dir;
+    const QString session = dir.File(QStringLiteral("s.qlx"));
+    testsupport::WriteBytes(session, "[Convert]\r\nRecordTag=item\r\n");
+    auto o = NewOptions();
+    o->LoadFromFile(session, QStringLiteral("Convert"));
+    EXPECT_EQ(o->DataItem(), "|item");
+    EXPECT_EQ(o->Sublevel, 1);
+    EXPECT_EQ(o->RecordOn, "");
+}
+
+TEST(XmlSourceOptions, ItemNames) {
+    EXPECT_EQ(TXmlSourceOptions::ItemNameFromDataItem(QStringLiteral("<root>|<item>")), "root");
+    EXPECT_EQ(TXmlSourceOptions::ItemNameFromDataItem(QStringLiteral("<root>|<list>|<item>")), "list");
+    EXPECT_EQ(TXmlSourceOptions::ItemNameFromDataItem(QStringLiteral("<root>")), "root");
+}
+
+TEST(XmlSourceOptions, ColumnsWithAndWithoutCarets) {
+    auto o = NewOptions();
+    o->ColumnNames = QStringList{"a", "b^1", "c"};
+    EXPECT_EQ(o->IndexOfColumn(QStringLiteral("b")), 1);
+    EXPECT_EQ(o->IndexOfColumn(QStringLiteral("c^2")), 2);
+    EXPECT_EQ(o->IndexOfColumn(QStringLiteral("z")), -1);
+}
+
+TEST(XmlSourceOptions, FolderFilesFallBackToTheirOwnRoot) {
+    testsupport::TempDir dir;
+    const QString f = dir.File(QStringLiteral("other.xml"));
+    testsupport::WriteBytes(f, "<feed><entry><t>1</t></entry><entry><t>2</t></entry></feed>");
+    auto o = NewOptions();
+    o->SetFileName(f);
+    o->SetType = QStringLiteral("SetTypeNToN");
+    o->SetDataItem(QStringLiteral("<root>|<item>"));
+    o->ApplyToReader();
+    EXPECT_EQ(o->XmlReader()->DataItem, "<feed>|<entry>");
+    o->ReadSourceSample();
+    EXPECT_EQ(o->ColumnNames, (QStringList{"t"}));
+    EXPECT_EQ(o->SampleRows.size(), 2);
+}
