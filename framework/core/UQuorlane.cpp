@@ -9,6 +9,7 @@
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtFormatClasses.h"
+#include "formats/json/UJsonRegistration.h"
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -43,6 +44,7 @@ std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
     RegisterConvertEngine();
     RegisterTxtFormatClasses();
     RegisterIniSource();
+    RegisterJsonFormat();
     RegisterFolderClasses();
 
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();

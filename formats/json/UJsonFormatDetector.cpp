@@ -1,0 +1,63 @@
+#include "formats/json/UJsonFormatDetector.h"
+
+#include "framework/core/UBlockTextReader.h"
+#include "formats/json/UJsonUtil.h"
+
+namespace {
+bool IsObjectEnd(const QString& line) { return line == QLatin1String("}") || line == QLatin1String("},"); }
+}  // namespace
+
+TJsonFormatDetector::TJsonFormatDetector() : FReader(std::make_unique<TBlockTextReader>()) {}
+TJsonFormatDetector::~TJsonFormatDetector() = default;
+
+bool TJsonFormatDetector::IsOneLinePerObject(const QString& fileName) {
+    OpenJsonTextReader(*FReader, fileName);
+    int matched = 0;
+    bool failed = false;
+    while (FReader->HasNext() && matched < kOneLineSample) {
+        FReader->ReadLine();
+        const QString line = TrimJson(FReader->Line());
+        if (line.isEmpty() || IsJsonCommentLine(line))
+            continue;
+        if (line.startsWith(QLatin1Char('{')) && (line.endsWith(QLatin1Char('}')) || line.endsWith(QLatin1String("},")))) {
+            ++matched;
+        } else {
+            failed = true;
+            break;
+        }
+    }
+    FReader->CloseFile();
+    return !failed && matched != 1;
+}
+
+bool TJsonFormatDetector::IsMultiLineObjects(const QString& fileName) {
+    OpenJsonTextReader(*FReader, fileName);
+    int examined = 0;
+    bool result = false;
+    while (FReader->HasNext() && examined < kMultiLineSample) {
+        FReader->ReadLine();
+        const QString line = TrimJsonRight(FReader->Line());
+        if (IsJsonCommentLine(line))
+            continue;
+        ++examined;
+        if (examined == 1 && line != QLatin1String("{"))
+            break;
+        if (!IsObjectEnd(line))
+            continue;
+        QString next;
+        while (FReader->HasNext()) {
+            FReader->ReadLine();
+            const QString t = TrimJson(FReader->Line());
+            if (t.isEmpty() || IsJsonCommentLine(t))
+                continue;
+            next = TrimJsonRight(FReader->Line());
+            break;
+        }
+        if (next == QLatin1String("{")) {
+            result = true;
+            break;
+        }
+    }
+    FReader->CloseFile();
+    return result;
+}
