@@ -19,7 +19,9 @@ public:
     ~TJsonFormatDetector() override;
 
     // Up to 5 lines that each hold one object ("{" ... "}" or "},"); comment and
-    // blank lines are skipped. A file with exactly one such line is a document.
+    // blank lines are skipped, and one line that opens an object but is cut off
+    // is allowed beside at least two good ones. A file with exactly one object
+    // line is a document.
     bool IsOneLinePerObject(const QString& fileName);
     // The first line is "{" and, within the first 100 lines, a line "}" or "},"
     // is followed (past blank and comment lines) by a line "{".

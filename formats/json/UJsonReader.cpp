@@ -132,7 +132,7 @@ void TJsonReader::ParseDocument(const QString& text) {
     FCurrentRecord = nullptr;
     FRecordOnContainer = nullptr;
     FOwnedDocument.reset();
-    FOwnedDocument = V::ParseString(text, TqlJSONDuplicates::KeepLast);
+    FOwnedDocument = V::ParseWholeText(text);
     FContainer = FOwnedDocument.get();
 }
 
@@ -237,7 +237,7 @@ void TJsonReader::FetchColumnNames() {
             FObjectReader->ReadNextObject();
             std::unique_ptr<V> doc;
             try {
-                doc = V::ParseString(FObjectReader->CurrentText(), TqlJSONDuplicates::KeepLast);
+                doc = V::ParseWholeText(FObjectReader->CurrentText());
             } catch (const EqlJSONException&) {
                 continue;
             }

@@ -26,7 +26,7 @@ void TMultipleLineJsonObjectReader::Load() {
     Open();
     ReadNextObject();
     try {
-        FFirstValue = TqlJSONValue::ParseString(TrimJson(FCurrentText), TqlJSONDuplicates::KeepLast);
+        FFirstValue = TqlJSONValue::ParseWholeText(FCurrentText);
     } catch (const EqlJSONException& e) {
         throw EqlJSONException(e.Message() + QStringLiteral(", in the object from line ") +
                                QString::number(FObjectLine) + QStringLiteral(" of ") + FFileName);

@@ -28,7 +28,7 @@ void TOneLineJsonObjectReader::Load() {
     for (int i = 0; i < kFirstValueSample && HasMore(); ++i) {
         ReadNextObject();
         try {
-            FFirstValue = TqlJSONValue::ParseString(FCurrentText, TqlJSONDuplicates::KeepLast);
+            FFirstValue = TqlJSONValue::ParseWholeText(FCurrentText);
             if (FFirstValue)
                 break;
         } catch (const EqlJSONException& e) {

@@ -54,6 +54,10 @@ public:
     // error raises EqlJSONParseError "<message>, at <location>".
     static std::unique_ptr<TqlJSONValue> ParseString(const QString& text,
                                                      TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+    // As ParseString, but the rest of the text must be blanks and comments:
+    // anything else raises "Unexpected text after the value "%s"" with its place.
+    static std::unique_ptr<TqlJSONValue> ParseWholeText(const QString& text,
+                                                        TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
     // LoadTextFromFile, then ParseString with KeepLast; a missing file gives none.
     static std::unique_ptr<TqlJSONValue> ParseFile(const QString& fileName);
 

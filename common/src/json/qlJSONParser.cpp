@@ -32,6 +32,12 @@ public:
         : Text(text.constData()), Length(text.size()), Duplicates(duplicates) {}
 
     std::unique_ptr<TqlJSONValue> ParseValue();
+    // Only blanks and comments may follow the value just parsed.
+    void CheckRest() {
+        char16_t c = SkipComments(SkipBlanks(TrailingChar == 0x20 ? NextChar() : TrailingChar));
+        if (c != 0)
+            Fail("Unexpected text after the value \"%1\"", c);
+    }
 
 private:
     // The character at the cursor, U+0000 past the end; counts line feeds.
@@ -312,6 +318,13 @@ QString TParser::ParseJsonString() {
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseString(const QString& text, TqlJSONDuplicates duplicates) {
     TParser parser(text, duplicates);
     return parser.ParseValue();
+}
+
+std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeText(const QString& text, TqlJSONDuplicates duplicates) {
+    TParser parser(text, duplicates);
+    std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
+    parser.CheckRest();
+    return value;
 }
 
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseFile(const QString& fileName) {

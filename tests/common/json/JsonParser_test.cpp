@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/QtPrinters.h"
+
 #include "common/src/json/qlJSON.h"
 
 namespace {
@@ -103,6 +105,31 @@ const TCase kErrors[] = {
 TEST(JsonParser, ReportsExactMessagesAndLocations) {
     for (const TCase& c : kErrors)
         EXPECT_EQ(Error(QString::fromUtf16(c.Input)), QString::fromUtf16(c.Expected)) << c.Name;
+}
+
+TEST(JsonParser, WholeTextAllowsOnlyBlanksAndCommentsAfterTheValue) {
+    const struct {
+        const char16_t* Input;
+        const char16_t* Expected;
+    } cases[] = {
+        {u"[1] // done\r\n/* end */ ", u"[1]"},
+        {u"12 ", u"12"},
+        {u"", u"<none>"},
+        {u"[1]x", u"Unexpected text after the value \"x\", at line 1, col 4"},
+        {u"{}\n{}", u"Unexpected text after the value \"{\", at line 2, col 2 (offset 4)"},
+        {u"1,2", u"Unexpected text after the value \",\", at line 1, col 2"},
+        {u"]", u"Unexpected text after the value \"]\", at line 1, col 1"},
+    };
+    for (const auto& c : cases) {
+        QString got;
+        try {
+            const auto v = V::ParseWholeText(QString::fromUtf16(c.Input));
+            got = v ? v->ToString() : QStringLiteral("<none>");
+        } catch (const EqlJSONParseError& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, QString::fromUtf16(c.Expected)) << QString::fromUtf16(c.Input).toStdString();
+    }
 }
 
 TEST(JsonParser, DeepNestingFailsWithItsOwnErrorNotTheStack) {

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include "support/QtPrinters.h"
+
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
 

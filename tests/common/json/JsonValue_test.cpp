@@ -2,6 +2,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/QtPrinters.h"
+
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
 #include "common/src/json/qlXXHash.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/QtPrinters.h"
+
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlJSONWriter.h"
 
