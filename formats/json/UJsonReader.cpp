@@ -45,7 +45,13 @@ bool TJsonReader::ReadsFileObjects() const {
 
 // ---- Open
 
+void TJsonReader::OpenForPreview(int) {
+    Open();
+    FPreview = true;
+}
+
 void TJsonReader::Open() {
+    FPreview = false;
     LogFileInfo();
     FRowCounter = 0;
     RowIndex = 0;
@@ -471,11 +477,18 @@ void TJsonReader::Next() {
     }
     if (!HasMore())
         return;
-    try {
-        NextDataItem();
-    } catch (const Exception&) {
-        RowIndex = ++FRowCounter;
-        throw;
+    for (;;) {
+        try {
+            NextDataItem();
+            break;
+        } catch (const Exception&) {
+            if (!FPreview) {
+                RowIndex = ++FRowCounter;
+                throw;
+            }
+            if (!HasMore())
+                break;
+        }
     }
     RowIndex = ++FRowCounter;
     if (!RecordOn.isEmpty())

@@ -36,6 +36,9 @@ public:
     QString ArrayDataMode = QStringLiteral("Use First Item");
 
     void Open() override;
+    // The source sample: a line-based object that does not parse is skipped
+    // (a conversion reports it as a record error).
+    void OpenForPreview(int rowCount) override;
     void Close() override;
     void GotoIndex(int index) override;
     bool HasMore() override;
@@ -104,6 +107,7 @@ private:
     TValues FRecordValues;
     TValues FRecordOnValues;
     QString FFailedText;
+    bool FPreview = false;
     qint64 FRecordIndex = 0;
     qint64 FRecordCount = 0;
     int FRecordOnIndex = 0;
