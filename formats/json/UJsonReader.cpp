@@ -81,6 +81,10 @@ void TJsonReader::Open() {
     FetchRecordValues();
     FRecordOnIndex = 0;
     FetchRecordOnValues();
+    // The first record's values are loaded; the first Next reads it again.
+    FRecordIndex = 0;
+    FRecordOnIndex = 0;
+    FRecordOnCount = 0;
 }
 
 void TJsonReader::Close() {

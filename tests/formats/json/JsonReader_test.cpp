@@ -154,6 +154,32 @@ TEST_F(JsonReader, HasMoreEndsWithTheRecords) {
     EXPECT_FALSE(r.IsTotalEstimated());
 }
 
+// The page and the source sample call Next right after Open.
+TEST_F(JsonReader, NextRightAfterOpenReadsTheFirstRecord) {
+    for (const QString& f : {Data("root_array.json"), Data("one_object_per_line.jsonl")}) {
+        TJsonReader r;
+        r.InitFile(f);
+        r.Open();
+        const QString afterOpen = r.GetColumnValue(0);
+        ASSERT_TRUE(r.HasMore());
+        r.Next();
+        EXPECT_EQ(r.GetColumnValue(0), QStringLiteral("1")) << f.toStdString();
+        EXPECT_EQ(afterOpen, QStringLiteral("1")) << f.toStdString();
+    }
+    const QString items = File(R"([{"k":1,"it":[{"v":1},{"v":2}]},{"k":2,"it":[{"v":3}]}])");
+    TJsonReader r;
+    r.InitFile(items);
+    r.RecordOn = QStringLiteral("it");
+    r.Sublevel = 2;
+    r.Open();
+    QStringList rows;
+    while (r.HasMore()) {
+        r.Next();
+        rows << r.GetColumnValue(0) + QLatin1Char('|') + r.GetColumnValue(1);
+    }
+    EXPECT_EQ(rows, (QStringList{"1|1", "1|2", "2|3"}));
+}
+
 TEST_F(JsonReader, FirstDataItemNameAndHasColumnsAt) {
     const QString f = File(R"({"orders":[{"id":1}],"count":1})");
     TJsonReader r;
