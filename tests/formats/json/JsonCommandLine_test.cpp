@@ -1,6 +1,7 @@
 // End-to-end: `quorlane session=...` converts JSON files to CSV; the expected
 // records come from Python's json module, the CSV is read back with Python's
 // csv module.
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,24 @@ TEST_F(JsonCommandLine, MalformedLineGoesToTheBadFileWithItsText) {
     // The record's columns (empty) and then the line's own text.
     EXPECT_EQ(e2e::CsvRecords(Dir.File(QStringLiteral("lines_bad.txt"))),
               (QStringList{R"(["n"])", R"(["", "{\"n\":3,"])"}));
+}
+
+// Each file of a folder into its own CSV; a file without the stored data item
+// is read at its first data item.
+TEST_F(JsonCommandLine, FolderOfJsonFilesEachIntoItsOwnCsv) {
+    const QString in = Dir.File(QStringLiteral("in"));
+    const QString out = Dir.File(QStringLiteral("out"));
+    QDir().mkpath(in);
+    QDir().mkpath(out);
+    testsupport::WriteBytes(in + QStringLiteral("/a.json"), R"({"orders":[{"id":1},{"id":2}]})");
+    testsupport::WriteBytes(in + QStringLiteral("/b.json"), R"({"rows":[{"id":3,"v":"x"}]})");
+    const auto r = Run({{"ConvertType", "FileToFile"}, {"SourceType", "JsonSet"},  {"DestType", "CsvSet"},
+                        {"DataFolder", in},            {"Filter", "*.json"},       {"DataItem", "{}|orders"},
+                        {"MapColumns", "0"},           {"SelectedFiles", "a.json,b.json"}, {"DestFolder", out},        {"Encoding", "UTF-8"},
+                        {"DestDelimiter", ","},        {"DestQuotedBy", "\""},     {"DestHeader", "-1"}});
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(e2e::CsvRecords(out + QStringLiteral("/a.csv")), (QStringList{R"(["id"])", R"(["1"])", R"(["2"])"}));
+    EXPECT_EQ(e2e::CsvRecords(out + QStringLiteral("/b.csv")), (QStringList{R"(["id", "v"])", R"(["3", "x"])"}));
 }
 
 }  // namespace
