@@ -233,6 +233,17 @@ void TqlJSONObject::WriteJson(TqlJSONWriter& writer) const {
 void TqlJSONObject::RemoveRepeatedNames() {
     if (FMembers.size() < 2)
         return;
+    if (FMembers.size() <= 32) {
+        bool repeated = false;
+        for (size_t i = 0; i < FMembers.size() && !repeated; ++i)
+            for (size_t j = i + 1; j < FMembers.size(); ++j)
+                if (FMembers[i].Hash == FMembers[j].Hash && FMembers[i].Name == FMembers[j].Name) {
+                    repeated = true;
+                    break;
+                }
+        if (!repeated)
+            return;
+    }
     QSet<QString> seen;
     std::vector<bool> keep(FMembers.size(), true);
     bool any = false;

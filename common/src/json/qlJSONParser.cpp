@@ -4,6 +4,7 @@
 // comments ("//" to the end of the line, "/*" to "*/") are skipped where a
 // value or a member may start, "\'" is an escape, and an array may end with a
 // comma. Only the first value of the text is read.
+#include <QHash>
 #include <memory>
 
 #include "common/src/json/qlJSON.h"
@@ -71,6 +72,8 @@ private:
     std::unique_ptr<TqlJSONValue> ParseArray();
     std::unique_ptr<TqlJSONValue> ParseImmediate(char16_t first);
     QString ParseJsonString();
+    // A member name and its hash; names seen before share one string.
+    QString ParseName(uint32_t& hash);
 
     QString Location() const {
         if (LineCount == 0)
@@ -101,6 +104,7 @@ private:
     char16_t TrailingChar = 0x20;
     TqlJSONDuplicates Duplicates;
     int Depth = 0;
+    QHash<uint32_t, QString> FNames;
 };
 
 void TParser::SkipComment() {
@@ -172,14 +176,14 @@ std::unique_ptr<TqlJSONValue> TParser::ParseObject() {
                 break;
             Fail("Invalid object pair name start character \"%1\"", c);
         }
-        QString name = ParseJsonString();
+        uint32_t hash = 0;
+        QString name = ParseName(hash);
         c = SkipBlanks(NextChar());
         if (c != u':')
             Fail("Invalid object pair name separator character \"%1\"", c);
         std::unique_ptr<TqlJSONValue> value = ParseValue();
         if (!value)
             Fail(QStringLiteral("Missing element value"));
-        const uint32_t hash = TextHash(name);
         object->AddMember(std::move(name), hash, std::move(value));
         c = SkipBlanks(TrailingChar);
         if (c != u',')
@@ -245,6 +249,30 @@ std::unique_ptr<TqlJSONValue> TParser::ParseImmediate(char16_t first) {
     if (first == u'n')
         return std::make_unique<TqlJSONImmediate>(TqlJSONKind::Null, QString());
     return TqlJSONImmediate::MakeBoolean(first == u't');
+}
+
+QString TParser::ParseName(uint32_t& hash) {
+    const qsizetype start = Cursor;
+    for (qsizetype i = start; i < Length; ++i) {
+        const char16_t c = Text[i].unicode();
+        if (c == u'\\' || c == 0)
+            break;
+        if (c != u'"')
+            continue;
+        const QStringView view(Text + start, i - start);
+        hash = TextHash(view);
+        Cursor = i + 1;
+        auto it = FNames.constFind(hash);
+        if (it != FNames.constEnd() && it.value() == view)
+            return it.value();
+        QString name = view.toString();
+        if (it == FNames.constEnd() && FNames.size() < 4096)
+            FNames.insert(hash, name);
+        return name;
+    }
+    QString name = ParseJsonString();
+    hash = TextHash(name);
+    return name;
 }
 
 // After the opening quote. Line feeds inside strings are not counted.

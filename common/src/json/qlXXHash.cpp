@@ -56,7 +56,7 @@ uint32_t XXHash32(const void* data, size_t length, uint32_t seed) {
     return h;
 }
 
-uint32_t TextHash(const QString& text) {
+uint32_t TextHash(QStringView text) {
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
         return XXHash32(text.constData(), size_t(text.size()) * 2);
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 #include <cstddef>
 #include <cstdint>
 
@@ -7,4 +8,4 @@
 uint32_t XXHash32(const void* data, size_t length, uint32_t seed = 0);
 
 // xxHash32 of the text's UTF-16 little-endian bytes: the member-name hash.
-uint32_t TextHash(const QString& text);
+uint32_t TextHash(QStringView text);
