@@ -138,6 +138,24 @@ TEST(JsonLayout, TextAfterTheDocumentIsAnError) {
               QStringLiteral("Unexpected text after the value \"{\", at line 5, col 2 (offset 17), in file ") + path);
 }
 
+TEST(JsonLayout, ByteOrderMarksSelectTheEncodingOfLineBasedFiles) {
+    testsupport::TempDir dir;
+    const QString text = QString::fromUtf8("{\"n\":\"Zoë 😀\"}\n{\"n\":\"x\"}\n");
+    QByteArray le("\xFF\xFE", 2);
+    for (QChar c : text)
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const QList<QByteArray> files = {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), le};
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = dir.File(QStringLiteral("bom%1.jsonl").arg(i));
+        testsupport::WriteBytes(path, files[i]);
+        const auto reader = TJsonObjectReader::CreateForFile(path);
+        EXPECT_EQ(reader->ClassName(), QStringLiteral("TOneLineJsonObjectReader")) << i;
+        EXPECT_EQ(TqlJSONValue::ValueText(TqlJSONValue::GetItem(reader->FirstValue(), QStringLiteral("n"))),
+                  QString::fromUtf8("Zoë 😀"))
+            << i;
+    }
+}
+
 TEST(JsonLayout, BadDocumentFailsNamingTheFileAndPlace) {
     testsupport::TempDir dir;
     const QString path = dir.File(QStringLiteral("bad.json"));
