@@ -56,12 +56,11 @@ void TJsonReader::Open() {
     FRowCounter = 0;
     RowIndex = 0;
     FColumnNames.clear();
-    FColumnKeys.clear();
-    FColumnKeySet.clear();
+    FColumnIndex.clear();
     FDataItemNames.clear();
     FArrayColumnPaths = QStringList{QString()};
-    FRecordValues.clear();
-    FRecordOnValues.clear();
+    ClearValues(FRecordValues);
+    ClearValues(FRecordOnValues);
     FFailedText.clear();
     FRecordOnIndex = 0;
     FRecordOnCount = 0;
@@ -239,8 +238,7 @@ void TJsonReader::FetchDataItemNames() {
 // of an array of records; new names are added in first-seen order.
 void TJsonReader::FetchColumnNames() {
     FColumnNames.clear();
-    FColumnKeys.clear();
-    FColumnKeySet.clear();
+    FColumnIndex.clear();
     if (ReadsFileObjects()) {
         FObjectReader->Restart();
         for (int n = 0; n < kSampleObjects && FObjectReader->HasMore(); ++n) {
@@ -270,10 +268,9 @@ void TJsonReader::FetchColumnNames() {
 
 void TJsonReader::AddColumn(const QString& name) {
     const QString key = name.toLower();
-    if (FColumnKeySet.contains(key))
+    if (FColumnIndex.contains(key))
         return;
-    FColumnKeySet.insert(key);
-    FColumnKeys << key;
+    FColumnIndex.insert(key, int(FColumnNames.size()));
     FColumnNames << name;
 }
 
@@ -298,7 +295,7 @@ void TJsonReader::CollectColumns(const QString& path, const TqlJSONValue* value,
 void TJsonReader::CollectObjectColumns(const QString& path, const TqlJSONValue* object, int depth) {
     const QString prefix = path.isEmpty() ? QString() : path + QLatin1Char('/');
     for (int i = 0; i < object->ElementCount(); ++i) {
-        const QString name = prefix + object->NameAt(i);
+        const QString name = path.isEmpty() ? object->NameAt(i) : prefix + object->NameAt(i);
         const V* member = object->ElementAt(i);
         if (depth < 2 || !IsContainer(member))
             AddColumn(name);
@@ -332,12 +329,17 @@ void TJsonReader::FlattenArray(const QString& path, const TqlJSONValue* array, i
 // column's name. The record's own walk skips the RecordOn array, whose values
 // come from the current record-on item.
 
-void TJsonReader::Store(TValues& into, const QString& name, const QString& value) {
-    const QString key = name.toLower();
-    if (value.isEmpty())
-        into.remove(key);
-    else
-        into.insert(key, value);
+// A name that is no column (first met after the columns were named) is dropped.
+void TJsonReader::Store(TValues& into, const QString& name, const QString& value) const {
+    const int index = FColumnIndex.value(name.toLower(), -1);
+    if (index >= 0 && index < into.size())
+        into[index] = value;
+}
+
+void TJsonReader::ClearValues(TValues& values) const {
+    values.resize(FColumnNames.size());
+    for (QString& v : values)
+        v = QString();
 }
 
 QString TJsonReader::ValueToText(const TqlJSONValue* value) {
@@ -371,7 +373,7 @@ void TJsonReader::CollectObjectValues(const QString& path, const TqlJSONValue* o
                                       bool record) {
     const QString prefix = path.isEmpty() ? QString() : path + QLatin1Char('/');
     for (int i = 0; i < object->ElementCount(); ++i) {
-        const QString name = prefix + object->NameAt(i);
+        const QString name = path.isEmpty() ? object->NameAt(i) : prefix + object->NameAt(i);
         const V* member = object->ElementAt(i);
         if (depth < 2 || !IsContainer(member))
             Store(into, name, ValueToText(member));
@@ -392,7 +394,7 @@ void TJsonReader::FlattenArrayValues(const QString& path, const TqlJSONValue* ar
 }
 
 void TJsonReader::FetchRecordValues() {
-    FRecordValues.clear();
+    ClearValues(FRecordValues);
     CollectValues(QString(), FCurrentRecord, Sublevel, FRecordValues, true);
     ++FRecordIndex;
 }
@@ -400,7 +402,7 @@ void TJsonReader::FetchRecordValues() {
 void TJsonReader::FetchRecordOnValues() {
     if (RecordOn.isEmpty())
         return;
-    FRecordOnValues.clear();
+    ClearValues(FRecordOnValues);
     if (FRecordOnContainer && !IsArray(FRecordOnContainer))
         throw Exception(QStringLiteral("Record On \"") + RecordOn + QStringLiteral("\" is ") +
                         JSONKindName(FRecordOnContainer->Kind()) + QStringLiteral(", not an array"));
@@ -415,12 +417,12 @@ void TJsonReader::NextRecordOnItem() {
     if (FRecordOnIndex < FRecordOnCount)
         FetchRecordOnValues();
     else
-        FRecordOnValues.clear();
+        ClearValues(FRecordOnValues);
 }
 
 void TJsonReader::NextDataItem() {
-    FRecordValues.clear();
-    FRecordOnValues.clear();
+    ClearValues(FRecordValues);
+    ClearValues(FRecordOnValues);
     FFailedText.clear();
     if (ReadsFileObjects()) {
         FRecordOnCount = 0;
@@ -449,8 +451,8 @@ void TJsonReader::NextDataItem() {
 // ---- Reading
 
 void TJsonReader::GotoIndex(int index) {
-    FRecordValues.clear();
-    FRecordOnValues.clear();
+    ClearValues(FRecordValues);
+    ClearValues(FRecordOnValues);
     FFailedText.clear();
     FRowCounter = 0;
     RowIndex = 0;
@@ -500,15 +502,14 @@ void TJsonReader::Next() {
 }
 
 QString TJsonReader::ColumnValueNoFileName(int index) {
-    if (index < 0 || index >= FColumnKeys.size())
+    if (index < 0 || index >= FColumnNames.size())
         return QString();
-    const QString& key = FColumnKeys[index];
     if (!RecordOn.isEmpty()) {
-        const auto it = FRecordOnValues.constFind(key);
-        if (it != FRecordOnValues.constEnd())
-            return it.value();
+        const QString& item = FRecordOnValues.value(index);
+        if (!item.isEmpty())
+            return item;
     }
-    return FRecordValues.value(key);
+    return FRecordValues.value(index);
 }
 
 QStringList TJsonReader::GetExtraValues() {

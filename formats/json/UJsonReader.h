@@ -1,6 +1,5 @@
 #pragma once
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -59,7 +58,7 @@ public:
     const QString& LastSegment() const { return FLastSegment; }
 
 private:
-    using TValues = QHash<QString, QString>;  // lower-cased column name -> value
+    using TValues = QList<QString>;  // by column; empty when absent
 
     bool RecordsAreFileObjects() const;
     bool ReadsFileObjects() const;
@@ -83,7 +82,8 @@ private:
     void CollectValues(const QString& path, const TqlJSONValue* value, int depth, TValues& into, bool record);
     void CollectObjectValues(const QString& path, const TqlJSONValue* object, int depth, TValues& into, bool record);
     void FlattenArrayValues(const QString& path, const TqlJSONValue* array, int depth, TValues& into, bool record);
-    static void Store(TValues& into, const QString& name, const QString& value);
+    void Store(TValues& into, const QString& name, const QString& value) const;
+    void ClearValues(TValues& values) const;
     static QString ValueToText(const TqlJSONValue* value);
     void FetchRecordValues();
     void FetchRecordOnValues();
@@ -102,8 +102,7 @@ private:
     int FRecordOnDepth = 0;
     QStringList FDataItemNames;
     QStringList FArrayColumnPaths;
-    QSet<QString> FColumnKeySet;
-    QStringList FColumnKeys;  // lower-cased, parallel to the column names
+    QHash<QString, int> FColumnIndex;  // lower-cased column name -> column
     TValues FRecordValues;
     TValues FRecordOnValues;
     QString FFailedText;
