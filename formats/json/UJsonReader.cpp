@@ -150,7 +150,9 @@ void TJsonReader::ParseDocument(const QString& text) {
 // A non-empty array holds the records; a line-based file's objects are
 // records; anything else is one record.
 void TJsonReader::CountRecords() {
-    if (IsArray(FContainer) && FContainer->ElementCount() > 0)
+    if (ReadsFileObjects())
+        FRecordCount = FObjectReader->ObjectCount();
+    else if (IsArray(FContainer) && FContainer->ElementCount() > 0)
         FRecordCount = FContainer->ElementCount();
     else if (!IsArray(FContainer) && RecordsAreFileObjects())
         FRecordCount = FObjectReader->ObjectCount();
