@@ -2,6 +2,7 @@
 
 #include "formats/html/UHtmlExportOptions.h"
 #include "formats/json/UJsonExportOptions.h"
+#include "formats/json/UJsonSourceOptions.h"
 #include "formats/xml/UXmlExportOptions.h"
 #include "formats/xml/UXmlSourceOptions.h"
 #include "framework/app/UConvertItem.h"
@@ -28,6 +29,7 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TTxtSourceOptions>();
     TRttiUtil::RegisterType<TIniSourceOptions>();
     TRttiUtil::RegisterType<TXmlSourceOptions>();
+    TRttiUtil::RegisterType<TJsonSourceOptions>();
 
     // The folder choice.
     TRttiUtil::RegisterType<TFolderChoiceOptions>();

@@ -9,9 +9,14 @@ shift
 
 packages=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev googletest
           zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev python3
-          libxml2-utils shared-mime-info iso-codes fontconfig-config)
+          libxml2-utils shared-mime-info iso-codes fontconfig-config nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
+  # A node.js that brings its own npm (not Debian's) conflicts with Debian's npm.
+  case "$p" in
+    nodejs) command -v node >/dev/null && continue ;;
+    npm) command -v npm >/dev/null && continue ;;
+  esac
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

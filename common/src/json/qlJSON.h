@@ -1,0 +1,193 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/src/base/UException.h"
+
+// The JSON value library: a tree of values parsed from JSON text, and compact
+// JSON text written from a tree. Numbers are kept as their literal text.
+//
+// A container owns its children; destroying a value that still has an owner
+// first takes it out of that owner. Roots belong to whoever parsed or built
+// them (std::unique_ptr).
+
+enum class TqlJSONKind { Undefined, Null, Object, Array, String, Number, Boolean };
+
+// "Undefined", "Null", "Object", "Array", "String", "Number", "Boolean".
+QString JSONKindName(TqlJSONKind kind);
+
+enum class TqlJSONDuplicates { KeepAll = 0, KeepLast = 1 };
+
+class EqlJSONException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EqlJSONParseError : public EqlJSONException {
+public:
+    using EqlJSONException::EqlJSONException;
+};
+
+class EqlJSONWriterError : public EqlJSONException {
+public:
+    using EqlJSONException::EqlJSONException;
+};
+
+class TqlJSONWriter;
+class TqlJSONObject;
+class TqlJSONArray;
+
+class TqlJSONValue {
+public:
+    // Deepest nesting of objects and arrays that a parse accepts.
+    static constexpr int kMaxDepth = 512;
+
+    TqlJSONValue(const TqlJSONValue&) = delete;
+    TqlJSONValue& operator=(const TqlJSONValue&) = delete;
+    virtual ~TqlJSONValue();
+
+    // The root value of the text, or none when the text holds no value (empty,
+    // or only blanks and comments). Only the first value is parsed. A syntax
+    // error raises EqlJSONParseError "<message>, at <location>".
+    static std::unique_ptr<TqlJSONValue> ParseString(const QString& text,
+                                                     TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+    // As ParseString, but the rest of the text must be blanks and comments:
+    // anything else raises "Unexpected text after the value "%s"" with its place.
+    static std::unique_ptr<TqlJSONValue> ParseWholeText(const QString& text,
+                                                        TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+    // LoadTextFromFile, then ParseString with KeepLast; a missing file gives none.
+    static std::unique_ptr<TqlJSONValue> ParseFile(const QString& fileName);
+
+    TqlJSONValue* Owner() const { return FOwner; }
+
+    virtual void RemoveChild(TqlJSONValue* child);
+    virtual TqlJSONKind Kind() const = 0;
+    virtual QString NameAt(int index) const;
+    virtual TqlJSONValue* ElementAt(int index) const;
+    // Takes ownership of value (may be null: removal).
+    virtual void SetElementAt(int index, std::unique_ptr<TqlJSONValue> value) = 0;
+    virtual TqlJSONValue* ItemByName(const QString& name) const;
+    virtual TqlJSONValue* ItemByHashedName(uint32_t hash, const QString& name) const;
+    virtual void SetItemByName(const QString& name, std::unique_ptr<TqlJSONValue> value) = 0;
+    virtual void SetItemByHashedName(uint32_t hash, const QString& name, std::unique_ptr<TqlJSONValue> value);
+    virtual int ElementCount() const;
+    virtual bool IsImmediate() const;
+    virtual std::unique_ptr<TqlJSONValue> DeepCopy() const = 0;
+    virtual void MergeFrom(const TqlJSONValue* other) = 0;
+    virtual bool IsFalsy() const;
+    virtual void WriteJson(TqlJSONWriter& writer) const = 0;
+
+    // Safe on no value (none, empty text or 0 then).
+    static TqlJSONValue* GetElement(const TqlJSONValue* v, int index);
+    static TqlJSONValue* GetItem(const TqlJSONValue* v, const QString& name);
+    static QString GetName(const TqlJSONValue* v, int index);
+    static int SafeElementCount(const TqlJSONValue* v);
+    static std::unique_ptr<TqlJSONValue> SafeDeepCopy(const TqlJSONValue* v);
+    // An integer or boolean variant indexes elements; any other is a name.
+    static TqlJSONValue* GetValue(const TqlJSONValue* v, const QVariant& index);
+    // "undefined", "null", the text of a string or number, "true"/"false";
+    // "undefined" for no value, an object or an array.
+    static QString ValueText(const TqlJSONValue* v);
+    // Compact JSON; empty for no value.
+    static QString ToString(const TqlJSONValue* v);
+    QString ToString() const { return ToString(this); }
+
+    bool IsObject() const { return Kind() == TqlJSONKind::Object; }
+    bool IsArray() const { return Kind() == TqlJSONKind::Array; }
+
+protected:
+    TqlJSONValue() = default;
+    // Takes a child out of its owner without destroying it.
+    static void Detach(TqlJSONValue* child);
+    static void SetOwner(TqlJSONValue* child, TqlJSONValue* owner) { child->FOwner = owner; }
+
+private:
+    TqlJSONValue* FOwner = nullptr;
+};
+
+class TqlJSONObject : public TqlJSONValue {
+public:
+    struct TMember {
+        QString Name;
+        uint32_t Hash = 0;
+        TqlJSONValue* Value = nullptr;  // owned
+    };
+
+    TqlJSONObject() = default;
+    ~TqlJSONObject() override;
+
+    void RemoveChild(TqlJSONValue* child) override;
+    TqlJSONKind Kind() const override { return TqlJSONKind::Object; }
+    QString NameAt(int index) const override;
+    TqlJSONValue* ElementAt(int index) const override;
+    void SetElementAt(int index, std::unique_ptr<TqlJSONValue> value) override;
+    TqlJSONValue* ItemByName(const QString& name) const override;
+    TqlJSONValue* ItemByHashedName(uint32_t hash, const QString& name) const override;
+    void SetItemByName(const QString& name, std::unique_ptr<TqlJSONValue> value) override;
+    void SetItemByHashedName(uint32_t hash, const QString& name, std::unique_ptr<TqlJSONValue> value) override;
+    int ElementCount() const override { return int(FMembers.size()); }
+    std::unique_ptr<TqlJSONValue> DeepCopy() const override;
+    void MergeFrom(const TqlJSONValue* other) override;
+    void WriteJson(TqlJSONWriter& writer) const override;
+
+    // Appends a member; the value must have no owner.
+    void AddMember(QString name, uint32_t hash, std::unique_ptr<TqlJSONValue> value);
+    // Keeps only the last member of each name, in their order.
+    void RemoveRepeatedNames();
+    const std::vector<TMember>& Members() const { return FMembers; }
+
+private:
+    void RemoveAt(int index, bool destroy);
+    std::vector<TMember> FMembers;
+};
+
+class TqlJSONArray : public TqlJSONValue {
+public:
+    TqlJSONArray() = default;
+    ~TqlJSONArray() override;
+
+    void RemoveChild(TqlJSONValue* child) override;
+    TqlJSONKind Kind() const override { return TqlJSONKind::Array; }
+    QString NameAt(int index) const override;
+    TqlJSONValue* ElementAt(int index) const override;
+    void SetElementAt(int index, std::unique_ptr<TqlJSONValue> value) override;
+    TqlJSONValue* ItemByName(const QString& name) const override;
+    void SetItemByName(const QString& name, std::unique_ptr<TqlJSONValue> value) override;
+    int ElementCount() const override { return int(FElements.size()); }
+    std::unique_ptr<TqlJSONValue> DeepCopy() const override;
+    void MergeFrom(const TqlJSONValue* other) override;
+    void WriteJson(TqlJSONWriter& writer) const override;
+
+    // Appends an element; the value must have no owner.
+    void Add(std::unique_ptr<TqlJSONValue> value);
+
+private:
+    std::vector<TqlJSONValue*> FElements;  // owned
+};
+
+class TqlJSONImmediate : public TqlJSONValue {
+public:
+    TqlJSONImmediate() = default;
+    TqlJSONImmediate(TqlJSONKind kind, QString text) : FKind(kind), FText(std::move(text)) {}
+    static std::unique_ptr<TqlJSONImmediate> MakeBoolean(bool value);
+
+    TqlJSONKind Kind() const override { return FKind; }
+    void SetElementAt(int index, std::unique_ptr<TqlJSONValue> value) override;
+    void SetItemByName(const QString& name, std::unique_ptr<TqlJSONValue> value) override;
+    bool IsImmediate() const override { return true; }
+    std::unique_ptr<TqlJSONValue> DeepCopy() const override;
+    void MergeFrom(const TqlJSONValue* other) override;
+    bool IsFalsy() const override;
+    void WriteJson(TqlJSONWriter& writer) const override;
+
+    const QString& Text() const { return FText; }
+    bool BoolValue() const { return FBool; }
+
+private:
+    TqlJSONKind FKind = TqlJSONKind::Undefined;
+    QString FText;
+    bool FBool = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "common/src/base/UObject.h"
+
+class TqlJSONValue;
+
+// Reads a JSON file object by object in one of three layouts. The line-based
+// readers hand out the text of one object at a time (CurrentText) and never
+// parse it; the whole-file reader parses the document once (FirstValue).
+//
+// Two-phase: CreateForFile builds the reader and calls Load(), which opens the
+// file, counts the objects and parses the first one.
+class TJsonObjectReader : public TObject {
+    QUORLANE_CLASS(TJsonObjectReader)
+public:
+    ~TJsonObjectReader() override;
+
+    // A one-line, multi-line or whole-file reader, as the file's layout says.
+    static std::shared_ptr<TJsonObjectReader> CreateForFile(const QString& fileName);
+
+    virtual void Load() = 0;
+    virtual void Open() = 0;
+    // Line number of the object read last, for messages.
+    virtual qint64 GetLineNumber() const = 0;
+    virtual bool IsLineBased() const { return false; }
+    virtual void Restart();
+    virtual bool HasMore();
+    virtual void ReadNextObject() = 0;
+    // Frees the open file and its buffer; Restart opens it again.
+    virtual void CloseText() {}
+
+    // Restart, then read n objects: CurrentText holds object n (from 1), or is
+    // empty for n = 0.
+    void MoveTo(qint64 n);
+
+    const QString& FileName() const { return FFileName; }
+    qint64 ObjectCount() const { return FObjectCount; }
+    bool CountEstimated() const { return FCountEstimated; }
+    qint64 ReadCount() const { return FReadCount; }
+    const QString& CurrentText() const { return FCurrentText; }
+    // The first object (line-based readers) or the whole document; may be none.
+    TqlJSONValue* FirstValue() const { return FFirstValue.get(); }
+
+protected:
+    explicit TJsonObjectReader(QString fileName);
+
+    QString FFileName;
+    qint64 FObjectCount = 0;
+    bool FCountEstimated = false;
+    qint64 FReadCount = 0;
+    QString FCurrentText;
+    std::unique_ptr<TqlJSONValue> FFirstValue;
+};

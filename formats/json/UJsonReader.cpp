@@ -1,0 +1,538 @@
+#include "formats/json/UJsonReader.h"
+
+#include <limits>
+
+#include "common/src/json/qlJSON.h"
+#include "formats/json/UJsonNodeCache.h"
+#include "formats/json/UJsonObjectReader.h"
+#include "framework/core/ULog.h"
+#include "framework/core/UStringUtil.h"
+
+namespace {
+using V = TqlJSONValue;
+
+bool IsContainer(const V* v) { return v && (v->Kind() == TqlJSONKind::Object || v->Kind() == TqlJSONKind::Array); }
+bool IsArray(const V* v) { return v && v->Kind() == TqlJSONKind::Array; }
+bool IsObject(const V* v) { return v && v->Kind() == TqlJSONKind::Object; }
+
+int ToIndex(const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        throw Exception(QLatin1Char('"') + text + QStringLiteral("\" is not a valid integer value"));
+    return n;
+}
+
+// The segments of a RecordOn path: at "." when it has no "/" but a ".", else at "/".
+QStringList RecordOnSegments(const QString& recordOn) {
+    const QChar sep = (!recordOn.contains(QLatin1Char('/')) && recordOn.contains(QLatin1Char('.')))
+                          ? QLatin1Char('.')
+                          : QLatin1Char('/');
+    return recordOn.split(sep);
+}
+}  // namespace
+
+TJsonReader::TJsonReader() { SetHeader(true); }
+TJsonReader::~TJsonReader() = default;
+
+bool TJsonReader::RecordsAreFileObjects() const {
+    return DataItem.isEmpty() || DataItem == QLatin1String("[]");
+}
+
+bool TJsonReader::ReadsFileObjects() const {
+    return RecordsAreFileObjects() && FObjectReader && FObjectReader->IsLineBased();
+}
+
+// ---- Open
+
+void TJsonReader::OpenForPreview(int) {
+    Open();
+    FPreview = true;
+}
+
+void TJsonReader::Open() {
+    FPreview = false;
+    LogFileInfo();
+    FRowCounter = 0;
+    RowIndex = 0;
+    FColumnNames.clear();
+    FColumnIndex.clear();
+    FDataItemNames.clear();
+    FArrayColumnPaths = QStringList{QString()};
+    ClearValues(FRecordValues);
+    ClearValues(FRecordOnValues);
+    FFailedText.clear();
+    FRecordOnIndex = 0;
+    FRecordOnCount = 0;
+    FRecordOnPath = RecordOn.isEmpty() ? QString() : RecordOnSegments(RecordOn).join(QLatin1Char('/'));
+    FRecordOnDepth = RecordOn.isEmpty() ? 0 : int(RecordOnSegments(RecordOn).size());
+    FObjectReader = TJsonNodeCache::GetReader(FFileName);
+    LocateDataItemContainer();
+    FRecordIndex = 0;
+    CountRecords();
+    LocateRecord();
+    LocateRecordOnContainer();
+    CalcTotals();
+    if (FTotalRows <= 0)
+        return;
+    FetchColumnNames();
+    FetchDataItemNames();
+    FetchRecordValues();
+    FRecordOnIndex = 0;
+    FetchRecordOnValues();
+    // The first record's values are loaded; the first Next reads it again.
+    FRecordIndex = 0;
+    FRecordOnIndex = 0;
+    FRecordOnCount = 0;
+}
+
+void TJsonReader::Close() {
+    if (FObjectReader)
+        FObjectReader->CloseText();
+}
+
+void TJsonReader::LocateDataItemContainer() {
+    FOwnedDocument.reset();
+    FContainer = FObjectReader->FirstValue();
+    FDataItemName.clear();
+    FLastSegment.clear();
+    if (DataItem.isEmpty())
+        return;
+    try {
+        QStringList segments;
+        SplitText(DataItem, QStringLiteral("|"), segments);
+        for (int i = 0; i < segments.size(); ++i) {
+            const QString& s = segments[i];
+            FDataItemName = s;
+            FLastSegment = s;
+            if (s == QLatin1String("{}") || s == QLatin1String("[]"))
+                continue;
+            QStringList indexes;
+            const qsizetype caret = s.indexOf(QLatin1Char('^'));
+            if (caret >= 0) {
+                FDataItemName = s.left(caret);
+                indexes = s.mid(caret + 1).split(QLatin1Char('^'));
+                if (i == 0)
+                    SelectFileObject(ToIndex(indexes.first()));
+            }
+            if (FDataItemName != QLatin1String("[]") && FDataItemName != QLatin1String("{}"))
+                FContainer = V::GetItem(FContainer, FDataItemName);
+            for (const QString& index : indexes) {
+                const int n = ToIndex(index);
+                if (IsArray(FContainer))
+                    FContainer = FContainer->ElementAt(n);
+            }
+        }
+    } catch (const Exception& e) {
+        TLog::Global()->Debug(QStringLiteral("JsonReader.LocateDataItemContainer: ") + e.Message());
+        throw Exception(e.Message());
+    }
+}
+
+void TJsonReader::SelectFileObject(int index) {
+    if (!FObjectReader->IsLineBased())
+        return;
+    FObjectReader->MoveTo(qint64(index) + 1);
+    ParseDocument(FObjectReader->CurrentText());
+}
+
+void TJsonReader::ParseDocument(const QString& text) {
+    FContainer = nullptr;
+    FCurrentRecord = nullptr;
+    FRecordOnContainer = nullptr;
+    FOwnedDocument.reset();
+    FOwnedDocument = V::ParseWholeText(text);
+    FContainer = FOwnedDocument.get();
+}
+
+// ---- Records
+
+// A non-empty array holds the records; a line-based file's objects are
+// records; anything else is one record.
+void TJsonReader::CountRecords() {
+    if (ReadsFileObjects())
+        FRecordCount = FObjectReader->ObjectCount();
+    else if (IsArray(FContainer) && FContainer->ElementCount() > 0)
+        FRecordCount = FContainer->ElementCount();
+    else if (!IsArray(FContainer) && RecordsAreFileObjects())
+        FRecordCount = FObjectReader->ObjectCount();
+    else
+        FRecordCount = 1;
+}
+
+TqlJSONValue* TJsonReader::RecordAt(qint64 index) const {
+    if (IsArray(FContainer) && index < FContainer->ElementCount())
+        return FContainer->ElementAt(int(index));
+    return FContainer;
+}
+
+void TJsonReader::LocateRecord() { FCurrentRecord = RecordAt(FRecordIndex); }
+
+TqlJSONValue* TJsonReader::RecordOnContainerOf(TqlJSONValue* record) const {
+    const QStringList segments = RecordOnSegments(RecordOn);
+    V* v = record;
+    for (int i = 0; i < segments.size(); ++i) {
+        v = V::GetItem(v, segments[i]);
+        if (i + 1 < segments.size() && IsArray(v))
+            v = v->ElementAt(0);
+    }
+    return v;
+}
+
+void TJsonReader::LocateRecordOnContainer() {
+    if (RecordOn.isEmpty())
+        return;
+    try {
+        FRecordOnContainer = RecordOnContainerOf(FCurrentRecord);
+    } catch (const Exception& e) {
+        TLog::Global()->Debug(QStringLiteral("JsonReader.LocateRecordOnContainer: ") + e.Message());
+        throw Exception(e.Message());
+    }
+}
+
+int TJsonReader::ItemCountOf(const TqlJSONValue* container) {
+    if (IsArray(container) && container->ElementCount() > 0 && IsObject(container->ElementAt(0)))
+        return container->ElementCount();
+    return 1;
+}
+
+// Exact for a tree in memory: each record gives as many rows as it has
+// record-on items. A line-based file with RecordOn is estimated from its first
+// record.
+void TJsonReader::CalcTotals() {
+    CountRecords();
+    qint64 total = FRecordCount;
+    if (!RecordOn.isEmpty()) {
+        FRecordOnCount = ItemCountOf(FRecordOnContainer);
+        if (ReadsFileObjects()) {
+            total = FRecordCount * FRecordOnCount;
+        } else {
+            total = 0;
+            for (qint64 r = 0; r < FRecordCount; ++r)
+                total += ItemCountOf(RecordOnContainerOf(RecordAt(r)));
+        }
+    }
+    FTotalRows = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
+}
+
+bool TJsonReader::IsTotalEstimated() {
+    if (!FObjectReader)
+        return false;
+    return FObjectReader->CountEstimated() || (!RecordOn.isEmpty() && ReadsFileObjects());
+}
+
+void TJsonReader::FetchDataItemNames() {
+    FDataItemNames.clear();
+    if (RecordsAreFileObjects()) {
+        FDataItemNames << QStringLiteral("{}");
+    } else if (IsObject(FContainer)) {
+        for (int i = 0; i < FContainer->ElementCount(); ++i)
+            FDataItemNames << FContainer->NameAt(i);
+    } else if (IsArray(FContainer) && FContainer->ElementCount() > 0 && IsObject(FContainer->ElementAt(0))) {
+        FDataItemNames << QStringLiteral("{}");
+    }
+}
+
+// ---- Column names
+
+// Names come from up to 50 records: the objects of a line-based file (one
+// that does not parse is skipped here and reported when read) or the elements
+// of an array of records; new names are added in first-seen order.
+void TJsonReader::FetchColumnNames() {
+    FColumnNames.clear();
+    FColumnIndex.clear();
+    if (ReadsFileObjects()) {
+        FObjectReader->Restart();
+        for (int n = 0; n < kSampleObjects && FObjectReader->HasMore(); ++n) {
+            FObjectReader->ReadNextObject();
+            std::unique_ptr<V> doc;
+            try {
+                doc = V::ParseWholeText(FObjectReader->CurrentText());
+            } catch (const EqlJSONException&) {
+                continue;
+            }
+            V* record = doc.get();
+            if (IsArray(record) && record->ElementCount() > 0)
+                record = record->ElementAt(0);
+            CollectColumns(QString(), record, Sublevel);
+        }
+        FObjectReader->MoveTo(0);
+        return;
+    }
+    if (IsArray(FContainer) && FContainer->ElementCount() > 0) {
+        const int n = std::min(FContainer->ElementCount(), kSampleObjects);
+        for (int i = 0; i < n; ++i)
+            CollectColumns(QString(), FContainer->ElementAt(i), Sublevel);
+        return;
+    }
+    CollectColumns(QString(), FContainer, Sublevel);
+}
+
+void TJsonReader::AddColumn(const QString& name) {
+    const QString key = name.toLower();
+    if (FColumnIndex.contains(key))
+        return;
+    FColumnIndex.insert(key, int(FColumnNames.size()));
+    FColumnNames << name;
+}
+
+void TJsonReader::CollectColumns(const QString& path, const TqlJSONValue* value, int depth) {
+    if (!value || value->Kind() == TqlJSONKind::Undefined)
+        return;
+    switch (value->Kind()) {
+    case TqlJSONKind::Array:
+        if (!path.isEmpty() && path != FRecordOnPath)
+            FlattenArray(path, value, depth);
+        else
+            CollectColumns(path, value->ElementAt(0), depth);
+        break;
+    case TqlJSONKind::Object:
+        CollectObjectColumns(path, value, depth);
+        break;
+    default:
+        AddColumn(path.isEmpty() ? FDataItemName : path);
+    }
+}
+
+void TJsonReader::CollectObjectColumns(const QString& path, const TqlJSONValue* object, int depth) {
+    const QString prefix = path.isEmpty() ? QString() : path + QLatin1Char('/');
+    for (int i = 0; i < object->ElementCount(); ++i) {
+        const QString name = path.isEmpty() ? object->NameAt(i) : prefix + object->NameAt(i);
+        const V* member = object->ElementAt(i);
+        if (depth < 2 || !IsContainer(member))
+            AddColumn(name);
+        else
+            CollectColumns(name, member, depth - 1);
+    }
+}
+
+void TJsonReader::FlattenArray(const QString& path, const TqlJSONValue* array, int depth) {
+    const int n = std::min(array->ElementCount(), kFlatItems);
+    if (array->ElementCount() > 0 && IsObject(array->ElementAt(0))) {
+        if (!FArrayColumnPaths.contains(path))
+            FArrayColumnPaths << path;
+        if (!FlatItems()) {
+            CollectColumns(path, array->ElementAt(0), depth - 1);
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            CollectColumns(path + QLatin1Char('/') + QString::number(i), array->ElementAt(i), depth);
+        return;
+    }
+    if (!FlatItems()) {
+        AddColumn(path);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        AddColumn(path + QLatin1Char('/') + QString::number(i));
+}
+
+// ---- Values: the walk mirrors the naming walk, so each value lands under its
+// column's name. The record's own walk skips the RecordOn array, whose values
+// come from the current record-on item.
+
+// A name that is no column (first met after the columns were named) is dropped.
+void TJsonReader::Store(TValues& into, const QString& name, const QString& value) const {
+    const int index = FColumnIndex.value(name.toLower(), -1);
+    if (index >= 0 && index < into.size())
+        into[index] = value;
+}
+
+void TJsonReader::ClearValues(TValues& values) const {
+    values.resize(FColumnNames.size());
+    for (QString& v : values)
+        v = QString();
+}
+
+QString TJsonReader::ValueToText(const TqlJSONValue* value) {
+    if (!value || value->Kind() == TqlJSONKind::Undefined)
+        return QStringLiteral("Undefined");
+    if (IsContainer(value))
+        return value->ToString();
+    return V::ValueText(value);
+}
+
+void TJsonReader::CollectValues(const QString& path, const TqlJSONValue* value, int depth, TValues& into,
+                                bool record) {
+    if (!value || value->Kind() == TqlJSONKind::Undefined)
+        return;
+    switch (value->Kind()) {
+    case TqlJSONKind::Array:
+        if (!path.isEmpty() && path != FRecordOnPath)
+            FlattenArrayValues(path, value, depth, into, record);
+        else if (path.isEmpty() || !record)
+            CollectValues(path, value->ElementAt(0), depth, into, record);
+        break;
+    case TqlJSONKind::Object:
+        CollectObjectValues(path, value, depth, into, record);
+        break;
+    default:
+        Store(into, path.isEmpty() ? FDataItemName : path, V::ValueText(value));
+    }
+}
+
+void TJsonReader::CollectObjectValues(const QString& path, const TqlJSONValue* object, int depth, TValues& into,
+                                      bool record) {
+    const QString prefix = path.isEmpty() ? QString() : path + QLatin1Char('/');
+    for (int i = 0; i < object->ElementCount(); ++i) {
+        const QString name = path.isEmpty() ? object->NameAt(i) : prefix + object->NameAt(i);
+        const V* member = object->ElementAt(i);
+        if (depth < 2 || !IsContainer(member))
+            Store(into, name, ValueToText(member));
+        else
+            CollectValues(name, member, depth - 1, into, record);
+    }
+}
+
+void TJsonReader::FlattenArrayValues(const QString& path, const TqlJSONValue* array, int depth, TValues& into,
+                                     bool record) {
+    if (!FlatItems()) {
+        CollectValues(path, array->ElementAt(0), depth - 1, into, record);
+        return;
+    }
+    const int n = std::min(array->ElementCount(), kFlatItems);
+    for (int i = 0; i < n; ++i)
+        CollectValues(path + QLatin1Char('/') + QString::number(i), array->ElementAt(i), depth, into, record);
+}
+
+void TJsonReader::FetchRecordValues() {
+    ClearValues(FRecordValues);
+    CollectValues(QString(), FCurrentRecord, Sublevel, FRecordValues, true);
+    ++FRecordIndex;
+}
+
+void TJsonReader::FetchRecordOnValues() {
+    if (RecordOn.isEmpty())
+        return;
+    ClearValues(FRecordOnValues);
+    if (FRecordOnContainer && !IsArray(FRecordOnContainer))
+        throw Exception(QStringLiteral("Record On \"") + RecordOn + QStringLiteral("\" is ") +
+                        JSONKindName(FRecordOnContainer->Kind()) + QStringLiteral(", not an array"));
+    const V* item = V::GetElement(FRecordOnContainer, FRecordOnIndex);
+    CollectValues(FRecordOnPath, item, Sublevel - FRecordOnDepth, FRecordOnValues, false);
+    ++FRecordOnIndex;
+}
+
+bool TJsonReader::HasPendingRecordOnItem() const { return !RecordOn.isEmpty() && FRecordOnIndex < FRecordOnCount; }
+
+void TJsonReader::NextRecordOnItem() {
+    if (FRecordOnIndex < FRecordOnCount)
+        FetchRecordOnValues();
+    else
+        ClearValues(FRecordOnValues);
+}
+
+void TJsonReader::NextDataItem() {
+    ClearValues(FRecordValues);
+    ClearValues(FRecordOnValues);
+    FFailedText.clear();
+    if (ReadsFileObjects()) {
+        FRecordOnCount = 0;
+        FObjectReader->ReadNextObject();
+        try {
+            ParseDocument(FObjectReader->CurrentText());
+        } catch (const Exception& e) {
+            const QString message = e.Message() + QStringLiteral("\r\nCan not parse JSON on line ") +
+                                    QString::number(FObjectReader->GetLineNumber());
+            TLog::Global()->Debug(QStringLiteral("TJsonReader.NextDataItem, ") + message);
+            TLog::Global()->Debug(QStringLiteral("Text: ") + FObjectReader->CurrentText());
+            FFailedText = FObjectReader->CurrentText();
+            throw Exception(message);
+        }
+        FRecordIndex = 0;
+    }
+    LocateRecord();
+    FetchRecordValues();
+    if (!RecordOn.isEmpty()) {
+        LocateRecordOnContainer();
+        FRecordOnCount = ItemCountOf(FRecordOnContainer);
+        FRecordOnIndex = 0;
+    }
+}
+
+// ---- Reading
+
+void TJsonReader::GotoIndex(int index) {
+    ClearValues(FRecordValues);
+    ClearValues(FRecordOnValues);
+    FFailedText.clear();
+    FRowCounter = 0;
+    RowIndex = 0;
+    FRecordIndex = 0;
+    FRecordOnIndex = 0;
+    FRecordOnCount = 0;
+    if (FObjectReader)
+        FObjectReader->Restart();
+    while (FRowCounter < index && HasMore())
+        Next();
+}
+
+bool TJsonReader::HasMore() {
+    if (HasPendingRecordOnItem())
+        return true;
+    if (!FObjectReader)
+        return false;
+    if (ReadsFileObjects())
+        return FObjectReader->HasMore();
+    return FRecordIndex < FRecordCount;
+}
+
+void TJsonReader::Next() {
+    if (HasPendingRecordOnItem()) {
+        NextRecordOnItem();
+        RowIndex = ++FRowCounter;
+        return;
+    }
+    if (!HasMore())
+        return;
+    for (;;) {
+        try {
+            NextDataItem();
+            break;
+        } catch (const Exception&) {
+            if (!FPreview) {
+                RowIndex = ++FRowCounter;
+                throw;
+            }
+            if (!HasMore())
+                break;
+        }
+    }
+    RowIndex = ++FRowCounter;
+    if (!RecordOn.isEmpty())
+        NextRecordOnItem();
+}
+
+QString TJsonReader::ColumnValueNoFileName(int index) {
+    if (index < 0 || index >= FColumnNames.size())
+        return QString();
+    if (!RecordOn.isEmpty()) {
+        const QString& item = FRecordOnValues.value(index);
+        if (!item.isEmpty())
+            return item;
+    }
+    return FRecordValues.value(index);
+}
+
+QStringList TJsonReader::GetExtraValues() {
+    if (FFailedText.isEmpty())
+        return {};
+    return {FFailedText};
+}
+
+bool TJsonReader::HasColumnsAt(const QString& path) {
+    DataItem = path;
+    Open();
+    const bool has = !FColumnNames.isEmpty();
+    Close();
+    return has;
+}
+
+QString TJsonReader::FirstDataItemName() {
+    DataItem = QStringLiteral("{}");
+    Open();
+    Close();
+    if (FDataItemNames.isEmpty())
+        throw Exception(QStringLiteral("No data item in JSON file: ") + FFileName);
+    return FDataItemNames.first();
+}

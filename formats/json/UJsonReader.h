@@ -1,0 +1,116 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "framework/engine/UFileReader.h"
+
+class TJsonObjectReader;
+class TqlJSONValue;
+
+// Turns a JSON file into rows and columns. The file's object reader comes from
+// TJsonNodeCache (layout detected, first object or whole document parsed).
+//
+// DataItem selects the value that holds the records: segments joined by "|",
+// each "{}" (root object), "[]" (root array, or the objects of a line-based
+// file) or a member name, optionally followed by "^" and element indexes
+// ("{}|orders^0|lines", "[]^0"). Sublevel is how many levels of nested objects
+// become columns of their own; RecordOn is the path ("a/b" or "a.b") of an
+// array in each record whose items each become a row; ArrayDataMode says how
+// other arrays become columns: "Use First Item" or "Flat Array Items" (the
+// first 20 elements each as columns).
+class TJsonReader : public TFileReader {
+    QUORLANE_CLASS(TJsonReader)
+public:
+    static constexpr int kSampleObjects = 50;
+    static constexpr int kFlatItems = 20;
+
+    TJsonReader();
+    ~TJsonReader() override;
+
+    QString DataItem;
+    int Sublevel = 1;
+    QString RecordOn;
+    QString ArrayDataMode = QStringLiteral("Use First Item");
+
+    void Open() override;
+    // The source sample: a line-based object that does not parse is skipped
+    // (a conversion reports it as a record error).
+    void OpenForPreview(int rowCount) override;
+    void Close() override;
+    void GotoIndex(int index) override;
+    bool HasMore() override;
+    void Next() override;
+    int GetTotalRows() override { return FTotalRows; }
+    bool IsTotalEstimated() override;
+    QString ColumnValueNoFileName(int index) override;
+    // The raw text of a line-based object that did not parse, kept for the bad-row file.
+    QStringList GetExtraValues() override;
+
+    // Opens at the path; true when it has at least one column.
+    bool HasColumnsAt(const QString& path);
+    // The first data item below the root ("{}" opened); raises when there is none.
+    QString FirstDataItemName();
+
+    const QStringList& DataItemNames() const { return FDataItemNames; }
+    const QStringList& ArrayColumnPaths() const { return FArrayColumnPaths; }
+    const QString& LastSegment() const { return FLastSegment; }
+
+private:
+    using TValues = QList<QString>;  // by column; empty when absent
+
+    bool RecordsAreFileObjects() const;
+    bool ReadsFileObjects() const;
+    bool FlatItems() const { return ArrayDataMode != QLatin1String("Use First Item"); }
+    void LocateDataItemContainer();
+    void SelectFileObject(int index);
+    void ParseDocument(const QString& text);
+    void CountRecords();
+    TqlJSONValue* RecordAt(qint64 index) const;
+    void LocateRecord();
+    TqlJSONValue* RecordOnContainerOf(TqlJSONValue* record) const;
+    void LocateRecordOnContainer();
+    static int ItemCountOf(const TqlJSONValue* container);
+    void CalcTotals();
+    void FetchDataItemNames();
+    void FetchColumnNames();
+    void AddColumn(const QString& name);
+    void CollectColumns(const QString& path, const TqlJSONValue* value, int depth);
+    void CollectObjectColumns(const QString& path, const TqlJSONValue* object, int depth);
+    void FlattenArray(const QString& path, const TqlJSONValue* array, int depth);
+    void CollectValues(const QString& path, const TqlJSONValue* value, int depth, TValues& into, bool record);
+    void CollectObjectValues(const QString& path, const TqlJSONValue* object, int depth, TValues& into, bool record);
+    void FlattenArrayValues(const QString& path, const TqlJSONValue* array, int depth, TValues& into, bool record);
+    void Store(TValues& into, const QString& name, const QString& value) const;
+    void ClearValues(TValues& values) const;
+    static QString ValueToText(const TqlJSONValue* value);
+    void FetchRecordValues();
+    void FetchRecordOnValues();
+    void NextRecordOnItem();
+    bool HasPendingRecordOnItem() const;
+    void NextDataItem();
+
+    std::shared_ptr<TJsonObjectReader> FObjectReader;
+    TqlJSONValue* FContainer = nullptr;
+    std::unique_ptr<TqlJSONValue> FOwnedDocument;
+    TqlJSONValue* FCurrentRecord = nullptr;
+    TqlJSONValue* FRecordOnContainer = nullptr;
+    QString FDataItemName;
+    QString FLastSegment;
+    QString FRecordOnPath;  // RecordOn with "/" between its segments
+    int FRecordOnDepth = 0;
+    QStringList FDataItemNames;
+    QStringList FArrayColumnPaths;
+    QHash<QString, int> FColumnIndex;  // lower-cased column name -> column
+    TValues FRecordValues;
+    TValues FRecordOnValues;
+    QString FFailedText;
+    bool FPreview = false;
+    qint64 FRecordIndex = 0;
+    qint64 FRecordCount = 0;
+    int FRecordOnIndex = 0;
+    int FRecordOnCount = 0;
+    int FRowCounter = 0;
+    int FTotalRows = 0;
+};

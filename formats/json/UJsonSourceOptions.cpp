@@ -1,0 +1,88 @@
+#include "formats/json/UJsonSourceOptions.h"
+
+#include "formats/json/UJsonReader.h"
+#include "framework/model/USessionValues.h"
+
+namespace {
+const QString KeyDataItem = QStringLiteral("DataItem");
+const QString KeySublevel = QStringLiteral("Sublevel");
+const QString KeyRecordOn = QStringLiteral("RecordOn");
+const QString KeyArrayDataMode = QStringLiteral("ArrayDataMode");
+
+bool IsRootPath(const QString& path) { return path == QLatin1String("{}") || path == QLatin1String("[]"); }
+}  // namespace
+
+QString TJsonSourceOptions::RecordNameFromPath(const QString& path) {
+    QString name = path;
+    const qsizetype bar = name.lastIndexOf(QLatin1Char('|'));
+    if (bar >= 0)
+        name = name.mid(bar + 1);
+    const qsizetype caret = name.indexOf(QLatin1Char('^'));
+    if (caret >= 0)
+        name = name.left(caret);
+    if (name.endsWith(QLatin1String("ies"), Qt::CaseInsensitive))
+        return name.chopped(3).toLower() + QLatin1Char('y');
+    if (name.endsWith(QLatin1Char('s'), Qt::CaseInsensitive))
+        return name.chopped(1);
+    return name;
+}
+
+void TJsonSourceOptions::SetDataItem(const QString& path) {
+    DataItem = path;
+    if (!path.isEmpty() && !IsRootPath(path)) {
+        const QString name = RecordNameFromPath(path);
+        if (!name.isEmpty())
+            ItemName = name;
+    }
+}
+
+TJsonReader* TJsonSourceOptions::JsonReader() const {
+    return CheckedCast<TJsonReader>(FReader.get(), QStringLiteral("TDataReader"));
+}
+
+void TJsonSourceOptions::CreateDataReader() { FReader = std::make_unique<TJsonReader>(); }
+
+void TJsonSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
+    TFileSourceOptions::SaveToFile(fileName, section);
+    TSessionWriter w(fileName);
+    w.WriteString(section, KeyDataItem, DataItem);
+    w.WriteInteger(section, KeySublevel, Sublevel);
+    w.WriteString(section, KeyRecordOn, RecordOn);
+    w.WriteString(section, KeyArrayDataMode, ArrayDataMode);
+}
+
+void TJsonSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    TFileSourceOptions::LoadFromFile(fileName, section);
+    TSessionReader r(fileName);
+    SetDataItem(r.ReadString(section, KeyDataItem));
+    Sublevel = r.ReadInteger(section, KeySublevel, 1);
+    RecordOn = r.ReadString(section, KeyRecordOn);
+    ArrayDataMode = r.ReadString(section, KeyArrayDataMode, QStringLiteral("Use First Item"));
+}
+
+bool TJsonSourceOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TJsonSourceOptions>(other);
+    return DataItem == o.DataItem && Sublevel == o.Sublevel && RecordOn == o.RecordOn &&
+           ArrayDataMode == o.ArrayDataMode && TFileSourceOptions::Equals(other);
+}
+
+// A set converted file by file (SetTypeNToN) reads each file at the stored
+// data item when it has columns there, else at the file's first data item.
+TDataReader* TJsonSourceOptions::ApplyToReader() {
+    TFileSourceOptions::ApplyToReader();
+    TJsonReader* reader = JsonReader();
+    reader->InitFile(GetFileName());
+    reader->Sublevel = Sublevel;
+    reader->RecordOn = RecordOn;
+    reader->ArrayDataMode = ArrayDataMode;
+    QString item = DataItem;
+    if (SetType == QLatin1String("SetTypeNToN") && !reader->HasColumnsAt(DataItem))
+        item = reader->FirstDataItemName();
+    reader->DataItem = item;
+    if (!item.isEmpty() && !IsRootPath(item)) {
+        const QString name = RecordNameFromPath(item);
+        if (!name.isEmpty())
+            ItemName = name;
+    }
+    return reader;
+}

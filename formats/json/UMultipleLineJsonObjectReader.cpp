@@ -1,0 +1,116 @@
+#include "formats/json/UMultipleLineJsonObjectReader.h"
+
+#include "common/src/json/qlJSON.h"
+#include "formats/json/UJsonUtil.h"
+#include "framework/core/UBlockTextReader.h"
+#include "framework/engine/UFileLineCountCache.h"
+
+namespace {
+bool IsObjectEnd(const QString& line) { return line == QLatin1String("}") || line == QLatin1String("},"); }
+}  // namespace
+
+TMultipleLineJsonObjectReader::TMultipleLineJsonObjectReader(QString fileName)
+    : TJsonObjectReader(std::move(fileName)) {}
+TMultipleLineJsonObjectReader::~TMultipleLineJsonObjectReader() = default;
+
+void TMultipleLineJsonObjectReader::EnsureOpen() {
+    if (FTextReader)
+        return;
+    FTextReader = std::make_unique<TBlockTextReader>();
+    OpenJsonTextReader(*FTextReader, FFileName);
+}
+
+void TMultipleLineJsonObjectReader::CloseText() { FTextReader.reset(); }
+
+void TMultipleLineJsonObjectReader::Load() {
+    Open();
+    ReadNextObject();
+    try {
+        FFirstValue = TqlJSONValue::ParseWholeText(FCurrentText);
+    } catch (const EqlJSONException& e) {
+        throw EqlJSONException(e.Message() + QStringLiteral(", in the object from line ") +
+                               QString::number(FObjectLine) + QStringLiteral(" of ") + FFileName);
+    }
+    Restart();
+}
+
+void TMultipleLineJsonObjectReader::Open() {
+    Restart();
+    ReadNextObject();
+    const auto count = TFileLineCountCache::GetLineCount(FFileName);
+    FObjectCount = count->Count / std::max(1, FLinesInObject);
+    FCountEstimated = true;
+    Restart();
+}
+
+void TMultipleLineJsonObjectReader::Restart() {
+    TJsonObjectReader::Restart();
+    EnsureOpen();
+    FTextReader->Reset();
+    FPendingLine.clear();
+    FObjectLine = 0;
+    FLinesInObject = 0;
+}
+
+bool TMultipleLineJsonObjectReader::HasMore() {
+    return FTextReader && (!FPendingLine.isEmpty() || FTextReader->HasNext());
+}
+
+void TMultipleLineJsonObjectReader::Append(const QString& line) {
+    FCurrentText += line;
+    FCurrentText += QLatin1String("\r\n");
+    ++FLinesInObject;
+}
+
+void TMultipleLineJsonObjectReader::ReadNextObject() {
+    FLinesInObject = 0;
+    FCurrentText.clear();
+    if (!FTextReader)
+        return;
+    if (!FPendingLine.isEmpty()) {
+        Append(FPendingLine);
+        FObjectLine = FPendingLineNumber;
+        FPendingLine.clear();
+    }
+    while (FTextReader->HasNext()) {
+        FTextReader->ReadLine();
+        QString line = TrimJsonRight(FTextReader->Line());
+        if (FLinesInObject == 0) {
+            // Blank and comment lines before an object belong to no object.
+            const QString t = TrimJson(line);
+            if (t.isEmpty() || IsJsonCommentLine(t))
+                continue;
+            FObjectLine = FTextReader->LineNumber();
+        }
+        Append(line);
+        bool complete = false;
+        while (IsObjectEnd(line)) {
+            QString next;
+            bool found = false;
+            while (FTextReader->HasNext()) {
+                FTextReader->ReadLine();
+                const QString t = TrimJson(FTextReader->Line());
+                if (t.isEmpty() || IsJsonCommentLine(t))
+                    continue;
+                next = TrimJsonRight(FTextReader->Line());
+                found = true;
+                break;
+            }
+            if (!found) {
+                complete = true;
+                break;
+            }
+            if (next == QLatin1String("{")) {
+                FPendingLine = next;
+                FPendingLineNumber = FTextReader->LineNumber();
+                complete = true;
+                break;
+            }
+            Append(next);
+            line = next;
+        }
+        if (complete)
+            break;
+    }
+    ++FReadCount;
+}

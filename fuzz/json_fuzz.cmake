@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(json_fuzz quorlane_json)

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "support/QtPrinters.h"
+
+#include "common/src/json/qlJSON.h"
+
+namespace {
+
+using V = TqlJSONValue;
+
+QString Parse(const QString& text, TqlJSONDuplicates d = TqlJSONDuplicates::KeepLast) {
+    const auto v = V::ParseString(text, d);
+    return v ? v->ToString() : QStringLiteral("<none>");
+}
+
+QString Error(const QString& text) {
+    try {
+        V::ParseString(text);
+    } catch (const EqlJSONParseError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+struct TCase {
+    const char* Name;
+    const char16_t* Input;
+    const char16_t* Expected;
+};
+
+// The liberties the parser takes, and what each gives (compact JSON or <none>).
+const TCase kAccepted[] = {
+    {"empty text", u"", u"<none>"},
+    {"blanks only", u" \t\r\n ", u"<none>"},
+    {"line comment ended by CR", u"// c\r", u"<none>"},
+    {"first value only", u"{} []", u"{}"},
+    {"trailing text ignored", u"[1]x", u"[1]"},
+    {"array trailing comma", u"[1,2,]", u"[1,2]"},
+    {"number kept as written", u"[-1.5e+3,0012,1-2]", u"[-1.5e+3,0012,1-2]"},
+    {"NaN up to the brace", u"{\"a\":NaN }", u"{\"a\":\"NaN \"}"},
+    {"ObjectId call as text", u"{\"a\":ObjectId(\"x\"),\"b\":1}", u"{\"a\":\"ObjectId(\\\"x\\\")\",\"b\":1}"},
+    {"Infinity in an array runs on to the end", u"[Infinity]", u"<error>"},
+    {"truex is true", u"truex", u"true"},
+    {"block comment", u"/* c */ 1", u"1"},
+    {"block comment holding an asterisk", u"/* a*b */ 1", u"1"},
+    {"block comment holding slashes", u"/* a/b **/ 1", u"1"},
+    {"line comment CR LF", u"// c\r\n1", u"1"},
+    {"line comment ended by LF", u"// c\n1", u"1"},
+    {"comment before the closing bracket", u"[1 /* c */]", u"[1]"},
+    {"comment before a member name", u"{/*x*/\"a\":1}", u"{\"a\":1}"},
+    {"comment before the closing brace", u"{\"a\":1 //x\n}", u"{\"a\":1}"},
+    {"escaped single quote", u"[\"it\\'s\"]", u"[\"it's\"]"},
+    {"u escape", u"[\"\\u00e9\"]", u"[\"\u00e9\"]"},
+    {"surrogate pair", u"[\"\\uD83D\\uDE00\"]", u"[\"\\uD83D\\uDE00\"]"},
+    {"unterminated line comment ends with the text", u"1 // c", u"1"},
+    {"unterminated block comment ends with the text", u"/* c", u"<none>"},
+    {"keep last of repeated names", u"{\"a\":1,\"a\":2,\"b\":3,\"a\":4}", u"{\"b\":3,\"a\":4}"},
+    {"lone minus is a number", u"[-]", u"[-]"},
+};
+
+TEST(JsonParser, AcceptsItsLiberties) {
+    for (const TCase& c : kAccepted) {
+        const QString input = QString::fromUtf16(c.Input);
+        QString got;
+        try {
+            got = Parse(input);
+        } catch (const EqlJSONParseError&) {
+            got = QStringLiteral("<error>");
+        }
+        EXPECT_EQ(got, QString::fromUtf16(c.Expected)) << c.Name;
+    }
+}
+
+TEST(JsonParser, KeepAllRetainsRepeatedNamesAndFindsTheFirst) {
+    const auto v = V::ParseString(QStringLiteral("{\"a\":1,\"a\":2,\"b\":3,\"a\":4}"), TqlJSONDuplicates::KeepAll);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->ElementCount(), 4);
+    EXPECT_EQ(V::ValueText(V::GetItem(v.get(), QStringLiteral("a"))), QStringLiteral("1"));
+}
+
+// Exact messages and locations: col is the 1-based column on the first line and
+// one more on later lines; offset counts every character read.
+const TCase kErrors[] = {
+    {"comma before the closing brace", u"{\"a\":1,}",
+     u"Invalid object pair name start character \"}\", at line 1, col 8"},
+    {"no colon", u"{\"a\" 1}", u"Invalid object pair name separator character \"1\", at line 1, col 6"},
+    {"two elements without comma", u"[1 2]", u"Invalid array termination character \"2\", at line 1, col 4"},
+    {"array cut off", u"[1", u"Invalid array termination character \"0\", at line 1, col 3"},
+    {"object end on line 2", u"{\n  x", u"Invalid object termination character \"x\", at line 2, col 4 (offset 5)"},
+    {"non-ASCII value start", u"\u00e9", u"Invalid value start character \"U+00E9\", at line 1, col 1"},
+    {"unterminated string", u"\"abc", u"Unterminated UnicodeString, at line 1, col 1"},
+    {"bad escape", u"[\"\\x\"]", u"Invalid character \"x\" after escape, at line 1, col 4"},
+    {"bad hex digit", u"[\"\\u12G4\"]", u"Invalid unicode hex character \"G\", at line 1, col 7"},
+    {"keyword", u"tru", u"Invalid immediate value, at line 1, col 4"},
+    {"truex in an array", u"[truex]", u"Invalid array termination character \"x\", at line 1, col 6"},
+    {"comment between value and comma", u"[1 /* c */, 2]",
+     u"Invalid array termination character \",\", at line 1, col 11"},
+    {"missing value", u"{\"a\":}", u"Missing element value, at line 1, col 6"},
+    {"control character as value start", u"[\u0001]", u"Invalid value start character \"1\", at line 1, col 2"},
+    {"unclosed object", u"{\"a\":1", u"Invalid object termination character \"0\", at line 1, col 7"},
+    {"line feeds inside strings are not counted", u"[\"a\nb\",\n x]",
+     u"Invalid value start character \"x\", at line 2, col 3 (offset 10)"},
+};
+
+TEST(JsonParser, ReportsExactMessagesAndLocations) {
+    for (const TCase& c : kErrors)
+        EXPECT_EQ(Error(QString::fromUtf16(c.Input)), QString::fromUtf16(c.Expected)) << c.Name;
+}
+
+TEST(JsonParser, WholeTextAllowsOnlyBlanksAndCommentsAfterTheValue) {
+    const struct {
+        const char16_t* Input;
+        const char16_t* Expected;
+    } cases[] = {
+        {u"[1] // done\r\n/* end */ ", u"[1]"},
+        {u"12 ", u"12"},
+        {u"", u"<none>"},
+        {u"[1]x", u"Unexpected text after the value \"x\", at line 1, col 4"},
+        {u"{}\n{}", u"Unexpected text after the value \"{\", at line 2, col 2 (offset 4)"},
+        {u"1,2", u"Unexpected text after the value \",\", at line 1, col 2"},
+        {u"]", u"Unexpected text after the value \"]\", at line 1, col 1"},
+    };
+    for (const auto& c : cases) {
+        QString got;
+        try {
+            const auto v = V::ParseWholeText(QString::fromUtf16(c.Input));
+            got = v ? v->ToString() : QStringLiteral("<none>");
+        } catch (const EqlJSONParseError& e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, QString::fromUtf16(c.Expected)) << QString::fromUtf16(c.Input).toStdString();
+    }
+}
+
+TEST(JsonParser, DeepNestingFailsWithItsOwnErrorNotTheStack) {
+    const int n = 100000;
+    EXPECT_EQ(Error(QString(n, QLatin1Char('['))),
+              QStringLiteral("Nesting deeper than 512 levels, at line 1, col 513"));
+    EXPECT_TRUE(Error(QString(n, QLatin1Char('{')).replace(QLatin1String("{"), QLatin1String("{\"a\":")))
+                    .startsWith(QStringLiteral("Nesting deeper than 512 levels")));
+    const QString ok = QString(512, QLatin1Char('[')) + QString(512, QLatin1Char(']'));
+    EXPECT_EQ(Parse(ok), ok);
+}
+
+TEST(JsonParser, LongAndEscapedStringsRoundTrip) {
+    QString s;
+    for (int i = 0; i < 1000; ++i)
+        s += QStringLiteral("ab\\\"c");
+    const auto v = V::ParseString(QLatin1Char('"') + s + QLatin1Char('"'));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(V::ValueText(v.get()).size(), 4000);
+    EXPECT_EQ(v->ToString(), QLatin1Char('"') + s + QLatin1Char('"'));
+}
+
+}  // namespace

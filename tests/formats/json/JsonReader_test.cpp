@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "support/QtPrinters.h"
+
+#include "formats/json/UJsonReader.h"
+#include "formats/json/JsonTestHelpers.h"
+
+namespace {
+
+using jsontest::ReadAll;
+using jsontest::TSettings;
+using jsontest::WriteFile;
+
+QString Data(const char* name) { return testsupport::DataPath(QStringLiteral("json/") + QLatin1String(name)); }
+
+class JsonReader : public ::testing::Test {
+protected:
+    QString File(const QByteArray& json) { return WriteFile(Dir, QStringLiteral("f%1.json").arg(++N), json); }
+    testsupport::TempDir Dir;
+    int N = 0;
+};
+
+TEST_F(JsonReader, RootArrayRowsAtSublevelOneAndTwo) {
+    const QString f = Data("root_array.json");
+    for (const char* item : {"[]", "{}", ""}) {
+        EXPECT_EQ(ReadAll(f, {item}), (QStringList{"a|b", "1|{\"c\":2}", "3|"})) << item;
+    }
+    EXPECT_EQ(ReadAll(f, {"[]", 2}), (QStringList{"a|b/c", "1|2", "3|"}));
+}
+
+TEST_F(JsonReader, OneObjectPerLineTakesColumnsFromTheFirstObjects) {
+    int total = 0;
+    EXPECT_EQ(ReadAll(Data("one_object_per_line.jsonl"), {"[]"}, &total),
+              (QStringList{"id|name|city|zip|extra", "1|Ann|||", "2|Bob|Oslo||", "3|Cy||0150|", "4||||", "5||||true",
+                           "6||||"}));
+    EXPECT_EQ(total, 9);  // the line count less the leading comment, an upper bound
+}
+
+TEST_F(JsonReader, DocumentArraysTakeColumnsFromUpToFiftyRecords) {
+    QByteArray json = "[";
+    for (int i = 0; i < 60; ++i)
+        json += (i ? "," : "") + QByteArray("{\"n\":") + QByteArray::number(i) +
+                (i == 7 ? ",\"late\":\"x\"" : i == 55 ? ",\"too_late\":\"y\"" : "") + "}";
+    json += "]";
+    const QStringList rows = ReadAll(File(json), {"[]"});
+    EXPECT_EQ(rows.first(), QStringLiteral("n|late"));
+    EXPECT_EQ(rows.size(), 61);
+    EXPECT_EQ(rows[8], QStringLiteral("7|x"));
+}
+
+TEST_F(JsonReader, DataItemPathsSelectTheContainer) {
+    const QString f = File(R"({"data":[{"x":1},{"x":2}],"meta":{"v":"1.50","n":null}})");
+    EXPECT_EQ(ReadAll(f, {"{}|data"}), (QStringList{"x", "1", "2"}));
+    EXPECT_EQ(ReadAll(f, {"data"}), (QStringList{"x", "1", "2"}));
+    EXPECT_EQ(ReadAll(f, {"{}|data^1"}), (QStringList{"x", "2"}));
+    EXPECT_EQ(ReadAll(f, {"{}|meta"}), (QStringList{"v|n", "1.50|null"}));
+    EXPECT_EQ(ReadAll(f, {"{}|missing"}), (QStringList{"", ""}));
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { ReadAll(f, {"data^x"}); }),
+              QStringLiteral("\"x\" is not a valid integer value"));
+}
+
+TEST_F(JsonReader, ArraysOfScalarsAreRecordsEachOne) {
+    EXPECT_EQ(ReadAll(File(R"({"codes":["a","b","c"]})"), {"{}|codes"}), (QStringList{"codes", "a", "b", "c"}));
+}
+
+TEST_F(JsonReader, ArrayModes) {
+    const QString tags = File(R"([{"id":1,"tags":["r","g","b"]}])");
+    EXPECT_EQ(ReadAll(tags, {"[]", 2}), (QStringList{"id|tags", "1|r"}));
+    EXPECT_EQ(ReadAll(tags, {"[]", 2, "", "Flat Array Items"}), (QStringList{"id|tags/0|tags/1|tags/2", "1|r|g|b"}));
+    QByteArray many = "[{\"t\":[";
+    for (int i = 0; i < 30; ++i)
+        many += (i ? "," : "") + QByteArray::number(i);
+    many += "]}]";
+    const QStringList flat = ReadAll(File(many), {"[]", 2, "", "Flat Array Items"});
+    EXPECT_EQ(flat.first().split('|').size(), 20);
+    EXPECT_TRUE(flat.first().endsWith(QLatin1String("t/19")));
+
+    const QString items = File(R"([{"id":1,"items":[{"m":"a","q":1},{"m":"b","q":2}]}])");
+    EXPECT_EQ(ReadAll(items, {"[]", 2}), (QStringList{"id|items/m|items/q", "1|a|1"}));
+    EXPECT_EQ(ReadAll(items, {"[]", 2, "", "Flat Array Items"}),
+              (QStringList{"id|items/0/m|items/0/q|items/1/m|items/1/q", "1|a|1|b|2"}));
+    TJsonReader r;
+    r.InitFile(items);
+    r.DataItem = QStringLiteral("[]");
+    r.Sublevel = 2;
+    r.Open();
+    EXPECT_EQ(r.ArrayColumnPaths(), (QStringList{"", "items"}));
+    EXPECT_EQ(r.DataItemNames(), (QStringList{"{}"}));
+}
+
+TEST_F(JsonReader, NamesDifferingInCaseShareOneColumn) {
+    EXPECT_EQ(ReadAll(File(R"([{"Name":"a","name":"b"}])"), {"[]"}), (QStringList{"Name", "b"}));
+}
+
+// Each record gives one row per record-on item, with its own values beside
+// the item's; the total is exact for a document.
+TEST_F(JsonReader, RecordOnRowsPairEachItemWithItsOwnRecord) {
+    const QString f = File(R"([{"order":"A","items":[{"sku":"a1"},{"sku":"a2"},{"sku":"a3"}]},
+                               {"order":"B","items":[{"sku":"b1"}]},
+                               {"order":"C","items":[]}])");
+    int total = 0;
+    EXPECT_EQ(ReadAll(f, {"[]", 2, "items"}, &total),
+              (QStringList{"order|items/sku", "A|a1", "A|a2", "A|a3", "B|b1", "C|"}));
+    EXPECT_EQ(total, 5);
+    const QString nested = File(R"({"o":{"lines":[{"p":{"code":1,"name":"x"}},{"p":{"code":2,"name":"y"}}]},"id":7})");
+    EXPECT_EQ(ReadAll(nested, {"{}", 4, "o.lines"}),
+              (QStringList{"o/lines/p/code|o/lines/p/name|id", "1|x|7", "2|y|7"}));
+}
+
+TEST_F(JsonReader, RecordOnOverJsonLinesIsAnEstimate) {
+    const QString f = WriteFile(Dir, QStringLiteral("r.jsonl"),
+                                "{\"k\":1,\"it\":[{\"v\":1},{\"v\":2}]}\n{\"k\":2,\"it\":[{\"v\":3}]}\n");
+    TJsonReader r;
+    r.InitFile(f);
+    r.RecordOn = QStringLiteral("it");
+    r.Sublevel = 2;
+    r.Open();
+    EXPECT_TRUE(r.IsTotalEstimated());
+    EXPECT_EQ(ReadAll(f, {"", 2, "it"}), (QStringList{"k|it/v", "1|1", "1|2", "2|3"}));
+}
+
+TEST_F(JsonReader, RecordOnThatIsNoArrayFailsClearly) {
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { ReadAll(File(R"([{"it":{"v":1}}])"), {"[]", 2, "it"}); }),
+              QStringLiteral("Record On \"it\" is Object, not an array"));
+}
+
+TEST_F(JsonReader, MalformedLineIsARecordErrorAndItsTextIsKept) {
+    const QStringList rows = ReadAll(Data("malformed_line.jsonl"), {"[]"});
+    EXPECT_EQ(rows, (QStringList{"n|v", "1|a", "2|b",
+                                 "ERROR: Missing element value, at line 1, col 12\r\n"
+                                 "Can not parse JSON on line 3",
+                                 "4|d", "5|e"}));
+    TJsonReader r;
+    r.InitFile(Data("malformed_line.jsonl"));
+    r.Open();
+    r.GotoIndex(2);
+    EXPECT_THROW(r.Next(), Exception);
+    EXPECT_EQ(r.GetExtraValues(), QStringList{"{\"n\":3,\"v\":"});
+    EXPECT_EQ(r.GetPositionText(), QStringLiteral(" Row 3"));
+}
+
+TEST_F(JsonReader, HasMoreEndsWithTheRecords) {
+    TJsonReader r;
+    r.InitFile(Data("root_array.json"));
+    r.Open();
+    r.GotoIndex(0);
+    int rows = 0;
+    while (r.HasMore() && rows < 10) {
+        r.Next();
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(r.GetTotalRows(), 2);
+    EXPECT_FALSE(r.IsTotalEstimated());
+}
+
+// The page and the source sample call Next right after Open.
+TEST_F(JsonReader, NextRightAfterOpenReadsTheFirstRecord) {
+    for (const QString& f : {Data("root_array.json"), Data("one_object_per_line.jsonl")}) {
+        TJsonReader r;
+        r.InitFile(f);
+        r.Open();
+        const QString afterOpen = r.GetColumnValue(0);
+        ASSERT_TRUE(r.HasMore());
+        r.Next();
+        EXPECT_EQ(r.GetColumnValue(0), QStringLiteral("1")) << f.toStdString();
+        EXPECT_EQ(afterOpen, QStringLiteral("1")) << f.toStdString();
+    }
+    const QString items = File(R"([{"k":1,"it":[{"v":1},{"v":2}]},{"k":2,"it":[{"v":3}]}])");
+    TJsonReader r;
+    r.InitFile(items);
+    r.RecordOn = QStringLiteral("it");
+    r.Sublevel = 2;
+    r.Open();
+    QStringList rows;
+    while (r.HasMore()) {
+        r.Next();
+        rows << r.GetColumnValue(0) + QLatin1Char('|') + r.GetColumnValue(1);
+    }
+    EXPECT_EQ(rows, (QStringList{"1|1", "1|2", "2|3"}));
+}
+
+TEST_F(JsonReader, FirstDataItemNameAndHasColumnsAt) {
+    const QString f = File(R"({"orders":[{"id":1}],"count":1})");
+    TJsonReader r;
+    r.InitFile(f);
+    EXPECT_EQ(r.FirstDataItemName(), QStringLiteral("orders"));
+    EXPECT_TRUE(r.HasColumnsAt(QStringLiteral("{}|orders")));
+    EXPECT_FALSE(r.HasColumnsAt(QStringLiteral("{}|nothing")));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Helpers of the JSON source tests: a reader run over a whole file.
+#include <QString>
+#include <QStringList>
+
+#include "formats/json/UJsonReader.h"
+#include "support/TestSupport.h"
+
+namespace jsontest {
+
+struct TSettings {
+    TSettings(QString dataItem = QString(), int sublevel = 1, QString recordOn = QString(),
+              QString arrayDataMode = QStringLiteral("Use First Item"))
+        : DataItem(std::move(dataItem)), Sublevel(sublevel), RecordOn(std::move(recordOn)),
+          ArrayDataMode(std::move(arrayDataMode)) {}
+    QString DataItem;
+    int Sublevel;
+    QString RecordOn;
+    QString ArrayDataMode;
+};
+
+// The header and every row as the conversion reads them (GotoIndex 0, then
+// Next while HasMore); values joined by "|". Read errors become "ERROR: message".
+inline QStringList ReadAll(const QString& file, const TSettings& s = {}, int* total = nullptr) {
+    TJsonReader r;
+    r.InitFile(file);
+    r.DataItem = s.DataItem;
+    r.Sublevel = s.Sublevel;
+    r.RecordOn = s.RecordOn;
+    r.ArrayDataMode = s.ArrayDataMode;
+    r.Open();
+    QStringList out;
+    QStringList header;
+    for (int i = 0; i < r.GetColumnCount(); ++i)
+        header << r.GetColumnName(i);
+    out << header.join(QLatin1Char('|'));
+    if (total)
+        *total = r.GetTotalRows();
+    if (r.GetTotalRows() > 0)
+        r.GotoIndex(0);
+    int guard = 0;
+    while (r.HasMore() && guard++ < 100000) {
+        try {
+            r.Next();
+        } catch (const Exception& e) {
+            out << QStringLiteral("ERROR: ") + e.Message();
+            continue;
+        }
+        QStringList row;
+        for (int i = 0; i < r.GetColumnCount(); ++i)
+            row << r.GetColumnValue(i);
+        out << row.join(QLatin1Char('|'));
+    }
+    r.Close();
+    return out;
+}
+
+inline QString WriteFile(const testsupport::TempDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.File(name);
+    testsupport::WriteBytes(path, bytes);
+    return path;
+}
+
+}  // namespace jsontest
