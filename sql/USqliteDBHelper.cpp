@@ -6,6 +6,16 @@ QString TSqliteDBHelper::QuoteName(const QString& name) const {
     return QuoteWith(name, QLatin1Char('['), QLatin1Char(']'));
 }
 
+QString TSqliteDBHelper::StringLiteral(const QString& text) const {
+    if (!text.contains(QLatin1Char('\r')))
+        return TDBHelper::StringLiteral(text);
+    const QStringList parts = text.split(QLatin1Char('\r'));
+    QStringList literals;
+    for (const QString& part : parts)
+        literals << TDBHelper::StringLiteral(part);
+    return QLatin1Char('(') + literals.join(QStringLiteral("||char(13)||")) + QLatin1Char(')');
+}
+
 QString TSqliteDBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,
                                       const QStringList& columns, const QStringList& values) const {
     KeyIndex(key, columns);

@@ -87,6 +87,7 @@ TEST(DBHelper, StringLiteralTable) {
         {"Oracle", "it's", "'it''s'"},
         {"Oracle", "'&x", "'''&x'"},
         {"SQLite", "a\\'b", "'a\\''b'"},
+        {"SQLite", "x\r\ny\r", "('x'||char(13)||'\ny'||char(13)||'')"},
         {"Access", "x\r\ny", "'x\r\ny'"},
         {"PostgreSQL", "it's", "'it''s'"},
         {"PostgreSQL", "a\\b'c", "E'a\\\\b''c'"},

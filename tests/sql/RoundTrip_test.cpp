@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sql/SqlTestSupport.h"
+#include "support/QtPrinters.h"
 
 using namespace sqltest;
 using testsupport::TempDir;
@@ -35,7 +36,7 @@ const QStringList& TextValues() {
         QStringLiteral("\\'; drop table t; --"),
         QStringLiteral("]]] [[["),
         QStringLiteral("line one\r\nline two"),
-        QStringLiteral("lf\nonly"),
+        QStringLiteral("cr\ralone and lf\nalone"),
         QStringLiteral(":p_x_0 :p_na_me_0"),
         QString::fromUtf8("non-BMP 😀 𝄞 and é ß 中文"),
         QStringLiteral("'&amp; stays"),
@@ -52,15 +53,10 @@ const QStringList& TextValues() {
     return values;
 }
 
-// Numbers as written in the CSV and as the database gives them back.
-const QList<QPair<QString, QString>>& Numbers() {
-    static const QList<QPair<QString, QString>> numbers = {
-        {QStringLiteral("1,234"), QStringLiteral("1234")},
-        {QStringLiteral("-17"), QStringLiteral("-17")},
-        {QStringLiteral("1,234,567.25"), QStringLiteral("1234567.25")},
-        {QStringLiteral("0.5"), QStringLiteral("0.5")},
-        {QStringLiteral("N/A"), QString()},
-    };
+// Numbers as the CSV writes them.
+const QStringList& Numbers() {
+    static const QStringList numbers = {QStringLiteral("1,234"), QStringLiteral("-17"), QStringLiteral("1,234,567.25"),
+                                        QStringLiteral("0.5"), QStringLiteral("N/A")};
     return numbers;
 }
 
@@ -79,7 +75,7 @@ RoundTripData WriteCsv(const TempDir& dir) {
         QStringList row = {QString::number(r + 1)};
         for (int c = 1; c < kTextColumns; ++c)
             row << texts[(r + c) % texts.size()];
-        row << Numbers()[r % Numbers().size()].first;
+        row << Numbers()[r % Numbers().size()];
         row << QStringLiteral("2021-03-%1 10:11:%2").arg(r + 1, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0'));
         d.Rows << row;
         bytes += CsvLine(row);
@@ -88,17 +84,36 @@ RoundTripData WriteCsv(const TempDir& dir) {
     return d;
 }
 
+// The CSV reader gives every line break inside a value as CR LF.
+QString AsRead(const QString& value) {
+    QString v = value;
+    v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    v.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return v;
+}
+
 // The hex line that the database should give back for one row.
 QString ExpectedHexRow(const QStringList& row, const QString& dateText) {
     QStringList cells;
     for (int c = 0; c < kTextColumns; ++c)
-        cells << Hex(row[c]);
-    QString number;
-    for (const auto& n : Numbers())
-        if (n.first == row[kTextColumns])
-            number = n.second;
-    cells << Hex(number) << Hex(dateText);
+        cells << Hex(AsRead(row[c]));
+    // A number with grouping in a column that is not numeric is kept as text.
+    cells << Hex(row[kTextColumns]) << Hex(dateText);
     return cells.join(QLatin1Char('|'));
+}
+
+// Row by row, each differing cell shown as text.
+void ExpectSameRows(const QStringList& actual, const QStringList& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (int r = 0; r < actual.size(); ++r) {
+        const QStringList a = actual[r].split(QLatin1Char('|')), e = expected[r].split(QLatin1Char('|'));
+        ASSERT_EQ(a.size(), e.size()) << "row " << r;
+        for (int c = 0; c < a.size(); ++c)
+            EXPECT_EQ(a[c], e[c]) << "row " << r << " column " << ColumnNames()[c].toStdString() << ": "
+                                  << QByteArray::fromHex(a[c].toLatin1()).toStdString() << " instead of "
+                                  << QByteArray::fromHex(e[c].toLatin1()).toStdString();
+    }
 }
 
 QString Convert(const TempDir& dir, const RoundTripData& d, const QString& dbType, const QString& table,
@@ -157,7 +172,7 @@ TEST(SqliteRoundTrip, InsertThenUpsertGiveTheCsvBack) {
     QStringList expected;
     for (const QStringList& row : d.Rows)
         expected << ExpectedHexRow(row, row.last());
-    EXPECT_EQ(SqliteHexRows(db), expected);
+    ExpectSameRows(SqliteHexRows(db), expected);
 
     // Every date written is one that SQLite's date() reads.
     const QByteArray bad = RunTool(QStringLiteral("sqlite3"), {db},
@@ -178,7 +193,7 @@ TEST(SqliteRoundTrip, InsertThenUpsertGiveTheCsvBack) {
     expected.clear();
     for (const QStringList& row : changed.Rows)
         expected << ExpectedHexRow(row, row.last());
-    EXPECT_EQ(SqliteHexRows(db), expected);
+    ExpectSameRows(SqliteHexRows(db), expected);
 }
 
 struct SqliteDateCase {
