@@ -1,5 +1,7 @@
 #include "sql/UMysqlDBHelper.h"
 
+#include <algorithm>
+
 #include "common/src/base/UException.h"
 
 QString TMysqlDBHelper::EscapeString(const QString& text) const {
@@ -20,19 +22,20 @@ QString TMysqlDBHelper::EscapeString(const QString& text) const {
 
 QString TMysqlDBHelper::StringLiteral(const QString& text) const {
     CheckNoNul(text);
-    if (!text.contains(QLatin1Char('\\')))
+    auto special = [](QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('\r'); };
+    if (std::none_of(text.begin(), text.end(), special))
         return TDBHelper::StringLiteral(text);
     QStringList parts;
     QString run;
     for (QChar c : text) {
-        if (c != QLatin1Char('\\')) {
+        if (!special(c)) {
             run += c;
             continue;
         }
         if (!run.isEmpty())
             parts << TDBHelper::StringLiteral(run);
         run.clear();
-        parts << QStringLiteral("CHAR(92 USING utf8mb4)");
+        parts << (c == QLatin1Char('\\') ? QStringLiteral("CHAR(92 USING utf8mb4)") : QStringLiteral("CHAR(13 USING utf8mb4)"));
     }
     if (!run.isEmpty())
         parts << TDBHelper::StringLiteral(run);

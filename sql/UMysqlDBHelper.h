@@ -10,7 +10,9 @@ public:
     QString EscapeString(const QString& text) const override;
     // Quotes doubled, which reads the same with and without NO_BACKSLASH_ESCAPES;
     // a backslash is written outside the quotes as CHAR(92 USING utf8mb4), joined
-    // with CONCAT, so no setting of the server changes the text.
+    // with CONCAT, so no setting of the server changes the text. A carriage
+    // return goes the same way (CHAR(13 ...)): the mysql client drops a CR that
+    // ends a line of its input, even inside a literal.
     QString StringLiteral(const QString& text) const override;
     int GetBatchRowCount() const override { return 50; }
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,

@@ -96,6 +96,7 @@ TEST(DBHelper, StringLiteralTable) {
         {"MySQL", "\\", "CONCAT(CHAR(92 USING utf8mb4))"},
         {"MySQL", "'\\'", "CONCAT('''',CHAR(92 USING utf8mb4),'''')"},
         {"MySQL", "", "''"},
+        {"MySQL", "a\r\nb", "CONCAT('a',CHAR(13 USING utf8mb4),'\nb')"},
     };
     for (const LiteralCase& c : cases)
         EXPECT_EQ(Helper(c.type)->StringLiteral(QString::fromUtf8(c.text)), QString::fromUtf8(c.literal))
