@@ -8,6 +8,33 @@ QString Padded(const QString& digits, int width) {
     return digits.size() >= width ? digits : QString(width - digits.size(), QLatin1Char('0')) + digits;
 }
 
+bool DigitsAt(const QString& v, qsizetype from, qsizetype count) {
+    for (qsizetype i = from; i < from + count; ++i)
+        if (i >= v.size() || v[i].unicode() < '0' || v[i].unicode() > '9')
+            return false;
+    return true;
+}
+
+// "yyyy-mm-dd", optionally " hh:mi", ":ss" and "." with digits: already the
+// canonical text, each field zero-padded.
+bool IsCanonical(const QString& v) {
+    if (v.size() < 10 || !DigitsAt(v, 0, 4) || v[4] != QLatin1Char('-') || !DigitsAt(v, 5, 2) ||
+        v[7] != QLatin1Char('-') || !DigitsAt(v, 8, 2))
+        return false;
+    if (v.size() == 10)
+        return true;
+    if (v.size() < 16 || v[10] != QLatin1Char(' ') || !DigitsAt(v, 11, 2) || v[13] != QLatin1Char(':') ||
+        !DigitsAt(v, 14, 2))
+        return false;
+    if (v.size() == 16)
+        return true;
+    if (v.size() < 19 || v[16] != QLatin1Char(':') || !DigitsAt(v, 17, 2))
+        return false;
+    if (v.size() == 19)
+        return true;
+    return v[19] == QLatin1Char('.') && v.size() > 20 && DigitsAt(v, 20, v.size() - 20);
+}
+
 }  // namespace
 
 void TSqliteDateFormatParser::InitDBFormats() {
@@ -29,6 +56,9 @@ void TSqliteDateFormatParser::RewriteValue() {
             return;
         Mask = inner;
     }
+    // The common case: a value of a year-first mask that is already canonical.
+    if (Mask.startsWith(QLatin1String("yyyy-mm-dd")) && IsCanonical(Value))
+        return;
     TranslateAmPm();
     TranslateMonthNames();
     RewriteByMask(Value);
