@@ -118,6 +118,8 @@ void TSqlCreator::Prepare() {
     TDateFormatParser* parser = FTableStruct->GetDateParser();
     parser->ClearLocaleCaches();
 
+    if (FTableStruct->TableName.trimmed().isEmpty())
+        throw Exception(QStringLiteral("The SQL destination has no table name (DestTable)"));
     const QStringList columns = FTableStruct->GetColumnNames();
     if (columns.isEmpty())
         throw Exception(QStringLiteral("The SQL destination has no columns"));

@@ -71,6 +71,9 @@ TEST(SqlCreator, UpdateAndUpsertWithoutTheKeyRaise) {
               "The update key \"id\" is the only column: there is nothing to update");
     Builder upsert(QStringLiteral("PostgreSQL"), {QStringLiteral("a")}, QStringLiteral("Upsert"), QStringLiteral("id"));
     EXPECT_EQ(ExceptionMessage([&] { upsert.Template(); }), "The update key \"id\" is not among the destination columns");
+    Builder noTable(QStringLiteral("MySQL"), {QStringLiteral("a")});
+    noTable.ts.TableName = QStringLiteral("  ");
+    EXPECT_EQ(ExceptionMessage([&] { noTable.Template(); }), "The SQL destination has no table name (DestTable)");
     Builder access(QStringLiteral("Access"), {QStringLiteral("a")}, QStringLiteral("Upsert"), QStringLiteral("a"));
     EXPECT_EQ(ExceptionMessage([&] { access.Template(); }), "Upsert statements are not supported for TAccessDBHelper");
 }
