@@ -59,8 +59,19 @@ QString TDBHelper::EscapeString(const QString& text) const {
 }
 
 QString TDBHelper::StringLiteral(const QString& text) const {
-    CheckNoNul(text);
-    return QLatin1Char('\'') + EscapeString(text) + QLatin1Char('\'');
+    // One pass: quotes doubled, no intermediate copy.
+    QString result;
+    result.reserve(text.size() + 8);
+    result.append(QLatin1Char('\''));
+    for (QChar c : text) {
+        if (c.unicode() == 0)
+            CheckNoNul(text);
+        result.append(c);
+        if (c == QLatin1Char('\''))
+            result.append(c);
+    }
+    result.append(QLatin1Char('\''));
+    return result;
 }
 
 QString TDBHelper::GetUpsertSql(const QString&, const QString&, const QString&, const QStringList&,

@@ -293,6 +293,9 @@ QString TSqlCreator::ParseNumber(int index, TColumn& c, const QString& text, boo
 }
 
 QString TSqlCreator::NumberExpr(int index, TColumn& c, const QString& value) {
+    // The common case: a plain number in a column already read as plain numbers.
+    if (c.NumberFormat == nfNormal && IsSqlNumber(value) && FNumberParser->ImportDecimalSeparator != QLatin1Char(','))
+        return value;
     QString v = LineBreaksAsBlanks(value);
     const QString t = v.toLower().trimmed();
     if (t.contains(QLatin1Char('('))) {
