@@ -16,6 +16,23 @@
 #include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtExportOptions.h"
 #include "framework/text/UTxtSourceOptions.h"
+#include "sql/UAccessDBHelper.h"
+#include "sql/UAccessDateFormatParser.h"
+#include "sql/UDB2DBHelper.h"
+#include "sql/UDB2DateFormatParser.h"
+#include "sql/UDBFDBHelper.h"
+#include "sql/UDBFDateFormatParser.h"
+#include "sql/UMsSqlDBHelper.h"
+#include "sql/UMsSqlDateFormatParser.h"
+#include "sql/UMysqlDBHelper.h"
+#include "sql/UMysqlDateFormatParser.h"
+#include "sql/UOracleDBHelper.h"
+#include "sql/UOracleDateFormatParser.h"
+#include "sql/UPostgresDBHelper.h"
+#include "sql/UPostgresDateFormatParser.h"
+#include "sql/USqlExportOptions.h"
+#include "sql/USqliteDBHelper.h"
+#include "sql/USqliteDateFormatParser.h"
 
 // The one place that registers. A static library's objects that nothing
 // references are dropped by the linker, so no class registers itself from a
@@ -23,7 +40,23 @@
 // the order below.
 void RegisterAll() {
     // Database helpers and date-format parsers of the database types
-    // (Access, DB2, DBF, MsSql, Mysql, Oracle, Postgres, Sqlite) join here first.
+    // (Access, DB2, DBF, MsSql, Mysql, Oracle, Postgres, Sqlite).
+    TRttiUtil::RegisterType<TAccessDBHelper>();
+    TRttiUtil::RegisterType<TDB2DBHelper>();
+    TRttiUtil::RegisterType<TDBFDBHelper>();
+    TRttiUtil::RegisterType<TMsSqlDBHelper>();
+    TRttiUtil::RegisterType<TMysqlDBHelper>();
+    TRttiUtil::RegisterType<TOracleDBHelper>();
+    TRttiUtil::RegisterType<TPostgresDBHelper>();
+    TRttiUtil::RegisterType<TSqliteDBHelper>();
+    TRttiUtil::RegisterType<TAccessDateFormatParser>();
+    TRttiUtil::RegisterType<TDB2DateFormatParser>();
+    TRttiUtil::RegisterType<TDBFDateFormatParser>();
+    TRttiUtil::RegisterType<TMsSqlDateFormatParser>();
+    TRttiUtil::RegisterType<TMysqlDateFormatParser>();
+    TRttiUtil::RegisterType<TOracleDateFormatParser>();
+    TRttiUtil::RegisterType<TPostgresDateFormatParser>();
+    TRttiUtil::RegisterType<TSqliteDateFormatParser>();
 
     // The source options of Txt, Ini, Excel, Xml, Json, Rdf.
     TRttiUtil::RegisterType<TTxtSourceOptions>();
@@ -43,6 +76,7 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TXmlExportOptions>();
     TRttiUtil::RegisterType<TJsonExportOptions>();
     TRttiUtil::RegisterType<THtmlExportOptions>();
+    TRttiUtil::RegisterType<TSqlExportOptions>();
 
     // The Excel folder container, then the folder container.
     TRttiUtil::RegisterType<TExcelFolderContainOptions>();

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Checks every include against the layer table, then builds Quorlane with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# The database round trips (label "db") run against a PostgreSQL and a MariaDB
+# server that this script starts on 127.0.0.1 and stops at the end.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QUORLANE_CHECK_INCLUDES=1 bash "$here/scripts/setup.sh" "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
+
+dbdir="$(mktemp -d "${TMPDIR:-/tmp}/quorlane-db.XXXXXX")"
+trap 'bash "$here/scripts/stop-test-databases.sh" "$dbdir"; rm -rf "$dbdir"' EXIT
+bash "$here/scripts/start-test-databases.sh" "$dbdir"
+# shellcheck disable=SC1091
+source "$dbdir/env"
+
 cd "$here/build/test"
 ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" --label-exclude slow "$@"

@@ -5,6 +5,7 @@
 #include "framework/core/UProgressMonitor.h"
 #include "framework/dates/UNumberFormatParser.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
+#include "sql/UDBImportSettings.h"
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -26,7 +27,10 @@ void TQuorlane::FreeInstance() { Holder().reset(); }
 
 void TQuorlane::Init() {
     ProgressStepCap = 10000;
-    TNumberFormatParser::SetDefaultImportDecimalSeparator(TConfigIni::Global().ImportDecimalSeparator());
+    const TConfigIni config = TConfigIni::Global();
+    TNumberFormatParser::SetDefaultImportDecimalSeparator(config.ImportDecimalSeparator());
+    TDBImportSettings::Load(config);
+    TDBReadSettings::Load(config);
 }
 
 int TQuorlane::RunGUI() {

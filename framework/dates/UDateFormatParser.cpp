@@ -108,6 +108,10 @@ QString TDateFormatParser::GetSqlDateFormat(const QString& format, TFieldType fi
     return format;
 }
 
+QString TDateFormatParser::MaskOfDBFormat(const QString& format) {
+    return FDBFormats.Contains(format) ? FDBFormats.Value(format) : format;
+}
+
 QString TDateFormatParser::DefaultDBFormat() { return ToDBFormat(QStringLiteral("yyyy-mm-dd hh24:mi:ss")); }
 
 QString TDateFormatParser::DetectGeneric(const QString& value) {
@@ -156,12 +160,11 @@ QString TDateFormatParser::ConvertValue(const QString& value, const QString& for
     Value = value;
     if (value.isEmpty())
         return value;
+    GivenFormat = formatName;
     if (formatName.toLower() == DetectPerRecord())
         Mask = FDetector->Detect(value);
-    else if (FDBFormats.Contains(formatName))
-        Mask = FDBFormats.Value(formatName);
     else
-        Mask = formatName;
+        Mask = MaskOfDBFormat(formatName);
     if (NeedsRewrite(Mask))
         RewriteValue();
     else if (Mask == QLatin1String("Excel DateTime") || Mask == QLatin1String("Excel Date") ||

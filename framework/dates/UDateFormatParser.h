@@ -67,6 +67,9 @@ public:
     virtual QString ToDBFormat(const QString& format);
     virtual QString DetectFormat(const QString& value);
     virtual QString GetSqlDateFormat(const QString& format, TFieldType fieldType);
+    // The generic mask of a database form (the reverse map, names without
+    // regard to case); the form itself when the map has none.
+    virtual QString MaskOfDBFormat(const QString& format);
 
     // Detection.
     QString DefaultDBFormat();
@@ -118,6 +121,7 @@ public:
 
     QString Mask;
     QString Value;
+    QString GivenFormat;  // the format text ConvertValue was given
 
 protected:
     QStringList RewriteMasks;

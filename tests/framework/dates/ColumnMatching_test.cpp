@@ -126,12 +126,12 @@ TEST(DBConvertObjectFactory, CreatesParsersByDatabaseType) {
     // A dialect whose parser is not registered falls back to the generic parser, with one warning.
     TMemoryLogAppender log;
     TLog::Global()->AddAppender(&log);
-    auto fallback = TDBConvertObjectFactory::CreateDateFormatParser(QStringLiteral("Microsoft SQL Server"));
+    auto fallback = TDBConvertObjectFactory::CreateDateFormatParser(QStringLiteral("Firebird"));
     TLog::Global()->DetachAppender(&log);
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->ClassName(), QStringLiteral("TDateFormatParser"));
     const QStringList lines = log.Lines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("[warn]"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("TMsSqlDateFormatParser")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("TFirebirdDateFormatParser"))) << lines[0].toStdString();
 }

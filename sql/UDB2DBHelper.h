@@ -1,0 +1,17 @@
+#pragma once
+#include "sql/UDBHelper.h"
+
+// IBM DB2: double-quoted names, MERGE for upserts, TIMESTAMP_FORMAT for dates.
+class TDB2DBHelper : public TDBHelper {
+    QUORLANE_CLASS(TDB2DBHelper)
+public:
+    QString QuoteName(const QString& name) const override { return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"')); }
+    QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
+                         const QStringList& values) const override;
+    bool UseStringToDateFunction() const override { return true; }
+    QString GetStringToDateFunction(TFieldType) const override { return QStringLiteral("TIMESTAMP_FORMAT"); }
+    QString GetCurrentTimeSql() const override { return QStringLiteral("select current time from (values 1) as test"); }
+    QString LimitRows(const QString& query, int count) const override {
+        return query + QStringLiteral(" fetch first ") + QString::number(count) + QStringLiteral(" rows only");
+    }
+};

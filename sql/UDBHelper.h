@@ -1,0 +1,68 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "common/src/base/UObject.h"
+#include "framework/core/UFieldType.h"
+
+// The SQL dialect of one database type: quoting of names, string literals,
+// the upsert shape, the string-to-date function and a few type names and
+// query shapes. Stateless; created by name through TDBObjectFactory.
+class TDBHelper : public TObject {
+    QUORLANE_CLASS(TDBHelper)
+public:
+    TDBHelper() = default;
+
+    // A name in the dialect's quotes, the closing quote doubled inside. Raises
+    // for an empty name and for a name holding NUL or another control character.
+    virtual QString QuoteName(const QString& name) const;
+    // The inside of a '...' literal: every "'" doubled.
+    virtual QString EscapeString(const QString& text) const;
+    // A complete string literal that the database reads back as the text,
+    // whatever its escape settings. Raises for a text holding NUL.
+    virtual QString StringLiteral(const QString& text) const;
+    virtual bool CapabilityA() const { return true; }
+    virtual int GetBatchRowCount() const { return 1000; }
+    // The insert-or-update statement; the values stand at the columns' positions.
+    // Raises when the key is not among the columns (ignoring case).
+    virtual QString GetUpsertSql(const QString& schema, const QString& table, const QString& key,
+                                 const QStringList& columns, const QStringList& values) const;
+    virtual QString GetParamExpr(const QString& paramName, const QString& columnType) const;
+    virtual QString GetLobParamExpr(const QString& paramName, const QString& columnType) const;
+    virtual QString GetCurrentDateKeyword() const { return QString(); }
+    virtual bool UseStringToDateFunction() const;
+    virtual QString GetStringToDateFunction(TFieldType fieldType) const;
+    virtual QString GetCurrentTimeSql() const { return QString(); }
+    virtual QString LimitRows(const QString& query, int count) const;
+    virtual QString GetDateColumnExpr(const QString& column, const QString& format) const;
+    virtual QString GetNumberColumnExpr(const QString& column, const QString& format) const;
+    virtual QString GetBlobTypeName() const { return QStringLiteral("BLOB"); }
+    virtual QString GetClobTypeName() const { return QStringLiteral("CLOB"); }
+    virtual QString GetNClobTypeName() const { return GetClobTypeName(); }
+    virtual bool UseDirectLoad(TObject* connection) const;
+    virtual bool CanCountRecords(TObject* connection, const QString& query) const;
+    virtual bool CapabilityB() const { return false; }
+    virtual bool CapabilityC() const { return false; }
+    virtual bool CapabilityD() const { return false; }
+    // Lines "column=type", changed in place.
+    virtual void AdjustFieldTypes(QStringList& fieldTypes) const { Q_UNUSED(fieldTypes); }
+
+    // The quoted table, after the quoted schema and "." when the schema is not
+    // empty; both trimmed of blanks and control characters first.
+    QString GetQualifiedName(const QString& schema, const QString& table) const;
+
+    // Raises for a text holding NUL.
+    static void CheckNoNul(const QString& text);
+
+protected:
+    // open + name with every close doubled + close, after the checks above.
+    static QString QuoteWith(const QString& name, QChar open, QChar close);
+    static void CheckName(const QString& name);
+    // Position of the key among the columns (ignoring case); raises when absent.
+    static int KeyIndex(const QString& key, const QStringList& columns);
+    static bool IsKey(const QString& column, const QString& key);
+    // Raises when the key is the only column (the update list would be empty).
+    static void CheckHasNonKeyColumn(const QString& key, const QStringList& columns);
+    // Text after the first lower-case "select", after "select top n".
+    static QString SelectTop(const QString& query, int count);
+};

@@ -1,0 +1,92 @@
+#include "sql/UMysqlDBHelper.h"
+
+#include <algorithm>
+
+#include "common/src/base/UException.h"
+
+QString TMysqlDBHelper::EscapeString(const QString& text) const {
+    QString s;
+    s.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            s += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\''))
+            s += QStringLiteral("''");
+        else if (c.unicode() == 0)
+            s += QStringLiteral("\\0");
+        else
+            s += c;
+    }
+    return s;
+}
+
+QString TMysqlDBHelper::StringLiteral(const QString& text) const {
+    CheckNoNul(text);
+    auto special = [](QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('\r'); };
+    if (std::none_of(text.begin(), text.end(), special))
+        return TDBHelper::StringLiteral(text);
+    QStringList parts;
+    QString run;
+    for (QChar c : text) {
+        if (!special(c)) {
+            run += c;
+            continue;
+        }
+        if (!run.isEmpty())
+            parts << TDBHelper::StringLiteral(run);
+        run.clear();
+        parts << (c == QLatin1Char('\\') ? QStringLiteral("CHAR(92 USING utf8mb4)") : QStringLiteral("CHAR(13 USING utf8mb4)"));
+    }
+    if (!run.isEmpty())
+        parts << TDBHelper::StringLiteral(run);
+    return QStringLiteral("CONCAT(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString TMysqlDBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,
+                                     const QStringList& columns, const QStringList& values) const {
+    KeyIndex(key, columns);
+    CheckHasNonKeyColumn(key, columns);
+    QStringList quoted, sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        quoted << QuoteName(columns[i]);
+        if (!IsKey(columns[i], key))
+            sets << quoted.last() + QLatin1Char('=') + values.value(i);
+    }
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("INSERT INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" (") +
+           quoted.join(QLatin1Char(',')) + QStringLiteral(")") + crlf + QStringLiteral("VALUES (") +
+           values.join(QLatin1Char(',')) + QStringLiteral(")") + crlf + QStringLiteral("ON DUPLICATE KEY UPDATE ") +
+           sets.join(QLatin1Char(','));
+}
+
+bool TMysqlDBHelper::CanCountRecords(TObject*, const QString& query) const {
+    const QString q = query.toLower();
+    return q.count(QLatin1String("select")) < 2 && !q.contains(QLatin1String("group by"));
+}
+
+void TMysqlDBHelper::AdjustFieldTypes(QStringList& fieldTypes) const {
+    auto lengthOf = [](const QString& type) {
+        const qsizetype open = type.indexOf(QLatin1String("varchar("));
+        const qsizetype close = type.indexOf(QLatin1Char(')'), open);
+        const QString n = type.mid(open + 8, close < 0 ? -1 : close - open - 8);
+        bool ok = false;
+        const int v = n.toInt(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(n));
+        return v;
+    };
+    long long sum = 0;
+    for (const QString& line : fieldTypes) {
+        const QString type = line.mid(line.indexOf(QLatin1Char('=')) + 1).toLower();
+        if (type.contains(QLatin1String("varchar")))
+            sum += lengthOf(type);
+    }
+    if (sum <= 20000)
+        return;
+    for (QString& line : fieldTypes) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString type = line.mid(eq + 1).toLower();
+        if (type.contains(QLatin1String("varchar")) && lengthOf(type) > 250)
+            line = line.left(eq + 1) + QStringLiteral("text");
+    }
+}

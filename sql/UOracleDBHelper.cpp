@@ -1,0 +1,60 @@
+#include "sql/UOracleDBHelper.h"
+
+QString TOracleDBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,
+                                      const QStringList& columns, const QStringList& values) const {
+    const int k = KeyIndex(key, columns);
+    CheckHasNonKeyColumn(key, columns);
+    QStringList quoted, sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        quoted << QuoteName(columns[i]);
+        if (!IsKey(columns[i], key))
+            sets << quoted.last() + QLatin1Char('=') + values.value(i);
+    }
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" USING dual ON (") +
+           QuoteName(key) + QLatin1Char('=') + values.value(k) + QStringLiteral(")") + crlf +
+           QStringLiteral("WHEN MATCHED THEN UPDATE SET ") + sets.join(QLatin1Char(',')) + crlf +
+           QStringLiteral("WHEN NOT MATCHED THEN INSERT (") + quoted.join(QLatin1Char(',')) + QStringLiteral(")") +
+           crlf + QStringLiteral("VALUES (") + values.join(QLatin1Char(',')) + QStringLiteral(")");
+}
+
+QString TOracleDBHelper::GetStringToDateFunction(TFieldType fieldType) const {
+    switch (fieldType) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return QStringLiteral("to_date");
+    case ftTimeStamp:
+        return QStringLiteral("to_timestamp");
+    case ftTimeStampOffset:
+        return QStringLiteral("to_timestamp_tz");
+    default:
+        return QString();
+    }
+}
+
+QString TOracleDBHelper::LimitRows(const QString& query, int count) const {
+    const QString n = QString::number(count);
+    if (!query.toLower().contains(QLatin1String("where")))
+        return query + QStringLiteral(" where") + QStringLiteral(" ROWNUM <= ") + n;
+    return QStringLiteral("select * from (") + query + QStringLiteral(") where ROWNUM <= ") + n;
+}
+
+QString TOracleDBHelper::GetDateColumnExpr(const QString& column, const QString& format) const {
+    const QString q = QuoteName(column);
+    if (format.isEmpty() || format.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
+        return q;
+    return QStringLiteral("to_char(%1,%2) %1").arg(q, StringLiteral(format));
+}
+
+QString TOracleDBHelper::GetNumberColumnExpr(const QString& column, const QString& format) const {
+    const QString q = QuoteName(column);
+    if (format.isEmpty())
+        return q;
+    return QStringLiteral("ltrim(to_char(%1,%2)) %1").arg(q, StringLiteral(format));
+}
+
+bool TOracleDBHelper::CanCountRecords(TObject*, const QString& query) const {
+    const QString q = query.toLower();
+    return !q.contains(QLatin1String(" pivot")) && !q.contains(QLatin1String(" unpivot"));
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "sql/UDBHelper.h"
+
+// Oracle: double-quoted names, MERGE ... USING dual upserts, to_date and its
+// kin by field type, sysdate.
+class TOracleDBHelper : public TDBHelper {
+    QUORLANE_CLASS(TOracleDBHelper)
+public:
+    QString QuoteName(const QString& name) const override { return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"')); }
+    QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
+                         const QStringList& values) const override;
+    QString GetCurrentDateKeyword() const override { return QStringLiteral("sysdate"); }
+    bool UseStringToDateFunction() const override { return true; }
+    QString GetStringToDateFunction(TFieldType fieldType) const override;
+    QString GetCurrentTimeSql() const override { return QStringLiteral("select sysdate from dual"); }
+    // A query with a "where" keeps it and gets the row condition through a sub-query.
+    QString LimitRows(const QString& query, int count) const override;
+    QString GetDateColumnExpr(const QString& column, const QString& format) const override;
+    QString GetNumberColumnExpr(const QString& column, const QString& format) const override;
+    bool CanCountRecords(TObject* connection, const QString& query) const override;
+    bool CapabilityB() const override { return true; }
+    bool CapabilityC() const override { return true; }
+    bool CapabilityD() const override { return true; }
+};

@@ -1,0 +1,29 @@
+#include "sql/UPostgresDBHelper.h"
+
+QString TPostgresDBHelper::StringLiteral(const QString& text) const {
+    CheckNoNul(text);
+    if (!text.contains(QLatin1Char('\\')))
+        return TDBHelper::StringLiteral(text);
+    QString s = text;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("E'") + s + QLatin1Char('\'');
+}
+
+QString TPostgresDBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,
+                                        const QStringList& columns, const QStringList& values) const {
+    const int k = KeyIndex(key, columns);
+    CheckHasNonKeyColumn(key, columns);
+    const QString qn = GetQualifiedName(schema, table);
+    QStringList quoted, sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        quoted << QuoteName(columns[i]);
+        if (!IsKey(columns[i], key))
+            sets << quoted.last() + QLatin1Char('=') + values.value(i);
+    }
+    return QStringLiteral("WITH upsert AS (UPDATE ") + qn + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+           QStringLiteral(" WHERE ") + QuoteName(key) + QLatin1Char('=') + values.value(k) +
+           QStringLiteral(" RETURNING *)\r\nINSERT INTO ") + qn + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +
+           QStringLiteral(") SELECT ") + values.join(QLatin1Char(',')) +
+           QStringLiteral(" WHERE NOT EXISTS (SELECT * FROM upsert)");
+}

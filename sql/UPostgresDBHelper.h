@@ -1,0 +1,25 @@
+#pragma once
+#include "sql/UDBHelper.h"
+
+// PostgreSQL: double-quoted names, a WITH ... UPDATE ... RETURNING upsert,
+// to_timestamp, E'...' literals for texts with a backslash.
+class TPostgresDBHelper : public TDBHelper {
+    QUORLANE_CLASS(TPostgresDBHelper)
+public:
+    QString QuoteName(const QString& name) const override { return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"')); }
+    // Plain '...' with quotes doubled; a text holding a backslash is written
+    // E'...' with "\\" and "''", which reads the same whatever
+    // standard_conforming_strings says.
+    QString StringLiteral(const QString& text) const override;
+    bool CapabilityA() const override { return false; }
+    QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
+                         const QStringList& values) const override;
+    bool UseStringToDateFunction() const override { return true; }
+    QString GetStringToDateFunction(TFieldType) const override { return QStringLiteral("to_timestamp"); }
+    QString GetCurrentTimeSql() const override { return QStringLiteral("select now()"); }
+    QString LimitRows(const QString& query, int count) const override {
+        return query + QStringLiteral(" limit ") + QString::number(count);
+    }
+    QString GetBlobTypeName() const override { return QStringLiteral("BYTEA"); }
+    QString GetClobTypeName() const override { return QStringLiteral("TEXT"); }
+};

@@ -1,0 +1,328 @@
+#include "sql/USqlCreator.h"
+
+#include "common/src/base/UException.h"
+#include "framework/core/UDBUtil.h"
+#include "framework/core/UDataStructUtil.h"
+#include "framework/core/ULog.h"
+#include "framework/engine/UTableStruct.h"
+#include "sql/UDBObjectFactory.h"
+
+namespace {
+
+const QString kNull = QStringLiteral("null");
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// A parameter name of letters, digits and "_" only.
+QString ParamNameOf(const QString& column) {
+    QString name = ColumnToParamName(column);
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
+            c = QLatin1Char('_');
+    }
+    return name;
+}
+
+bool ContainsNoCase(const QStringList& list, const QString& name) {
+    for (const QString& s : list)
+        if (s.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool IsNullDateText(const QString& t) {
+    static const QStringList kNullDates = {QString(),
+                                           QStringLiteral("-"),
+                                           QStringLiteral("--"),
+                                           QStringLiteral("null"),
+                                           QStringLiteral("n/a"),
+                                           QStringLiteral("1899-12-31"),
+                                           QStringLiteral("1899-12-31 00:00:00"),
+                                           QStringLiteral("1900-01-01"),
+                                           QStringLiteral("1900-01-01 00:00:00"),
+                                           QStringLiteral("0000-00-00 00:00:00.0"),
+                                           QStringLiteral("00-00-0000"),
+                                           QStringLiteral("0/0/0 0:0:0.0")};
+    return kNullDates.contains(t);
+}
+
+QString LineBreaksAsBlanks(QString v) {
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
+}
+
+}  // namespace
+
+bool IsSqlNumber(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype intDigits = 0, fracDigits = 0;
+    while (i < n && IsAsciiDigit(text[i]))
+        ++i, ++intDigits;
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && IsAsciiDigit(text[i]))
+            ++i, ++fracDigits;
+    }
+    if (intDigits == 0 && fracDigits == 0)
+        return false;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ++i;
+        qsizetype expDigits = 0;
+        while (i < n && IsAsciiDigit(text[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+TSqlCreator::TSqlCreator() : FNumberParser(std::make_unique<TNumberFormatParser>()) {}
+
+TSqlCreator::~TSqlCreator() = default;
+
+void TSqlCreator::SetTableStruct(TTableStruct* tableStruct) {
+    FTableStruct = tableStruct;
+    FDBHelper.reset();
+    if (!tableStruct)
+        return;
+    if (tableStruct->GetDBType().trimmed().isEmpty())
+        throw Exception(QStringLiteral("The SQL destination has no database type (DestDBType)"));
+    FDBHelper = TDBObjectFactory::CreateDBHelper(tableStruct->GetDBType());
+}
+
+void TSqlCreator::InitBySourceFieldTypes(const QHash<QString, TFieldType>& fieldTypes) {
+    FSourceNumericColumns.clear();
+    for (auto it = fieldTypes.constBegin(); it != fieldTypes.constEnd(); ++it)
+        if (!it.key().isEmpty() && IsNumericFieldType(it.value()))
+            FSourceNumericColumns << it.key();
+}
+
+void TSqlCreator::ReadSourceSample(const TSampleRows& rows) {
+    if (!FTableStruct)
+        return;
+    FTableStruct->ReadSourceSampleForToFile(rows);
+    FDateColumns = FTableStruct->DateColumnNames();
+}
+
+void TSqlCreator::Prepare() {
+    if (!FTableStruct || !FDBHelper)
+        throw Exception(QStringLiteral("TSqlCreator: no table structure"));
+    TDateFormatParser* parser = FTableStruct->GetDateParser();
+    parser->ClearLocaleCaches();
+
+    if (FTableStruct->TableName.trimmed().isEmpty())
+        throw Exception(QStringLiteral("The SQL destination has no table name (DestTable)"));
+    const QStringList columns = FTableStruct->GetColumnNames();
+    if (columns.isEmpty())
+        throw Exception(QStringLiteral("The SQL destination has no columns"));
+    FParamNames.clear();
+    for (const QString& column : columns) {
+        QString name = ParamNameOf(column);
+        while (ContainsNoCase(FParamNames, name))
+            name = NextNumberedName(name, 30, 4);
+        FParamNames << name;
+    }
+
+    const bool typed = FTableStruct->FieldTypeCount() > 0;
+    const QStringList& numeric =
+        FSourceNumericColumns.isEmpty() ? FTableStruct->NumberColumnNames() : FSourceNumericColumns;
+    FColumns.assign(size_t(columns.size()), TColumn());
+    for (int i = 0; i < columns.size(); ++i) {
+        TColumn& c = FColumns[size_t(i)];
+        c.Name = columns[i];
+        c.DateFormat = FTableStruct->GetDateFormat(c.Name);
+        const bool hasDateFormat = FTableStruct->IsDateColumn(c.Name) && !c.DateFormat.isEmpty() &&
+                                   c.DateFormat.compare(QLatin1String("Not A Date"), Qt::CaseInsensitive) != 0;
+        c.HasNullIf = FTableStruct->HasNullIf(c.Name);
+        c.NullIf = FTableStruct->GetNullIf(c.Name);
+        if (!typed) {
+            if (hasDateFormat)
+                c.Kind = ckDate;
+            else if (ContainsNoCase(numeric, c.Name))
+                c.Kind = ckNumber;
+        } else {
+            c.FieldType = FTableStruct->GetFieldType(c.Name);
+            if (IsDateTimeFieldType(c.FieldType))
+                c.Kind = ckDate;
+            else if (c.FieldType == ftBoolean)
+                c.Kind = ckBoolean;
+            else if (IsNumericFieldType(c.FieldType))
+                c.Kind = ckNumber;
+            else if (IsBlobFieldType(c.FieldType))
+                c.Kind = ckLob;
+        }
+        if (c.Kind == ckDate)
+            BuildDateExpr(c, FParamNames[i]);
+    }
+    FTemplate = TSqlTemplate::Parse(MarkedTemplate());
+}
+
+void TSqlCreator::BuildDateExpr(TColumn& c, const QString& param) {
+    c.Prefix.clear();
+    c.Suffix.clear();
+    if (!FDBHelper->UseStringToDateFunction())
+        return;
+    const TFieldType type = c.FieldType == ftUnknown ? ftDateTime : c.FieldType;
+    const QString form = FTableStruct->GetDateParser()->GetSqlDateFormat(c.DateFormat, type);
+    if (TSqlTemplate::HasMarkChar(form))
+        throw Exception(QStringLiteral("The date format of column \"%1\" holds a character that can not be written")
+                            .arg(c.Name));
+    if (form.trimmed().isEmpty() || form.compare(QLatin1String("auto detect"), Qt::CaseInsensitive) == 0)
+        return;
+    const qsizetype at = form.indexOf(QLatin1String("ParamName"));
+    if (at >= 0) {
+        c.Prefix = form.left(at);
+        c.Suffix = form.mid(at + 9);
+        return;
+    }
+    const QString function = FDBHelper->GetStringToDateFunction(type);
+    if (function.isEmpty())
+        return;
+    Q_UNUSED(param);
+    c.Prefix = function + QLatin1Char('(');
+    c.Suffix = QLatin1Char(',') + FDBHelper->StringLiteral(form) + QLatin1Char(')');
+}
+
+QString TSqlCreator::MarkedTemplate() const {
+    const QString qn = FDBHelper->GetQualifiedName(FTableStruct->Schema, FTableStruct->TableName);
+    QStringList names, marks;
+    for (int i = 0; i < int(FColumns.size()); ++i) {
+        names << FDBHelper->QuoteName(FColumns[size_t(i)].Name);
+        marks << TSqlTemplate::SlotMark(i);
+    }
+    const QString mode = FTableStruct->LoadMode.toLower();
+    const QString& key = FTableStruct->UpdateKey;
+    if (mode == QLatin1String("update")) {
+        if (key.trimmed().isEmpty())
+            throw Exception(QStringLiteral("Update mode needs an update key (DestUpdateKey)"));
+        QStringList sets;
+        int keyIndex = -1;
+        for (int i = 0; i < names.size(); ++i) {
+            if (FColumns[size_t(i)].Name.compare(key, Qt::CaseInsensitive) == 0)
+                keyIndex = i;
+            else
+                sets << names[i] + QLatin1Char('=') + marks[i];
+        }
+        if (keyIndex < 0)
+            throw Exception(QStringLiteral("The update key \"%1\" is not among the destination columns").arg(key));
+        if (sets.isEmpty())
+            throw Exception(
+                QStringLiteral("The update key \"%1\" is the only column: there is nothing to update").arg(key));
+        return QStringLiteral("update ") + qn + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + kCrLf +
+               QStringLiteral("where ") + names[keyIndex] + QLatin1Char('=') + marks[keyIndex] + QLatin1Char(' ');
+    }
+    if (mode == QLatin1String("upsert")) {
+        if (key.trimmed().isEmpty())
+            throw Exception(QStringLiteral("Upsert mode needs an update key (DestUpdateKey)"));
+        QStringList columns;
+        for (const TColumn& c : FColumns)
+            columns << c.Name;
+        return FDBHelper->GetUpsertSql(FTableStruct->Schema, FTableStruct->TableName, key, columns, marks);
+    }
+    return QStringLiteral("insert into ") + qn + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+           QStringLiteral(") ") + kCrLf + QStringLiteral("  values (") + marks.join(QLatin1Char(',')) +
+           QStringLiteral(") ");
+}
+
+QString TSqlCreator::GetStatementTemplate() {
+    Prepare();
+    QStringList exprs;
+    for (size_t i = 0; i < FColumns.size(); ++i)
+        exprs << FColumns[i].Prefix + QLatin1Char(':') + FParamNames[qsizetype(i)] + FColumns[i].Suffix;
+    return FTemplate.Fill(exprs);
+}
+
+QString TSqlCreator::GetDeleteSql() const {
+    if (!FTableStruct || !FDBHelper)
+        throw Exception(QStringLiteral("TSqlCreator: no table structure"));
+    return QStringLiteral("delete from ") + FDBHelper->GetQualifiedName(FTableStruct->Schema, FTableStruct->TableName);
+}
+
+QString TSqlCreator::ValueExpr(int index, const QString& value) {
+    if (index < 0 || size_t(index) >= FColumns.size())
+        throw Exception(QStringLiteral("Column index %1 is beyond the %2 destination columns")
+                            .arg(index)
+                            .arg(FColumns.size()));
+    TColumn& c = FColumns[size_t(index)];
+    TDBHelper::CheckNoNul(value);
+    const QString v = c.HasNullIf && value.compare(c.NullIf, Qt::CaseInsensitive) == 0 ? kNull : value;
+    switch (c.Kind) {
+    case ckDate:
+        return DateExpr(c, v);
+    case ckBoolean:
+        return BooleanExpr(index, c, value);
+    case ckNumber:
+        return NumberExpr(index, c, v);
+    default:
+        return v == kNull ? kNull : FDBHelper->StringLiteral(v);
+    }
+}
+
+QString TSqlCreator::DateExpr(const TColumn& c, const QString& value) const {
+    const QString v = LineBreaksAsBlanks(value);
+    const QString t = v.toLower().trimmed();
+    if (IsNullDateText(t))
+        return kNull;
+    const QString keyword = FDBHelper->GetCurrentDateKeyword();
+    if (!keyword.isEmpty() && t == keyword)
+        return t;
+    // Converted first, escaped last: the rewrite never cuts into an escape.
+    const QString converted = FTableStruct->GetDateParser()->ConvertValue(v, c.DateFormat);
+    return c.Prefix + FDBHelper->StringLiteral(converted) + c.Suffix;
+}
+
+void TSqlCreator::NotANumber(const TColumn& c, const QString& value) {
+    throw Exception(QStringLiteral("The value \"%1\" of the numeric column \"%2\" is not a number").arg(value, c.Name));
+}
+
+QString TSqlCreator::ParseNumber(int index, TColumn& c, const QString& text, bool* isNumber) {
+    if (c.NumberFormat == nfUndefined) {
+        c.NumberFormat = FNumberParser->DetectFormat(text);
+        TLog::Global()->Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + FParamNames.value(index) +
+                              QStringLiteral(" => ") + NumberFormatName(c.NumberFormat));
+    }
+    return FNumberParser->FormatNumber(text, c.NumberFormat, QStringLiteral("SQL"), isNumber);
+}
+
+QString TSqlCreator::NumberExpr(int index, TColumn& c, const QString& value) {
+    // The common case: a plain number in a column already read as plain numbers.
+    if (c.NumberFormat == nfNormal && IsSqlNumber(value) && FNumberParser->ImportDecimalSeparator != QLatin1Char(','))
+        return value;
+    QString v = LineBreaksAsBlanks(value);
+    const QString t = v.toLower().trimmed();
+    if (t.contains(QLatin1Char('('))) {
+        const QString after = t.mid(t.indexOf(QLatin1Char('(')) + 1);
+        const qsizetype close = after.indexOf(QLatin1Char(')'));
+        v = close < 0 ? QString() : after.left(close);
+    }
+    static const QStringList kNullNumbers = {QStringLiteral("null"), QStringLiteral("n/a"), QStringLiteral("na"),
+                                             QStringLiteral("nan"),  QStringLiteral("-"),   QStringLiteral("--"),
+                                             QString()};
+    if (kNullNumbers.contains(t))
+        return kNull;
+    const QString n = ParseNumber(index, c, v, nullptr);
+    if (!IsSqlNumber(n))
+        NotANumber(c, value);
+    return n;
+}
+
+QString TSqlCreator::BooleanExpr(int index, TColumn& c, const QString& value) {
+    if (value.isEmpty())
+        return kNull;
+    const QString n = ParseNumber(index, c, value, nullptr);
+    bool ok = false;
+    const qlonglong number = n.toLongLong(&ok);
+    if (!ok)
+        NotANumber(c, value);
+    if (FTableStruct->GetDBType().toLower().contains(QLatin1String("postgres")))
+        return number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    return QString::number(number);
+}

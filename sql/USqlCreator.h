@@ -1,0 +1,86 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "common/src/base/UObject.h"
+#include "framework/dates/UDateFormatParser.h"
+#include "framework/dates/UNumberFormatParser.h"
+#include "framework/core/UFieldType.h"
+#include "sql/UDBHelper.h"
+#include "sql/USqlTemplate.h"
+
+class TTableStruct;
+
+// Turns a destination table structure into one SQL statement per record in
+// one dialect: insert, update, upsert, or a delete of the whole table. The
+// statement is built once as a template of text and value slots; each record
+// fills every slot of a column with that column's SQL expression: a quoted
+// and escaped string, a checked number, a dialect date expression or null.
+class TSqlCreator : public TObject {
+    QUORLANE_CLASS(TSqlCreator)
+public:
+    TSqlCreator();
+    ~TSqlCreator() override;
+
+    // Keeps the structure (not owned) and creates the dialect of its type.
+    void SetTableStruct(TTableStruct* tableStruct);
+    // The source columns of numeric type become the numeric columns.
+    void InitBySourceFieldTypes(const QHash<QString, TFieldType>& fieldTypes);
+    void ReadSourceSample(const TSampleRows& rows);
+
+    // Prepares a run and gives the statement template, each value written as
+    // ":" + its parameter name. Raises for a mode the columns can not carry
+    // (an update or upsert without the update key among the columns).
+    QString GetStatementTemplate();
+    // The template of the last GetStatementTemplate, split into slots.
+    const TSqlTemplate& StatementTemplate() const { return FTemplate; }
+    QString GetDeleteSql() const;
+
+    // The SQL expression of a value of column i. Raises a value error for a
+    // text that no literal can carry (NUL) and for a numeric column's value
+    // that is no number.
+    QString ValueExpr(int column, const QString& value);
+
+    const QStringList& ParamNames() const { return FParamNames; }
+    TDBHelper* DBHelper() const { return FDBHelper.get(); }
+
+private:
+    enum TColumnKind { ckText, ckDate, ckNumber, ckBoolean, ckLob };
+    struct TColumn {
+        QString Name;
+        TColumnKind Kind = ckText;
+        TFieldType FieldType = ftUnknown;
+        QString DateFormat;
+        // Date expression around the value: Prefix + literal + Suffix.
+        QString Prefix;
+        QString Suffix;
+        QString NullIf;
+        bool HasNullIf = false;
+        TNumberFormat NumberFormat = nfUndefined;
+    };
+
+    void Prepare();
+    void BuildDateExpr(TColumn& column, const QString& param);
+    QString MarkedTemplate() const;
+    QString DateExpr(const TColumn& column, const QString& value) const;
+    QString NumberExpr(int index, TColumn& column, const QString& value);
+    QString BooleanExpr(int index, TColumn& column, const QString& value);
+    QString ParseNumber(int index, TColumn& column, const QString& text, bool* isNumber);
+    [[noreturn]] static void NotANumber(const TColumn& column, const QString& value);
+
+    TTableStruct* FTableStruct = nullptr;
+    std::unique_ptr<TDBHelper> FDBHelper;
+    std::unique_ptr<TNumberFormatParser> FNumberParser;
+    QStringList FParamNames;
+    QStringList FSourceNumericColumns;
+    QStringList FDateColumns;
+    std::vector<TColumn> FColumns;
+    TSqlTemplate FTemplate;
+};
+
+// True for the texts the builder writes unquoted as numbers:
+// [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?
+bool IsSqlNumber(const QString& text);

@@ -1,0 +1,81 @@
+#include "sql/USqlExportOptions.h"
+
+#include "framework/engine/UTableStruct.h"
+#include "framework/model/USessionValues.h"
+#include "sql/USqlWriter.h"
+
+namespace {
+QString S(const char* text) { return QString::fromLatin1(text); }
+}  // namespace
+
+void TSqlExportOptions::SetDBType(const QString& type) {
+    DBType = type;
+    TableStruct()->SetDBType(type);
+}
+
+QString TSqlExportOptions::LoadModeOf(const QString& mode) {
+    const QString m = mode.toLower();
+    if (m == QLatin1String("update"))
+        return S("Update");
+    if (m == QLatin1String("insert"))
+        return S("Insert");
+    if (m == QLatin1String("upsert"))
+        return S("Upsert");
+    return S("Replace");
+}
+
+void TSqlExportOptions::SaveToFile(const QString& fileName, const QString& section) {
+    TSessionWriter w(fileName);
+    w.WriteString(section, S("DestDBType"), DBType);
+    w.WriteString(section, S("DestSchema"), Schema);
+    w.WriteString(section, S("DestTable"), TableName);
+    w.WriteString(section, S("DestMode"), Mode);
+    w.WriteString(section, S("DestUpdateKey"), UpdateKey);
+}
+
+void TSqlExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    TSessionReader r(fileName);
+    DBType = r.ReadString(section, S("DestDBType"));
+    Schema = r.ReadString(section, S("DestSchema"));
+    TableName = r.ReadString(section, S("DestTable"));
+    Mode = r.ReadString(section, S("DestMode"));
+    UpdateKey = r.ReadString(section, S("DestUpdateKey"));
+}
+
+bool TSqlExportOptions::Equals(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TSqlExportOptions>(other);
+    return DBType == o.DBType && Schema == o.Schema && TableName == o.TableName && Mode == o.Mode &&
+           UpdateKey == o.UpdateKey;
+}
+
+void TSqlExportOptions::Assign(const TFileExportOptions& other) {
+    const auto& o = ModelCast<TSqlExportOptions>(other, S("TFileExportOptions"));
+    SetDBType(o.DBType);
+    Schema = o.Schema;
+    TableName = o.TableName;
+    Mode = o.Mode;
+    UpdateKey = o.UpdateKey;
+}
+
+void TSqlExportOptions::CreateWriter() { FDataWriter = std::make_unique<TSqlWriter>(); }
+
+TSqlWriter* TSqlExportOptions::SqlWriter() const {
+    return CheckedCast<TSqlWriter>(FDataWriter.get(), S("TDataWriter"));
+}
+
+void TSqlExportOptions::ApplyToWriter() {
+    TSqlWriter* writer = SqlWriter();
+    if (!writer)
+        throw Exception(S("TSqlExportOptions.ApplyToWriter: no writer"));
+    TTableStruct* ts = TableStruct();
+    ts->SetDBType(DBType);
+    ts->Schema = Schema;
+    ts->TableName = TableName;
+    ts->UpdateKey = UpdateKey;
+    ts->LoadMode = LoadModeOf(Mode);
+    writer->SetTableStruct(ts);
+}
+
+QString TSqlExportOptions::GetSettingsText() const {
+    return S("DBType: ") + DBType + S(", Table: ") + TableName + S(", Mode: ") + LoadModeOf(Mode);
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+
+#include "framework/model/UFileExportOptions.h"
+
+class TSqlWriter;
+
+// The settings of the SQL destination: database type (the name the page
+// shows, such as "SQL Server"), schema, table, mode and update key. Saved in
+// the session section as DestDBType, DestSchema, DestTable, DestMode and
+// DestUpdateKey.
+class TSqlExportOptions : public TFileExportOptions {
+    QUORLANE_CLASS(TSqlExportOptions)
+public:
+    QString DBType;
+    QString Schema;
+    QString TableName;
+    QString Mode;  // "Insert", "Update", "Upsert"; any other text means Replace
+    QString UpdateKey;
+
+    // Keeps the type and gives the table structure the database's date parser.
+    void SetDBType(const QString& type);
+    // The table structure's load mode for a mode text.
+    static QString LoadModeOf(const QString& mode);
+
+    void SaveToFile(const QString& fileName, const QString& section) override;
+    void LoadFromFile(const QString& fileName, const QString& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void Assign(const TFileExportOptions& other) override;
+    void CreateWriter() override;
+    void ApplyToWriter() override;
+    void SetItemName(const QString& name) override { TableName = name; }
+    QString GetSettingsText() const override;
+    QString GetFileType() const override { return QStringLiteral("sql"); }
+    QString GetDefaultExt() const override { return QStringLiteral("sql"); }
+
+    TSqlWriter* SqlWriter() const;
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// A statement split once into text fragments and value slots: slot k stands
+// between fragment k and k + 1 and takes the expression of one column. Each
+// slot is filled once, so a value can never reach into another's place.
+class TSqlTemplate {
+public:
+    // Marks the slot of a column in a statement text that is being built.
+    static QString SlotMark(int column);
+    // True when the text holds a character that SlotMark uses.
+    static bool HasMarkChar(const QString& text);
+    // Splits a statement built with SlotMark; raises on a malformed mark.
+    static TSqlTemplate Parse(const QString& marked);
+
+    // The statement with every slot of column i replaced by texts[i]; a column
+    // whose set flag is false is written "null".
+    QString Fill(const std::vector<QString>& texts, const std::vector<char>& set) const;
+    // The statement with every slot of column i replaced by texts[i].
+    QString Fill(const QStringList& texts) const;
+
+    const QStringList& Fragments() const { return FFragments; }
+    const std::vector<int>& Slots() const { return FSlots; }
+
+private:
+    QStringList FFragments;
+    std::vector<int> FSlots;
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "framework/engine/UFlatFileWriter.h"
+#include "sql/USqlCreator.h"
+
+// Writes the records as a file of SQL statements, one per record ending with
+// ";" CR LF; in Replace mode a delete of the whole table comes first.
+class TSqlWriter : public TFlatFileWriter {
+    QUORLANE_CLASS(TSqlWriter)
+public:
+    TSqlWriter();
+    ~TSqlWriter() override;
+
+    // The builder's structure; the writer's columns become the structure's.
+    void SetTableStruct(TTableStruct* tableStruct);
+
+    void InitBySourceTableStruct(TTableStruct* tableStruct) override;
+    bool WantsSourceSample() const override { return true; }
+    void ReadSourceSample(const QList<QStringList>& sampleRows) override;
+    // Builds the statement template (a mode the columns can not carry fails
+    // here, before any file is touched), opens the file, writes the delete head.
+    void BeforeWork() override;
+    void BeginRow() override;
+    void SetValue(int columnIndex, const QString& value) override;
+    void Write() override;
+
+    TSqlCreator* Creator() const { return FCreator.get(); }
+    // The template text as written: values as ":" + parameter name, ";" CR LF after.
+    const QString& Template() const { return FTemplateText; }
+
+private:
+    std::unique_ptr<TSqlCreator> FCreator;
+    QString FTemplateText;
+    std::vector<QString> FValues;
+    std::vector<char> FValueSet;
+    QString FStatement;
+};

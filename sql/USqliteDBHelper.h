@@ -1,0 +1,19 @@
+#pragma once
+#include "sql/UDBHelper.h"
+
+// SQLite: names in square brackets, or in double quotes when they hold "]";
+// INSERT OR REPLACE upserts; dates stay text.
+class TSqliteDBHelper : public TDBHelper {
+    QUORLANE_CLASS(TSqliteDBHelper)
+public:
+    QString QuoteName(const QString& name) const override;
+    // A carriage return is written outside the quotes as char(13): the sqlite3
+    // shell drops a CR that ends a line of its input, even inside a literal.
+    QString StringLiteral(const QString& text) const override;
+    QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
+                         const QStringList& values) const override;
+    bool UseStringToDateFunction() const override { return false; }
+    QString LimitRows(const QString& query, int count) const override {
+        return query + QStringLiteral(" limit ") + QString::number(count);
+    }
+};

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "framework/dates/UDBConvertObjectFactory.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+std::unique_ptr<TDateFormatParser> Parser(const QString& type) {
+    TLocaleFormatSettings::SetDefault(TLocaleFormatSettings::Invariant());
+    return TDBConvertObjectFactory::CreateDateFormatParser(type);
+}
+
+struct FormCase {
+    const char* type;
+    const char* mask;
+    const char* form;
+};
+
+struct ValueCase {
+    const char* type;
+    const char* value;
+    const char* format;
+    const char* result;
+};
+
+}  // namespace
+
+TEST(DateFormatParsers, CreatedByTypeName) {
+    EXPECT_EQ(Parser("MySQL")->ClassName(), "TMysqlDateFormatParser");
+    EXPECT_EQ(Parser("SQL Server")->ClassName(), "TMsSqlDateFormatParser");
+    EXPECT_EQ(Parser("SQLite")->ClassName(), "TSqliteDateFormatParser");
+    EXPECT_EQ(Parser("Access")->ClassName(), "TAccessDateFormatParser");
+    EXPECT_EQ(Parser("DBF")->ClassName(), "TDBFDateFormatParser");
+    EXPECT_EQ(Parser("DB2")->ClassName(), "TDB2DateFormatParser");
+    EXPECT_EQ(Parser("Oracle")->ClassName(), "TOracleDateFormatParser");
+    EXPECT_EQ(Parser("PostgreSQL")->ClassName(), "TPostgresDateFormatParser");
+}
+
+TEST(DateFormatParsers, ToDBFormatTable) {
+    const FormCase cases[] = {
+        {"Access", "yyyy-mm-dd hh24:mi:ss.fff", "yyyy-mm-dd hh:mi:ss.nnn"},
+        {"DBF", "yyyy-mm-dd hh24:mi:ss.fff", "yyyy-mm-dd hh:mi:ss.nnn"},
+        {"SQL Server", "yyyy-mm-dd hh24:mi:ss.fff", "yyyy-mm-dd hh:mi:ss.nnn"},
+        {"DB2", "yyyy-mm-dd hh24:mi:ss.fff", "YYYY-MM-DD HH24:MI:SS.FF3"},
+        {"Oracle", "yyyy-mm-dd hh24:mi:ss.fff", "YYYY-MM-DD HH24:MI:SS.FF3"},
+        {"MySQL", "yyyy-mm-dd hh24:mi:ss.fff", "%Y-%m-%d %H:%i:%s.%f"},
+        {"PostgreSQL", "yyyy-mm-dd hh24:mi:ss.fff", "YYYY-MM-DD HH24:MI:SS.MS"},
+        {"PostgreSQL", "yyyy-mm-dd hh24:mi:ss.ffffff", "YYYY-MM-DD HH24:MI:SS.US"},
+        {"SQLite", "yyyy-mm-dd hh24:mi:ss.fff", "yyyy-mm-dd hh24:mi:ss.fff"},
+        {"Oracle", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "YYYY-MM-DD HH24:MI:SS.FF7 TZH:TZM"},
+        {"Oracle", "yyyy-mm-ddThh24:mi:ssZ", "YYYY-MM-DD\"T\"HH24:MI:SS\"Z\""},
+        // "UTC" is quoted as one word.
+        {"Oracle", "yyyy-mm-dd hh24:mi:ss UTC", "YYYY-MM-DD HH24:MI:SS \"UTC\""},
+        {"Oracle", "Excel DateTime", "EXCEL DATETIME"},
+        {"Oracle", "Auto Detect", "AUTO DETECT"},
+        {"PostgreSQL", "yyyy-mm-ddThh24:mi:ss", "YYYY-MM-DD\"T\"HH24:MI:SS"},
+        {"MySQL", "dd mon yyyy", "%d %M %Y"},
+    };
+    for (const FormCase& c : cases) {
+        auto p = Parser(c.type);
+        const QString form = p->ToDBFormat(QString::fromUtf8(c.mask));
+        EXPECT_EQ(form, QString::fromUtf8(c.form)) << c.type << " " << c.mask;
+        // A form given again comes back unchanged.
+        if (!QByteArray(c.mask).startsWith("Excel")) {
+            EXPECT_EQ(p->ToDBFormat(form), form) << c.type << " " << c.mask;
+        }
+    }
+}
+
+TEST(DateFormatParsers, SqlDateFormats) {
+    EXPECT_EQ(Parser("DB2")->GetSqlDateFormat(QStringLiteral("YYYY-MM-DDTHH24:MI:SS.FF3Z"), ftDateTime),
+              "YYYY-MM-DD HH24:MI:SS.FF3");
+    EXPECT_EQ(Parser("MySQL")->GetSqlDateFormat(QStringLiteral("%w, %d %M %Y"), ftDateTime), "%d %M %Y");
+    for (const char* type : {"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"})
+        EXPECT_EQ(Parser(type)->GetSqlDateFormat(QStringLiteral("Auto Detect"), ftDateTime).toLower(), "auto detect")
+            << type;
+    auto oracle = Parser("Oracle");
+    EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftTimeStamp),
+              "YYYY-MM-DD HH24:MI:SS.FF3");
+    EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3"), ftDateTime),
+              "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF3'),'YYYY-MM-DD HH24:MI:SS'),"
+              "'YYYY-MM-DD HH24:MI:SS')");
+    EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS TZH:TZM"), ftTimeStampOffset),
+              "YYYY-MM-DD HH24:MI:SS TZH:TZM");
+    EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS TZH:TZM"), ftTimeStamp),
+              "TO_TIMESTAMP(to_char(TO_TIMESTAMP_TZ(ParamName,'YYYY-MM-DD HH24:MI:SS TZH:TZM'),"
+              "'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')");
+    // A quote in a format never closes the literal around it.
+    EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3') x"), ftDateTime).count(QStringLiteral("') x")),
+              0);
+}
+
+// Values in, text for the database out; the mended cases are marked.
+TEST(DateFormatParsers, ConvertValueTable) {
+    const ValueCase cases[] = {
+        // MySQL
+        {"MySQL", "2020-01-02 10:11:12.3141592", "yyyy-mm-dd hh24:mi:ss.fffffff", "2020-01-02 10:11:12.314159"},
+        // The zone clean-up runs once: the fraction keeps its six digits.
+        {"MySQL", "2020-01-02 10:11:12.3141592 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-02 10:11:12.314159"},
+        {"MySQL", "Tue Jan 05 10:11:12 +0800 2021", "dy mon dd hh24:mi:ss TZR yyyy", "jan 05 10:11:12 2021"},
+        {"MySQL", "2020-01-02 AM 10:11:12", "yyyy-mm-dd AM hh:mi:ss", "2020-01-02 10:11:12 AM"},
+        // Case tells a four-digit year from a two-digit one.
+        {"MySQL", "15-03-2021", "%d-%m-%Y", "15-03-2021"},
+        // Oracle
+        {"Oracle", "2020-01-02 10:11:12.3141592 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-02 10:11:12.314159 +08:00"},
+        // SQLite: canonical, zero-padded, four-digit years, the usual 12-hour rule
+        {"SQLite", "2021-03-15 10:11:12", "yyyy-mm-dd hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"SQLite", "2021-03-15 10:11:12.654", "yyyy-mm-dd hh24:mi:ss.fff", "2021-03-15 10:11:12.654"},
+        {"SQLite", "3/5/2021", "mm/dd/yyyy", "2021-03-05"},
+        {"SQLite", "2021-3-5 1:02:03", "yyyy-mm-dd hh24:mi:ss", "2021-03-05 01:02:03"},
+        {"SQLite", "2021-03-05", "yyyy-mm-dd", "2021-03-05"},
+        {"SQLite", "05 Jan 2021", "dd mon yyyy", "2021-01-05"},
+        {"SQLite", "10:11:12", "hh24:mi:ss", "10:11:12"},
+        {"SQLite", "10:11:12 PM", "hh24:mi:ss AM", "22:11:12"},
+        {"SQLite", "12:11:12 PM", "hh24:mi:ss AM", "12:11:12"},
+        {"SQLite", "12:11:12 AM", "hh24:mi:ss AM", "00:11:12"},
+        {"SQLite", "2021-03-15 10:11:12+08:00", "yyyy-mm-dd hh24:mi:ssTZR", "2021-03-15 10:11:12"},
+        {"SQLite", "Jan 5 2021 10:11PM", "mon dd yyyy hh:miAM", "2021-01-05 22:11"},
+        {"SQLite", "19991231", "yyyymmdd", "1999-12-31"},
+        {"SQLite", "20200101", "yyyymmdd", "2020-01-01"},
+        {"SQLite", "  not a date ", "yyyy-mm-dd", "not a date"},
+        {"SQLite", "ISODate(\"2021-03-15T10:11:12.500Z\")", "ISODate", "2021-03-15 10:11:12.500"},
+        // Access and DBF
+        {"Access", "20200315", "yyyymmdd", "2020-03-15"},
+        {"Access", "202003", "yyyymm", "2020-03-01"},
+        {"Access", "15/03/21", "dd/mm/yy", "21-03-15"},
+        {"Access", "15.03.2021 10:11:12", "dd.mm.yyyy hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"Access", "03.15.2021 10.11.12", "mm.dd.yyyy hh24.mi.ss", "03/15/2021 10:11:12"},
+        {"Access", "2021_03_15_10:11:12", "yyyy_mm_dd_hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"Access", "2021.03.15 10:11:12.654", "yyyy.mm.dd hh24:mi:ss.fff", "2021-03-15 10:11:12"},
+        {"Access", "2021-03-15T10:11:12", "yyyy-mm-ddThh24:mi:ss", "2021-03-15 10:11:12"},
+        {"Access", "2021-03-15 10:11:12 UTC", "yyyy-mm-dd hh24:mi:ss UTC", "2021-03-15 10:11:12"},
+        {"Access", "2021007", "yyyymmdd", "2021007"},
+        // "Tue" keeps its T; the zone kept at the end is cleaned once.
+        {"Access", "Tue Mar 16 10:11:12 +0800 2021", "dy mon dd hh24:mi:ss TZR yyyy", "mar 16  2021 10:11:12"},
+        // DBF dropped the zone: the clock time keeps its minutes and seconds.
+        {"DBF", "Tue Mar 16 10:11:12 +0800 2021", "dy mon dd hh24:mi:ss TZR yyyy", "mar 16  2021 10:11:12"},
+        // SQL Server
+        {"SQL Server", "15/03/2021", "dd/mm/yyyy", "2021-03-15"},
+        {"SQL Server", "15/03/21", "dd/mm/yy", "03-15-2021"},
+        {"SQL Server", "21.03.15", "yy.mm.dd", "03-15-2021"},
+        {"SQL Server", "03/15/21 10:11 PM", "mm/dd/yy hh:mi AM", "2021-03-15 10:11 PM"},
+        {"SQL Server", "15 Mar 2021", "dd mon yyyy", "2021-3-15"},
+        {"SQL Server", "Mon, 15 Mar 2021", "dy, dd mon yyyy", "2021-3-15"},
+        {"SQL Server", "2021-03-15-10.11.12.654321", "yyyy-mm-dd-hh24.mi.ss.ffffff", "2021-03-15 10:11:12.654321"},
+        {"SQL Server", "Tue Mar 16 10:11:12 +0800 2021", "dy mon dd hh24:mi:ss TZR yyyy", "2021-3-16 10:11:12"},
+        // PostgreSQL and DB2 clean-ups
+        {"PostgreSQL", "2021-03-15 10:11:12+08:00", "YYYY-MM-DD HH24:MI:SSTZR", "2021-03-15 10:11:12"},
+        {"DB2", "2021-03-15T10:11:12Z", "YYYY-MM-DD\"T\"HH24:MI:SSZ", "2021-03-15 10:11:12"},
+    };
+    for (const ValueCase& c : cases) {
+        auto p = Parser(c.type);
+        EXPECT_EQ(p->ConvertValue(QString::fromUtf8(c.value), QString::fromUtf8(c.format)), QString::fromUtf8(c.result))
+            << c.type << " | " << c.value << " | " << c.format;
+    }
+}
+
+TEST(DateFormatParsers, OracleExpandsSysdateInTheGivenFormat) {
+    auto p = Parser("Oracle");
+    const QString v = p->ConvertValue(QStringLiteral("SYSDATE"), QStringLiteral("YYYY-MM-DD"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(v).hasMatch()) << v.toStdString();
+}

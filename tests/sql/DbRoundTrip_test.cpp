@@ -1,0 +1,181 @@
+// Round trips into PostgreSQL 15 and MariaDB servers on 127.0.0.1, which
+// scripts/start-test-databases.sh starts (scripts/test.sh does it for CI).
+#include <QCoreApplication>
+
+#include "sql/RoundTripData.h"
+
+using namespace roundtrip;
+
+namespace {
+
+QString EnvOrFail(const char* name) {
+    const QString v = qEnvironmentVariable(name);
+    if (v.isEmpty())
+        ADD_FAILURE() << name << " is not set: the database servers were not started "
+                      << "(scripts/start-test-databases.sh, which scripts/test.sh runs)";
+    return v;
+}
+
+QString UniqueName(const char* stem) {
+    static int n = 0;
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid()).arg(++n);
+}
+
+// The rows of a changed CSV: two text columns swap places.
+RoundTripData ChangeRows(const RoundTripData& d) {
+    RoundTripData changed = d;
+    QByteArray bytes = CsvLine(ColumnNames());
+    for (QStringList& row : changed.Rows) {
+        std::swap(row[1], row[2]);
+        bytes += CsvLine(row);
+    }
+    testsupport::WriteBytes(changed.Csv, bytes);
+    return changed;
+}
+
+QStringList ExpectedRows(const RoundTripData& d) {
+    QStringList expected;
+    for (const QStringList& row : d.Rows)
+        expected << ExpectedHexRow(row, row.last());
+    return expected;
+}
+
+QStringList Lines(const QByteArray& out) {
+    QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& l : lines)
+        l = l.trimmed();
+    return lines;
+}
+
+// ------------------------------------------------------------------ PostgreSQL
+
+QString PgQuote(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QProcessEnvironment PgEnv(bool standardStrings) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("PGPORT"), EnvOrFail("QUORLANE_TEST_PG_PORT"));
+    env.insert(QStringLiteral("PGUSER"), QStringLiteral("postgres"));
+    env.insert(QStringLiteral("PGTZ"), QStringLiteral("UTC"));
+    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
+    env.insert(QStringLiteral("PGOPTIONS"), standardStrings ? QStringLiteral("-c standard_conforming_strings=on")
+                                                            : QStringLiteral("-c standard_conforming_strings=off"));
+    return env;
+}
+
+QByteArray Psql(const QProcessEnvironment& env, const QString& db, const QStringList& args, const QByteArray& input = {}) {
+    return RunTool(QStringLiteral("psql"),
+                   QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"),
+                               QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), db} +
+                       args,
+                   input, env);
+}
+
+QStringList PgHexRows(const QProcessEnvironment& env, const QString& db) {
+    QStringList cells;
+    for (const QString& c : ColumnNames()) {
+        const QString text = c == QLatin1String("dt") ? QStringLiteral("to_char(%1,'YYYY-MM-DD HH24:MI:SS')").arg(PgQuote(c))
+                                                      : PgQuote(c) + QStringLiteral("::text");
+        cells << QStringLiteral("coalesce(upper(encode(convert_to(%1,'UTF8'),'hex')),'')").arg(text);
+    }
+    return Lines(Psql(env, db, {},
+                      ("SELECT " + cells.join(QStringLiteral("||'|'||")) + " FROM " + PgQuote(kTable) + " ORDER BY id;")
+                          .toUtf8()));
+}
+
+void PgRoundTrip(bool standardStrings) {
+    NamesWithoutNonBmp() = false;
+    const QProcessEnvironment env = PgEnv(standardStrings);
+    if (qEnvironmentVariable("QUORLANE_TEST_PG_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const QString db = UniqueName("rt");
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(db)});
+    QStringList cols;
+    for (const QString& c : ColumnNames())
+        cols << PgQuote(c) + (c == QLatin1String("id")   ? QStringLiteral(" integer PRIMARY KEY")
+                              : c == QLatin1String("dt") ? QStringLiteral(" timestamp")
+                                                         : QStringLiteral(" text"));
+    Psql(env, db, {}, ("CREATE TABLE " + PgQuote(kTable) + " (" + cols.join(',') + ");").toUtf8());
+
+    const RoundTripData d = WriteCsv(dir);
+    const QString sql = Convert(dir, d, QStringLiteral("PostgreSQL"), kTable, QString(),
+                                QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+    Psql(env, db, {QStringLiteral("-f"), sql});
+    ExpectSameRows(PgHexRows(env, db), ExpectedRows(d));
+
+    const RoundTripData changed = ChangeRows(d);
+    const QString upsert = Convert(dir, changed, QStringLiteral("PostgreSQL"), kTable, QStringLiteral("Upsert"),
+                                   QStringLiteral("YYYY-MM-DD HH24:MI:SS"), QStringLiteral("upsert.sql"));
+    Psql(env, db, {QStringLiteral("-f"), upsert});
+    ExpectSameRows(PgHexRows(env, db), ExpectedRows(changed));
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("DROP DATABASE %1").arg(db)});
+}
+
+// -------------------------------------------------------------------- MariaDB
+
+QString MyQuote(const QString& name) {
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+QByteArray Mariadb(const QString& db, const QByteArray& input, bool noBackslashEscapes) {
+    QStringList args = {QStringLiteral("--no-defaults"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                        QStringLiteral("-P"), EnvOrFail("QUORLANE_TEST_MARIADB_PORT"), QStringLiteral("-u"),
+                        QStringLiteral("root"), QStringLiteral("--default-character-set=utf8mb4"),
+                        QStringLiteral("-N"), QStringLiteral("-B")};
+    if (noBackslashEscapes)
+        args << QStringLiteral("--init-command=SET SESSION sql_mode=CONCAT(@@sql_mode,',NO_BACKSLASH_ESCAPES')");
+    if (!db.isEmpty())
+        args << db;
+    return RunTool(QStringLiteral("mariadb"), args, input);
+}
+
+QStringList MyHexRows(const QString& db, bool noBackslashEscapes) {
+    QStringList cells;
+    for (const QString& c : ColumnNames()) {
+        const QString text = c == QLatin1String("dt") ? QStringLiteral("DATE_FORMAT(%1,'%Y-%m-%d %H:%i:%s')").arg(MyQuote(c))
+                             : c == QLatin1String("id") ? QStringLiteral("CAST(%1 AS CHAR)").arg(MyQuote(c))
+                                                        : MyQuote(c);
+        cells << QStringLiteral("IFNULL(HEX(%1),'')").arg(text);
+    }
+    return Lines(Mariadb(db,
+                         ("SELECT CONCAT_WS('|'," + cells.join(',') + ") FROM " + MyQuote(kTable) + " ORDER BY id;").toUtf8(),
+                         noBackslashEscapes));
+}
+
+void MariadbRoundTrip(bool noBackslashEscapes) {
+    NamesWithoutNonBmp() = true;
+    if (EnvOrFail("QUORLANE_TEST_MARIADB_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const QString db = UniqueName("rt");
+    Mariadb(QString(), ("CREATE DATABASE " + db + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;").toUtf8(), false);
+    QStringList cols;
+    for (const QString& c : ColumnNames())
+        cols << MyQuote(c) + (c == QLatin1String("id")   ? QStringLiteral(" INT PRIMARY KEY")
+                              : c == QLatin1String("dt") ? QStringLiteral(" DATETIME")
+                                                         : QStringLiteral(" TEXT"));
+    Mariadb(db, ("CREATE TABLE " + MyQuote(kTable) + " (" + cols.join(',') + ") DEFAULT CHARSET=utf8mb4;").toUtf8(),
+            false);
+
+    const RoundTripData d = WriteCsv(dir);
+    const QString sql = Convert(dir, d, QStringLiteral("MySQL"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+    Mariadb(db, testsupport::ReadBytes(sql), noBackslashEscapes);
+    ExpectSameRows(MyHexRows(db, noBackslashEscapes), ExpectedRows(d));
+
+    const RoundTripData changed = ChangeRows(d);
+    const QString upsert = Convert(dir, changed, QStringLiteral("MySQL"), kTable, QStringLiteral("Upsert"),
+                                   QStringLiteral("%Y-%m-%d %H:%i:%s"), QStringLiteral("upsert.sql"));
+    Mariadb(db, testsupport::ReadBytes(upsert), noBackslashEscapes);
+    ExpectSameRows(MyHexRows(db, noBackslashEscapes), ExpectedRows(changed));
+    Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
+}
+
+}  // namespace
+
+TEST(PostgresRoundTrip, StandardConformingStringsOn) { PgRoundTrip(true); }
+TEST(PostgresRoundTrip, StandardConformingStringsOff) { PgRoundTrip(false); }
+TEST(MariaDbRoundTrip, DefaultSqlMode) { MariadbRoundTrip(false); }
+TEST(MariaDbRoundTrip, NoBackslashEscapes) { MariadbRoundTrip(true); }

@@ -1,0 +1,148 @@
+#pragma once
+// The data of the round trips into real engines: a CSV of adversarial names
+// and values is converted into SQL by quorlane, the file is run by the
+// engine's own client, and the rows read back (as hex of their UTF-8 bytes)
+// must equal the CSV.
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include "sql/SqlTestSupport.h"
+#include "support/QtPrinters.h"
+
+namespace roundtrip {
+
+using namespace sqltest;
+using testsupport::TempDir;
+
+// MariaDB keeps names in a three-byte UTF-8: no name may hold a non-BMP character.
+inline bool& NamesWithoutNonBmp() {
+    static bool flag = false;
+    return flag;
+}
+
+// Column names that need every kind of quoting.
+inline const QStringList& ColumnNames() {
+    static const QStringList bmp = {
+        QStringLiteral("id"),          QStringLiteral("na\"me"),       QStringLiteral("we]ird"),
+        QStringLiteral("back\\slash"), QStringLiteral("it's"),         QStringLiteral("tick`s"),
+        QStringLiteral(":p_x_0"),      QString::fromUtf8("é ß 中"),    QStringLiteral("num"),
+        QStringLiteral("dt")};
+    if (NamesWithoutNonBmp())
+        return bmp;
+    static const QStringList names = {
+        QStringLiteral("id"),          QStringLiteral("na\"me"),       QStringLiteral("we]ird"),
+        QStringLiteral("back\\slash"), QStringLiteral("it's"),         QStringLiteral("tick`s"),
+        QStringLiteral(":p_x_0"),      QString::fromUtf8("non-BMP 😀"), QStringLiteral("num"),
+        QStringLiteral("dt")};
+    return names;
+}
+constexpr int kTextColumns = 8;  // id is numeric, then seven text columns
+
+// Text values that break naive escaping.
+inline const QStringList& TextValues() {
+    static const QStringList values = {
+        QStringLiteral("it's"),
+        QStringLiteral("''"),
+        QStringLiteral("\"double\" and `back` quotes"),
+        QStringLiteral("C:\\path\\to\\file"),
+        QStringLiteral("\\"),
+        QStringLiteral("ends with \\"),
+        QStringLiteral("\\'; drop table t; --"),
+        QStringLiteral("]]] [[["),
+        QStringLiteral("line one\r\nline two"),
+        QStringLiteral("cr\ralone and lf\nalone"),
+        QStringLiteral(":p_x_0 :p_na_me_0"),
+        QString::fromUtf8("non-BMP 😀 𝄞 and é ß 中文"),
+        QStringLiteral("'&amp; stays"),
+        QStringLiteral("%s %d _ %"),
+        QStringLiteral("\\n \\0 \\Z \\x41"),
+        QStringLiteral("E'x'"),
+        QStringLiteral("$$ dollar $tag$"),
+        QStringLiteral("NULL"),
+        QStringLiteral("tab\there"),
+        QStringLiteral("-- not a comment"),
+        QStringLiteral("/* not a comment */"),
+        QStringLiteral(";"),
+    };
+    return values;
+}
+
+// Numbers as the CSV writes them.
+inline const QStringList& Numbers() {
+    static const QStringList numbers = {QStringLiteral("1,234"), QStringLiteral("-17"), QStringLiteral("1,234,567.25"),
+                                        QStringLiteral("0.5"), QStringLiteral("N/A")};
+    return numbers;
+}
+
+struct RoundTripData {
+    QString Csv;
+    QList<QStringList> Rows;  // as written to the CSV
+};
+
+// Rows of text values, each text column taking the values in turn.
+inline RoundTripData WriteCsv(const TempDir& dir) {
+    RoundTripData d;
+    d.Csv = dir.File(QStringLiteral("in.csv"));
+    QByteArray bytes = CsvLine(ColumnNames());
+    const QStringList& texts = TextValues();
+    for (int r = 0; r < texts.size(); ++r) {
+        QStringList row = {QString::number(r + 1)};
+        for (int c = 1; c < kTextColumns; ++c)
+            row << texts[(r + c) % texts.size()];
+        row << Numbers()[r % Numbers().size()];
+        row << QStringLiteral("2021-03-%1 10:11:%2").arg(r + 1, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0'));
+        d.Rows << row;
+        bytes += CsvLine(row);
+    }
+    testsupport::WriteBytes(d.Csv, bytes);
+    return d;
+}
+
+// The CSV reader gives every line break inside a value as CR LF.
+inline QString AsRead(const QString& value) {
+    QString v = value;
+    v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    v.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return v;
+}
+
+// The hex line that the database should give back for one row.
+inline QString ExpectedHexRow(const QStringList& row, const QString& dateText) {
+    QStringList cells;
+    for (int c = 0; c < kTextColumns; ++c)
+        cells << Hex(AsRead(row[c]));
+    // A number with grouping in a column that is not numeric is kept as text.
+    cells << Hex(row[kTextColumns]) << Hex(dateText);
+    return cells.join(QLatin1Char('|'));
+}
+
+// Row by row, each differing cell shown as text.
+inline void ExpectSameRows(const QStringList& actual, const QStringList& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (int r = 0; r < actual.size(); ++r) {
+        const QStringList a = actual[r].split(QLatin1Char('|')), e = expected[r].split(QLatin1Char('|'));
+        ASSERT_EQ(a.size(), e.size()) << "row " << r;
+        for (int c = 0; c < a.size(); ++c)
+            EXPECT_EQ(a[c], e[c]) << "row " << r << " column " << ColumnNames()[c].toStdString() << ": "
+                                  << QByteArray::fromHex(a[c].toLatin1()).toStdString() << " instead of "
+                                  << QByteArray::fromHex(e[c].toLatin1()).toStdString();
+    }
+}
+
+inline QString Convert(const TempDir& dir, const RoundTripData& d, const QString& dbType, const QString& table,
+                const QString& mode, const QString& dateFormat, const QString& name = QStringLiteral("out.sql")) {
+    const QString out = dir.File(name);
+    QStringList fields;
+    for (const QString& c : ColumnNames())
+        fields << c + QStringLiteral("**") + (c == QLatin1String("dt") ? dateFormat : QString()) + QLatin1Char('*');
+    WriteSession(dir.File(QStringLiteral("s.qlx")),
+                 SqlSessionKeys(d.Csv, out, dbType, table, mode, QStringLiteral("id"), fields.join(QLatin1Char('|'))));
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx"))});
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString() << r.StdOut.toStdString();
+    return out;
+}
+
+inline const QString kTable = QStringLiteral("t\"]`'x");
+
+}  // namespace roundtrip

@@ -1,0 +1,102 @@
+// Round trip into SQLite through the sqlite3 shell.
+#include "sql/RoundTripData.h"
+
+using namespace roundtrip;
+
+// ------------------------------------------------------------------- SQLite
+
+namespace {
+
+QString SqliteQuote(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+void SqliteCreate(const QString& db) {
+    QStringList cols;
+    for (const QString& c : ColumnNames())
+        cols << SqliteQuote(c) + (c == QLatin1String("id") ? QStringLiteral(" INTEGER PRIMARY KEY")
+                                  : c == QLatin1String("num") ? QStringLiteral(" NUMERIC") : QStringLiteral(" TEXT"));
+    RunTool(QStringLiteral("sqlite3"), {db}, ("CREATE TABLE " + SqliteQuote(kTable) + " (" + cols.join(',') + ");").toUtf8());
+}
+
+QStringList SqliteHexRows(const QString& db) {
+    QStringList cols;
+    for (const QString& c : ColumnNames())
+        cols << QStringLiteral("hex(CAST(%1 AS BLOB))").arg(SqliteQuote(c));
+    const QByteArray out = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), db},
+                               ("SELECT " + cols.join(',') + " FROM " + SqliteQuote(kTable) + " ORDER BY id;").toUtf8());
+    QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& l : lines)
+        l = l.trimmed();
+    return lines;
+}
+
+}  // namespace
+
+TEST(SqliteRoundTrip, InsertThenUpsertGiveTheCsvBack) {
+    TempDir dir;
+    const RoundTripData d = WriteCsv(dir);
+    const QString db = dir.File(QStringLiteral("rt.db"));
+    SqliteCreate(db);
+    // Dates in another shape come back in SQLite's own.
+    const QString sql = Convert(dir, d, QStringLiteral("SQLite"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+    RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db}, QByteArray(".read '") + sql.toUtf8() + "'\n");
+    QStringList expected;
+    for (const QStringList& row : d.Rows)
+        expected << ExpectedHexRow(row, row.last());
+    ExpectSameRows(SqliteHexRows(db), expected);
+
+    // Every date written is one that SQLite's date() reads.
+    const QByteArray bad = RunTool(QStringLiteral("sqlite3"), {db},
+                               ("SELECT count(*) FROM " + SqliteQuote(kTable) + " WHERE datetime(dt) IS NULL;").toUtf8());
+    EXPECT_EQ(bad.trimmed(), "0");
+
+    // Upsert of changed rows replaces them.
+    RoundTripData changed = d;
+    QByteArray bytes = CsvLine(ColumnNames());
+    for (QStringList& row : changed.Rows) {
+        std::swap(row[1], row[2]);
+        bytes += CsvLine(row);
+    }
+    testsupport::WriteBytes(changed.Csv, bytes);
+    const QString upsert = Convert(dir, changed, QStringLiteral("SQLite"), kTable, QStringLiteral("Upsert"),
+                                   QStringLiteral("yyyy-mm-dd hh24:mi:ss"), QStringLiteral("upsert.sql"));
+    RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db}, QByteArray(".read '") + upsert.toUtf8() + "'\n");
+    expected.clear();
+    for (const QStringList& row : changed.Rows)
+        expected << ExpectedHexRow(row, row.last());
+    ExpectSameRows(SqliteHexRows(db), expected);
+}
+
+struct SqliteDateCase {
+    const char* mask;
+    const char* value;
+    const char* stored;
+};
+
+// Dates in many shapes reach SQLite in its canonical text, which date() reads.
+TEST(SqliteRoundTrip, DatesInManyFormats) {
+    const SqliteDateCase cases[] = {
+        {"mm/dd/yyyy", "3/5/2021", "2021-03-05"},
+        {"dd mon yyyy", "05 Jan 2021", "2021-01-05"},
+        {"yyyymmdd", "19991231", "1999-12-31"},
+        {"mon dd yyyy hh:miAM", "Jan 5 2021 10:11PM", "2021-01-05 22:11"},
+        {"yyyy-mm-ddThh24:mi:ss.fffZ", "2021-03-15T10:11:12.345Z", "2021-03-15 10:11:12.345"},
+        {"dd.mm.yyyy", "7.3.2021", "2021-03-07"},
+        {"detect per record", "2021/3/9", "2021-03-09"},
+        {"mm/dd/yyyy hh:mi:ss AM", "12/31/2020 12:05:00 AM", "2020-12-31 00:05:00"},
+    };
+    for (const SqliteDateCase& c : cases) {
+        TempDir dir;
+        const QString csv = dir.File(QStringLiteral("in.csv"));
+        testsupport::WriteBytes(csv, CsvLine({QStringLiteral("d")}) + CsvLine({QString::fromLatin1(c.value)}));
+        const QString out = dir.File(QStringLiteral("out.sql"));
+        WriteSession(dir.File(QStringLiteral("s.qlx")),
+                     SqlSessionKeys(csv, out, QStringLiteral("SQLite"), QStringLiteral("T"), QStringLiteral("Insert"),
+                                    QString(), QStringLiteral("d**%1*").arg(QString::fromLatin1(c.mask))));
+        testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx"))});
+        const QString db = dir.File(QStringLiteral("d.db"));
+        const QByteArray got = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db},
+                                   QByteArray("CREATE TABLE T (d TEXT);\n.read '") + out.toUtf8() +
+                                       "'\nSELECT d, datetime(d) IS NOT NULL FROM T;\n");
+        EXPECT_EQ(QString::fromUtf8(got).trimmed(), QString::fromLatin1(c.stored) + QStringLiteral("|1")) << c.mask;
+    }
+}

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "framework/engine/UTableStruct.h"
+#include "sql/USqlCreator.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+using testsupport::ExceptionMessage;
+
+namespace {
+
+struct Builder {
+    TTableStruct ts;
+    TSqlCreator creator;
+
+    Builder(const QString& type, const QStringList& columns, const QString& mode = QStringLiteral("Insert"),
+            const QString& key = QString()) {
+        TLocaleFormatSettings::SetDefault(TLocaleFormatSettings::Invariant());
+        ts.SetDBType(type);
+        ts.SetColumnNames(columns);
+        ts.TableName = QStringLiteral("T");
+        ts.LoadMode = mode;
+        ts.UpdateKey = key;
+    }
+    QString Template() {
+        creator.SetTableStruct(&ts);
+        return creator.GetStatementTemplate();
+    }
+    // The statement of one record; values beyond the list stay unset.
+    QString Row(const QStringList& values) {
+        std::vector<QString> texts;
+        std::vector<char> set;
+        for (int i = 0; i < values.size(); ++i) {
+            texts.push_back(creator.ValueExpr(i, values[i]));
+            set.push_back(1);
+        }
+        return creator.StatementTemplate().Fill(texts, set);
+    }
+};
+
+}  // namespace
+
+TEST(SqlCreator, ParameterNamesAreUniqueAndPlain) {
+    Builder b(QStringLiteral("SQL Server"), {QStringLiteral("Order Date"), QStringLiteral("Order-Date"),
+                                             QStringLiteral("Order/Qty"), QStringLiteral("naïve=,x")});
+    b.Template();
+    EXPECT_EQ(b.creator.ParamNames(),
+              QStringList({"p_Order_Date_0", "p_Order_Date_0_001", "p_Order_0", "p_na_ve__x_0"}));
+}
+
+TEST(SqlCreator, InsertAndUpdateTemplates) {
+    Builder ins(QStringLiteral("SQL Server"), {QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(ins.Template(), "insert into [T] ([a],[b]) \r\n  values (:p_a_0,:p_b_0) ");
+    Builder upd(QStringLiteral("SQL Server"), {QStringLiteral("id"), QStringLiteral("name")}, QStringLiteral("Update"),
+                QStringLiteral("ID"));
+    EXPECT_EQ(upd.Template(), "update [T] set [name]=:p_name_0\r\nwhere [id]=:p_id_0 ");
+    Builder del(QStringLiteral("SQLite"), {QStringLiteral("a")});
+    del.Template();
+    EXPECT_EQ(del.creator.GetDeleteSql(), "delete from [T]");
+}
+
+TEST(SqlCreator, UpdateAndUpsertWithoutTheKeyRaise) {
+    Builder noKey(QStringLiteral("MySQL"), {QStringLiteral("a")}, QStringLiteral("Update"));
+    EXPECT_EQ(ExceptionMessage([&] { noKey.Template(); }), "Update mode needs an update key (DestUpdateKey)");
+    Builder missing(QStringLiteral("MySQL"), {QStringLiteral("a")}, QStringLiteral("Update"), QStringLiteral("id"));
+    EXPECT_EQ(ExceptionMessage([&] { missing.Template(); }), "The update key \"id\" is not among the destination columns");
+    Builder only(QStringLiteral("MySQL"), {QStringLiteral("id")}, QStringLiteral("Update"), QStringLiteral("id"));
+    EXPECT_EQ(ExceptionMessage([&] { only.Template(); }),
+              "The update key \"id\" is the only column: there is nothing to update");
+    Builder upsert(QStringLiteral("PostgreSQL"), {QStringLiteral("a")}, QStringLiteral("Upsert"), QStringLiteral("id"));
+    EXPECT_EQ(ExceptionMessage([&] { upsert.Template(); }), "The update key \"id\" is not among the destination columns");
+    Builder noTable(QStringLiteral("MySQL"), {QStringLiteral("a")});
+    noTable.ts.TableName = QStringLiteral("  ");
+    EXPECT_EQ(ExceptionMessage([&] { noTable.Template(); }), "The SQL destination has no table name (DestTable)");
+    Builder access(QStringLiteral("Access"), {QStringLiteral("a")}, QStringLiteral("Upsert"), QStringLiteral("a"));
+    EXPECT_EQ(ExceptionMessage([&] { access.Template(); }), "Upsert statements are not supported for TAccessDBHelper");
+}
+
+// A value holding another column's parameter reference stays as it is; an
+// unset column is null.
+TEST(SqlCreator, SlotsAreFilledOnceEach) {
+    Builder b(QStringLiteral("SQLite"), {QStringLiteral("a"), QStringLiteral("a_0"), QStringLiteral("c")});
+    EXPECT_EQ(b.Template(), "insert into [T] ([a],[a_0],[c]) \r\n  values (:p_a_0,:p_a_0_0,:p_c_0) ");
+    EXPECT_EQ(b.Row({QStringLiteral(":p_a_0_0 :p_c_0"), QStringLiteral(":p_a_0")}),
+              "insert into [T] ([a],[a_0],[c]) \r\n  values (':p_a_0_0 :p_c_0',':p_a_0',null) ");
+}
+
+TEST(SqlCreator, TextValues) {
+    Builder ms(QStringLiteral("SQL Server"), {QStringLiteral("a")});
+    ms.Template();
+    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("it's")), "'it''s'");
+    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("'&amp")), "'''&amp'");  // left as it is
+    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("null")), "null");
+    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("NULL")), "'NULL'");
+    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("a\r\nb")), "'a\r\nb'");
+    EXPECT_EQ(ExceptionMessage([&] { ms.creator.ValueExpr(0, QString(QStringLiteral("a")) + QChar(0)); }),
+              "The value holds a NUL character, which no SQL literal can carry");
+    Builder my(QStringLiteral("MySQL"), {QStringLiteral("a")});
+    my.Template();
+    EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("it's")), "'it''s'");
+}
+
+TEST(SqlCreator, NullIfAppliesToEveryKind) {
+    Builder b(QStringLiteral("MySQL"), {QStringLiteral("t"), QStringLiteral("n"), QStringLiteral("d")});
+    b.ts.AddNumberColumn(QStringLiteral("n"));
+    b.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("%Y-%m-%d"));
+    for (const QString& c : {QStringLiteral("t"), QStringLiteral("n"), QStringLiteral("d")})
+        b.ts.SetNullIf(c, QStringLiteral("none"));
+    b.Template();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.creator.ValueExpr(i, QStringLiteral("none")), "null");
+        EXPECT_EQ(b.creator.ValueExpr(i, QStringLiteral("NONE")), "null");
+    }
+}
+
+TEST(SqlCreator, NumbersAreCheckedAgainstTheGrammar) {
+    Builder b(QStringLiteral("PostgreSQL"), {QStringLiteral("n"), QStringLiteral("m")});
+    b.ts.AddNumberColumn(QStringLiteral("n"));
+    b.ts.AddNumberColumn(QStringLiteral("m"));
+    b.Template();
+    EXPECT_EQ(b.creator.ValueExpr(0, QStringLiteral("12")), "12");
+    EXPECT_EQ(b.creator.ValueExpr(0, QStringLiteral("1,234.5")), "1234.5");
+    for (const char* v : {"N/A", "nan", "--", "", "null"})
+        EXPECT_EQ(b.creator.ValueExpr(0, QString::fromLatin1(v)), "null") << v;
+    EXPECT_EQ(b.creator.ValueExpr(1, QStringLiteral("NumberLong(7)")), "7");
+    for (const char* v : {"1; drop table t", "12abc", "1e", "0x1F", "1 2"})
+        EXPECT_EQ(ExceptionMessage([&] { b.creator.ValueExpr(0, QString::fromLatin1(v)); }),
+                  QStringLiteral("The value \"%1\" of the numeric column \"n\" is not a number").arg(QString::fromLatin1(v)))
+            << v;
+    for (const char* ok : {"+1", "-0.5", ".5", "5.", "1e10", "2E-3"})
+        EXPECT_TRUE(IsSqlNumber(QString::fromLatin1(ok))) << ok;
+    for (const char* bad : {"", ".", "+", "1e+", "1..2", "١٢", "1 "})
+        EXPECT_FALSE(IsSqlNumber(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(SqlCreator, DatesAreConvertedThenEscaped) {
+    Builder my(QStringLiteral("MySQL"), {QStringLiteral("d")});
+    my.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("%Y-%m-%d"));
+    EXPECT_EQ(my.Template(), "insert into `T` (`d`) \r\n  values (str_to_date(:p_d_0,'%Y-%m-%d')) ");
+    EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("2021-03-15")), "str_to_date('2021-03-15','%Y-%m-%d')");
+    EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("null")), "null");
+    EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("1900-01-01")), "null");
+    EXPECT_EQ(my.creator.ValueExpr(0, QStringLiteral("x'\\y")),
+              "str_to_date(CONCAT('x''',CHAR(92 USING utf8mb4),'y'),'%Y-%m-%d')");
+
+    Builder ora(QStringLiteral("Oracle"), {QStringLiteral("d")});
+    ora.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("YYYY-MM-DD"));
+    EXPECT_EQ(ora.Template(), "insert into \"T\" (\"d\") \r\n  values (to_date(:p_d_0,'YYYY-MM-DD')) ");
+    EXPECT_EQ(ora.creator.ValueExpr(0, QStringLiteral("SYSDATE")), "sysdate");
+
+    // The format text between quotes is escaped too.
+    Builder pg(QStringLiteral("PostgreSQL"), {QStringLiteral("d")});
+    pg.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("YYYY') ; drop table x; --"));
+    pg.Template();
+    EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("2021")), "to_timestamp('2021','YYYY'') ; DROP TABLE X; --')");
+
+    // A rewrite that cuts by position never splits an escape.
+    Builder ms(QStringLiteral("SQL Server"), {QStringLiteral("d")});
+    ms.ts.SetDateFormat(QStringLiteral("d"), QStringLiteral("dd/mm/yyyy"));
+    ms.Template();
+    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("1'/03/2021")), "'2021-03-1'''");
+}
+
+TEST(SqlCreator, BooleansFromFieldTypes) {
+    Builder pg(QStringLiteral("PostgreSQL"), {QStringLiteral("b")});
+    pg.ts.SetFieldType(QStringLiteral("b"), ftBoolean);
+    pg.Template();
+    EXPECT_EQ(pg.creator.ValueExpr(0, QStringLiteral("true")), "True");
+    EXPECT_EQ(pg.creator.ValueExpr(0, QString()), "null");
+    Builder ms(QStringLiteral("SQL Server"), {QStringLiteral("b")});
+    ms.ts.SetFieldType(QStringLiteral("b"), ftBoolean);
+    ms.Template();
+    EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("true")), "1");
+}
