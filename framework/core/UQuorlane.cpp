@@ -9,6 +9,7 @@
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtFormatClasses.h"
+#include "formats/rdf/URdfRegistration.h"
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -44,6 +45,7 @@ std::unique_ptr<TSessionObjectFactory> TQuorlane::CreateSessionObjectFactory() {
     RegisterTxtFormatClasses();
     RegisterIniSource();
     RegisterFolderClasses();
+    RegisterRdfFormat();
 
     auto factory = std::make_unique<TQuorlaneSessionObjectFactory>();
     factory->AfterConstruction();
