@@ -117,3 +117,27 @@ void ConvertGenerated(int lines) {
 TEST(RdfCommandLine, GeneratedNTriplesGivesOneRecordPerLine) { ConvertGenerated(40000); }
 
 TEST(RdfCommandLineSlow, TwentyFiveMegabytesOfNTriplesArePagedWithoutLoss) { ConvertGenerated(270000); }
+
+// Every syntax converts in both data modes from the command line.
+TEST(RdfCommandLine, AllSixSyntaxesInBothModes) {
+    struct Case {
+        QString Fixture, Name;
+        int Statements, Subjects;
+    };
+    const QList<Case> cases = {
+        {"library.ttl", "library.ttl", 19, 5}, {"library.ttl", "library.n3", 19, 5}, {"people.nt", "people.nt", 12, 3},
+        {"graphs.nq", "graphs.nq", 6, 4},      {"people.rdf", "people.rdf", 4, 2},   {"people.jsonld", "people.jsonld", 9, 3},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        QFile::copy(DataPath(QStringLiteral("rdf/") + c.Fixture), dir.File(c.Name));
+        for (const QString mode : {"S-P-O", "Relational"}) {
+            const TRun run = Convert(dir, RdfSessionKeys(c.Name, QStringLiteral("out.csv"), mode));
+            ASSERT_EQ(run.ExitCode, 0) << c.Name.toStdString() << run.Log.toStdString();
+            const int expected = mode == QLatin1String("S-P-O") ? c.Statements : c.Subjects;
+            EXPECT_EQ(run.Records.size(), expected + 1) << c.Name.toStdString() << " " << mode.toStdString();
+            EXPECT_TRUE(run.Log.contains(QStringLiteral("Total Convert Records: %1").arg(expected)))
+                << run.Log.toStdString();
+        }
+    }
+}
