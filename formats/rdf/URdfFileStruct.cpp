@@ -66,6 +66,7 @@ void TRdfFileStruct::Load(const QString& fileName) {
     FLoader = CreateLoader(FSyntaxName, fileName);
     FLoader->Attach(&FPrefixes, &FClassTypes, FTable.get(), FLoadWhole);
     FLoader->LoadFirstPage();
+    FPageIndex = 0;
     FTable->Flush();
     FSPOStrategy->SetSyntaxName(FSyntaxName);
 }
@@ -149,14 +150,19 @@ void TRdfFileStruct::OpenPage(int rowCount) {
     FStrategy->OpenPage(rowCount, FRows);
 }
 
-void TRdfFileStruct::OpenAll() { FStrategy->OpenAll(FQuery); }
+void TRdfFileStruct::OpenAll() {
+    FQuery.Finalize();
+    // a paged file is read from its first page again
+    if (Paged() && FLoader && FPageIndex > 0) {
+        FLoader->Restart();
+        FPageIndex = 0;
+    }
+    FStrategy->OpenAll(FQuery);
+}
 
 void TRdfFileStruct::Close() { FQuery.Finalize(); }
 
 void TRdfFileStruct::GotoRow(qint64 index) {
-    FQuery.Finalize();
-    if (Paged() && FLoader)
-        FLoader->Restart();
     OpenAll();
     for (qint64 i = 0; i < index && HasMore(); ++i)
         Next();
@@ -171,7 +177,8 @@ bool TRdfFileStruct::HasMore() {
     while (FLoader->HasMore()) {
         FQuery.Finalize();
         FLoader->LoadNextPage();
-        OpenAll();
+        ++FPageIndex;
+        FStrategy->OpenAll(FQuery);
         if (!FQuery.AtEnd())
             return true;
     }

@@ -76,6 +76,7 @@ private:
     QString FClassType;
     QString FSyntaxName;
     bool FLoadWhole = true;
+    qint64 FPageIndex = 0;  // pages read past the first since the last start
     std::unique_ptr<TRdfTripleTable> FTable;
     std::unique_ptr<TRdfLoader> FLoader;
     std::unique_ptr<TRdfTripleTable> FFullTable;

@@ -40,6 +40,13 @@ void TTurtleLoader::LoadNextPage() {
     ReadPage(false);
 }
 
+void TTurtleLoader::Restart() {
+    FBuffer.clear();
+    FPredicate.clear();
+    FNesting.clear();
+    TRdfLineLoader::Restart();
+}
+
 void TTurtleLoader::ReadPage(bool first) {
     const bool limited = !(first && FLoadWhole);
     int completed = 0;

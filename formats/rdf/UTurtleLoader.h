@@ -19,6 +19,9 @@ public:
 
     void LoadFirstPage() override;
     void LoadNextPage() override;
+    // Starts over with an empty statement: lines left from the end of the
+    // last pass never join the first statement of the next.
+    void Restart() override;
 
     // One line of a statement (tests call it directly).
     void ProcessPredicateLine(const QString& subject, const QString& text);

@@ -134,6 +134,7 @@ TEST(RdfDataModes, PagingDeliversEveryRowOnce) {
     QStringList ttlLines{QStringLiteral("@prefix ex: <urn:ex:> .")};
     for (int i = 0; i < 450; ++i)
         ttlLines << QStringLiteral("ex:s%1 ex:p \"v%1\" ;\n    ex:q ex:o%1 .").arg(i);
+    ttlLines << QStringLiteral("ex:unfinished ex:p \"never stored\" ;");  // no closing "."
     const QString ttl = dir.File(QStringLiteral("paged.ttl"));
     WriteBytes(ttl, ttlLines.join(QLatin1Char('\n')).toUtf8());
 
@@ -160,8 +161,12 @@ TEST(RdfDataModes, PagingDeliversEveryRowOnce) {
     EXPECT_EQ(s->GetTotalRows(), 2500);
 
     auto t = Loaded(ttl);
-    const QList<QStringList> trows = ReadAll(*t, QStringLiteral("S-P-O"));
+    QList<QStringList> trows = ReadAll(*t, QStringLiteral("S-P-O"));
     ASSERT_EQ(trows.size(), 900);
+    // a second pass starts at the first page, clean: the unfinished statement joins nothing
+    trows = ReadAll(*t, QStringLiteral("S-P-O"));
+    ASSERT_EQ(trows.size(), 900);
+    EXPECT_EQ(trows[0], (QStringList{"urn:ex:s0", "ex_p", "v0"}));
     for (int i = 0; i < 450; ++i) {
         ASSERT_EQ(trows[2 * i][2], QStringLiteral("v%1").arg(i));
         ASSERT_EQ(trows[2 * i + 1][2], QStringLiteral("ex:o%1").arg(i));
