@@ -8,19 +8,6 @@ namespace {
 
 bool IsType(const QString& predicate) { return GetRdfLocalName(predicate) == QLatin1String("type"); }
 
-// The object of a statement: a literal's text, or the term as written.
-struct TCutObject {
-    QString Object;
-    QString Datatype;
-    QString Language;
-    bool Literal = false;
-};
-
-TCutObject CutObject(const QString& term) {
-    const TRdfObjectTerm parsed = ParseObjectTerm(term);
-    return {parsed.Value, parsed.Datatype, parsed.Language, parsed.Literal};
-}
-
 }  // namespace
 
 void TNtLoader::LoadFirstPage() {
@@ -58,20 +45,20 @@ void TNtLoader::ParseLine(const QString& line) {
             predicate = found->second;
         }
     }
-    const TCutObject o = CutObject(objectTerm);
+    const TRdfObjectTerm o = ParseObjectTerm(objectTerm);
     QString datatype = o.Datatype;
     if (!o.Language.isEmpty()) {
         datatype = o.Language;
         predicate += QLatin1Char('_') + o.Language;
     } else if (o.Datatype.isEmpty() && IsType(predicate)) {
-        FClassTypes->Add(StripAngleBrackets(o.Object));
+        FClassTypes->Add(StripAngleBrackets(o.Value));
     }
-    if (!o.Literal && o.Object.startsWith(QLatin1String("_:")) && !subject.startsWith(QLatin1String("_:"))) {
-        if (!FBlankNodes.contains(o.Object))
-            FBlankNodes.insert(o.Object, {subject, predicate});
+    if (!o.Literal && o.Value.startsWith(QLatin1String("_:")) && !subject.startsWith(QLatin1String("_:"))) {
+        if (!FBlankNodes.contains(o.Value))
+            FBlankNodes.insert(o.Value, {subject, predicate});
         return;
     }
-    AddTriple(subject, predicate, o.Object, QString(), datatype);
+    AddTriple(subject, predicate, o.Value, QString(), datatype);
 }
 
 void TNqLoader::LoadFirstPage() {
@@ -102,12 +89,12 @@ void TNqLoader::ParseLine(const QString& line) {
     auto term = [&](int i) { return i < terms.size() && terms[i] != QLatin1String(".") ? terms[i] : QString(); };
     const QString subject = term(0);
     const QString predicate = term(1);
-    const TCutObject o = CutObject(term(2));
+    const TRdfObjectTerm o = ParseObjectTerm(term(2));
     const QString graph = term(3);
     QString datatype = o.Datatype;
     if (!o.Language.isEmpty())
         datatype = o.Language;
     else if (o.Datatype.isEmpty() && IsType(predicate))
-        FClassTypes->Add(StripAngleBrackets(o.Object));
-    AddTriple(subject, predicate, o.Object, graph, datatype);
+        FClassTypes->Add(StripAngleBrackets(o.Value));
+    AddTriple(subject, predicate, o.Value, graph, datatype);
 }

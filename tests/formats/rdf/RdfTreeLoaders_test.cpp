@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "formats/rdf/URdfJsonTree.h"
 #include "formats/rdf/URdfXmlTree.h"
 #include "tests/formats/rdf/RdfTestSupport.h"
@@ -152,4 +154,34 @@ TEST(JsonLdLoader, BadJsonRaisesClearErrors) {
         EXPECT_TRUE(m.startsWith(QStringLiteral("JSON parse error in t.json"))) << m.toStdString();
         EXPECT_TRUE(m.endsWith(message)) << m.toStdString();
     }
+}
+
+// JSON-LD with full IRIs as keys: the statements rdflib (python3-rdflib) reads.
+TEST(JsonLdLoader, AgreesWithRdflib) {
+    const QString file = DataPath(QStringLiteral("rdf/graph_of_people.jsonld"));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, rdflib\n"
+                            "g = rdflib.Graph(); g.parse(sys.argv[1], format='json-ld')\n"
+                            "for s, p, o in g: print(f'{s}|{p}|{o}'.replace('\\n', ' '))\n"),
+             file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << "python3-rdflib is needed (scripts/setup.sh installs it): "
+                               << p.readAllStandardError().toStdString();
+    QStringList expected;
+    for (QString line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        if (parts[1] == QLatin1String("http://www.w3.org/1999/02/22-rdf-syntax-ns#type"))
+            line = parts[0] + QStringLiteral("|type|") + PeerLocalName(parts[2]);
+        expected << line;
+    }
+    QStringList ours;
+    auto s = Loaded(file);
+    for (const QStringList& r : ReadAll(*s, QStringLiteral("S-P-O")))
+        ours << r.join(QLatin1Char('|'));
+    expected.sort();
+    ours.sort();
+    ASSERT_EQ(expected.size(), 8);
+    EXPECT_EQ(ours, expected);
 }
