@@ -189,3 +189,19 @@ TEST(RdfLineLoaders, UnsupportedSyntaxes) {
         EXPECT_EQ(testsupport::ExceptionMessage([&] { Loaded(dir.File(name)); }), QStringLiteral("Not supported RDF format"));
     }
 }
+
+TEST(RdfLineLoaders, NQuadsEncodings) {
+    TempDir dir;
+    const QString line = QStringLiteral("<urn:s> <urn:p> \"Grüße\" <urn:g> .\n");
+    const QString utf16 = dir.File(QStringLiteral("utf16.nq"));
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(line.utf16()), line.size() * 2);
+    WriteBytes(utf16, bytes);
+    const QString utf8 = dir.File(QStringLiteral("utf8.nq"));
+    WriteBytes(utf8, "\xEF\xBB\xBF" + line.toUtf8());
+    for (const QString& file : {utf16, utf8}) {
+        auto s = Loaded(file);
+        EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), (QList<QStringList>{{"urn:s", "urn:p", "Grüße", "urn:g"}}))
+            << file.toStdString();
+    }
+}
