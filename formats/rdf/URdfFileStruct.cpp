@@ -83,7 +83,6 @@ void TRdfFileStruct::EnsureFullTable() {
     loader->LoadFirstPage();
     table->Flush();
     FFullTable = std::move(table);
-    FFullLoader = std::move(loader);
     FRelationalStrategy->SetTable(FFullTable.get());
 }
 

@@ -80,7 +80,6 @@ private:
     std::unique_ptr<TRdfTripleTable> FTable;
     std::unique_ptr<TRdfLoader> FLoader;
     std::unique_ptr<TRdfTripleTable> FFullTable;
-    std::unique_ptr<TRdfLoader> FFullLoader;
     std::unique_ptr<TSPOStrategy> FSPOStrategy;
     std::unique_ptr<TRelationalStrategy> FRelationalStrategy;
     TRdfDataModeStrategy* FStrategy = nullptr;
