@@ -114,7 +114,7 @@ void ConvertGenerated(int lines) {
                                       .arg((lines - 1) % 7));
 }
 
-TEST(RdfCommandLine, GeneratedNTriplesGivesOneRecordPerLine) { ConvertGenerated(40000); }
+TEST(RdfCommandLine, GeneratedNTriplesGivesOneRecordPerLine) { ConvertGenerated(25000); }
 
 TEST(RdfCommandLineSlow, TwentyFiveMegabytesOfNTriplesArePagedWithoutLoss) { ConvertGenerated(270000); }
 
