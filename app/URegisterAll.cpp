@@ -3,6 +3,8 @@
 #include "formats/html/UHtmlExportOptions.h"
 #include "formats/json/UJsonExportOptions.h"
 #include "formats/json/UJsonSourceOptions.h"
+#include "formats/rdf/URdfReader.h"
+#include "formats/rdf/URdfSourceOptions.h"
 #include "formats/xml/UXmlExportOptions.h"
 #include "formats/xml/UXmlSourceOptions.h"
 #include "framework/app/UConvertItem.h"
@@ -63,6 +65,8 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TIniSourceOptions>();
     TRttiUtil::RegisterType<TXmlSourceOptions>();
     TRttiUtil::RegisterType<TJsonSourceOptions>();
+    TRttiUtil::RegisterType<TRdfSourceOptions>();
+    TRttiUtil::RegisterType<TRdfReader>();
 
     // The folder choice.
     TRttiUtil::RegisterType<TFolderChoiceOptions>();

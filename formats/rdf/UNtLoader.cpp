@@ -1,0 +1,100 @@
+#include "formats/rdf/UNtLoader.h"
+
+#include "formats/rdf/URdfTerms.h"
+#include "formats/rdf/URdfTripleTable.h"
+#include "framework/core/UBlockTextReader.h"
+
+namespace {
+
+bool IsType(const QString& predicate) { return GetRdfLocalName(predicate) == QLatin1String("type"); }
+
+}  // namespace
+
+void TNtLoader::LoadFirstPage() {
+    FTotalRows = FileLineCount();
+    OpenReader();
+    ReadPage(true);
+}
+
+void TNtLoader::LoadNextPage() {
+    FTable->Clear();
+    ReadPage(false);
+}
+
+void TNtLoader::ReadPage(bool first) {
+    const bool limited = !(first && FLoadWhole);
+    int parsed = 0;
+    QString line;
+    while (FReader->HasNext() && (!limited || parsed < PageLines)) {
+        if (!ReadLine(line))
+            continue;
+        ParseLine(line);
+        ++parsed;
+    }
+}
+
+void TNtLoader::ParseLine(const QString& line) {
+    const QStringList terms = SplitStatementTerms(line);
+    QString subject = terms.value(0);
+    QString predicate = GetRdfLocalName(terms.value(1));
+    const QString objectTerm = terms.size() > 2 && terms[2] != QLatin1String(".") ? terms[2] : QString();
+    if (subject.startsWith(QLatin1String("_:"))) {
+        const auto found = FBlankNodes.constFind(subject);
+        if (found != FBlankNodes.constEnd()) {
+            subject = found->first;
+            predicate = found->second;
+        }
+    }
+    const TRdfObjectTerm o = ParseObjectTerm(objectTerm);
+    QString datatype = o.Datatype;
+    if (!o.Language.isEmpty()) {
+        datatype = o.Language;
+        predicate += QLatin1Char('_') + o.Language;
+    } else if (o.Datatype.isEmpty() && IsType(predicate)) {
+        FClassTypes->Add(StripAngleBrackets(o.Value));
+    }
+    if (!o.Literal && o.Value.startsWith(QLatin1String("_:")) && !subject.startsWith(QLatin1String("_:"))) {
+        if (!FBlankNodes.contains(o.Value))
+            FBlankNodes.insert(o.Value, {subject, predicate});
+        return;
+    }
+    AddTriple(subject, predicate, o.Value, QString(), datatype);
+}
+
+void TNqLoader::LoadFirstPage() {
+    FTotalRows = FileLineCount();
+    OpenReader();
+    ReadPage(true);
+}
+
+void TNqLoader::LoadNextPage() {
+    FTable->Clear();
+    ReadPage(false);
+}
+
+void TNqLoader::ReadPage(bool first) {
+    const bool limited = !(first && FLoadWhole);
+    int parsed = 0;
+    QString line;
+    while (FReader->HasNext() && (!limited || parsed < PageLines)) {
+        if (!ReadLine(line))
+            continue;
+        ParseLine(line);
+        ++parsed;
+    }
+}
+
+void TNqLoader::ParseLine(const QString& line) {
+    const QStringList terms = SplitStatementTerms(line);
+    auto term = [&](int i) { return i < terms.size() && terms[i] != QLatin1String(".") ? terms[i] : QString(); };
+    const QString subject = term(0);
+    const QString predicate = term(1);
+    const TRdfObjectTerm o = ParseObjectTerm(term(2));
+    const QString graph = term(3);
+    QString datatype = o.Datatype;
+    if (!o.Language.isEmpty())
+        datatype = o.Language;
+    else if (o.Datatype.isEmpty() && IsType(predicate))
+        FClassTypes->Add(StripAngleBrackets(o.Value));
+    AddTriple(subject, predicate, o.Value, graph, datatype);
+}

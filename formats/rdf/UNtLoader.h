@@ -1,0 +1,48 @@
+#pragma once
+#include <QHash>
+#include <QPair>
+
+#include "formats/rdf/URdfLineLoader.h"
+
+// Reads N-Triples, 1,000 lines a page. The predicate is stored as its short
+// name, with "_" + the language tag of a tagged literal appended.
+//
+// Blank nodes fold into their parent: the line <s> <p> _:b1 . stores nothing
+// but records that _:b1 stands under s and p; a later line with the subject
+// _:b1 is stored with the subject s and the predicate p.
+class TNtLoader : public TRdfLineLoader {
+    QUORLANE_CLASS(TNtLoader)
+public:
+    static constexpr int PageLines = 1000;
+
+    using TRdfLineLoader::TRdfLineLoader;
+
+    void LoadFirstPage() override;
+    void LoadNextPage() override;
+
+    void ParseLine(const QString& line);
+
+private:
+    void ReadPage(bool first);
+
+    // blank-node label -> (subject, predicate) of the line that named it first
+    QHash<QString, QPair<QString, QString>> FBlankNodes;
+};
+
+// Reads N-Quads, 1,000 lines a page: the predicate as its full IRI, a
+// language tag as the datatype, and the graph term (empty when absent).
+class TNqLoader : public TRdfLineLoader {
+    QUORLANE_CLASS(TNqLoader)
+public:
+    static constexpr int PageLines = 1000;
+
+    using TRdfLineLoader::TRdfLineLoader;
+
+    void LoadFirstPage() override;
+    void LoadNextPage() override;
+
+    void ParseLine(const QString& line);
+
+private:
+    void ReadPage(bool first);
+};

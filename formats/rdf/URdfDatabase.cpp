@@ -1,0 +1,110 @@
+#include "formats/rdf/URdfDatabase.h"
+
+#include <sqlite3.h>
+
+#include "common/src/base/UException.h"
+
+TRdfDatabase::TRdfDatabase(bool inTemporaryFile) {
+    // An empty file name gives a private temporary database on disk that
+    // SQLite deletes when it is closed.
+    const char* name = inTemporaryFile ? "" : ":memory:";
+    const int rc = sqlite3_open_v2(name, &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QStringLiteral("out of memory");
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        throw Exception(QStringLiteral("SQLite error: ") + message);
+    }
+    Execute("pragma journal_mode=off");
+    Execute("pragma synchronous=off");
+    if (inTemporaryFile)
+        Execute("pragma cache_size=-65536");
+}
+
+TRdfDatabase::~TRdfDatabase() { sqlite3_close(FDb); }
+
+void TRdfDatabase::Execute(const char* sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(FDb, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw Exception(QStringLiteral("SQLite error: ") + message);
+    }
+}
+
+void TRdfDatabase::Check(int code) const {
+    if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
+        throw Exception(QStringLiteral("SQLite error: ") + QString::fromUtf8(sqlite3_errmsg(FDb)));
+}
+
+TRdfStatement::~TRdfStatement() { Finalize(); }
+
+void TRdfStatement::Prepare(TRdfDatabase& db, const QString& sql) {
+    Finalize();
+    FDb = &db;
+    const QByteArray text = sql.toUtf8();
+    db.Check(sqlite3_prepare_v2(db.Handle(), text.constData(), int(text.size()), &FStmt, nullptr));
+    FAtEnd = true;
+}
+
+void TRdfStatement::Finalize() {
+    if (FStmt)
+        sqlite3_finalize(FStmt);
+    FStmt = nullptr;
+    FAtEnd = true;
+}
+
+void TRdfStatement::Reset() {
+    if (FStmt)
+        sqlite3_reset(FStmt);
+    FAtEnd = true;
+}
+
+void TRdfStatement::Bind(int index, const QString& value) {
+    const QByteArray text = value.toUtf8();
+    FDb->Check(sqlite3_bind_text(FStmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+}
+
+void TRdfStatement::BindInt(int index, qint64 value) { FDb->Check(sqlite3_bind_int64(FStmt, index, value)); }
+
+bool TRdfStatement::Step() {
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) {
+        FAtEnd = false;
+        return true;
+    }
+    FAtEnd = true;
+    if (rc != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(FDb->Handle()));
+        sqlite3_reset(FStmt);
+        throw Exception(QStringLiteral("SQLite error: ") + message);
+    }
+    return false;
+}
+
+int TRdfStatement::ColumnCount() const { return FStmt ? sqlite3_column_count(FStmt) : 0; }
+
+QString TRdfStatement::Text(int column) const {
+    if (FAtEnd)
+        return {};
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column));
+    if (!data)
+        return {};
+    return QString::fromUtf8(data, sqlite3_column_bytes(FStmt, column));
+}
+
+qint64 TRdfStatement::Int(int column) const { return FAtEnd ? 0 : sqlite3_column_int64(FStmt, column); }
+
+void TRdfStatement::ReadRow(QStringList& values) const {
+    values.clear();
+    const int n = ColumnCount();
+    for (int i = 0; i < n; ++i)
+        values.append(Text(i));
+}
+
+QString QuoteSqlIdentifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}

@@ -1,0 +1,197 @@
+#include "formats/rdf/URdfFileStruct.h"
+
+#include <QSet>
+
+#include "common/src/base/UException.h"
+#include "formats/rdf/UJsonLdLoader.h"
+#include "formats/rdf/UNtLoader.h"
+#include "formats/rdf/URdfDataModeStrategy.h"
+#include "formats/rdf/URdfTripleTable.h"
+#include "formats/rdf/URdfXmlLoader.h"
+#include "formats/rdf/UTurtleLoader.h"
+#include "framework/core/UDebugHelper.h"
+#include "framework/core/UFileUtil.h"
+#include "framework/core/ULog.h"
+#include "framework/engine/UFileLineCountCache.h"
+
+namespace {
+qint64 LoadWholeBytes = TRdfFileStruct::DefaultLoadWholeLimit;
+}  // namespace
+
+void TRdfFileStruct::SetLoadWholeLimit(qint64 bytes) { LoadWholeBytes = bytes; }
+
+qint64 TRdfFileStruct::LoadWholeLimit() { return LoadWholeBytes; }
+
+TRdfFileStruct::TRdfFileStruct()
+    : FTable(std::make_unique<TRdfTripleTable>()),
+      FSPOStrategy(std::make_unique<TSPOStrategy>()),
+      FRelationalStrategy(std::make_unique<TRelationalStrategy>()) {
+    FSPOStrategy->SetTable(FTable.get());
+    FRelationalStrategy->SetTable(FTable.get());
+    FStrategy = FSPOStrategy.get();
+}
+
+TRdfFileStruct::~TRdfFileStruct() { FQuery.Finalize(); }
+
+std::unique_ptr<TRdfLoader> TRdfFileStruct::CreateLoader(const QString& syntaxName, const QString& fileName) {
+    if (syntaxName == QLatin1String("turtle") || syntaxName == QLatin1String("n3"))
+        return std::make_unique<TTurtleLoader>(fileName);
+    if (syntaxName == QLatin1String("ntriples"))
+        return std::make_unique<TNtLoader>(fileName);
+    if (syntaxName == QLatin1String("nquads"))
+        return std::make_unique<TNqLoader>(fileName);
+    if (syntaxName == QLatin1String("xml"))
+        return std::make_unique<TRdfXmlLoader>(fileName);
+    if (syntaxName == QLatin1String("jsonld"))
+        return std::make_unique<TJsonLdLoader>(fileName);
+    throw Exception(QStringLiteral("Not supported RDF format"));
+}
+
+void TRdfFileStruct::Load(const QString& fileName) {
+    FFileName = fileName;
+    if (!TDebugHelper::HasKey(fileName)) {
+        TLogger* log = TLog::Global();
+        const qint64 lines = TFileLineCountCache::GetLineCount(fileName)->Count;
+        log->Debug(fileName);
+        log->Debug(SizeText(fileName));
+        log->Debug(QString::number(lines) + QStringLiteral(" lines"));
+        log->Debug(FilePreview(fileName, lines));
+        TDebugHelper::AddKey(fileName);
+    }
+    FLoadWhole = FileByteSize(fileName) <= LoadWholeBytes;
+    FPrefixes.Clear();
+    FClassTypes.Clear();
+    FTable->Clear();
+    FSyntaxName = GetRdfSyntaxName(fileName);
+    FLoader = CreateLoader(FSyntaxName, fileName);
+    FLoader->Attach(&FPrefixes, &FClassTypes, FTable.get(), FLoadWhole);
+    FLoader->LoadFirstPage();
+    FPageIndex = 0;
+    FTable->Flush();
+    FSPOStrategy->SetSyntaxName(FSyntaxName);
+}
+
+bool TRdfFileStruct::IsRelational() const { return FDataMode != QLatin1String("S-P-O"); }
+
+void TRdfFileStruct::EnsureFullTable() {
+    if (FLoadWhole || FFullTable)
+        return;
+    auto table = std::make_unique<TRdfTripleTable>(true);
+    auto loader = CreateLoader(FSyntaxName, FFileName);
+    TRdfPrefixList prefixes;
+    loader->Attach(&prefixes, &FClassTypes, table.get(), true);
+    loader->LoadFirstPage();
+    table->Flush();
+    FFullTable = std::move(table);
+    FRelationalStrategy->SetTable(FFullTable.get());
+}
+
+void TRdfFileStruct::SetDataMode(const QString& name) {
+    FQuery.Finalize();
+    FDataMode = name;
+    if (!IsRelational()) {
+        FStrategy = FSPOStrategy.get();
+        FSPOStrategy->SetSyntaxName(FSyntaxName);
+        FSPOStrategy->GetColumnNames(FColumnNames);
+        FDisplayNames = FColumnNames;
+        return;
+    }
+    EnsureFullTable();
+    FStrategy = FRelationalStrategy.get();
+}
+
+void TRdfFileStruct::SetClassType(const QString& name) {
+    FQuery.Finalize();
+    FClassType = name;
+    EnsureFullTable();
+    FRelationalStrategy->SetClassFilter(name);
+    FRelationalStrategy->GetColumnNames(FColumnNames);
+    BuildDisplayNames();
+}
+
+void TRdfFileStruct::BuildDisplayNames() {
+    FDisplayNames.clear();
+    QSet<QString> used;
+    const bool turtle = FSyntaxName == QLatin1String("turtle") || FSyntaxName == QLatin1String("n3");
+    for (const QString& column : FColumnNames) {
+        QString name = column;
+        if (turtle) {
+            for (int i = 0; i < FPrefixes.Count(); ++i) {
+                const int at = column.indexOf(FPrefixes.Iri(i));
+                if (at >= 0) {
+                    name = FPrefixes.Name(i) + QLatin1Char(':') + column.mid(at + FPrefixes.Iri(i).size());
+                    break;
+                }
+            }
+        } else {
+            name = GetRdfLocalName(column);
+        }
+        // a repeated name gets _1, _2, ...
+        QString unique = name;
+        for (int n = 1; used.contains(unique); ++n)
+            unique = name + QLatin1Char('_') + QString::number(n);
+        used.insert(unique);
+        FDisplayNames.append(unique);
+    }
+}
+
+bool TRdfFileStruct::IsTotalEstimated() const { return !IsRelational() && !FLoadWhole; }
+
+qint64 TRdfFileStruct::GetTotalRows() {
+    if (IsTotalEstimated())
+        return FLoader ? FLoader->TotalRows() : 0;
+    FQuery.Finalize();
+    return FStrategy->GetTotalRows();
+}
+
+void TRdfFileStruct::OpenPage(int rowCount) {
+    FQuery.Finalize();
+    FStrategy->OpenPage(rowCount, FRows);
+}
+
+void TRdfFileStruct::OpenAll() {
+    FQuery.Finalize();
+    // a paged file is read from its first page again
+    if (Paged() && FLoader && FPageIndex > 0) {
+        FLoader->Restart();
+        FPageIndex = 0;
+    }
+    FStrategy->OpenAll(FQuery);
+}
+
+void TRdfFileStruct::Close() { FQuery.Finalize(); }
+
+void TRdfFileStruct::GotoRow(qint64 index) {
+    OpenAll();
+    for (qint64 i = 0; i < index && HasMore(); ++i)
+        Next();
+}
+
+bool TRdfFileStruct::HasMore() {
+    if (FQuery.IsPrepared() && !FQuery.AtEnd())
+        return true;
+    if (!Paged() || !FLoader || !FQuery.IsPrepared())
+        return false;
+    // next pages until one holds a record: each record is delivered once
+    while (FLoader->HasMore()) {
+        FQuery.Finalize();
+        FLoader->LoadNextPage();
+        ++FPageIndex;
+        FStrategy->OpenAll(FQuery);
+        if (!FQuery.AtEnd())
+            return true;
+    }
+    return false;
+}
+
+void TRdfFileStruct::Next() {
+    if (FQuery.IsPrepared() && !FQuery.AtEnd())
+        FQuery.Step();
+}
+
+void TRdfFileStruct::ReadRowValues(QStringList& values) const {
+    if (FQuery.IsPrepared() && !FQuery.AtEnd())
+        FQuery.ReadRow(values);
+    else
+        values.clear();
+}

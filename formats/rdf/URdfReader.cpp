@@ -1,0 +1,60 @@
+#include "formats/rdf/URdfReader.h"
+
+#include <limits>
+
+#include "common/src/base/UException.h"
+#include "formats/rdf/URdfFileStruct.h"
+#include "formats/rdf/URdfFileStructCache.h"
+
+TRdfReader::~TRdfReader() = default;
+
+void TRdfReader::Open() {
+    Close();
+    LogFileInfo();
+    FFileStruct = TRdfFileStructCache::GetFileStruct(FFileName);
+    // any mode but "Relational" (an empty one from an old session, say) reads as S-P-O
+    const bool relational = FDataMode == QLatin1String("Relational");
+    FFileStruct->SetDataMode(relational ? FDataMode : QStringLiteral("S-P-O"));
+    if (relational) {
+        FFileStruct->SetClassType(FClassType);
+        FColumnNames = FFileStruct->DisplayNames();
+    } else {
+        FColumnNames = FFileStruct->ColumnNames();
+    }
+    FTotalRows = FFileStruct->GetTotalRows();
+    FFileStruct->OpenAll();
+    FFileStruct->ReadRowValues(FRowValues);
+    RowIndex = 0;
+}
+
+void TRdfReader::Close() {
+    if (FFileStruct)
+        FFileStruct->Close();
+}
+
+void TRdfReader::GotoIndex(int index) {
+    if (!IsTotalEstimated() && index >= FTotalRows && index > 0)
+        throw Exception(QStringLiteral("Index out range. Index: ") + QString::number(index) +
+                        QStringLiteral(", Total: ") + QString::number(FTotalRows));
+    RowIndex = index;
+    if (!FFileStruct)
+        return;
+    FFileStruct->GotoRow(index);
+    FFileStruct->ReadRowValues(FRowValues);
+}
+
+bool TRdfReader::HasMore() { return FFileStruct && FFileStruct->HasMore(); }
+
+void TRdfReader::Next() {
+    FFileStruct->ReadRowValues(FRowValues);
+    ++RowIndex;
+    FFileStruct->Next();
+}
+
+int TRdfReader::GetTotalRows() {
+    return int(qMin<qint64>(FTotalRows, std::numeric_limits<int>::max()));
+}
+
+bool TRdfReader::IsTotalEstimated() { return FFileStruct && FFileStruct->IsTotalEstimated(); }
+
+QString TRdfReader::ColumnValueNoFileName(int index) { return FRowValues.value(index); }

@@ -1,0 +1,38 @@
+#pragma once
+#include <QStringList>
+#include <memory>
+
+#include "framework/engine/UFileReader.h"
+
+class TRdfFileStruct;
+
+// Reads the records of one data mode ("S-P-O" or "Relational") of an RDF
+// file, through the loaded-file cache.
+class TRdfReader : public TFileReader {
+    QUORLANE_CLASS(TRdfReader)
+public:
+    TRdfReader() { Header = true; }
+    ~TRdfReader() override;
+
+    void Open() override;
+    void Close() override;
+    void GotoIndex(int index) override;
+    bool HasMore() override;
+    void Next() override;
+    int GetTotalRows() override;
+    bool IsTotalEstimated() override;
+    QString ColumnValueNoFileName(int index) override;
+
+    void SetDataMode(const QString& mode) { FDataMode = mode; }
+    void SetClassType(const QString& classType) { FClassType = classType; }
+    const QString& DataMode() const { return FDataMode; }
+    const QString& ClassType() const { return FClassType; }
+    TRdfFileStruct* FileStruct() const { return FFileStruct.get(); }
+
+private:
+    QString FDataMode;
+    QString FClassType;
+    qint64 FTotalRows = 0;
+    std::shared_ptr<TRdfFileStruct> FFileStruct;
+    QStringList FRowValues;
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "formats/rdf/URdfDatabase.h"
+
+// The statement table t_spo of one loaded RDF file: subject, predicate,
+// object, graph_name and object_datatype, all text, an absent value empty.
+// Rows are appended inside one open transaction that Flush commits, so a page
+// of statements costs one commit.
+class TRdfTripleTable {
+public:
+    explicit TRdfTripleTable(bool inTemporaryFile = false);
+    ~TRdfTripleTable();
+
+    TRdfDatabase& Database() { return *FDb; }
+    // Appends one row; every value loses its enclosing angle brackets.
+    void Append(const QString& subject, const QString& predicate, const QString& object, const QString& graph,
+                const QString& datatype);
+    void Clear();
+    // Commits the rows appended so far; called before every query.
+    void Flush();
+    qint64 RowCount();
+
+private:
+    std::unique_ptr<TRdfDatabase> FDb;
+    TRdfStatement FInsert;
+    bool FInTransaction = false;
+};

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "support/E2ESupport.h"
+#include "tests/support/QtPrinters.h"
+
+using testsupport::DataPath;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+QList<QPair<QString, QString>> RdfSessionKeys(const QString& source, const QString& dest, const QString& mode,
+                                              const QString& classType = QString()) {
+    return {
+        {"ConvertType", "FileToFile"}, {"SourceType", "Rdf"},     {"DestType", "Csv"},
+        {"SourceFile", source},        {"RdfDataMode", mode},     {"RdfClassType", classType},
+        {"DestFile", dest},            {"Encoding", "UTF-8"},     {"DestDelimiter", ","},
+        {"DestQuotedBy", "\""},        {"DestHeader", "-1"},      {"LoadRowsType", "All"},
+        {"ErrorsToAllow", "50"},
+    };
+}
+
+struct TRun {
+    int ExitCode = -1;
+    QStringList Records;  // JSON arrays, header first
+    QString Log;
+};
+
+TRun Convert(const TempDir& dir, const QList<QPair<QString, QString>>& keys, const QString& delimiter = ",") {
+    const QString session = dir.File(QStringLiteral("job.qlx"));
+    e2e::WriteSession(session, keys);
+    const QString log = dir.File(QStringLiteral("run.log"));
+    QFile::remove(log);
+    const auto r = e2e::Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+    QString dest;
+    for (const auto& kv : keys)
+        if (kv.first == QLatin1String("DestFile"))
+            dest = kv.second;
+    return {r.ExitCode, e2e::CsvRecords(dir.File(dest), delimiter), e2e::Text(log)};
+}
+
+}  // namespace
+
+TEST(RdfCommandLine, BothDataModesOfTurtle) {
+    TempDir dir;
+    QFile::copy(DataPath(QStringLiteral("rdf/library.ttl")), dir.File(QStringLiteral("library.ttl")));
+
+    const TRun spo = Convert(dir, RdfSessionKeys(QStringLiteral("library.ttl"), QStringLiteral("spo.csv"), QStringLiteral("S-P-O")));
+    ASSERT_EQ(spo.ExitCode, 0) << spo.Log.toStdString();
+    ASSERT_EQ(spo.Records.size(), 20);
+    EXPECT_EQ(spo.Records[0], QStringLiteral(R"(["subject", "predicate", "object"])"));
+    EXPECT_EQ(spo.Records[2], QStringLiteral(R"(["http://example.org/library#book1", "dc_title_fr", "Les Misérables"])"));
+    EXPECT_TRUE(spo.Log.contains(QStringLiteral("Total Convert Records: 19"))) << spo.Log.toStdString();
+
+    const TRun books = Convert(dir, RdfSessionKeys(QStringLiteral("library.ttl"), QStringLiteral("books.csv"),
+                                                   QStringLiteral("Relational"), QStringLiteral("ex:Book")));
+    ASSERT_EQ(books.ExitCode, 0) << books.Log.toStdString();
+    const QStringList expected = {
+        // ex:pages comes with two datatypes, so it has two columns
+        R"(["subject", "a", "dc_title_fr", "dc_title_en", "dc_creator", "ex_pages", "ex_note", "dc_title", "dc_subject", )"
+        R"("ex_pages_1"])",
+        R"(["http://example.org/library#book1", "ex:Book", "Les Misérables", "The Wretched", "ex:hugo", "1463", )"
+        R"("Issue #1 of the series; \"annotated\"", "", "", ""])",
+        R"(["http://example.org/library#book2", "ex:Book", "", "", "", "", "", "Notre-Dame de Paris", )"
+        R"("ex:paris,ex:gothic,ex:history", "940"])",
+    };
+    EXPECT_EQ(books.Records, expected);
+}
+
+TEST(RdfCommandLine, BothDataModesOfNQuadsToTsv) {
+    TempDir dir;
+    QFile::copy(DataPath(QStringLiteral("rdf/graphs.nq")), dir.File(QStringLiteral("graphs.nq")));
+    auto keys = RdfSessionKeys(QStringLiteral("graphs.nq"), QStringLiteral("out.tsv"), QStringLiteral("S-P-O"));
+    e2e::Set(keys, QStringLiteral("DestType"), QStringLiteral("Tsv"));
+    e2e::Set(keys, QStringLiteral("DestDelimiter"), QStringLiteral("TAB"));
+    const TRun spo = Convert(dir, keys, QStringLiteral("\t"));
+    ASSERT_EQ(spo.ExitCode, 0) << spo.Log.toStdString();
+    ASSERT_EQ(spo.Records.size(), 7);
+    EXPECT_EQ(spo.Records[0], QStringLiteral(R"(["subject", "predicate", "object", "graph_name"])"));
+
+    e2e::Set(keys, QStringLiteral("RdfDataMode"), QStringLiteral("Relational"));
+    const TRun rel = Convert(dir, keys, QStringLiteral("\t"));
+    ASSERT_EQ(rel.ExitCode, 0) << rel.Log.toStdString();
+    EXPECT_EQ(rel.Records.value(0), QStringLiteral(R"(["subject", "p", "name", "type", "count", "label"])"));
+    EXPECT_EQ(rel.Records.size(), 5);  // s1, s2, _:b1, s3
+}
+
+// Every line of a generated N-Triples file becomes one record.
+void ConvertGenerated(int lines) {
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("big.nt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        for (int i = 0; i < lines; ++i) {
+            chunk += "<http://example.org/item/" + QByteArray::number(i) + "> <http://example.org/ns#p" +
+                     QByteArray::number(i % 7) + "> \"value " + QByteArray::number(i) + " with, a comma\" .\n";
+            if (chunk.size() > 1 << 20) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+    const TRun run = Convert(dir, RdfSessionKeys(QStringLiteral("big.nt"), QStringLiteral("big.csv"), QStringLiteral("S-P-O")));
+    ASSERT_EQ(run.ExitCode, 0) << run.Log.toStdString();
+    ASSERT_EQ(run.Records.size(), lines + 1);
+    EXPECT_EQ(run.Records[1], QStringLiteral(R"(["http://example.org/item/0", "p0", "value 0 with, a comma"])"));
+    EXPECT_EQ(run.Records.last(), QStringLiteral(R"(["http://example.org/item/%1", "p%2", "value %1 with, a comma"])")
+                                      .arg(lines - 1)
+                                      .arg((lines - 1) % 7));
+}
+
+TEST(RdfCommandLine, GeneratedNTriplesGivesOneRecordPerLine) { ConvertGenerated(25000); }
+
+TEST(RdfCommandLineSlow, TwentyFiveMegabytesOfNTriplesArePagedWithoutLoss) { ConvertGenerated(270000); }
+
+// Every syntax converts in both data modes from the command line.
+TEST(RdfCommandLine, AllSixSyntaxesInBothModes) {
+    struct Case {
+        QString Fixture, Name;
+        int Statements, Subjects;
+    };
+    const QList<Case> cases = {
+        {"library.ttl", "library.ttl", 19, 5}, {"library.ttl", "library.n3", 19, 5}, {"people.nt", "people.nt", 12, 3},
+        {"graphs.nq", "graphs.nq", 6, 4},      {"people.rdf", "people.rdf", 4, 2},   {"people.jsonld", "people.jsonld", 9, 3},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        QFile::copy(DataPath(QStringLiteral("rdf/") + c.Fixture), dir.File(c.Name));
+        for (const QString mode : {"S-P-O", "Relational"}) {
+            const TRun run = Convert(dir, RdfSessionKeys(c.Name, QStringLiteral("out.csv"), mode));
+            ASSERT_EQ(run.ExitCode, 0) << c.Name.toStdString() << run.Log.toStdString();
+            const int expected = mode == QLatin1String("S-P-O") ? c.Statements : c.Subjects;
+            EXPECT_EQ(run.Records.size(), expected + 1) << c.Name.toStdString() << " " << mode.toStdString();
+            EXPECT_TRUE(run.Log.contains(QStringLiteral("Total Convert Records: %1").arg(expected)))
+                << run.Log.toStdString();
+        }
+    }
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "formats/rdf/URdfJsonTree.h"
+#include "formats/rdf/URdfXmlTree.h"
+#include "tests/formats/rdf/RdfTestSupport.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestSupport.h"
+
+using namespace rdftest;
+using testsupport::DataPath;
+using testsupport::ExceptionMessage;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+TEST(RdfXmlLoader, ResourcesAndProperties) {
+    auto s = Loaded(DataPath(QStringLiteral("rdf/people.rdf")));
+    const QList<QStringList> expected = {
+        {"http://example.org/people#alice", "http://xmlns.com/foaf/0.1/name", "Alice & Co"},
+        // two values of one property join into one row
+        {"http://example.org/people#alice", "http://xmlns.com/foaf/0.1/knows",
+         "http://example.org/people#bob,http://example.org/people#carol"},
+        {"http://example.org/people#alice", "http://www.w3.org/1999/02/22-rdf-syntax-ns#type",
+         "http://xmlns.com/foaf/0.1/Agent"},
+        {"bob", "http://xmlns.com/foaf/0.1/name", "Bob"},
+    };
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), expected);
+    EXPECT_EQ(s->ClassTypes(), (QStringList{"http://xmlns.com/foaf/0.1/Agent"}));
+    EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("foaf")), QStringLiteral("http://xmlns.com/foaf/0.1/"));
+    ReadAll(*s, QStringLiteral("Relational"));
+    EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "name", "knows", "type"}));
+}
+
+// rapper's RDF/XML, one description per statement: the same statements.
+TEST(RdfXmlLoader, AgreesWithRapper) {
+    TempDir dir;
+    const QString rdf = dir.File(QStringLiteral("library.rdf"));
+    WriteBytes(rdf, Rapper({QStringLiteral("-i"), QStringLiteral("turtle"), QStringLiteral("-o"), QStringLiteral("rdfxml"),
+                            DataPath(QStringLiteral("rdf/library.ttl"))})
+                        .toUtf8());
+    const QList<TPeerTriple> peer = PeerTriples(QStringLiteral("rdfxml"), rdf);
+    QStringList expected;
+    for (const TPeerTriple& t : peer)
+        expected << t.Subject + QLatin1Char('|') + t.Predicate + QLatin1Char('|') + t.Object;
+    auto s = Loaded(rdf);
+    QStringList ours;
+    for (const QStringList& r : ReadAll(*s, QStringLiteral("S-P-O")))
+        ours << r.join(QLatin1Char('|'));
+    expected.sort();
+    ours.sort();
+    ASSERT_EQ(peer.size(), 19);
+    EXPECT_EQ(ours, expected);
+}
+
+TEST(RdfXmlLoader, PagesOfResources) {
+    TempDir dir;
+    QByteArray xml = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex:\">\n";
+    for (int i = 0; i < 450; ++i)
+        xml += "<rdf:Description rdf:about=\"urn:s" + QByteArray::number(i) + "\"><ex:p>v" + QByteArray::number(i) +
+               "</ex:p></rdf:Description>\n";
+    xml += "</rdf:RDF>\n";
+    const QString file = dir.File(QStringLiteral("paged.rdf"));
+    WriteBytes(file, xml);
+    TRdfFileStruct::SetLoadWholeLimit(100);
+    auto s = Loaded(file);
+    s->SetDataMode(QStringLiteral("S-P-O"));
+    EXPECT_EQ(s->GetTotalRows(), 450);
+    const QList<QStringList> rows = ReadAll(*s, QStringLiteral("S-P-O"));
+    TRdfFileStruct::SetLoadWholeLimit(TRdfFileStruct::DefaultLoadWholeLimit);
+    ASSERT_EQ(rows.size(), 450);
+    for (int i = 0; i < 450; ++i)
+        ASSERT_EQ(rows[i][2], QStringLiteral("v%1").arg(i));
+}
+
+TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
+    const QString deep = QString(QStringLiteral("<a>")).repeated(300);
+    EXPECT_TRUE(ExceptionMessage([&] { ParseRdfXml(deep.toUtf8(), QStringLiteral("deep.rdf")); })
+                    .startsWith(QStringLiteral("XML parse error in deep.rdf at line 1, column")));
+    EXPECT_TRUE(ExceptionMessage([&] { ParseRdfXml("<a><b></a>", QStringLiteral("x.rdf")); })
+                    .startsWith(QStringLiteral("XML parse error in x.rdf")));
+    // an external entity is never fetched
+    const QByteArray external =
+        "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><c>&e;</c></r>";
+    const auto root = ParseRdfXml(external, QStringLiteral("e.rdf"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->Children.size(), 1u);
+    EXPECT_FALSE(root->Children[0]->Text.contains(QStringLiteral("root:")));
+    // entity expansion is capped
+    QByteArray laughs = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'j'; ++c)
+        laughs += QByteArray("<!ENTITY ") + c + " \"" + QByteArray("&").append(char(c - 1)).append(';').repeated(10) + "\">";
+    laughs += "]><r>&j;</r>";
+    EXPECT_TRUE(ExceptionMessage([&] { ParseRdfXml(laughs, QStringLiteral("l.rdf")); })
+                    .startsWith(QStringLiteral("XML parse error in l.rdf")));
+    EXPECT_EQ(ParseRdfXml("<?xml version=\"1.0\"?>", QStringLiteral("empty.rdf")), nullptr);
+}
+
+TEST(JsonLdLoader, NodesLinksAndTypes) {
+    auto s = Loaded(DataPath(QStringLiteral("rdf/people.jsonld")));
+    const QString alice = QStringLiteral("http://example.org/people#alice");
+    const QList<QStringList> expected = {
+        {alice, "type", "Person"},
+        {alice, "name", "Alice \"Al\" Smith"},
+        {alice, "tags", "a"},
+        {alice, "tags", "b"},
+        {"_:b0", "city", "Paris"},
+        {"_:b0", "zip", "75001"},
+        {alice, "address", "_:b0"},
+        {"http://example.org/people#bob", "name", "Bob"},
+        {alice, "knows", "http://example.org/people#bob"},
+    };
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), expected);
+    EXPECT_EQ(s->ClassTypes(), (QStringList{"Person"}));
+    EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("schema")), QStringLiteral("http://schema.org/"));
+    // a second pass names its blank nodes alike
+    s->GotoRow(0);
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), expected);
+}
+
+TEST(JsonLdLoader, AliasesGraphsAndBlankRoots) {
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("alias.jsonld"));
+    WriteBytes(file, R"({"@graph": [
+        {"@context": {"name": "@id"}, "name": "urn:n1", "label": "first"},
+        {"@id": "urn:n2", "label": "second", "type": "http://example.org/Thing"}
+      ]})");
+    auto s = Loaded(file);
+    EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")),
+              (QList<QStringList>{{"urn:n1", "label", "first"}, {"urn:n2", "label", "second"}, {"urn:n2", "type", "Thing"}}));
+
+    const QString blank = dir.File(QStringLiteral("blank.json"));
+    WriteBytes(blank, R"({"@context": {"id": "@id"}, "label": "x", "child": {"name": "y"}})");
+    auto b = Loaded(blank);
+    EXPECT_EQ(ReadAll(*b, QStringLiteral("S-P-O")),
+              (QList<QStringList>{{"_:b0", "label", "x"}, {"_:b1", "name", "y"}, {"_:b0", "child", "_:b1"}}));
+
+    const QString bad = dir.File(QStringLiteral("bad.jsonld"));
+    WriteBytes(bad, R"({"@id": {"nested": 1}, "x": 1})");
+    EXPECT_EQ(ExceptionMessage([&] { Loaded(bad); }), QStringLiteral("Not a value"));
+}
+
+TEST(JsonLdLoader, BadJsonRaisesClearErrors) {
+    const QList<QPair<QByteArray, QString>> cases = {
+        {"{\"a\": }", "line 1, column 7: value expected"},
+        {"{\"a\": 1,\n \"b\" 2}", "line 2, column 6: ':' expected"},
+        {"[1, 2", "line 1, column 6: ']' expected"},
+        {"\"abc", "unterminated string"},
+        {"{} x", "text after the end of the document"},
+        {QByteArray("[").repeated(600), "values nested deeper than 512"},
+    };
+    for (const auto& [text, message] : cases) {
+        const QString m = ExceptionMessage([&] { ParseRdfJson(text, QStringLiteral("t.json")); });
+        EXPECT_TRUE(m.startsWith(QStringLiteral("JSON parse error in t.json"))) << m.toStdString();
+        EXPECT_TRUE(m.endsWith(message)) << m.toStdString();
+    }
+}
+
+// JSON-LD with full IRIs as keys: the statements rdflib (python3-rdflib) reads.
+TEST(JsonLdLoader, AgreesWithRdflib) {
+    const QString file = DataPath(QStringLiteral("rdf/graph_of_people.jsonld"));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, rdflib\n"
+                            "g = rdflib.Graph(); g.parse(sys.argv[1], format='json-ld')\n"
+                            "for s, p, o in g: print(f'{s}|{p}|{o}'.replace('\\n', ' '))\n"),
+             file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << "python3-rdflib is needed (scripts/setup.sh installs it): "
+                               << p.readAllStandardError().toStdString();
+    QStringList expected;
+    for (QString line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QLatin1Char('|'));
+        if (parts[1] == QLatin1String("http://www.w3.org/1999/02/22-rdf-syntax-ns#type"))
+            line = parts[0] + QStringLiteral("|type|") + PeerLocalName(parts[2]);
+        expected << line;
+    }
+    QStringList ours;
+    auto s = Loaded(file);
+    for (const QStringList& r : ReadAll(*s, QStringLiteral("S-P-O")))
+        ours << r.join(QLatin1Char('|'));
+    expected.sort();
+    ours.sort();
+    ASSERT_EQ(expected.size(), 8);
+    EXPECT_EQ(ours, expected);
+}
