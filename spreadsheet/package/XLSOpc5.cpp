@@ -415,7 +415,7 @@ void TOPCContainer::WriteContentTypes() {
 TOPCItem* TOPCContainer::AddPart(TOPCItem* parent, const QString& type, const QString& target, const QString& contentType) {
     TOPCItem* item = parent->AddChild(type, target);
     item->State = 2;
-    if (!contentType.isEmpty()) FContentTypes.AddOverride(item->GetPartName(), contentType);
+    if (!contentType.isEmpty() && !item->GetPartName().isEmpty()) FContentTypes.AddOverride(item->GetPartName(), contentType);
     return item;
 }
 
