@@ -58,6 +58,8 @@ void TXPGBase::WriteChild(TXpgWriteXML& writer, TXPGBase& child, const QString& 
 }
 
 void TXPGBase::UnknownAttribute(const QString& name) {
+    // Namespace declarations are no attributes of the element.
+    if (name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"))) return;
     if (Owner) Owner->Errors.Error(0, name, 0);
 }
 
