@@ -455,6 +455,8 @@ QString TXLSZipArchive::NormalizeName(const QString& nameIn) {
             if (s >= 0) name = name.mid(s + 1);
         }
     }
+    // Entry names never begin with '/': readers would take them as absolute paths.
+    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
     return name;
 }
 
@@ -489,6 +491,7 @@ QByteArray TXLSZipArchive::LocalHeaderBytes(const TXLSZipFile& f) const {
 TXLSZipFile& TXLSZipArchive::NewEntry(const QString& nameIn, uint16_t method) {
     if (FMode != 2) throw Exception(QStringLiteral("ZIP archive is not open for writing"));
     const QString name = NormalizeName(nameIn);
+    if (IsUnsafeName(name)) throw Exception(QStringLiteral("Unsafe file name \"%1\" for ZIP").arg(name));
     if (IndexOf(name) >= 0) throw Exception(QStringLiteral("Duplicate file \"%1\" in Zip").arg(name));
     if (Count() >= 65535) Fail(QStringLiteral("ZIP archive can not hold more than 65535 entries"));
     auto f = std::make_unique<TXLSZipFile>();
