@@ -290,12 +290,16 @@ QString TOPC_ContentTypes::ContentTypeOf(const QString& partNameIn) const {
     const int dot = int(partName.lastIndexOf(QLatin1Char('.')));
     if (dot < 0 || dot < partName.lastIndexOf(QLatin1Char('/'))) return QString();
     const QString ext = partName.mid(dot + 1);
+    if (SourceDefaults.contains(ext.toLower())) return SourceDefaults.value(ext.toLower());
     for (const TEntry& e : FEntries)
         if (e.IsDefault && e.Key.compare(ext, Qt::CaseInsensitive) == 0) return e.ContentType;
     return QString();
 }
 
-void TOPC_ContentTypes::Reset() { AddBuiltInDefaults(); }
+void TOPC_ContentTypes::Reset() {
+    SourceDefaults.clear();
+    AddBuiltInDefaults();
+}
 
 void TOPC_ContentTypes::AddBuiltInDefaults() {
     FEntries.clear();
@@ -384,8 +388,10 @@ void TOPCContainer::ReadContentTypes() {
         throw Exception(QStringLiteral("[Content_Types].xml: %1").arg(e.Message()));
     }
     auto& types = doc.GetTypes();
-    for (int i = 0; i < types.Default.Count(); ++i)
+    for (int i = 0; i < types.Default.Count(); ++i) {
         FContentTypes.AddDefault(types.Default.GetItems(i)->Extension, types.Default.GetItems(i)->ContentType);
+        FContentTypes.SourceDefaults.insert(types.Default.GetItems(i)->Extension.toLower(), types.Default.GetItems(i)->ContentType);
+    }
     for (int i = 0; i < types.Override.Count(); ++i)
         FContentTypes.AddOverride(types.Override.GetItems(i)->PartName, types.Override.GetItems(i)->ContentType);
 }
@@ -459,12 +465,12 @@ void TOPCContainer::CloseItem(TOPCItem* part) {
 }
 
 void TOPCContainer::WriteItem(TOPCItem* part, const QByteArray& data) {
-    if (!part || part->State != 2) throw Exception(QStringLiteral("OPC Item is not opened for writing."));
+    if (!part || part->State != 2 || part->IsExternal() || part->GetPartName().isEmpty()) throw Exception(QStringLiteral("OPC Item is not opened for writing."));
     FArchive->AddBytes(part->GetPartName(), data);
 }
 
 QIODevice* TOPCContainer::CreateItemStream(TOPCItem* part) {
-    if (!part || part->State != 2) throw Exception(QStringLiteral("OPC Item is not opened for writing."));
+    if (!part || part->State != 2 || part->IsExternal() || part->GetPartName().isEmpty()) throw Exception(QStringLiteral("OPC Item is not opened for writing."));
     return FArchive->BeginEntry(part->GetPartName());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -97,6 +98,9 @@ public:
     int Count() const { return int(FEntries.size()); }
     const TEntry& GetItems(int i) const { return FEntries.at(size_t(i)); }
     bool XlsxDefaults = false;
+    // Defaults as the package last read declared them (extension in lower case),
+    // so a kept part keeps its content type where a built-in Default differs.
+    QHash<QString, QString> SourceDefaults;
 private:
     std::vector<TEntry> FEntries;
 };
