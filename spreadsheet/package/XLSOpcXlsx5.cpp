@@ -20,6 +20,7 @@ TOPC_XLSX::TOPC_XLSX() {
 }
 
 void TOPC_XLSX::OpenRead(QIODevice& stream) {
+    if (State != 0) throw Exception(QStringLiteral("OPC is allready open"));
     Workbook = CurrentSheet = CurrentDrawing = CurrentTable = nullptr;
     TOPCContainer::OpenRead(stream);
     TOPCItemList list;

@@ -105,7 +105,7 @@ int TCT_Vector::CountAssigned() {
     for (TBaseXpgList* l : std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &I8, &Ui1, &Ui2, &Ui4, &Ui8, &R4, &R8, &Lpstr,
                                                                &Lpwstr, &Bstr, &Date, &Filetime, &Bool, &Cy, &Error, &Clsid})
         c += l->GetCount();
-    const int a = (BaseType != stvbtUnset) + 1;  // size is always written
+    const int a = (BaseType != stvbtUnset) + (Size != 0);  // size is written whenever the vector is
     return SetCounts(a, c, 0);
 }
 

@@ -247,14 +247,14 @@ TEST(DocumentProperties, AppAndCorePropertiesAsWritten) {
     TXc12FileData fd;
     fd.AppProperties.FillForSheets({"A", "B&<", "C"});
     const QByteArray app = fd.AppProperties.SaveToBytes();
-    EXPECT_EQ(app, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"
+    EXPECT_EQ(QString::fromUtf8(app).replace("\r", "|"), QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"
                               "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
                               "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" >\r"
                               "<HeadingPairs>\r<vt:vector baseType=\"variant\" size=\"2\" >\r<vt:variant>\r<vt:lpstr>Worksheets</vt:lpstr>\r"
                               "</vt:variant>\r<vt:variant>\r<vt:i4>3</vt:i4>\r</vt:variant>\r</vt:vector>\r</HeadingPairs>\r"
                               "<TitlesOfParts>\r<vt:vector baseType=\"lpstr\" size=\"3\" >\r<vt:lpstr>A</vt:lpstr>\r"
                               "<vt:lpstr>B&amp;&lt;</vt:lpstr>\r<vt:lpstr>C</vt:lpstr>\r</vt:vector>\r</TitlesOfParts>\r"
-                              "<Application>Microsoft Excel</Application>\r<AppVersion>12.000</AppVersion>\r</Properties>\r"));
+                              "<Application>Microsoft Excel</Application>\r<AppVersion>12.000</AppVersion>\r</Properties>\r").replace("\r", "|"));
     // Read back through the element classes.
     xpgParseDocPropsApp::TXPGDocDocPropsApp again;
     QByteArray copy = app;
