@@ -8,7 +8,13 @@ build="${1:?build folder}"
 shift
 
 packages=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev googletest
-          zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev python3)
+          zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev python3
+          # Peer programs of the spreadsheet package tests.
+          libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter)
+# Node.js and npm (exceljs and SheetJS are installed by the tests into the build folder);
+# a Node.js from elsewhere that already brings npm is kept.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
