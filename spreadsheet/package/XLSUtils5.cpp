@@ -206,7 +206,11 @@ uint32_t CalcCRC32(const void* buffer, size_t length) {
 
 double EmuToCm(int64_t value) { return double(value) / 360000.0; }
 
-int64_t CmToEmu(double value) { return int64_t(std::nearbyint(value * 360000.0)); }
+int64_t CmToEmu(double value) {
+    const double v = std::nearbyint(value * 360000.0);
+    if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+    return int64_t(v);
+}
 
 bool IsLatin1Text(const QString& text) {
     for (QChar c : text)

@@ -132,7 +132,7 @@ int64_t Xc12ColorHash(const TXc12Color& c) {
     case 0: return 1;
     case 1: return 1 + c.Index;
     case 2: return 2 + int64_t(c.ARGB);
-    case 3: return 3 + c.Index + int64_t(std::nearbyint(c.Tint * 10000));
+    case 3: return 3 + c.Index + (std::isfinite(c.Tint) && std::fabs(c.Tint) < 1e6 ? int64_t(std::nearbyint(c.Tint * 10000)) : 0);
     default: return 0;
     }
 }

@@ -107,7 +107,8 @@ int32_t XmlAttrStrToInt(const QString& text) {
     if (r.ec != std::errc() || r.ptr != last) return 0;
     if (base == 16) {
         if (v > 0xFFFFFFFFull) return 0;
-        return neg ? -int32_t(uint32_t(v)) : int32_t(uint32_t(v));
+        const uint32_t u = neg ? uint32_t(0u - uint32_t(v)) : uint32_t(v);
+        return int32_t(u);
     }
     if (neg ? v > 2147483648ull : v > 2147483647ull) return 0;
     return neg ? int32_t(-int64_t(v)) : int32_t(v);
@@ -202,6 +203,7 @@ QString XmlFloatToStr(double value) {
 }
 
 QString XmlDateTimeToStr(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 3e6) return QString();
     const double whole = std::floor(value);
     const QDate d = QDate(1899, 12, 30).addDays(qint64(whole));
     int64_t ms = int64_t(std::llround((value - whole) * 86400000.0));
