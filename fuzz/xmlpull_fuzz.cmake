@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xmlpull_fuzz quorlane_ss_package)

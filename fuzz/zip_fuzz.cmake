@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(zip_fuzz quorlane_ss_package)

@@ -1,0 +1,660 @@
+#include "spreadsheet/package/XLSZip5.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cstring>
+#include <zlib.h>
+
+#include "common/src/base/UException.h"
+
+namespace {
+
+constexpr uint32_t kLocalSig = 0x04034B50;
+constexpr uint32_t kCentralSig = 0x02014B50;
+constexpr uint32_t kEndSig = 0x06054B50;
+constexpr uint32_t kZip64EndSig = 0x06064B50;
+constexpr uint32_t kZip64LocatorSig = 0x07064B50;
+constexpr int kChunk = 65536;
+
+uint16_t Get16(const char* p) { return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8)); }
+uint32_t Get32(const char* p) { return uint32_t(Get16(p)) | (uint32_t(Get16(p + 2)) << 16); }
+uint64_t Get64(const char* p) { return uint64_t(Get32(p)) | (uint64_t(Get32(p + 4)) << 32); }
+void Put16(QByteArray& b, uint16_t v) {
+    b += char(v & 0xFF);
+    b += char(v >> 8);
+}
+void Put32(QByteArray& b, uint32_t v) {
+    Put16(b, uint16_t(v & 0xFFFF));
+    Put16(b, uint16_t(v >> 16));
+}
+
+// CP437, the code page of zip names without the UTF-8 flag: bytes 0x80..0xFF.
+const char16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+QString DecodeName(const QByteArray& raw, bool utf8) {
+    if (utf8) return QString::fromUtf8(raw);
+    QString s;
+    s.reserve(raw.size());
+    for (char c : raw) {
+        const uint8_t b = uint8_t(c);
+        s += b < 0x80 ? QChar(b) : QChar(kCp437High[b - 0x80]);
+    }
+    return s;
+}
+
+bool IsUnsafeName(const QString& name) {
+    if (name.isEmpty()) return true;
+    if (name.contains(QChar(0))) return true;
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))) return true;
+    if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()) return true;
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    for (const QString& seg : n.split(QLatin1Char('/')))
+        if (seg == QLatin1String("..")) return true;
+    return false;
+}
+
+uint32_t DosDateTimeNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const uint32_t date = uint32_t(((std::max(d.year(), 1980) - 1980) << 9) | (d.month() << 5) | d.day());
+    const uint32_t time = uint32_t((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
+    return (date << 16) | time;
+}
+
+bool EqualNoCaseAscii(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i) {
+        ushort x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- archive
+
+TXLSZipArchive::~TXLSZipArchive() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TXLSZipArchive::Fail(const QString& what) const {
+    if (DisplayName.isEmpty()) throw Exception(what);
+    throw Exception(QStringLiteral("%1: %2").arg(DisplayName, what));
+}
+
+TXLSZipFile* TXLSZipArchive::GetItems(int i) const {
+    if (i < 0 || i >= Count()) throw Exception(QStringLiteral("Index out of range"));
+    return FItems[size_t(i)].get();
+}
+
+int TXLSZipArchive::IndexOf(const QString& name) const {
+    for (int i = 0; i < Count(); ++i)
+        if (EqualNoCaseAscii(FItems[size_t(i)]->Name, name)) return i;
+    return -1;
+}
+
+QByteArray TXLSZipArchive::ReadAt(uint64_t pos, int64_t len) {
+    if (len < 0 || pos > uint64_t(FStream->size()) || uint64_t(len) > uint64_t(FStream->size()) - pos)
+        Fail(QStringLiteral("File is not a valid ZIP file: data beyond the end of the file at offset %1").arg(pos));
+    if (!FStream->seek(qint64(pos))) Fail(QStringLiteral("File is not a valid ZIP file: can not seek to %1").arg(pos));
+    QByteArray b = FStream->read(len);
+    if (b.size() != len) Fail(QStringLiteral("File is not a valid ZIP file: short read at offset %1").arg(pos));
+    return b;
+}
+
+void TXLSZipArchive::LoadFromStream(QIODevice& stream) {
+    Close();
+    if (stream.isSequential()) throw Exception(QStringLiteral("ZIP archive needs a seekable stream"));
+    FStream = &stream;
+    FMode = 1;
+    FInflatedTotal = 0;
+    const int64_t size = stream.size();
+    // The end record lies within the last 22 + 65535 bytes.
+    int64_t eocd = -1;
+    if (size >= 22) {
+        const int64_t from = std::max<int64_t>(0, size - 22 - 65535);
+        const QByteArray tail = ReadAt(uint64_t(from), size - from);
+        for (int64_t p = tail.size() - 22; p >= 0; --p) {
+            const char* q = tail.constData() + p;
+            if (Get32(q) == kEndSig && p + 22 + Get16(q + 20) <= tail.size()) {
+                eocd = from + p;
+                break;
+            }
+        }
+    }
+    if (eocd >= 0) {
+        if (!ReadCentralDirectory(eocd)) Fail(QStringLiteral("File is not a valid ZIP file"));
+    } else {
+        ScanLocalHeaders();
+    }
+    for (auto& e : FItems) ReadLocalHeader(*e);
+    CheckRanges();
+}
+
+bool TXLSZipArchive::ReadCentralDirectory(int64_t eocdPos) {
+    const QByteArray end = ReadAt(uint64_t(eocdPos), 22);
+    const char* e = end.constData();
+    uint64_t count = Get16(e + 10);
+    uint64_t cdSize = Get32(e + 12);
+    uint64_t cdOffset = Get32(e + 16);
+    if (Get16(e + 4) != 0 || Get16(e + 6) != 0) Fail(QStringLiteral("Multi-disk ZIP archives are not supported"));
+    // ZIP64: the locator stands right before the end record.
+    if (eocdPos >= 20) {
+        const QByteArray loc = ReadAt(uint64_t(eocdPos - 20), 20);
+        if (Get32(loc.constData()) == kZip64LocatorSig) {
+            const uint64_t z64 = Get64(loc.constData() + 8);
+            const QByteArray rec = ReadAt(z64, 56);
+            if (Get32(rec.constData()) != kZip64EndSig) Fail(QStringLiteral("File is not a valid ZIP file: bad ZIP64 end record"));
+            count = Get64(rec.constData() + 32);
+            cdSize = Get64(rec.constData() + 40);
+            cdOffset = Get64(rec.constData() + 48);
+            eocdPos = int64_t(z64);
+        }
+    }
+    if (count > uint64_t(Limits.MaxEntries))
+        Fail(QStringLiteral("ZIP archive has %1 entries, more than the limit of %2").arg(count).arg(Limits.MaxEntries));
+    if (cdOffset > uint64_t(eocdPos) || cdSize > uint64_t(eocdPos) - cdOffset) return false;
+    if (count * 46 > cdSize) return false;
+    FCentralOffset = cdOffset;
+    const QByteArray cd = ReadAt(cdOffset, int64_t(cdSize));
+    int64_t p = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (p + 46 > cd.size()) return false;
+        const char* r = cd.constData() + p;
+        if (Get32(r) != kCentralSig) return false;
+        const int nameLen = Get16(r + 28), extraLen = Get16(r + 30), commentLen = Get16(r + 32);
+        if (p + 46 + nameLen + extraLen + commentLen > cd.size()) return false;
+        auto f = std::make_unique<TXLSZipFile>();
+        f->Archive = this;
+        f->VersionMadeBy = Get16(r + 4);
+        f->VersionNeeded = Get16(r + 6);
+        f->Flags = Get16(r + 8);
+        f->Method = Get16(r + 10);
+        f->DosTime = Get32(r + 12);
+        f->CRC32 = Get32(r + 16);
+        f->CompressedSize = Get32(r + 20);
+        f->UncompressedSize = Get32(r + 24);
+        f->ExternalAttributes = Get32(r + 38);
+        f->LocalHeaderOffset = Get32(r + 42);
+        f->RawName = QByteArray(r + 46, nameLen);
+        // ZIP64 extra field: the 64-bit values of the fields set to all ones, in order.
+        const char* x = r + 46 + nameLen;
+        int xp = 0;
+        while (xp + 4 <= extraLen) {
+            const int id = Get16(x + xp), len = Get16(x + xp + 2);
+            if (xp + 4 + len > extraLen) break;
+            if (id == 1) {
+                int q = xp + 4;
+                auto take = [&](uint64_t& field) {
+                    if (q + 8 <= xp + 4 + len) {
+                        field = Get64(x + q);
+                        q += 8;
+                    }
+                };
+                if (f->UncompressedSize == 0xFFFFFFFFu) take(f->UncompressedSize);
+                if (f->CompressedSize == 0xFFFFFFFFu) take(f->CompressedSize);
+                if (f->LocalHeaderOffset == 0xFFFFFFFFu) take(f->LocalHeaderOffset);
+            }
+            xp += 4 + len;
+        }
+        f->Name = DecodeName(f->RawName, (f->Flags & 0x800) != 0);
+        if (IsUnsafeName(f->Name))
+            Fail(QStringLiteral("Unsafe file name \"%1\" in ZIP").arg(QString(f->Name).replace(QChar(0), QLatin1String("\\0"))));
+        FItems.push_back(std::move(f));
+        p += 46 + nameLen + extraLen + commentLen;
+    }
+    return true;
+}
+
+void TXLSZipArchive::ScanLocalHeaders() {
+    // No end record: walk the local headers from the start.
+    const uint64_t size = uint64_t(FStream->size());
+    uint64_t pos = 0;
+    while (pos + 30 <= size) {
+        const QByteArray h = ReadAt(pos, 30);
+        if (Get32(h.constData()) != kLocalSig) break;
+        if (int(FItems.size()) >= Limits.MaxEntries)
+            Fail(QStringLiteral("ZIP archive has more than %1 entries").arg(Limits.MaxEntries));
+        auto f = std::make_unique<TXLSZipFile>();
+        f->Archive = this;
+        f->VersionNeeded = Get16(h.constData() + 4);
+        f->Flags = Get16(h.constData() + 6);
+        f->Method = Get16(h.constData() + 8);
+        f->DosTime = Get32(h.constData() + 10);
+        f->CRC32 = Get32(h.constData() + 14);
+        f->CompressedSize = Get32(h.constData() + 18);
+        f->UncompressedSize = Get32(h.constData() + 22);
+        const int nameLen = Get16(h.constData() + 26), extraLen = Get16(h.constData() + 28);
+        if (f->Flags & 8)
+            Fail(QStringLiteral("File is not a valid ZIP file: no central directory and sizes in a data descriptor"));
+        f->RawName = ReadAt(pos + 30, nameLen);
+        f->Name = DecodeName(f->RawName, (f->Flags & 0x800) != 0);
+        if (IsUnsafeName(f->Name)) Fail(QStringLiteral("Unsafe file name \"%1\" in ZIP").arg(f->Name));
+        f->ExternalAttributes = f->Name.endsWith(QLatin1Char('/')) ? 0x10 : 0x20;
+        f->LocalHeaderOffset = pos;
+        pos += 30 + uint64_t(nameLen) + uint64_t(extraLen) + f->CompressedSize;
+        FItems.push_back(std::move(f));
+    }
+    FCentralOffset = pos;
+}
+
+void TXLSZipArchive::ReadLocalHeader(TXLSZipFile& f) {
+    if (f.LocalHeaderOffset + 30 > FCentralOffset)
+        Fail(QStringLiteral("Entry \"%1\" lies outside the ZIP data").arg(f.Name));
+    const QByteArray h = ReadAt(f.LocalHeaderOffset, 30);
+    if (Get32(h.constData()) != kLocalSig) Fail(QStringLiteral("Unknown zip file"));
+    const uint64_t nameLen = Get16(h.constData() + 26), extraLen = Get16(h.constData() + 28);
+    f.DataOffset = f.LocalHeaderOffset + 30 + nameLen + extraLen;
+    if (f.DataOffset > FCentralOffset || f.CompressedSize > FCentralOffset - f.DataOffset)
+        Fail(QStringLiteral("Entry \"%1\" lies outside the ZIP data").arg(f.Name));
+}
+
+void TXLSZipArchive::CheckRanges() {
+    std::vector<TXLSZipFile*> order;
+    for (auto& f : FItems) order.push_back(f.get());
+    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->LocalHeaderOffset < b->LocalHeaderOffset; });
+    for (size_t i = 1; i < order.size(); ++i) {
+        const TXLSZipFile* a = order[i - 1];
+        const TXLSZipFile* b = order[i];
+        if (b->LocalHeaderOffset < a->DataOffset + a->CompressedSize)
+            Fail(QStringLiteral("Overlapping entries \"%1\" and \"%2\" in ZIP").arg(a->Name, b->Name));
+    }
+}
+
+std::unique_ptr<QIODevice> TXLSZipArchive::OpenEntry(const QString& name) {
+    const int i = IndexOf(name);
+    if (i < 0) throw Exception(QStringLiteral("Can not find file %1 in ZIP").arg(name));
+    return OpenEntry(i);
+}
+
+std::unique_ptr<QIODevice> TXLSZipArchive::OpenEntry(int index) {
+    if (FMode != 1) throw Exception(QStringLiteral("ZIP file is not open"));
+    TXLSZipFile& f = *GetItems(index);
+    if (f.IsEncrypted())
+        Fail(QStringLiteral("ZIP entry \"%1\" is encrypted; encrypted archives are not supported").arg(f.Name));
+    if (f.Method != 0 && f.Method != 8)
+        Fail(QStringLiteral("ZIP entry \"%1\" uses compression method %2, which is not supported").arg(f.Name).arg(f.Method));
+    if (f.Method == 0 && f.CompressedSize != f.UncompressedSize)
+        Fail(QStringLiteral("ZIP entry \"%1\" is stored with different sizes").arg(f.Name));
+    if (f.UncompressedSize > uint64_t(Limits.MaxEntrySize))
+        Fail(QStringLiteral("ZIP entry \"%1\" inflates to %2 bytes, more than the limit of %3")
+                 .arg(f.Name).arg(f.UncompressedSize).arg(Limits.MaxEntrySize));
+    if (f.UncompressedSize > uint64_t(Limits.RatioFloor) &&
+        f.UncompressedSize / std::max<uint64_t>(f.CompressedSize, 1) > uint64_t(Limits.MaxRatio))
+        Fail(QStringLiteral("ZIP entry \"%1\" has a compression ratio above %2:1 (a zip bomb?)").arg(f.Name).arg(Limits.MaxRatio));
+    if (FInflatedTotal + f.UncompressedSize > uint64_t(Limits.MaxTotalSize))
+        Fail(QStringLiteral("ZIP archive inflates to more than the limit of %1 bytes").arg(Limits.MaxTotalSize));
+    FInflatedTotal += f.UncompressedSize;
+    auto s = std::make_unique<TXLSOwnerStream>(*this, f);
+    s->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return s;
+}
+
+QByteArray TXLSZipArchive::ReadEntry(const QString& name) {
+    auto s = OpenEntry(name);
+    QByteArray out;
+    out.reserve(qsizetype(std::min<qint64>(s->size(), 64 * 1024 * 1024)));
+    char buf[kChunk];
+    for (;;) {
+        const qint64 n = s->read(buf, kChunk);
+        if (n <= 0) break;
+        out.append(buf, n);
+    }
+    return out;
+}
+
+QByteArray TXLSZipFile::ReadAll() {
+    const int i = int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
+                      Archive->FItems.begin());
+    auto s = Archive->OpenEntry(i);
+    return s->readAll();
+}
+
+void TXLSZipFile::SaveToStream(QIODevice& stream) {
+    const int i = int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
+                      Archive->FItems.begin());
+    auto s = Archive->OpenEntry(i);
+    char buf[kChunk];
+    for (;;) {
+        const qint64 n = s->read(buf, kChunk);
+        if (n <= 0) break;
+        if (stream.write(buf, n) != n) throw Exception(QStringLiteral("Can not write: %1").arg(stream.errorString()));
+    }
+}
+
+void TXLSZipArchive::Close() {
+    if (FMode == 2) {
+        if (FActive) EndEntry(FActive);
+        WriteCentralDir();
+    }
+    FStream = nullptr;
+    FMode = 0;
+    FItems.clear();
+}
+
+// ---------------------------------------------------------------- reading an entry
+
+struct TXLSOwnerStream::TInflate {
+    z_stream Z{};
+    bool Init = false;
+    QByteArray In;
+};
+
+TXLSOwnerStream::TXLSOwnerStream(TXLSZipArchive& archive, TXLSZipFile& entry)
+    : FArchive(archive), FEntry(entry), FZ(std::make_unique<TInflate>()) {
+    FCrc = uint32_t(crc32(0, nullptr, 0));
+    if (entry.Method == 8) {
+        if (inflateInit2(&FZ->Z, -MAX_WBITS) != Z_OK) throw Exception(QStringLiteral("Can not start inflate"));
+        FZ->Init = true;
+    }
+}
+
+TXLSOwnerStream::~TXLSOwnerStream() {
+    if (FZ->Init) inflateEnd(&FZ->Z);
+}
+
+void TXLSOwnerStream::Fail(const QString& what) const { FArchive.Fail(QStringLiteral("ZIP entry \"%1\": %2").arg(FEntry.Name, what)); }
+
+qint64 TXLSOwnerStream::writeData(const char*, qint64) { throw Exception(QStringLiteral("Not implemented, write")); }
+
+void TXLSOwnerStream::Finish() {
+    if (FDone) return;
+    FDone = true;
+    if (FCrc != FEntry.CRC32)
+        Fail(QStringLiteral("CRC error (stored %1, computed %2)")
+                 .arg(FEntry.CRC32, 8, 16, QLatin1Char('0')).arg(FCrc, 8, 16, QLatin1Char('0')));
+}
+
+qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
+    if (FOut >= FEntry.UncompressedSize) {
+        if (FEntry.Method == 8 && !FDone && FEntry.UncompressedSize > 0) {
+            // The deflate stream must end here: more data means a wrong size.
+            char probe[16];
+            FZ->Z.next_out = reinterpret_cast<Bytef*>(probe);
+            FZ->Z.avail_out = sizeof probe;
+            int rc = Z_OK;
+            while (FZ->Z.avail_out == sizeof probe && rc == Z_OK) {
+                if (FZ->Z.avail_in == 0) {
+                    const uint64_t left = FEntry.CompressedSize - FIn;
+                    if (left == 0) break;
+                    FZ->In = FArchive.ReadAt(FEntry.DataOffset + FIn, int64_t(std::min<uint64_t>(left, kChunk)));
+                    FIn += uint64_t(FZ->In.size());
+                    FZ->Z.next_in = reinterpret_cast<Bytef*>(FZ->In.data());
+                    FZ->Z.avail_in = uInt(FZ->In.size());
+                }
+                rc = inflate(&FZ->Z, Z_NO_FLUSH);
+            }
+            if (FZ->Z.avail_out != sizeof probe) Fail(QStringLiteral("inflates to more than its stated size"));
+        }
+        Finish();
+        return FOut == 0 && FEntry.UncompressedSize == 0 ? 0 : -1;
+    }
+    const qint64 want = qint64(std::min<uint64_t>(uint64_t(maxlen), FEntry.UncompressedSize - FOut));
+    qint64 got = 0;
+    if (FEntry.Method == 0) {
+        const QByteArray b = FArchive.ReadAt(FEntry.DataOffset + FOut, want);
+        std::memcpy(data, b.constData(), size_t(want));
+        got = want;
+    } else {
+        FZ->Z.next_out = reinterpret_cast<Bytef*>(data);
+        FZ->Z.avail_out = uInt(std::min<qint64>(want, 1 << 30));
+        while (FZ->Z.avail_out > 0) {
+            if (FZ->Z.avail_in == 0) {
+                const uint64_t left = FEntry.CompressedSize - FIn;
+                if (left == 0) Fail(QStringLiteral("compressed data ends early"));
+                FZ->In = FArchive.ReadAt(FEntry.DataOffset + FIn, int64_t(std::min<uint64_t>(left, kChunk)));
+                FIn += uint64_t(FZ->In.size());
+                FZ->Z.next_in = reinterpret_cast<Bytef*>(FZ->In.data());
+                FZ->Z.avail_in = uInt(FZ->In.size());
+            }
+            const int rc = inflate(&FZ->Z, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                if (FZ->Z.avail_out > 0) Fail(QStringLiteral("inflates to less than its stated size"));
+                break;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR) Fail(QStringLiteral("invalid compressed data (%1)").arg(QString::fromLatin1(FZ->Z.msg ? FZ->Z.msg : "")));
+            if (rc == Z_BUF_ERROR && FZ->Z.avail_in > 0) Fail(QStringLiteral("invalid compressed data"));
+        }
+        got = want - qint64(FZ->Z.avail_out);
+    }
+    FCrc = uint32_t(crc32(FCrc, reinterpret_cast<const Bytef*>(data), uInt(got)));
+    FOut += uint64_t(got);
+    if (FOut >= FEntry.UncompressedSize && FEntry.Method == 0) Finish();
+    return got;
+}
+
+// ---------------------------------------------------------------- writing
+
+QString TXLSZipArchive::NormalizeName(const QString& nameIn) {
+    QString name = nameIn;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    int p = int(name.indexOf(QLatin1String(":/")));
+    if (p >= 0) name = name.mid(p + 2);
+    p = int(name.indexOf(QLatin1String("//")));
+    if (p >= 0) {
+        name = name.mid(p + 2);
+        for (int k = 0; k < 2; ++k) {
+            const int s = int(name.indexOf(QLatin1Char('/')));
+            if (s >= 0) name = name.mid(s + 1);
+        }
+    }
+    // Entry names never begin with '/': readers would take them as absolute paths.
+    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    return name;
+}
+
+void TXLSZipArchive::BeginWrite(QIODevice& stream) {
+    Close();
+    if (stream.isSequential()) throw Exception(QStringLiteral("ZIP archive needs a seekable stream"));
+    FStream = &stream;
+    FMode = 2;
+    FNextOffset = uint64_t(stream.pos());
+}
+
+void TXLSZipArchive::WriteAt(uint64_t pos, const QByteArray& bytes) {
+    if (!FStream->seek(qint64(pos)) || FStream->write(bytes) != bytes.size())
+        Fail(QStringLiteral("Can not write ZIP archive: %1").arg(FStream->errorString()));
+}
+
+QByteArray TXLSZipArchive::LocalHeaderBytes(const TXLSZipFile& f) const {
+    QByteArray h;
+    Put32(h, kLocalSig);
+    Put16(h, f.VersionNeeded);
+    Put16(h, f.Flags);
+    Put16(h, f.Method);
+    Put32(h, f.DosTime);
+    Put32(h, f.CRC32);
+    Put32(h, uint32_t(f.CompressedSize));
+    Put32(h, uint32_t(f.UncompressedSize));
+    Put16(h, uint16_t(f.RawName.size()));
+    Put16(h, 0);
+    return h;
+}
+
+TXLSZipFile& TXLSZipArchive::NewEntry(const QString& nameIn, uint16_t method) {
+    if (FMode != 2) throw Exception(QStringLiteral("ZIP archive is not open for writing"));
+    const QString name = NormalizeName(nameIn);
+    if (IsUnsafeName(name)) throw Exception(QStringLiteral("Unsafe file name \"%1\" for ZIP").arg(name));
+    if (IndexOf(name) >= 0) throw Exception(QStringLiteral("Duplicate file \"%1\" in Zip").arg(name));
+    if (Count() >= 65535) Fail(QStringLiteral("ZIP archive can not hold more than 65535 entries"));
+    auto f = std::make_unique<TXLSZipFile>();
+    f->Archive = this;
+    f->Name = name;
+    f->RawName = name.toUtf8();
+    bool ascii = true;
+    for (char c : f->RawName)
+        if (uint8_t(c) >= 0x80) ascii = false;
+    f->Flags = ascii ? 0 : 0x800;
+    f->Method = method;
+    f->DosTime = DosDateTimeNow();
+    f->LocalHeaderOffset = FNextOffset;
+    f->DataOffset = FNextOffset + 30 + uint64_t(f->RawName.size());
+    WriteAt(FNextOffset, LocalHeaderBytes(*f) + f->RawName);
+    FItems.push_back(std::move(f));
+    return *FItems.back();
+}
+
+void TXLSZipArchive::PatchLocalHeader(TXLSZipFile& f) {
+    if (f.CompressedSize > 0xFFFFFFFEu || f.UncompressedSize > 0xFFFFFFFEu || f.DataOffset + f.CompressedSize > 0xFFFFFFFEu)
+        Fail(QStringLiteral("ZIP archive larger than 4 GB is not supported for writing"));
+    WriteAt(f.LocalHeaderOffset, LocalHeaderBytes(f));
+    FNextOffset = f.DataOffset + f.CompressedSize;
+    FStream->seek(qint64(FNextOffset));
+}
+
+void TXLSZipArchive::AddBytes(const QString& name, const QByteArray& bytes) {
+    if (FActive) throw Exception(QStringLiteral("There is an active zip"));
+    TXLSZipFile& f = NewEntry(name, bytes.isEmpty() ? 0 : 8);
+    if (!bytes.isEmpty()) {
+        TXLSDeflateStream d(*this);
+        d.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        d.Deflate(bytes.constData(), bytes.size(), true);
+        f.CRC32 = d.FCrc;
+        f.UncompressedSize = d.FIn;
+        f.CompressedSize = d.FOutBytes;
+    }
+    PatchLocalHeader(f);
+}
+
+void TXLSZipArchive::AddFile(const QString& name, QIODevice& source) {
+    if (FActive) throw Exception(QStringLiteral("There is an active zip"));
+    if (!source.isSequential()) source.seek(0);
+    const bool empty = source.isSequential() ? false : source.size() == 0;
+    TXLSZipFile& f = NewEntry(name, empty ? 0 : 8);
+    if (!empty) {
+        TXLSDeflateStream d(*this);
+        d.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        char buf[kChunk];
+        for (;;) {
+            const qint64 n = source.read(buf, kChunk);
+            if (n <= 0) break;
+            d.Deflate(buf, n, false);
+        }
+        d.Deflate(nullptr, 0, true);
+        f.CRC32 = d.FCrc;
+        f.UncompressedSize = d.FIn;
+        f.CompressedSize = d.FOutBytes;
+    }
+    PatchLocalHeader(f);
+}
+
+QIODevice* TXLSZipArchive::BeginEntry(const QString& name) {
+    if (FActive) throw Exception(QStringLiteral("There is an active zip"));
+    FActiveEntry = &NewEntry(name, 8);
+    FActiveOwner = std::make_unique<TXLSDeflateStream>(*this);
+    FActive = FActiveOwner.get();
+    FActive->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return FActive;
+}
+
+void TXLSZipArchive::EndEntry(QIODevice* stream) {
+    if (!FActive || stream != FActive) throw Exception(QStringLiteral("Stream is not TCompressionStream"));
+    FActive->Deflate(nullptr, 0, true);
+    FActiveEntry->CRC32 = FActive->FCrc;
+    FActiveEntry->UncompressedSize = FActive->FIn;
+    FActiveEntry->CompressedSize = FActive->FOutBytes;
+    TXLSZipFile& f = *FActiveEntry;
+    FActive = nullptr;
+    FActiveEntry = nullptr;
+    FActiveOwner.reset();
+    PatchLocalHeader(f);
+}
+
+void TXLSZipArchive::WriteCentralDir() {
+    FStream->seek(qint64(FNextOffset));
+    QByteArray cd;
+    for (auto& f : FItems) {
+        Put32(cd, kCentralSig);
+        Put16(cd, 20);
+        Put16(cd, 20);
+        Put16(cd, f->Flags);
+        Put16(cd, f->Method);
+        Put32(cd, f->DosTime);
+        Put32(cd, f->CRC32);
+        Put32(cd, uint32_t(f->CompressedSize));
+        Put32(cd, uint32_t(f->UncompressedSize));
+        Put16(cd, uint16_t(f->RawName.size()));
+        Put16(cd, 0);
+        Put16(cd, 0);
+        Put16(cd, 0);
+        Put16(cd, 0);
+        Put32(cd, 0x20);
+        Put32(cd, uint32_t(f->LocalHeaderOffset));
+        cd += f->RawName;
+    }
+    QByteArray end;
+    Put32(end, kEndSig);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, uint16_t(FItems.size()));
+    Put16(end, uint16_t(FItems.size()));
+    Put32(end, uint32_t(cd.size()));
+    Put32(end, uint32_t(FNextOffset));
+    Put16(end, 0);
+    if (FNextOffset + uint64_t(cd.size()) > 0xFFFFFFFEu)
+        Fail(QStringLiteral("ZIP archive larger than 4 GB is not supported for writing"));
+    WriteAt(FNextOffset, cd + end);
+}
+
+// ---------------------------------------------------------------- deflate stream
+
+struct TXLSDeflateStream::TDeflate {
+    z_stream Z{};
+    bool Init = false;
+};
+
+TXLSDeflateStream::TXLSDeflateStream(TXLSZipArchive& archive) : FArchive(archive), FZ(std::make_unique<TDeflate>()) {
+    FCrc = uint32_t(crc32(0, nullptr, 0));
+    if (deflateInit2(&FZ->Z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Exception(QStringLiteral("Can not start deflate"));
+    FZ->Init = true;
+}
+
+TXLSDeflateStream::~TXLSDeflateStream() {
+    if (FZ->Init) deflateEnd(&FZ->Z);
+}
+
+void TXLSDeflateStream::Deflate(const char* data, qint64 len, bool finish) {
+    if (len > 0) {
+        FCrc = uint32_t(crc32(FCrc, reinterpret_cast<const Bytef*>(data), uInt(len)));
+        FIn += uint64_t(len);
+    }
+    FZ->Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    FZ->Z.avail_in = uInt(len);
+    char out[kChunk];
+    for (;;) {
+        FZ->Z.next_out = reinterpret_cast<Bytef*>(out);
+        FZ->Z.avail_out = kChunk;
+        const int rc = deflate(&FZ->Z, finish ? Z_FINISH : Z_NO_FLUSH);
+        const qint64 n = kChunk - qint64(FZ->Z.avail_out);
+        if (n > 0) {
+            if (FArchive.FStream->write(out, n) != n)
+                FArchive.Fail(QStringLiteral("Can not write ZIP archive: %1").arg(FArchive.FStream->errorString()));
+            FOutBytes += uint64_t(n);
+        }
+        if (finish ? rc == Z_STREAM_END : (FZ->Z.avail_in == 0 && FZ->Z.avail_out > 0)) break;
+        if (rc == Z_STREAM_ERROR) FArchive.Fail(QStringLiteral("deflate failed"));
+    }
+}
+
+qint64 TXLSDeflateStream::writeData(const char* data, qint64 len) {
+    Deflate(data, len, false);
+    return len;
+}

@@ -1,0 +1,158 @@
+#pragma once
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/src/base/UObject.h"
+
+class TXLSZipArchive;
+
+// Caps against hostile archives; every breach is a clear error.
+struct TXLSZipLimits {
+    int64_t MaxEntrySize = 2LL * 1024 * 1024 * 1024;   // inflated bytes of one entry
+    int64_t MaxTotalSize = 8LL * 1024 * 1024 * 1024;   // inflated bytes of all entries read
+    int64_t MaxRatio = 250;                            // inflated : compressed ...
+    int64_t RatioFloor = 16LL * 1024 * 1024;           // ... checked for entries above this size
+    int MaxEntries = 100000;
+};
+
+// One entry of an archive: its central directory record and where its data lies.
+class TXLSZipFile : public TObject {
+    QUORLANE_CLASS(TXLSZipFile)
+public:
+    QString Name;             // decoded: UTF-8 when flag bit 11 is set, else CP437
+    QByteArray RawName;
+    uint16_t VersionMadeBy = 20;
+    uint16_t VersionNeeded = 20;
+    uint16_t Flags = 0;
+    uint16_t Method = 0;
+    uint32_t DosTime = 0;     // time in the low word, date in the high word
+    uint32_t CRC32 = 0;
+    uint64_t CompressedSize = 0;
+    uint64_t UncompressedSize = 0;
+    uint32_t ExternalAttributes = 0x20;
+    uint64_t LocalHeaderOffset = 0;
+    uint64_t DataOffset = 0;  // known once the local header was read
+    bool IsEncrypted() const { return (Flags & 1) != 0; }
+    bool IsDirectory() const { return Name.endsWith(QLatin1Char('/')); }
+
+    // Copies the uncompressed content to the stream.
+    void SaveToStream(QIODevice& stream);
+    QByteArray ReadAll();
+
+    TXLSZipArchive* Archive = nullptr;
+};
+
+// Read stream over one entry: inflates on demand, checks the size and CRC at
+// its end and raises on any fault. Forward reading only.
+class TXLSOwnerStream : public QIODevice {
+public:
+    TXLSOwnerStream(TXLSZipArchive& archive, TXLSZipFile& entry);
+    ~TXLSOwnerStream() override;
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return qint64(FEntry.UncompressedSize); }
+    qint64 bytesAvailable() const override { return qint64(FEntry.UncompressedSize - FOut) + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return FOut >= FEntry.UncompressedSize && QIODevice::bytesAvailable() == 0; }
+    const QString& EntryName() const { return FEntry.Name; }
+
+protected:
+    qint64 readData(char* data, qint64 maxlen) override;
+    qint64 writeData(const char*, qint64) override;
+
+private:
+    void Finish();
+    [[noreturn]] void Fail(const QString& what) const;
+    TXLSZipArchive& FArchive;
+    TXLSZipFile& FEntry;
+    struct TInflate;
+    std::unique_ptr<TInflate> FZ;
+    uint64_t FIn = 0;   // compressed bytes consumed
+    uint64_t FOut = 0;  // uncompressed bytes delivered
+    uint32_t FCrc = 0;
+    bool FDone = false;
+};
+
+// Deflating write stream of one streamed entry (BeginEntry .. EndEntry).
+class TXLSDeflateStream : public QIODevice {
+public:
+    explicit TXLSDeflateStream(TXLSZipArchive& archive);
+    ~TXLSDeflateStream() override;
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override;
+
+private:
+    friend class TXLSZipArchive;
+    void Deflate(const char* data, qint64 len, bool finish);
+    TXLSZipArchive& FArchive;
+    struct TDeflate;
+    std::unique_ptr<TDeflate> FZ;
+    uint32_t FCrc = 0;
+    uint64_t FIn = 0;
+    uint64_t FOutBytes = 0;
+};
+
+// A zip archive read from or written to a seekable stream. Entries are read
+// through the central directory; sizes, CRCs, ranges and names are checked.
+class TXLSZipArchive : public TObject {
+    QUORLANE_CLASS(TXLSZipArchive)
+public:
+    TXLSZipArchive() = default;
+    ~TXLSZipArchive() override;
+
+    void LoadFromStream(QIODevice& stream);
+    void BeginWrite(QIODevice& stream);
+    void Close();
+    int Count() const { return int(FItems.size()); }
+    TXLSZipFile* GetItems(int i) const;
+    // Index of the first entry named so (ASCII letters without case), -1 when absent.
+    int IndexOf(const QString& name) const;
+    // Read stream over an entry; "Can not find file %s in ZIP" when absent.
+    std::unique_ptr<QIODevice> OpenEntry(const QString& name);
+    std::unique_ptr<QIODevice> OpenEntry(int index);
+    QByteArray ReadEntry(const QString& name);
+
+    void AddFile(const QString& name, QIODevice& source);
+    void AddBytes(const QString& name, const QByteArray& bytes);
+    // Streamed entry: write into the returned stream, then EndEntry.
+    QIODevice* BeginEntry(const QString& name);
+    void EndEntry(QIODevice* stream);
+
+    static QString NormalizeName(const QString& name);
+
+    int Mode() const { return FMode; }
+    TXLSZipLimits Limits;
+    // Name of the archive for messages (usually the file name); may be empty.
+    QString DisplayName;
+
+private:
+    friend class TXLSOwnerStream;
+    friend class TXLSDeflateStream;
+    friend class TXLSZipFile;
+    [[noreturn]] void Fail(const QString& what) const;
+    bool ReadCentralDirectory(int64_t eocdPos);
+    void ScanLocalHeaders();
+    void ReadLocalHeader(TXLSZipFile& entry);
+    void CheckRanges();
+    QByteArray ReadAt(uint64_t pos, int64_t len);
+    void WriteAt(uint64_t pos, const QByteArray& bytes);
+    void WriteCentralDir();
+    TXLSZipFile& NewEntry(const QString& name, uint16_t method);
+    void PatchLocalHeader(TXLSZipFile& entry);
+    QByteArray LocalHeaderBytes(const TXLSZipFile& entry) const;
+
+    int FMode = 0;  // 0 closed, 1 reading, 2 writing
+    QIODevice* FStream = nullptr;
+    std::vector<std::unique_ptr<TXLSZipFile>> FItems;
+    uint64_t FNextOffset = 0;
+    uint64_t FCentralOffset = 0;
+    uint64_t FInflatedTotal = 0;
+    TXLSDeflateStream* FActive = nullptr;
+    TXLSZipFile* FActiveEntry = nullptr;
+    std::unique_ptr<TXLSDeflateStream> FActiveOwner;
+};

@@ -1,0 +1,214 @@
+#include "spreadsheet/package/Xc12FileData5.h"
+
+#include <QBuffer>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/package/xpgPUtils.h"
+
+const QString TXc12FileData::CorePropertiesTemplate = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+    "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+    "<dc:creator></dc:creator><cp:lastModifiedBy></cp:lastModifiedBy>"
+    "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2000-01-01T12:00:00Z</dcterms:created>"
+    "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2000-01-01T12:00:00Z</dcterms:modified>"
+    "</cp:coreProperties>");
+
+namespace {
+const QString kDcTerms = QStringLiteral("http://purl.org/dc/terms/");
+}
+
+TXLSSavedFileData* TXLSSavedFileDataList::Add(const QString& type, const QString& target, const QString& contentType,
+                                              std::unique_ptr<QByteArray> data) {
+    auto d = std::make_unique<TXLSSavedFileData>();
+    d->RelType = type;
+    d->Target = target;
+    d->ContentType = contentType;
+    d->Data = std::move(data);
+    FItems.push_back(std::move(d));
+    return FItems.back().get();
+}
+
+TXLSSavedFileData* TXLSSavedFileDataList::FindByType(const QString& type) const {
+    for (const auto& d : FItems)
+        if (OPCTypes::SameType(d->RelType, type)) return d.get();
+    return nullptr;
+}
+
+TXLSPivotCacheDefinition* TXLSPivotCacheDefinitions::Add() {
+    auto d = std::make_unique<TXLSPivotCacheDefinition>();
+    TXLSPivotCacheDefinition* p = d.get();
+    TIndexObjectList::Add(std::move(d));
+    return p;
+}
+
+TXLSPivotCacheDefinition* TXLSPivotCacheDefinitions::FindByCacheId(int64_t id) const {
+    for (int i = 0; i < Count(); ++i)
+        if (int64_t(GetItems(i)->CacheId) == id) return GetItems(i);
+    return nullptr;
+}
+
+TXLSPivotTable* TXLSPivotTables::Add() {
+    FItems.push_back(std::make_unique<TXLSPivotTable>());
+    return FItems.back().get();
+}
+
+TXc12FileData::TXc12FileData() { SetDefaults(); }
+
+void TXc12FileData::SetDefaults() {
+    AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns"), xpgParseDocPropsApp::PropertiesNamespace);
+    AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns:vt"), xpgParseDocPropsApp::VTypesNamespace);
+    CoreProperties.LoadFromString(CorePropertiesTemplate);
+}
+
+void TXc12FileData::Clear() {
+    AppProperties.Root.Clear();
+    CoreProperties.Clear();
+    RootParts.Clear();
+    WorkbookParts.Clear();
+    SheetEntries.clear();
+    Warnings.clear();
+    Container.Clear();
+    SetDefaults();
+}
+
+void TXc12FileData::ReadPackage(QIODevice& stream) {
+    Container.OpenRead(stream);
+    ReadCoreProps();
+}
+
+void TXc12FileData::ReadCoreProps() {
+    std::unique_ptr<QIODevice> s;
+    try {
+        s = Container.OpenCoreProperties();
+    } catch (const Exception& e) {
+        Warnings.append(QStringLiteral("docProps/core.xml can not be read: %1").arg(e.Message()));
+        return;
+    }
+    if (!s) return;
+    QByteArray bytes = s->readAll();
+    s.reset();
+    TXpgSimpleDOM dom;
+    try {
+        dom.LoadFromBytes(bytes);
+    } catch (const Exception& e) {
+        Warnings.append(QStringLiteral("docProps/core.xml can not be read: %1").arg(e.Message()));
+        return;
+    }
+    if (!dom.IsEmpty()) CoreProperties.LoadFromBytes(bytes);
+}
+
+void TXc12FileData::AddSheetId(const QString& relationshipId) { SheetEntries.emplace_back(relationshipId, nullptr); }
+
+TXLSSavedFileDataSheet* TXc12FileData::GetSheetEntry(const QString& relationshipId) {
+    for (auto& e : SheetEntries)
+        if (e.first == relationshipId) {
+            if (!e.second) e.second = std::make_unique<TXLSSavedFileDataSheet>();
+            return e.second.get();
+        }
+    return nullptr;
+}
+
+void TXc12FileData::CollectSavedParts() {
+    TOPCItemList list;
+    Container.CollectUnreadParts(list);
+    Warnings.append(Container.Warnings);
+    const QString worksheet = OPCTypes::Office("worksheet");
+    const QString workbook = OPCTypes::Office("officeDocument");
+    const QString table = OPCTypes::Office("table");
+    for (TOPCItem* part : list) {
+        if (part->IsExternal()) continue;
+        if (part->FileName == QLatin1String("calcChain.xml") || part->FileName == QLatin1String("app.xml") ||
+            part->FileName.startsWith(QLatin1String("printerSettings")))
+            continue;
+        if (!part->Data) {
+            Warnings.append(QStringLiteral("Part \"%1\" has no content and is not written back").arg(part->GetPartName()));
+            continue;
+        }
+        const TOPCItem* parent = part->Parent;
+        if (parent && OPCTypes::SameType(parent->RelType, worksheet)) {
+            TXLSSavedFileDataSheet* sheet = GetSheetEntry(parent->GetId());
+            if (!sheet) {
+                Warnings.append(QStringLiteral("Part \"%1\" belongs to a sheet (\"%2\") the workbook does not list: dropped")
+                                    .arg(part->GetPartName(), parent->GetId()));
+                continue;
+            }
+            (OPCTypes::SameType(part->RelType, table) ? sheet->Tables : sheet->Parts)
+                .Add(part->RelType, part->GetTarget(), part->ContentType, std::move(part->Data));
+        } else if (parent && OPCTypes::SameType(parent->RelType, workbook)) {
+            WorkbookParts.Add(part->RelType, part->GetTarget(), part->ContentType, std::move(part->Data));
+        } else {
+            // Under the package root, or below a part of another kind: kept at its own part name.
+            const QString target = parent && parent->Parent ? QLatin1Char('/') + part->GetPartName() : part->GetTarget();
+            RootParts.Add(part->RelType, target, part->ContentType, std::move(part->Data));
+        }
+    }
+}
+
+void TXc12FileData::WritePackage(QIODevice& stream) {
+    Container.Clear();
+    Container.OpenWrite(stream);
+    WriteCoreProps();
+}
+
+void TXc12FileData::WriteCoreProps() { Container.WriteCoreProps(CoreProperties.SaveToBytes()); }
+
+void TXc12FileData::WriteList(TXLSSavedFileDataList& list, TOPCItem* parent) {
+    for (int i = 0; i < list.Count(); ++i) {
+        TXLSSavedFileData* d = list.GetItems(i);
+        if (!d->Data) continue;
+        TOPCItem* item = Container.AddPart(parent, d->RelType, d->Target, d->ContentType);
+        if (item->GetPartName().isEmpty()) {
+            Warnings.append(QStringLiteral("Kept part with target \"%1\" can not be placed: dropped").arg(d->Target));
+            continue;
+        }
+        if (Container.Archive()->IndexOf(item->GetPartName()) >= 0) {
+            Container.CloseItem(item);
+            continue;
+        }
+        Container.WriteItem(item, *d->Data);
+        Container.CloseItem(item);
+    }
+}
+
+void TXc12FileData::WriteSavedParts(int sheetIndex, TOPCItem* sheetPart) {
+    if (sheetIndex < 0 || sheetIndex >= int(SheetEntries.size())) return;
+    TXLSSavedFileDataSheet* sheet = SheetEntries[size_t(sheetIndex)].second.get();
+    if (!sheet) return;
+    WriteList(sheet->Parts, sheetPart);
+    WriteList(sheet->Tables, sheetPart);
+}
+
+void TXc12FileData::WriteDefaultTheme() { Container.AddTheme(QByteArray(Xc12DefaultThemeXml), 1); }
+
+void TXc12FileData::WriteRetainedParts() {
+    WriteList(RootParts, Container.Root());
+    if (Container.Workbook) WriteList(WorkbookParts, Container.Workbook);
+}
+
+void TXc12FileData::FinishWrite() {
+    if (!WorkbookParts.FindByType(OPCTypes::Office("theme")) && Container.Workbook) WriteDefaultTheme();
+    WriteRetainedParts();
+    Container.Close();
+}
+
+void TXc12FileData::StampCoreTimes(const QDateTime& nowUtc) {
+    TXpgDOMNode* root = CoreProperties.Root()->GetCount() > 0 ? CoreProperties.Root()->GetItems(0) : nullptr;
+    if (!root) return;
+    // The prefix bound to the DCMI terms namespace on the document element.
+    QString prefix;
+    for (int i = 0; i < root->Attributes.Count(); ++i) {
+        const TXpgDOMAttribute* a = root->Attributes.GetItems(i);
+        if (a->Value == kDcTerms && a->Name.startsWith(QLatin1String("xmlns:"))) prefix = a->Name.mid(6);
+    }
+    if (prefix.isEmpty()) return;
+    const QString stamp = nowUtc.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    auto node = [&](const char* local) { return root->FindPath(prefix + QLatin1Char(':') + QLatin1String(local)); };
+    if (TXpgDOMNode* m = node("modified")) m->Text = stamp;
+    TXpgDOMNode* c = node("created");
+    if (c) {
+        double v = 0;
+        if (!TryXmlStrToDateTime(c->Text, v) || v <= XmlEncodeDateTime(2000, 12, 31, 23, 59, 59)) c->Text = stamp;
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QIODevice>
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "spreadsheet/package/XLSOpcXlsx5.h"
+#include "spreadsheet/package/XLSUtils5.h"
+#include "spreadsheet/package/xpgPSimpleDOM.h"
+#include "spreadsheet/package/xpgParseDocPropsApp.h"
+
+extern const char* const Xc12DefaultThemeXml;
+
+// One retained part: written back unchanged under its new parent.
+class TXLSSavedFileData : public TObject {
+    QUORLANE_CLASS(TXLSSavedFileData)
+public:
+    QString RelType;
+    QString Target;       // relative to the part it was related from
+    QString ContentType;  // may be empty
+    std::unique_ptr<QByteArray> Data;
+};
+
+class TXLSSavedFileDataList {
+public:
+    TXLSSavedFileData* Add(const QString& type, const QString& target, const QString& contentType, std::unique_ptr<QByteArray> data);
+    TXLSSavedFileData* FindByType(const QString& type) const;
+    int Count() const { return int(FItems.size()); }
+    TXLSSavedFileData* GetItems(int i) const { return FItems.at(size_t(i)).get(); }
+    void Clear() { FItems.clear(); }
+private:
+    std::vector<std::unique_ptr<TXLSSavedFileData>> FItems;
+};
+
+class TXLSSavedFileDataSheet : public TObject {
+    QUORLANE_CLASS(TXLSSavedFileDataSheet)
+public:
+    TXLSSavedFileDataList Parts;
+    TXLSSavedFileDataList Tables;
+};
+
+// Pivot caches and tables carried as opaque XML between reading and writing.
+class TXLSPivotCacheDefinition : public TIndexObject {
+    QUORLANE_CLASS(TXLSPivotCacheDefinition)
+public:
+    void AddRef() { ++RefCount; }
+    int32_t RefCount = 0;
+    TXpgSimpleDOM Xml;
+    uint32_t CacheId = 0;
+    QByteArray Records;
+};
+
+class TXLSPivotCacheDefinitions : public TIndexObjectList {
+public:
+    TXLSPivotCacheDefinition* Add();
+    TXLSPivotCacheDefinition* FindByCacheId(int64_t id) const;
+    TXLSPivotCacheDefinition* GetItems(int i) const { return static_cast<TXLSPivotCacheDefinition*>(TIndexObjectList::GetItems(i)); }
+};
+
+class TXLSPivotTable : public TObject {
+    QUORLANE_CLASS(TXLSPivotTable)
+public:
+    TXLSPivotCacheDefinition* Cache = nullptr;
+    TXpgSimpleDOM Xml;
+};
+
+class TXLSPivotTables {
+public:
+    TXLSPivotTable* Add();
+    int Count() const { return int(FItems.size()); }
+    TXLSPivotTable* GetItems(int i) const { return FItems.at(size_t(i)).get(); }
+    void Clear() { FItems.clear(); }
+private:
+    std::vector<std::unique_ptr<TXLSPivotTable>> FItems;
+};
+
+// The package state of one workbook between reading and writing: the
+// container, the document properties and the parts no reader consumed.
+class TXc12FileData : public TObject {
+    QUORLANE_CLASS(TXc12FileData)
+public:
+    TXc12FileData();
+
+    void SetDefaults();
+    void Clear();
+    void ReadPackage(QIODevice& stream);
+    void ReadCoreProps();
+    void AddSheetId(const QString& relationshipId);
+    void CollectSavedParts();
+    void WritePackage(QIODevice& stream);
+    void WriteCoreProps();
+    void WriteSavedParts(int sheetIndex, TOPCItem* sheetPart);
+    void FinishWrite();
+    void WriteDefaultTheme();
+    void WriteRetainedParts();
+    // Stamps docProps/core.xml: modified always, created when missing, unreadable or not after 2000.
+    void StampCoreTimes(const QDateTime& nowUtc);
+    TXLSSavedFileDataSheet* GetSheetEntry(const QString& relationshipId);
+
+    TOPC_XLSX Container;
+    xpgParseDocPropsApp::TXPGDocDocPropsApp AppProperties;
+    TXpgSimpleDOM CoreProperties;
+    TXLSSavedFileDataList RootParts;
+    TXLSSavedFileDataList WorkbookParts;
+    std::vector<std::pair<QString, std::unique_ptr<TXLSSavedFileDataSheet>>> SheetEntries;
+    QStringList Warnings;
+
+    static const QString CorePropertiesTemplate;
+
+private:
+    void WriteList(TXLSSavedFileDataList& list, TOPCItem* parent);
+};

@@ -1,0 +1,114 @@
+#include "spreadsheet/package/xpgPBase.h"
+
+#include <QHash>
+
+namespace {
+
+TXPGBase gIgnore(nullptr);
+
+struct TEnumMaps {
+    QHash<QString, int> Maps[int(TSmlEnum::Count_)];
+    TEnumMaps() {
+        for (int t = 0; t < int(TSmlEnum::Count_); ++t)
+            for (int i = 0; i < kSmlEnumDefs[t].Count; ++i)
+                Maps[t].insert(QString::fromLatin1(kSmlEnumDefs[t].Members[i]).toLower(), i);
+    }
+};
+
+const TEnumMaps& EnumMaps() {
+    static const TEnumMaps maps;
+    return maps;
+}
+
+}  // namespace
+
+TXPGBase* TXPGBase::Ignore() { return &gIgnore; }
+
+TXPGBase* TXPGBase::HandleElement(TXPGReader& reader) {
+    Q_UNUSED(reader);
+    return Ignore();
+}
+
+int TXPGBase::TryStrToEnum(TSmlEnum type, const QString& text) {
+    return EnumMaps().Maps[int(type)].value(text.toLower(), -1);
+}
+
+int TXPGBase::StrToEnum(TSmlEnum type, const QString& text) {
+    const int v = TryStrToEnum(type, text);
+    return v < 0 ? 0 : v;
+}
+
+QString TXPGBase::EnumToStr(TSmlEnum type, int ordinal) {
+    const TXPGEnumDef& d = kSmlEnumDefs[int(type)];
+    if (ordinal < 0 || ordinal >= d.Count) return QString();
+    return QString::fromLatin1(d.Members[ordinal]);
+}
+
+void TXPGBase::WriteChild(TXpgWriteXML& writer, TXPGBase& child, const QString& name, const QString& text) {
+    if (!child.IsAssigned()) return;
+    child.WriteAttributes(writer);
+    if (!text.isEmpty()) writer.Text = text;
+    if (child.AssignedFlags & xaElements) {
+        writer.BeginTag(name);
+        child.WriteElements(writer);
+        writer.EndTag();
+    } else {
+        writer.SimpleTag(name);
+    }
+}
+
+void TXPGBase::UnknownAttribute(const QString& name) {
+    // Namespace declarations are no attributes of the element.
+    if (name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"))) return;
+    if (Owner) Owner->Errors.Error(0, name, 0);
+}
+
+int TXPGBase::SetCounts(int attributes, int children, int text) {
+    AssignedFlags = 0;
+    if (children > 0) AssignedFlags |= xaElements;
+    if (attributes > 0) AssignedFlags |= xaAttributes;
+    if (text > 0) AssignedFlags |= xaText;
+    return attributes + children + text;
+}
+
+void TXPGReader::BeginElement() {
+    Parents.push_back(Current);
+    TXPGBase* child = Current->HandleElement(*this);
+    if (!child || child == TXPGBase::Ignore()) {
+        if (!child) Errors.Error(1, GetQName(), 0);
+        Current = Parents.back();
+        Parents.pop_back();
+        SkipElement();
+        return;
+    }
+    if (child != Current) child->AssignedFlags = xaPresent;
+    Current = child;
+    if (FAttributes.GetCount() > 0) Current->HandleAttributes(FAttributes);
+}
+
+void TXPGReader::EndElement() {
+    if (Parents.empty()) return;
+    Current = Parents.back();
+    Parents.pop_back();
+    Current->AfterElement();
+}
+
+void TXPGRootAttributes::Add(const QString& name, const QString& value) {
+    FNames.append(name);
+    FValues.append(value);
+}
+
+void TXPGRootAttributes::Write(TXpgWriteXML& writer) const {
+    for (int i = 0; i < FNames.size(); ++i) writer.AddAttribute(FNames[i], FValues[i]);
+}
+
+QString TXPGRootAttributes::Value(const QString& name) const {
+    const int i = int(FNames.indexOf(name));
+    return i < 0 ? QString() : FValues[i];
+}
+
+void TXPGRootAttributes::Set(const QString& name, const QString& value) {
+    const int i = int(FNames.indexOf(name));
+    if (i < 0) Add(name, value);
+    else FValues[i] = value;
+}

@@ -1,0 +1,89 @@
+#pragma once
+#include <QIODevice>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/package/xpgPXML.h"
+
+class TXpgDOMAttribute {
+public:
+    TXpgDOMAttribute(QString name, QString value) : Name(std::move(name)), Value(std::move(value)) {}
+    QString Name;
+    QString Value;
+};
+
+// The attributes of a node, in document order; repeated names are kept.
+class TXpgDOMAttributes {
+public:
+    TXpgDOMAttribute* Add(const QString& name, const QString& value);
+    TXpgDOMAttribute* AddInt(const QString& name, int value);
+    void Assign(const TXpgDOMAttributes& other);
+    void Clear() { FItems.clear(); }
+    int Count() const { return int(FItems.size()); }
+    TXpgDOMAttribute* GetItems(int i) const { return FItems.at(size_t(i)).get(); }
+    TXpgDOMAttribute* Find(const QString& name) const;
+    QString GetValue(const QString& name) const;
+    int GetIntValue(const QString& name, int def) const;
+    void SetIntValue(const QString& name, int value);
+    void SetValue(const QString& name, const QString& value);
+private:
+    std::vector<std::unique_ptr<TXpgDOMAttribute>> FItems;
+};
+
+// A named node with attributes, text and children.
+class TXpgDOMNode : public TObject {
+    QUORLANE_CLASS(TXpgDOMNode)
+public:
+    explicit TXpgDOMNode(TXpgDOMNode* parent = nullptr) : Parent(parent) {}
+    virtual std::unique_ptr<TXpgDOMNode> CreateNode(TXpgDOMNode* parent) const {
+        return std::make_unique<TXpgDOMNode>(parent);
+    }
+    TXpgDOMNode* AddChild(const QString& name);
+    TXpgDOMNode* Add(std::unique_ptr<TXpgDOMNode> node);
+    TXpgDOMAttribute* AddAttribute(const QString& name, const QString& value) { return Attributes.Add(name, value); }
+    int GetCount() const { return int(FChildren.size()); }
+    TXpgDOMNode* GetItems(int i) const { return FChildren.at(size_t(i)).get(); }
+    std::unique_ptr<TXpgDOMNode> Extract(int i);
+    void Clear() { FChildren.clear(); }
+    std::unique_ptr<TXpgDOMNode> Clone() const;
+    // The node at a '/'-separated path of names as written, or nullptr.
+    TXpgDOMNode* FindPath(const QString& path, bool raiseIfMissing = false) const;
+
+    TXpgDOMNode* Parent = nullptr;
+    QString Name;
+    QString Text;
+    TXpgDOMAttributes Attributes;
+
+private:
+    std::vector<std::unique_ptr<TXpgDOMNode>> FChildren;
+};
+
+// A small XML document held as a tree of nodes.
+class TXpgSimpleDOM : public TXpgReadXML {
+    QUORLANE_CLASS(TXpgSimpleDOM)
+public:
+    TXpgSimpleDOM();
+    void Clear() override;
+    int64_t LoadFromStream(QIODevice& stream) override;
+    int64_t LoadFromStreamLenient(QIODevice& stream) override { return LoadFromStream(stream); }
+    void LoadFromString(const QString& text);
+    void LoadFromBytes(const QByteArray& bytes);
+    bool IsEmpty() const { return FRoot->GetCount() == 0; }
+    void SaveToStream(QIODevice& stream) const;
+    QByteArray SaveToBytes() const;
+    TXpgDOMNode* Root() const { return FRoot; }
+
+    // Limit on the number of nodes of one document.
+    int MaxNodes = 1000000;
+
+protected:
+    void BeginElement() override;
+    void EndElement() override;
+
+private:
+    std::unique_ptr<TXpgDOMNode> FRootOwner;
+    TXpgDOMNode* FRoot = nullptr;
+    std::vector<TXpgDOMNode*> FStack;
+    int FNodes = 0;
+};

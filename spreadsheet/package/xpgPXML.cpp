@@ -1,0 +1,750 @@
+#include "spreadsheet/package/xpgPXML.h"
+
+#include <cstring>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/package/xpgPUtils.h"
+
+namespace {
+
+constexpr int kReadSize = 65536;
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void AppendUtf8(QByteArray& out, uint32_t cp) {
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+int HexValue(QChar c) {
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return -1;
+}
+
+const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
+const QString kXmlnsNamespace = QStringLiteral("http://www.w3.org/2000/xmlns/");
+
+}  // namespace
+
+// ---------------------------------------------------------------- attributes
+
+const TXpgXmlAttribute& TXpgXMLAttributeList::At(int i) const {
+    if (i < 0 || i >= FCount) throw Exception(QStringLiteral("Index out of range"));
+    return FItems[size_t(i)];
+}
+
+TXpgXmlAttribute& TXpgXMLAttributeList::NewItem() {
+    if (size_t(FCount) >= FItems.size()) FItems.resize(FItems.size() + 255);
+    return FItems[size_t(FCount++)];
+}
+
+QString TXpgXMLAttributeList::GetAsText(int i) const {
+    return At(i).Name + QStringLiteral("=\"") + At(i).Value + QLatin1Char('"');
+}
+
+int TXpgXMLAttributeList::IndexOf(const QString& localName, const QString& namespaceURI) const {
+    for (int i = 0; i < FCount; ++i)
+        if (FItems[size_t(i)].LocalName == localName && FItems[size_t(i)].NamespaceURI == namespaceURI) return i;
+    return -1;
+}
+
+const QString* TXpgXMLAttributeList::Find(const QString& localName, const QString& namespaceURI) const {
+    const int i = IndexOf(localName, namespaceURI);
+    return i < 0 ? nullptr : &FItems[size_t(i)].Value;
+}
+
+void TXpgXMLAttributeList::Add(const QString& name, const QString& value) {
+    TXpgXmlAttribute& a = NewItem();
+    a.Name = name;
+    a.LocalName = XmlStripPrefix(name);
+    a.NamespaceURI.clear();
+    a.Value = value;
+    const QByteArray local = a.LocalName.toUtf8();
+    a.HashA = XmlBytesHashA(local.constData(), int(local.size()));
+    a.HashB = XmlBytesHashB(local.constData(), int(local.size()));
+}
+
+// ---------------------------------------------------------------- reader
+
+TXpgReadXML::TXpgReadXML() { FAttributes.FItems.resize(255); }
+
+void TXpgReadXML::Fail(const QString& what) const {
+    throw Exception(QStringLiteral("%1 (at byte %2)").arg(what).arg(Offset()));
+}
+
+bool TXpgReadXML::Fill(int64_t keepFrom) {
+    if (FEof || !FStream) return false;
+    if (FBuf.size() - keepFrom > MaxTokenSize)
+        Fail(QStringLiteral("XML token longer than %1 bytes").arg(MaxTokenSize));
+    const qsizetype old = FBuf.size();
+    FBuf.resize(old + kReadSize);
+    const qint64 n = FStream->read(FBuf.data() + old, kReadSize);
+    FBuf.resize(old + (n > 0 ? n : 0));
+    if (n <= 0) {
+        FEof = true;
+        return false;
+    }
+    return true;
+}
+
+bool TXpgReadXML::Need(int64_t pos) {
+    while (pos >= FBuf.size())
+        if (!Fill(FTokenStart)) return false;
+    return true;
+}
+
+int64_t TXpgReadXML::FindSeq(int64_t from, const char* seq, int n) {
+    int64_t p = from;
+    for (;;) {
+        const char* base = FBuf.constData();
+        const int64_t size = FBuf.size();
+        while (p + n <= size) {
+            const void* hit = std::memchr(base + p, seq[0], size_t(size - p - n + 1));
+            if (!hit) {
+                p = size - n + 1;
+                break;
+            }
+            p = static_cast<const char*>(hit) - base;
+            if (std::memcmp(base + p, seq, size_t(n)) == 0) return p;
+            ++p;
+        }
+        if (p < from) p = from;
+        if (!Fill(FTokenStart)) return -1;
+    }
+}
+
+QString TXpgReadXML::GetName() const { return QString::fromUtf8(FBuf.constData() + FLocalStart, FLocalLen); }
+
+QString TXpgReadXML::GetPrefix() const { return QString::fromUtf8(FBuf.constData() + FPrefixStart, FPrefixLen); }
+
+QString TXpgReadXML::GetQName() const {
+    if (FPrefixLen == 0) return GetName();
+    return GetPrefix() + QLatin1Char(':') + GetName();
+}
+
+bool TXpgReadXML::NameIs(const char* text) const {
+    const size_t n = std::strlen(text);
+    return int64_t(n) == FLocalLen && std::memcmp(FBuf.constData() + FLocalStart, text, n) == 0;
+}
+
+bool TXpgReadXML::NameIs(const QString& namespaceURI, const char* localName) const {
+    return NameIs(localName) && FNamespace == namespaceURI;
+}
+
+void TXpgReadXML::SkipElement() { FSkipRequested = true; }
+
+QString TXpgReadXML::GetComment() const { return QString::fromUtf8(FBuf.constData() + FCommentStart, FCommentLen); }
+
+QString TXpgReadXML::Decode(int64_t first, int64_t len, bool attribute) const {
+    const char* p = FBuf.constData() + first;
+    bool plain = true;
+    for (int64_t i = 0; i < len; ++i) {
+        const char c = p[i];
+        if (c == '&' || c == '\r' || (attribute && (c == '\t' || c == '\n'))) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return QString::fromUtf8(p, len);
+    QByteArray out;
+    out.reserve(len);
+    for (int64_t i = 0; i < len; ++i) {
+        const char c = p[i];
+        if (c == '\r') {
+            if (i + 1 < len && p[i + 1] == '\n') ++i;
+            out += attribute ? ' ' : '\n';
+            continue;
+        }
+        if (attribute && (c == '\t' || c == '\n')) {
+            out += ' ';
+            continue;
+        }
+        if (c != '&') {
+            out += c;
+            continue;
+        }
+        int64_t semi = -1;
+        for (int64_t k = i + 1; k < len && k < i + 12; ++k)
+            if (p[k] == ';') {
+                semi = k;
+                break;
+            }
+        if (semi < 0) {
+            out += c;
+            continue;
+        }
+        const QByteArray name(p + i + 1, semi - i - 1);
+        if (name == "lt") out += '<';
+        else if (name == "gt") out += '>';
+        else if (name == "amp") out += '&';
+        else if (name == "apos") out += '\'';
+        else if (name == "quot") out += '"';
+        else if (name.startsWith('#')) {
+            bool ok = false;
+            uint32_t cp = 0;
+            if (name.size() > 2 && (name[1] == 'x' || name[1] == 'X')) cp = name.mid(2).toUInt(&ok, 16);
+            else if (name.size() > 1) cp = name.mid(1).toUInt(&ok, 10);
+            if (!ok) {
+                out.append(p + i, semi - i + 1);
+                i = semi;
+                continue;
+            }
+            AppendUtf8(out, cp);
+        } else {
+            // Unknown entity (no DTD is read): kept as written.
+            out.append(p + i, semi - i + 1);
+        }
+        i = semi;
+    }
+    return QString::fromUtf8(out);
+}
+
+QString TXpgReadXML::GetText() const {
+    if (!FHasText) return QString();
+    QString s;
+    const char* base = FBuf.constData();
+    for (qsizetype k = 0; k < FTextCData.size(); ++k) {
+        // FText holds (start, length) pairs as int64 values; FTextCData says which are CDATA.
+        int64_t start, len;
+        std::memcpy(&start, FText.constData() + k * 16, 8);
+        std::memcpy(&len, FText.constData() + k * 16 + 8, 8);
+        if (FTextCData[k] == '1') {
+            QString part = QString::fromUtf8(base + start, len);
+            part.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            part.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            s += part;
+        } else {
+            s += Decode(start, len, false);
+        }
+    }
+    if (DecodeXEscapes && s.contains(QLatin1String("_x"))) s = XmlDecodeXEscapes(s);
+    return s;
+}
+
+QString XmlDecodeXEscapes(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        if (text[i] == QLatin1Char('_') && i + 6 < n && text[i + 1] == QLatin1Char('x') && text[i + 6] == QLatin1Char('_')) {
+            int v = 0;
+            bool ok = true;
+            for (int k = 2; k < 6; ++k) {
+                const int h = HexValue(text[i + k]);
+                if (h < 0) {
+                    ok = false;
+                    break;
+                }
+                v = v * 16 + h;
+            }
+            if (ok) {
+                out += QChar(ushort(v));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+QString TXpgReadXML::ResolvePrefix(const QByteArray& prefix, bool isElement) const {
+    if (prefix.isEmpty() && !isElement) return QString();
+    if (prefix == "xml") return kXmlNamespace;
+    if (prefix == "xmlns") return kXmlnsNamespace;
+    for (auto it = FBindings.rbegin(); it != FBindings.rend(); ++it)
+        if (it->Prefix == prefix) return it->URI;
+    return QString();
+}
+
+void TXpgReadXML::ReadTextAfter(int64_t pos) {
+    FText.clear();
+    FTextCData.clear();
+    FHasText = false;
+    int64_t p = pos;
+    auto addSpan = [&](int64_t start, int64_t len, char kind) {
+        if (len <= 0) return;
+        char raw[16];
+        std::memcpy(raw, &start, 8);
+        std::memcpy(raw + 8, &len, 8);
+        FText.append(raw, 16);
+        FTextCData += kind;
+        FHasText = true;
+    };
+    for (;;) {
+        const int64_t lt = FindSeq(p, "<", 1);
+        if (lt < 0) return;  // the caller reports the missing end tag
+        addSpan(p, lt - p, '0');
+        if (!Need(lt + 8)) return;
+        if (std::memcmp(FBuf.constData() + lt, "<![CDATA[", 9) != 0) return;
+        const int64_t end = FindSeq(lt + 9, "]]>", 3);
+        if (end < 0) Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
+        addSpan(lt + 9, end - lt - 9, '1');
+        p = end + 3;
+    }
+}
+
+int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
+    FStream = &stream;
+    FBuf.clear();
+    FEof = false;
+    FConsumedBefore = 0;
+    FTokenStart = 0;
+    FOpen.clear();
+    FBindings.clear();
+    FSkipDepth = 0;
+    FRootSeen = false;
+    FAttributes.Clear();
+    int64_t pos = 0;
+    bool first = true;
+    for (;;) {
+        if (pos > kReadSize && pos > FBuf.size() / 2) {
+            FBuf.remove(0, pos);
+            FConsumedBefore += pos;
+            pos = 0;
+        }
+        FTokenStart = pos;
+        if (first) {
+            if (!Need(3)) Need(FBuf.size());
+            if (FBuf.size() >= 2 && ((uchar(At(0)) == 0xFF && uchar(At(1)) == 0xFE) ||
+                                     (uchar(At(0)) == 0xFE && uchar(At(1)) == 0xFF)))
+                Fail(QStringLiteral("Unsupported encoding of xml: \"UTF-16\". Must be utf-8"));
+            if (FBuf.size() >= 3 && uchar(At(0)) == 0xEF && uchar(At(1)) == 0xBB && uchar(At(2)) == 0xBF) pos = 3;
+            first = false;
+            continue;
+        }
+        const int64_t lt = FindSeq(pos, "<", 1);
+        if (lt < 0) break;
+        FTokenStart = lt;
+        if (!Need(lt + 1)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        const char c = At(lt + 1);
+        if (c == '/') ParseEndTag(lt);
+        else if (c == '?') ParsePI(lt);
+        else if (c == '!') ParseBang(lt);
+        else ParseStartTag(lt);
+        pos = FTokenStart;  // the parsers leave the position after their token here
+    }
+    if (!FOpen.empty())
+        Fail(QStringLiteral("Unexpected end of file in XML: element <%1> is not closed").arg(QString::fromUtf8(FOpen.back())));
+    const int64_t total = FConsumedBefore + FBuf.size();
+    FBuf.clear();
+    FBuf.squeeze();
+    FStream = nullptr;
+    return total;
+}
+
+void TXpgReadXML::ParseStartTag(int64_t lt) {
+    int64_t p = lt + 1;
+    const int64_t nameStart = p;
+    for (;;) {
+        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        const char c = At(p);
+        if (IsBlank(c) || c == '>' || c == '/') break;
+        if (c == '<' || c == '"' || c == '\'' || c == '=') Fail(QStringLiteral("Syntax error in XML: invalid tag name"));
+        ++p;
+    }
+    const int64_t nameLen = p - nameStart;
+    if (nameLen == 0) Fail(QStringLiteral("Syntax error in XML: missing tag name"));
+    FRaw.clear();
+    bool empty = false;
+    for (;;) {
+        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        char c = At(p);
+        if (IsBlank(c)) {
+            ++p;
+            continue;
+        }
+        if (c == '>') {
+            ++p;
+            break;
+        }
+        if (c == '/') {
+            if (!Need(p + 1) || At(p + 1) != '>') Fail(QStringLiteral("Syntax error in XML: '/' not followed by '>'"));
+            empty = true;
+            p += 2;
+            break;
+        }
+        const int64_t an = p;
+        while (true) {
+            if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+            c = At(p);
+            if (IsBlank(c) || c == '=' || c == '>' || c == '/' || c == '<' || c == '"' || c == '\'') break;
+            ++p;
+        }
+        const int64_t anLen = p - an;
+        while (Need(p) && IsBlank(At(p))) ++p;
+        if (anLen == 0 || !Need(p) || At(p) != '=')
+            Fail(QStringLiteral("Syntax error in XML: attribute without value in <%1>")
+                     .arg(QString::fromUtf8(FBuf.constData() + nameStart, nameLen)));
+        ++p;
+        while (Need(p) && IsBlank(At(p))) ++p;
+        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        const char q = At(p);
+        if (q != '"' && q != '\'') Fail(QStringLiteral("Syntax error in XML: attribute value not quoted"));
+        const char qs[2] = {q, 0};
+        const int64_t close = FindSeq(p + 1, qs, 1);
+        if (close < 0) Fail(QStringLiteral("Unexpected end of file in XML"));
+        FRaw.push_back({an, anLen, p + 1, close - p - 1});
+        p = close + 1;
+    }
+    if (FOpen.empty() && FRootSeen && FSkipDepth == 0) {
+        // A second document element: ignored, as are its contents.
+    }
+    if (int(FOpen.size()) >= MaxDepth) Fail(QStringLiteral("XML nested deeper than %1 elements").arg(MaxDepth));
+    const QByteArray qname(FBuf.constData() + nameStart, nameLen);
+    if (!empty) FOpen.push_back(qname);
+    const int depth = int(FOpen.size()) + (empty ? 1 : 0);
+
+    if (FSkipDepth > 0) {
+        if (!empty) ++FSkipDepth;
+        FTokenStart = p;
+        return;
+    }
+    // Namespace declarations of this element.
+    for (const TRawAttr& a : FRaw) {
+        const char* n = FBuf.constData() + a.NameStart;
+        if (a.NameLen >= 5 && std::memcmp(n, "xmlns", 5) == 0 && (a.NameLen == 5 || n[5] == ':')) {
+            TBinding b;
+            b.Prefix = a.NameLen == 5 ? QByteArray() : QByteArray(n + 6, a.NameLen - 6);
+            b.URI = Decode(a.ValueStart, a.ValueLen, true);
+            b.Depth = depth;
+            FBindings.push_back(std::move(b));
+        }
+    }
+    // Split the name.
+    const int colon = int(qname.lastIndexOf(':'));
+    FPrefixStart = nameStart;
+    FPrefixLen = colon < 0 ? 0 : colon;
+    FLocalStart = colon < 0 ? nameStart : nameStart + colon + 1;
+    FLocalLen = colon < 0 ? nameLen : nameLen - colon - 1;
+    FTagHashA = XmlBytesHashA(FBuf.constData() + FLocalStart, int(FLocalLen));
+    FTagHashB = XmlBytesHashB(FBuf.constData() + FLocalStart, int(FLocalLen));
+    FNamespace = ResolvePrefix(colon < 0 ? QByteArray() : qname.left(colon), true);
+    // Attributes.
+    FAttributes.Clear();
+    for (const TRawAttr& a : FRaw) {
+        TXpgXmlAttribute& x = FAttributes.NewItem();
+        const char* n = FBuf.constData() + a.NameStart;
+        x.Name = QString::fromUtf8(n, a.NameLen);
+        const char* c = static_cast<const char*>(std::memchr(n, ':', size_t(a.NameLen)));
+        const int64_t pl = c ? c - n : 0;
+        const char* local = c ? c + 1 : n;
+        const int64_t ll = c ? a.NameLen - pl - 1 : a.NameLen;
+        x.LocalName = c ? QString::fromUtf8(local, ll) : x.Name;
+        x.NamespaceURI = c ? ResolvePrefix(QByteArray(n, pl), false) : QString();
+        x.HashA = XmlBytesHashA(local, int(ll));
+        x.HashB = XmlBytesHashB(local, int(ll));
+        x.Value = Decode(a.ValueStart, a.ValueLen, true);
+    }
+    FRootSeen = true;
+    if (!empty) ReadTextAfter(p);
+    else {
+        FHasText = false;
+        FText.clear();
+        FTextCData.clear();
+    }
+    FSkipRequested = false;
+    BeginElement();
+    const bool skip = FSkipRequested;
+    FSkipRequested = false;
+    if (empty) {
+        if (!skip) EndElement();
+        while (!FBindings.empty() && FBindings.back().Depth >= depth) FBindings.pop_back();
+    } else if (skip) {
+        FSkipDepth = 1;
+    }
+    FTokenStart = p;
+}
+
+void TXpgReadXML::ParseEndTag(int64_t lt) {
+    int64_t p = lt + 2;
+    const int64_t nameStart = p;
+    for (;;) {
+        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        const char c = At(p);
+        if (IsBlank(c) || c == '>') break;
+        ++p;
+    }
+    const int64_t nameLen = p - nameStart;
+    while (Need(p) && IsBlank(At(p))) ++p;
+    if (!Need(p) || At(p) != '>') Fail(QStringLiteral("Syntax error in XML: end tag not closed"));
+    ++p;
+    const QByteArray qname(FBuf.constData() + nameStart, nameLen);
+    if (FOpen.empty()) Fail(QStringLiteral("Syntax error in XML: end tag </%1> without start tag").arg(QString::fromUtf8(qname)));
+    if (FOpen.back() != qname)
+        Fail(QStringLiteral("Syntax error in XML: end tag </%1> does not match <%2>")
+                 .arg(QString::fromUtf8(qname), QString::fromUtf8(FOpen.back())));
+    const int depth = int(FOpen.size());
+    if (FSkipDepth > 0) {
+        --FSkipDepth;
+    } else {
+        const int colon = int(qname.lastIndexOf(':'));
+        FPrefixStart = nameStart;
+        FPrefixLen = colon < 0 ? 0 : colon;
+        FLocalStart = colon < 0 ? nameStart : nameStart + colon + 1;
+        FLocalLen = colon < 0 ? nameLen : nameLen - colon - 1;
+        FTagHashA = XmlBytesHashA(FBuf.constData() + FLocalStart, int(FLocalLen));
+        FTagHashB = XmlBytesHashB(FBuf.constData() + FLocalStart, int(FLocalLen));
+        FNamespace = ResolvePrefix(colon < 0 ? QByteArray() : qname.left(colon), true);
+        FHasText = false;
+        EndElement();
+    }
+    FOpen.pop_back();
+    while (!FBindings.empty() && FBindings.back().Depth >= depth) FBindings.pop_back();
+    FTokenStart = p;
+}
+
+void TXpgReadXML::ParsePI(int64_t lt) {
+    const int64_t end = FindSeq(lt + 2, "?>", 2);
+    if (end < 0) Fail(QStringLiteral("Unexpected end of file in XML"));
+    int64_t p = lt + 2;
+    const int64_t nameStart = p;
+    while (p < end && !IsBlank(At(p))) ++p;
+    FPrefixStart = nameStart;
+    FPrefixLen = 0;
+    FLocalStart = nameStart;
+    FLocalLen = p - nameStart;
+    FCommentStart = p;
+    FCommentLen = end - p;
+    FTagHashA = XmlBytesHashA(FBuf.constData() + FLocalStart, int(FLocalLen));
+    FTagHashB = XmlBytesHashB(FBuf.constData() + FLocalStart, int(FLocalLen));
+    FNamespace.clear();
+    if (NameIs("xml")) {
+        const QByteArray decl(FBuf.constData() + p, end - p);
+        const int e = int(decl.indexOf("encoding"));
+        if (e >= 0) {
+            int k = e + 8;
+            while (k < decl.size() && (IsBlank(decl[k]) || decl[k] == '=')) ++k;
+            if (k < decl.size() && (decl[k] == '"' || decl[k] == '\'')) {
+                const int close = int(decl.indexOf(decl[k], k + 1));
+                if (close > k) {
+                    const QByteArray value = decl.mid(k + 1, close - k - 1);
+                    const QByteArray low = value.toLower();
+                    if (low != "utf-8" && low != "utf8")
+                        Fail(QStringLiteral("Unsupported encoding of xml: \"%1\". Must be utf-8").arg(QString::fromLatin1(value)));
+                }
+            }
+        }
+    }
+    FHasText = false;
+    if (FSkipDepth == 0) ProcessingInstruction();
+    FTokenStart = end + 2;
+}
+
+void TXpgReadXML::ParseBang(int64_t lt) {
+    if (!Need(lt + 3)) Fail(QStringLiteral("Unexpected end of file in XML"));
+    if (At(lt + 2) == '-' && At(lt + 3) == '-') {
+        const int64_t end = FindSeq(lt + 4, "-->", 3);
+        if (end < 0) Fail(QStringLiteral("Unexpected end of file in XML: comment not closed"));
+        FCommentStart = lt + 4;
+        FCommentLen = end - lt - 4;
+        if (FSkipDepth == 0) Comment();
+        FTokenStart = end + 3;
+        return;
+    }
+    if (Need(lt + 8) && std::memcmp(FBuf.constData() + lt, "<![CDATA[", 9) == 0) {
+        // CDATA outside the text right after a start tag: not delivered (mixed content).
+        const int64_t end = FindSeq(lt + 9, "]]>", 3);
+        if (end < 0) Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
+        FTokenStart = end + 3;
+        return;
+    }
+    // Document type declaration or other markup: skipped, never expanded.
+    int64_t p = lt + 2;
+    int brackets = 0;
+    char quote = 0;
+    for (;;) {
+        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        const char c = At(p);
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
+        } else if (c == '>' && brackets <= 0) {
+            break;
+        }
+        ++p;
+    }
+    FTokenStart = p + 1;
+}
+
+// ---------------------------------------------------------------- errors
+
+void TXpgPErrors::Error(int kind, const QString& name, int row) {
+    const QString what = kind == 0 ? QStringLiteral("Unknown Attribute \"%1\"") : QStringLiteral("Unknown Element \"%1\"");
+    LastMessage = QStringLiteral("Row %1: ").arg(row) + what.arg(name);
+    ++Count;
+    if (OnError) OnError(*this);
+}
+
+// ---------------------------------------------------------------- writer
+
+namespace {
+
+inline void AppendXEscape(QByteArray& out, ushort u) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "_x%04X_", unsigned(u));
+    out.append(buf, 7);
+}
+
+bool IsXEscapeAt(const QString& t, int i) {
+    if (i + 6 >= t.size() || t[i + 1] != QLatin1Char('x') || t[i + 6] != QLatin1Char('_')) return false;
+    for (int k = 2; k < 6; ++k)
+        if (HexValue(t[i + k]) < 0) return false;
+    return true;
+}
+
+QByteArray Escape(const QString& t, bool attribute) {
+    bool plain = true;
+    for (QChar ch : t) {
+        const ushort u = ch.unicode();
+        if (u < 0x20 || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' || u == '_' ||
+            (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return t.toUtf8();
+    QByteArray out;
+    out.reserve(t.size() + 16);
+    const int n = int(t.size());
+    for (int i = 0; i < n; ++i) {
+        const ushort u = t[i].unicode();
+        switch (u) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '"': out += "&quot;"; continue;
+        case '\'': out += "&apos;"; continue;
+        default: break;
+        }
+        if (u == '_') {
+            if (!attribute && IsXEscapeAt(t, i)) out += "_x005F_";
+            else out += '_';
+            continue;
+        }
+        if (u < 0x20) {
+            if (u == '\t' || u == '\n') {
+                if (attribute) out += u == '\t' ? "&#9;" : "&#10;";
+                else out += char(u);
+            } else if (u == '\r' && attribute) {
+                out += "&#13;";
+            } else {
+                AppendXEscape(out, u);
+            }
+            continue;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && t[i + 1].unicode() >= 0xDC00 && t[i + 1].unicode() <= 0xDFFF) {
+            const uint32_t cp = 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (t[i + 1].unicode() - 0xDC00);
+            AppendUtf8(out, cp);
+            ++i;
+            continue;
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+            continue;
+        }
+        if (u >= 0xFFFE) {
+            AppendXEscape(out, u);
+            continue;
+        }
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray TXpgWriteXML::EscapeText(const QString& text) { return Escape(text, false); }
+QByteArray TXpgWriteXML::EscapeAttribute(const QString& text) { return Escape(text, true); }
+
+void TXpgWriteXML::Out(const QByteArray& bytes) {
+    if (!FStream) throw Exception(QStringLiteral("XML writer has no stream"));
+    if (FStream->write(bytes) != bytes.size()) throw Exception(QStringLiteral("Can not write XML: %1").arg(FStream->errorString()));
+}
+
+void TXpgWriteXML::BeginWrite(QIODevice& stream) {
+    FStream = &stream;
+    FPending.clear();
+    FStack.clear();
+    Text.clear();
+    Out(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"));
+}
+
+void TXpgWriteXML::AddAttribute(const QString& name, const QString& value) {
+    FPending += name.toUtf8();
+    FPending += "=\"";
+    FPending += Escape(value, true);
+    FPending += "\" ";
+}
+
+void TXpgWriteXML::AddRawAttributes(const QString& text) { FPending += text.toUtf8(); }
+
+void TXpgWriteXML::BeginTag(const QString& name) {
+    QByteArray b = "<" + name.toUtf8();
+    if (!FPending.isEmpty()) b += ' ' + FPending;
+    b += ">\r";
+    FPending.clear();
+    Out(b);
+    FStack.append(name);
+}
+
+void TXpgWriteXML::EndTag() {
+    if (FStack.isEmpty()) throw Exception(QStringLiteral("Empty stack"));
+    QByteArray b;
+    if (!Text.isEmpty()) {
+        b = Escape(Text, false);
+        Text.clear();
+    }
+    b += "</" + FStack.takeLast().toUtf8() + ">\r";
+    FPending.clear();
+    Out(b);
+}
+
+void TXpgWriteXML::SimpleTag(const QString& name) {
+    if (!Text.isEmpty()) {
+        const QString t = Text;
+        Text.clear();
+        WriteTextTag(name, t);
+        return;
+    }
+    QByteArray b = "<" + name.toUtf8();
+    if (!FPending.isEmpty()) b += ' ' + FPending;
+    b += "/>\r";
+    FPending.clear();
+    Out(b);
+}
+
+void TXpgWriteXML::WriteTextTag(const QString& name, const QString& text) {
+    const QByteArray n = name.toUtf8();
+    QByteArray b = "<" + n;
+    if (!FPending.isEmpty()) b += ' ' + FPending;
+    b += '>';
+    b += Escape(text, false);
+    b += "</" + n + ">\r";
+    FPending.clear();
+    Out(b);
+}
+
+void TXpgWriteXML::WriteEmptyTag(const QString& name) { Out("<" + name.toUtf8() + "/>\r"); }

@@ -1,0 +1,184 @@
+#pragma once
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "common/src/base/UObject.h"
+
+// One attribute of the current start tag.
+struct TXpgXmlAttribute {
+    QString Name;          // qualified name as written
+    QString LocalName;
+    QString NamespaceURI;  // empty for an attribute without prefix
+    QString Value;         // entities and character references decoded
+    uint32_t HashA = 0;    // byte sum of the local name
+    uint32_t HashB = 0;    // RS hash of the local name
+};
+
+// The attributes of the current start tag, as handlers read them.
+class TXpgXMLAttributeList : public TObject {
+    QUORLANE_CLASS(TXpgXMLAttributeList)
+public:
+    int GetCount() const { return FCount; }
+    const QString& GetAttributes(int i) const { return At(i).Name; }
+    const QString& GetLocalName(int i) const { return At(i).LocalName; }
+    const QString& GetNamespaceURI(int i) const { return At(i).NamespaceURI; }
+    const QString& GetValues(int i) const { return At(i).Value; }
+    uint32_t GetHashA(int i) const { return At(i).HashA; }
+    uint32_t GetHashB(int i) const { return At(i).HashB; }
+    QString GetAsText(int i) const;
+    // Index of the attribute with this local name (and namespace), -1 when absent.
+    int IndexOf(const QString& localName, const QString& namespaceURI = QString()) const;
+    const QString* Find(const QString& localName, const QString& namespaceURI = QString()) const;
+    void Add(const QString& name, const QString& value);
+    void Clear() { FCount = 0; }
+
+private:
+    friend class TXpgReadXML;
+    const TXpgXmlAttribute& At(int i) const;
+    TXpgXmlAttribute& NewItem();
+    std::vector<TXpgXmlAttribute> FItems;
+    int FCount = 0;
+};
+
+// Streaming XML reader: scans UTF-8 bytes and raises events for start tags,
+// end tags, processing instructions and comments. The buffer grows as a token
+// needs it (up to MaxTokenSize); names are resolved to namespace URI and local
+// name; character references, CDATA and _xHHHH_ escapes in text are decoded;
+// DTDs are skipped and never expanded.
+class TXpgReadXML : public TObject {
+    QUORLANE_CLASS(TXpgReadXML)
+public:
+    TXpgReadXML();
+
+    virtual void Clear() {}
+    // Parses the whole stream; returns the number of bytes consumed.
+    virtual int64_t LoadFromStream(QIODevice& stream);
+    // Same parse; kept for the callers that ask for the tolerant form.
+    virtual int64_t LoadFromStreamLenient(QIODevice& stream) { return LoadFromStream(stream); }
+    virtual void ProcessingInstruction() {}
+    virtual void BeginElement() {}
+    virtual void EndElement() {}
+    virtual void Comment() {}
+
+    // Queries, valid inside an event.
+    QString GetName() const;       // local name
+    QString GetQName() const;      // as written
+    QString GetPrefix() const;
+    const QString& GetNamespaceURI() const { return FNamespace; }
+    uint32_t GetTagHashA() const { return FTagHashA; }  // over the local name
+    uint32_t GetTagHashB() const { return FTagHashB; }
+    // True when the local name equals text (and, when given, the namespace matches).
+    bool NameIs(const char* text) const;
+    bool NameIs(const QString& namespaceURI, const char* localName) const;
+    bool TagStartsWithC() const { return FLocalLen > 0 && At(FLocalStart) == 'c'; }
+    bool TagStartsWithV() const { return FLocalLen > 0 && At(FLocalStart) == 'v'; }
+    bool HasText() const { return FHasText; }
+    QString GetText() const;
+    // The comment text, inside Comment; the instruction's data inside ProcessingInstruction.
+    QString GetComment() const;
+    TXpgXMLAttributeList& Attributes() { return FAttributes; }
+    int Depth() const { return int(FOpen.size()); }
+    // Inside BeginElement: skip this element's whole content; no events are
+    // raised for it, its end tag included.
+    void SkipElement();
+    // Byte offset of the current token in the stream, for messages.
+    int64_t Offset() const { return FConsumedBefore + FTokenStart; }
+
+    // Limits against hostile input.
+    int64_t MaxTokenSize = 256LL * 1024 * 1024;
+    int MaxDepth = 1000;
+    // Decode _xHHHH_ escapes in element text (SpreadsheetML strings).
+    bool DecodeXEscapes = true;
+
+protected:
+    TXpgXMLAttributeList FAttributes;
+
+private:
+    char At(int64_t i) const { return FBuf.constData()[i]; }
+    bool Fill(int64_t keepFrom);
+    bool Need(int64_t pos);
+    int64_t FindSeq(int64_t from, const char* seq, int n);
+    [[noreturn]] void Fail(const QString& what) const;
+    void ParseStartTag(int64_t lt);
+    void ParseEndTag(int64_t lt);
+    void ParsePI(int64_t lt);
+    void ParseBang(int64_t lt);
+    void ReadTextAfter(int64_t pos);
+    void PushNamespaces();
+    QString ResolvePrefix(const QByteArray& prefix, bool isElement) const;
+    QString Decode(int64_t first, int64_t len, bool attribute) const;
+
+    QIODevice* FStream = nullptr;
+    QByteArray FBuf;
+    int64_t FLen = 0;             // valid bytes in FBuf
+    int64_t FConsumedBefore = 0;  // stream bytes dropped from the front of FBuf
+    bool FEof = false;
+    int64_t FTokenStart = 0;
+
+    // current tag
+    int64_t FPrefixStart = 0, FPrefixLen = 0, FLocalStart = 0, FLocalLen = 0;
+    uint32_t FTagHashA = 0, FTagHashB = 0;
+    QString FNamespace;
+    bool FHasText = false;
+    QByteArray FText;             // raw text bytes following the start tag (CDATA already unwrapped)
+    QByteArray FTextCData;        // marks which bytes came from CDATA ('1') or markup ('0')
+    int64_t FCommentStart = 0, FCommentLen = 0;
+    int FSkipDepth = 0;
+    bool FSkipRequested = false;
+
+    struct TRawAttr { int64_t NameStart, NameLen, ValueStart, ValueLen; };
+    std::vector<TRawAttr> FRaw;
+    struct TBinding { QByteArray Prefix; QString URI; int Depth; };
+    std::vector<TBinding> FBindings;
+    std::vector<QByteArray> FOpen;  // qualified names of the open elements
+    bool FRootSeen = false;
+};
+
+// Decodes _xHHHH_ escapes of SpreadsheetML strings.
+QString XmlDecodeXEscapes(const QString& text);
+
+// Error collector of a generated document.
+class TXpgPErrors : public TObject {
+    QUORLANE_CLASS(TXpgPErrors)
+public:
+    // kind 0: unknown attribute, 1: unknown element.
+    void Error(int kind, const QString& name, int row);
+    void SetOnError(std::function<void(TXpgPErrors&)> handler) { OnError = std::move(handler); }
+    QString LastMessage;
+    int Count = 0;
+    std::function<void(TXpgPErrors&)> OnError;
+};
+
+// XML writer with the library's layout: a standalone UTF-8 declaration, one
+// tag per line, lines ended by CR, attributes pending until their tag goes out.
+// Texts of any length; control characters as _xHHHH_; lone surrogates as U+FFFD.
+class TXpgWriteXML : public TObject {
+    QUORLANE_CLASS(TXpgWriteXML)
+public:
+    void BeginWrite(QIODevice& stream);
+    void AddAttribute(const QString& name, const QString& value);
+    void AddRawAttributes(const QString& text);
+    void BeginTag(const QString& name);
+    void EndTag();
+    void SimpleTag(const QString& name);
+    void WriteTextTag(const QString& name, const QString& text);
+    void WriteEmptyTag(const QString& name);
+    int OpenTags() const { return int(FStack.size()); }
+
+    QString Text;  // pending element text
+
+    static QByteArray EscapeText(const QString& text);
+    static QByteArray EscapeAttribute(const QString& text);
+
+private:
+    void Out(const QByteArray& bytes);
+    QIODevice* FStream = nullptr;
+    QByteArray FPending;
+    QStringList FStack;
+};

@@ -1,0 +1,280 @@
+// The package container, the SpreadsheetML parts and the package file data.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/package/Xc12FileData5.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* const kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+QString Office(const char* t) { return OPCTypes::Office(t); }
+
+QByteArray Rels(const QList<QStringList>& rels, const char* element = "Relationship", const char* prefix = "") {
+    QByteArray x = QByteArray("<") + prefix + "Relationships xmlns" + (*prefix ? ":" + QByteArray(prefix).chopped(1) : "") + "=\"" + kRelsNs + "\">";
+    for (const QStringList& r : rels) {
+        x += QByteArray("<") + prefix + element + " Id=\"" + r[0].toUtf8() + "\" Type=\"" + r[1].toUtf8() + "\" Target=\"" + r[2].toUtf8() + "\"";
+        if (r.size() > 3) x += " TargetMode=\"" + r[3].toUtf8() + "\"";
+        x += "/>";
+    }
+    return x + "</" + prefix + "Relationships>";
+}
+
+const QByteArray kTypes =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"png\" ContentType=\"image/bogus\"/><Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"wb\"/><Override PartName=\"/xl/custom.xml\" ContentType=\"custom/type\"/></Types>";
+
+QByteArray Package(const QList<QPair<QString, QByteArray>>& entries) {
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::ReadWrite);
+    TXLSZipArchive a;
+    a.BeginWrite(b);
+    for (const auto& e : entries) a.AddBytes(e.first, e.second);
+    a.Close();
+    return out;
+}
+
+// An odd package: prefixed relationships, ids in other case, twice the same id,
+// a target that climbs out, a cycle and a malformed relationships part.
+QByteArray OddPackage() {
+    return Package({
+        {"[Content_Types].xml", kTypes},
+        {"_rels/.rels", Rels({{"rId1", Office("officeDocument"), "/xl/workbook.xml"}}, "Relationship", "pr:")},
+        {"xl/workbook.xml", "<workbook/>"},
+        {"xl/_rels/workbook.xml.rels",
+         Rels({{"rId3", Office("worksheet"), "/xl/worksheets/sheet1.xml"},
+               {"rId4", Office("styles"), "styles.xml"},
+               {"rId4", Office("custom"), "custom.xml"},
+               {"rId5", Office("evil"), "../../evil.xml"},
+               {"rId6", Office("cycle"), "a.xml"},
+               {"rId7", Office("vbaProject"), "vbaProject.bin"},
+               {"rId8", Office("hyperlink"), "http://example.com/?a=1&b=2", "External"},
+               {"rId9", Office("calcChain"), "calcChain.xml"}})},
+        {"xl/styles.xml", "<styleSheet/>"},
+        {"xl/custom.xml", "<custom/>"},
+        {"xl/vbaProject.bin", "VBA"},
+        {"xl/calcChain.xml", "<calcChain/>"},
+        {"xl/a.xml", "<a/>"},
+        {"xl/_rels/a.xml.rels", Rels({{"rId1", Office("cycle"), "b.xml"}})},
+        {"xl/b.xml", "<b/>"},
+        {"xl/_rels/b.xml.rels", Rels({{"rId1", Office("cycle"), "a.xml"}})},
+        {"xl/worksheets/sheet1.xml", "<worksheet/>"},
+        {"xl/worksheets/_rels/sheet1.xml.rels",
+         Rels({{"rId1", Office("drawing"), "../drawings/drawing1.xml"}, {"rId2", Office("table"), "../tables/table1.xml"}})},
+        {"xl/drawings/drawing1.xml", "<drawing/>"},
+        {"xl/tables/table1.xml", "<table/>"},
+        {"xl/drawings/_rels/drawing1.xml.rels", "<Relationships><broken"},
+    });
+}
+
+TEST(Package, ReadsOddStructureWithWarnings) {
+    QByteArray bytes = OddPackage();
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TOPC_XLSX c;
+    c.OpenRead(b);
+    ASSERT_NE(c.Workbook, nullptr);
+    EXPECT_EQ(c.Workbook->GetPartName(), "xl/workbook.xml");
+    // Ids compare without case; a repeated id keeps both parts; the climbing target is dropped.
+    EXPECT_EQ(c.Workbook->FindById("RID3")->GetPartName(), "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(c.Workbook->Count(), 7);
+    EXPECT_EQ(c.Workbook->GetItems(2)->GetPartName(), "xl/custom.xml");
+    const QString warnings = c.Warnings.join('\n');
+    EXPECT_TRUE(warnings.contains("Relationship \"rId5\" of \"xl/workbook.xml\" points outside the package (\"../../evil.xml\")")) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains("Relationship cycle at part \"xl/a.xml\"")) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains("Relationships part \"xl/drawings/_rels/drawing1.xml.rels\" can not be read")) << warnings.toStdString();
+    // The source's png Default loses to the built-in one.
+    EXPECT_EQ(c.ContentTypes().GetItems(c.ContentTypes().FindDefault("png")).ContentType, "image/png");
+    // Reading parts by id and type.
+    auto sheet = c.OpenWorksheet("rId3");
+    EXPECT_EQ(sheet->readAll(), "<worksheet/>");
+    EXPECT_EQ(c.CurrentSheet->FindById("rId1")->GetPartName(), "xl/drawings/drawing1.xml");
+    EXPECT_EQ(c.GetSheetRelTarget("rId3", "rId2"), "../tables/table1.xml");
+    c.CloseSheet();
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.OpenWorksheet("rId99"); }), "Can not find worksheet in OPC");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.OpenWorksheet("rId4"); }),
+              "OPC Item is not of excpected type \"" + Office("worksheet") + "\"");
+    EXPECT_EQ(c.OpenStyles()->readAll(), "<styleSheet/>");
+    EXPECT_EQ(c.OpenSharedStrings(), nullptr);
+    EXPECT_FALSE(c.IsChartsheet("rId3"));
+    // Of two parts under one id, a lookup gives the first.
+    EXPECT_EQ(c.Workbook->FindById("rId4")->GetPartName(), "xl/styles.xml");
+}
+
+TEST(Package, FileDataKeepsUnreadPartsWithTheirContentTypes) {
+    QByteArray bytes = OddPackage();
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TXc12FileData fd;
+    fd.ReadPackage(b);
+    fd.Container.OpenWorkbook();
+    fd.Container.OpenStyles();
+    fd.AddSheetId("rId3");
+    fd.Container.OpenWorksheet("rId3");
+    fd.Container.CloseSheet();
+    fd.CollectSavedParts();
+    QStringList workbookParts;
+    for (int i = 0; i < fd.WorkbookParts.Count(); ++i)
+        workbookParts.append(fd.WorkbookParts.GetItems(i)->Target + " " + fd.WorkbookParts.GetItems(i)->ContentType);
+    // calcChain is never kept; the custom part keeps its Override, the VBA part its own Default.
+    EXPECT_EQ(workbookParts, (QStringList{"custom.xml custom/type", "a.xml application/xml",
+                                          "vbaProject.bin application/vnd.ms-office.vbaProject"}));
+    ASSERT_NE(fd.SheetEntries[0].second, nullptr);
+    EXPECT_EQ(fd.SheetEntries[0].second->Parts.Count(), 1);
+    EXPECT_EQ(fd.SheetEntries[0].second->Tables.GetItems(0)->Target, "../tables/table1.xml");
+    // b.xml hangs below a.xml (and a.xml again below b.xml, where the cycle is cut): kept under the root at their own part names.
+    ASSERT_EQ(fd.RootParts.Count(), 2);
+    EXPECT_EQ(fd.RootParts.GetItems(0)->Target, "/xl/b.xml");
+    EXPECT_EQ(fd.RootParts.GetItems(1)->Target, "/xl/a.xml");
+
+    // Written again: the kept parts come back where they were.
+    QByteArray out;
+    QBuffer ob(&out);
+    ob.open(QIODevice::ReadWrite);
+    fd.WritePackage(ob);
+    fd.Container.AddWorkbook();
+    TOPCItem* sheet = fd.Container.AddWorksheet(1);
+    fd.WriteSavedParts(0, sheet);
+    fd.Container.WriteItem(sheet, "<worksheet/>");
+    fd.Container.CloseItem(sheet);
+    fd.Container.WriteItem(fd.Container.Workbook, "<workbook/>");
+    fd.FinishWrite();
+    ob.seek(0);
+    TOPC_XLSX r;
+    r.OpenRead(ob);
+    EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join('\n').toStdString();
+    QStringList names;
+    for (int i = 0; i < r.Archive()->Count(); ++i) names.append(r.Archive()->GetItems(i)->Name);
+    for (const char* n : {"docProps/core.xml", "xl/worksheets/sheet1.xml", "xl/drawings/drawing1.xml", "xl/tables/table1.xml",
+                          "xl/theme/theme1.xml", "xl/custom.xml", "xl/vbaProject.bin", "xl/b.xml"})
+        EXPECT_TRUE(names.contains(n)) << n;
+    EXPECT_FALSE(names.contains("xl/calcChain.xml"));
+    EXPECT_EQ(r.ContentTypes().ContentTypeOf("/xl/vbaProject.bin"), "application/vnd.ms-office.vbaProject");
+    EXPECT_EQ(r.ContentTypes().ContentTypeOf("/xl/theme/theme1.xml"), "application/vnd.openxmlformats-officedocument.theme+xml");
+    EXPECT_EQ(r.Archive()->ReadEntry("xl/theme/theme1.xml").size(), 8514);
+    EXPECT_EQ(r.Root()->GetItems(0)->GetPartName(), "docProps/core.xml");
+    EXPECT_EQ(r.Root()->GetIdOf(0), "rId1");
+}
+
+TEST(Package, WritesPartsWithIdsNamesAndContentTypes) {
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::ReadWrite);
+    TOPC_XLSX c;
+    c.OpenWrite(b);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.AddStyles(); }), "OPC Workbook is not open.");
+    c.AddWorkbook();
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.AddWorkbook(); }), "OPC workbook is open");
+    TOPCItem* styles = c.AddStyles();
+    TOPCItem* s1 = c.AddWorksheet(1);
+    TOPCItem* cs = c.AddChartsheet(2);
+    TOPCItem* s3 = c.AddWorksheet(3);
+    EXPECT_EQ(c.AddWorksheet(1), s1);
+    EXPECT_EQ(QStringList({styles->GetId(), s1->GetId(), cs->GetId(), s3->GetId()}), (QStringList{"rId1", "rId2", "rId3", "rId4"}));
+    EXPECT_EQ(cs->GetPartName(), "xl/chartsheets/sheet2.xml");
+    EXPECT_EQ(c.ContentTypes().ContentTypeOf("/xl/chartsheets/sheet2.xml"),
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.Chartsheet+xml");
+    EXPECT_EQ(c.AddTable(s1)->GetPartName(), "xl/tables/table1.xml");
+    EXPECT_EQ(c.AddTable(s3)->GetPartName(), "xl/tables/table2.xml");
+    TOPCItem* drawing = c.AddDrawing(s1, 1);
+    EXPECT_EQ(drawing->GetPartName(), "xl/drawings/drawing1.xml");
+    TOPCItem* png = c.AddImage(1, "png");
+    TOPCItem* gif = c.AddImage(2, "gif");
+    EXPECT_EQ(png->GetPartName(), "xl/media/image1.png");
+    EXPECT_EQ(c.ContentTypes().FindOverride("/xl/media/image1.png"), -1);
+    EXPECT_EQ(c.ContentTypes().ContentTypeOf("/xl/media/image2.gif"), "image/gif");
+    TOPCItem* link = c.AddHyperlink(s1, "http://example.com/a b");
+    const QString psId = c.AddPrinterSettings(s1, "PS");
+    ASSERT_NE(s1->FindByTarget("../printerSettings/printerSettings1.bin"), nullptr);
+    EXPECT_EQ(psId, s1->FindByTarget("../printerSettings/printerSettings1.bin")->GetId());
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.WriteItem(link, "x"); c.WriteItem(c.Root(), "x"); }),
+              "OPC Item is not opened for writing.");
+    for (TOPCItem* p : {c.Workbook, styles, s1, cs, s3, drawing, png, gif}) c.WriteItem(p, "<x/>");
+    c.Close();
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.CloseItem(c.Root()); }), "Close on not open OPC Item.");
+
+    b.seek(0);
+    TOPC_XLSX r;
+    r.OpenRead(b);
+    EXPECT_TRUE(r.IsChartsheet("rId3"));
+    const QByteArray rels = r.Archive()->ReadEntry("xl/worksheets/_rels/sheet1.xml.rels");
+    EXPECT_TRUE(rels.contains("<Relationship TargetMode=\"External\" Target=\"http://example.com/a b\" Type=\"" +
+                              Office("hyperlink").toUtf8() + "\" Id=\"rId3\" />"))
+        << rels.toStdString();
+    EXPECT_TRUE(rels.contains("<Relationship Target=\"../tables/table1.xml\" Type=\"" + Office("table").toUtf8() + "\" Id=\"rId1\" />"));
+    const QByteArray types = r.Archive()->ReadEntry("[Content_Types].xml");
+    EXPECT_TRUE(types.contains("<Override ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\" "
+                               "PartName=\"/xl/worksheets/sheet1.xml\" />"));
+    r.CurrentDrawing = r.CurrentSheet = nullptr;
+    r.OpenWorksheet("rId2");
+    r.OpenDrawing("rId2");
+    QStringList ids;
+    EXPECT_TRUE(r.GetDrawingImageIds(ids));
+    EXPECT_EQ(ids, (QStringList{"rId1", "rId2"}));
+}
+
+TEST(Package, MissingPiecesGiveClearErrors) {
+    QByteArray noTypes = Package({{"_rels/.rels", Rels({})}});
+    QBuffer b(&noTypes);
+    b.open(QIODevice::ReadOnly);
+    TOPC_XLSX c;
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.OpenRead(b); }), "Can not find file [Content_Types].xml in ZIP");
+    // A failed read leaves the container closed: it can be opened again.
+    QByteArray noBook = Package({{"[Content_Types].xml", kTypes}});
+    QBuffer nb(&noBook);
+    nb.open(QIODevice::ReadOnly);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.OpenRead(nb); }), "Can not find workbook in OPC");
+    QByteArray twoStyles = Package({{"[Content_Types].xml", kTypes},
+                                    {"_rels/.rels", Rels({{"rId1", Office("officeDocument"), "xl/workbook.xml"}})},
+                                    {"xl/_rels/workbook.xml.rels", Rels({{"rId1", Office("styles"), "s1.xml"}, {"rId2", Office("styles"), "s2.xml"}})}});
+    QBuffer ts(&twoStyles);
+    ts.open(QIODevice::ReadOnly);
+    TOPC_XLSX d;
+    d.OpenRead(ts);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { d.OpenStyles(); }), "OPC: only one item of type " + Office("styles") + " excpected");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { d.OpenRead(ts); }), "OPC is allready open");
+    // A relationship whose part is missing fails when its content is asked for.
+    TOPCItem* s1 = d.Workbook->FindById("rId1");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { d.GetPartStream(s1); }), "Can not find file xl/s1.xml in ZIP");
+}
+
+TEST(DocumentProperties, AppAndCorePropertiesAsWritten) {
+    TXc12FileData fd;
+    fd.AppProperties.FillForSheets({"A", "B&<", "C"});
+    const QByteArray app = fd.AppProperties.SaveToBytes();
+    EXPECT_EQ(QString::fromUtf8(app).replace("\r", "|"), QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"
+                              "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                              "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" >\r"
+                              "<HeadingPairs>\r<vt:vector baseType=\"variant\" size=\"2\" >\r<vt:variant>\r<vt:lpstr>Worksheets</vt:lpstr>\r"
+                              "</vt:variant>\r<vt:variant>\r<vt:i4>3</vt:i4>\r</vt:variant>\r</vt:vector>\r</HeadingPairs>\r"
+                              "<TitlesOfParts>\r<vt:vector baseType=\"lpstr\" size=\"3\" >\r<vt:lpstr>A</vt:lpstr>\r"
+                              "<vt:lpstr>B&amp;&lt;</vt:lpstr>\r<vt:lpstr>C</vt:lpstr>\r</vt:vector>\r</TitlesOfParts>\r"
+                              "<Application>Microsoft Excel</Application>\r<AppVersion>12.000</AppVersion>\r</Properties>\r").replace("\r", "|"));
+    // Read back through the element classes.
+    xpgParseDocPropsApp::TXPGDocDocPropsApp again;
+    QByteArray copy = app;
+    QBuffer b(&copy);
+    b.open(QIODevice::ReadOnly);
+    again.LoadFromStream(b);
+    EXPECT_EQ(again.GetProperties().Text("Application"), "Microsoft Excel");
+    EXPECT_EQ(again.GetProperties().TitlesOfParts.Vector.Lpstr.Items(), (QStringList{"A", "B&<", "C"}));
+    EXPECT_EQ(again.Errors.Count, 0);
+
+    // Core properties: the timestamps are found whatever prefix binds the DCMI terms.
+    fd.CoreProperties.LoadFromString("<p:coreProperties xmlns:p=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                                     "xmlns:t=\"http://purl.org/dc/terms/\"><t:created>2019-05-01T10:00:00Z</t:created>"
+                                     "<t:modified>2019-05-01T10:00:00Z</t:modified></p:coreProperties>");
+    fd.StampCoreTimes(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(fd.CoreProperties.Root()->FindPath("p:coreProperties/t:created")->Text, "2019-05-01T10:00:00Z");
+    EXPECT_EQ(fd.CoreProperties.Root()->FindPath("p:coreProperties/t:modified")->Text, "2026-01-02T03:04:05Z");
+    fd.Clear();
+    fd.StampCoreTimes(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(fd.CoreProperties.Root()->FindPath("cp:coreProperties/dcterms:created")->Text, "2026-01-02T03:04:05Z");
+}
+
+}  // namespace

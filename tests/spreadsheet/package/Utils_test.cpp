@@ -1,0 +1,197 @@
+// Error manager, cell references, colours, value lists, the small DOM and the element base.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/package/XLSUtils5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
+#include "spreadsheet/package/xpgPBase.h"
+#include "spreadsheet/package/xpgPLists.h"
+#include "spreadsheet/package/xpgPSimpleDOM.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TEST(ErrorManager, RaisesOnlyWhenNobodyTakesTheError) {
+    TXLSErrorManager m;
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { m.Error("Sheet1", 3003); }),
+              "E3003: There is allready a sheet with name \"Sheet1\"");
+    m.SaveToList = true;
+    m.Error("50%s", 3003);
+    EXPECT_EQ(m.Messages().last(), "E3003: There is allready a sheet with name \"50%s\"");
+    EXPECT_EQ(m.ErrorCount(), 2);
+    EXPECT_EQ(m.LastError, 3003);
+    QString seen;
+    TXLSErrorLevel level = TXLSErrorLevel::xelDebug;
+    m.OnError = [&](TObject*, TXLSErrorLevel l, const QString& t) { level = l, seen = t; };
+    m.Warning("x", 2001);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(m.WarningCount(), 2);
+    m.Warning("", 6003);
+    EXPECT_EQ(level, TXLSErrorLevel::xelWarning);
+    EXPECT_EQ(seen, "W6003: Workbook not empty. Data will be discarded when changing filetype.");
+    EXPECT_EQ(TXLSErrorManager::GetMessageText("Sort", 6004), "6004: Sort can not be performed on multiple selected areas");
+    EXPECT_EQ(TXLSErrorManager::GetMessageText("", 9999), "9999: ");
+}
+
+TEST(CellReferences, ParseAndFormat) {
+    int c = -1, r = -1, c2, r2;
+    EXPECT_TRUE(RefStrToColRow("A1", c, r));
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(RefStrToColRow("$B$3", c, r));
+    EXPECT_EQ(c, 1);
+    EXPECT_EQ(r, 2);
+    EXPECT_TRUE(RefStrToColRow("XFD1048576", c, r));
+    EXPECT_EQ(c, 16383);
+    EXPECT_EQ(r, 1048575);
+    for (const char* bad : {"XFE1", "A0", "A", "a1", "", "1A", "AAAAA1", "A99999999999"}) EXPECT_FALSE(RefStrToColRow(bad, c, r)) << bad;
+    bool ac, ar;
+    EXPECT_TRUE(RefStrToColRowAbs("A$10", c, r, ac, ar));
+    EXPECT_EQ(r, 9);
+    EXPECT_TRUE(ar);
+    EXPECT_FALSE(ac);
+    EXPECT_FALSE(RefStrToColRowAbs("A$", c, r, ac, ar));
+    EXPECT_TRUE(AreaStrToColRows("Sheet1!B2:C5", c, r, c2, r2));
+    EXPECT_EQ(QList<int>({c, r, c2, r2}), QList<int>({1, 1, 2, 4}));
+    EXPECT_TRUE(AreaStrToColRows("A:C", c, r, c2, r2));
+    EXPECT_EQ(QList<int>({c, r, c2, r2}), QList<int>({0, 0, 2, 1048575}));
+    EXPECT_TRUE(AreaStrToColRows("3:5", c, r, c2, r2));
+    EXPECT_EQ(QList<int>({c, r, c2, r2}), QList<int>({0, 2, 16383, 4}));
+    EXPECT_EQ(ColRowToRefStrAbs(27, 4, true, false), "$AB5");
+    QStringList cols;
+    for (int col : {0, 25, 26, 701, 702, 16383}) cols.append(ColRowToRefStr(col, 0));
+    EXPECT_EQ(cols, (QStringList{"A1", "Z1", "AA1", "ZZ1", "AAA1", "XFD1"}));
+    EXPECT_EQ(CellAreaToRefStr(MakeCellArea(0, 0, 2, 3)), "A1:C4");
+    EXPECT_EQ(CellAreaToRefStr(TXLSCellArea()), "");
+    EXPECT_EQ(ColRowsToRefStrPacked(0x8000 | 1, int(0x80000000u | 1), 2, 3), "$B$2:C4");
+    EXPECT_EQ(CellErrorToErrorText(9), "_ERROR_ERROR_");
+    EXPECT_EQ(ErrorTextToCellError("#N/A"), errNA);
+    EXPECT_EQ(TokenToRefClass(0x44), 0x24);
+    EXPECT_EQ(TokenToRefClass(0x64), 0x24);
+    EXPECT_EQ(TokenToRefClass(0x1F), 0x1F);
+}
+
+TEST(Colours, PaletteThemeAndTint) {
+    TXc12Color c;
+    c.Kind = 3;
+    c.Index = 4;
+    EXPECT_EQ(Xc12ColorToRGB(c), 0xBD814Fu);
+    c.Tint = 0.5;
+    const THSL before = RGBToHSL(0xBD814F);
+    const THSL after = RGBToHSL(Xc12ColorToRGB(c));
+    EXPECT_NEAR(after.L, (before.L + 255) / 2.0, 2);
+    MakeXc12ColorIndexed(c, 70);
+    EXPECT_EQ(c.Index, 64);
+    EXPECT_EQ(c.Value, 0xF0000000u);
+    MakeXc12ColorIndexed(c, 10);
+    EXPECT_EQ(c.Value, 0x0000FFu);
+    EXPECT_EQ(CalcCRC32("abc", 3), 0xCADBBE3Du);
+    EXPECT_EQ(CalcCRC32("", 0), 0xFFFFFFFFu);
+}
+
+TEST(ValueLists, JoinedAndSplit) {
+    TStringXpgList s;
+    s.Add("A1");
+    s.Add("B2:C3");
+    EXPECT_EQ(s.GetDelimitedText(), "A1 B2:C3");
+    s.SetDelimitedText("A1  B2");
+    EXPECT_EQ(s.Items(), (QStringList{"A1", "", "B2"}));
+    TBooleanXpgList b;
+    int errors = 0;
+    b.OnError = [&](TBaseXpgList&) { ++errors; };
+    b.SetDelimitedText("true 1");
+    EXPECT_EQ(b.GetCount(), 1);
+    EXPECT_EQ(errors, 1);
+    b.Add(false);
+    EXPECT_EQ(b.GetDelimitedText(), "True False");
+    EXPECT_EQ(b.GetAsString(1), "false");
+    TLongwordXpgList l;
+    l.Add(3);
+    l.Add(4294967295u);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    TXpgWriteXML w;
+    w.BeginWrite(buf);
+    l.WriteElements(w, "vt:i4");
+    EXPECT_TRUE(out.endsWith("<vt:i4>3</vt:i4>\r<vt:i4>4294967295</vt:i4>\r"));
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { l.AddAsString("x"); }), "'x' is not a valid integer value");
+}
+
+TEST(SimpleDom, LoadFindAndSave) {
+    TXpgSimpleDOM dom;
+    dom.LoadFromString("<cp:r xmlns:cp=\"u\">\r\n <a x=\"1\r\n2\" n=\"abc\">  text </a><b/><c><d>q</d></c></cp:r><second/>");
+    TXpgDOMNode* r = dom.Root()->GetItems(0);
+    EXPECT_EQ(r->Name, "cp:r");
+    EXPECT_EQ(r->Text, "");
+    TXpgDOMNode* a = dom.Root()->FindPath("cp:r/a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Text, "text");
+    EXPECT_EQ(a->Attributes.GetValue("x"), "1 2");
+    EXPECT_EQ(a->Attributes.GetIntValue("missing", 7), 7);
+    EXPECT_EQ(a->Attributes.GetIntValue("n", 7), 0);
+    EXPECT_EQ(dom.Root()->FindPath("cp:r/c/d")->Text, "q");
+    EXPECT_EQ(dom.Root()->FindPath("cp:r/dcterms:modified"), nullptr);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { dom.Root()->FindPath("cp:r/dcterms:modified", true); }),
+              "XML error: Can not find expected node \"dcterms:modified\"");
+    auto copy = r->Clone();
+    EXPECT_EQ(copy->GetCount(), 3);
+    const QByteArray saved = dom.SaveToBytes();
+    EXPECT_EQ(saved, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r<cp:r xmlns:cp=\"u\" >\r"
+                                "<a x=\"1 2\" n=\"abc\" >text</a>\r<b/>\r<c>\r<d>q</d>\r</c>\r</cp:r>\r"));
+}
+
+// An element with one known child kind, to show the reader's dispatch.
+class TKid : public TXPGBase {
+public:
+    explicit TKid(TXPGDocBase* o) : TXPGBase(o) {}
+    void HandleAttributes(TXpgXMLAttributeList& a) override {
+        for (int i = 0; i < a.GetCount(); ++i)
+            if (a.GetLocalName(i) == QLatin1String("v")) V = a.GetValues(i);
+            else UnknownAttribute(a.GetAttributes(i));
+    }
+    QString V;
+};
+class TTop : public TXPGBase {
+public:
+    explicit TTop(TXPGDocBase* o) : TXPGBase(o), Kid(o) {}
+    TXPGBase* HandleElement(TXPGReader& r) override { return r.NameIs("kid") ? &Kid : nullptr; }
+    TKid Kid;
+};
+class TRoot : public TXPGBase {
+public:
+    explicit TRoot(TXPGDocBase* o) : TXPGBase(o), Top(o) {}
+    TXPGBase* HandleElement(TXPGReader& r) override { return r.NameIs("top") ? &Top : nullptr; }
+    TTop Top;
+};
+
+TEST(ElementBase, UnknownSubtreesSkippedAndReported) {
+    TXPGDocBase doc;
+    TRoot root(&doc);
+    TXPGReader reader(doc.Errors, root);
+    QStringList messages;
+    doc.Errors.OnError = [&](TXpgPErrors& e) { messages.append(e.LastMessage); };
+    QByteArray xml = "<top><odd><kid v=\"no\"/></odd><p:kid xmlns:p=\"u\" v=\"yes\" w=\"1\"/></top>";
+    QBuffer b(&xml);
+    b.open(QIODevice::ReadOnly);
+    reader.LoadFromStream(b);
+    EXPECT_EQ(root.Top.Kid.V, "yes");
+    EXPECT_TRUE(root.Top.Kid.IsPresent());
+    EXPECT_EQ(messages, (QStringList{"Row 0: Unknown Element \"odd\"", "Row 0: Unknown Attribute \"w\""}));
+}
+
+TEST(ElementBase, EnumerationsPerType) {
+    EXPECT_EQ(TXPGBase::StrToEnum(TSmlEnum::ST_PaneState, "FROZEN"), 1);
+    EXPECT_EQ(TXPGBase::StrToEnum(TSmlEnum::ST_CellType, "inlineStr"), 6);
+    // Per type: a member of another type with the same key prefix is no member here.
+    EXPECT_EQ(TXPGBase::TryStrToEnum(TSmlEnum::ST_CellType, "num"), -1);
+    EXPECT_EQ(TXPGBase::StrToEnum(TSmlEnum::ST_CellType, "bogus"), 0);
+    EXPECT_EQ(TXPGBase::EnumToStr(TSmlEnum::ST_TargetScreenSize, 10), "1920x1200");
+    EXPECT_EQ(TXPGBase::EnumToStr(TSmlEnum::ST_CellType, 40), "");
+    EXPECT_EQ(kSmlEnumDefs[int(TSmlEnum::ST_XmlDataType)].Count, 45);
+}
+
+}  // namespace

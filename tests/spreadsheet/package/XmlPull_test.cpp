@@ -1,0 +1,215 @@
+// The XML pull reader and writer: events, decoding, limits and the writer's layout.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "SsTestUtil.h"
+#include "common/src/base/UException.h"
+#include "spreadsheet/package/xpgPUtils.h"
+#include "spreadsheet/package/xpgPXML.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Texts and names the reader reports, with the option switches of a test.
+class TCollect : public TXpgReadXML {
+public:
+    QStringList Texts;
+    QStringList Names;
+    QList<uint32_t> Hashes;
+    int Attributes = 0;
+    QString SkipName;
+protected:
+    void BeginElement() override {
+        Names.append(GetName());
+        Hashes.append(GetTagHashA());
+        Attributes += FAttributes.GetCount();
+        if (HasText()) Texts.append(GetText());
+        if (GetName() == SkipName) SkipElement();
+    }
+};
+
+int64_t Load(TXpgReadXML& r, const QByteArray& xml) {
+    QByteArray copy = xml;
+    QBuffer b(&copy);
+    b.open(QIODevice::ReadOnly);
+    return r.LoadFromStream(b);
+}
+
+QString Error(const QByteArray& xml, int maxDepth = 1000, int64_t maxToken = 256LL << 20) {
+    TCollect r;
+    r.MaxDepth = maxDepth;
+    r.MaxTokenSize = maxToken;
+    return testsupport::ExceptionMessage([&] { Load(r, xml); });
+}
+
+struct TEventCase {
+    const char* Name;
+    QByteArray Xml;
+    QString Events;
+};
+
+class PullEvents : public ::testing::TestWithParam<TEventCase> {};
+
+TEST_P(PullEvents, MatchExpected) { EXPECT_EQ(sstest::EventDump(GetParam().Xml), GetParam().Events); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, PullEvents,
+    ::testing::Values(
+        TEventCase{"cell", "<c r=\"A1\"><v>1</v></c>", "S {}c\nA {}r=A1\nS {}v\nT 1\nE\nE\n"},
+        TEventCase{"empty_element", "<a b=\"1\"/>", "S {}a\nA {}b=1\nE\n"},
+        // A prefixed part reads as one with a default namespace.
+        TEventCase{"prefix", "<x:row xmlns:x=\"urn:a\"><x:c x:t=\"s\" t=\"n\"/></x:row>",
+                   "S {urn:a}row\nS {urn:a}c\nA {urn:a}t=s\nA {}t=n\nE\nE\n"},
+        TEventCase{"default_ns", "<row xmlns=\"urn:a\"><c/></row>", "S {urn:a}row\nS {urn:a}c\nE\nE\n"},
+        TEventCase{"char_refs", "<t>&#65;&#x42;&lt;&amp;lt;&gt;&quot;&apos;</t>", "S {}t\nT AB<&lt;>\"'\nE\n"},
+        TEventCase{"unknown_entity_kept", "<t>&nbsp;x AT&T; a & b</t>", "S {}t\nT &nbsp;x AT&T; a & b\nE\n"},
+        TEventCase{"cdata", "<t>a<![CDATA[<b>&amp;]]>c</t>", "S {}t\nT a<b>&amp;c\nE\n"},
+        TEventCase{"line_ends", "<t a=\"x\ty\r\nz\" b=\"&#10;\">a\r\nb\rc</t>", "S {}t\nA {}a=x y z\nA {}b=\\n\nT a\\nb\\nc\nE\n"},
+        TEventCase{"bom_decl_comment_pi", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><?pi x?><a/>",
+                   "S {}a\nE\n"},
+        TEventCase{"doctype_not_expanded", "<!DOCTYPE x [<!ENTITY e \"boom\"> ]><x>&e;</x>", "S {}x\nT &e;\nE\n"},
+        TEventCase{"xml_prefix", "<t xml:space=\"preserve\"> a </t>",
+                   "S {}t\nA {http://www.w3.org/XML/1998/namespace}space=preserve\nT  a \nE\n"},
+        TEventCase{"utf8_and_invalid", "<t>\xC3\xA9\xFF</t>", QString::fromUtf8("S {}t\nT \xC3\xA9\xEF\xBF\xBD\nE\n")},
+        TEventCase{"single_quotes_and_blanks", "<a  b = 'x\"y' ></a >", "S {}a\nA {}b=x\"y\nE\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TErrorCase {
+    const char* Name;
+    QByteArray Xml;
+    const char* Message;
+};
+
+class PullErrors : public ::testing::TestWithParam<TErrorCase> {};
+
+TEST_P(PullErrors, RaiseClearError) {
+    const QString msg = Error(GetParam().Xml, 8, 1 << 20);
+    EXPECT_TRUE(msg.contains(QLatin1String(GetParam().Message))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QLatin1String("(at byte "))) << msg.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, PullErrors,
+    ::testing::Values(TErrorCase{"mismatch", "<a><b></a>", "end tag </a> does not match <b>"},
+                      TErrorCase{"unclosed", "<a><b>text", "element <b> is not closed"},
+                      TErrorCase{"stray_end", "<a/></b>", "end tag </b> without start tag"},
+                      TErrorCase{"utf16_decl", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>",
+                                 "Unsupported encoding of xml: \"UTF-16\". Must be utf-8"},
+                      TErrorCase{"utf16_bom", "\xFF\xFE<\0a\0/\0>\0", "Must be utf-8"},
+                      TErrorCase{"too_deep", "<a><a><a><a><a><a><a><a><a></a></a></a></a></a></a></a></a></a>", "nested deeper than 8"},
+                      TErrorCase{"unquoted", "<a b=1/>", "attribute value not quoted"},
+                      TErrorCase{"no_value", "<a b/>", "attribute without value"},
+                      TErrorCase{"comment_open", "<a><!-- x </a>", "comment not closed"},
+                      TErrorCase{"token_cap", "<a b=\"" + QByteArray(3 << 20, 'x') + "\"/>", "XML token longer than"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(PullReader, GrowsForLongTokensAndManyAttributes) {
+    QByteArray xml = "<r a=\"" + QByteArray(200000, 'v') + "\"";
+    for (int i = 0; i < 300; ++i) xml += " n" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    xml += ">" + QByteArray(3000000, 't') + "</r>";
+    TCollect r;
+    EXPECT_EQ(Load(r, xml), xml.size());
+    EXPECT_EQ(r.Attributes, 301);
+    ASSERT_EQ(r.Texts.size(), 1);
+    EXPECT_EQ(r.Texts[0].size(), 3000000);
+}
+
+TEST(PullReader, DecodesXEscapesInTextOnly) {
+    TCollect r;
+    Load(r, "<t a=\"_x0041_\">_x0041__x000d_x_x005F_x0041_</t>");
+    EXPECT_EQ(r.Texts, QStringList{QStringLiteral("A\rx_x0041_")});
+    r.DecodeXEscapes = false;
+    r.Texts.clear();
+    Load(r, "<t>_x0041_</t>");
+    EXPECT_EQ(r.Texts, QStringList{QStringLiteral("_x0041_")});
+}
+
+TEST(PullReader, SkipsWholeSubtreeAndHashesLocalNames) {
+    TCollect r;
+    r.SkipName = QStringLiteral("skip");
+    Load(r, "<root><skip><a><b/></a></skip><x:v xmlns:x=\"urn:x\">1</x:v><v>2</v></root>");
+    EXPECT_EQ(r.Names, (QStringList{"root", "skip", "v", "v"}));
+    EXPECT_EQ(r.Hashes[2], 118u);
+    EXPECT_EQ(r.Hashes[3], 118u);
+    EXPECT_EQ(XmlStrHashA(QStringLiteral("r:id")), 114u + 58 + 105 + 100);
+}
+
+TEST(PullReader, EmptyStreamGivesNoEvents) {
+    TCollect r;
+    EXPECT_EQ(Load(r, ""), 0);
+    EXPECT_EQ(Load(r, "\r\n"), 2);
+    EXPECT_TRUE(r.Names.isEmpty());
+}
+
+QByteArray Written(const std::function<void(TXpgWriteXML&)>& f) {
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    TXpgWriteXML w;
+    w.BeginWrite(b);
+    f(w);
+    return out.mid(out.indexOf('\r') + 1);
+}
+
+TEST(XmlWriter, LayoutAndEscaping) {
+    EXPECT_EQ(Written([](TXpgWriteXML& w) {
+                  w.AddAttribute("r", "A1");
+                  w.SimpleTag("c");
+              }),
+              QByteArray("<c r=\"A1\" />\r"));
+    EXPECT_EQ(Written([](TXpgWriteXML& w) {
+                  w.AddAttribute("v", "a<\"b'\t\n");
+                  w.BeginTag("row");
+                  w.WriteTextTag("t", "x&y");
+                  w.EndTag();
+              }),
+              QByteArray("<row v=\"a&lt;&quot;b&apos;&#9;&#10;\" >\r<t>x&amp;y</t>\r</row>\r"));
+    EXPECT_EQ(Written([](TXpgWriteXML& w) { w.WriteEmptyTag("a"); }), QByteArray("<a/>\r"));
+    EXPECT_EQ(testsupport::ExceptionMessage([] { Written([](TXpgWriteXML& w) { w.EndTag(); }); }), "Empty stack");
+    // Control characters as _xHHHH_, a literal escape protected, lone surrogates as U+FFFD.
+    const QString text = QStringLiteral("a\x01") + QChar(0xD800) + QStringLiteral("b\r_x0041_") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(Written([&](TXpgWriteXML& w) { w.WriteTextTag("t", text); }),
+              QByteArray("<t>a_x0001_\xEF\xBF\xBD" "b_x000D__x005F_x0041_\xF0\x9F\x98\x80</t>\r"));
+}
+
+TEST(XmlWriter, LongTextsRoundTrip) {
+    QString text;
+    for (int i = 0; i < 200000; ++i) text += QChar(ushort(i % 0xD000 + 1)) + QStringLiteral("_x0020_ &<>\"'\r\n\t");
+    const QByteArray xml = Written([&](TXpgWriteXML& w) { w.WriteTextTag("t", text); });
+    TCollect r;
+    Load(r, xml);
+    ASSERT_EQ(r.Texts.size(), 1);
+    EXPECT_TRUE(r.Texts[0] == text);
+}
+
+TEST(XmlConverters, LocaleFreeValues) {
+    EXPECT_EQ(XmlFloatToStr(0.1), "0.1");
+    EXPECT_EQ(XmlFloatToStr(1e-6), "1E-6");
+    EXPECT_EQ(XmlFloatToStr(1.5e20), "1.5E20");
+    EXPECT_EQ(XmlFloatToStr(0.00001), "0.00001");
+    EXPECT_EQ(XmlFloatToStr(-2.5), "-2.5");
+    EXPECT_EQ(XmlFloatToStr(123456789012345.0), "123456789012345");
+    EXPECT_EQ(XmlFloatToStr(1.0 / 3), "0.333333333333333");
+    EXPECT_EQ(XmlStrToFloat("1.5E3"), 1500.0);
+    EXPECT_EQ(XmlStrToFloat("1,5"), 0.0);
+    EXPECT_TRUE(XmlStrToBool("T"));
+    bool b = true;
+    EXPECT_FALSE(TryXmlStrToBool("1", b));
+    EXPECT_EQ(testsupport::ExceptionMessage([] { XmlStrToBool("yes"); }), "Invalid boolean value \"yes\"");
+    EXPECT_EQ(XmlStrToIntDef("#1F", 0), 31);
+    EXPECT_EQ(XmlStrToIntDef("12abc", 7), 7);
+    EXPECT_EQ(XmlAttrStrToInt("12abc"), 0);
+    EXPECT_EQ(XmlAttrStrToInt(" -5"), -5);
+    EXPECT_EQ(XmlAttrStrToInt("$1F"), 31);
+    EXPECT_EQ(XmlAttrStrToInt("0x10"), 16);
+    EXPECT_EQ(XmlDateTimeToStr(XmlEncodeDateTime(2021, 3, 2, 4, 5, 6, 789)), "2021-03-02T04:05:06Z");
+    EXPECT_EQ(XmlDateTimeToStr(XmlStrToDateTime("2006-09-16T00:00:00Z")), "2006-09-16T00:00:00Z");
+    QString v = QStringLiteral("\r\na\tb\r\nc\n");
+    XmlNormalizeAttrValue(v);
+    EXPECT_EQ(v, "ab c");
+    EXPECT_EQ(XmlIntToHex6(0xABC), "000ABC");
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The zip archive: written layout, archives of other programs, and hostile archives.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <zlib.h>
+
+#include "SsTestUtil.h"
+#include "common/src/base/UException.h"
+#include "spreadsheet/package/XLSZip5.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+void Put16(QByteArray& b, uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); }
+void Put32(QByteArray& b, uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
+uint32_t Get32(const QByteArray& b, int p) {
+    return uint8_t(b[p]) | (uint8_t(b[p + 1]) << 8) | (uint8_t(b[p + 2]) << 16) | (uint32_t(uint8_t(b[p + 3])) << 24);
+}
+
+QByteArray RawDeflate(const QByteArray& data, int level) {
+    z_stream z{};
+    deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+uint32_t Crc(const QByteArray& d) { return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(d.constData()), uInt(d.size()))); }
+
+// Builds archives field by field, faults included.
+struct TEntry {
+    QByteArray Name;
+    QByteArray Data;      // stored bytes
+    uint32_t Crc = 0;
+    uint64_t USize = 0;
+    uint16_t Method = 8;
+    uint16_t Flags = 0;
+    int64_t LocalOffset = -1;  // central record points here instead (-1: where written)
+};
+
+TEntry Deflated(const QByteArray& name, const QByteArray& content) {
+    return TEntry{name, RawDeflate(content, 6), Crc(content), uint64_t(content.size()), 8, 0, -1};
+}
+
+QByteArray Build(const QList<TEntry>& entries, int countDelta = 0, int cdSizeDelta = 0) {
+    QByteArray out, cd;
+    QList<uint32_t> offsets;
+    for (const TEntry& e : entries) {
+        offsets.append(uint32_t(out.size()));
+        Put32(out, 0x04034B50), Put16(out, 20), Put16(out, e.Flags), Put16(out, e.Method), Put32(out, 0);
+        Put32(out, e.Crc), Put32(out, uint32_t(e.Data.size())), Put32(out, uint32_t(e.USize));
+        Put16(out, uint32_t(e.Name.size())), Put16(out, 0);
+        out += e.Name + e.Data;
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        const TEntry& e = entries[i];
+        Put32(cd, 0x02014B50), Put16(cd, 20), Put16(cd, 20), Put16(cd, e.Flags), Put16(cd, e.Method), Put32(cd, 0);
+        Put32(cd, e.Crc), Put32(cd, uint32_t(e.Data.size())), Put32(cd, uint32_t(e.USize));
+        Put16(cd, uint32_t(e.Name.size())), Put16(cd, 0), Put16(cd, 0), Put16(cd, 0), Put16(cd, 0), Put32(cd, 0x20);
+        Put32(cd, e.LocalOffset >= 0 ? uint32_t(e.LocalOffset) : offsets[i]);
+        cd += e.Name;
+    }
+    const uint32_t cdOffset = uint32_t(out.size());
+    out += cd;
+    Put32(out, 0x06054B50), Put16(out, 0), Put16(out, 0);
+    Put16(out, uint32_t(entries.size() + countDelta)), Put16(out, uint32_t(entries.size() + countDelta));
+    Put32(out, uint32_t(cd.size() + cdSizeDelta)), Put32(out, cdOffset), Put16(out, 0);
+    return out;
+}
+
+// Loads the archive and reads every entry whole; returns the error, or "(no exception)".
+QString ReadAllEntries(const QByteArray& zip, TXLSZipLimits limits = TXLSZipLimits()) {
+    return testsupport::ExceptionMessage([&] {
+        QByteArray copy = zip;
+        QBuffer b(&copy);
+        b.open(QIODevice::ReadOnly);
+        TXLSZipArchive a;
+        a.Limits = limits;
+        a.LoadFromStream(b);
+        for (int i = 0; i < a.Count(); ++i) a.OpenEntry(i)->readAll();
+    });
+}
+
+struct THostile {
+    const char* Name;
+    std::function<QByteArray()> Make;
+    const char* Message;
+    std::function<void(TXLSZipLimits&)> Limit = nullptr;
+};
+
+class HostileZip : public ::testing::TestWithParam<THostile> {};
+
+TEST_P(HostileZip, FailsCleanly) {
+    TXLSZipLimits limits;
+    if (GetParam().Limit) GetParam().Limit(limits);
+    const QString msg = ReadAllEntries(GetParam().Make(), limits);
+    EXPECT_TRUE(msg.contains(QLatin1String(GetParam().Message))) << msg.toStdString();
+}
+
+const QByteArray kText = QByteArray("hello zip ").repeated(100);
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, HostileZip,
+    ::testing::Values(
+        THostile{"ratio_bomb",
+                 [] {
+                     const QByteArray zeros(32 * 1024 * 1024, '\0');
+                     return Build({TEntry{"bomb.xml", RawDeflate(zeros, 9), Crc(zeros), uint64_t(zeros.size())}});
+                 },
+                 "compression ratio above 250:1"},
+        THostile{"size_lie",
+                 [] {
+                     const QByteArray data(1 << 20, 'a');
+                     TEntry e{"a.xml", RawDeflate(data, 9), Crc(data.left(100)), 100};
+                     return Build({e});
+                 },
+                 "inflates to more than its stated size"},
+        THostile{"entry_cap", [] { TEntry e = Deflated("a.xml", kText); e.USize = 3000000000u; return Build({e}); },
+                 "more than the limit of"},
+        THostile{"overlapping",
+                 [] {
+                     TEntry a = Deflated("a.xml", kText), b = Deflated("b.xml", kText);
+                     b.LocalOffset = 0;
+                     return Build({a, b});
+                 },
+                 "Overlapping entries"},
+        THostile{"dot_dot", [] { return Build({Deflated("../evil.txt", kText)}); }, "Unsafe file name \"../evil.txt\" in ZIP"},
+        THostile{"dot_dot_inside", [] { return Build({Deflated("xl/../../evil.txt", kText)}); }, "Unsafe file name"},
+        THostile{"backslash_dot_dot", [] { return Build({Deflated("..\\evil.txt", kText)}); }, "Unsafe file name"},
+        THostile{"absolute", [] { return Build({Deflated("/etc/passwd", kText)}); }, "Unsafe file name"},
+        THostile{"drive", [] { return Build({Deflated("C:evil.txt", kText)}); }, "Unsafe file name"},
+        THostile{"nul", [] { return Build({Deflated(QByteArray("a\0b", 3), kText)}); }, "Unsafe file name \"a\\0b\""},
+        THostile{"wrong_crc", [] { TEntry e = Deflated("a.xml", kText); e.Crc ^= 1; return Build({e}); }, "CRC error"},
+        THostile{"wrong_crc_stored",
+                 [] { return Build({TEntry{"a.xml", kText, Crc(kText) + 1, uint64_t(kText.size()), 0}}); }, "CRC error"},
+        THostile{"truncated_central_directory",
+                 [] { return Build({Deflated("a.xml", kText), Deflated("b.xml", kText)}, 1); }, "File is not a valid ZIP file"},
+        THostile{"central_directory_overrun", [] { return Build({Deflated("a.xml", kText)}, 0, 5000); },
+                 "File is not a valid ZIP file"},
+        THostile{"data_out_of_file",
+                 [] { TEntry e = Deflated("a.xml", kText); e.LocalOffset = 100000; return Build({e}); }, "lies outside the ZIP data"},
+        THostile{"encrypted", [] { TEntry e = Deflated("a.xml", kText); e.Flags = 1; return Build({e}); },
+                 "is encrypted; encrypted archives are not supported"},
+        THostile{"unknown_method", [] { TEntry e = Deflated("a.xml", kText); e.Method = 12; return Build({e}); },
+                 "uses compression method 12"},
+        THostile{"bad_deflate", [] { return Build({TEntry{"a.xml", QByteArray(64, '\xFF'), 0, 1000}}); }, "invalid compressed data"},
+        THostile{"short_deflate",
+                 [] { TEntry e = Deflated("a.xml", kText); e.Data.chop(e.Data.size() / 2); return Build({e}); },
+                 "compressed data ends early"},
+        THostile{"too_many_entries",
+                 [] { return Build({Deflated("a", kText), Deflated("b", kText), Deflated("c", kText)}); },
+                 "3 entries, more than the limit of 2", [](TXLSZipLimits& l) { l.MaxEntries = 2; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+QByteArray WriteArchive(const std::function<void(TXLSZipArchive&)>& f) {
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::ReadWrite);
+    TXLSZipArchive a;
+    a.BeginWrite(b);
+    f(a);
+    a.Close();
+    return out;
+}
+
+TEST(ZipWriter, MinimalLayoutThatPythonReads) {
+    const QByteArray data = kText;
+    const QByteArray zip = WriteArchive([&](TXLSZipArchive& a) {
+        a.AddBytes("/xl/styles.xml", data);
+        QIODevice* s = a.BeginEntry("[Content_Types].xml");
+        s->write(data.left(10));
+        s->write(data.mid(10));
+        a.EndEntry(s);
+        a.AddBytes("empty.bin", QByteArray());
+        QIODevice* e = a.BeginEntry("empty2.bin");
+        a.EndEntry(e);
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { a.AddBytes("XL/Styles.XML", data); }), "Duplicate file \"XL/Styles.XML\" in Zip");
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { a.AddBytes("a/../../x", data); }), "Unsafe file name \"a/../../x\" for ZIP");
+    });
+    // A drive or server prefix is cut; the leading '/' of a part name is kept off by the callers.
+    EXPECT_EQ(TXLSZipArchive::NormalizeName("C:\\xl\\a.xml"), "xl/a.xml");
+    EXPECT_EQ(TXLSZipArchive::NormalizeName("//server/share/xl/a.xml"), "xl/a.xml");
+    // Flags 0; every local header carries the final CRC and sizes.
+    EXPECT_EQ(Get32(zip, 6) & 0xFFFF, 0u);
+    EXPECT_EQ(Get32(zip, 14), Crc(data));
+    QByteArray copy = zip;
+    QBuffer b(&copy);
+    b.open(QIODevice::ReadOnly);
+    TXLSZipArchive a;
+    a.LoadFromStream(b);
+    ASSERT_EQ(a.Count(), 4);
+    EXPECT_EQ(a.GetItems(0)->Name, "xl/styles.xml");
+    EXPECT_EQ(a.ReadEntry("[CONTENT_TYPES].XML"), data);
+    EXPECT_EQ(a.GetItems(2)->Method, 0);
+    EXPECT_EQ(a.GetItems(2)->CompressedSize, 0u);
+    EXPECT_EQ(a.GetItems(3)->Method, 8);
+    EXPECT_EQ(a.GetItems(3)->CompressedSize, 2u);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { a.OpenEntry("nope.xml"); }), "Can not find file nope.xml in ZIP");
+    testsupport::TempDir dir;
+    sstest::WriteFile(dir.File("w.zip"), zip);
+    const QByteArray py = sstest::RunPython(
+        {"-c", "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+               "print(len(z.read('[Content_Types].xml')), [i.flag_bits for i in z.infolist()])",
+         dir.File("w.zip")});
+    EXPECT_EQ(py.trimmed(), "1000 [0, 0, 0, 0]");
+}
+
+TEST(ZipReader, DataDescriptorsZip64AndCommentsFromPython) {
+    testsupport::TempDir dir;
+    sstest::RunPython({"-c", R"(
+import zipfile, sys
+class Unseekable:
+    def __init__(self, f): self.f = f
+    def write(self, b): return self.f.write(b)
+    def flush(self): self.f.flush()
+with open(sys.argv[1], 'wb') as f:
+    with zipfile.ZipFile(Unseekable(f), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('a.txt', 'hello ' * 1000)
+        with z.open('big.bin', 'w', force_zip64=True) as e: e.write(b'x' * 100000)
+        z.writestr('caf\u00e9.txt', 'utf8 name')
+with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.comment = b'c' * 300
+    z.writestr('a.txt', 'commented')
+)",
+                       dir.File("dd.zip"), dir.File("comment.zip")});
+    QFile f(dir.File("dd.zip"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TXLSZipArchive a;
+    a.LoadFromStream(f);
+    ASSERT_EQ(a.Count(), 3);
+    EXPECT_TRUE(a.GetItems(0)->Flags & 8);
+    EXPECT_EQ(a.ReadEntry("a.txt"), QByteArray("hello ").repeated(1000));
+    EXPECT_EQ(a.ReadEntry("big.bin"), QByteArray(100000, 'x'));
+    EXPECT_EQ(a.GetItems(2)->Name, QString::fromUtf8("caf\xC3\xA9.txt"));
+    QFile g(dir.File("comment.zip"));
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    TXLSZipArchive c;
+    c.LoadFromStream(g);
+    EXPECT_EQ(c.ReadEntry("a.txt"), "commented");
+}
+
+TEST(ZipReader, Cp437NamesAndSmallStreams) {
+    TEntry e = Deflated("caf\xC3\xA9.txt", kText);  // no UTF-8 flag: read as CP437
+    QByteArray zip = Build({e});
+    QBuffer b(&zip);
+    b.open(QIODevice::ReadOnly);
+    TXLSZipArchive a;
+    a.LoadFromStream(b);
+    EXPECT_EQ(a.GetItems(0)->Name, QString::fromUtf8("caf\xE2\x94\x9C\xE2\x8C\x90.txt"));
+    QByteArray ten(10, 'x');
+    QBuffer t(&ten);
+    t.open(QIODevice::ReadOnly);
+    a.LoadFromStream(t);
+    EXPECT_EQ(a.Count(), 0);
+}
+
+}  // namespace
