@@ -252,6 +252,13 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
     for (QChar c : denText)
         fixedDen = fixedDen || (c >= u'1' && c <= u'9');
     const double a = std::fabs(value);
+    if (a >= 1e15) {
+        // No fraction is left to show at this magnitude.
+        std::string digits, unused;
+        Fixed(ToDecimal(a), 0, 0, digits, unused);
+        const QString whole = (showMinus && value < 0 ? QStringLiteral("-") : QString()) + QString::fromLatin1(digits);
+        return hasInt ? whole : whole + QStringLiteral("/1");
+    }
     long long ip = 0;
     double f = a;
     if (hasInt) {
@@ -317,7 +324,8 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
 QString TExcelMask::FormatDate(const Section& section, double value)
 {
     const Tokens& toks = section.Tokens;
-    if (value < 0)
+    // Serials before day 0 or after 31 December 9999 have no date.
+    if (value < 0 || value >= 2958466.0)
         return QString(10, u'#');
     int prec = 0;
     bool twelve = false;
