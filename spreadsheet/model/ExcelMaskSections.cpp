@@ -293,7 +293,7 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
     const bool minus = showMinus && value < 0 && (ip > 0 || num > 0);
     std::string intDigits = ip > 0 ? std::to_string(ip) : std::string();
     if (hasInt && ip == 0 && num == 0 && !fixedDen)
-        intDigits = "0";
+        intDigits.assign(1, '0');
     QString out = IntegerPart(toks, 0, numStart, intDigits, false, FSettings.ThousandSeparator);
     // Numerator right-aligned in its placeholders.
     QString numText = QString::number(num);

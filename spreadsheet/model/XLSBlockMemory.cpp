@@ -556,6 +556,10 @@ void TXLSMMUBlockManager::GetBlockDimension(int& firstRow, int& lastRow, int& fi
 
 void TXLSMMUBlockManager::ShiftOffsets(int32_t after, int32_t delta)
 {
+    // Vectors keep their order in the data area: nothing lies after the last one.
+    if (after >= FBlock->LastOffset)
+        return;
+    FBlock->LastOffset += delta;
     for (int32_t& off : FBlock->Offsets)
         if (off > after)
             off += delta;
@@ -567,6 +571,7 @@ uint8_t* TXLSMMUBlockManager::AppendBytes(int n)
     FBlock->Data.resize(static_cast<size_t>(old) + static_cast<size_t>(n), 0);
     if (FRow >= 0 && FBlock->Offsets[FRow] < 0) {
         FBlock->Offsets[FRow] = old;
+        FBlock->LastOffset = old;
         Repoint();
     }
     return FBlock->Data.data() + old;

@@ -11,6 +11,7 @@ struct TXLSMMUBlock {
     int32_t Used() const { return static_cast<int32_t>(Data.size()); }
     std::vector<uint8_t> Data;
     int32_t Offsets[256];
+    int32_t LastOffset = -1; // offset of the vector that lies last in Data
 };
 
 class TXLSMMUBlockManager;
