@@ -252,7 +252,7 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
     for (QChar c : denText)
         fixedDen = fixedDen || (c >= u'1' && c <= u'9');
     const double a = std::fabs(value);
-    if (a >= 1e15) {
+    if (a >= (hasInt ? 1e15 : 1e12)) {
         // No fraction is left to show at this magnitude.
         std::string digits, unused;
         Fixed(ToDecimal(a), 0, 0, digits, unused);
@@ -267,7 +267,10 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
     }
     long long num = 0, den = 1;
     if (fixedDen) {
-        den = denText.toLongLong();
+        bool ok = false;
+        den = denText.toLongLong(&ok);
+        if (!ok || den <= 0 || den > 1000000)
+            den = 1000000;
         num = std::llround(f * static_cast<double>(den));
     } else {
         const int width = std::min<int>(static_cast<int>(denText.size()), 5);

@@ -111,3 +111,22 @@ TEST(NumberFormat, CodeLength)
 }
 
 } // namespace
+
+namespace {
+
+// Odd codes from files give some text, never a failure.
+TEST(NumberFormat, OddCodesAndValues)
+{
+    const char* codes[] = {"# ?/99999999999999999999", "?/1", "[h]:mm", "yyyy", "\"unclosed", "[Red", "0.0E+",
+                           "E+0", ";;;", "0;0;0;0;0", "[>]0", ".", ",,,", "#,##0.00,,,,,,", "@@@", "a/pm"};
+    const double values[] = {0, -1, 1e300, -1e300, 1e-300, 3e9, 123456.789};
+    for (const char* code : codes)
+        for (double v : values) {
+            TExcelMask m;
+            m.SetMask(QString::fromUtf8(code));
+            EXPECT_NO_THROW(m.FormatNumber(v)) << code << " " << v;
+        }
+    EXPECT_EQ(Fmt(QStringLiteral("yyyy-mm-dd"), 3e6), QStringLiteral("##########"));
+}
+
+} // namespace
