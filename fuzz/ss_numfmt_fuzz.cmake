@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(ss_numfmt_fuzz quorlane_ss_model)

@@ -1,0 +1,228 @@
+#pragma once
+// What the workbook part says about the whole workbook: file version and
+// sharing, properties, protection, views, the sheet list, defined names,
+// calculation properties and the smaller records beside them.
+#include "spreadsheet/model/Xc12ClassFactory.h"
+#include "spreadsheet/model/Xc12ModelUtils.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+struct TXc12FileVersion {
+    QString AppName = QStringLiteral("xl"), LastEdited = QStringLiteral("4"), LowestEdited = QStringLiteral("4"),
+            RupBuild = QStringLiteral("5246"), CodeName;
+    // Each setter keeps the default when the file gives no value.
+    void SetAppName(const QString& v) { if (!v.isEmpty()) AppName = v; }
+    void SetLastEdited(const QString& v) { if (!v.isEmpty()) LastEdited = v; }
+    void SetLowestEdited(const QString& v) { if (!v.isEmpty()) LowestEdited = v; }
+    void SetRupBuild(const QString& v) { if (!v.isEmpty()) RupBuild = v; }
+    void SetCodeName(const QString& v) { if (!v.isEmpty()) CodeName = v; }
+};
+
+struct TXc12FileSharing {
+    bool ReadOnlyRecommended = false;
+    QString UserName;
+    uint32_t ReservationPassword = 0;
+};
+
+struct TXc12WorkbookPr {
+    bool Date1904 = false;
+    uint8_t ShowObjects = 0;
+    bool ShowBorderUnselectedTables = true, FilterPrivacy = false, PromptedSolutions = false,
+         ShowInkAnnotation = true, BackupFile = false, SaveExternalLinkValues = true;
+    uint8_t UpdateLinks = 0;
+    QString CodeName;
+    bool HidePivotFieldList = false, ShowPivotChartFilter = false, AllowRefreshQuery = false,
+         PublishItems = false, CheckCompatibility = false, AutoCompressPictures = true,
+         RefreshAllConnections = false;
+    int DefaultThemeVersion = 124226;
+    // Back to the defaults; the date system and showObjects belong to the file
+    // and are reset only for a new workbook.
+    void Reset(bool keepDateSystem);
+};
+
+struct TXc12WorkbookProtection {
+    uint32_t WorkbookPassword = 0, RevisionsPassword = 0;
+    bool LockStructure = false, LockWindows = false, LockRevision = false;
+};
+
+struct TXc12BookView {
+    uint8_t Visibility = 0;
+    bool Minimized = false, ShowHorizontalScroll = true, ShowVerticalScroll = true, ShowSheetTabs = true;
+    int XWindow = 0, YWindow = 0, WindowWidth = 0, WindowHeight = 0, TabRatio = 600, FirstSheet = 0,
+        ActiveTab = 0;
+    bool AutoFilterDateGrouping = true;
+};
+
+struct TXc12Sheet {
+    QString Name;
+    int SheetId = -1;
+    uint8_t State = 0;
+    QString RelId;
+};
+
+struct TXc12CalcPr {
+    int CalcId = 125725;
+    uint8_t CalcMode = 1;
+    bool FullCalcOnLoad = false;
+    uint8_t RefMode = 0;
+    bool Iterate = false;
+    int IterateCount = 100;
+    double IterateDelta = 0.001;
+    bool FullPrecision = true, CalcCompleted = true, CalcOnSave = true, ConcurrentCalc = true;
+    int ConcurrentManualCount = 0;
+    bool ForceFullCalc = false;
+};
+
+struct TXc12SmartTagPr {
+    bool Embed = false;
+    uint8_t Show = 0;
+};
+
+struct TXc12SmartTagType {
+    QString NamespaceUri, Name, Url;
+};
+
+struct TXc12WebPublishing {
+    bool Css = true, Thicket = true, LongFileNames = true, Vml = false, AllowPng = false;
+    uint8_t TargetScreenSize = 3;
+    int Dpi = 96, CodePage = 0;
+};
+
+struct TXc12FileRecoveryPr {
+    bool AutoRecover = true, CrashSave = false, DataExtractLoad = false, RepairLoad = false;
+};
+
+struct TXc12WebPublishObject {
+    int Id = 0;
+    QString DivId, SourceObject, DestinationFile, Title;
+    bool AutoRepublish = false;
+};
+
+// Owning list of plain records.
+template <class T>
+class TXc12RecordList {
+public:
+    T* Add()
+    {
+        FItems.push_back(std::make_unique<T>());
+        return FItems.back().get();
+    }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    T* GetItems(int index) const
+    {
+        if (index < 0 || index >= Count())
+            RaiseXc12(QStringLiteral("Index out of range"));
+        return FItems[static_cast<size_t>(index)].get();
+    }
+    void Delete(int index)
+    {
+        GetItems(index);
+        FItems.erase(FItems.begin() + index);
+    }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<T>> FItems;
+};
+
+class TXc12BookViews : public TXc12RecordList<TXc12BookView> {
+public:
+    TXc12BookView* Reset(bool withDefault)
+    {
+        Clear();
+        return withDefault ? Add() : nullptr;
+    }
+};
+
+struct TXc12FunctionGroups {
+    QStringList Names;
+    int BuiltInGroupCount = 16;
+    void Add(const QString& name) { Names << name; }
+    int GetCount() const { return static_cast<int>(Names.size()); }
+};
+
+enum TXc12BuiltInName : uint8_t {
+    bnConsolidateArea, bnExtract, bnDatabase, bnCriteria, bnPrintArea, bnPrintTitles, bnSheetTitle,
+    bnFilterDatabase, bnNone
+};
+QString Xc12BuiltInNameText(int kind);
+
+class TXc12DefinedName {
+public:
+    virtual ~TXc12DefinedName() = default;
+    virtual QString GetContent() const { return FContent; }
+    void SetContent(const QString& text) { FContent = text; }
+    void SetName(const QString& text);
+    QString GetName() const { return FName; }
+    void Clear();
+
+    QString Comment, CustomMenu, Description, Help, StatusBar;
+    int LocalSheetId = -1;
+    bool Hidden = false, Function = false, VbProcedure = false, Xlm = false;
+    int FunctionGroupId = 0;
+    QString ShortcutKey;
+    bool PublishToServer = false, WorkbookParameter = false;
+    uint8_t BuiltIn = bnNone;
+    QByteArray Compiled;
+    bool Free = false;
+
+private:
+    QString FName;
+    QString FContent;
+};
+
+class TXc12DefinedNames {
+public:
+    explicit TXc12DefinedNames(TXc12ClassFactory* factory = nullptr) : FFactory(factory) {}
+    virtual ~TXc12DefinedNames() = default;
+    void SetFactory(TXc12ClassFactory* factory) { FFactory = factory; }
+
+    TXc12DefinedName* Add(const QString& name, int localSheetId);
+    TXc12DefinedName* AddBuiltIn(int kind, int localSheetId);
+    int FindLocal(const QString& name, int sheet) const;
+    int Find(const QString& name, int sheet);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TXc12DefinedName* GetItems(int index) const;
+    void Clear();
+
+private:
+    TXc12DefinedName* TakePosition();
+    TXc12ClassFactory* FFactory;
+    std::vector<std::unique_ptr<TXc12DefinedName>> FItems;
+    QHash<QString, int> FIndex;
+    bool FIndexBuilt = false;
+};
+
+class TXc12DataWorkbook {
+public:
+    explicit TXc12DataWorkbook(TXc12ClassFactory& factory);
+    ~TXc12DataWorkbook();
+    // Empties the model for the next file; a new workbook also resets the date system.
+    void Clear(bool newWorkbook = false);
+
+    TXc12FileVersion FileVersion;
+    TXc12FileSharing FileSharing;
+    TXc12WorkbookPr WorkbookPr;
+    TXc12WorkbookProtection WorkbookProtection;
+    TXc12BookViews BookViews;
+    TXc12RecordList<TXc12Sheet> Sheets;
+    TXc12FunctionGroups FunctionGroups;
+    TXc12DefinedNames& DefinedNames() { return *FDefinedNames; }
+    TXc12CalcPr CalcPr;
+    TXLSCellArea OleSize;
+    TXc12SmartTagPr SmartTagPr;
+    TXc12RecordList<TXc12SmartTagType> SmartTagTypes;
+    TXc12WebPublishing WebPublishing;
+    TXc12RecordList<TXc12FileRecoveryPr> FileRecoveryPrs;
+    TXc12RecordList<TXc12WebPublishObject> WebPublishObjects;
+    // The connections part, kept whole between reading and writing.
+    QByteArray Connections;
+    QString UserName;
+
+private:
+    TXc12ClassFactory& FFactory;
+    std::unique_ptr<TXc12DefinedNames> FDefinedNames;
+};

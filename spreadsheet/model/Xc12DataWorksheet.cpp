@@ -1,0 +1,118 @@
+#include "spreadsheet/model/Xc12DataWorksheet.h"
+
+TXc12Column* TXc12Columns::Add(TXc12XF* style)
+{
+    FItems.push_back(std::make_unique<TXc12Column>());
+    FItems.back()->Style = style;
+    return FItems.back().get();
+}
+
+TXc12Column* TXc12Columns::GetItems(int index) const
+{
+    if (index < 0 || index >= Count())
+        RaiseXc12(QStringLiteral("Index out of range"));
+    return FItems[static_cast<size_t>(index)].get();
+}
+
+void TXc12Hyperlink::Clear()
+{
+    Type = 0;
+    Display.clear();
+    Address.clear();
+    Location.clear();
+    Tooltip.clear();
+    RelId.clear();
+    Assign(0, 0, 0, 0);
+}
+
+std::unique_ptr<TCellArea> TXc12Hyperlinks::CreateArea()
+{
+    TXc12ClassFactory fallback;
+    auto link = (FFactory ? FFactory : &fallback)->CreateHyperlink(this);
+    link->Owner = this;
+    return link;
+}
+
+TXc12Hyperlink* TXc12Hyperlinks::AddHyperlink()
+{
+    auto* link = static_cast<TXc12Hyperlink*>(Add());
+    link->Clear();
+    return link;
+}
+
+std::unique_ptr<TCellArea> TXc12MergedCells::CreateArea()
+{
+    TXc12ClassFactory fallback;
+    return (FFactory ? FFactory : &fallback)->CreateMergedCell();
+}
+
+TXc12MergedCell* TXc12MergedCells::AddMerged(const TXLSCellArea& area)
+{
+    return static_cast<TXc12MergedCell*>(AddAreaRec(area));
+}
+
+TXc12Selection* TXc12SheetView::AddSelection()
+{
+    Selections.push_back(std::make_unique<TXc12Selection>());
+    return Selections.back().get();
+}
+
+TXc12DataWorksheet::TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TXc12DataSST& sst,
+                                       TXc12DataStyleSheet& styles)
+    : FCells(std::make_unique<TXLSCellMMU>(index, sst, styles)),
+      FHyperlinks(factory.CreateHyperlinks()),
+      FMergedCells(factory.CreateMergedCells())
+{
+    Index = index;
+    if (FHyperlinks)
+        FHyperlinks->SetFactory(&factory);
+    if (FMergedCells)
+        FMergedCells->SetFactory(&factory);
+    AddSheetView();
+}
+
+TXc12DataWorksheet::~TXc12DataWorksheet() = default;
+
+QString TXc12DataWorksheet::GetQuotedName() const
+{
+    for (QChar c : Name)
+        if (!(c.isDigit() && c.unicode() < 128) && !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return u'\'' + Name + u'\'';
+    return Name;
+}
+
+TXc12SheetView* TXc12DataWorksheet::AddSheetView()
+{
+    FSheetViews.push_back(std::make_unique<TXc12SheetView>());
+    return FSheetViews.back().get();
+}
+
+TXc12DataWorksheet* TXc12DataWorksheets::Add(int sheetId)
+{
+    auto sheet = std::make_unique<TXc12DataWorksheet>(FFactory, Count(), FSST, FStyles);
+    sheet->SheetId = sheetId < 0 ? Count() + 1 : sheetId;
+    return AddItem(std::move(sheet));
+}
+
+TXc12DataWorksheet* TXc12DataWorksheets::Insert(int position)
+{
+    auto sheet = std::make_unique<TXc12DataWorksheet>(FFactory, Count(), FSST, FStyles);
+    sheet->SheetId = Count() + 1;
+    return InsertItem(position, std::move(sheet));
+}
+
+int TXc12DataWorksheets::Find(const QString& name) const
+{
+    const QString up = name.toUpper();
+    for (int i = 0; i < Count(); ++i)
+        if (GetItems(i)->Name.toUpper() == up)
+            return i;
+    return -1;
+}
+
+void TXc12DataWorksheets::Clear()
+{
+    ClearItems();
+    FSST.Clear();
+    FStyles.Clear();
+}

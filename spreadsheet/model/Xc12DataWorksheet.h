@@ -1,0 +1,246 @@
+#pragma once
+// The workbook's list of sheets and one sheet: its name and ids, its cell
+// store and the holders of the worksheet parts the model keeps.
+#include "spreadsheet/model/CellAreas.h"
+#include "spreadsheet/model/XLSCellMMU.h"
+#include "spreadsheet/model/Xc12ClassFactory.h"
+
+#include <QByteArray>
+
+class TXc12Column {
+public:
+    int Min = 0; // first and last column, 0-based
+    int Max = 0;
+    double Width = 0;
+    TXc12XF* Style = nullptr;
+    int OutlineLevel = 0;
+    uint8_t Flags = 0; // bit 0 hidden, 1 bestFit, 2 customWidth, 3 phonetic, 4 collapsed
+    void Assign(const TXc12Column& s) { *this = s; }
+};
+
+class TXc12Columns {
+public:
+    TXc12Column* Add(TXc12XF* style);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TXc12Column* GetItems(int index) const;
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TXc12Column>> FItems;
+};
+
+class TXc12Hyperlink : public TCellAreaImpl {
+public:
+    virtual ~TXc12Hyperlink() = default;
+    uint8_t Type = 0;
+    QString Display;
+    QString Address;
+    QString Location;
+    QString Tooltip;
+    QString RelId;
+    TXc12Hyperlinks* Owner = nullptr;
+    void SetAddress(const QString& text)
+    {
+        Address = text;
+        AddressChanged();
+    }
+    void Clear();
+
+protected:
+    virtual void AddressChanged() {}
+};
+
+class TXc12Hyperlinks : public TCellAreas {
+public:
+    explicit TXc12Hyperlinks(TXc12ClassFactory* factory = nullptr) : FFactory(factory) {}
+    void SetFactory(TXc12ClassFactory* factory) { FFactory = factory; }
+    TXc12Hyperlink* AddHyperlink();
+    TXc12Hyperlink* Hyperlink(int index) const { return static_cast<TXc12Hyperlink*>(GetItems(index)); }
+
+protected:
+    std::unique_ptr<TCellArea> CreateArea() override;
+
+private:
+    TXc12ClassFactory* FFactory;
+};
+
+class TXc12MergedCell : public TCellArea {
+public:
+    int Col1() const override { return FArea.Col1; }
+    int Row1() const override { return FArea.Row1; }
+    int Col2() const override { return FArea.Col2; }
+    int Row2() const override { return FArea.Row2; }
+    void SetCol1(int v) override { FArea.Col1 = v; }
+    void SetRow1(int v) override { FArea.Row1 = v; }
+    void SetCol2(int v) override { FArea.Col2 = v; }
+    void SetRow2(int v) override { FArea.Row2 = v; }
+
+private:
+    TXLSCellArea FArea;
+};
+
+class TXc12MergedCells : public TSolidCellAreas {
+public:
+    explicit TXc12MergedCells(TXc12ClassFactory* factory = nullptr) : FFactory(factory) {}
+    void SetFactory(TXc12ClassFactory* factory) { FFactory = factory; }
+    TXc12MergedCell* AddMerged(const TXLSCellArea& area);
+
+protected:
+    std::unique_ptr<TCellArea> CreateArea() override;
+
+private:
+    TXc12ClassFactory* FFactory;
+};
+
+struct TXc12Pane {
+    double XSplit = 0, YSplit = 0;
+    TXLSCellArea TopLeftCell;
+    uint8_t ActivePane = 3;
+    uint8_t State = 0;
+};
+
+struct TXc12Selection {
+    uint8_t Pane = 3;
+    TXLSCellArea ActiveCell = MakeCellAreaFromCell(0, 0);
+    int ActiveCellId = 0;
+    TCellAreas Sqref;
+    TXc12Selection() { Sqref.AddCell(0, 0); }
+};
+
+class TXc12SheetView {
+public:
+    bool WindowProtection = false, ShowFormulas = false, ShowGridLines = true, ShowRowColHeaders = true,
+         ShowZeros = true, RightToLeft = false, TabSelected = false, ShowRuler = true, ShowOutlineSymbols = true,
+         DefaultGridColor = true, ShowWhiteSpace = true;
+    uint8_t View = 0;
+    TXLSCellArea TopLeftCell;
+    int ColorId = 64;
+    int ZoomScale = 100, ZoomScaleNormal = 0, ZoomScaleSheetLayoutView = 0, ZoomScalePageLayoutView = 0;
+    int WorkbookViewId = 0;
+    TXc12Pane Pane;
+    std::vector<std::unique_ptr<TXc12Selection>> Selections;
+    TXc12Selection* AddSelection();
+    TXc12SheetView() { AddSelection(); }
+};
+
+struct TXc12PageMargins {
+    double Left = 0.7, Right = 0.7, Top = 0.75, Bottom = 0.75, Header = 0.3, Footer = 0.3;
+};
+
+struct TXc12PrintOptions {
+    bool HorizontalCentered = false, VerticalCentered = false, Headings = false, GridLines = false,
+         GridLinesSet = true;
+};
+
+class TXc12PageSetup {
+public:
+    int PaperSize = 0, Scale = 100, FirstPageNumber = 1, FitToWidth = 1, FitToHeight = 1;
+    uint8_t PageOrder = 0, Orientation = 0, CellComments = 0, Errors = 0;
+    bool UsePrinterDefaults = true, BlackAndWhite = false, Draft = false, UseFirstPageNumber = false;
+    int HorizontalDpi = 600, VerticalDpi = 600, Copies = 1;
+    QString RelId;
+    QByteArray PrinterSettings;
+    void SetPrinterSettings(const QByteArray& data) { PrinterSettings = data; }
+};
+
+struct TXc12HeaderFooter {
+    bool DifferentOddEven = false, DifferentFirst = false, ScaleWithDoc = true, AlignWithMargins = true;
+    QString OddHeader, OddFooter, EvenHeader, EvenFooter, FirstHeader, FirstFooter;
+};
+
+struct TXc12Break {
+    int Id = 0, Min = 0, Max = 0;
+    bool Man = false, Pt = false;
+};
+
+struct TXc12SheetFormatPr {
+    int BaseColWidth = 8;
+    double DefaultColWidth = 0;
+    int DefaultRowHeight = 0; // twentieths of a point
+    bool CustomHeight = false, ZeroHeight = false, ThickTop = false, ThickBottom = false;
+    int OutlineLevelRow = 0, OutlineLevelCol = 0;
+};
+
+struct TXc12SheetPr {
+    bool SyncHorizontal = false, SyncVertical = false, TransitionEvaluation = false, TransitionEntry = false,
+         Published = true, FilterMode = false, EnableFormatConditionsCalculation = true;
+    TXLSCellArea SyncRef;
+    QString CodeName;
+    TXc12Color TabColor;
+    bool SummaryBelow = true, SummaryRight = true, ApplyStyles = false, ShowOutlineSymbols = true;
+    bool AutoPageBreaks = true, FitToPage = false;
+};
+
+struct TXc12SheetProtection {
+    uint16_t Password = 0;
+    bool Sheet = false, Objects = false, Scenarios = false, FormatCells = true, FormatColumns = true,
+         FormatRows = true, InsertColumns = true, InsertRows = true, InsertHyperlinks = true, DeleteColumns = true,
+         DeleteRows = true, SelectLockedCells = false, Sort = true, AutoFilter = true, PivotTables = true,
+         SelectUnlockedCells = false;
+};
+
+class TXc12DataWorksheet : public TIndexObject {
+public:
+    TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TXc12DataSST& sst, TXc12DataStyleSheet& styles);
+    ~TXc12DataWorksheet() override;
+
+    TXLSCellArea GetDimension() const { return FCells->GetDimension(); }
+    void SetDimension(const TXLSCellArea& area) { FCells->SetDimension(area); }
+    QString GetQuotedName() const;
+    TXc12SheetView* AddSheetView();
+
+    TXLSCellMMU& Cells() { return *FCells; }
+    TXc12Columns& Columns() { return FColumns; }
+    TXc12Hyperlinks& Hyperlinks() { return *FHyperlinks; }
+    TXc12MergedCells& MergedCells() { return *FMergedCells; }
+    std::vector<std::unique_ptr<TXc12SheetView>>& SheetViews() { return FSheetViews; }
+    TXc12PageSetup& PageSetup() { return FPageSetup; }
+    TXc12PageMargins& PageMargins() { return FPageMargins; }
+    TXc12PrintOptions& PrintOptions() { return FPrintOptions; }
+    TXc12HeaderFooter& HeaderFooter() { return FHeaderFooter; }
+    std::vector<TXc12Break>& RowBreaks() { return FRowBreaks; }
+    std::vector<TXc12Break>& ColBreaks() { return FColBreaks; }
+    TXc12SheetPr& SheetPr() { return FSheetPr; }
+    TXc12SheetFormatPr& SheetFormatPr() { return FSheetFormatPr; }
+    TXc12SheetProtection& SheetProtection() { return FSheetProtection; }
+    TCellRefs& CellWatches() { return FCellWatches; }
+    // The sheet's VML drawing part, kept as it was read.
+    QByteArray LegacyDrawing;
+
+    QString Name;
+    int SheetId = 0;
+    QString RelId;
+    bool IsChartsheet = false;
+
+private:
+    std::unique_ptr<TXLSCellMMU> FCells;
+    TXc12Columns FColumns;
+    std::unique_ptr<TXc12Hyperlinks> FHyperlinks;
+    std::unique_ptr<TXc12MergedCells> FMergedCells;
+    std::vector<std::unique_ptr<TXc12SheetView>> FSheetViews;
+    TXc12PageSetup FPageSetup;
+    TXc12PageMargins FPageMargins;
+    TXc12PrintOptions FPrintOptions;
+    TXc12HeaderFooter FHeaderFooter;
+    std::vector<TXc12Break> FRowBreaks;
+    std::vector<TXc12Break> FColBreaks;
+    TXc12SheetPr FSheetPr;
+    TXc12SheetFormatPr FSheetFormatPr;
+    TXc12SheetProtection FSheetProtection;
+    TCellRefs FCellWatches;
+};
+
+class TXc12DataWorksheets : public TIndexObjectList<TXc12DataWorksheet> {
+public:
+    TXc12DataWorksheets(TXc12ClassFactory& factory, TXc12DataSST& sst, TXc12DataStyleSheet& styles)
+        : FFactory(factory), FSST(sst), FStyles(styles) {}
+    TXc12DataWorksheet* Add(int sheetId);
+    TXc12DataWorksheet* Insert(int position);
+    int Find(const QString& name) const;
+    void Clear();
+
+private:
+    TXc12ClassFactory& FFactory;
+    TXc12DataSST& FSST;
+    TXc12DataStyleSheet& FStyles;
+};

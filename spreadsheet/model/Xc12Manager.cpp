@@ -1,0 +1,202 @@
+#include "spreadsheet/model/Xc12Manager.h"
+
+// ---- event cell
+
+void TXLSEventCell::Reset()
+{
+    Col = FirstCol - 1;
+    Row = FirstRow;
+    WrittenCol = -1;
+    WrittenRow = -1;
+    Clear();
+}
+
+void TXLSEventCell::Clear()
+{
+    FCellType = xctNone;
+    FFormula.clear();
+    FIsFormula = false;
+    Style = nullptr;
+}
+
+void TXLSEventCell::SetRefText(const QString& text)
+{
+    int c = 0, r = 0;
+    if (!RefStrToColRow(text, c, r))
+        RaiseXc12(QStringLiteral("Invalid cell reference \"%1\"").arg(text));
+    Col = c;
+    Row = r;
+}
+
+void TXLSEventCell::SetBoolean(bool v)
+{
+    FBoolean = v;
+    FCellType = FIsFormula ? xctBooleanFormula : xctBoolean;
+}
+
+void TXLSEventCell::SetError(int v)
+{
+    FError = v;
+    FCellType = FIsFormula ? xctErrorFormula : xctError;
+}
+
+void TXLSEventCell::SetFloat(double v)
+{
+    FFloat = v;
+    FCellType = FIsFormula ? xctFloatFormula : xctFloat;
+}
+
+void TXLSEventCell::SetString(const QString& v)
+{
+    FString = v;
+    FCellType = FIsFormula ? xctStringFormula : xctString;
+}
+
+void TXLSEventCell::SetFormula(const QString& text)
+{
+    FFormula = text;
+    FIsFormula = true;
+}
+
+// ---- manager
+
+TXc12Manager::TXc12Manager(TXc12ClassFactory& factory, QChar decimalSeparator, QChar listSeparator, int paperSize)
+    : ArrayColSeparator(decimalSeparator == u',' ? u'\\' : u','),
+      ListSeparator(listSeparator),
+      DefaultPaperSize(paperSize),
+      FFactory(factory)
+{
+}
+
+TXc12Manager::~TXc12Manager()
+{
+    // Sheets hold cell stores over the strings and styles: free them first.
+    FWorksheets.reset();
+    FWorkbook.reset();
+    FSST.reset();
+    FStyleSheet.reset();
+}
+
+void TXc12Manager::CreateData()
+{
+    FStyleSheet = std::make_unique<TXc12DataStyleSheet>();
+    FSST = std::make_unique<TXc12DataSST>(*FStyleSheet);
+    FWorkbook = std::make_unique<TXc12DataWorkbook>(FFactory);
+    FWorksheets = std::make_unique<TXc12DataWorksheets>(FFactory, *FSST, *FStyleSheet);
+    FSST->SetBiffMode(FVersion < xvExcel2007);
+}
+
+void TXc12Manager::Clear(int sheetCount)
+{
+    (void)sheetCount;
+    FWorksheets->Clear();
+    FWorkbook->Clear();
+    FSST->Clear();
+    FStyleSheet->Clear();
+    Created = QDateTime();
+    Modified = QDateTime();
+}
+
+void TXc12Manager::ClearForNewWorkbook()
+{
+    Clear();
+    FWorkbook->Clear(true);
+}
+
+void TXc12Manager::SetVersion(TExcelVersion version)
+{
+    FVersion = version;
+    if (FSST)
+        FSST->SetBiffMode(version < xvExcel2007);
+}
+
+void TXc12Manager::AfterRead()
+{
+    FReading = false;
+    FStyleSheet->AfterRead();
+    FSST->BuildHash();
+    if (OnAfterRead)
+        OnAfterRead(*this);
+}
+
+void TXc12Manager::BeforeWrite()
+{
+    FStyleSheet->BeforeWrite();
+    if (!StampTimes)
+        return;
+    const QDateTime now = Now();
+    if (!Created.isValid() || Created.date().year() <= 2000)
+        Created = now;
+    Modified = now;
+}
+
+void TXc12Manager::BeginProgress(TXLSProgressType type, int total)
+{
+    FProgressType = type;
+    FProgressTotal = total;
+    if (OnProgress)
+        OnProgress(type, xpsBegin, 0);
+}
+
+void TXc12Manager::Progress(int position)
+{
+    if (OnProgress && FProgressTotal > 0)
+        OnProgress(FProgressType, xpsWork, static_cast<double>(position) / FProgressTotal);
+}
+
+void TXc12Manager::EndProgress()
+{
+    if (OnProgress)
+        OnProgress(FProgressType, xpsEnd, 1.0);
+}
+
+void TXc12Manager::DoReadCellEvent()
+{
+    if (OnReadCell)
+        OnReadCell(FEventCell);
+}
+
+void TXc12Manager::DoWriteCellEvent(bool rowMode)
+{
+    if (!OnWriteCell)
+        return;
+    TXLSEventCell& c = FEventCell;
+    c.Active = c.Row <= c.LastRow;
+    if (!c.IsActive())
+        return;
+    if (c.Col < c.LastCol) {
+        if (c.Row < 0)
+            c.Row = c.FirstRow;
+        if (!rowMode) {
+            ++c.Col;
+            OnWriteCell(c);
+        }
+    } else {
+        c.Col = c.FirstCol - 1;
+        ++c.Row;
+        c.Active = false;
+    }
+}
+
+bool TXc12Manager::SyncEventCellPosition()
+{
+    TXLSEventCell& c = FEventCell;
+    const bool beyond = c.Row > c.WrittenRow || (c.Row == c.WrittenRow && c.Col > c.WrittenCol);
+    if (beyond) {
+        c.WrittenCol = c.Col;
+        c.WrittenRow = c.Row;
+    }
+    c.Active = beyond;
+    return beyond;
+}
+
+QString TXc12Manager::FormatValue(double value, const QString& code, uint32_t* color) const
+{
+    TExcelMask mask;
+    mask.SetDate1904(Date1904());
+    mask.SetMask(code);
+    const QString text = mask.FormatNumber(value);
+    if (color)
+        *color = mask.Color();
+    return text;
+}

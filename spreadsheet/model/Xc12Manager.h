@@ -1,0 +1,117 @@
+#pragma once
+// Owns the whole in-memory workbook model (style sheet, shared strings,
+// workbook, worksheets) and the settings its readers and writers share: file
+// version, direct read and write through the event cell, progress, separators.
+#include "spreadsheet/model/Xc12DataWorkbook.h"
+#include "spreadsheet/model/Xc12DataWorksheet.h"
+
+#include "spreadsheet/model/ExcelMask.h"
+
+#include <QDateTime>
+#include <functional>
+
+// The one cell that the read and write events exchange.
+class TXLSEventCell {
+public:
+    void Reset();
+    void Clear();
+    bool IsActive() const { return Active && !Stopped; }
+    void SetRefText(const QString& text);
+    void SetBoolean(bool v);
+    void SetError(int v);
+    void SetFloat(double v);
+    void SetString(const QString& v);
+    void SetFormula(const QString& text);
+    TXLSCellType GetCellType() const { return FCellType; }
+    bool GetBoolean() const { return FBoolean; }
+    int GetError() const { return FError; }
+    double GetFloat() const { return FFloat; }
+    QString GetString() const { return FString; }
+    QString GetFormula() const { return FFormula; }
+    bool IsFormula() const { return FIsFormula; }
+
+    int WrittenCol = -1, WrittenRow = -1;
+    bool Active = false;
+    bool Stopped = false;
+    int SheetIndex = 0;
+    QString SheetName;
+    int Col = 0, Row = 0;
+    int FirstRow = 0, LastRow = 65535;
+    int FirstCol = 0, LastCol = 255;
+    TXc12XF* Style = nullptr;
+
+private:
+    TXLSCellType FCellType = xctNone;
+    bool FIsFormula = false;
+    bool FBoolean = false;
+    int FError = 0;
+    double FFloat = 0;
+    QString FString;
+    QString FFormula;
+};
+
+class TXc12Manager {
+public:
+    TXc12Manager(TXc12ClassFactory& factory, QChar decimalSeparator = u'.', QChar listSeparator = u',',
+                 int paperSize = 9);
+    ~TXc12Manager();
+    TXc12Manager(const TXc12Manager&) = delete;
+    TXc12Manager& operator=(const TXc12Manager&) = delete;
+
+    void CreateData();
+    void Clear(int sheetCount = 0);
+    // A new empty workbook: also the date system and the file's workbook properties.
+    void ClearForNewWorkbook();
+    void SetVersion(TExcelVersion version);
+    TExcelVersion Version() const { return FVersion; }
+    void BeginRead() { FReading = true; }
+    void AfterRead();
+    bool Reading() const { return FReading; }
+    void BeforeWrite();
+
+    void BeginProgress(TXLSProgressType type, int total);
+    void Progress(int position);
+    void EndProgress();
+
+    void DoReadCellEvent();
+    void DoWriteCellEvent(bool rowMode);
+    bool SyncEventCellPosition();
+
+    TXc12DataStyleSheet& StyleSheet() { return *FStyleSheet; }
+    TXc12DataSST& SST() { return *FSST; }
+    TXc12DataWorkbook& Workbook() { return *FWorkbook; }
+    TXc12DataWorksheets& Worksheets() { return *FWorksheets; }
+    TXLSEventCell& EventCell() { return FEventCell; }
+    bool Date1904() const { return FWorkbook && FWorkbook->WorkbookPr.Date1904; }
+    // The text a number shows under a format code, in the workbook's date system.
+    QString FormatValue(double value, const QString& code, uint32_t* color = nullptr) const;
+
+    QString Filename;
+    bool DirectRead = false;
+    bool DirectWrite = false;
+    QChar ArrayColSeparator;
+    QChar ListSeparator;
+    int DefaultPaperSize;
+    QString DefaultSeriesName = QStringLiteral("Series");
+    std::function<void(TXLSEventCell&)> OnReadCell;
+    std::function<void(TXLSEventCell&)> OnWriteCell;
+    std::function<void(TXLSProgressType, TXLSProgressState, double)> OnProgress;
+    std::function<void(TXc12Manager&)> OnAfterRead;
+    // Core-property times: created (read from the file) and the stamps before a write.
+    bool StampTimes = true;
+    QDateTime Created;
+    QDateTime Modified;
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };
+
+private:
+    TXc12ClassFactory& FFactory;
+    TExcelVersion FVersion = xvExcel2007;
+    std::unique_ptr<TXc12DataStyleSheet> FStyleSheet;
+    std::unique_ptr<TXc12DataSST> FSST;
+    std::unique_ptr<TXc12DataWorkbook> FWorkbook;
+    std::unique_ptr<TXc12DataWorksheets> FWorksheets;
+    bool FReading = false;
+    TXLSEventCell FEventCell;
+    TXLSProgressType FProgressType = xptReadFile;
+    int FProgressTotal = 0;
+};

@@ -1,0 +1,319 @@
+#pragma once
+// Counted formatting records (fonts, fills, borders, number formats) and the
+// list base that every style list shares. Records are never merged on adding:
+// a position in a list is the index that the file formats use.
+#include "spreadsheet/model/Xc12ModelUtils.h"
+
+#include <QString>
+#include <array>
+
+class TXLSStyleObjectListBase;
+
+// Base of every counted formatting record.
+class TXLSStyleObject : public TIndexObject {
+public:
+    explicit TXLSStyleObject(TXLSStyleObjectListBase* owner = nullptr) : FOwner(owner) {}
+
+    virtual bool Equal(const TXLSStyleObject& other) const = 0;
+    virtual QString DebugText(int depth) const;
+
+    void IncUseCount() { ++FUseCount; }
+    void DecUseCount() { --FUseCount; }
+    int UseCount() const { return FUseCount; }
+    void SetUseCount(int count) { FUseCount = count; }
+    bool Kept() const { return FKept != 0; }
+    void SetKept(bool kept) { FKept = kept ? 1 : 0; }
+    TXLSStyleObjectListBase* Owner() const { return FOwner; }
+    void SetOwner(TXLSStyleObjectListBase* owner) { FOwner = owner; }
+
+private:
+    int32_t FUseCount = 0;
+    uint8_t FKept = 0;
+    TXLSStyleObjectListBase* FOwner;
+};
+
+// Non-template face of the style lists (owner references of records).
+class TXLSStyleObjectListBase {
+public:
+    virtual ~TXLSStyleObjectListBase() = default;
+};
+
+// Owning style list: appending numbers the record, removing renumbers all.
+template <class T>
+class TXLSStyleObjectList : public TXLSStyleObjectListBase, public TIndexObjectList<T> {
+public:
+    // Appends an existing record and returns its position.
+    int AddObject(std::unique_ptr<T> item)
+    {
+        item->SetOwner(this);
+        return this->AddItem(std::move(item))->Index;
+    }
+    void Reset()
+    {
+        this->ClearItems();
+        AddDefaults();
+    }
+    // Number of leading kept records.
+    int GetLockedCount() const
+    {
+        int n = 0;
+        while (n < this->Count() && this->FItems[static_cast<size_t>(n)] && this->FItems[static_cast<size_t>(n)]->Kept())
+            ++n;
+        return n;
+    }
+    T* GetDefault() const { return this->GetItems(0); }
+    // Position of a record in this list, -1 when absent.
+    int IndexOfObject(const T* item) const
+    {
+        for (int i = 0; i < this->Count(); ++i)
+            if (this->FItems[static_cast<size_t>(i)].get() == item)
+                return i;
+        return -1;
+    }
+    // Removes and destroys the record at a position.
+    void RemoveAt(int index) { this->Delete(index); }
+
+protected:
+    virtual void AddDefaults() {}
+    T* AddNew()
+    {
+        auto item = std::make_unique<T>(this);
+        return this->AddItem(std::move(item));
+    }
+};
+
+enum TXc12FontStyleBit : uint8_t {
+    xfsBold = 0x01, xfsItalic = 0x02, xfsStrikeOut = 0x04, xfsOutline = 0x08, xfsShadow = 0x10,
+    xfsCondense = 0x20, xfsExtend = 0x40
+};
+enum TXc12Underline : uint8_t { xulNone, xulSingle, xulDouble, xulSingleAccount, xulDoubleAccount };
+enum TXc12SubSuperscript : uint8_t { xssNone, xssSuperscript, xssSubscript };
+
+class TXc12Fonts;
+
+class TXc12Font : public TXLSStyleObject {
+public:
+    explicit TXc12Font(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+
+    bool Equal(const TXLSStyleObject& other) const override;
+    QString DebugText(int depth) const override;
+    void Clear();
+    void Assign(const TXc12Font& source);
+
+    QString GetName() const { return FName; }
+    void SetName(const QString& name) { FName = name; }
+    double GetSize() const { return FSize; }
+    void SetSize(double size);
+    TXc12Color GetColor() const { return FColor; }
+    void SetColor(const TXc12Color& color) { FColor = color; }
+    uint8_t GetStyle() const { return FStyle; }
+    void SetStyle(uint8_t style) { FStyle = style; }
+    TXc12Underline GetUnderline() const { return FUnderline; }
+    void SetUnderline(TXc12Underline value) { FUnderline = value; }
+    TXc12SubSuperscript GetSubSuperscript() const { return FSubSuperscript; }
+    void SetSubSuperscript(TXc12SubSuperscript value) { FSubSuperscript = value; }
+    int GetCharset() const { return FCharset; }
+    void SetCharset(int value) { FCharset = value; }
+    int GetFamily() const { return FFamily; }
+    void SetFamily(int value) { FFamily = value; }
+    uint8_t GetScheme() const { return FScheme; }
+    void SetScheme(uint8_t value) { FScheme = value; }
+    TXc12Color& ColorRef() { return FColor; }
+    // Height in twentieths of a point, size x 20 rounded half to even.
+    int HeightTwips() const;
+
+private:
+    QString FName;
+    int32_t FCharset = 0;
+    int32_t FFamily = 0;
+    uint8_t FStyle = 0;
+    TXc12Underline FUnderline = xulNone;
+    TXc12SubSuperscript FSubSuperscript = xssNone;
+    TXc12Color FColor;
+    double FSize = 0;
+    uint8_t FScheme = 0;
+};
+
+class TXc12Fonts : public TXLSStyleObjectList<TXc12Font> {
+public:
+    TXc12Fonts() { TXc12Fonts::AddDefaults(); }
+    TXc12Font* Add() { return AddNew(); }
+    TXc12Font* AddFont(std::unique_ptr<TXc12Font> font);
+    TXc12Font* Find(const TXc12Font& font) const;
+    TXc12Font* GetCommentFont(bool bold);
+    // Measures the default font from the fixed metrics table (no display here).
+    void CalcMaxDigitWidth();
+    void ResolveIndexedColors();
+    int MaxDigitWidth() const { return FMaxDigitWidth; }
+    int PixelHeight() const { return FPixelHeight; }
+
+protected:
+    void AddDefaults() override;
+
+private:
+    int FMaxDigitWidth = 0;
+    int FPixelHeight = 0;
+};
+
+enum TXc12FillPattern : uint8_t {
+    efpNone, efpSolid, efpMediumGray, efpDarkGray, efpLightGray, efpDarkHorizontal, efpDarkVertical,
+    efpDarkDown, efpDarkUp, efpDarkGrid, efpDarkTrellis, efpLightHorizontal, efpLightVertical,
+    efpLightDown, efpLightUp, efpLightGrid, efpLightTrellis, efpGray125, efpGray0625
+};
+
+class TXc12GradientStop {
+public:
+    TXc12Color Color;
+    double Position = 0;
+    TXc12Color GetColor() const { return Color; }
+    double GetPosition() const { return Position; }
+};
+
+class TXc12GradientStopList {
+public:
+    TXc12GradientStop* Add();
+    TXc12GradientStop* AddStop(const TXc12Color& color, double position);
+    bool Equal(const TXc12GradientStopList& other) const;
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TXc12GradientStop* GetItems(int index) const;
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TXc12GradientStop>> FItems;
+};
+
+class TXc12GradientFill : public TXLSStyleObject {
+public:
+    explicit TXc12GradientFill(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    bool Equal(const TXLSStyleObject& other) const override;
+    void Assign(const TXc12GradientFill& source);
+
+    uint8_t GetType() const { return FType; }
+    void SetType(uint8_t value) { FType = value; }
+    double GetDegree() const { return FDegree; }
+    void SetDegree(double value) { FDegree = value; }
+    double GetLeft() const { return FLeft; }
+    void SetLeft(double value) { FLeft = value; FFlags |= 1; }
+    double GetRight() const { return FRight; }
+    void SetRight(double value) { FRight = value; FFlags |= 2; }
+    double GetTop() const { return FTop; }
+    void SetTop(double value) { FTop = value; FFlags |= 4; }
+    double GetBottom() const { return FBottom; }
+    void SetBottom(double value) { FBottom = value; FFlags |= 8; }
+    uint8_t EdgeFlags() const { return FFlags; }
+    TXc12GradientStopList& GetStops() { return FStops; }
+    const TXc12GradientStopList& GetStops() const { return FStops; }
+
+private:
+    TXc12GradientStopList FStops;
+    uint8_t FType = 0;
+    double FDegree = 0, FLeft = 0, FRight = 0, FTop = 0, FBottom = 0;
+    uint8_t FFlags = 0;
+};
+
+class TXc12Fill : public TXLSStyleObject {
+public:
+    explicit TXc12Fill(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    bool Equal(const TXLSStyleObject& other) const override;
+    void Clear();
+    void Assign(const TXc12Fill& source);
+
+    TXc12FillPattern GetPatternType() const { return FPattern; }
+    void SetPatternType(TXc12FillPattern value) { FPattern = value; }
+    TXc12Color GetFgColor() const { return FFgColor; }
+    void SetFgColor(const TXc12Color& c) { FFgColor = c; }
+    TXc12Color GetBgColor() const { return FBgColor; }
+    void SetBgColor(const TXc12Color& c) { FBgColor = c; }
+    bool GetIsGradient() const { return FGradient != nullptr; }
+    void SetIsGradient(bool value);
+    TXc12GradientFill* GetGradientFill() const { return FGradient.get(); }
+    void ResolveIndexedColors();
+
+private:
+    std::unique_ptr<TXc12GradientFill> FGradient;
+    TXc12FillPattern FPattern = efpNone;
+    TXc12Color FFgColor;
+    TXc12Color FBgColor;
+};
+
+class TXc12Fills : public TXLSStyleObjectList<TXc12Fill> {
+public:
+    TXc12Fills() { TXc12Fills::AddDefaults(); }
+    TXc12Fill* Add() { return AddNew(); }
+    void ResolveIndexedColors();
+
+protected:
+    void AddDefaults() override;
+};
+
+enum TXc12CellBorderStyle : uint8_t {
+    cbsNone, cbsThin, cbsMedium, cbsDashed, cbsDotted, cbsThick, cbsDouble, cbsHair, cbsMediumDashed,
+    cbsDashDot, cbsMediumDashDot, cbsDashDotDot, cbsMediumDashDotDot, cbsSlantedDashDot
+};
+
+class TXc12BorderPr {
+public:
+    TXc12Color Color;
+    TXc12CellBorderStyle Style = cbsNone;
+    void Clear()
+    {
+        Color = TXc12Color();
+        Style = cbsNone;
+    }
+    bool Equal(const TXc12BorderPr& other) const { return Style == other.Style && Xc12ColorEqual(Color, other.Color); }
+};
+
+class TXc12Border : public TXLSStyleObject {
+public:
+    enum Line { Left, Top, Right, Bottom, Diagonal, Horizontal, Vertical };
+    explicit TXc12Border(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    bool Equal(const TXLSStyleObject& other) const override;
+    void Clear();
+    void Assign(const TXc12Border& source);
+    uint8_t GetOptions() const { return FOptions; }
+    void SetOptions(uint8_t value) { FOptions = value; }
+    TXc12BorderPr& GetLine(Line line) { return FLines[line]; }
+    const TXc12BorderPr& GetLine(Line line) const { return FLines[line]; }
+
+private:
+    uint8_t FOptions = 0;
+    std::array<TXc12BorderPr, 7> FLines;
+};
+
+class TXc12Borders : public TXLSStyleObjectList<TXc12Border> {
+public:
+    TXc12Borders() { TXc12Borders::AddDefaults(); }
+    TXc12Border* Add() { return AddNew(); }
+
+protected:
+    void AddDefaults() override;
+};
+
+class TXc12NumberFormat : public TXLSStyleObject {
+public:
+    explicit TXc12NumberFormat(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    bool Equal(const TXLSStyleObject& other) const override;
+    QString GetFormatCode() const { return FFormatCode; }
+    void SetFormatCode(const QString& code) { FFormatCode = code; }
+    bool IsCustom() const;
+    bool Redefined() const { return FRedefined != 0; }
+    void SetRedefined(bool value) { FRedefined = value ? 1 : 0; }
+    void Assign(const TXc12NumberFormat& source);
+
+private:
+    QString FFormatCode;
+    uint8_t FRedefined = 0;
+};
+
+// Code of a built-in number format id (empty for ids without one).
+QString Xc12BuiltInNumberFormat(int id);
+
+class TXc12NumberFormats : public TXLSStyleObjectList<TXc12NumberFormat> {
+public:
+    TXc12NumberFormats() { TXc12NumberFormats::AddDefaults(); }
+    TXc12NumberFormat* Add() { return AddNew(); }
+    TXc12NumberFormat* SetFormatAt(const QString& code, int id);
+
+protected:
+    void AddDefaults() override;
+};

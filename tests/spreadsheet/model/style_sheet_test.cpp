@@ -1,0 +1,201 @@
+#include "spreadsheet/model/XLSCellMMU.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StyleRecords, DefaultsAndBuiltInNumberFormats)
+{
+    TXc12DataStyleSheet s;
+    ASSERT_EQ(s.Fonts().Count(), 1);
+    EXPECT_EQ(s.Fonts().GetItems(0)->GetName(), QStringLiteral("Calibri"));
+    EXPECT_EQ(s.Fonts().GetItems(0)->GetSize(), 11);
+    EXPECT_EQ(s.Fonts().GetItems(0)->GetColor().Kind, 3);
+    ASSERT_EQ(s.Fills().Count(), 2);
+    EXPECT_EQ(s.Fills().GetItems(1)->GetPatternType(), efpGray125);
+    EXPECT_EQ(s.Borders().Count(), 1);
+    ASSERT_EQ(s.NumFmts().Count(), 50);
+    const struct {
+        int Id;
+        const char* Code;
+    } builtIn[] = {{0, ""}, {14, "m/d/yy"}, {15, "d-mmm-yy"}, {17, "mmm-yy"}, {21, "h:mm:ss"},
+                   {48, "##0.0E+0"}, {49, "@"}, {5, ""}};
+    for (const auto& b : builtIn)
+        EXPECT_EQ(s.NumFmts().GetItems(b.Id)->GetFormatCode(), QString::fromLatin1(b.Code)) << b.Id;
+    TXc12XF* xf = s.XFs().GetItems(0);
+    EXPECT_EQ(xf->GetFont(), s.Fonts().GetItems(0));
+    EXPECT_EQ(xf->GetNumberFormat(), s.NumFmts().GetItems(0));
+    EXPECT_EQ(xf->GetAlignment().GetVertAlignment(), 2);
+    EXPECT_EQ(xf->GetProtection(), 1);
+    EXPECT_EQ(s.StyleXFs().GetItems(0)->GetBorder(), s.Borders().GetItems(0));
+    EXPECT_EQ(s.CellStyles().FindOrAdd(QStringLiteral("NORMAL")), s.CellStyles().GetItems(0));
+    EXPECT_EQ(s.CellStyles().Count(), 1);
+}
+
+TEST(StyleRecords, NumberFormatIdsAndCustomCodes)
+{
+    TXc12NumberFormats f;
+    f.SetFormatAt(QStringLiteral("0.000"), 164);
+    EXPECT_EQ(f.Count(), 165);
+    EXPECT_FALSE(f.GetItems(100)->IsCustom());
+    EXPECT_TRUE(f.GetItems(164)->IsCustom());
+    f.SetFormatAt(QStringLiteral("0.0"), 2);
+    EXPECT_TRUE(f.GetItems(2)->IsCustom());
+    EXPECT_TRUE(f.GetItems(2)->Redefined());
+    EXPECT_FALSE(f.GetItems(15)->IsCustom());
+    EXPECT_THROW(f.SetFormatAt(QStringLiteral("0"), -1), Exception);
+}
+
+TEST(StyleRecords, LockedCountFontsAndFills)
+{
+    TXc12Fonts fonts;
+    fonts.Add();
+    fonts.Add()->SetKept(true);
+    EXPECT_EQ(fonts.GetLockedCount(), 1);
+    TXc12Font a, b;
+    a.SetName(QStringLiteral("Arial"));
+    b.SetName(QStringLiteral("ARIAL"));
+    a.SetSize(11);
+    b.SetSize(11);
+    EXPECT_TRUE(a.Equal(b));
+    b.SetSize(11.0000001);
+    EXPECT_FALSE(a.Equal(b));
+    TXc12Font* bold = fonts.GetCommentFont(true);
+    EXPECT_EQ(fonts.GetCommentFont(true), bold);
+    EXPECT_NE(fonts.GetCommentFont(false), bold);
+    EXPECT_EQ(fonts.Count(), 5);
+
+    TXc12Fill pattern, gradient;
+    gradient.SetIsGradient(true);
+    gradient.GetGradientFill()->GetStops().AddStop(TXc12Color(), 0.5);
+    gradient.GetGradientFill()->SetDegree(90);
+    EXPECT_FALSE(gradient.Equal(pattern));
+    pattern.Assign(gradient);
+    ASSERT_TRUE(pattern.GetIsGradient());
+    EXPECT_EQ(pattern.GetGradientFill()->EdgeFlags(), 15);
+    EXPECT_EQ(pattern.GetGradientFill()->GetDegree(), 90);
+}
+
+TEST(StyleRecords, DifferentialFormatPartsAreMadeOnce)
+{
+    TXc12DXF dxf;
+    dxf.CreateFont();
+    EXPECT_THROW(dxf.CreateFont(), Exception);
+    dxf.CreateFill();
+    EXPECT_THROW(dxf.CreateFill(), Exception);
+}
+
+TEST(StyleRecords, CellFormatEquality)
+{
+    TXc12DataStyleSheet s;
+    TXc12XF* a = s.XFs().Add();
+    TXc12XF* b = s.XFs().Add();
+    a->Assign(*s.XFs().GetItems(0));
+    b->Assign(*s.XFs().GetItems(0));
+    a->SetApply(3);
+    EXPECT_TRUE(a->Equal(*b));
+    a->SetStyleXF(s.StyleXFs().GetItems(0));
+    EXPECT_TRUE(a->Equal(*b));
+    a->SetStyleXF(a);
+    EXPECT_EQ(a->GetStyleXF(), nullptr);
+}
+
+// The XF editor keeps the use counts of cell formats and their parts right
+// over storing, changing and deleting cells.
+TEST(XFEditor, UseCountsOverSetChangeAndDelete)
+{
+    TXc12DataStyleSheet styles;
+    TXc12DataSST sst(styles);
+    TXLSCellMMU cells(0, sst, styles);
+    TXc12Font* bold = styles.Fonts().Add();
+    bold->SetName(QStringLiteral("Arial"));
+    bold->SetStyle(xfsBold);
+    TXc12XF* xf1 = styles.XFs().Add();
+    xf1->Assign(*styles.XFs().GetItems(0));
+    xf1->SetFont(bold);
+    TXc12XF* xf2 = styles.XFs().Add();
+    xf2->Assign(*styles.XFs().GetItems(0));
+    xf2->SetNumberFormat(styles.NumFmts().GetItems(14));
+    auto uses = [&](int xf) { return styles.XFs().GetItems(xf)->UseCount(); };
+
+    cells.StoreFloat(0, 0, 1, 1.5);       // new row: default use + xf1
+    cells.StoreString(1, 0, 1, QStringLiteral("x"));
+    cells.SetBoolean(2, 0, 0, true);
+    EXPECT_EQ(uses(0), 2);
+    EXPECT_EQ(uses(1), 2);
+    EXPECT_EQ(bold->UseCount(), 2);
+
+    cells.SetCellXF(0, 0, cells.FindCellRecord(0, 0), 2); // change 1 -> 2 in place
+    EXPECT_EQ(uses(1), 1);
+    EXPECT_EQ(uses(2), 1);
+    EXPECT_EQ(styles.NumFmts().GetItems(14)->UseCount(), 1);
+    cells.SetCellXF(2, 0, cells.FindCellRecord(2, 0), 1); // 0 -> 1: stored again
+    EXPECT_EQ(uses(0), 1);
+    EXPECT_EQ(uses(1), 2);
+    cells.SetFloat(1, 0, 3, 0);                           // keeps the string's style
+    EXPECT_EQ(uses(1), 2);
+    EXPECT_TRUE(TXLSCellMMU::GetBoolean(cells.FindCellRecord(2, 0)));
+
+    cells.DeleteCell(1, 0);
+    cells.DeleteCell(2, 0);
+    EXPECT_EQ(uses(1), 0);
+    EXPECT_EQ(bold->UseCount(), 0);
+    cells.DeleteCell(0, 0);
+    EXPECT_EQ(uses(2), 0);
+    EXPECT_EQ(uses(0), 1); // the row itself
+    TXLSCellItem item;
+    EXPECT_FALSE(cells.FindCell(0, 0, item));
+
+    // Before a write: unused records go; cell formats keep their positions.
+    TXc12XF* xf3 = styles.XFs().Add();
+    xf3->Assign(*styles.XFs().GetItems(0));
+    cells.StoreFloat(0, 1, 3, 2);
+    styles.BeforeWrite();
+    ASSERT_EQ(styles.XFs().Count(), 4);
+    EXPECT_EQ(styles.XFs().GetItems(1), nullptr);
+    EXPECT_EQ(styles.XFs().GetItems(2), nullptr);
+    EXPECT_EQ(styles.XFs().GetItems(3), xf3);
+    EXPECT_EQ(bold->UseCount(), 0);
+    EXPECT_EQ(styles.Fonts().Count(), 2); // unused, but the last font of a list stays
+}
+
+TEST(XFEditor, PurgeKeepsTheLastFontAndRenumbers)
+{
+    TXc12DataStyleSheet s;
+    TXc12Font* unused = s.Fonts().Add();
+    TXc12Font* used = s.Fonts().Add();
+    used->IncUseCount();
+    TXc12Font* last = s.Fonts().Add();
+    (void)unused;
+    s.BeforeWrite();
+    ASSERT_EQ(s.Fonts().Count(), 3);
+    EXPECT_EQ(used->Index, 1);
+    EXPECT_EQ(last->Index, 2);
+    TXc12XF* tail = s.XFs().Add();
+    (void)tail;
+    s.BeforeWrite();
+    EXPECT_EQ(s.XFs().Count(), 1);
+}
+
+TEST(XFEditor, FontRunsOfRichStrings)
+{
+    TXc12DataStyleSheet styles;
+    TXc12DataSST sst(styles);
+    TXc12Font* f = styles.Fonts().Add();
+    f->SetName(QStringLiteral("Courier"));
+    TXc12Font probe;
+    probe.Assign(*f);
+    TXc12FontRun runs[2] = {{0, styles.XFEditor().FindFont(probe)}, {3, nullptr}};
+    EXPECT_EQ(f->UseCount(), 1);
+    const int pos = sst.AddRichString(QStringLiteral("abcdef"), runs, 2);
+    EXPECT_EQ(TXc12DataSST::GetFormatRunCount(sst.GetItems(pos)), 2);
+    EXPECT_EQ(TXc12DataSST::GetFormatRuns(sst.GetItems(pos))[0].Font, f);
+    sst.AddRef(pos);
+    sst.Release(pos);
+    EXPECT_EQ(styles.Fonts().Count(), 1);
+    TXc12Font missing;
+    missing.SetName(QStringLiteral("Nope"));
+    EXPECT_THROW(styles.XFEditor().FindFont(missing), Exception);
+}
+
+} // namespace
