@@ -11,6 +11,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/ULogAppender.h"
 #include "framework/model/USessionObjectFactory.h"
+#include "framework/core/UStringUtil.h"
 #include "platform/UAnsiCodePage.h"
 
 namespace {
@@ -139,7 +140,11 @@ void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
     // A failing session is logged and the next one of a workspace still runs.
     try {
         TConvertSessionCmdHandler handler(FSessionObjectFactory);
-        if (!handler.Execute(QFileInfo(path).absoluteFilePath(), FLogFileName))
+        const bool ok = handler.Execute(QFileInfo(path).absoluteFilePath(), FLogFileName);
+        // The caller learns from standard error what failed, not only from the log.
+        for (const QString& line : handler.Problems())
+            FErrorOutput->Append(line);
+        if (!ok)
             Fail();
     } catch (const Exception& e) {
         FLogger->Error(e.Message());

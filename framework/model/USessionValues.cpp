@@ -65,25 +65,6 @@ int SessionInteger(const QString& text, const QString& key, const QString& fileN
     return int(value);
 }
 
-QString LogSafeText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\r')
-            out += QStringLiteral("\\r");
-        else if (u == u'\n')
-            out += QStringLiteral("\\n");
-        else if (u == u'\t')
-            out += QStringLiteral("\\t");
-        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 || u == 0x85)
-            out += QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
 bool TSessionReader::ReadBool(const QString& section, const QString& key, bool def) const {
     return FIni->ReadBool(section, key, def);
 }

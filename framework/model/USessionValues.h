@@ -66,10 +66,6 @@ QString SessionValueText(const QString& text);
 int SessionInteger(const QString& text, const QString& key, const QString& fileName, int min = INT_MIN,
                    int max = INT_MAX);
 
-// Text from a file or a session for one log line: control characters become
-// escapes ("\r", "\n", "\t", "\xNN"), so the text cannot start a line of its own.
-QString LogSafeText(const QString& text);
-
 // The platform's Boolean text: any integer (non-zero is true), "True" or
 // "False" without regard to case; raises for anything else.
 bool BooleanFromText(const QString& text);

@@ -7,6 +7,7 @@
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UPartColumnDataReaderAdapter.h"
 #include "framework/engine/UTableStruct.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/model/USessionValues.h"
 
 namespace {

@@ -14,7 +14,7 @@ namespace {
 
 const QByteArray ThreeRecords = "Id,Name\r\n1,a\r\n2,b\r\n3,c\r\n";
 
-struct Run {
+struct SessionRun {
     TempDir Dir;
     QString Session = Dir.File(QStringLiteral("job.qlx"));
     QString Log = Dir.File(QStringLiteral("job.log"));
@@ -56,7 +56,7 @@ TEST(SessionValues, AValueThatIsNoNumberInRangeFailsBeforeAnythingIsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Key) + "=" + c.Value);
-        Run run;
+        SessionRun run;
         Set(run.Keys, QStringLiteral("LoadRowsType"), QStringLiteral("Part"));
         Set(run.Keys, QLatin1String(c.Key), QLatin1String(c.Value));
         const auto r = run.Go();
@@ -66,9 +66,10 @@ TEST(SessionValues, AValueThatIsNoNumberInRangeFailsBeforeAnythingIsWritten) {
         EXPECT_TRUE(err.contains(QLatin1String(c.Said))) << err.toStdString();
         // The key's own failure names the session file; a column the source
         // lacks is found with the source open and names the source.
-        if (QLatin1String(c.Value) != QLatin1String("99"))
+        if (QLatin1String(c.Value) != QLatin1String("99")) {
             EXPECT_TRUE(err.contains(QStringLiteral(" in session file \"") + run.Session + QStringLiteral("\"")))
                 << err.toStdString();
+        }
         EXPECT_TRUE(Text(run.Log).contains(QLatin1String(c.Said))) << Text(run.Log).toStdString();
     }
 }
@@ -84,7 +85,7 @@ TEST(SessionValues, ValidNumbersStillConvert) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.LoadRows);
-        Run run;
+        SessionRun run;
         Set(run.Keys, QStringLiteral("LoadRowsType"), QStringLiteral("Part"));
         Set(run.Keys, QStringLiteral("LoadRows"), QLatin1String(c.LoadRows));
         Set(run.Keys, QStringLiteral("SkipRows"), QLatin1String(c.SkipRows));
@@ -97,7 +98,7 @@ TEST(SessionValues, ValidNumbersStillConvert) {
 TEST(SessionValues, AMissingTypeKeyIsNamed) {
     for (const char* key : {"DestType", "SourceType"}) {
         SCOPED_TRACE(key);
-        Run run;
+        SessionRun run;
         QList<QPair<QString, QString>> keys;
         for (const auto& kv : run.Keys)
             if (kv.first != QLatin1String(key) && kv.first != QLatin1String("ConvertType"))
@@ -143,7 +144,7 @@ TEST(SessionValues, WorkspaceLinesAreTrimmedAndAnEmptyWorkspaceFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Run run;
+        SessionRun run;
         WriteBytes(run.Source, ThreeRecords);
         WriteSession(run.Session, run.Keys);
         const QString workspace = run.Dir.File(QStringLiteral("all.txt"));
@@ -153,7 +154,8 @@ TEST(SessionValues, WorkspaceLinesAreTrimmedAndAnEmptyWorkspaceFails) {
         EXPECT_EQ(r.ExitCode, c.Exit) << r.StdErr.toStdString();
         EXPECT_EQ(QFile::exists(run.Dest), c.Converts);
         EXPECT_TRUE(QString::fromLocal8Bit(r.StdErr).contains(QLatin1String(c.Said))) << r.StdErr.toStdString();
-        if (c.LogIsWorkspace)
+        if (c.LogIsWorkspace) {
             EXPECT_EQ(testsupport::ReadBytes(workspace), c.Lines);  // the workspace is left as it was
+        }
     }
 }

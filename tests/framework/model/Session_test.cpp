@@ -127,6 +127,11 @@ TEST(ConvertSession, DefaultsOfNewAndLoadedObjects) {
     const QString file = dir.File("empty.qlx");
     WriteBytes(file, "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Fake\r\nDestType=Fake\r\n"
                      "DataFile=" + dir.File("old.csv").toUtf8() + "\r\nUseUnicode=1\r\nErrorsToAllow=many\r\n");
+    // A value that is no number fails the load; without the key the default holds.
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { scope.Factory.LoadSession(file); }),
+              "'many' is not a valid integer value for ErrorsToAllow in session file \"" + file + "\".");
+    WriteBytes(file, "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Fake\r\nDestType=Fake\r\n"
+                     "DataFile=" + dir.File("old.csv").toUtf8() + "\r\nUseUnicode=1\r\n");
     auto fresh = scope.Factory.NewSession(Types("Fake", "Fake"));
     auto loaded = scope.Factory.LoadSession(file);
     auto& l = static_cast<TConvertSession&>(*loaded);
