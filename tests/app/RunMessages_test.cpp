@@ -91,3 +91,37 @@ TEST(RunMessages, AFileNameCannotForgeALogLine) {
         EXPECT_TRUE(line.startsWith(QStringLiteral("[2"))) << line.toStdString();
     EXPECT_FALSE(QString::fromLocal8Bit(r.StdErr).contains(QLatin1Char('\n') + QStringLiteral("[error]")));
 }
+
+// Messages a person can act on: the key to set, the system's reason once.
+TEST(RunMessages, MessagesNameWhatToChange) {
+    struct Case {
+        const char* Name;
+        QList<QPair<QString, QString>> Keys;
+        bool LogInMissingFolder;
+        QString Said;
+        int Times;  // how often standard error holds it
+    } cases[] = {
+        {"Columns without Fields", {{"Columns", "2|1"}, {"Fields", ""}}, false,
+         QStringLiteral("source columns: set Fields to one destination field for each column that Columns selects"), 1},
+        {"log cannot be written", {}, true,
+         QStringLiteral("cannot write log file %L: No such file or directory"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const QString session = dir.File(QStringLiteral("job.qlx"));
+        const QString log = c.LogInMissingFolder ? dir.File(QStringLiteral("missing/job.log")) : dir.File(QStringLiteral("job.log"));
+        const QString source = dir.File(QStringLiteral("in.csv"));
+        WriteBytes(source, "Id,Name\r\n1,a\r\n");
+        auto keys = CsvSessionKeys(source, dir.File(QStringLiteral("out.csv")));
+        for (const auto& kv : c.Keys)
+            Set(keys, kv.first, kv.second);
+        WriteSession(session, keys);
+        const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+        QString said = c.Said;
+        said.replace(QStringLiteral("%L"), log);
+        const QString err = QString::fromLocal8Bit(r.StdErr);
+        EXPECT_EQ(err.count(said), c.Times) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("I/O error"))) << err.toStdString();
+    }
+}
