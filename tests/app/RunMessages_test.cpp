@@ -125,3 +125,34 @@ TEST(RunMessages, MessagesNameWhatToChange) {
         EXPECT_FALSE(err.contains(QStringLiteral("I/O error"))) << err.toStdString();
     }
 }
+
+// A record error names the first line of the failing record, also after a
+// record that spans lines; the error text stays one log line.
+TEST(RunMessages, ARecordErrorNamesTheFirstLineOfItsRecord) {
+    struct Case {
+        const char* Name;
+        QByteArray Source;
+        const char* Line;
+    } cases[] = {
+        {"one line each", "Id,Name\r\n1,a\r\n2,b,X\r\n3,c\r\n", "at:  Line 3"},
+        {"after a multi-line record", "Id,Name\r\n1,\"a\r\nb\"\r\n2,b,X\r\n3,c\r\n", "at:  Line 4"},
+        {"a multi-line record itself", "Id,Name\r\n1,a\r\n2,\"b\r\nc\",X\r\n3,c\r\n", "at:  Line 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const QString session = dir.File(QStringLiteral("job.qlx"));
+        const QString log = dir.File(QStringLiteral("job.log"));
+        const QString source = dir.File(QStringLiteral("in.csv"));
+        WriteBytes(source, c.Source);
+        auto keys = CsvSessionKeys(source, dir.File(QStringLiteral("out.csv")));
+        Set(keys, QStringLiteral("SourceMultiLine"), QStringLiteral("-1"));
+        WriteSession(session, keys);
+        const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+        EXPECT_EQ(r.ExitCode, 1);
+        const QString text = Text(log);
+        EXPECT_TRUE(text.contains(QLatin1String(c.Line))) << text.toStdString();
+        for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.startsWith(QStringLiteral("[2"))) << line.toStdString();
+    }
+}
