@@ -19,7 +19,8 @@ int ToInt(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+        throw Exception(QStringLiteral("'") + LogSafeText(text) + QStringLiteral("' is not a valid integer value for ") +
+                        KeyColumns);
     return v;
 }
 }  // namespace
