@@ -64,7 +64,7 @@ bool TConvertSessionExecutor::Execute() {
         // A run that converts nothing is no success.
         if (FItemCount == 0)
             throw Exception(QStringLiteral("No file selected: nothing was converted. Name the files to convert in "
-                                           "SelectedFiles."));
+                                           "SelectedFiles, or check that DataFolder and Filter find files."));
         StartBatch();
         BindOutputer();
         Convert();
