@@ -74,6 +74,12 @@ bool TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QStrin
     executor->SetSession(convertSession);
     executor->SetOutputer(outputer.get());
     const bool ok = executor->Execute() && executor->FailedCount() == 0;
+    FProblems.clear();
+    for (const QString& failure : executor->Failures())
+        FProblems << QStringLiteral("Failed: ") + failure;
+    if (executor->RecordErrorCount() > 0)
+        FProblems << QString::number(executor->RecordErrorCount()) +
+                         QStringLiteral(" record errors; the records are in the bad-row file, the errors in the log.");
 
     executor.reset();
     outputer.reset();

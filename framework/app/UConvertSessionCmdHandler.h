@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "common/src/base/UObject.h"
 
@@ -17,7 +18,11 @@ public:
     // Why the log file may not be used with the session (it names the source
     // or the destination file); empty when it may.
     static QString LogFileConflict(const QString& sessionFile, const QString& logFile);
+    // After Execute: one line per failed item with its reason, then the count
+    // of records that could not be converted, when any.
+    const QStringList& Problems() const { return FProblems; }
 
 private:
     TSessionObjectFactory* FSessionObjectFactory;
+    QStringList FProblems;
 };

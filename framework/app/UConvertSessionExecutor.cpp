@@ -56,15 +56,22 @@ void TConvertSessionExecutor::Stop() {
 
 bool TConvertSessionExecutor::Execute() {
     DumpRecentSession();
+    FFailures.clear();
+    FRecordErrors = 0;
     bool result = false;
     try {
         FItemCount = FConvertSession->ItemCount();
+        // A run that converts nothing is no success.
+        if (FItemCount == 0)
+            throw Exception(QStringLiteral("No file selected: nothing was converted. Name the files to convert in "
+                                           "SelectedFiles, or check that DataFolder and Filter find files."));
         StartBatch();
         BindOutputer();
         Convert();
         result = true;
     } catch (const std::exception& e) {
         const QString message = MessageOf(e);
+        FFailures << message;
         if (FOutputer) {
             try {
                 FOutputer->Output(message);
@@ -147,6 +154,7 @@ void TConvertSessionExecutor::Convert() {
             if (name.isEmpty())
                 name = QStringLiteral("Item on index: ") + QString::number(index);
             failed << name;
+            FFailures << name + QStringLiteral(": ") + MessageOf(e);
             continue;
         }
         if (FConvertSession->NeedConvert()) {
@@ -162,7 +170,9 @@ void TConvertSessionExecutor::Convert() {
                     Report(FConverter->FailureAccount());
                 FTotalConverted += FConverter->KeptCount();
                 FTotalBadRows += FConverter->BadRowCount();
+                FRecordErrors += FConverter->Status()->Errors;
                 failed << name;
+                FFailures << name + QStringLiteral(": ") + message;
                 continue;
             }
         }
@@ -177,8 +187,15 @@ void TConvertSessionExecutor::Convert() {
         if (FConverter->RowsAfterLimit() > 0)
             Report(QString::number(FConverter->RowsAfterLimit()) +
                    QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
+        FRecordErrors += FConverter->Status()->Errors;
         if (FConverter->IsStopped() || FConverter->Status()->Errors > 0) {
             failed << name;
+            FFailures << name + QStringLiteral(": ") +
+                             (FConverter->IsStopped() && FConverter->Status()->LimitText.isEmpty()
+                                  ? QStringLiteral("stopped")
+                                  : FConverter->Status()->LimitText +
+                                        QString::number(FConverter->Status()->Errors) +
+                                        QStringLiteral(" records not converted"));
             SetItemState(QStringLiteral("Partly"));
         } else {
             succeeded << name;
@@ -194,6 +211,7 @@ void TConvertSessionExecutor::Convert() {
             ReportItemFailure(e, MessageOf(e), QStringLiteral("ConvertItem.EndRun"));
             Report(QStringLiteral("The destination was left as it was; no record of this run was written to it."));
             FTotalConverted = 0;
+            FFailures << QStringLiteral("The destination: ") + MessageOf(e);
             failed << succeeded;
             succeeded.clear();
         }

@@ -30,6 +30,11 @@ public:
     // Items of the last run that failed or converted only partly.
     int FailedCount() const { return FFailedCount; }
     int TriedCount() const { return FTriedCount; }
+    // One line per failed or partly converted item of the last run: its name and
+    // why; a run that failed as a whole gives its reason.
+    const QStringList& Failures() const { return FFailures; }
+    // Records of the last run that could not be converted.
+    int RecordErrorCount() const { return FRecordErrors; }
 
 protected:
     virtual void Convert();
@@ -48,6 +53,8 @@ private:
     int FTotalBadRows = 0;
     int FFailedCount = 0;
     int FTriedCount = 0;
+    int FRecordErrors = 0;
+    QStringList FFailures;
     TConvertSession* FConvertSession = nullptr;
     TConvertItem* FConvertItem = nullptr;
     std::unique_ptr<TGridDataConverter> FConverter;

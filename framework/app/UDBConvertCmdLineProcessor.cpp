@@ -7,9 +7,11 @@
 
 #include "framework/app/UConvertSessionCmdHandler.h"
 #include "common/src/base/UException.h"
+#include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULogAppender.h"
 #include "framework/model/USessionObjectFactory.h"
+#include "framework/core/UStringUtil.h"
 #include "platform/UAnsiCodePage.h"
 
 namespace {
@@ -86,12 +88,29 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
         Fail();
         return;
     }
+    // A log written into the workspace would be read back as session names.
+    if (SameFilePath(QFileInfo(FWorkspaceFile).absoluteFilePath(), FLogFileName)) {
+        FErrorOutput->Append(QStringLiteral("Log File can not set to the workspace file \"") + FWorkspaceFile +
+                             QStringLiteral("\"."));
+        Fail();
+        return;
+    }
     FLogger->Info(FWorkspaceFile);
-    const QStringList lines = ReadLines(FWorkspaceFile);
+    // One session file a line; blanks around a name and blank lines are no part of it.
+    QStringList sessions;
+    for (const QString& line : ReadLines(FWorkspaceFile))
+        if (const QString name = TrimValue(line); !name.isEmpty())
+            sessions << name;
+    if (sessions.isEmpty()) {
+        FLogger->Error(QStringLiteral("workspace file: ") + FWorkspaceFile +
+                       QStringLiteral(" names no session file; nothing was run."));
+        Fail();
+        return;
+    }
     // Relative session paths are taken from the workspace file's folder.
     const QString folder = QFileInfo(FWorkspaceFile).absolutePath();
-    for (const QString& line : lines) {
-        FSessionFile = line;
+    for (const QString& name : sessions) {
+        FSessionFile = name;
         RunSession(folder);
     }
 }
@@ -104,7 +123,9 @@ void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
         return;
     }
     // Nothing is written before the log is known not to be a file of the session.
-    const QString conflict = TConvertSessionCmdHandler::LogFileConflict(path, FLogFileName);
+    QString conflict = TConvertSessionCmdHandler::LogFileConflict(path, FLogFileName);
+    if (conflict.isEmpty() && SameFilePath(QFileInfo(path).absoluteFilePath(), FLogFileName))
+        conflict = QStringLiteral("Log File can not set to the session file.");
     if (!conflict.isEmpty()) {
         FErrorOutput->Append(conflict);
         Fail();
@@ -119,7 +140,11 @@ void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
     // A failing session is logged and the next one of a workspace still runs.
     try {
         TConvertSessionCmdHandler handler(FSessionObjectFactory);
-        if (!handler.Execute(QFileInfo(path).absoluteFilePath(), FLogFileName))
+        const bool ok = handler.Execute(QFileInfo(path).absoluteFilePath(), FLogFileName);
+        // The caller learns from standard error what failed, not only from the log.
+        for (const QString& line : handler.Problems())
+            FErrorOutput->Append(line);
+        if (!ok)
             Fail();
     } catch (const Exception& e) {
         FLogger->Error(e.Message());

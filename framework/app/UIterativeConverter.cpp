@@ -37,6 +37,7 @@ bool TIterativeConverter::Execute() {
 }
 
 void TIterativeConverter::StartConvert() {
+    FInLoop = false;
     FStopped = false;
     FLimitReached = false;
     FLoggedErrorCount = 0;
@@ -54,6 +55,7 @@ bool TIterativeConverter::IsTotalUnknown() { return FStatus->TotalRows == -1; }
 
 void TIterativeConverter::RunLoop() {
     FRecordIndex = 0;
+    FInLoop = true;
     FStepName = QStringLiteral("HasNext");
     while (HasNext() && !ShouldStop()) {
         FStepName = QStringLiteral("Next");
@@ -64,6 +66,7 @@ void TIterativeConverter::RunLoop() {
         UpdateProgress(false);
         ++FRecordIndex;
     }
+    FInLoop = false;
     AfterLoop();
 }
 
@@ -103,7 +106,11 @@ void TIterativeConverter::ReportErrorLimit() {
 }
 
 void TIterativeConverter::ReportException(const QString& message) {
-    FStatus->ErrorText = QStringLiteral("On record index ") + QString::number(FRecordIndex) + QStringLiteral(", ") + message;
+    // Before and after the loop no record is at fault: the count there would
+    // name a record that does not exist.
+    FStatus->ErrorText = FInLoop ? QStringLiteral("On record index ") + QString::number(FRecordIndex) +
+                                       QStringLiteral(", ") + message
+                                 : message;
     FStatus->FireError();
     TLog::Global()->Error(message);
 }

@@ -63,6 +63,7 @@ protected:
     int FErrorLimit = 0;
     int FLoggedErrorCount = 0;
     int FRecordIndex = 0;
+    bool FInLoop = false;  // a record is being converted: FRecordIndex is its index
     QString FStepName;
     std::unique_ptr<TConvertStatus> FStatus;
 };

@@ -1,23 +1,29 @@
 #include "framework/core/UFileLogAppender.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "common/src/base/UException.h"
+#include "framework/core/UStringUtil.h"
 #include "platform/UAnsiCodePage.h"
 
 void AppendLogLine(const QString& fileName, const QString& text) {
     if (fileName.isEmpty())
         return;
-    QByteArray bytes = AnsiCodePage::Encode(QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") + text);
+    // One entry is one line: a line break inside the text is written escaped.
+    QByteArray bytes = AnsiCodePage::Encode(QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") +
+                                            LogSafeText(text, true));
     bytes.append("\r\n", 2);
     const QByteArray path = QFile::encodeName(fileName);
     int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw Exception(QStringLiteral("I/O error ") + QString::number(errno));
+        throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -27,13 +33,13 @@ void AppendLogLine(const QString& fileName, const QString& text) {
                 continue;
             int err = errno;
             ::close(fd);
-            throw Exception(QStringLiteral("I/O error ") + QString::number(err));
+            throw Exception(QString::fromLocal8Bit(std::strerror(err)));
         }
         p += n;
         left -= n;
     }
     if (::close(fd) != 0)
-        throw Exception(QStringLiteral("I/O error ") + QString::number(errno));
+        throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void TFileLogAppender::Append(const QString& text) {
@@ -44,8 +50,24 @@ void TFileLogAppender::Append(const QString& text) {
     } catch (const Exception& e) {
         if (!FReportedFailure) {
             FReportedFailure = true;
-            std::fprintf(stderr, "quorlane: cannot write log file %s: %s\n", QFile::encodeName(FFileName).constData(),
-                         e.what());
+            ReportLogWriteFailure(FFileName, e.Message());
         }
     }
+}
+
+bool ReportLogWriteFailure(const QString& fileName, const QString& reason) {
+    // The run log has two writers (the logger and the outputer): one report a file.
+    static QMutex lock;
+    static QSet<QString> reported;
+    {
+        QMutexLocker guard(&lock);
+        if (reported.contains(fileName))
+            return false;
+        reported.insert(fileName);
+    }
+    const QByteArray line = "quorlane: cannot write log file " + LogSafeText(fileName).toLocal8Bit() + ": " +
+                            LogSafeText(reason).toLocal8Bit() + "\n";
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+    return true;
 }

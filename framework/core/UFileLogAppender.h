@@ -5,8 +5,12 @@
 
 // Appends "[" time "] " text CR LF to the file, in the ANSI code page, opening and
 // closing the file for every line. Nothing when the name is empty. Raises
-// "I/O error <errno>" when the file cannot be created or written.
+// the system's reason when the file cannot be created or written. Control
+// characters of the text are written escaped, so an entry stays one line.
 void AppendLogLine(const QString& fileName, const QString& text);
+// Writes "cannot write log file <name>: <reason>" to standard error the first
+// time a file fails; false (and nothing written) for a file already reported.
+bool ReportLogWriteFailure(const QString& fileName, const QString& reason);
 
 // Appends each message as a time-stamped line to a text file. A log file that
 // cannot be written never fails the work that logged: the first failure is

@@ -16,8 +16,7 @@ void TOutputer::Output(const QString& text) {
         if (FReportedFailure)
             return;
         FReportedFailure = true;
-        std::fprintf(stderr, "quorlane: cannot write log file %s: %s\n", QFile::encodeName(FLogFile).constData(),
-                     e.what());
+        ReportLogWriteFailure(FLogFile, e.Message());
         TLog::Global()->Debug(QStringLiteral("Cannot write log file ") + FLogFile + QStringLiteral(": ") +
                               e.Message());
     }

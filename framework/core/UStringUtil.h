@@ -24,6 +24,10 @@ QString TextBefore(const QString& text, const QString& sub);  // empty when sub 
 QString TextBetween(const QString& text, const QString& opening, const QString& closing);
 QString PadLeft(const QString& text, int width, QChar c);
 QString LineBreaksToBlanks(const QString& text);  // each CR and LF becomes a blank
+// Text from a file or a session for one log line: control characters (and
+// Unicode line separators) become escapes "\\r", "\\n", "\\t", "\\xNN", so the
+// text cannot start a line of its own. keepTabs leaves tabs as they are.
+QString LogSafeText(const QString& text, bool keepTabs = false);
 QString RightChars(const QString& text, int n);
 QString DropRightChars(const QString& text, int n);
 QString DropTrailingChar(const QString& text, QChar c);

@@ -10,8 +10,13 @@
 
 void TFileReader::InitFile(const QString& fileName) {
     const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir())
+    if (!info.exists())
         throw Exception(QStringLiteral("Can not find file: ") + fileName);
+    if (info.isDir())
+        throw Exception(QStringLiteral("The source is a directory, not a file: ") + fileName);
+    // A pipe or a device has no size to go by and might never end.
+    if (!info.isFile())
+        throw Exception(QStringLiteral("The source is not a regular file: ") + fileName);
     if (info.size() == 0)
         throw Exception(QStringLiteral("The file is empty: ") + fileName);
     FFileName = fileName;

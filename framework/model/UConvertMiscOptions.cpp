@@ -4,7 +4,7 @@ namespace {
 const TOptionKeys<TConvertMiscOptions>& Keys() {
     static const TOptionKeys<TConvertMiscOptions> keys = {
         IntegerKey(QStringLiteral("ErrorsToAllow"), &TConvertMiscOptions::ErrorsToAllow,
-                   TConvertMiscOptions::DefaultErrorsToAllow),
+                   TConvertMiscOptions::DefaultErrorsToAllow, 0),
         TextKey(QStringLiteral("LogFile"), &TConvertMiscOptions::LogFile),
     };
     return keys;

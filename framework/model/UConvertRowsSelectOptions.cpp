@@ -4,8 +4,8 @@ namespace {
 const TOptionKeys<TConvertRowsSelectOptions>& Keys() {
     static const TOptionKeys<TConvertRowsSelectOptions> keys = {
         TextKey(QStringLiteral("LoadRowsType"), &TConvertRowsSelectOptions::LoadRowsType),
-        IntegerKey(QStringLiteral("LoadRows"), &TConvertRowsSelectOptions::LoadRows, 0),
-        IntegerKey(QStringLiteral("SkipRows"), &TConvertRowsSelectOptions::SkipRows, 0),
+        IntegerKey(QStringLiteral("LoadRows"), &TConvertRowsSelectOptions::LoadRows, 0, 0),
+        IntegerKey(QStringLiteral("SkipRows"), &TConvertRowsSelectOptions::SkipRows, 0, 0),
     };
     return keys;
 }

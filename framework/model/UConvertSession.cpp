@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 #include "framework/core/ULog.h"
@@ -63,8 +64,8 @@ void TConvertSession::AfterConstruction() {
 }
 
 void TConvertSession::SaveToFile(const QString& fileName) {
-    TTaskSession::SaveToFile(fileName);
-    // Write into a copy beside the file, then put the copy in its place.
+    // Write into a copy beside the file, then put the copy in its place. The
+    // ".bak" copy and the recent-list entry follow only a written copy.
     const QFileInfo info(fileName);
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     temp.setAutoRemove(true);
@@ -87,6 +88,21 @@ void TConvertSession::SaveToFile(const QString& fileName) {
             RaiseCannotWrite(fileName);
         throw;
     }
+    // The copy gets the mode of the file it replaces, or the usual mode of a new file.
+    {
+        struct stat st {};
+        mode_t mode;
+        if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::chmod(QFile::encodeName(tempName).constData(), mode) != 0)
+            RaiseCannotWrite(fileName);
+    }
+    TTaskSession::SaveToFile(fileName);
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(tempName.toStdString()),
                             std::filesystem::path(info.absoluteFilePath().toStdString()), ec);

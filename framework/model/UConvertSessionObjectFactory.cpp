@@ -10,6 +10,8 @@
 #include "framework/model/U1To1ItemMapOptions.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UConvertTypeOptions.h"
+#include "framework/model/USessionValues.h"
+#include "common/src/base/UException.h"
 #include "framework/model/UFileExportOptions.h"
 #include "framework/model/UNItemDestSetOptions.h"
 #include "framework/model/UNItemSourceSetOptions.h"
@@ -118,7 +120,25 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::LoadSession(const QS
         options->DestType = TConvertTypeOptions::ReadLegacyDestType(fileName);
     else if (options->DestType == QStringLiteral("SelectFileSet"))
         options->DestType = TConvertTypeOptions::ReadLegacyDestType(fileName) + QStringLiteral("Set");
-    std::unique_ptr<TConvertSession> session = NewSession(std::move(options));
+    std::unique_ptr<TConvertSession> session;
+    try {
+        session = NewSession(std::move(options));
+    } catch (const Exception&) {
+        // A type taken from the extension because the file lacks its key: name the key.
+        const QString section = TConvertTypeOptions::DetectSection(fileName);
+        if (section.isEmpty())
+            throw;
+        const TSessionReader r(fileName);
+        for (const char* key : {"SourceType", "DestType"})
+            if (r.ReadString(section, QLatin1String(key)).trimmed().isEmpty())
+                throw Exception(QStringLiteral("The session file \"") + r.FileName() +
+                                QStringLiteral("\" has no ") + QLatin1String(key) + QStringLiteral(" key in [") +
+                                section + QStringLiteral("]: set ") + QLatin1String(key) +
+                                QStringLiteral(" to the type of the ") +
+                                (key[0] == 'S' ? QStringLiteral("source") : QStringLiteral("destination")) +
+                                QStringLiteral(", e.g. ") + QLatin1String(key) + QStringLiteral("=Csv."));
+        throw;
+    }
     session->LoadFromFile(fileName);
     return session;
 }

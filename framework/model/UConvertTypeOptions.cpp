@@ -96,7 +96,8 @@ QString TConvertTypeOptions::ReadLegacyDestType(const QString& fileName) {
     TSessionReader r(fileName);
     const QString unload = QStringLiteral("Unload");
     QString result = r.ReadString(unload, QStringLiteral("DestType"));
-    if (result.isEmpty() || result == QStringLiteral("SelectFile"))
+    // The chooser's own names say only that the file type follows in FileType.
+    if (result.isEmpty() || result == QStringLiteral("SelectFile") || result == QStringLiteral("SelectFileSet"))
         result = r.ReadString(unload, QStringLiteral("FileType"));
     if (result.toUpper() == QStringLiteral("CSV"))
         result = QStringLiteral("Txt");

@@ -1,5 +1,7 @@
 #include "framework/model/UExcelFolderContainOptions.h"
 
+#include <QFileInfo>
+
 #include "framework/model/UDestFolderOptions.h"
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/USessionValues.h"
@@ -10,6 +12,7 @@ const TOptionKeys<TExcelFolderContainOptions>& Keys() {
     static const TOptionKeys<T> keys = {
         TextKey(QStringLiteral("DestFolder"), &T::DestFolder).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
             o.DestFolder = r.ReadString(s, QStringLiteral("DestFolder"));
+            o.FolderFromDataFolder = o.DestFolder.isEmpty();
             if (o.DestFolder.isEmpty())
                 o.DestFolder = r.ReadString(s, QStringLiteral("DataFolder"));
         }),
@@ -41,6 +44,10 @@ QString TExcelFolderContainOptions::GetFileExt() const {
 void TExcelFolderContainOptions::ConfigItem(TDestOptions& destOptions, const TReferableItems& items) {
     auto* dest = CheckedCast<TFileDestOptions>(&destOptions, QStringLiteral("TDestOptions"));
     const QString file = ItemOutputFile(DestFolder, ItemFileName(items.DestItemName), GetFileExt());
+    // Outputs in the source folder must never replace the files being read.
+    if (FolderFromDataFolder && QFileInfo::exists(file))
+        throw Exception(QStringLiteral("The output file \"") + file +
+                        QStringLiteral("\" would replace a file of the source folder; choose an output folder."));
     auto* settings = dynamic_cast<TExcelItemSettings*>(dest->ExportOptions());
     if (!settings)
         throw Exception(QStringLiteral("Can not write Excel workbook \"") + file +

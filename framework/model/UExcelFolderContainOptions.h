@@ -23,6 +23,9 @@ public:
     QString DestFolder;
     QString FileType;  // "Xls (Excel)" or "Xlsx (Excel 2007)"
     int RecordLimit = 0;
+    // DestFolder came from the legacy DataFolder, the source folder: a workbook
+    // there may not replace a file that is already in it.
+    bool FolderFromDataFolder = false;
 
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;

@@ -114,3 +114,39 @@ QString TFileDestOptions::GetItemName() const {
                                   f.lastIndexOf(QLatin1Char('/'))});
     return f.mid(i + 1);
 }
+
+namespace {
+struct TFileTypeRow {
+    const char* Name;
+    const char* Ext;
+    const char* Filter;
+};
+const TFileTypeRow* FindFileType(const QString& typeName) {
+    static const TFileTypeRow rows[] = {
+        {"txt", "txt", "Text file (*.txt)|*.txt"},
+        {"csv", "csv", "CSV file (*.csv)|*.csv"},
+        {"tsv", "tsv", "TSV file (*.tsv)|*.tsv"},
+        {"sql", "sql", "Sql file (*.sql)|*.sql"},
+        {"html", "html", "Html file (*.html)|*.html"},
+        {"xml", "xml", "Xml file (*.xml)|*.xml"},
+        {"xls (excel)", "xls", "Excel file (*.xls)|*.xls"},
+        {"xlsx (excel 2007)", "xlsx", "Excel 2007 file (*.xlsx)|*.xlsx"},
+        {"sql loader file", "ctl", "Control file (*.ctl)|*.ctl"},
+    };
+    const QString name = typeName.toLower();
+    for (const TFileTypeRow& row : rows)
+        if (name == QLatin1String(row.Name))
+            return &row;
+    return nullptr;
+}
+}  // namespace
+
+QString FileTypeToExt(const QString& typeName) {
+    const TFileTypeRow* row = FindFileType(typeName);
+    return row ? QLatin1String(row->Ext) : typeName.toLower();
+}
+
+QString FileTypeToFilter(const QString& typeName) {
+    const TFileTypeRow* row = FindFileType(typeName);
+    return row ? QLatin1String(row->Filter) : QString();
+}

@@ -47,3 +47,9 @@ private:
     std::unique_ptr<TDestFileOptions> FDestFileOptions;
     std::unique_ptr<TFileExportOptions> FExportOptions;
 };
+
+// The extension and the file-dialog filter of a destination file type, the
+// name compared without case ("csv", "xlsx (excel 2007)", ...). Another name
+// gives itself lower-cased as the extension and an empty filter.
+QString FileTypeToExt(const QString& typeName);
+QString FileTypeToFilter(const QString& typeName);

@@ -68,7 +68,8 @@ private:
     std::vector<TOptionKey<T>> FKeys;
 };
 
-// Rows for a member of the common forms; equal means equal with exact case.
+// Rows for a member of the common forms; equal means equal with exact case. An
+// integer outside min..max, or no integer, fails the load (see ReadInteger).
 template <class T, class M>
 TOptionKey<T> TextKey(const QString& name, M T::*member, const QString& def = QString()) {
     return {name, TKeyForm::Text,
@@ -78,10 +79,12 @@ TOptionKey<T> TextKey(const QString& name, M T::*member, const QString& def = QS
 }
 
 template <class T>
-TOptionKey<T> IntegerKey(const QString& name, int T::*member, int def) {
+TOptionKey<T> IntegerKey(const QString& name, int T::*member, int def, int min = INT_MIN, int max = INT_MAX) {
     return {name, TKeyForm::Integer,
             [name, member](const T& o, TSessionWriter& w, const QString& s) { w.WriteInteger(s, name, o.*member); },
-            [name, member, def](T& o, const TSessionReader& r, const QString& s) { o.*member = r.ReadInteger(s, name, def); },
+            [name, member, def, min, max](T& o, const TSessionReader& r, const QString& s) {
+                o.*member = r.ReadInteger(s, name, def, min, max);
+            },
             [member](const T& a, const T& b) { return a.*member == b.*member; }};
 }
 

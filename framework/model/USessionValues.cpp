@@ -1,6 +1,7 @@
 #include "framework/model/USessionValues.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "common/src/base/UException.h"
 #include "framework/core/UMyIniFile.h"
@@ -15,7 +16,8 @@ QString Expanded(const QString& fileName) {
 
 QString SessionValueText(const QString& text) { return LineBreaksToBlanks(text); }
 
-TSessionReader::TSessionReader(const QString& fileName) : FIni(std::make_unique<TMyIniFile>(Expanded(fileName))) {}
+TSessionReader::TSessionReader(const QString& fileName)
+    : FFileName(Expanded(fileName)), FIni(std::make_unique<TMyIniFile>(FFileName)) {}
 
 TSessionReader::~TSessionReader() = default;
 
@@ -27,8 +29,40 @@ QString TSessionReader::ReadString(const QString& section, const QString& key, c
     return FIni->ReadString(section, key, def);
 }
 
-int TSessionReader::ReadInteger(const QString& section, const QString& key, int def) const {
-    return FIni->ReadInteger(section, key, def);
+int TSessionReader::ReadInteger(const QString& section, const QString& key, int def, int min, int max) const {
+    const QString text = ReadString(section, key);
+    if (text.trimmed().isEmpty())
+        return def;
+    return SessionInteger(text, key, FFileName, min, max);
+}
+
+int SessionInteger(const QString& text, const QString& key, const QString& fileName, int min, int max) {
+    const QString t = text.trimmed();
+    const QString where = QStringLiteral(" in session file \"") + fileName + QStringLiteral("\".");
+    const bool hex = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || t.startsWith(QLatin1Char('$'));
+    QStringView body = QStringView(t).mid(hex ? (t.startsWith(QLatin1Char('$')) ? 1 : 2) : 0);
+    if (!hex && (body.startsWith(u'-') || body.startsWith(u'+')))
+        body = body.mid(1);
+    const auto isDigit = [hex](QChar c) {
+        return (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+    };
+    if (body.isEmpty() || !std::all_of(body.begin(), body.end(), isDigit))
+        throw Exception(QStringLiteral("'") + LogSafeText(text) + QStringLiteral("' is not a valid integer value for ") +
+                        key + where);
+    bool ok = false;
+    qlonglong value = 0;
+    if (hex) {
+        // Hexadecimal is the bit pattern of a 32-bit integer.
+        const qulonglong u = body.toULongLong(&ok, 16);
+        ok = ok && u <= 0xFFFFFFFFull;
+        value = qlonglong(qint32(quint32(u)));
+    } else {
+        value = t.toLongLong(&ok, 10);
+    }
+    if (!ok || value < min || value > max)
+        throw Exception(key + QLatin1Char(' ') + LogSafeText(t) + QStringLiteral(" is not between ") +
+                        QString::number(min) + QStringLiteral(" and ") + QString::number(max) + where);
+    return int(value);
 }
 
 bool TSessionReader::ReadBool(const QString& section, const QString& key, bool def) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <memory>
 #include <QString>
 #include <QStringList>
@@ -19,14 +20,20 @@ public:
 
     bool ValueExists(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& def = QString()) const;
-    int ReadInteger(const QString& section, const QString& key, int def) const;
+    // The key's whole number (decimal, or "0x"/"$" hexadecimal), def when the key
+    // is missing or empty. A value that is no whole number, or one outside
+    // min..max, raises an Exception naming the key, the value and the file.
+    int ReadInteger(const QString& section, const QString& key, int def, int min = INT_MIN,
+                    int max = INT_MAX) const;
     bool ReadBool(const QString& section, const QString& key, bool def) const;
     // The list form: the trimmed value cut at every "|". An empty value gives
     // an empty list (callers decide what they keep then).
     QStringList ReadList(const QString& section, const QString& key) const;
     QStringList SectionNames() const;
+    const QString& FileName() const { return FFileName; }
 
 private:
+    QString FFileName;
     std::unique_ptr<TMyIniFile> FIni;
 };
 
@@ -52,6 +59,12 @@ private:
 
 // Every CR and every LF replaced by one blank.
 QString SessionValueText(const QString& text);
+
+// The whole number that a session file's value gives a key: decimal, or "0x" or
+// "$" hexadecimal, between min and max. Anything else raises an Exception that
+// names the key, the value and the session file.
+int SessionInteger(const QString& text, const QString& key, const QString& fileName, int min = INT_MIN,
+                   int max = INT_MAX);
 
 // The platform's Boolean text: any integer (non-zero is true), "True" or
 // "False" without regard to case; raises for anything else.

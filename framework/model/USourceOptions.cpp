@@ -2,11 +2,12 @@
 
 #include <QUrl>
 #include <QUrlQuery>
+#include <climits>
 
-#include "framework/core/ULog.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UPartColumnDataReaderAdapter.h"
 #include "framework/engine/UTableStruct.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/model/USessionValues.h"
 
 namespace {
@@ -18,7 +19,8 @@ int ToInt(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+        throw Exception(QStringLiteral("'") + LogSafeText(text) + QStringLiteral("' is not a valid integer value for ") +
+                        KeyColumns);
     return v;
 }
 }  // namespace
@@ -58,7 +60,7 @@ void TSourceOptions::LoadFromFile(const QString& fileName, const QString& sectio
     if (!columns.isEmpty()) {
         QStringList zeroBased;
         for (const QString& c : columns)
-            zeroBased.append(QString::number(ToInt(c) - 1));
+            zeroBased.append(QString::number(SessionInteger(c, KeyColumns, r.FileName(), 1, INT_MAX) - 1));
         Columns = zeroBased;
     }
     const QStringList names = r.ReadList(section, KeySelectedColumnNames);
@@ -164,15 +166,19 @@ int TSourceOptions::IndexOfColumn(const QString& name) const {
 void TSourceOptions::DropColumnsOutOfRange() {
     if (ColumnNames.isEmpty())
         return;
+    // A number the source has no column for fails the run: converting other
+    // columns than the ones chosen would go unnoticed.
     for (const QString& c : Columns) {
         bool ok = false;
         const int n = c.toInt(&ok);
         if (!ok || n < 0 || n >= ColumnNames.size()) {
-            TLog::Global()->Log(llWarn, QStringLiteral("Selected column ") + c + QStringLiteral(" is not one of the ") +
-                                            QString::number(ColumnNames.size()) +
-                                            QStringLiteral(" source columns; all columns are converted."));
-            ClearSelection();
-            return;
+            const QString count = QString::number(ColumnNames.size());
+            const QString shown = ok && n < INT_MAX ? QString::number(n + 1) : LogSafeText(c);
+            throw Exception(KeyColumns + QStringLiteral(": column ") + shown + QStringLiteral(" is not one of the ") +
+                            count + QStringLiteral(" columns of the source \"") +
+                            LogSafeText(UrlForLog(GetSourceText())) + QStringLiteral("\"; set ") + KeyColumns +
+                            QStringLiteral(" to numbers from 1 to ") + count +
+                            QStringLiteral(", or leave it empty to convert every column."));
         }
     }
 }

@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<TDataReader> FReader;
 
 private:
-    // Clears a selection that names columns the source does not have.
+    // Raises when a selected number names a column the source does not have.
     void DropColumnsOutOfRange();
     std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
     std::unique_ptr<TTableStruct> FTableStruct;

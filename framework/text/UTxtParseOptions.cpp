@@ -45,9 +45,9 @@ void TTxtParseOptions::LoadFromFile(const QString& fileName, const QString& sect
     MultiLine = r.ReadBool(section, S("SourceMultiLine"), false);
     if (!MultiLine)
         MultiLine = r.ReadBool(section, S("MultiLine"), false);
-    ColumnCount = r.ReadInteger(section, S("SourceColumnCount"), 0);
+    ColumnCount = r.ReadInteger(section, S("SourceColumnCount"), 0, 0, MaxColumnCount);
     if (ColumnCount == 0)
-        ColumnCount = r.ReadInteger(section, S("ColumnCount"), 0);
+        ColumnCount = r.ReadInteger(section, S("ColumnCount"), 0, 0, MaxColumnCount);
     // Records are padded to this count: a count no text file has is refused.
     if (ColumnCount < 0 || ColumnCount > MaxColumnCount)
         throw Exception(S("SourceColumnCount ") + QString::number(ColumnCount) + S(" is not between 0 and ") +

@@ -127,6 +127,7 @@ void TTxtReader::GotoIndex(int index) {
 bool TTxtReader::HasMore() { return FLineReader && FLineReader->HasNext(); }
 
 bool TTxtReader::ReadRecord() {
+    FRecordFirstLine = FLineReader->LineNumber() + 1;
     TBlockLineSource source(*FLineReader);
     return FBuilder->Next(source, FFields);
 }
@@ -143,6 +144,9 @@ void TTxtReader::Next() {
 int TTxtReader::GetRowIndex() { return Header ? RecordCount() - 1 : RecordCount(); }
 
 QString TTxtReader::GetPositionText() {
+    // A record that spans lines is pointed at by its first line.
+    if (FLineReader && FRecordFirstLine > 0)
+        return QStringLiteral(" Line ") + QString::number(FRecordFirstLine);
     const int lines = FLineReader ? FLineReader->LineNumber() : 0;
     return QStringLiteral(" Line ") + QString::number(lines + 1);
 }

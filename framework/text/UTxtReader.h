@@ -100,6 +100,7 @@ private:
     bool ReadRecord();
 
     std::unique_ptr<TBlockTextReader> FLineReader;
+    int FRecordFirstLine = 0;  // the line the last record read starts on, 1-based; 0: none
     std::unique_ptr<TLineTextParser> FParser;
     std::unique_ptr<TTxtRecordBuilder> FBuilder;
     std::unique_ptr<TDateFormatDetector> FDateDetector;

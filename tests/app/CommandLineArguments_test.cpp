@@ -86,7 +86,8 @@ TEST(CommandLineArguments, WorkspaceRunsEveryLineAndGoesOnAfterFailures) {
     EXPECT_TRUE(QFile::exists(s.Output));
     EXPECT_TRUE(QFile::exists(s.Folder + QStringLiteral("/b.csv")));
     const QString log = s.LogText();
-    EXPECT_TRUE(log.contains(QStringLiteral("[error]\tsession file:  not exists."))) << log.toStdString();
+    // The blank line is skipped, not run as a session without a name.
+    EXPECT_FALSE(log.contains(QStringLiteral("session file:  not exists."))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("[info]\tbroken.qlx"))) << log.toStdString();
     // The session argument is not run besides the workspace: a.qlx ran once.
     EXPECT_EQ(log.count(QStringLiteral("[info]\ta.qlx")), 1);

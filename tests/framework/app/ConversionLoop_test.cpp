@@ -172,7 +172,9 @@ TEST(ConversionLoop, RefusedValueSendsTheRecordToTheBadFile) {
     run.Converter.Execute();
     EXPECT_EQ(run.Writer.Rows, (QStringList{"1|a", "3|c"}));
     EXPECT_EQ(BadLines(run.Reader.BadFileName), (QStringList{"\"2\",\"bad\""}));
-    EXPECT_TRUE(run.Converter.Status()->ErrorText.startsWith(QStringLiteral("On record index 3, Please see the Bad File: ")));
+    // Said after the last record: no record index (3 would be the total, no record of the source).
+    EXPECT_TRUE(run.Converter.Status()->ErrorText.startsWith(QStringLiteral("Please see the Bad File: ")))
+        << run.Converter.Status()->ErrorText.toStdString();
 }
 
 TEST(ConversionLoop, FailureToFinishTheWriterFailsTheItem) {

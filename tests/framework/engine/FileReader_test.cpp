@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "framework/core/UDebugHelper.h"
@@ -47,8 +49,12 @@ TEST(FileReader, InitFileChecksTheFile) {
     struct Case {
         QString Path, Message;
     };
+    QDir().mkpath(dir.File("folder.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.File("pipe.csv")).constData(), 0600), 0);
     const Case cases[] = {{dir.File("x.csv"), "Can not find file: " + dir.File("x.csv")},
-                          {dir.File("empty.csv"), "The file is empty: " + dir.File("empty.csv")}};
+                          {dir.File("empty.csv"), "The file is empty: " + dir.File("empty.csv")},
+                          {dir.File("folder.csv"), "The source is a directory, not a file: " + dir.File("folder.csv")},
+                          {dir.File("pipe.csv"), "The source is not a regular file: " + dir.File("pipe.csv")}};
     for (const Case& c : cases) {
         try {
             r.InitFile(c.Path);

@@ -311,3 +311,45 @@ TEST(ExcelFolderContainOptions, KeysTypesAndItems) {
               QStringLiteral("Can not write Excel workbook \"") + dir.Path() +
                   QStringLiteral("/a.xls\": this build has no Excel writer."));
 }
+
+// An Excel folder destination that falls back to the source folder never
+// replaces a file of that folder.
+TEST(ExcelFolderContainOptions, AWorkbookNeverReplacesAFileOfTheSourceFolder) {
+    struct Case {
+        const char* Name;
+        const char* Key;  // the folder key the session holds
+        bool Exists;      // a file of the workbook's name is in the folder
+        bool Refused;
+    } cases[] = {
+        {"legacy DataFolder, file there", "DataFolder", true, true},
+        {"legacy DataFolder, no such file", "DataFolder", false, false},
+        {"DestFolder, file there", "DestFolder", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFactoryScope scope;
+        RegisterExcelTypes(scope.Factory);
+        TempDir dir;
+        const QString session = dir.File("s.qlx");
+        WriteBytes(session, QByteArray("[Convert]\r\n") + c.Key + "=" + dir.Path().toUtf8() +
+                                "\r\nFileType=Xlsx (Excel 2007)\r\n");
+        const QString workbook = dir.File("sales.xlsx");
+        if (c.Exists)
+            WriteBytes(workbook, "keep");
+        TExcelFolderContainOptions o;
+        o.LoadFromFile(session, "Convert");
+        TFileDestOptions dest(QStringLiteral("FakeExcel"));
+        dest.AfterConstruction();
+        const QString said =
+            testsupport::ExceptionMessage([&] { o.ConfigItem(dest, {QStringLiteral("sales"), QStringLiteral("Sales")}); });
+        if (c.Refused) {
+            EXPECT_EQ(said, QStringLiteral("The output file \"") + workbook +
+                                QStringLiteral("\" would replace a file of the source folder; choose an output folder."));
+        } else {
+            EXPECT_EQ(said, QStringLiteral("(no exception)"));
+        }
+        if (c.Exists) {
+            EXPECT_EQ(testsupport::ReadBytes(workbook), QByteArray("keep"));
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 #include "support/FakeModel.h"
 #include "framework/model/UConvertSession.h"
@@ -127,6 +128,11 @@ TEST(ConvertSession, DefaultsOfNewAndLoadedObjects) {
     const QString file = dir.File("empty.qlx");
     WriteBytes(file, "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Fake\r\nDestType=Fake\r\n"
                      "DataFile=" + dir.File("old.csv").toUtf8() + "\r\nUseUnicode=1\r\nErrorsToAllow=many\r\n");
+    // A value that is no number fails the load; without the key the default holds.
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { scope.Factory.LoadSession(file); }),
+              "'many' is not a valid integer value for ErrorsToAllow in session file \"" + file + "\".");
+    WriteBytes(file, "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Fake\r\nDestType=Fake\r\n"
+                     "DataFile=" + dir.File("old.csv").toUtf8() + "\r\nUseUnicode=1\r\n");
     auto fresh = scope.Factory.NewSession(Types("Fake", "Fake"));
     auto loaded = scope.Factory.LoadSession(file);
     auto& l = static_cast<TConvertSession&>(*loaded);
@@ -250,4 +256,47 @@ TEST(ConvertSession, SessionWithoutConvertTypeTakesTheExtensionsKind) {
     s->ConvertTypeOptions()->ConvertType.clear();
     s->LoadFromFile(file);
     EXPECT_EQ(s->ConvertTypeOptions()->ConvertType, "FileToFile");
+}
+
+// Saving keeps the mode of the file it replaces and gives a new file the usual
+// mode; a failed save leaves the ".bak" copy as it was.
+TEST(ConvertSession, SaveKeepsTheFileModeAndMakesBakOnlyOnSuccess) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct Case {
+        const char* Name;
+        int Existing;  // -1: no file yet
+        int Expected;
+    } cases[] = {
+        {"private file", 0600, 0600},
+        {"shared file", 0644, 0644},
+        {"group file", 0640, 0640},
+        {"new file", -1, int(0666 & ~mask)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFactoryScope scope;
+        TempDir dir;
+        const QString file = dir.File("m.qlx");
+        if (c.Existing >= 0) {
+            WriteBytes(file, "[Convert]\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.Existing)), 0);
+        }
+        auto s = FilledSession(scope.Factory, dir.Path());
+        s->SaveToFile(file);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 07777), c.Expected);
+    }
+    TFactoryScope scope;
+    TempDir dir;
+    const QString file = dir.File("f.qlx");
+    WriteBytes(file, "[Convert]\r\nfirst=1\r\n");
+    auto s = FilledSession(scope.Factory, dir.Path());
+    s->SaveToFile(file);
+    const QByteArray saved = ReadBytes(file);
+    Dest(*s)->FieldNames[0] = "a|b";
+    EXPECT_THROW(s->SaveToFile(file), Exception);
+    EXPECT_EQ(ReadBytes(file), saved);
+    EXPECT_EQ(ReadBytes(file + ".bak"), QByteArray("[Convert]\r\nfirst=1\r\n"));
 }

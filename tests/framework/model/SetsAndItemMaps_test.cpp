@@ -95,16 +95,13 @@ TEST(SourceOptions, ColumnSelection) {
     byName->DataReader();
     EXPECT_EQ(byName->Columns, QStringList({"3", "-1"}));
 
-    // Numbers outside the source's columns are no selection: warned, then all.
-    TMemoryLogAppender log;
-    TLog::Global()->AddAppender(&log);
+    // A number outside the source's columns fails the run, naming the key.
     WriteBytes(file, "[Convert]\r\nSourceFile=t.csv\r\nColumns=2|9\r\n");
     auto stale = NewSource("t.csv");
     stale->LoadFromFile(file, "Convert");
-    stale->PrepareConvert();
-    TLog::Global()->DetachAppender(&log);
-    EXPECT_EQ(stale->Columns, QStringList({"0", "1", "2", "3"}));
-    EXPECT_TRUE(log.GetText().contains("Selected column 8 is not one of the 4 source columns")) << log.GetText().toStdString();
+    const QString said = testsupport::ExceptionMessage([&] { stale->PrepareConvert(); });
+    EXPECT_TRUE(said.startsWith("Columns: column 9 is not one of the 4 columns of the source")) << said.toStdString();
+    EXPECT_TRUE(said.contains("set Columns to numbers from 1 to 4")) << said.toStdString();
 
     WriteBytes(file, "[Convert]\r\nColumns=2|x\r\n");
     auto bad = NewSource("t.csv");

@@ -243,8 +243,9 @@ TEST(TxtReader, GotoIndex) {
         QString Position;
     };
     const Case cases[] = {
-        {0, true, "1", " Line 3"},  {2, true, "3", " Line 5"}, {0, false, "ID", " Line 2"},
-        {1, false, "1", " Line 3"}, {3, true, "", ""},         {99, false, "", ""},
+        // The position is the first line of the record just read.
+        {0, true, "1", " Line 2"},  {2, true, "3", " Line 4"}, {0, false, "ID", " Line 1"},
+        {1, false, "1", " Line 2"}, {3, true, "", ""},         {99, false, "", ""},
     };
     for (const Case& c : cases) {
         TTxtReader r;

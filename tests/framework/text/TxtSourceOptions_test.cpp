@@ -107,7 +107,8 @@ TEST(TxtParseOptions, LegacyKeysAndDefaults) {
          {"", "Auto Detect", 1, QChar(), QChar(), true, true, 5}},
         {"current count wins", "SourceColumnCount=2\r\nColumnCount=5\r\nTxtStartRow=0x10\r\n",
          {"", "Auto Detect", 16, QChar(), QChar(), false, false, 2}},
-        {"a word reads as the default", "TxtStartRow=two\r\nSourceHeader=true\r\n",
+        // A number that is a word fails the load (see the session value tests).
+        {"a Boolean word reads as the default", "SourceHeader=true\r\n",
          {"", "Auto Detect", 1, QChar(), QChar(), false, false, 0}},
         {"a long delimiter text gives its first character", "SourceDelimiter=;;\r\n",
          {"", "Auto Detect", 1, u';', QChar(), false, false, 0}},
