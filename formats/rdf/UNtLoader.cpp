@@ -10,18 +10,18 @@ bool IsType(const QString& predicate) { return GetRdfLocalName(predicate) == QLa
 
 }  // namespace
 
-void TNtLoader::LoadFirstPage() {
+void TRdfStatementLoader::LoadFirstPage() {
     FTotalRows = FileLineCount();
     OpenReader();
     ReadPage(true);
 }
 
-void TNtLoader::LoadNextPage() {
+void TRdfStatementLoader::LoadNextPage() {
     FTable->Clear();
     ReadPage(false);
 }
 
-void TNtLoader::ReadPage(bool first) {
+void TRdfStatementLoader::ReadPage(bool first) {
     const bool limited = !(first && FLoadWhole);
     int parsed = 0;
     QString line;
@@ -59,29 +59,6 @@ void TNtLoader::ParseLine(const QString& line) {
         return;
     }
     AddTriple(subject, predicate, o.Value, QString(), datatype);
-}
-
-void TNqLoader::LoadFirstPage() {
-    FTotalRows = FileLineCount();
-    OpenReader();
-    ReadPage(true);
-}
-
-void TNqLoader::LoadNextPage() {
-    FTable->Clear();
-    ReadPage(false);
-}
-
-void TNqLoader::ReadPage(bool first) {
-    const bool limited = !(first && FLoadWhole);
-    int parsed = 0;
-    QString line;
-    while (FReader->HasNext() && (!limited || parsed < PageLines)) {
-        if (!ReadLine(line))
-            continue;
-        ParseLine(line);
-        ++parsed;
-    }
 }
 
 void TNqLoader::ParseLine(const QString& line) {

@@ -4,45 +4,48 @@
 
 #include "formats/rdf/URdfLineLoader.h"
 
-// Reads N-Triples, 1,000 lines a page. The predicate is stored as its short
+// Base of the loaders that read one statement per line, 1,000 lines a page.
+class TRdfStatementLoader : public TRdfLineLoader {
+    QUORLANE_CLASS(TRdfStatementLoader)
+public:
+    static constexpr int PageLines = 1000;
+
+    using TRdfLineLoader::TRdfLineLoader;
+
+    void LoadFirstPage() override;
+    void LoadNextPage() override;
+
+    // Adds the statement of one non-empty, non-comment line.
+    virtual void ParseLine(const QString& line) = 0;
+
+private:
+    void ReadPage(bool first);
+};
+
+// Reads N-Triples. The predicate is stored as its short
 // name, with "_" + the language tag of a tagged literal appended.
 //
 // Blank nodes fold into their parent: the line <s> <p> _:b1 . stores nothing
 // but records that _:b1 stands under s and p; a later line with the subject
 // _:b1 is stored with the subject s and the predicate p.
-class TNtLoader : public TRdfLineLoader {
+class TNtLoader : public TRdfStatementLoader {
     QUORLANE_CLASS(TNtLoader)
 public:
-    static constexpr int PageLines = 1000;
+    using TRdfStatementLoader::TRdfStatementLoader;
 
-    using TRdfLineLoader::TRdfLineLoader;
-
-    void LoadFirstPage() override;
-    void LoadNextPage() override;
-
-    void ParseLine(const QString& line);
+    void ParseLine(const QString& line) override;
 
 private:
-    void ReadPage(bool first);
-
     // blank-node label -> (subject, predicate) of the line that named it first
     QHash<QString, QPair<QString, QString>> FBlankNodes;
 };
 
-// Reads N-Quads, 1,000 lines a page: the predicate as its full IRI, a
+// Reads N-Quads: the predicate as its full IRI, a
 // language tag as the datatype, and the graph term (empty when absent).
-class TNqLoader : public TRdfLineLoader {
+class TNqLoader : public TRdfStatementLoader {
     QUORLANE_CLASS(TNqLoader)
 public:
-    static constexpr int PageLines = 1000;
+    using TRdfStatementLoader::TRdfStatementLoader;
 
-    using TRdfLineLoader::TRdfLineLoader;
-
-    void LoadFirstPage() override;
-    void LoadNextPage() override;
-
-    void ParseLine(const QString& line);
-
-private:
-    void ReadPage(bool first);
+    void ParseLine(const QString& line) override;
 };
