@@ -138,7 +138,7 @@ QString TAccessDateFormatParser::ToDBFormat(const QString& format) { return Acce
 
 void TAccessDateFormatParser::RewriteValue() {
     AccessDateRules::TDropped dropped;
-    Value = AccessDateRules::Rewrite(Mask, Value, false, &dropped);
+    Value = AccessDateRules::Rewrite(Mask, Value, DbfRules(), &dropped);
     FZoneDropped = dropped.Zone;
     FFractionDropped = dropped.Fraction;
 }

@@ -11,6 +11,10 @@ public:
     void NormalizeValue() override;
     QString ToDBFormat(const QString& format) override;
 
+protected:
+    // The DBF form of the rules (no zone kept).
+    virtual bool DbfRules() const { return false; }
+
 private:
     bool FZoneDropped = false;
     bool FFractionDropped = false;

@@ -1,7 +1,5 @@
 #include "sql/UDBFDateFormatParser.h"
 
-#include "sql/UAccessDateFormatParser.h"
-
 void TDBFDateFormatParser::InitDBFormats() {
     for (const char* m :
          {"yyyy.mm.dd", "dd.mm.yyyy", "yyyymmdd", "yyyymm", "yymmdd", "dd/mm/yy", "dd.mm.yy", "dd-mm-yy", "yy.mm.dd",
@@ -11,28 +9,4 @@ void TDBFDateFormatParser::InitDBFormats() {
           "dd.mm.yyyy. hh24:mi:ss", "yyyy:mm:dd", "yyyy:mm:dd hh24:mi:ss", "yyyy:mm:dd hh24:mi:ssTZR",
           "dy mon dd hh24:mi:ss TZR yyyy"})
         RewriteMasks << QString::fromLatin1(m);
-}
-
-QString TDBFDateFormatParser::ToDBFormat(const QString& format) { return AccessDateRules::ToDBFormat(format); }
-
-void TDBFDateFormatParser::RewriteValue() {
-    AccessDateRules::TDropped dropped;
-    Value = AccessDateRules::Rewrite(Mask, Value, true, &dropped);
-    FZoneDropped = dropped.Zone;
-    FFractionDropped = dropped.Fraction;
-}
-
-void TDBFDateFormatParser::NormalizeValue() {
-    TranslateMonthNames();
-    TranslateAmPm();
-    UnwrapIsoDate();
-    if (!FZoneDropped)
-        RemoveTimeZone();
-    FZoneDropped = false;
-    RemoveTrailingZ();
-    if (!FFractionDropped)
-        RemoveFraction();
-    FFractionDropped = false;
-    Value = AccessDateRules::ReplaceIsoT(Value);
-    RemoveWeekday();
 }
