@@ -18,6 +18,7 @@ bool IsRealFieldType(TFieldType type) {
 }  // namespace
 
 void TJsonWriter::ReadSourceSample(const QList<QStringList>& sampleRows) {
+    FPlans.clear();
     TTableStruct* dest = DestTableStruct();
     if (!dest)
         return;
@@ -28,6 +29,7 @@ void TJsonWriter::ReadSourceSample(const QList<QStringList>& sampleRows) {
 }
 
 void TJsonWriter::BeforeWork() {
+    FPlans.clear();
     if (FDecimalSeparator.isNull()) {
         const QString separator = SystemDecimalSeparator();
         FDecimalSeparator = separator.isEmpty() ? QLatin1Char('.') : separator.at(0);
@@ -119,61 +121,79 @@ void TJsonWriter::AfterWork() {
     TFlatFileWriter::AfterWork();
 }
 
-QString TJsonWriter::FormatJsonValue(int columnIndex, const QString& value) const {
-    const QString sourceName =
+TJsonWriter::TColumnPlan TJsonWriter::MakePlan(int columnIndex) const {
+    TColumnPlan plan;
+    plan.SourceName =
         columnIndex < FSourceColumnNames.size() ? FSourceColumnNames[columnIndex] : FColumnNames.value(columnIndex);
-    if (TTableStruct* dest = DestTableStruct()) {
-        const QString format = dest->GetDateFormat(sourceName);
-        if (!format.isEmpty() && format != kNotADate && dest->GetDateParser()) {
-            if (value.isEmpty())
-                return QStringLiteral("null");
-            if (const auto moment = dest->GetDateParser()->ParseDateTime(value, format))
-                return QLatin1Char('"') + moment->toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")) +
-                       QLatin1Char('"');
-            // A date that does not match keeps its text.
-            return QLatin1Char('"') + JsonOutput::Escaped(value) + QLatin1Char('"');
-        }
+    TTableStruct* dest = DestTableStruct();
+    if (dest && dest->GetDateParser()) {
+        const QString format = dest->GetDateFormat(plan.SourceName);
+        if (format != kNotADate)
+            plan.DateFormat = format;
     }
-    QString text = value;
     if (!FFieldTypes.isEmpty()) {
-        const auto it = FFieldTypes.constFind(sourceName);
-        if (it == FFieldTypes.constEnd())
-            throw Exception(QStringLiteral("TJsonWriter.SetValue: no field type for column \"") + sourceName +
-                            QStringLiteral("\""));
-        if (IsRealFieldType(it.value()) && FDecimalSeparator != QLatin1Char('.')) {
-            const qsizetype at = text.indexOf(FDecimalSeparator);
-            if (at >= 0)
-                text[at] = QLatin1Char('.');
-        }
+        const auto it = FFieldTypes.constFind(plan.SourceName);
+        plan.MissingType = it == FFieldTypes.constEnd();
+        const TFieldType type = plan.MissingType ? ftUnknown : it.value();
+        plan.Real = IsRealFieldType(type);
+        plan.Numeric = IsNumericFieldType(type);
+        plan.Boolean = type == ftBoolean;
+    } else if (dest) {
+        plan.Numeric = dest->IsNumberColumn(plan.SourceName);
     }
-    if (NeedsQuotes(sourceName, text))
+    return plan;
+}
+
+const TJsonWriter::TColumnPlan& TJsonWriter::Plan(int columnIndex) const {
+    if (FPlans.empty())
+        for (int i = 0; i < FColumnNames.size(); ++i)
+            FPlans.push_back(MakePlan(i));
+    if (columnIndex >= 0 && size_t(columnIndex) < FPlans.size())
+        return FPlans[columnIndex];
+    static thread_local TColumnPlan extra;
+    extra = MakePlan(columnIndex);
+    return extra;
+}
+
+QString TJsonWriter::FormatJsonValue(int columnIndex, const QString& value) const {
+    const TColumnPlan& plan = Plan(columnIndex);
+    if (!plan.DateFormat.isEmpty()) {
+        if (value.isEmpty())
+            return QStringLiteral("null");
+        if (const auto moment = DestTableStruct()->GetDateParser()->ParseDateTime(value, plan.DateFormat))
+            return QLatin1Char('"') + moment->toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")) +
+                   QLatin1Char('"');
+        // A date that does not match keeps its text.
+        return QLatin1Char('"') + JsonOutput::Escaped(value) + QLatin1Char('"');
+    }
+    if (plan.MissingType)
+        throw Exception(QStringLiteral("TJsonWriter.SetValue: no field type for column \"") + plan.SourceName +
+                        QStringLiteral("\""));
+    QString text = value;
+    if (plan.Real && FDecimalSeparator != QLatin1Char('.')) {
+        const qsizetype at = text.indexOf(FDecimalSeparator);
+        if (at >= 0)
+            text[at] = QLatin1Char('.');
+    }
+    if (NeedsQuotes(plan, text))
         return QLatin1Char('"') + JsonOutput::Escaped(text) + QLatin1Char('"');
     return text.isEmpty() ? QStringLiteral("null") : text.trimmed();
 }
 
 // A value goes out bare only when it is valid JSON of the kind its column
 // allows; anything else is a quoted string.
-bool TJsonWriter::NeedsQuotes(const QString& sourceName, const QString& text) const {
+bool TJsonWriter::NeedsQuotes(const TColumnPlan& plan, const QString& text) const {
     const QString trimmed = text.trimmed();
     if ((trimmed.startsWith(QLatin1Char('{')) && trimmed.endsWith(QLatin1Char('}'))) ||
         (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))))
         return !JsonOutput::IsValueText(trimmed);
-    bool numeric = false;
-    bool boolean = false;
-    if (!FFieldTypes.isEmpty()) {
-        const TFieldType type = FFieldTypes.value(sourceName, ftUnknown);
-        numeric = IsNumericFieldType(type);
-        boolean = type == ftBoolean;
-    } else if (TTableStruct* dest = DestTableStruct()) {
-        numeric = dest->IsNumberColumn(sourceName);
-    }
-    if (!numeric && !boolean)
+    if (!plan.Numeric && !plan.Boolean)
         return true;
     if (text.isEmpty())
         return false;  // null
     if (JsonOutput::IsNumberText(trimmed))
         return false;
-    if (boolean && (trimmed == QLatin1String("true") || trimmed == QLatin1String("false")))
+    if (plan.Boolean && (trimmed == QLatin1String("true") || trimmed == QLatin1String("false")))
         return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <vector>
 
 #include "framework/engine/UFlatFileWriter.h"
 
@@ -33,12 +34,24 @@ public:
 
 private:
     enum class TLayout { ArrayWithName, ArrayWithoutName, OneByOne, Lines };
-    bool NeedsQuotes(const QString& sourceName, const QString& text) const;
+    // What decides how a column's values are written, looked up once per work.
+    struct TColumnPlan {
+        QString SourceName;
+        QString DateFormat;  // empty: not a date column
+        bool MissingType = false;  // field types are known, but not this column's
+        bool Real = false;
+        bool Numeric = false;
+        bool Boolean = false;
+    };
+    TColumnPlan MakePlan(int columnIndex) const;
+    const TColumnPlan& Plan(int columnIndex) const;
+    bool NeedsQuotes(const TColumnPlan& plan, const QString& text) const;
 
     QString FJsonFormat = QStringLiteral("Array With Name");
     QString FArrayName;
     QChar FDecimalSeparator;
     TLayout FLayout = TLayout::ArrayWithName;
+    mutable std::vector<TColumnPlan> FPlans;  // by column, made on first use
     QList<QString> FMembers;  // the record's members by column; null when not set
     qint64 FRecordCount = 0;
     QString FLine;
