@@ -6,6 +6,18 @@
 
 namespace {
 QString S(const char* text) { return QString::fromLatin1(text); }
+
+const TOptionKeys<TSqlExportOptions>& Keys() {
+    using T = TSqlExportOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(S("DestDBType"), &T::DBType),
+        TextKey(S("DestSchema"), &T::Schema),
+        TextKey(S("DestTable"), &T::TableName),
+        TextKey(S("DestMode"), &T::Mode),
+        TextKey(S("DestUpdateKey"), &T::UpdateKey),
+    };
+    return keys;
+}
 }  // namespace
 
 void TSqlExportOptions::SetDBType(const QString& type) {
@@ -25,28 +37,18 @@ QString TSqlExportOptions::LoadModeOf(const QString& mode) {
 }
 
 void TSqlExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, S("DestDBType"), DBType);
-    w.WriteString(section, S("DestSchema"), Schema);
-    w.WriteString(section, S("DestTable"), TableName);
-    w.WriteString(section, S("DestMode"), Mode);
-    w.WriteString(section, S("DestUpdateKey"), UpdateKey);
+    Keys().Save(*this, fileName, section);
 }
 
 void TSqlExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    DBType = r.ReadString(section, S("DestDBType"));
-    Schema = r.ReadString(section, S("DestSchema"));
-    TableName = r.ReadString(section, S("DestTable"));
-    Mode = r.ReadString(section, S("DestMode"));
-    UpdateKey = r.ReadString(section, S("DestUpdateKey"));
+    Keys().Load(*this, fileName, section);
 }
 
 bool TSqlExportOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TSqlExportOptions>(other);
-    return DBType == o.DBType && Schema == o.Schema && TableName == o.TableName && Mode == o.Mode &&
-           UpdateKey == o.UpdateKey;
+    return Keys().Same(*this, ModelCast<TSqlExportOptions>(other));
 }
+
+QList<TSessionKey> TSqlExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TSqlExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TSqlExportOptions>(other, S("TFileExportOptions"));

@@ -5,23 +5,31 @@
 
 namespace {
 QString S(const char* text) { return QString::fromLatin1(text); }
+
+// The array name is not compared.
+const TOptionKeys<TJsonExportOptions>& Keys() {
+    using T = TJsonExportOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(S("JsonFormat"), &T::JsonFormat, S("Array With Name")),
+        TextKey(S("ArrayName"), &T::ArrayName).NotCompared(),
+    };
+    return keys;
+}
 }  // namespace
 
 void TJsonExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, S("JsonFormat"), JsonFormat);
-    w.WriteString(section, S("ArrayName"), ArrayName);
+    Keys().Save(*this, fileName, section);
 }
 
 void TJsonExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    JsonFormat = r.ReadString(section, S("JsonFormat"), S("Array With Name"));
-    ArrayName = r.ReadString(section, S("ArrayName"));
+    Keys().Load(*this, fileName, section);
 }
 
 bool TJsonExportOptions::Equals(const TDataConvertModel& other) const {
-    return JsonFormat == ModelCast<TJsonExportOptions>(other).JsonFormat;
+    return Keys().Same(*this, ModelCast<TJsonExportOptions>(other));
 }
+
+QList<TSessionKey> TJsonExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TJsonExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TJsonExportOptions>(other, S("TFileExportOptions"));

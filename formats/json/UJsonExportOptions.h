@@ -16,6 +16,7 @@ public:
     void LoadFromFile(const QString& fileName, const QString& section) override;
     // The layout only; the array name follows the source.
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;

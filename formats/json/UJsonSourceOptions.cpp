@@ -10,6 +10,19 @@ const QString KeyRecordOn = QStringLiteral("RecordOn");
 const QString KeyArrayDataMode = QStringLiteral("ArrayDataMode");
 
 bool IsRootPath(const QString& path) { return path == QLatin1String("{}") || path == QLatin1String("[]"); }
+
+const TOptionKeys<TJsonSourceOptions>& Keys() {
+    using T = TJsonSourceOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(KeyDataItem, &T::DataItem).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.SetDataItem(r.ReadString(s, KeyDataItem));
+        }),
+        IntegerKey(KeySublevel, &T::Sublevel, 1),
+        TextKey(KeyRecordOn, &T::RecordOn),
+        TextKey(KeyArrayDataMode, &T::ArrayDataMode, QStringLiteral("Use First Item")),
+    };
+    return keys;
+}
 }  // namespace
 
 QString TJsonSourceOptions::RecordNameFromPath(const QString& path) {
@@ -44,27 +57,19 @@ void TJsonSourceOptions::CreateDataReader() { FReader = std::make_unique<TJsonRe
 
 void TJsonSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::SaveToFile(fileName, section);
-    TSessionWriter w(fileName);
-    w.WriteString(section, KeyDataItem, DataItem);
-    w.WriteInteger(section, KeySublevel, Sublevel);
-    w.WriteString(section, KeyRecordOn, RecordOn);
-    w.WriteString(section, KeyArrayDataMode, ArrayDataMode);
+    Keys().Save(*this, fileName, section);
 }
 
 void TJsonSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::LoadFromFile(fileName, section);
-    TSessionReader r(fileName);
-    SetDataItem(r.ReadString(section, KeyDataItem));
-    Sublevel = r.ReadInteger(section, KeySublevel, 1);
-    RecordOn = r.ReadString(section, KeyRecordOn);
-    ArrayDataMode = r.ReadString(section, KeyArrayDataMode, QStringLiteral("Use First Item"));
+    Keys().Load(*this, fileName, section);
 }
 
 bool TJsonSourceOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TJsonSourceOptions>(other);
-    return DataItem == o.DataItem && Sublevel == o.Sublevel && RecordOn == o.RecordOn &&
-           ArrayDataMode == o.ArrayDataMode && TFileSourceOptions::Equals(other);
+    return Keys().Same(*this, ModelCast<TJsonSourceOptions>(other)) && TFileSourceOptions::Equals(other);
 }
+
+QList<TSessionKey> TJsonSourceOptions::SessionKeys() const { return TFileSourceOptions::SessionKeys() + Keys().Keys(*this); }
 
 // A set converted file by file (SetTypeNToN) reads each file at the stored
 // data item when it has columns there, else at the file's first data item.

@@ -7,6 +7,20 @@
 namespace {
 const QString KeyDataMode = QStringLiteral("RdfDataMode");
 const QString KeyClassType = QStringLiteral("RdfClassType");
+
+// The class type counts only in Relational mode.
+const TOptionKeys<TRdfSourceOptions>& Keys() {
+    using T = TRdfSourceOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(KeyDataMode, &T::RdfDataMode),
+        CustomKey<T>(KeyClassType, TKeyForm::Text,
+         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyClassType, o.RdfClassType()); },
+         [](T& o, const TSessionReader& r, const QString& s) { o.SetClassType(r.ReadString(s, KeyClassType)); },
+         [](const T& a, const T& b) { return a.RdfClassType() == b.RdfClassType(); })
+            .ComparedWhen([](const T& o) { return o.RdfDataMode == QLatin1String("Relational"); }),
+    };
+    return keys;
+}
 }  // namespace
 
 void TRdfSourceOptions::SetClassType(const QString& classType) {
@@ -19,26 +33,19 @@ TRdfReader* TRdfSourceOptions::RdfReader() const { return static_cast<TRdfReader
 
 void TRdfSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::SaveToFile(fileName, section);
-    TSessionWriter writer(fileName);
-    writer.WriteString(section, KeyDataMode, RdfDataMode);
-    writer.WriteString(section, KeyClassType, FRdfClassType);
+    Keys().Save(*this, fileName, section);
 }
 
 void TRdfSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::LoadFromFile(fileName, section);
-    const TSessionReader reader(fileName);
-    RdfDataMode = reader.ReadString(section, KeyDataMode);
-    SetClassType(reader.ReadString(section, KeyClassType));
+    Keys().Load(*this, fileName, section);
 }
 
 bool TRdfSourceOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TRdfSourceOptions>(other);
-    if (RdfDataMode != o.RdfDataMode)
-        return false;
-    if (IsRelational() && FRdfClassType != o.FRdfClassType)
-        return false;
-    return TFileSourceOptions::Equals(other);
+    return Keys().Same(*this, ModelCast<TRdfSourceOptions>(other)) && TFileSourceOptions::Equals(other);
 }
+
+QList<TSessionKey> TRdfSourceOptions::SessionKeys() const { return TFileSourceOptions::SessionKeys() + Keys().Keys(*this); }
 
 void TRdfSourceOptions::CreateDataReader() { FReader = std::make_unique<TRdfReader>(); }
 

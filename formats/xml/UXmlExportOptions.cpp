@@ -5,26 +5,31 @@
 
 namespace {
 QString S(const char* text) { return QString::fromLatin1(text); }
+
+const TOptionKeys<TXmlExportOptions>& Keys() {
+    using T = TXmlExportOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(S("RootName"), &T::RootName),
+        TextKey(S("RecordName"), &T::RecordName),
+        TextKey(S("FieldNodeType"), &T::FieldNodeType),
+    };
+    return keys;
+}
 }  // namespace
 
 void TXmlExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, S("RootName"), RootName);
-    w.WriteString(section, S("RecordName"), RecordName);
-    w.WriteString(section, S("FieldNodeType"), FieldNodeType);
+    Keys().Save(*this, fileName, section);
 }
 
 void TXmlExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    RootName = r.ReadString(section, S("RootName"));
-    RecordName = r.ReadString(section, S("RecordName"));
-    FieldNodeType = r.ReadString(section, S("FieldNodeType"));
+    Keys().Load(*this, fileName, section);
 }
 
 bool TXmlExportOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TXmlExportOptions>(other);
-    return RootName == o.RootName && RecordName == o.RecordName && FieldNodeType == o.FieldNodeType;
+    return Keys().Same(*this, ModelCast<TXmlExportOptions>(other));
 }
+
+QList<TSessionKey> TXmlExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TXmlExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TXmlExportOptions>(other, S("TFileExportOptions"));

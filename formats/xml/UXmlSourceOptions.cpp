@@ -8,6 +8,26 @@ const QString KeyDataItem = QStringLiteral("DataItem");
 const QString KeyRecordTag = QStringLiteral("RecordTag");
 const QString KeySublevel = QStringLiteral("Sublevel");
 const QString KeyRecordOn = QStringLiteral("RecordOn");
+
+const TOptionKeys<TXmlSourceOptions>& Keys() {
+    using T = TXmlSourceOptions;
+    static const TOptionKeys<T> keys = {
+        CustomKey<T>(KeyDataItem, TKeyForm::Text,
+         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyDataItem, o.DataItem()); },
+         [](T& o, const TSessionReader& r, const QString& s) {
+             o.SetDataItem(r.ReadString(s, KeyDataItem));
+             if (o.DataItem().isEmpty()) {
+                 const QString tag = r.ReadString(s, KeyRecordTag);
+                 if (!tag.isEmpty())
+                     o.SetDataItem(QLatin1Char('|') + tag);
+             }
+         },
+         [](const T& a, const T& b) { return a.DataItem() == b.DataItem(); }),
+        IntegerKey(KeySublevel, &T::Sublevel, 1),
+        TextKey(KeyRecordOn, &T::RecordOn),
+    };
+    return keys;
+}
 }  // namespace
 
 void TXmlSourceOptions::SetDataItem(const QString& path) {
@@ -20,31 +40,19 @@ TXmlReader* TXmlSourceOptions::XmlReader() const { return static_cast<TXmlReader
 
 void TXmlSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::SaveToFile(fileName, section);
-    TSessionWriter w(fileName);
-    w.WriteString(section, KeyDataItem, FDataItem);
-    w.WriteInteger(section, KeySublevel, Sublevel);
-    w.WriteString(section, KeyRecordOn, RecordOn);
+    Keys().Save(*this, fileName, section);
 }
 
 void TXmlSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::LoadFromFile(fileName, section);
-    TSessionReader r(fileName);
-    SetDataItem(r.ReadString(section, KeyDataItem));
-    if (FDataItem.isEmpty()) {
-        const QString tag = r.ReadString(section, KeyRecordTag);
-        if (!tag.isEmpty())
-            SetDataItem(QLatin1Char('|') + tag);
-    }
-    Sublevel = r.ReadInteger(section, KeySublevel, 1);
-    RecordOn = r.ReadString(section, KeyRecordOn);
+    Keys().Load(*this, fileName, section);
 }
 
 bool TXmlSourceOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TXmlSourceOptions>(other);
-    if (FDataItem != o.FDataItem || Sublevel != o.Sublevel || RecordOn != o.RecordOn)
-        return false;
-    return TFileSourceOptions::Equals(other);
+    return Keys().Same(*this, ModelCast<TXmlSourceOptions>(other)) && TFileSourceOptions::Equals(other);
 }
+
+QList<TSessionKey> TXmlSourceOptions::SessionKeys() const { return TFileSourceOptions::SessionKeys() + Keys().Keys(*this); }
 
 void TXmlSourceOptions::CreateDataReader() { FReader = std::make_unique<TXmlReader>(); }
 

@@ -9,6 +9,17 @@ QHash<QString, TRttiUtil::TCreator>& Registry() {
     static QHash<QString, TRttiUtil::TCreator> registry;
     return registry;
 }
+
+QHash<QString, TRttiUtil::TComponentCreator>& ComponentRegistry() {
+    static QHash<QString, TRttiUtil::TComponentCreator> registry;
+    return registry;
+}
+
+[[noreturn]] void RaiseNotFound(const QString& qualifiedName) {
+    const QString msg = QStringLiteral("Can not find class type: ") + qualifiedName;
+    TLog::Global()->Error(msg);
+    throw Exception(msg);
+}
 }  // namespace
 
 QString TRttiUtil::QualifiedNameOf(const QString& className) {
@@ -20,16 +31,31 @@ void TRttiUtil::RegisterType(const QString& className, TCreator creator) {
     Registry().insert(QualifiedNameOf(className), std::move(creator));
 }
 
-bool TRttiUtil::IsRegistered(const QString& qualifiedName) { return Registry().contains(qualifiedName); }
+void TRttiUtil::RegisterComponentType(const QString& className, TComponentCreator creator) {
+    ComponentRegistry().insert(QualifiedNameOf(className), std::move(creator));
+}
+
+bool TRttiUtil::IsRegistered(const QString& qualifiedName) {
+    return Registry().contains(qualifiedName) || ComponentRegistry().contains(qualifiedName);
+}
 
 std::unique_ptr<TObject> TRttiUtil::CreateObject(const QString& qualifiedName) {
     auto it = Registry().constFind(qualifiedName);
-    if (it == Registry().constEnd()) {
-        const QString msg = QStringLiteral("Can not find class type: ") + qualifiedName;
-        TLog::Global()->Error(msg);
-        throw Exception(msg);
-    }
+    if (it == Registry().constEnd())
+        RaiseNotFound(qualifiedName);
     std::unique_ptr<TObject> obj = (*it)();
+    obj->AfterConstruction();
+    return obj;
+}
+
+std::unique_ptr<TObject> TRttiUtil::CreateComponent(const QString& qualifiedName, TObject* owner) {
+    auto it = ComponentRegistry().constFind(qualifiedName);
+    if (it == ComponentRegistry().constEnd()) {
+        if (!Registry().contains(qualifiedName))
+            RaiseNotFound(qualifiedName);
+        throw Exception(QStringLiteral("Can not create class type with an owner: ") + qualifiedName);
+    }
+    std::unique_ptr<TObject> obj = (*it)(owner);
     obj->AfterConstruction();
     return obj;
 }

@@ -1,6 +1,7 @@
 #include "framework/engine/UPartColumnDataReader.h"
 
 #include "common/src/base/UException.h"
+#include "framework/core/UStringUtil.h"
 
 int TPartColumnDataReader::GetColumnCount() { return int(ColumnMap->size()); }
 
@@ -11,7 +12,8 @@ int TPartColumnDataReader::InnerIndex(int index) const {
     bool ok = false;
     int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw Exception(QStringLiteral("'") + LogSafeText(text) + QStringLiteral("' is not a valid integer value") +
+                        (MapOrigin.isEmpty() ? QString() : QStringLiteral(" for ") + MapOrigin));
     return value;
 }
 

@@ -13,6 +13,9 @@ public:
         : TFilterDataReader(inner), ColumnMap(columnMap) {}
 
     const QStringList* GetColumnMap() const { return ColumnMap; }
+    // Where the map comes from, for the message of a malformed entry
+    // (e.g. "Columns in session file \"a.qlx\"").
+    void SetMapOrigin(const QString& origin) { MapOrigin = origin; }
 
     int GetColumnCount() override;
     QString GetColumnName(int index) override;
@@ -24,4 +27,5 @@ private:
     int InnerIndex(int index) const;
 
     const QStringList* ColumnMap;
+    QString MapOrigin;
 };

@@ -10,6 +10,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     void SelectItem(int) override {}
     int ItemCount() const override { return 1; }
     QString GetSourceText() const override;

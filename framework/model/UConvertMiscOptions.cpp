@@ -23,4 +23,4 @@ bool TConvertMiscOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TConvertMiscOptions>(other));
 }
 
-QList<TSessionKey> TConvertMiscOptions::SessionKeys() const { return Keys().Keys(); }
+QList<TSessionKey> TConvertMiscOptions::SessionKeys() const { return Keys().Keys(*this); }

@@ -23,4 +23,4 @@ bool TConvertRowsSelectOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TConvertRowsSelectOptions>(other));
 }
 
-QList<TSessionKey> TConvertRowsSelectOptions::SessionKeys() const { return Keys().Keys(); }
+QList<TSessionKey> TConvertRowsSelectOptions::SessionKeys() const { return Keys().Keys(*this); }

@@ -14,6 +14,17 @@ const QString KeySourceType = QStringLiteral("SourceType");
 const QString KeyDestType = QStringLiteral("DestType");
 const QString KeySourceStoreType = QStringLiteral("SourceStoreType");
 
+const TOptionKeys<TConvertTypeOptions>& Keys() {
+    using T = TConvertTypeOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(KeyConvertType, &T::ConvertType),
+        TextKey(KeySourceType, &T::SourceType),
+        TextKey(KeyDestType, &T::DestType),
+        TextKey(KeySourceStoreType, &T::SourceStoreType),
+    };
+    return keys;
+}
+
 QString TextBefore(const QString& text, const QString& sub) {
     const qsizetype i = text.indexOf(sub);
     return i < 0 ? QString() : text.left(i);
@@ -29,26 +40,18 @@ TConvertTypeOptions* CurrentConvertTypeOptions() { return GCurrent; }
 void SetCurrentConvertTypeOptions(TConvertTypeOptions* options) { GCurrent = options; }
 
 void TConvertTypeOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, KeyConvertType, ConvertType);
-    w.WriteString(section, KeySourceType, SourceType);
-    w.WriteString(section, KeyDestType, DestType);
-    w.WriteString(section, KeySourceStoreType, SourceStoreType);
+    Keys().Save(*this, fileName, section);
 }
 
 void TConvertTypeOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    ConvertType = r.ReadString(section, KeyConvertType);
-    SourceType = r.ReadString(section, KeySourceType);
-    DestType = r.ReadString(section, KeyDestType);
-    SourceStoreType = r.ReadString(section, KeySourceStoreType);
+    Keys().Load(*this, fileName, section);
 }
 
 bool TConvertTypeOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TConvertTypeOptions>(other);
-    return ConvertType == o.ConvertType && SourceType == o.SourceType && DestType == o.DestType &&
-           SourceStoreType == o.SourceStoreType;
+    return Keys().Same(*this, ModelCast<TConvertTypeOptions>(other));
 }
+
+QList<TSessionKey> TConvertTypeOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 bool TConvertTypeOptions::Is1To1() const { return !IsSetType(SourceType) && !IsSetType(DestType); }
 bool TConvertTypeOptions::IsNTo1() const { return IsSetType(SourceType) && !IsSetType(DestType); }

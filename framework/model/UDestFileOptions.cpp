@@ -2,22 +2,33 @@
 
 #include "framework/model/USessionValues.h"
 
+namespace {
+// DestFile falls back to the legacy DataFile; Encoding to UseUnicode.
+const TOptionKeys<TDestFileOptions>& Keys() {
+    using T = TDestFileOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(QStringLiteral("DestFile"), &T::DestFile).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.DestFile = r.ReadString(s, QStringLiteral("DestFile"));
+            if (o.DestFile.isEmpty())
+                o.DestFile = r.ReadString(s, QStringLiteral("DataFile"));
+        }),
+        TextKey(QStringLiteral("Encoding"), &T::Encoding)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) { o.Encoding = ReadDestEncoding(r, s); }),
+    };
+    return keys;
+}
+}  // namespace
 
 void TDestFileOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, QStringLiteral("DestFile"), DestFile);
-    w.WriteString(section, QStringLiteral("Encoding"), Encoding);
+    Keys().Save(*this, fileName, section);
 }
 
 void TDestFileOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    DestFile = r.ReadString(section, QStringLiteral("DestFile"));
-    if (DestFile.isEmpty())
-        DestFile = r.ReadString(section, QStringLiteral("DataFile"));
-    Encoding = ReadDestEncoding(r, section);
+    Keys().Load(*this, fileName, section);
 }
 
 bool TDestFileOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TDestFileOptions>(other);
-    return DestFile == o.DestFile && Encoding == o.Encoding;
+    return Keys().Same(*this, ModelCast<TDestFileOptions>(other));
 }
+
+QList<TSessionKey> TDestFileOptions::SessionKeys() const { return Keys().Keys(*this); }

@@ -13,4 +13,5 @@ public:
     // from the older Boolean UseUnicode.
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
 };

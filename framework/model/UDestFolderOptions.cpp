@@ -10,25 +10,37 @@ TDestFolderOptions::TDestFolderOptions() : DestFolder(DefaultFolder()) {}
 
 QString TDestFolderOptions::DefaultFolder() { return DocumentsFolder() + QStringLiteral("/export_tables"); }
 
+namespace {
+// An empty DestFolder takes the source's DataFolder; Encoding falls back to UseUnicode.
+const TOptionKeys<TDestFolderOptions>& Keys() {
+    using T = TDestFolderOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(QStringLiteral("DestFolder"), &T::DestFolder).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.DestFolder = r.ReadString(s, QStringLiteral("DestFolder"));
+            o.FolderFromDataFolder = o.DestFolder.isEmpty();
+            if (o.FolderFromDataFolder)
+                o.DestFolder = r.ReadString(s, QStringLiteral("DataFolder"));
+        }),
+        TextKey(QStringLiteral("Encoding"), &T::Encoding)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) { o.Encoding = ReadDestEncoding(r, s); }),
+    };
+    return keys;
+}
+}  // namespace
+
 void TDestFolderOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, QStringLiteral("DestFolder"), DestFolder);
-    w.WriteString(section, QStringLiteral("Encoding"), Encoding);
+    Keys().Save(*this, fileName, section);
 }
 
 void TDestFolderOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    const TSessionReader r(fileName);
-    DestFolder = r.ReadString(section, QStringLiteral("DestFolder"));
-    FolderFromDataFolder = DestFolder.isEmpty();
-    if (FolderFromDataFolder)
-        DestFolder = r.ReadString(section, QStringLiteral("DataFolder"));
-    Encoding = ReadDestEncoding(r, section);
+    Keys().Load(*this, fileName, section);
 }
 
 bool TDestFolderOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TDestFolderOptions>(other);
-    return DestFolder == o.DestFolder && Encoding == o.Encoding;
+    return Keys().Same(*this, ModelCast<TDestFolderOptions>(other));
 }
+
+QList<TSessionKey> TDestFolderOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 QString SafeFileNameComponent(const QString& name) {
     QString s = name;

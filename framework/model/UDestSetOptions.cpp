@@ -19,6 +19,8 @@ bool T1ItemDestSetOptions::Equals(const TDataConvertModel& other) const {
     return FDestOptions->Equals(*ModelCast<T1ItemDestSetOptions>(other).DestOptions());
 }
 
+QList<TSessionKey> T1ItemDestSetOptions::SessionKeys() const { return FDestOptions->SessionKeys(); }
+
 QString T1ItemDestSetOptions::GetDestText() const { return FDestOptions->GetDestText(); }
 
 void TNItemDestSetOptions::AfterConstruction() {
@@ -37,6 +39,8 @@ void TNItemDestSetOptions::LoadFromFile(const QString& fileName, const QString& 
 bool TNItemDestSetOptions::Equals(const TDataConvertModel& other) const {
     return FContainOptions->Equals(*ModelCast<TNItemDestSetOptions>(other).ContainOptions());
 }
+
+QList<TSessionKey> TNItemDestSetOptions::SessionKeys() const { return FContainOptions->SessionKeys(); }
 
 void TNItemDestSetOptions::AfterLoad() { FContainOptions->AfterLoad(); }
 

@@ -35,7 +35,7 @@ bool TExcelFolderContainOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TExcelFolderContainOptions>(other));
 }
 
-QList<TSessionKey> TExcelFolderContainOptions::SessionKeys() const { return Keys().Keys(); }
+QList<TSessionKey> TExcelFolderContainOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 QString TExcelFolderContainOptions::GetFileExt() const {
     return FileType == QLatin1String("Xlsx (Excel 2007)") ? QStringLiteral("xlsx") : QStringLiteral("xls");

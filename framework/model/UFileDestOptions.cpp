@@ -7,7 +7,34 @@
 
 namespace {
 const QString KeyFields = QStringLiteral("Fields");
+
+// The whole field list in one value: "name**dateformat*nullif" items joined by "|".
+const TOptionKeys<TFileDestOptions>& Keys() {
+    using T = TFileDestOptions;
+    static const TOptionKeys<T> keys = {
+        CustomKey<T>(KeyFields, TKeyForm::Text,
+         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyFields, o.FieldsText()); },
+         [](T& o, const TSessionReader& r, const QString& s) {
+             // The file holds the whole field list: a second load replaces, not adds.
+             o.ClearFields();
+             const QString value = r.ReadString(s, KeyFields);
+             if (value.isEmpty())
+                 return;
+             for (const QString& item : value.split(QLatin1Char('|'))) {
+                 const QStringList parts = item.split(QLatin1Char('*'));
+                 if (parts.size() < 4)
+                     throw Exception(QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error."));
+                 o.AddDestItemInfo({parts[0], parts[2], parts[3], false});
+             }
+         },
+         [](const T& a, const T& b) {
+             return a.FieldNames == b.FieldNames && a.FieldDateFormats == b.FieldDateFormats &&
+                    a.FieldNullIfs == b.FieldNullIfs;
+         }),
+    };
+    return keys;
 }
+}  // namespace
 
 TFileDestOptions::~TFileDestOptions() {
     FreeDataWriter();
@@ -52,30 +79,24 @@ void TFileDestOptions::SaveToFile(const QString& fileName, const QString& sectio
         throw Exception(refusal);
     FDestFileOptions->SaveToFile(fileName, section);
     FExportOptions->SaveToFile(fileName, section);
-    TSessionWriter(fileName).WriteString(section, KeyFields, FieldsText());
+    Keys().Save(*this, fileName, section);
 }
 
 void TFileDestOptions::LoadFromFile(const QString& fileName, const QString& section) {
     FDestFileOptions->LoadFromFile(fileName, section);
     FExportOptions->FileName = FDestFileOptions->DestFile;
     FExportOptions->LoadFromFile(fileName, section);
-    // The file holds the whole field list: a second load replaces, not adds.
-    ClearFields();
-    const QString value = TSessionReader(fileName).ReadString(section, KeyFields);
-    if (value.isEmpty())
-        return;
-    for (const QString& item : value.split(QLatin1Char('|'))) {
-        const QStringList parts = item.split(QLatin1Char('*'));
-        if (parts.size() < 4)
-            throw Exception(QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error."));
-        AddDestItemInfo({parts[0], parts[2], parts[3], false});
-    }
+    Keys().Load(*this, fileName, section);
 }
 
 bool TFileDestOptions::Equals(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TFileDestOptions>(other);
     return FDestFileOptions->Equals(*o.FDestFileOptions) && FExportOptions->Equals(*o.FExportOptions) &&
-           TDestOptions::Equals(other);
+           Keys().Same(*this, o);
+}
+
+QList<TSessionKey> TFileDestOptions::SessionKeys() const {
+    return FDestFileOptions->SessionKeys() + FExportOptions->SessionKeys() + Keys().Keys(*this);
 }
 
 void TFileDestOptions::FreeDataWriter() {

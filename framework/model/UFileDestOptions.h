@@ -25,6 +25,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     void CreateDataWriter() override {}
     void FreeDataWriter() override;
     // Makes a new writer for a run, freeing the previous run's.

@@ -13,6 +13,24 @@ bool NeedsQuotes(const QString& name) {
 }
 
 bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+
+// The selected files are the source items of the item map's entries; the
+// item map compares those, the column does not.
+const TOptionKeys<TFileItemMapSourceColumnOptions>& Keys() {
+    using T = TFileItemMapSourceColumnOptions;
+    static const TOptionKeys<T> keys = {
+        CustomKey<T>(KeySelectedFiles, TKeyForm::Text,
+         [](const T& o, TSessionWriter& w, const QString& s) {
+             w.WriteString(s, KeySelectedFiles, T::JoinNames(o.GetSelectedItems()));
+         },
+         [](T& o, const TSessionReader& r, const QString& s) {
+             o.SetSelectedItems(T::SplitNames(r.ReadString(s, KeySelectedFiles)));
+         },
+         [](const T& a, const T& b) { return a.GetSelectedItems() == b.GetSelectedItems(); })
+            .NotCompared(),
+    };
+    return keys;
+}
 }  // namespace
 
 QString TFileItemMapSourceColumnOptions::JoinNames(const QStringList& names) {
@@ -71,10 +89,19 @@ QStringList TFileItemMapSourceColumnOptions::SplitNames(const QString& text) {
 
 void TFileItemMapSourceColumnOptions::SaveToFile(const QString& fileName, const QString& section) {
     TItemMapSourceColumnOptions::SaveToFile(fileName, section);
-    TSessionWriter(fileName).WriteString(section, KeySelectedFiles, JoinNames(GetSelectedItems()));
+    Keys().Save(*this, fileName, section);
 }
 
 void TFileItemMapSourceColumnOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TItemMapSourceColumnOptions::LoadFromFile(fileName, section);
-    SetSelectedItems(SplitNames(TSessionReader(fileName).ReadString(section, KeySelectedFiles)));
+    Keys().Load(*this, fileName, section);
+}
+
+bool TFileItemMapSourceColumnOptions::Equals(const TDataConvertModel& other) const {
+    return TItemMapSourceColumnOptions::Equals(other) &&
+           Keys().Same(*this, ModelCast<TFileItemMapSourceColumnOptions>(other));
+}
+
+QList<TSessionKey> TFileItemMapSourceColumnOptions::SessionKeys() const {
+    return TItemMapSourceColumnOptions::SessionKeys() + Keys().Keys(*this);
 }

@@ -7,6 +7,8 @@ class TFileItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
 public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
 
     // Names joined by ","; a name with a blank, control character, "," or
     // double quote is quoted, inner quotes doubled.

@@ -27,6 +27,32 @@ QString FileNamePart(const QString& path) {
     const qsizetype i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(i + 1);
 }
+
+bool OneToOne(const TFileSourceOptions& o) { return o.SetType == QLatin1String("SetType1To1"); }
+
+// Only a one-to-one source names its file (a set's file is chosen per item);
+// a downloaded source is known by its URL, not by the file it lands in. Which
+// of the two counts is decided by the first object compared.
+const TOptionKeys<TFileSourceOptions>& Keys() {
+    using T = TFileSourceOptions;
+    static const TOptionKeys<T> keys = {
+        CustomKey<T>(QStringLiteral("SourceFile"), TKeyForm::Text,
+         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, QStringLiteral("SourceFile"), o.FileName); },
+         [](T& o, const TSessionReader& r, const QString& s) {
+             o.SetFileName(r.ReadString(s, QStringLiteral("SourceFile")));
+             if (o.FileName.isEmpty())
+                 o.SetFileName(r.ReadString(s, QStringLiteral("DataFile")));
+         },
+         [](const T& a, const T& b) { return a.GetFileName() == b.GetFileName(); })
+            .ComparedWhen([](const T& o) { return OneToOne(o) && o.SourceUrl.isEmpty(); }),
+        CustomKey<T>(QStringLiteral("SourceUrl"), TKeyForm::Text,
+         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, QStringLiteral("SourceUrl"), o.SourceUrl); },
+         [](T& o, const TSessionReader& r, const QString& s) { o.SourceUrl = r.ReadString(s, QStringLiteral("SourceUrl")); },
+         [](const T& a, const T& b) { return a.SourceUrl == b.SourceUrl; })
+            .ComparedWhen([](const T& o) { return OneToOne(o) && !o.SourceUrl.isEmpty(); }),
+    };
+    return keys;
+}
 }  // namespace
 
 void TFileSourceOptions::SetDownloader(TDownloadFunc downloader) { Downloader() = std::move(downloader); }
@@ -35,18 +61,12 @@ void TFileSourceOptions::SetWindowModeQuery(std::function<bool()> query) { Windo
 
 void TFileSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
     TSourceOptions::SaveToFile(fileName, section);
-    TSessionWriter w(fileName);
-    w.WriteString(section, QStringLiteral("SourceFile"), FileName);
-    w.WriteString(section, QStringLiteral("SourceUrl"), SourceUrl);
+    Keys().Save(*this, fileName, section);
 }
 
 void TFileSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TSourceOptions::LoadFromFile(fileName, section);
-    TSessionReader r(fileName);
-    SetFileName(r.ReadString(section, QStringLiteral("SourceFile")));
-    if (FileName.isEmpty())
-        SetFileName(r.ReadString(section, QStringLiteral("DataFile")));
-    SourceUrl = r.ReadString(section, QStringLiteral("SourceUrl"));
+    Keys().Load(*this, fileName, section);
     if (!SourceUrl.isEmpty() && !TSideEffectFreeLoad::Active() && (!IsWindowMode() || !QFile::exists(FileName)))
         Download();
 }
@@ -75,13 +95,10 @@ void TFileSourceOptions::Download() {
 }
 
 bool TFileSourceOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TFileSourceOptions>(other);
-    if (SetType == QStringLiteral("SetType1To1")) {
-        if (SourceUrl.isEmpty() ? GetFileName() != o.GetFileName() : SourceUrl != o.SourceUrl)
-            return false;
-    }
-    return TSourceOptions::Equals(other);
+    return Keys().Same(*this, ModelCast<TFileSourceOptions>(other)) && TSourceOptions::Equals(other);
 }
+
+QList<TSessionKey> TFileSourceOptions::SessionKeys() const { return TSourceOptions::SessionKeys() + Keys().Keys(*this); }
 
 TDataReader* TFileSourceOptions::ApplyToReader() {
     auto* reader = CheckedCast<TFileReader>(FReader.get(), QStringLiteral("TDataReader"));

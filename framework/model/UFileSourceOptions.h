@@ -16,6 +16,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     TDataReader* ApplyToReader() override;
     void DropStaleSelection() override {}
     void RefreshTableStruct() override;

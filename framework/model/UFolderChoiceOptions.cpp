@@ -27,36 +27,44 @@ QString WithoutLeadingSlashes(QString s) {
     return s.mid(i);
 }
 
+// An empty Filter comes from the legacy Ext ("all" or none: every file). The
+// move settings are not compared.
+const TOptionKeys<TFolderChoiceOptions>& Keys() {
+    using T = TFolderChoiceOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(QStringLiteral("DataFolder"), &T::DataFolder),
+        BoolKey(QStringLiteral("Recursive"), &T::Recursive, false),
+        TextKey(QStringLiteral("Filter"), &T::Filter).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.Filter = r.ReadString(s, QStringLiteral("Filter"));
+            if (o.Filter.isEmpty()) {
+                const QString ext = r.ReadString(s, QStringLiteral("Ext"));
+                o.Filter = !ext.isEmpty() && ext != QLatin1String("all") ? QStringLiteral("*.") + ext
+                                                                         : QStringLiteral("*.*");
+            }
+        }),
+        BoolKey(QStringLiteral("MoveFiles"), &T::MoveFiles, false).NotCompared(),
+        TextKey(QStringLiteral("MoveToFolder"), &T::MoveToFolder).NotCompared(),
+    };
+    return keys;
+}
+
 }  // namespace
 
 void TFolderChoiceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, QStringLiteral("DataFolder"), DataFolder);
-    w.WriteBool(section, QStringLiteral("Recursive"), Recursive);
-    w.WriteString(section, QStringLiteral("Filter"), Filter);
-    w.WriteBool(section, QStringLiteral("MoveFiles"), MoveFiles);
-    w.WriteString(section, QStringLiteral("MoveToFolder"), MoveToFolder);
+    Keys().Save(*this, fileName, section);
 }
 
 void TFolderChoiceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    const TSessionReader r(fileName);
-    DataFolder = r.ReadString(section, QStringLiteral("DataFolder"));
-    Recursive = r.ReadBool(section, QStringLiteral("Recursive"), false);
-    Filter = r.ReadString(section, QStringLiteral("Filter"));
-    if (Filter.isEmpty()) {
-        const QString ext = r.ReadString(section, QStringLiteral("Ext"));
-        Filter = !ext.isEmpty() && ext != QLatin1String("all") ? QStringLiteral("*.") + ext : QStringLiteral("*.*");
-    }
-    MoveFiles = r.ReadBool(section, QStringLiteral("MoveFiles"), false);
-    MoveToFolder = r.ReadString(section, QStringLiteral("MoveToFolder"));
+    Keys().Load(*this, fileName, section);
     if (!TSideEffectFreeLoad::Active())
         AfterLoad();
 }
 
 bool TFolderChoiceOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TFolderChoiceOptions>(other);
-    return DataFolder == o.DataFolder && Filter == o.Filter && Recursive == o.Recursive;
+    return Keys().Same(*this, ModelCast<TFolderChoiceOptions>(other));
 }
+
+QList<TSessionKey> TFolderChoiceOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TFolderChoiceOptions::AfterLoad() {
     Rescan();

@@ -2,17 +2,30 @@
 
 #include "framework/model/USessionValues.h"
 
+namespace {
+// A file without the key includes every source item.
+const TOptionKeys<TItemMapSourceColumnOptions>& Keys() {
+    using T = TItemMapSourceColumnOptions;
+    static const TOptionKeys<T> keys = {
+        BoolKey(QStringLiteral("IncludeAllSourceItems"), &T::IncludeAllSourceItems, true),
+    };
+    return keys;
+}
+}  // namespace
+
 void TItemMapSourceColumnOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter(fileName).WriteBool(section, QStringLiteral("IncludeAllSourceItems"), IncludeAllSourceItems);
+    Keys().Save(*this, fileName, section);
 }
 
 void TItemMapSourceColumnOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    IncludeAllSourceItems = TSessionReader(fileName).ReadBool(section, QStringLiteral("IncludeAllSourceItems"), true);
+    Keys().Load(*this, fileName, section);
 }
 
 bool TItemMapSourceColumnOptions::Equals(const TDataConvertModel& other) const {
-    return IncludeAllSourceItems == ModelCast<TItemMapSourceColumnOptions>(other).IncludeAllSourceItems;
+    return Keys().Same(*this, ModelCast<TItemMapSourceColumnOptions>(other));
 }
+
+QList<TSessionKey> TItemMapSourceColumnOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 QStringList TItemMapSourceColumnOptions::GetSelectedItems() const {
     QStringList names;

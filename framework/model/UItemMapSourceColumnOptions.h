@@ -22,6 +22,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
 
     // The source item of every entry, in order, whatever its Selected flag.
     QStringList GetSelectedItems() const;

@@ -55,6 +55,10 @@ bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
     return FChoiceOptions->Equals(*o.FChoiceOptions) && FSourceOptions->Equals(*o.FSourceOptions);
 }
 
+QList<TSessionKey> TNItemSourceSetOptions::SessionKeys() const {
+    return FChoiceOptions->SessionKeys() + FSourceOptions->SessionKeys();
+}
+
 void TNItemSourceSetOptions::AfterLoad() { FChoiceOptions->AfterLoad(); }
 
 void TNItemSourceSetOptions::AfterConvert(const QStringList& convertedItems) {

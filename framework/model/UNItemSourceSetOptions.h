@@ -18,6 +18,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     void AfterLoad() override;
     void AfterConvert(const QStringList& convertedItems) override;
     void SelectItem(int n) override;

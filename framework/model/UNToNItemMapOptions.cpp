@@ -39,6 +39,15 @@ bool TNToNItemMapOptions::Equals(const TDataConvertModel& other) const {
     return FDestColumnOptions->Equals(*o.FDestColumnOptions);
 }
 
+// The map compares its entries (the source column's item list), not the
+// source column's own flag.
+QList<TSessionKey> TNToNItemMapOptions::SessionKeys() const {
+    QList<TSessionKey> keys = FSourceColumnOptions->SessionKeys();
+    for (TSessionKey& key : keys)
+        key.Compared = !key.Compared;
+    return keys + FDestColumnOptions->SessionKeys();
+}
+
 void TNToNItemMapOptions::SetSourceSet(TSourceSetOptions* set) {
     TItemMapOptions::SetSourceSet(set);
     FSourceColumnOptions->SourceSet = set;

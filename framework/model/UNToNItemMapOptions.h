@@ -24,6 +24,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     void SetSourceSet(TSourceSetOptions* set) override;
     void SetDestSet(TDestSetOptions* set) override;
     // The number of selected entries.

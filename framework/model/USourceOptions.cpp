@@ -23,6 +23,48 @@ int ToInt(const QString& text) {
                         KeyColumns);
     return v;
 }
+
+// Columns are written 1-based; a position without a name (an older file held
+// Columns alone) gets the column's current name. An empty list keeps what the
+// options hold.
+const TOptionKeys<TSourceOptions>& Keys() {
+    using T = TSourceOptions;
+    static const TOptionKeys<T> keys = {
+        CustomKey<T>(KeyColumns, TKeyForm::NumberList,
+         [](const T& o, TSessionWriter& w, const QString& s) {
+             QStringList columns;
+             for (const QString& c : o.Columns)
+                 columns.append(QString::number(ToInt(c) + 1));
+             w.WriteList(s, KeyColumns, columns);
+         },
+         [](T& o, const TSessionReader& r, const QString& s) {
+             const QStringList columns = r.ReadList(s, KeyColumns);
+             if (columns.isEmpty())
+                 return;
+             QStringList zeroBased;
+             for (const QString& c : columns)
+                 zeroBased.append(QString::number(SessionInteger(c, KeyColumns, r.FileName(), 1, INT_MAX) - 1));
+             o.Columns = zeroBased;
+         },
+         [](const T& a, const T& b) { return a.Columns == b.Columns; }),
+        CustomKey<T>(KeySelectedColumnNames, TKeyForm::List,
+         [](const T& o, TSessionWriter& w, const QString& s) {
+             QStringList names;
+             for (qsizetype i = 0; i < o.Columns.size(); ++i)
+                 names.append(i < o.SelectedColumnNames.size() ? o.SelectedColumnNames[i]
+                                                               : o.ColumnNames.value(ToInt(o.Columns[i])));
+             w.WriteList(s, KeySelectedColumnNames, names);
+         },
+         [](T& o, const TSessionReader& r, const QString& s) {
+             const QStringList names = r.ReadList(s, KeySelectedColumnNames);
+             if (!names.isEmpty())
+                 o.SelectedColumnNames = names;
+         },
+         [](const T& a, const T& b) { return a.SelectedColumnNames == b.SelectedColumnNames; }),
+        BoolKey(KeyMapColumns, &T::MapColumns, false),
+    };
+    return keys;
+}
 }  // namespace
 
 TSourceOptions::TSourceOptions()
@@ -37,41 +79,19 @@ TSourceOptions::~TSourceOptions() {
 void TSourceOptions::AfterConstruction() { CreateDataReader(); }
 
 void TSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    QStringList columns, names;
-    for (qsizetype i = 0; i < Columns.size(); ++i) {
-        columns.append(QString::number(ToInt(Columns[i]) + 1));
-        // An older file held Columns alone; a position without a name gets the
-        // column's current name.
-        QString name = SelectedColumnNames.value(i);
-        if (i >= SelectedColumnNames.size())
-            name = ColumnNames.value(ToInt(Columns[i]));
-        names.append(name);
-    }
-    TSessionWriter w(fileName);
-    w.WriteList(section, KeyColumns, columns);
-    w.WriteList(section, KeySelectedColumnNames, names);
-    w.WriteBool(section, KeyMapColumns, MapColumns);
+    Keys().Save(*this, fileName, section);
 }
 
 void TSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    MapColumns = r.ReadBool(section, KeyMapColumns, false);
-    const QStringList columns = r.ReadList(section, KeyColumns);
-    if (!columns.isEmpty()) {
-        QStringList zeroBased;
-        for (const QString& c : columns)
-            zeroBased.append(QString::number(SessionInteger(c, KeyColumns, r.FileName(), 1, INT_MAX) - 1));
-        Columns = zeroBased;
-    }
-    const QStringList names = r.ReadList(section, KeySelectedColumnNames);
-    if (!names.isEmpty())
-        SelectedColumnNames = names;
+    Keys().Load(*this, fileName, section);
+    FSessionFile = TSessionReader(fileName).FileName();
 }
 
 bool TSourceOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TSourceOptions>(other);
-    return Columns == o.Columns && SelectedColumnNames == o.SelectedColumnNames && MapColumns == o.MapColumns;
+    return Keys().Same(*this, ModelCast<TSourceOptions>(other));
 }
+
+QList<TSessionKey> TSourceOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TSourceOptions::ReadSourceSample() {
     ClearSample();
@@ -103,7 +123,12 @@ TDataReader* TSourceOptions::DataReader() {
     if (UsesAllColumns())
         return FReader.get();
     SyncColumnsFromNames();
-    return FColumnReaderAdapter->Wrap(FReader.get(), &Columns);
+    TPartColumnDataReader* wrapper = FColumnReaderAdapter->Wrap(FReader.get(), &Columns);
+    wrapper->SetMapOrigin(FSessionFile.isEmpty()
+                              ? KeyColumns + QStringLiteral(" of source \"") + LogSafeText(GetSourceText()) +
+                                    QStringLiteral("\"")
+                              : KeyColumns + QStringLiteral(" in session file \"") + FSessionFile + QStringLiteral("\"."));
+    return wrapper;
 }
 
 void TSourceOptions::BuildTableStruct() {

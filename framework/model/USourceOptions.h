@@ -41,6 +41,7 @@ public:
     void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
     // Fresh sample: column names and up to 10 records of the configured reader.
     virtual void ReadSourceSample();
     void AfterLoad() override { ReadSourceSample(); }
@@ -96,6 +97,7 @@ private:
     void DropColumnsOutOfRange();
     std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
     std::unique_ptr<TTableStruct> FTableStruct;
+    QString FSessionFile;  // the file last loaded from, named in column-map errors
 };
 
 // A source text for logs: a URL loses its user name and password, and the

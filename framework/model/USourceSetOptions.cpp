@@ -19,4 +19,6 @@ bool T1ItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
     return FSourceOptions->Equals(*ModelCast<T1ItemSourceSetOptions>(other).FSourceOptions);
 }
 
+QList<TSessionKey> T1ItemSourceSetOptions::SessionKeys() const { return FSourceOptions->SessionKeys(); }
+
 QString T1ItemSourceSetOptions::GetSourceText() const { return FSourceOptions->GetSourceText(); }

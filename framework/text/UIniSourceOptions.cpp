@@ -7,6 +7,17 @@ namespace {
 const QString KeyDataSection = QStringLiteral("DataSection");
 
 bool NamesItem(const QString& section) { return !section.isEmpty() && section != QLatin1String("Default"); }
+
+const TOptionKeys<TIniSourceOptions>& Keys() {
+    using T = TIniSourceOptions;
+    static const TOptionKeys<T> keys = {
+        CustomKey<T>(KeyDataSection, TKeyForm::Text,
+         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyDataSection, o.DataSection()); },
+         [](T& o, const TSessionReader& r, const QString& s) { o.SetDataSection(r.ReadString(s, KeyDataSection)); },
+         [](const T& a, const T& b) { return a.DataSection() == b.DataSection(); }),
+    };
+    return keys;
+}
 }  // namespace
 
 void TIniSourceOptions::SetDataSection(const QString& section) {
@@ -19,19 +30,19 @@ TIniReader* TIniSourceOptions::IniReader() const { return static_cast<TIniReader
 
 void TIniSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::SaveToFile(fileName, section);
-    TSessionWriter(fileName).WriteString(section, KeyDataSection, FDataSection);
+    Keys().Save(*this, fileName, section);
 }
 
 void TIniSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TFileSourceOptions::LoadFromFile(fileName, section);
-    SetDataSection(TSessionReader(fileName).ReadString(section, KeyDataSection));
+    Keys().Load(*this, fileName, section);
 }
 
 bool TIniSourceOptions::Equals(const TDataConvertModel& other) const {
-    if (FDataSection != ModelCast<TIniSourceOptions>(other).FDataSection)
-        return false;
-    return TFileSourceOptions::Equals(other);
+    return Keys().Same(*this, ModelCast<TIniSourceOptions>(other)) && TFileSourceOptions::Equals(other);
 }
+
+QList<TSessionKey> TIniSourceOptions::SessionKeys() const { return TFileSourceOptions::SessionKeys() + Keys().Keys(*this); }
 
 void TIniSourceOptions::CreateDataReader() { FReader = std::make_unique<TIniReader>(); }
 

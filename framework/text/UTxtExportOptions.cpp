@@ -64,7 +64,7 @@ bool TTxtExportOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TTxtExportOptions>(other));
 }
 
-QList<TSessionKey> TTxtExportOptions::SessionKeys() const { return Keys().Keys(); }
+QList<TSessionKey> TTxtExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TTxtExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TTxtExportOptions>(other, S("TFileExportOptions"));

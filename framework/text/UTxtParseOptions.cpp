@@ -8,46 +8,73 @@
 namespace {
 QString S(const char* text) { return QString::fromLatin1(text); }
 const QString kAutoDetect = QStringLiteral("Auto Detect");
+
+// Each key falls back to its legacy name (without "Source") when it reads
+// empty or at its default. Character 0 ("none") is written as the empty value.
+const TOptionKeys<TTxtParseOptions>& Keys() {
+    using T = TTxtParseOptions;
+    auto character = [](const char* key, const char* legacy, QChar T::*member, QString (*toText)(QChar),
+                        QChar (*toChar)(const QString&)) {
+        const QString name = S(key);
+        const QString old = S(legacy);
+        return CustomKey<T>(
+            name, TKeyForm::Text,
+            [name, member, toText](const T& o, TSessionWriter& w, const QString& s) {
+                w.WriteString(s, name, (o.*member).isNull() ? QString() : toText(o.*member));
+            },
+            [name, old, member, toChar](T& o, const TSessionReader& r, const QString& s) {
+                QString text = r.ReadString(s, name);
+                if (text.isEmpty())
+                    text = r.ReadString(s, old);
+                o.*member = toChar(text);
+            },
+            [member](const T& a, const T& b) { return a.*member == b.*member; });
+    };
+    auto flag = [](const char* key, const char* legacy, bool T::*member) {
+        const QString name = S(key);
+        const QString old = S(legacy);
+        return BoolKey(name, member, false, TKeyForm::BoolText)
+            .ReadBy([name, old, member](T& o, const TSessionReader& r, const QString& s) {
+                o.*member = r.ReadBool(s, name, false);
+                if (!(o.*member))
+                    o.*member = r.ReadBool(s, old, false);
+            });
+    };
+    static const TOptionKeys<T> keys = {
+        TextKey(S("SourceEncodingName"), &T::EncodingName, kAutoDetect)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+                o.EncodingName = r.ReadString(s, S("SourceEncodingName"), kAutoDetect);
+                if (o.EncodingName == kAutoDetect)
+                    o.EncodingName = r.ReadString(s, S("EncodingName"), kAutoDetect);
+            }),
+        IntegerKey(S("TxtStartRow"), &T::StartRow, 1),
+        character("SourceDelimiter", "Delimiter", &T::Delimiter, DelimiterCharToText, DelimiterTextToChar),
+        character("SourceQuotedBy", "QuotedBy", &T::QuoteChar, [](QChar c) { return QString(c); }, QuoteTextToChar),
+        flag("SourceHeader", "Header", &T::Header),
+        flag("SourceMultiLine", "MultiLine", &T::MultiLine),
+        IntegerKey(S("SourceColumnCount"), &T::ColumnCount, 0, 0, T::MaxColumnCount)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+                o.ColumnCount = r.ReadInteger(s, S("SourceColumnCount"), 0, 0, T::MaxColumnCount);
+                if (o.ColumnCount == 0)
+                    o.ColumnCount = r.ReadInteger(s, S("ColumnCount"), 0, 0, T::MaxColumnCount);
+            }),
+    };
+    return keys;
+}
 }  // namespace
 
 void TTxtParseOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSessionWriter w(fileName);
-    w.WriteString(section, S("SourceEncodingName"), EncodingName);
-    w.WriteInteger(section, S("TxtStartRow"), StartRow);
-    // Character 0 ("none") is written as the empty value, which reads back as 0.
-    w.WriteString(section, S("SourceDelimiter"), Delimiter.isNull() ? QString() : DelimiterCharToText(Delimiter));
-    w.WriteString(section, S("SourceQuotedBy"), QuoteChar.isNull() ? QString() : QString(QuoteChar));
-    w.WriteBoolText(section, S("SourceHeader"), Header);
-    w.WriteBoolText(section, S("SourceMultiLine"), MultiLine);
-    w.WriteInteger(section, S("SourceColumnCount"), ColumnCount);
+    Keys().Save(*this, fileName, section);
 }
 
 void TTxtParseOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSessionReader r(fileName);
-    FileName = r.ReadString(section, S("SourceFile"));
-    if (FileName.isEmpty())
-        FileName = r.ReadString(section, S("DataFile"));
-    EncodingName = r.ReadString(section, S("SourceEncodingName"), kAutoDetect);
-    if (EncodingName == kAutoDetect)
-        EncodingName = r.ReadString(section, S("EncodingName"), kAutoDetect);
-    StartRow = r.ReadInteger(section, S("TxtStartRow"), 1);
-    QString delimiter = r.ReadString(section, S("SourceDelimiter"));
-    if (delimiter.isEmpty())
-        delimiter = r.ReadString(section, S("Delimiter"));
-    Delimiter = DelimiterTextToChar(delimiter);
-    QString quote = r.ReadString(section, S("SourceQuotedBy"));
-    if (quote.isEmpty())
-        quote = r.ReadString(section, S("QuotedBy"));
-    QuoteChar = QuoteTextToChar(quote);
-    Header = r.ReadBool(section, S("SourceHeader"), false);
-    if (!Header)
-        Header = r.ReadBool(section, S("Header"), false);
-    MultiLine = r.ReadBool(section, S("SourceMultiLine"), false);
-    if (!MultiLine)
-        MultiLine = r.ReadBool(section, S("MultiLine"), false);
-    ColumnCount = r.ReadInteger(section, S("SourceColumnCount"), 0, 0, MaxColumnCount);
-    if (ColumnCount == 0)
-        ColumnCount = r.ReadInteger(section, S("ColumnCount"), 0, 0, MaxColumnCount);
+    {
+        const TSessionReader r(fileName);
+        FileName = r.ReadString(section, S("SourceFile"));
+        if (FileName.isEmpty())
+            FileName = r.ReadString(section, S("DataFile"));
+    }
+    Keys().Load(*this, fileName, section);
     // Records are padded to this count: a count no text file has is refused.
     if (ColumnCount < 0 || ColumnCount > MaxColumnCount)
         throw Exception(S("SourceColumnCount ") + QString::number(ColumnCount) + S(" is not between 0 and ") +
@@ -55,10 +82,10 @@ void TTxtParseOptions::LoadFromFile(const QString& fileName, const QString& sect
 }
 
 bool TTxtParseOptions::Equals(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TTxtParseOptions>(other);
-    return EncodingName == o.EncodingName && StartRow == o.StartRow && Delimiter == o.Delimiter &&
-           QuoteChar == o.QuoteChar && Header == o.Header && MultiLine == o.MultiLine && ColumnCount == o.ColumnCount;
+    return Keys().Same(*this, ModelCast<TTxtParseOptions>(other));
 }
+
+QList<TSessionKey> TTxtParseOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TTxtParseOptions::ApplyToReader(TTxtReader& reader) const {
     reader.InitFile(FileName);

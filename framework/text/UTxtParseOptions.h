@@ -29,6 +29,7 @@ public:
     void LoadFromFile(const QString& fileName, const QString& section) override;
     // Every setting but the file.
     bool Equals(const TDataConvertModel& other) const override;
+    QList<TSessionKey> SessionKeys() const override;
 
     // Points the reader at FileName (raises for a missing or empty file) and
     // hands it the settings.

@@ -1,5 +1,7 @@
 #include "framework/text/UTxtSourceOptions.h"
 
+#include <algorithm>
+
 #include "framework/core/UFileUtil.h"
 
 #include "framework/text/UTxtReader.h"
@@ -45,6 +47,16 @@ bool TTxtSourceOptions::Equals(const TDataConvertModel& other) const {
     if (!IsOneToOne() && !FFileChoice->Equals(*o.FFileChoice))
         return false;
     return FParse->Equals(*o.FParse) && TFileSourceOptions::Equals(other);
+}
+
+QList<TSessionKey> TTxtSourceOptions::SessionKeys() const {
+    QList<TSessionKey> keys = TFileSourceOptions::SessionKeys() + FParse->SessionKeys();
+    // The page's file is the file-source key of the same name.
+    if (IsOneToOne())
+        for (const TSessionKey& k : FFileChoice->SessionKeys())
+            if (std::none_of(keys.begin(), keys.end(), [&](const TSessionKey& has) { return has.Name == k.Name; }))
+                keys.append(k);
+    return keys;
 }
 
 QString TTxtSourceOptions::GetSourceText() const {

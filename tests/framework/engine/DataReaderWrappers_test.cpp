@@ -65,13 +65,15 @@ TEST(PartColumnDataReader, MapsColumnsWithEmptyEntries) {
     EXPECT_EQ(DrainReader(cols), QStringList({"r0c2||r0c0", "r1c2||r1c0"}));
     EXPECT_TRUE(cols.GetDescription().startsWith(QStringLiteral("FilterDataReader class TPartColumnDataReader\r\n ")));
 
-    QStringList bad{"x1"};
+    // A malformed entry names the key and the file the map came from.
+    QStringList bad{"x1\n"};
     TPartColumnDataReader broken(fake.get(), &bad);
+    broken.SetMapOrigin(QStringLiteral("Columns in session file \"a.qlx\"."));
     try {
         broken.GetColumnName(0);
         FAIL() << "no error for a malformed map entry";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'x1' is not a valid integer value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("'x1\\n' is not a valid integer value for Columns in session file \"a.qlx\"."));
     }
 }
 

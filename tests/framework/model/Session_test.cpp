@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "support/FakeModel.h"
+#include "framework/engine/UDataReader.h"
 #include "framework/model/UConvertSession.h"
 #include "support/TestSupport.h"
 
@@ -299,4 +300,28 @@ TEST(ConvertSession, SaveKeepsTheFileModeAndMakesBakOnlyOnSuccess) {
     EXPECT_THROW(s->SaveToFile(file), Exception);
     EXPECT_EQ(ReadBytes(file), saved);
     EXPECT_EQ(ReadBytes(file + ".bak"), QByteArray("[Convert]\r\nfirst=1\r\n"));
+}
+
+// A column map entry that is no number names the key and where the map came
+// from: the session file it was loaded from, else the source.
+TEST(ConvertSession, ColumnMapErrorNamesKeyAndFile) {
+    TempDir dir;
+    const QString session = dir.File("job.qlx");
+    WriteBytes(session, "[Convert]\r\nColumns=2|1\r\n");
+    for (bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded ? "loaded" : "built");
+        TFakeSourceOptions o;
+        o.AfterConstruction();
+        o.SetFileName(dir.File("in.csv"));
+        if (loaded) {
+            TSideEffectFreeLoad keysOnly;
+            o.LoadFromFile(session, "Convert");
+        }
+        o.Columns = QStringList{"1", "x"};
+        o.SelectedColumnNames.clear();
+        TDataReader* reader = o.DataReader();
+        const QString expected = loaded ? "'x' is not a valid integer value for Columns in session file \"" + session + "\"."
+                                        : "'x' is not a valid integer value for Columns of source \"" + dir.File("in.csv") + "\"";
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { reader->GetColumnName(1); }), expected);
+    }
 }

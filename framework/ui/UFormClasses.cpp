@@ -1,0 +1,48 @@
+#include "framework/ui/UFormClasses.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include "common/src/base/UException.h"
+#include "framework/core/ULog.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+
+namespace {
+struct TFormClass {
+    TFormClasses::TCreate Create;
+    TFormClasses::TSetType SetType;
+};
+
+QHash<QString, TFormClass>& Table() {
+    static QHash<QString, TFormClass> table;
+    return table;
+}
+}  // namespace
+
+void TFormClasses::Register(const QString& formClass, TCreate create, TSetType setType) {
+    Table().insert(formClass, {std::move(create), std::move(setType)});
+}
+
+bool TFormClasses::IsRegistered(const QString& formClass) { return Table().contains(formClass); }
+
+std::unique_ptr<QWidget> TFormClasses::Create(const QString& formClass, const QString& setting) {
+    const auto it = Table().constFind(formClass);
+    if (it == Table().constEnd()) {
+        const QString msg = QStringLiteral("Can not find class type: ") + formClass;
+        TLog::Global()->Error(msg);
+        throw Exception(msg);
+    }
+    if (!setting.isEmpty() && !it->SetType)
+        throw Exception(QStringLiteral("Form class ") + formClass + QStringLiteral(" has no type setting for \"") +
+                        setting + QStringLiteral("\""));
+    std::unique_ptr<QWidget> form = it->Create();
+    if (!setting.isEmpty())
+        it->SetType(*form, setting);
+    return form;
+}
+
+std::unique_ptr<QWidget> NewDialog(const TConvertSessionObjectFactory& factory, const QString& itemType,
+                                   const QString& dialogKind) {
+    const TDialogChoice choice = factory.DialogFor(itemType, dialogKind);
+    return TFormClasses::Create(choice.FormClass, choice.Setting);
+}
