@@ -69,7 +69,9 @@ bool TJsonSourceOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TJsonSourceOptions>(other)) && TFileSourceOptions::Equals(other);
 }
 
-QList<TSessionKey> TJsonSourceOptions::SessionKeys() const { return TFileSourceOptions::SessionKeys() + Keys().Keys(*this); }
+QList<TSessionKey> TJsonSourceOptions::SessionKeys() const {
+    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
+}
 
 // A set converted file by file (SetTypeNToN) reads each file at the stored
 // data item when it has columns there, else at the file's first data item.

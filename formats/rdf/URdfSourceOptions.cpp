@@ -14,9 +14,9 @@ const TOptionKeys<TRdfSourceOptions>& Keys() {
     static const TOptionKeys<T> keys = {
         TextKey(KeyDataMode, &T::RdfDataMode),
         CustomKey<T>(KeyClassType, TKeyForm::Text,
-         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyClassType, o.RdfClassType()); },
-         [](T& o, const TSessionReader& r, const QString& s) { o.SetClassType(r.ReadString(s, KeyClassType)); },
-         [](const T& a, const T& b) { return a.RdfClassType() == b.RdfClassType(); })
+            [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyClassType, o.RdfClassType()); },
+            [](T& o, const TSessionReader& r, const QString& s) { o.SetClassType(r.ReadString(s, KeyClassType)); },
+            [](const T& a, const T& b) { return a.RdfClassType() == b.RdfClassType(); })
             .ComparedWhen([](const T& o) { return o.RdfDataMode == QLatin1String("Relational"); }),
     };
     return keys;
@@ -45,7 +45,9 @@ bool TRdfSourceOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TRdfSourceOptions>(other)) && TFileSourceOptions::Equals(other);
 }
 
-QList<TSessionKey> TRdfSourceOptions::SessionKeys() const { return TFileSourceOptions::SessionKeys() + Keys().Keys(*this); }
+QList<TSessionKey> TRdfSourceOptions::SessionKeys() const {
+    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
+}
 
 void TRdfSourceOptions::CreateDataReader() { FReader = std::make_unique<TRdfReader>(); }
 

@@ -13,16 +13,16 @@ const TOptionKeys<TXmlSourceOptions>& Keys() {
     using T = TXmlSourceOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeyDataItem, TKeyForm::Text,
-         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyDataItem, o.DataItem()); },
-         [](T& o, const TSessionReader& r, const QString& s) {
-             o.SetDataItem(r.ReadString(s, KeyDataItem));
-             if (o.DataItem().isEmpty()) {
-                 const QString tag = r.ReadString(s, KeyRecordTag);
-                 if (!tag.isEmpty())
-                     o.SetDataItem(QLatin1Char('|') + tag);
-             }
-         },
-         [](const T& a, const T& b) { return a.DataItem() == b.DataItem(); }),
+            [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyDataItem, o.DataItem()); },
+            [](T& o, const TSessionReader& r, const QString& s) {
+                o.SetDataItem(r.ReadString(s, KeyDataItem));
+                if (o.DataItem().isEmpty()) {
+                    const QString tag = r.ReadString(s, KeyRecordTag);
+                    if (!tag.isEmpty())
+                        o.SetDataItem(QLatin1Char('|') + tag);
+                }
+            },
+            [](const T& a, const T& b) { return a.DataItem() == b.DataItem(); }),
         IntegerKey(KeySublevel, &T::Sublevel, 1),
         TextKey(KeyRecordOn, &T::RecordOn),
     };
@@ -52,7 +52,9 @@ bool TXmlSourceOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TXmlSourceOptions>(other)) && TFileSourceOptions::Equals(other);
 }
 
-QList<TSessionKey> TXmlSourceOptions::SessionKeys() const { return TFileSourceOptions::SessionKeys() + Keys().Keys(*this); }
+QList<TSessionKey> TXmlSourceOptions::SessionKeys() const {
+    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
+}
 
 void TXmlSourceOptions::CreateDataReader() { FReader = std::make_unique<TXmlReader>(); }
 

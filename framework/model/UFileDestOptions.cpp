@@ -13,24 +13,24 @@ const TOptionKeys<TFileDestOptions>& Keys() {
     using T = TFileDestOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeyFields, TKeyForm::Text,
-         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyFields, o.FieldsText()); },
-         [](T& o, const TSessionReader& r, const QString& s) {
-             // The file holds the whole field list: a second load replaces, not adds.
-             o.ClearFields();
-             const QString value = r.ReadString(s, KeyFields);
-             if (value.isEmpty())
-                 return;
-             for (const QString& item : value.split(QLatin1Char('|'))) {
-                 const QStringList parts = item.split(QLatin1Char('*'));
-                 if (parts.size() < 4)
-                     throw Exception(QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error."));
-                 o.AddDestItemInfo({parts[0], parts[2], parts[3], false});
-             }
-         },
-         [](const T& a, const T& b) {
-             return a.FieldNames == b.FieldNames && a.FieldDateFormats == b.FieldDateFormats &&
+            [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyFields, o.FieldsText()); },
+            [](T& o, const TSessionReader& r, const QString& s) {
+                // The file holds the whole field list: a second load replaces, not adds.
+                o.ClearFields();
+                const QString value = r.ReadString(s, KeyFields);
+                if (value.isEmpty())
+                    return;
+                for (const QString& item : value.split(QLatin1Char('|'))) {
+                    const QStringList parts = item.split(QLatin1Char('*'));
+                    if (parts.size() < 4)
+                        throw Exception(QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error."));
+                    o.AddDestItemInfo({parts[0], parts[2], parts[3], false});
+                }
+            },
+            [](const T& a, const T& b) {
+                return a.FieldNames == b.FieldNames && a.FieldDateFormats == b.FieldDateFormats &&
                     a.FieldNullIfs == b.FieldNullIfs;
-         }),
+            }),
     };
     return keys;
 }

@@ -20,13 +20,13 @@ const TOptionKeys<TFileItemMapSourceColumnOptions>& Keys() {
     using T = TFileItemMapSourceColumnOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeySelectedFiles, TKeyForm::Text,
-         [](const T& o, TSessionWriter& w, const QString& s) {
-             w.WriteString(s, KeySelectedFiles, T::JoinNames(o.GetSelectedItems()));
-         },
-         [](T& o, const TSessionReader& r, const QString& s) {
-             o.SetSelectedItems(T::SplitNames(r.ReadString(s, KeySelectedFiles)));
-         },
-         [](const T& a, const T& b) { return a.GetSelectedItems() == b.GetSelectedItems(); })
+            [](const T& o, TSessionWriter& w, const QString& s) {
+                w.WriteString(s, KeySelectedFiles, T::JoinNames(o.GetSelectedItems()));
+            },
+            [](T& o, const TSessionReader& r, const QString& s) {
+                o.SetSelectedItems(T::SplitNames(r.ReadString(s, KeySelectedFiles)));
+            },
+            [](const T& a, const T& b) { return a.GetSelectedItems() == b.GetSelectedItems(); })
             .NotCompared(),
     };
     return keys;

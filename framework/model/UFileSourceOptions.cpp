@@ -35,20 +35,22 @@ bool OneToOne(const TFileSourceOptions& o) { return o.SetType == QLatin1String("
 // of the two counts is decided by the first object compared.
 const TOptionKeys<TFileSourceOptions>& Keys() {
     using T = TFileSourceOptions;
+    const QString file = QStringLiteral("SourceFile");
+    const QString url = QStringLiteral("SourceUrl");
     static const TOptionKeys<T> keys = {
-        CustomKey<T>(QStringLiteral("SourceFile"), TKeyForm::Text,
-         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, QStringLiteral("SourceFile"), o.FileName); },
-         [](T& o, const TSessionReader& r, const QString& s) {
-             o.SetFileName(r.ReadString(s, QStringLiteral("SourceFile")));
-             if (o.FileName.isEmpty())
-                 o.SetFileName(r.ReadString(s, QStringLiteral("DataFile")));
-         },
-         [](const T& a, const T& b) { return a.GetFileName() == b.GetFileName(); })
+        CustomKey<T>(file, TKeyForm::Text,
+            [file](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, file, o.FileName); },
+            [file](T& o, const TSessionReader& r, const QString& s) {
+                o.SetFileName(r.ReadString(s, file));
+                if (o.FileName.isEmpty())
+                    o.SetFileName(r.ReadString(s, QStringLiteral("DataFile")));
+            },
+            [](const T& a, const T& b) { return a.GetFileName() == b.GetFileName(); })
             .ComparedWhen([](const T& o) { return OneToOne(o) && o.SourceUrl.isEmpty(); }),
-        CustomKey<T>(QStringLiteral("SourceUrl"), TKeyForm::Text,
-         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, QStringLiteral("SourceUrl"), o.SourceUrl); },
-         [](T& o, const TSessionReader& r, const QString& s) { o.SourceUrl = r.ReadString(s, QStringLiteral("SourceUrl")); },
-         [](const T& a, const T& b) { return a.SourceUrl == b.SourceUrl; })
+        CustomKey<T>(url, TKeyForm::Text,
+            [url](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, url, o.SourceUrl); },
+            [url](T& o, const TSessionReader& r, const QString& s) { o.SourceUrl = r.ReadString(s, url); },
+            [](const T& a, const T& b) { return a.SourceUrl == b.SourceUrl; })
             .ComparedWhen([](const T& o) { return OneToOne(o) && !o.SourceUrl.isEmpty(); }),
     };
     return keys;
@@ -98,7 +100,9 @@ bool TFileSourceOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TFileSourceOptions>(other)) && TSourceOptions::Equals(other);
 }
 
-QList<TSessionKey> TFileSourceOptions::SessionKeys() const { return TSourceOptions::SessionKeys() + Keys().Keys(*this); }
+QList<TSessionKey> TFileSourceOptions::SessionKeys() const {
+    return TSourceOptions::SessionKeys() + Keys().Keys(*this);
+}
 
 TDataReader* TFileSourceOptions::ApplyToReader() {
     auto* reader = CheckedCast<TFileReader>(FReader.get(), QStringLiteral("TDataReader"));

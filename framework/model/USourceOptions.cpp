@@ -31,36 +31,36 @@ const TOptionKeys<TSourceOptions>& Keys() {
     using T = TSourceOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeyColumns, TKeyForm::NumberList,
-         [](const T& o, TSessionWriter& w, const QString& s) {
-             QStringList columns;
-             for (const QString& c : o.Columns)
-                 columns.append(QString::number(ToInt(c) + 1));
-             w.WriteList(s, KeyColumns, columns);
-         },
-         [](T& o, const TSessionReader& r, const QString& s) {
-             const QStringList columns = r.ReadList(s, KeyColumns);
-             if (columns.isEmpty())
-                 return;
-             QStringList zeroBased;
-             for (const QString& c : columns)
-                 zeroBased.append(QString::number(SessionInteger(c, KeyColumns, r.FileName(), 1, INT_MAX) - 1));
-             o.Columns = zeroBased;
-         },
-         [](const T& a, const T& b) { return a.Columns == b.Columns; }),
+            [](const T& o, TSessionWriter& w, const QString& s) {
+                QStringList columns;
+                for (const QString& c : o.Columns)
+                    columns.append(QString::number(ToInt(c) + 1));
+                w.WriteList(s, KeyColumns, columns);
+            },
+            [](T& o, const TSessionReader& r, const QString& s) {
+                const QStringList columns = r.ReadList(s, KeyColumns);
+                if (columns.isEmpty())
+                    return;
+                QStringList zeroBased;
+                for (const QString& c : columns)
+                    zeroBased.append(QString::number(SessionInteger(c, KeyColumns, r.FileName(), 1, INT_MAX) - 1));
+                o.Columns = zeroBased;
+            },
+            [](const T& a, const T& b) { return a.Columns == b.Columns; }),
         CustomKey<T>(KeySelectedColumnNames, TKeyForm::List,
-         [](const T& o, TSessionWriter& w, const QString& s) {
-             QStringList names;
-             for (qsizetype i = 0; i < o.Columns.size(); ++i)
-                 names.append(i < o.SelectedColumnNames.size() ? o.SelectedColumnNames[i]
+            [](const T& o, TSessionWriter& w, const QString& s) {
+                QStringList names;
+                for (qsizetype i = 0; i < o.Columns.size(); ++i)
+                    names.append(i < o.SelectedColumnNames.size() ? o.SelectedColumnNames[i]
                                                                : o.ColumnNames.value(ToInt(o.Columns[i])));
-             w.WriteList(s, KeySelectedColumnNames, names);
-         },
-         [](T& o, const TSessionReader& r, const QString& s) {
-             const QStringList names = r.ReadList(s, KeySelectedColumnNames);
-             if (!names.isEmpty())
-                 o.SelectedColumnNames = names;
-         },
-         [](const T& a, const T& b) { return a.SelectedColumnNames == b.SelectedColumnNames; }),
+                w.WriteList(s, KeySelectedColumnNames, names);
+            },
+            [](T& o, const TSessionReader& r, const QString& s) {
+                const QStringList names = r.ReadList(s, KeySelectedColumnNames);
+                if (!names.isEmpty())
+                    o.SelectedColumnNames = names;
+            },
+            [](const T& a, const T& b) { return a.SelectedColumnNames == b.SelectedColumnNames; }),
         BoolKey(KeyMapColumns, &T::MapColumns, false),
     };
     return keys;
@@ -124,10 +124,11 @@ TDataReader* TSourceOptions::DataReader() {
         return FReader.get();
     SyncColumnsFromNames();
     TPartColumnDataReader* wrapper = FColumnReaderAdapter->Wrap(FReader.get(), &Columns);
-    wrapper->SetMapOrigin(FSessionFile.isEmpty()
-                              ? KeyColumns + QStringLiteral(" of source \"") + LogSafeText(GetSourceText()) +
-                                    QStringLiteral("\"")
-                              : KeyColumns + QStringLiteral(" in session file \"") + FSessionFile + QStringLiteral("\"."));
+    if (FSessionFile.isEmpty())
+        wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" of source \"") + LogSafeText(GetSourceText()) +
+                              QStringLiteral("\""));
+    else
+        wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" in session file \"") + FSessionFile + QStringLiteral("\"."));
     return wrapper;
 }
 

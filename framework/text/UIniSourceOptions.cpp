@@ -12,9 +12,9 @@ const TOptionKeys<TIniSourceOptions>& Keys() {
     using T = TIniSourceOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeyDataSection, TKeyForm::Text,
-         [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyDataSection, o.DataSection()); },
-         [](T& o, const TSessionReader& r, const QString& s) { o.SetDataSection(r.ReadString(s, KeyDataSection)); },
-         [](const T& a, const T& b) { return a.DataSection() == b.DataSection(); }),
+            [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyDataSection, o.DataSection()); },
+            [](T& o, const TSessionReader& r, const QString& s) { o.SetDataSection(r.ReadString(s, KeyDataSection)); },
+            [](const T& a, const T& b) { return a.DataSection() == b.DataSection(); }),
     };
     return keys;
 }
@@ -42,7 +42,9 @@ bool TIniSourceOptions::Equals(const TDataConvertModel& other) const {
     return Keys().Same(*this, ModelCast<TIniSourceOptions>(other)) && TFileSourceOptions::Equals(other);
 }
 
-QList<TSessionKey> TIniSourceOptions::SessionKeys() const { return TFileSourceOptions::SessionKeys() + Keys().Keys(*this); }
+QList<TSessionKey> TIniSourceOptions::SessionKeys() const {
+    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
+}
 
 void TIniSourceOptions::CreateDataReader() { FReader = std::make_unique<TIniReader>(); }
 
