@@ -1,0 +1,193 @@
+// .xls workbooks of LibreOffice, Gnumeric and xlwt read cell for cell as xlrd
+// reads them; what we write opens in xlrd, LibreOffice and Gnumeric.
+#include "XlsTestUtil.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF5.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PeerDir = QStringLiteral(QUORLANE_XLS_PEER_DIR);
+const QString Script = QStringLiteral(QUORLANE_XLS_PEER_SCRIPT);
+
+QString Peer(const QString& name) { return PeerDir + QLatin1Char('/') + name; }
+
+TDump XlrdDump(const QString& path) { return ParseDump(RunPython({Script, QStringLiteral("dump"), path})); }
+
+void ExpectSameCells(const TDump& expected, const TDump& got, const std::string& what)
+{
+    ASSERT_EQ(expected.Names, got.Names) << what;
+    for (size_t s = 0; s < expected.Sheets.size(); ++s) {
+        const TDumpSheet& e = expected.Sheets[s];
+        const TDumpSheet& g = got.Sheets[s];
+        EXPECT_EQ(e.size(), g.size()) << what << " sheet " << s;
+        int shown = 0;
+        for (const auto& [pos, cell] : e) {
+            auto it = g.find(pos);
+            if (it == g.end()) {
+                if (shown++ < 5)
+                    ADD_FAILURE() << what << ": missing cell " << pos.first << "," << pos.second;
+                continue;
+            }
+            if (!(it->second == cell) && shown++ < 5)
+                ADD_FAILURE() << what << ": cell " << pos.first << "," << pos.second << " is " << it->second.Kind.toStdString()
+                              << " '" << it->second.Value.left(60).toStdString() << "', expected " << cell.Kind.toStdString()
+                              << " '" << cell.Value.left(60).toStdString() << "'";
+            if (!cell.Format.isEmpty() && cell.Format != QLatin1String("General")) {
+                EXPECT_EQ(it->second.Format, cell.Format) << what << " format of " << pos.first << "," << pos.second;
+            }
+        }
+    }
+}
+
+TDump ReadOurs(const QString& path, const QString& password = QString())
+{
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(path);
+    root.Password = password;
+    root.Read();
+    return DumpModel(*m.Manager);
+}
+
+QString WriteOurs(const QString& source, const QString& target, const QString& password = QString())
+{
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(source);
+    root.Read();
+    root.SetFilename(target);
+    root.Password = password;
+    root.Write();
+    return target;
+}
+
+QString OutDir()
+{
+    const QString d = PeerDir + QStringLiteral("/out");
+    QDir().mkpath(d);
+    return d;
+}
+
+// A workbook built here with the awkward values.
+QString WriteBuilt(const QString& name, const QString& password = QString())
+{
+    TTestModel t;
+    TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("Built"));
+    TXLSCellMMU& c = ws->Cells();
+    const int date = t.FormatXF(QStringLiteral("yyyy-mm-dd"));
+    const int three = t.FormatXF(QStringLiteral("0.000"));
+    c.StoreString(0, 0, 0, QStringLiteral("text"));
+    c.StoreString(1, 0, 0, QStringLiteral("Grüße 日本 😀"));
+    c.StoreFloat(0, 1, 0, 1.5);
+    c.StoreFloat(1, 1, 0, -123456789012.0);
+    c.StoreFloat(2, 1, 0, 98765432);
+    c.StoreFloat(3, 1, three, 0.1);
+    c.StoreFloat(0, 2, date, 45351); // 2024-02-29
+    c.SetBoolean(1, 2, 0, true);
+    c.SetError(2, 2, 0, errDiv0);
+    c.StoreString(0, 3, 0, QString(32767, QLatin1Char('y')));
+    t.AddSheet(QStringLiteral("Second"))->Cells().StoreFloat(1, 1, 0, 42);
+    TBIFF5 root(*t.Manager);
+    root.SetFilename(OutDir() + QLatin1Char('/') + name);
+    root.Password = password;
+    root.Write();
+    return root.Filename();
+}
+
+} // namespace
+
+class XlsPeers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XlsPeers, ReadAsXlrdReads)
+{
+    const QString path = Peer(QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
+    ExpectSameCells(XlrdDump(path), ReadOurs(path), GetParam());
+}
+
+TEST_P(XlsPeers, ReadThenWrittenAgainOpensInXlrdAlike)
+{
+    const QString path = Peer(QString::fromLatin1(GetParam()));
+    const QString out = WriteOurs(path, OutDir() + QStringLiteral("/again-") + QString::fromLatin1(GetParam()));
+    ExpectSameCells(XlrdDump(path), XlrdDump(out), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, XlsPeers, ::testing::Values("libreoffice.xls", "gnumeric.xls", "xlwt.xls"));
+
+TEST(XlsPeerFiles, SheetsAndMergedAreasOfLibreOffice)
+{
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(Peer(QStringLiteral("libreoffice.xls")));
+    root.Read();
+    ASSERT_EQ(m.Manager->Worksheets().Count(), 3);
+    EXPECT_EQ(root.GetSheet(2).Hidden, hsHidden);
+    EXPECT_EQ(m.Manager->Worksheets().GetItems(0)->MergedCells().Count(), 1);
+    const TXc12SheetView& v = *m.Manager->Worksheets().GetItems(0)->SheetViews().front();
+    EXPECT_EQ(v.Pane.State, 1);
+    EXPECT_EQ(v.Pane.XSplit, 1);
+    EXPECT_EQ(v.Pane.YSplit, 1);
+}
+
+TEST(XlsPeerFiles, EncryptedByLibreOffice)
+{
+    const QString path = Peer(QStringLiteral("encrypted.xls"));
+    ExpectSameCells(ReadOurs(Peer(QStringLiteral("libreoffice.xls"))), ReadOurs(path, QStringLiteral("Secret 1")),
+                    "encrypted");
+    for (const QString& pw : {QString(), QStringLiteral("secret 1")}) {
+        try {
+            ReadOurs(path, pw);
+            ADD_FAILURE() << "read with password '" << pw.toStdString() << "'";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("password"))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(XlsWritten, XlrdReadsEveryValueAndFormat)
+{
+    const QString path = WriteBuilt(QStringLiteral("built.xls"));
+    const TDump d = XlrdDump(path);
+    ASSERT_EQ(d.Names, (QStringList{QStringLiteral("Built"), QStringLiteral("Second")}));
+    const TDumpSheet& s = d.Sheets[0];
+    auto cell = [&](int r, int c) { return s.count({r, c}) ? s.at({r, c}) : TDumpCell{}; };
+    EXPECT_EQ(cell(0, 1).Value, QStringLiteral("Grüße 日本 😀"));
+    EXPECT_EQ(cell(1, 1).Value, NumberText(-123456789012.0));
+    EXPECT_EQ(cell(1, 2).Value, NumberText(98765432));
+    EXPECT_EQ(cell(1, 3).Format, QStringLiteral("0.000"));
+    EXPECT_EQ(cell(2, 0).Format, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(cell(2, 1).Kind, QStringLiteral("boolean"));
+    EXPECT_EQ(cell(2, 2).Value, QStringLiteral("7"));
+    EXPECT_EQ(cell(3, 0).Value.size(), 32767);
+    EXPECT_EQ(d.Sheets[1].at({1, 1}).Value, NumberText(42));
+}
+
+TEST(XlsWritten, LibreOfficeAndGnumericShowValuesAndFormats)
+{
+    const QString path = WriteBuilt(QStringLiteral("shown.xls"));
+    for (const QString& tool : {QStringLiteral("libreoffice"), QStringLiteral("gnumeric")}) {
+        const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csv"), tool, path, OutDir() + QStringLiteral("/csv-") + tool}));
+        const QStringList lines = csv.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3) << tool.toStdString() << ": " << csv.left(300).toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Grüße 日本 😀"))) << tool.toStdString() << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("0.100"))) << tool.toStdString() << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("98765432"))) << tool.toStdString() << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2024-02-29"))) << tool.toStdString() << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("TRUE"))) << tool.toStdString() << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("#DIV/0!"))) << tool.toStdString() << lines[2].toStdString();
+    }
+}
+
+TEST(XlsWritten, EncryptedOpensInLibreOfficeWithItsPassword)
+{
+    const QString path = WriteBuilt(QStringLiteral("locked.xls"), QStringLiteral("Open sesame"));
+    const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csvpw"), path, QStringLiteral("Open sesame"), OutDir() + QStringLiteral("/csv-locked")}));
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("\"text\",\"Grüße 日本 😀\""))) << csv.left(200).toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("2024-02-29"))) << csv.left(300).toStdString();
+}
