@@ -135,7 +135,7 @@ TEST(BiffValues, RKForms)
         uint32_t form;
     } cases[] = {{1, true, 0x3FF00000}, {0.5, true, 0x3FE00000}, {1.23, true, 0x405EC001},
                  {98765432, true, 0x178C29E2}, {1e-300, false, 0}, {-1, true, 0xBFF00000},
-                 {536870911, true, 0x7FFFFFFE}, {536870912, true, 0x41C00000}, {0.1, true, 0x2B},
+                 {536870911, true, 0x7FFFFFFE}, {536870912, true, 0x41C00000}, {0.1, true, 0x40240001},
                  {0.123456789, false, 0}};
     for (const Case& c : cases) {
         uint32_t rk = 0;

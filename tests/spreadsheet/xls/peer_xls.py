@@ -5,7 +5,7 @@
                       OUT/gnumeric.xls, OUT/encrypted.xls (LibreOffice, password "Secret 1"),
                       and OUT/xlwt.xls (xlwt); files already made are kept
   dump FILE           JSON: every sheet's cells as xlrd reads them
-  csv TOOL FILE OUT   the first sheet as CSV made by TOOL (libreoffice or gnumeric), printed
+  csv TOOL FILE OUT   the first sheet as CSV made by TOOL (libreoffice or gnumeric), values as shown
   csvpw FILE PW OUT   the first sheet of an encrypted FILE as LibreOffice reads it with password PW
 """
 import datetime, json, os, shutil, subprocess, sys, tempfile, time
@@ -206,10 +206,11 @@ def to_csv(tool, path, out):
     if os.path.exists(target):
         os.remove(target)
     if tool == 'libreoffice':
-        soffice(out, ['--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false',
+        soffice(out, ['--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false',
                       '--outdir', out, path])
     else:
-        subprocess.run(['ssconvert', '-T', 'Gnumeric_stf:stf_csv', path, target], check=True,
+        subprocess.run(['ssconvert', '-T', 'Gnumeric_stf:stf_assistant', '-O', 'separator=, format=preserve',
+                        path, target], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     with open(target, encoding='utf-8') as f:
         sys.stdout.write(f.read())
