@@ -27,9 +27,13 @@ TXLSWriteII::TXLSWriteII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {
 
 int TXLSWriteII::FileFont(const TXc12Font* font) const
 {
-    if (!font || font->Index <= 0)
+    // A workbook read from a file has the file's fonts from model font 1 on, and
+    // its first font stands for the model's default; file index 4 does not exist.
+    const int count = FManager.StyleSheet().Fonts().Count();
+    if (!font || font->Index <= 0 || count == 1)
         return 0;
-    return font->Index + 4; // 1 to 3 and 4 are the default font again; 4 does not exist
+    const int p = font->Index - 1;
+    return p < 4 ? p : p + 1;
 }
 
 int TXLSWriteII::FileXF(int modelXF) const
@@ -207,10 +211,15 @@ void TXLSWriteII::WriteFormatting()
         FStream.WriteRecord(0x0031, b);
     };
     TXc12Fonts& fonts = ss.Fonts();
-    for (int i = 0; i < 4; ++i)
-        font(fonts.GetItems(0));
-    for (int i = 1; i < fonts.Count(); ++i)
-        font(fonts.GetItems(i));
+    if (fonts.Count() == 1) {
+        for (int i = 0; i < 4; ++i)
+            font(fonts.GetItems(0));
+    } else {
+        for (int i = 1; i < fonts.Count(); ++i)
+            font(fonts.GetItems(i));
+        for (int i = fonts.Count() - 1; i < 4; ++i)
+            font(fonts.GetItems(1)); // at least four before the gap
+    }
     TXc12NumberFormats& fmts = ss.NumFmts();
     for (int i = 1; i < fmts.Count(); ++i) {
         const TXc12NumberFormat* f = fmts.GetItems(i);

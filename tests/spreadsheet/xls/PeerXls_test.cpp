@@ -4,6 +4,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_Template5.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,4 +208,43 @@ TEST(XlsWritten, EncryptedOpensInLibreOfficeWithItsPassword)
     const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csvpw"), path, QStringLiteral("Open sesame"), OutDir() + QStringLiteral("/csv-locked")}));
     EXPECT_TRUE(csv.startsWith(QStringLiteral("\"text\",\"Grüße 日本 😀\""))) << csv.left(200).toStdString();
     EXPECT_TRUE(csv.contains(QStringLiteral("2024-02-29"))) << csv.left(300).toStdString();
+}
+
+TEST(XlsTemplate, OpensInXlrdAndLibreOffice)
+{
+    const QString path = OutDir() + QStringLiteral("/template.xls");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(XlsTemplateBytes());
+    f.close();
+    const QByteArray info = RunPython({QStringLiteral("-c"), QStringLiteral(
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "print(b.sheet_names(), b.sheet_by_index(0).nrows, len(b.font_list), len(b.xf_list), b.format_map[5].format_str)\n"),
+        path});
+    EXPECT_EQ(QString::fromUtf8(info.trimmed()), QStringLiteral("['Sheet1'] 0 4 21 #,##0\\ \"kr\";\\-#,##0\\ \"kr\""));
+    const QByteArray csv = RunPython({Script, QStringLiteral("csv"), QStringLiteral("libreoffice"), path, OutDir() + QStringLiteral("/csv-template")});
+    EXPECT_TRUE(csv.trimmed().isEmpty()) << csv.toStdString();
+}
+
+TEST(XlsTemplate, NewWorkbookFromTemplateKeepsItsStyles)
+{
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    LoadXlsTemplate(root);
+    ASSERT_EQ(m.Manager->Worksheets().Count(), 1);
+    TXc12DataWorksheet* ws = m.Manager->Worksheets().GetItems(0);
+    EXPECT_EQ(ws->Name, QStringLiteral("Sheet1"));
+    ws->Cells().StoreFloat(0, 0, 16 + 1, 1234.5); // template XF 16: the Comma style's format 43
+    root.SetFilename(OutDir() + QStringLiteral("/from-template.xls"));
+    root.Write();
+    const QByteArray info = RunPython({QStringLiteral("-c"), QStringLiteral(
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(0)\n"
+        "xf = b.xf_list[s.cell_xf_index(0, 0)]\n"
+        "print(s.name, s.cell_value(0, 0), b.font_list[xf.font_index].name, b.format_map[xf.format_key].format_str)\n"),
+        root.Filename()});
+    EXPECT_EQ(QString::fromUtf8(info.trimmed()),
+              QStringLiteral("Sheet1 1234.5 Arial _-* #,##0.00\\ _k_r_-;\\-* #,##0.00\\ _k_r_-;_-* \"-\"??\\ _k_r_-;_-@_-"));
 }
