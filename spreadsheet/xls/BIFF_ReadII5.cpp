@@ -63,6 +63,15 @@ void TXLSReadII::Read(const QByteArray& bytes)
                 }
                 SST(body, pieces);
             } else {
+                if ((id == 0x0204 || id == 0x00D6 || id == 0x0207) && !FSkipDepth) {
+                    // A long text goes on in CONTINUE records (BIFF8: each with its option byte).
+                    while (FStream.PeekRecordId() == 0x003C && body.size() < 1024 * 1024) {
+                        uint16_t cid, clen;
+                        FStream.ReadHeader(cid, clen);
+                        const QByteArray more = FStream.ReadBody(clen, cid);
+                        body.append(FVersion >= 6 ? more.mid(1) : more);
+                    }
+                }
                 Record(id, body, headerPos);
             }
         } catch (const Exception& e) {
@@ -727,7 +736,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
     case 0x0014: case 0x0015: { // HEADER, FOOTER
         Placeholder(0x8102);
-        const QString text = body.isEmpty() ? QString() : LabelText(c);
+        const QString text = body.isEmpty() ? QString() : FVersion >= 6 ? c.Biff8String16() : c.ByteString8(FCodePage);
         (id == 0x0014 ? FWorksheet->HeaderFooter().OddHeader : FWorksheet->HeaderFooter().OddFooter) = text;
         return dDrop;
     }

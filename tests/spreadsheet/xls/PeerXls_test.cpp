@@ -132,6 +132,32 @@ TEST_P(XlsPeers, ReadThenWrittenAgainOpensInXlrdAlike)
 
 INSTANTIATE_TEST_SUITE_P(Producers, XlsPeers, ::testing::Values("libreoffice.xls", "gnumeric.xls", "xlwt.xls"));
 
+TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsButNotWritten)
+{
+    const QString path = Peer(QStringLiteral("gnumeric-biff5.xls"));
+    const TDump xlrd = XlrdDump(path);
+    TDump ours = ReadOurs(path);
+    // The 32,767-character text goes on in CONTINUE records, which xlrd does not read
+    // in this version: ours is whole, xlrd's is its first record.
+    TDumpCell& longText = ours.Sheets[0][{1, 6}];
+    EXPECT_EQ(longText.Value, QString(32767, QLatin1Char('x')));
+    longText.Value.truncate(xlrd.Sheets[0].at({1, 6}).Value.size());
+    ExpectSameCells(xlrd, ours, "gnumeric-biff5.xls");
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(path);
+    root.Read();
+    EXPECT_EQ(root.Version(), 5);
+    root.SetFilename(OutDir() + QStringLiteral("/biff5-again.xls"));
+    try {
+        root.Write();
+        ADD_FAILURE() << "a BIFF5 workbook was written";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Excel 5.0/95"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(root.Filename()));
+}
+
 TEST(XlsPeerFiles, SheetsAndMergedAreasOfLibreOffice)
 {
     TTestModel m;

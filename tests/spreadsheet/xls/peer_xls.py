@@ -2,7 +2,7 @@
 """.xls workbooks made by other programs, and what other programs read in them.
 
   make OUT            write OUT/source.xlsx (openpyxl) and from it OUT/libreoffice.xls,
-                      OUT/gnumeric.xls, OUT/encrypted.xls (LibreOffice, password "Secret 1"),
+                      OUT/gnumeric.xls, OUT/gnumeric-biff5.xls (Excel 5.0/95), OUT/encrypted.xls (LibreOffice, password "Secret 1"),
                       and OUT/xlwt.xls (xlwt); files already made are kept
   dump FILE           JSON: every sheet's cells as xlrd reads them
   csv TOOL FILE OUT   the first sheet as CSV made by TOOL (libreoffice or gnumeric), values as shown
@@ -169,6 +169,10 @@ def make(out):
     gn = os.path.join(out, 'gnumeric.xls')
     if not os.path.exists(gn):
         subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff8', source, gn], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    g5 = os.path.join(out, 'gnumeric-biff5.xls')
+    if not os.path.exists(g5):
+        subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff7', source, g5], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     xw = os.path.join(out, 'xlwt.xls')
     if not os.path.exists(xw):
