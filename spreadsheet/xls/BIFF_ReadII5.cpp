@@ -8,6 +8,7 @@
 namespace {
 constexpr int MaxCol = 255;
 constexpr int MaxRow = 65535;
+constexpr size_t MaxSheets = 4096;
 const QString DefaultPassword = QStringLiteral("VelvetSweatshop");
 
 QString Hex(uint32_t v, int width) { return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper(); }
@@ -283,6 +284,8 @@ void TXLSReadII::BoundSheet(const QByteArray& body)
     s.Type = c.U8();
     s.Name = FVersion >= 6 ? c.Biff8String8() : c.ByteString8(FCodePage);
     Placeholder(0x8002);
+    if (FSheets.size() >= MaxSheets)
+        throw Exception(QStringLiteral("More than %1 sheets").arg(MaxSheets));
     if (s.Type == 0) {
         TXc12DataWorksheet* ws = FManager.Worksheets().Add(FManager.Worksheets().Count() + 1);
         ws->Name = s.Name;

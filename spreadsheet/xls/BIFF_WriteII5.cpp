@@ -176,7 +176,10 @@ void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
                 TXc12DataWorksheet* ws = FManager.Worksheets().GetItems(s);
                 QByteArray b;
                 Put32(b, 0);
-                Put8(b, uint8_t(std::min<int>(FRoot.GetSheet(s).Hidden, 2)));
+                int hidden = FRoot.GetSheet(s).Hidden;
+                if (hidden == hsVisible && s < FManager.Workbook().Sheets.Count())
+                    hidden = FManager.Workbook().Sheets.GetItems(s)->State; // a workbook read from .xlsx
+                Put8(b, uint8_t(std::min(hidden, 2)));
                 Put8(b, 0);
                 PutString8(b, ws->Name.left(31));
                 boundsheetAt.push_back(FStream.Data().size() + 4);

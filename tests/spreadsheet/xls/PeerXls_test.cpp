@@ -127,10 +127,54 @@ TEST_P(XlsPeers, ReadThenWrittenAgainOpensInXlrdAlike)
 {
     const QString path = Peer(QString::fromLatin1(GetParam()));
     const QString out = WriteOurs(path, OutDir() + QStringLiteral("/again-") + QString::fromLatin1(GetParam()));
-    ExpectSameCells(XlrdDump(path), XlrdDump(out), GetParam());
+    const TDump before = XlrdDump(path), after = XlrdDump(out);
+    ExpectSameCells(before, after, GetParam());
+    EXPECT_EQ(before.Visibility, after.Visibility);
+    EXPECT_EQ(before.Hyperlinks, after.Hyperlinks); // hyperlink records are copied
 }
 
-INSTANTIATE_TEST_SUITE_P(Producers, XlsPeers, ::testing::Values("libreoffice.xls", "gnumeric.xls", "xlwt.xls"));
+TEST(XlsPeerFiles, RewrittenOpensInLibreOfficeAndGnumericAlike)
+{
+    // The records kept from the file and the ones written from the model make a
+    // workbook both programs show as they show the original.
+    for (const QString& name : {QStringLiteral("libreoffice.xls")}) {
+        const QString again = WriteOurs(Peer(name), OutDir() + QStringLiteral("/shown-again-") + name);
+        for (const QString& tool : {QStringLiteral("libreoffice"), QStringLiteral("gnumeric")}) {
+            const QString dir = OutDir() + QStringLiteral("/csv-") + tool;
+            const QByteArray before = RunPython({Script, QStringLiteral("csv"), tool, Peer(name), dir + QStringLiteral("-a")});
+            const QByteArray after = RunPython({Script, QStringLiteral("csv"), tool, again, dir + QStringLiteral("-b")});
+            EXPECT_GT(before.size(), 1000) << tool.toStdString();
+            EXPECT_EQ(before, after) << name.toStdString() << " shown by " << tool.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, XlsPeers,
+                         ::testing::Values("libreoffice.xls", "gnumeric.xls", "xlwt.xls", "date1904.xls"));
+
+TEST(XlsPeerFiles, DateSystemAndEdgesOfTheGrid)
+{
+    const TDump d1904 = ReadOurs(Peer(QStringLiteral("date1904.xls")));
+    EXPECT_EQ(d1904.DateMode, 1);
+    EXPECT_EQ(XlrdDump(WriteOurs(Peer(QStringLiteral("date1904.xls")), OutDir() + QStringLiteral("/1904-again.xls"))).DateMode, 1);
+    const TDump edges = ReadOurs(Peer(QStringLiteral("edges.xls")));
+    ASSERT_EQ(edges.Names, QStringList{QStringLiteral("Edges")});
+    const TDumpSheet& s = edges.Sheets[0];
+    EXPECT_EQ(s.size(), 65536u + 255u);
+    EXPECT_EQ(s.at({65535, 0}).Value, QStringLiteral("65536"));
+    EXPECT_EQ(s.at({0, 255}).Value, QStringLiteral("c256"));
+    // Written again, the last row and column are still there.
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(Peer(QStringLiteral("edges.xls")));
+    root.Read();
+    TTestModel back;
+    TBIFF5 again(*back.Manager);
+    again.ReadFromBytes(root.WriteToBytes());
+    EXPECT_EQ(DumpModel(*back.Manager).Sheets, edges.Sheets);
+    EXPECT_EQ(XlrdDump(Peer(QStringLiteral("libreoffice.xls"))).Hyperlinks[0],
+              QStringList{QStringLiteral("0,11 https://example.org/a?b=c")});
+}
 
 TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsButNotWritten)
 {

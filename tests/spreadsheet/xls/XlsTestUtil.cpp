@@ -48,6 +48,7 @@ QString NumberText(double v)
 TDump DumpModel(TXc12Manager& m)
 {
     TDump d;
+    d.DateMode = m.Date1904() ? 1 : 0;
     for (int s = 0; s < m.Worksheets().Count(); ++s) {
         TXc12DataWorksheet* ws = m.Worksheets().GetItems(s);
         d.Names << ws->Name;
@@ -106,10 +107,15 @@ TDump ParseDump(const QByteArray& json)
 {
     TDump d;
     const QJsonObject root = QJsonDocument::fromJson(json).object();
+    d.DateMode = root.value(QStringLiteral("datemode")).toInt();
     for (const QJsonValue& sv : root.value(QStringLiteral("sheets")).toArray()) {
         const QJsonObject so = sv.toObject();
         d.Names << so.value(QStringLiteral("name")).toString();
         d.Visibility.push_back(so.value(QStringLiteral("visibility")).toInt());
+        QStringList links;
+        for (const QJsonValue& l : so.value(QStringLiteral("hyperlinks")).toArray())
+            links << l.toString();
+        d.Hyperlinks.push_back(links);
         TDumpSheet sheet;
         for (const QJsonValue& cv : so.value(QStringLiteral("cells")).toArray()) {
             const QJsonArray a = cv.toArray();

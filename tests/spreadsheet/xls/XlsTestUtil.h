@@ -28,7 +28,9 @@ struct TDumpCell {
 };
 using TDumpSheet = std::map<std::pair<int, int>, TDumpCell>;
 struct TDump {
+    int DateMode = 0;
     QStringList Names;
+    std::vector<QStringList> Hyperlinks;
     std::vector<int> Visibility;
     std::vector<TDumpSheet> Sheets;
 };

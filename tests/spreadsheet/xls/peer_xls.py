@@ -2,7 +2,8 @@
 """.xls workbooks made by other programs, and what other programs read in them.
 
   make OUT            write OUT/source.xlsx (openpyxl) and from it OUT/libreoffice.xls,
-                      OUT/gnumeric.xls, OUT/gnumeric-biff5.xls (Excel 5.0/95), OUT/encrypted.xls (LibreOffice, password "Secret 1"),
+                      OUT/gnumeric.xls, OUT/gnumeric-biff5.xls (Excel 5.0/95), OUT/date1904.xls, OUT/edges.xls (65,536 rows,
+                      256 columns), OUT/encrypted.xls (LibreOffice, password "Secret 1"),
                       and OUT/xlwt.xls (xlwt); files already made are kept
   dump FILE           JSON: every sheet's cells as xlrd reads them
   csv TOOL FILE OUT   the first sheet as CSV made by TOOL (libreoffice or gnumeric), values as shown
@@ -48,6 +49,8 @@ def make_source(path):
     second = wb.create_sheet('Second sheet')
     second['A1'] = 'only'
     second['B2'] = 42
+    ws['L1'] = 'link'
+    ws['L1'].hyperlink = 'https://example.org/a?b=c'
     hidden = wb.create_sheet('Hidden')
     hidden['A1'] = 'h'
     hidden.sheet_state = 'hidden'
@@ -174,6 +177,38 @@ def make(out):
     if not os.path.exists(g5):
         subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff7', source, g5], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    edges = os.path.join(out, 'edges.xls')
+    if not os.path.exists(edges):
+        import openpyxl
+        wb = openpyxl.Workbook()
+        ws = wb.active
+        ws.title = 'Edges'
+        for r in range(1, 65537):
+            ws.cell(row=r, column=1, value=r)
+        for c in range(2, 257):
+            ws.cell(row=1, column=c, value='c%d' % c)
+        src = os.path.join(out, 'edges.xlsx')
+        wb.save(src)
+        with tempfile.TemporaryDirectory() as d:
+            soffice(out, ['--convert-to', 'xls:MS Excel 97', '--outdir', d, src])
+            shutil.move(os.path.join(d, 'edges.xls'), edges)
+    d1904 = os.path.join(out, 'date1904.xls')
+    if not os.path.exists(d1904):
+        import openpyxl
+        from openpyxl.utils.datetime import CALENDAR_MAC_1904
+        wb = openpyxl.Workbook()
+        wb.epoch = CALENDAR_MAC_1904
+        ws = wb.active
+        ws.title = '1904'
+        ws['A1'] = datetime.datetime(2024, 2, 29, 13, 45)
+        ws['A1'].number_format = 'yyyy-mm-dd hh:mm'
+        ws['A2'] = datetime.datetime(1904, 1, 2)
+        ws['A2'].number_format = 'yyyy-mm-dd'
+        src = os.path.join(out, 'date1904.xlsx')
+        wb.save(src)
+        with tempfile.TemporaryDirectory() as d:
+            soffice(out, ['--convert-to', 'xls:MS Excel 97', '--outdir', d, src])
+            shutil.move(os.path.join(d, 'date1904.xls'), d1904)
     xw = os.path.join(out, 'xlwt.xls')
     if not os.path.exists(xw):
         make_xlwt(xw)
@@ -199,7 +234,8 @@ def dump(path):
                 if kind == 'boolean':
                     value = bool(cell.value)
                 cells.append([r, c, kind, value, fmt.format_str if fmt.format_key >= 164 else ''])
-        sheets.append({'name': s.name, 'visibility': s.visibility, 'cells': cells,
+        links = ['%d,%d %s' % (h.frowx, h.fcolx, h.url_or_path) for h in s.hyperlink_list]
+        sheets.append({'name': s.name, 'visibility': s.visibility, 'cells': cells, 'hyperlinks': links,
                        'merged': [list(m) for m in s.merged_cells]})
     json.dump({'datemode': book.datemode, 'sheets': sheets}, sys.stdout, ensure_ascii=True)
 
