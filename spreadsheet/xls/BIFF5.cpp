@@ -1,0 +1,102 @@
+#include "spreadsheet/xls/BIFF5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_ReadII5.h"
+#include "spreadsheet/xls/BIFF_WriteII5.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+TSheet::TSheet() { Clear(); }
+
+void TSheet::Clear()
+{
+    FRecords.SetDefaults();
+    Prepared = false;
+    Hidden = hsVisible;
+    TabIndex = 0;
+}
+
+TBIFF5::TBIFF5(TXc12Manager& manager) : FManager(manager)
+{
+    FSheets.push_back(std::make_unique<TSheet>());
+    SetVersion(6);
+}
+
+TBIFF5::~TBIFF5() = default;
+
+void TBIFF5::Clear()
+{
+    FGlobals.SetDefaults();
+    FSheets.clear();
+    FSheets.push_back(std::make_unique<TSheet>());
+    FExtra.Clear();
+    Aborted = false;
+    FVersionRead = 0;
+    CodePage = 1252;
+}
+
+void TBIFF5::SetVersion(int version) { FVersion = version; }
+
+TSheet& TBIFF5::AddSheet()
+{
+    FSheets.push_back(std::make_unique<TSheet>());
+    return *FSheets.back();
+}
+
+void TBIFF5::SyncSheets()
+{
+    const int n = FManager.Worksheets().Count();
+    while (int(FSheets.size()) < n)
+        AddSheet();
+    while (int(FSheets.size()) > n && !FSheets.empty())
+        FSheets.pop_back();
+    for (int i = 0; i < n; ++i)
+        FSheets[size_t(i)]->Name = FManager.Worksheets().GetItems(i)->Name;
+}
+
+void TBIFF5::Read()
+{
+    QFile f(FFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(FFileName, f.errorString()));
+    ReadFromBytes(f.readAll());
+}
+
+void TBIFF5::ReadFromBytes(const QByteArray& bytes)
+{
+    Clear();
+    FSheets.clear();
+    try {
+        TXLSReadII reader(*this);
+        reader.Read(bytes);
+        FVersionRead = FVersion;
+    } catch (...) {
+        if (FSheets.empty())
+            FSheets.push_back(std::make_unique<TSheet>());
+        throw;
+    }
+    if (FSheets.empty())
+        FSheets.push_back(std::make_unique<TSheet>());
+}
+
+QByteArray TBIFF5::WriteToBytes()
+{
+    if (FVersion == 5)
+        throw Exception(QStringLiteral("Writing Excel 5.0/95 workbooks is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
+    if (FVersion < 5)
+        throw Exception(QStringLiteral("Can not write Excel 2.1/3.0 files"));
+    Aborted = false;
+    TXLSWriteII writer(*this);
+    return writer.Write();
+}
+
+void TBIFF5::Write()
+{
+    if (FFileName.isEmpty())
+        throw Exception(QStringLiteral("Filename is missing"));
+    const QByteArray bytes = WriteToBytes();
+    QSaveFile f(FFileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(FFileName, f.errorString()));
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Root of a workbook held in an .xls file: BIFF version, the record lists of
+// the workbook globals and of every worksheet (parallel to the model's
+// worksheets), the other elements of the compound file and the password.
+#include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xls/BIFF_RecordStorage5.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum THiddenState : uint8_t { hsVisible, hsHidden, hsVeryHidden };
+
+class TSheet {
+public:
+    TSheet();
+    void Clear();
+    QString Name;
+    int TabIndex = 0;
+    THiddenState Hidden = hsVisible;
+    bool Prepared = false;
+    TRecordStorageSheet& Records() { return FRecords; }
+
+private:
+    TRecordStorageSheet FRecords;
+};
+
+class TBIFF5 {
+public:
+    explicit TBIFF5(TXc12Manager& manager);
+    ~TBIFF5();
+    TBIFF5(const TBIFF5&) = delete;
+    TBIFF5& operator=(const TBIFF5&) = delete;
+
+    void Clear();
+    void SetVersion(int version);
+    int Version() const { return FVersion; }
+    int VersionRead() const { return FVersionRead; }
+    int MaxRecordBody() const { return FVersion < 6 ? 2080 : 8224; }
+    void SetFilename(const QString& name) { FFileName = name; }
+    const QString& Filename() const { return FFileName; }
+
+    // Reads the file (or the given image) into the model and this root.
+    void Read();
+    void ReadFromBytes(const QByteArray& bytes);
+    // Writes the model as a BIFF8 workbook, through a temporary file renamed on success.
+    void Write();
+    QByteArray WriteToBytes();
+
+    int SheetCount() const { return int(FSheets.size()); }
+    TSheet& GetSheet(int index) { return *FSheets.at(size_t(index)); }
+    TSheet& AddSheet();
+    // Keeps one root sheet per model worksheet, in the same order.
+    void SyncSheets();
+
+    TXc12Manager& Manager() { return FManager; }
+    TRecordStorageGlobals& Globals() { return FGlobals; }
+    TCompoundFile& ExtraObjects() { return FExtra; }
+
+    // A password read with the file (or set for writing) makes the writer encrypt.
+    QString Password;
+    // Asked for a password when the file is encrypted; none given tries the default.
+    std::function<bool(QString&)> OnPassword;
+    // Warnings of the reader (cells outside the grid, skipped records).
+    std::function<void(const QString&)> OnWarning;
+    bool Aborted = false;
+    int CodePage = 1252;
+
+private:
+    TXc12Manager& FManager;
+    QString FFileName;
+    int FVersion = 6;
+    int FVersionRead = 0;
+    TRecordStorageGlobals FGlobals;
+    std::vector<std::unique_ptr<TSheet>> FSheets;
+    TCompoundFile FExtra;
+};

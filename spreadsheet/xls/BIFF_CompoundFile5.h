@@ -1,0 +1,52 @@
+#pragma once
+// Reader and writer of compound files (the container of .xls workbooks):
+// header, sector allocation table, mini stream and directory. The whole tree
+// of storages and streams is held in memory; reading checks every sector
+// number, caps and loop-checks every chain and fails on a truncated file.
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TCompoundEntry {
+public:
+    enum Kind : uint8_t { ceStorage = 1, ceStream = 2, ceRoot = 5 };
+
+    QString Name;
+    uint8_t Type = ceStream;
+    QByteArray Clsid; // 16 bytes or empty
+    QByteArray Data;  // contents of a stream
+    std::vector<std::unique_ptr<TCompoundEntry>> Children;
+
+    bool IsStorage() const { return Type == ceStorage || Type == ceRoot; }
+    // The child of that name, compared without regard to case as the format does.
+    TCompoundEntry* Find(const QString& name) const;
+    // Replaces a child of that name or appends a new one.
+    TCompoundEntry* AddStream(const QString& name, const QByteArray& data);
+    TCompoundEntry* AddStorage(const QString& name);
+    bool Remove(const QString& name);
+    std::unique_ptr<TCompoundEntry> Clone() const;
+};
+
+class TCompoundFile {
+public:
+    // What a read may take at most.
+    static constexpr int MaxEntries = 65536;
+    static constexpr int MaxDepth = 64;
+
+    TCompoundFile();
+    TCompoundEntry& Root() { return *FRoot; }
+    const TCompoundEntry& Root() const { return *FRoot; }
+    void Clear();
+
+    static bool IsCompoundFile(const QByteArray& head);
+    // Reads a whole file image; raises Exception naming the fault and its offset.
+    void LoadFromBytes(const QByteArray& bytes);
+    void LoadFromFile(const QString& fileName);
+    // The file image in version 3 (512-byte sectors).
+    QByteArray SaveToBytes() const;
+
+private:
+    std::unique_ptr<TCompoundEntry> FRoot;
+};

@@ -1,0 +1,133 @@
+#include "spreadsheet/xls/BIFF_Crypt5.h"
+
+#include "common/src/base/UException.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <utility>
+
+void TRC4::SetKey(const uint8_t* key, int length)
+{
+    for (int i = 0; i < 256; ++i)
+        FS[size_t(i)] = uint8_t(i);
+    uint8_t j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = uint8_t(j + FS[size_t(i)] + key[i % length]);
+        std::swap(FS[size_t(i)], FS[j]);
+    }
+    FI = FJ = 0;
+}
+
+void TRC4::Apply(uint8_t* data, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        FI = uint8_t(FI + 1);
+        FJ = uint8_t(FJ + FS[FI]);
+        std::swap(FS[FI], FS[FJ]);
+        data[k] ^= FS[uint8_t(FS[FI] + FS[FJ])];
+    }
+}
+
+void TRC4::Skip(int count)
+{
+    uint8_t dummy[256];
+    while (count > 0) {
+        const int n = count > 256 ? 256 : count;
+        Apply(dummy, n);
+        count -= n;
+    }
+}
+
+QByteArray TXLSCrypt::MD5(const QByteArray& data)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(data.constData(), size_t(data.size()), out, &len, EVP_md5(), nullptr) != 1)
+        throw Exception(QStringLiteral("MD5 is not available"));
+    return QByteArray(reinterpret_cast<const char*>(out), int(len));
+}
+
+QByteArray TXLSCrypt::RandomBytes(int count)
+{
+    QByteArray out(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
+        throw Exception(QStringLiteral("No random source for the encryption salt"));
+    return out;
+}
+
+void TXLSCrypt::Derive(const QString& password, const QByteArray& salt)
+{
+    const QString p = password.left(MaxPasswordLength);
+    QByteArray utf16;
+    for (QChar c : p) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    const QByteArray h0 = MD5(utf16);
+    QByteArray buf;
+    for (int i = 0; i < 16; ++i) {
+        buf.append(h0.left(5));
+        buf.append(salt.left(16));
+    }
+    FHash = MD5(buf);
+    FBlock = -1;
+}
+
+void TXLSCrypt::LoadBlock(uint32_t block)
+{
+    QByteArray k = FHash.left(5);
+    for (int i = 0; i < 4; ++i)
+        k.append(char((block >> (8 * i)) & 0xFF));
+    const QByteArray key = MD5(k);
+    FRC4.SetKey(reinterpret_cast<const uint8_t*>(key.constData()), 16);
+    FBlock = block;
+    FPos = qint64(block) * 1024;
+}
+
+bool TXLSCrypt::Verify(const QByteArray& filePass, const QString& password)
+{
+    if (filePass.size() < FilePassSize)
+        return false;
+    Derive(password, filePass.mid(6, 16));
+    LoadBlock(0);
+    QByteArray v = filePass.mid(22, 32);
+    FRC4.Apply(reinterpret_cast<uint8_t*>(v.data()), 32);
+    FBlock = -1;
+    return MD5(v.left(16)) == v.mid(16, 16);
+}
+
+void TXLSCrypt::MakeFilePass(QByteArray& filePass, const QString& password)
+{
+    if (password.size() > MaxPasswordLength)
+        throw Exception(QStringLiteral("The password is longer than %1 characters").arg(MaxPasswordLength));
+    filePass.resize(FilePassSize);
+    const QByteArray salt = RandomBytes(16);
+    const QByteArray verifier = RandomBytes(16);
+    Derive(password, salt);
+    LoadBlock(0);
+    QByteArray v = verifier + MD5(verifier);
+    FRC4.Apply(reinterpret_cast<uint8_t*>(v.data()), 32);
+    filePass.replace(6, 16, salt);
+    filePass.replace(22, 32, v);
+    FBlock = -1;
+}
+
+void TXLSCrypt::Crypt(uint8_t* data, int count, qint64 start)
+{
+    qint64 pos = start;
+    int done = 0;
+    while (done < count) {
+        const uint32_t block = uint32_t(pos / 1024);
+        if (FBlock != int64_t(block) || FPos > pos)
+            LoadBlock(block);
+        if (FPos < pos)
+            FRC4.Skip(int(pos - FPos));
+        FPos = pos;
+        const int n = int(std::min<qint64>(count - done, qint64(block + 1) * 1024 - pos));
+        FRC4.Apply(data + done, n);
+        done += n;
+        pos += n;
+        FPos = pos;
+    }
+}

@@ -1,0 +1,547 @@
+#include "spreadsheet/xls/BIFF_ReadII5.h"
+
+#include "common/src/base/UException.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr size_t MaxSheets = 4096;
+const QString DefaultPassword = QStringLiteral("VelvetSweatshop");
+
+QString Hex(uint32_t v, int width) { return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper(); }
+} // namespace
+
+TXLSReadII::TXLSReadII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
+
+void TXLSReadII::Warn(const QString& text)
+{
+    if (FRoot.OnWarning && ++FWarnings <= 100)
+        FRoot.OnWarning(text);
+}
+
+void TXLSReadII::Read(const QByteArray& bytes)
+{
+    FVersion = FStream.OpenBytes(bytes, FRoot.Filename());
+    if (FVersion >= 2 && FVersion <= 4)
+        throw Exception(QStringLiteral("Excel 2.1 to 4.0 worksheets are not supported"));
+    if (FVersion != 5 && FVersion != 6)
+        throw Exception(QStringLiteral("The file is not an Excel workbook"));
+    FRoot.SetVersion(FVersion);
+    // Other storages and streams are kept for writing back.
+    FRoot.ExtraObjects().Root().Children.clear();
+    for (const auto& c : FStream.ExtraObjects().Root().Children)
+        FRoot.ExtraObjects().Root().Children.push_back(c->Clone());
+    FManager.Clear();
+    FManager.SetVersion(xvExcel97);
+    FManager.BeginRead();
+    FCodePage = FVersion < 6 ? CodePageName(1252) : QString();
+    int count = 0;
+    uint16_t id = 0, length = 0;
+    bool ended = false;
+    for (;;) {
+        const qint64 headerPos = FStream.Position();
+        if (!FStream.ReadHeader(id, length))
+            break;
+        if (FRoot.Aborted)
+            return;
+        try {
+            if (id & 0x8000)
+                throw Exception(QStringLiteral("Bad record in file"));
+            QByteArray body = FStream.ReadBody(length, id);
+            if (id == 0x00FC && !FSkipDepth && FInGlobals) {
+                // The shared strings go on in CONTINUE records.
+                std::vector<int> pieces;
+                while (FStream.PeekRecordId() == 0x003C) {
+                    uint16_t cid, clen;
+                    FStream.ReadHeader(cid, clen);
+                    pieces.push_back(int(body.size()));
+                    body.append(FStream.ReadBody(clen, cid));
+                    if (body.size() > 256 * 1024 * 1024)
+                        throw Exception(QStringLiteral("Shared string table too large"));
+                }
+                SST(body, pieces);
+            } else {
+                if ((id == 0x0204 || id == 0x00D6 || id == 0x0207) && !FSkipDepth) {
+                    // A long text goes on in CONTINUE records (BIFF8: each with its option byte).
+                    while (FStream.PeekRecordId() == 0x003C && body.size() < 1024 * 1024) {
+                        uint16_t cid, clen;
+                        FStream.ReadHeader(cid, clen);
+                        const QByteArray more = FStream.ReadBody(clen, cid);
+                        body.append(FVersion >= 6 ? more.mid(1) : more);
+                    }
+                }
+                Record(id, body, headerPos);
+            }
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("%1Error on reading record # %2, %3 Offs: %4\r%5")
+                                .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
+                                .arg(count)
+                                .arg(Hex(id, 4))
+                                .arg(Hex(uint32_t(headerPos), 8))
+                                .arg(e.Message()));
+        }
+        ++count;
+        if (!FInGlobals && !FWorksheet && !FSkipDepth && FSubstream >= 0 && id == 0x000A) {
+            // After the last sheet's EOF the rest of the stream is padding.
+            bool more = false;
+            for (size_t i = size_t(FSubstream) + 1; i < FSheets.size(); ++i)
+                more = true;
+            if (!more) {
+                ended = true;
+                break;
+            }
+        }
+    }
+    (void)ended;
+    if (FInGlobals || FWorksheet || !FSeenGlobals)
+        throw Exception(QStringLiteral("%1The workbook stream ends early at offset %2 (no complete workbook globals or sheet)")
+                            .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
+                            .arg(FStream.Position()));
+    // Sheets announced but never found.
+    for (const TBoundSheet& s : FSheets)
+        if (s.Worksheet >= 0 && !FRoot.GetSheet(s.Worksheet).Prepared)
+            FRoot.GetSheet(s.Worksheet).Records().CopyDefaults(), FRoot.GetSheet(s.Worksheet).Prepared = true;
+    FRoot.CodePage = FVersion < 6 ? FRoot.CodePage : 1200;
+    FManager.AfterRead();
+}
+
+void TXLSReadII::Store(uint16_t id, const QByteArray& body)
+{
+    if (FVersion < 6)
+        return;
+    if (FInGlobals)
+        FRoot.Globals().StoreRecord(id, body);
+    else if (FSheet)
+        FSheet->Records().StoreRecord(id, body);
+}
+
+void TXLSReadII::Placeholder(uint16_t id)
+{
+    if (FVersion < 6)
+        return;
+    if (FInGlobals)
+        FRoot.Globals().StorePlaceholder(id);
+    else if (FSheet)
+        FSheet->Records().StorePlaceholder(id);
+}
+
+void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
+{
+    if ((id & 0xFF) == 0x09) {
+        Bof(body, headerPos);
+        FLast = dDrop;
+        return;
+    }
+    if (FSkipDepth) {
+        if (id == 0x000A)
+            --FSkipDepth;
+        return;
+    }
+    if (FSkipUserViews) {
+        if (id == 0x01AB)
+            FSkipUserViews = false;
+        return;
+    }
+    if (id == 0x000A) {
+        Eof();
+        FLast = dDrop;
+        return;
+    }
+    if (!FInGlobals && !FWorksheet)
+        return; // outside every substream (padding after the last EOF)
+    TDisposition d;
+    if (id == 0x003C)
+        d = FLast == dKeep ? dKeep : dDrop;
+    else if (FInGlobals)
+        d = Globals(id, body);
+    else
+        d = Sheet(id, body);
+    if (id != 0x003C)
+        FLast = d;
+    if (d == dKeep && FVersion >= 6) {
+        if (FInGlobals)
+            FRoot.Globals().AddRecord(id, body);
+        else if (FSheet)
+            FSheet->Records().AddRecord(id, body);
+    }
+}
+
+void TXLSReadII::Bof(const QByteArray& body, qint64 headerPos)
+{
+    if (FSkipDepth || FWorksheet) {
+        // A chart or other substream nested in a sheet: followed to its EOF.
+        ++FSkipDepth;
+        return;
+    }
+    TBiffCursor c(body, 0x0809);
+    c.Skip(2);
+    const uint16_t type = c.U16();
+    FPendingCol = -1;
+    if (type == 0x0005) {
+        if (body.size() > 256)
+            throw Exception(QStringLiteral("Invalid BOF size"));
+        FInGlobals = true;
+        FSeenGlobals = true;
+        QByteArray b = body;
+        if (b.size() >= 6 && FVersion >= 6) {
+            b[4] = char(6319 & 0xFF);
+            b[5] = char(6319 >> 8);
+        }
+        Store(0x0809, b);
+        return;
+    }
+    if (type == 0x0100)
+        throw Exception(QStringLiteral("BIFF4 Workbook unhandled"));
+    FInGlobals = false;
+    // The sheet whose BOUNDSHEET names this position, else the next in order.
+    int found = -1;
+    for (size_t i = 0; i < FSheets.size(); ++i)
+        if (FSheets[i].Position == uint32_t(headerPos) && int(i) > FSubstream) {
+            found = int(i);
+            break;
+        }
+    if (found < 0)
+        found = FSubstream + 1;
+    FSubstream = found;
+    if (type != 0x0010 || found >= int(FSheets.size()) || FSheets[size_t(found)].Worksheet < 0) {
+        if (type == 0x0040 || type == 0x0006 || type == 0x0020)
+            Warn(QStringLiteral("Sheet %1 is a chart, macro or module sheet and is skipped")
+                     .arg(found < int(FSheets.size()) ? FSheets[size_t(found)].Name : QString::number(found + 1)));
+        ++FSkipDepth;
+        return;
+    }
+    const TBoundSheet& bs = FSheets[size_t(found)];
+    FWorksheet = FManager.Worksheets().GetItems(bs.Worksheet);
+    FSheet = &FRoot.GetSheet(bs.Worksheet);
+    FSheet->TabIndex = found;
+    FSheet->Prepared = true;
+    Store(0x0809, body);
+}
+
+void TXLSReadII::Eof()
+{
+    Store(0x000A, QByteArray()); // brings every remaining default into the list
+    FInGlobals = false;
+    FWorksheet = nullptr;
+    FSheet = nullptr;
+    FPendingCol = -1;
+}
+
+void TXLSReadII::FilePass(const QByteArray& body)
+{
+    TBiffCursor c(body, 0x002F);
+    const uint16_t type = c.U16();
+    if (type != 1 || body.size() < 6)
+        throw Exception(QStringLiteral("Unknown type of encryption"));
+    const uint16_t major = c.U16();
+    if (major >= 2)
+        throw Exception(QStringLiteral("Unknown type of encryption"));
+    if (body.size() < TXLSCrypt::FilePassSize)
+        throw Exception(QStringLiteral("Unknown type of encryption"));
+    QString password = FRoot.Password;
+    if (password.isEmpty() && FRoot.OnPassword)
+        FRoot.OnPassword(password);
+    if (password.isEmpty()) {
+        if (FStream.SetReadPassword(body, DefaultPassword)) {
+            FRoot.Password = DefaultPassword;
+            return;
+        }
+        throw Exception(QStringLiteral("File is encrypted, password missing. If you think the file is unencrypted, try \"%1\"")
+                            .arg(DefaultPassword));
+    }
+    if (!FStream.SetReadPassword(body, password))
+        throw Exception(QStringLiteral("File is encrypted, password is wrong."));
+    FRoot.Password = password;
+}
+
+void TXLSReadII::WriteAccess(QByteArray body)
+{
+    if (FVersion < 6 && !body.isEmpty()) {
+        body.insert(1, QByteArray(2, '\0'));
+    }
+    if (body.size() < 112)
+        body.append(QByteArray(112 - int(body.size()), ' '));
+    body.truncate(112);
+    TBiffCursor c(body, 0x005C);
+    try {
+        const int n = c.U16();
+        const uint8_t opt = c.U8();
+        FManager.Workbook().UserName = c.Chars(std::min(n, c.Left() / ((opt & 1) ? 2 : 1)), opt & 1).trimmed();
+    } catch (const Exception&) {
+    }
+    Store(0x005C, body);
+}
+
+void TXLSReadII::BoundSheet(const QByteArray& body)
+{
+    TBiffCursor c(body, 0x0085);
+    TBoundSheet s;
+    s.Position = c.U32();
+    s.State = c.U8() & 3;
+    s.Type = c.U8();
+    s.Name = FVersion >= 6 ? c.Biff8String8() : c.ByteString8(FCodePage);
+    Placeholder(0x8002);
+    if (FSheets.size() >= MaxSheets)
+        throw Exception(QStringLiteral("More than %1 sheets").arg(MaxSheets));
+    if (s.Type == 0) {
+        TXc12DataWorksheet* ws = FManager.Worksheets().Add(FManager.Worksheets().Count() + 1);
+        ws->Name = s.Name;
+        s.Worksheet = ws->Index;
+        TSheet& sheet = FRoot.AddSheet();
+        sheet.Name = s.Name;
+        sheet.Hidden = THiddenState(std::min<int>(s.State, 2));
+        TXc12Sheet* ms = FManager.Workbook().Sheets.Add();
+        ms->Name = s.Name;
+        ms->SheetId = FManager.Worksheets().Count();
+        ms->State = s.State;
+    }
+    FSheets.push_back(s);
+}
+
+void TXLSReadII::Font(const QByteArray& body)
+{
+    TBiffCursor c(body, 0x0031);
+    TXc12Font* f = FManager.StyleSheet().Fonts().Add();
+    const uint16_t height = c.U16();
+    const uint16_t options = c.U16();
+    const uint16_t colour = c.U16();
+    const uint16_t weight = c.U16();
+    const uint16_t escapement = c.U16();
+    const uint8_t underline = c.U8();
+    f->SetFamily(c.U8());
+    f->SetCharset(c.U8());
+    c.U8();
+    f->SetName(FVersion >= 6 ? c.Biff8String8() : c.ByteString8(FCodePage));
+    uint8_t style = 0;
+    if (weight >= 700)
+        style |= 1;
+    if (options & 2)
+        style |= 2;
+    if (options & 8)
+        style |= 8;
+    f->SetStyle(style);
+    f->SetSubSuperscript(escapement == 1 ? xssSuperscript : escapement == 2 ? xssSubscript : xssNone);
+    switch (underline) {
+    case 1: f->SetUnderline(xulSingle); break;
+    case 2: f->SetUnderline(xulDouble); break;
+    case 0x21: f->SetUnderline(xulSingleAccount); break;
+    case 0x22: f->SetUnderline(xulDoubleAccount); break;
+    default: break;
+    }
+    TXc12Color col;
+    MakeXc12ColorIndexed(col, colour < 256 ? colour : 0);
+    f->SetColor(col);
+    f->SetSize(height / 20.0);
+    f->SetKept(true);
+    // File font indexes skip 4.
+    if (FFileFonts.size() == 4)
+        FFileFonts.push_back(0);
+    FFileFonts.push_back(f->Index);
+}
+
+void TXLSReadII::Format(const QByteArray& body)
+{
+    TBiffCursor c(body, 0x041E);
+    const uint16_t id = c.U16();
+    const QString code = FVersion >= 6 ? c.Biff8String16() : c.ByteString8(FCodePage);
+    FManager.StyleSheet().NumFmts().SetFormatAt(code, id)->SetKept(true);
+}
+
+void TXLSReadII::XF(const QByteArray& body)
+{
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    TBiffCursor c(body, 0x00E0);
+    const uint16_t font = c.U16();
+    const uint16_t fmt = c.U16();
+    const uint16_t options = c.U16();
+    TXc12XF* xf = ss.XFs().Add();
+    xf->SetKept(true);
+    const int modelFont = font < FFileFonts.size() ? FFileFonts[font] : 0;
+    xf->SetFont(ss.Fonts().GetItems(modelFont < ss.Fonts().Count() ? modelFont : 0));
+    xf->SetNumberFormat(ss.NumFmts().GetItems(fmt < ss.NumFmts().Count() ? fmt : 0));
+    xf->SetProtection(uint8_t(options & 3));
+    xf->SetFill(ss.Fills().GetItems(0));
+    xf->SetBorder(ss.Borders().GetItems(0));
+    if (FVersion >= 6 && body.size() >= 20) {
+        const uint16_t align = c.U16();
+        const uint16_t indent = c.U16();
+        const uint16_t lines = c.U16();
+        const uint16_t colours = c.U16();
+        const uint32_t more = c.U32();
+        const uint16_t fill = c.U16();
+        TXc12CellAlignment& a = xf->GetAlignment();
+        a.SetHorizAlignment(uint8_t(align & 7));
+        a.SetVertAlignment(uint8_t((align >> 4) & 7));
+        a.SetRotation(align >> 8);
+        a.SetOptions(uint8_t(((align & 8) ? 1 : 0) | ((indent & 0x10) ? 2 : 0)));
+        a.SetIndent(indent & 0x0F);
+        const uint8_t pattern = uint8_t(more >> 26);
+        if (pattern && pattern <= 18) {
+            TXc12Fill* f = ss.Fills().Add();
+            f->SetPatternType(TXc12FillPattern(pattern));
+            TXc12Color fg, bg;
+            MakeXc12ColorIndexed(fg, fill & 0x7F);
+            MakeXc12ColorIndexed(bg, std::min((fill >> 7) & 0x7F, 64));
+            f->SetFgColor(fg);
+            f->SetBgColor(bg);
+            xf->SetFill(f);
+        }
+        if (lines) {
+            TXc12Border* b = ss.Borders().Add();
+            auto side = [&](TXc12Border::Line line, int style, int colour) {
+                TXc12BorderPr& p = b->GetLine(line);
+                p.Style = TXc12CellBorderStyle(std::min(style, 13));
+                MakeXc12ColorIndexed(p.Color, colour);
+            };
+            side(TXc12Border::Left, lines & 0xF, colours & 0x7F);
+            side(TXc12Border::Right, (lines >> 4) & 0xF, (colours >> 7) & 0x7F);
+            side(TXc12Border::Top, (lines >> 8) & 0xF, more & 0x7F);
+            side(TXc12Border::Bottom, (lines >> 12) & 0xF, (more >> 7) & 0x7F);
+            xf->SetBorder(b);
+        }
+    }
+    ss.XFEditor().UseXF(xf);
+    ++FFileXFs;
+}
+
+void TXLSReadII::Palette(const QByteArray& body)
+{
+    TBiffCursor c(body, 0x0092);
+    int n = std::min<int>(c.U16(), 56);
+    TXc12IndexColorObjs& list = FManager.StyleSheet().IndexedColors();
+    while (list.Count() > 0)
+        list.RemoveAt(list.Count() - 1);
+    for (int i = 0; i < 8; ++i)
+        list.Add()->SetRGB(Xc12IndexedPalette[i]);
+    for (int i = 0; i < n; ++i)
+        list.Add()->SetRGB(c.U32() & 0xFFFFFF);
+}
+
+void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces)
+{
+    TBiffCursor c(body, 0x00FC);
+    c.U32();
+    const uint32_t unique = c.U32();
+    TXc12DataSST& sst = FManager.SST();
+    size_t nextPiece = 0;
+    auto boundaryAfter = [&](int pos) {
+        while (nextPiece < pieces.size() && pieces[nextPiece] <= pos)
+            ++nextPiece;
+        return nextPiece < pieces.size() ? pieces[nextPiece] : int(body.size());
+    };
+    for (uint32_t i = 0; i < unique; ++i) {
+        if (c.Left() <= 0)
+            break; // fewer strings than announced
+        const int count = c.U16();
+        const uint8_t opt = c.U8();
+        if (opt & 0xF2)
+            throw Exception(QStringLiteral("STT: Unhandled string type in Read (%1)").arg(Hex(opt, 2)));
+        const int runs = (opt & 8) ? c.U16() : 0;
+        const int ext = (opt & 4) ? int(c.U32()) : 0;
+        bool wide = opt & 1;
+        std::u16string text;
+        text.reserve(size_t(count));
+        while (int(text.size()) < count) {
+            const int b = boundaryAfter(c.Pos());
+            int avail = (b - c.Pos()) / (wide ? 2 : 1);
+            if (avail <= 0) {
+                if (c.Pos() >= int(body.size()))
+                    throw Exception(QStringLiteral("CONTINUE record is missing in SST"));
+                if (c.Pos() == b || (wide && b - c.Pos() == 1)) {
+                    if (c.Pos() != b)
+                        c.Skip(1);
+                    wide = c.U8() & 1;
+                    continue;
+                }
+            }
+            const int n = std::min(avail, count - int(text.size()));
+            const QString piece = c.Chars(n, wide);
+            text.append(reinterpret_cast<const char16_t*>(piece.utf16()), size_t(piece.size()));
+            if (int(text.size()) < count && c.Pos() == boundaryAfter(c.Pos() - 1) && c.Pos() < int(body.size()))
+                wide = c.U8() & 1; // a continued string starts its piece with an option byte
+        }
+        c.Skip(std::min(c.Left(), 4 * runs));
+        c.Skip(std::min(c.Left(), std::max(0, ext)));
+        sst.AddRawWide(int(text.size()), text.data());
+    }
+}
+
+void TXLSReadII::Window1(const QByteArray& body)
+{
+    Store(0x003D, body);
+    TBiffCursor c(body, 0x003D);
+    TXc12BookViews& views = FManager.Workbook().BookViews;
+    TXc12BookView* v = views.Count() ? views.GetItems(0) : views.Add();
+    v->XWindow = int16_t(c.U16());
+    v->YWindow = int16_t(c.U16());
+    v->WindowWidth = c.U16();
+    v->WindowHeight = c.U16();
+    const uint16_t opt = c.U16();
+    v->FirstSheet = c.U16();
+    v->ActiveTab = c.U16();
+    c.U16();
+    v->TabRatio = c.U16();
+    v->Visibility = opt & 1;
+    v->Minimized = opt & 2;
+    v->ShowHorizontalScroll = opt & 8;
+    v->ShowVerticalScroll = opt & 16;
+    v->ShowSheetTabs = opt & 32;
+    v->AutoFilterDateGrouping = !(opt & 64);
+}
+
+TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body)
+{
+    TXc12DataWorkbook& wb = FManager.Workbook();
+    auto word = [&]() { TBiffCursor c(body, id); return c.U16(); };
+    switch (id) {
+    case 0x002F: FilePass(body); return dDrop;
+    case 0x0042: {
+        const int cp = word();
+        FRoot.CodePage = cp;
+        if (FVersion < 6)
+            FCodePage = CodePageName(cp);
+        Store(id, body);
+        return dStore;
+    }
+    case 0x0022: wb.WorkbookPr.Date1904 = word() == 1; Store(id, body); return dStore;
+    case 0x000E: wb.CalcPr.FullPrecision = word() == 1; Store(id, body); return dStore;
+    case 0x0019: wb.WorkbookProtection.LockWindows = word() == 1; Store(id, body); return dStore;
+    case 0x0040: wb.WorkbookPr.BackupFile = word() == 1; Store(id, body); return dStore;
+    case 0x01B7: wb.WorkbookPr.RefreshAllConnections = word() == 1; Store(id, body); return dStore;
+    case 0x0013: wb.WorkbookProtection.WorkbookPassword = word(); Store(id, body); return dStore;
+    case 0x00DA: {
+        const uint16_t v = word();
+        Store(id, body);
+        Placeholder(0x8001);
+        wb.WorkbookPr.SaveExternalLinkValues = v & 1;
+        wb.WorkbookPr.UpdateLinks = uint8_t((v >> 5) & 3);
+        return dStore;
+    }
+    case 0x0012: case 0x008C: case 0x008D: case 0x009C: case 0x0161: case 0x01AF: case 0x01C1: case 0x013D:
+        Store(id, body);
+        return dStore;
+    case 0x005C: WriteAccess(body); return dStore;
+    case 0x003D: Window1(body); return dStore;
+    case 0x0085: BoundSheet(body); return dDrop;
+    case 0x0031: case 0x0231: Font(body); return dDrop;
+    case 0x041E: case 0x001E: Format(body); return dDrop;
+    case 0x00E0: XF(body); return dDrop;
+    case 0x0092: Palette(body); return dDrop;
+    case 0x0293: case 0x0892: return dDrop; // styles are regenerated
+    case 0x00FF: return dDrop;
+    case 0x0018: case 0x0218: case 0x0017: case 0x0023: case 0x0223: case 0x01AE: case 0x0059: case 0x005A:
+    case 0x0016:
+        // Names and external references: not carried over.
+        if (FVersion >= 6)
+            Placeholder(0x8003);
+        return dDrop;
+    case 0x00EB: return dDrop; // the drawing group is not carried over
+    case 0x01AA: FSkipUserViews = true; return dDrop;
+    case 0x01A9: case 0x01AB: return dDrop;
+    case 0x0863: case 0x087C: case 0x087D: case 0x088C: case 0x088E: case 0x0896: case 0x089A: case 0x089B:
+    case 0x08A3: case 0x00E1: case 0x00C1: case 0x00E2:
+        return dDrop;
+    default: return dKeep;
+    }
+}

@@ -1,0 +1,267 @@
+// Worksheet records of the reader: cells, rows, columns, views and page settings.
+#include "spreadsheet/xls/BIFF_ReadII5.h"
+
+#include "common/src/base/UException.h"
+
+#include <cstring>
+
+namespace {
+constexpr int MaxCol = 255;
+constexpr int MaxRow = 65535;
+} // namespace
+
+int TXLSReadII::ModelXF(int fileXF) const
+{
+    const int m = fileXF + 1;
+    return m < FManager.StyleSheet().XFs().Count() ? m : 0;
+}
+
+bool TXLSReadII::CellPlace(int col, int row)
+{
+    if (col < 0 || col > MaxCol || row < 0 || row > MaxRow) {
+        Warn(QStringLiteral("Cell outside the grid skipped: column %1, row %2 of sheet \"%3\"")
+                 .arg(col + 1)
+                 .arg(row + 1)
+                 .arg(FWorksheet->Name));
+        return false;
+    }
+    Placeholder(0x8105);
+    return true;
+}
+
+void TXLSReadII::StoreString(int col, int row, int xf, const QString& text)
+{
+    FWorksheet->Cells().StoreString(col, row, xf, text.left(TXc12DataSST::MaxTextLength));
+}
+
+QString TXLSReadII::LabelText(TBiffCursor& c)
+{
+    if (FVersion >= 6)
+        return c.Biff8String16();
+    const int n = c.U16();
+    const QByteArray raw = c.Bytes(n);
+    return DecodeBytes(raw.constData(), int(raw.size()), FCodePage);
+}
+
+TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
+{
+    TXLSCellMMU& cells = FWorksheet->Cells();
+    TBiffCursor c(body, id);
+    if (id != 0x0207)
+        FPendingCol = -1;
+    switch (id) {
+    case 0x0203: { // NUMBER
+        const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
+        const double v = c.F64();
+        if (CellPlace(col, row))
+            cells.StoreFloat(col, row, xf, v);
+        return dDrop;
+    }
+    case 0x027E: { // RK
+        const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
+        const double v = DecodeRK(c.U32());
+        if (CellPlace(col, row))
+            cells.StoreFloat(col, row, xf, v);
+        return dDrop;
+    }
+    case 0x00BD: { // MULRK
+        const int row = c.U16(), first = c.U16();
+        const int n = (int(body.size()) - 6) / 6;
+        for (int i = 0; i < n; ++i) {
+            const int xf = ModelXF(c.U16());
+            const double v = DecodeRK(c.U32());
+            if (CellPlace(first + i, row))
+                cells.StoreFloat(first + i, row, xf, v);
+        }
+        return dDrop;
+    }
+    case 0x0201: { // BLANK
+        const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
+        if (CellPlace(col, row))
+            cells.SetBlank(col, row, xf);
+        return dDrop;
+    }
+    case 0x00BE: { // MULBLANK
+        const int row = c.U16(), first = c.U16();
+        const int n = (int(body.size()) - 6) / 2;
+        for (int i = 0; i < n; ++i) {
+            const int xf = ModelXF(c.U16());
+            if (CellPlace(first + i, row))
+                cells.SetBlank(first + i, row, xf);
+        }
+        return dDrop;
+    }
+    case 0x00FD: { // LABELSST
+        const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
+        const uint32_t index = c.U32();
+        if (index >= uint32_t(FManager.SST().Count())) {
+            Warn(QStringLiteral("Shared string %1 does not exist (cell skipped)").arg(index));
+            return dDrop;
+        }
+        if (CellPlace(col, row))
+            cells.StoreSSTIndex(col, row, xf, int(index));
+        return dDrop;
+    }
+    case 0x0204: case 0x00D6: { // LABEL, RSTRING
+        const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
+        const QString text = LabelText(c);
+        if (CellPlace(col, row))
+            StoreString(col, row, xf, text);
+        return dDrop;
+    }
+    case 0x0205: { // BOOLERR
+        const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
+        const uint8_t v = c.U8(), isError = c.U8();
+        if (!CellPlace(col, row))
+            return dDrop;
+        if (isError)
+            cells.SetError(col, row, xf, ErrorCodeToCellError(v));
+        else
+            cells.SetBoolean(col, row, xf, v != 0);
+        return dDrop;
+    }
+    case 0x0006: case 0x0406: { // FORMULA: its cached result
+        const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
+        const QByteArray result = c.Bytes(8);
+        if (!CellPlace(col, row))
+            return dDrop;
+        const auto* r = reinterpret_cast<const uint8_t*>(result.constData());
+        if (r[6] == 0xFF && r[7] == 0xFF) {
+            switch (r[0]) {
+            case 0: FPendingCol = col, FPendingRow = row, FPendingXF = xf; break;
+            case 1: cells.SetBoolean(col, row, xf, r[2] != 0); break;
+            case 2: cells.SetError(col, row, xf, ErrorCodeToCellError(r[2])); break;
+            case 3: StoreString(col, row, xf, QString()); break;
+            default: break;
+            }
+        } else {
+            double v;
+            std::memcpy(&v, r, 8);
+            cells.StoreFloat(col, row, xf, v);
+        }
+        return dDrop;
+    }
+    case 0x0207: { // STRING after a formula
+        if (FPendingCol >= 0) {
+            const QString text = LabelText(c);
+            StoreString(FPendingCol, FPendingRow, FPendingXF, text);
+            FPendingCol = -1;
+        }
+        return dDrop;
+    }
+    case 0x00BC: case 0x04BC: case 0x0221: case 0x0236: return dDrop; // formula groups: values only
+    case 0x0208: { // ROW
+        const int row = c.U16();
+        c.U16();
+        c.U16();
+        const uint16_t height = c.U16();
+        c.U32();
+        const uint32_t opt = c.U32();
+        if (row > MaxRow)
+            return dDrop;
+        Placeholder(0x8105);
+        const bool custom = opt & 0x40;
+        const bool formatted = opt & 0x80;
+        if (custom || formatted || (opt & 0x20)) {
+            uint8_t* rec = cells.SetRow(row, formatted ? ModelXF(int((opt >> 16) & 0x0FFF)) : 0);
+            TXLSRowRecord rr = ReadRowRecord(rec);
+            rr.Flags = uint8_t(((opt & 0x20) ? 1 : 0) | (custom ? 2 : 0) | ((opt & 0x10) ? 4 : 0));
+            rr.OutlineLevel = uint8_t(opt & 7);
+            rr.Height = custom || (opt & 0x20) ? uint16_t(height & 0x7FFF) : uint16_t(0xFFFF);
+            WriteRowRecord(rec, rr);
+        }
+        return dDrop;
+    }
+    case 0x007D: { // COLINFO
+        Placeholder(0x8104);
+        const int first = c.U16(), last = c.U16(), width = c.U16(), xf = c.U16(), opt = c.U16();
+        if (first > MaxCol || last < first)
+            return dDrop;
+        TXc12Column* col = FWorksheet->Columns().Add(FManager.StyleSheet().XFs().GetItems(ModelXF(xf)));
+        col->Min = first;
+        col->Max = std::min(last, MaxCol);
+        col->Width = width / 256.0;
+        col->Flags = uint8_t((opt & 1) | 4 | ((opt & 0x1000) ? 16 : 0));
+        col->OutlineLevel = (opt >> 8) & 7;
+        return dDrop;
+    }
+    case 0x00E5: { // MERGEDCELLS
+        Placeholder(0x8106);
+        const int n = c.U16();
+        for (int i = 0; i < n; ++i) {
+            TXLSCellArea a;
+            a.Row1 = c.U16();
+            a.Row2 = c.U16();
+            a.Col1 = c.U16();
+            a.Col2 = c.U16();
+            if (a.Row2 >= a.Row1 && a.Col2 >= a.Col1 && a.Col2 <= MaxCol)
+                FWorksheet->MergedCells().AddMerged(a);
+        }
+        return dDrop;
+    }
+    case 0x0014: case 0x0015: { // HEADER, FOOTER
+        Placeholder(0x8102);
+        const QString text = body.isEmpty() ? QString() : FVersion >= 6 ? c.Biff8String16() : c.ByteString8(FCodePage);
+        (id == 0x0014 ? FWorksheet->HeaderFooter().OddHeader : FWorksheet->HeaderFooter().OddFooter) = text;
+        return dDrop;
+    }
+    case 0x0026: case 0x0027: case 0x0028: case 0x0029: { // margins
+        Placeholder(0x8103);
+        const double v = c.F64();
+        TXc12PageMargins& m = FWorksheet->PageMargins();
+        (id == 0x0026 ? m.Left : id == 0x0027 ? m.Right : id == 0x0028 ? m.Top : m.Bottom) = v;
+        return dDrop;
+    }
+    case 0x001B: case 0x001A: return Placeholder(0x8101), dDrop;
+    case 0x0041: { // PANE
+        Placeholder(0x8106);
+        const int x = c.U16(), y = c.U16(), top = c.U16(), left = c.U16();
+        if (FWorksheet->SheetViews().empty())
+            FWorksheet->AddSheetView();
+        TXc12Pane& p = FWorksheet->SheetViews().front()->Pane;
+        p.XSplit = x;
+        p.YSplit = y;
+        p.TopLeftCell = MakeCellAreaFromCell(left, top);
+        p.ActivePane = uint8_t(c.Left() >= 1 ? c.U8() : 3);
+        return dDrop;
+    }
+    case 0x023E: { // WINDOW2
+        const uint16_t opt = c.U16();
+        if (FWorksheet->SheetViews().empty())
+            FWorksheet->AddSheetView();
+        TXc12SheetView& v = *FWorksheet->SheetViews().front();
+        v.ShowFormulas = opt & 1;
+        v.ShowGridLines = opt & 2;
+        v.ShowRowColHeaders = opt & 4;
+        v.ShowZeros = opt & 16;
+        v.TabSelected = opt & 0x200;
+        v.Pane.State = (opt & 8) ? 1 : 0; // frozen
+        if (body.size() == 18)
+            Store(id, body);
+        return dDrop;
+    }
+    case 0x001D: return Placeholder(0x8106), dDrop; // SELECTION: rewritten
+    case 0x020B: case 0x00D7: return dDrop;          // INDEX, DBCELL
+    case 0x0200: {
+        if (body.size() == 14)
+            Store(id, body);
+        return dDrop;
+    }
+    case 0x00EC: case 0x005D: case 0x01B6: case 0x001C: case 0x00ED:
+        // Drawings, objects and notes are not carried over.
+        Placeholder(0x8106);
+        return dDrop;
+    case 0x000D: case 0x000C: case 0x000F: case 0x0011: case 0x0010: case 0x005F: case 0x002B: case 0x002A:
+    case 0x0082: case 0x0080: case 0x0225: case 0x0081: case 0x0083: case 0x0084: case 0x00A1: case 0x0012:
+    case 0x0055: case 0x0013: {
+        TRecordStorageSheet& rs = FSheet->Records();
+        const TBiffRecord* cur = rs.Current(id);
+        if (cur && cur->Body.size() == body.size())
+            Store(id, body);
+        else if (id == 0x0012 || id == 0x0013)
+            return dKeep;
+        return dDrop;
+    }
+    default: return dKeep;
+    }
+}

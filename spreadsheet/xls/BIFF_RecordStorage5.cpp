@@ -1,0 +1,262 @@
+#include "spreadsheet/xls/BIFF_RecordStorage5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
+
+namespace {
+QString Hex4(uint16_t id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper(); }
+
+QByteArray Word(uint16_t v)
+{
+    QByteArray b;
+    Put16(b, v);
+    return b;
+}
+} // namespace
+
+QByteArray DefaultBofBody(uint16_t substreamType)
+{
+    QByteArray b;
+    Put16(b, 0x0600);
+    Put16(b, substreamType);
+    Put16(b, 6319);
+    Put16(b, 1997);
+    Put32(b, 0x000080C9);
+    Put32(b, 0x00000106);
+    return b;
+}
+
+TBiffRecord* TBaseRecordStorage::AddRecord(uint16_t id, const QByteArray& body)
+{
+    auto r = std::make_unique<TBiffRecord>();
+    r->Id = id;
+    r->Body = body;
+    FItems.push_back(std::move(r));
+    return FItems.back().get();
+}
+
+int TBaseRecordStorage::IndexOfId(uint16_t id) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->Id == id)
+            return int(i);
+    return -1;
+}
+
+void TBaseRecordStorage::WriteRecord(int index, TXLSStream& stream) const
+{
+    const TBiffRecord* r = GetItems(index);
+    stream.WriteRecord(r->Id, r->Body);
+}
+
+void TBaseRecordStorage::WriteAll(TXLSStream& stream) const
+{
+    for (int i = 0; i < Count(); ++i)
+        WriteRecord(i, stream);
+}
+
+qint64 TBaseRecordStorage::TotalSize() const
+{
+    qint64 n = 0;
+    for (const auto& r : FItems)
+        n += r->Body.size() + 4;
+    return n;
+}
+
+void TBaseRecordStorage::CopyTo(TBaseRecordStorage& other) const
+{
+    for (const auto& r : FItems)
+        other.AddRecord(r->Id, r->Body);
+}
+
+void TRecordStorageDefault::Clear()
+{
+    TBaseRecordStorage::Clear();
+    FDefaults.clear();
+}
+
+void TRecordStorageDefault::AddDefault(uint16_t id, const QByteArray& body)
+{
+    TDefault d;
+    d.Record = std::make_unique<TBiffRecord>();
+    d.Record->Id = id;
+    d.Record->Body = body;
+    FDefaults.push_back(std::move(d));
+}
+
+TBiffRecord* TRecordStorageDefault::Current(uint16_t id)
+{
+    const int i = IndexOfId(id);
+    if (i >= 0)
+        return GetItems(i);
+    for (auto& d : FDefaults)
+        if (!d.Moved && d.Record->Id == id)
+            return d.Record.get();
+    return nullptr;
+}
+
+void TRecordStorageDefault::StoreRecord(uint16_t id, const QByteArray& body)
+{
+    id = NormaliseId(id);
+    bool known = false;
+    for (auto& d : FDefaults)
+        if (d.Record && d.Record->Id == id)
+            known = true;
+    if (!known && IndexOfId(id) < 0)
+        return; // neither default nor stored: not kept here
+    Place(id, &body);
+}
+
+void TRecordStorageDefault::StorePlaceholder(uint16_t id)
+{
+    bool known = false;
+    for (auto& d : FDefaults)
+        if (d.Record && d.Record->Id == id)
+            known = true;
+    if (!known && IndexOfId(id) < 0)
+        return;
+    Place(id, nullptr);
+}
+
+void TRecordStorageDefault::Place(uint16_t id, const QByteArray* body)
+{
+    const int at = IndexOfId(id);
+    if (at >= 0) {
+        TBiffRecord* r = GetItems(at);
+        if (body && r->Body.size() != body->size())
+            throw Exception(QStringLiteral("Size missmatch on default record %1").arg(Hex4(id)));
+        if (body)
+            r->Body = *body;
+        return;
+    }
+    size_t match = FDefaults.size();
+    for (size_t i = 0; i < FDefaults.size(); ++i)
+        if (!FDefaults[i].Moved && FDefaults[i].Record->Id == id) {
+            match = i;
+            break;
+        }
+    if (match == FDefaults.size())
+        throw Exception(QStringLiteral("Excpected default record %1 not found.").arg(Hex4(id)));
+    for (size_t i = 0; i <= match; ++i) {
+        if (FDefaults[i].Moved)
+            continue;
+        if (i == match)
+            AddRecord(id, body ? *body : QByteArray());
+        else
+            AddRecord(FDefaults[i].Record->Id, FDefaults[i].Record->Body);
+        FDefaults[i].Moved = true;
+    }
+}
+
+void TRecordStorageDefault::CopyDefaults()
+{
+    TBaseRecordStorage::Clear();
+    for (auto& d : FDefaults)
+        AddRecord(d.Record->Id, d.Record->Body);
+    for (auto& d : FDefaults)
+        d.Moved = true;
+}
+
+QByteArray TRecordStorageGlobals::WriteAccessBody(const QString& userName)
+{
+    QByteArray b(112, ' ');
+    const QString name = userName.left(52);
+    b[0] = char(name.size());
+    b[1] = 0;
+    b[2] = 1;
+    for (int i = 0; i < name.size(); ++i) {
+        b[3 + 2 * i] = char(name.at(i).unicode() & 0xFF);
+        b[4 + 2 * i] = char(name.at(i).unicode() >> 8);
+    }
+    return b;
+}
+
+void TRecordStorageGlobals::SetDefaults()
+{
+    Clear();
+    AddDefault(0x0809, DefaultBofBody(0x0005));
+    AddDefault(0x005C, WriteAccessBody(QString()));
+    AddDefault(0x0042, Word(1200));
+    AddDefault(0x0161, Word(0));
+    AddDefault(0x013D, QByteArray());
+    AddDefault(0x009C, Word(14));
+    AddDefault(0x0019, Word(0));
+    AddDefault(0x0012, Word(0));
+    AddDefault(0x0013, Word(0));
+    AddDefault(0x01AF, Word(0));
+    QByteArray w1;
+    for (uint16_t v : {100, 100, 10000, 7000, 0x0038, 0, 0, 1, 600})
+        Put16(w1, v);
+    AddDefault(0x003D, w1);
+    AddDefault(0x0040, Word(0));
+    AddDefault(0x008D, Word(0));
+    AddDefault(0x0022, Word(0));
+    AddDefault(0x000E, Word(1));
+    AddDefault(0x01B7, Word(0));
+    AddDefault(0x00DA, Word(0));
+    AddDefault(phFormatting, QByteArray());
+    AddDefault(phBoundsheets, QByteArray());
+    QByteArray country;
+    Put16(country, 1);
+    Put16(country, 46);
+    AddDefault(0x008C, country);
+    QByteArray recalc;
+    Put16(recalc, 0x01C1);
+    Put16(recalc, 0);
+    Put32(recalc, 0x00FFFFFF);
+    AddDefault(0x01C1, recalc);
+    AddDefault(phNames, QByteArray());
+    AddDefault(phDrawingGroup, QByteArray());
+    AddDefault(phSST, QByteArray());
+    AddDefault(0x000A, QByteArray());
+}
+
+void TRecordStorageSheet::SetDefaults()
+{
+    Clear();
+    AddDefault(0x0809, DefaultBofBody(0x0010));
+    AddDefault(0x000D, Word(1));
+    AddDefault(0x000C, Word(100));
+    AddDefault(0x000F, Word(1));
+    AddDefault(0x0011, Word(0));
+    QByteArray delta;
+    PutF64(delta, 0.001);
+    AddDefault(0x0010, delta);
+    AddDefault(0x005F, Word(1));
+    AddDefault(0x002B, Word(0));
+    AddDefault(0x002A, Word(0));
+    AddDefault(0x0082, Word(1));
+    AddDefault(0x0080, QByteArray(8, '\0'));
+    QByteArray drh;
+    Put16(drh, 0);
+    Put16(drh, 255);
+    AddDefault(0x0225, drh);
+    AddDefault(0x0081, Word(0x04C1));
+    AddDefault(phPageBreaks, QByteArray());
+    AddDefault(phHeaderFooter, QByteArray());
+    AddDefault(phMargins, QByteArray());
+    AddDefault(0x0083, Word(0));
+    AddDefault(0x0084, Word(0));
+    QByteArray setup;
+    for (uint16_t v : {0, 100, 1, 1, 1, 0x06B6, 600, 600})
+        Put16(setup, v);
+    PutF64(setup, 0.5);
+    PutF64(setup, 0.5);
+    Put16(setup, 0);
+    AddDefault(0x00A1, setup);
+    AddDefault(0x0012, Word(0));
+    AddDefault(0x0055, Word(8));
+    AddDefault(0x0200, QByteArray(14, '\0'));
+    AddDefault(phColumns, QByteArray());
+    AddDefault(phCells, QByteArray());
+    QByteArray w2;
+    for (uint16_t v : {0x04B6, 0, 0})
+        Put16(w2, v);
+    Put32(w2, 64);
+    Put16(w2, 0);
+    Put16(w2, 0);
+    Put32(w2, 0);
+    AddDefault(0x023E, w2);
+    AddDefault(phSheetObjects, QByteArray());
+    AddDefault(0x000A, QByteArray());
+}

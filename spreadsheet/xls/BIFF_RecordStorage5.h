@@ -1,0 +1,85 @@
+#pragma once
+// Ordered lists of raw BIFF records for the workbook globals and each sheet.
+// Each list starts from a default set of records and placeholders in the order
+// a BIFF8 file needs; a record read from a file takes its default's place.
+#include "spreadsheet/xls/BIFF_Stream5.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <vector>
+
+struct TBiffRecord {
+    uint16_t Id = 0;
+    QByteArray Body;
+    bool IsPlaceholder() const { return Id >= 0x8001 && Body.isEmpty() && (Id & 0xFF00) != 0x0800; }
+};
+
+// Placeholders: where the writer puts the groups it generates.
+enum : uint16_t {
+    phFormatting = 0x8001, phBoundsheets = 0x8002, phNames = 0x8003, phDrawingGroup = 0x8004, phSST = 0x8005,
+    phPageBreaks = 0x8101, phHeaderFooter = 0x8102, phMargins = 0x8103, phColumns = 0x8104, phCells = 0x8105,
+    phSheetObjects = 0x8106
+};
+
+class TBaseRecordStorage {
+public:
+    virtual ~TBaseRecordStorage() = default;
+    TBiffRecord* AddRecord(uint16_t id, const QByteArray& body);
+    int IndexOfId(uint16_t id) const;
+    int Count() const { return int(FItems.size()); }
+    TBiffRecord* GetItems(int index) const { return FItems.at(size_t(index)).get(); }
+    void SetRecordBody(int index, const QByteArray& body) { FItems.at(size_t(index))->Body = body; }
+    void WriteRecord(int index, TXLSStream& stream) const;
+    void WriteAll(TXLSStream& stream) const;
+    qint64 TotalSize() const;
+    void CopyTo(TBaseRecordStorage& other) const;
+    virtual void Clear() { FItems.clear(); }
+
+protected:
+    std::vector<std::unique_ptr<TBiffRecord>> FItems;
+};
+
+class TRecordStorageDefault : public TBaseRecordStorage {
+public:
+    // Reloads the default set and empties the list.
+    virtual void SetDefaults() = 0;
+    void StoreRecord(uint16_t id, const QByteArray& body);
+    void StorePlaceholder(uint16_t id);
+    // Empties the list and appends copies of the whole default set.
+    void CopyDefaults();
+    void Clear() override;
+    // The record that currently stands for a default id (the stored or the default one).
+    TBiffRecord* Current(uint16_t id);
+    int DefaultCount() const { return int(FDefaults.size()); }
+
+protected:
+    virtual uint16_t NormaliseId(uint16_t id) const { return id; }
+    void Place(uint16_t id, const QByteArray* body);
+    void AddDefault(uint16_t id, const QByteArray& body);
+
+    struct TDefault {
+        std::unique_ptr<TBiffRecord> Record;
+        bool Moved = false;
+    };
+    std::vector<TDefault> FDefaults;
+};
+
+class TRecordStorageGlobals : public TRecordStorageDefault {
+public:
+    TRecordStorageGlobals() { SetDefaults(); }
+    void SetDefaults() override;
+    // WRITEACCESS body for a user name: padded to its fixed 112 bytes.
+    static QByteArray WriteAccessBody(const QString& userName);
+};
+
+class TRecordStorageSheet : public TRecordStorageDefault {
+public:
+    TRecordStorageSheet() { SetDefaults(); }
+    void SetDefaults() override;
+
+protected:
+    uint16_t NormaliseId(uint16_t id) const override { return (id & 0xFF) == 0x09 ? uint16_t(0x0809) : id; }
+};
+
+QByteArray DefaultBofBody(uint16_t substreamType);

@@ -1,0 +1,197 @@
+#include "spreadsheet/xls/BIFF_Stream5.h"
+
+#include "common/src/base/UException.h"
+
+#include <QFile>
+
+namespace {
+uint16_t Get16(const QByteArray& b, qint64 at)
+{
+    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
+}
+void Append16(QByteArray& b, uint16_t v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+} // namespace
+
+TXLSStream::TXLSStream() = default;
+
+int TXLSStream::Open(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(fileName, f.errorString()));
+    return OpenBytes(f.readAll(), fileName);
+}
+
+int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName)
+{
+    FFileName = fileName;
+    FData.clear();
+    FPos = 0;
+    FDecrypt = false;
+    FExtra.Clear();
+    if (TCompoundFile::IsCompoundFile(bytes)) {
+        try {
+            FExtra.LoadFromBytes(bytes);
+        } catch (const Exception& e) {
+            throw Exception(fileName.isEmpty() ? e.Message() : QStringLiteral("%1: %2").arg(fileName, e.Message()));
+        }
+        TCompoundEntry& root = FExtra.Root();
+        if (TCompoundEntry* w = root.Find(QStringLiteral("Workbook")); w && !w->IsStorage()) {
+            FData = w->Data;
+            FVersion = 6;
+        } else if (TCompoundEntry* b = root.Find(QStringLiteral("Book")); b && !b->IsStorage()) {
+            FData = b->Data;
+            FVersion = 5;
+        } else {
+            throw Exception(QStringLiteral("The file is not an Excel workbook"));
+        }
+        root.Remove(QStringLiteral("Workbook"));
+        root.Remove(QStringLiteral("Book"));
+        return FVersion;
+    }
+    FData = bytes;
+    FVersion = 0;
+    if (FData.size() >= 4 && uint8_t(FData[0]) == 0x09) {
+        switch (uint8_t(FData[1])) {
+        case 0x00: FVersion = 2; break;
+        case 0x02: FVersion = 3; break;
+        case 0x04: FVersion = 4; break;
+        default: break;
+        }
+    }
+    return FVersion;
+}
+
+void TXLSStream::Seek(qint64 position)
+{
+    FPos = qBound<qint64>(0, position, FData.size());
+}
+
+void TXLSStream::Truncated(qint64 at, uint16_t id) const
+{
+    throw Exception(QStringLiteral("The workbook stream ends early at offset %1 inside record %2")
+                        .arg(at)
+                        .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper()));
+}
+
+bool TXLSStream::ReadHeader(uint16_t& id, uint16_t& length)
+{
+    if (FPos + 4 > FData.size())
+        return false;
+    id = Get16(FData, FPos);
+    length = Get16(FData, FPos + 2);
+    FPos += 4;
+    return true;
+}
+
+bool TXLSStream::StaysClear(uint16_t id)
+{
+    // BOF, FILEPASS, INTERFACEHDR, USREXCL, FILELOCK, RRDINFO, RRDHEAD.
+    return (id & 0xFF) == 0x09 || id == 0x002F || id == 0x00E1 || id == 0x0194 || id == 0x0195 || id == 0x0196 ||
+           id == 0x0138;
+}
+
+QByteArray TXLSStream::ReadBody(int length, uint16_t id)
+{
+    if (FPos + length > FData.size())
+        Truncated(FData.size(), id);
+    QByteArray body = FData.mid(FPos, length);
+    if (FDecrypt && !StaysClear(id) && length > 0) {
+        FCrypt.Crypt(reinterpret_cast<uint8_t*>(body.data()), length, FPos);
+        if (id == 0x0085 && length >= 4)
+            body.replace(0, 4, FData.mid(FPos, 4)); // the sheet's stream position stays in clear
+    }
+    FPos += length;
+    return body;
+}
+
+uint16_t TXLSStream::PeekRecordId() const
+{
+    if (FPos + 4 > FData.size())
+        return 0;
+    return Get16(FData, FPos);
+}
+
+bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password)
+{
+    if (!FCrypt.Verify(filePass, password))
+        return false;
+    FDecrypt = true;
+    return true;
+}
+
+void TXLSStream::CreateWrite(int version)
+{
+    FData.clear();
+    FPos = 0;
+    FVersion = version;
+    FDecrypt = false;
+}
+
+void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body)
+{
+    if (body.size() > BIFF8MaxRecordBody) {
+        WriteSplitRecord(id, body);
+        return;
+    }
+    Append16(FData, id);
+    Append16(FData, uint16_t(body.size()));
+    FData.append(body);
+}
+
+void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body)
+{
+    qsizetype at = 0;
+    uint16_t rid = id;
+    do {
+        const qsizetype n = std::min<qsizetype>(BIFF8MaxRecordBody, body.size() - at);
+        Append16(FData, rid);
+        Append16(FData, uint16_t(n));
+        FData.append(body.constData() + at, n);
+        at += n;
+        rid = 0x003C;
+    } while (at < body.size());
+}
+
+void TXLSStream::EncryptStream(TXLSCrypt& crypt)
+{
+    qint64 pos = 0;
+    int skipped = 0;
+    while (pos + 4 <= FData.size()) {
+        const uint16_t id = Get16(FData, pos);
+        const uint16_t len = Get16(FData, pos + 2);
+        pos += 4;
+        if (pos + len > FData.size())
+            break;
+        if (skipped < 2) {
+            ++skipped; // the globals BOF and FILEPASS
+        } else if (!StaysClear(id) && len > 0) {
+            auto* p = reinterpret_cast<uint8_t*>(FData.data()) + pos;
+            QByteArray head = FData.mid(pos, 4);
+            crypt.Crypt(p, len, pos);
+            if (id == 0x0085 && len >= 4)
+                FData.replace(pos, 4, head);
+        }
+        pos += len;
+    }
+}
+
+QByteArray TXLSStream::ContainerBytes() const
+{
+    TCompoundFile out;
+    for (const auto& c : FExtra.Root().Children)
+        if (c->Name.compare(QStringLiteral("Workbook"), Qt::CaseInsensitive) != 0 &&
+            c->Name.compare(QStringLiteral("Book"), Qt::CaseInsensitive) != 0)
+            out.Root().Children.push_back(c->Clone());
+    out.Root().Clsid = FExtra.Root().Clsid;
+    QByteArray stream = FData;
+    // Streams below the mini-stream cutoff are padded, as other writers do.
+    if (stream.size() < 4096)
+        stream.append(QByteArray(4096 - int(stream.size()), '\0'));
+    out.Root().AddStream(QStringLiteral("Workbook"), stream);
+    return out.SaveToBytes();
+}

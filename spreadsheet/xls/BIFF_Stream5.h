@@ -1,0 +1,60 @@
+#pragma once
+// The record stream of an .xls workbook: "Workbook" (BIFF8) or "Book" (BIFF5)
+// inside a compound file, or a plain record file of the older versions. The
+// stream is held in memory; every read is bounds-checked, and a protected
+// workbook is decrypted as its records are read.
+#include "spreadsheet/xls/BIFF_CompoundFile5.h"
+#include "spreadsheet/xls/BIFF_Crypt5.h"
+
+#include <QByteArray>
+#include <QString>
+
+constexpr int BIFF8MaxRecordBody = 8224;
+
+class TXLSStream {
+public:
+    TXLSStream();
+
+    // Reading.
+    int Open(const QString& fileName);
+    int OpenBytes(const QByteArray& bytes, const QString& fileName = QString());
+    int Version() const { return FVersion; }
+    const QString& FileName() const { return FFileName; }
+    // Every element of the container but the record stream (copied back on write).
+    TCompoundFile& ExtraObjects() { return FExtra; }
+    qint64 Position() const { return FPos; }
+    qint64 Size() const { return FData.size(); }
+    void Seek(qint64 position);
+    // Reads a record header; false at the end of the stream (fewer than 4 bytes).
+    bool ReadHeader(uint16_t& id, uint16_t& length);
+    // Reads a body of length bytes; a stream that ends early is an error naming the offset.
+    QByteArray ReadBody(int length, uint16_t id);
+    uint16_t PeekRecordId() const;
+    // Decryption from the current position on, when the password fits.
+    bool SetReadPassword(const QByteArray& filePass, const QString& password);
+    bool Encrypted() const { return FDecrypt; }
+
+    // Writing.
+    void CreateWrite(int version);
+    void WriteRecord(uint16_t id, const QByteArray& body);
+    // A long body goes on in CONTINUE records.
+    void WriteSplitRecord(uint16_t id, const QByteArray& body);
+    void WriteRaw(const QByteArray& bytes) { FData.append(bytes); }
+    QByteArray& Data() { return FData; }
+    // Encrypts the finished stream in place after its globals BOF and FILEPASS.
+    void EncryptStream(TXLSCrypt& crypt);
+    // The container image with the record stream and the kept elements.
+    QByteArray ContainerBytes() const;
+
+private:
+    [[noreturn]] void Truncated(qint64 at, uint16_t id) const;
+    static bool StaysClear(uint16_t id);
+
+    QString FFileName;
+    QByteArray FData;
+    qint64 FPos = 0;
+    int FVersion = 0;
+    TCompoundFile FExtra;
+    TXLSCrypt FCrypt;
+    bool FDecrypt = false;
+};

@@ -1,0 +1,284 @@
+#include "spreadsheet/xls/BIFF_Utils5.h"
+
+#include "common/src/base/UException.h"
+#include "platform/UAnsiCodePage.h"
+
+#include <cmath>
+#include <cstring>
+
+double DecodeRK(uint32_t rk)
+{
+    double v;
+    if (rk & 2) {
+        v = double(int32_t(rk) >> 2);
+    } else {
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    if (rk & 1)
+        v /= 100;
+    return v;
+}
+
+bool EncodeRK(double value, uint32_t& rk)
+{
+    auto floatForm = [](double v, uint32_t& out) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        if (bits & 0xFFFFFFFFull)
+            return false;
+        out = uint32_t(bits >> 32) & 0xFFFFFFFC;
+        return true;
+    };
+    auto intForm = [](double v, uint32_t& out) {
+        if (v != std::floor(v) || v < -536870912.0 || v > 536870911.0)
+            return false;
+        out = (uint32_t(int32_t(v)) << 2) | 2;
+        return true;
+    };
+    if (floatForm(value, rk) || intForm(value, rk))
+        return true;
+    const double h = value * 100;
+    if (std::isfinite(h)) {
+        if (floatForm(h, rk) && DecodeRK(rk | 1) == value) {
+            rk |= 1;
+            return true;
+        }
+        const double r = std::round(h);
+        if (r == h && intForm(r, rk) && DecodeRK(rk | 1) == value) {
+            rk |= 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+TXc12CellError ErrorCodeToCellError(uint8_t code)
+{
+    switch (code) {
+    case 0x00: return errNull;
+    case 0x07: return errDiv0;
+    case 0x0F: return errValue;
+    case 0x17: return errRef;
+    case 0x1D: return errName;
+    case 0x24: return errNum;
+    case 0x2A: return errNA;
+    case 0x2B: return errGettingData;
+    default: return errUnknown;
+    }
+}
+
+uint8_t CellErrorToErrorCode(TXc12CellError error)
+{
+    switch (error) {
+    case errNull: return 0x00;
+    case errDiv0: return 0x07;
+    case errValue: return 0x0F;
+    case errRef: return 0x17;
+    case errName: return 0x1D;
+    case errNum: return 0x24;
+    case errNA: return 0x2A;
+    case errGettingData: return 0x2B;
+    default: return 0x2A;
+    }
+}
+
+void TBiffCursor::Need(int n) const
+{
+    if (n < 0 || FPos + n > FBody.size())
+        throw Exception(QStringLiteral("Record %1 is too short: %2 bytes wanted at offset %3 of %4")
+                            .arg(QStringLiteral("%1").arg(FId, 4, 16, QLatin1Char('0')).toUpper())
+                            .arg(n)
+                            .arg(FPos)
+                            .arg(FBody.size()));
+}
+
+void TBiffCursor::Seek(int pos)
+{
+    FPos = 0;
+    Need(pos);
+    FPos = pos;
+}
+
+void TBiffCursor::Skip(int n)
+{
+    Need(n);
+    FPos += n;
+}
+
+uint8_t TBiffCursor::U8()
+{
+    Need(1);
+    return uint8_t(FBody[FPos++]);
+}
+
+uint16_t TBiffCursor::U16()
+{
+    Need(2);
+    const auto* p = reinterpret_cast<const uint8_t*>(FBody.constData()) + FPos;
+    FPos += 2;
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+uint32_t TBiffCursor::U32()
+{
+    const uint32_t lo = U16();
+    return lo | (uint32_t(U16()) << 16);
+}
+
+double TBiffCursor::F64()
+{
+    Need(8);
+    double v;
+    std::memcpy(&v, FBody.constData() + FPos, 8);
+    FPos += 8;
+    return v;
+}
+
+QByteArray TBiffCursor::Bytes(int n)
+{
+    Need(n);
+    QByteArray b = FBody.mid(FPos, n);
+    FPos += n;
+    return b;
+}
+
+QString TBiffCursor::Chars(int count, bool wide)
+{
+    if (wide) {
+        Need(2 * count);
+        QString s(count, Qt::Uninitialized);
+        const auto* p = reinterpret_cast<const uint8_t*>(FBody.constData()) + FPos;
+        for (int i = 0; i < count; ++i)
+            s[i] = QChar(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        FPos += 2 * count;
+        return s;
+    }
+    Need(count);
+    QString s(count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        s[i] = QChar(uint8_t(FBody[FPos + i]));
+    FPos += count;
+    return s;
+}
+
+QString TBiffCursor::Biff8String16()
+{
+    const int count = U16();
+    const uint8_t opt = U8();
+    int runs = 0, ext = 0;
+    if (opt & 8)
+        runs = U16();
+    if (opt & 4)
+        ext = int(U32());
+    QString s = Chars(count, opt & 1);
+    Skip(std::min(Left(), 4 * runs));
+    Skip(std::min(Left(), std::max(0, ext)));
+    return s;
+}
+
+QString TBiffCursor::Biff8String8()
+{
+    const int count = U8();
+    const uint8_t opt = U8();
+    int runs = 0, ext = 0;
+    if (opt & 8)
+        runs = U16();
+    if (opt & 4)
+        ext = int(U32());
+    QString s = Chars(count, opt & 1);
+    Skip(std::min(Left(), 4 * runs));
+    Skip(std::min(Left(), std::max(0, ext)));
+    return s;
+}
+
+QString TBiffCursor::ByteString8(const QString& codePage)
+{
+    const int count = U8();
+    Need(count);
+    QString s = DecodeBytes(FBody.constData() + FPos, count, codePage);
+    FPos += count;
+    return s;
+}
+
+QString CodePageName(int codePage)
+{
+    switch (codePage) {
+    case 367: return QStringLiteral("ASCII");
+    case 437: return QStringLiteral("CP437");
+    case 850: return QStringLiteral("CP850");
+    case 852: return QStringLiteral("CP852");
+    case 866: return QStringLiteral("CP866");
+    case 874: return QStringLiteral("CP874");
+    case 932: return QStringLiteral("CP932");
+    case 936: return QStringLiteral("CP936");
+    case 949: return QStringLiteral("CP949");
+    case 950: return QStringLiteral("CP950");
+    case 1200: return QString(); // UTF-16: 8-bit strings are Latin-1 compressed
+    case 10000: return QStringLiteral("MACINTOSH");
+    case 32768: return QStringLiteral("MACINTOSH");
+    case 32769: return QStringLiteral("WINDOWS-1252");
+    default:
+        if (codePage >= 1250 && codePage <= 1258)
+            return QStringLiteral("WINDOWS-%1").arg(codePage);
+        return QString();
+    }
+}
+
+QString DecodeBytes(const char* data, int size, const QString& codePage)
+{
+    if (codePage.isEmpty())
+        return QString::fromLatin1(data, size);
+    try {
+        return AnsiCodePage::DecodeAs(codePage, data, size);
+    } catch (const Exception&) {
+        return QString::fromLatin1(data, size);
+    }
+}
+
+void Put8(QByteArray& b, uint8_t v) { b.append(char(v)); }
+void Put16(QByteArray& b, uint16_t v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+void Put32(QByteArray& b, uint32_t v)
+{
+    Put16(b, uint16_t(v & 0xFFFF));
+    Put16(b, uint16_t(v >> 16));
+}
+void PutF64(QByteArray& b, double v)
+{
+    char raw[8];
+    std::memcpy(raw, &v, 8);
+    b.append(raw, 8);
+}
+
+namespace {
+void PutChars(QByteArray& b, const QString& s)
+{
+    bool wide = false;
+    for (QChar c : s)
+        if (c.unicode() > 0xFF)
+            wide = true;
+    Put8(b, wide ? 1 : 0);
+    for (QChar c : s) {
+        if (wide)
+            Put16(b, c.unicode());
+        else
+            Put8(b, uint8_t(c.unicode()));
+    }
+}
+} // namespace
+
+void PutString16(QByteArray& b, const QString& s)
+{
+    Put16(b, uint16_t(s.size()));
+    PutChars(b, s);
+}
+
+void PutString8(QByteArray& b, const QString& s)
+{
+    Put8(b, uint8_t(s.size()));
+    PutChars(b, s);
+}

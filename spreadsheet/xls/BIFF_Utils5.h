@@ -1,0 +1,57 @@
+#pragma once
+// Decoders and encoders of BIFF values: RK numbers, error codes, strings, and a
+// bounds-checked cursor over a record body.
+#include "spreadsheet/model/Xc12ModelUtils.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+double DecodeRK(uint32_t rk);
+// The RK form of a number when one is exact (float form tried first).
+bool EncodeRK(double value, uint32_t& rk);
+TXc12CellError ErrorCodeToCellError(uint8_t code);
+uint8_t CellErrorToErrorCode(TXc12CellError error);
+
+// Reads a record body; every read past its end raises naming the record and offset.
+class TBiffCursor {
+public:
+    TBiffCursor(const QByteArray& body, uint16_t id) : FBody(body), FId(id) {}
+    int Pos() const { return FPos; }
+    int Left() const { return int(FBody.size()) - FPos; }
+    void Seek(int pos);
+    void Skip(int n);
+    uint8_t U8();
+    uint16_t U16();
+    uint32_t U32();
+    double F64();
+    QByteArray Bytes(int n);
+    // A string of count characters: option byte, then 8-bit (decoded with the
+    // code page) or UTF-16 characters, and the runs and phonetic block it announces.
+    QString Chars(int count, bool wide);
+    QString Biff8String16(); // 16-bit count, option byte
+    QString Biff8String8();  // 8-bit count, option byte
+    QString ByteString8(const QString& codePage); // 8-bit count, 8-bit characters
+
+    QString CodePage; // iconv name for 8-bit text of older versions, empty = Windows-1252
+
+private:
+    void Need(int n) const;
+    const QByteArray& FBody;
+    uint16_t FId;
+    int FPos = 0;
+};
+
+// 8-bit characters in a code page: iconv name of a CODEPAGE value, empty when unknown.
+QString CodePageName(int codePage);
+QString DecodeBytes(const char* data, int size, const QString& codePage);
+
+// Little-endian builders.
+void Put8(QByteArray& b, uint8_t v);
+void Put16(QByteArray& b, uint16_t v);
+void Put32(QByteArray& b, uint32_t v);
+void PutF64(QByteArray& b, double v);
+// BIFF8 string: 16-bit (or 8-bit) count, option byte, characters (compressed when Latin-1).
+void PutString16(QByteArray& b, const QString& s);
+void PutString8(QByteArray& b, const QString& s);

@@ -1,0 +1,639 @@
+#include "spreadsheet/xls/BIFF_WriteII5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
+
+#include <cmath>
+
+namespace {
+constexpr int MaxCol = 255;
+constexpr int MaxRow = 65535;
+constexpr int FirstCellXF = 15;
+constexpr int MaxMergedPerRecord = 1026;
+
+uint8_t ColourIndex(const TXc12Color& c, uint8_t automatic)
+{
+    return c.Kind == 1 && c.Index < 128 ? c.Index : automatic;
+}
+
+void Patch32(QByteArray& b, qint64 at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+} // namespace
+
+TXLSWriteII::TXLSWriteII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
+
+int TXLSWriteII::FileFont(const TXc12Font* font) const
+{
+    // A workbook read from a file has the file's fonts from model font 1 on, and
+    // its first font stands for the model's default; file index 4 does not exist.
+    const int count = FManager.StyleSheet().Fonts().Count();
+    if (!font || font->Index <= 0 || count == 1)
+        return 0;
+    const int p = font->Index - 1;
+    return p < 4 ? p : p + 1;
+}
+
+int TXLSWriteII::FileXF(int modelXF) const
+{
+    if (modelXF < 0 || modelXF >= int(FXFMap.size()))
+        return FirstCellXF;
+    return FXFMap[size_t(modelXF)];
+}
+
+void TXLSWriteII::CollectStrings()
+{
+    auto add = [&](const QString& text) {
+        ++FStringUses;
+        auto it = FTextToFileSST.constFind(text);
+        if (it != FTextToFileSST.constEnd())
+            return it.value();
+        const int i = int(FStrings.size());
+        FStrings.push_back(text);
+        FTextToFileSST.insert(text, i);
+        return i;
+    };
+    for (int s = 0; s < FManager.Worksheets().Count(); ++s) {
+        TXLSCellMMU& cells = FManager.Worksheets().GetItems(s)->Cells();
+        cells.SetIterateRows(-1);
+        while (cells.NextRow()) {
+            if (cells.CurrentRow() > MaxRow)
+                break;
+            cells.ResetColumnCursor();
+            while (cells.NextInRow()) {
+                if (cells.CurrentCol() > MaxCol)
+                    continue;
+                const TXLSCellItem item = cells.CurrentCell();
+                const TXLSCellType t = TXLSCellMMU::GetCellType(item);
+                if (t == xctString) {
+                    const int pos = TXLSCellMMU::GetSSTIndex(item);
+                    if (!FModelToFileSST.contains(pos))
+                        FModelToFileSST.insert(pos, add(cells.GetSSTText(item)));
+                    else
+                        ++FStringUses;
+                } else if (t == xctStringFormula) {
+                    const QString text = TXLSCellMMU::GetFormulaString(item);
+                    if (!text.isEmpty())
+                        add(text);
+                }
+            }
+        }
+    }
+}
+
+QByteArray TXLSWriteII::Write()
+{
+    FRoot.SyncSheets();
+    if (FManager.Worksheets().Count() == 0)
+        throw Exception(QStringLiteral("A workbook needs at least one worksheet"));
+    if (FRoot.Password.size() > TXLSCrypt::MaxPasswordLength)
+        throw Exception(QStringLiteral("The password is longer than %1 characters").arg(TXLSCrypt::MaxPasswordLength));
+    FStream.CreateWrite(6);
+    // Cell formats: 15 style formats first, then the model's in order.
+    const int xfCount = FManager.StyleSheet().XFs().Count();
+    FXFMap.resize(size_t(xfCount));
+    for (int i = 0; i < xfCount; ++i)
+        FXFMap[size_t(i)] = FirstCellXF + i;
+    CollectStrings();
+    std::vector<qint64> boundsheetAt;
+    WriteGlobals(boundsheetAt);
+    for (int i = 0; i < FManager.Worksheets().Count(); ++i) {
+        Patch32(FStream.Data(), boundsheetAt.at(size_t(i)), uint32_t(FStream.Data().size()));
+        WriteSheet(i);
+    }
+    if (!FRoot.Password.isEmpty()) {
+        TXLSCrypt crypt;
+        QByteArray filePass;
+        Put16(filePass, 1);
+        Put16(filePass, 1);
+        Put16(filePass, 1);
+        crypt.MakeFilePass(filePass, FRoot.Password);
+        // FILEPASS follows the globals BOF (4 + its body).
+        const qint64 at = 4 + 16 + 4;
+        FStream.Data().replace(at, TXLSCrypt::FilePassSize, filePass);
+        FStream.EncryptStream(crypt);
+    }
+    for (const auto& c : FRoot.ExtraObjects().Root().Children)
+        FStream.ExtraObjects().Root().Children.push_back(c->Clone());
+    return FStream.ContainerBytes();
+}
+
+void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
+{
+    TRecordStorageGlobals& g = FRoot.Globals();
+    if (g.Count() == 0 || FRoot.VersionRead() == 0)
+        g.CopyDefaults();
+    const int sheets = FManager.Worksheets().Count();
+    for (int i = 0; i < g.Count(); ++i) {
+        const TBiffRecord* r = g.GetItems(i);
+        switch (r->Id) {
+        case 0x0809: {
+            FStream.WriteRecord(0x0809, DefaultBofBody(0x0005));
+            if (!FRoot.Password.isEmpty())
+                FStream.WriteRecord(0x002F, QByteArray(TXLSCrypt::FilePassSize, '\0'));
+            QByteArray cp;
+            Put16(cp, 1200);
+            FStream.WriteRecord(0x00E1, cp);
+            FStream.WriteRecord(0x00C1, QByteArray(2, '\0'));
+            FStream.WriteRecord(0x00E2, QByteArray());
+            break;
+        }
+        case 0x005C: FStream.WriteRecord(r->Id, TRecordStorageGlobals::WriteAccessBody(FManager.Workbook().UserName)); break;
+        case 0x0042: {
+            QByteArray b;
+            Put16(b, 1200);
+            FStream.WriteRecord(r->Id, b);
+            break;
+        }
+        case 0x013D: {
+            QByteArray b;
+            for (int s = 0; s < sheets; ++s)
+                Put16(b, uint16_t(s + 1));
+            FStream.WriteRecord(r->Id, b);
+            break;
+        }
+        case 0x0022: {
+            QByteArray b;
+            Put16(b, FManager.Workbook().WorkbookPr.Date1904 ? 1 : 0);
+            FStream.WriteRecord(r->Id, b);
+            break;
+        }
+        case 0x003D: {
+            QByteArray b = r->Body;
+            if (b.size() >= 18) {
+                b[10] = b[11] = b[12] = b[13] = 0; // first visible and active sheet
+                b[14] = 1;
+                b[15] = 0;
+            }
+            FStream.WriteRecord(r->Id, b);
+            break;
+        }
+        case phFormatting: WriteFormatting(); break;
+        case phBoundsheets:
+            for (int s = 0; s < sheets; ++s) {
+                TXc12DataWorksheet* ws = FManager.Worksheets().GetItems(s);
+                QByteArray b;
+                Put32(b, 0);
+                int hidden = FRoot.GetSheet(s).Hidden;
+                if (hidden == hsVisible && s < FManager.Workbook().Sheets.Count())
+                    hidden = FManager.Workbook().Sheets.GetItems(s)->State; // a workbook read from .xlsx
+                Put8(b, uint8_t(std::min(hidden, 2)));
+                Put8(b, 0);
+                PutString8(b, ws->Name.left(31));
+                boundsheetAt.push_back(FStream.Data().size() + 4);
+                FStream.WriteRecord(0x0085, b);
+            }
+            break;
+        case phSST: WriteSST(); break;
+        default:
+            if (!r->IsPlaceholder())
+                FStream.WriteRecord(r->Id, r->Body);
+            break;
+        }
+    }
+}
+
+void TXLSWriteII::WriteFormatting()
+{
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    auto font = [&](const TXc12Font* f) {
+        QByteArray b;
+        Put16(b, uint16_t(std::lround(std::clamp(f->GetSize(), 1.0, 409.0) * 20)));
+        Put16(b, uint16_t(((f->GetStyle() & 2) ? 2 : 0) | ((f->GetStyle() & 8) ? 8 : 0)));
+        Put16(b, ColourIndex(f->GetColor(), 0x7F) == 0x7F ? 0x7FFF : ColourIndex(f->GetColor(), 0x7F));
+        Put16(b, (f->GetStyle() & 1) ? 700 : 400);
+        Put16(b, f->GetSubSuperscript() == xssSuperscript ? 1 : f->GetSubSuperscript() == xssSubscript ? 2 : 0);
+        static const uint8_t underline[] = {0, 1, 2, 0x21, 0x22};
+        Put8(b, underline[std::min<int>(f->GetUnderline(), 4)]);
+        Put8(b, uint8_t(f->GetFamily()));
+        Put8(b, uint8_t(f->GetCharset()));
+        Put8(b, 0);
+        PutString8(b, f->GetName().isEmpty() ? QStringLiteral("Arial") : f->GetName().left(255));
+        FStream.WriteRecord(0x0031, b);
+    };
+    TXc12Fonts& fonts = ss.Fonts();
+    if (fonts.Count() == 1) {
+        for (int i = 0; i < 4; ++i)
+            font(fonts.GetItems(0));
+    } else {
+        for (int i = 1; i < fonts.Count(); ++i)
+            font(fonts.GetItems(i));
+        for (int i = fonts.Count() - 1; i < 4; ++i)
+            font(fonts.GetItems(1)); // at least four before the gap
+    }
+    TXc12NumberFormats& fmts = ss.NumFmts();
+    for (int i = 1; i < fmts.Count(); ++i) {
+        const TXc12NumberFormat* f = fmts.GetItems(i);
+        if (!f || f->GetFormatCode().isEmpty())
+            continue;
+        if (i <= 49 && !f->Redefined() && f->GetFormatCode() == Xc12BuiltInNumberFormat(i))
+            continue;
+        QByteArray b;
+        Put16(b, uint16_t(i));
+        PutString16(b, f->GetFormatCode().left(255));
+        FStream.WriteRecord(0x041E, b);
+    }
+    // Style formats.
+    for (int i = 0; i < FirstCellXF; ++i) {
+        QByteArray b;
+        Put16(b, 0);
+        Put16(b, 0);
+        Put16(b, 0xFFF5);
+        Put16(b, 0x20);
+        Put16(b, i == 0 ? 0 : 0xF400);
+        Put16(b, 0);
+        Put16(b, 0);
+        Put32(b, 0);
+        Put16(b, 0x20C0);
+        FStream.WriteRecord(0x00E0, b);
+    }
+    TXc12XFs& xfs = ss.XFs();
+    for (int i = 0; i < xfs.Count(); ++i) {
+        const TXc12XF* xf = xfs.GetItems(i);
+        QByteArray b;
+        if (!xf) {
+            Put16(b, 0);
+            Put16(b, 0);
+            Put16(b, 0x0001);
+            Put16(b, 0x20);
+            Put16(b, 0);
+            Put16(b, 0);
+            Put16(b, 0);
+            Put32(b, 0);
+            Put16(b, 0x20C0);
+            FStream.WriteRecord(0x00E0, b);
+            continue;
+        }
+        const TXc12CellAlignment& a = xf->GetAlignment();
+        Put16(b, uint16_t(FileFont(xf->GetFont())));
+        Put16(b, uint16_t(xf->GetNumberFormat() ? xf->GetNumberFormat()->Index : 0));
+        Put16(b, uint16_t(xf->GetProtection() & 3));
+        Put16(b, uint16_t((a.GetHorizAlignment() & 7) | ((a.GetOptions() & 1) ? 8 : 0) | ((a.GetVertAlignment() & 7) << 4) |
+                          ((a.GetRotation() & 0xFF) << 8)));
+        Put16(b, uint16_t((a.GetIndent() & 0xF) | ((a.GetOptions() & 2) ? 0x10 : 0) | 0xFC00));
+        const TXc12Border* br = xf->GetBorder();
+        uint16_t lines = 0, colours = 0;
+        uint32_t more = 0;
+        if (br) {
+            auto st = [&](TXc12Border::Line l) { return uint32_t(br->GetLine(l).Style) & 0xF; };
+            auto co = [&](TXc12Border::Line l) { return uint32_t(ColourIndex(br->GetLine(l).Color, 64)) & 0x7F; };
+            lines = uint16_t(st(TXc12Border::Left) | (st(TXc12Border::Right) << 4) | (st(TXc12Border::Top) << 8) |
+                             (st(TXc12Border::Bottom) << 12));
+            colours = uint16_t(co(TXc12Border::Left) | (co(TXc12Border::Right) << 7));
+            more = co(TXc12Border::Top) | (co(TXc12Border::Bottom) << 7);
+        }
+        uint16_t fillWord = 0x20C0;
+        if (const TXc12Fill* f = xf->GetFill(); f && !f->GetIsGradient() && f->GetPatternType() != efpNone &&
+                                                f->GetPatternType() <= efpGray0625) {
+            more |= uint32_t(f->GetPatternType()) << 26;
+            fillWord = uint16_t((ColourIndex(f->GetFgColor(), 64) & 0x7F) | ((ColourIndex(f->GetBgColor(), 65) & 0x7F) << 7));
+        }
+        Put16(b, lines);
+        Put16(b, colours);
+        Put32(b, more);
+        Put16(b, fillWord);
+        FStream.WriteRecord(0x00E0, b);
+    }
+    QByteArray style;
+    Put16(style, 0x8000);
+    Put8(style, 0);
+    Put8(style, 0xFF);
+    FStream.WriteRecord(0x0293, style);
+}
+
+void TXLSWriteII::WriteSST()
+{
+    const int max = BIFF8MaxRecordBody;
+    QByteArray body;
+    Put32(body, FStringUses);
+    Put32(body, uint32_t(FStrings.size()));
+    uint16_t id = 0x00FC;
+    qint64 recordAt = FStream.Data().size();
+    const int perBucket = std::max<int>(8, int(FStrings.size() / 128) + 1);
+    QByteArray ext;
+    Put16(ext, uint16_t(perBucket));
+    auto flush = [&]() {
+        FStream.WriteRecord(id, body);
+        body.clear();
+        id = 0x003C;
+        recordAt = FStream.Data().size();
+    };
+    for (size_t i = 0; i < FStrings.size(); ++i) {
+        const QString& s = FStrings[i];
+        bool wide = false;
+        for (QChar ch : s)
+            if (ch.unicode() > 0xFF)
+                wide = true;
+        const int cs = wide ? 2 : 1;
+        if (body.size() + 3 + (s.isEmpty() ? 0 : cs) > max)
+            flush();
+        if (i % size_t(perBucket) == 0) {
+            Put32(ext, uint32_t(recordAt + 4 + body.size()));
+            Put16(ext, uint16_t(4 + body.size()));
+            Put16(ext, 0);
+        }
+        Put16(body, uint16_t(s.size()));
+        Put8(body, wide ? 1 : 0);
+        int done = 0;
+        while (done < s.size()) {
+            int n = std::min<int>(int(s.size()) - done, (max - int(body.size())) / cs);
+            if (n <= 0) {
+                flush();
+                Put8(body, wide ? 1 : 0);
+                continue;
+            }
+            for (int k = 0; k < n; ++k) {
+                const char16_t u = s.at(done + k).unicode();
+                if (wide)
+                    Put16(body, u);
+                else
+                    Put8(body, uint8_t(u));
+            }
+            done += n;
+        }
+    }
+    flush();
+    FStream.WriteRecord(0x00FF, ext);
+}
+
+void TXLSWriteII::WriteColumns(TXc12DataWorksheet& ws)
+{
+    TXc12Columns& cols = ws.Columns();
+    for (int i = 0; i < cols.Count(); ++i) {
+        const TXc12Column* c = cols.GetItems(i);
+        if (c->Min > MaxCol)
+            continue;
+        QByteArray b;
+        Put16(b, uint16_t(c->Min));
+        Put16(b, uint16_t(std::min(c->Max, MaxCol)));
+        Put16(b, uint16_t(std::clamp(std::lround(c->Width * 256), 0L, 65535L)));
+        Put16(b, uint16_t(FileXF(c->Style ? c->Style->Index : 0)));
+        Put16(b, uint16_t((c->Flags & 1) | ((c->OutlineLevel & 7) << 8) | ((c->Flags & 16) ? 0x1000 : 0)));
+        Put16(b, 0);
+        FStream.WriteRecord(0x007D, b);
+    }
+}
+
+void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
+{
+    TXLSCellMMU& cells = ws.Cells();
+    QByteArray rows, cellRecords;
+    int rowsInBlock = 0;
+    auto flushBlock = [&]() {
+        FStream.WriteRaw(rows);
+        FStream.WriteRaw(cellRecords);
+        rows.clear();
+        cellRecords.clear();
+        rowsInBlock = 0;
+    };
+    auto record = [&](uint16_t id, const QByteArray& body) {
+        Put16(cellRecords, id);
+        Put16(cellRecords, uint16_t(body.size()));
+        cellRecords.append(body);
+    };
+    auto head = [](int row, int col, int xf) {
+        QByteArray b;
+        Put16(b, uint16_t(row));
+        Put16(b, uint16_t(col));
+        Put16(b, uint16_t(xf));
+        return b;
+    };
+    auto number = [&](int row, int col, int xf, double v) {
+        QByteArray b = head(row, col, xf);
+        uint32_t rk;
+        if (EncodeRK(v, rk)) {
+            Put32(b, rk);
+            record(0x027E, b);
+        } else {
+            PutF64(b, v);
+            record(0x0203, b);
+        }
+    };
+    auto boolerr = [&](int row, int col, int xf, uint8_t v, uint8_t isError) {
+        QByteArray b = head(row, col, xf);
+        Put8(b, v);
+        Put8(b, isError);
+        record(0x0205, b);
+    };
+    cells.SetIterateRows(-1);
+    while (cells.NextRow()) {
+        const int row = cells.CurrentRow();
+        if (row > MaxRow)
+            break;
+        const uint8_t* rowRecord = cells.CurrentRowRecord();
+        int first = -1, last = -1;
+        cells.ResetColumnCursor();
+        while (cells.NextInRow()) {
+            const int col = cells.CurrentCol();
+            if (col > MaxCol)
+                continue;
+            if (first < 0)
+                first = col;
+            last = col;
+            const TXLSCellItem item = cells.CurrentCell();
+            const int xf = FileXF(TXLSCellMMU::GetXFIndex(item));
+            switch (TXLSCellMMU::GetCellType(item)) {
+            case xctBlank: record(0x0201, head(row, col, xf)); break;
+            case xctFloat: number(row, col, xf, TXLSCellMMU::GetFloat(item)); break;
+            case xctFloatFormula: number(row, col, xf, TXLSCellMMU::GetFormulaFloat(item)); break;
+            case xctBoolean: boolerr(row, col, xf, TXLSCellMMU::GetBoolean(item) ? 1 : 0, 0); break;
+            case xctBooleanFormula: boolerr(row, col, xf, TXLSCellMMU::GetFormulaBoolean(item) ? 1 : 0, 0); break;
+            case xctError:
+                boolerr(row, col, xf, CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetError(item))), 1);
+                break;
+            case xctErrorFormula:
+                boolerr(row, col, xf, CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetFormulaError(item))), 1);
+                break;
+            case xctString: {
+                QByteArray b = head(row, col, xf);
+                Put32(b, uint32_t(FModelToFileSST.value(TXLSCellMMU::GetSSTIndex(item))));
+                record(0x00FD, b);
+                break;
+            }
+            case xctStringFormula: {
+                const QString text = TXLSCellMMU::GetFormulaString(item);
+                if (text.isEmpty()) {
+                    record(0x0201, head(row, col, xf));
+                    break;
+                }
+                QByteArray b = head(row, col, xf);
+                Put32(b, uint32_t(FTextToFileSST.value(text)));
+                record(0x00FD, b);
+                break;
+            }
+            default: break;
+            }
+        }
+        QByteArray r;
+        Put16(r, uint16_t(row));
+        Put16(r, uint16_t(first < 0 ? 0 : first));
+        Put16(r, uint16_t(last < 0 ? 0 : last + 1));
+        uint32_t flags = 0x100;
+        uint16_t height = 255;
+        if (rowRecord) {
+            const TXLSRowRecord rr = ReadRowRecord(rowRecord);
+            if (rr.Height != 0xFFFF && (rr.Flags & 2)) {
+                height = rr.Height & 0x7FFF;
+                flags |= 0x40;
+            }
+            if (rr.Flags & 1)
+                flags |= 0x20;
+            if (rr.Flags & 4)
+                flags |= 0x10;
+            flags |= rr.OutlineLevel & 7;
+            if (rr.Style) {
+                flags |= 0x80;
+                flags |= uint32_t(FileXF(rr.Style) & 0xFFF) << 16;
+            } else {
+                flags |= uint32_t(FirstCellXF) << 16;
+            }
+        } else {
+            flags |= uint32_t(FirstCellXF) << 16;
+        }
+        Put16(r, height);
+        Put16(r, 0);
+        Put16(r, 0);
+        Put32(r, flags);
+        Put16(rows, 0x0208);
+        Put16(rows, uint16_t(r.size()));
+        rows.append(r);
+        if (++rowsInBlock == 32)
+            flushBlock();
+    }
+    flushBlock();
+}
+
+void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
+{
+    (void)index;
+    const TXc12SheetView* view = ws.SheetViews().empty() ? nullptr : ws.SheetViews().front().get();
+    uint8_t activePane = 3;
+    if (view && view->Pane.State == 1 && (view->Pane.XSplit > 0 || view->Pane.YSplit > 0)) {
+        const TXc12Pane& p = view->Pane;
+        QByteArray b;
+        Put16(b, uint16_t(std::lround(p.XSplit)));
+        Put16(b, uint16_t(std::lround(p.YSplit)));
+        Put16(b, uint16_t(std::max(0, p.TopLeftCell.Row1)));
+        Put16(b, uint16_t(std::max(0, p.TopLeftCell.Col1)));
+        activePane = p.XSplit > 0 && p.YSplit > 0 ? 0 : p.YSplit > 0 ? 2 : 1;
+        Put16(b, activePane);
+        FStream.WriteRecord(0x0041, b);
+    }
+    QByteArray sel;
+    Put8(sel, activePane);
+    Put16(sel, 0);
+    Put16(sel, 0);
+    Put16(sel, 0);
+    Put16(sel, 1);
+    Put16(sel, 0);
+    Put16(sel, 0);
+    Put8(sel, 0);
+    Put8(sel, 0);
+    FStream.WriteRecord(0x001D, sel);
+    TXc12MergedCells& merged = ws.MergedCells();
+    std::vector<TXLSCellArea> areas;
+    for (int i = 0; i < merged.Count(); ++i) {
+        const TCellArea* a = merged.GetItems(i);
+        if (a->Col2() > MaxCol || a->Row2() > MaxRow || a->Col1() < 0 || a->Row1() < 0)
+            continue;
+        TXLSCellArea x;
+        x.Col1 = a->Col1();
+        x.Col2 = a->Col2();
+        x.Row1 = a->Row1();
+        x.Row2 = a->Row2();
+        areas.push_back(x);
+    }
+    for (size_t at = 0; at < areas.size(); at += MaxMergedPerRecord) {
+        const size_t n = std::min<size_t>(MaxMergedPerRecord, areas.size() - at);
+        QByteArray b;
+        Put16(b, uint16_t(n));
+        for (size_t k = 0; k < n; ++k) {
+            const TXLSCellArea& a = areas[at + k];
+            Put16(b, uint16_t(a.Row1));
+            Put16(b, uint16_t(a.Row2));
+            Put16(b, uint16_t(a.Col1));
+            Put16(b, uint16_t(a.Col2));
+        }
+        FStream.WriteRecord(0x00E5, b);
+    }
+}
+
+void TXLSWriteII::WriteSheet(int index)
+{
+    TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(index);
+    TSheet& sheet = FRoot.GetSheet(index);
+    TRecordStorageSheet& rs = sheet.Records();
+    if (!sheet.Prepared || rs.Count() == 0) {
+        rs.CopyDefaults();
+        sheet.Prepared = true;
+    }
+    const TXc12SheetView* view = ws.SheetViews().empty() ? nullptr : ws.SheetViews().front().get();
+    for (int i = 0; i < rs.Count(); ++i) {
+        const TBiffRecord* r = rs.GetItems(i);
+        switch (r->Id) {
+        case 0x0809: FStream.WriteRecord(r->Id, DefaultBofBody(0x0010)); break;
+        case 0x0200: {
+            ws.Cells().CalcDimension();
+            const TXLSCellArea d = ws.Cells().GetDimension();
+            QByteArray b;
+            if (d.Row1 < 0 || d.Col1 < 0) {
+                b = QByteArray(14, '\0');
+            } else {
+                Put32(b, uint32_t(std::min(d.Row1, MaxRow)));
+                Put32(b, uint32_t(std::min(d.Row2, MaxRow) + 1));
+                Put16(b, uint16_t(std::min(d.Col1, MaxCol)));
+                Put16(b, uint16_t(std::min(d.Col2, MaxCol) + 1));
+                Put16(b, 0);
+            }
+            FStream.WriteRecord(r->Id, b);
+            break;
+        }
+        case 0x023E: {
+            QByteArray b = r->Body;
+            uint16_t opt = uint16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8));
+            opt &= uint16_t(~(0x0200 | 0x0400 | 0x0008 | 0x0100));
+            if (index == 0)
+                opt |= 0x0600;
+            if (view) {
+                opt = uint16_t((opt & ~0x17) | (view->ShowFormulas ? 1 : 0) | (view->ShowGridLines ? 2 : 0) |
+                               (view->ShowRowColHeaders ? 4 : 0) | (view->ShowZeros ? 16 : 0));
+                if (view->Pane.State == 1 && (view->Pane.XSplit > 0 || view->Pane.YSplit > 0))
+                    opt |= 0x0108;
+            }
+            b[0] = char(opt & 0xFF);
+            b[1] = char(opt >> 8);
+            FStream.WriteRecord(r->Id, b);
+            break;
+        }
+        case phColumns: WriteColumns(ws); break;
+        case phCells: WriteCells(ws); break;
+        case phSheetObjects: WriteSheetObjects(ws, index); break;
+        case phHeaderFooter: {
+            const TXc12HeaderFooter& hf = ws.HeaderFooter();
+            for (auto [id, text] : {std::pair<uint16_t, QString>{0x0014, hf.OddHeader}, {0x0015, hf.OddFooter}}) {
+                QByteArray b;
+                if (!text.isEmpty())
+                    PutString16(b, text.left(255));
+                FStream.WriteRecord(id, b);
+            }
+            break;
+        }
+        case phMargins: {
+            const TXc12PageMargins& m = ws.PageMargins();
+            const std::pair<uint16_t, double> margins[] = {{0x0026, m.Left}, {0x0027, m.Right}, {0x0028, m.Top}, {0x0029, m.Bottom}};
+            for (const auto& [id, v] : margins) {
+                QByteArray b;
+                PutF64(b, v);
+                FStream.WriteRecord(id, b);
+            }
+            break;
+        }
+        default:
+            if (!r->IsPlaceholder())
+                FStream.WriteRecord(r->Id, r->Body);
+            break;
+        }
+    }
+}

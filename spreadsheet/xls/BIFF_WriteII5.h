@@ -1,0 +1,35 @@
+#pragma once
+// Writes the workbook model as a BIFF8 record stream: the kept record lists
+// walked in order, the groups behind their placeholders generated from the
+// model (formats, sheet list, shared strings, columns, rows and cells, views).
+#include "spreadsheet/xls/BIFF5.h"
+
+#include <QHash>
+
+class TXLSWriteII {
+public:
+    explicit TXLSWriteII(TBIFF5& root);
+    // The compound file image.
+    QByteArray Write();
+
+private:
+    void WriteGlobals(std::vector<qint64>& boundsheetAt);
+    void WriteFormatting();
+    void WriteSST();
+    void WriteSheet(int index);
+    void WriteCells(TXc12DataWorksheet& ws);
+    void WriteColumns(TXc12DataWorksheet& ws);
+    void WriteSheetObjects(TXc12DataWorksheet& ws, int index);
+    int FileXF(int modelXF) const;
+    int FileFont(const TXc12Font* font) const;
+    void CollectStrings();
+
+    TBIFF5& FRoot;
+    TXc12Manager& FManager;
+    TXLSStream FStream;
+    std::vector<QString> FStrings;     // file SST in order
+    QHash<int, int> FModelToFileSST;    // model SST position -> file index
+    QHash<QString, int> FTextToFileSST;
+    uint32_t FStringUses = 0;
+    std::vector<int> FXFMap; // model XF -> file XF
+};

@@ -1,0 +1,195 @@
+// Record streams built by hand for what the producers at hand do not write:
+// cells outside the grid, charts nested in a sheet, Excel 5.0/95 code pages,
+// rich-text labels and encryption forms other than RC4.
+#include "XlsTestUtil.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TStreamBuilder {
+public:
+    explicit TStreamBuilder(int version) : FVersion(version) {}
+    void Record(uint16_t id, const QByteArray& body)
+    {
+        Put16(FData, id);
+        Put16(FData, uint16_t(body.size()));
+        FData.append(body);
+    }
+    void Bof(uint16_t type)
+    {
+        QByteArray b;
+        Put16(b, FVersion == 6 ? 0x0600 : 0x0500);
+        Put16(b, type);
+        if (FVersion == 6) {
+            Put16(b, 6319);
+            Put16(b, 1997);
+            Put32(b, 0);
+            Put32(b, 0x106);
+        } else {
+            Put16(b, 0);
+            Put16(b, 1993);
+        }
+        Record(0x0809, b);
+    }
+    // A worksheet entry; its BOF position is patched by SheetStarts.
+    void BoundSheet(const QByteArray& nameBytes, bool wide)
+    {
+        FBoundAt.push_back(int(FData.size()) + 4);
+        QByteArray b;
+        Put32(b, 0);
+        Put8(b, 0);
+        Put8(b, 0);
+        Put8(b, uint8_t(wide ? nameBytes.size() / 2 : nameBytes.size()));
+        if (FVersion == 6)
+            Put8(b, wide ? 1 : 0);
+        b.append(nameBytes);
+        Record(0x0085, b);
+    }
+    void SheetStarts(int index)
+    {
+        const uint32_t at = uint32_t(FData.size());
+        for (int i = 0; i < 4; ++i)
+            FData[FBoundAt.at(size_t(index)) + i] = char((at >> (8 * i)) & 0xFF);
+        Bof(0x0010);
+    }
+    void Number(int row, int col, double v)
+    {
+        QByteArray b;
+        Put16(b, uint16_t(row));
+        Put16(b, uint16_t(col));
+        Put16(b, 0);
+        PutF64(b, v);
+        Record(0x0203, b);
+    }
+    QByteArray File() const
+    {
+        TCompoundFile f;
+        f.Root().AddStream(FVersion == 6 ? QStringLiteral("Workbook") : QStringLiteral("Book"), FData);
+        return f.SaveToBytes();
+    }
+
+private:
+    int FVersion;
+    QByteArray FData;
+    std::vector<int> FBoundAt;
+};
+
+QByteArray Word(uint16_t v)
+{
+    QByteArray b;
+    Put16(b, v);
+    return b;
+}
+
+} // namespace
+
+TEST(BiffHandMade, CellsOutsideTheGridAndNestedChartsAreSkipped)
+{
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 300, 1); // beyond column IV
+    s.Number(0, 1, 2);
+    s.Bof(0x0020); // an embedded chart: its records are no cells of the sheet
+    s.Number(5, 5, 99);
+    s.Record(0x000A, {});
+    s.Number(1, 1, 3);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    QStringList warnings;
+    root.OnWarning = [&](const QString& w) { warnings << w; };
+    root.ReadFromBytes(s.File());
+    const TDump d = DumpModel(*m.Manager);
+    ASSERT_EQ(d.Names, QStringList{QStringLiteral("Data")});
+    EXPECT_EQ(d.Sheets[0].size(), 2u);
+    EXPECT_EQ(d.Sheets[0].at({0, 1}).Value, QStringLiteral("2"));
+    EXPECT_EQ(d.Sheets[0].at({1, 1}).Value, QStringLiteral("3"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("column 301"))) << warnings[0].toStdString();
+}
+
+TEST(BiffHandMade, Excel95TextsDecodeByTheirCodePage)
+{
+    TStreamBuilder s(5);
+    s.Bof(0x0005);
+    s.Record(0x0042, Word(1251));
+    const QByteArray name("\xc4\xe0\xed\xed\xfb\xe5", 6); // "Данные" in Windows-1251
+    s.BoundSheet(name, false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    QByteArray label;
+    Put16(label, 0);
+    Put16(label, 0);
+    Put16(label, 0);
+    Put16(label, 6);
+    label.append("\xcf\xf0\xe8\xe2\xe5\xf2", 6); // "Привет"
+    s.Record(0x0204, label);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    const TDump d = DumpModel(*m.Manager);
+    EXPECT_EQ(d.Names, QStringList{QStringLiteral("Данные")});
+    EXPECT_EQ(d.Sheets[0].at({0, 0}).Value, QStringLiteral("Привет"));
+    EXPECT_EQ(root.Version(), 5);
+}
+
+TEST(BiffHandMade, RichTextLabelKeepsItsText)
+{
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("R", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    QByteArray rstring;
+    Put16(rstring, 2);
+    Put16(rstring, 3);
+    Put16(rstring, 0);
+    PutString16(rstring, QStringLiteral("bold and plain"));
+    Put16(rstring, 1); // one run: from character 0, font 0
+    Put16(rstring, 0);
+    Put16(rstring, 0);
+    s.Record(0x00D6, rstring);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    EXPECT_EQ(DumpModel(*m.Manager).Sheets[0].at({2, 3}).Value, QStringLiteral("bold and plain"));
+}
+
+TEST(BiffHandMade, EncryptionOtherThanRC4IsRefused)
+{
+    struct Case {
+        const char* name;
+        uint16_t type, major;
+    } cases[] = {{"XOR obfuscation", 0, 0}, {"CryptoAPI", 1, 2}, {"CryptoAPI 4", 1, 4}};
+    for (const Case& c : cases) {
+        TStreamBuilder s(6);
+        s.Bof(0x0005);
+        QByteArray fp;
+        Put16(fp, c.type);
+        Put16(fp, c.major);
+        Put16(fp, 2);
+        fp.append(QByteArray(48, '\x11'));
+        s.Record(0x002F, fp);
+        s.Record(0x000A, {});
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        root.Password = QStringLiteral("x");
+        try {
+            root.ReadFromBytes(s.File());
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("Unknown type of encryption"))) << c.name;
+            EXPECT_FALSE(e.Message().contains(QLatin1String("x\""))) << "the password is not shown";
+        }
+    }
+}

@@ -1,0 +1,359 @@
+// Record lists, value encodings, encryption, and the reader and writer on
+// workbooks built here (including hostile record streams).
+#include "XlsTestUtil.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Word(uint16_t v)
+{
+    QByteArray b;
+    Put16(b, v);
+    return b;
+}
+
+std::vector<uint16_t> Ids(const TBaseRecordStorage& s)
+{
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < s.Count(); ++i)
+        ids.push_back(s.GetItems(i)->Id);
+    return ids;
+}
+
+// The record stream of a compound file image.
+QByteArray WorkbookStream(const QByteArray& file)
+{
+    TCompoundFile f;
+    f.LoadFromBytes(file);
+    return f.Root().Find(QStringLiteral("Workbook"))->Data;
+}
+
+QByteArray WithWorkbookStream(const QByteArray& stream)
+{
+    TCompoundFile f;
+    f.Root().AddStream(QStringLiteral("Workbook"), stream);
+    return f.SaveToBytes();
+}
+
+struct TRecordPos {
+    uint16_t Id;
+    int At; // header offset
+    int Length;
+};
+
+std::vector<TRecordPos> Records(const QByteArray& s)
+{
+    std::vector<TRecordPos> out;
+    int at = 0;
+    while (at + 4 <= s.size()) {
+        const uint16_t id = uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+        const int len = uint8_t(s[at + 2]) | uint8_t(s[at + 3]) << 8;
+        if (id == 0 && len == 0)
+            break; // padding
+        out.push_back({id, at, len});
+        at += 4 + len;
+    }
+    return out;
+}
+
+// A small workbook of every cell kind.
+void Fill(TTestModel& t)
+{
+    TXc12DataWorksheet* a = t.AddSheet(QStringLiteral("Alpha"));
+    TXLSCellMMU& c = a->Cells();
+    const int date = t.FormatXF(QStringLiteral("yyyy-mm-dd"));
+    c.StoreFloat(0, 0, 0, 1);
+    c.StoreFloat(1, 0, 0, 0.5);
+    c.StoreFloat(2, 0, 0, 1.23);
+    c.StoreFloat(3, 0, 0, 1e-300);
+    c.StoreFloat(4, 0, 0, 98765432);
+    c.StoreFloat(5, 0, date, 45351.5);
+    c.StoreString(0, 1, 0, QStringLiteral("Grüße 😀"));
+    c.StoreString(1, 1, 0, QString());
+    c.SetBoolean(0, 2, 0, true);
+    c.SetError(1, 2, 0, errDiv0);
+    c.SetBlank(2, 2, date);
+    c.StoreFloat(255, 65535, 0, 7);
+    c.StoreFloat(256, 3, 0, 8); // outside the BIFF8 grid: not written
+    TXc12DataWorksheet* b = t.AddSheet(QStringLiteral("Beta"));
+    for (int i = 0; i < 3000; ++i)
+        b->Cells().StoreString(0, i, 0, QStringLiteral("distinct string number %1 ä").arg(i));
+    b->MergedCells().AddMerged([] { TXLSCellArea x; x.Row1 = 0; x.Row2 = 1; x.Col1 = 1; x.Col2 = 2; return x; }());
+}
+
+} // namespace
+
+TEST(RecordStorage, DefaultsKeepTheirOrder)
+{
+    TRecordStorageSheet s;
+    QByteArray window2(18, '\0');
+    s.StoreRecord(0x023E, window2);
+    const int setupAt = s.IndexOfId(0x00A1);
+    ASSERT_GE(setupAt, 0);
+    EXPECT_LT(setupAt, s.IndexOfId(0x023E));
+    QByteArray setup(34, '\x01');
+    s.StoreRecord(0x00A1, setup); // a record of the file after a later default: overwritten in place
+    EXPECT_EQ(s.IndexOfId(0x00A1), setupAt);
+    EXPECT_EQ(s.GetItems(setupAt)->Body, setup);
+    EXPECT_THROW(s.StoreRecord(0x023E, QByteArray(10, '\0')), Exception);
+    const int before = s.Count();
+    s.StorePlaceholder(0x8106);
+    s.StorePlaceholder(0x8106);
+    EXPECT_EQ(s.Count(), before + 1);
+    s.StoreRecord(0x000A, QByteArray());
+    EXPECT_EQ(s.GetItems(s.IndexOfId(0x0055))->Body, Word(8)); // DEFCOLWIDTH the file lacked
+    EXPECT_EQ(s.Count(), 27);
+    s.StoreRecord(0x1234, Word(1)); // neither default nor stored: ignored
+    EXPECT_EQ(s.Count(), 27);
+}
+
+TEST(RecordStorage, CopyDefaultsOfNeverReadGlobals)
+{
+    TRecordStorageGlobals g;
+    g.CopyDefaults();
+    const std::vector<uint16_t> expected{0x0809, 0x005C, 0x0042, 0x0161, 0x013D, 0x009C, 0x0019, 0x0012, 0x0013,
+                                         0x01AF, 0x003D, 0x0040, 0x008D, 0x0022, 0x000E, 0x01B7, 0x00DA, 0x8001,
+                                         0x8002, 0x008C, 0x01C1, 0x8003, 0x8004, 0x8005, 0x000A};
+    EXPECT_EQ(Ids(g), expected);
+    const QByteArray wa = g.GetItems(1)->Body;
+    EXPECT_EQ(wa.size(), 112);
+    EXPECT_EQ(wa.mid(107, 4), QByteArray(4, ' ')); // padded with spaces
+}
+
+TEST(BiffValues, RKForms)
+{
+    struct Case {
+        double value;
+        bool rk;
+        uint32_t form;
+    } cases[] = {{1, true, 0x3FF00000}, {0.5, true, 0x3FE00000}, {1.23, true, 0x405EC001},
+                 {98765432, true, 0x178C29E2}, {1e-300, false, 0}, {-1, true, 0xBFF00000},
+                 {536870911, true, 0x7FFFFFFE}, {536870912, true, 0x41C00000}, {0.1, true, 0x40240001},
+                 {0.123456789, false, 0}};
+    for (const Case& c : cases) {
+        uint32_t rk = 0;
+        EXPECT_EQ(EncodeRK(c.value, rk), c.rk) << c.value;
+        if (c.rk) {
+            EXPECT_EQ(rk, c.form) << c.value;
+            EXPECT_EQ(DecodeRK(rk), c.value);
+        }
+    }
+    EXPECT_EQ(DecodeRK(0x00000003 | (uint32_t(-5) << 2)), -0.05);
+}
+
+TEST(BiffValues, ErrorCodesBothWays)
+{
+    const std::pair<uint8_t, TXc12CellError> table[] = {{0x00, errNull}, {0x07, errDiv0}, {0x0F, errValue},
+                                                        {0x17, errRef},  {0x1D, errName}, {0x24, errNum},
+                                                        {0x2A, errNA},   {0x2B, errGettingData}};
+    for (auto [code, error] : table) {
+        EXPECT_EQ(ErrorCodeToCellError(code), error);
+        EXPECT_EQ(CellErrorToErrorCode(error), code);
+    }
+    EXPECT_EQ(ErrorCodeToCellError(0x99), errUnknown);
+}
+
+TEST(BiffValues, CursorRefusesReadsPastTheEnd)
+{
+    const QByteArray body("\x05\x00\x00ab", 5);
+    TBiffCursor c(body, 0x0204);
+    EXPECT_THROW(c.Biff8String16(), Exception);
+    TBiffCursor d(body, 0x0204);
+    d.U32();
+    EXPECT_THROW(d.U16(), Exception);
+}
+
+TEST(BiffWorkbook, WrittenCellsReadBack)
+{
+    TTestModel t;
+    Fill(t);
+    TBIFF5 root(*t.Manager);
+    const QByteArray file = root.WriteToBytes();
+    TTestModel back;
+    TBIFF5 reader(*back.Manager);
+    reader.ReadFromBytes(file);
+    TDump a = DumpModel(*t.Manager), b = DumpModel(*back.Manager);
+    a.Sheets[0].erase({3, 256});
+    EXPECT_EQ(a.Names, b.Names);
+    EXPECT_EQ(a.Sheets, b.Sheets);
+    EXPECT_EQ(b.Sheets[0].at({0, 5}).Format, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(back.Manager->Worksheets().GetItems(1)->MergedCells().Count(), 1);
+    // The shared strings of the second sheet go on in CONTINUE records.
+    int continues = 0;
+    for (const TRecordPos& r : Records(WorkbookStream(file)))
+        continues += r.Id == 0x003C;
+    EXPECT_GT(continues, 0);
+}
+
+TEST(BiffWorkbook, MergedAreasSplitAt1026)
+{
+    TTestModel t;
+    TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("M"));
+    for (int i = 0; i < 2000; ++i) {
+        TXLSCellArea a;
+        a.Row1 = a.Row2 = i;
+        a.Col1 = 0;
+        a.Col2 = 1;
+        ws->MergedCells().AddMerged(a);
+    }
+    TBIFF5 root(*t.Manager);
+    std::vector<int> counts;
+    const QByteArray s = WorkbookStream(root.WriteToBytes());
+    for (const TRecordPos& r : Records(s))
+        if (r.Id == 0x00E5)
+            counts.push_back(uint8_t(s[r.At + 4]) | uint8_t(s[r.At + 5]) << 8);
+    EXPECT_EQ(counts, (std::vector<int>{1026, 974}));
+}
+
+TEST(BiffEncryption, PasswordRoundTripAndClearParts)
+{
+    TTestModel t;
+    Fill(t);
+    TBIFF5 root(*t.Manager);
+    const QByteArray clear = WorkbookStream(root.WriteToBytes());
+    root.Password = QStringLiteral("Tiger");
+    const QByteArray file = root.WriteToBytes();
+    const QByteArray enc = WorkbookStream(file);
+    const QByteArray again = WorkbookStream(root.WriteToBytes());
+    // FILEPASS shifts the rest by its 58 bytes; headers, BOF bodies, INTERFACEHDR and
+    // the first four bytes of BOUNDSHEET stay in clear, other bodies do not.
+    const std::vector<TRecordPos> a = Records(clear), b = Records(enc);
+    ASSERT_EQ(b.size(), a.size() + 1);
+    EXPECT_EQ(b[1].Id, 0x002F);
+    EXPECT_NE(enc.mid(b[1].At + 10, 16), again.mid(b[1].At + 10, 16)); // a new salt each time
+    int differing = 0;
+    for (size_t i = 1; i < a.size(); ++i) {
+        const TRecordPos& x = a[i];
+        const TRecordPos& y = b[i + 1];
+        ASSERT_EQ(x.Id, y.Id);
+        const QByteArray bx = clear.mid(x.At + 4, x.Length), by = enc.mid(y.At + 4, y.Length);
+        if ((x.Id & 0xFF) == 0x09 || x.Id == 0x00E1)
+            EXPECT_EQ(bx, by) << std::hex << x.Id;
+        else if (x.Id == 0x0085) {
+            EXPECT_EQ(bx.left(4).size(), 4);
+            EXPECT_NE(bx.mid(4), by.mid(4));
+        } else if (x.Length >= 8)
+            differing += bx != by;
+    }
+    EXPECT_GT(differing, 10);
+
+    TTestModel back;
+    TBIFF5 reader(*back.Manager);
+    reader.Password = QStringLiteral("Tiger");
+    reader.ReadFromBytes(file);
+    TDump expected = DumpModel(*t.Manager);
+    expected.Sheets[0].erase({3, 256});
+    EXPECT_EQ(DumpModel(*back.Manager).Sheets, expected.Sheets);
+    EXPECT_EQ(reader.Password, QStringLiteral("Tiger"));
+
+    struct Case {
+        QString password;
+        const char* message;
+    } cases[] = {{QStringLiteral("tiger"), "password is wrong"}, {QString(), "password missing"}};
+    for (const Case& c : cases) {
+        TTestModel m;
+        TBIFF5 r(*m.Manager);
+        r.Password = c.password;
+        try {
+            r.ReadFromBytes(file);
+            ADD_FAILURE() << "read without the right password";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(BiffEncryption, DefaultPasswordOfWriteProtectedFiles)
+{
+    TTestModel t;
+    Fill(t);
+    TBIFF5 root(*t.Manager);
+    root.Password = QStringLiteral("VelvetSweatshop");
+    const QByteArray file = root.WriteToBytes();
+    TTestModel back;
+    TBIFF5 reader(*back.Manager);
+    reader.ReadFromBytes(file); // no password asked
+    EXPECT_EQ(reader.Password, QStringLiteral("VelvetSweatshop"));
+    EXPECT_EQ(DumpModel(*back.Manager).Names, DumpModel(*t.Manager).Names);
+}
+
+TEST(BiffEncryption, OverlongPasswordRefusedOnWrite)
+{
+    TTestModel t;
+    Fill(t);
+    TBIFF5 root(*t.Manager);
+    root.Password = QString(16, QLatin1Char('p'));
+    EXPECT_THROW(root.WriteToBytes(), Exception);
+}
+
+TEST(BiffWorkbook, HostileStreamsFailCleanly)
+{
+    TTestModel t;
+    Fill(t);
+    TBIFF5 root(*t.Manager);
+    const QByteArray good = WorkbookStream(root.WriteToBytes());
+    const std::vector<TRecordPos> recs = Records(good);
+    auto at = [&](uint16_t id) {
+        for (const TRecordPos& r : recs)
+            if (r.Id == id)
+                return r;
+        return TRecordPos{0, 0, 0};
+    };
+    auto set16 = [](QByteArray& b, int pos, uint16_t v) {
+        b[pos] = char(v & 0xFF);
+        b[pos + 1] = char(v >> 8);
+    };
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> make;
+        const char* message;
+    } cases[] = {
+        {"stream cut inside a record", [&] { return good.left(at(0x00FC).At + 10); }, "ends early"},
+        {"stream cut after the globals", [&] { return good.left(at(0x0809).At + 1); }, "ends early"},
+        {"record longer than the stream", [&] { QByteArray b = good; set16(b, at(0x00FC).At + 2, 0xFFFF); return b.left(at(0x00FC).At + 200); }, "ends early"},
+        {"cell record too short", [&] { QByteArray b = good; set16(b, at(0x027E).At + 2, 3); return b; }, "too short"},
+        {"bad record id", [&] { QByteArray b = good; set16(b, at(0x0022).At, 0x8022); return b; }, "Bad record"},
+        {"shared string count beyond the strings", [&] { QByteArray b = good; b[at(0x00FC).At + 8] = char(0xFF); b[at(0x00FC).At + 9] = char(0xFF); b[at(0x00FC).At + 10] = 0x7F; return b; }, ""},
+        {"unknown string option", [&] { QByteArray b = good; b[at(0x00FC).At + 14] = char(0x40); return b; }, "Unhandled string type"},
+        {"no workbook stream", [&] { return QByteArray(); }, ""},
+    };
+    for (const Case& c : cases) {
+        TTestModel m;
+        TBIFF5 r(*m.Manager);
+        const QByteArray stream = c.make();
+        try {
+            if (stream.isEmpty()) {
+                TCompoundFile f;
+                f.Root().AddStream(QStringLiteral("Other"), QByteArray(10, 'x'));
+                r.ReadFromBytes(f.SaveToBytes());
+            } else {
+                r.ReadFromBytes(WithWorkbookStream(stream));
+            }
+            if (*c.message)
+                ADD_FAILURE() << c.name << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << c.name << ": " << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(BiffWorkbook, Biff5IsReadButNotWritten)
+{
+    TTestModel t;
+    TBIFF5 root(*t.Manager);
+    root.SetVersion(5);
+    t.AddSheet(QStringLiteral("S"));
+    try {
+        root.WriteToBytes();
+        ADD_FAILURE() << "a BIFF5 write went through";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Excel 5.0/95"))) << e.Message().toStdString();
+    }
+}

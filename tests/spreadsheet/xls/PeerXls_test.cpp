@@ -1,0 +1,320 @@
+// .xls workbooks of LibreOffice, Gnumeric and xlwt read cell for cell as xlrd
+// reads them; what we write opens in xlrd, LibreOffice and Gnumeric.
+#include "XlsTestUtil.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_Template5.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PeerDir = QStringLiteral(QUORLANE_XLS_PEER_DIR);
+const QString Script = QStringLiteral(QUORLANE_XLS_PEER_SCRIPT);
+
+QString Peer(const QString& name) { return PeerDir + QLatin1Char('/') + name; }
+
+TDump XlrdDump(const QString& path) { return ParseDump(RunPython({Script, QStringLiteral("dump"), path})); }
+
+void ExpectSameCells(const TDump& expected, const TDump& got, const std::string& what)
+{
+    ASSERT_EQ(expected.Names, got.Names) << what;
+    for (size_t s = 0; s < expected.Sheets.size(); ++s) {
+        const TDumpSheet& e = expected.Sheets[s];
+        const TDumpSheet& g = got.Sheets[s];
+        EXPECT_EQ(e.size(), g.size()) << what << " sheet " << s;
+        int shown = 0;
+        for (const auto& [pos, cell] : e) {
+            auto it = g.find(pos);
+            if (it == g.end()) {
+                if (shown++ < 5)
+                    ADD_FAILURE() << what << ": missing cell " << pos.first << "," << pos.second;
+                continue;
+            }
+            if (!(it->second == cell) && shown++ < 5)
+                ADD_FAILURE() << what << ": cell " << pos.first << "," << pos.second << " is " << it->second.Kind.toStdString()
+                              << " '" << it->second.Value.left(60).toStdString() << "', expected " << cell.Kind.toStdString()
+                              << " '" << cell.Value.left(60).toStdString() << "'";
+            if (!cell.Format.isEmpty() && cell.Format != QLatin1String("General")) {
+                EXPECT_EQ(it->second.Format, cell.Format) << what << " format of " << pos.first << "," << pos.second;
+            }
+        }
+    }
+}
+
+TDump ReadOurs(const QString& path, const QString& password = QString())
+{
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(path);
+    root.Password = password;
+    root.Read();
+    return DumpModel(*m.Manager);
+}
+
+QString WriteOurs(const QString& source, const QString& target, const QString& password = QString())
+{
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(source);
+    root.Read();
+    root.SetFilename(target);
+    root.Password = password;
+    root.Write();
+    return target;
+}
+
+QString OutDir()
+{
+    const QString d = PeerDir + QStringLiteral("/out");
+    QDir().mkpath(d);
+    return d;
+}
+
+// A workbook built here with the awkward values.
+QString WriteBuilt(const QString& name, const QString& password = QString())
+{
+    TTestModel t;
+    TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("Built"));
+    TXLSCellMMU& c = ws->Cells();
+    const int date = t.FormatXF(QStringLiteral("yyyy-mm-dd"));
+    const int three = t.FormatXF(QStringLiteral("0.000"));
+    c.StoreString(0, 0, 0, QStringLiteral("text"));
+    c.StoreString(1, 0, 0, QStringLiteral("Grüße 日本 😀"));
+    c.StoreFloat(0, 1, 0, 1.5);
+    c.StoreFloat(1, 1, 0, -123456789012.0);
+    c.StoreFloat(2, 1, 0, 98765432);
+    c.StoreFloat(3, 1, three, 0.1);
+    c.StoreFloat(0, 2, date, 45351); // 2024-02-29
+    c.SetBoolean(1, 2, 0, true);
+    c.SetError(2, 2, 0, errDiv0);
+    c.StoreString(0, 3, 0, QString(32767, QLatin1Char('y')));
+    if (ws->SheetViews().empty())
+        ws->AddSheetView();
+    TXc12Pane& pane = ws->SheetViews().front()->Pane;
+    pane.State = 1;
+    pane.XSplit = 1;
+    pane.YSplit = 2;
+    pane.TopLeftCell = MakeCellAreaFromCell(1, 2);
+    TXc12Column* col = ws->Columns().Add(nullptr);
+    col->Min = 0;
+    col->Max = 1;
+    col->Width = 20;
+    t.AddSheet(QStringLiteral("Second"))->Cells().StoreFloat(1, 1, 0, 42);
+    TBIFF5 root(*t.Manager);
+    root.SetFilename(OutDir() + QLatin1Char('/') + name);
+    root.Password = password;
+    root.Write();
+    return root.Filename();
+}
+
+} // namespace
+
+class XlsPeers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XlsPeers, ReadAsXlrdReads)
+{
+    const QString path = Peer(QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
+    ExpectSameCells(XlrdDump(path), ReadOurs(path), GetParam());
+}
+
+TEST_P(XlsPeers, ReadThenWrittenAgainOpensInXlrdAlike)
+{
+    const QString path = Peer(QString::fromLatin1(GetParam()));
+    const QString out = WriteOurs(path, OutDir() + QStringLiteral("/again-") + QString::fromLatin1(GetParam()));
+    const TDump before = XlrdDump(path), after = XlrdDump(out);
+    ExpectSameCells(before, after, GetParam());
+    EXPECT_EQ(before.Visibility, after.Visibility);
+    EXPECT_EQ(before.Hyperlinks, after.Hyperlinks); // hyperlink records are copied
+}
+
+TEST(XlsPeerFiles, RewrittenOpensInLibreOfficeAndGnumericAlike)
+{
+    // The records kept from the file and the ones written from the model make a
+    // workbook both programs show as they show the original.
+    for (const QString& name : {QStringLiteral("libreoffice.xls")}) {
+        const QString again = WriteOurs(Peer(name), OutDir() + QStringLiteral("/shown-again-") + name);
+        for (const QString& tool : {QStringLiteral("libreoffice"), QStringLiteral("gnumeric")}) {
+            const QString dir = OutDir() + QStringLiteral("/csv-") + tool;
+            const QByteArray before = RunPython({Script, QStringLiteral("csv"), tool, Peer(name), dir + QStringLiteral("-a")});
+            const QByteArray after = RunPython({Script, QStringLiteral("csv"), tool, again, dir + QStringLiteral("-b")});
+            EXPECT_GT(before.size(), 1000) << tool.toStdString();
+            EXPECT_EQ(before, after) << name.toStdString() << " shown by " << tool.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, XlsPeers,
+                         ::testing::Values("libreoffice.xls", "gnumeric.xls", "xlwt.xls", "date1904.xls"));
+
+TEST(XlsPeerFiles, DateSystemAndEdgesOfTheGrid)
+{
+    const TDump d1904 = ReadOurs(Peer(QStringLiteral("date1904.xls")));
+    EXPECT_EQ(d1904.DateMode, 1);
+    EXPECT_EQ(XlrdDump(WriteOurs(Peer(QStringLiteral("date1904.xls")), OutDir() + QStringLiteral("/1904-again.xls"))).DateMode, 1);
+    const TDump edges = ReadOurs(Peer(QStringLiteral("edges.xls")));
+    ASSERT_EQ(edges.Names, QStringList{QStringLiteral("Edges")});
+    const TDumpSheet& s = edges.Sheets[0];
+    EXPECT_EQ(s.size(), 65536u + 255u);
+    EXPECT_EQ(s.at({65535, 0}).Value, QStringLiteral("65536"));
+    EXPECT_EQ(s.at({0, 255}).Value, QStringLiteral("c256"));
+    // Written again, the last row and column are still there.
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(Peer(QStringLiteral("edges.xls")));
+    root.Read();
+    TTestModel back;
+    TBIFF5 again(*back.Manager);
+    again.ReadFromBytes(root.WriteToBytes());
+    EXPECT_EQ(DumpModel(*back.Manager).Sheets, edges.Sheets);
+    EXPECT_EQ(XlrdDump(Peer(QStringLiteral("libreoffice.xls"))).Hyperlinks[0],
+              QStringList{QStringLiteral("0,11 https://example.org/a?b=c")});
+}
+
+TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsButNotWritten)
+{
+    const QString path = Peer(QStringLiteral("gnumeric-biff5.xls"));
+    const TDump xlrd = XlrdDump(path);
+    TDump ours = ReadOurs(path);
+    // The 32,767-character text goes on in CONTINUE records, which xlrd does not read
+    // in this version: ours is whole, xlrd's is its first record.
+    TDumpCell& longText = ours.Sheets[0][{1, 6}];
+    EXPECT_EQ(longText.Value, QString(32767, QLatin1Char('x')));
+    longText.Value.truncate(xlrd.Sheets[0].at({1, 6}).Value.size());
+    ExpectSameCells(xlrd, ours, "gnumeric-biff5.xls");
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(path);
+    root.Read();
+    EXPECT_EQ(root.Version(), 5);
+    root.SetFilename(OutDir() + QStringLiteral("/biff5-again.xls"));
+    try {
+        root.Write();
+        ADD_FAILURE() << "a BIFF5 workbook was written";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Excel 5.0/95"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(root.Filename()));
+}
+
+TEST(XlsPeerFiles, SheetsAndMergedAreasOfLibreOffice)
+{
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(Peer(QStringLiteral("libreoffice.xls")));
+    root.Read();
+    ASSERT_EQ(m.Manager->Worksheets().Count(), 3);
+    EXPECT_EQ(root.GetSheet(2).Hidden, hsHidden);
+    EXPECT_EQ(m.Manager->Worksheets().GetItems(0)->MergedCells().Count(), 1);
+    EXPECT_EQ(m.Manager->Worksheets().GetItems(0)->Columns().Count() > 0, true);
+}
+
+TEST(XlsPeerFiles, EncryptedByLibreOffice)
+{
+    const QString path = Peer(QStringLiteral("encrypted.xls"));
+    ExpectSameCells(ReadOurs(Peer(QStringLiteral("libreoffice.xls"))), ReadOurs(path, QStringLiteral("Secret 1")),
+                    "encrypted");
+    for (const QString& pw : {QString(), QStringLiteral("secret 1")}) {
+        try {
+            ReadOurs(path, pw);
+            ADD_FAILURE() << "read with password '" << pw.toStdString() << "'";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("password"))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(XlsWritten, XlrdReadsEveryValueAndFormat)
+{
+    const QString path = WriteBuilt(QStringLiteral("built.xls"));
+    const TDump d = XlrdDump(path);
+    ASSERT_EQ(d.Names, (QStringList{QStringLiteral("Built"), QStringLiteral("Second")}));
+    const TDumpSheet& s = d.Sheets[0];
+    auto cell = [&](int r, int c) { return s.count({r, c}) ? s.at({r, c}) : TDumpCell{}; };
+    EXPECT_EQ(cell(0, 1).Value, QStringLiteral("Grüße 日本 😀"));
+    EXPECT_EQ(cell(1, 1).Value, NumberText(-123456789012.0));
+    EXPECT_EQ(cell(1, 2).Value, NumberText(98765432));
+    EXPECT_EQ(cell(1, 3).Format, QStringLiteral("0.000"));
+    EXPECT_EQ(cell(2, 0).Format, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(cell(2, 1).Kind, QStringLiteral("boolean"));
+    EXPECT_EQ(cell(2, 2).Value, QStringLiteral("7"));
+    EXPECT_EQ(cell(3, 0).Value.size(), 32767);
+    EXPECT_EQ(d.Sheets[1].at({1, 1}).Value, NumberText(42));
+    // Frozen panes and column widths (in 1/256 of a character).
+    const QByteArray view = RunPython({QStringLiteral("-c"), QStringLiteral(
+        "import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+        "print(s.panes_are_frozen, s.vert_split_pos, s.horz_split_pos, s.colinfo_map[0].width, s.colinfo_map[1].width)\n"),
+        path});
+    EXPECT_EQ(view.trimmed(), QByteArray("1 1 2 5120 5120"));
+}
+
+TEST(XlsWritten, LibreOfficeAndGnumericShowValuesAndFormats)
+{
+    const QString path = WriteBuilt(QStringLiteral("shown.xls"));
+    for (const QString& tool : {QStringLiteral("libreoffice"), QStringLiteral("gnumeric")}) {
+        const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csv"), tool, path, OutDir() + QStringLiteral("/csv-") + tool}));
+        const QStringList lines = csv.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3) << tool.toStdString() << ": " << csv.left(300).toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Grüße 日本 😀"))) << tool.toStdString() << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("0.100"))) << tool.toStdString() << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("98765432"))) << tool.toStdString() << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2024-02-29"))) << tool.toStdString() << lines[2].toStdString();
+        // LibreOffice shows a boolean cell of the General format as 1.
+        EXPECT_TRUE(lines[2].contains(QStringLiteral(",TRUE,")) || lines[2].contains(QStringLiteral(",1,")))
+            << tool.toStdString() << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].contains(QStringLiteral("#DIV/0!"))) << tool.toStdString() << lines[2].toStdString();
+    }
+}
+
+TEST(XlsWritten, EncryptedOpensInLibreOfficeWithItsPassword)
+{
+    const QString path = WriteBuilt(QStringLiteral("locked.xls"), QStringLiteral("Open sesame"));
+    const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csvpw"), path, QStringLiteral("Open sesame"), OutDir() + QStringLiteral("/csv-locked")}));
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("\"text\",\"Grüße 日本 😀\""))) << csv.left(200).toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("2024-02-29"))) << csv.left(300).toStdString();
+}
+
+TEST(XlsTemplate, OpensInXlrdAndLibreOffice)
+{
+    const QString path = OutDir() + QStringLiteral("/template.xls");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(XlsTemplateBytes());
+    f.close();
+    const QByteArray info = RunPython({QStringLiteral("-c"), QStringLiteral(
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "print(b.sheet_names(), b.sheet_by_index(0).nrows, len(b.font_list), len(b.xf_list), b.format_map[5].format_str)\n"),
+        path});
+    EXPECT_EQ(QString::fromUtf8(info.trimmed()), QStringLiteral("['Sheet1'] 0 4 21 #,##0\\ \"kr\";\\-#,##0\\ \"kr\""));
+    const QByteArray csv = RunPython({Script, QStringLiteral("csv"), QStringLiteral("libreoffice"), path, OutDir() + QStringLiteral("/csv-template")});
+    EXPECT_TRUE(csv.trimmed().isEmpty()) << csv.toStdString();
+}
+
+TEST(XlsTemplate, NewWorkbookFromTemplateKeepsItsStyles)
+{
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    LoadXlsTemplate(root);
+    ASSERT_EQ(m.Manager->Worksheets().Count(), 1);
+    TXc12DataWorksheet* ws = m.Manager->Worksheets().GetItems(0);
+    EXPECT_EQ(ws->Name, QStringLiteral("Sheet1"));
+    ws->Cells().StoreFloat(0, 0, 16 + 1, 1234.5); // template XF 16: the Comma style's format 43
+    root.SetFilename(OutDir() + QStringLiteral("/from-template.xls"));
+    root.Write();
+    const QByteArray info = RunPython({QStringLiteral("-c"), QStringLiteral(
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(0)\n"
+        "xf = b.xf_list[s.cell_xf_index(0, 0)]\n"
+        "print(s.name, s.cell_value(0, 0), b.font_list[xf.font_index].name, b.format_map[xf.format_key].format_str)\n"),
+        root.Filename()});
+    EXPECT_EQ(QString::fromUtf8(info.trimmed()),
+              QStringLiteral("Sheet1 1234.5 Arial _-* #,##0.00\\ _k_r_-;\\-* #,##0.00\\ _k_r_-;_-* \"-\"??\\ _k_r_-;_-@_-"));
+}
