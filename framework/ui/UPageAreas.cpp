@@ -151,7 +151,7 @@ TFieldMapPageArea::TFieldMapPageArea(QWidget* parent, bool withMapColumns, bool 
     grid->setColumnCount(static_cast<int>(headers.size()));
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
-    const int widths[] = {50, 135, 135, 110, 60, 60};
+    const int widths[] = {50, 135, 135, 110, 60, 72};
     for (int c = 0; c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, widths[c]);
     layout->addWidget(grid, 1);

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QGuiApplication>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UFileDestOptions.h"
@@ -88,4 +90,41 @@ TEST_F(ViewConfiguration, ShowsChangesAndRunsASession) {
     EXPECT_EQ(testsupport::PythonCsvRecords(written), testsupport::PythonCsvRecords(other, QStringLiteral("|")));
     auto& execute = static_cast<TConvertExecuteUIPackage&>(*package.ExecutePart());
     EXPECT_TRUE(execute.Output().memOutput->toPlainText().startsWith(QStringLiteral("Converting...")));
+}
+
+// Stop, clicked while a run goes, reaches the conversion through the window's events.
+TEST_F(ViewConfiguration, StopReachesARunningConversion) {
+    testsupport::TempDir dir;
+    const QString source = dir.File(QStringLiteral("big.csv"));
+    QByteArray text = "n,text\r\n";
+    constexpr int rows = 300000;
+    for (int i = 0; i < rows; ++i)
+        text += QByteArray::number(i) + ",row number " + QByteArray::number(i) + "\r\n";
+    testsupport::WriteBytes(source, text);
+    const QString dest = dir.File(QStringLiteral("big-out.csv"));
+    const QString file = dir.File(QStringLiteral("big.qlx"));
+    e2e::WriteSession(file, e2e::CsvSessionKeys(source, dest));
+
+    uitest::TProductFactory factory;
+    std::unique_ptr<TTaskSession> loaded = factory.Factory.LoadSession(file);
+    auto* session = static_cast<TConvertSession*>(loaded.get());
+    TConvertUIPackage package(session->ConvertTypeOptions());
+    package.AfterConstruction();
+    TPages pages;
+    pages.Bind(package);
+    TConvertSessionViewConfiguration configuration(session, &package);
+    configuration.LoadSession(file);
+    configuration.SaveToSession();
+
+    bool stopped = false;
+    QTimer::singleShot(0, [&] {
+        stopped = true;
+        configuration.Stop();
+    });
+    configuration.Run();
+    EXPECT_TRUE(stopped);
+    auto& execute = static_cast<TConvertExecuteUIPackage&>(*package.ExecutePart());
+    EXPECT_TRUE(execute.Output().memOutput->toPlainText().contains(QStringLiteral("Stopped")));
+    EXPECT_LT(testsupport::ReadBytes(dest).count('\n'), rows);
+    QGuiApplication::setApplicationDisplayName(QString());
 }
