@@ -27,6 +27,8 @@
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UFileColumnMapController.h"
 #include "framework/ui/UGridPreviewController.h"
+#include "framework/ui/UItemMapColumns.h"
+#include "framework/ui/UItemMapUIPackage.h"
 #include "framework/ui/USessionManager.h"
 #include "framework/ui/UTxtSourceController.h"
 #include "framework/ui/UTxtSourceUIPackage.h"
@@ -122,6 +124,10 @@ void RegisterAll() {
     TConvertSessionObjectFactory::RegisterDirectCreator(
         QStringLiteral("FileDestController"),
         [](const QString& type) { return std::make_unique<TFileDestController>(type); });
+    TRttiUtil::RegisterType<TItemMapUIPackage>();
+    TRttiUtil::RegisterType<TFileItemMapSourceColumnController>();
+    TRttiUtil::RegisterType<TFileItemMapDestColumnController>();
+    TRttiUtil::RegisterType<TNullItemMapFiledsConfigColumnController>();
     TRttiUtil::RegisterType<TConvertExecuteUIPackage>();
     TRttiUtil::RegisterType<TConvertSessionExecuteController>();
     TRttiUtil::RegisterType<TLogonBatchFileCreator>();

@@ -162,6 +162,27 @@ TFieldMapPageArea::TFieldMapPageArea(QWidget* parent, bool withMapColumns, bool 
     layout->addLayout(buttons);
 }
 
+TItemMapPageArea::TItemMapPageArea(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ItemMapPageArea"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = Named<QTableWidget>(this, "grdTables");
+    grid->setColumnCount(6);
+    grid->setHorizontalHeaderLabels({QStringLiteral("Include"), QStringLiteral("Source Item"),
+                                     QStringLiteral("Destination Item"), QStringLiteral("Fields"),
+                                     QStringLiteral("Result"), QStringLiteral("Rows")});
+    grid->verticalHeader()->hide();
+    const int widths[] = {50, 135, 135, 60, 58, 60};
+    for (int c = 0; c < 6; ++c)
+        grid->setColumnWidth(c, widths[c]);
+    grid->setColumnHidden(4, true);
+    layout->addWidget(grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Named<QPushButton>(this, "btnSelectAll", QStringLiteral("Select All")));
+    buttons->addWidget(Named<QPushButton>(this, "btnSelectNone", QStringLiteral("Select None")));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+}
+
 TRowsSelectPageArea::TRowsSelectPageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RowsSelectPageArea"));
     auto* layout = new QHBoxLayout(this);

@@ -23,6 +23,12 @@ public:
     explicit TFieldMapPageArea(QWidget* parent = nullptr, bool withMapColumns = false, bool withNumericColumn = true);
 };
 
+// The "Map Items" grid of conversions of many items.
+class TItemMapPageArea : public QWidget {
+public:
+    explicit TItemMapPageArea(QWidget* parent = nullptr);
+};
+
 // Rows to convert.
 class TRowsSelectPageArea : public QWidget {
 public:
