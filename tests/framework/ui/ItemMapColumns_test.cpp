@@ -1,6 +1,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "framework/ui/UBatchOutputers.h"
 #include "framework/ui/UItemMapColumns.h"
 #include "framework/ui/UItemMapUIPackage.h"
 #include "framework/ui/UPageAreas.h"
@@ -67,4 +68,31 @@ TEST_F(ItemMapColumns, FileMapsHideTheDestinationColumns) {
     EXPECT_TRUE(grid->isColumnHidden(2));
     EXPECT_TRUE(grid->isColumnHidden(3));
     EXPECT_EQ(grid->columnWidth(1), 267);
+}
+
+// A run over many items writes each item's state, coloured, and count into its row.
+TEST_F(ItemMapColumns, GridBatchOutputerFillsTheItemRows) {
+    View->FillItems({"Orders.csv", "b.csv"});
+    TGridBatchOutputer outputer;
+    outputer.SetGrid(Package.grdTables);
+    outputer.SetColumns(Package.ColumnConfig());
+    outputer.Start();
+    struct Case {
+        QString source, state;
+        int count, row;
+        QColor colour;
+    } cases[] = {
+        {QStringLiteral("orders.csv"), QStringLiteral("Partly"), 7, 0, QColor(128, 0, 128)},
+        {QStringLiteral("b.csv"), QStringLiteral("Failed"), 0, 1, QColor(255, 0, 0)},
+        {QStringLiteral("missing.csv"), QStringLiteral("Success"), 3, 1, QColor(0, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        outputer.BeginItem(c.source);
+        outputer.SetState(c.state);
+        outputer.SetConverted(c.count);
+        EXPECT_EQ(outputer.CurrentRow, c.row) << c.source.toStdString();
+        EXPECT_EQ(Package.grdTables->item(c.row, 4)->text(), c.state);
+        EXPECT_EQ(Package.grdTables->item(c.row, 4)->foreground().color(), c.colour);
+        EXPECT_EQ(Package.grdTables->item(c.row, 5)->text(), QString::number(c.count));
+    }
 }
