@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "framework/ui/UUIUtil.h"
 
@@ -29,4 +30,31 @@ void TConvertExecuteUIPackage::Bind(QWidget* form) {
 void TConvertExecuteUIPackage::SetViewButtonCaption() {
     if (btnView)
         btnView->setText(QStringLiteral("View Last"));
+}
+
+void TGridBatchOutputUIPackage::Bind(QWidget* form) {
+    grdTables = FindRequired<QTableWidget>(form, QStringLiteral("grdTables"));
+}
+
+void TProgressBatchOutputUIPackage::Bind(QWidget* form) {
+    pbBatch = FindRequired<QProgressBar>(form, QStringLiteral("pbBatch"));
+    lblBatchMessage = FindRequired<QLabel>(form, QStringLiteral("lblBatchMessage"));
+    lblBatchNotify = FindRequired<QLabel>(form, QStringLiteral("lblBatchNotify"));
+    lblBatchPercent = FindRequired<QLabel>(form, QStringLiteral("lblBatchPercent"));
+}
+
+TNItemConvertExecuteUIPackage::TNItemConvertExecuteUIPackage()
+    : FGrid(std::make_unique<TGridBatchOutputUIPackage>()), FProgress(std::make_unique<TProgressBatchOutputUIPackage>()) {}
+
+TNItemConvertExecuteUIPackage::~TNItemConvertExecuteUIPackage() = default;
+
+void TNItemConvertExecuteUIPackage::Bind(QWidget* form) {
+    TConvertExecuteUIPackage::Bind(form);
+    if (FindOptional<QTableWidget>(form, QStringLiteral("grdTables"))) {
+        FGrid->Bind(form);
+        FUsesGrid = true;
+    } else {
+        FProgress->Bind(form);
+        FUsesGrid = false;
+    }
 }

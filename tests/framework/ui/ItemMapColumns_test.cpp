@@ -1,7 +1,10 @@
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "framework/ui/UBatchOutputers.h"
+#include "framework/ui/UConvertExecuteUIPackage.h"
 #include "framework/ui/UItemMapColumns.h"
 #include "framework/ui/UItemMapUIPackage.h"
 #include "framework/ui/UPageAreas.h"
@@ -94,5 +97,26 @@ TEST_F(ItemMapColumns, GridBatchOutputerFillsTheItemRows) {
         EXPECT_EQ(Package.grdTables->item(c.row, 4)->text(), c.state);
         EXPECT_EQ(Package.grdTables->item(c.row, 4)->foreground().color(), c.colour);
         EXPECT_EQ(Package.grdTables->item(c.row, 5)->text(), QString::number(c.count));
+    }
+}
+
+// The execute area of many items takes the item grid when the page has one, else the batch bar.
+TEST_F(ItemMapColumns, ManyItemExecuteAreaPicksItsBatchPart) {
+    for (bool withGrid : {true, false}) {
+        QWidget page;
+        page.setObjectName(QStringLiteral("ConvertPage"));
+        new TExecutePageArea(&page);
+        if (withGrid) {
+            new TItemMapPageArea(&page);
+        } else {
+            for (const char* name : {"lblBatchMessage", "lblBatchNotify", "lblBatchPercent"})
+                (new QLabel(&page))->setObjectName(QString::fromLatin1(name));
+            (new QProgressBar(&page))->setObjectName(QStringLiteral("pbBatch"));
+        }
+        TNItemConvertExecuteUIPackage package;
+        package.Bind(&page);
+        EXPECT_EQ(package.UsesGrid(), withGrid);
+        EXPECT_EQ(package.GridPart().grdTables != nullptr, withGrid);
+        EXPECT_EQ(package.ProgressPart().pbBatch != nullptr, !withGrid);
     }
 }
