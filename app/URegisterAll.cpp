@@ -27,6 +27,7 @@
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UFileColumnMapController.h"
 #include "framework/ui/UGridPreviewController.h"
+#include "framework/ui/UIniSourceController.h"
 #include "framework/ui/UItemMapColumns.h"
 #include "framework/ui/UItemMapUIPackage.h"
 #include "framework/ui/USessionManager.h"
@@ -110,6 +111,8 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TPartUIPackage>();
     TRttiUtil::RegisterType<TTxtSourceUIPackage>();
     TRttiUtil::RegisterType<TTxtSourceController>();
+    TRttiUtil::RegisterType<TIniSourceUIPackage>();
+    TRttiUtil::RegisterType<TIniSourceController>();
     TRttiUtil::RegisterType<TFieldMapUIPackage>();
     TRttiUtil::RegisterType<TFileColumnMapController>();
     TRttiUtil::RegisterType<TNullFieldMapController>();

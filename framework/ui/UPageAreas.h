@@ -11,6 +11,12 @@ public:
     explicit TTxtSourcePageArea(QWidget* parent = nullptr);
 };
 
+// INI source: the file, its section, its text and the section's record.
+class TIniSourcePageArea : public QWidget {
+public:
+    explicit TIniSourcePageArea(QWidget* parent = nullptr);
+};
+
 // Delimited text destination: the file, its encoding and the text settings.
 class TTxtDestPageArea : public QWidget {
 public:

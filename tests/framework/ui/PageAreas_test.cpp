@@ -14,6 +14,13 @@
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UFileColumnMapController.h"
 #include "framework/ui/UGridPreviewController.h"
+#include "framework/ui/UIniSourceController.h"
+#include "framework/ui/UDestFileController.h"
+#include "framework/ui/UFileDestController.h"
+#include "framework/model/UDestFileOptions.h"
+#include "framework/text/UTxtExportOptions.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/text/UIniSourceOptions.h"
 #include "framework/ui/UPageAreas.h"
 #include "framework/ui/UTxtSourceController.h"
 #include "framework/ui/UTxtSourceUIPackage.h"
@@ -141,6 +148,68 @@ std::vector<AreaCase> Cases() {
                  EXPECT_EQ(options->Parse().StartRow, 2);
                  EXPECT_FALSE(options->Parse().Header);
                  EXPECT_EQ(options->Parse().Delimiter, QChar(u','));
+             };
+             return area;
+         }},
+        {"IniSource",
+         [](uitest::TProductFactory&) {
+             TArea area;
+             area.Page = std::make_unique<TIniSourcePageArea>();
+             area.Package = std::make_unique<TIniSourceUIPackage>();
+             auto* options = Keep(area, TRttiUtil::CreateObjectAs<TIniSourceOptions>(
+                                            QStringLiteral("UIniSourceOptions.TIniSourceOptions")));
+             area.Controller = std::make_unique<TIniSourceController>();
+             area.Controller->SetOptions(options);
+             const QString file = testsupport::DataPath(QStringLiteral("ini-source/shops.ini"));
+             area.Fill = [=] {
+                 options->SetFileName(file);
+                 options->SetDataSection(QStringLiteral("B"));
+             };
+             area.Clear = [=] {
+                 options->SetFileName(QString());
+                 options->SetDataSection(QString());
+             };
+             area.Check = [=] {
+                 EXPECT_EQ(options->GetFileName(), file);
+                 EXPECT_EQ(options->DataSection(), QStringLiteral("B"));
+             };
+             return area;
+         }},
+        {"TxtDest",
+         [](uitest::TProductFactory& factory) {
+             TArea area;
+             area.Page = std::make_unique<TTxtDestPageArea>();
+             auto package = std::make_unique<TFileDestUIPackage>(QStringLiteral("Csv"));
+             package->AfterConstruction();
+             area.Package = std::move(package);
+             auto* dest = static_cast<TFileDestOptions*>(Keep(area, factory.Factory.NewDestOptions(QStringLiteral("Csv"))));
+             auto controller = std::make_unique<TFileDestController>(QStringLiteral("Csv"));
+             controller->AfterConstruction();
+             controller->SetOptions(dest);
+             area.Controller = std::move(controller);
+             auto* text = static_cast<TTxtExportOptions*>(dest->ExportOptions());
+             const QString file = QDir::homePath() + QStringLiteral("/dest area.csv");
+             area.Fill = [=] {
+                 dest->DestFileOptions()->DestFile = file;
+                 dest->DestFileOptions()->Encoding = QStringLiteral("UTF-8");
+                 text->Delimiter = QStringLiteral("|");
+                 text->QuotedBy = QStringLiteral("None");
+                 text->Header = true;
+             };
+             area.Clear = [=] {
+                 dest->DestFileOptions()->DestFile.clear();
+                 dest->DestFileOptions()->Encoding.clear();
+                 text->Delimiter.clear();
+                 text->QuotedBy.clear();
+                 text->Header = false;
+             };
+             area.Check = [=] {
+                 EXPECT_EQ(dest->GetDestFile(), file);
+                 EXPECT_EQ(dest->DestFileOptions()->Encoding, QStringLiteral("UTF-8"));
+                 EXPECT_EQ(text->Delimiter, QStringLiteral("|"));
+                 EXPECT_EQ(text->QuotedBy, QStringLiteral("None"));
+                 EXPECT_TRUE(text->Header);
+                 EXPECT_EQ(text->FileExt, QStringLiteral("csv"));
              };
              return area;
          }},
