@@ -114,6 +114,7 @@ bool TConvertSessionViewConfiguration::Save() { return FAgent->Save(); }
 bool TConvertSessionViewConfiguration::CloseQuery() { return FAgent->CloseQuery(); }
 bool TConvertSessionViewConfiguration::Run() { return FExecute->Run(); }
 void TConvertSessionViewConfiguration::Stop() { FExecute->Stop(); }
+bool TConvertSessionViewConfiguration::IsRunning() const { return FExecute->IsRunning(); }
 void TConvertSessionViewConfiguration::ViewOutput() { FDestSet->ViewOutput(); }
 bool TConvertSessionViewConfiguration::ValidateAll() { return FMapper->ValidateAll(); }
 void TConvertSessionViewConfiguration::SetSessionManager(TSessionManager* manager) { FAgent->SetSessionManager(manager); }

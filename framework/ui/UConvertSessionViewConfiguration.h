@@ -36,6 +36,8 @@ public:
     bool CloseQuery();
     bool Run();
     void Stop();
+    // True while Run goes; a window closing then asks Stop and stays until Run returns.
+    bool IsRunning() const;
     void ViewOutput();
     bool ValidateAll();
     void SetSessionManager(TSessionManager* manager);

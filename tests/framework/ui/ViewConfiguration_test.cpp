@@ -118,11 +118,13 @@ TEST_F(ViewConfiguration, StopReachesARunningConversion) {
 
     bool stopped = false;
     QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(configuration.IsRunning());
         stopped = true;
         configuration.Stop();
     });
     configuration.Run();
     EXPECT_TRUE(stopped);
+    EXPECT_FALSE(configuration.IsRunning());
     auto& execute = static_cast<TConvertExecuteUIPackage&>(*package.ExecutePart());
     EXPECT_TRUE(execute.Output().memOutput->toPlainText().contains(QStringLiteral("Stopped")));
     EXPECT_LT(testsupport::ReadBytes(dest).count('\n'), rows);
