@@ -54,10 +54,20 @@ bool TApp::IsGUI() { return GApplication && GApplication->FIsGUIRun; }
 
 bool TApp::IsCommandLine() const { return !FArguments.isEmpty(); }
 
-void TApp::AppendToExceptionLog(const QString& message) {
+QString TApp::ExceptionLogFileName() {
     try {
         const QString name = GApplication ? GApplication->FAppName : AppNameFromFileName(OsInfo::ExecutablePath());
-        AppendLogLine(ExceptionLogPath(name), TLogger::LevelPrefix(llError) + message);
+        return ExceptionLogPath(name);
+    } catch (const std::exception&) {
+        return {};  // no folder for it
+    }
+}
+
+void TApp::AppendToExceptionLog(const QString& message) {
+    try {
+        const QString file = ExceptionLogFileName();
+        if (!file.isEmpty())
+            AppendLogLine(file, TLogger::LevelPrefix(llError) + message);
     } catch (const std::exception&) {
         // the log is a convenience; stderr has the message
     }
