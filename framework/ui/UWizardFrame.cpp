@@ -33,7 +33,10 @@ TWizardFrame::TWizardFrame(QWidget* parent) : QDialog(parent) {
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    auto* bottom = new QHBoxLayout;
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto* bottom = new QHBoxLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addStretch();
     bottom->addWidget(btnBack);
     bottom->addWidget(btnNext);
@@ -41,7 +44,7 @@ TWizardFrame::TWizardFrame(QWidget* parent) : QDialog(parent) {
     auto* right = new QVBoxLayout;
     right->addWidget(lblComment);
     right->addWidget(pnlWork, 1);
-    right->addLayout(bottom);
+    right->addWidget(pnlBottom);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(wimg1);
     layout->addLayout(right, 1);
@@ -53,7 +56,7 @@ TWizardFrame::TWizardFrame(QWidget* parent) : QDialog(parent) {
 }
 
 int TWizardFrame::AddPage(const QString& step, const QString& comment, QWidget* page) {
-    FSteps.push_back({step, comment, {}, true});
+    FSteps.push_back({step, comment, {}, true, false});
     pnlWork->addWidget(page);
     wimg1->addItem(step);
     ShowPage(FSteps.size() == 1 ? 0 : CurrentIndex());
@@ -62,6 +65,12 @@ int TWizardFrame::AddPage(const QString& step, const QString& comment, QWidget* 
 
 void TWizardFrame::SetNextHandler(int index, std::function<bool()> handler) {
     FSteps.at(size_t(index)).Next = std::move(handler);
+}
+
+void TWizardFrame::SetOwnButtons(int index, bool own) {
+    FSteps.at(size_t(index)).OwnButtons = own;
+    if (index == CurrentIndex())
+        ShowPage(index);
 }
 
 void TWizardFrame::SetBackVisible(int index, bool visible) {
@@ -95,6 +104,7 @@ void TWizardFrame::ShowPage(int index) {
         item->setFont(f);
     }
     wimg1->setCurrentRow(index);
+    pnlBottom->setVisible(!step.OwnButtons);
     btnBack->setVisible(index > 0 && step.BackVisible);
     btnNext->setText(index == PageCount() - 1 ? QStringLiteral("Finish") : QStringLiteral("Next"));
 }

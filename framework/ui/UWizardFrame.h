@@ -23,6 +23,8 @@ public:
     // page finishes); false stays, as when the page found a problem and said so.
     void SetNextHandler(int index, std::function<bool()> handler);
     void SetBackVisible(int index, bool visible);
+    // A page with buttons of its own (the convert page): the frame's row is hidden there.
+    void SetOwnButtons(int index, bool own);
     // Asked before the wizard closes (Cancel, the title bar, Finish): false keeps it open.
     std::function<bool()> OnCloseQuery;
     // Runs once when the wizard has closed.
@@ -46,6 +48,7 @@ public:
     QPushButton* btnBack = nullptr;
     QPushButton* btnNext = nullptr;
     QPushButton* btnCancel = nullptr;
+    QWidget* pnlBottom = nullptr;
 
 private:
     struct TStep {
@@ -53,6 +56,7 @@ private:
         QString Comment;
         std::function<bool()> Next;
         bool BackVisible = true;
+        bool OwnButtons = false;
     };
     std::vector<TStep> FSteps;
     bool FClosing = false;

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "framework/ui/UAboutBox.h"
+#include "framework/ui/UConvertPage.h"
+#include "framework/ui/UWizardFrame.h"
 #include "framework/ui/UExceptionReportDlg.h"
 #include "framework/ui/ULogViewerForm.h"
 #include "framework/ui/UMainForm.h"
@@ -80,6 +82,24 @@ TEST(Screenshots, MainWindowAndDialogs) {
         url.SetUrl("https://example.org/data/report.csv");
         url.resize(560, 260);
         Save(url, "open-url-page");
+    }
+    {
+        TWizardFrame wizard;
+        auto* url = new TOpenUrlDlg;
+        url->SourceType = "Csv";
+        url->SetUrl("https://example.org/data/report.csv");
+        wizard.AddPage("Url", "Open Url", url);
+        wizard.AddPage("Source", "Config Source", new QLabel("(source page)"));
+        wizard.AddPage("Target", "Set Target", new QLabel("(target page)"));
+        wizard.AddPage("Summary", "Summary", new QLabel("(summary page)"));
+        auto* convert = new TConvertPage(true);
+        convert->SetViewButtonCaption("View Last");
+        convert->memOutput->setPlainText("Converting...\nStopped");
+        const int last = wizard.AddPage("Convert", "Convert Data", convert);
+        wizard.SetOwnButtons(last, true);
+        Save(wizard, "wizard-url-page");
+        wizard.ShowPage(last);
+        Save(wizard, "wizard-convert-page");
     }
     std::printf("Screenshots: %s\n", qPrintable(ScreenshotFolder()));
 }
