@@ -15,7 +15,8 @@ TSafeBrowser::TSafeBrowser(QWidget* parent) : QTextBrowser(parent) {
 
 QVariant TSafeBrowser::loadResource(int, const QUrl&) {
     ++FLoadRequests;
-    return {};
+    // Empty, not nothing: for nothing the document would read a local file itself.
+    return QVariant(QByteArray());
 }
 
 void TSafeBrowser::LinkClicked(const QUrl& url) {

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QImage>
+#include <QTextDocument>
 #include <QThread>
 #include <algorithm>
 #include <future>
@@ -190,13 +192,18 @@ TEST(ExceptionReport, SendShowsTheReplySafely) {
     TUiTestScope scope;
     SettingsStore::SetFileName(server.Folder() + "/settings.ini");
     server.UseIt();
+    // A local picture that a plain text browser would read from disk.
+    const QString picture = server.Folder() + "/local.png";
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    const QByteArray local = QUrl::fromLocalFile(picture).toEncoded();
     server.SetFile("reply.html",
-                   "<html><body><p>Known problem</p><img src=\"https://127.0.0.1:9/track.png\">"
-                   "<link rel=stylesheet href=\"file:///etc/passwd\"><script>document.write('ran')</script>"
-                   "<a href=\"https://example.org/fix\">fix</a><a href=\"javascript:alert(1)\">js</a>"
-                   "<a href=\"file:///etc/passwd\">file</a></body></html>");
+                   "<html><body><p>Known problem</p><img src=\"https://127.0.0.1:9/track.png\"><img src=\"" + local +
+                       "\"><link rel=stylesheet href=\"" + local + "\"><script>document.write('ran')</script>"
+                       "<a href=\"https://example.org/fix\">fix</a><a href=\"javascript:alert(1)\">js</a>"
+                       "<a href=\"file:///etc/passwd\">file</a></body></html>");
     TLog::Global()->Debug("before the failure");
     int loads = -1;
+    bool localLoaded = true;
     QString text;
     scope.OnModal = [&](QDialog& d) {
         if (d.objectName() == QLatin1String("ExceptionReportDlg")) {
@@ -204,17 +211,26 @@ TEST(ExceptionReport, SendShowsTheReplySafely) {
             return d.result();
         }
         auto& form = static_cast<TWebBrowserForm&>(d);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        (void)form.grab();  // draws the page, asking for its pictures
         text = form.WebBrowser->toPlainText();
         loads = form.WebBrowser->LoadRequests();
+        const QVariant resource =
+            form.WebBrowser->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture));
+        localLoaded = resource.typeId() != QMetaType::QByteArray || !resource.toByteArray().isEmpty();
         for (const char* link : {"https://example.org/fix", "javascript:alert(1)", "file:///etc/passwd"})
             emit form.WebBrowser->anchorClicked(QUrl(QString::fromLatin1(link)));
+        emit form.WebBrowser->anchorClicked(QUrl::fromLocalFile(picture));
+        form.close();
         return int(QDialog::Accepted);
     };
     ShowExceptionReport("File \"a.csv\" cannot be read");
     EXPECT_EQ(scope.Shown, (QStringList{"ExceptionReportDlg", "WebBrowserForm"}));
     EXPECT_TRUE(text.contains("Known problem"));
     EXPECT_FALSE(text.contains("ran"));
-    EXPECT_EQ(loads, 0);
+    EXPECT_GT(loads, 0);  // asked for, and refused
+    EXPECT_FALSE(localLoaded);
     EXPECT_EQ(scope.Recorder->opened, QStringList{"https://example.org/fix"});
     const QJsonArray parts = server.Report()["parts"].toArray();
     QStringList names;
