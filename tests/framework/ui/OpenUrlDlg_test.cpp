@@ -77,6 +77,12 @@ TEST(OpenUrlDlg, ProposesTheLocalFile) {
         EXPECT_EQ(page.GetSaveToFile(), ProductFolder() + c.File) << c.Url;
         EXPECT_TRUE(page.GetSaveToFile().startsWith(scope.Folder()));
     }
+    // A loaded session sets the address first, then its stored file, which stays.
+    TOpenUrlDlg loaded;
+    loaded.SourceType = "Csv";
+    loaded.SetUrl("https://h/data/report.csv");
+    loaded.SetSaveToFile(scope.File("kept.csv"));
+    EXPECT_EQ(loaded.GetSaveToFile(), scope.File("kept.csv"));
 }
 
 TEST(OpenUrlDlg, InputIsChecked) {
