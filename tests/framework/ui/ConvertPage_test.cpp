@@ -11,7 +11,7 @@
 #include "framework/ui/UConvertPage.h"
 #include "framework/ui/UWizardFrame.h"
 #include "support/TestSupport.h"
-#include "tests/framework/ui/UiTestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ TEST(MainForm, OpensWithTheProgramTitle) {
 #include "framework/ui/ULogViewerForm.h"
 #include "framework/ui/USelectTypeDlg.h"
 #include "support/TestSupport.h"
-#include "tests/framework/ui/UiTestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
 
 namespace {
 

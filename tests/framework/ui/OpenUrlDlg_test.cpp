@@ -13,7 +13,7 @@
 #include "framework/core/USystemUtil.h"
 #include "framework/ui/UOpenUrlDlg.h"
 #include "support/TestSupport.h"
-#include "tests/framework/ui/UiTestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "framework/ui/UWebBrowserForm.h"
 #include "support/MakerServerFixture.h"
 #include "support/TestSupport.h"
-#include "tests/framework/ui/UiTestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
 
 namespace {
 

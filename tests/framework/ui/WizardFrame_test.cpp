@@ -6,7 +6,7 @@
 #include <QStackedWidget>
 
 #include "framework/ui/UWizardFrame.h"
-#include "tests/framework/ui/UiTestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
 
 namespace {
 

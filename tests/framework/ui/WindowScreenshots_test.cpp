@@ -16,13 +16,13 @@
 #include "framework/ui/UOpenUrlDlg.h"
 #include "framework/ui/USelectTypeDlg.h"
 #include "framework/ui/UWebBrowserForm.h"
-#include "tests/framework/ui/UiTestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
 
 namespace {
 
 QString ScreenshotFolder() {
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOTS");
-    const QString folder = env.isEmpty() ? QDir::current().filePath("ui-screenshots") : QString::fromLocal8Bit(env);
+    const QString folder = env.isEmpty() ? QDir::current().filePath("ui-screenshots-window") : QString::fromLocal8Bit(env);
     QDir().mkpath(folder);
     return folder;
 }
@@ -40,7 +40,7 @@ void Save(QWidget& w, const QString& name) {
 
 // Pictures of the window and its dialogs for a person to look at; the folder
 // is printed. Under Xvfb (the UiScreenshots test) they are drawn by X.
-TEST(Screenshots, MainWindowAndDialogs) {
+TEST(WindowScreenshots, MainWindowAndDialogs) {
     TUiTestScope scope;
     {
         TMainForm form;
