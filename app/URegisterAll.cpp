@@ -18,6 +18,20 @@
 #include "framework/text/UIniSourceOptions.h"
 #include "framework/text/UTxtExportOptions.h"
 #include "framework/text/UTxtSourceOptions.h"
+#include "framework/ui/UBatchFileCreator.h"
+#include "framework/ui/UConvertExecuteUIPackage.h"
+#include "framework/ui/UConvertSessionExecuteController.h"
+#include "framework/ui/UDestFileController.h"
+#include "framework/ui/UFileDestController.h"
+#include "framework/ui/UTxtExportController.h"
+#include "framework/ui/UFieldMapUIPackage.h"
+#include "framework/ui/UFileColumnMapController.h"
+#include "framework/ui/UGridPreviewController.h"
+#include "framework/ui/UItemMapColumns.h"
+#include "framework/ui/UItemMapUIPackage.h"
+#include "framework/ui/USessionManager.h"
+#include "framework/ui/UTxtSourceController.h"
+#include "framework/ui/UTxtSourceUIPackage.h"
 #include "sql/UAccessDBHelper.h"
 #include "sql/UAccessDateFormatParser.h"
 #include "sql/UDB2DBHelper.h"
@@ -91,4 +105,31 @@ void RegisterAll() {
     // The conversion engine.
     TRttiUtil::RegisterType<TConvertItem>();
     TRttiUtil::RegisterType<TConvertSessionExecutor>();
+
+    // The window's page areas and controllers, then saving sessions and batch files.
+    TRttiUtil::RegisterType<TPartUIPackage>();
+    TRttiUtil::RegisterType<TTxtSourceUIPackage>();
+    TRttiUtil::RegisterType<TTxtSourceController>();
+    TRttiUtil::RegisterType<TFieldMapUIPackage>();
+    TRttiUtil::RegisterType<TFileColumnMapController>();
+    TRttiUtil::RegisterType<TNullFieldMapController>();
+    TRttiUtil::RegisterType<TGridPreviewUIPackage>();
+    TRttiUtil::RegisterType<TGridPreviewController>();
+    TRttiUtil::RegisterType<TNullPreviewController>();
+    TRttiUtil::RegisterType<TTxtExportUIPackage>();
+    TRttiUtil::RegisterType<TTxtExportController>();
+    TConvertSessionObjectFactory::RegisterDirectCreator(
+        QStringLiteral("FileDestUIPackage"),
+        [](const QString& type) { return std::make_unique<TFileDestUIPackage>(type); });
+    TConvertSessionObjectFactory::RegisterDirectCreator(
+        QStringLiteral("FileDestController"),
+        [](const QString& type) { return std::make_unique<TFileDestController>(type); });
+    TRttiUtil::RegisterType<TItemMapUIPackage>();
+    TRttiUtil::RegisterType<TFileItemMapSourceColumnController>();
+    TRttiUtil::RegisterType<TFileItemMapDestColumnController>();
+    TRttiUtil::RegisterType<TNullItemMapFiledsConfigColumnController>();
+    TRttiUtil::RegisterType<TConvertExecuteUIPackage>();
+    TRttiUtil::RegisterType<TConvertSessionExecuteController>();
+    TRttiUtil::RegisterType<TLogonBatchFileCreator>();
+    TRttiUtil::RegisterType<TSessionManager>();
 }

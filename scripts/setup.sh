@@ -11,8 +11,9 @@ packages=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libg
           zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev python3
           libxml2-utils shared-mime-info iso-codes fontconfig-config nodejs npm
           sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
-          raptor2-utils python3-rdflib xvfb xauth python3-pil openssl
-          libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter)
+          raptor2-utils python3-rdflib
+          libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter
+          xvfb xauth python3-pil openssl)
 missing=()
 for p in "${packages[@]}"; do
   # A node.js that brings its own npm (not Debian's) conflicts with Debian's npm.

@@ -13,6 +13,8 @@ TConvertApp::TConvertApp() {
 TConvertApp::~TConvertApp() {
     SessionObjectFactory = nullptr;
     FSessionObjectFactory.reset();
+    FSessionManager.reset();
+    FBatchFileCreator.reset();
     if (CurrentInstance() == this)
         SetInstance(nullptr);
 }
@@ -23,6 +25,13 @@ void TConvertApp::AfterConstruction() {
         FSessionObjectFactory = CreateSessionObjectFactory();
         CreateDBObjects();
         SessionObjectFactory = FSessionObjectFactory.get();
+        const QString creator = QStringLiteral("ULogonBatchFileCreator.TLogonBatchFileCreator");
+        if (TRttiUtil::IsRegistered(creator))
+            FBatchFileCreator = TRttiUtil::CreateObject(creator);
+        // The manager takes the creator from the application object.
+        const QString manager = QStringLiteral("USessionManager.TSessionManager");
+        if (TRttiUtil::IsRegistered(manager))
+            FSessionManager = TRttiUtil::CreateObject(manager);
     } catch (const Exception& e) {
         if (IsCommandLine()) {
             ReportCommandLineFailure(e.Message());

@@ -19,6 +19,10 @@ public:
     static TConvertApp* Instance();
 
     TSessionObjectFactory* Factory() const { return FSessionObjectFactory.get(); }
+    // The window layer's batch-file creator and session manager, created by
+    // name when that layer has registered them (none on the command line alone).
+    TObject* BatchFileCreator() const { return FBatchFileCreator.get(); }
+    TObject* SessionManager() const { return FSessionManager.get(); }
 
     virtual void CreateDBObjects() = 0;
     virtual void FreeDBObjects() = 0;
@@ -26,5 +30,6 @@ public:
 
 private:
     std::unique_ptr<TSessionObjectFactory> FSessionObjectFactory;
-    // The session manager and the batch-file creator join here once they exist.
+    std::unique_ptr<TObject> FBatchFileCreator;
+    std::unique_ptr<TObject> FSessionManager;
 };

@@ -7,6 +7,7 @@
 #include "framework/ui/UModal.h"
 #include "framework/ui/UUiServices.h"
 #include "platform/USettingsStore.h"
+#include "tests/framework/ui/UiTestSupport.h"
 #include "tests/support/RecordingUiServices.h"
 
 // For one test: a recorder in place of the message boxes and file dialogs,
@@ -14,7 +15,7 @@
 // modal dialogs (by default: look at nothing, cancel).
 class TUiTestScope {
 public:
-    TUiTestScope() : Recorder(new TRecordingUiServices) {
+    TUiTestScope() : Recorder((uitest::App(), new TRecordingUiServices)) {
         FPrevious = SetUiServices(std::unique_ptr<TUiServices>(Recorder));
         SettingsStore::SetFileName(FDir.filePath(QStringLiteral("settings.ini")));
         FOldData = qgetenv("XDG_DATA_HOME");

@@ -4,9 +4,11 @@
 #include <QTest>
 
 #include "framework/ui/UMainForm.h"
+#include "tests/framework/ui/UiTestSupport.h"
 
 // The window opens on the offscreen platform with the program's title.
 TEST(MainForm, OpensWithTheProgramTitle) {
+    uitest::App();
     TMainForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -148,6 +150,7 @@ TEST(MainForm, NewConvertThroughTheTypeDialog) {
 }
 
 TEST(SelectTypeDlg, ChoicesGiveTheTypes) {
+    uitest::App();
     struct Case {
         const char* From;
         const char* Format;
@@ -183,6 +186,7 @@ TEST(SelectTypeDlg, ChoicesGiveTheTypes) {
 // afterwards selects "File" and disables "Files". At first both are enabled:
 // "Files" with a single source then gives no "Set".
 TEST(SelectTypeDlg, TargetChoiceFollowsTheSource) {
+    uitest::App();
     TSelectTypeDlg dlg;
     QAbstractButton* targetFiles = dlg.TargetTo->button(1);
     EXPECT_TRUE(targetFiles->isEnabled());

@@ -21,7 +21,7 @@
 namespace {
 
 QString ScreenshotFolder() {
-    const QByteArray env = qgetenv("QUORLANE_SCREENSHOTS");
+    const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
     const QString folder = env.isEmpty() ? QDir::current().filePath("ui-screenshots-window") : QString::fromLocal8Bit(env);
     QDir().mkpath(folder);
     return folder;
@@ -40,7 +40,7 @@ void Save(QWidget& w, const QString& name) {
 
 // Pictures of the window and its dialogs for a person to look at; the folder
 // is printed. Under Xvfb (the UiScreenshots test) they are drawn by X.
-TEST(WindowScreenshots, MainWindowAndDialogs) {
+TEST(ScreenshotsOfTheWindow, MainWindowAndDialogs) {
     TUiTestScope scope;
     {
         TMainForm form;

@@ -1,0 +1,57 @@
+#include "framework/app/UBatchOptions.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "common/src/base/UException.h"
+
+bool TBatchOptions::Validate() {
+    if (SessionFile.isEmpty())
+        ErrorText = QStringLiteral("Please enter sessoin file name.");
+    else if (LogFile.isEmpty())
+        ErrorText = QStringLiteral("Please enter log file name.");
+    else if (BatchFile.isEmpty())
+        ErrorText = QStringLiteral("Please enter batch file name.");
+    else
+        return true;
+    return false;
+}
+
+QByteArray TBatchOptions::ShellQuote(const QByteArray& text) {
+    QByteArray quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+QByteArray TBatchOptions::ScriptText() const {
+    const QString program = ProgramFile.isEmpty() ? QCoreApplication::applicationFilePath() : ProgramFile;
+    auto path = [](const QString& name) { return QFile::encodeName(QFileInfo(name).absoluteFilePath()); };
+    QByteArray text = "#!/bin/sh\n";
+    text += "exec " + ShellQuote(path(program)) + ' ' + KeyWord.toUtf8() + '=' + ShellQuote(path(SessionFile)) +
+            " logfile=" + ShellQuote(path(LogFile)) + '\n';
+    return text;
+}
+
+void TBatchOptions::WriteBatchFile() {
+    const QByteArray text = ScriptText();
+    if (QFileInfo::exists(BatchFile)) {
+        const QString backup = BatchFile + QStringLiteral(".bak");
+        QFile::remove(backup);
+        if (!QFile::copy(BatchFile, backup))
+            throw Exception(QStringLiteral("Cannot create backup file ") + backup);
+    }
+    QSaveFile file(BatchFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw Exception(QStringLiteral("Cannot write batch file ") + BatchFile + QStringLiteral(": ") +
+                        file.errorString());
+    QFile::setPermissions(BatchFile, QFile::permissions(BatchFile) | QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                         QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}

@@ -1,0 +1,30 @@
+#include "framework/ui/U1ItemDestSetController.h"
+
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UDestSetOptions.h"
+#include "framework/model/USourceSetOptions.h"
+
+T1ItemDestSetController::~T1ItemDestSetController() { FSubControllers.clear(); }
+
+void T1ItemDestSetController::AfterConstruction() {
+    FDestController = TRttiUtil::CheckedCast<TDestController>(
+        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("DestController")));
+    FSubControllers.append(FDestController.get());
+    FDestController->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+}
+
+void T1ItemDestSetController::SetSourceSetOptions(TSourceSetOptions* options) {
+    TDestSetController::SetSourceSetOptions(options);
+    FDestController->SetSourceOptions(options ? options->SourceOptions() : nullptr);
+}
+
+void T1ItemDestSetController::SetOptions(TDataConvertModel* options) {
+    TDestSetController::SetOptions(options);
+    FDestController->SetOptions(FDestSetOptions ? FDestSetOptions->DestOptions() : nullptr);
+}
+
+void T1ItemDestSetController::InitUIForSubControllers() { FDestController->Init(Package()); }
+
+void T1ItemDestSetController::SourceSetChanged(QObject*) { FDestController->SourceChanged(); }
+
+void T1ItemDestSetController::ViewOutput() { FDestController->ViewOutput(); }

@@ -1,0 +1,21 @@
+#include "framework/ui/U1ItemSourceSetController.h"
+
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/USourceSetOptions.h"
+
+T1ItemSourceSetController::~T1ItemSourceSetController() { FSubControllers.clear(); }
+
+void T1ItemSourceSetController::AfterConstruction() {
+    FOwnedSource = TRttiUtil::CheckedCast<TSourceController>(
+        ConvertFactory().NewSourceRoleObject(FSourceType, QStringLiteral("SourceController")));
+    FSourceController = FOwnedSource.get();
+    FSubControllers.append(FSourceController);
+    FSourceController->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+}
+
+void T1ItemSourceSetController::SetOptions(TDataConvertModel* options) {
+    TSourceSetController::SetOptions(options);
+    FSourceController->SetOptions(FSourceSetOptions ? FSourceSetOptions->SourceOptions() : nullptr);
+}
+
+void T1ItemSourceSetController::InitUIForSubControllers() { FSourceController->Init(Package()); }

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+
+#include "framework/ui/UDataConvertController.h"
+
+class TConvertSession;
+class TConvertSessionExecutor;
+class TProgressConvertOutputer;
+
+// Runs the session from the convert page and reports into it. While a run
+// goes, the conversion loop processes window events, so Stop can reach it.
+class TConvertSessionExecuteController : public TDataConvertController {
+    QUORLANE_CLASS(TConvertSessionExecuteController)
+public:
+    TConvertSessionExecuteController();
+    ~TConvertSessionExecuteController() override;
+    void InitUI(TPartUIPackage* package) override;
+    void SetSession(TConvertSession* session);
+    virtual bool Run();
+    void Stop();
+    bool IsRunning() const { return FRunning; }
+
+    TProgressConvertOutputer& Outputer() const { return *FOutputer; }
+    TConvertSessionExecutor& Executor() const { return *FExecutor; }
+
+private:
+    TConvertSession* FSession = nullptr;
+    std::unique_ptr<TConvertSessionExecutor> FExecutor;
+    std::unique_ptr<TProgressConvertOutputer> FOutputer;
+    bool FRunning = false;
+};

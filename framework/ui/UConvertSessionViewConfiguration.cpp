@@ -1,0 +1,119 @@
+#include "framework/ui/UConvertSessionViewConfiguration.h"
+
+#include "common/src/base/UException.h"
+#include "framework/model/UConvertSession.h"
+#include "framework/ui/U1ItemDestSetController.h"
+#include "framework/ui/U1ItemSourceSetController.h"
+#include "framework/ui/UConvertMiscController.h"
+#include "framework/ui/UConvertRowsSelectController.h"
+#include "framework/ui/UConvertSessionExecuteController.h"
+#include "framework/ui/UConvertSessionFormMapper.h"
+#include "framework/ui/UConvertUIPackage.h"
+#include "framework/ui/UFileColumnMapController.h"
+#include "framework/ui/UGridPreviewController.h"
+#include "framework/ui/UItemMapController.h"
+
+namespace {
+
+// The item map of a one-to-one conversion: nothing to map.
+class T1To1ItemMapController : public TItemMapController {
+    QUORLANE_CLASS(T1To1ItemMapController)
+public:
+    void SourceSetChanged(QObject*) override {}
+    void DestSetChanged(QObject*) override {}
+    void AfterRun() override {}
+};
+
+template <class T>
+T* Add(std::vector<std::unique_ptr<TDataConvertController>>& list, std::unique_ptr<T> controller) {
+    T* raw = controller.get();
+    list.push_back(std::move(controller));
+    return raw;
+}
+
+}  // namespace
+
+TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession* session,
+                                                                   TConvertUIPackage* package)
+    : FSession(session),
+      FPackage(package),
+      FMapper(std::make_unique<TConvertSessionFormMapper>()),
+      FAgent(std::make_unique<TConvertSessionSaveLoadAgent>(FMapper.get())) {
+    const TConvertTypeOptions& type = *session->ConvertTypeOptions();
+    if (!type.Is1To1())
+        throw Exception(QStringLiteral("Conversions of many items have no pages yet"));
+
+    auto sourceSet = std::make_unique<T1ItemSourceSetController>(type.SourceType);
+    sourceSet->AfterConstruction();
+    FSourceSet = Add(FControllers, std::move(sourceSet));
+    FSourceSet->OnChange = [this](QObject* sender) { SourceSetChanged(sender); };
+    auto destSet = std::make_unique<T1ItemDestSetController>(type.DestType);
+    destSet->AfterConstruction();
+    FDestSet = Add(FControllers, std::move(destSet));
+    FDestSet->OnChange = [this](QObject* sender) { DestSetChanged(sender); };
+    FItemMap = Add(FControllers, std::make_unique<T1To1ItemMapController>());
+    FFieldMap = Add(FControllers, std::make_unique<TFileColumnMapController>());
+    FFieldMap->OnChange = [this](QObject* sender) { FieldMapChanged(sender); };
+    if (type.DestType == QStringLiteral("Table"))
+        FPreview = Add(FControllers, std::make_unique<TGridPreviewController>());
+    else
+        FPreview = Add(FControllers, std::make_unique<TNullPreviewController>());
+    FRowsSelect = Add(FControllers, std::make_unique<TConvertRowsSelectController>());
+    FExecute = Add(FControllers, std::make_unique<TConvertSessionExecuteController>());
+    FMisc = Add(FControllers, std::make_unique<TConvertMiscController>());
+    for (const auto& controller : FControllers)
+        FMapper->AddController(controller.get());
+
+    FAgent->SetSession(session);
+    FSourceSet->SetOptions(session->SourceSetOptions());
+    FDestSet->SetOptions(session->DestSetOptions());
+    FDestSet->SetSourceSetOptions(session->SourceSetOptions());
+    FItemMap->SetOptions(session->ItemMapOptions());
+    FFieldMap->SetSourceOptions(session->SourceSetOptions()->SourceOptions());
+    FFieldMap->SetDestOptions(session->DestSetOptions()->DestOptions());
+    FPreview->SetSourceOptions(session->SourceSetOptions()->SourceOptions());
+    FPreview->SetDestOptions(session->DestSetOptions()->DestOptions());
+    FRowsSelect->SetOptions(session->RowsSelectOptions());
+    FExecute->SetSession(session);
+    FMisc->SetOptions(session->MiscOptions());
+
+    FSourceSet->Init(package->SourcePart());
+    FDestSet->Init(package->DestPart());
+    FItemMap->Init(package->ItemMapPart());
+    FFieldMap->Init(package->FieldMapPart());
+    FPreview->Init(package->PreviewPart());
+    FRowsSelect->Init(package->RowsSelectPart());
+    FExecute->Init(package->ExecutePart());
+    FMisc->Init(package->MiscPart());
+}
+
+TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() {
+    FMapper.reset();
+    FAgent.reset();
+    FControllers.clear();
+}
+
+void TConvertSessionViewConfiguration::SourceSetChanged(QObject* sender) {
+    FDestSet->SourceSetChanged(sender);
+    FItemMap->SourceSetChanged(sender);
+    FFieldMap->SourceSetChanged(sender);
+    FPreview->SourceChanged();
+}
+
+void TConvertSessionViewConfiguration::DestSetChanged(QObject* sender) {
+    FItemMap->DestSetChanged(sender);
+    FFieldMap->DestSetChanged(sender);
+}
+
+void TConvertSessionViewConfiguration::FieldMapChanged(QObject*) { FPreview->FieldMapChanged(); }
+
+void TConvertSessionViewConfiguration::LoadSession(const QString& fileName) { FAgent->Load(fileName); }
+void TConvertSessionViewConfiguration::LoadFromSession() { FMapper->LoadFromSession(); }
+void TConvertSessionViewConfiguration::SaveToSession() { FMapper->SaveToSession(); }
+bool TConvertSessionViewConfiguration::Save() { return FAgent->Save(); }
+bool TConvertSessionViewConfiguration::CloseQuery() { return FAgent->CloseQuery(); }
+bool TConvertSessionViewConfiguration::Run() { return FExecute->Run(); }
+void TConvertSessionViewConfiguration::Stop() { FExecute->Stop(); }
+void TConvertSessionViewConfiguration::ViewOutput() { FDestSet->ViewOutput(); }
+bool TConvertSessionViewConfiguration::ValidateAll() { return FMapper->ValidateAll(); }
+void TConvertSessionViewConfiguration::SetSessionManager(TSessionManager* manager) { FAgent->SetSessionManager(manager); }

@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+
+#include "framework/ui/UDataConvertController.h"
+
+class TDestOptions;
+class TFieldMapView;
+class TSourceOptions;
+
+// Moves the field map between the grid and the source selection and the
+// destination fields.
+class TFieldMapController : public TDataConvertController {
+    QUORLANE_CLASS(TFieldMapController)
+public:
+    void DoSaveSessionOptions() override;
+    void DoLoadSessionOptions() override;
+
+    // The matcher's date format for a source column, from the sample.
+    virtual QString MatchDateFormat(const QString& columnName, int column);
+    virtual void FillRows() = 0;
+    virtual void AfterFillRows() = 0;
+    virtual void SetDestOptions(TDestOptions* options);
+    virtual void SourceSetChanged(QObject* sender) = 0;
+    virtual void DestSetChanged(QObject* sender) = 0;
+
+    void SetSourceOptions(TSourceOptions* options) { FSourceOptions = options; }
+    void FillDateFormat(const QString& columnName, int row);
+    void FillNumericFlag(const QString& columnName, int row);
+    void RefreshDateFormatChoices();
+
+    TFieldMapView* FieldMapView() const { return FFieldMapView; }
+    TSourceOptions* SourceOptions() const { return FSourceOptions; }
+    TDestOptions* DestOptions() const { return FDestOptions; }
+
+protected:
+    void SetFieldMapView(std::unique_ptr<TFieldMapView> view);
+    bool DateMatchingOn() const;
+
+    TFieldMapView* FFieldMapView = nullptr;
+    TSourceOptions* FSourceOptions = nullptr;
+    TDestOptions* FDestOptions = nullptr;
+};
+
+// The field map of destinations that map nothing.
+class TNullFieldMapController : public TFieldMapController {
+    QUORLANE_CLASS(TNullFieldMapController)
+public:
+    void DoSaveSessionOptions() override {}
+    void DoLoadSessionOptions() override {}
+    void FillRows() override {}
+    void AfterFillRows() override {}
+    void SourceSetChanged(QObject*) override {}
+    void DestSetChanged(QObject*) override {}
+};

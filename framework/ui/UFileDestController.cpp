@@ -1,0 +1,80 @@
+#include "framework/ui/UFileDestController.h"
+
+#include <QApplication>
+
+#include "framework/core/UFileUtil.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UDestFileOptions.h"
+#include "framework/model/UFileDestOptions.h"
+#include "framework/model/UFileSourceOptions.h"
+#include "framework/ui/UDestFileController.h"
+#include "framework/ui/UFileExportController.h"
+#include "framework/ui/UFileViewerForm.h"
+#include "framework/ui/UUIUtil.h"
+#include "framework/ui/UUiServices.h"
+
+TFileDestController::TFileDestController(const QString& destType)
+    : FDestType(destType), FDestFile(std::make_unique<TDestFileController>()) {}
+
+TFileDestController::~TFileDestController() { FSubControllers.clear(); }
+
+void TFileDestController::AfterConstruction() {
+    FSubControllers.append(FDestFile.get());
+    FDestFile->OnChange = [this](QObject*) {
+        if (FExport && FFileDestOptions)
+            FExport->DestFileChanged(FFileDestOptions->GetDestFile());
+    };
+    if (FDestType.isEmpty())
+        return;
+    FExport = TRttiUtil::CheckedCast<TFileExportController>(
+        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("FileExportController")));
+    FSubControllers.append(FExport.get());
+    FExport->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+}
+
+void TFileDestController::SetOptions(TDataConvertModel* options) {
+    TDestController::SetOptions(options);
+    FFileDestOptions = DeclaredCast<TFileDestOptions>(options, QStringLiteral("TDataConvertModel"));
+    FDestFile->SetOptions(FFileDestOptions ? FFileDestOptions->DestFileOptions() : nullptr);
+    if (FExport)
+        FExport->SetOptions(FFileDestOptions ? FFileDestOptions->ExportOptions() : nullptr);
+}
+
+void TFileDestController::InitUIForSubControllers() {
+    auto* bundle = DeclaredCast<TFileDestUIPackage>(Package(), QStringLiteral("TPartUIPackage"));
+    FDestFile->Init(&bundle->DestFile());
+    if (FExport)
+        FExport->Init(bundle->Export());
+    FDestFile->ProposeFileName(QStringLiteral("query"));
+}
+
+void TFileDestController::SourceChanged() {
+    if (!FSourceOptions)
+        return;
+    auto* fileSource = dynamic_cast<TFileSourceOptions*>(FSourceOptions);
+    const QString baseName = fileSource ? ExtractFileBaseName(fileSource->GetFileName()) : FSourceOptions->GetItemName();
+    const bool nTo1 = FFileDestOptions && FFileDestOptions->InNTo1Run;
+    FDestFile->ProposeFileName(nTo1 ? FSourceOptions->GetItemName() : baseName);
+    FDestFile->SaveSessionOptions();
+    // Never propose to overwrite the source itself.
+    if (fileSource && FFileDestOptions && FFileDestOptions->GetDestFile() == fileSource->GetFileName()) {
+        FDestFile->ProposeFileName(QString(baseName).replace(u'*', u'_') + QStringLiteral("_1"));
+        FDestFile->SaveSessionOptions();
+    }
+    if (FExport) {
+        FExport->DestFileChanged(FFileDestOptions ? FFileDestOptions->GetDestFile() : QString());
+        FExport->SourceChanged(FSourceOptions);
+    }
+}
+
+void TFileDestController::ViewOutput() {
+    const QString file = FFileDestOptions ? FFileDestOptions->GetDestFile() : QString();
+    if (FDestType != QStringLiteral("Excel") && FDestType != QStringLiteral("Html"))
+        ShowFileViewer(file);
+    else
+        UiServices().OpenWithDesktop(file);
+}
+
+void TFileDestController::ShowFileViewer(const QString& fileName) {
+    TFileViewerForm::ShowFile(fileName, QApplication::activeWindow());
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <QLineEdit>
+#include <QString>
+
+// A file-name edit: a line edit with a browse button that asks the UI services
+// for a file (to open, or to save when SaveMode is set).
+class TFileNameEdit : public QLineEdit {
+public:
+    explicit TFileNameEdit(QWidget* parent = nullptr);
+
+    QString FileName() const { return text(); }
+    void SetFileName(const QString& name) { setText(name); }
+
+    QString Filter;      // Qt filter string
+    QString DefaultExt;  // without the dot
+    QString DialogCaption;
+    bool SaveMode = false;
+
+    // A filter of pairs "text|patterns|..." in Qt's form ("text (patterns);;...").
+    static QString QtFilter(const QString& pairs);
+
+    // Runs the browse dialog; a chosen name becomes the text.
+    void Browse();
+};

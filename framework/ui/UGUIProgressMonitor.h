@@ -1,0 +1,30 @@
+#pragma once
+#include "framework/core/UProgressMonitor.h"
+
+class QLabel;
+class QProgressBar;
+
+// Draws progress on a bar and three labels of a page.
+class TGUIProgressMonitor : public TProgressMonitor {
+    QUORLANE_CLASS(TGUIProgressMonitor)
+public:
+    void SetControls(QProgressBar* bar, QLabel* message, QLabel* notify, QLabel* percent);
+    void SetTotal(int count) override;
+    void Progress(int count) override;
+    void Finish(int count) override;
+    void Reset() override;
+    void SetNotifyText(const QString& text) override;
+    void SetMessageText(const QString& text) override;
+    void SetPosition(int count);
+    void AppendMessageText(const QString& text);
+
+    int Total = -1;
+    bool TotalUnknown = true;
+
+private:
+    void ShowPercent(int count);
+    QProgressBar* FBar = nullptr;
+    QLabel* FMessage = nullptr;
+    QLabel* FNotify = nullptr;
+    QLabel* FPercent = nullptr;
+};

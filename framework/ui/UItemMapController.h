@@ -1,0 +1,12 @@
+#pragma once
+#include "framework/ui/UDataConvertController.h"
+
+// Base of the item-map area.
+class TItemMapController : public TDataConvertController {
+    QUORLANE_CLASS(TItemMapController)
+public:
+    virtual void SourceSetChanged(QObject* sender) = 0;
+    virtual void DestSetChanged(QObject* sender) = 0;
+    // Passed on to the destination-item column after a run.
+    virtual void AfterRun() = 0;
+};

@@ -1,0 +1,164 @@
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "framework/core/UConvertStatus.h"
+#include "framework/core/USystemUtil.h"
+#include "framework/model/UConvertMiscOptions.h"
+#include "framework/model/UConvertRowsSelectOptions.h"
+#include "framework/ui/UConvertExecuteUIPackage.h"
+#include "framework/ui/UConvertMiscController.h"
+#include "framework/ui/UConvertRowsSelectController.h"
+#include "framework/ui/UConvertRowsSelectUIPackage.h"
+#include "framework/ui/UConvertRowsSelectView.h"
+#include "framework/ui/UConvertSessionExecuteController.h"
+#include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UPageAreas.h"
+#include "framework/ui/UProgressConvertOutputer.h"
+#include "support/TestSupport.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+class RowsMiscExecute : public uitest::UiTest {};
+
+struct TRowsPage {
+    TRowsSelectPageArea Page;
+    TConvertRowsSelectUIPackage Package;
+    TConvertRowsSelectOptions Options;
+    TConvertRowsSelectController Controller;
+    TRowsPage() {
+        Package.Bind(&Page);
+        Controller.SetOptions(&Options);
+        Controller.Init(&Package);
+        Page.show();
+    }
+};
+
+struct TMiscPage {
+    TMiscPageArea Page;
+    TConvertMiscUIPackage Package;
+    TConvertMiscOptions Options;
+    TConvertMiscController Controller;
+    TMiscPage() {
+        Package.Bind(&Page);
+        Controller.SetOptions(&Options);
+        Controller.Init(&Package);
+    }
+};
+
+}  // namespace
+
+// "Part" shows the window edits on load; "All" keeps them as they were and saves no row count.
+TEST_F(RowsMiscExecute, RowWindow) {
+    struct Case {
+        QString type;
+        int rows, skip;
+        bool editsShown;
+        int savedRows, savedSkip;
+    } cases[] = {
+        {QStringLiteral("Part"), 10, 3, true, 10, 3},
+        {QStringLiteral("part"), 4, 0, true, 4, 0},
+        {QStringLiteral("All"), 10, 3, false, 0, 3},
+    };
+    for (const Case& c : cases) {
+        TRowsPage page;
+        page.Options.LoadRowsType = c.type;
+        page.Options.LoadRows = c.rows;
+        page.Options.SkipRows = c.skip;
+        page.Controller.LoadSessionOptions();
+        EXPECT_EQ(page.Package.edtConvertRows->isVisible(), c.editsShown) << c.type.toStdString();
+        EXPECT_EQ(page.Package.lblSkipRows->isVisible(), c.editsShown);
+        page.Controller.SaveSessionOptions();
+        EXPECT_EQ(page.Options.LoadRows, c.savedRows) << c.type.toStdString();
+        EXPECT_EQ(page.Options.SkipRows, c.savedSkip);
+    }
+}
+
+// The combo box's pick shows the edits and reaches the options at once.
+TEST_F(RowsMiscExecute, PickingPartShowsTheWindow) {
+    TRowsPage page;
+    EXPECT_FALSE(page.Package.edtConvertRows->isVisible());
+    page.Package.cbbConvertRows->setCurrentIndex(1);
+    emit page.Package.cbbConvertRows->activated(1);
+    EXPECT_TRUE(page.Package.edtConvertRows->isVisible());
+    EXPECT_EQ(page.Options.LoadRowsType, QStringLiteral("Part"));
+}
+
+// The day's log is proposed; a log that exists keeps its content; one that cannot be
+// written is refused and cleared.
+TEST_F(RowsMiscExecute, LogFileChecks) {
+    TMiscPage first, second;
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+    EXPECT_TRUE(first.Package.edtLogFile->FileName().endsWith(QStringLiteral("/Quorlane/") + day));
+    EXPECT_EQ(first.Package.edtLogFile->FileName(), second.Package.edtLogFile->FileName());
+
+    testsupport::TempDir dir;
+    const QString existing = dir.File(QStringLiteral("run.log"));
+    testsupport::WriteBytes(existing, "earlier run\r\n");
+    first.Options.LogFile = existing;
+    first.Options.ErrorsToAllow = 7;
+    first.Controller.LoadSessionOptions();
+    EXPECT_EQ(testsupport::ReadBytes(existing), QByteArray("earlier run\r\n"));
+    first.Options.LogFile.clear();
+    first.Controller.SaveSessionOptions();
+    EXPECT_EQ(first.Options.LogFile, existing);
+    EXPECT_EQ(first.Options.ErrorsToAllow, 7);
+    EXPECT_TRUE(Messages().isEmpty());
+
+    const QString bad = dir.File(QStringLiteral("no/such/folder/run.log"));
+    first.Options.LogFile = bad;
+    first.Controller.LoadSessionOptions();
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Can not create log file \"") + bad + QStringLiteral("\": ")));
+    EXPECT_TRUE(Messages()[0].endsWith(QStringLiteral(", please select another file.")));
+    EXPECT_TRUE(first.Package.edtLogFile->FileName().isEmpty());
+}
+
+// The convert page's progress display over a run's status events.
+TEST_F(RowsMiscExecute, ProgressOutputerDrawsTheRun) {
+    TExecutePageArea page;
+    TConvertExecuteUIPackage package;
+    package.Bind(&page);
+    TConvertSessionExecuteController controller;
+    controller.Init(&package);
+    TProgressConvertOutputer& outputer = controller.Outputer();
+    TConvertStatus status;
+    outputer.SetStatus(&status);
+    outputer.BindStatusEvents();
+    quint32 now = 1000;
+    SetTickClock([&] { return now; });
+    status.TotalRows = 50;
+    status.Start();
+    for (int i = 1; i <= 50; ++i) {
+        status.Converted = i;
+        status.FireProgress();
+    }
+    status.Errors = 2;
+    status.ErrorText = QStringLiteral("bad row");
+    now += 1500;
+    status.Finish();
+    SetTickClock({});
+    EXPECT_EQ(package.Output().pbConvert->value(), 50);
+    EXPECT_EQ(package.Output().lblPercent->text(), QStringLiteral("100 %"));
+    EXPECT_EQ(package.Output().lblMessage->text(),
+              QStringLiteral("50 records,    Elapsed: 00:00:01.500.    2 rows can not convert."));
+    EXPECT_EQ(package.Output().lblNotify->text(), QStringLiteral("Error, please see log.    "));
+    EXPECT_TRUE(package.Output().memOutput->toPlainText().endsWith(package.Output().lblMessage->text()));
+    package.SetViewButtonCaption();
+    EXPECT_EQ(package.btnView->text(), QStringLiteral("View Last"));
+}
+
+// Stop tells the executor and retitles the application.
+TEST_F(RowsMiscExecute, StopRetitlesTheApplication) {
+    TConvertSessionExecuteController controller;
+    controller.Stop();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("QuorlaneConvert Stop"));
+    QGuiApplication::setApplicationDisplayName(QString());
+}
