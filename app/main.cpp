@@ -3,15 +3,19 @@
 
 #include "app/URegisterAll.h"
 #include "common/src/base/UException.h"
+#include "framework/app/UApp.h"
 #include "framework/app/UQuorlane.h"
 #include "framework/core/ULog.h"
+#include "framework/ui/UExceptionReportDlg.h"
 #include "framework/ui/UGuiApplication.h"
 #include "framework/ui/UMainForm.h"
+#include "framework/ui/UNotifyUpdateDlg.h"
 
 namespace {
 
 void StartupFailure(const QString& message) {
     TLog::Global()->Error(message);
+    TApp::AppendToExceptionLog(message);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
@@ -44,8 +48,13 @@ int ProgramMain(int argc, char** argv) {
     TGuiApplication app(argc, argv);
     TApp::THooks hooks;
     hooks.RunGUI = &RunMainForm;
+    hooks.ShowExceptionReport = &ShowExceptionReport;
+    hooks.NotifyUpdateAtStart = [] { TNotifyUpdateDlg::NotifyUpdate(); };
     TApp::SetHooks(std::move(hooks));
-    return RunApplication();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TNotifyUpdateDlg::StopAll(); });
+    const int status = RunApplication();
+    TNotifyUpdateDlg::StopAll(3000);
+    return status;
 }
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }

@@ -73,33 +73,43 @@ struct TTransfer {
 
 }  // namespace
 
-namespace HttpClient {
+namespace {
 
-TResult Get(const TRequest& request) {
-    InitCurlOnce();
-    TResult result;
-    TCurlHandle curl;
-    if (!curl.Handle) {
-        result.Error = QStringLiteral("Cannot start the HTTP client");
-        return result;
+struct TMime {
+    curl_mime* Handle = nullptr;
+    ~TMime() {
+        if (Handle)
+            curl_mime_free(Handle);
     }
-    CURL* c = curl.Handle;
+};
+
+// Runs one transfer on a handle that the caller has given its method and body.
+HttpClient::TResult Perform(CURL* c, const HttpClient::TRequest& request) {
+    HttpClient::TResult result;
     TTransfer state;
     state.Request = &request;
     state.Curl = c;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = request.Url.trimmed().toUtf8();
     const QByteArray agent = request.UserAgent.toUtf8();
+    const QByteArray caFile = request.CaFile.toLocal8Bit();
+    const char* protocols = request.HttpsOnly ? "https" : "http,https";
 
+    if (request.HttpsOnly && !request.Url.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        result.Error = QStringLiteral("Only https addresses are allowed: ") + request.Url;
+        return result;
+    }
     curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(request.MaxRedirects));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(request.ConnectTimeout));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(request.TotalTimeout));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -123,6 +133,53 @@ TResult Get(const TRequest& request) {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.StatusCode);
     result.Ok = true;
     return result;
+}
+
+}  // namespace
+
+namespace HttpClient {
+
+TResult Get(const TRequest& request) {
+    InitCurlOnce();
+    TCurlHandle curl;
+    if (!curl.Handle) {
+        TResult result;
+        result.Error = QStringLiteral("Cannot start the HTTP client");
+        return result;
+    }
+    return Perform(curl.Handle, request);
+}
+
+TResult PostForm(const TRequest& request, const std::vector<TFormPart>& parts) {
+    InitCurlOnce();
+    TResult result;
+    TCurlHandle curl;
+    if (!curl.Handle) {
+        result.Error = QStringLiteral("Cannot start the HTTP client");
+        return result;
+    }
+    TMime mime;
+    mime.Handle = curl_mime_init(curl.Handle);
+    for (const TFormPart& p : parts) {
+        curl_mimepart* part = curl_mime_addpart(mime.Handle);
+        const QByteArray name = p.Name.toUtf8();
+        curl_mime_name(part, name.constData());
+        if (!p.FilePath.isEmpty()) {
+            const QByteArray path = p.FilePath.toLocal8Bit();
+            if (curl_mime_filedata(part, path.constData()) != CURLE_OK) {
+                result.Error = QStringLiteral("Cannot read file \"") + p.FilePath + QStringLiteral("\"");
+                return result;
+            }
+            if (!p.ContentType.isEmpty())
+                curl_mime_type(part, p.ContentType.toLatin1().constData());
+        } else {
+            curl_mime_data(part, p.Text.constData(), size_t(p.Text.size()));
+            curl_mime_type(part, "text/plain; charset=UTF-8");
+            curl_mime_encoder(part, "8bit");
+        }
+    }
+    curl_easy_setopt(curl.Handle, CURLOPT_MIMEPOST, mime.Handle);
+    return Perform(curl.Handle, request);
 }
 
 }  // namespace HttpClient

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
 
 // One HTTP GET over libcurl: http and https only (also on redirects), at most
 // MaxRedirects redirects, certificate and host-name checks on, TLS 1.2 or later.
@@ -14,6 +15,10 @@ struct TRequest {
     int ConnectTimeout = 30;  // seconds
     int TotalTimeout = 3600;  // seconds
     int MaxRedirects = 10;
+    // Refuse plain http, also on redirects.
+    bool HttpsOnly = false;
+    // Certificate authorities to trust instead of the system's (tests, private servers).
+    QString CaFile;
     // Asked before each piece and after each progress tick: true ends the transfer.
     std::function<bool()> IsStopped;
     // Before the first piece of the body: its announced length (-1: unknown) and
@@ -34,5 +39,16 @@ struct TResult {
 };
 
 TResult Get(const TRequest& request);
+
+// One part of a multipart/form-data body (RFC 7578).
+struct TFormPart {
+    QString Name;
+    QByteArray Text;       // a text part: sent as UTF-8 with 8bit transfer encoding
+    QString FilePath;      // a file part when not empty: the file's bytes under its own name
+    QString ContentType;   // of a file part; none when empty
+};
+
+// A POST of the parts in their order; the reply body goes to OnData as with Get.
+TResult PostForm(const TRequest& request, const std::vector<TFormPart>& parts);
 
 }  // namespace HttpClient

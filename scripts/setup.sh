@@ -14,7 +14,8 @@ packages=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libg
           raptor2-utils python3-rdflib
           libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter
           python3-xlrd python3-xlwt python3-uno
-          xvfb xauth)
+          xvfb xauth
+          python3-pil openssl)
 missing=()
 for p in "${packages[@]}"; do
   # A node.js that brings its own npm (not Debian's) conflicts with Debian's npm.

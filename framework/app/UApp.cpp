@@ -54,8 +54,28 @@ bool TApp::IsGUI() { return GApplication && GApplication->FIsGUIRun; }
 
 bool TApp::IsCommandLine() const { return !FArguments.isEmpty(); }
 
+QString TApp::ExceptionLogFileName() {
+    try {
+        const QString name = GApplication ? GApplication->FAppName : AppNameFromFileName(OsInfo::ExecutablePath());
+        return ExceptionLogPath(name);
+    } catch (const std::exception&) {
+        return {};  // no folder for it
+    }
+}
+
+void TApp::AppendToExceptionLog(const QString& message) {
+    try {
+        const QString file = ExceptionLogFileName();
+        if (!file.isEmpty())
+            AppendLogLine(file, TLogger::LevelPrefix(llError) + message);
+    } catch (const std::exception&) {
+        // the log is a convenience; stderr has the message
+    }
+}
+
 void TApp::ReportCommandLineFailure(const QString& message) {
     TLog::Global()->Error(message);
+    AppendToExceptionLog(message);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
 }

@@ -55,6 +55,12 @@ public:
     const QStringList& Arguments() const { return FArguments; }
     void SetArguments(const QStringList& arguments) { FArguments = arguments; }
 
+    // Appends an error line to the exception log of the user's product folder
+    // (a command-line failure: no dialog there); a log that fails is ignored.
+    static void AppendToExceptionLog(const QString& message);
+    // The exception log of the user's product folder; empty when the folder cannot be made.
+    static QString ExceptionLogFileName();
+
     // The file name without folder and with its first ".exe" removed (exact case).
     static QString AppNameFromFileName(const QString& fileName);
 

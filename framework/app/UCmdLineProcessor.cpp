@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/src/base/UException.h"
+#include "framework/app/UApp.h"
 #include "framework/core/UFileLogAppender.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
@@ -69,9 +70,13 @@ bool TCmdLineProcessor::Parse(const QStringList& arguments) {
     FLogAppender->SetLevelInfo();
     FErrorOutput = std::make_unique<TStdErrLogAppender>();
     FErrorOutput->SetLevelError();
+    // No window on this path: errors also go to the exception log.
+    FExceptionLog = std::make_unique<TFileLogAppender>(TApp::ExceptionLogFileName());
+    FExceptionLog->SetLevelError();
     FLogger = TLog::GetLogger(QStringLiteral("cmdline"));
     FLogger->AddAppender(FLogAppender.get());
     FLogger->AddAppender(FErrorOutput.get());
+    FLogger->AddAppender(FExceptionLog.get());
     return true;
 }
 

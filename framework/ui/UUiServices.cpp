@@ -63,7 +63,7 @@ QString TQtUiServices::FolderName(QWidget* parent, const QString& caption, const
 bool TQtUiServices::OpenWithDesktop(const QString& fileOrUrl) {
     const QUrl url(fileOrUrl);
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
         return QDesktopServices::openUrl(url);
     if (!QFileInfo::exists(fileOrUrl)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileOrUrl).absoluteFilePath()));

@@ -25,7 +25,7 @@ public:
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& start,
                                  const QString& filter) = 0;
     virtual QString FolderName(QWidget* parent, const QString& caption, const QString& start) = 0;
-    // Opens a local file or an http(s) address with the desktop's default program.
+    // Opens a local file, an http(s) address or a mailto: link with the desktop's default program.
     virtual bool OpenWithDesktop(const QString& fileOrUrl) = 0;
 };
 

@@ -16,8 +16,12 @@ TEST(Quorlane, AnyArgumentRunsTheCommandLineWithoutADisplay) {
         EXPECT_EQ(r.ExitCode, 1) << r.StdErr.constData();
         EXPECT_TRUE(r.StdErr.startsWith("quorlane: ")) << r.StdErr.constData();
     }
-    // No window run happened, so no exception log was set up.
-    EXPECT_FALSE(QDir(dir.File("data")).exists());
+    // No window run happened: nothing but the exception log, which holds both failures.
+    EXPECT_EQ(QDir(dir.File("data")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"quorlane"});
+    EXPECT_EQ(QDir(dir.File("data/quorlane")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"exception.log"});
+    const QString log = QString::fromLocal8Bit(testsupport::ReadBytes(dir.File("data/quorlane/exception.log")));
+    EXPECT_EQ(log.count(QStringLiteral("[error]")), 2) << log.toStdString();
     qputenv("XDG_DATA_HOME", oldData);
     qputenv("XDG_CONFIG_HOME", oldConfig);
 }

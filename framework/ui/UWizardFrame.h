@@ -1,0 +1,63 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+// The frame every conversion wizard shares: one dialog holding the step list
+// at the left and a stack of page areas, with Back, Next (Finish on the last
+// page) and Cancel. Exactly one page shows at a time; the window title is the
+// shown page's step name. Closing the frame in any way closes the whole wizard.
+class TWizardFrame : public QDialog {
+public:
+    explicit TWizardFrame(QWidget* parent = nullptr);
+
+    // Appends a page (the frame takes it) with its step name and comment; the page's index.
+    int AddPage(const QString& step, const QString& comment, QWidget* page);
+    // What Next does on a page: true goes on to the following page (the last
+    // page finishes); false stays, as when the page found a problem and said so.
+    void SetNextHandler(int index, std::function<bool()> handler);
+    void SetBackVisible(int index, bool visible);
+    // A page with buttons of its own (the convert page): the frame's row is hidden there.
+    void SetOwnButtons(int index, bool own);
+    // Asked before the wizard closes (Cancel, the title bar, Finish): false keeps it open.
+    std::function<bool()> OnCloseQuery;
+    // Runs once when the wizard has closed.
+    std::function<void()> OnClosed;
+
+    void ShowPage(int index);
+    int CurrentIndex() const;
+    int PageCount() const;
+    QWidget* Page(int index) const;
+    QStringList StepNames() const;
+    void DoNext();
+    void DoBack();
+    // Shows the first page modally; the dialog's result when the wizard has closed.
+    int Run();
+
+    void done(int result) override;
+
+    QListWidget* wimg1 = nullptr;
+    QLabel* lblComment = nullptr;
+    QStackedWidget* pnlWork = nullptr;
+    QPushButton* btnBack = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QWidget* pnlBottom = nullptr;
+
+private:
+    struct TStep {
+        QString Name;
+        QString Comment;
+        std::function<bool()> Next;
+        bool BackVisible = true;
+        bool OwnButtons = false;
+    };
+    std::vector<TStep> FSteps;
+    bool FClosing = false;
+};

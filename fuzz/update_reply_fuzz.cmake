@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(update_reply_fuzz quorlane_core)

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include "framework/core/UExceptionReport.h"
+#include "support/MakerServerFixture.h"
+#include "support/TestSupport.h"
+
+TEST(ExceptionReport, ShownTextHidesOnlyTheListedKinds) {
+    struct Case {
+        const char* Message;
+        const char* Shown;
+    } cases[] = {
+        {"Assertion failure (x.cpp, 12)", "Assertion failure"},
+        {"Access violation at address 0", "Memory Error"},
+        {"UniDAC: cannot connect", "Database Error"},
+        {"access violation at address 0", "access violation at address 0"},
+        {"File \"a.csv\" not found", "File \"a.csv\" not found"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExceptionReport::ShownText(QString::fromUtf8(c.Message)), QString::fromUtf8(c.Shown));
+}
+
+// The fields in their order; a field set again keeps its place; an empty value
+// removes it; the office facts have no source here and are not sent.
+TEST(ExceptionReport, FieldsKeepTheirOrder) {
+    TReportFields fields;
+    ExceptionReport::FillFields(fields, QStringLiteral("Access violation at 0"), QStringLiteral("Linux"));
+    EXPECT_EQ(fields.Names(), (QStringList{"app_name", "os_version", "app_version", "info", "msg"}));
+    EXPECT_EQ(fields.Value("msg"), QStringLiteral("Access violation at 0"));
+    EXPECT_EQ(fields.Value("info"), QStringLiteral("Exception: Access violation at 0\r\n\r\nSystem Info: Linux"));
+    EXPECT_TRUE(fields.Value("app_version").endsWith(QStringLiteral(")")));
+    fields.Set("app_name", "Again");
+    EXPECT_EQ(fields.Names().first(), QStringLiteral("app_name"));
+    ExceptionReport::SetScreenshotField(fields, true, "/tmp/s.jpg");
+    ExceptionReport::SetLogField(fields, true, "log text");
+    EXPECT_EQ(fields.Names().mid(5), (QStringList{"screenshot", "log"}));
+    ExceptionReport::SetScreenshotField(fields, false, "/tmp/s.jpg");
+    ExceptionReport::SetLogField(fields, true, QString());
+    EXPECT_FALSE(fields.Has("screenshot"));
+    EXPECT_FALSE(fields.Has("log"));
+}
+
+TEST(ExceptionReport, ReplyAndLinks) {
+    EXPECT_EQ(ExceptionReport::ReplyDocument("  <html><b>x</b></html>\n"), QStringLiteral("<html><b>x</b></html>"));
+    EXPECT_EQ(ExceptionReport::ReplyDocument("<HTML>x"), QStringLiteral("<html><HTML>x"));
+    EXPECT_EQ(ExceptionReport::ReplyDocument("plain"), QStringLiteral("<html>plain"));
+    struct Case {
+        const char* Url;
+        bool Open;
+    } links[] = {{"https://example.org/fix", true}, {"http://example.org", true},  {"HTTPS://EXAMPLE.ORG", true},
+                 {"javascript:alert(1)", false},    {"file:///etc/passwd", false}, {"mailto:a@b", false},
+                 {"/relative/page", false},         {"https:///nohost", false},    {"ftp://example.org", false}};
+    for (const Case& c : links)
+        EXPECT_EQ(ExceptionReport::IsOpenableLink(QString::fromLatin1(c.Url)), c.Open) << c.Url;
+    EXPECT_EQ(ExceptionReport::ScreenshotContentType("/x/screenshot.jpg"), QStringLiteral("mime/jpeg"));
+    EXPECT_EQ(ExceptionReport::ScreenshotContentType("/x/shot.PNG"), QStringLiteral("mime/png"));
+    EXPECT_EQ(ExceptionReport::ScreenshotContentType("/x/shot.bmp"), QString());
+}
+
+// The report reaches the server as multipart form data: the parts in field
+// order, text parts as UTF-8 with 8bit transfer, the screenshot as a file part.
+TEST(ExceptionReport, PostsTheFieldsInOrder) {
+    TMakerServer server;
+    ASSERT_TRUE(server.Started());
+    testsupport::TempDir dir;
+    const QString shot = dir.File(QStringLiteral("screenshot.jpg"));
+    const QByteArray picture("\xFF\xD8\xFF\xE0 not really a picture \x00\x01\xFF\xD9", 30);
+    testsupport::WriteBytes(shot, picture);
+
+    TReportFields fields;
+    ExceptionReport::FillFields(fields, QStringLiteral("Grüße: \"a.csv\" ✓"), QStringLiteral("Linux"));
+    ExceptionReport::SetScreenshotField(fields, true, shot);
+    ExceptionReport::SetLogField(fields, true, QStringLiteral("line 1\r\nline 2 ü"));
+
+    // No server set: nothing is sent.
+    EXPECT_THROW(ExceptionReport::Post(fields), Exception);
+    EXPECT_TRUE(server.Requests().isEmpty());
+
+    server.UseIt();
+    server.SetFile(QStringLiteral("reply.html"), "<html><p>Thanks ✓</p></html>");
+    EXPECT_EQ(ExceptionReport::Post(fields), QStringLiteral("<html><p>Thanks ✓</p></html>"));
+    const QJsonObject report = server.Report();
+    EXPECT_EQ(report["path"].toString(), QStringLiteral("/report_exception.php"));
+    EXPECT_TRUE(report["content_type"].toString().startsWith(QStringLiteral("multipart/form-data; boundary=")));
+    const QJsonArray parts = report["parts"].toArray();
+    QStringList names;
+    for (const auto& p : parts)
+        names << p.toObject()["name"].toString();
+    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "info", "msg", "screenshot", "log"}));
+    for (const auto& v : parts) {
+        const QJsonObject p = v.toObject();
+        const QByteArray data = QByteArray::fromBase64(p["data"].toString().toLatin1());
+        if (p["name"].toString() == QLatin1String("screenshot")) {
+            EXPECT_EQ(p["filename"].toString(), QStringLiteral("screenshot.jpg"));
+            EXPECT_EQ(p["type"].toString(), QStringLiteral("mime/jpeg"));
+            EXPECT_EQ(data, picture);
+            continue;
+        }
+        EXPECT_EQ(p["type"].toString(), QStringLiteral("text/plain")) << p["name"].toString().toStdString();
+        EXPECT_EQ(p["charset"].toString(), QStringLiteral("UTF-8"));
+        EXPECT_EQ(p["encoding"].toString(), QStringLiteral("8bit"));
+        EXPECT_EQ(QString::fromUtf8(data), fields.Value(p["name"].toString()));
+    }
+}
+
+// A plain http report address is refused before anything is sent.
+TEST(ExceptionReport, PlainHttpIsRefused) {
+    TMakerServer server;
+    ASSERT_TRUE(server.Started());
+    SettingsStore::WriteString(TMakerServer::Key(), QStringLiteral("MakerHost"), "http://" + server.Host());
+    TReportFields fields;
+    fields.Set("msg", "x");
+    EXPECT_THROW(ExceptionReport::Post(fields), Exception);
+    EXPECT_THROW(ExceptionReport::Post(fields, "http://" + server.Host() + "/report_exception.php"), Exception);
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
