@@ -22,8 +22,10 @@
 #include "sql/UAccessDateFormatParser.h"
 #include "sql/UDB2DBHelper.h"
 #include "sql/UDB2DateFormatParser.h"
+#include "sql/UDBDictionary.h"
 #include "sql/UDBFDBHelper.h"
 #include "sql/UDBFDateFormatParser.h"
+#include "sql/UDBLogonOption.h"
 #include "sql/UMsSqlDBHelper.h"
 #include "sql/UMsSqlDateFormatParser.h"
 #include "sql/UMysqlDBHelper.h"
@@ -59,6 +61,14 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TOracleDateFormatParser>();
     TRttiUtil::RegisterType<TPostgresDateFormatParser>();
     TRttiUtil::RegisterType<TSqliteDateFormatParser>();
+
+    // Logon options and dictionaries of the databases the Qt SQL drivers reach.
+    TRttiUtil::RegisterType<TMysqlDBLogonOption>();
+    TRttiUtil::RegisterType<TPostgresDBLogonOption>();
+    TRttiUtil::RegisterType<TSqliteDBLogonOption>();
+    TRttiUtil::RegisterType<TMysqlDBDictionary>();
+    TRttiUtil::RegisterType<TPostgresDBDictionary>();
+    TRttiUtil::RegisterType<TSqliteDBDictionary>();
 
     // The source options of Txt, Ini, Excel, Xml, Json, Rdf.
     TRttiUtil::RegisterType<TTxtSourceOptions>();

@@ -12,7 +12,8 @@ packages=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libg
           libxml2-utils shared-mime-info iso-codes fontconfig-config nodejs npm
           sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
           raptor2-utils python3-rdflib
-          libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter)
+          libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter
+          libssh-dev openssh-server openssh-client libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql)
 missing=()
 for p in "${packages[@]}"; do
   # A node.js that brings its own npm (not Debian's) conflicts with Debian's npm.
