@@ -37,6 +37,7 @@
 #include "sql/USqlExportOptions.h"
 #include "sql/USqliteDBHelper.h"
 #include "sql/USqliteDateFormatParser.h"
+#include "sql/ui/UServerLogonForm.h"
 
 // The one place that registers. A static library's objects that nothing
 // references are dropped by the linker, so no class registers itself from a
@@ -69,6 +70,9 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TMysqlDBDictionary>();
     TRttiUtil::RegisterType<TPostgresDBDictionary>();
     TRttiUtil::RegisterType<TSqliteDBDictionary>();
+    TRttiUtil::RegisterType<TMysqlLogonForm>();
+    TRttiUtil::RegisterType<TPostgresLogonForm>();
+    TRttiUtil::RegisterType<TSqliteLogonForm>();
 
     // The source options of Txt, Ini, Excel, Xml, Json, Rdf.
     TRttiUtil::RegisterType<TTxtSourceOptions>();
