@@ -259,6 +259,22 @@ TEST(SshTunnel, RefusesUnknownAndChangedKeysAndForwardsToPostgres) {
     const QString unknown = testsupport::ExceptionMessage([&] { tunnel.Open(); });
     EXPECT_TRUE(unknown.contains(QLatin1String("is not known")) && unknown.contains(fingerprint)) << unknown.toStdString();
     EXPECT_FALSE(tunnel.Connected());
+    // The command line honours UseSSH and, with no one to ask, refuses the unknown key.
+    {
+        TDBLogon logon(QStringLiteral("PostgreSQL"));
+        logon.SSHConnection()->KnownHostsFile = tunnel.KnownHostsFile;
+        const QString refusedByCmd = testsupport::ExceptionMessage([&] {
+            logon.LogonFromCmdLine({QStringLiteral("server=db.invalid"), QStringLiteral("database=postgres"),
+                                    QStringLiteral("usessh=1"), QStringLiteral("ssh_server=127.0.0.1"),
+                                    QStringLiteral("ssh_port=%1").arg(sshd.Port), QStringLiteral("ssh_username=") + UserName(),
+                                    QStringLiteral("ssh_keyfile=") + sshd.Dir.File(QStringLiteral("user_key"))});
+        });
+        EXPECT_TRUE(refusedByCmd.startsWith(QLatin1String("Can not via cmd login database postgres. At SSH connect: ")) &&
+                    refusedByCmd.contains(fingerprint))
+            << refusedByCmd.toStdString();
+        EXPECT_FALSE(QFile::exists(tunnel.KnownHostsFile) &&
+                     testsupport::ReadBytes(tunnel.KnownHostsFile).contains("127.0.0.1"));
+    }
     // The window's question accepts it once; the key is stored and trusted later.
     QString asked;
     tunnel.OnUnknownServerKey = [&](const QString&, const QString& fp, const QString&) {
