@@ -42,6 +42,8 @@ TDBLogon::TDBLogon(const QString& databaseType) : FDatabaseType(databaseType) {
 
 TDBLogon::~TDBLogon() {
     FLogonOption.reset();
+    if (FConnection)
+        FConnection->Close();  // before its tunnel goes
     if (FSSHConnection)
         FSSHConnection->Close();
     FSSHConnection.reset();
