@@ -37,8 +37,10 @@
 #include "sql/UAccessDateFormatParser.h"
 #include "sql/UDB2DBHelper.h"
 #include "sql/UDB2DateFormatParser.h"
+#include "sql/UDBDictionary.h"
 #include "sql/UDBFDBHelper.h"
 #include "sql/UDBFDateFormatParser.h"
+#include "sql/UDBLogonOption.h"
 #include "sql/UMsSqlDBHelper.h"
 #include "sql/UMsSqlDateFormatParser.h"
 #include "sql/UMysqlDBHelper.h"
@@ -50,6 +52,7 @@
 #include "sql/USqlExportOptions.h"
 #include "sql/USqliteDBHelper.h"
 #include "sql/USqliteDateFormatParser.h"
+#include "sql/ui/UServerLogonForm.h"
 
 // The one place that registers. A static library's objects that nothing
 // references are dropped by the linker, so no class registers itself from a
@@ -74,6 +77,17 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TOracleDateFormatParser>();
     TRttiUtil::RegisterType<TPostgresDateFormatParser>();
     TRttiUtil::RegisterType<TSqliteDateFormatParser>();
+
+    // Logon options and dictionaries of the databases the Qt SQL drivers reach.
+    TRttiUtil::RegisterType<TMysqlDBLogonOption>();
+    TRttiUtil::RegisterType<TPostgresDBLogonOption>();
+    TRttiUtil::RegisterType<TSqliteDBLogonOption>();
+    TRttiUtil::RegisterType<TMysqlDBDictionary>();
+    TRttiUtil::RegisterType<TPostgresDBDictionary>();
+    TRttiUtil::RegisterType<TSqliteDBDictionary>();
+    TRttiUtil::RegisterType<TMysqlLogonForm>();
+    TRttiUtil::RegisterType<TPostgresLogonForm>();
+    TRttiUtil::RegisterType<TSqliteLogonForm>();
 
     // The source options of Txt, Ini, Excel, Xml, Json, Rdf.
     TRttiUtil::RegisterType<TTxtSourceOptions>();
