@@ -73,6 +73,14 @@ void T__ROOT__::WritePart(TXpgWriteXML& writer, TSmlPart part) {
     CountAssigned();
     TXPGBase* root = PartRoot(part);
     if (!root || !root->IsAssigned()) return;
+    // Relationship ids are written with the prefix r.
+    if (Attributes.Value(QStringLiteral("xmlns:r")).isEmpty()) {
+        const bool strict = Attributes.Value(QStringLiteral("xmlns")).startsWith(QLatin1String("http://purl.oclc.org/"));
+        Attributes.Add(QStringLiteral("xmlns:r"), strict ? QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships")
+                                                         : QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"));
+    }
+    if (Attributes.Value(QStringLiteral("xmlns")).isEmpty())
+        Attributes.Add(QStringLiteral("xmlns"), QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
     Attributes.Write(writer);
     root->WriteAttributes(writer);
     if (root->AssignedFlags & xaElements) {
@@ -96,4 +104,8 @@ void TXPGDocXLSX::LoadFromStream(QIODevice& stream) { FReader->LoadFromStream(st
 void TXPGDocXLSX::SaveToStream(QIODevice& stream, TSmlPart part) {
     FWriter->BeginWrite(stream);
     FRoot->WritePart(*FWriter, part);
+}
+
+void TXPGDocXLSX::DeclarePrefix(const QString& name, const QString& uri) {
+    if (FRoot->Attributes.Value(name).isEmpty()) FRoot->Attributes.Add(name, uri);
 }

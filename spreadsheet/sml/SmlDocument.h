@@ -67,6 +67,8 @@ public:
     TCT_Dialogsheet* GetDialogsheet() const { return FRoot->Dialogsheet.get(); }
     TCT_Worksheet* GetWorksheet() const { return FRoot->Worksheet.get(); }
     T__ROOT__* Root() const { return FRoot.get(); }
+    // Adds a namespace declaration (xmlns:prefix) to the document element unless the prefix has one.
+    void DeclarePrefix(const QString& name, const QString& uri);
 
     // Columns of every cols element.
     std::function<void(TCT_Col& col)> OnReadCol;

@@ -41,9 +41,8 @@ TCT_Cols::TCT_Cols(TXPGDocBase* owner) : TXPGStream(owner, "col") {
 int TCT_Authors::CountAssigned() {
     int c = 0;
     if (OnWrite) {
-        QString a;
         bool more = false;
-        OnWrite(a, more);
+        OnWrite(nullptr, more);
         c = more ? 1 : 0;
     }
     return Counted(0, c, 0);
@@ -66,7 +65,7 @@ void TCT_Authors::WriteElements(TXpgWriteXML& writer) {
     for (;;) {
         QString a;
         bool more = false;
-        OnWrite(a, more);
+        OnWrite(&a, more);
         if (!more) break;
         if (a.isEmpty()) writer.WriteEmptyTag(QStringLiteral("author"));
         else writer.WriteTextTag(QStringLiteral("author"), a);

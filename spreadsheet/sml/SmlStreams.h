@@ -155,6 +155,7 @@ public:
     void Assign(const TCT_Authors& source);
 
     std::function<void(const QString& author)> OnRead;
-    // Sets the author and more to true, or leaves more false when none is left.
-    std::function<void(QString& author, bool& more)> OnWrite;
+    // Sets the author and more to true, or leaves more false when none is left;
+    // called once with no author to ask whether any exists.
+    std::function<void(QString* author, bool& more)> OnWrite;
 };

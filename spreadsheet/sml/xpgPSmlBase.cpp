@@ -1,6 +1,7 @@
 #include "spreadsheet/sml/xpgPSmlBase.h"
 
 #include "spreadsheet/package/xpgPUtils.h"
+#include "spreadsheet/sml/SmlDocument.h"
 
 namespace {
 const QString kSmlMain = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
@@ -35,7 +36,12 @@ int TXPGSmlBase::Counted(int attributes, int children, int text) {
 
 void TXPGSmlBase::KeepAttribute(TXpgXMLAttributeList& attributes, int i) {
     const QString& ns = attributes.GetNamespaceURI(i);
-    if (ns == kXmlns || attributes.GetAttributes(i) == QLatin1String("xmlns")) return;
+    if (attributes.GetAttributes(i) == QLatin1String("xmlns")) return;
+    if (ns == kXmlns) {
+        // A prefix declared below the document element is declared on the part root when written.
+        if (auto* doc = dynamic_cast<TXPGDocXLSX*>(Owner)) doc->DeclarePrefix(attributes.GetAttributes(i), attributes.GetValues(i));
+        return;
+    }
     if (ns.isEmpty() || IsSmlNamespace(ns) || IsRelNamespace(ns)) {
         UnknownAttribute(attributes.GetAttributes(i));
         return;

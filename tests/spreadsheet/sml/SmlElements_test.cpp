@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "SmlTestUtil.h"
+
+TEST(SmlElements, Placeholder) { SUCCEED(); }
