@@ -12,6 +12,11 @@ namespace smltest {
 
 namespace {
 
+// Hexadecimal values (colours, password hashes) compare without regard to case.
+bool IsHexAttribute(QStringView name) {
+    return name == QLatin1String("rgb") || name.endsWith(QLatin1String("assword"));
+}
+
 QString NormalValue(const QString& v) {
     if (v == QLatin1String("true")) return QStringLiteral("1");
     if (v == QLatin1String("false")) return QStringLiteral("0");
@@ -29,7 +34,7 @@ QString NormalValue(const QString& v) {
 QStringList Element(QXmlStreamReader& r) {
     QStringList attrs;
     for (const QXmlStreamAttribute& a : r.attributes())
-        attrs.append(QStringLiteral("{%1}%2=%3").arg(a.namespaceUri(), a.name(), NormalValue(a.value().toString())));
+        attrs.append(QStringLiteral("{%1}%2=%3").arg(a.namespaceUri(), a.name(), IsHexAttribute(a.name()) ? a.value().toString().toUpper() : NormalValue(a.value().toString())));
     attrs.sort();
     const bool unordered = r.name() == QLatin1String("font") || r.name() == QLatin1String("rPr");
     QStringList out{QStringLiteral("<{%1}%2 %3").arg(r.namespaceUri(), r.name(), attrs.join(QLatin1Char(' ')))};

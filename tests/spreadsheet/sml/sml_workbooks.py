@@ -5,7 +5,7 @@
                    xlsxwriter and feature workbooks; slow: exceljs and SheetJS)
   list GROUP       the names of the group's workbooks, one a line
 """
-import datetime, hashlib, os, sys
+import datetime, hashlib, os, shutil, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'package'))
@@ -14,7 +14,12 @@ import peer_workbooks  # noqa: E402
 FEATURES = ['openpyxl_views', 'openpyxl_print', 'openpyxl_filters', 'openpyxl_rules',
             'openpyxl_comments', 'openpyxl_protect', 'xlsxwriter_tables', 'xlsxwriter_rules',
             'xlsxwriter_views', 'xlsxwriter_rich', 'xlsxwriter_chartsheet']
-FAST = ['openpyxl', 'xlsxwriter', 'gnumeric', 'libreoffice'] + FEATURES
+# The feature workbooks saved again by LibreOffice and Gnumeric, in their own forms.
+RESAVED = ['libreoffice_views', 'libreoffice_rules', 'libreoffice_filters', 'libreoffice_comments',
+           'libreoffice_tables', 'libreoffice_print', 'gnumeric_views', 'gnumeric_rules', 'gnumeric_comments']
+RESAVED_FROM = {'views': 'xlsxwriter_views', 'rules': 'openpyxl_rules', 'filters': 'openpyxl_filters',
+                'comments': 'xlsxwriter_rich', 'tables': 'xlsxwriter_tables', 'print': 'openpyxl_print'}
+FAST = ['openpyxl', 'xlsxwriter', 'gnumeric', 'libreoffice'] + FEATURES + RESAVED
 SLOW = ['exceljs', 'sheetjs']
 
 
@@ -224,21 +229,51 @@ def xlsxwriter_book(name, target):
     wb.close()
 
 
+def resave(names, out):
+    """Saves feature workbooks again with LibreOffice (one run for all) and Gnumeric."""
+    with tempfile.TemporaryDirectory() as t:
+        outdir = os.path.join(t, 'out')
+        os.makedirs(outdir)
+        lo = []
+        for name in names:
+            producer, feature = name.split('_', 1)
+            copy = os.path.join(t, name + '.xlsx')
+            shutil.copy(os.path.join(out, RESAVED_FROM[feature] + '.xlsx'), copy)
+            if producer == 'libreoffice':
+                lo.append(copy)
+            else:
+                subprocess.run(['ssconvert', copy, os.path.join(out, name + '.xlsx')], check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if lo:
+            peer_workbooks.soffice(out, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', outdir, *lo])
+            for copy in lo:
+                shutil.move(os.path.join(outdir, os.path.basename(copy)), os.path.join(out, os.path.basename(copy)))
+
+
 def make(out, group):
     os.makedirs(out, exist_ok=True)
     stamp = hashlib.sha1(open(__file__, 'rb').read() + open(peer_workbooks.__file__, 'rb').read()).hexdigest()
+    todo = []
     for p in FAST if group == 'fast' else SLOW:
         target = os.path.join(out, p + '.xlsx')
         mark = target + '.stamp'
-        if os.path.exists(target) and os.path.exists(mark) and open(mark).read() == stamp:
+        if not (os.path.exists(target) and os.path.exists(mark) and open(mark).read() == stamp):
+            todo.append(p)
+    # The resaved workbooks come last: they start from the feature workbooks.
+    for p in [p for p in todo if p not in RESAVED] + [None] + [p for p in todo if p in RESAVED]:
+        if p is None:
+            resave([p for p in todo if p in RESAVED], out)
             continue
-        if p.startswith('openpyxl_'):
+        target = os.path.join(out, p + '.xlsx')
+        if p in RESAVED:
+            pass
+        elif p.startswith('openpyxl_'):
             openpyxl_book(p, target)
         elif p.startswith('xlsxwriter_'):
             xlsxwriter_book(p, target)
         else:
             peer_workbooks.make_one(p, out, target)
-        with open(mark, 'w') as f:
+        with open(target + '.stamp', 'w') as f:
             f.write(stamp)
 
 
