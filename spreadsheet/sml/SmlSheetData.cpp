@@ -28,6 +28,8 @@ TXPGBase* TCT_Cell::HandleElement(TXPGReader& reader) {
         if (reader.NameIs("v")) {
             V = reader.GetText();
             VPresent = true;
+            const int space = reader.Attributes().IndexOf(QStringLiteral("space"), QStringLiteral("http://www.w3.org/XML/1998/namespace"));
+            if (space >= 0) VSpace = reader.Attributes().GetValues(space);
             return TXPGBase::Ignore();
         }
         if (reader.NameIs("f")) {
@@ -70,7 +72,8 @@ void TCT_Cell::WriteAttributes(TXpgWriteXML& writer) {
 void TCT_Cell::WriteElements(TXpgWriteXML& writer) {
     TXPGBase::WriteChild(writer, *F, QStringLiteral("f"), F->Content);
     if (VPresent || !V.isEmpty()) {
-        if (V.isEmpty()) writer.WriteEmptyTag(QStringLiteral("v"));
+        if (!VSpace.isEmpty()) writer.AddAttribute(QStringLiteral("xml:space"), VSpace);
+        if (V.isEmpty() && VSpace.isEmpty()) writer.WriteEmptyTag(QStringLiteral("v"));
         else writer.WriteTextTag(QStringLiteral("v"), V);
     }
     TXPGBase::WriteChild(writer, *Is, QStringLiteral("is"));
@@ -81,6 +84,7 @@ void TCT_Cell::Clear() {
     F->Clear();
     V.clear();
     VPresent = false;
+    VSpace.clear();
     Is->Clear();
     R.clear();
     S = 0;
@@ -101,6 +105,7 @@ void TCT_Cell::Assign(const TCT_Cell& source) {
     F->Assign(*source.F);
     V = source.V;
     VPresent = source.VPresent;
+    VSpace = source.VSpace;
     Is->Assign(*source.Is);
 }
 

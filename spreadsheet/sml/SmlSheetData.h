@@ -35,6 +35,7 @@ public:
     std::unique_ptr<TCT_CellFormula> F;
     QString V;
     bool VPresent = false;
+    QString VSpace;  // xml:space of the value element, when it had one
     std::unique_ptr<TCT_Rst> Is;
 };
 
