@@ -97,6 +97,8 @@ class TCT_MergeCells : public TXPGStream<TCT_MergeCell> {
     QUORLANE_CLASS(TCT_MergeCells)
 public:
     explicit TCT_MergeCells(TXPGDocBase* owner) : TXPGStream(owner, "mergeCell") { AttributeCount = 1; }
+    std::function<void(TCT_MergeCell& item)>& OnReadMergeCell = OnRead;
+    std::function<void(TCT_MergeCell* item, bool& more)>& OnWriteMergeCell = OnWrite;
     void WriteAttributes(TXpgWriteXML& writer) override;
     void Clear() override;
     void Assign(const TCT_MergeCells& source);
@@ -112,6 +114,8 @@ class TCT_Hyperlinks : public TXPGStream<TCT_Hyperlink> {
     QUORLANE_CLASS(TCT_Hyperlinks)
 public:
     explicit TCT_Hyperlinks(TXPGDocBase* owner) : TXPGStream(owner, "hyperlink") {}
+    std::function<void(TCT_Hyperlink& item)>& OnReadHyperlink = OnRead;
+    std::function<void(TCT_Hyperlink* item, bool& more)>& OnWriteHyperlink = OnWrite;
     void Assign(const TCT_Hyperlinks& source) { AssignStream(source); }
 };
 
@@ -120,6 +124,8 @@ class TCT_DefinedNames : public TXPGStream<TCT_DefinedName> {
     QUORLANE_CLASS(TCT_DefinedNames)
 public:
     explicit TCT_DefinedNames(TXPGDocBase* owner) : TXPGStream(owner, "definedName") {}
+    std::function<void(TCT_DefinedName& item)>& OnReadName = OnRead;
+    std::function<void(TCT_DefinedName* item, bool& more)>& OnWriteName = OnWrite;
     void Assign(const TCT_DefinedNames& source) { AssignStream(source); }
 };
 
@@ -128,6 +134,8 @@ class TCT_CommentList : public TXPGStream<TCT_Comment> {
     QUORLANE_CLASS(TCT_CommentList)
 public:
     explicit TCT_CommentList(TXPGDocBase* owner) : TXPGStream(owner, "comment") {}
+    std::function<void(TCT_Comment& item)>& OnReadComment = OnRead;
+    std::function<void(TCT_Comment* item, bool& more)>& OnWriteComment = OnWrite;
     void Assign(const TCT_CommentList& source) { AssignStream(source); }
 };
 

@@ -249,3 +249,41 @@ TEST(SmlDocument, PartRootIsChosenByItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmlWorkbook, DefinedNamesStreamPerElement) {
+    TXPGDocXLSX doc;
+    TCT_Workbook& wb = *doc.GetWorkbook();
+    QStringList seen;
+    QString current;
+    wb.DefinedNames->OnReadName = [&](TCT_DefinedName& n) { current += n.Name + '=' + n.Content + ';'; };
+    wb.OnReadDefinedNames = [&](TCT_DefinedNames&) {
+        seen.append(current);
+        current.clear();
+    };
+    smltest::LoadReports(doc, QByteArray("<workbook ") + kNs + "><definedNames><definedName name=\"a\">1</definedName>"
+                                                               "<definedName name=\"b\">2</definedName></definedNames>"
+                                                               "<definedNames><definedName name=\"c\">3</definedName></definedNames></workbook>");
+    EXPECT_EQ(seen, (QStringList{"a=1;b=2;", "c=3;"}));
+    // Without the write event no definedNames element is written; each true answer writes one.
+    wb.Sheets->Sheet->Add()->SetName("S");
+    EXPECT_FALSE(QString::fromUtf8(Save(doc, TSmlPart::Workbook)).contains("definedNames"));
+    int asked = 0, names = 0;
+    wb.OnWriteDefinedNames = [&](TCT_DefinedNames&, bool& more) { more = ++asked <= 2; };
+    wb.DefinedNames->OnWriteName = [&](TCT_DefinedName* n, bool& more) {
+        more = true;
+        if (!n) return;
+        if (names++ % 2) {
+            more = false;
+            return;
+        }
+        n->Name = "n";
+        n->Content = "$A$1";
+    };
+    const QString xml = QString::fromUtf8(Save(doc, TSmlPart::Workbook));
+    EXPECT_EQ(xml.count("<definedNames>"), 2) << xml.toStdString();
+    EXPECT_EQ(xml.count("<definedName name=\"n\" >$A$1</definedName>"), 2) << xml.toStdString();
+}
+
+}  // namespace

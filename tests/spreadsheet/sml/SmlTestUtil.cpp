@@ -145,10 +145,10 @@ TRoundTrip RoundTrip(const QByteArray& part) {
         rows.push_back(std::move(kept));
     };
     doc.OnReadCol = [&](TCT_Col& c) { Keep(cols, c); };
-    ws->MergeCells->OnRead = [&](TCT_MergeCell& m) { Keep(merged, m); };
-    ws->Hyperlinks->OnRead = [&](TCT_Hyperlink& h) { Keep(links, h); };
-    wb->DefinedNames->OnRead = [&](TCT_DefinedName& n) { Keep(names, n); };
-    cm->CommentList->OnRead = [&](TCT_Comment& c) { Keep(comments, c); };
+    ws->MergeCells->OnReadMergeCell = [&](TCT_MergeCell& m) { Keep(merged, m); };
+    ws->Hyperlinks->OnReadHyperlink = [&](TCT_Hyperlink& h) { Keep(links, h); };
+    wb->DefinedNames->OnReadName = [&](TCT_DefinedName& n) { Keep(names, n); };
+    cm->CommentList->OnReadComment = [&](TCT_Comment& c) { Keep(comments, c); };
     cm->Authors->OnRead = [&](const QString& a) { authors.append(a); };
     doc.GetSst()->OnReadItem = [&](TCT_Rst& s) { Keep(strings, s); };
 
@@ -171,10 +171,17 @@ TRoundTrip RoundTrip(const QByteArray& part) {
         more = true;
     };
     doc.OnWriteCol = Replay(cols);
-    ws->MergeCells->OnWrite = Replay(merged);
-    ws->Hyperlinks->OnWrite = Replay(links);
-    wb->DefinedNames->OnWrite = Replay(names);
-    cm->CommentList->OnWrite = Replay(comments);
+    ws->MergeCells->OnWriteMergeCell = Replay(merged);
+    ws->Hyperlinks->OnWriteHyperlink = Replay(links);
+    wb->DefinedNames->OnWriteName = Replay(names);
+    // One definedNames element when the part had one.
+    const bool hadNames = wb->DefinedNames->IsPresent() || !names.empty();
+    bool namesWritten = false;
+    wb->OnWriteDefinedNames = [&](TCT_DefinedNames&, bool& more) {
+        more = hadNames && !namesWritten;
+        namesWritten = true;
+    };
+    cm->CommentList->OnWriteComment = Replay(comments);
     int nextAuthor = 0;
     cm->Authors->OnWrite = [&](QString* a, bool& more) {
         if (!a) {
