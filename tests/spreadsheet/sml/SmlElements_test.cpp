@@ -204,6 +204,17 @@ TEST(SmlRoundTrip, KeepsWhatTheFileSaid) {
         QByteArray("<workbook ") + kNs + "><sheets><sheet name=\"A &amp; B\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
                                          "<definedNames><definedName name=\"x\" localSheetId=\"0\">'A &amp; B'!$A$1</definedName>"
                                          "<definedName name=\"y\" hidden=\"0\">1</definedName></definedNames><calcPr calcId=\"0\"/></workbook>",
+        QByteArray("<dialogsheet ") + kNs + "><sheetPr codeName=\"D\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+                                            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                                            "footer=\"0.3\"/><drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId2\"/></dialogsheet>",
+        QByteArray("<styleSheet ") + kNs + "><fonts count=\"1\"><font><b val=\"0\"/><u/><color indexed=\"0\"/><sz val=\"10.5\"/>"
+                                           "</font></fonts><fills count=\"1\"><fill><gradientFill degree=\"90\"><stop position=\"0\">"
+                                           "<color theme=\"1\" tint=\"-0.25\"/></stop></gradientFill></fill></fills><borders count=\"1\">"
+                                           "<border outline=\"0\"><start style=\"thin\"/><end/><left/><diagonal/></border></borders>"
+                                           "<dxfs count=\"1\"><dxf><font><i/></font><fill><patternFill patternType=\"none\"/></fill></dxf></dxfs>"
+                                           "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\"/><colors><indexedColors>"
+                                           "<rgbColor rgb=\"FF000000\"/></indexedColors><mruColors><color rgb=\"FFFF0000\"/></mruColors>"
+                                           "</colors></styleSheet>",
         QByteArray("<comments ") + kNs + "><authors><author>Ann</author><author/></authors><commentList><comment ref=\"A1\" authorId=\"1\">"
                                          "<text><t>note</t></text></comment></commentList></comments>",
     };
