@@ -27,12 +27,14 @@ TYPES_CPP = {'bool': 'bool', 'int': 'int32_t', 'uint': 'uint32_t', 'double': 'do
 NS = {'r': 'TXPGSmlBase::IsRelNamespace', 'xml': 'TXPGSmlBase::IsXmlNamespace'}
 FILES = 4
 CONTENT = set()
+HANDOUT = set()
 HAND_HEADERS = []
 
 
 class Attr:
     def __init__(self, name, typ, default, always):
         self.name, self.typ, self.default, self.always = name, typ, default, always
+        self.handout = None
         self.prefix, self.local = (name.split(':') + [None])[:2] if ':' in name else (None, name)
         self.field = field_name(name)
 
@@ -58,6 +60,18 @@ class Attr:
         if t in ('hex', 'argb'):
             return '0x%sU' % d
         return d + ('U' if t == 'uint' else '')
+
+    def handout_value(self):
+        if self.typ.startswith('ST_'):
+            return 'E_%s_%s' % (self.typ, self.handout)
+        return self.handout
+
+    def written(self):
+        """Whether the attribute goes out: an attribute with a hand-out value is left
+        out at that value (the element alone says it)."""
+        if self.handout is not None:
+            return '%s != %s' % (self.field, self.handout_value())
+        return self.differs()
 
     def differs(self):
         if self.typ == 'double' and self.default is None:
@@ -105,8 +119,10 @@ def parse(path):
             classes.append(cur)
         elif w[0] == 'attr':
             always = 'always' in w[3:]
-            rest = [x for x in w[3:] if x != 'always']
+            handout = [x.split('=', 1)[1] for x in w[3:] if x.startswith('handout=')]
+            rest = [x for x in w[3:] if x != 'always' and not x.startswith('handout=')]
             cur.attrs.append(Attr(w[1], w[2], rest[0] if rest else None, always))
+            cur.attrs[-1].handout = handout[0] if handout else None
         elif w[0] in ('one', 'list'):
             cur.children.append(Child(w[0], w[1], 'T' + w[2]))
             cur.children[-1].stream = 'stream' in w[3:]
@@ -168,6 +184,9 @@ def header(classes, includes, enum_members):
             o.append('    std::function<void(%s& element)> OnRead%s;' % (ch.cls, ch.field))
             o.append('    // Fills the element and sets more to true for one more %s element; unset, none is written.' % ch.name)
             o.append('    std::function<void(%s& element, bool& more)> OnWrite%s;' % (ch.cls, ch.field))
+        if any(a.handout is not None for a in c.attrs):
+            o.append('    // Clears the element and gives it the values that its mere presence says.')
+            o.append('    void HandOut();')
         o.append('    // Whether the attribute was read or set through its setter.')
         o.append('    bool Has(int attribute) const { return AttributeSet(attribute); }')
         for i, a in enumerate(c.attrs):
@@ -268,6 +287,8 @@ def source(classes, part):
                 if ch.kind == 'one':
                     if ch.stream:
                         o.append('            %s->Clear();' % ch.field)
+                    if ch.cls in HANDOUT:
+                        o.append('            %s->HandOut();' % ch.field)
                     if ch.cls in CONTENT:
                         o.append('            %s->Content = reader.GetText();' % ch.field)
                     o.append('            return %s.get();' % ch.field)
@@ -309,7 +330,7 @@ def source(classes, part):
         o.append('void %s::WriteAttributes(TXpgWriteXML& writer) {' % n)
         o.append('    Q_UNUSED(writer);')
         for i, a in enumerate(c.attrs):
-            cond = 'true' if a.always else 'AttributeSet(%d) || %s' % (i, a.differs())
+            cond = 'true' if a.always else 'AttributeSet(%d) || %s' % (i, a.written())
             if a.typ.startswith('ST_'):
                 o.append('    if ((%s) && %s != 255 && !%s.isEmpty()) writer.AddAttribute(QStringLiteral("%s"), %s);' % (
                     cond, a.field, attr_text(a), a.name, attr_text(a)))
@@ -363,6 +384,14 @@ def source(classes, part):
             o.append('    Content.clear();')
         o.append('}')
         o.append('')
+        if any(a.handout is not None for a in c.attrs):
+            o.append('void %s::HandOut() {' % n)
+            o.append('    Clear();')
+            for a in c.attrs:
+                if a.handout is not None:
+                    o.append('    %s = %s;' % (a.field, a.handout_value()))
+            o.append('}')
+            o.append('')
         streams = [ch for ch in c.children if ch.stream]
         if streams:
             o.append('void %s::AfterElement() {' % n)
@@ -404,6 +433,7 @@ def main():
     classes, includes = parse(table)
     known = {c.cpp for c in classes}
     CONTENT.update(c.cpp for c in classes if c.content)
+    HANDOUT.update(c.cpp for c in classes if any(a.handout is not None for a in c.attrs))
     enum_members = set()
     enum_texts = load_enums(os.path.join(os.path.dirname(os.path.abspath(table)), '..', '..', 'package', 'xpgPSmlEnums.cpp'))
     for c in classes:
@@ -411,6 +441,8 @@ def main():
             if a.typ.startswith('ST_'):
                 if a.typ not in enum_texts:
                     raise SystemExit('%s: unknown enumeration %s' % (c.name, a.typ))
+                if a.handout is not None:
+                    enum_members.add((a.typ, a.handout, enum_texts[a.typ].index(a.handout)))
                 if a.default not in (None, 'none_'):
                     if a.default not in enum_texts[a.typ]:
                         raise SystemExit('%s.%s: %s is no member of %s' % (c.name, a.name, a.default, a.typ))

@@ -298,3 +298,32 @@ TEST(SmlWorkbook, DefinedNamesStreamPerElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font property present without val is on (an underline single); absent it is off.
+TEST(SmlFont, PresenceOfAPropertySaysItsValue) {
+    TXPGDocXLSX doc;
+    smltest::LoadReports(doc, QByteArray("<styleSheet ") + kNs + "><fonts count=\"2\"><font><b/><i val=\"0\"/><u/><sz val=\"11\"/></font>"
+                                                                 "<font><u val=\"doubleAccounting\"/></font></fonts></styleSheet>");
+    TCT_Fonts& fonts = *doc.GetStyleSheet()->Fonts;
+    ASSERT_EQ(fonts.Font->Count(), 2);
+    TCT_Font& f = *fonts.Font->GetItems(0);
+    EXPECT_TRUE(f.B->Val);
+    EXPECT_FALSE(f.I->Val);
+    EXPECT_TRUE(f.I->IsPresent());
+    EXPECT_FALSE(f.Strike->Val);
+    EXPECT_FALSE(f.Strike->IsPresent());
+    EXPECT_EQ(f.U->Val, E_ST_UnderlineValues_single);
+    EXPECT_EQ(fonts.Font->GetItems(1)->U->Val, 3);  // doubleAccounting
+    EXPECT_EQ(fonts.Font->GetItems(1)->B->Val, false);
+    // Written back as read; a property set on a fresh font is written as the bare element.
+    TCT_Font* added = fonts.Font->Add();
+    added->Strike->Val = true;
+    added->U->Val = E_ST_UnderlineValues_single;
+    const QString xml = QString::fromUtf8(Save(doc, TSmlPart::StyleSheet));
+    EXPECT_TRUE(xml.contains("<font>\r<b/>\r<i val=\"0\" />\r<sz val=\"11\" />\r<u/>\r</font>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<font>\r<strike/>\r<u/>\r</font>")) << xml.toStdString();
+}
+
+}  // namespace
