@@ -84,9 +84,6 @@ def may_use(layer, target):
         return target == BASE
     if layer in STANDALONE:
         return target in (BASE, PLATFORM)
-    if layer == "spreadsheet/sml":
-        # The element model stands on the package layer alone.
-        return target in (BASE, "spreadsheet/package")
     if layer in SPREADSHEET:
         below = SPREADSHEET[: SPREADSHEET.index(layer)]
         return target in [BASE, PLATFORM] + below
