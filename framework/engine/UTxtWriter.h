@@ -39,23 +39,31 @@ public:
     void SetValue(int columnIndex, const QString& value) override;
     void Write() override;
 
-    // The record built so far, as Write puts it out (without CR LF).
-    QString Line() const;
-
 private:
     QString QuoteText(QString text, bool replaceLineBreaks) const;
-    // Sets out to the value as QuoteText gives it, reusing the buffer of out.
-    void SetQuoted(QString& out, QStringView text, bool replaceLineBreaks) const;
-    void AppendLine(QString& out) const;
     // Whether the value, written unquoted, would not read back as one value.
     bool HoldsDelimiterOrBreak(QStringView value) const;
     void WriteHeader();
+    // The encoded forms of the delimiter, the quote text and the line end.
+    void PrepareEncoding();
+    // Appends text in the record encoding: the file's, or UTF-16 for ANSI,
+    // which is encoded a line at a time.
+    void AppendEncoded(QStringView text, QByteArray& out) const;
+    void AppendQuoted(QStringView text, QByteArray& out) const;
+    // The value quoted (or as it is) in UTF-8 in one pass; false when it holds
+    // the delimiter, the quote or a line break, which take the general way.
+    bool AppendPlainUtf8(QStringView text, bool quoted, QByteArray& out) const;
 
-    // The values of the record: the first FValueCount; the strings behind them
-    // are kept from record to record so that their buffers are reused.
-    QStringList FValues;
+    // The values of the record in the record encoding: the first FValueCount;
+    // the arrays are kept from record to record so that their buffers are reused.
+    QList<QByteArray> FValues;
     qsizetype FValueCount = 0;
-    QString FLineText;
+    QByteArray FLine;
+    bool FUtf16Line = false;  // ANSI: records are built in UTF-16 and encoded whole
+    bool FUtf8 = false;
+    QByteArray FDelimiterBytes;
+    QByteArray FQuoteBytes;
+    QByteArray FLineEndBytes;
     QString FDelimiter = QStringLiteral(",");
     QString FQuote;
     bool FHeader = false;
