@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 
 exe="${QUORLANE:-}"
 if [ -z "$exe" ]; then
-  cmake -S "$here" -B "$here/build/rel" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_TESTS=OFF >/dev/null
+  cmake -S "$here" -B "$here/build/rel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BUILD_TESTS=OFF >/dev/null
   cmake --build "$here/build/rel" --parallel 3 --target quorlane >/dev/null
   exe="$here/build/rel/app/quorlane"
 fi
