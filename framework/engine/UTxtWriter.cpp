@@ -157,17 +157,23 @@ bool TTxtWriter::HoldsDelimiterOrBreak(QStringView value) const {
 }
 
 void TTxtWriter::Write() {
-    FLine.resize(0);
     const qsizetype count = std::max<qsizetype>(FValueCount, FColumnNames.size());
+    const qsizetype delimiters = count == 0 ? 0 : (FTrailing ? count : count - 1);
+    qsizetype size = delimiters * FDelimiterBytes.size() + FLineEndBytes.size();
+    for (qsizetype i = 0; i < FValueCount; ++i)
+        size += FValues.at(i).size();
+    FLine.resize(size);
+    char* d = FLine.data();
+    auto put = [&d](const QByteArray& piece) { d = std::copy(piece.cbegin(), piece.cend(), d); };
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
-            FLine.append(FDelimiterBytes);
+            put(FDelimiterBytes);
         if (i < FValueCount)
-            FLine.append(FValues.at(i));
+            put(FValues.at(i));
     }
     if (FTrailing && count > 0)
-        FLine.append(FDelimiterBytes);
-    FLine.append(FLineEndBytes);
+        put(FDelimiterBytes);
+    put(FLineEndBytes);
     if (FUtf16Line)
         WriteText(QStringView(reinterpret_cast<const char16_t*>(FLine.constData()), FLine.size() / 2));
     else
