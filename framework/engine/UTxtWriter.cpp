@@ -63,7 +63,19 @@ void TTxtWriter::AppendEncoded(QStringView text, QByteArray& out) const {
         AppendWriterText(FEncoding, text, out);
 }
 
-bool TTxtWriter::AppendPlainUtf8(QStringView text, bool quoted, QByteArray& out) const {
+char* TTxtWriter::RecordSpace(qsizetype size) {
+    if (FRecordUsed + size > qsizetype(FRecord.size()))
+        FRecord.resize(std::max(FRecord.size() * 2, size_t(FRecordUsed + size)));
+    return FRecord.data() + FRecordUsed;
+}
+
+void TTxtWriter::KeepValue(int columnIndex, const QByteArray& bytes) {
+    std::copy(bytes.cbegin(), bytes.cend(), RecordSpace(bytes.size()));
+    FSpans[columnIndex] = {FRecordUsed, bytes.size()};
+    FRecordUsed += bytes.size();
+}
+
+bool TTxtWriter::KeepPlainUtf8(int columnIndex, QStringView text, bool quoted) {
     const char16_t delimiter = FDelimiter.size() == 1 ? FDelimiter.front().unicode() : u'\r';
     const char16_t quote = FQuote.isEmpty() ? u'\r' : FQuote.front().unicode();
     const char16_t* const begin = text.utf16();
@@ -73,16 +85,16 @@ bool TTxtWriter::AppendPlainUtf8(QStringView text, bool quoted, QByteArray& out)
         if (c == delimiter || c == quote || c == u'\r' || c == u'\n')
             return false;
     }
-    const qsizetype start = out.size();
     const qsizetype quoteSize = quoted ? FQuoteBytes.size() : 0;
-    out.resize(start + 2 * quoteSize + text.size() * 3);
-    char* d = out.data() + start;
+    char* const start = RecordSpace(2 * quoteSize + text.size() * 3);
+    char* d = start;
     if (quoted)
         d = std::copy(FQuoteBytes.cbegin(), FQuoteBytes.cend(), d);
     d = EncodeUtf8(text, d);
     if (quoted)
         d = std::copy(FQuoteBytes.cbegin(), FQuoteBytes.cend(), d);
-    out.resize(d - out.data());
+    FSpans[columnIndex] = {FRecordUsed, d - start};
+    FRecordUsed += d - start;
     return true;
 }
 
@@ -111,41 +123,42 @@ void TTxtWriter::WriteHeader() {
     WriteText(line + QStringLiteral("\r\n"));
 }
 
-void TTxtWriter::BeginRow() { FValueCount = 0; }
+void TTxtWriter::BeginRow() {
+    FValueCount = 0;
+    FRecordUsed = 0;
+}
 
 void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0)
         throw Exception(QStringLiteral("Invalid column index ") + QString::number(columnIndex));
     while (FValueCount <= columnIndex) {
-        if (FValueCount == FValues.size())
-            FValues.append(QByteArray());
+        if (FValueCount == qsizetype(FSpans.size()))
+            FSpans.emplace_back();
         else if (FValueCount < columnIndex)
-            FValues[FValueCount].resize(0);  // a column left unset
+            FSpans[FValueCount] = {};  // a column left unset
         ++FValueCount;
     }
-    QByteArray& slot = FValues[columnIndex];
     const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
-    if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1) {
-        // Most values hold no delimiter, quote or line break: written as they are.
-        slot.resize(0);
-        if (AppendPlainUtf8(value, !numeric && !FQuote.isEmpty(), slot))
-            return;
-    }
+    // Most values hold no delimiter, quote or line break: written as they are.
+    if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1 &&
+        KeepPlainUtf8(columnIndex, value, !numeric && !FQuote.isEmpty()))
+        return;
     const bool breaksRecord = HoldsDelimiterOrBreak(value);
     if (FQuote.isEmpty() && breaksRecord) {
         // Written raw, the value would read back as other values or records.
-        FValues[columnIndex].resize(0);
+        FSpans[columnIndex] = {};
         throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
                         (columnIndex < FColumnNames.size() ? QStringLiteral(" [") + FColumnNames.at(columnIndex) +
                                                                  QStringLiteral("]")
                                                            : QString()) +
                         QStringLiteral(" holds the delimiter or a line break, and no quote character is set."));
     }
-    slot.resize(0);
+    FScratch.resize(0);
     if (numeric && !breaksRecord)
-        AppendEncoded(value, slot);
+        AppendEncoded(value, FScratch);
     else
-        AppendQuoted(value, slot);
+        AppendQuoted(value, FScratch);
+    KeepValue(columnIndex, FScratch);
 }
 
 bool TTxtWriter::HoldsDelimiterOrBreak(QStringView value) const {
@@ -161,15 +174,17 @@ void TTxtWriter::Write() {
     const qsizetype delimiters = count == 0 ? 0 : (FTrailing ? count : count - 1);
     qsizetype size = delimiters * FDelimiterBytes.size() + FLineEndBytes.size();
     for (qsizetype i = 0; i < FValueCount; ++i)
-        size += FValues.at(i).size();
+        size += FSpans[i].Size;
     FLine.resize(size);
     char* d = FLine.data();
     auto put = [&d](const QByteArray& piece) { d = std::copy(piece.cbegin(), piece.cend(), d); };
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
             put(FDelimiterBytes);
-        if (i < FValueCount)
-            put(FValues.at(i));
+        if (i < FValueCount) {
+            const char* value = FRecord.data() + FSpans[i].Begin;
+            d = std::copy(value, value + FSpans[i].Size, d);
+        }
     }
     if (FTrailing && count > 0)
         put(FDelimiterBytes);

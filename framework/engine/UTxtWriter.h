@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "framework/engine/UFlatFileWriter.h"
 
@@ -50,14 +51,26 @@ private:
     // which is encoded a line at a time.
     void AppendEncoded(QStringView text, QByteArray& out) const;
     void AppendQuoted(QStringView text, QByteArray& out) const;
-    // The value quoted (or as it is) in UTF-8 in one pass; false when it holds
-    // the delimiter, the quote or a line break, which take the general way.
-    bool AppendPlainUtf8(QStringView text, bool quoted, QByteArray& out) const;
+    // Keeps the value quoted (or as it is) in UTF-8 as the value of the column;
+    // false when it holds the delimiter, the quote or a line break, which take
+    // the general way.
+    bool KeepPlainUtf8(int columnIndex, QStringView text, bool quoted);
+    void KeepValue(int columnIndex, const QByteArray& bytes);
+    // Room for size more bytes at the end of the record's values.
+    char* RecordSpace(qsizetype size);
 
-    // The values of the record in the record encoding: the first FValueCount;
-    // the arrays are kept from record to record so that their buffers are reused.
-    QList<QByteArray> FValues;
+    // The values of the record in the record encoding, one after the other in
+    // FRecord (reused from record to record); the first FValueCount spans
+    // say where each column's value is.
+    struct TSpan {
+        qsizetype Begin = 0;
+        qsizetype Size = 0;
+    };
+    std::vector<TSpan> FSpans;
     qsizetype FValueCount = 0;
+    std::vector<char> FRecord;
+    qsizetype FRecordUsed = 0;
+    QByteArray FScratch;
     QByteArray FLine;
     bool FUtf16Line = false;  // ANSI: records are built in UTF-16 and encoded whole
     bool FUtf8 = false;
