@@ -79,7 +79,7 @@ void TFlatFileWriter::WriteBom() {
 }
 
 namespace {
-constexpr qsizetype kFlushSize = 256 * 1024;
+constexpr qsizetype kFlushSize = 64 * 1024;
 }  // namespace
 
 void TFlatFileWriter::WriteText(QStringView text) {
