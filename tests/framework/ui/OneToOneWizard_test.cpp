@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -107,6 +108,7 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
     frame.btnNext->click();
     ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
     FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    frame.Page(T1To1Wizard::TargetIndex)->findChild<QComboBox*>("cbbEncoding")->setCurrentText("UTF-8");
     frame.btnNext->click();
     ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary"));
     EXPECT_TRUE(wizard.SummaryText()->toPlainText().startsWith(QStringLiteral("From : ")));
@@ -133,7 +135,8 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
 }
 
 // Closing the wizard while the conversion runs is taken as Stop: the output
-// ends with "Stopped", the wizard stays, and not every row is written.
+// says "Stopped" (the run's line, then the page's), the wizard stays, and
+// not every row is written.
 TEST(OneToOneWizard, ClosingDuringARunStops) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
@@ -161,7 +164,8 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
     EXPECT_TRUE(wasRunning);
     EXPECT_FALSE(wizard.ViewConfiguration().IsRunning());
     EXPECT_TRUE(frame.isVisible());
-    EXPECT_TRUE(wizard.ConvertPage().memOutput->toPlainText().endsWith(QStringLiteral("Stopped")));
+    EXPECT_TRUE(wizard.ConvertPage().memOutput->toPlainText().contains(QStringLiteral("\nStopped\nStopped\n")))
+        << wizard.ConvertPage().memOutput->toPlainText().toStdString();
     EXPECT_LT(testsupport::ReadBytes(dest).count('\n'), rows);
     EXPECT_TRUE(wizard.ConvertPage().btnClose->isEnabled());
     QGuiApplication::setApplicationDisplayName(QString());
