@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
+#include <cstdio>
 
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/ui/U1To1Wizard.h"
@@ -245,4 +248,36 @@ TEST(OneToOneWizard, IniSourceHasItsPage) {
     uitest::TProductFactory factory;
     T1To1Wizard wizard(*Types("Ini", "Csv"));
     EXPECT_EQ(wizard.Frame().Page(0)->objectName(), QStringLiteral("IniSourcePageArea"));
+}
+
+// Pictures of the one-to-one wizard's pages, filled from a loaded session;
+// the folder is printed. Under Xvfb (the UiScreenshots test) X draws them.
+TEST(ScreenshotsOfTheWizard, OneToOnePages) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("people.csv");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), source));
+    const QString file = scope.File("people.qlx");
+    e2e::WriteSession(file, e2e::CsvSessionKeys(source, scope.File("people.tsv")));
+    const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
+    const QString folder = env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    scope.OnModal = [&](QDialog&) {
+        const QStringList names = {"source", "target", "summary", "convert"};
+        for (int i = 0; i < frame.PageCount(); ++i) {
+            frame.ShowPage(i);
+            frame.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+            QTest::qWait(50);
+            const QString path = QDir(folder).filePath("wizard-1to1-" + names[i] + ".png");
+            EXPECT_TRUE(frame.grab().save(path)) << path.toStdString();
+        }
+        return int(QDialog::Rejected);
+    };
+    wizard.LoadSession(file);
+    frame.hide();
+    std::printf("Wizard screenshots: %s\n", qPrintable(folder));
 }
