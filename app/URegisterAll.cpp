@@ -1,5 +1,7 @@
 #include "app/URegisterAll.h"
 
+#include "formats/excel/UExcelExportOptions.h"
+#include "formats/excel/UExcelSourceOptions.h"
 #include "formats/html/UHtmlExportOptions.h"
 #include "formats/json/UJsonExportOptions.h"
 #include "formats/json/UJsonSourceOptions.h"
@@ -92,6 +94,7 @@ void RegisterAll() {
     // The source options of Txt, Ini, Excel, Xml, Json, Rdf.
     TRttiUtil::RegisterType<TTxtSourceOptions>();
     TRttiUtil::RegisterType<TIniSourceOptions>();
+    TRttiUtil::RegisterType<TExcelSourceOptions>();
     TRttiUtil::RegisterType<TXmlSourceOptions>();
     TRttiUtil::RegisterType<TJsonSourceOptions>();
     TRttiUtil::RegisterType<TRdfSourceOptions>();
@@ -106,6 +109,7 @@ void RegisterAll() {
 
     // The export options of Txt, Excel, Xml, Json, Html, Sql.
     TRttiUtil::RegisterType<TTxtExportOptions>();
+    TRttiUtil::RegisterType<TExcelExportOptions>();
     TRttiUtil::RegisterType<TXmlExportOptions>();
     TRttiUtil::RegisterType<TJsonExportOptions>();
     TRttiUtil::RegisterType<THtmlExportOptions>();
