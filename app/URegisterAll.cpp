@@ -24,7 +24,12 @@
 #include "framework/ui/UConvertExecuteUIPackage.h"
 #include "framework/ui/UConvertSessionExecuteController.h"
 #include "framework/ui/UDestFileController.h"
+#include "framework/ui/UExcelFolderContainController.h"
 #include "framework/ui/UFileDestController.h"
+#include "framework/ui/UFolderChoiceController.h"
+#include "framework/ui/UFolderContainController.h"
+#include "framework/ui/UFolderPageAreas.h"
+#include "framework/ui/UFormClasses.h"
 #include "framework/ui/UTxtExportController.h"
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UFileColumnMapController.h"
@@ -32,6 +37,7 @@
 #include "framework/ui/UIniSourceController.h"
 #include "framework/ui/UItemMapColumns.h"
 #include "framework/ui/UItemMapUIPackage.h"
+#include "framework/ui/UPageAreas.h"
 #include "framework/ui/USessionManager.h"
 #include "framework/ui/UTxtSourceController.h"
 #include "framework/ui/UTxtSourceUIPackage.h"
@@ -145,6 +151,16 @@ void RegisterAll() {
     TConvertSessionObjectFactory::RegisterDirectCreator(
         QStringLiteral("FileDestController"),
         [](const QString& type) { return std::make_unique<TFileDestController>(type); });
+    TRttiUtil::RegisterType<TFolderChoiceUIPackage>();
+    TRttiUtil::RegisterType<TFolderChoiceController>();
+    TConvertSessionObjectFactory::RegisterDirectCreator(
+        QStringLiteral("FolderContainUIPackage"),
+        [](const QString& type) { return std::make_unique<TFolderContainUIPackage>(type); });
+    TConvertSessionObjectFactory::RegisterDirectCreator(
+        QStringLiteral("FolderContainController"),
+        [](const QString& type) { return std::make_unique<TFolderContainController>(type); });
+    TRttiUtil::RegisterType<TExcelFolderContainUIPackage>();
+    TRttiUtil::RegisterType<TExcelFolderContainController>();
     TRttiUtil::RegisterType<TItemMapUIPackage>();
     TRttiUtil::RegisterType<TFileItemMapSourceColumnController>();
     TRttiUtil::RegisterType<TFileItemMapDestColumnController>();
@@ -152,5 +168,23 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TConvertExecuteUIPackage>();
     TRttiUtil::RegisterType<TConvertSessionExecuteController>();
     TRttiUtil::RegisterType<TLogonBatchFileCreator>();
+
+    // The wizard page forms of the framework, by the class names the product factory gives.
+    TFormClasses::Register(
+        QStringLiteral("TOpenTxtDlg"), [] { return std::make_unique<TTxtSourcePageArea>(); }, &SetTxtSourceFileType);
+    TFormClasses::Register(QStringLiteral("TOpenIniDlg"), [] { return std::make_unique<TIniSourcePageArea>(); });
+    TFormClasses::Register(
+        QStringLiteral("TSaveTxtDlg"),
+        [] { return std::make_unique<TTxtDestPageArea>(nullptr, QStringLiteral("txt")); }, &SetTxtDestFileType);
+    TFormClasses::Register(
+        QStringLiteral("TOpenFolderDlg"), [] { return std::make_unique<TOpenFolderPageArea>(); }, &SetFolderFileMask);
+    TFormClasses::Register(
+        QStringLiteral("TSaveTxtSetDlg"), [] { return std::make_unique<TDestSetPageArea>(QStringLiteral("Txt")); },
+        &SetTxtDestSetFileType);
+    for (const char* kind : {"File", "Xml", "Json", "Sql", "Excel"}) {
+        const QString name = QString::fromLatin1(kind);
+        TFormClasses::Register(QStringLiteral("TSave") + name + QStringLiteral("SetDlg"),
+                               [name] { return std::make_unique<TDestSetPageArea>(name); });
+    }
     TRttiUtil::RegisterType<TSessionManager>();
 }

@@ -6,7 +6,7 @@
 #include "framework/app/UApp.h"
 #include "framework/app/UQuorlane.h"
 #include "framework/core/ULog.h"
-#include "framework/ui/U1To1Wizard.h"
+#include "framework/ui/UConvertWizard.h"
 #include "framework/ui/UExceptionReportDlg.h"
 #include "framework/ui/UGuiApplication.h"
 #include "framework/ui/UMainForm.h"

@@ -237,6 +237,29 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestRoleObject(const Q
     return CreateForStem(GetDestTypeClass(typeName, role), typeName);
 }
 
+namespace {
+bool CanCreateStem(const QString& stem) {
+    return DirectCreators().contains(stem) ||
+           TRttiUtil::IsRegistered(TConvertSessionObjectFactory::QualifiedClassName(stem));
+}
+}  // namespace
+
+bool TConvertSessionObjectFactory::HasSourceRoleObject(const QString& typeName, const QString& role) const {
+    try {
+        return CanCreateStem(GetSourceTypeClass(typeName, role));
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool TConvertSessionObjectFactory::HasDestRoleObject(const QString& typeName, const QString& role) const {
+    try {
+        return CanCreateStem(GetDestTypeClass(typeName, role));
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const QString& typeName) const {
     return TRttiUtil::CheckedCast<TSourceOptions>(NewSourceRoleObject(typeName, QStringLiteral("SourceOptions")));
 }

@@ -87,6 +87,10 @@ public:
     // (not yet AfterConstruction'ed for direct creators: this does it).
     std::unique_ptr<TObject> NewSourceRoleObject(const QString& typeName, const QString& role) const;
     std::unique_ptr<TObject> NewDestRoleObject(const QString& typeName, const QString& role) const;
+    // Whether the type's role names a class that can be created (false for an
+    // unknown type or role, or a stem nobody registered).
+    bool HasSourceRoleObject(const QString& typeName, const QString& role) const;
+    bool HasDestRoleObject(const QString& typeName, const QString& role) const;
 
     std::unique_ptr<TSourceOptions> NewSourceOptions(const QString& typeName) const;
     std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString& typeName) const;

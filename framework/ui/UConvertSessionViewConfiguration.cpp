@@ -12,17 +12,14 @@
 #include "framework/ui/UFileColumnMapController.h"
 #include "framework/ui/UGridPreviewController.h"
 #include "framework/ui/UItemMapController.h"
+#include "framework/ui/UNItemConvertSessionExecuteController.h"
+#include "framework/ui/UNItemDestSetController.h"
+#include "framework/ui/UNItemSourceSetController.h"
+#include "framework/ui/UNToNItemMapController.h"
 
 namespace {
 
-// The item map of a one-to-one conversion: nothing to map.
-class T1To1ItemMapController : public TItemMapController {
-    QUORLANE_CLASS(T1To1ItemMapController)
-public:
-    void SourceSetChanged(QObject*) override {}
-    void DestSetChanged(QObject*) override {}
-    void AfterRun() override {}
-};
+QString BaseType(const QString& type) { return type.endsWith(QStringLiteral("Set")) ? type.chopped(3) : type; }
 
 template <class T>
 T* Add(std::vector<std::unique_ptr<TDataConvertController>>& list, std::unique_ptr<T> controller) {
@@ -40,18 +37,34 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
       FMapper(std::make_unique<TConvertSessionFormMapper>()),
       FAgent(std::make_unique<TConvertSessionSaveLoadAgent>(FMapper.get())) {
     const TConvertTypeOptions& type = *session->ConvertTypeOptions();
-    if (!type.Is1To1())
-        throw Exception(QStringLiteral("Conversions of many items have no pages yet"));
+    const bool nToN = type.IsNToN();
+    if (!type.Is1To1() && !type.IsNTo1() && !nToN)
+        throw Exception(QStringLiteral("No pages for the conversion ") + type.Describe());
 
-    auto sourceSet = std::make_unique<T1ItemSourceSetController>(type.SourceType);
+    std::unique_ptr<TSourceSetController> sourceSet;
+    if (type.Is1To1())
+        sourceSet = std::make_unique<T1ItemSourceSetController>(type.SourceType);
+    else
+        sourceSet = std::make_unique<TNItemSourceSetController>(
+            BaseType(type.SourceType), nToN ? QStringLiteral("SetTypeNToN") : QStringLiteral("SetTypeNTo1"));
     sourceSet->AfterConstruction();
     FSourceSet = Add(FControllers, std::move(sourceSet));
     FSourceSet->OnChange = [this](QObject* sender) { SourceSetChanged(sender); };
-    auto destSet = std::make_unique<T1ItemDestSetController>(type.DestType);
+    std::unique_ptr<TDestSetController> destSet;
+    if (nToN)
+        destSet = std::make_unique<TNItemDestSetController>(BaseType(type.DestType));
+    else
+        destSet = std::make_unique<T1ItemDestSetController>(type.DestType);
     destSet->AfterConstruction();
     FDestSet = Add(FControllers, std::move(destSet));
     FDestSet->OnChange = [this](QObject* sender) { DestSetChanged(sender); };
-    FItemMap = Add(FControllers, std::make_unique<T1To1ItemMapController>());
+    if (nToN) {
+        auto itemMap = std::make_unique<TNToNItemMapController>();
+        itemMap->AfterConstruction();
+        FItemMap = Add(FControllers, std::move(itemMap));
+    } else {
+        FItemMap = Add(FControllers, std::make_unique<TNullItemMapController>());
+    }
     FFieldMap = Add(FControllers, std::make_unique<TFileColumnMapController>());
     FFieldMap->OnChange = [this](QObject* sender) { FieldMapChanged(sender); };
     if (type.DestType == QStringLiteral("Table"))
@@ -59,7 +72,10 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
     else
         FPreview = Add(FControllers, std::make_unique<TNullPreviewController>());
     FRowsSelect = Add(FControllers, std::make_unique<TConvertRowsSelectController>());
-    FExecute = Add(FControllers, std::make_unique<TConvertSessionExecuteController>());
+    if (type.Is1To1())
+        FExecute = Add(FControllers, std::make_unique<TConvertSessionExecuteController>());
+    else
+        FExecute = Add(FControllers, std::make_unique<TNItemConvertSessionExecuteController>());
     FMisc = Add(FControllers, std::make_unique<TConvertMiscController>());
     for (const auto& controller : FControllers)
         FMapper->AddController(controller.get());

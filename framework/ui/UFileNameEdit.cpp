@@ -13,6 +13,13 @@ TFileNameEdit::TFileNameEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void TFileNameEdit::Browse() {
+    if (DirectoryMode) {
+        const QString folder = UiServices().FolderName(
+            this, DialogCaption.isEmpty() ? QStringLiteral("Select Folder") : DialogCaption, text());
+        if (!folder.isEmpty())
+            setText(folder);
+        return;
+    }
     const QString caption = DialogCaption.isEmpty() ? QStringLiteral("Select File") : DialogCaption;
     QString name = SaveMode ? UiServices().SaveFileName(this, caption, text(), Filter)
                             : UiServices().OpenFileName(this, caption, text(), Filter);

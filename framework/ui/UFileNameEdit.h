@@ -15,6 +15,7 @@ public:
     QString DefaultExt;  // without the dot
     QString DialogCaption;
     bool SaveMode = false;
+    bool DirectoryMode = false;  // browses for a folder
 
     // A filter of pairs "text|patterns|..." in Qt's form ("text (patterns);;...").
     static QString QtFilter(const QString& pairs);

@@ -25,6 +25,16 @@ void TFormClasses::Register(const QString& formClass, TCreate create, TSetType s
 
 bool TFormClasses::IsRegistered(const QString& formClass) { return Table().contains(formClass); }
 
+void TFormClasses::Unregister(const QString& formClass) { Table().remove(formClass); }
+
+struct TFormClassesScope::TSaved {
+    QHash<QString, TFormClass> Table;
+};
+
+TFormClassesScope::TFormClassesScope() : FSaved(std::make_unique<TSaved>(TSaved{Table()})) {}
+
+TFormClassesScope::~TFormClassesScope() { Table() = FSaved->Table; }
+
 std::unique_ptr<QWidget> TFormClasses::Create(const QString& formClass, const QString& setting) {
     const auto it = Table().constFind(formClass);
     if (it == Table().constEnd()) {
@@ -45,4 +55,12 @@ std::unique_ptr<QWidget> NewDialog(const TConvertSessionObjectFactory& factory, 
                                    const QString& dialogKind) {
     const TDialogChoice choice = factory.DialogFor(itemType, dialogKind);
     return TFormClasses::Create(choice.FormClass, choice.Setting);
+}
+
+bool HasDialog(const TConvertSessionObjectFactory& factory, const QString& itemType, const QString& dialogKind) {
+    try {
+        return TFormClasses::IsRegistered(factory.DialogFor(itemType, dialogKind).FormClass);
+    } catch (const Exception&) {
+        return false;
+    }
 }

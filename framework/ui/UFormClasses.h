@@ -19,10 +19,25 @@ public:
     // Registering a class again replaces its entry.
     static void Register(const QString& formClass, TCreate create, TSetType setType = {});
     static bool IsRegistered(const QString& formClass);
+    static void Unregister(const QString& formClass);
     // A new form without a parent; the caller owns it. Raises "Can not find
     // class type: <name>" (logged too) for a class nobody registered, and
     // before creating anything when a setting is given to a form without one.
     static std::unique_ptr<QWidget> Create(const QString& formClass, const QString& setting = QString());
+};
+
+// Keeps the table as it is now and puts it back when it ends (tests that
+// unregister forms).
+class TFormClassesScope {
+public:
+    TFormClassesScope();
+    ~TFormClassesScope();
+    TFormClassesScope(const TFormClassesScope&) = delete;
+    TFormClassesScope& operator=(const TFormClassesScope&) = delete;
+
+private:
+    struct TSaved;
+    std::unique_ptr<TSaved> FSaved;
 };
 
 // The page form of a wizard page: the factory chooses the form class for the
@@ -31,3 +46,5 @@ public:
 // factory's "Error ItemType/DlgType: <type>/<kind>" for a pair it does not know.
 std::unique_ptr<QWidget> NewDialog(const TConvertSessionObjectFactory& factory, const QString& itemType,
                                    const QString& dialogKind);
+// Whether NewDialog would find a registered form for the pair.
+bool HasDialog(const TConvertSessionObjectFactory& factory, const QString& itemType, const QString& dialogKind);

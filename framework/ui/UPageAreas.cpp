@@ -58,7 +58,50 @@ void AddCheckGrid(QWidget* parent, QVBoxLayout* layout, QTableWidget* grid, cons
     layout->addLayout(buttons);
 }
 
+struct TTxtFileType {
+    const char* Ext;
+    const char* Filter;
+    const char* Delimiter;  // null: unchanged
+};
+
+const TTxtFileType* FindTxtFileType(const QString& type) {
+    static const TTxtFileType txt{"txt", "Text file (*.txt)|*.txt", nullptr};
+    static const TTxtFileType csv{"csv", "CSV file (*.csv)|*.csv", ","};
+    static const TTxtFileType tsv{"tsv", "TSV file (*.tsv)|*.tsv", "TAB"};
+    if (type == QStringLiteral("Txt"))
+        return &txt;
+    if (type == QStringLiteral("Csv"))
+        return &csv;
+    if (type == QStringLiteral("Tsv"))
+        return &tsv;
+    return nullptr;
+}
+
+void ApplyTxtFileType(QWidget& form, const TTxtFileType& t, bool withFile, const QString& filterTail) {
+    if (auto* file = form.findChild<TFileNameEdit*>(QStringLiteral("edtDataFile")); file && withFile) {
+        file->DefaultExt = QString::fromLatin1(t.Ext);
+        file->Filter = TFileNameEdit::QtFilter(QString::fromLatin1(t.Filter) + filterTail);
+    }
+    if (auto* delimiter = form.findChild<QComboBox*>(QStringLiteral("cbbDelimiter")); delimiter && t.Delimiter)
+        delimiter->setCurrentText(QString::fromLatin1(t.Delimiter));
+}
+
 }  // namespace
+
+void SetTxtSourceFileType(QWidget& form, const QString& type) {
+    if (const TTxtFileType* t = FindTxtFileType(type))
+        ApplyTxtFileType(form, *t, true, QStringLiteral("|All files (*.*)|*.*"));
+}
+
+void SetTxtDestFileType(QWidget& form, const QString& type) {
+    if (const TTxtFileType* t = FindTxtFileType(type))
+        ApplyTxtFileType(form, *t, true, QString());
+}
+
+void SetTxtDestSetFileType(QWidget& form, const QString& type) {
+    if (const TTxtFileType* t = FindTxtFileType(type))
+        ApplyTxtFileType(form, *t, false, QString());
+}
 
 TTxtSourcePageArea::TTxtSourcePageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TxtSourcePageArea"));

@@ -23,6 +23,13 @@ public:
     explicit TTxtDestPageArea(QWidget* parent = nullptr, const QString& defaultExt = QStringLiteral("csv"));
 };
 
+// The file type settings of the delimited-text pages ("Txt", "Csv", "Tsv";
+// any other text changes nothing): default extension, file filter, delimiter.
+void SetTxtSourceFileType(QWidget& form, const QString& type);
+void SetTxtDestFileType(QWidget& form, const QString& type);
+// The folder destination page: only the delimiter.
+void SetTxtDestSetFileType(QWidget& form, const QString& type);
+
 // The column mapping grid; the map-columns box on pages of file sets.
 class TFieldMapPageArea : public QWidget {
 public:

@@ -36,6 +36,7 @@ TEST(FormClasses, NewDialogCreatesTheChosenForm) {
     QApplication app(argc, argv);
     TQuorlaneSessionObjectFactory factory;
     factory.AfterConstruction();
+    TFormClassesScope keep;
     RegisterProbe(QStringLiteral("TOpenTxtDlg"), true);
     RegisterProbe(QStringLiteral("TOpenFolderDlg"), true);
     RegisterProbe(QStringLiteral("TOutputAllDlg"), false);
@@ -72,6 +73,8 @@ TEST(FormClasses, UnknownPairsAndForms) {
     QApplication app(argc, argv);
     TQuorlaneSessionObjectFactory factory;
     factory.AfterConstruction();
+    TFormClassesScope keep;
+    TFormClasses::Unregister(QStringLiteral("TOpenRdfDlg"));
     RegisterProbe(QStringLiteral("TSaveTxtDlg"), false);  // a text page must take its file type
     struct Case {
         const char* Type;

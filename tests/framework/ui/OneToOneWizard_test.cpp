@@ -19,6 +19,9 @@
 #include "framework/ui/UConvertPage.h"
 #include "framework/ui/UConvertSessionViewConfiguration.h"
 #include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UFormClasses.h"
+#include "framework/ui/UPageAreas.h"
+#include "common/src/base/UException.h"
 #include "framework/ui/UMainForm.h"
 #include "framework/ui/USessionManager.h"
 #include "framework/ui/USessionSaveDlg.h"
@@ -216,6 +219,8 @@ TEST(OneToOneWizard, OpenedSessionShowsItsValues) {
 }
 
 // A type whose format has no wizard pages says so when picked; nothing opens.
+// The forms of those formats are taken out of the table for the test, so it
+// holds whatever other formats register.
 TEST(OneToOneWizard, TypesWithoutPagesSaySo) {
     struct TCase {
         const char* Source;
@@ -227,9 +232,12 @@ TEST(OneToOneWizard, TypesWithoutPagesSaySo) {
         {"Excel", "Tsv", "The source type Excel has no wizard pages yet"},
         {"Csv", "Xml", "The destination type Xml has no wizard pages yet"},
         {"Ini", "Sql", "The destination type Sql has no wizard pages yet"},
-        {"CsvSet", "Csv", "conversions of many items have no pages"},
-        {"CsvSet", "TsvSet", "conversions of many items have no pages"},
+        {"JsonSet", "Csv", "The source type JsonSet has no wizard pages yet"},
+        {"JsonSet", "TsvSet", "The source type JsonSet has no wizard pages yet"},
     };
+    TFormClassesScope keep;
+    for (const char* form : {"TOpenJsonDlg", "TOpenExcelDlg", "TSaveXmlDlg", "TSaveSqlDlg"})
+        TFormClasses::Unregister(QString::fromLatin1(form));
     for (const TCase& c : cases) {
         TUiTestScope scope;
         uitest::TProductFactory factory;
@@ -240,6 +248,31 @@ TEST(OneToOneWizard, TypesWithoutPagesSaySo) {
         EXPECT_TRUE(scope.Recorder->calls[0].contains(QString::fromLatin1(c.Says)))
             << scope.Recorder->calls[0].toStdString();
     }
+}
+
+// A type lights up once its form class is registered: the wizard then
+// creates its page by that name.
+TEST(OneToOneWizard, RegisteredFormsMakeThePages) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    TFormClassesScope keep;
+    auto options = Types("Csv", "Tsv");
+    EXPECT_TRUE(T1To1Wizard::PagesMissing(*options).isEmpty());
+    TFormClasses::Register(QStringLiteral("TSaveTxtDlg"), [] {
+        auto area = std::make_unique<TTxtDestPageArea>(nullptr, QStringLiteral("txt"));
+        area->setObjectName(QStringLiteral("ReplacedDestPage"));
+        return std::unique_ptr<QWidget>(std::move(area));
+    }, &SetTxtDestFileType);
+    T1To1Wizard wizard(*options);
+    QWidget* target = wizard.Frame().Page(T1To1Wizard::TargetIndex);
+    ASSERT_NE(target->findChild<QWidget*>(QStringLiteral("ReplacedDestPage")), nullptr);
+    // The TSV setting reached the page: tab delimiter, .tsv names.
+    EXPECT_EQ(target->findChild<QComboBox*>("cbbDelimiter")->currentText(), QStringLiteral("TAB"));
+    EXPECT_EQ(target->findChild<TFileNameEdit*>("edtDataFile")->DefaultExt, QStringLiteral("tsv"));
+
+    TFormClasses::Unregister(QStringLiteral("TSaveTxtDlg"));
+    EXPECT_TRUE(T1To1Wizard::PagesMissing(*options).contains(QStringLiteral("destination type Tsv")));
+    EXPECT_THROW(T1To1Wizard{*options}, Exception);
 }
 
 // An INI source has the INI source page first.

@@ -1,0 +1,264 @@
+#include "framework/ui/UConvertWizard.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "common/src/base/UException.h"
+#include "framework/model/UConvertSession.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/ui/U1To1Wizard.h"
+#include "framework/ui/UConvertPage.h"
+#include "framework/ui/UConvertSessionViewConfiguration.h"
+#include "framework/ui/UConvertUIPackage.h"
+#include "framework/ui/UDataConvertController.h"
+#include "framework/ui/UDestSetController.h"
+#include "framework/ui/UFieldMapController.h"
+#include "framework/ui/UFormClasses.h"
+#include "framework/ui/UItemMapController.h"
+#include "framework/ui/UModal.h"
+#include "framework/ui/UNItemWizards.h"
+#include "framework/ui/UPageAreas.h"
+#include "framework/ui/UUiServices.h"
+#include "framework/ui/UWizardFrame.h"
+
+namespace {
+
+// A page of stacked areas.
+QWidget* Column(std::initializer_list<QWidget*> areas, int stretchIndex) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    int i = 0;
+    for (QWidget* area : areas)
+        layout->addWidget(area, i++ == stretchIndex ? 1 : 0);
+    return page;
+}
+
+}  // namespace
+
+TConvertWizard::TConvertWizard(const TConvertTypeOptions& options, QWidget* owner) {
+    FSession = ConvertFactory().NewSession(TConvertTypeOptions::CloneFilled(options));
+    SetCurrentConvertTypeOptions(FSession->ConvertTypeOptions());
+    FFrame = std::make_unique<TWizardFrame>(owner);
+}
+
+TConvertWizard::~TConvertWizard() {
+    if (FSession && CurrentConvertTypeOptions() == FSession->ConvertTypeOptions())
+        SetCurrentConvertTypeOptions(nullptr);
+    FView.reset();
+    FPackage.reset();
+    FFrame.reset();
+    FSession.reset();
+}
+
+TConvertTypeOptions& TConvertWizard::Type() const { return *FSession->ConvertTypeOptions(); }
+
+QWidget* TConvertWizard::NewPage(const QString& itemType, const QString& kind) const {
+    return NewDialog(ConvertFactory(), itemType, kind).release();
+}
+
+void TConvertWizard::AddTargetPage(const QString& step, const QString& comment, const QString& kind,
+                                   bool withMapColumns) {
+    FTargetArea = NewPage(Type().DestType, kind);
+    FFieldMapArea = new TFieldMapPageArea(nullptr, withMapColumns);
+    FTargetIndex = FFrame->AddPage(step, comment, Column({FTargetArea, FFieldMapArea}, 1));
+    FFrame->SetNextHandler(FTargetIndex, [this] { return DestPageNext(); });
+}
+
+void TConvertWizard::AddSummaryPage() {
+    auto* summaryLabel = new QLabel(QStringLiteral("Summary"));
+    summaryLabel->setObjectName(QStringLiteral("lbl1"));
+    FSummary = new QPlainTextEdit;
+    FSummary->setObjectName(QStringLiteral("memSummary"));
+    FSummary->setReadOnly(true);
+    FRowsArea = new TRowsSelectPageArea;
+    FMiscArea = new TMiscPageArea;
+    FSummaryPage = Column({summaryLabel, FSummary, FRowsArea, FMiscArea}, 1);
+    FSummaryIndex = FFrame->AddPage(QStringLiteral("Summary"), QStringLiteral("Summary"), FSummaryPage);
+    FFrame->SetNextHandler(FSummaryIndex, [this] { return SummaryNext(); });
+}
+
+void TConvertWizard::AddConvertPage(bool forSet) {
+    FConvertPage = new TConvertPage(forSet);
+    FConvertIndex = FFrame->AddPage(QStringLiteral("Convert"), QStringLiteral("Convert Data"), FConvertPage);
+    FFrame->SetOwnButtons(FConvertIndex, true);
+}
+
+void TConvertWizard::MakePackage() {
+    FPackage = std::make_unique<TConvertUIPackage>(&Type());
+    FPackage->AfterConstruction();
+}
+
+void TConvertWizard::BindCommonParts(bool withPreview) {
+    FPackage->DestPart()->Bind(FTargetArea);
+    FPackage->FieldMapPart()->Bind(FFieldMapArea);
+    if (withPreview)
+        FPackage->PreviewPart()->Bind(FSummaryPage);
+    FPackage->RowsSelectPart()->Bind(FRowsArea);
+    FPackage->MiscPart()->Bind(FMiscArea);
+    FPackage->ExecutePart()->Bind(FConvertPage);
+}
+
+void TConvertWizard::MakeViewConfiguration() {
+    FView = std::make_unique<TConvertSessionViewConfiguration>(FSession.get(), FPackage.get());
+    FFrame->OnCloseQuery = [this] { return CloseQuery(); };
+    FConvertPage->OnBack = [this] { FFrame->DoBack(); };
+    FConvertPage->OnStop = [this] { FView->Stop(); };
+    FConvertPage->OnSaveConfig = [this] {
+        try {
+            FView->Save();
+        } catch (const Exception& e) {
+            ShowError(e);
+        }
+    };
+    FConvertPage->OnCloseQuery = [this] { return FView->CloseQuery(); };
+    FConvertPage->OnClose = [this] { FFrame->reject(); };
+    FConvertPage->OnView = [this] {
+        try {
+            FView->ViewOutput();
+        } catch (const Exception& e) {
+            ShowError(e);
+        }
+    };
+}
+
+int TConvertWizard::Run() { return FFrame->Run(); }
+
+int TConvertWizard::LoadSession(const QString& fileName) {
+    FView->LoadSession(fileName);
+    ShowSummary();
+    FFrame->ShowPage(FSummaryIndex);
+    return ExecModal(*FFrame);
+}
+
+bool TConvertWizard::DestPageValid() {
+    if (!FView->DestSetController()->Validate() || !FView->FieldMapController()->Validate())
+        return false;
+    FView->FieldMapController()->SaveAndNotify();
+    return true;
+}
+
+bool TConvertWizard::DestPageNext() {
+    if (!DestPageValid())
+        return false;
+    ShowSummary();
+    return true;
+}
+
+void TConvertWizard::ShowSummary() { FSummary->setPlainText(FSession->GetItemDescription()); }
+
+bool TConvertWizard::SummaryNext() {
+    FFrame->ShowPage(FConvertIndex);
+    try {
+        FView->SaveToSession();
+        FConvertPage->Run([this] { FView->Run(); });
+        FView->ItemMapController()->AfterRun();
+    } catch (const Exception& e) {
+        ShowError(e);
+    }
+    return false;  // the convert page shows already
+}
+
+bool TConvertWizard::CloseQuery() {
+    // Closing while a run goes stops it; the wizard stays until the run has ended.
+    if (FView->IsRunning()) {
+        FConvertPage->btnStopClick();
+        return false;
+    }
+    return true;
+}
+
+void TConvertWizard::ShowError(const Exception& e) const {
+    UiServices().ShowMessage(FFrame.get(), TUiServices::TMessageKind::Error, e.Message());
+}
+
+namespace {
+
+QString NoPages(const QString& side, const QString& type) {
+    return QStringLiteral("The ") + side + QStringLiteral(" type ") + type +
+           QStringLiteral(" has no wizard pages yet; its sessions run from the command line.");
+}
+
+QString BaseType(const QString& type) {
+    return type.endsWith(QStringLiteral("Set")) ? type.chopped(3) : type;
+}
+
+bool SourceRoles(const QString& type, std::initializer_list<const char*> roles) {
+    for (const char* role : roles)
+        if (!ConvertFactory().HasSourceRoleObject(type, QString::fromLatin1(role)))
+            return false;
+    return true;
+}
+
+bool DestRoles(const QString& type, std::initializer_list<const char*> roles) {
+    for (const char* role : roles)
+        if (!ConvertFactory().HasDestRoleObject(type, QString::fromLatin1(role)))
+            return false;
+    return true;
+}
+
+// The file destination of the type: its bundle, controller and export part.
+bool FileDestReady(const QString& type) {
+    return DestRoles(type, {"DestUIPackage", "DestController", "FileExportUIPackage", "FileExportController"});
+}
+
+}  // namespace
+
+QString WizardPagesMissing(const TConvertTypeOptions& options) {
+    const TConvertSessionObjectFactory& factory = ConvertFactory();
+    if (options.Is1To1()) {
+        if (!HasDialog(factory, options.SourceType, QStringLiteral("Source")) ||
+            !SourceRoles(options.SourceType, {"SourceUIPackage", "SourceController"}))
+            return NoPages(QStringLiteral("source"), options.SourceType);
+        if (!HasDialog(factory, options.DestType, QStringLiteral("Dest")) || !FileDestReady(options.DestType))
+            return NoPages(QStringLiteral("destination"), options.DestType);
+        return {};
+    }
+    if (!options.IsNTo1() && !options.IsNToN())
+        return QStringLiteral("The wizard for ") + options.Describe() + QStringLiteral(" is not available.");
+    const QString sourceBase = BaseType(options.SourceType);
+    if (!HasDialog(factory, options.SourceType, QStringLiteral("SourceSet")) ||
+        !SourceRoles(sourceBase, {"SourceSetChoiceUIPackage", "SourceSetChoiceController"}))
+        return NoPages(QStringLiteral("source"), options.SourceType);
+    if (TConvertSessionObjectFactory::IsFileSourceType(sourceBase) &&
+        (!HasDialog(factory, options.SourceType, QStringLiteral("SourceFirst")) ||
+         !SourceRoles(sourceBase, {"SourceUIPackage", "SourceController"})))
+        return NoPages(QStringLiteral("source"), options.SourceType);
+    if (options.IsNTo1()) {
+        if (!HasDialog(factory, options.DestType, QStringLiteral("Dest")) || !FileDestReady(options.DestType))
+            return NoPages(QStringLiteral("destination"), options.DestType);
+        return {};
+    }
+    const QString destBase = BaseType(options.DestType);
+    if (!HasDialog(factory, options.DestType, QStringLiteral("DestSet")) ||
+        !DestRoles(destBase, {"DestSetContainUIPackage", "DestSetContainController"}) || !FileDestReady(destBase))
+        return NoPages(QStringLiteral("destination"), options.DestType);
+    return {};
+}
+
+std::unique_ptr<TConvertWizard> NewConvertWizard(const TConvertTypeOptions& options, QWidget* owner) {
+    const QString missing = WizardPagesMissing(options);
+    if (!missing.isEmpty())
+        throw Exception(missing);
+    if (options.Is1To1())
+        return std::make_unique<T1To1Wizard>(options, owner);
+    if (options.IsNTo1())
+        return std::make_unique<TNTo1Wizard>(options, owner);
+    return std::make_unique<TNToNWizard>(options, owner);
+}
+
+void RunConvertWizard(QWidget* owner, TConvertTypeOptions& options, const QString& sessionFile) {
+    std::unique_ptr<TConvertWizard> wizard;
+    try {
+        wizard = NewConvertWizard(options, owner);
+    } catch (const Exception& e) {
+        UiServices().ShowMessage(owner, TUiServices::TMessageKind::Information, e.Message());
+        return;
+    }
+    if (sessionFile.isEmpty())
+        wizard->Run();
+    else
+        wizard->LoadSession(sessionFile);
+}

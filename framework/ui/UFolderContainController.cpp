@@ -1,0 +1,112 @@
+#include "framework/ui/UFolderContainController.h"
+
+#include <QComboBox>
+#include <QDir>
+
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UDestFolderOptions.h"
+#include "framework/model/UFolderContainOptions.h"
+#include "framework/ui/UFileExportController.h"
+#include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UUIUtil.h"
+
+using namespace UIUtil;
+
+void TDestFolderUIPackage::Bind(QWidget* form) {
+    QLineEdit* edit = FindRequired<QLineEdit>(form, QStringLiteral("edtDataFolder"));
+    edtDataFolder = dynamic_cast<TFileNameEdit*>(edit);
+    if (!edtDataFolder)
+        ThrowControlClass(edit, "TFileNameEdit");
+    cbbEncoding = FindRequired<QComboBox>(form, QStringLiteral("cbbEncoding"));
+}
+
+TDestFolderView::TDestFolderView(TDestFolderUIPackage& package) : FPackage(package) {
+    const QString folder = TDestFolderOptions::DefaultFolder();
+    QDir().mkpath(folder);
+    package.edtDataFolder->SetFileName(folder);
+    for (QObject* control : {static_cast<QObject*>(package.edtDataFolder), static_cast<QObject*>(package.cbbEncoding)}) {
+        SetEvent(control, QStringLiteral("OnChange"), [this](QObject* s) { DoChange(s); });
+        RegisterEvent(control, QStringLiteral("OnChange"));
+    }
+}
+
+QString TDestFolderView::GetFolder() const { return FPackage.edtDataFolder->FileName().trimmed(); }
+void TDestFolderView::SetFolder(const QString& folder) { FPackage.edtDataFolder->SetFileName(folder); }
+QString TDestFolderView::GetEncoding() const { return FPackage.cbbEncoding->currentText(); }
+
+void TDestFolderView::SetEncoding(const QString& name) {
+    FPackage.cbbEncoding->setCurrentIndex(FPackage.cbbEncoding->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TDestFolderController::SetOptions(TDataConvertModel* options) {
+    TDestController::SetOptions(options);
+    FFolderOptions = DeclaredCast<TDestFolderOptions>(options, QStringLiteral("TDataConvertModel"));
+}
+
+void TDestFolderController::InitUI(TPartUIPackage* package) {
+    auto* bundle = DeclaredCast<TDestFolderUIPackage>(package, QStringLiteral("TPartUIPackage"));
+    auto view = std::make_unique<TDestFolderView>(*bundle);
+    FFolderView = view.get();
+    SetView(std::move(view));
+}
+
+void TDestFolderController::DoLoadSessionOptions() {
+    if (!FFolderView || !FFolderOptions)
+        return;
+    FFolderView->Quietly([this] {
+        FFolderView->SetFolder(FFolderOptions->DestFolder);
+        FFolderView->SetEncoding(FFolderOptions->Encoding);
+    });
+}
+
+void TDestFolderController::DoSaveSessionOptions() {
+    if (!FFolderView || !FFolderOptions)
+        return;
+    FFolderOptions->DestFolder = FFolderView->GetFolder();
+    FFolderOptions->Encoding = FFolderView->GetEncoding();
+}
+
+TFolderContainUIPackage::TFolderContainUIPackage(const QString& destType)
+    : FDestType(destType), FFolder(std::make_unique<TDestFolderUIPackage>()) {}
+
+TFolderContainUIPackage::~TFolderContainUIPackage() = default;
+
+void TFolderContainUIPackage::AfterConstruction() {
+    FExport = TRttiUtil::CheckedCast<TPartUIPackage>(
+        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("FileExportUIPackage")));
+}
+
+void TFolderContainUIPackage::Bind(QWidget* form) {
+    FFolder->Bind(form);
+    if (FExport)
+        FExport->Bind(form);
+}
+
+TFolderContainController::TFolderContainController(const QString& destType)
+    : FDestType(destType), FFolder(std::make_unique<TDestFolderController>()) {}
+
+TFolderContainController::~TFolderContainController() { FSubControllers.clear(); }
+
+void TFolderContainController::AfterConstruction() {
+    FSubControllers.append(FFolder.get());
+    FFolder->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    FExport = TRttiUtil::CheckedCast<TFileExportController>(
+        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("FileExportController")));
+    FSubControllers.append(FExport.get());
+    FExport->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+}
+
+void TFolderContainController::SetOptions(TDataConvertModel* options) {
+    TDestSetContainController::SetOptions(options);
+    auto* contain = DeclaredCast<TFolderContainOptions>(options, QStringLiteral("TDataConvertModel"));
+    FFolder->SetOptions(contain ? contain->FolderOptions() : nullptr);
+    FExport->SetOptions(contain ? contain->ExportOptions() : nullptr);
+}
+
+void TFolderContainController::InitUIForSubControllers() {
+    auto* bundle = DeclaredCast<TFolderContainUIPackage>(Package(), QStringLiteral("TPartUIPackage"));
+    FFolder->Init(&bundle->Folder());
+    FExport->Init(bundle->Export());
+}
+
+void TFolderContainController::SourceChanged(TSourceOptions* source) { FExport->SourceChanged(source); }

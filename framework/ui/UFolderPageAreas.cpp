@@ -1,0 +1,173 @@
+#include "framework/ui/UFolderPageAreas.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "framework/ui/UFileNameEdit.h"
+
+namespace {
+
+template <class T, class... A>
+T* Named(QWidget* parent, const char* name, A&&... args) {
+    auto* widget = new T(std::forward<A>(args)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items, bool editable) {
+    auto* combo = Named<QComboBox>(parent, name);
+    combo->setEditable(editable);
+    combo->addItems(items);
+    return combo;
+}
+
+TFileNameEdit* FolderEdit(QWidget* parent, const char* name) {
+    auto* edit = Named<TFileNameEdit>(parent, name);
+    edit->DirectoryMode = true;
+    return edit;
+}
+
+const QStringList& DelimiterItems() {
+    static const QStringList items = {QStringLiteral(","), QStringLiteral("|"), QStringLiteral("#"),
+                                      QStringLiteral("TAB"), QStringLiteral("WHITESPACE")};
+    return items;
+}
+
+const QStringList& DBTypes() {
+    static const QStringList items = {QStringLiteral("Access"),     QStringLiteral("DB2"),
+                                      QStringLiteral("DBF"),        QStringLiteral("MySQL"),
+                                      QStringLiteral("Oracle"),     QStringLiteral("PostgreSQL"),
+                                      QStringLiteral("SQL Server"), QStringLiteral("SQLite")};
+    return items;
+}
+
+}  // namespace
+
+TOpenFolderPageArea::TOpenFolderPageArea(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("OpenFolderPageArea"));
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Named<QLabel>(this, "lbl1", QStringLiteral("Data Folder")), 0, 0);
+    layout->addWidget(FolderEdit(this, "edtDataFolder"), 0, 1, 1, 3);
+    layout->addWidget(Named<QLabel>(this, "lbl5", QStringLiteral("Filter")), 1, 0);
+    auto* filter = Combo(this, "cbbFilter",
+                         {QStringLiteral("*.*"), QStringLiteral("*.txt"), QStringLiteral("*.csv"),
+                          QStringLiteral("*.tsv"), QStringLiteral("*.dat")},
+                         true);
+    layout->addWidget(filter, 1, 1);
+    layout->addWidget(Named<QCheckBox>(this, "chkRecursive", QStringLiteral("Recursive Folders")), 1, 2);
+    layout->addWidget(Named<QPushButton>(this, "btnPreview", QStringLiteral("Preview")), 1, 3);
+    auto* hint = Named<QLabel>(this, "hintPreview");
+    hint->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #767676; padding: 3px; }"));
+    hint->hide();
+    layout->addWidget(hint, 2, 2, 1, 2);
+    layout->addWidget(Named<QLabel>(this, "lblFileCount", QStringLiteral("Files:")), 3, 0, 1, 4);
+    layout->addWidget(Named<QLabel>(this, "lblFirstFile", QStringLiteral("First File: ")), 4, 0, 1, 4);
+    layout->addWidget(Named<QCheckBox>(this, "chkFileNameAsColumn", QStringLiteral("FileName As Column")), 5, 0, 1, 2);
+    auto* withoutExt = Named<QCheckBox>(this, "chkWithoutExt", QStringLiteral("Without File Ext"));
+    withoutExt->setEnabled(false);
+    layout->addWidget(withoutExt, 5, 2, 1, 2);
+    layout->addWidget(Named<QCheckBox>(this, "chkMoveFiles",
+                                       QStringLiteral("After Converting, move successful files to another folder")),
+                      6, 0, 1, 4);
+    layout->addWidget(Named<QLabel>(this, "lblMoveToFolder", QStringLiteral("Move To Folder")), 7, 0);
+    auto* moveTo = FolderEdit(this, "edtMoveToFolder");
+    moveTo->setEnabled(false);
+    layout->addWidget(moveTo, 7, 1, 1, 3);
+    layout->setRowStretch(8, 1);
+    layout->setColumnStretch(1, 1);
+}
+
+void SetFolderFileMask(QWidget& form, const QString& masks) {
+    auto* filter = form.findChild<QComboBox*>(QStringLiteral("cbbFilter"));
+    if (!filter)
+        return;
+    QStringList items;
+    for (const QString& mask : masks.split(u';'))
+        if (!mask.trimmed().isEmpty())
+            items << QString(mask.trimmed()).remove(u'"');
+    filter->clear();
+    filter->addItems(items);
+    if (!items.isEmpty())
+        filter->setCurrentIndex(0);
+}
+
+TDestSetPageArea::TDestSetPageArea(const QString& kind, QWidget* parent) : QWidget(parent) {
+    setObjectName(kind + QStringLiteral("DestSetPageArea"));
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Named<QLabel>(this, "Label3", QStringLiteral("Data Folder:")), 0, 0);
+    layout->addWidget(FolderEdit(this, "edtDataFolder"), 0, 1, 1, 3);
+    auto* encodingLabel = Named<QLabel>(this, "lblEncoding", QStringLiteral("Encoding:"));
+    auto* encoding = Combo(this, "cbbEncoding",
+                           {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
+                            QStringLiteral("Unicode")},
+                           false);
+    layout->addWidget(encodingLabel, 1, 0);
+    layout->addWidget(encoding, 1, 1);
+    int row = 2;
+    if (kind == QStringLiteral("Txt")) {
+        auto* delimiter = Combo(this, "cbbDelimiter", DelimiterItems(), true);
+        delimiter->setCurrentText(QStringLiteral("|"));
+        auto* delimiterBox = new QHBoxLayout;
+        delimiterBox->addWidget(delimiter, 1);
+        delimiterBox->addWidget(Named<QPushButton>(this, "btnDelimiterCustom", QStringLiteral("...")));
+        layout->addWidget(Named<QLabel>(this, "Label4", QStringLiteral("Delimiter:")), row, 0);
+        layout->addLayout(delimiterBox, row, 1);
+        auto* quote = Combo(this, "cbbQuote", {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, true);
+        quote->setCurrentText(QStringLiteral("'"));
+        auto* quoteBox = new QHBoxLayout;
+        quoteBox->addWidget(quote, 1);
+        quoteBox->addWidget(Named<QPushButton>(this, "btnQuoteCustom", QStringLiteral("...")));
+        layout->addWidget(Named<QLabel>(this, "Label5", QStringLiteral("Quoted By:")), row, 2);
+        layout->addLayout(quoteBox, row++, 3);
+        layout->addWidget(Named<QCheckBox>(this, "chkHeader", QStringLiteral("Field Name In File Header")), row, 1);
+        auto* replace = Named<QCheckBox>(this, "chkReplaceCRLF", QStringLiteral("Replace CRLF With Space"));
+        replace->setChecked(true);
+        layout->addWidget(replace, row++, 3);
+    } else if (kind == QStringLiteral("Xml")) {
+        layout->addWidget(Named<QLabel>(this, "lblFieldNodeType", QStringLiteral("Node Type:")), row, 0);
+        layout->addWidget(
+            Combo(this, "cbbFieldNodeType", {QStringLiteral("Child Element"), QStringLiteral("Attribute")}, false),
+            row++, 1);
+    } else if (kind == QStringLiteral("Json")) {
+        layout->addWidget(Named<QLabel>(this, "lblJsonFormat", QStringLiteral("JSON Format:")), row, 0);
+        layout->addWidget(Combo(this, "cbbJsonFormat",
+                                {QStringLiteral("Array With Name"), QStringLiteral("Array Without Name"),
+                                 QStringLiteral("MongoDB Export Format"), QStringLiteral("JSON Lines"),
+                                 QStringLiteral("One By One")},
+                                false),
+                          row, 1);
+        auto* arrayName = Named<QLineEdit>(this, "edtArrayName");
+        arrayName->hide();
+        arrayName->setEnabled(false);
+        layout->addWidget(arrayName, row++, 2);
+    } else if (kind == QStringLiteral("Sql")) {
+        layout->addWidget(Named<QLabel>(this, "Label1", QStringLiteral("DB Type:")), row, 0);
+        layout->addWidget(Combo(this, "cbbDBType", DBTypes(), false), row++, 1);
+    } else if (kind == QStringLiteral("Excel")) {
+        encodingLabel->hide();
+        encoding->hide();
+        layout->addWidget(Named<QLabel>(this, "lbl1", QStringLiteral("File Type:")), row, 0);
+        auto* fileType = Named<QGroupBox>(this, "rgFileType");
+        auto* fileTypeLayout = new QHBoxLayout(fileType);
+        auto* xls = new QRadioButton(QStringLiteral("Xls (Excel)"), fileType);
+        xls->setChecked(true);
+        fileTypeLayout->addWidget(xls);
+        fileTypeLayout->addWidget(new QRadioButton(QStringLiteral("Xlsx (Excel 2007)"), fileType));
+        layout->addWidget(fileType, row++, 1, 1, 3);
+        layout->addWidget(Named<QLabel>(this, "lblSheetRecords", QStringLiteral("Records Per Sheet:")), row, 0);
+        auto* records = Named<QSpinBox>(this, "edtRecordsPerSheet");
+        records->setRange(1, 1048576 * 16);
+        records->setValue(65536);
+        layout->addWidget(records, row++, 1);
+    }
+    layout->setRowStretch(row, 1);
+    layout->setColumnStretch(1, 1);
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <QWidget>
+
+// The folder pages of conversions of many items: the source folder page and
+// the destination folder pages of each format. Controls carry the names that
+// the folder choice, folder destination and export bundles look up.
+
+// The source folder: folder, filter, recursion, preview, file-name column and
+// the move of converted files.
+class TOpenFolderPageArea : public QWidget {
+public:
+    explicit TOpenFolderPageArea(QWidget* parent = nullptr);
+};
+
+// The filter's items become the mask list split at ";", the first selected.
+void SetFolderFileMask(QWidget& form, const QString& masks);
+
+// A destination folder page: the folder, the encoding and the format's own
+// controls ("Txt", "File", "Xml", "Json", "Sql" or "Excel").
+class TDestSetPageArea : public QWidget {
+public:
+    explicit TDestSetPageArea(const QString& kind, QWidget* parent = nullptr);
+};

@@ -1,0 +1,48 @@
+#include "framework/ui/UNItemDestSetController.h"
+
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UNItemDestSetOptions.h"
+#include "framework/model/USourceSetOptions.h"
+#include "framework/ui/UFolderContainController.h"
+#include "framework/ui/UUIUtil.h"
+
+TNItemDestSetUIPackage::~TNItemDestSetUIPackage() = default;
+
+void TNItemDestSetUIPackage::AfterConstruction() {
+    FContain = TRttiUtil::CheckedCast<TPartUIPackage>(
+        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("DestSetContainUIPackage")));
+}
+
+void TNItemDestSetUIPackage::Bind(QWidget* form) { FContain->Bind(form); }
+
+TNItemDestSetController::TNItemDestSetController(const QString& destType) : TDestSetController(destType) {}
+
+TNItemDestSetController::~TNItemDestSetController() { FSubControllers.clear(); }
+
+void TNItemDestSetController::AfterConstruction() {
+    TConvertSessionObjectFactory& factory = ConvertFactory();
+    FContain = TRttiUtil::CheckedCast<TDestSetContainController>(
+        factory.NewDestRoleObject(FDestType, QStringLiteral("DestSetContainController")));
+    FSubControllers.append(FContain.get());
+    FContain->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    FDestController = TRttiUtil::CheckedCast<TDestController>(
+        factory.NewDestRoleObject(FDestType, QStringLiteral("DestController")));
+}
+
+void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
+    TDestSetController::SetOptions(options);
+    FNItemOptions = DeclaredCast<TNItemDestSetOptions>(options, QStringLiteral("TDataConvertModel"));
+    FContain->SetOptions(FNItemOptions ? FNItemOptions->ContainOptions() : nullptr);
+    FDestController->SetOptions(FNItemOptions ? FNItemOptions->DestOptions() : nullptr);
+}
+
+void TNItemDestSetController::InitUIForSubControllers() {
+    auto* bundle = DeclaredCast<TNItemDestSetUIPackage>(Package(), QStringLiteral("TPartUIPackage"));
+    FContain->Init(bundle->ContainPart());
+}
+
+void TNItemDestSetController::SourceSetChanged(QObject*) {
+    FContain->SourceChanged(FSourceSetOptions ? FSourceSetOptions->SourceOptions() : nullptr);
+}
+
+void TNItemDestSetController::ViewOutput() { FDestController->ViewOutput(); }

@@ -1,0 +1,71 @@
+#include "framework/ui/UNItemSourceSetController.h"
+
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UNItemSourceSetOptions.h"
+#include "framework/model/USourceSetChoiceOptions.h"
+#include "framework/ui/UUIUtil.h"
+
+TNItemSourceSetUIPackage::~TNItemSourceSetUIPackage() = default;
+
+void TNItemSourceSetUIPackage::AfterConstruction() {
+    TConvertSessionObjectFactory& factory = ConvertFactory();
+    FChoice = TRttiUtil::CheckedCast<TPartUIPackage>(
+        factory.NewSourceRoleObject(FSourceType, QStringLiteral("SourceSetChoiceUIPackage")));
+    if (!TConvertSessionObjectFactory::IsFileSourceType(FSourceType))
+        return;
+    auto source = TRttiUtil::CheckedCast<TSourceUIPackage>(
+        factory.NewSourceRoleObject(FSourceType, QStringLiteral("SourceUIPackage")));
+    source->SetType = FSetType;
+    FSource = std::move(source);
+}
+
+void TNItemSourceSetUIPackage::Bind(QWidget* form) {
+    FChoice->Bind(form);
+    if (FSource)
+        FSource->Bind(form);
+}
+
+TNItemSourceSetController::~TNItemSourceSetController() { FSubControllers.clear(); }
+
+void TNItemSourceSetController::AfterConstruction() {
+    TConvertSessionObjectFactory& factory = ConvertFactory();
+    FChoice = TRttiUtil::CheckedCast<TDataConvertController>(
+        factory.NewSourceRoleObject(FSourceType, QStringLiteral("SourceSetChoiceController")));
+    FSubControllers.append(FChoice.get());
+    FChoice->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+    if (!TConvertSessionObjectFactory::IsFileSourceType(FSourceType))
+        return;
+    FChoice->OnChange = [this](QObject* sender) { ChoiceChanged(sender); };
+    FOwnedSource = TRttiUtil::CheckedCast<TSourceController>(
+        factory.NewSourceRoleObject(FSourceType, QStringLiteral("SourceController")));
+    FSourceController = FOwnedSource.get();
+    FSourceController->SetSetType(FSetType);
+    FSubControllers.append(FSourceController);
+    FSourceController->OnChange = [this](QObject* sender) { ViewChanged(sender); };
+}
+
+void TNItemSourceSetController::SetOptions(TDataConvertModel* options) {
+    TSourceSetController::SetOptions(options);
+    FNItemOptions = DeclaredCast<TNItemSourceSetOptions>(options, QStringLiteral("TDataConvertModel"));
+    FChoice->SetOptions(FNItemOptions ? FNItemOptions->ChoiceOptions() : nullptr);
+    if (FSourceController)
+        FSourceController->SetOptions(FNItemOptions ? FNItemOptions->SourceOptions() : nullptr);
+}
+
+void TNItemSourceSetController::InitUIForSubControllers() {
+    auto* bundle = DeclaredCast<TNItemSourceSetUIPackage>(Package(), QStringLiteral("TPartUIPackage"));
+    FChoice->Init(bundle->ChoicePart());
+    if (FSourceController)
+        FSourceController->Init(bundle->SourcePart());
+}
+
+void TNItemSourceSetController::ChoiceChanged(QObject*) {
+    if (!FSourceController || !FNItemOptions || !FNItemOptions->ChoiceOptions())
+        return;
+    // A folder without a usable file leaves the page as it is.
+    const QString first = FNItemOptions->ChoiceOptions()->GetFirstFile();
+    if (!first.isEmpty())
+        FSourceController->SetSourceFile(first);
+}
+
+void TNItemSourceSetController::CommitChoice() { FChoice->SaveAndNotify(); }

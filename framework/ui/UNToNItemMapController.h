@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+
+#include "framework/ui/UItemMapController.h"
+
+class TItemMapDestColumnController;
+class TItemMapFiledsConfigColumnController;
+class TItemMapSourceColumnController;
+class TItemMapUIPackage;
+
+// The item map of the shapes without a "Map Items" page: nothing to map.
+class TNullItemMapController : public TItemMapController {
+    QUORLANE_CLASS(TNullItemMapController)
+public:
+    void SourceSetChanged(QObject*) override {}
+    void DestSetChanged(QObject*) override {}
+    void AfterRun() override {}
+};
+
+// The "Map Items" page of many-to-many: the source item, destination item and
+// fields columns of the grid, each with its own controller.
+class TNToNItemMapController : public TItemMapController {
+    QUORLANE_CLASS(TNToNItemMapController)
+public:
+    TNToNItemMapController();
+    ~TNToNItemMapController() override;
+    void AfterConstruction() override;
+    void SetOptions(TDataConvertModel* options) override;
+    void InitUIForSubControllers() override;
+    void SourceSetChanged(QObject* sender) override;
+    void DestSetChanged(QObject* sender) override;
+    void AfterRun() override;
+    TItemMapSourceColumnController& SourceColumnController() const { return *FSourceColumn; }
+
+private:
+    TItemMapUIPackage* FBundle = nullptr;
+    std::unique_ptr<TItemMapSourceColumnController> FSourceColumn;
+    std::unique_ptr<TItemMapDestColumnController> FDestColumn;
+    std::unique_ptr<TItemMapFiledsConfigColumnController> FFieldsColumn;
+};

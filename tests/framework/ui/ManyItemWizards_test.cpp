@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/ui/UBatchFileCreator.h"
+#include "framework/ui/UConvertPage.h"
+#include "framework/model/UExcelFolderContainOptions.h"
+#include "framework/ui/UConvertSessionViewConfiguration.h"
+#include "framework/ui/UExcelFolderContainController.h"
+#include "framework/ui/UFolderContainController.h"
+#include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UFormClasses.h"
+#include "framework/ui/UNItemWizards.h"
+#include "framework/ui/USessionManager.h"
+#include "framework/ui/USessionSaveDlg.h"
+#include "framework/ui/UWizardFrame.h"
+#include "support/E2ESupport.h"
+#include "support/TestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
+
+namespace {
+
+std::unique_ptr<TConvertTypeOptions> Types(const QString& source, const QString& dest) {
+    auto options = std::make_unique<TConvertTypeOptions>();
+    options->ConvertType = QStringLiteral("FileToFile");
+    options->SourceType = source;
+    options->DestType = dest;
+    return options;
+}
+
+template <class T>
+T* On(TConvertWizard& wizard, int page, const char* name) {
+    T* control = wizard.Frame().Page(page)->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+// Answers the session save dialog with a name, from the dialog's own loop.
+class TSavePilot {
+public:
+    explicit TSavePilot(QString name) : FName(std::move(name)) {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (auto* save = dynamic_cast<TSessionSaveDlg*>(QApplication::activeModalWidget())) {
+                save->edtSessionFile->SetFileName(FName);
+                save->btnSave->click();
+            }
+        });
+        FTimer.start();
+    }
+
+private:
+    QString FName;
+    QTimer FTimer;
+};
+
+// Three small CSV files (one of them empty, which a folder's first file never is)
+// and a file of another extension that the filter leaves out.
+QString MakeCsvFolder(const TUiTestScope& scope) {
+    const QString folder = scope.File("in");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    testsupport::WriteBytes(folder + "/a.csv", "ID,NAME,CITY\r\n1,Zoë,\"Paris, FR\"\r\n2,Renée,Köln\r\n");
+    testsupport::WriteBytes(folder + "/b.csv", "ID,NAME,CITY\r\n3,Ånge,Umeå\r\n");
+    testsupport::WriteBytes(folder + "/c.csv", "ID,NAME,CITY\r\n4,\"Li, Wei\",Xi'an\r\n5,Ola,Oslo\r\n");
+    testsupport::WriteBytes(folder + "/notes.txt", "not a csv\r\n");
+    return folder;
+}
+
+// Saves the wizard's session, then runs it from the command line.
+testsupport::ProcessResult SaveAndRun(TConvertWizard& wizard, const QString& sessionFile,
+                                      const QStringList& outputsToRemove) {
+    {
+        TSavePilot pilot(sessionFile);
+        wizard.ConvertPage().btnSaveConfig->click();
+    }
+    EXPECT_TRUE(QFileInfo::exists(sessionFile));
+    for (const QString& out : outputsToRemove)
+        EXPECT_TRUE(QFile::remove(out)) << out.toStdString();
+    return e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+}
+
+}  // namespace
+
+// The step titles of both shapes; the folder page is first and has no Back;
+// the filter offers the type's masks; many-to-many views the last output.
+TEST(ManyItemWizards, StepsOfEachShape) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    struct TCase {
+        const char* Source;
+        const char* Dest;
+        QStringList Steps;
+        QStringList Comments;
+        const char* ViewCaption;
+    };
+    const TCase cases[] = {
+        {"CsvSet", "Tsv", {"Open Source", "Source Config", "Target", "Summary", "Convert"},
+         {"Open Source Set", "Config Source", "Set Target", "Summary", "Convert Data"}, "View"},
+        {"CsvSet", "TsvSet", {"Open Source", "Config Source", "Target", "Map", "Summary", "Convert"},
+         {"Open Source Set", "Config Source Set", "Set Target Set", "Map Items", "Summary", "Convert Data"},
+         "View Last"},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types(c.Source, c.Dest));
+        TWizardFrame& frame = wizard->Frame();
+        EXPECT_EQ(frame.StepNames(), c.Steps) << c.Dest;
+        frame.show();
+        for (int i = 0; i < frame.PageCount(); ++i) {
+            frame.ShowPage(i);
+            EXPECT_EQ(frame.windowTitle(), c.Steps[i]);
+            EXPECT_EQ(frame.lblComment->text(), c.Comments[i]);
+        }
+        frame.ShowPage(0);
+        EXPECT_TRUE(frame.btnBack->isHidden());
+        auto* filter = On<QComboBox>(*wizard, 0, "cbbFilter");
+        QStringList items;
+        for (int i = 0; i < filter->count(); ++i)
+            items << filter->itemText(i);
+        EXPECT_EQ(items, (QStringList{"*.csv", "*.*"}));
+        EXPECT_EQ(filter->currentText(), QStringLiteral("*.csv"));
+        // The first-file page shows the folder's file, chosen on the folder page.
+        EXPECT_FALSE(On<TFileNameEdit>(*wizard, 1, "edtDataFile")->isEnabled());
+        EXPECT_EQ(wizard->ConvertPage().btnView->text(), QString::fromLatin1(c.ViewCaption));
+        frame.hide();
+    }
+}
+
+// A folder of CSV files into one TSV file through the pages; the saved session
+// run from the command line writes the same bytes.
+TEST(ManyItemWizards, CsvFolderToOneTsvMatchesTheCommandLine) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString folder = MakeCsvFolder(scope);
+    const QString dest = scope.File("all people.tsv");
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "Tsv"));
+    TLogonBatchFileCreator creator;
+    TSessionManager manager(&creator);
+    wizard->ViewConfiguration().SetSessionManager(&manager);
+    TWizardFrame& frame = wizard->Frame();
+    frame.show();
+
+    On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Source Config")) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_EQ(On<TFileNameEdit>(*wizard, 1, "edtDataFile")->FileName(), folder + "/a.csv");
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+    On<TFileNameEdit>(*wizard, 2, "edtDataFile")->setText(dest);
+    On<QComboBox>(*wizard, 2, "cbbEncoding")->setCurrentText("UTF-8");
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary")) << scope.Recorder->calls.join('\n').toStdString();
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert"));
+    const QString output = wizard->ConvertPage().memOutput->toPlainText();
+    const QByteArray fromWizard = testsupport::ReadBytes(dest);
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"),
+              (QStringList{R"(["ID", "NAME", "CITY"])", R"(["1", "Zoë", "Paris, FR"])", R"(["2", "Renée", "Köln"])",
+                           R"(["3", "Ånge", "Umeå"])", R"(["4", "Li, Wei", "Xi'an"])", R"(["5", "Ola", "Oslo"])"}))
+        << output.toStdString();
+
+    const testsupport::ProcessResult run = SaveAndRun(*wizard, scope.File("folder.qlx"), {dest});
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(dest), fromWizard);
+    EXPECT_FALSE(fromWizard.isEmpty());
+}
+
+// A folder of CSV files into a folder of TSV files, one per input, through the
+// pages; the saved session run from the command line writes the same files.
+TEST(ManyItemWizards, CsvFolderToTsvFolderMatchesTheCommandLine) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString folder = MakeCsvFolder(scope);
+    const QString outFolder = scope.File("out");
+    ASSERT_TRUE(QDir().mkpath(outFolder));
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "TsvSet"));
+    auto& nToN = dynamic_cast<TNToNWizard&>(*wizard);
+    TLogonBatchFileCreator creator;
+    TSessionManager manager(&creator);
+    wizard->ViewConfiguration().SetSessionManager(&manager);
+    TWizardFrame& frame = wizard->Frame();
+    frame.show();
+
+    On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
+    frame.btnNext->click();
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+    On<TFileNameEdit>(*wizard, 2, "edtDataFolder")->setText(outFolder);
+    On<QComboBox>(*wizard, 2, "cbbEncoding")->setCurrentText("UTF-8");
+    On<QComboBox>(*wizard, 2, "cbbQuote")->setCurrentText("\"");
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Map")) << scope.Recorder->calls.join('\n').toStdString();
+    auto* items = On<QTableWidget>(*wizard, nToN.MapIndex(), "grdTables");
+    ASSERT_EQ(items->rowCount(), 3);
+    EXPECT_EQ(items->item(0, 1)->text(), QStringLiteral("a.csv"));
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary")) << scope.Recorder->calls.join('\n').toStdString();
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert"));
+    const QString output = wizard->ConvertPage().memOutput->toPlainText();
+
+    const QStringList names = {"a.tsv", "b.tsv", "c.tsv"};
+    QList<QByteArray> fromWizard;
+    QStringList outputs;
+    for (const QString& name : names) {
+        outputs << outFolder + u'/' + name;
+        fromWizard << testsupport::ReadBytes(outputs.last());
+        EXPECT_FALSE(fromWizard.last().isEmpty()) << name.toStdString() << output.toStdString();
+    }
+    EXPECT_EQ(e2e::CsvRecords(outputs[2], "\t"),
+              (QStringList{R"(["ID", "NAME", "CITY"])", R"(["4", "Li, Wei", "Xi'an"])", R"(["5", "Ola", "Oslo"])"}));
+    EXPECT_EQ(QDir(outFolder).entryList(QDir::Files), names);
+
+    const testsupport::ProcessResult run = SaveAndRun(*wizard, scope.File("folders.qlx"), outputs);
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(testsupport::ReadBytes(outputs[i]), fromWizard[i]) << names[i].toStdString();
+}
+
+// The folder page refuses what it can not use, with its message, and stays.
+TEST(ManyItemWizards, FolderPageRefusals) {
+    struct TCase {
+        const char* What;
+        const char* Folder;  // "@" is the scope's CSV folder
+        bool MoveFiles;
+        const char* MoveTo;  // "@" as above, "~" a fresh existing folder
+        const char* Says;    // empty: no message
+    };
+    const TCase cases[] = {
+        {"no folder", "", false, "", "Please select data folder."},
+        {"no matching file", "~", false, "", ""},
+        {"move without a folder", "@", true, "", "Please select Move To Folder."},
+        {"move to a missing folder", "@", true, "/nonexistent/quorlane", "The Move To Folder \"/nonexistent/quorlane\" not exists."},
+        {"move to the data folder", "@", true, "@", "The Move To Folder can not same to Data Folder."},
+    };
+    for (const TCase& c : cases) {
+        TUiTestScope scope;
+        uitest::TProductFactory factory;
+        const QString csv = MakeCsvFolder(scope);
+        const QString empty = scope.File("empty");
+        QDir().mkpath(empty);
+        const auto resolve = [&](const char* text) {
+            const QString t = QString::fromUtf8(text);
+            return t == "@" ? csv : t == "~" ? empty : t;
+        };
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "TsvSet"));
+        TWizardFrame& frame = wizard->Frame();
+        frame.show();
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(resolve(c.Folder));
+        On<QCheckBox>(*wizard, 0, "chkMoveFiles")->setChecked(c.MoveFiles);
+        On<TFileNameEdit>(*wizard, 0, "edtMoveToFolder")->setText(resolve(c.MoveTo));
+        frame.btnNext->click();
+        EXPECT_EQ(frame.CurrentIndex(), 0) << c.What;
+        const QStringList calls = scope.Recorder->calls;
+        if (*c.Says) {
+            ASSERT_EQ(calls.size(), 1) << c.What << calls.join('\n').toStdString();
+            EXPECT_TRUE(calls[0].endsWith(QString::fromUtf8(c.Says))) << calls[0].toStdString();
+        } else {
+            EXPECT_TRUE(calls.isEmpty()) << c.What << calls.join('\n').toStdString();
+        }
+        frame.hide();
+    }
+}
+
+// Preview counts the files that the filter takes and names the first one;
+// editing the folder again resets the labels until the next preview.
+TEST(ManyItemWizards, FolderPagePreview) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString folder = MakeCsvFolder(scope);
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "Tsv"));
+    auto* edit = On<TFileNameEdit>(*wizard, 0, "edtDataFolder");
+    edit->setText(folder);
+    On<QPushButton>(*wizard, 0, "btnPreview")->click();
+    EXPECT_EQ(On<QLabel>(*wizard, 0, "lblFileCount")->text(), QStringLiteral("Files : 3"));
+    EXPECT_EQ(On<QLabel>(*wizard, 0, "lblFirstFile")->text(), "First File : " + folder + "/a.csv");
+    edit->setText(folder + "/");
+    EXPECT_EQ(On<QLabel>(*wizard, 0, "lblFileCount")->text(), QStringLiteral("Files :"));
+    EXPECT_EQ(On<QLabel>(*wizard, 0, "lblFirstFile")->text(), QStringLiteral("First File :"));
+    On<QComboBox>(*wizard, 0, "cbbFilter")->setCurrentText("*.tsv");
+    On<QPushButton>(*wizard, 0, "btnPreview")->click();
+    ASSERT_FALSE(scope.Recorder->calls.isEmpty());
+    EXPECT_TRUE(scope.Recorder->calls.last().endsWith(QStringLiteral("No *.tsv file in this folder.")))
+        << scope.Recorder->calls.last().toStdString();
+}
+
+// The Excel folder page: the file type sets the records per sheet, a number
+// above the type's limit is brought back with the type's message, and a
+// loaded session shows its own limit.
+TEST(ManyItemWizards, ExcelFolderPageLimits) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    std::unique_ptr<QWidget> page = TFormClasses::Create(QStringLiteral("TSaveExcelSetDlg"));
+    TExcelFolderContainUIPackage bundle;
+    bundle.Bind(page.get());
+    TExcelFolderContainOptions options;
+    TExcelFolderContainController controller;
+    controller.SetOptions(&options);
+    controller.Init(&bundle);
+    EXPECT_TRUE(bundle.cbbEncoding->isHidden());
+    auto* records = bundle.edtRecordsPerSheet;
+    const QList<QRadioButton*> radios = bundle.rgFileType->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    EXPECT_EQ(radios[1]->text(), QStringLiteral("Xlsx (Excel 2007)"));
+    radios[1]->setChecked(true);
+    EXPECT_EQ(records->value(), 1048576);
+    EXPECT_EQ(options.FileType, QStringLiteral("Xlsx (Excel 2007)"));
+    radios[0]->setChecked(true);
+    EXPECT_EQ(records->value(), 65536);
+    records->setValue(70000);
+    EXPECT_EQ(records->value(), 65536);
+    ASSERT_EQ(scope.Recorder->calls.size(), 1);
+    EXPECT_TRUE(scope.Recorder->calls[0].endsWith(QStringLiteral("xls file sheet max records 65536.")));
+
+    options.FileType = QStringLiteral("Xlsx (Excel 2007)");
+    options.RecordLimit = 500000;
+    controller.LoadSessionOptions();
+    EXPECT_TRUE(radios[1]->isChecked());
+    EXPECT_EQ(records->value(), 500000);
+    bundle.edtDataFolder->setText(QString());
+    EXPECT_FALSE(controller.Validate());
+    EXPECT_TRUE(scope.Recorder->calls.last().endsWith(QStringLiteral("Please choice data file folder.")));
+}
+
+// Every folder destination page binds the container bundle of its format
+// where that format's export part exists; the Txt set page takes its
+// delimiter from the type.
+TEST(ManyItemWizards, DestFolderPagesBind) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    for (const char* type : {"Txt", "Csv", "Tsv"}) {
+        std::unique_ptr<QWidget> page =
+            TFormClasses::Create(QStringLiteral("TSaveTxtSetDlg"), QString::fromLatin1(type));
+        TFolderContainUIPackage bundle(QString::fromLatin1(type));
+        bundle.AfterConstruction();
+        bundle.Bind(page.get());
+        const QString delimiter = page->findChild<QComboBox*>("cbbDelimiter")->currentText();
+        EXPECT_EQ(delimiter, QString::fromLatin1(*type == 'C' ? "," : *type == 'T' && type[1] == 's' ? "TAB" : "|"))
+            << type;
+    }
+    for (const char* form : {"TSaveFileSetDlg", "TSaveXmlSetDlg", "TSaveJsonSetDlg", "TSaveSqlSetDlg"}) {
+        std::unique_ptr<QWidget> page = TFormClasses::Create(QString::fromLatin1(form));
+        TDestFolderUIPackage folder;
+        EXPECT_NO_THROW(folder.Bind(page.get())) << form;
+    }
+    std::unique_ptr<QWidget> sql = TFormClasses::Create(QStringLiteral("TSaveSqlSetDlg"));
+    EXPECT_NE(sql->findChild<QComboBox*>("cbbDBType"), nullptr);
+    std::unique_ptr<QWidget> json = TFormClasses::Create(QStringLiteral("TSaveJsonSetDlg"));
+    EXPECT_TRUE(json->findChild<QLineEdit*>("edtArrayName")->isHidden());
+}
+
+// Pictures of the pages of the many-to-one and many-to-many wizards over a
+// folder, and of every folder destination page; the folder is printed. Under
+// Xvfb (the UiScreenshots test) X draws them.
+TEST(ScreenshotsOfTheWizard, ManyItemPages) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString folder = MakeCsvFolder(scope);
+    const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
+    const QString shots = env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    const auto save = [&](QWidget& widget, const QString& name) {
+        widget.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        QTest::qWait(50);
+        const QString path = QDir(shots).filePath(name + ".png");
+        EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+    };
+    for (const char* dest : {"Tsv", "TsvSet"}) {
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", dest));
+        TWizardFrame& frame = wizard->Frame();
+        frame.resize(820, 600);
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
+        On<QPushButton>(*wizard, 0, "btnPreview")->click();
+        const QString shape = QString::fromLatin1(dest) == "Tsv" ? "nto1" : "nton";
+        frame.show();
+        for (int i = 0; i < frame.PageCount(); ++i) {
+            if (frame.CurrentIndex() != i)
+                frame.ShowPage(i);
+            save(frame, "wizard-" + shape + "-" + QString::number(i + 1) + "-" + frame.StepNames()[i].toLower().remove(' '));
+            if (i < wizard->SummaryIndex())
+                frame.btnNext->click();  // fills the following page
+        }
+        frame.hide();
+    }
+    for (const char* form : {"TSaveTxtSetDlg", "TSaveFileSetDlg", "TSaveXmlSetDlg", "TSaveJsonSetDlg",
+                             "TSaveSqlSetDlg", "TSaveExcelSetDlg"}) {
+        std::unique_ptr<QWidget> page = TFormClasses::Create(QString::fromLatin1(form));
+        page->resize(640, 240);
+        save(*page, "page-" + QString::fromLatin1(form));
+    }
+    std::printf("Wizard screenshots: %s\n", qPrintable(shots));
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "framework/model/UConvertSession.h"
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/model/USourceOptions.h"
+#include "framework/model/USourceSetOptions.h"
+#include "framework/ui/U1To1Wizard.h"
+#include "framework/ui/UBatchFileCreator.h"
+#include "framework/ui/UConvertPage.h"
+#include "framework/ui/UConvertSessionViewConfiguration.h"
+#include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UOpenUrlDlg.h"
+#include "framework/ui/USessionManager.h"
+#include "framework/ui/USessionSaveDlg.h"
+#include "framework/ui/UWizardFrame.h"
+#include "support/E2ESupport.h"
+#include "support/TestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
+#include "tests/framework/ui/LocalWebFolder.h"
+
+namespace {
+
+std::unique_ptr<TConvertTypeOptions> UrlTypes() {
+    auto options = std::make_unique<TConvertTypeOptions>();
+    options->ConvertType = QStringLiteral("FileToFile");
+    options->SourceType = QStringLiteral("Csv");
+    options->DestType = QStringLiteral("Tsv");
+    options->SourceStoreType = QStringLiteral("Url");
+    return options;
+}
+
+}  // namespace
+
+// A CSV file on a local web server converted through the Url page: the page
+// comes first without Back, the source page follows with Back and the
+// downloaded file; the saved session keeps the address, shows the Url page
+// again when opened, and runs the same from the command line.
+TEST(UrlWizard, DownloadsConvertsAndReplays) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    TWebFolder web;
+    ASSERT_GT(web.Port(), 0) << "python3 -m http.server did not start";
+    const QByteArray body = "id,name\r\n1,\"a,b\"\r\n2,Grüße\r\n";
+    testsupport::WriteBytes(web.File("report.csv"), body);
+    const QString url = web.Url("report.csv");
+    const QString dest = scope.File("report.tsv");
+    const QString sessionFile = scope.File("report.qlx");
+    QByteArray fromWizard;
+    {
+        T1To1Wizard wizard(*UrlTypes());
+        TLogonBatchFileCreator creator;
+        TSessionManager manager(&creator);
+        wizard.ViewConfiguration().SetSessionManager(&manager);
+        TWizardFrame& frame = wizard.Frame();
+        EXPECT_EQ(frame.StepNames(), (QStringList{"Url", "Source", "Target", "Summary", "Convert"}));
+        frame.show();
+        frame.ShowPage(0);
+        EXPECT_TRUE(frame.btnBack->isHidden());
+        // Next before the address is there stays, with the page's message.
+        frame.btnNext->click();
+        EXPECT_EQ(frame.CurrentIndex(), 0);
+        ASSERT_EQ(scope.Recorder->calls.size(), 1);
+        EXPECT_TRUE(scope.Recorder->calls[0].endsWith(QStringLiteral("Please enter URL.")));
+
+        ASSERT_NE(wizard.UrlPage(), nullptr);
+        wizard.UrlPage()->SetUrl(url);
+        wizard.UrlPage()->btnSaveFileClick();
+        const QString downloaded = wizard.UrlPage()->GetSaveToFile();
+        ASSERT_EQ(testsupport::ReadBytes(downloaded), body);
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Source")) << scope.Recorder->calls.join('\n').toStdString();
+        EXPECT_EQ(frame.lblComment->text(), QStringLiteral("Config Source"));
+        EXPECT_FALSE(frame.btnBack->isHidden());
+        EXPECT_EQ(frame.Page(1)->findChild<TFileNameEdit*>("edtDataFile")->FileName(), downloaded);
+        EXPECT_EQ(wizard.Session().SourceSetOptions()->SourceOptions()->GetSourceParam("Url"), url);
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+        frame.Page(2)->findChild<TFileNameEdit*>("edtDataFile")->setText(dest);
+        frame.Page(2)->findChild<QComboBox*>("cbbEncoding")->setCurrentText("UTF-8");
+        frame.btnNext->click();
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert")) << scope.Recorder->calls.join('\n').toStdString();
+        fromWizard = testsupport::ReadBytes(dest);
+        EXPECT_EQ(e2e::CsvRecords(dest, "\t"), (QStringList{R"(["id", "name"])", R"(["1", "a,b"])", R"(["2", "Grüße"])"}));
+
+        QTimer pilot;
+        pilot.setInterval(20);
+        QObject::connect(&pilot, &QTimer::timeout, [&] {
+            if (auto* save = dynamic_cast<TSessionSaveDlg*>(QApplication::activeModalWidget())) {
+                save->edtSessionFile->SetFileName(sessionFile);
+                save->btnSave->click();
+            }
+        });
+        pilot.start();
+        wizard.ConvertPage().btnSaveConfig->click();
+        ASSERT_TRUE(QFileInfo::exists(sessionFile));
+        EXPECT_TRUE(e2e::Text(sessionFile).contains(QStringLiteral("SourceUrl=") + url));
+        frame.hide();
+    }
+
+    // Opened again: the Url page with the stored address and file.
+    QString title, shownUrl, shownFile;
+    scope.OnModal = [&](QDialog& d) {
+        if (auto* frame = dynamic_cast<TWizardFrame*>(&d)) {
+            title = frame->windowTitle();
+            shownUrl = frame->findChild<QLineEdit*>("edtUrl")->text();
+            shownFile = frame->findChild<QLineEdit*>("edtSaveToFileName")->text();
+        }
+        return int(QDialog::Rejected);
+    };
+    {
+        T1To1Wizard wizard(*UrlTypes());
+        wizard.LoadSession(sessionFile);
+    }
+    EXPECT_EQ(title, QStringLiteral("Url"));
+    EXPECT_EQ(shownUrl, url);
+    EXPECT_TRUE(shownFile.endsWith(QStringLiteral("/report.csv"))) << shownFile.toStdString();
+
+    ASSERT_TRUE(QFile::remove(dest));
+    const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(dest), fromWizard);
+}
+
+// A picture of the Url page inside the wizard; the folder is printed.
+TEST(ScreenshotsOfTheWizard, UrlPage) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
+    const QString shots = env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    T1To1Wizard wizard(*UrlTypes());
+    TWizardFrame& frame = wizard.Frame();
+    wizard.UrlPage()->SetUrl(QStringLiteral("https://example.org/data/report.csv"));
+    frame.ShowPage(0);
+    frame.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QTest::qWait(50);
+    const QString path = QDir(shots).filePath("wizard-url-1-url.png");
+    EXPECT_TRUE(frame.grab().save(path)) << path.toStdString();
+    frame.hide();
+    std::printf("Wizard screenshots: %s\n", qPrintable(shots));
+}
