@@ -225,10 +225,31 @@ TEST(ManyItemWizards, CsvFolderToTsvFolderMatchesTheCommandLine) {
               (QStringList{R"(["ID", "NAME", "CITY"])", R"(["4", "Li, Wei", "Xi'an"])", R"(["5", "Ola", "Oslo"])"}));
     EXPECT_EQ(QDir(outFolder).entryList(QDir::Files), names);
 
-    const testsupport::ProcessResult run = SaveAndRun(*wizard, scope.File("folders.qlx"), outputs);
+    const QString sessionFile = scope.File("folders.qlx");
+    const testsupport::ProcessResult run = SaveAndRun(*wizard, sessionFile, outputs);
     EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(testsupport::ReadBytes(outputs[i]), fromWizard[i]) << names[i].toStdString();
+    frame.hide();
+
+    // The saved session opened again shows its summary with both folders filled.
+    QString title, sourceFolder, destFolder;
+    int itemRows = -1;
+    scope.OnModal = [&](QDialog& d) {
+        if (auto* shown = dynamic_cast<TWizardFrame*>(&d)) {
+            title = shown->windowTitle();
+            sourceFolder = shown->Page(0)->findChild<TFileNameEdit*>("edtDataFolder")->FileName();
+            destFolder = shown->Page(2)->findChild<TFileNameEdit*>("edtDataFolder")->FileName();
+            itemRows = shown->Page(3)->findChild<QTableWidget*>("grdTables")->rowCount();
+        }
+        return int(QDialog::Rejected);
+    };
+    auto types = Types("CsvSet", "TsvSet");
+    RunConvertWizard(nullptr, *types, sessionFile);
+    EXPECT_EQ(title, QStringLiteral("Summary")) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_EQ(sourceFolder, folder);
+    EXPECT_EQ(destFolder, outFolder);
+    EXPECT_EQ(itemRows, 3);
 }
 
 // The folder page refuses what it can not use, with its message, and stays.

@@ -234,9 +234,11 @@ TEST(OneToOneWizard, TypesWithoutPagesSaySo) {
         {"Ini", "Sql", "The destination type Sql has no wizard pages yet"},
         {"JsonSet", "Csv", "The source type JsonSet has no wizard pages yet"},
         {"JsonSet", "TsvSet", "The source type JsonSet has no wizard pages yet"},
+        {"CsvSet", "XmlSet", "The destination type XmlSet has no wizard pages yet"},
+        {"CsvSet", "Sql", "The destination type Sql has no wizard pages yet"},
     };
     TFormClassesScope keep;
-    for (const char* form : {"TOpenJsonDlg", "TOpenExcelDlg", "TSaveXmlDlg", "TSaveSqlDlg"})
+    for (const char* form : {"TOpenJsonDlg", "TOpenExcelDlg", "TSaveXmlDlg", "TSaveSqlDlg", "TSaveXmlSetDlg"})
         TFormClasses::Unregister(QString::fromLatin1(form));
     for (const TCase& c : cases) {
         TUiTestScope scope;
