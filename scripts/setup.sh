@@ -38,6 +38,9 @@ if [ "${QUORLANE_CHECK_INCLUDES:-0}" = 1 ]; then
   /usr/bin/python3 "$here/scripts/check-includes.py"
 fi
 
+# On a cache miss ccache takes the included files from the compiler's depfile
+# instead of running the preprocessor once more.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$here" -B "$build" -G Ninja "$@"
 cmake --build "$build" --parallel "$jobs"
