@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:?build folder}"
 shift
 
-packages=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev googletest
+packages=(g++ cmake ninja-build ccache lld pkg-config qt6-base-dev libgtest-dev libgmock-dev googletest
           zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev python3
           libxml2-utils shared-mime-info iso-codes fontconfig-config nodejs npm
           sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
