@@ -1,5 +1,7 @@
 #include "app/URegisterAll.h"
 
+#include "formats/excel/UExcelExportOptions.h"
+#include "formats/excel/UExcelSourceOptions.h"
 #include "formats/html/UHtmlExportOptions.h"
 #include "formats/json/UJsonExportOptions.h"
 #include "formats/json/UJsonSourceOptions.h"
@@ -37,8 +39,10 @@
 #include "sql/UAccessDateFormatParser.h"
 #include "sql/UDB2DBHelper.h"
 #include "sql/UDB2DateFormatParser.h"
+#include "sql/UDBDictionary.h"
 #include "sql/UDBFDBHelper.h"
 #include "sql/UDBFDateFormatParser.h"
+#include "sql/UDBLogonOption.h"
 #include "sql/UMsSqlDBHelper.h"
 #include "sql/UMsSqlDateFormatParser.h"
 #include "sql/UMysqlDBHelper.h"
@@ -50,6 +54,7 @@
 #include "sql/USqlExportOptions.h"
 #include "sql/USqliteDBHelper.h"
 #include "sql/USqliteDateFormatParser.h"
+#include "sql/ui/UServerLogonForm.h"
 
 // The one place that registers. A static library's objects that nothing
 // references are dropped by the linker, so no class registers itself from a
@@ -75,9 +80,21 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TPostgresDateFormatParser>();
     TRttiUtil::RegisterType<TSqliteDateFormatParser>();
 
+    // Logon options and dictionaries of the databases the Qt SQL drivers reach.
+    TRttiUtil::RegisterType<TMysqlDBLogonOption>();
+    TRttiUtil::RegisterType<TPostgresDBLogonOption>();
+    TRttiUtil::RegisterType<TSqliteDBLogonOption>();
+    TRttiUtil::RegisterType<TMysqlDBDictionary>();
+    TRttiUtil::RegisterType<TPostgresDBDictionary>();
+    TRttiUtil::RegisterType<TSqliteDBDictionary>();
+    TRttiUtil::RegisterType<TMysqlLogonForm>();
+    TRttiUtil::RegisterType<TPostgresLogonForm>();
+    TRttiUtil::RegisterType<TSqliteLogonForm>();
+
     // The source options of Txt, Ini, Excel, Xml, Json, Rdf.
     TRttiUtil::RegisterType<TTxtSourceOptions>();
     TRttiUtil::RegisterType<TIniSourceOptions>();
+    TRttiUtil::RegisterType<TExcelSourceOptions>();
     TRttiUtil::RegisterType<TXmlSourceOptions>();
     TRttiUtil::RegisterType<TJsonSourceOptions>();
     TRttiUtil::RegisterType<TRdfSourceOptions>();
@@ -92,6 +109,7 @@ void RegisterAll() {
 
     // The export options of Txt, Excel, Xml, Json, Html, Sql.
     TRttiUtil::RegisterType<TTxtExportOptions>();
+    TRttiUtil::RegisterType<TExcelExportOptions>();
     TRttiUtil::RegisterType<TXmlExportOptions>();
     TRttiUtil::RegisterType<TJsonExportOptions>();
     TRttiUtil::RegisterType<THtmlExportOptions>();

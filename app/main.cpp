@@ -6,6 +6,7 @@
 #include "framework/app/UApp.h"
 #include "framework/app/UQuorlane.h"
 #include "framework/core/ULog.h"
+#include "framework/ui/U1To1Wizard.h"
 #include "framework/ui/UExceptionReportDlg.h"
 #include "framework/ui/UGuiApplication.h"
 #include "framework/ui/UMainForm.h"
@@ -51,6 +52,7 @@ int ProgramMain(int argc, char** argv) {
     hooks.ShowExceptionReport = &ShowExceptionReport;
     hooks.NotifyUpdateAtStart = [] { TNotifyUpdateDlg::NotifyUpdate(); };
     TApp::SetHooks(std::move(hooks));
+    SetWizardRunner(&RunConvertWizard);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TNotifyUpdateDlg::StopAll(); });
     const int status = RunApplication();
     TNotifyUpdateDlg::StopAll(3000);

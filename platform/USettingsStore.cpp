@@ -79,6 +79,30 @@ void WriteString(const QString& keyPath, const QString& name, const QString& val
         throw Exception(QStringLiteral("Failed to set data for '") + name + u'\'');
 }
 
+void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& values,
+                  const QStringList& removed) {
+    auto s = Open(keyPath);
+    for (const auto& value : values)
+        s->setValue(value.first, value.second);
+    for (const QString& name : removed)
+        s->remove(name);
+    s->sync();
+    if (s->status() != QSettings::NoError)
+        throw Exception(QStringLiteral("Failed to set data for '") + (values.isEmpty() ? QString() : values.first().first) +
+                        u'\'');
+}
+
+QStringList ReadStrings(const QString& keyPath, const QStringList& names) {
+    auto s = Open(keyPath);
+    QStringList values;
+    values.reserve(names.size());
+    for (const QString& name : names) {
+        const QVariant v = s->value(name);
+        values.append(v.isValid() ? v.toString() : QString());
+    }
+    return values;
+}
+
 QStringList ValueNames(const QString& keyPath) { return Open(keyPath)->childKeys(); }
 
 void DeleteValue(const QString& keyPath, const QString& name) {

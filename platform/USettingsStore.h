@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // The per-user settings store that stands in for the registry of the original
@@ -19,6 +21,12 @@ bool ValueExists(const QString& keyPath, const QString& name);
 QString ReadString(const QString& keyPath, const QString& name, const QString& defaultValue = QString());
 // Raises Exception "Failed to set data for '<name>'" when the file cannot be written.
 void WriteString(const QString& keyPath, const QString& name, const QString& value);
+// Sets the values and deletes the names in removed with one write of the file;
+// raises as WriteString does.
+void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& values,
+                  const QStringList& removed = QStringList());
+// The values of the names (empty for a missing one), read with one open.
+QStringList ReadStrings(const QString& keyPath, const QStringList& names);
 QStringList ValueNames(const QString& keyPath);
 void DeleteValue(const QString& keyPath, const QString& name);
 void DeleteKey(const QString& keyPath);  // the key's values and subkeys

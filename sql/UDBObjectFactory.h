@@ -2,16 +2,47 @@
 #include <QString>
 #include <memory>
 
+#include "common/src/base/UObject.h"
 #include "sql/UDBHelper.h"
+
+class TDBConnection;
+class TDBDictionary;
+class TDBLogon;
+class TDBLogonOption;
+class TUniSqlExecutor;
 
 // Creates the objects that are particular to one database type by the
 // qualified class name built from the type ("SQL Server" and "MsSql" both give
-// "UMsSqlDBHelper.TMsSqlDBHelper"). No connection, logon or dictionary exists
-// on this system, so only the dialect helpers are made.
-class TDBObjectFactory {
+// "UMsSqlDBHelper.TMsSqlDBHelper"). An instance serves one database: its
+// logon, and the dictionary and script runner on the logon's connection.
+// The logon forms live in the window's layer and are made there by name.
+class TDBObjectFactory : public TObject {
+    QUORLANE_CLASS(TDBObjectFactory)
 public:
+    // Raises when the type has no logon (see TDBLogon); nothing is left behind.
+    explicit TDBObjectFactory(const QString& databaseType);
+    ~TDBObjectFactory() override;
+
+    virtual QString GetDBType() const { return FDBType; }
+    virtual TDBDictionary* GetDBDictionary() const { return FDictionary.get(); }
+    virtual TDBLogon* GetDBLogon() const { return FLogon.get(); }
+    virtual TUniSqlExecutor* GetSqlExecutor() const { return FSqlExecutor.get(); }
+    TDBConnection* GetConnection() const;
+
     // Raises "Can not find class type: <name>" (also logged) for a type that
     // names no dialect, and the cast error for an object of another class.
     static std::unique_ptr<TDBHelper> CreateDBHelper(const QString& databaseType);
     static QString DBHelperClassName(const QString& databaseType);
+    // A connection with its login prompt off and the provider's display name.
+    static std::unique_ptr<TDBConnection> CreateConnection(const QString& databaseType);
+    static std::unique_ptr<TDBLogonOption> CreateDBLogonOption(const QString& databaseType);
+    static std::unique_ptr<TDBLogon> CreateDBLogon(const QString& databaseType);
+    static std::unique_ptr<TDBDictionary> CreateDBDictionary(TDBConnection* connection);
+    static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TDBConnection* connection);
+
+private:
+    QString FDBType;
+    std::unique_ptr<TDBLogon> FLogon;
+    std::unique_ptr<TDBDictionary> FDictionary;
+    std::unique_ptr<TUniSqlExecutor> FSqlExecutor;
 };

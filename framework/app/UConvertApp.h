@@ -4,6 +4,8 @@
 #include "framework/app/UDataApp.h"
 #include "framework/model/USessionObjectFactory.h"
 
+class TDBLogonOption;
+
 // The application of converting programs: owns the objects that conversions need.
 // Creation is two-phase: the constructor registers the instance (a second one is
 // refused with a silent abort), AfterConstruction creates the owned objects.
@@ -27,6 +29,9 @@ public:
     virtual void CreateDBObjects() = 0;
     virtual void FreeDBObjects() = 0;
     virtual std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() = 0;
+    // The logon options of the source and target databases; none without them.
+    virtual TDBLogonOption* GetSourceDBLogon() const = 0;
+    virtual TDBLogonOption* GetTargetDBLogon() const = 0;
 
 private:
     std::unique_ptr<TSessionObjectFactory> FSessionObjectFactory;

@@ -1,5 +1,9 @@
 #pragma once
+#include <memory>
+
 #include "framework/app/UConvertApp.h"
+
+class TDBObjectFactory;
 
 // The application of converting programs with a database side: the source and
 // target database types come from the product name ("<Source>To<Target>").
@@ -10,6 +14,14 @@ public:
     QString SystemInfo() const override;
     void CreateDBObjects() override;
     void FreeDBObjects() override;
+    TDBLogonOption* GetSourceDBLogon() const override;
+    TDBLogonOption* GetTargetDBLogon() const override;
+    TDBConvertApp();
+    ~TDBConvertApp() override;
+
+    TDBObjectFactory* SourceDatabase() const { return FSourceDatabase.get(); }
+    // The source's object when both sides are one database.
+    TDBObjectFactory* TargetDatabase() const;
 
     virtual void GetSourceDBType();
     virtual void GetTargetDBType();
@@ -24,4 +36,12 @@ public:
 protected:
     QString FSourceDBType;
     QString FTargetDBType;
+    std::unique_ptr<TDBObjectFactory> FSourceDatabase;
+    std::unique_ptr<TDBObjectFactory> FTargetDatabase;  // empty when the source serves both sides
 };
+
+// The database objects of the application, published by CreateDBObjects and
+// cleared when they are freed; none in this product.
+TDBObjectFactory* SourceDBObject();
+TDBObjectFactory* TargetDBObject();
+void SetDBObjects(TDBObjectFactory* source, TDBObjectFactory* target);

@@ -12,7 +12,11 @@
 #include "framework/core/ULogAppender.h"
 #include "framework/model/USessionObjectFactory.h"
 #include "framework/core/UStringUtil.h"
+#include "framework/core/UMyIniFile.h"
 #include "platform/UAnsiCodePage.h"
+#include "sql/UDBLogon.h"
+#include "sql/UDBObjectFactory.h"
+#include "sql/UUniSqlExecutor.h"
 
 namespace {
 // The lines of a text file: decoded by its byte-order mark, else as UTF-8 when
@@ -77,9 +81,64 @@ bool TDBConvertCmdLineProcessor::Process() {
     return true;
 }
 
+bool TDBConvertCmdLineProcessor::HasDBLogonParams() const {
+    for (const QString& p : FParams) {
+        const qsizetype eq = p.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString name = p.left(eq).toLower();
+        if (name.contains(QLatin1String("database")) || name.contains(QLatin1String("server")))
+            return true;
+    }
+    return false;
+}
+
+bool TDBConvertCmdLineProcessor::SessionHasSection(const QString& name) const {
+    if (FSessionFile.isEmpty())
+        return false;
+    TMyIniFile ini(QFileInfo(FSessionFile).absoluteFilePath());
+    for (const QString& section : ini.ReadSections())
+        if (section.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool TDBConvertCmdLineProcessor::Logon() {
-    // The product has no database objects: there is nothing to log on to.
-    return true;
+    if (!FSourceDatabase && !FTargetDatabase)
+        return true;
+    const bool fromParams = HasDBLogonParams();
+    const QString source = QStringLiteral("SourceDB"), target = QStringLiteral("TargetDB");
+    try {
+        if (FSourceDatabase) {
+            TDBLogon* logon = FSourceDatabase->GetDBLogon();
+            bool ok;
+            if (fromParams)
+                ok = logon->LogonFromCmdLine(FParams);
+            else if (SessionHasSection(source))
+                ok = logon->LogonFromIni(FSessionFile, source);
+            else if (FTargetDatabase == FSourceDatabase && SessionHasSection(target))
+                ok = logon->LogonFromIni(FSessionFile, target);
+            else {
+                FLogger->Error(QStringLiteral("Can not logon Source DB, no cmd params, no ini values."));
+                ok = false;
+            }
+            if (!ok)
+                return false;
+        }
+        if (FTargetDatabase && FTargetDatabase != FSourceDatabase) {
+            TDBLogon* logon = FTargetDatabase->GetDBLogon();
+            if (fromParams)
+                return logon->LogonFromCmdLine(FParams);
+            if (SessionHasSection(target))
+                return logon->LogonFromIni(FSessionFile, target);
+            FLogger->Error(QStringLiteral("Can not logon Target DB, no cmd params, no ini values."));
+            return false;
+        }
+        return true;
+    } catch (const Exception& e) {
+        FLogger->Error(e.Message());
+        return false;
+    }
 }
 
 void TDBConvertCmdLineProcessor::RunWorkspace() {
@@ -156,16 +215,25 @@ void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {
-    TObject* database = FSqlTarget == QLatin1String("source") ? FSourceDatabase
-                        : FSqlTarget == QLatin1String("dest") ? FTargetDatabase
-                        : FSourceDatabase                     ? FSourceDatabase
-                                                              : FTargetDatabase;
+    TDBObjectFactory* database = FSqlTarget == QLatin1String("source") ? FSourceDatabase
+                                 : FSqlTarget == QLatin1String("dest") ? FTargetDatabase
+                                 : FSourceDatabase                     ? FSourceDatabase
+                                                                       : FTargetDatabase;
     if (!database) {
         FLogger->Error(QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql."));
         Fail();
         return;
     }
-    // No database object of this product can run a script.
-    FLogger->Error(QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql."));
-    Fail();
+    FLogger->Info(QStringLiteral("start execute sql."));
+    try {
+        auto executor = TDBObjectFactory::CreateSqlExecutor(database->GetConnection());
+        const QString text = ReadLines(FSqlFile).join(u'\n');
+        // The script may hold data or secrets: its name and size only.
+        FLogger->Info(QStringLiteral("sql file: ") + FSqlFile + QStringLiteral(" (%1 characters)").arg(text.size()));
+        executor->ExecuteScript(text);
+    } catch (const Exception& e) {
+        FLogger->Error(QStringLiteral("exception: ") + e.Message());
+        Fail();
+    }
+    FLogger->Info(QStringLiteral("end execute sql."));
 }

@@ -3,20 +3,26 @@
 
 #include "framework/app/UCmdLineProcessor.h"
 
+class TDBObjectFactory;
+
 // Decides what a command line runs: a workspace (every session path listed in
-// a text file), one session file, or an SQL script on a database. This product
-// has no database objects, so only the paths without a database are reached.
+// a text file), one session file, or an SQL script on a database; logs on to
+// the databases first, from the command line's logon values or the session's
+// "SourceDB"/"TargetDB" sections. This product has no database objects of its
+// own; callers that have them hand them in.
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
     QUORLANE_CLASS(TDBConvertCmdLineProcessor)
 public:
-    void SetSourceDatabase(TObject* database) { FSourceDatabase = database; }
-    void SetTargetDatabase(TObject* database) { FTargetDatabase = database; }
+    void SetSourceDatabase(TDBObjectFactory* database) { FSourceDatabase = database; }
+    void SetTargetDatabase(TDBObjectFactory* database) { FTargetDatabase = database; }
 
 protected:
     bool Process() override;
 
 private:
     bool Logon();
+    bool HasDBLogonParams() const;
+    bool SessionHasSection(const QString& name) const;
     void RunWorkspace();
     void RunSession(const QString& baseFolder = QString());
     void RunSqlFile();
@@ -25,6 +31,6 @@ private:
     QString FSessionFile;
     QString FSqlFile;
     QString FSqlTarget;
-    TObject* FSourceDatabase = nullptr;
-    TObject* FTargetDatabase = nullptr;
+    TDBObjectFactory* FSourceDatabase = nullptr;
+    TDBObjectFactory* FTargetDatabase = nullptr;
 };

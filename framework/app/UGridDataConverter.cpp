@@ -165,9 +165,9 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     FDataWriter->BeginRow();
     for (int i = 0; i < FColumnCount; ++i) {
-        QString value;
+        const QString* value;
         try {
-            value = FDataReader->FilteredValue(i);
+            value = &FDataReader->FilteredValueRef(i, FValue);
         } catch (const Exception& e) {
             Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(") + QString::number(i) +
                  QStringLiteral(")"));
@@ -176,11 +176,11 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
         try {
-            FDataWriter->SetValue(i, value);
+            FDataWriter->SetValue(i, *value);
         } catch (const Exception& e) {
             Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(") + QString::number(i) +
                  QStringLiteral(")"));
-            SetValueError(i, value, e.Message());
+            SetValueError(i, *value, e.Message());
             return;
         }
     }

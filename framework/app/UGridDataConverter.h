@@ -68,4 +68,5 @@ private:
     int FRowsAfterLimit = 0;
     int FKeptCount = 0;
     QString FFailureAccount;
+    QString FValue;  // a value the reader does not hold itself
 };

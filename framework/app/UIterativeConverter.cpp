@@ -41,6 +41,8 @@ void TIterativeConverter::StartConvert() {
     FStopped = false;
     FLimitReached = false;
     FLoggedErrorCount = 0;
+    FRecordsSinceProgress = 0;
+    FProgressTick = TickCount();
     CalcTotalRows();
     FStatus->Start();
 }
@@ -66,6 +68,8 @@ void TIterativeConverter::RunLoop() {
         UpdateProgress(false);
         ++FRecordIndex;
     }
+    if (FRecordsSinceProgress > 0)
+        FireProgress();
     FInLoop = false;
     AfterLoop();
 }
@@ -88,6 +92,17 @@ bool TIterativeConverter::RowLimitReached() {
 
 void TIterativeConverter::UpdateProgress(bool final) {
     SetConvertedCount(final);
+    // The clock is looked at every 64 records.
+    ++FRecordsSinceProgress;
+    if (!final && FRecordsSinceProgress < kProgressRecords &&
+        ((FRecordsSinceProgress & 63) != 0 || quint32(TickCount() - FProgressTick) < kProgressMs))
+        return;
+    FireProgress();
+}
+
+void TIterativeConverter::FireProgress() {
+    FRecordsSinceProgress = 0;
+    FProgressTick = TickCount();
     FStatus->FireProgress();
     if (const auto& hook = ProcessMessagesHook())
         hook();

@@ -28,7 +28,7 @@ public:
     int RecordIndex() const { return FRecordIndex; }
     const QString& StepName() const { return FStepName; }
 
-    // Lets the window process its pending events after every record; nothing
+    // Lets the window process its pending events with the progress; nothing
     // on the command line.
     static void SetProcessMessagesHook(std::function<void()> hook);
 
@@ -51,7 +51,10 @@ protected:
     bool ShouldStop();
     bool ErrorLimitReached();
     bool RowLimitReached();
+    // Counts the record; progress and the window's events follow every
+    // kProgressRecords records or kProgressMs milliseconds, and when final.
     void UpdateProgress(bool final);
+    void FireProgress();
     void SetConvertedCount(bool final);
     void ReportErrorLimit();
     void ReportException(const QString& message);
@@ -64,6 +67,10 @@ protected:
     int FLoggedErrorCount = 0;
     int FRecordIndex = 0;
     bool FInLoop = false;  // a record is being converted: FRecordIndex is its index
+    static constexpr int kProgressRecords = 4096;
+    static constexpr quint32 kProgressMs = 50;
+    int FRecordsSinceProgress = 0;
+    quint32 FProgressTick = 0;
     QString FStepName;
     std::unique_ptr<TConvertStatus> FStatus;
 };

@@ -37,14 +37,11 @@ void TBlockTextReader::Open(const QString& fileName) {
         throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") + file->errorString());
     FFileStream = std::move(file);
     FSize = FFileStream->size();
+    // A file kept in memory is loaded as far as it is read: a look at its
+    // first lines does not read it all.
     FInMemory = FSize < FMemoryCopyLimit;
-    if (FInMemory) {
-        FBuffer = FFileStream->readAll();
-        if (FBuffer.size() != FSize)
-            throw Exception(QStringLiteral("Cannot read file \"") + fileName + QStringLiteral("\". ") +
-                            FFileStream->errorString());
-    }
     FBufferOffset = 0;
+    FUtf16Guess.clear();
     FLooksUtf8 = false;
     if (FBom.isEmpty()) {
         QByteArray head(std::min(FSize, kSniffSize), Qt::Uninitialized);
@@ -66,13 +63,13 @@ void TBlockTextReader::SetEncoding(const QString& name) {
         FReaderEncodingName = BomToEncodingName(FBom);
         if (FBom.isEmpty() && FLooksUtf8)
             FReaderEncodingName = QStringLiteral("UTF-8");
-        if (FBom.isEmpty() && GuessUtf16(FFileName) != QLatin1String("UTF-8"))
-            FReaderEncodingName = GuessUtf16(FFileName);
+        if (FBom.isEmpty() && Utf16Guess() != QLatin1String("UTF-8"))
+            FReaderEncodingName = Utf16Guess();
     } else {
         FReaderEncodingName = known;
     }
     if (FBom.isEmpty() && (FReaderEncodingName == QLatin1String("UTF-8") || FReaderEncodingName == QLatin1String("Ansi")) &&
-        GuessUtf16(FFileName) != QLatin1String("UTF-8"))
+        Utf16Guess() != QLatin1String("UTF-8"))
         throw Exception(QStringLiteral("The file \"") + FFileName +
                         QStringLiteral("\" looks like UTF-16 text without a byte-order mark; it cannot be read as ") +
                         FReaderEncodingName + QStringLiteral(". Choose the encoding \"Unicode\" or \"Unicode Big Endian\"."));
@@ -86,6 +83,12 @@ void TBlockTextReader::SetEncoding(const QString& name) {
     else
         FDecoder = TDecoder::Ansi;
     ComputeDataEnd();
+}
+
+const QString& TBlockTextReader::Utf16Guess() {
+    if (FUtf16Guess.isEmpty())
+        FUtf16Guess = GuessUtf16(FFileName);
+    return FUtf16Guess;
 }
 
 void TBlockTextReader::SetStartPosition(qint64 offset) {
@@ -108,13 +111,16 @@ void TBlockTextReader::Rewind(qint64 offset) {
 }
 
 void TBlockTextReader::CloseFile() {
+    if (FInMemory)
+        while (LoadMore()) {
+        }
     FFileStream.reset();
     if (!FInMemory)
         FDataEnd = std::min(FDataEnd, FPos);
 }
 
 qint64 TBlockTextReader::ReadAt(qint64 offset, char* data, qint64 size) {
-    if (FInMemory) {
+    if (FInMemory && (offset + size <= FBuffer.size() || !FFileStream)) {
         const qint64 n = std::clamp<qint64>(FBuffer.size() - offset, 0, size);
         std::memcpy(data, FBuffer.constData() + offset, size_t(n));
         return n;
@@ -159,7 +165,9 @@ void TBlockTextReader::ComputeDataEnd() {
 }
 
 bool TBlockTextReader::LoadMore() {
-    if (FInMemory || BufferEnd() >= FDataEnd)
+    if (FInMemory)
+        return LoadMoreInMemory();
+    if (BufferEnd() >= FDataEnd)
         return false;
     const qint64 keep = BufferEnd() - FPos;
     const qint64 readFrom = BufferEnd();
@@ -171,6 +179,21 @@ bool TBlockTextReader::LoadMore() {
     if (ReadAt(readFrom, FBuffer.data() + keep, readLen) != readLen)
         throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
                         QString::number(readFrom));
+    return true;
+}
+
+bool TBlockTextReader::LoadMoreInMemory() {
+    const qint64 loaded = FBuffer.size();
+    if (loaded >= FSize || !FFileStream)
+        return false;
+    // Growing by what is held already keeps the copies of a growing buffer linear.
+    const qint64 readLen = std::min(std::max(FBlockSize, loaded), FSize - loaded);
+    FBuffer.resize(loaded + readLen);
+    if (!FFileStream->seek(loaded) || FFileStream->read(FBuffer.data() + loaded, readLen) != readLen) {
+        FBuffer.resize(loaded);
+        throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
+                        QString::number(loaded));
+    }
     return true;
 }
 
@@ -276,7 +299,10 @@ void TBlockTextReader::ReadLine() {
         FLine.truncate(0);
         return;
     }
-    if (FPos < FBufferOffset || FPos > BufferEnd()) {
+    if (FInMemory) {
+        while (FPos > BufferEnd() && LoadMore()) {
+        }
+    } else if (FPos < FBufferOffset || FPos > BufferEnd()) {
         FBuffer.resize(0);
         FBufferOffset = FPos;
     }

@@ -8,8 +8,8 @@
 
 // Hands out the lines of a text file one at a time.
 //
-// The file is read in blocks of 4 MiB (a file under 100 MiB is read into memory
-// whole). Lines are found in the raw bytes before they are decoded, so a block
+// The file is read in blocks of 4 MiB (a file under 100 MiB is kept in memory
+// whole, loaded as far as it is read). Lines are found in the raw bytes before they are decoded, so a block
 // edge never falls inside a character or between the two bytes of CR LF: a line
 // that runs past the edge of a block is completed from the next block, and only
 // the bytes of the current line and the block are held in memory.
@@ -82,6 +82,9 @@ private:
     // Makes sure the buffer holds bytes beyond the current end of the buffer
     // (keeps the bytes from FPos on); false at the end of the data.
     bool LoadMore();
+    bool LoadMoreInMemory();
+    // GuessUtf16 of the file, once per Open.
+    const QString& Utf16Guess();
     // Finds the current line in the buffer: its byte length and the offset of
     // the next line, both relative to FPos; false when more bytes are needed.
     bool FindLine8Bit(qint64& length, qint64& next);
@@ -101,6 +104,7 @@ private:
     qint64 FStartPosition = 0;
     QString FReaderEncodingName;
     QByteArray FBom;
+    QString FUtf16Guess;
     bool FLooksUtf8 = false;
     TDecoder FDecoder = TDecoder::Ansi;
     // File bytes [FBufferOffset, FBufferOffset + FBuffer.size()); the whole file

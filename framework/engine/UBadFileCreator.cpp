@@ -56,12 +56,15 @@ void TBadFileCreator::WriteBadRecord(const QStringList& values) {
     for (int i = 0; i < values.size(); ++i)
         FWriter->SetValue(i, values[i]);
     FWriter->Write();
+    // A bad-row file that cannot be written fails the item at this record.
+    FWriter->FlushOutput();
     FRowWritten = true;
 }
 
 void TBadFileCreator::WriteText(const QString& text) {
     EnsureCreated();
     FWriter->WriteText(text + QStringLiteral("\r\n"));
+    FWriter->FlushOutput();
     FRowWritten = true;
 }
 

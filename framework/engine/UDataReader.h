@@ -34,6 +34,12 @@ public:
     virtual QString GetColumnName(int index) = 0;
     virtual QString GetColumnValue(int index) = 0;
     virtual QString FilteredValue(int index);
+    // FilteredValue without a copy where the reader holds the value: the
+    // reference stays valid until the reader moves on or scratch changes.
+    virtual const QString& FilteredValueRef(int index, QString& scratch) {
+        scratch = FilteredValue(index);
+        return scratch;
+    }
     // Number of data records delivered, an estimate when IsTotalEstimated(), -1 when unknown.
     virtual int GetTotalRows() = 0;
     virtual int GetColumnCount() = 0;

@@ -23,6 +23,9 @@ public:
     QString GetColumnName(int index) override;
     QString GetColumnValue(int index) override;
     QString FilteredValue(int index) override;
+    const QString& FilteredValueRef(int index, QString& scratch) override {
+        return Inner->FilteredValueRef(index, scratch);
+    }
     int GetTotalRows() override;
     int GetColumnCount() override;
     // Passed on from the inner reader: a wrapper never turns an estimate into an exact count.

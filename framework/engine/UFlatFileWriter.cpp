@@ -74,19 +74,37 @@ void TFlatFileWriter::OpenFile() {
 
 void TFlatFileWriter::WriteBom() {
     const QByteArray bom = WriterEncodingBom(FEncoding);
-    errno = 0;
-    if (!bom.isEmpty() && FStream && FStream->write(bom) != bom.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
-                          FailureReason(*FStream, errno));
+    if (!bom.isEmpty() && FStream)
+        WriteEncoded(bom.constData(), bom.size());
 }
 
-void TFlatFileWriter::WriteText(const QString& text) {
+namespace {
+constexpr qsizetype kFlushSize = 64 * 1024;
+}  // namespace
+
+void TFlatFileWriter::WriteText(QStringView text) {
     if (!FStream)
         throw Exception(QStringLiteral("No open output file: ") + FExpandedFileName);
-    FBytes.resize(0);
-    AppendWriterText(FEncoding, text, FBytes);
+    AppendWriterText(FEncoding, text, FPending);
+    if (FPending.size() >= kFlushSize)
+        FlushOutput();
+}
+
+void TFlatFileWriter::WriteEncoded(const char* data, qsizetype size) {
+    if (!FStream)
+        throw Exception(QStringLiteral("No open output file: ") + FExpandedFileName);
+    FPending.append(data, size);
+    if (FPending.size() >= kFlushSize)
+        FlushOutput();
+}
+
+void TFlatFileWriter::FlushOutput() {
+    if (!FStream || FPending.isEmpty())
+        return;
     errno = 0;
-    if (FStream->write(FBytes) != FBytes.size())
+    const bool written = FStream->write(FPending) == FPending.size();
+    FPending.resize(0);
+    if (!written)
         throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
                           FailureReason(*FStream, errno));
 }
@@ -94,6 +112,12 @@ void TFlatFileWriter::WriteText(const QString& text) {
 void TFlatFileWriter::AfterWork() {
     if (!FStream)
         return;
+    try {
+        FlushOutput();
+    } catch (const EWriteError&) {
+        CancelFile();
+        throw;
+    }
     errno = 0;
     if (!FStream->commit()) {
         const QString reason = FailureReason(*FStream, errno);
@@ -117,6 +141,7 @@ void TFlatFileWriter::RestoreBackup() {
 }
 
 void TFlatFileWriter::CancelFile() {
+    FPending.resize(0);
     if (!FStream)
         return;
     FStream->cancelWriting();

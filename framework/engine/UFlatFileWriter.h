@@ -22,7 +22,14 @@ public:
     void OpenFile();
     void WriteBom();
     // Appends the text in the writer's encoding; no line end is added.
-    void WriteText(const QString& text);
+    void WriteText(QStringView text);
+    void WriteText(const QString& text) { WriteText(QStringView(text)); }
+    // Appends bytes already in the writer's encoding. Output is gathered and
+    // handed to the file in large pieces; a failed write raises EWriteError
+    // from the call that hands it over.
+    void WriteEncoded(const char* data, qsizetype size);
+    // Hands the gathered output to the file.
+    void FlushOutput();
     // Puts the output in place of the target; nothing when no file is open.
     void AfterWork() override;
     // Drops the output of an unfinished run; the target is not created, and a
@@ -44,7 +51,7 @@ private:
     // The target moved away by OpenFile goes back in its place.
     void RestoreBackup();
 
-    QByteArray FBytes;  // the encoded text, its buffer reused from call to call
+    QByteArray FPending;  // output not yet handed to the file
     bool FBackupMade = false;  // OpenFile moved the target to ".bak"
     // "<target>.lock" while the output is open: two runs never write one target at once.
     std::unique_ptr<QLockFile> FLock;

@@ -31,3 +31,11 @@ QString TPartColumnDataReader::FilteredValue(int index) {
     int inner = InnerIndex(index);
     return inner == -1 ? QString() : Inner->FilteredValue(inner);
 }
+
+const QString& TPartColumnDataReader::FilteredValueRef(int index, QString& scratch) {
+    const int inner = InnerIndex(index);
+    if (inner != -1)
+        return Inner->FilteredValueRef(inner, scratch);
+    scratch.clear();
+    return scratch;
+}

@@ -21,6 +21,7 @@ public:
     QString GetColumnName(int index) override;
     QString GetColumnValue(int index) override;
     QString FilteredValue(int index) override;
+    const QString& FilteredValueRef(int index, QString& scratch) override;
 
 private:
     // The inner column index of wrapper column index; -1 for an empty column.

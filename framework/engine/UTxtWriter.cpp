@@ -1,7 +1,6 @@
 #include "framework/engine/UTxtWriter.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "framework/core/UDBUtil.h"
 #include "common/src/base/UException.h"
@@ -31,33 +30,6 @@ QString TTxtWriter::QuoteText(QString text, bool replaceLineBreaks) const {
     return quoted;
 }
 
-namespace {
-
-// Sets out to the pieces joined, with a single resize (its buffer is reused).
-void AssignJoined(QString& out, std::initializer_list<QStringView> pieces) {
-    qsizetype size = 0;
-    for (QStringView piece : pieces)
-        size += piece.size();
-    out.resize(size);
-    QChar* d = out.data();
-    for (QStringView piece : pieces)
-        d = std::copy(piece.begin(), piece.end(), d);
-}
-
-}  // namespace
-
-void TTxtWriter::SetQuoted(QString& out, QStringView text, bool replaceLineBreaks) const {
-    const bool quoting = !FQuote.isEmpty();
-    const QChar quote = quoting ? FQuote.front() : QChar();
-    for (QChar c : text) {
-        if ((quoting && c == quote) || (replaceLineBreaks && (c == u'\r' || c == u'\n'))) {
-            out = QuoteText(text.toString(), replaceLineBreaks);
-            return;
-        }
-    }
-    AssignJoined(out, {FQuote, text, FQuote});
-}
-
 void TTxtWriter::BeforeWork() {
     if (FDelimiter.isEmpty())
         throw Exception(QStringLiteral("The delimiter of \"") + FExpandedFileName +
@@ -68,8 +40,76 @@ void TTxtWriter::BeforeWork() {
                 throw Exception(QStringLiteral("The column name \"") + name +
                                 QStringLiteral("\" holds the delimiter or a line break, and no quote character is set."));
     OpenFile();
+    PrepareEncoding();
     if (FHeader)
         WriteHeader();
+}
+
+void TTxtWriter::PrepareEncoding() {
+    FUtf16Line = FEncoding == TWriterEncoding::Ansi;
+    FUtf8 = FEncoding == TWriterEncoding::Utf8 || FEncoding == TWriterEncoding::Utf8Bom;
+    FDelimiterBytes.resize(0);
+    FQuoteBytes.resize(0);
+    FLineEndBytes.resize(0);
+    AppendEncoded(FDelimiter, FDelimiterBytes);
+    AppendEncoded(FQuote, FQuoteBytes);
+    AppendEncoded(u"\r\n", FLineEndBytes);
+}
+
+void TTxtWriter::AppendEncoded(QStringView text, QByteArray& out) const {
+    if (FUtf16Line)
+        out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+    else
+        AppendWriterText(FEncoding, text, out);
+}
+
+char* TTxtWriter::RecordSpace(qsizetype size) {
+    if (FRecordUsed + size > qsizetype(FRecord.size()))
+        FRecord.resize(std::max(FRecord.size() * 2, size_t(FRecordUsed + size)));
+    return FRecord.data() + FRecordUsed;
+}
+
+void TTxtWriter::KeepValue(int columnIndex, const QByteArray& bytes) {
+    std::copy(bytes.cbegin(), bytes.cend(), RecordSpace(bytes.size()));
+    FSpans[columnIndex] = {FRecordUsed, bytes.size()};
+    FRecordUsed += bytes.size();
+}
+
+bool TTxtWriter::KeepPlainUtf8(int columnIndex, QStringView text, bool quoted) {
+    const char16_t delimiter = FDelimiter.size() == 1 ? FDelimiter.front().unicode() : u'\r';
+    const char16_t quote = FQuote.isEmpty() ? u'\r' : FQuote.front().unicode();
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    for (const char16_t* p = begin; p < end; ++p) {
+        const char16_t c = *p;
+        if (c == delimiter || c == quote || c == u'\r' || c == u'\n')
+            return false;
+    }
+    const qsizetype quoteSize = quoted ? FQuoteBytes.size() : 0;
+    char* const start = RecordSpace(2 * quoteSize + text.size() * 3);
+    char* d = start;
+    if (quoted)
+        d = std::copy(FQuoteBytes.cbegin(), FQuoteBytes.cend(), d);
+    d = EncodeUtf8(text, d);
+    if (quoted)
+        d = std::copy(FQuoteBytes.cbegin(), FQuoteBytes.cend(), d);
+    FSpans[columnIndex] = {FRecordUsed, d - start};
+    FRecordUsed += d - start;
+    return true;
+}
+
+void TTxtWriter::AppendQuoted(QStringView text, QByteArray& out) const {
+    const bool quoting = !FQuote.isEmpty();
+    const QChar quote = quoting ? FQuote.front() : QChar();
+    for (QChar c : text) {
+        if ((quoting && c == quote) || (FReplaceCRLF && (c == u'\r' || c == u'\n'))) {
+            AppendEncoded(QuoteText(text.toString(), FReplaceCRLF), out);
+            return;
+        }
+    }
+    out.append(FQuoteBytes);
+    AppendEncoded(text, out);
+    out.append(FQuoteBytes);
 }
 
 void TTxtWriter::WriteHeader() {
@@ -83,33 +123,42 @@ void TTxtWriter::WriteHeader() {
     WriteText(line + QStringLiteral("\r\n"));
 }
 
-void TTxtWriter::BeginRow() { FValueCount = 0; }
+void TTxtWriter::BeginRow() {
+    FValueCount = 0;
+    FRecordUsed = 0;
+}
 
 void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0)
         throw Exception(QStringLiteral("Invalid column index ") + QString::number(columnIndex));
     while (FValueCount <= columnIndex) {
-        if (FValueCount == FValues.size())
-            FValues.append(QString());
+        if (FValueCount == qsizetype(FSpans.size()))
+            FSpans.emplace_back();
         else if (FValueCount < columnIndex)
-            FValues[FValueCount].truncate(0);  // a column left unset
+            FSpans[FValueCount] = {};  // a column left unset
         ++FValueCount;
     }
-    QString& slot = FValues[columnIndex];
+    const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
+    // Most values hold no delimiter, quote or line break: written as they are.
+    if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1 &&
+        KeepPlainUtf8(columnIndex, value, !numeric && !FQuote.isEmpty()))
+        return;
     const bool breaksRecord = HoldsDelimiterOrBreak(value);
     if (FQuote.isEmpty() && breaksRecord) {
         // Written raw, the value would read back as other values or records.
-        FValues[columnIndex].truncate(0);
+        FSpans[columnIndex] = {};
         throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
                         (columnIndex < FColumnNames.size() ? QStringLiteral(" [") + FColumnNames.at(columnIndex) +
                                                                  QStringLiteral("]")
                                                            : QString()) +
                         QStringLiteral(" holds the delimiter or a line break, and no quote character is set."));
     }
-    if (!FQuoteNumbers && !breaksRecord && IsNumericFieldType(SourceFieldType(columnIndex)))
-        AssignJoined(slot, {value});
+    FScratch.resize(0);
+    if (numeric && !breaksRecord)
+        AppendEncoded(value, FScratch);
     else
-        SetQuoted(slot, value, FReplaceCRLF);
+        AppendQuoted(value, FScratch);
+    KeepValue(columnIndex, FScratch);
 }
 
 bool TTxtWriter::HoldsDelimiterOrBreak(QStringView value) const {
@@ -120,36 +169,28 @@ bool TTxtWriter::HoldsDelimiterOrBreak(QStringView value) const {
     return value.contains(u'\r') || value.contains(u'\n');
 }
 
-void TTxtWriter::AppendLine(QString& out) const {
+void TTxtWriter::Write() {
     const qsizetype count = std::max<qsizetype>(FValueCount, FColumnNames.size());
-    if (count == 0)
-        return;
-    const qsizetype start = out.size();
-    qsizetype size = start + (FTrailing ? count : count - 1) * FDelimiter.size();
+    const qsizetype delimiters = count == 0 ? 0 : (FTrailing ? count : count - 1);
+    qsizetype size = delimiters * FDelimiterBytes.size() + FLineEndBytes.size();
     for (qsizetype i = 0; i < FValueCount; ++i)
-        size += FValues.at(i).size();
-    out.resize(size);
-    QChar* d = out.data() + start;
-    auto put = [&d](QStringView piece) { d = std::copy(piece.begin(), piece.end(), d); };
+        size += FSpans[i].Size;
+    FLine.resize(size);
+    char* d = FLine.data();
+    auto put = [&d](const QByteArray& piece) { d = std::copy(piece.cbegin(), piece.cend(), d); };
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
-            put(FDelimiter);
-        if (i < FValueCount)
-            put(FValues.at(i));
+            put(FDelimiterBytes);
+        if (i < FValueCount) {
+            const char* value = FRecord.data() + FSpans[i].Begin;
+            d = std::copy(value, value + FSpans[i].Size, d);
+        }
     }
-    if (FTrailing)
-        put(FDelimiter);
-}
-
-QString TTxtWriter::Line() const {
-    QString line;
-    AppendLine(line);
-    return line;
-}
-
-void TTxtWriter::Write() {
-    FLineText.truncate(0);
-    AppendLine(FLineText);
-    FLineText += QStringLiteral("\r\n");
-    WriteText(FLineText);
+    if (FTrailing && count > 0)
+        put(FDelimiterBytes);
+    put(FLineEndBytes);
+    if (FUtf16Line)
+        WriteText(QStringView(reinterpret_cast<const char16_t*>(FLine.constData()), FLine.size() / 2));
+    else
+        WriteEncoded(FLine.constData(), FLine.size());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "framework/engine/UFlatFileWriter.h"
 
@@ -39,23 +40,43 @@ public:
     void SetValue(int columnIndex, const QString& value) override;
     void Write() override;
 
-    // The record built so far, as Write puts it out (without CR LF).
-    QString Line() const;
-
 private:
     QString QuoteText(QString text, bool replaceLineBreaks) const;
-    // Sets out to the value as QuoteText gives it, reusing the buffer of out.
-    void SetQuoted(QString& out, QStringView text, bool replaceLineBreaks) const;
-    void AppendLine(QString& out) const;
     // Whether the value, written unquoted, would not read back as one value.
     bool HoldsDelimiterOrBreak(QStringView value) const;
     void WriteHeader();
+    // The encoded forms of the delimiter, the quote text and the line end.
+    void PrepareEncoding();
+    // Appends text in the record encoding: the file's, or UTF-16 for ANSI,
+    // which is encoded a line at a time.
+    void AppendEncoded(QStringView text, QByteArray& out) const;
+    void AppendQuoted(QStringView text, QByteArray& out) const;
+    // Keeps the value quoted (or as it is) in UTF-8 as the value of the column;
+    // false when it holds the delimiter, the quote or a line break, which take
+    // the general way.
+    bool KeepPlainUtf8(int columnIndex, QStringView text, bool quoted);
+    void KeepValue(int columnIndex, const QByteArray& bytes);
+    // Room for size more bytes at the end of the record's values.
+    char* RecordSpace(qsizetype size);
 
-    // The values of the record: the first FValueCount; the strings behind them
-    // are kept from record to record so that their buffers are reused.
-    QStringList FValues;
+    // The values of the record in the record encoding, one after the other in
+    // FRecord (reused from record to record); the first FValueCount spans
+    // say where each column's value is.
+    struct TSpan {
+        qsizetype Begin = 0;
+        qsizetype Size = 0;
+    };
+    std::vector<TSpan> FSpans;
     qsizetype FValueCount = 0;
-    QString FLineText;
+    std::vector<char> FRecord;
+    qsizetype FRecordUsed = 0;
+    QByteArray FScratch;
+    QByteArray FLine;
+    bool FUtf16Line = false;  // ANSI: records are built in UTF-16 and encoded whole
+    bool FUtf8 = false;
+    QByteArray FDelimiterBytes;
+    QByteArray FQuoteBytes;
+    QByteArray FLineEndBytes;
     QString FDelimiter = QStringLiteral(",");
     QString FQuote;
     bool FHeader = false;

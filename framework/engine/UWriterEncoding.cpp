@@ -33,13 +33,9 @@ QByteArray WriterEncodingBom(TWriterEncoding encoding) {
     }
 }
 
-namespace {
-
-// UTF-8 of UTF-16 text; ASCII runs are copied byte by byte.
-void AppendUtf8(QStringView text, QByteArray& out) {
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 3);  // at most 3 bytes per UTF-16 unit
-    auto* d = reinterpret_cast<unsigned char*>(out.data() + start);
+// ASCII runs are copied byte by byte.
+char* EncodeUtf8(QStringView text, char* out) {
+    auto* d = reinterpret_cast<unsigned char*>(out);
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     while (p < end) {
@@ -71,7 +67,15 @@ void AppendUtf8(QStringView text, QByteArray& out) {
             *d++ = '?';  // a lone surrogate
         }
     }
-    out.resize(reinterpret_cast<char*>(d) - out.data());
+    return reinterpret_cast<char*>(d);
+}
+
+namespace {
+
+void AppendUtf8(QStringView text, QByteArray& out) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);  // at most 3 bytes per UTF-16 unit
+    out.resize(EncodeUtf8(text, out.data() + start) - out.data());
 }
 
 void AppendUtf16(QStringView text, bool big, QByteArray& out) {

@@ -18,3 +18,6 @@ QByteArray WriterEncodingBom(TWriterEncoding encoding);
 QByteArray EncodeWriterText(TWriterEncoding encoding, QStringView text);
 // The same, appended to out (its buffer is reused).
 void AppendWriterText(TWriterEncoding encoding, QStringView text, QByteArray& out);
+// Writes the UTF-8 of text as AppendWriterText does, at most 3 bytes per
+// UTF-16 unit, from d on; returns the end of what it wrote.
+char* EncodeUtf8(QStringView text, char* d);

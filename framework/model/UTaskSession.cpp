@@ -19,20 +19,30 @@ class TSettingsRecentListStore : public TRecentListStore {
 public:
     QStringList Load(const QString& key) override {
         QStringList names;
-        for (int i = 1; i <= TRecentList::Capacity; ++i) {
-            const QString name = SettingsStore::ReadString(key, QString::number(i));
+        for (const QString& name : SettingsStore::ReadStrings(key, EntryNames()))
             if (!name.isEmpty())
                 names.append(name);
-        }
         return names;
     }
+    // One write of the store for the whole list.
     void Save(const QString& key, const QStringList& names) override {
+        QList<QPair<QString, QString>> values;
+        QStringList removed;
         for (int i = 1; i <= TRecentList::Capacity; ++i) {
             if (i <= names.size())
-                SettingsStore::WriteString(key, QString::number(i), names[i - 1]);
-            else if (SettingsStore::ValueExists(key, QString::number(i)))
-                SettingsStore::DeleteValue(key, QString::number(i));
+                values.append({QString::number(i), names[i - 1]});
+            else
+                removed.append(QString::number(i));
         }
+        SettingsStore::WriteStrings(key, values, removed);
+    }
+
+private:
+    static QStringList EntryNames() {
+        QStringList names;
+        for (int i = 1; i <= TRecentList::Capacity; ++i)
+            names.append(QString::number(i));
+        return names;
     }
 };
 

@@ -164,6 +164,12 @@ int TTxtReader::GetTotalRows() {
 
 bool TTxtReader::IsTotalEstimated() { return FLineCountEstimated; }
 
+const QString& TTxtReader::FilteredValueRef(int index, QString& scratch) {
+    if (index >= 0 && index < FFields.size() && (!FileNameAsColumn || index < FColumnNames.size()))
+        return FFields.at(index);
+    return TFileReader::FilteredValueRef(index, scratch);
+}
+
 QString TTxtReader::ColumnValueNoFileName(int index) {
     if (index >= 0 && index < FFields.size())
         return FFields.at(index);

@@ -77,6 +77,7 @@ public:
 
     bool WantsPreviewLog() override { return false; }
     QString ColumnValueNoFileName(int index) override;
+    const QString& FilteredValueRef(int index, QString& scratch) override;
 
     void Open() override;
     // A preview takes records with quote errors as they are, without raising.

@@ -46,15 +46,16 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
     FRecordError.clear();
     QString record;
     TQuoteScan scan(FDelimiter, FQuoteChar);
+    // Only a quote character changes whether the scan is inside quotes: text
+    // without one is fed to it when a later line holds one.
+    qsizetype scanned = 0;
     int lines = 0;
     bool split = false;
     bool open = false;
     while (source.HasNextLine()) {
         const QString line = source.NextLine();
-        if (lines > 0) {
+        if (lines > 0)
             record += QStringLiteral("\r\n");
-            scan.Feed(u"\r\n");
-        }
         record += line;
         ++lines;
         split = false;
@@ -64,7 +65,10 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
             ReplaceBrackets(record);
             open = FMultiLine && record.count(FQuoteChar) % 2 != 0;
         } else {
-            scan.Feed(line);
+            if (!FQuoteChar.isNull() && line.contains(FQuoteChar)) {
+                scan.Feed(QStringView(record).mid(scanned));
+                scanned = record.size();
+            }
             open = scan.InQuotes();
         }
         // A quoted value runs on over the line break in either mode; split

@@ -40,6 +40,13 @@ void TGridPreviewController::SetCell(int column, int row, const QString& text) {
             FHeaders.append(QString());
         FHeaders[column] = text;
     }
+    if (row < 0 || column < 0)
+        return;
+    // The grid drops (and leaks) items set outside its size: grow it first.
+    if (row >= FGrid->rowCount())
+        FGrid->setRowCount(row + 1);
+    if (column >= FGrid->columnCount())
+        FGrid->setColumnCount(column + 1);
     if (QTableWidgetItem* item = FGrid->item(row, column))
         item->setText(text);
     else

@@ -42,6 +42,22 @@ QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items, bo
 
 constexpr int MaxInt = std::numeric_limits<int>::max();
 
+// A grid of checkable rows with its headers and column widths, then Select All / Select None.
+void AddCheckGrid(QWidget* parent, QVBoxLayout* layout, QTableWidget* grid, const QStringList& headers,
+                  const int* widths) {
+    grid->setColumnCount(static_cast<int>(headers.size()));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->hide();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, widths[c]);
+    layout->addWidget(grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Named<QPushButton>(parent, "btnSelectAll", QStringLiteral("Select All")));
+    buttons->addWidget(Named<QPushButton>(parent, "btnSelectNone", QStringLiteral("Select None")));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+}
+
 }  // namespace
 
 TTxtSourcePageArea::TTxtSourcePageArea(QWidget* parent) : QWidget(parent) {
@@ -167,39 +183,20 @@ TFieldMapPageArea::TFieldMapPageArea(QWidget* parent, bool withMapColumns, bool 
                         QStringLiteral("NullIf")};
     if (withNumericColumn)
         headers << QStringLiteral("IsNumeric");
-    grid->setColumnCount(static_cast<int>(headers.size()));
-    grid->setHorizontalHeaderLabels(headers);
-    grid->verticalHeader()->hide();
     const int widths[] = {50, 135, 135, 110, 60, 72};
-    for (int c = 0; c < grid->columnCount(); ++c)
-        grid->setColumnWidth(c, widths[c]);
-    layout->addWidget(grid, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Named<QPushButton>(this, "btnSelectAll", QStringLiteral("Select All")));
-    buttons->addWidget(Named<QPushButton>(this, "btnSelectNone", QStringLiteral("Select None")));
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    AddCheckGrid(this, layout, grid, headers, widths);
 }
 
 TItemMapPageArea::TItemMapPageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ItemMapPageArea"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = Named<QTableWidget>(this, "grdTables");
-    grid->setColumnCount(6);
-    grid->setHorizontalHeaderLabels({QStringLiteral("Include"), QStringLiteral("Source Item"),
-                                     QStringLiteral("Destination Item"), QStringLiteral("Fields"),
-                                     QStringLiteral("Result"), QStringLiteral("Rows")});
-    grid->verticalHeader()->hide();
     const int widths[] = {50, 135, 135, 60, 58, 60};
-    for (int c = 0; c < 6; ++c)
-        grid->setColumnWidth(c, widths[c]);
+    AddCheckGrid(this, layout, grid,
+                 {QStringLiteral("Include"), QStringLiteral("Source Item"), QStringLiteral("Destination Item"),
+                  QStringLiteral("Fields"), QStringLiteral("Result"), QStringLiteral("Rows")},
+                 widths);
     grid->setColumnHidden(4, true);
-    layout->addWidget(grid, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Named<QPushButton>(this, "btnSelectAll", QStringLiteral("Select All")));
-    buttons->addWidget(Named<QPushButton>(this, "btnSelectNone", QStringLiteral("Select None")));
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
 }
 
 TRowsSelectPageArea::TRowsSelectPageArea(QWidget* parent) : QWidget(parent) {

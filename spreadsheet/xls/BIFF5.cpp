@@ -1,5 +1,7 @@
 #include "spreadsheet/xls/BIFF5.h"
 
+#include <algorithm>
+
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 #include "spreadsheet/xls/BIFF_WriteII5.h"
@@ -42,6 +44,18 @@ TSheet& TBIFF5::AddSheet()
 {
     FSheets.push_back(std::make_unique<TSheet>());
     return *FSheets.back();
+}
+
+TSheet& TBIFF5::InsertSheet(int index)
+{
+    index = std::clamp(index, 0, SheetCount());
+    return **FSheets.insert(FSheets.begin() + index, std::make_unique<TSheet>());
+}
+
+void TBIFF5::DeleteSheet(int index)
+{
+    if (index >= 0 && index < SheetCount())
+        FSheets.erase(FSheets.begin() + index);
 }
 
 void TBIFF5::SyncSheets()

@@ -50,6 +50,9 @@ public:
     int SheetCount() const { return int(FSheets.size()); }
     TSheet& GetSheet(int index) { return *FSheets.at(size_t(index)); }
     TSheet& AddSheet();
+    // A root sheet inserted or removed at a position, keeping the others' records.
+    TSheet& InsertSheet(int index);
+    void DeleteSheet(int index);
     // Keeps one root sheet per model worksheet, in the same order.
     void SyncSheets();
 

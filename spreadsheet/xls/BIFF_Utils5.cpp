@@ -162,9 +162,8 @@ QString TBiffCursor::Chars(int count, bool wide)
     return s;
 }
 
-QString TBiffCursor::Biff8String16()
+QString TBiffCursor::Biff8StringBody(int count)
 {
-    const int count = U16();
     const uint8_t opt = U8();
     int runs = 0, ext = 0;
     if (opt & 8)
@@ -177,19 +176,14 @@ QString TBiffCursor::Biff8String16()
     return s;
 }
 
+QString TBiffCursor::Biff8String16()
+{
+    return Biff8StringBody(U16());
+}
+
 QString TBiffCursor::Biff8String8()
 {
-    const int count = U8();
-    const uint8_t opt = U8();
-    int runs = 0, ext = 0;
-    if (opt & 8)
-        runs = U16();
-    if (opt & 4)
-        ext = int(U32());
-    QString s = Chars(count, opt & 1);
-    Skip(std::min(Left(), 4 * runs));
-    Skip(std::min(Left(), std::max(0, ext)));
-    return s;
+    return Biff8StringBody(U8());
 }
 
 QString TBiffCursor::ByteString8(const QString& codePage)

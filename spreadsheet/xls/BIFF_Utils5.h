@@ -38,6 +38,8 @@ public:
 
 private:
     void Need(int n) const;
+    // Option byte, characters and the rich-text runs and phonetic block it announces.
+    QString Biff8StringBody(int count);
     const QByteArray& FBody;
     uint16_t FId;
     int FPos = 0;

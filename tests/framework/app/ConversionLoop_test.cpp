@@ -211,3 +211,29 @@ TEST(ConversionLoop, EmptySourceCreatesNoOutputWhenConfiguredSo) {
     EXPECT_EQ(run.Converter.Status()->Converted, 0);
     EXPECT_EQ(run.Converter.Status()->Errors, 0);
 }
+
+TEST(ConversionLoop, ProgressIsReportedInStepsAndOnceAtTheEnd) {
+    // A clock that never moves: only the record count and the end report.
+    SetTickClock([] { return quint32(1000); });
+    for (const int records : {1, 4095, 4096, 10000}) {
+        SCOPED_TRACE(records);
+        LoopRun run(FakeDataReader::MakeRows(records, 2));
+        QList<int> reported;
+        run.Converter.Status()->OnProgress = [&](TConvertStatus* s) { reported << s->Converted; };
+        EXPECT_TRUE(run.Converter.Execute());
+        ASSERT_FALSE(reported.isEmpty());
+        EXPECT_EQ(reported.size(), records / 4096 + (records % 4096 ? 1 : 0));
+        EXPECT_EQ(reported.last(), records);
+        EXPECT_EQ(run.Converter.Status()->Converted, records);
+    }
+    // A clock that moves 10 ms per look: a report every 5 looks of 64 records.
+    quint32 now = 0;
+    SetTickClock([&now] { return now += 10; });
+    LoopRun run(FakeDataReader::MakeRows(1000, 2));
+    int reports = 0;
+    run.Converter.Status()->OnProgress = [&](TConvertStatus*) { ++reports; };
+    EXPECT_TRUE(run.Converter.Execute());
+    EXPECT_GE(reports, 3);
+    EXPECT_LE(reports, 5);
+    SetTickClock({});
+}

@@ -66,6 +66,58 @@ TEST(TxtWriter, RecordLines) {
     }
 }
 
+TEST(TxtWriter, PlainAndSpecialValuesSideBySide) {
+    struct Case {
+        const char* Name;
+        Configure Setup;
+        QStringList Values;
+        QByteArray Expected;
+    };
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const Case cases[] = {
+        {"non-ASCII and a pair", [](TTxtWriter& w) { w.SetQuote("\""); },
+         {QString::fromUtf8("\xC3\xA9\xE6\x9D\xB1"), pair}, "\"\xC3\xA9\xE6\x9D\xB1\",\"\xF0\x9F\x98\x80\"\r\n"},
+        {"lone surrogate", [](TTxtWriter& w) { w.SetQuote("\""); }, {lone, "b"}, "\"?x\",\"b\"\r\n"},
+        {"delimiter inside a quoted value", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a,b", ""},
+         "\"a,b\",\"\"\r\n"},
+        {"quote at both ends", [](TTxtWriter& w) { w.SetQuote("\""); }, {"\"x\"", "y"}, "\"\"\"x\"\"\",\"y\"\r\n"},
+        {"lone line feed replaced", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\r"}, "\"ab\",\"c \"\r\n"},
+        {"tab unquoted", [](TTxtWriter& w) { w.SetDelimiter("TAB"); w.SetQuote(""); }, {"a,b", "\"c\""},
+         "a,b\t\"c\"\r\n"},
+        {"several quote characters", [](TTxtWriter& w) { w.SetQuote("''"); }, {"a'b", "a''b"},
+         "''a'b'',''a''''b''\r\n"},
+        {"UTF-16 with quotes", [](TTxtWriter& w) { w.SetQuote("\""); w.SetEncodingName("Unicode"); }, {"a\"", "b"},
+         QByteArray("\xFF\xFE\"\0a\0\"\0\"\0\"\0,\0\"\0b\0\"\0\r\0\n\0", 24)},
+        {"ANSI with quotes", [](TTxtWriter& w) { w.SetQuote("\""); w.SetEncodingName("ANSI"); },
+         {QString::fromUtf8("\xE2\x82\xAC"), "b\""}, "\"\x80\",\"b\"\"\"\r\n"},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(WriteRows(dir.File("out.txt"), c.Setup, {"c1", "c2"}, {c.Values}), c.Expected);
+    }
+}
+
+TEST(TxtWriter, ValuesSetOutOfOrderAndOutputOfManyPieces) {
+    testsupport::TempDir dir;
+    TTxtWriter w;
+    w.SetFileName(dir.File("many.csv"));
+    w.SetColumnNames({"a", "b", "c"});
+    w.SetQuote("\"");
+    w.BeforeWork();
+    QByteArray expected;
+    for (int i = 0; i < 40000; ++i) {
+        w.BeginRow();
+        w.SetValue(2, QString::number(i));
+        w.SetValue(0, QStringLiteral("x"));
+        w.Write();
+        expected += "\"x\",,\"" + QByteArray::number(i) + "\"\r\n";
+    }
+    w.AfterWork();
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("many.csv")), expected);
+}
+
 TEST(TxtWriter, BareNumbersByFieldType) {
     testsupport::TempDir dir;
     TTxtWriter w;

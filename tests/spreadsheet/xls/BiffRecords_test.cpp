@@ -162,7 +162,7 @@ TEST(BiffValues, ErrorCodesBothWays)
 
 TEST(BiffValues, CursorRefusesReadsPastTheEnd)
 {
-    const QByteArray body("\x05\x00\x00ab", 5);
+    const QByteArray body("\x05\x00\x00" "ab", 5);
     TBiffCursor c(body, 0x0204);
     EXPECT_THROW(c.Biff8String16(), Exception);
     TBiffCursor d(body, 0x0204);

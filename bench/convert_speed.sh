@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Benchmark of CSV -> TSV conversion on five files (1 M x 10 columns, 1 M
+# quote-heavy rows, 1,000 columns x 20 k rows, 1 column x 10 M rows, 5 M x 10
+# columns) in one hyperfine run per file: quorlane, DuckDB at one and at all
+# threads, Miller, Python's csv module and cat as the floor. Prints the mean
+# times, the ratios to quorlane and each tool's peak memory (/usr/bin/time).
+# Not a test.
+#
+#   bench/convert_speed.sh [data folder] [scale]
+#       data folder: where the files are made and kept (default /tmp/quorlane-convert-bench)
+#       scale: multiplies the row counts (default 1; 0.1 for a quick look)
+# Needs hyperfine, miller, python3, node + npm (DuckDB comes from npm's
+# @duckdb/node-api; without it DuckDB is skipped). QUORLANE=path uses that
+# binary instead of building build/rel.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+data="${1:-/tmp/quorlane-convert-bench}"
+scale="${2:-1}"
+runs="${RUNS:-5}"
+mkdir -p "$data"
+work="$(mktemp -d /tmp/quorlane-speed.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+exe="${QUORLANE:-}"
+if [ -z "$exe" ]; then
+  cmake -S "$here" -B "$here/build/rel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$here/build/rel" --parallel 3 --target quorlane >/dev/null
+  exe="$here/build/rel/app/quorlane"
+fi
+/usr/bin/python3 "$here/bench/gen_convert_files.py" "$data" "$scale"
+
+duck=""
+if [ -d "$data/duck/node_modules/@duckdb/node-api" ] ||
+   (mkdir -p "$data/duck" && cd "$data/duck" && npm install --silent --no-audit --no-fund @duckdb/node-api >/dev/null 2>&1); then
+  cat >"$data/duck/copy.mjs" <<'JS'
+import { DuckDBInstance } from '@duckdb/node-api';
+const [src, dst, threads] = process.argv.slice(2);
+const db = await DuckDBInstance.create(':memory:', { threads });
+const con = await db.connect();
+await con.run(`COPY (SELECT * FROM read_csv('${src}', header=true, all_varchar=true, quote='"', escape='"'))
+               TO '${dst}' (HEADER, DELIMITER '\t', QUOTE '')`);
+JS
+  duck="node $data/duck/copy.mjs"
+else
+  echo "note: @duckdb/node-api did not install from npm; DuckDB skipped"
+fi
+
+cat >"$work/pycsv.py" <<'PY'
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as i, open(sys.argv[2], 'w', newline='', encoding='utf-8') as o:
+    w = csv.writer(o, delimiter='\t', quoting=csv.QUOTE_NONE, escapechar='\\', lineterminator='\r\n')
+    w.writerows(csv.reader(i))
+PY
+
+session() {  # session <qlx> <source> <dest>
+  cat >"$1" <<QLX
+[Convert]
+ConvertType=FileToFile
+SourceType=Csv
+DestType=Tsv
+SourceFile=$2
+SourceEncodingName=UTF-8
+SourceDelimiter=,
+SourceQuotedBy="
+SourceHeader=-1
+SourceMultiLine=0
+DestFile=$3
+Encoding=UTF-8
+DestDelimiter=TAB
+DestQuotedBy=None
+DestReplaceCRLF=-1
+DestHeader=-1
+ErrorsToAllow=0
+QLX
+}
+
+peak() {  # peak <command...>: peak resident MiB of one run
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1 || true
+  awk '{printf "%.0f", $1/1024}' "$work/rss"
+}
+
+printf '%-14s %-22s %10s %10s %9s\n' file tool "mean s" "quorlane/x" "peak MiB"
+for f in rows1m quoted1m wide1000 narrow10m rows5m; do
+  src="$data/$f.csv"
+  session "$work/$f.qlx" "$src" "$work/$f.q.tsv"
+  names=(quorlane); cmds=("$exe session=$work/$f.qlx logfile=$work/$f.log")
+  if [ -n "$duck" ]; then
+    names+=("duckdb 1 thread" "duckdb $(nproc) threads")
+    cmds+=("$duck $src $work/$f.d1.tsv 1" "$duck $src $work/$f.dn.tsv $(nproc)")
+  fi
+  names+=(miller "python csv" cat)
+  cmds+=("mlr --icsv --otsv cat $src" "/usr/bin/python3 $work/pycsv.py $src $work/$f.py.tsv" "cat $src")
+  args=()
+  for i in "${!cmds[@]}"; do args+=(-n "${names[$i]}" "${cmds[$i]}"); done
+  hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/$f.json" "${args[@]}" >/dev/null 2>&1 ||
+    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$f.json" "${args[@]}" >/dev/null
+  for i in "${!cmds[@]}"; do
+    mem=$(peak ${cmds[$i]})
+    /usr/bin/python3 - "$work/$f.json" "$i" "$f" "${names[$i]}" "$mem" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+i = int(sys.argv[2])
+q, x = r[0]["mean"], r[i]["mean"]
+print(f"{sys.argv[3]:<14} {sys.argv[4]:<22} {x:10.3f} {q / x:10.2f} {sys.argv[5]:>9}")
+PY
+  done
+done

@@ -1,0 +1,63 @@
+#include "formats/excel/UExcelExportOptions.h"
+
+#include <QFileInfo>
+
+#include "common/src/base/UException.h"
+#include "formats/excel/UDirectExcelWriter.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/model/UOptionKeys.h"
+
+namespace {
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+const TOptionKeys<TExcelExportOptions>& Keys() {
+    using T = TExcelExportOptions;
+    static const TOptionKeys<T> keys = {
+        TextKey(S("SheetName"), &T::SheetName),
+        TextKey(S("SaveType"), &T::SaveType),
+        IntegerKey(S("RecordLimit"), &T::RecordLimit, 65536),
+        BoolKey(S("ReplaceExistFile"), &T::ReplaceExistFile, false, TKeyForm::BoolText),
+    };
+    return keys;
+}
+}  // namespace
+
+void TExcelExportOptions::SaveToFile(const QString& fileName, const QString& section) {
+    Keys().Save(*this, fileName, section);
+}
+
+void TExcelExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    Keys().Load(*this, fileName, section);
+}
+
+bool TExcelExportOptions::Equals(const TDataConvertModel& other) const {
+    return Keys().Same(*this, ModelCast<TExcelExportOptions>(other));
+}
+
+QList<TSessionKey> TExcelExportOptions::SessionKeys() const { return Keys().Keys(*this); }
+
+void TExcelExportOptions::Assign(const TFileExportOptions& other) {
+    const auto& o = ModelCast<TExcelExportOptions>(other, S("TFileExportOptions"));
+    SheetName = o.SheetName;
+    SaveType = o.SaveType;
+    RecordLimit = o.RecordLimit;
+    ReplaceExistFile = o.ReplaceExistFile;
+}
+
+void TExcelExportOptions::CreateWriter() { FDataWriter = std::make_unique<TDirectExcelWriter>(); }
+
+TExcelWriter* TExcelExportOptions::ExcelWriter() const {
+    return CheckedCast<TExcelWriter>(FDataWriter.get(), S("TDataWriter"));
+}
+
+void TExcelExportOptions::ApplyToWriter() {
+    TExcelWriter* writer = ExcelWriter();
+    if (!writer)
+        throw Exception(S("TExcelExportOptions.ApplyToWriter: no writer"));
+    writer->SetSheetName(SheetName.isEmpty() ? S("Sheet1") : SheetName);
+    writer->SetRecordLimit(RecordLimit);
+    writer->SetSaveType(SaveType);
+    if (QFileInfo::exists(writer->ExpandedFileName()))
+        writer->BackupExistingFile(ReplaceExistFile);
+    writer->SetDestTableStruct(TableStruct());
+}

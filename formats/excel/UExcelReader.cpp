@@ -1,0 +1,164 @@
+#include "formats/excel/UExcelReader.h"
+
+#include "common/src/base/UException.h"
+#include "formats/excel/UNativeExcelObject.h"
+#include "framework/core/ULog.h"
+
+namespace {
+bool IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+TExcelReader::~TExcelReader() = default;
+
+int TExcelReader::HeaderRows() const {
+    if (!Header)
+        return 0;
+    return FAllSheets ? int(FExcel->SheetNames().size()) : 1;
+}
+
+int TExcelReader::HeaderOffset() const {
+    if (!Header)
+        return 0;
+    return FAllSheets ? FExcel->CurrentSheetIndex() + 1 : 1;
+}
+
+int TExcelReader::PositionRow() const {
+    return FAllSheets ? RowIndex + HeaderOffset() - FConsumed : RowIndex + HeaderOffset();
+}
+
+QString TExcelReader::GetPositionText() {
+    QString name = FExcel->GetCurrentSheetName();
+    const qsizetype dollar = name.indexOf(QLatin1Char('$'));
+    if (dollar >= 0)
+        name.remove(dollar, 1);
+    return QStringLiteral(" Sheet ") + name + QStringLiteral(" Row ") + QString::number(PositionRow());
+}
+
+QString TExcelReader::GetDescriptionText() {
+    return QStringLiteral("From File: ") + FFileName + QStringLiteral(" Sheet ") + FSheetName;
+}
+
+void TExcelReader::OpenWorkbook(const QString& fileName) { FExcel->OpenFile(fileName); }
+
+void TExcelReader::Open() {
+    Close();
+    LogFileInfo();
+    OpenWorkbook(FFileName);
+    SelectSheetByName(FSheetName);
+    FSheetName = FExcel->GetCurrentSheetName();
+    FColumnNames = FExcel->GetCurrentFirstRow();
+    FExcel->Reopen();
+}
+
+void TExcelReader::Close() {
+    if (FExcel)
+        FExcel->Close();
+}
+
+void TExcelReader::SelectSheetByName(const QString& name) {
+    const QStringList& names = FExcel->SheetNames();
+    if (names.isEmpty())
+        throw Exception(QStringLiteral("No sheet in ") + FFileName);
+    if (IsAll(name)) {
+        FAllSheets = true;
+        SelectSheet(0);
+        return;
+    }
+    FAllSheets = false;
+    int index = 0;
+    if (!name.isEmpty()) {
+        auto find = [&names](const QString& n) {
+            for (int i = 0; i < names.size(); ++i)
+                if (names[i].compare(n, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        index = find(name);
+        if (index < 0) {
+            QString other = name;
+            const qsizetype dollar = name.indexOf(QLatin1Char('$'));
+            if (dollar < 0)
+                other += QLatin1Char('$');
+            else
+                other.remove(dollar, 1);
+            index = find(other);
+        }
+        if (index < 0)
+            throw Exception(QStringLiteral("No Sheet \"") + name + QStringLiteral("\" in ") + FFileName);
+    }
+    SelectSheet(index);
+}
+
+void TExcelReader::SelectSheet(int index) {
+    FSheetIndex = index;
+    FExcel->SelectSheet(index);
+    RowIndex = 0;
+    FConsumed = 0;
+    FRawRows = FAllSheets ? FExcel->TotalRows() : FExcel->GetCurrentRowCount();
+    FDataRows = std::max(0, FRawRows - HeaderRows());
+}
+
+// All sheets: past a sheet whose rows are used up, on to the next one; each
+// sheet's own header row is passed over.
+void TExcelReader::MoveOn() {
+    if (!FAllSheets)
+        return;
+    const int last = int(FExcel->SheetNames().size()) - 1;
+    while (FExcel->CurrentSheetIndex() < last && FExcel->GetCurrentRowCount() <= PositionRow()) {
+        FConsumed = RowIndex + HeaderOffset();
+        FExcel->SelectNextSheet();
+    }
+}
+
+// Sheets narrower than the first are read too: their missing cells are empty.
+bool TExcelReader::HasMore() { return RowIndex < FDataRows; }
+
+void TExcelReader::Next() {
+    MoveOn();
+    ++RowIndex;
+}
+
+void TExcelReader::GotoIndex(int index) {
+    if (index >= FDataRows)
+        throw Exception(QStringLiteral("Index out range. Index: ") + QString::number(index) +
+                        QStringLiteral(", Total: ") + QString::number(FDataRows));
+    RowIndex = index;
+    FConsumed = 0;
+    if (FAllSheets) {
+        FExcel->SelectSheet(0);
+        MoveOn();
+    }
+}
+
+QString TExcelReader::ColumnValueNoFileName(int index) { return FExcel->CellValue(PositionRow(), index + 1); }
+
+bool TExcelReader::HasSheet(const QString& name) {
+    OpenWorkbook(FFileName);
+    for (const QString& n : FExcel->SheetNames())
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TExcelReader::UseFirstSheet() {
+    OpenWorkbook(FFileName);
+    if (FExcel->SheetNames().isEmpty())
+        throw Exception(QStringLiteral("No sheet in ") + FFileName);
+    FSheetName = FExcel->SheetNames().first();
+}
+
+bool TExcelReader::GuessHasHeader() const { return FExcel->GuessHasHeader(); }
+
+QStringList TExcelReader::GetSheetNames() const { return FExcel->SheetNames(); }
+
+TAdaptiveExcelReader::TAdaptiveExcelReader() : FNative(std::make_unique<TNativeExcelObject>()) {
+    FExcel = FNative.get();
+}
+
+TAdaptiveExcelReader::~TAdaptiveExcelReader() { FExcel = nullptr; }
+
+void TAdaptiveExcelReader::OpenWorkbook(const QString& fileName) {
+    TLog::Global()->Debug(QStringLiteral("Use NativeExcelObject"));
+    FExcel = FNative.get();
+    FExcel->OpenFile(fileName);
+}

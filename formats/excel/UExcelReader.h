@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+
+#include "framework/engine/UFileReader.h"
+
+class TExcelObject;
+
+// The record reader of the Excel source: one sheet of a workbook, or all its
+// sheets ("ALL", any case) one after another, as rows. With the header flag
+// the first row of each sheet holds the field names. Reads through a workbook
+// access object that subclasses supply.
+class TExcelReader : public TFileReader {
+    QUORLANE_CLASS(TExcelReader)
+public:
+    ~TExcelReader() override;
+
+    QString GetPositionText() override;
+    void Open() override;
+    void Close() override;
+    void GotoIndex(int index) override;
+    bool HasMore() override;
+    void Next() override;
+    int GetTotalRows() override { return FDataRows; }
+    QString GetDescriptionText() override;
+    bool WantsPreviewLog() override { return false; }
+    bool WantsLineCount() override { return false; }
+    QString ColumnValueNoFileName(int index) override;
+    virtual void OpenWorkbook(const QString& fileName);
+
+    void SetSheetName(const QString& name) { FSheetName = name; }
+    const QString& SheetName() const { return FSheetName; }
+    bool AllSheets() const { return FAllSheets; }
+    void SelectSheetByName(const QString& name);
+    void SelectSheet(int index);
+    bool HasSheet(const QString& name);
+    void UseFirstSheet();
+    bool GuessHasHeader() const;
+    QStringList GetSheetNames() const;
+    TExcelObject* ExcelObject() const { return FExcel; }
+
+protected:
+    TExcelObject* FExcel = nullptr; // the access in use; owned by the subclass
+
+private:
+    int HeaderRows() const;
+    int HeaderOffset() const;
+    int PositionRow() const;
+    void MoveOn();
+
+    QString FSheetName;
+    bool FAllSheets = false;
+    int FSheetIndex = 0;
+    int FRawRows = 0;
+    int FDataRows = 0;
+    int FConsumed = 0;
+};
+
+// Opens every workbook with the native access first; a workbook it can not
+// read, or in which it finds no sheet with cells, goes to the other access
+// when one is built.
+class TAdaptiveExcelReader : public TExcelReader {
+    QUORLANE_CLASS(TAdaptiveExcelReader)
+public:
+    TAdaptiveExcelReader();
+    ~TAdaptiveExcelReader() override;
+    void OpenWorkbook(const QString& fileName) override;
+
+private:
+    std::unique_ptr<TExcelObject> FNative;
+};

@@ -1,0 +1,95 @@
+#include "formats/excel/UExcelSourceOptions.h"
+
+#include "formats/excel/UExcelReader.h"
+#include "framework/core/UStringUtil.h"
+#include "framework/model/UOptionKeys.h"
+
+namespace {
+const QString KeySheet = QStringLiteral("Sheet");
+const QString KeyHeader = QStringLiteral("Header");
+
+bool IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
+
+// A name in single quotes gets one more pair: the session reader takes one off.
+QString SheetToWrite(const QString& name) {
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))
+        return QLatin1Char('\'') + name + QLatin1Char('\'');
+    return name;
+}
+
+const TOptionKeys<TExcelSourceOptions>& Keys() {
+    using T = TExcelSourceOptions;
+    static const TOptionKeys<T> keys = {
+        CustomKey<T>(
+            KeySheet, TKeyForm::Text,
+            [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeySheet, SheetToWrite(o.Sheet())); },
+            [](T& o, const TSessionReader& r, const QString& s) {
+                const QString text = r.ReadString(s, KeySheet, QString());
+                o.SetSheet(text);
+                o.SetSheet(UnquoteText(text, QLatin1Char('\'')));
+            },
+            [](const T& a, const T& b) { return a.Sheet() == b.Sheet(); }),
+        BoolKey(KeyHeader, &T::Header, false, TKeyForm::BoolText),
+    };
+    return keys;
+}
+}  // namespace
+
+void TExcelSourceOptions::SetSheet(const QString& name) {
+    FSheet = name;
+    if (!IsAll(name)) {
+        QString item = name;
+        item.remove(QLatin1Char('$'));
+        ItemName = item;
+    }
+}
+
+TExcelReader* TExcelSourceOptions::ExcelReader() const {
+    return CheckedCast<TExcelReader>(FReader.get(), QStringLiteral("TDataReader"));
+}
+
+void TExcelSourceOptions::CreateDataReader() { FReader = std::make_unique<TAdaptiveExcelReader>(); }
+
+void TExcelSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
+    TFileSourceOptions::SaveToFile(fileName, section);
+    Keys().Save(*this, fileName, section);
+}
+
+void TExcelSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
+    TFileSourceOptions::LoadFromFile(fileName, section);
+    Keys().Load(*this, fileName, section);
+}
+
+bool TExcelSourceOptions::Equals(const TDataConvertModel& other) const {
+    return Keys().Same(*this, ModelCast<TExcelSourceOptions>(other)) && TFileSourceOptions::Equals(other);
+}
+
+QList<TSessionKey> TExcelSourceOptions::SessionKeys() const {
+    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
+}
+
+QString TExcelSourceOptions::GetSourceName() const {
+    if (!SourceUrl.isEmpty())
+        return SourceUrl;
+    return FSheet.isEmpty() ? GetFileName() : GetFileName() + QStringLiteral(" sheet: ") + FSheet;
+}
+
+// A set converted file by file keeps "ALL" and a sheet the file has; other
+// files are read at their first sheet.
+TDataReader* TExcelSourceOptions::ApplyToReader() {
+    TFileSourceOptions::ApplyToReader();
+    TExcelReader* reader = ExcelReader();
+    reader->InitFile(GetFileName());
+    if (SetType == QLatin1String("SetTypeNToN") && !IsAll(FSheet)) {
+        if (reader->HasSheet(FSheet))
+            reader->SetSheetName(FSheet);
+        else
+            reader->UseFirstSheet();
+    } else {
+        reader->SetSheetName(FSheet);
+    }
+    reader->SetHeader(Header);
+    if (!IsAll(reader->SheetName()))
+        ItemName = reader->SheetName();
+    return reader;
+}

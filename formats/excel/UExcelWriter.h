@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+
+#include "framework/engine/UFileWriter.h"
+
+// The Excel destination's logic apart from the workbook library: backup of an
+// existing file, the .xls column limit, rows per sheet, a fresh workbook or a
+// replaced or continued sheet, and continuation sheets ("Data_2", ...) once a
+// sheet holds the record limit of rows (header included).
+class TExcelWriter : public TFileWriter {
+    QUORLANE_CLASS(TExcelWriter)
+public:
+    void BeforeWork() override;
+    void AfterWork() override;
+    void SetValue(int columnIndex, const QString& value) override;
+    void Write() override;
+
+    // Keeps the first 28 characters, so that "_" and a counter fit in 31.
+    void SetSheetName(const QString& name);
+    void SetRecordLimit(int limit) { FRecordLimit = limit; }
+    void SetSaveType(const QString& saveType) { FSaveType = saveType; }
+    // The existing destination copied (replace off) or moved (replace on) to
+    // its name with ".bak" appended; an older backup is replaced only by a
+    // complete new one.
+    void BackupExistingFile(bool replace);
+
+    int RecordLimit() const { return FRecordLimit; }
+    const QString& CurrentSheetName() const { return FSheetName; }
+
+protected:
+    virtual void ContinueSheet() = 0;
+    virtual void DeleteSheetIfExists() = 0;
+    virtual void AddSheet() = 0;
+    virtual void DeleteAllSheets() {}
+    virtual void SelectSheet() = 0;
+    virtual void WriteCell(int columnIndex, const QString& text) = 0;
+    virtual void EndRow() = 0;
+    virtual void OpenWorkbook() = 0;
+    virtual void SaveWorkbook() = 0;
+
+    bool FTypedColumns = false;
+    QString FSheetName;
+    int FCurrentRow = 0;
+
+private:
+    void StartNextSheet();
+
+    bool FPendingSheet = false;
+    bool FNewFile = false;
+    QString FBaseSheetName;
+    int FSheetCounter = 1;
+    int FRecordLimit = 0;
+    QString FSaveType;
+};

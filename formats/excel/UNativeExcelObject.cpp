@@ -1,0 +1,64 @@
+#include "formats/excel/UNativeExcelObject.h"
+
+#include <QFileInfo>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+
+bool IsXlsxFileName(const QString& fileName) {
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    return ext == QLatin1String("xlsx") || ext == QLatin1String("xlsb") || ext == QLatin1String("xlsm");
+}
+
+TNativeExcelObject::TNativeExcelObject() : FComponent(std::make_unique<TXLSComponent5>()) {}
+
+TNativeExcelObject::~TNativeExcelObject() = default;
+
+void TNativeExcelObject::Open() {
+    try {
+        FComponent->SetFilename(FFileName);
+        FComponent->Read();
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\" as Excel file: ") +
+                        QString::fromUtf8(e.what()));
+    }
+}
+
+void TNativeExcelObject::ListSheets() {
+    for (int i = 0; i < FComponent->GetCount(); ++i)
+        FSheetNames.append(FComponent->Items(i).Name());
+}
+
+bool TNativeExcelObject::SkipSheet(int position) { return RowCounts().value(FSheetNames.value(position)) == 0; }
+
+// Before skipping, list positions are worksheet positions; afterwards names lead.
+TXLSWorksheet& TNativeExcelObject::Sheet(int position) {
+    if (position < 0 || position >= FSheetNames.size())
+        throw Exception(QStringLiteral("Sheet index out of range: ") + QString::number(position));
+    TXLSWorksheet* ws = FComponent->Find(FSheetNames[position]);
+    if (!ws)
+        throw Exception(QStringLiteral("No sheet \"") + FSheetNames[position] + QStringLiteral("\" in ") + FFileName);
+    return *ws;
+}
+
+TXLSWorksheet& TNativeExcelObject::Current() { return Sheet(SheetIndex); }
+
+int TNativeExcelObject::RowCount(int position) {
+    TXLSWorksheet& ws = Sheet(position);
+    ws.CalcDimensions();
+    return ws.GetLastRow() < 0 ? 0 : ws.GetLastRow() + 1;
+}
+
+QStringList TNativeExcelObject::FirstRow(int position) {
+    TXLSWorksheet& ws = Sheet(position);
+    QStringList row;
+    for (int c = 0; c <= ws.GetLastCol(); ++c)
+        row.append(ws.AsString(c, 0));
+    return row;
+}
+
+QVariant TNativeExcelObject::CellVariant(int row, int column) { return Current().AsVariant(column - 1, row - 1); }
+
+QString TNativeExcelObject::CellText(int row, int column) { return Current().AsString(column - 1, row - 1); }
+
+QString TNativeExcelObject::CellValue(int row, int column) { return Current().AsFmtString(column - 1, row - 1); }

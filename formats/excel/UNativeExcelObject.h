@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+
+#include "framework/engine/UExcelObject.h"
+
+class TXLSComponent5;
+class TXLSWorksheet;
+
+// Whether a file name's extension (any case) is .xlsx, .xlsb or .xlsm.
+bool IsXlsxFileName(const QString& fileName);
+
+// Workbook access over the program's own workbook component. A sheet without
+// any non-blank cell has no rows and is not listed.
+class TNativeExcelObject : public TExcelObject {
+    QUORLANE_CLASS(TNativeExcelObject)
+public:
+    TNativeExcelObject();
+    ~TNativeExcelObject() override;
+
+    void Open() override;
+    bool SkipSheet(int position) override;
+    void ListSheets() override;
+    int RowCount(int position) override;
+    QStringList FirstRow(int position) override;
+    void SelectSheet(int position) override { SheetIndex = position; }
+    void Reopen() override {}
+    void Close() override {}
+    QVariant CellVariant(int row, int column) override;
+    QString CellText(int row, int column) override;
+    // The text as the cell's number format shows it.
+    QString CellValue(int row, int column) override;
+
+private:
+    TXLSWorksheet& Sheet(int position);
+    TXLSWorksheet& Current();
+
+    std::unique_ptr<TXLSComponent5> FComponent;
+};

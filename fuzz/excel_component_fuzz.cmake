@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(excel_component_fuzz quorlane_ss_excel)

@@ -1,0 +1,37 @@
+// Workbook component: a record stream (wrapped in a compound file) loaded,
+// every stored cell read as text, as formatted text and as a value, and the
+// workbook saved again.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xls/BIFF5.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TCompoundFile file;
+    file.Root().AddStream(QStringLiteral("Workbook"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    TXLSComponent5 book;
+    try {
+        book.LoadFromBytes(file.SaveToBytes());
+        for (int s = 0; s < book.GetCount(); ++s) {
+            TXLSWorksheet& ws = book.Items(s);
+            ws.CalcDimensions();
+            TXLSCellMMU& cells = ws.ModelSheet().Cells();
+            cells.SetIterateRows(-1);
+            int seen = 0;
+            while (cells.NextRow() && seen < 10000) {
+                cells.ResetColumnCursor();
+                while (cells.NextInRow() && seen++ < 10000) {
+                    const int c = cells.CurrentCol(), r = cells.CurrentRow();
+                    (void)ws.AsString(c, r);
+                    (void)ws.AsFmtString(c, r);
+                    (void)ws.AsVariant(c, r);
+                }
+            }
+        }
+        (void)book.SaveToBytes();
+    } catch (const Exception&) {
+    }
+    return 0;
+}

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(sql_script_fuzz quorlane_sql)

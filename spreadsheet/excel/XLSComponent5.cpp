@@ -1,0 +1,158 @@
+#include "spreadsheet/excel/XLSComponent5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_Template5.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 MaxWorkbookBytes = qint64(2) * 1024 * 1024 * 1024 - 1;
+
+} // namespace
+
+TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes)
+{
+    static const char cfb[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (bytes.startsWith(QByteArray::fromRawData(cfb, 8)))
+        return TWorkbookFileKind::wfkXls;
+    if (bytes.startsWith("PK\x03\x04")) {
+        // The binary workbook part's name stands in the zip's local and central headers.
+        if (bytes.contains("xl/workbook.bin"))
+            return TWorkbookFileKind::wfkXlsb;
+        return TWorkbookFileKind::wfkXlsx;
+    }
+    return TWorkbookFileKind::wfkUnknown;
+}
+
+TXLSModelHolder::TXLSModelHolder() : Model(std::make_unique<TXc12Manager>(Factory))
+{
+    Model->CreateData();
+}
+
+TXLSModelHolder::~TXLSModelHolder() = default;
+
+TXLSComponent5::TXLSComponent5() : TXLSWorkbook(*Model)
+{
+    Clear(1);
+}
+
+TXLSComponent5::~TXLSComponent5()
+{
+    ClearSheets();
+}
+
+void TXLSComponent5::Clear(int count)
+{
+    ClearSheets();
+    FManager.ClearForNewWorkbook();
+    count = std::clamp(count, 0, 255);
+    for (int i = 0; i < count; ++i)
+        Add();
+}
+
+void TXLSComponent5::SetVersion(TExcelVersion value)
+{
+    if (value == Version())
+        return;
+    if (value == xvExcel97) {
+        if (GetCount() > 1 || (GetCount() == 1 && !Items(0).IsEmpty()))
+            Warning(6003, QStringLiteral("Workbook not empty. Data will be discarded when changing filetype."));
+        Clear(1);
+        FManager.SetVersion(xvExcel97);
+        LoadBiffFromBytes(XlsTemplateBytes(), true);
+        return;
+    }
+    FBiff.reset();
+    FManager.SetVersion(xvExcel2007);
+}
+
+void TXLSComponent5::LoadFromFile(const QString& fileName)
+{
+    SetFilename(fileName);
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(fileName, f.errorString()));
+    if (f.size() > MaxWorkbookBytes)
+        throw Exception(QStringLiteral("The file \"%1\" is too large for a workbook").arg(fileName));
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() != f.size())
+        throw Exception(QStringLiteral("Can not read file \"%1\": %2").arg(fileName, f.errorString()));
+    LoadFromBytes(bytes);
+}
+
+void TXLSComponent5::LoadFromBytes(const QByteArray& bytes)
+{
+    switch (SniffWorkbookBytes(bytes)) {
+    case TWorkbookFileKind::wfkXlsx:
+        throw Exception(QStringLiteral("Excel 2007 (.xlsx) workbooks are not supported yet: ") + Filename());
+    case TWorkbookFileKind::wfkXlsb:
+        throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks are not supported yet: ") + Filename());
+    default:
+        // Anything else goes to the compound-file reader, which tells what is wrong.
+        LoadBiffFromBytes(bytes);
+    }
+}
+
+void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate)
+{
+    FManager.SetVersion(xvExcel97);
+    Clear(0);
+    FManager.BeginRead();
+    FBiff = std::make_unique<TBIFF5>(FManager);
+    FBiff->SetFilename(Filename());
+    FBiff->OnPassword = OnPassword;
+    try {
+        FBiff->ReadFromBytes(bytes);
+    } catch (...) {
+        FManager.AfterRead();
+        BuildSheetList();
+        throw;
+    }
+    if (fromTemplate)
+        FManager.StyleSheet().XFEditor().LockStyleObjects();
+    AfterLoad();
+}
+
+void TXLSComponent5::AfterLoad()
+{
+    BuildSheetList();
+    FManager.AfterRead();
+}
+
+QByteArray TXLSComponent5::SaveToBytes()
+{
+    if (!FBiff)
+        throw Exception(QStringLiteral("Writing Excel 2007 (.xlsx) workbooks is not supported yet: ") + Filename());
+    PrepareWrite();
+    FBiff->SyncSheets();
+    return FBiff->WriteToBytes();
+}
+
+void TXLSComponent5::SaveToFile(const QString& fileName)
+{
+    SetFilename(fileName);
+    const QByteArray bytes = SaveToBytes();
+    if (QFileInfo::exists(fileName)) {
+        // The new backup replaces an older one only once it is complete.
+        const QString bak = fileName + QStringLiteral(".bak");
+        const QString part = bak + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(fileName, part))
+            throw Exception(QStringLiteral("Can not make the backup \"%1\" of \"%2\"").arg(bak, fileName));
+        QFile::remove(bak);
+        if (!QFile::rename(part, bak)) {
+            QFile::remove(part);
+            throw Exception(QStringLiteral("Can not make the backup \"%1\" of \"%2\"").arg(bak, fileName));
+        }
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
+    FBiff->SetFilename(fileName);
+}

@@ -1,0 +1,335 @@
+#include "spreadsheet/excel/XLSSheetData5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/model/ExcelMask.h"
+#include "spreadsheet/xls/BIFF5.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <limits>
+
+namespace {
+
+constexpr int MaxSheetName = 31;
+
+bool SameAsciiCase(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The general number text: at most 15 significant digits without trailing
+// zeros; below 0.00001 or from 1E15 on an exponent without "+" or leading
+// zeros (1E20, 1.5E-7).
+QString GeneralNumber(double value)
+{
+    if (!std::isfinite(value))
+        return CellErrorToErrorText(errNum);
+    if (value == 0)
+        return QStringLiteral("0");
+    char buf[400];
+    const double mag = std::fabs(value);
+    auto trim = [](std::string t) {
+        if (t.find('.') != std::string::npos) {
+            while (!t.empty() && t.back() == '0')
+                t.pop_back();
+            if (!t.empty() && t.back() == '.')
+                t.pop_back();
+        }
+        return t;
+    };
+    if (mag < 1e-5 || mag >= 1e15) {
+        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+        std::string t(buf, r.ptr);
+        const size_t e = t.find('e');
+        const int exp = std::atoi(t.c_str() + e + 1);
+        return QString::fromLatin1(trim(t.substr(0, e)) + "E" + std::to_string(exp));
+    }
+    const int intDigits = int(std::floor(std::log10(mag))) + 1;
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::max(0, 15 - intDigits));
+    return QString::fromLatin1(trim(std::string(buf, r.ptr)));
+}
+
+QString BooleanText(bool v) { return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+
+} // namespace
+
+TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) : FWorkbook(workbook), FSheet(sheet)
+{
+    if (FSheet.PageSetup().PaperSize == 0)
+        FSheet.PageSetup().PaperSize = workbook.Manager().DefaultPaperSize;
+}
+
+void TXLSWorksheet::SetName(const QString& value)
+{
+    const QString name = value.left(MaxSheetName);
+    if (FWorkbook.Manager().Worksheets().Find(name) >= 0) {
+        FWorkbook.Warning(3003, QStringLiteral("There is allready a sheet with name \"%1\"").arg(name));
+        return;
+    }
+    FSheet.Name = name;
+    if (TBIFF5* biff = FWorkbook.Biff(); biff && FSheet.Index < biff->SheetCount())
+        biff->GetSheet(FSheet.Index).Name = name;
+}
+
+QString TXLSWorksheet::AsString(int col, int row)
+{
+    TXLSCellItem item;
+    if (!FSheet.Cells().FindCell(col, row, item))
+        return {};
+    switch (TXLSCellMMU::GetCellType(item)) {
+    case xctBoolean: return BooleanText(TXLSCellMMU::GetBoolean(item));
+    case xctBooleanFormula: return BooleanText(TXLSCellMMU::GetFormulaBoolean(item));
+    case xctError: return CellErrorToErrorText(TXLSCellMMU::GetError(item));
+    case xctErrorFormula: return CellErrorToErrorText(TXLSCellMMU::GetFormulaError(item));
+    case xctString: return FSheet.Cells().GetSSTText(item);
+    case xctStringFormula: return TXLSCellMMU::GetFormulaString(item);
+    case xctFloat: return GeneralNumber(TXLSCellMMU::GetFloat(item));
+    case xctFloatFormula: return GeneralNumber(TXLSCellMMU::GetFormulaFloat(item));
+    default: return {};
+    }
+}
+
+QString TXLSWorksheet::AsFmtString(int col, int row)
+{
+    TXLSCellItem item;
+    if (!FSheet.Cells().FindCell(col, row, item))
+        return {};
+    switch (TXLSCellMMU::GetCellType(item)) {
+    case xctFloat: return FormatNumber(TXLSCellMMU::GetFloat(item), TXLSCellMMU::GetXFIndex(item));
+    case xctFloatFormula: return FormatNumber(TXLSCellMMU::GetFormulaFloat(item), TXLSCellMMU::GetXFIndex(item));
+    default: return AsString(col, row);
+    }
+}
+
+QVariant TXLSWorksheet::AsVariant(int col, int row)
+{
+    TXLSCellItem item;
+    if (!FSheet.Cells().FindCell(col, row, item))
+        return QVariant(0);
+    switch (TXLSCellMMU::GetCellType(item)) {
+    case xctBoolean: return TXLSCellMMU::GetBoolean(item);
+    case xctBooleanFormula: return TXLSCellMMU::GetFormulaBoolean(item);
+    case xctFloat: return TXLSCellMMU::GetFloat(item);
+    case xctFloatFormula: return TXLSCellMMU::GetFormulaFloat(item);
+    case xctNone:
+    case xctBlank: return QVariant(0);
+    default: return AsString(col, row);
+    }
+}
+
+// Dates and times of the built-in ids 14, 20 and 22 are shown in one fixed,
+// locale-free form; every other format goes through its code.
+QString TXLSWorksheet::FormatNumber(double value, int xf)
+{
+    TXc12XFs& xfs = FWorkbook.Manager().StyleSheet().XFs();
+    TXc12NumberFormat* nf = nullptr;
+    if (xf >= 0 && xf < xfs.Count())
+        nf = xfs.GetItems(xf)->GetNumberFormat();
+    if (!nf)
+        return GeneralNumber(value);
+    TXc12Manager& m = FWorkbook.Manager();
+    switch (nf->Index) {
+    case 14: return m.FormatValue(value, QStringLiteral("yyyy-mm-dd"));
+    case 20: return m.FormatValue(value, QStringLiteral("hh:mm:ss"));
+    case 22:
+        if (std::isfinite(value) && value == std::floor(value))
+            return m.FormatValue(value, QStringLiteral("yyyy-mm-dd"));
+        return m.FormatValue(value, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+    default: break;
+    }
+    const QString code = nf->GetFormatCode();
+    if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return GeneralNumber(value);
+    return m.FormatValue(value, code);
+}
+
+int TXLSWorksheet::DefaultCellStyle(int col, int row)
+{
+    TXc12Columns& columns = FSheet.Columns();
+    int lo = 0, hi = columns.Count() - 1;
+    while (hi >= lo) {
+        const int mid = (lo + hi) / 2;
+        const TXc12Column* c = columns.GetItems(mid);
+        if (col >= c->Min && col <= c->Max) {
+            if (c->Style && c->Style->Index != 0)
+                return c->Style->Index;
+            break;
+        }
+        if (col < c->Max)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    if (const uint8_t* rec = FSheet.Cells().GetRowRecord(row)) {
+        const int xf = rec[1] | (rec[2] << 8);
+        if (xf != 0)
+            return xf;
+    }
+    return 0;
+}
+
+void TXLSWorksheet::SetAsString(int col, int row, const QString& value)
+{
+    FSheet.Cells().SetString(col, row, value, DefaultCellStyle(col, row));
+}
+
+void TXLSWorksheet::SetAsFloat(int col, int row, double value)
+{
+    FSheet.Cells().SetFloat(col, row, value, DefaultCellStyle(col, row));
+}
+
+void TXLSWorksheet::CalcDimensions()
+{
+    int c1 = std::numeric_limits<int>::max(), r1 = c1;
+    int c2 = -2147483646, r2 = -2147483646;
+    TXLSCellMMU& cells = FSheet.Cells();
+    cells.SetIterateRows(-1);
+    while (cells.NextRow()) {
+        bool any = false;
+        cells.ResetColumnCursor();
+        while (cells.NextInRow()) {
+            if (TXLSCellMMU::GetCellType(cells.CurrentCell()) == xctBlank)
+                continue;
+            any = true;
+            c1 = std::min(c1, cells.CurrentCol());
+            c2 = std::max(c2, cells.CurrentCol());
+        }
+        if (any) {
+            r1 = std::min(r1, cells.CurrentRow());
+            r2 = std::max(r2, cells.CurrentRow());
+        }
+    }
+    TXLSCellArea area;
+    area.Col1 = c1;
+    area.Row1 = r1;
+    area.Col2 = c2;
+    area.Row2 = r2;
+    FSheet.SetDimension(area);
+}
+
+void TXLSWorksheet::RecalcDimension()
+{
+    FSheet.Cells().CalcDimension();
+}
+
+bool TXLSWorksheet::IsEmpty()
+{
+    TXLSCellMMU& cells = FSheet.Cells();
+    cells.SetIterateRows(-1);
+    while (cells.NextRow()) {
+        cells.ResetColumnCursor();
+        if (cells.NextInRow())
+            return false;
+    }
+    return true;
+}
+
+TXLSWorkbook::TXLSWorkbook(TXc12Manager& manager) : FManager(manager) {}
+
+TXLSWorkbook::~TXLSWorkbook() = default;
+
+void TXLSWorkbook::Warning(int code, const QString& text)
+{
+    if (OnWarning)
+        OnWarning(code, text);
+}
+
+TXLSWorksheet& TXLSWorkbook::Items(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return *FSheets[size_t(index)];
+}
+
+TXLSWorksheet* TXLSWorkbook::Find(const QString& name) const
+{
+    for (const auto& s : FSheets)
+        if (SameAsciiCase(s->Name(), name))
+            return s.get();
+    return nullptr;
+}
+
+QString TXLSWorkbook::UniqueSheetName() const
+{
+    const int count = FManager.Worksheets().Count();
+    for (int i = 0; i <= 1000; ++i) {
+        const QString name = QStringLiteral("Sheet") + QString::number(i + count);
+        if (!Find(name))
+            return name;
+    }
+    throw Exception(QStringLiteral("Can not create unique worksheet name"));
+}
+
+TXLSWorksheet& TXLSWorkbook::Add()
+{
+    TXc12DataWorksheet* ws = FManager.Worksheets().Add(-1);
+    const QString name = UniqueSheetName();
+    ws->Name = name;
+    FSheets.push_back(std::make_unique<TXLSWorksheet>(*this, *ws));
+    if (FBiff)
+        FBiff->InsertSheet(GetCount() - 1).Name = name;
+    return *FSheets.back();
+}
+
+void TXLSWorkbook::Insert(int index, int count)
+{
+    if (index < 0 || count <= 0)
+        return;
+    if (index > GetCount())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+    for (int i = 0; i < count; ++i) {
+        TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index + i);
+        const QString name = UniqueSheetName();
+        ws->Name = name;
+        FSheets.insert(FSheets.begin() + index + i, std::make_unique<TXLSWorksheet>(*this, *ws));
+        if (FBiff)
+            FBiff->InsertSheet(index + i).Name = name;
+    }
+}
+
+void TXLSWorkbook::Delete(int index, int count)
+{
+    if (index < 0 || index >= GetCount() || count <= 0)
+        return;
+    count = std::min(count, GetCount() - index);
+    for (int i = 0; i < count; ++i) {
+        FSheets.erase(FSheets.begin() + index);
+        FManager.Worksheets().Delete(index);
+        if (FBiff)
+            FBiff->DeleteSheet(index);
+    }
+}
+
+void TXLSWorkbook::BuildSheetList()
+{
+    FSheets.clear();
+    for (int i = 0; i < FManager.Worksheets().Count(); ++i)
+        FSheets.push_back(std::make_unique<TXLSWorksheet>(*this, *FManager.Worksheets().GetItems(i)));
+}
+
+void TXLSWorkbook::ClearSheets()
+{
+    FSheets.clear();
+    FBiff.reset();
+}
+
+void TXLSWorkbook::RecalcDimensions()
+{
+    for (auto& s : FSheets)
+        s->RecalcDimension();
+}
+
+void TXLSWorkbook::PrepareWrite() { RecalcDimensions(); }

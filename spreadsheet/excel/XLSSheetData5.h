@@ -1,0 +1,87 @@
+#pragma once
+// The workbook as the rest of the program sees it: an ordered list of
+// worksheets over the model's worksheets, with cells addressed by 0-based
+// column and row. Sheet operations are mirrored on the BIFF root while the
+// workbook is an .xls workbook.
+#include "spreadsheet/model/Xc12Manager.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TBIFF5;
+class TXLSWorkbook;
+
+class TXLSWorksheet {
+public:
+    TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet);
+
+    int Index() const { return FSheet.Index; }
+    QString Name() const { return FSheet.Name; }
+    // Cut to 31 characters; a name that exists (any case) warns and changes nothing.
+    void SetName(const QString& value);
+
+    QString AsString(int col, int row);
+    QString AsFmtString(int col, int row);
+    QVariant AsVariant(int col, int row);
+    void SetAsString(int col, int row, const QString& value);
+    void SetAsFloat(int col, int row, double value);
+
+    // The used area of the non-blank cells, stored in the model sheet.
+    void CalcDimensions();
+    // The used area of every stored cell, blank ones included.
+    void RecalcDimension();
+    int GetLastCol() const { return FSheet.GetDimension().Col2; }
+    int GetLastRow() const { return FSheet.GetDimension().Row2; }
+    bool IsEmpty();
+    // The style a value written into an empty cell gets: its column's, else its row's.
+    int DefaultCellStyle(int col, int row);
+
+    TXc12DataWorksheet& ModelSheet() { return FSheet; }
+
+private:
+    QString FormatNumber(double value, int xf);
+
+    TXLSWorkbook& FWorkbook;
+    TXc12DataWorksheet& FSheet;
+};
+
+class TXLSWorkbook {
+public:
+    explicit TXLSWorkbook(TXc12Manager& manager);
+    virtual ~TXLSWorkbook();
+    TXLSWorkbook(const TXLSWorkbook&) = delete;
+    TXLSWorkbook& operator=(const TXLSWorkbook&) = delete;
+
+    int GetCount() const { return int(FSheets.size()); }
+    // Raises for an index outside the list.
+    TXLSWorksheet& Items(int index) const;
+    TXLSWorksheet& Sheets(int index) const { return Items(index); }
+    // Compared without regard to the case of A to Z only.
+    TXLSWorksheet* Find(const QString& name) const;
+    TXLSWorksheet& Add();
+    void Insert(int index, int count);
+    void Delete(int index, int count);
+    QString UniqueSheetName() const;
+
+    void BuildSheetList();
+    void ClearSheets();
+    void RecalcDimensions();
+    void PrepareWrite();
+
+    TXc12Manager& Manager() { return FManager; }
+    TBIFF5* Biff() const { return FBiff.get(); }
+    // Warnings (code, text) of the workbook; a warning never raises.
+    std::function<void(int, const QString&)> OnWarning;
+    void Warning(int code, const QString& text);
+
+protected:
+    TXc12Manager& FManager;
+    std::unique_ptr<TBIFF5> FBiff;
+
+private:
+    std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+#include "common/src/base/UObject.h"
+
+class TDBConnection;
+class QSqlQuery;
+
+// One statement on a connection: Execute runs it without reading a result;
+// Open runs it and walks its rows, whose fields are read by name as text.
+class TDBQuery : public TObject {
+    QUORLANE_CLASS(TDBQuery)
+public:
+    explicit TDBQuery(TDBConnection* connection = nullptr);
+    ~TDBQuery() override;
+
+    void SetConnection(TDBConnection* connection) { FConnection = connection; }
+    QString SQL;
+
+    // Raise Exception with the database's message when the statement fails.
+    void Execute();
+    void Open();
+    bool Next();
+    QString FieldByName(const QString& name) const;
+    void Close();
+
+private:
+    TDBConnection* FConnection = nullptr;
+    std::unique_ptr<QSqlQuery> FQuery;
+};

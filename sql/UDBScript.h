@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "common/src/base/UObject.h"
+
+class TDBConnection;
+
+// A text of SQL statements run one after the other on a connection. The text
+// is split at semicolons outside quotes, quoted names, comments and
+// PostgreSQL dollar-quoted bodies; a line that holds only "GO" ends a
+// statement too. A failing statement calls OnError with the database's
+// message; when OnError does not raise, the run stops there with an Exception
+// carrying that message. The statements after it never run.
+class TDBScript : public TObject {
+    QUORLANE_CLASS(TDBScript)
+public:
+    void SetConnection(TDBConnection* connection) { FConnection = connection; }
+    TDBConnection* Connection() const { return FConnection; }
+    QString SQL;
+    std::function<void(const QString& message)> OnError;
+
+    void Execute();
+    // The statements of a script, each without its closing semicolon and trimmed.
+    static QStringList SplitStatements(const QString& text);
+
+private:
+    TDBConnection* FConnection = nullptr;
+};

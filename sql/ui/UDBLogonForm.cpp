@@ -1,0 +1,165 @@
+#include "sql/ui/UDBLogonForm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include "common/src/base/UException.h"
+#include "framework/app/UDBConvertApp.h"
+#include "framework/core/UDBUtil.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/ui/UUiServices.h"
+#include "sql/UDBConnection.h"
+#include "sql/UDBLogonOption.h"
+#include "sql/UDBObjectFactory.h"
+#include "sql/USSHConnection.h"
+
+TDBLogonForm::TDBLogonForm(QWidget* parent) : QDialog(parent) {}
+
+TDBLogonForm::~TDBLogonForm() = default;
+
+namespace {
+template <class T>
+T* FindRequired(QObject* form, const QString& name) {
+    T* control = form->findChild<T*>(name);
+    if (!control)
+        throw Exception(QStringLiteral("Can not find '") + name + QStringLiteral("' in '") + form->objectName() +
+                        u'\'');
+    return control;
+}
+}  // namespace
+
+void TDBLogonForm::SetStatus(const QString& text, const QString& colour) {
+    FLabel->setText(text);
+    FLabel->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("color: ") + colour + u';');
+}
+
+void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
+    FLabel = FindRequired<QLabel>(this, QStringLiteral("lblConnect"));
+    QPushButton* connectButton = FindRequired<QPushButton>(this, QStringLiteral("btnConnect"));
+    QPushButton* helpButton = FindRequired<QPushButton>(this, QStringLiteral("btnHelp"));
+    if (connectButton != FConnectButton) {
+        FConnectButton = connectButton;
+        connect(FConnectButton, &QPushButton::clicked, this, [this] {
+            try {
+                ConnectClick();
+            } catch (const Exception& e) {
+                UiServices().ShowMessage(this, TUiServices::TMessageKind::Error, e.Message());
+            }
+        });
+    }
+    if (helpButton != FHelpButton) {
+        FHelpButton = helpButton;
+        connect(FHelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
+    }
+    FFormUseMode = mode;
+    switch (mode) {
+    case fumConfig:
+        FConnectButton->setMinimumWidth(FConnectButton->sizeHint().width() + 16);
+        break;
+    case fumSingleLogon:
+        setWindowTitle(QStringLiteral("Logon - Quorlane"));
+        break;
+    case fumSwitchLogon:
+        FConnectButton->hide();
+        FHelpButton->hide();
+        FLabel->hide();
+        break;
+    case fumMultiLogon:
+        break;
+    }
+    SetStatus(mode == fumConfig ? QString() : QStringLiteral("Not Connected."), QString());
+    FConnectButton->setText(mode == fumConfig ? QStringLiteral("Test Connection") : QStringLiteral("Connect"));
+    FLabel->repaint();
+    FConnectButton->repaint();
+}
+
+void TDBLogonForm::SetConnection(TDBConnection* connection) {
+    FConnection = connection;
+    ConnectionChanged(connection);
+}
+
+void TDBLogonForm::ConnectClick() {
+    TestConnection();
+    if (FFormUseMode == fumSingleLogon && FConnection && FConnection->Connected())
+        accept();
+}
+
+void TDBLogonForm::TestConnection() {
+    if (!ValidateInput())
+        return;
+    SetStatus(QStringLiteral("Connecting ..."), QString());
+    repaint();
+    setCursor(Qt::WaitCursor);
+    try {
+        BeforeConnect();
+        DoConnect();
+        SetStatus(FFormUseMode == fumConfig ? QStringLiteral("Successful!") : QStringLiteral("Connected."),
+                  QStringLiteral("green"));
+    } catch (const Exception& e) {
+        unsetCursor();
+        SetStatus(QStringLiteral("Cannot Connect."), QStringLiteral("red"));
+        throw Exception(e.Message() + GetErrorHint());
+    }
+    unsetCursor();
+}
+
+bool TDBLogonForm::AskUnknownServerKey(const QString& host, const QString& fingerprint, const QString& keyType) {
+    const QString text = QStringLiteral("The authenticity of server ") + host + QStringLiteral(" can not be verified.\n") +
+                         QStringLiteral("Fingerprint for the key received from server: ") + fingerprint +
+                         QStringLiteral(".\nKey type: ") + keyType +
+                         QStringLiteral(".\nAre you sure you want to continue connecting?");
+    return UiServices().Ask(this, TUiServices::TMessageKind::Confirmation, text) == TUiServices::TAnswer::Yes;
+}
+
+void TDBLogonForm::Connect() {
+    if (DBLogonOption->UseSSH) {
+        SSHConnection->DestPort = FConnection->Port;
+        SSHConnection->OnUnknownServerKey = [this](const QString& host, const QString& fp, const QString& type) {
+            return AskUnknownServerKey(host, fp, type);
+        };
+        SSHConnection->Open();
+        FConnection->Server = QStringLiteral("127.0.0.1");
+        FConnection->Port = SSHConnection->LocalPort;
+    }
+    FConnection->Connect();
+}
+
+void TDBLogonForm::DoConnect() {
+    if (!FConnection || !DBLogonOption || !SSHConnection)
+        throw Exception(QStringLiteral("The logon form has no connection."));
+    WriteToOption(*DBLogonOption);
+    DBLogonOption->SaveToConnection(*FConnection, *SSHConnection);
+    // Named by the settings as entered, not by the tunnel's local end.
+    const QString serverKeyName = DBLogonOption->GetServerKeyName(*FConnection);
+    Connect();
+    if (!FConnection->Connected())
+        return;
+    DBLogonOption->SaveToRegistry(serverKeyName);
+    WriteLastServer(*DBLogonOption, serverKeyName, GetLogonRole());
+}
+
+QString TDBLogonForm::GetLogonRole() const {
+    TDBObjectFactory* source = SourceDBObject();
+    TDBObjectFactory* target = TargetDBObject();
+    if (source && target && source != target)
+        return source->GetConnection() == FConnection ? QStringLiteral("Source") : QStringLiteral("Dest");
+    return QString();
+}
+
+QString TDBLogonForm::HelpTopic() const {
+    QString provider = FConnection ? FConnection->ProviderName.toLower() : QString();
+    provider.replace(QLatin1String("sql server"), QLatin1String("mssql"));
+    return provider + QStringLiteral("_logon.html");
+}
+
+void TDBLogonForm::HelpClick() {
+    UiServices().OpenWithDesktop(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/logon/")) +
+                                 HelpTopic());
+}
+
+std::unique_ptr<TDBLogonForm> CreateLogonForm(const QString& databaseType) {
+    return TRttiUtil::CreateObjectAs<TDBLogonForm>(ProviderClassName(databaseType, QStringLiteral("LogonForm")));
+}

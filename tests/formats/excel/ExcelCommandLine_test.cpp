@@ -1,0 +1,201 @@
+// Excel sources and destinations from the command line, checked with xlrd
+// and xlwt (workbooks made and read by Python) and Python's csv module.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "support/E2ESupport.h"
+
+using namespace e2e;
+
+namespace {
+
+// Runs the Debian python3 (which has xlrd and xlwt); its output, trimmed.
+QString Py(const QString& script, const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "python3 failed (install python3-xlrd and python3-xlwt): "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Sheet names and rows as xlrd reads them, as JSON.
+QString XlrdSheets(const QString& path) {
+    return Py(QStringLiteral("import sys,json,xlrd\n"
+                             "b=xlrd.open_workbook(sys.argv[1])\n"
+                             "print(json.dumps([[s.name,[s.row_values(r) for r in range(s.nrows)]] for s in b.sheets()],"
+                             "ensure_ascii=False))\n"),
+              {path});
+}
+
+struct Job {
+    testsupport::TempDir Dir;
+    QString Session = Dir.File(QStringLiteral("job.qlx"));
+    QString Log = Dir.File(QStringLiteral("job.log"));
+    QList<QPair<QString, QString>> Keys;
+
+    // CSV (header row) into a sheet of a workbook.
+    void ToExcel(const QString& csv, const QString& xls, const QString& sheet) {
+        Keys = CsvSessionKeys(csv, xls);
+        Set(Keys, QStringLiteral("DestType"), QStringLiteral("Excel"));
+        Set(Keys, QStringLiteral("SheetName"), sheet);
+        Set(Keys, QStringLiteral("SaveType"), QStringLiteral("Replace"));
+        Set(Keys, QStringLiteral("RecordLimit"), QStringLiteral("0"));
+        Set(Keys, QStringLiteral("ReplaceExistFile"), QStringLiteral("0"));
+    }
+    // A sheet (or "ALL") of a workbook into CSV.
+    void FromExcel(const QString& xls, const QString& sheet, bool header, const QString& csv) {
+        Keys = CsvSessionKeys(xls, csv);
+        Set(Keys, QStringLiteral("SourceType"), QStringLiteral("Excel"));
+        Set(Keys, QStringLiteral("Sheet"), sheet);
+        Set(Keys, QStringLiteral("Header"), header ? QStringLiteral("-1") : QStringLiteral("0"));
+    }
+    testsupport::ProcessResult Run() {
+        WriteSession(Session, Keys);
+        return Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+    }
+};
+
+}  // namespace
+
+// CSV -> XLS -> CSV gives the same records; xlrd reads the values, numbers as numbers.
+TEST(ExcelCommandLine, CsvToXlsToCsvKeepsTheRecords) {
+    testsupport::TempDir dir;
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    const QString xls = dir.File(QStringLiteral("out.xls"));
+    const QString back = dir.File(QStringLiteral("back.csv"));
+    testsupport::WriteBytes(csv, QString::fromUtf8("id,name,amount\n"
+                                                   "1,Zo\xC3\xAB,2.5\n"
+                                                   "2,\"a, \"\"b\"\"\",\n"
+                                                   "3,\xF0\x9F\x98\x80 smile,-1000.5\n"
+                                                   "4,\"two\r\nlines\",0\n"
+                                                   "5,,123456789012345\n")
+                                       .toUtf8());
+    Job to;
+    to.ToExcel(csv, xls, QStringLiteral("Data"));
+    Set(to.Keys, QStringLiteral("SourceMultiLine"), QStringLiteral("-1"));
+    ASSERT_EQ(to.Run().ExitCode, 0) << Text(to.Log).toStdString();
+    EXPECT_EQ(XlrdSheets(xls),
+              QString::fromUtf8("[[\"Data\", [[\"id\", \"name\", \"amount\"], [1.0, \"Zo\xC3\xAB\", 2.5], "
+                                "[2.0, \"a, \\\"b\\\"\", \"\"], [3.0, \"\xF0\x9F\x98\x80 smile\", -1000.5], "
+                                "[4.0, \"two\\r\\nlines\", 0.0], [5.0, \"\", 123456789012345.0]]]]"))
+        << XlrdSheets(xls).toStdString();
+
+    Job from;
+    from.FromExcel(xls, QStringLiteral("data"), true, back);
+    Set(from.Keys, QStringLiteral("DestReplaceCRLF"), QStringLiteral("0"));
+    ASSERT_EQ(from.Run().ExitCode, 0) << Text(from.Log).toStdString();
+    EXPECT_EQ(CsvRecords(back), CsvRecords(csv));
+}
+
+// Three rows per sheet (header included), five records: continuation sheets
+// go in front of the last sheet.
+TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
+    testsupport::TempDir dir;
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    const QString xls = dir.File(QStringLiteral("out.xls"));
+    testsupport::WriteBytes(csv, "k\na\nb\nc\nd\ne\n");
+    Job job;
+    job.ToExcel(csv, xls, QStringLiteral("Data"));
+    Set(job.Keys, QStringLiteral("RecordLimit"), QStringLiteral("3"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Data_2\", [[\"k\"], [\"c\"], [\"d\"]]], [\"Data_3\", [[\"k\"], [\"e\"]]], "
+                                              "[\"Data\", [[\"k\"], [\"a\"], [\"b\"]]]]"));
+}
+
+// An existing workbook made by xlwt: the written sheet is replaced, the other
+// stays, and the former file is kept as .bak; a second run with another save
+// type appends to the sheet.
+TEST(ExcelCommandLine, ExistingWorkbookKeepsOtherSheetsAndBackup) {
+    testsupport::TempDir dir;
+    const QString xls = dir.File(QStringLiteral("book.xls"));
+    Py(QStringLiteral("import sys,xlwt\n"
+                      "b=xlwt.Workbook()\n"
+                      "s=b.add_sheet('Summary'); s.write(0,0,'total'); s.write(0,1,42)\n"
+                      "d=b.add_sheet('Data'); d.write(0,0,'old')\n"
+                      "b.save(sys.argv[1])\n"),
+       {xls});
+    const QByteArray before = testsupport::ReadBytes(xls);
+    ASSERT_FALSE(before.isEmpty());
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    testsupport::WriteBytes(csv, "k,v\nx,1\n");
+    Job job;
+    job.ToExcel(csv, xls, QStringLiteral("data"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(xls + QStringLiteral(".bak")), before);
+    EXPECT_EQ(XlrdSheets(xls),
+              QStringLiteral("[[\"data\", [[\"k\", \"v\"], [\"x\", 1.0]]], [\"Summary\", [[\"total\", 42.0]]]]"));
+
+    Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"data\", [[\"k\", \"v\"], [\"x\", 1.0], [\"x\", 1.0]]], "
+                                              "[\"Summary\", [[\"total\", 42.0]]]]"));
+}
+
+// A table of sheet choices over one workbook of xlwt: "ALL" reads every sheet
+// with cells, narrower sheets included, each sheet's header passed over.
+TEST(ExcelCommandLine, SheetChoices) {
+    testsupport::TempDir dir;
+    const QString xls = dir.File(QStringLiteral("book.xls"));
+    Py(QStringLiteral("import sys,xlwt\n"
+                      "b=xlwt.Workbook()\n"
+                      "a=b.add_sheet('Alpha')\n"
+                      "for r,row in enumerate([['id','name'],[1,'x'],[2,'y']]):\n"
+                      "    [a.write(r,c,v) for c,v in enumerate(row)]\n"
+                      "b.add_sheet('Empty')\n"
+                      "h=b.add_sheet('Only')\n"
+                      "h.write(0,0,'id')\n"
+                      "n=b.add_sheet('Narrow')\n"
+                      "for r,row in enumerate([['id'],[3],[4]]):\n"
+                      "    [n.write(r,c,v) for c,v in enumerate(row)]\n"
+                      "b.save(sys.argv[1])\n"),
+       {xls});
+    struct Case {
+        const char* Sheet;
+        bool Header;
+        QStringList Records;
+    };
+    const std::vector<Case> cases = {
+        {"Alpha", true, {R"(["id", "name"])", R"(["1", "x"])", R"(["2", "y"])"}},
+        {"alpha$", true, {R"(["id", "name"])", R"(["1", "x"])", R"(["2", "y"])"}},
+        {"", false, {R"(["id", "name"])", R"(["id", "name"])", R"(["1", "x"])", R"(["2", "y"])"}},
+        {"all", true, {R"(["id", "name"])", R"(["1", "x"])", R"(["2", "y"])", R"(["3", ""])", R"(["4", ""])"}},
+        {"Narrow", true, {R"(["id"])", R"(["3"])", R"(["4"])"}},
+    };
+    for (const Case& k : cases) {
+        const QString out = dir.File(QStringLiteral("out.csv"));
+        QFile::remove(out);
+        Job job;
+        job.FromExcel(xls, QString::fromLatin1(k.Sheet), k.Header, out);
+        ASSERT_EQ(job.Run().ExitCode, 0) << k.Sheet << ": " << Text(job.Log).toStdString();
+        EXPECT_EQ(CsvRecords(out), k.Records) << k.Sheet;
+    }
+
+    Job missing;
+    const QString out = dir.File(QStringLiteral("none.csv"));
+    missing.FromExcel(xls, QStringLiteral("Nope"), true, out);
+    EXPECT_NE(missing.Run().ExitCode, 0);
+    EXPECT_TRUE(Text(missing.Log).contains(QStringLiteral("No Sheet \"Nope\" in "))) << Text(missing.Log).toStdString();
+}
+
+// Not yet readable or writable: a clear error, and nothing lost.
+TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
+    testsupport::TempDir dir;
+    const QString xlsx = dir.File(QStringLiteral("book.xlsx"));
+    testsupport::WriteBytes(xlsx, QByteArray("PK\x03\x04", 4) + QByteArray(60, '\0') + "xl/workbook.xml");
+    Job from;
+    from.FromExcel(xlsx, QString(), true, dir.File(QStringLiteral("o.csv")));
+    EXPECT_NE(from.Run().ExitCode, 0);
+    EXPECT_TRUE(Text(from.Log).contains(QStringLiteral("not supported yet"))) << Text(from.Log).toStdString();
+
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    testsupport::WriteBytes(csv, "k\na\n");
+    Job to;
+    to.ToExcel(csv, dir.File(QStringLiteral("new.xlsx")), QStringLiteral("Data"));
+    EXPECT_NE(to.Run().ExitCode, 0);
+    EXPECT_TRUE(Text(to.Log).contains(QStringLiteral("not supported yet"))) << Text(to.Log).toStdString();
+}

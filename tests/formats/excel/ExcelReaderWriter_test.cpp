@@ -1,0 +1,164 @@
+// The Excel reader's positions and errors, and the writer's limits, over
+// workbooks made with the workbook component.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "common/src/base/UException.h"
+#include "formats/excel/UDirectExcelWriter.h"
+#include "formats/excel/UExcelReader.h"
+#include "formats/excel/UExcelSourceOptions.h"
+#include "formats/excel/UNativeExcelObject.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Sheets "A" (header and 2 rows), "Blank" (no cell) and "B" (header and 3 rows, narrower).
+QString MakeBook(const testsupport::TempDir& dir) {
+    TXLSComponent5 c;
+    c.SetVersion(xvExcel97);
+    c.Items(0).SetName(QStringLiteral("A"));
+    c.Add().SetName(QStringLiteral("Blank"));
+    c.Add().SetName(QStringLiteral("B"));
+    TXLSWorksheet& a = c.Items(0);
+    a.SetAsString(0, 0, QStringLiteral("id"));
+    a.SetAsString(1, 0, QStringLiteral("name"));
+    for (int r = 1; r <= 2; ++r) {
+        a.SetAsFloat(0, r, r);
+        a.SetAsString(1, r, QStringLiteral("a%1").arg(r));
+    }
+    TXLSWorksheet& b = c.Items(2);
+    b.SetAsString(0, 0, QStringLiteral("id"));
+    for (int r = 1; r <= 3; ++r)
+        b.SetAsFloat(0, r, 10 + r);
+    const QString path = dir.File(QStringLiteral("book.xls"));
+    c.SaveToFile(path);
+    return path;
+}
+
+struct TRead {
+    QStringList Positions;
+    QStringList Values;
+};
+
+TRead ReadAll(TExcelReader& r) {
+    TRead out;
+    r.Open();
+    r.GotoIndex(0);
+    while (r.HasMore()) {
+        r.Next();
+        out.Positions << r.GetPositionText();
+        QStringList row;
+        for (int i = 0; i < r.GetColumnCount(); ++i)
+            row << r.GetColumnValue(i);
+        out.Values << row.join(u'|');
+    }
+    r.Close();
+    return out;
+}
+
+class TestExcelWriter : public TDirectExcelWriter {};
+
+}  // namespace
+
+TEST(ExcelReader, OneSheetAndAllSheets) {
+    testsupport::TempDir dir;
+    const QString book = MakeBook(dir);
+    TAdaptiveExcelReader r;
+    r.InitFile(book);
+    r.SetHeader(true);
+    r.SetSheetName(QStringLiteral("a$"));
+    TRead one = ReadAll(r);
+    EXPECT_EQ(r.GetTotalRows(), 2);
+    EXPECT_EQ(one.Positions, (QStringList{QStringLiteral(" Sheet A Row 2"), QStringLiteral(" Sheet A Row 3")}));
+    EXPECT_EQ(one.Values, (QStringList{QStringLiteral("1|a1"), QStringLiteral("2|a2")}));
+    EXPECT_EQ(r.GetSheetNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+
+    r.SetSheetName(QStringLiteral("ALL"));
+    TRead all = ReadAll(r);
+    EXPECT_EQ(r.GetTotalRows(), 5);
+    EXPECT_EQ(all.Values, (QStringList{QStringLiteral("1|a1"), QStringLiteral("2|a2"), QStringLiteral("11|"),
+                                       QStringLiteral("12|"), QStringLiteral("13|")}));
+    EXPECT_EQ(all.Positions.at(2), QStringLiteral(" Sheet B Row 2"));
+
+    // From the first record of the second sheet on.
+    r.SetSheetName(QStringLiteral("all"));
+    r.Open();
+    r.GotoIndex(2);
+    r.Next();
+    EXPECT_EQ(r.GetColumnValue(0), QStringLiteral("11"));
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.GotoIndex(5); }),
+              QStringLiteral("Index out range. Index: 5, Total: 5"));
+
+    r.SetHeader(false);
+    r.SetSheetName(QStringLiteral("B"));
+    TRead noHeader = ReadAll(r);
+    EXPECT_EQ(noHeader.Values.first(), QStringLiteral("id"));
+    EXPECT_EQ(r.GetTotalRows(), 4);
+
+    r.SetSheetName(QStringLiteral("Blank"));
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Open(); }),
+              QStringLiteral("No Sheet \"Blank\" in ") + book);
+}
+
+TEST(ExcelReader, UnreadableFileNamesTheFile) {
+    testsupport::TempDir dir;
+    const QString path = dir.File(QStringLiteral("not.xls"));
+    testsupport::WriteBytes(path, "id,name\n1,x\n");
+    TAdaptiveExcelReader r;
+    r.InitFile(path);
+    const QString msg = testsupport::ExceptionMessage([&] { r.Open(); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: ")))
+        << msg.toStdString();
+}
+
+TEST(ExcelReader, IsXlsxFileName) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"a.xlsx", true}, {"A.XLSX", true}, {"b.Xlsm", true}, {"c.xlsb", true},
+        {"d.xls", false}, {"e.xlsx.bak", false}, {"noext", false}};
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(IsXlsxFileName(QString::fromLatin1(name)), expected) << name;
+}
+
+TEST(ExcelSourceOptions, SheetSetsTheItemName) {
+    TExcelSourceOptions o;
+    o.SetSheet(QStringLiteral("Sheet1$"));
+    EXPECT_EQ(o.ItemName, QStringLiteral("Sheet1"));
+    o.SetSheet(QStringLiteral("All"));
+    EXPECT_EQ(o.ItemName, QStringLiteral("Sheet1"));
+}
+
+TEST(ExcelWriter, ColumnLimitAndSheetNameLength) {
+    testsupport::TempDir dir;
+    TestExcelWriter w;
+    w.SetFileName(dir.File(QStringLiteral("wide.xls")));
+    QStringList cols;
+    for (int i = 0; i < 256; ++i)
+        cols << QStringLiteral("c%1").arg(i);
+    w.SetColumnNames(cols);
+    w.SetSheetName(QString(40, u's'));
+    EXPECT_EQ(w.CurrentSheetName(), QString(28, u's'));
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { w.BeforeWork(); }),
+              QStringLiteral("Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format."));
+    EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("wide.xls"))));
+
+    // 255 columns fit; a full sheet continues in "<28 characters>_2".
+    cols.removeLast();
+    TestExcelWriter ok;
+    ok.SetFileName(dir.File(QStringLiteral("ok.xls")));
+    ok.SetColumnNames(cols);
+    ok.SetSheetName(QString(40, u's'));
+    ok.SetRecordLimit(2);
+    ok.BeforeWork();
+    for (int r = 0; r < 2; ++r) {
+        ok.SetValue(254, QStringLiteral("v"));
+        ok.Write();
+    }
+    ok.AfterWork();
+    TXLSComponent5 c;
+    c.LoadFromFile(dir.File(QStringLiteral("ok.xls")));
+    ASSERT_EQ(c.GetCount(), 2);
+    EXPECT_EQ(c.Items(0).Name(), QString(28, u's') + QStringLiteral("_2"));
+    EXPECT_EQ(c.Items(0).AsString(254, 1), QStringLiteral("v"));
+    EXPECT_EQ(c.Items(1).AsString(254, 0), QStringLiteral("c254"));
+}

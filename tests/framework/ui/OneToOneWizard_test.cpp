@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/ui/U1To1Wizard.h"
+#include "framework/ui/UBatchFileCreator.h"
+#include "framework/ui/UConvertPage.h"
+#include "framework/ui/UConvertSessionViewConfiguration.h"
+#include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UMainForm.h"
+#include "framework/ui/USessionManager.h"
+#include "framework/ui/USessionSaveDlg.h"
+#include "framework/ui/UWizardFrame.h"
+#include "support/E2ESupport.h"
+#include "support/TestSupport.h"
+#include "tests/framework/ui/DeskTestScope.h"
+
+namespace {
+
+std::unique_ptr<TConvertTypeOptions> Types(const QString& source, const QString& dest) {
+    auto options = std::make_unique<TConvertTypeOptions>();
+    options->ConvertType = QStringLiteral("FileToFile");
+    options->SourceType = source;
+    options->DestType = dest;
+    return options;
+}
+
+TFileNameEdit* FileEdit(const T1To1Wizard& wizard, int page) {
+    return wizard.Frame().Page(page)->findChild<TFileNameEdit*>(QStringLiteral("edtDataFile"));
+}
+
+// Answers the session save dialog with a name, from the dialog's own loop.
+class TSavePilot {
+public:
+    explicit TSavePilot(QString name) : FName(std::move(name)) {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (auto* save = dynamic_cast<TSessionSaveDlg*>(QApplication::activeModalWidget())) {
+                save->edtSessionFile->SetFileName(FName);
+                save->btnSave->click();
+            }
+        });
+        FTimer.start();
+    }
+
+private:
+    QString FName;
+    QTimer FTimer;
+};
+
+}  // namespace
+
+// Each page's window title is its step name; the first page has no Back, the
+// convert page its own buttons.
+TEST(OneToOneWizard, StepTitlesAndButtons) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    EXPECT_EQ(frame.StepNames(), (QStringList{"Source", "Target", "Summary", "Convert"}));
+    frame.show();
+    frame.ShowPage(T1To1Wizard::SourceIndex);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Source"));
+    EXPECT_EQ(frame.lblComment->text(), QStringLiteral("Open Source"));
+    EXPECT_TRUE(frame.btnBack->isHidden());
+
+    // Next without a source file stays on the first page.
+    frame.btnNext->click();
+    EXPECT_EQ(frame.CurrentIndex(), T1To1Wizard::SourceIndex);
+    EXPECT_FALSE(scope.Recorder->calls.isEmpty());
+
+    const QStringList comments = {"Open Source", "Set Target", "Summary", "Convert Data"};
+    for (int i = 0; i < frame.PageCount(); ++i) {
+        frame.ShowPage(i);
+        EXPECT_EQ(frame.windowTitle(), frame.StepNames()[i]);
+        EXPECT_EQ(frame.lblComment->text(), comments[i]);
+        EXPECT_TRUE(frame.wimg1->item(i)->font().bold());
+        EXPECT_EQ(frame.pnlBottom->isHidden(), i == T1To1Wizard::ConvertIndex);
+    }
+    EXPECT_EQ(frame.btnNext->text(), QStringLiteral("Finish"));
+}
+
+// A CSV file converted to TSV through the pages, then its saved session run
+// from the command line: both outputs are the same bytes.
+TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("people.csv");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), source));
+    const QString dest = scope.File("people out.tsv");
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TLogonBatchFileCreator creator;
+    TSessionManager manager(&creator);
+    wizard.ViewConfiguration().SetSessionManager(&manager);
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    frame.Page(T1To1Wizard::TargetIndex)->findChild<QComboBox*>("cbbEncoding")->setCurrentText("UTF-8");
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary"));
+    EXPECT_TRUE(wizard.SummaryText()->toPlainText().startsWith(QStringLiteral("From : ")));
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert")) << scope.Recorder->calls.join('\n').toStdString();
+    TConvertPage& page = wizard.ConvertPage();
+    EXPECT_TRUE(page.memOutput->toPlainText().startsWith(QStringLiteral("Converting...")));
+    EXPECT_TRUE(page.btnView->isEnabled());
+    EXPECT_FALSE(page.btnStop->isEnabled());
+    const QByteArray fromWizard = testsupport::ReadBytes(dest);
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), e2e::CsvRecords(source));
+
+    const QString sessionFile = scope.File("people.qlx");
+    {
+        TSavePilot pilot(sessionFile);
+        page.btnSaveConfig->click();
+    }
+    ASSERT_TRUE(QFileInfo::exists(sessionFile));
+    ASSERT_TRUE(QFile::remove(dest));
+    const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(dest), fromWizard);
+    EXPECT_FALSE(fromWizard.isEmpty());
+}
+
+// Closing the wizard while the conversion runs is taken as Stop: the output
+// says "Stopped" (the run's line, then the page's), the wizard stays, and
+// not every row is written.
+TEST(OneToOneWizard, ClosingDuringARunStops) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("big.csv");
+    QByteArray text = "n,text\r\n";
+    constexpr int rows = 200000;
+    for (int i = 0; i < rows; ++i)
+        text += QByteArray::number(i) + ",row " + QByteArray::number(i) + "\r\n";
+    testsupport::WriteBytes(source, text);
+    const QString dest = scope.File("big.tsv");
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
+    frame.btnNext->click();
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    frame.btnNext->click();
+    bool wasRunning = false;
+    QTimer::singleShot(0, &frame, [&] {
+        wasRunning = wizard.ViewConfiguration().IsRunning();
+        frame.close();
+    });
+    frame.btnNext->click();
+    EXPECT_TRUE(wasRunning);
+    EXPECT_FALSE(wizard.ViewConfiguration().IsRunning());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(wizard.ConvertPage().memOutput->toPlainText().contains(QStringLiteral("\nStopped\nStopped\n")))
+        << wizard.ConvertPage().memOutput->toPlainText().toStdString();
+    EXPECT_LT(testsupport::ReadBytes(dest).count('\n'), rows);
+    EXPECT_TRUE(wizard.ConvertPage().btnClose->isEnabled());
+    QGuiApplication::setApplicationDisplayName(QString());
+}
+
+// A saved session opened in the main window shows the wizard's summary page
+// with the session's files on its pages.
+TEST(OneToOneWizard, OpenedSessionShowsItsValues) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    SetWizardRunner(&RunConvertWizard);
+    const QString source = scope.File("in.csv");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), source));
+    const QString dest = scope.File("out.csv");
+    const QString file = scope.File("saved.qlx");
+    auto keys = e2e::CsvSessionKeys(source, dest);
+    e2e::Set(keys, "ErrorsToAllow", "7");
+    e2e::WriteSession(file, keys);
+
+    QString title, summary, sourceName, destName;
+    int errors = -1;
+    scope.OnModal = [&](QDialog& d) {
+        auto* frame = dynamic_cast<TWizardFrame*>(&d);
+        if (!frame)
+            return int(QDialog::Rejected);
+        title = frame->windowTitle();
+        summary = frame->findChild<QPlainTextEdit*>("memSummary")->toPlainText();
+        sourceName = frame->Page(0)->findChild<TFileNameEdit*>("edtDataFile")->FileName();
+        destName = frame->Page(1)->findChild<TFileNameEdit*>("edtDataFile")->FileName();
+        if (auto* spin = frame->findChild<QSpinBox*>("edtErrorsToAllow"))
+            errors = spin->value();
+        return int(QDialog::Rejected);
+    };
+    {
+        TMainForm form;
+        form.OpenSessionFile(file);
+    }
+    SetWizardRunner({});
+    EXPECT_EQ(scope.Shown, QStringList{"WizardFrame"});
+    EXPECT_EQ(title, QStringLiteral("Summary"));
+    EXPECT_EQ(sourceName, source);
+    EXPECT_EQ(destName, dest);
+    EXPECT_EQ(errors, 7);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("From : "))) << summary.toStdString();
+}
+
+// A type whose format has no wizard pages says so when picked; nothing opens.
+TEST(OneToOneWizard, TypesWithoutPagesSaySo) {
+    struct TCase {
+        const char* Source;
+        const char* Dest;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {"Json", "Csv", "The source type Json has no wizard pages yet"},
+        {"Excel", "Tsv", "The source type Excel has no wizard pages yet"},
+        {"Csv", "Xml", "The destination type Xml has no wizard pages yet"},
+        {"Ini", "Sql", "The destination type Sql has no wizard pages yet"},
+        {"CsvSet", "Csv", "conversions of many items have no pages"},
+        {"CsvSet", "TsvSet", "conversions of many items have no pages"},
+    };
+    for (const TCase& c : cases) {
+        TUiTestScope scope;
+        uitest::TProductFactory factory;
+        auto options = Types(c.Source, c.Dest);
+        RunConvertWizard(nullptr, *options, QString());
+        EXPECT_TRUE(scope.Shown.isEmpty()) << c.Source;
+        ASSERT_EQ(scope.Recorder->calls.size(), 1) << c.Source;
+        EXPECT_TRUE(scope.Recorder->calls[0].contains(QString::fromLatin1(c.Says)))
+            << scope.Recorder->calls[0].toStdString();
+    }
+}
+
+// An INI source has the INI source page first.
+TEST(OneToOneWizard, IniSourceHasItsPage) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    T1To1Wizard wizard(*Types("Ini", "Csv"));
+    EXPECT_EQ(wizard.Frame().Page(0)->objectName(), QStringLiteral("IniSourcePageArea"));
+}
+
+// Pictures of the one-to-one wizard's pages, filled from a loaded session;
+// the folder is printed. Under Xvfb (the UiScreenshots test) X draws them.
+TEST(ScreenshotsOfTheWizard, OneToOnePages) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("people.csv");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), source));
+    const QString file = scope.File("people.qlx");
+    e2e::WriteSession(file, e2e::CsvSessionKeys(source, scope.File("people.tsv")));
+    const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
+    const QString folder = env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    scope.OnModal = [&](QDialog&) {
+        const QStringList names = {"source", "target", "summary", "convert"};
+        for (int i = 0; i < frame.PageCount(); ++i) {
+            frame.ShowPage(i);
+            frame.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+            QTest::qWait(50);
+            const QString path = QDir(folder).filePath("wizard-1to1-" + names[i] + ".png");
+            EXPECT_TRUE(frame.grab().save(path)) << path.toStdString();
+        }
+        return int(QDialog::Rejected);
+    };
+    wizard.LoadSession(file);
+    frame.hide();
+    std::printf("Wizard screenshots: %s\n", qPrintable(folder));
+}

@@ -1,0 +1,250 @@
+// The workbook component: sheet list rules, cell access, format sniffing and
+// saving .xls workbooks that xlrd opens.
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xls/BIFF5.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TWarnings {
+    std::vector<int> Codes;
+    void Attach(TXLSComponent5& c)
+    {
+        c.OnWarning = [this](int code, const QString&) { Codes.push_back(code); };
+    }
+};
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sheet names and cells as xlrd reads them: "sheet|row|col|ctype|value" lines.
+QString Xlrd(const QString& path)
+{
+    const char* script = R"(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+for s in b.sheets():
+    print(s.name)
+    for r in range(s.nrows):
+        for c in range(s.ncols):
+            cell = s.cell(r, c)
+            if cell.ctype != 0:
+                print('%s|%d|%d|%d|%s' % (s.name, r, c, cell.ctype, repr(cell.value)))
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "xlrd failed on " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(ExcelComponent, NewWorkbookAndTemplate)
+{
+    TXLSComponent5 c;
+    TWarnings w;
+    w.Attach(c);
+    EXPECT_EQ(c.Version(), xvExcel2007);
+    ASSERT_EQ(c.GetCount(), 1);
+    EXPECT_EQ(c.Items(0).Name(), QStringLiteral("Sheet1"));
+    c.SetVersion(xvExcel97);
+    EXPECT_EQ(c.Version(), xvExcel97);
+    ASSERT_NE(c.Biff(), nullptr);
+    ASSERT_EQ(c.GetCount(), 1);
+    EXPECT_EQ(c.Items(0).Name(), QStringLiteral("Sheet1"));
+    EXPECT_GE(c.Manager().StyleSheet().XFs().Count(), 16);
+    c.SetVersion(xvExcel97);
+    EXPECT_TRUE(w.Codes.empty());
+
+    // A workbook with data warns when it becomes an .xls workbook and loses the data.
+    TXLSComponent5 d;
+    w.Attach(d);
+    d.SetVersion(xvExcel97);
+    d.Items(0).SetAsString(0, 0, QStringLiteral("x"));
+    d.SetVersion(xvExcel2007);
+    d.SetVersion(xvExcel97);
+    EXPECT_EQ(w.Codes, std::vector<int>{6003});
+    EXPECT_TRUE(d.Items(0).IsEmpty());
+
+    // Version 5 is taken as an .xlsx workbook.
+    d.SetVersion(xvExcel50);
+    EXPECT_EQ(d.Version(), xvExcel2007);
+}
+
+TEST(ExcelComponent, SheetListRules)
+{
+    TXLSComponent5 c;
+    TWarnings w;
+    w.Attach(c);
+    c.SetVersion(xvExcel97);
+    c.Delete(0, 1);
+    EXPECT_EQ(c.GetCount(), 0);
+    c.Insert(0, 1);
+    EXPECT_EQ(c.Items(0).Name(), QStringLiteral("Sheet1"));
+    c.Add();
+    EXPECT_EQ(c.Items(1).Name(), QStringLiteral("Sheet2"));
+    EXPECT_EQ(c.Find(QStringLiteral("sheet1")), &c.Items(0));
+
+    // Case is ignored for A to Z only.
+    c.Items(1).SetName(QString::fromUtf8("\xC3\x84pfel"));
+    EXPECT_EQ(c.Find(QString::fromUtf8("\xC3\xA4pfel")), nullptr);
+    EXPECT_EQ(c.Find(QString::fromUtf8("\xC3\x84PFEL")), &c.Items(1));
+
+    c.Items(0).SetName(QString(40, u'n'));
+    EXPECT_EQ(c.Items(0).Name(), QString(31, u'n'));
+    EXPECT_EQ(c.Biff()->GetSheet(0).Name, QString(31, u'n'));
+    c.Items(0).SetName(QString(31, u'N'));
+    EXPECT_EQ(c.Items(0).Name(), QString(31, u'n'));
+    EXPECT_EQ(w.Codes, std::vector<int>{3003});
+
+    EXPECT_THROW(c.Items(2), Exception);
+    EXPECT_THROW(c.Insert(5, 1), Exception);
+    c.Delete(7, 1);
+    c.Delete(0, 0);
+    c.Insert(-1, 1);
+    EXPECT_EQ(c.GetCount(), 2);
+
+    c.Clear(300);
+    EXPECT_EQ(c.GetCount(), 255);
+    c.Clear(-1);
+    EXPECT_EQ(c.GetCount(), 0);
+}
+
+TEST(ExcelComponent, CellsAndDimensions)
+{
+    TXLSComponent5 c;
+    c.SetVersion(xvExcel97);
+    TXLSWorksheet& s = c.Items(0);
+    s.SetAsFloat(0, 0, 0.1);
+    s.SetAsString(1, 0, QStringLiteral("text"));
+    s.SetAsFloat(2, 3, 1e20);
+    EXPECT_EQ(s.AsString(0, 0), QStringLiteral("0.1"));
+    EXPECT_EQ(s.AsVariant(0, 0).toDouble(), 0.1);
+    EXPECT_EQ(s.AsString(2, 3), QStringLiteral("1E20"));
+    // The general number text, a table of values.
+    const std::vector<std::pair<double, const char*>> general = {
+        {-1.5e-7, "-1.5E-7"}, {0.00001, "0.00001"}, {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"}, {1.0 / 3, "0.333333333333333"}, {2.5, "2.5"}, {-0.0, "0"}, {1e-300, "1E-300"},
+        {1.7976931348623157e308, "1.79769313486232E308"}, {100, "100"}};
+    for (const auto& [v, text] : general) {
+        s.SetAsFloat(3, 3, v);
+        EXPECT_EQ(s.AsString(3, 3), QString::fromLatin1(text)) << text;
+    }
+    EXPECT_EQ(s.AsString(1, 0), QStringLiteral("text"));
+    EXPECT_EQ(s.AsString(5, 5), QString());
+    EXPECT_EQ(s.AsVariant(5, 5).toInt(), 0);
+    s.CalcDimensions();
+    EXPECT_EQ(s.GetLastRow(), 3);
+    EXPECT_EQ(s.GetLastCol(), 3);
+
+    // Only blank styled cells: an empty used area, but not an empty sheet.
+    TXLSWorksheet& b = c.Add();
+    b.ModelSheet().Cells().SetBlank(1, 1, 0);
+    b.CalcDimensions();
+    EXPECT_EQ(b.GetLastRow(), -2147483646);
+    EXPECT_EQ(b.GetLastCol(), -2147483646);
+    EXPECT_FALSE(b.IsEmpty());
+}
+
+TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName)
+{
+    QTemporaryDir dir;
+    TXLSComponent5 c;
+    c.SetVersion(xvExcel97);
+    c.Items(0).SetAsString(0, 0, QStringLiteral("inside"));
+    const QByteArray xls = c.SaveToBytes();
+
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Error; // empty: reads as .xls
+    };
+    const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(40, '\0') + "xl/workbook.xml";
+    const QByteArray xlsb = QByteArray("PK\x03\x04", 4) + QByteArray(40, '\0') + "xl/workbook.bin";
+    const std::vector<Case> cases = {
+        {"book.xlsx", xls, ""},
+        {"book.dat", xls, ""},
+        {"real.xlsx", zip, ".xlsx) workbooks are not supported yet"},
+        {"zip.xls", zip, ".xlsx) workbooks are not supported yet"},
+        {"bin.xlsb", xlsb, ".xlsb) workbooks are not supported yet"},
+        {"text.xls", QByteArray("a,b\n1,2\n"), "zz"},
+        {"empty.xls", QByteArray(), "zz"},
+        {"cut.xls", xls.left(700), "zz"},
+    };
+    for (const Case& k : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(k.Name));
+        WriteBytes(path, k.Bytes);
+        TXLSComponent5 r;
+        if (!*k.Error) {
+            r.SetFilename(path);
+            ASSERT_NO_THROW(r.Read()) << k.Name;
+            EXPECT_EQ(r.Version(), xvExcel97) << k.Name;
+            EXPECT_EQ(r.Items(0).AsString(0, 0), QStringLiteral("inside")) << k.Name;
+            continue;
+        }
+        try {
+            r.LoadFromFile(path);
+            ADD_FAILURE() << k.Name << " was read";
+        } catch (const Exception& e) {
+            if (std::string(k.Error) != "zz") {
+                EXPECT_TRUE(e.Message().contains(QString::fromLatin1(k.Error))) << k.Name << ": " << e.Message().toStdString();
+            }
+        }
+    }
+    TXLSComponent5 r;
+    EXPECT_THROW(r.LoadFromFile(dir.filePath(QStringLiteral("missing.xls"))), Exception);
+}
+
+TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xls"));
+    {
+        TXLSComponent5 c;
+        c.SetVersion(xvExcel97);
+        c.Items(0).SetAsString(0, 0, QStringLiteral("first"));
+        c.SaveToFile(path);
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bak")));
+    const QByteArray first = ReadBytes(path);
+
+    // Reread, a sheet inserted in front of the data sheet, saved again.
+    TXLSComponent5 c;
+    c.LoadFromFile(path);
+    c.Insert(0, 1);
+    c.Items(0).SetName(QStringLiteral("Front"));
+    c.Items(0).SetAsFloat(1, 2, 2.5);
+    c.Items(1).SetAsString(0, 1, QString::fromUtf8("\xF0\x9F\x98\x80 second"));
+    c.Write();
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), first);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).size() == 2) << QDir(dir.path()).entryList().join(u' ').toStdString();
+
+    const QString got = Xlrd(path);
+    EXPECT_EQ(got, QString::fromUtf8("Front\nFront|2|1|2|2.5\nSheet1\nSheet1|0|0|1|'first'\n"
+                                     "Sheet1|1|0|1|'\xF0\x9F\x98\x80 second'\n"));
+
+    // A save that can not be written leaves the file as it was.
+    TXLSComponent5 d;
+    d.SetVersion(xvExcel97);
+    EXPECT_THROW(d.SaveToFile(dir.filePath(QStringLiteral("no/such/dir/x.xls"))), Exception);
+}

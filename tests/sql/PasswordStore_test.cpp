@@ -1,0 +1,188 @@
+// Stored passwords: DES and MD5 checked against OpenSSL and md5sum, and the
+// places a password may and may not be written.
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "platform/USettingsStore.h"
+#include "sql/UCryptUtil.h"
+#include "sql/UDBLogonOption.h"
+#include "sql/UDesCipher.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QByteArray RunTool(const QString& program, const QStringList& args, const QByteArray& input) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) {
+        ADD_FAILURE() << "cannot start " << program.toStdString() << " (is it installed?)";
+        return {};
+    }
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+QString Latin1(const QByteArray& b) { return QString::fromLatin1(b); }
+
+// OpenSSL's DES-ECB of the bytes under the key, no padding, as lower-case hex.
+QString OpenSslDesHex(const QByteArray& data, const QByteArray& key) {
+    const QByteArray out = RunTool(QStringLiteral("openssl"),
+                               {QStringLiteral("enc"), QStringLiteral("-des-ecb"), QStringLiteral("-provider"),
+                                QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
+                                QStringLiteral("-K"), QString::fromLatin1(key.toHex()), QStringLiteral("-nopad")},
+                               data);
+    return QString::fromLatin1(out.toHex());
+}
+
+class SettingsStoreInTemp : public ::testing::Test {
+protected:
+    void SetUp() override { SettingsStore::SetFileName(Dir.File(QStringLiteral("settings.ini"))); }
+    void TearDown() override { SettingsStore::SetFileName(QString()); }
+    testsupport::TempDir Dir;
+};
+
+}  // namespace
+
+TEST(PasswordCipher, DesBlocksAgreeWithOpenSsl) {
+    const struct {
+        QByteArray Data, Key;
+    } cases[] = {{"abcdefgh", "\x01\x23\x45\x67\x89\xab\xcd\xef"},
+                 {QByteArray(8, '\0'), QByteArray(8, '\0')},
+                 {QByteArray("\xff\xfe\x80\x7f\x00\x01\x02\x03", 8), "ABCDEFGH"},
+                 {"secret!!password", "8F3C21AB"}};
+    for (const auto& c : cases) {
+        QString text, key = Latin1(c.Key);
+        for (char ch : c.Data)
+            text += QChar(uchar(ch));
+        // A text ending in a zero character is refused by the text routine, so use blocks.
+        QString hex;
+        for (qsizetype at = 0; at < c.Data.size(); at += 8) {
+            DesCipher::TBlock block{}, k{};
+            for (int i = 0; i < 8; ++i) {
+                block[i] = uchar(c.Data[at + i]);
+                k[i] = uchar(c.Key[i]);
+            }
+            for (auto b : DesCipher::EncryptBlock(block, k))
+                hex += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+            EXPECT_EQ(DesCipher::DecryptBlock(DesCipher::EncryptBlock(block, k), k), block);
+        }
+        EXPECT_EQ(hex, OpenSslDesHex(c.Data, c.Key)) << c.Data.toHex().toStdString();
+    }
+}
+
+TEST(PasswordCipher, KeyTextIsMd5OfTheFirstUtf16Bytes) {
+    // "09736" hashes five bytes: '0', 0, '9', 0, '7'.
+    const QByteArray md5 = RunTool(QStringLiteral("md5sum"), QStringList(), QByteArray("0\0" "9\0" "7", 5)).left(32);
+    EXPECT_EQ(MD5HexOfText(QStringLiteral("09736")), Latin1(md5).toUpper());
+    EXPECT_EQ(PasswordKey(), QStringLiteral("09736"));
+}
+
+TEST(PasswordCipher, StoredFormRoundTripsAndKeepsItsShape) {
+    EXPECT_EQ(EncryptPassword(QString()), QString());
+    EXPECT_EQ(DecryptPassword(QString()), QString());
+    EXPECT_EQ(EncryptPassword(QStringLiteral("12345678")).size(), 16);
+    EXPECT_EQ(EncryptPassword(QStringLiteral("123456789")).size(), 32);
+    QString all;
+    for (int c = 1; c <= 255; ++c)
+        all += QChar(c);
+    EXPECT_EQ(DecryptPassword(EncryptPassword(all)), all);
+    const QString stored = EncryptPassword(QStringLiteral("pässword"));
+    EXPECT_EQ(stored, stored.toLower());
+    // Only the low byte of a wide character is kept.
+    EXPECT_EQ(DecryptPassword(EncryptPassword(QString(QChar(0x141)))), QString(QChar(0x41)));
+    // An odd last digit and an incomplete last group are ignored.
+    EXPECT_EQ(DecryptPassword(stored + QStringLiteral("a")), QStringLiteral("pässword"));
+    EXPECT_EQ(DecryptPassword(EncryptPassword(QStringLiteral("abcdefghij")).left(20)), QStringLiteral("abcdefgh"));
+    EXPECT_EQ(testsupport::ExceptionMessage([] { EncryptPassword(QString(QStringLiteral("ab")) + QChar(0)); }),
+              QStringLiteral("Error: the last char is NULL char."));
+    EXPECT_EQ(DesCipher::HexToInt(QStringLiteral("fF")), 255);
+    EXPECT_EQ(testsupport::ExceptionMessage([] { DecryptPassword(QStringLiteral("0g")); }),
+              QStringLiteral("Error: not a Hex String"));
+}
+
+TEST(PasswordCipher, KeyComesFromTheSetting) {
+    const QString stored = EncryptPassword(QStringLiteral("pw"));
+    SetPasswordKey(QStringLiteral("other"));
+    EXPECT_NE(EncryptPassword(QStringLiteral("pw")), stored);
+    SetPasswordKey(QString());
+    EXPECT_EQ(EncryptPassword(QStringLiteral("pw")), stored);
+}
+
+TEST_F(SettingsStoreInTemp, NoPasswordIsWrittenWhenSavingIsOff) {
+    TPostgresDBLogonOption option;
+    option.Server = QStringLiteral("db.example");
+    option.Port = 5432;
+    option.UserName = QStringLiteral("ann");
+    option.Database = QStringLiteral("sales");
+    option.Password = QStringLiteral("Very$ecret1");
+    option.UseSSH = true;
+    option.SSHOption().SSHHost = QStringLiteral("gate.example");
+    option.SSHOption().SSHPassword = QStringLiteral("SshSecret2");
+    const QString ini = Dir.File(QStringLiteral("session.qlx"));
+    const QStringList secrets{QStringLiteral("Very$ecret1"), QStringLiteral("SshSecret2"),
+                              EncryptPassword(QStringLiteral("Very$ecret1")), EncryptPassword(QStringLiteral("SshSecret2"))};
+    for (bool save : {false, true}) {
+        option.SavePassword = save;
+        option.SSHOption().SSHSavePassword = save;
+        option.SaveToRegistry(QStringLiteral("ann@db.example:5432:sales"));
+        option.SaveToIni(ini, QStringLiteral("SourceDB"));
+        const QString store = QString::fromUtf8(testsupport::ReadBytes(SettingsStore::FileName()));
+        const QString session = QString::fromUtf8(testsupport::ReadBytes(ini));
+        for (const QString& s : secrets) {
+            EXPECT_FALSE(session.contains(s)) << "session file holds a password, save=" << save;
+            if (!save) {
+                EXPECT_FALSE(store.contains(s)) << "settings store holds a password with saving off";
+            }
+        }
+        if (save) {
+            EXPECT_TRUE(store.contains(EncryptPassword(QStringLiteral("Very$ecret1"))));
+        }
+        EXPECT_FALSE(option.GetCmdLineParams().contains(QStringLiteral("ecret")));
+    }
+    TPostgresDBLogonOption loaded;
+    loaded.LoadFromRegistry(QStringLiteral("ann@db.example:5432:sales"));
+    EXPECT_EQ(loaded.Password, QStringLiteral("Very$ecret1"));
+    EXPECT_EQ(loaded.SSHOption().SSHPassword, QStringLiteral("SshSecret2"));
+    EXPECT_EQ(loaded.Server, QStringLiteral("db.example"));
+    EXPECT_EQ(loaded.GetDescription(), QStringLiteral("DBType: PostgreSQL, UseSSH: -1, UseUnicode: False"));
+}
+
+TEST_F(SettingsStoreInTemp, StoredLayout) {
+    TMysqlDBLogonOption my;
+    EXPECT_EQ(my.GetRegistryKey(), QStringLiteral("Software\\Velmorra\\MySQLList"));
+    TPostgresDBLogonOption pg;
+    EXPECT_EQ(pg.GetRegistryKey(), QStringLiteral("Software\\Velmorra\\PostgresList"));
+    EXPECT_EQ(pg.GetServerKey(QStringLiteral("DOM\\ann@h")), QStringLiteral("Software\\Velmorra\\PostgresList\\DOM//ann@h"));
+    // A server never saved loads the defaults.
+    pg.LoadFromRegistry(QStringLiteral("nobody@nowhere"));
+    EXPECT_FALSE(pg.SavePassword);
+    EXPECT_FALSE(pg.UseSSH);
+    EXPECT_EQ(pg.Password, QString());
+    EXPECT_EQ(pg.UseUnicode, QStringLiteral("0"));
+    // An INI section without SSH keys; a password stored unencrypted by hand is read as it is.
+    const QString ini = Dir.File(QStringLiteral("s.qlx"));
+    testsupport::WriteBytes(ini, "[TargetDB]\r\nUseSSH=1\r\nPassword=plain\r\n");
+    pg.LoadFromIni(ini, QStringLiteral("TargetDB"));
+    EXPECT_EQ(pg.SSHOption().SSHPort, 22);
+    EXPECT_EQ(pg.SSHOption().SSHHost, QString());
+    EXPECT_FALSE(pg.SSHOption().SSHSavePassword);
+    EXPECT_EQ(pg.Password, QStringLiteral("plain"));
+}
+
+TEST(LogonOption, CommandLineRefusesPasswords) {
+    TPostgresDBLogonOption option;
+    for (const char* p : {"password=x", "db_password=x", "SSH_Password=y"})
+        EXPECT_TRUE(testsupport::ExceptionMessage([&] {
+                        option.LoadFromCmdLine({QStringLiteral("server=h"), QString::fromLatin1(p)});
+                    }).startsWith(QStringLiteral("A password is not taken from the command line")))
+            << p;
+    option.LoadFromCmdLine({QStringLiteral("server=h"), QStringLiteral("database=d"), QStringLiteral("usessh=1"),
+                            QStringLiteral("ssh_server=g"), QStringLiteral("ssh_port=2222")});
+    EXPECT_EQ(option.Port, 5432);
+    EXPECT_TRUE(option.UseSSH);
+    EXPECT_EQ(option.SSHOption().SSHHost, QStringLiteral("g"));
+    EXPECT_EQ(option.SSHOption().SSHPort, 2222);
+}

@@ -1,0 +1,189 @@
+// The database side on SQLite files made by the sqlite3 shell: creation by
+// type name, the script runner, the dictionary and the command line's sql path.
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "framework/app/UDBConvertCmdLineProcessor.h"
+#include "framework/core/ULog.h"
+#include "framework/core/UMemoryLogAppender.h"
+#include "sql/UDBConnection.h"
+#include "sql/UDBDictionary.h"
+#include "sql/UDBLogon.h"
+#include "sql/UDBLogonOption.h"
+#include "sql/UDBObjectFactory.h"
+#include "sql/UDBScript.h"
+#include "sql/UUniSqlExecutor.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QString Sqlite3(const QString& db, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db, sql});
+    if (!p.waitForStarted(10000)) {
+        ADD_FAILURE() << "cannot start sqlite3 (is it installed?)";
+        return {};
+    }
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+const char* const kSchema =
+    "create table customer (id integer primary key, code varchar(12) not null unique, "
+    "name text default 'n/a', amount numeric(10,2), a int, b int);"
+    "create unique index customer_ab on customer(a, b);"
+    "create index customer_name on customer(name);";
+
+std::unique_ptr<TDBObjectFactory> OpenSqlite(const QString& file) {
+    auto factory = std::make_unique<TDBObjectFactory>(QStringLiteral("SQLite"));
+    factory->GetDBLogon()->LogonFromCmdLine({QStringLiteral("database=") + file});
+    return factory;
+}
+
+}  // namespace
+
+TEST(DBObjectFactory, CreatesByAnyNameOfTheType) {
+    EXPECT_EQ(TDBObjectFactory::CreateConnection(QStringLiteral("Sqlite"))->ProviderName, QStringLiteral("SQLite"));
+    EXPECT_EQ(TDBObjectFactory::CreateConnection(QStringLiteral("Oracle"))->ProviderName, QStringLiteral("Oracle"));
+    EXPECT_EQ(TDBObjectFactory::CreateDBHelper(QStringLiteral("microsoft SQL SERVER 2019"))->ClassName(),
+              QStringLiteral("TMsSqlDBHelper"));
+    EXPECT_EQ(TDBObjectFactory::CreateDBLogonOption(QStringLiteral("PostgreSQL"))->ClassName(),
+              QStringLiteral("TPostgresDBLogonOption"));
+    EXPECT_EQ(testsupport::ExceptionMessage([] { TDBObjectFactory::CreateDBHelper(QStringLiteral("Foo")); }),
+              QStringLiteral("Can not find class type: UFooDBHelper.TFooDBHelper"));
+    // No driver serves Oracle here: the logon cannot be made, nothing is left behind.
+    EXPECT_EQ(testsupport::ExceptionMessage([] { TDBObjectFactory f(QStringLiteral("Oracle")); }),
+              QStringLiteral("Can not find class type: OracleUniProvider.TOracleUniProvider"));
+    EXPECT_EQ(TDBLogon::ProviderWord(QStringLiteral("SQL Server")), QStringLiteral("SQLServer"));
+}
+
+TEST(DBScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
+    const struct {
+        const char* Text;
+        QStringList Expected;
+    } cases[] = {
+        {"select 1; select 2;", {"select 1", "select 2"}},
+        {"insert into t values ('a;b'); -- c;d\nselect \"x;y\" from t", {"insert into t values ('a;b')", "-- c;d\nselect \"x;y\" from t"}},
+        {"select 'it''s;'; /* ; */ ;;", {"select 'it''s;'"}},
+        {"create function f() returns int as $body$ begin return 1; end $body$ language plpgsql; select 2",
+         {"create function f() returns int as $body$ begin return 1; end $body$ language plpgsql", "select 2"}},
+        {"select 1\nGO\nselect 2\n", {"select 1", "select 2"}},
+        {"select `a;b` from t; select 'x\\';y'", {"select `a;b` from t", "select 'x\\';y'"}},
+        {"-- only a comment\n", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDBScript::SplitStatements(QString::fromUtf8(c.Text)), c.Expected) << c.Text;
+}
+
+TEST(SqlExecutor, StopsAtTheFailingStatementWithTheDatabaseMessage) {
+    testsupport::TempDir dir;
+    const QString db = dir.File(QStringLiteral("run.db"));
+    Sqlite3(db, QStringLiteral("create table t (n int);"));
+    auto factory = OpenSqlite(db);
+    ASSERT_TRUE(factory->GetConnection()->Connected());
+    const QString message = testsupport::ExceptionMessage([&] {
+        factory->GetSqlExecutor()->ExecuteScript(QStringLiteral(
+            "insert into t values (1);\ninsert into t values (2);\ninsert into missing values (3);\ninsert into t values (4);"));
+    });
+    EXPECT_EQ(message, QStringLiteral("no such table: missing"));
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("select group_concat(n) from t")), QStringLiteral("1,2"));
+    EXPECT_TRUE(factory->GetSqlExecutor()->ExecuteScript(QStringLiteral("insert into t values (5)")));
+    EXPECT_TRUE(factory->GetConnection()->Connected());
+}
+
+TEST(DBDictionary, ListsColumnsAndIndexesAsTheSqliteShellShowsThem) {
+    testsupport::TempDir dir;
+    const QString db = dir.File(QStringLiteral("dict.db"));
+    Sqlite3(db, QString::fromLatin1(kSchema));
+    auto factory = OpenSqlite(db);
+    TDBDictionary* dictionary = factory->GetDBDictionary();
+    ASSERT_EQ(dictionary->ClassName(), QStringLiteral("TSqliteDBDictionary"));
+    auto info = dictionary->GetTableInfo(QString(), QStringLiteral("customer"));
+    // The shell's own view of the table: name|type|notnull|default per column.
+    QStringList shell = Sqlite3(db, QStringLiteral("select name, lower(type), \"notnull\", coalesce(dflt_value, '') "
+                                                    "from pragma_table_info('customer') order by cid"))
+                            .split(u'\n');
+    ASSERT_EQ(info->Columns.size(), shell.size());
+    for (qsizetype i = 0; i < shell.size(); ++i) {
+        const QStringList f = shell[i].split(u'|');
+        EXPECT_EQ(info->Columns[i], f[0]);
+        EXPECT_EQ(TDBDictionary::Value(info->ColumnTypes, f[0]), f[1].isEmpty() ? QString() : f[1]);
+        EXPECT_EQ(TDBDictionary::Value(info->Nullables, f[0]), f[2] == QLatin1String("1") ? QStringLiteral("-1") : QStringLiteral("0"));
+        EXPECT_EQ(TDBDictionary::Value(info->Defaults, f[0]), f[3]);
+        EXPECT_TRUE(Sqlite3(db, QStringLiteral(".schema customer")).contains(f[0]));
+    }
+    EXPECT_EQ(TDBDictionary::Value(info->IndexColumns, QStringLiteral("customer_ab")), QStringLiteral("a,b"));
+    EXPECT_EQ(TDBDictionary::Value(info->IndexKinds, QStringLiteral("customer_ab")), QStringLiteral("UNIQUE"));
+    EXPECT_EQ(TDBDictionary::Value(info->IndexKinds, QStringLiteral("customer_name")), QStringLiteral("NON_UNIQUE"));
+    // "code" alone forms a unique index; "a,b" together do not count.
+    EXPECT_EQ(dictionary->GetUniqueColumns(QString(), QStringLiteral("customer")), QStringList{QStringLiteral("code")});
+    EXPECT_EQ(dictionary->GetDropTableSql(QString(), QStringLiteral("customer")), QStringLiteral("drop table [customer]"));
+    EXPECT_EQ(dictionary->GetDBFieldTypes(QString(), QStringLiteral("\"customer\"")).first(), QStringLiteral("id=integer"));
+}
+
+TEST(DBDictionary, ColumnTypeRules) {
+    const struct {
+        const char *Type, *P, *S, *L;
+        const char *TableInfo, *FieldTypes;
+    } cases[] = {{"NUMERIC", "10", "2", "", "numeric(10,2)", "numeric(10,2)"},
+                 {"numeric", "", "", "", "numeric", "numeric"},
+                 {"varchar", "", "", "-1", "varchar(MAX)", "varchar(-1)"},
+                 {"varchar2", "", "", "20", "varchar2(20)", "varchar2"},
+                 {"nchar", "", "", "3", "nchar(3)", "nchar(3)"},
+                 {"text", "", "", "", "text", "text"}};
+    for (const auto& c : cases) {
+        const auto q = [](const char* s) { return QString::fromLatin1(s); };
+        EXPECT_EQ(TDBDictionary::ColumnTypeText(q(c.Type), q(c.P), q(c.S), q(c.L), true), q(c.TableInfo)) << c.Type;
+        EXPECT_EQ(TDBDictionary::ColumnTypeText(q(c.Type), q(c.P), q(c.S), q(c.L), false), q(c.FieldTypes)) << c.Type;
+    }
+}
+
+TEST(CommandLineSql, RunsTheScriptOnTheDatabaseAndLogsNoScriptText) {
+    testsupport::TempDir dir;
+    const QString db = dir.File(QStringLiteral("cmd.db"));
+    Sqlite3(db, QStringLiteral("create table t (secret text);"));
+    const QString script = dir.File(QStringLiteral("load.sql"));
+    testsupport::WriteBytes(script, "insert into t values ('TopSecretValue');\ninsert into nothere values (1);\n");
+    const QString log = dir.File(QStringLiteral("run.log"));
+    TDBObjectFactory factory(QStringLiteral("SQLite"));
+    TDBConvertCmdLineProcessor processor;
+    processor.SetSourceDatabase(&factory);
+    processor.SetTargetDatabase(nullptr);
+    EXPECT_EQ(processor.Execute({QStringLiteral("sql=") + script, QStringLiteral("database=") + db,
+                                 QStringLiteral("logfile=") + log}),
+              1);
+    const QString text = QString::fromUtf8(testsupport::ReadBytes(log));
+    EXPECT_TRUE(text.contains(QStringLiteral("start execute sql."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("exception: no such table: nothere"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("end execute sql.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("TopSecretValue")));
+    EXPECT_EQ(Sqlite3(db, QStringLiteral("select secret from t")), QStringLiteral("TopSecretValue"));
+
+    // Without logon values or a session section the source cannot log on.
+    TDBObjectFactory other(QStringLiteral("SQLite"));
+    TDBConvertCmdLineProcessor second;
+    second.SetSourceDatabase(&other);
+    EXPECT_NE(second.Execute({QStringLiteral("sql=") + script, QStringLiteral("logfile=") + log}), 0);
+    EXPECT_TRUE(QString::fromUtf8(testsupport::ReadBytes(log))
+                    .contains(QStringLiteral("Can not logon Source DB, no cmd params, no ini values.")));
+}
+
+TEST(CommandLineSql, LogsOnFromTheSessionSection) {
+    testsupport::TempDir dir;
+    const QString db = dir.File(QStringLiteral("s.db"));
+    Sqlite3(db, QStringLiteral("create table t (n int);"));
+    const QString session = dir.File(QStringLiteral("s.qlx"));
+    TSqliteDBLogonOption option;
+    option.Database = db;
+    option.SaveToIni(session, QStringLiteral("TargetDB"));
+    TDBObjectFactory factory(QStringLiteral("Sqlite"));
+    EXPECT_TRUE(factory.GetDBLogon()->LogonFromIni(session, QStringLiteral("TargetDB")));
+    EXPECT_TRUE(factory.GetDBLogon()->EnsureConnected());
+    factory.GetConnection()->Close();
+    EXPECT_TRUE(factory.GetDBLogon()->EnsureConnected());  // reopened
+    EXPECT_TRUE(testsupport::ExceptionMessage([&] {
+                    factory.GetDBLogon()->LogonFromCmdLine({QStringLiteral("database=") + dir.File(QStringLiteral("none.db"))});
+                }).startsWith(QStringLiteral("Can not via cmd login database ")));
+}

@@ -1,0 +1,121 @@
+// The logon dialog on SQLite files made by the sqlite3 shell: use modes,
+// status texts, what a successful logon stores, and the server-key question.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "platform/USettingsStore.h"
+#include "sql/UDBConnection.h"
+#include "sql/UDBLogonOption.h"
+#include "sql/UDBObjectFactory.h"
+#include "sql/USSHConnection.h"
+#include "sql/ui/UDBLogonForm.h"
+#include "support/RecordingUiServices.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class LogonFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+        SettingsStore::SetFileName(Dir.File(QStringLiteral("settings.ini")));
+        auto services = std::make_unique<TRecordingUiServices>();
+        Ui = services.get();
+        Old = SetUiServices(std::move(services));
+        Db = Dir.File(QStringLiteral("a.db"));
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {Db, QStringLiteral("create table t (n int);")});
+        ASSERT_TRUE(p.waitForStarted(10000)) << "sqlite3 is missing";
+        p.waitForFinished();
+        Connection = TDBObjectFactory::CreateConnection(QStringLiteral("SQLite"));
+        Option = TDBObjectFactory::CreateDBLogonOption(QStringLiteral("SQLite"));
+        Form = CreateLogonForm(QStringLiteral("SQLite"));
+        Form->SSHConnection = &Tunnel;
+        Form->DBLogonOption = Option.get();
+        Form->SetConnection(Connection.get());
+    }
+    void TearDown() override {
+        Form.reset();
+        SetUiServices(std::move(Old));
+        SettingsStore::SetFileName(QString());
+    }
+    void TypeDatabase(const QString& file) { Form->findChild<QLineEdit*>(QStringLiteral("edtDatabase"))->setText(file); }
+
+    testsupport::TempDir Dir;
+    QString Db;
+    TRecordingUiServices* Ui = nullptr;
+    std::unique_ptr<TUiServices> Old;
+    std::unique_ptr<TDBConnection> Connection;
+    std::unique_ptr<TDBLogonOption> Option;
+    TSSHConnection Tunnel;
+    std::unique_ptr<TDBLogonForm> Form;
+};
+
+}  // namespace
+
+TEST_F(LogonFormTest, UseModesSetTheConnectControls) {
+    Form->SetFormUseMode(fumConfig);
+    EXPECT_EQ(Form->ConnectButton()->text(), QStringLiteral("Test Connection"));
+    EXPECT_EQ(Form->StatusLabel()->text(), QString());
+    Form->SetFormUseMode(fumSingleLogon);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Logon - Quorlane"));
+    EXPECT_EQ(Form->ConnectButton()->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(Form->StatusLabel()->text(), QStringLiteral("Not Connected."));
+    Form->SetFormUseMode(fumSwitchLogon);
+    EXPECT_TRUE(Form->ConnectButton()->isHidden());
+    EXPECT_TRUE(Form->HelpButton()->isHidden());
+    EXPECT_TRUE(Form->StatusLabel()->isHidden());
+}
+
+TEST_F(LogonFormTest, SuccessfulTestShowsGreenAndStoresTheLogonWithoutPassword) {
+    Form->SetFormUseMode(fumConfig);
+    TypeDatabase(Db);
+    Form->ConnectButton()->click();
+    EXPECT_EQ(Form->StatusLabel()->text(), QStringLiteral("Successful!"));
+    EXPECT_TRUE(Form->StatusLabel()->styleSheet().contains(QLatin1String("green")));
+    EXPECT_TRUE(Connection->Connected());
+    EXPECT_FALSE(Form->isHidden() && Form->result() == QDialog::Accepted);
+    const QString list = QStringLiteral("Software\\Velmorra\\SQLiteList");
+    EXPECT_EQ(SettingsStore::ReadString(list, QStringLiteral("LastServer")), Db);
+    EXPECT_EQ(SettingsStore::ReadString(Option->GetServerKey(Db), QStringLiteral("Password")), QString());
+    EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(LogonFormTest, SingleLogonClosesAndFailureShowsRed) {
+    Form->SetFormUseMode(fumSingleLogon);
+    TypeDatabase(Dir.File(QStringLiteral("missing.db")));
+    EXPECT_TRUE(testsupport::ExceptionMessage([&] { Form->ConnectClick(); }).contains(QLatin1String("missing.db")));
+    EXPECT_EQ(Form->StatusLabel()->text(), QStringLiteral("Cannot Connect."));
+    EXPECT_TRUE(Form->StatusLabel()->styleSheet().contains(QLatin1String("red")));
+    EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(SettingsStore::ValueNames(QStringLiteral("Software\\Velmorra\\SQLiteList")), QStringList());
+    TypeDatabase(Db);
+    Form->ConnectClick();
+    EXPECT_EQ(Form->StatusLabel()->text(), QStringLiteral("Connected."));
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+}
+
+TEST_F(LogonFormTest, ValidationAndHelpAndTheServerKeyQuestion) {
+    Form->SetFormUseMode(fumMultiLogon);
+    Form->ConnectClick();  // no database file named
+    ASSERT_FALSE(Ui->calls.isEmpty());
+    EXPECT_EQ(Ui->calls.last(), QStringLiteral("Message:Warning:Please enter the database file."));
+    EXPECT_FALSE(Connection->Connected());
+    Form->HelpClick();
+    ASSERT_EQ(Ui->opened.size(), 1);
+    EXPECT_TRUE(Ui->opened.first().endsWith(QLatin1String("/help/logon/sqlite_logon.html")));
+    Connection->ProviderName = QStringLiteral("SQL Server");
+    EXPECT_EQ(Form->HelpTopic(), QStringLiteral("mssql_logon.html"));
+    Ui->answers.push_back(TUiServices::TAnswer::No);
+    EXPECT_FALSE(Form->AskUnknownServerKey(QStringLiteral("gate:22"), QStringLiteral("SHA256:abc"), QStringLiteral("ssh-ed25519")));
+    EXPECT_TRUE(Ui->calls.last().contains(QLatin1String("SHA256:abc")));
+    EXPECT_TRUE(Form->AskUnknownServerKey(QStringLiteral("gate:22"), QStringLiteral("SHA256:abc"), QStringLiteral("ssh-ed25519")));
+}
