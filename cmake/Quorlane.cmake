@@ -1,9 +1,63 @@
+# Precompiled headers: one header set per kind of target (core, widgets, test,
+# test_ui), compiled once by a small donor library and reused by every target of
+# that kind, as all of them share the same compile flags. -DQUORLANE_PCH=OFF
+# builds without them.
+option(QUORLANE_PCH "Use precompiled headers" ON)
+
+set(QUORLANE_PCH_CORE
+  <QString> <QStringList> <QByteArray> <QList> <QHash> <QVariant> <QFile> <QFileInfo> <QDir>
+  <QDateTime>
+  <string> <vector> <memory> <functional> <algorithm> <cstdint> <cstring>)
+set(QUORLANE_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel>
+  <QtWidgets/QPushButton> <QtWidgets/QLayout> <QtWidgets/QComboBox> <QtWidgets/QTableWidget>
+  <QtWidgets/QPlainTextEdit>)
+set(QUORLANE_PCH_TEST <gtest/gtest.h>)
+
+# quorlane_use_pch(<target> core|widgets|test|test_ui): gives <target> the
+# precompiled headers of its kind, making the donor on first use.
+function(quorlane_use_pch target kind)
+  if(NOT QUORLANE_PCH)
+    return()
+  endif()
+  set(_donor quorlane_pch_${kind})
+  if(NOT TARGET ${_donor})
+    set(_src ${PROJECT_BINARY_DIR}/pch/${kind}.cpp)
+    if(NOT EXISTS ${_src})
+      file(WRITE ${_src} "// Donor of the ${kind} precompiled headers.\n")
+    endif()
+    add_library(${_donor} STATIC EXCLUDE_FROM_ALL ${_src})
+    set(_headers ${QUORLANE_PCH_CORE})
+    if(kind STREQUAL "core")
+      target_link_libraries(${_donor} PRIVATE Qt6::Core)
+    elseif(kind STREQUAL "widgets")
+      target_link_libraries(${_donor} PRIVATE Qt6::Widgets)
+      list(APPEND _headers ${QUORLANE_PCH_WIDGETS})
+    elseif(kind STREQUAL "test")
+      # Only what every test executable defines: a macro the header set never
+      # reads may be defined by a user of the header set, not the reverse.
+      target_link_libraries(${_donor} PRIVATE Qt6::Core GTest::gtest)
+      list(APPEND _headers ${QUORLANE_PCH_TEST})
+    else()
+      target_link_libraries(${_donor} PRIVATE Qt6::Widgets GTest::gtest)
+      list(APPEND _headers ${QUORLANE_PCH_TEST} ${QUORLANE_PCH_WIDGETS})
+    endif()
+    target_precompile_headers(${_donor} PRIVATE ${_headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_donor})
+endfunction()
+
 # quorlane_folder_sources(<target>): adds the C++ sources and headers of the
 # calling folder to <target>. A folder's CMakeLists.txt says only what it builds.
 function(quorlane_folder_sources target)
   file(GLOB _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   target_sources(${target} PRIVATE ${_srcs})
+  get_filename_component(_leaf ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(_leaf STREQUAL "ui")
+    quorlane_use_pch(${target} widgets)
+  else()
+    quorlane_use_pch(${target} core)
+  endif()
 endfunction()
 
 # quorlane_add_test_folder(<name> [UI]): one GoogleTest executable for the
@@ -15,6 +69,11 @@ function(quorlane_add_test_folder name)
     return()
   endif()
   add_executable(${name} ${_tests})
+  if(ARG_UI)
+    quorlane_use_pch(${name} test_ui)
+  else()
+    quorlane_use_pch(${name} test)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_UI)
     target_link_libraries(${name} PRIVATE quorlane_ui quorlane_testsupport Qt6::Test)

@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:?build folder}"
 shift
 
-packages=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgtest-dev libgmock-dev googletest
+packages=(g++ cmake ninja-build ccache lld pkg-config qt6-base-dev libgtest-dev libgmock-dev googletest
           zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev python3
           libxml2-utils shared-mime-info iso-codes fontconfig-config nodejs npm
           sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
@@ -39,6 +39,9 @@ if [ "${QUORLANE_CHECK_INCLUDES:-0}" = 1 ]; then
   /usr/bin/python3 "$here/scripts/check-includes.py"
 fi
 
+# On a cache miss ccache takes the included files from the compiler's depfile
+# instead of running the preprocessor once more.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$here" -B "$build" -G Ninja "$@"
 cmake --build "$build" --parallel "$jobs"
