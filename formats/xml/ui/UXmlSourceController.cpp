@@ -99,23 +99,22 @@ void TXmlSourceView::SetFileName(const QString& name) {
 }
 
 void TXmlSourceView::FileChanged() {
-    if (GetFileName().isEmpty())
-        return;
-    LoadFile();
-    DoChange(FPackage.edtDataFile);
+    // A missing file has had its message; its source has no sample to read.
+    if (!GetFileName().isEmpty() && LoadFile())
+        DoChange(FPackage.edtDataFile);
 }
 
-void TXmlSourceView::LoadFile() {
+bool TXmlSourceView::LoadFile() {
     const QString name = GetFileName();
     if (name.isEmpty())
-        return;
+        return false;
     if (!QFileInfo(name).isFile()) {
         Quietly([this] { FPackage.tvNodes->clear(); });
         FPackage.grdSheet->setRowCount(0);
         FPackage.grdSheet->setColumnCount(0);
         Message(QStringLiteral("Xml File: \"") + name + QStringLiteral("\" not exists."));
         SetFocusSafely(FPackage.edtDataFile);
-        return;
+        return false;
     }
     {
         TWaitCursor wait;
@@ -123,6 +122,7 @@ void TXmlSourceView::LoadFile() {
     }
     FillRootNode();
     ExpandRoot();
+    return true;
 }
 
 void TXmlSourceView::FillRootNode() {

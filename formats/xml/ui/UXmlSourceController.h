@@ -54,7 +54,8 @@ public:
     QString GetRecordOn() const;
     void SetRecordOn(const QString& path);
 
-    void LoadFile();
+    // False when there is no file to show.
+    bool LoadFile();
     void FileChanged();
     void ShowAsChanged();
     void NodeExpanding(QTreeWidgetItem* node);

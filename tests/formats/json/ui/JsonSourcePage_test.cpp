@@ -149,6 +149,9 @@ TEST_F(JsonSourcePage, DocumentTreeAndPreviewMatchTheCommandLine) {
     ASSERT_EQ(grid.size(), 1 + TJsonSourceView::PreviewRows);
     EXPECT_EQ(sourcepage::CommandLineRows(SourceKeys(), TJsonSourceView::PreviewRows), grid);
 
+    // Two levels deep the lines array is offered as a record-on path; it repeats each order per line.
+    Pick(Package->cbbSublevel, QStringLiteral("2"));
+    EXPECT_EQ(Options->Sublevel, 2);
     Pick(Package->cbbRecordOn, QStringLiteral("lines"));
     EXPECT_EQ(Options->RecordOn, QStringLiteral("lines"));
     EXPECT_EQ(Package->lblRows->text(), Rows("lines"));

@@ -152,6 +152,10 @@ TEST_F(XmlSourcePage, TreeAndPreviewMatchTheFileAndTheCommandLine) {
     EXPECT_EQ(sourcepage::CommandLineRows(SourceKeys(), TXmlSourceView::PreviewRows), grid);
 
     // A record-on path repeats each book once per tag, in the preview and on the command line.
+    const int two = Package->cbbSublevel->findText(QStringLiteral("2"));
+    Package->cbbSublevel->setCurrentIndex(two);
+    emit Package->cbbSublevel->activated(two);
+    EXPECT_EQ(Options->Sublevel, 2);
     ASSERT_GE(Package->cbbRecordOn->count(), 2);
     EXPECT_EQ(Package->cbbRecordOn->itemText(0), QString());
     const int tagPath = Package->cbbRecordOn->findText(QStringLiteral("tags/tag"));
@@ -223,7 +227,7 @@ TEST_F(XmlSourcePage, Messages) {
 // A file that is not XML reaches the caller as an error naming the file.
 TEST_F(XmlSourcePage, BrokenFileRaisesAClearError) {
     const QString broken = Dir.File(QStringLiteral("broken.xml"));
-    testsupport::WriteBytes(broken, "<a><b>text</a>\n");
+    testsupport::WriteBytes(broken, "no element here, only text\n");
     const QString message = testsupport::ExceptionMessage([&] { Controller->XmlView()->SetFileName(broken); });
     EXPECT_TRUE(message.contains(broken)) << message.toStdString();
 }
