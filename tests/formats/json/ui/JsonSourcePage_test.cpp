@@ -158,6 +158,14 @@ TEST_F(JsonSourcePage, DocumentTreeAndPreviewMatchTheCommandLine) {
     EXPECT_EQ(sourcepage::CommandLineRows(SourceKeys(), TJsonSourceView::PreviewRows),
               sourcepage::GridRows(Package->grdSheet));
 
+    // A member holding a plain value has nothing below it.
+    QTreeWidgetItem* shop = Child(Top(), QStringLiteral("shop"));
+    ASSERT_NE(shop, nullptr);
+    Package->tvNodes->expandItem(shop);
+    EXPECT_EQ(shop->childCount(), 0);
+    EXPECT_EQ(shop->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    Package->tvNodes->setCurrentItem(orders);
+
     Package->tvNodes->expandItem(orders);
     ASSERT_EQ(ChildTexts(orders), QStringList{QStringLiteral("{}")});
     Package->tvNodes->setCurrentItem(orders->child(0));

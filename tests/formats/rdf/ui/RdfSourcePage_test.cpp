@@ -253,6 +253,8 @@ class Screenshot : public RdfSourcePage {};
 TEST_F(Screenshot, RdfSourcePage) {
     Options->SetFileName(File);
     Options->RdfDataMode = QStringLiteral("Relational");
+    Options->SetClassType(QStringLiteral("foaf:Person"));
     Controller->LoadSessionOptions();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
     sourcepage::Shoot(*Page, QStringLiteral("rdf-source"));
 }
