@@ -81,7 +81,7 @@ TEST(FormClasses, UnknownPairsAndForms) {
     const Case cases[] = {
         {"Txt", "Odd", "Error ItemType/DlgType: Txt/Odd"},
         {"Ini", "Dest", "Error ItemType/DlgType: Ini/Dest"},
-        {"Rdf", "Source", "Can not find class type: TOpenRdfDlg"},
+        {"SqlSet", "DestSet", "Can not find class type: TSaveSqlSetDlg"},
         {"Csv", "Dest", "Form class TSaveTxtDlg has no type setting for \"Csv\""},
     };
     for (const Case& c : cases)
