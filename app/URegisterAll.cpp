@@ -5,10 +5,16 @@
 #include "formats/html/UHtmlExportOptions.h"
 #include "formats/json/UJsonExportOptions.h"
 #include "formats/json/UJsonSourceOptions.h"
+#include "formats/json/ui/UJsonSourceController.h"
+#include "formats/json/ui/UOpenJsonDlg.h"
 #include "formats/rdf/URdfReader.h"
 #include "formats/rdf/URdfSourceOptions.h"
+#include "formats/rdf/ui/UOpenRdfDlg.h"
+#include "formats/rdf/ui/URdfSourceController.h"
 #include "formats/xml/UXmlExportOptions.h"
 #include "formats/xml/UXmlSourceOptions.h"
+#include "formats/xml/ui/UOpenXmlDlg.h"
+#include "formats/xml/ui/UXmlSourceController.h"
 #include "framework/app/UConvertItem.h"
 #include "framework/app/UConvertSessionExecutor.h"
 #include "framework/core/URttiUtil.h"
@@ -137,6 +143,15 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TTxtSourceController>();
     TRttiUtil::RegisterType<TIniSourceUIPackage>();
     TRttiUtil::RegisterType<TIniSourceController>();
+    TRttiUtil::RegisterType<TXmlSourceUIPackage>();
+    TRttiUtil::RegisterType<TXmlSourceController>();
+    TFormClasses::Register(QStringLiteral("TOpenXmlDlg"), [] { return std::make_unique<TOpenXmlDlg>(); });
+    TRttiUtil::RegisterType<TJsonSourceUIPackage>();
+    TRttiUtil::RegisterType<TJsonSourceController>();
+    TFormClasses::Register(QStringLiteral("TOpenJsonDlg"), [] { return std::make_unique<TOpenJsonDlg>(); });
+    TRttiUtil::RegisterType<TRdfSourceUIPackage>();
+    TRttiUtil::RegisterType<TRdfSourceController>();
+    TFormClasses::Register(QStringLiteral("TOpenRdfDlg"), [] { return std::make_unique<TOpenRdfDlg>(); });
     TRttiUtil::RegisterType<TFieldMapUIPackage>();
     TRttiUtil::RegisterType<TFileColumnMapController>();
     TRttiUtil::RegisterType<TNullFieldMapController>();

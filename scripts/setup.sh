@@ -15,7 +15,7 @@ packages=(g++ cmake ninja-build ccache lld pkg-config qt6-base-dev libgtest-dev 
           libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter
           python3-xlrd python3-xlwt python3-uno
           xvfb xauth
-          python3-pil openssl
+          python3-pil openssl jq
           libssh-dev openssh-server openssh-client libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql)
 missing=()
 for p in "${packages[@]}"; do

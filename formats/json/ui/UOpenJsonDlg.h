@@ -1,0 +1,10 @@
+#pragma once
+#include <QWidget>
+
+// The JSON source page: the file, the tree of data items or the file's text,
+// the record settings and the preview grid. Its controls carry the names the
+// JSON source bundle binds.
+class TOpenJsonDlg : public QWidget {
+public:
+    explicit TOpenJsonDlg(QWidget* parent = nullptr);
+};

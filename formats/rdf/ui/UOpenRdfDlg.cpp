@@ -1,0 +1,67 @@
+#include "formats/rdf/ui/UOpenRdfDlg.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "formats/rdf/ui/URadioGroup.h"
+#include "framework/ui/UFileNameEdit.h"
+
+namespace {
+
+template <class T, class... A>
+T* Named(QWidget* parent, const char* name, A&&... args) {
+    auto* widget = new T(std::forward<A>(args)..., parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("OpenRdfDlg"));
+    setWindowTitle(QStringLiteral("Wizard Dlg"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(Named<QLabel>(this, "lblDataFile", QStringLiteral("Open an RDF file")));
+    auto* file = Named<TFileNameEdit>(this, "edtDataFile");
+    file->Filter = TFileNameEdit::QtFilter(QStringLiteral(
+        "RDF files (*.ttl;*n3,*.ntriples;*.nt;*.nq;*.rdf;*.owl;*.jsonld;*.json)|"
+        "*.ttl;*.n3;*.ntriples;*.nt;*.nq;*.rdf;*.owl;*.jsonld;*.json|All files (*.*)|*"));
+    fileRow->addWidget(file, 1);
+    layout->addLayout(fileRow);
+
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(Named<QLabel>(this, "lblDataViewAs", QStringLiteral("Data View As")));
+    auto* viewAs = Named<TRadioGroup>(this, "rgDataViewAs", QString(),
+                                      QStringList{QStringLiteral("S-P-O"), QStringLiteral("Relational")}, 2);
+    viewAs->SetItemIndex(0);
+    viewRow->addWidget(viewAs);
+    auto* classLabel = Named<QLabel>(this, "lblRdfClassType", QStringLiteral("RDF Class Type"));
+    classLabel->hide();
+    viewRow->addWidget(classLabel);
+    auto* classType = Named<QComboBox>(this, "cbbRdfClassType");
+    classType->setMinimumContentsLength(30);
+    classType->hide();
+    viewRow->addWidget(classType, 1);
+    viewRow->addStretch();
+    layout->addLayout(viewRow);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* text = Named<QPlainTextEdit>(splitter, "edtFileData");
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    splitter->addWidget(text);
+    auto* grid = Named<QTableWidget>(splitter, "grdData");
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    splitter->addWidget(grid);
+    layout->addWidget(splitter, 1);
+}

@@ -1,0 +1,262 @@
+// The XML source page: created by its form class name, bound, filled from XML
+// that Python's ElementTree writes, and checked against the command line.
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "formats/SourcePageSupport.h"
+#include "formats/xml/UXmlSourceOptions.h"
+#include "formats/xml/ui/UXmlSourceController.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UFormClasses.h"
+#include "framework/ui/UiTestSupport.h"
+
+namespace {
+
+// A catalogue of books (attributes, child values, repeated tags) and one
+// metadata element, written by ElementTree; prints what ElementTree reads back.
+const char* kWriteCatalog = R"PY(
+import json, sys
+import xml.etree.ElementTree as ET
+root = ET.Element('catalog')
+meta = ET.SubElement(root, 'meta')
+ET.SubElement(meta, 'owner').text = 'Müller & Söhne'
+for i in range(1, 26):
+    b = ET.SubElement(root, 'book', id=str(i), lang='en' if i % 2 else 'fr')
+    ET.SubElement(b, 'title').text = 'Title <%d>' % i
+    ET.SubElement(b, 'price').text = '%d.%02d' % (i, i)
+    tags = ET.SubElement(b, 'tags')
+    for t in range(i % 3 + 1):
+        ET.SubElement(tags, 'tag').text = 't%d-%d' % (i, t)
+ET.ElementTree(root).write(sys.argv[1], encoding='utf-8', xml_declaration=True)
+back = ET.parse(sys.argv[1]).getroot()
+names = []
+for c in back:
+    if c.tag not in names: names.append(c.tag)
+books = back.findall('book')
+print(json.dumps({'root': back.tag, 'children': names, 'books': len(books),
+                  'tags': len(back.findall('book/tags/tag')),
+                  'titles': [b.find('title').text for b in books]}, ensure_ascii=False))
+)PY";
+
+class XmlSourcePage : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        uitest::UiTest::SetUp();
+        File = Dir.File(QStringLiteral("catalog.xml"));
+        Expected = QJsonDocument::fromJson(e2e::Python(QString::fromUtf8(kWriteCatalog), {File}).toUtf8()).object();
+        ASSERT_FALSE(Expected.isEmpty()) << "python3 did not write the catalogue";
+        Build(QStringLiteral("SetType1To1"));
+    }
+    void TearDown() override {
+        Controller.reset();
+        Page.reset();
+        uitest::UiTest::TearDown();
+    }
+    void Build(const QString& setType) {
+        Controller.reset();
+        Page = TFormClasses::Create(QStringLiteral("TOpenXmlDlg"));
+        Options = TRttiUtil::CreateObjectAs<TXmlSourceOptions>(QStringLiteral("UXmlSourceOptions.TXmlSourceOptions"));
+        Options->SetType = setType;
+        Package = std::make_unique<TXmlSourceUIPackage>();
+        Package->SetType = setType;
+        Package->Bind(Page.get());
+        Controller = std::make_unique<TXmlSourceController>();
+        Controller->SetOptions(Options.get());
+        Controller->Init(Package.get());
+        Controller->OnChange = [](QObject*) {};
+    }
+    QTreeWidgetItem* Top() const { return Package->tvNodes->topLevelItem(0); }
+    QStringList ChildTexts(QTreeWidgetItem* node) const {
+        QStringList texts;
+        for (int i = 0; i < node->childCount(); ++i)
+            texts << node->child(i)->text(0);
+        return texts;
+    }
+    QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) const {
+        for (int i = 0; i < node->childCount(); ++i)
+            if (node->child(i)->text(0) == text)
+                return node->child(i);
+        return nullptr;
+    }
+    // The source keys of the options as a session stores them.
+    QList<QPair<QString, QString>> SourceKeys() const {
+        return {{"SourceType", "Xml"},
+                {"SourceFile", Options->GetFileName()},
+                {"DataItem", Options->DataItem()},
+                {"Sublevel", QString::number(Options->Sublevel)},
+                {"RecordOn", Options->RecordOn}};
+    }
+
+    testsupport::TempDir Dir;
+    QString File;
+    QJsonObject Expected;
+    std::unique_ptr<QWidget> Page;
+    std::unique_ptr<TXmlSourceOptions> Options;
+    std::unique_ptr<TXmlSourceUIPackage> Package;
+    std::unique_ptr<TXmlSourceController> Controller;
+};
+
+QStringList Strings(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& v : value.toArray())
+        list << v.toString();
+    return list;
+}
+
+}  // namespace
+
+// The product factory makes the page's bundle and controller for "Xml".
+TEST_F(XmlSourcePage, FactoryMakesTheBundleAndController) {
+    uitest::TProductFactory factory;
+    auto bundle = factory.Factory.NewSourceRoleObject(QStringLiteral("Xml"), QStringLiteral("SourceUIPackage"));
+    EXPECT_NE(dynamic_cast<TXmlSourceUIPackage*>(bundle.get()), nullptr);
+    auto controller =
+        factory.Factory.NewSourceRoleObject(QStringLiteral("Xml"), QStringLiteral("SourceController"));
+    EXPECT_NE(dynamic_cast<TXmlSourceController*>(controller.get()), nullptr);
+}
+
+// Picking the file shows the root and its distinct child elements as
+// ElementTree reads them; choosing the record element previews what the
+// command line converts from the saved options.
+TEST_F(XmlSourcePage, TreeAndPreviewMatchTheFileAndTheCommandLine) {
+    Package->edtDataFile->setText(File);
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->text(0), u'<' + Expected[QStringLiteral("root")].toString() + u'>');
+    QStringList children;
+    for (const QString& name : Strings(Expected[QStringLiteral("children")]))
+        children << u'<' + name + u'>';
+    EXPECT_EQ(ChildTexts(Top()), children);
+    EXPECT_TRUE(Package->edtFileContent->toPlainText().contains(QStringLiteral("<catalog>")));
+
+    QTreeWidgetItem* book = Child(Top(), QStringLiteral("<book>"));
+    ASSERT_NE(book, nullptr);
+    Package->tvNodes->setCurrentItem(book);
+    EXPECT_EQ(Options->DataItem(), QStringLiteral("<catalog>|<book>"));
+    EXPECT_EQ(Package->lblValueNode->text(), QStringLiteral("<book>"));
+    EXPECT_EQ(Package->lblRows->text(),
+              QString::number(Expected[QStringLiteral("books")].toInt()) + QStringLiteral(" Rows"));
+    const QList<QStringList> grid = sourcepage::GridRows(Package->grdSheet);
+    ASSERT_EQ(grid.size(), 1 + TXmlSourceView::PreviewRows);  // names and the first 20 records
+    const int title = int(grid[0].indexOf(QStringLiteral("title")));
+    ASSERT_GE(title, 0) << grid[0].join(u',').toStdString();
+    const QStringList titles = Strings(Expected[QStringLiteral("titles")]);
+    for (int r = 1; r < grid.size(); ++r)
+        EXPECT_EQ(grid[r][title], titles[r - 1]);
+    EXPECT_EQ(sourcepage::CommandLineRows(SourceKeys(), TXmlSourceView::PreviewRows), grid);
+
+    // A record-on path repeats each book once per tag, in the preview and on the command line.
+    const int two = Package->cbbSublevel->findText(QStringLiteral("2"));
+    Package->cbbSublevel->setCurrentIndex(two);
+    emit Package->cbbSublevel->activated(two);
+    EXPECT_EQ(Options->Sublevel, 2);
+    ASSERT_GE(Package->cbbRecordOn->count(), 2);
+    EXPECT_EQ(Package->cbbRecordOn->itemText(0), QString());
+    const int tagPath = Package->cbbRecordOn->findText(QStringLiteral("tags/tag"));
+    ASSERT_GE(tagPath, 0);
+    Package->cbbRecordOn->setCurrentIndex(tagPath);
+    emit Package->cbbRecordOn->activated(tagPath);
+    EXPECT_EQ(Options->RecordOn, QStringLiteral("tags/tag"));
+    EXPECT_EQ(Package->lblRows->text(),
+              QString::number(Expected[QStringLiteral("tags")].toInt()) + QStringLiteral(" Rows"));
+    EXPECT_EQ(sourcepage::CommandLineRows(SourceKeys(), TXmlSourceView::PreviewRows),
+              sourcepage::GridRows(Package->grdSheet));
+
+    // Choosing another node empties the record-on choice and refills the choices.
+    Package->tvNodes->setCurrentItem(Child(Top(), QStringLiteral("<meta>")));
+    EXPECT_EQ(Options->DataItem(), QStringLiteral("<catalog>|<meta>"));
+    EXPECT_EQ(Options->RecordOn, QString());
+    EXPECT_EQ(Package->cbbRecordOn->findText(QStringLiteral("tags/tag")), -1);
+
+    // Show As switches between the tree and the file's text.
+    Package->cbbShowAs->setCurrentIndex(1);
+    emit Package->cbbShowAs->activated(1);
+    EXPECT_TRUE(Package->tvNodes->isHidden());
+    EXPECT_FALSE(Package->edtFileContent->isHidden());
+}
+
+// A saved source shows its path, depth and record-on choice, and saves back equal.
+TEST_F(XmlSourcePage, LoadAndSaveRoundTrip) {
+    Options->SetFileName(File);
+    Options->SetDataItem(QStringLiteral("<catalog>|<book>"));
+    Options->Sublevel = 2;
+    Options->RecordOn = QStringLiteral("tags/tag");
+    Controller->LoadSessionOptions();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+    EXPECT_EQ(Package->cbbSublevel->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(Package->cbbRecordOn->currentText(), QStringLiteral("tags/tag"));
+    EXPECT_EQ(Package->lblRows->text(),
+              QString::number(Expected[QStringLiteral("tags")].toInt()) + QStringLiteral(" Rows"));
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_TRUE(Top()->isExpanded());
+
+    auto saved = TRttiUtil::CreateObjectAs<TXmlSourceOptions>(QStringLiteral("UXmlSourceOptions.TXmlSourceOptions"));
+    Controller->SetOptions(saved.get());
+    Controller->SaveSessionOptions();
+    EXPECT_TRUE(saved->Equals(*Options));
+    EXPECT_EQ(saved->DataItem(), QStringLiteral("<catalog>|<book>"));
+    EXPECT_EQ(saved->ItemName, QStringLiteral("catalog"));
+    EXPECT_EQ(sourcepage::CommandLineRows(SourceKeys(), TXmlSourceView::PreviewRows),
+              sourcepage::GridRows(Package->grdSheet));
+}
+
+// The page's messages, in order.
+TEST_F(XmlSourcePage, Messages) {
+    EXPECT_FALSE(Controller->Validate());
+    Package->edtDataFile->setText(QStringLiteral("/no/such.xml"));
+    Package->edtDataFile->setText(File);
+    EXPECT_TRUE(Controller->Validate());
+    TXmlSourceView* view = Controller->XmlView();
+    view->SetSublevel(11);
+    EXPECT_EQ(Package->cbbSublevel->currentText(), QStringLiteral("1"));
+    view->SetRecordOn(QStringLiteral("nowhere/x"));
+    view->SetDataItem(QStringLiteral("<catalog>|<shelf>"));
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Please select data file."),
+                                       QStringLiteral("Xml File: \"/no/such.xml\" not exists."),
+                                       QStringLiteral("Can not set SubLevel to \"11\"."),
+                                       QStringLiteral("Can not set Record On \"nowhere/x\"."),
+                                       QStringLiteral("Node: \"<shelf>\" not exists.")}));
+}
+
+// A file that is not XML reaches the caller as an error naming the file.
+TEST_F(XmlSourcePage, BrokenFileRaisesAClearError) {
+    const QString broken = Dir.File(QStringLiteral("broken.xml"));
+    testsupport::WriteBytes(broken, "no element here, only text\n");
+    const QString message = testsupport::ExceptionMessage([&] { Controller->XmlView()->SetFileName(broken); });
+    EXPECT_TRUE(message.contains(broken)) << message.toStdString();
+}
+
+// On a page of a file set the file edit is disabled and not required.
+TEST_F(XmlSourcePage, FileSetPageNeedsNoFileName) {
+    Build(QStringLiteral("SetTypeNTo1"));
+    EXPECT_FALSE(Package->edtDataFile->isEnabled());
+    EXPECT_TRUE(Controller->Validate());
+    Controller->SetSourceFile(File);
+    EXPECT_EQ(Top()->text(0), QStringLiteral("<catalog>"));
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+// A form without one of the controls does not bind.
+TEST(XmlSourceUIPackage, MissingControlFailsTheBinding) {
+    uitest::App();
+    auto page = TFormClasses::Create(QStringLiteral("TOpenXmlDlg"));
+    delete page->findChild<QTreeWidget*>(QStringLiteral("tvNodes"));
+    TXmlSourceUIPackage package;
+    const QString message = testsupport::ExceptionMessage([&] { package.Bind(page.get()); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Can not find 'tvNodes'"))) << message.toStdString();
+}
+
+class Screenshot : public XmlSourcePage {};
+
+TEST_F(Screenshot, XmlSourcePage) {
+    Options->SetFileName(File);
+    Options->SetDataItem(QStringLiteral("<catalog>|<book>"));
+    Controller->LoadSessionOptions();
+    sourcepage::Shoot(*Page, QStringLiteral("xml-source"));
+}
