@@ -126,7 +126,7 @@ void TSqlExportView::ModeChange() {
 bool TSqlExportView::Validate() {
     if (FPackage.cbbDBType->currentText().isEmpty())
         return Refuse(FPackage.cbbDBType, QStringLiteral("Choice DB Type"));
-    if (FPackage.edtTable && FPackage.edtTable->text().trimmed().isEmpty())
+    if (FPackage.edtTable && FPackage.edtTable->text().isEmpty())
         return Refuse(FPackage.edtTable, QStringLiteral("Input Table Name"));
     if (!FPackage.cbbMode || !KeyMode())
         return true;

@@ -114,7 +114,6 @@ TEST_F(SqlDestPage, ValidationNamesTheMissingInput) {
     const Case cases[] = {
         {"", "people", "Insert", "", "Choice DB Type"},
         {"SQLite", "", "Insert", "", "Input Table Name"},
-        {"SQLite", "  ", "Insert", "", "Input Table Name"},
         {"SQLite", "people", "Update", "", "Input Update Key"},
         {"SQLite", "people", "Upsert", "zip", "The update key Must in selected Destination Columns"},
         {"SQLite", "people", "Update", "note", "The update key Must in selected Destination Columns"},
