@@ -3,10 +3,16 @@
 #include "formats/excel/UExcelExportOptions.h"
 #include "formats/excel/UExcelSourceOptions.h"
 #include "formats/html/UHtmlExportOptions.h"
+#include "formats/html/ui/UHtmlExportController.h"
+#include "formats/html/ui/UHtmlExportUIPackage.h"
+#include "formats/html/ui/USaveHtmlDlg.h"
 #include "formats/json/UJsonExportOptions.h"
 #include "formats/json/UJsonSourceOptions.h"
 #include "formats/json/ui/UJsonSourceController.h"
 #include "formats/json/ui/UOpenJsonDlg.h"
+#include "formats/json/ui/UJsonExportController.h"
+#include "formats/json/ui/UJsonExportUIPackage.h"
+#include "formats/json/ui/USaveJsonDlg.h"
 #include "formats/rdf/URdfReader.h"
 #include "formats/rdf/URdfSourceOptions.h"
 #include "formats/rdf/ui/UOpenRdfDlg.h"
@@ -15,6 +21,9 @@
 #include "formats/xml/UXmlSourceOptions.h"
 #include "formats/xml/ui/UOpenXmlDlg.h"
 #include "formats/xml/ui/UXmlSourceController.h"
+#include "formats/xml/ui/USaveXmlDlg.h"
+#include "formats/xml/ui/UXmlExportController.h"
+#include "formats/xml/ui/UXmlExportUIPackage.h"
 #include "framework/app/UConvertItem.h"
 #include "framework/app/UConvertSessionExecutor.h"
 #include "framework/core/URttiUtil.h"
@@ -31,11 +40,11 @@
 #include "framework/ui/UConvertSessionExecuteController.h"
 #include "framework/ui/UDestFileController.h"
 #include "framework/ui/UExcelFolderContainController.h"
+#include "framework/ui/UFormClasses.h"
 #include "framework/ui/UFileDestController.h"
 #include "framework/ui/UFolderChoiceController.h"
 #include "framework/ui/UFolderContainController.h"
 #include "framework/ui/UFolderPageAreas.h"
-#include "framework/ui/UFormClasses.h"
 #include "framework/ui/UTxtExportController.h"
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UFileColumnMapController.h"
@@ -67,6 +76,9 @@
 #include "sql/USqliteDBHelper.h"
 #include "sql/USqliteDateFormatParser.h"
 #include "sql/ui/UServerLogonForm.h"
+#include "sql/ui/USaveSqlDlg.h"
+#include "sql/ui/USqlExportController.h"
+#include "sql/ui/USqlExportUIPackage.h"
 
 // The one place that registers. A static library's objects that nothing
 // references are dropped by the linker, so no class registers itself from a
@@ -176,6 +188,23 @@ void RegisterAll() {
         [](const QString& type) { return std::make_unique<TFolderContainController>(type); });
     TRttiUtil::RegisterType<TExcelFolderContainUIPackage>();
     TRttiUtil::RegisterType<TExcelFolderContainController>();
+    // The export parts of the Xml, Json, Html and Sql destination pages, and their page forms.
+    TRttiUtil::RegisterType<TXmlExportUIPackage>();
+    TRttiUtil::RegisterType<TXmlExportController>();
+    TRttiUtil::RegisterType<TJsonExportUIPackage>();
+    TRttiUtil::RegisterType<TJsonExportController>();
+    TRttiUtil::RegisterType<THtmlExportUIPackage>();
+    TRttiUtil::RegisterType<THtmlExportController>();
+    TRttiUtil::RegisterType<TSqlExportUIPackage>();
+    TRttiUtil::RegisterType<TSqlExportController>();
+    TFormClasses::Register(QStringLiteral("TSaveXmlDlg"), [] { return std::make_unique<TSaveXmlDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveXmlSetDlg"), [] { return std::make_unique<TSaveXmlSetDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveJsonDlg"), [] { return std::make_unique<TSaveJsonDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveJsonSetDlg"), [] { return std::make_unique<TSaveJsonSetDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveHtmlDlg"), [] { return std::make_unique<TSaveHtmlDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveFileSetDlg"), [] { return std::make_unique<TSaveFileSetDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveSqlDlg"), [] { return std::make_unique<TSaveSqlDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveSqlSetDlg"), [] { return std::make_unique<TSaveSqlSetDlg>(); });
     TRttiUtil::RegisterType<TItemMapUIPackage>();
     TRttiUtil::RegisterType<TFileItemMapSourceColumnController>();
     TRttiUtil::RegisterType<TFileItemMapDestColumnController>();
@@ -196,10 +225,7 @@ void RegisterAll() {
     TFormClasses::Register(
         QStringLiteral("TSaveTxtSetDlg"), [] { return std::make_unique<TDestSetPageArea>(QStringLiteral("Txt")); },
         &SetTxtDestSetFileType);
-    for (const char* kind : {"File", "Xml", "Json", "Sql", "Excel"}) {
-        const QString name = QString::fromLatin1(kind);
-        TFormClasses::Register(QStringLiteral("TSave") + name + QStringLiteral("SetDlg"),
-                               [name] { return std::make_unique<TDestSetPageArea>(name); });
-    }
+    TFormClasses::Register(QStringLiteral("TSaveExcelSetDlg"),
+                           [] { return std::make_unique<TDestSetPageArea>(QStringLiteral("Excel")); });
     TRttiUtil::RegisterType<TSessionManager>();
 }

@@ -9,7 +9,7 @@ shift
 
 packages=(g++ cmake ninja-build ccache lld pkg-config qt6-base-dev libgtest-dev libgmock-dev googletest
           zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev python3
-          libxml2-utils shared-mime-info iso-codes fontconfig-config nodejs npm
+          libxml2-utils jq shared-mime-info iso-codes fontconfig-config nodejs npm
           sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
           raptor2-utils python3-rdflib
           libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter

@@ -41,14 +41,6 @@ const QStringList& DelimiterItems() {
     return items;
 }
 
-const QStringList& DBTypes() {
-    static const QStringList items = {QStringLiteral("Access"),     QStringLiteral("DB2"),
-                                      QStringLiteral("DBF"),        QStringLiteral("MySQL"),
-                                      QStringLiteral("Oracle"),     QStringLiteral("PostgreSQL"),
-                                      QStringLiteral("SQL Server"), QStringLiteral("SQLite")};
-    return items;
-}
-
 }  // namespace
 
 TOpenFolderPageArea::TOpenFolderPageArea(QWidget* parent) : QWidget(parent) {
@@ -131,26 +123,6 @@ TDestSetPageArea::TDestSetPageArea(const QString& kind, QWidget* parent) : QWidg
         auto* replace = Named<QCheckBox>(this, "chkReplaceCRLF", QStringLiteral("Replace CRLF With Space"));
         replace->setChecked(true);
         layout->addWidget(replace, row++, 3);
-    } else if (kind == QStringLiteral("Xml")) {
-        layout->addWidget(Named<QLabel>(this, "lblFieldNodeType", QStringLiteral("Node Type:")), row, 0);
-        layout->addWidget(
-            Combo(this, "cbbFieldNodeType", {QStringLiteral("Child Element"), QStringLiteral("Attribute")}, false),
-            row++, 1);
-    } else if (kind == QStringLiteral("Json")) {
-        layout->addWidget(Named<QLabel>(this, "lblJsonFormat", QStringLiteral("JSON Format:")), row, 0);
-        layout->addWidget(Combo(this, "cbbJsonFormat",
-                                {QStringLiteral("Array With Name"), QStringLiteral("Array Without Name"),
-                                 QStringLiteral("MongoDB Export Format"), QStringLiteral("JSON Lines"),
-                                 QStringLiteral("One By One")},
-                                false),
-                          row, 1);
-        auto* arrayName = Named<QLineEdit>(this, "edtArrayName");
-        arrayName->hide();
-        arrayName->setEnabled(false);
-        layout->addWidget(arrayName, row++, 2);
-    } else if (kind == QStringLiteral("Sql")) {
-        layout->addWidget(Named<QLabel>(this, "Label1", QStringLiteral("DB Type:")), row, 0);
-        layout->addWidget(Combo(this, "cbbDBType", DBTypes(), false), row++, 1);
     } else if (kind == QStringLiteral("Excel")) {
         encodingLabel->hide();
         encoding->hide();

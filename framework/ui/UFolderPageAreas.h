@@ -15,8 +15,9 @@ public:
 // The filter's items become the mask list split at ";", the first selected.
 void SetFolderFileMask(QWidget& form, const QString& masks);
 
-// A destination folder page: the folder, the encoding and the format's own
-// controls ("Txt", "File", "Xml", "Json", "Sql" or "Excel").
+// A destination folder page of the framework's own kinds: the folder, the
+// encoding and the controls of "Txt" or "Excel" (the other formats' folder
+// pages live with their formats).
 class TDestSetPageArea : public QWidget {
 public:
     explicit TDestSetPageArea(const QString& kind, QWidget* parent = nullptr);

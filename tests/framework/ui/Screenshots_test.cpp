@@ -24,6 +24,7 @@
 #include "framework/ui/USessionSaveDlg.h"
 #include "framework/ui/UTxtSourceController.h"
 #include "framework/ui/UTxtSourceUIPackage.h"
+#include "support/DestPageSupport.h"
 #include "support/TestSupport.h"
 #include "UiTestSupport.h"
 
@@ -134,6 +135,33 @@ TEST_F(Screenshots, MainPageAreas) {
         TLogonBatchFileCreateDlg batch;
         batch.SetSessionFile(QDir::homePath() + QStringLiteral("/jobs/orders.qlx"));
         Shoot(batch, QStringLiteral("create-batch-file"));
+    }
+    std::printf("Screenshots: %s\n", qPrintable(ShotFolder()));
+}
+
+// The destination pages of XML, JSON, HTML and SQL, each with the column map
+// under it, as the wizard shows them.
+TEST_F(Screenshots, DestinationPages) {
+    ASSERT_TRUE(QDir().mkpath(ShotFolder()));
+    uitest::TProductFactory factory;
+    const struct {
+        const char* type;
+        const char* form;
+        const char* shot;
+    } pages[] = {{"Xml", "TSaveXmlDlg", "xml-dest"},   {"Json", "TSaveJsonDlg", "json-dest"},
+                 {"Html", "TSaveHtmlDlg", "html-dest"}, {"Sql", "TSaveSqlDlg", "sql-dest"},
+                 {"Sql", "TSaveSqlSetDlg", "sql-dest-set"}};
+    for (const auto& p : pages) {
+        destpage::TDestPage page(QString::fromLatin1(p.type), QString::fromLatin1(p.form));
+        page.Controller->LoadSessionOptions();
+        page.SetFields({{true, QStringLiteral("id")}, {true, QStringLiteral("name")}, {false, QStringLiteral("note")}});
+        if (QByteArray(p.form) == "TSaveSqlDlg") {
+            page.Choose("cbbDBType", QStringLiteral("PostgreSQL"));
+            page.Edit("edtTable")->setText(QStringLiteral("people"));
+            page.Choose("cbbMode", QStringLiteral("Upsert"));
+            page.Edit("edtUpdateKey")->setText(QStringLiteral("id"));
+        }
+        Shoot(page.Host, QString::fromLatin1(p.shot));
     }
     std::printf("Screenshots: %s\n", qPrintable(ShotFolder()));
 }

@@ -1,0 +1,22 @@
+#pragma once
+#include "framework/ui/UFileExportController.h"
+
+class TXmlExportOptions;
+class TXmlExportView;
+
+// Moves the XML settings between the page and the export options.
+class TXmlExportController : public TFileExportController {
+    QUORLANE_CLASS(TXmlExportController)
+public:
+    void SetOptions(TDataConvertModel* options) override;
+    void InitUI(TPartUIPackage* package) override;
+    void DoLoadSessionOptions() override;
+    void DoSaveSessionOptions() override;
+    // Root and record names follow the source item's name.
+    void SourceChanged(TSourceOptions* source) override;
+    TXmlExportView* ExportView() const { return FExportView; }
+
+private:
+    TXmlExportOptions* FXmlOptions = nullptr;
+    TXmlExportView* FExportView = nullptr;
+};

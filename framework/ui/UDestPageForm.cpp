@@ -1,0 +1,47 @@
+#include "framework/ui/UDestPageForm.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UUiServices.h"
+
+TDestPageForm::TDestPageForm(const QString& objectName, bool withFolder, const QString& defaultExt,
+                             const QString& filter, QWidget* parent)
+    : QWidget(parent), FGrid(new QGridLayout(this)) {
+    setObjectName(objectName);
+    FGrid->setColumnStretch(1, 1);
+    if (withFolder) {
+        auto* folder = Named(new TFileNameEdit, "edtDataFolder");
+        folder->DirectoryMode = true;
+        AddRow(QStringLiteral("Data Folder:"), folder, "Label3");
+    } else {
+        auto* file = Named(new TFileNameEdit, "edtDataFile");
+        file->DefaultExt = defaultExt;
+        file->Filter = TFileNameEdit::QtFilter(filter);
+        file->SaveMode = true;
+        AddRow(QStringLiteral("Filename:"), file, "Label3");
+    }
+    auto* encoding = Named(new QComboBox, "cbbEncoding");
+    encoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
+                        QStringLiteral("Unicode")});
+    AddRow(QStringLiteral("Encoding:"), encoding, "lblEncoding");
+}
+
+QLabel* TDestPageForm::AddRow(const QString& caption, QWidget* control, const char* labelName) {
+    QLabel* label = nullptr;
+    if (!caption.isEmpty()) {
+        label = new QLabel(caption, this);
+        if (labelName)
+            label->setObjectName(QString::fromLatin1(labelName));
+        label->setBuddy(control);
+        FGrid->addWidget(label, FRow, 0);
+    }
+    FGrid->addWidget(control, FRow, 1);
+    ++FRow;
+    return label;
+}
+
+void TDestPageForm::Finish() { FGrid->setRowStretch(FRow, 1); }
