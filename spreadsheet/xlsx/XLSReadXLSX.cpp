@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -328,11 +330,24 @@ int TXLSReadXLSX::CellXF(uint32_t s)
     return 0;
 }
 
+// Locale-free; text that is no number gives 0, a number beyond the doubles
+// the largest double of its sign, one too small to tell from 0 gives 0.
 double TXLSReadXLSX::Number(const QString& text) const
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    QByteArray s = text.trimmed().toLatin1();
+    if (s.startsWith('+'))
+        s.remove(0, 1);
+    double v = 0;
+    const char* end = s.constData() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.constData(), end, v);
+    if (ptr != end)
+        return 0.0;
+    if (ec == std::errc::result_out_of_range) {
+        const qsizetype e = std::max(s.lastIndexOf('e'), s.lastIndexOf('E'));
+        const bool huge = e >= 0 && s.mid(e + 1).toLongLong() > 0;
+        return huge ? (s.startsWith('-') ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max()) : 0.0;
+    }
+    return ec == std::errc() && std::isfinite(v) ? v : 0.0;
 }
 
 bool TXLSReadXLSX::IsoToSerial(const QString& text, bool date1904, double& serial)
@@ -429,6 +444,11 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c)
 void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c)
 {
     TXLSFormulaHelper& h = FSheet->Cells().FormulaHelper();
+    // A formula never calculated has no value to show: an empty text, not a made-up 0.
+    if ((!c.HasValue || c.Value.isEmpty()) && c.Type != 6) {
+        h.SetStringResult(QString());
+        return;
+    }
     switch (c.Type) {
     case 0: {
         const QString v = c.Value.trimmed().toLower();

@@ -9,14 +9,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
-const QStringList Producers()
+std::vector<std::string> Producers()
 {
     const QString g = QStringLiteral(XLSX_READ_GROUP);
     if (g == QLatin1String("fast"))
@@ -38,18 +41,32 @@ QJsonObject Oracle(const QString& file)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
+// openpyxl leaves most _xHHHH_ escapes of strings as they stand; Excel (and we) decode them.
+QString DecodeEscapes(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(at, m.capturedStart() - at) + QChar(char16_t(m.captured(1).toUInt(nullptr, 16)));
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
 bool SameNumber(double a, double b)
 {
     return a == b || std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a));
 }
 
-class XlsxReadPeers : public ::testing::TestWithParam<QString> {};
+class XlsxReadPeers : public ::testing::TestWithParam<std::string> {};
 
 } // namespace
 
 TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem)
 {
-    const QString file = QDir(QStringLiteral(XLSX_READ_DIR)).filePath(GetParam() + QStringLiteral(".xlsx"));
+    const QString file = QDir(QStringLiteral(XLSX_READ_DIR)).filePath(QString::fromStdString(GetParam()) + QStringLiteral(".xlsx"));
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString() << " was not made (see the make step's output)";
     const QJsonObject oracle = Oracle(file);
     ASSERT_FALSE(oracle.isEmpty());
@@ -75,18 +92,24 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem)
         EXPECT_EQ(ws.Name(), want["name"].toString());
         int mismatches = 0;
         const QJsonArray cells = want["cells"].toArray();
+        QSet<qint64> seen;
+        for (const QJsonValue& v : cells)
+            seen.insert(qint64(v.toArray()[0].toInt()) << 16 | v.toArray()[1].toInt());
         for (const QJsonValue& v : cells) {
             const QJsonArray c = v.toArray();
             const int row = c[0].toInt(), col = c[1].toInt();
             const QString kind = c[2].toString();
             const QVariant got = ws.AsVariant(col, row);
             bool ok;
-            if (kind == QLatin1String("n"))
+            if (kind == QLatin1String("n") && c[3].isString())
+                // Beyond the doubles: openpyxl says infinity, the largest double is kept.
+                ok = got.typeId() == QMetaType::Double && std::fabs(got.toDouble()) == std::numeric_limits<double>::max();
+            else if (kind == QLatin1String("n"))
                 ok = got.typeId() == QMetaType::Double && SameNumber(got.toDouble(), c[3].toDouble());
             else if (kind == QLatin1String("b"))
                 ok = got.typeId() == QMetaType::Bool && got.toBool() == c[3].toBool();
             else
-                ok = ws.AsString(col, row) == c[3].toString();
+                ok = ws.AsString(col, row) == c[3].toString() || ws.AsString(col, row) == DecodeEscapes(c[3].toString());
             if (!ok && ++mismatches <= 10)
                 ADD_FAILURE() << "cell (" << col << "," << row << ") kind " << kind.toStdString() << ": openpyxl "
                               << QJsonDocument(c).toJson(QJsonDocument::Compact).left(200).toStdString() << ", read "
@@ -99,9 +122,10 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem)
         for (int r = 0; r <= ws.GetLastRow(); ++r)
             for (int col = 0; col <= ws.GetLastCol(); ++col) {
                 TXLSCellItem item;
-                if (store.FindCell(col, r, item) && TXLSCellMMU::GetCellType(item) != xctBlank &&
-                    !(TXLSCellMMU::GetCellType(item) == xctString && ws.AsString(col, r).isEmpty()))
-                    ++nonEmpty;
+                if (store.FindCell(col, r, item) && !ws.AsString(col, r).isEmpty() && ++nonEmpty &&
+                    !seen.contains(qint64(r) << 16 | col))
+                    ADD_FAILURE() << "cell (" << col << "," << r << ") read as " << ws.AsString(col, r).toStdString()
+                                  << ", empty to openpyxl";
             }
         EXPECT_EQ(nonEmpty, cells.size());
 
@@ -118,4 +142,4 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, XlsxReadPeers, ::testing::ValuesIn(Producers()),
-                         [](const ::testing::TestParamInfo<QString>& i) { return i.param.toStdString(); });
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });

@@ -85,7 +85,7 @@ TEST(XlsxRead, CellValuesByType)
         {"formula with str result", "<c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>", "ab", "ab"},
         {"formula with error result", "<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>", "#DIV/0!", "#DIV/0!"},
         {"formula with date result", "<c r=\"A1\" t=\"d\"><f>TODAY()</f><v>1904-01-01</v></c>", "1462", 1462.0},
-        {"formula without value", "<c r=\"A1\"><f>A2</f></c>", "0", 0.0},
+        {"formula without value", "<c r=\"A1\"><f>A2</f></c>", "", ""},
     };
     for (const TCellCase& c : cases) {
         SCOPED_TRACE(c.Name);

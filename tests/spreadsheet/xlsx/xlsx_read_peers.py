@@ -9,7 +9,8 @@
 Needs python3-openpyxl, python3-xlsxwriter, libreoffice-calc-nogui, gnumeric; the slow group
 needs nodejs and npm (exceljs and xlsx are installed into OUT/npm).
 """
-import datetime, hashlib, json, os, re, shutil, subprocess, sys, tempfile, zipfile
+import datetime, hashlib, json, os, shutil, subprocess, sys, tempfile, zipfile
+import xml.etree.ElementTree as ET
 
 FAST = ['openpyxl', 'openpyxl1904', 'xlsxwriter', 'libreoffice', 'gnumeric', 'handmade']
 SLOW = ['exceljs', 'sheetjs']
@@ -319,7 +320,21 @@ def values(path):
     wb = openpyxl.load_workbook(path, data_only=True)
     epoch = wb.epoch
     result = {'date1904': epoch.year == 1904, 'sheets': []}
+    # Dialog and macro sheets hold no data; openpyxl lists them as worksheets.
+    skip = set()
+    with zipfile.ZipFile(path) as z:
+        names = z.namelist()
+        if 'xl/_rels/workbook.xml.rels' in names:
+            rels = {r.get('Id'): r.get('Type') for r in
+                    ET.fromstring(z.read('xl/_rels/workbook.xml.rels'))}
+            for sh in ET.fromstring(z.read('xl/workbook.xml')).iter():
+                if sh.tag.endswith('}sheet'):
+                    rid = sh.get('{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id')
+                    if rels.get(rid, '').rsplit('/', 1)[-1] in ('dialogsheet', 'macrosheet'):
+                        skip.add(sh.get('name'))
     for ws in wb.worksheets:
+        if ws.title in skip:
+            continue
         cells = []
         for row in ws.iter_rows():
             for c in row:
@@ -331,14 +346,14 @@ def values(path):
                 elif isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
                     cells.append([c.row - 1, c.column - 1, 'n', float(to_excel(v, epoch))])
                 elif isinstance(v, (int, float)):
-                    cells.append([c.row - 1, c.column - 1, 'n', float(v)])
+                    # A number beyond the doubles (openpyxl turns it into infinity) travels as text.
+                    f = float(v)
+                    cells.append([c.row - 1, c.column - 1, 'n', f if f == f and abs(f) != float('inf') else repr(f)])
                 elif c.data_type == 'e':
                     cells.append([c.row - 1, c.column - 1, 'e', str(v)])
                 else:
-                    # openpyxl leaves the _xHHHH_ escapes of strings as they stand; Excel decodes them.
-                    text = re.sub(r'_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), str(v))
-                    if text:
-                        cells.append([c.row - 1, c.column - 1, 's', text])
+                    if str(v):
+                        cells.append([c.row - 1, c.column - 1, 's', str(v)])
         merged = sorted(str(r) for r in ws.merged_cells.ranges)
         result['sheets'].append({'name': ws.title, 'cells': cells, 'merged': merged})
     json.dump(result, sys.stdout, ensure_ascii=False)
