@@ -182,7 +182,7 @@ TEST(ExcelCommandLine, SheetChoices) {
     EXPECT_TRUE(Text(missing.Log).contains(QStringLiteral("No Sheet \"Nope\" in "))) << Text(missing.Log).toStdString();
 }
 
-// Not yet readable or writable: a clear error, and nothing lost.
+// A damaged package read, and .xlsx not yet writable: a clear error, and nothing lost.
 TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     testsupport::TempDir dir;
     const QString xlsx = dir.File(QStringLiteral("book.xlsx"));
@@ -190,7 +190,7 @@ TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     Job from;
     from.FromExcel(xlsx, QString(), true, dir.File(QStringLiteral("o.csv")));
     EXPECT_NE(from.Run().ExitCode, 0);
-    EXPECT_TRUE(Text(from.Log).contains(QStringLiteral("not supported yet"))) << Text(from.Log).toStdString();
+    EXPECT_TRUE(Text(from.Log).contains(QStringLiteral("book.xlsx"))) << Text(from.Log).toStdString();
 
     const QString csv = dir.File(QStringLiteral("in.csv"));
     testsupport::WriteBytes(csv, "k\na\n");
