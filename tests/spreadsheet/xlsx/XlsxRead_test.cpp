@@ -309,3 +309,19 @@ TEST(XlsxRead, TheKindIsSniffedFromTheBytesNotTheName)
     EXPECT_EQ(book.Version(), xvExcel2007);
     EXPECT_EQ(book.Items(0).AsString(0, 0), "sniffed");
 }
+
+// A macro-enabled workbook reads like any other; its macro project is not data.
+TEST(XlsxRead, MacroEnabledWorkbook)
+{
+    TParts parts = OneSheet(Data(Row("<c r=\"A1\"><v>7</v></c>")));
+    parts["[Content_Types].xml"].replace("spreadsheetml.sheet.main+xml", "sheet.macroEnabled.main+xml");
+    parts["[Content_Types].xml"].replace("</Types>", "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/></Types>");
+    parts["xl/_rels/workbook.xml.rels"].replace(
+        "</Relationships>",
+        "<Relationship Id=\"rId8\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
+        "Target=\"vbaProject.bin\"/></Relationships>");
+    parts["xl/vbaProject.bin"] = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0');
+    TLoaded l = Load(parts);
+    ASSERT_EQ(l.Error, "");
+    EXPECT_EQ(l.Book->Items(0).AsString(0, 0), "7");
+}
