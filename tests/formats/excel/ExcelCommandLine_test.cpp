@@ -182,7 +182,7 @@ TEST(ExcelCommandLine, SheetChoices) {
     EXPECT_TRUE(Text(missing.Log).contains(QStringLiteral("No Sheet \"Nope\" in "))) << Text(missing.Log).toStdString();
 }
 
-// A damaged package read, and .xlsx not yet writable: a clear error, and nothing lost.
+// Not yet readable or writable: a clear error, and nothing lost.
 TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     testsupport::TempDir dir;
     const QString xlsx = dir.File(QStringLiteral("book.xlsx"));
