@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Template5.h"
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,13 +91,32 @@ void TXLSComponent5::LoadFromBytes(const QByteArray& bytes)
 {
     switch (SniffWorkbookBytes(bytes)) {
     case TWorkbookFileKind::wfkXlsx:
-        throw Exception(QStringLiteral("Excel 2007 (.xlsx) workbooks are not supported yet: ") + Filename());
+        LoadXlsxFromBytes(bytes);
+        break;
     case TWorkbookFileKind::wfkXlsb:
         throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks are not supported yet: ") + Filename());
     default:
         // Anything else goes to the compound-file reader, which tells what is wrong.
         LoadBiffFromBytes(bytes);
     }
+}
+
+void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes)
+{
+    FBiff.reset();
+    FManager.SetVersion(xvExcel2007);
+    Clear(0);
+    FManager.BeginRead();
+    TXLSReadXLSX reader(FManager);
+    reader.OnWarning = [this](int code, const QString& text) { Warning(code, text); };
+    try {
+        reader.Read(bytes, Filename().isEmpty() ? QStringLiteral("workbook") : Filename());
+    } catch (...) {
+        FManager.AfterRead();
+        BuildSheetList();
+        throw;
+    }
+    AfterLoad();
 }
 
 void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate)

@@ -55,5 +55,6 @@ public:
 
 private:
     void LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate = false);
+    void LoadXlsxFromBytes(const QByteArray& bytes);
     void AfterLoad();
 };

@@ -190,7 +190,7 @@ TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     Job from;
     from.FromExcel(xlsx, QString(), true, dir.File(QStringLiteral("o.csv")));
     EXPECT_NE(from.Run().ExitCode, 0);
-    EXPECT_TRUE(Text(from.Log).contains(QStringLiteral("not supported yet"))) << Text(from.Log).toStdString();
+    EXPECT_TRUE(Text(from.Log).contains(QStringLiteral("book.xlsx"))) << Text(from.Log).toStdString();
 
     const QString csv = dir.File(QStringLiteral("in.csv"));
     testsupport::WriteBytes(csv, "k\na\n");

@@ -184,8 +184,8 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName)
     const std::vector<Case> cases = {
         {"book.xlsx", xls, ""},
         {"book.dat", xls, ""},
-        {"real.xlsx", zip, ".xlsx) workbooks are not supported yet"},
-        {"zip.xls", zip, ".xlsx) workbooks are not supported yet"},
+        {"real.xlsx", zip, "as an Excel 2007 workbook"},
+        {"zip.xls", zip, "as an Excel 2007 workbook"},
         {"bin.xlsb", xlsb, ".xlsb) workbooks are not supported yet"},
         {"text.xls", QByteArray("a,b\n1,2\n"), "zz"},
         {"empty.xls", QByteArray(), "zz"},

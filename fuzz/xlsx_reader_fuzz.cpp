@@ -1,0 +1,88 @@
+// XLSX reader: the first byte picks the part the rest of the input becomes
+// (worksheet, shared strings, styles or workbook) in an otherwise sound
+// package; 'Z' hands the rest over as the whole package. Every stored cell is
+// then read as text, formatted text and value.
+#include <QBuffer>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/package/XLSZip5.h"
+
+namespace {
+
+const char* const kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::map<QString, QByteArray> BaseParts() {
+    std::map<QString, QByteArray> p;
+    p["[Content_Types].xml"] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    p["_rels/.rels"] = QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                  "<Relationship Id=\"rId1\" Type=\"") + kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    p["xl/_rels/workbook.xml.rels"] =
+        QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + kRel + "/styles\" Target=\"styles.xml\"/>" +
+        "<Relationship Id=\"rId3\" Type=\"" + kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    p["xl/workbook.xml"] = QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+                           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    p["xl/styles.xml"] = QByteArray("<styleSheet xmlns=\"") + kMain +
+                         "\"><cellXfs count=\"2\"><xf/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    p["xl/sharedStrings.xml"] = QByteArray("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si><si><r><t>b</t></r></si></sst>";
+    p["xl/worksheets/sheet1.xml"] = QByteArray("<worksheet xmlns=\"") + kMain +
+                                    "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+    return p;
+}
+
+QByteArray Package(char kind, const QByteArray& body) {
+    std::map<QString, QByteArray> parts = BaseParts();
+    switch (kind) {
+    case 'S': parts["xl/sharedStrings.xml"] = body; break;
+    case 'Y': parts["xl/styles.xml"] = body; break;
+    case 'W': parts["xl/workbook.xml"] = body; break;
+    default: parts["xl/worksheets/sheet1.xml"] = body; break;
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    TXLSZipArchive zip;
+    zip.BeginWrite(out);
+    for (const auto& [name, bytes] : parts)
+        zip.AddBytes(name, bytes);
+    zip.Close();
+    return out.data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    const char kind = char(data[0]);
+    const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    TXLSComponent5 book;
+    try {
+        book.LoadFromBytes(kind == 'Z' ? body : Package(kind, body));
+        for (int s = 0; s < book.GetCount(); ++s) {
+            TXLSWorksheet& ws = book.Items(s);
+            TXLSCellMMU& cells = ws.ModelSheet().Cells();
+            cells.SetIterateRows(-1);
+            int seen = 0;
+            while (cells.NextRow() && seen < 10000) {
+                cells.ResetColumnCursor();
+                while (cells.NextInRow() && seen++ < 10000) {
+                    const int c = cells.CurrentCol(), r = cells.CurrentRow();
+                    (void)ws.AsString(c, r);
+                    (void)ws.AsFmtString(c, r);
+                    (void)ws.AsVariant(c, r);
+                }
+            }
+        }
+    } catch (const Exception&) {
+    }
+    return 0;
+}

@@ -1,0 +1,636 @@
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xlsx/XLSReadXLSXData.h"
+
+#include <QDateTime>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TXc12Color ModelColor(const TXLSXReadColor& c)
+{
+    TXc12Color r;
+    if (c.Auto) {
+        MakeXc12ColorAuto(r, 0);
+    } else if (c.Theme >= 0) {
+        MakeXc12ColorTheme(r, c.Theme > 255 ? 255 : c.Theme, c.Tint);
+    } else if (c.Indexed < 0) {
+        MakeXc12ColorRGB(r, c.Rgb);
+    } else {
+        MakeXc12ColorIndexed(r, c.Indexed & 0xFF);
+    }
+    r.Tint = c.Tint;
+    r.Value = Xc12ColorToRGB(r);
+    return r;
+}
+
+void FillFont(TXc12Font& f, const TXLSXReadFont& s)
+{
+    f.Clear();
+    f.SetCharset(s.Charset);
+    TXc12Color auto_;
+    MakeXc12ColorAuto(auto_, 0);
+    f.SetColor(s.Color.Present ? ModelColor(s.Color) : auto_);
+    if (s.Family >= 0)
+        f.SetFamily(s.Family);
+    f.SetName(s.Name);
+    if (s.Scheme >= 0)
+        f.SetScheme(uint8_t(s.Scheme));
+    f.SetUnderline(TXc12Underline(s.Underline));
+    if (s.VertAlign >= 0 && s.VertAlign <= 2)
+        f.SetSubSuperscript(TXc12SubSuperscript(s.VertAlign));
+    f.SetSize(s.Size);
+    f.SetStyle(s.Style);
+}
+
+void FillBorderLine(TXc12BorderPr& line, const TXLSXReadBorderLine& s)
+{
+    line.Style = TXc12CellBorderStyle(s.Style <= cbsSlantedDashDot ? s.Style : 0);
+    line.Color = ModelColor(s.Color);
+}
+
+// Days from the epoch of the date system to a calendar date; in the 1900
+// system the serials before March 1900 count the day that never was.
+double DateSerial(const QDate& d, bool date1904)
+{
+    if (date1904)
+        return double(QDate(1904, 1, 1).daysTo(d));
+    const qint64 n = QDate(1899, 12, 30).daysTo(d);
+    return double(n < 61 ? n - 1 : n);
+}
+
+} // namespace
+
+TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& manager)
+    : FManager(manager), FPackage(std::make_unique<TXLSXPackageReader>())
+{
+}
+
+TXLSReadXLSX::~TXLSReadXLSX() = default;
+
+void TXLSReadXLSX::Warn(int code, const QString& text)
+{
+    if (OnWarning)
+        OnWarning(code, text);
+}
+
+void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
+{
+    FPackage->OnWarning = [this](const QString& text) { Warn(xrwParser, text); };
+    struct TCloser {
+        TXLSXPackageReader& P;
+        ~TCloser() { P.Close(); }
+    } closer{*FPackage};
+    FPackage->Open(bytes, displayName);
+
+    TXLSXReadStyles styles;
+    if (FPackage->ReadStyles(styles))
+        ReadStyles(styles);
+    FPackage->ReadSharedStrings([this](const TXLSXReadString& s) { ReadString(s); });
+    ReadSheets(displayName);
+}
+
+void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
+{
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    for (const auto& [id, code] : s.NumFmts) {
+        if (id < 0 || id > 0xFFFF) {
+            Warn(xrwStyleIndex, QStringLiteral("Number format %1 ignored").arg(id));
+            continue;
+        }
+        ss.NumFmts().SetFormatAt(code, id);
+    }
+    TXc12Fonts& fonts = ss.Fonts();
+    const int keptFonts = fonts.GetLockedCount();
+    for (size_t i = 0; i < s.Fonts.size(); ++i)
+        FillFont(int(i) < keptFonts ? *fonts.GetItems(int(i)) : *fonts.Add(), s.Fonts[i]);
+    TXc12Fills& fills = ss.Fills();
+    const int keptFills = fills.GetLockedCount();
+    for (size_t i = 0; i < s.Fills.size(); ++i) {
+        TXc12Fill& f = int(i) < keptFills ? *fills.GetItems(int(i)) : *fills.Add();
+        f.Clear();
+        if (s.Fills[i].Pattern) {
+            f.SetPatternType(TXc12FillPattern(s.Fills[i].PatternType <= efpGray0625 ? s.Fills[i].PatternType : 0));
+            f.SetFgColor(ModelColor(s.Fills[i].Fg));
+            f.SetBgColor(ModelColor(s.Fills[i].Bg));
+        }
+    }
+    TXc12Borders& borders = ss.Borders();
+    const int keptBorders = borders.GetLockedCount();
+    for (size_t i = 0; i < s.Borders.size(); ++i) {
+        TXc12Border& b = int(i) < keptBorders ? *borders.GetItems(int(i)) : *borders.Add();
+        const TXLSXReadBorder& r = s.Borders[i];
+        b.Clear();
+        b.SetOptions(r.Options);
+        FillBorderLine(b.GetLine(TXc12Border::Left), r.Left);
+        FillBorderLine(b.GetLine(TXc12Border::Right), r.Right);
+        FillBorderLine(b.GetLine(TXc12Border::Top), r.Top);
+        FillBorderLine(b.GetLine(TXc12Border::Bottom), r.Bottom);
+        FillBorderLine(b.GetLine(TXc12Border::Diagonal), r.Diagonal);
+        FillBorderLine(b.GetLine(TXc12Border::Vertical), r.Vertical);
+        FillBorderLine(b.GetLine(TXc12Border::Horizontal), r.Horizontal);
+    }
+
+    // An index that names no entry falls back to the first entry (a missing
+    // font gets a default font of its own), with a warning.
+    int bad = 0;
+    auto readXFs = [&](TXc12XFs& list, const std::vector<TXLSXReadXF>& items, TXc12XFs* styleXFs) {
+        const int kept = list.GetLockedCount();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const TXLSXReadXF& x = items[i];
+            TXc12XF* xf = int(i) < kept ? list.GetItems(int(i)) : list.Add();
+            xf->SetApply(x.Apply);
+            if (x.FillId < uint32_t(fills.Count()))
+                xf->SetFill(fills.GetItems(int(x.FillId)));
+            else
+                ++bad, xf->SetFill(fills.GetItems(0));
+            if (x.BorderId < uint32_t(borders.Count()))
+                xf->SetBorder(borders.GetItems(int(x.BorderId)));
+            else
+                ++bad, xf->SetBorder(borders.GetItems(0));
+            if (x.FontId < uint32_t(fonts.Count())) {
+                xf->SetFont(fonts.GetItems(int(x.FontId)));
+            } else {
+                ++bad;
+                TXc12Font* f = fonts.Add();
+                f->Assign(*fonts.GetItems(0));
+                xf->SetFont(f);
+            }
+            TXc12NumberFormats& nf = ss.NumFmts();
+            if (x.NumFmtId < uint32_t(nf.Count()) && nf.GetItems(int(x.NumFmtId)))
+                xf->SetNumberFormat(nf.GetItems(int(x.NumFmtId)));
+            else
+                ++bad, xf->SetNumberFormat(nf.GetItems(0));
+            if (styleXFs && styleXFs->Count() > 0)
+                xf->SetStyleXF(styleXFs->GetItems(x.XfId < uint32_t(styleXFs->Count()) ? int(x.XfId) : 0));
+            if (x.HasAlignment) {
+                TXc12CellAlignment& a = xf->GetAlignment();
+                a.SetHorizAlignment(uint8_t(x.Horizontal));
+                a.SetVertAlignment(uint8_t(x.Vertical));
+                a.SetRotation(x.Rotation);
+                a.SetOptions(x.AlignOptions);
+                a.SetIndent(x.Indent);
+                a.SetRelativeIndent(x.RelativeIndent);
+                a.SetReadingOrder(uint8_t(x.ReadingOrder));
+            }
+            if (x.HasProtection)
+                xf->SetProtection(x.Protection);
+            xf->SetQuotePrefix(x.QuotePrefix);
+            xf->SetPivotButton(x.PivotButton);
+        }
+    };
+    readXFs(ss.StyleXFs(), s.StyleXFs, nullptr);
+    readXFs(ss.XFs(), s.CellXFs, &ss.StyleXFs());
+    for (const auto& c : s.CellStyles) {
+        TXc12CellStyle* cs = ss.CellStyles().FindOrAdd(c.Name);
+        if (c.BuiltinId >= 0)
+            cs->SetBuiltinId(c.BuiltinId);
+        cs->SetCustomBuiltin(c.CustomBuiltin);
+        cs->SetHidden(c.Hidden);
+        if (ss.StyleXFs().Count() > 0)
+            cs->SetXF(ss.StyleXFs().GetItems(c.XfId < uint32_t(ss.StyleXFs().Count()) ? int(c.XfId) : 0));
+    }
+    if (bad > 0)
+        Warn(xrwStyleIndex, QStringLiteral("%1 style references name no entry of the style sheet; the first entry is used").arg(bad));
+}
+
+TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s)
+{
+    TXc12Font probe;
+    FillFont(probe, s);
+    TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
+    if (TXc12Font* f = fonts.Find(probe))
+        return f;
+    // A run font the style sheet lacks joins it instead of failing the read.
+    TXc12Font* f = fonts.Add();
+    f->Assign(probe);
+    return f;
+}
+
+void TXLSReadXLSX::ReadString(const TXLSXReadString& s)
+{
+    const QString text = s.Text.left(TXc12DataSST::MaxTextLength);
+    if (s.Runs.empty()) {
+        FManager.SST().AddString(text);
+        return;
+    }
+    std::vector<TXc12FontRun> runs;
+    runs.reserve(s.Runs.size());
+    for (const auto& r : s.Runs) {
+        if (!r.HasFont || r.Position >= text.size())
+            continue;
+        TXc12FontRun run;
+        run.Index = r.Position;
+        run.Font = RunFont(r.Font);
+        runs.push_back(run);
+    }
+    if (runs.empty())
+        FManager.SST().AddString(text);
+    else
+        FManager.SST().AddRichString(text, runs.data(), int(runs.size()));
+}
+
+void TXLSReadXLSX::ReadSheets(const QString& displayName)
+{
+    TXLSXReadWorkbook wb;
+    FPackage->ReadWorkbook(wb);
+    FManager.Workbook().WorkbookPr.Date1904 = wb.Date1904;
+    TXc12DataWorksheets& sheets = FManager.Worksheets();
+    std::vector<const TXLSXReadSheet*> kept;
+    for (const TXLSXReadSheet& e : wb.Sheets) {
+        if (e.Kind == TXLSXReadSheet::skOther) {
+            Warn(xrwSkippedSheet, QStringLiteral("The sheet \"%1\" of \"%2\" is neither a worksheet nor a chart sheet and is skipped")
+                                      .arg(e.Name, displayName));
+            continue;
+        }
+        TXc12DataWorksheet* ws = sheets.Add(e.SheetId - 1);
+        ws->Name = e.Name;
+        ws->RelId = e.RelId;
+        ws->IsChartsheet = e.Kind == TXLSXReadSheet::skChartsheet;
+        TXc12Sheet* ms = FManager.Workbook().Sheets.Add();
+        ms->Name = e.Name;
+        ms->SheetId = e.SheetId;
+        ms->State = uint8_t(e.State);
+        ms->RelId = e.RelId;
+        kept.push_back(&e);
+    }
+    for (const TXLSXReadWorkbook::TName& n : wb.Names) {
+        TXc12DefinedName* d = FManager.Workbook().DefinedNames().Add(n.Name, n.LocalSheetId);
+        d->SetContent(n.Content);
+        d->Hidden = n.Hidden;
+    }
+
+    for (size_t i = 0; i < kept.size(); ++i) {
+        FSheet = sheets.GetItems(int(i));
+        if (FSheet->IsChartsheet)
+            continue;
+        FSharedFormulas.clear();
+        FFormulaAreas.clear();
+        FBadStyles = FBadStrings = 0;
+        TXLSXSheetEvents ev;
+        ev.OnCell = [this](const TXLSXReadCell& c) { ReadCell(c); };
+        ev.OnRow = [this](const TXLSXReadRow& r) {
+            if (!r.HasStyle && r.Height <= 0 && r.Flags == 0 && r.OutlineLevel == 0)
+                return;
+            uint8_t* rec = FSheet->Cells().SetRow(r.Row, r.HasStyle ? CellXF(r.Style) : 0);
+            TXLSRowRecord rr = ReadRowRecord(rec);
+            rr.Flags = r.Flags;
+            rr.OutlineLevel = uint8_t(r.OutlineLevel);
+            const double h = std::nearbyint(r.Height * 20);
+            rr.Height = r.Height > 0 && std::isfinite(h) ? uint16_t(std::min(h, 8191.0)) : uint16_t(0xFFFF);
+            WriteRowRecord(rec, rr);
+        };
+        ev.OnCol = [this](const TXLSXReadCol& c) {
+            TXc12Column* col = FSheet->Columns().Add(FManager.StyleSheet().XFs().GetItems(CellXF(c.Style)));
+            col->Min = c.First;
+            col->Max = c.Last;
+            col->Width = c.Width;
+            col->OutlineLevel = c.OutlineLevel;
+            col->Flags = c.Flags;
+        };
+        ev.OnMergedCell = [this](const TXLSXReadArea& a) {
+            FSheet->MergedCells().AddMerged(MakeCellArea(a.Col1, a.Row1, a.Col2, a.Row2));
+        };
+        ev.OnHyperlink = [this](const TXLSXReadHyperlink& h) {
+            TXc12Hyperlink* link = FSheet->Hyperlinks().AddHyperlink();
+            link->Assign(h.Area.Col1, h.Area.Row1, h.Area.Col2, h.Area.Row2);
+            link->SetAddress(h.Address);
+            link->Location = h.Location;
+            link->Display = h.Display;
+            link->Tooltip = h.Tooltip;
+            link->RelId = h.RelId;
+        };
+        ev.OnDimension = [this](const TXLSXReadArea& a) {
+            FSheet->SetDimension(MakeCellArea(a.Col1, a.Row1, a.Col2, a.Row2));
+        };
+        try {
+            FPackage->ReadWorksheet(FSheet->RelId, ev);
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
+        }
+        if (FBadStyles > 0)
+            Warn(xrwStyleIndex, QStringLiteral("Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
+                                    .arg(FSheet->Name).arg(FBadStyles));
+        if (FBadStrings > 0)
+            Warn(xrwStringIndex, QStringLiteral("Sheet \"%1\": %2 cells name a shared string that does not exist; they are left empty")
+                                     .arg(FSheet->Name).arg(FBadStrings));
+    }
+    FSheet = nullptr;
+}
+
+int TXLSReadXLSX::CellXF(uint32_t s)
+{
+    if (s < uint32_t(FManager.StyleSheet().XFs().Count()))
+        return int(s);
+    ++FBadStyles;
+    return 0;
+}
+
+// Locale-free; text that is no number gives 0, a number beyond the doubles
+// the largest double of its sign, one too small to tell from 0 gives 0.
+double TXLSReadXLSX::Number(const QString& text) const
+{
+    QByteArray s = text.trimmed().toLatin1();
+    if (s.startsWith('+'))
+        s.remove(0, 1);
+    double v = 0;
+    const char* end = s.constData() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.constData(), end, v);
+    if (ptr != end)
+        return 0.0;
+    if (ec == std::errc::result_out_of_range) {
+        const qsizetype e = std::max(s.lastIndexOf('e'), s.lastIndexOf('E'));
+        const bool huge = e >= 0 && s.mid(e + 1).toLongLong() > 0;
+        return huge ? (s.startsWith('-') ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max()) : 0.0;
+    }
+    return ec == std::errc() && std::isfinite(v) ? v : 0.0;
+}
+
+bool TXLSReadXLSX::IsoToSerial(const QString& text, bool date1904, double& serial)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (!t.contains(u'-')) {
+        const QTime tm = QTime::fromString(t, Qt::ISODateWithMs);
+        if (!tm.isValid())
+            return false;
+        serial = tm.msecsSinceStartOfDay() / 86400000.0;
+        return true;
+    }
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (!d.isValid())
+            return false;
+        serial = DateSerial(d, date1904);
+        return true;
+    }
+    if (dt.timeSpec() != Qt::LocalTime)
+        dt = dt.toUTC();
+    serial = DateSerial(dt.date(), date1904) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return true;
+}
+
+void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c)
+{
+    TXLSCellMMU& cells = FSheet->Cells();
+    const int xf = CellXF(c.Style);
+    if (c.HasFormula) {
+        StoreFormula(c, xf);
+        return;
+    }
+    for (const TFormulaArea& a : FFormulaAreas)
+        if (c.Col >= a.Col1 && c.Col <= a.Col2 && c.Row >= a.Row1 && c.Row <= a.Row2 &&
+            (c.Col != a.AnchorCol || c.Row != a.AnchorRow)) {
+            TXLSFormulaHelper& h = cells.FormulaHelper();
+            h.Clear();
+            h.Col = c.Col;
+            h.Row = c.Row;
+            h.Style = xf;
+            h.AnchorCol = a.AnchorCol;
+            h.AnchorRow = a.AnchorRow;
+            h.Form = a.DataTable ? xcftDataTableChild : xcftArrayChild;
+            SetCachedResult(c);
+            cells.StoreFormula();
+            return;
+        }
+    if (c.Type == 6) { // inline string
+        cells.StoreString(c.Col, c.Row, xf, (c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
+        return;
+    }
+    if (!c.HasValue || c.Value.isEmpty()) {
+        if (c.Type == 5 && c.HasValue)
+            cells.StoreString(c.Col, c.Row, xf, QString());
+        else
+            cells.SetBlank(c.Col, c.Row, xf);
+        return;
+    }
+    switch (c.Type) {
+    case 0: {
+        const QString v = c.Value.trimmed().toLower();
+        cells.SetBoolean(c.Col, c.Row, xf, v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("t"));
+        break;
+    }
+    case 2: {
+        double serial = 0;
+        if (IsoToSerial(c.Value, FManager.Date1904(), serial))
+            cells.StoreFloat(c.Col, c.Row, xf, serial);
+        else
+            cells.StoreString(c.Col, c.Row, xf, c.Value.left(TXc12DataSST::MaxTextLength));
+        break;
+    }
+    case 3: cells.SetError(c.Col, c.Row, xf, ErrorTextToCellError(c.Value.trimmed())); break;
+    case 4: {
+        bool ok = false;
+        const int index = c.Value.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index)) {
+            ++FBadStrings;
+            cells.SetBlank(c.Col, c.Row, xf);
+        } else {
+            cells.StoreSSTIndex(c.Col, c.Row, xf, index);
+        }
+        break;
+    }
+    case 5: cells.StoreString(c.Col, c.Row, xf, c.Value.left(TXc12DataSST::MaxTextLength)); break;
+    default: cells.StoreFloat(c.Col, c.Row, xf, Number(c.Value)); break;
+    }
+}
+
+void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c)
+{
+    TXLSFormulaHelper& h = FSheet->Cells().FormulaHelper();
+    // A formula never calculated has no value to show: an empty text, not a made-up 0.
+    if ((!c.HasValue || c.Value.isEmpty()) && c.Type != 6) {
+        h.SetStringResult(QString());
+        return;
+    }
+    switch (c.Type) {
+    case 0: {
+        const QString v = c.Value.trimmed().toLower();
+        h.SetBooleanResult(v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("t"));
+        break;
+    }
+    case 2: {
+        double serial = 0;
+        if (IsoToSerial(c.Value, FManager.Date1904(), serial))
+            h.SetFloatResult(serial);
+        else
+            h.SetStringResult(c.Value.left(TXc12DataSST::MaxTextLength));
+        break;
+    }
+    case 3: {
+        const TXc12CellError e = ErrorTextToCellError(c.Value.trimmed());
+        if (e == errUnknown)
+            throw Exception(QStringLiteral("Invalid error value \"%1\" in cell %2").arg(c.Value.left(40), ColRowToRefStr(c.Col, c.Row)));
+        h.SetErrorResult(e);
+        break;
+    }
+    case 4: { // a shared string as the cached text
+        bool ok = false;
+        const int index = c.Value.trimmed().toInt(&ok);
+        if (ok && index >= 0 && index < FManager.SST().Count() && FManager.SST().GetItems(index))
+            h.SetStringResult(FManager.SST().GetItemText(index));
+        else
+            ++FBadStrings, h.SetStringResult(QString());
+        break;
+    }
+    case 5: h.SetStringResult(c.Value.left(TXc12DataSST::MaxTextLength)); break;
+    case 6: h.SetStringResult((c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength)); break;
+    default: h.SetFloatResult(Number(c.Value)); break;
+    }
+}
+
+void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf)
+{
+    TXLSFormulaHelper& h = FSheet->Cells().FormulaHelper();
+    h.Clear();
+    h.Col = c.Col;
+    h.Row = c.Row;
+    h.Style = xf;
+    h.CalcFlags = c.CalcFlags;
+    QString text = c.Formula;
+    int c1, r1, c2, r2;
+    const bool hasRef = !c.Ref.isEmpty() && (AreaStrToColRows(c.Ref, c1, r1, c2, r2) ||
+                                             (RefStrToColRow(c.Ref, c1, r1) && (c2 = c1, r2 = r1, true)));
+    switch (c.FormulaType) {
+    case 1:
+    case 2:
+        h.Form = c.FormulaType == 1 ? xcftArray : xcftDataTable;
+        if (hasRef) {
+            h.SetRef(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
+            FFormulaAreas.push_back({std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2), c.Col, c.Row,
+                                     c.FormulaType == 2});
+        }
+        break;
+    case 3:
+        if (!c.Formula.isEmpty()) {
+            // The master; a later master with the same index replaces it.
+            TSharedFormula sf;
+            sf.MasterCol = c.Col;
+            sf.MasterRow = c.Row;
+            if (hasRef) {
+                sf.Col1 = std::min(c1, c2), sf.Row1 = std::min(r1, r2), sf.Col2 = std::max(c1, c2), sf.Row2 = std::max(r1, r2);
+            } else {
+                sf.Col1 = sf.Col2 = c.Col, sf.Row1 = sf.Row2 = c.Row;
+            }
+            sf.Formula = c.Formula;
+            FSharedFormulas[c.SharedIndex] = sf;
+        } else {
+            // A dependent gets the master's formula moved to it; one outside
+            // the master's area, or without a master, keeps its value only.
+            auto it = FSharedFormulas.find(c.SharedIndex);
+            text.clear();
+            if (it != FSharedFormulas.end()) {
+                const TSharedFormula& sf = it->second;
+                if (c.Col >= sf.Col1 && c.Col <= sf.Col2 && c.Row >= sf.Row1 && c.Row <= sf.Row2)
+                    text = ShiftFormula(sf.Formula, c.Col - sf.MasterCol, c.Row - sf.MasterRow);
+            }
+        }
+        h.Form = xcftNormal;
+        break;
+    default:
+        h.Form = xcftNormal;
+        break;
+    }
+    h.Formula = text;
+    SetCachedResult(c);
+    FSheet->Cells().StoreFormula();
+}
+
+QString TXLSReadXLSX::ShiftFormula(const QString& formula, int dCol, int dRow)
+{
+    if (dCol == 0 && dRow == 0)
+        return formula;
+    QString out;
+    out.reserve(formula.size() + 8);
+    const qsizetype n = formula.size();
+    auto isWord = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'\\'; };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = formula[i];
+        if (ch == u'"' || ch == u'\'') {
+            // String literals and quoted sheet names pass unchanged ("" and '' escape).
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (formula[j] == ch) {
+                    if (j + 1 < n && formula[j + 1] == ch) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += formula.mid(i, j - i + 1);
+            i = j + 1;
+            continue;
+        }
+        if (ch == u'[') { // structured references pass unchanged
+            const qsizetype j = formula.indexOf(u']', i);
+            const qsizetype end = j < 0 ? n : j + 1;
+            out += formula.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (!(ch == u'$' || ch.isLetter()) || (i > 0 && isWord(formula[i - 1]))) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        // A word: a cell reference when it is [$]letters[$]digits and no function name follows.
+        qsizetype j = i;
+        while (j < n && (isWord(formula[j]) || formula[j] == u'$'))
+            ++j;
+        const QString word = formula.mid(i, j - i);
+        qsizetype k = 0;
+        const bool absCol = k < word.size() && word[k] == u'$';
+        if (absCol)
+            ++k;
+        const qsizetype colStart = k;
+        while (k < word.size() && word[k].isLetter() && word[k].unicode() < 128)
+            ++k;
+        const qsizetype colLen = k - colStart;
+        const bool absRow = k < word.size() && word[k] == u'$';
+        if (absRow)
+            ++k;
+        const qsizetype rowStart = k;
+        while (k < word.size() && word[k].isDigit() && word[k].unicode() < 128)
+            ++k;
+        const bool isRef = colLen >= 1 && colLen <= 3 && k > rowStart && k == word.size() && !(j < n && formula[j] == u'(') &&
+                           !(j < n && formula[j] == u'!');
+        int col = 0, row = 0;
+        if (isRef) {
+            for (qsizetype p = colStart; p < colStart + colLen; ++p)
+                col = col * 26 + (word[p].toUpper().unicode() - 'A' + 1);
+            bool ok = false;
+            row = word.mid(rowStart, k - rowStart).toInt(&ok);
+            if (!ok || col > 16384 || row < 1 || row > 1048576) {
+                out += word;
+                i = j;
+                continue;
+            }
+            if (!absCol)
+                col += dCol;
+            if (!absRow)
+                row += dRow;
+            if (col < 1 || col > 16384 || row < 1 || row > 1048576) {
+                out += QStringLiteral("#REF!");
+            } else {
+                QString letters;
+                for (int v = col; v > 0; v = (v - 1) / 26)
+                    letters.prepend(QChar(u'A' + (v - 1) % 26));
+                out += (absCol ? QStringLiteral("$") : QString()) + letters + (absRow ? QStringLiteral("$") : QString()) +
+                       QString::number(row);
+            }
+        } else {
+            out += word;
+        }
+        i = j;
+    }
+    return out;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Reads an XLSX (or XLSM) package into the workbook model: styles, shared
+// strings, the workbook part and every worksheet's cells, rows, columns,
+// merged cells and hyperlinks. Sheet data is streamed row by row straight
+// into the cell stores.
+#include "spreadsheet/model/Xc12Manager.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+struct TXLSXReadStyles;
+struct TXLSXReadString;
+struct TXLSXReadCell;
+struct TXLSXReadFont;
+struct TXLSXReadColor;
+struct TXLSXReadXF;
+class TXLSXPackageReader;
+
+// Warning codes of the reader.
+enum : int { xrwParser = 2001, xrwStyleIndex = 2002, xrwStringIndex = 2003, xrwSkippedSheet = 2004, xrwPackage = 2005 };
+
+class TXLSReadXLSX {
+public:
+    explicit TXLSReadXLSX(TXc12Manager& manager);
+    ~TXLSReadXLSX();
+    TXLSReadXLSX(const TXLSReadXLSX&) = delete;
+    TXLSReadXLSX& operator=(const TXLSReadXLSX&) = delete;
+
+    // Reads the whole package; the model is expected empty. Failures raise
+    // Exception naming the file and the part.
+    void Read(const QByteArray& bytes, const QString& displayName);
+
+    std::function<void(int code, const QString& text)> OnWarning;
+
+    // Serial number of an ISO 8601 date, time or date-time in the given date
+    // system; false for a text that is none of them.
+    static bool IsoToSerial(const QString& text, bool date1904, double& serial);
+    // Moves the relative A1 references of a formula by the given offsets;
+    // references moved off the sheet become #REF!.
+    static QString ShiftFormula(const QString& formula, int dCol, int dRow);
+
+private:
+    struct TSharedFormula {
+        int MasterCol = 0, MasterRow = 0;
+        int Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
+        QString Formula;
+    };
+    struct TFormulaArea {
+        int Col1, Row1, Col2, Row2, AnchorCol, AnchorRow;
+        bool DataTable;
+    };
+
+    void Warn(int code, const QString& text);
+    void ReadStyles(const TXLSXReadStyles& styles);
+    void ReadString(const TXLSXReadString& s);
+    void ReadSheets(const QString& displayName);
+    void ReadCell(const TXLSXReadCell& c);
+    void StoreFormula(const TXLSXReadCell& c, int xf);
+    void SetCachedResult(const TXLSXReadCell& c);
+    int CellXF(uint32_t s);
+    TXc12Font* RunFont(const TXLSXReadFont& f);
+    double Number(const QString& text) const;
+
+    TXc12Manager& FManager;
+    std::unique_ptr<TXLSXPackageReader> FPackage;
+    TXc12DataWorksheet* FSheet = nullptr;
+    std::map<uint32_t, TSharedFormula> FSharedFormulas;
+    std::vector<TFormulaArea> FFormulaAreas;
+    int FBadStyles = 0;
+    int FBadStrings = 0;
+    QString FPart;
+};

@@ -1,0 +1,188 @@
+#pragma once
+// What the package side of the XLSX reader hands to the model side: plain
+// records of styles, strings, the workbook and sheet contents. The element
+// classes and the model keep names of their own that clash, so each side
+// includes only its own headers and this one.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct TXLSXReadColor {
+    bool Present = false;
+    bool Auto = false;
+    int32_t Indexed = -1;
+    uint32_t Rgb = 0xFFFFFFFFU;
+    int32_t Theme = -1;
+    double Tint = 0.0;
+};
+
+// Font of the style sheet or of a rich-text run; -1 marks an absent value.
+struct TXLSXReadFont {
+    QString Name;
+    int Charset = 0;
+    int Family = -1;
+    uint8_t Style = 0;       // bold 1, italic 2, strike 4, outline 8, shadow 16, condense 32, extend 64
+    int Underline = 0;       // none 0, single 1, double 2, single accounting 3, double accounting 4
+    int VertAlign = -1;      // baseline 0, superscript 1, subscript 2
+    int Scheme = -1;         // none 0, major 1, minor 2
+    double Size = 0.0;
+    TXLSXReadColor Color;
+};
+
+struct TXLSXReadFill {
+    bool Pattern = false;
+    int PatternType = 0;     // model order, none 0
+    TXLSXReadColor Fg, Bg;
+};
+
+struct TXLSXReadBorderLine {
+    int Style = 0;
+    TXLSXReadColor Color;
+};
+
+struct TXLSXReadBorder {
+    uint8_t Options = 0;     // diagonalDown 1, diagonalUp 2, outline 4
+    TXLSXReadBorderLine Left, Right, Top, Bottom, Diagonal, Vertical, Horizontal;
+};
+
+struct TXLSXReadXF {
+    uint32_t NumFmtId = 0, FontId = 0, FillId = 0, BorderId = 0, XfId = 0;
+    uint8_t Apply = 0;
+    bool HasAlignment = false;
+    int Horizontal = 0, Vertical = 2, Rotation = 0, Indent = 0, RelativeIndent = 0, ReadingOrder = 0;
+    uint8_t AlignOptions = 0; // wrap 1, shrink 2, justifyLastLine 4
+    bool HasProtection = false;
+    uint8_t Protection = 1;   // locked 1, hidden 2
+    bool QuotePrefix = false, PivotButton = false;
+};
+
+struct TXLSXReadStyles {
+    std::vector<std::pair<int, QString>> NumFmts;
+    std::vector<TXLSXReadFont> Fonts;
+    std::vector<TXLSXReadFill> Fills;
+    std::vector<TXLSXReadBorder> Borders;
+    std::vector<TXLSXReadXF> StyleXFs, CellXFs;
+    struct TCellStyle {
+        QString Name;
+        int BuiltinId = -1;
+        uint32_t XfId = 0;
+        bool Hidden = false, CustomBuiltin = false;
+    };
+    std::vector<TCellStyle> CellStyles;
+};
+
+// One shared or inline string: plain text, or runs each with its font (none
+// for a run without properties).
+struct TXLSXReadString {
+    QString Text;
+    struct TRun {
+        int Position = 0;
+        bool HasFont = false;
+        TXLSXReadFont Font;
+    };
+    std::vector<TRun> Runs;
+};
+
+struct TXLSXReadSheet {
+    QString Name;
+    int SheetId = 0;
+    int State = 0;           // visible 0, hidden 1, very hidden 2
+    QString RelId;
+    enum TKind { skWorksheet, skChartsheet, skOther } Kind = skWorksheet;
+};
+
+struct TXLSXReadWorkbook {
+    bool Date1904 = false;
+    int ActiveTab = 0;
+    std::vector<TXLSXReadSheet> Sheets;
+    struct TName {
+        QString Name, Content;
+        int LocalSheetId = -1;
+        bool Hidden = false;
+    };
+    std::vector<TName> Names;
+};
+
+// One cell, its position already resolved (also for cells without a reference).
+struct TXLSXReadCell {
+    int Col = 0, Row = 0;
+    uint32_t Style = 0;
+    int Type = 1;            // b 0, n 1, d 2, e 3, s 4, str 5, inlineStr 6
+    QString Value;
+    bool HasValue = false;
+    TXLSXReadString Inline;  // of inlineStr cells
+    bool HasFormula = false;
+    int FormulaType = 0;     // normal 0, array 1, dataTable 2, shared 3
+    QString Formula;
+    QString Ref;
+    uint32_t SharedIndex = 0;
+    bool HasSharedIndex = false;
+    uint8_t CalcFlags = 0;   // aca 1, bx 2, ca 4
+};
+
+struct TXLSXReadRow {
+    int Row = 0;
+    bool HasStyle = false;
+    uint32_t Style = 0;
+    double Height = 0.0;     // 0 when absent
+    uint8_t Flags = 0;       // hidden 1, customHeight 2, collapsed 4, thickTop 8, thickBot 16, ph 32
+    int OutlineLevel = 0;
+};
+
+struct TXLSXReadCol {
+    int First = 0, Last = 0; // 0-based
+    double Width = 0.0;
+    uint32_t Style = 0;
+    uint8_t Flags = 0;       // hidden 1, bestFit 2, customWidth 4, phonetic 8, collapsed 16
+    int OutlineLevel = 0;
+};
+
+struct TXLSXReadArea {
+    int Col1 = -1, Row1 = -1, Col2 = -1, Row2 = -1;
+};
+
+struct TXLSXReadHyperlink {
+    TXLSXReadArea Area;
+    QString Address, Location, Display, Tooltip, RelId;
+};
+
+// The events of one worksheet, called in document order.
+struct TXLSXSheetEvents {
+    std::function<void(const TXLSXReadCol&)> OnCol;
+    std::function<void(const TXLSXReadCell&)> OnCell;
+    std::function<void(const TXLSXReadRow&)> OnRow;
+    std::function<void(const TXLSXReadArea&)> OnMergedCell;
+    std::function<void(const TXLSXReadHyperlink&)> OnHyperlink;
+    // The used area the sheet states (all -1 when it states none).
+    std::function<void(const TXLSXReadArea&)> OnDimension;
+};
+
+// The package side: opens the zip, parses each part through the element
+// classes and hands the results on. Failures raise Exception naming the file
+// and the part.
+class TXLSXPackageReader {
+public:
+    TXLSXPackageReader();
+    ~TXLSXPackageReader();
+    TXLSXPackageReader(const TXLSXPackageReader&) = delete;
+    TXLSXPackageReader& operator=(const TXLSXPackageReader&) = delete;
+
+    void Open(const QByteArray& bytes, const QString& displayName);
+    // Each returns false when the package lacks the part.
+    bool ReadStyles(TXLSXReadStyles& styles);
+    bool ReadSharedStrings(const std::function<void(const TXLSXReadString&)>& onString);
+    void ReadWorkbook(TXLSXReadWorkbook& workbook);
+    void ReadWorksheet(const QString& relId, TXLSXSheetEvents& events);
+    void Close();
+
+    // Warnings of the parser (unknown elements and attributes) and of the package.
+    std::function<void(const QString&)> OnWarning;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,474 @@
+// Package side of the XLSX reader: the zip and its relationships, and every
+// part parsed through the element classes, streamed where the part is large.
+#include "spreadsheet/xlsx/XLSReadXLSXData.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/package/Xc12FileData5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
+#include "spreadsheet/sml/SmlDocument.h"
+
+#include <QBuffer>
+
+namespace {
+
+constexpr int MaxCol = 16383;
+constexpr int MaxRow = 1048575;
+
+template <class T>
+bool Present(const std::unique_ptr<T>& e)
+{
+    return e && e->IsPresent();
+}
+
+TXLSXReadColor ColorOf(const std::unique_ptr<TCT_Color>& c)
+{
+    TXLSXReadColor r;
+    if (!Present(c))
+        return r;
+    r.Present = true;
+    r.Auto = c->Auto;
+    r.Indexed = c->Indexed;
+    r.Rgb = c->Rgb;
+    r.Theme = c->Theme;
+    r.Tint = c->Tint;
+    return r;
+}
+
+// TCT_Font and the run properties TCT_RPrElt have the same children but the name.
+template <class F>
+TXLSXReadFont FontOf(const F& f, const std::unique_ptr<TCT_FontName>& name)
+{
+    TXLSXReadFont r;
+    if (Present(name))
+        r.Name = name->Val;
+    if (Present(f.Charset))
+        r.Charset = f.Charset->Val;
+    if (Present(f.Family))
+        r.Family = f.Family->Val;
+    const std::unique_ptr<TCT_BooleanProperty>* bits[] = {&f.B, &f.I, &f.Strike, &f.Outline, &f.Shadow, &f.Condense, &f.Extend};
+    for (int i = 0; i < 7; ++i)
+        if (Present(*bits[i]) && (*bits[i])->Val)
+            r.Style |= uint8_t(1u << i);
+    if (Present(f.U))
+        r.Underline = f.U->Val >= 4 ? 0 : f.U->Val + 1;
+    if (Present(f.VertAlign))
+        r.VertAlign = f.VertAlign->Val;
+    if (Present(f.Scheme))
+        r.Scheme = f.Scheme->Val;
+    if (Present(f.Sz))
+        r.Size = f.Sz->Val;
+    r.Color = ColorOf(f.Color);
+    return r;
+}
+
+TXLSXReadString StringOf(const TCT_Rst& s)
+{
+    TXLSXReadString r;
+    if (s.R && s.R->Count() > 0) {
+        for (int i = 0; i < s.R->Count(); ++i) {
+            const TCT_RElt* run = s.R->GetItems(i);
+            TXLSXReadString::TRun out;
+            out.Position = int(r.Text.size());
+            if (Present(run->RPr)) {
+                out.HasFont = true;
+                out.Font = FontOf(*run->RPr, run->RPr->RFont);
+            }
+            if (run->T)
+                r.Text += run->T->Content;
+            r.Runs.push_back(std::move(out));
+        }
+    } else if (s.T) {
+        r.Text = s.T->Content;
+    }
+    return r;
+}
+
+TXLSXReadBorderLine LineOf(const std::unique_ptr<TCT_BorderPr>& b)
+{
+    TXLSXReadBorderLine r;
+    if (Present(b)) {
+        r.Style = b->Style;
+        r.Color = ColorOf(b->Color);
+    }
+    return r;
+}
+
+TXLSXReadXF XFOf(const TCT_Xf& x)
+{
+    TXLSXReadXF r;
+    r.NumFmtId = x.NumFmtId;
+    r.FontId = x.FontId;
+    r.FillId = x.FillId;
+    r.BorderId = x.BorderId;
+    r.XfId = x.XfId;
+    const bool apply[] = {x.ApplyNumberFormat, x.ApplyFont, x.ApplyFill, x.ApplyBorder, x.ApplyAlignment, x.ApplyProtection};
+    for (int i = 0; i < 6; ++i)
+        if (apply[i])
+            r.Apply |= uint8_t(1u << i);
+    if (Present(x.Alignment)) {
+        const TCT_CellAlignment& a = *x.Alignment;
+        r.HasAlignment = true;
+        r.Horizontal = a.Horizontal == 255 ? 0 : a.Horizontal;
+        r.Vertical = a.Vertical == 255 ? 2 : a.Vertical;
+        r.Rotation = int(a.TextRotation);
+        r.AlignOptions = uint8_t((a.WrapText ? 1 : 0) | (a.ShrinkToFit ? 2 : 0) | (a.JustifyLastLine ? 4 : 0));
+        r.Indent = int(a.Indent);
+        r.RelativeIndent = a.RelativeIndent;
+        r.ReadingOrder = int(a.ReadingOrder);
+    }
+    if (Present(x.Protection)) {
+        r.HasProtection = true;
+        r.Protection = uint8_t((x.Protection->Locked ? 1 : 0) | (x.Protection->Hidden ? 2 : 0));
+    }
+    r.QuotePrefix = x.QuotePrefix;
+    r.PivotButton = x.PivotButton;
+    return r;
+}
+
+bool AreaOf(const QString& ref, TXLSXReadArea& area)
+{
+    int c1, r1, c2, r2;
+    if (AreaStrToColRows(ref, c1, r1, c2, r2)) {
+        area = {std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
+    } else if (RefStrToColRow(ref, c1, r1)) {
+        area = {c1, r1, c1, r1};
+    } else {
+        return false;
+    }
+    return area.Col1 >= 0 && area.Row1 >= 0 && area.Col2 <= MaxCol && area.Row2 <= MaxRow;
+}
+
+} // namespace
+
+struct TXLSXPackageReader::TImpl {
+    TXc12FileData Data;
+    QByteArray Bytes;
+    std::unique_ptr<QBuffer> Stream;
+    QString DisplayName;
+    std::function<void(const QString&)>* OnWarning = nullptr;
+
+    void Warn(const QString& text)
+    {
+        if (OnWarning && *OnWarning)
+            (*OnWarning)(text);
+    }
+
+    QString PartName(const QString& type) const
+    {
+        TOPCItem* wb = Data.Container.Workbook;
+        TOPCItem* p = wb ? wb->FindSingleChildOfType(OPCTypes::Office(type.toLatin1().constData())) : nullptr;
+        return p ? p->GetPartName() : type;
+    }
+
+    template <class F>
+    std::unique_ptr<QIODevice> Open(F open, const QString& part)
+    {
+        try {
+            return open();
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("Can not open the part \"%1\" of \"%2\": %3").arg(part, DisplayName, e.Message()));
+        }
+    }
+
+    // Parses one part; failures name the file and the part.
+    template <class Prepare>
+    void Load(std::unique_ptr<QIODevice> stream, TXPGDocXLSX& doc, const QString& part, Prepare prepare)
+    {
+        doc.Errors.SetOnError([this, part](TXpgPErrors& e) { Warn(part + QStringLiteral(": ") + e.LastMessage); });
+        prepare();
+        try {
+            doc.LoadFromStream(*stream);
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("Can not read the part \"%1\" of \"%2\": %3").arg(part, DisplayName, e.Message()));
+        } catch (const std::bad_alloc&) {
+            throw Exception(QStringLiteral("Can not read the part \"%1\" of \"%2\": out of memory").arg(part, DisplayName));
+        }
+    }
+};
+
+TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>())
+{
+    FImpl->OnWarning = &OnWarning;
+}
+
+TXLSXPackageReader::~TXLSXPackageReader() = default;
+
+void TXLSXPackageReader::Open(const QByteArray& bytes, const QString& displayName)
+{
+    FImpl->DisplayName = displayName;
+    FImpl->Bytes = bytes;
+    FImpl->Stream = std::make_unique<QBuffer>(&FImpl->Bytes);
+    FImpl->Stream->open(QIODevice::ReadOnly);
+    FImpl->Data.Container.DisplayName = displayName;
+    try {
+        FImpl->Data.ReadPackage(*FImpl->Stream);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Can not open \"%1\" as an Excel 2007 workbook: %2").arg(displayName, e.Message()));
+    }
+    for (const QString& w : FImpl->Data.Container.Warnings)
+        FImpl->Warn(w);
+}
+
+void TXLSXPackageReader::Close()
+{
+    if (FImpl->Data.Container.State != 0)
+        FImpl->Data.Container.Close();
+}
+
+bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
+{
+    const QString part = FImpl->PartName(QStringLiteral("styles"));
+    std::unique_ptr<QIODevice> s = FImpl->Open([&] { return FImpl->Data.Container.OpenStyles(); }, part);
+    if (!s)
+        return false;
+    TXPGDocXLSX doc;
+    FImpl->Load(std::move(s), doc, part, [] {});
+    if (doc.Root()->Read != TSmlPart::StyleSheet)
+        throw Exception(QStringLiteral("The part \"%1\" of \"%2\" holds no style sheet").arg(part, FImpl->DisplayName));
+    const TCT_Stylesheet* ss = doc.GetStyleSheet();
+    if (Present(ss->NumFmts))
+        for (int i = 0; i < ss->NumFmts->NumFmt->Count(); ++i) {
+            const TCT_NumFmt* n = ss->NumFmts->NumFmt->GetItems(i);
+            styles.NumFmts.emplace_back(int(n->NumFmtId), n->FormatCode);
+        }
+    if (Present(ss->Fonts))
+        for (int i = 0; i < ss->Fonts->Font->Count(); ++i) {
+            const TCT_Font* f = ss->Fonts->Font->GetItems(i);
+            styles.Fonts.push_back(FontOf(*f, f->Name));
+        }
+    if (Present(ss->Fills))
+        for (int i = 0; i < ss->Fills->Fill->Count(); ++i) {
+            const TCT_Fill* f = ss->Fills->Fill->GetItems(i);
+            TXLSXReadFill r;
+            if (Present(f->PatternFill)) {
+                r.Pattern = true;
+                r.PatternType = f->PatternFill->PatternType == 255 ? 0 : f->PatternFill->PatternType;
+                r.Fg = ColorOf(f->PatternFill->FgColor);
+                r.Bg = ColorOf(f->PatternFill->BgColor);
+            }
+            styles.Fills.push_back(r);
+        }
+    if (Present(ss->Borders))
+        for (int i = 0; i < ss->Borders->Border->Count(); ++i) {
+            const TCT_Border* b = ss->Borders->Border->GetItems(i);
+            TXLSXReadBorder r;
+            r.Options = uint8_t((b->DiagonalDown ? 1 : 0) | (b->DiagonalUp ? 2 : 0) | (b->Outline ? 4 : 0));
+            r.Left = LineOf(Present(b->Left) ? b->Left : b->Start);
+            r.Right = LineOf(Present(b->Right) ? b->Right : b->End);
+            r.Top = LineOf(b->Top);
+            r.Bottom = LineOf(b->Bottom);
+            r.Diagonal = LineOf(b->Diagonal);
+            r.Vertical = LineOf(b->Vertical);
+            r.Horizontal = LineOf(b->Horizontal);
+            styles.Borders.push_back(r);
+        }
+    if (Present(ss->CellStyleXfs))
+        for (int i = 0; i < ss->CellStyleXfs->Xf->Count(); ++i)
+            styles.StyleXFs.push_back(XFOf(*ss->CellStyleXfs->Xf->GetItems(i)));
+    if (Present(ss->CellXfs))
+        for (int i = 0; i < ss->CellXfs->Xf->Count(); ++i)
+            styles.CellXFs.push_back(XFOf(*ss->CellXfs->Xf->GetItems(i)));
+    if (Present(ss->CellStyles))
+        for (int i = 0; i < ss->CellStyles->CellStyle->Count(); ++i) {
+            const TCT_CellStyle* c = ss->CellStyles->CellStyle->GetItems(i);
+            TXLSXReadStyles::TCellStyle r;
+            r.Name = c->Name;
+            r.BuiltinId = c->Has(TCT_CellStyle::aBuiltinId) ? int(c->BuiltinId) : -1;
+            r.XfId = c->XfId;
+            r.Hidden = c->Hidden;
+            r.CustomBuiltin = c->CustomBuiltin;
+            styles.CellStyles.push_back(r);
+        }
+    return true;
+}
+
+bool TXLSXPackageReader::ReadSharedStrings(const std::function<void(const TXLSXReadString&)>& onString)
+{
+    const QString part = FImpl->PartName(QStringLiteral("sharedStrings"));
+    std::unique_ptr<QIODevice> s = FImpl->Open([&] { return FImpl->Data.Container.OpenSharedStrings(); }, part);
+    if (!s)
+        return false;
+    TXPGDocXLSX doc;
+    FImpl->Load(std::move(s), doc, part, [&] { doc.GetSst()->OnReadItem = [&](TCT_Rst& item) { onString(StringOf(item)); }; });
+    if (doc.Root()->Read != TSmlPart::Sst)
+        throw Exception(QStringLiteral("The part \"%1\" of \"%2\" holds no shared strings").arg(part, FImpl->DisplayName));
+    return true;
+}
+
+void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
+{
+    TOPCItem* wbItem = FImpl->Data.Container.Workbook;
+    const QString part = wbItem ? wbItem->GetPartName() : QStringLiteral("workbook");
+    std::unique_ptr<QIODevice> s = FImpl->Open([&] { return FImpl->Data.Container.OpenWorkbook(); }, part);
+    if (!s)
+        throw Exception(QStringLiteral("The workbook part of \"%1\" is missing").arg(FImpl->DisplayName));
+    TXPGDocXLSX doc;
+    FImpl->Load(std::move(s), doc, part, [&] {
+        doc.GetWorkbook()->DefinedNames->OnReadName = [&](TCT_DefinedName& n) {
+            TXLSXReadWorkbook::TName r;
+            r.Name = n.Name;
+            r.Content = n.Content;
+            r.LocalSheetId = n.Has(TCT_DefinedName::aLocalSheetId) ? int(n.LocalSheetId) : -1;
+            r.Hidden = n.Hidden;
+            workbook.Names.push_back(r);
+        };
+    });
+    const TCT_Workbook* wb = doc.GetWorkbook();
+    if (doc.Root()->Read != TSmlPart::Workbook || !wb)
+        throw Exception(QStringLiteral("The part \"%1\" of \"%2\" holds no workbook").arg(part, FImpl->DisplayName));
+    if (Present(wb->WorkbookPr))
+        workbook.Date1904 = wb->WorkbookPr->Date1904;
+    if (Present(wb->BookViews) && wb->BookViews->WorkbookView->Count() > 0)
+        workbook.ActiveTab = int(wb->BookViews->WorkbookView->GetItems(0)->ActiveTab);
+    TOPCItem* wbPart = FImpl->Data.Container.Workbook;
+    if (Present(wb->Sheets))
+        for (int i = 0; i < wb->Sheets->Sheet->Count(); ++i) {
+            const TCT_Sheet* sh = wb->Sheets->Sheet->GetItems(i);
+            TXLSXReadSheet r;
+            r.Name = sh->Name;
+            r.SheetId = int(sh->SheetId);
+            r.State = sh->State;
+            r.RelId = sh->R_id;
+            const TOPCItem* target = wbPart ? wbPart->FindById(sh->R_id) : nullptr;
+            if (target && OPCTypes::SameType(target->RelType, OPCTypes::Office("chartsheet")))
+                r.Kind = TXLSXReadSheet::skChartsheet;
+            else if (target && !OPCTypes::SameType(target->RelType, OPCTypes::Office("worksheet")))
+                r.Kind = TXLSXReadSheet::skOther;
+            workbook.Sheets.push_back(r);
+        }
+}
+
+void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& events)
+{
+    TOPC_XLSX& c = FImpl->Data.Container;
+    const TOPCItem* item = c.Workbook ? c.Workbook->FindById(relId) : nullptr;
+    if (!item || !OPCTypes::SameType(item->RelType, OPCTypes::Office("worksheet")))
+        throw Exception(QStringLiteral("The worksheet \"%1\" named by the workbook of \"%2\" is missing").arg(relId, FImpl->DisplayName));
+    const QString part = item->GetPartName();
+    std::unique_ptr<QIODevice> s = FImpl->Open([&] { return c.OpenWorksheet(relId); }, part);
+    struct TCloser {
+        TOPC_XLSX& C;
+        ~TCloser() { C.CloseSheet(); }
+    } closer{c};
+
+    TXPGDocXLSX doc;
+    TCT_Worksheet* ws = doc.GetWorksheet();
+    TCT_Row& rowElement = *ws->SheetData->Row;
+    // Rows and cells without a reference follow the one before them.
+    bool rowOpen = false;
+    int nextRow = 0, curRow = 0, lastCol = -1;
+    TXLSXReadCell cell;
+    auto fail = [&](const QString& text) {
+        throw Exception(QStringLiteral("%1 in the part \"%2\" of \"%3\"").arg(text, part, FImpl->DisplayName));
+    };
+    auto openRow = [&] {
+        if (rowOpen)
+            return;
+        curRow = rowElement.R > 0 ? int(std::min<uint32_t>(rowElement.R, uint32_t(MaxRow) + 2)) - 1 : nextRow;
+        if (curRow > MaxRow)
+            fail(QStringLiteral("Row %1 lies outside the sheet").arg(rowElement.R));
+        lastCol = -1;
+        rowOpen = true;
+    };
+    FImpl->Load(std::move(s), doc, part, [&] {
+        rowElement.OnReadCell = [&](TCT_Cell& e) {
+            openRow();
+            if (!e.R.isEmpty()) {
+                if (!RefStrToColRow(e.R, cell.Col, cell.Row) || cell.Col < 0 || cell.Row < 0 || cell.Col > MaxCol || cell.Row > MaxRow)
+                    fail(QStringLiteral("The cell reference \"%1\" is not a cell of the sheet").arg(e.R));
+            } else {
+                cell.Col = lastCol + 1;
+                cell.Row = curRow;
+                if (cell.Col > MaxCol)
+                    fail(QStringLiteral("Row %1 has more cells than the sheet has columns").arg(curRow + 1));
+            }
+            lastCol = cell.Col;
+            cell.Style = e.S;
+            cell.Type = e.T;
+            cell.Value = e.V;
+            cell.HasValue = e.VPresent;
+            cell.Inline = Present(e.Is) ? StringOf(*e.Is) : TXLSXReadString();
+            cell.HasFormula = Present(e.F);
+            if (cell.HasFormula) {
+                const TCT_CellFormula& f = *e.F;
+                cell.FormulaType = f.T;
+                cell.Formula = f.Content;
+                cell.Ref = f.Ref;
+                cell.SharedIndex = f.Si;
+                cell.HasSharedIndex = f.Has(TCT_CellFormula::aSi);
+                cell.CalcFlags = uint8_t((f.Aca ? 1 : 0) | (f.Bx ? 2 : 0) | (f.Ca ? 4 : 0));
+            } else {
+                cell.Formula.clear();
+                cell.Ref.clear();
+            }
+            if (events.OnCell)
+                events.OnCell(cell);
+        };
+        ws->SheetData->OnReadRow = [&](TCT_Row& e) {
+            openRow();
+            TXLSXReadRow r;
+            r.Row = curRow;
+            r.HasStyle = e.CustomFormat || e.S != 0;
+            r.Style = e.S;
+            r.Height = e.Ht;
+            r.Flags = uint8_t((e.Hidden ? 1 : 0) | (e.CustomHeight ? 2 : 0) | (e.Collapsed ? 4 : 0) | (e.ThickTop ? 8 : 0) |
+                              (e.ThickBot ? 16 : 0) | (e.Ph ? 32 : 0));
+            r.OutlineLevel = int(e.OutlineLevel & 0xFF);
+            if (events.OnRow)
+                events.OnRow(r);
+            nextRow = curRow + 1;
+            rowOpen = false;
+        };
+        doc.OnReadCol = [&](TCT_Col& e) {
+            if (e.Min < 1 || e.Max < e.Min || e.Min > uint32_t(MaxCol) + 1) {
+                FImpl->Warn(QStringLiteral("%1: column record %2 to %3 ignored").arg(part).arg(e.Min).arg(e.Max));
+                return;
+            }
+            TXLSXReadCol r;
+            r.First = int(e.Min) - 1;
+            r.Last = int(std::min<uint32_t>(e.Max, uint32_t(MaxCol) + 1)) - 1;
+            r.Width = e.Width;
+            r.Style = e.Style;
+            r.Flags = uint8_t((e.Hidden ? 1 : 0) | (e.BestFit ? 2 : 0) | (e.CustomWidth ? 4 : 0) | (e.Phonetic ? 8 : 0) |
+                              (e.Collapsed ? 16 : 0));
+            r.OutlineLevel = int(e.OutlineLevel & 0xFF);
+            if (events.OnCol)
+                events.OnCol(r);
+        };
+        ws->MergeCells->OnReadMergeCell = [&](TCT_MergeCell& e) {
+            TXLSXReadArea a;
+            if (!AreaOf(e.Ref, a)) {
+                FImpl->Warn(QStringLiteral("%1: merged cells \"%2\" ignored").arg(part, e.Ref));
+                return;
+            }
+            if (events.OnMergedCell)
+                events.OnMergedCell(a);
+        };
+        ws->Hyperlinks->OnReadHyperlink = [&](TCT_Hyperlink& e) {
+            TXLSXReadHyperlink h;
+            if (!AreaOf(e.Ref, h.Area)) {
+                FImpl->Warn(QStringLiteral("%1: hyperlink at \"%2\" ignored").arg(part, e.Ref));
+                return;
+            }
+            h.RelId = e.R_id;
+            h.Location = e.Location;
+            h.Display = e.Display;
+            h.Tooltip = e.Tooltip;
+            h.Address = e.Location;
+            if (!e.R_id.isEmpty()) {
+                const TOPCItem* link = item->FindById(e.R_id);
+                if (link)
+                    h.Address = link->GetTarget();
+            }
+            if (events.OnHyperlink)
+                events.OnHyperlink(h);
+        };
+    });
+    if (doc.Root()->Read != TSmlPart::Worksheet)
+        fail(QStringLiteral("No worksheet"));
+    TXLSXReadArea dim;
+    if (Present(ws->Dimension) && !AreaOf(ws->Dimension->Ref, dim))
+        dim = TXLSXReadArea();
+    if (events.OnDimension)
+        events.OnDimension(dim);
+}
