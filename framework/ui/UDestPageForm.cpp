@@ -3,10 +3,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "framework/ui/UFileNameEdit.h"
-#include "framework/ui/UUiServices.h"
 
 TDestPageForm::TDestPageForm(const QString& objectName, bool withFolder, const QString& defaultExt,
                              const QString& filter, QWidget* parent)
