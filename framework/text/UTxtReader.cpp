@@ -7,6 +7,7 @@
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/dates/UDateFormatDetector.h"
+#include "framework/engine/UFileLineCountCache.h"
 #include "framework/text/ULineTextParser.h"
 #include "framework/text/UTxtRecordBuilder.h"
 
@@ -154,6 +155,7 @@ QString TTxtReader::GetPositionText() {
 int TTxtReader::GetTotalRows() {
     if (FFileName.isEmpty())
         return -1;  // no file was counted
+    EnsureLineCount();
     if (FLineCountEstimated)
         return int(std::min<qint64>(FLineCount, INT_MAX));
     qint64 total = FLineCount - std::max(FStartRow, 1) + 1;
@@ -162,7 +164,26 @@ int TTxtReader::GetTotalRows() {
     return int(std::clamp<qint64>(total, 0, INT_MAX));
 }
 
-bool TTxtReader::IsTotalEstimated() { return FLineCountEstimated; }
+bool TTxtReader::IsTotalEstimated() {
+    EnsureLineCount();
+    return FLineCountEstimated;
+}
+
+int TTxtReader::GetProgressTotal(bool& estimated) {
+    if (!FLineCounted && !FFileName.isEmpty()) {
+        const auto quick = TFileLineCountCache::GetQuickLineCount(FFileName, kQuickCountLimit);
+        if (quick->Estimated) {
+            estimated = true;
+            return int(std::clamp<qint64>(quick->Count, 0, INT_MAX));
+        }
+        FLineCount = quick->Count;
+        FLineCountEstimated = false;
+        FLineCounted = true;
+    }
+    const int total = GetTotalRows();
+    estimated = IsTotalEstimated();
+    return total;
+}
 
 const QString& TTxtReader::FilteredValueRef(int index, QString& scratch) {
     if (index >= 0 && index < FFields.size() && (!FileNameAsColumn || index < FColumnNames.size()))

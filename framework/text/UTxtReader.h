@@ -89,8 +89,15 @@ public:
     int GetRowIndex() override;
     // " Line " + the lines read since the start position + 1.
     QString GetPositionText() override;
+    // Both count the file's lines when they are not counted yet.
     int GetTotalRows() override;
     bool IsTotalEstimated() override;
+    // Without a pass over the whole file: exact for a file up to
+    // kQuickCountLimit bytes, beyond that extrapolated from its first part.
+    int GetProgressTotal(bool& estimated) override;
+    bool CountsLinesOnDemand() override { return true; }
+
+    static constexpr qint64 kQuickCountLimit = 4194304;
 
 private:
     void ConfigureBuilder();
