@@ -167,6 +167,11 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     FDataWriter->BeginRow();
     for (int i = 0; i < FColumnCount; ++i) {
+        // A value the reader holds as UTF-8 goes to a writer that takes it so
+        // without being decoded; SetValueUtf8 raises nothing.
+        QByteArrayView bytes;
+        if (FDataReader->Utf8ValueRef(i, bytes) && FDataWriter->SetValueUtf8(i, bytes))
+            continue;
         const QString* value;
         try {
             value = &FDataReader->FilteredValueRef(i, FValue);
