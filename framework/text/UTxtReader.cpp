@@ -81,8 +81,10 @@ void TTxtReader::Open() {
     FLineReader = std::move(lineReader);
     FLineReader->SetStartPosition(FindStartPosition());
     ConfigureBuilder();
+    // A delimiter that is also the quote character is left to the builder,
+    // whose quote scan reads it as a quote where the split reads a delimiter.
     FUtf8Route = FLineReader->ReaderEncodingName() == QLatin1String("UTF-8") && FDelimiter.unicode() < 0x80 &&
-                 FQuoteChar.unicode() < 0x80;
+                 FQuoteChar.unicode() < 0x80 && FDelimiter != FQuoteChar;
     FInUtf8 = false;
     FBuilder->Rewind();
     ReadColumnNames();

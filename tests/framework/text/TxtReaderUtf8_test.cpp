@@ -42,10 +42,11 @@ struct Read {
 };
 
 Read ReadFile(const QString& path, bool multiLine, qint64 block, qint64 memoryLimit,
-              const QString& encoding = QStringLiteral("Auto Detect")) {
+              const QString& encoding = QStringLiteral("Auto Detect"), QChar delimiter = u',') {
     TTxtReader r;
     r.InitFile(path);
     r.SetEncodingName(encoding);
+    r.SetDelimiter(delimiter);
     r.SetMultiLine(multiLine);
     r.SetHeader(true);
     if (block > 0)
@@ -149,4 +150,17 @@ TEST(TxtReaderUtf8, WhichRecordsGoAsBytes) {
     // The line that is not UTF-8 is read in the ANSI code page.
     EXPECT_EQ(got.Columns.value(3).value(0), "5");
     EXPECT_EQ(got.Columns.value(3).value(1).size(), 3);
+}
+
+// A delimiter that is also the quote character: the quote scan and the split
+// read it differently, and the records stay as the decoded way gives them.
+TEST(TxtReaderUtf8, DelimiterThatIsTheQuoteCharacter) {
+    testsupport::TempDir dir;
+    const QByteArray text = "a\"b\n\t'' \x01\x01\"\nx\"y\n";
+    testsupport::WriteBytes(dir.File(QStringLiteral("u8.csv")), text);
+    testsupport::WriteBytes(dir.File(QStringLiteral("u16.csv")), Utf16LeWithBom(text));
+    const Read expected = ReadFile(dir.File(QStringLiteral("u16.csv")), false, 0, 0, QStringLiteral("Auto Detect"), u'"');
+    const Read got = ReadFile(dir.File(QStringLiteral("u8.csv")), false, 0, 0, QStringLiteral("Auto Detect"), u'"');
+    EXPECT_EQ(got.Records, expected.Records);
+    EXPECT_EQ(got.Errors, expected.Errors);
 }
