@@ -53,16 +53,18 @@ void TGridDataConverter::Init() {
 }
 
 bool TGridDataConverter::IsSkipped() {
-    return FDataReader->GetTotalRows() == 0 && TDBExportSettings::NotCreateEmptyExportFile();
+    // The exact total is asked for only when the setting needs it.
+    return TDBExportSettings::NotCreateEmptyExportFile() && FDataReader->GetTotalRows() == 0;
 }
 
 void TGridDataConverter::CalcTotalRows() {
-    Status()->TotalRows = FDataReader->GetTotalRows();
-    Status()->TotalEstimated = FDataReader->IsTotalEstimated();
+    bool estimated = false;
+    Status()->TotalRows = FDataReader->GetProgressTotal(estimated);
+    Status()->TotalEstimated = estimated;
     Step(QStringLiteral("CalcTotalRows: ") + QString::number(Status()->TotalRows));
 }
 
-bool TGridDataConverter::IsTotalUnknown() { return FDataReader->IsTotalEstimated() || Status()->TotalRows == -1; }
+bool TGridDataConverter::IsTotalUnknown() { return Status()->TotalEstimated || Status()->TotalRows == -1; }
 
 void TGridDataConverter::StartConvert() {
     TIterativeConverter::StartConvert();
@@ -73,7 +75,7 @@ void TGridDataConverter::StartConvert() {
             FConvertItem->NoteWriterWorkStarted();
         }
         Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
-        if (FDataReader->GetTotalRows() > 0)
+        if (Status()->TotalRows > 0)
             FDataReader->GotoIndex(0);
         Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
     } catch (const Exception& e) {
@@ -165,6 +167,11 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     FDataWriter->BeginRow();
     for (int i = 0; i < FColumnCount; ++i) {
+        // A value the reader holds as UTF-8 goes to a writer that takes it so
+        // without being decoded; SetValueUtf8 raises nothing.
+        QByteArrayView bytes;
+        if (FDataReader->Utf8ValueRef(i, bytes) && FDataWriter->SetValueUtf8(i, bytes))
+            continue;
         const QString* value;
         try {
             value = &FDataReader->FilteredValueRef(i, FValue);

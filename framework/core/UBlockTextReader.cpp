@@ -99,6 +99,7 @@ void TBlockTextReader::SetStartPosition(qint64 offset) {
 void TBlockTextReader::Reset() { Rewind(FStartPosition); }
 
 void TBlockTextReader::Rewind(qint64 offset) {
+    FPeekedNext = -1;
     FReadStart = offset;
     FPos = offset;
     if (!FInMemory) {
@@ -293,12 +294,7 @@ void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
     }
 }
 
-void TBlockTextReader::ReadLine() {
-    ++FLineNumber;
-    if (FPos >= FDataEnd) {
-        FLine.truncate(0);
-        return;
-    }
+void TBlockTextReader::LocateLine(qint64& length, qint64& next) {
     if (FInMemory) {
         while (FPos > BufferEnd() && LoadMore()) {
         }
@@ -306,7 +302,6 @@ void TBlockTextReader::ReadLine() {
         FBuffer.resize(0);
         FBufferOffset = FPos;
     }
-    qint64 length = 0, next = 0;
     for (;;) {
         const bool found = IsUtf16() ? FindLineUtf16(length, next) : FindLine8Bit(length, next);
         if (found)
@@ -317,6 +312,36 @@ void TBlockTextReader::ReadLine() {
             break;
         }
     }
+}
+
+bool TBlockTextReader::PeekLineBytes(const char*& data, qint64& length) {
+    FPeekedNext = -1;
+    if (FPos >= FDataEnd || FFirstLine || IsUtf16())
+        return false;
+    qint64 next = 0;
+    LocateLine(length, next);
+    data = FBuffer.constData() + (FPos - FBufferOffset);
+    FPeekedNext = next;
+    return true;
+}
+
+void TBlockTextReader::SkipPeekedLine() {
+    if (FPeekedNext < 0)
+        throw Exception(QStringLiteral("No line was looked at in \"") + FFileName + QStringLiteral("\"."));
+    ++FLineNumber;
+    FPos += FPeekedNext;
+    FPeekedNext = -1;
+}
+
+void TBlockTextReader::ReadLine() {
+    FPeekedNext = -1;
+    ++FLineNumber;
+    if (FPos >= FDataEnd) {
+        FLine.truncate(0);
+        return;
+    }
+    qint64 length = 0, next = 0;
+    LocateLine(length, next);
     DecodeLine(FBuffer.constData() + (FPos - FBufferOffset), length);
     FPos += next;
     if (FFirstLine) {

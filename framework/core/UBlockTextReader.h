@@ -56,6 +56,14 @@ public:
     bool HasNext() const { return FPos < FDataEnd; }
     // Makes the next line current (an empty line past the end).
     void ReadLine();
+    // The raw bytes of the next line (its line break left out) without making
+    // it current; valid until the reader moves on. False for the first line
+    // after a rewind (its byte-order mark goes in ReadLine), in UTF-16 and at
+    // the end: ReadLine reads that line.
+    bool PeekLineBytes(const char*& data, qint64& length);
+    // Makes the line PeekLineBytes gave current, without decoding it (Line()
+    // stays as it was).
+    void SkipPeekedLine();
     // Ends reading: frees the file (a file read into memory stays readable).
     void CloseFile();
 
@@ -90,6 +98,8 @@ private:
     bool FindLine8Bit(qint64& length, qint64& next);
     bool FindLineUtf16(qint64& length, qint64& next) const;
     void DecodeLine(const char* data, qint64 length);
+    // Finds the line at FPos, loading the bytes it needs.
+    void LocateLine(qint64& length, qint64& next);
     qint64 BufferEnd() const { return FBufferOffset + FBuffer.size(); }
     qint64 ReadAt(qint64 offset, char* data, qint64 size);
 
@@ -117,4 +127,5 @@ private:
     bool FFirstLine = true;
     qint64 FLfNext = -1;       // offset of the next LF at or after FPos, or -1
     qint64 FLfScannedTo = 0;   // no LF lies before this offset when FLfNext is -1
+    qint64 FPeekedNext = -1;   // offset of the line after the peeked one, relative to FPos
 };

@@ -151,6 +151,12 @@ bool IsValidUtf8(const char* data, qsizetype size, bool allowTruncatedEnd) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     qsizetype i = 0;
     while (i < size) {
+        // Eight ASCII bytes at a time where the text allows.
+        quint64 eight;
+        if (size - i >= 8 && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+            continue;
+        }
         if (p[i] < 0x80) {
             ++i;
             continue;

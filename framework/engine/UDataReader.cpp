@@ -23,6 +23,12 @@ QString TDataReader::FilteredValue(int index) { return GetColumnValue(index); }
 
 bool TDataReader::IsTotalEstimated() { return false; }
 
+int TDataReader::GetProgressTotal(bool& estimated) {
+    const int total = GetTotalRows();
+    estimated = IsTotalEstimated();
+    return total;
+}
+
 QStringList TDataReader::GetSourceRecord() {
     // A value that cannot be read stays empty rather than losing the record.
     QStringList values;

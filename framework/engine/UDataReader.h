@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -40,10 +41,22 @@ public:
         scratch = FilteredValue(index);
         return scratch;
     }
+    // The value as UTF-8 bytes, without decoding, where the reader holds the
+    // current record that way (valid until the reader moves on); false when it
+    // does not: FilteredValueRef gives the value then.
+    virtual bool Utf8ValueRef(int index, QByteArrayView& value) {
+        Q_UNUSED(index);
+        Q_UNUSED(value);
+        return false;
+    }
     // Number of data records delivered, an estimate when IsTotalEstimated(), -1 when unknown.
     virtual int GetTotalRows() = 0;
     virtual int GetColumnCount() = 0;
     virtual bool IsTotalEstimated();
+    // The total a conversion shows its progress against: GetTotalRows, or an
+    // estimate (estimated set) where the exact count would take another pass
+    // over the source.
+    virtual int GetProgressTotal(bool& estimated);
     virtual QString GetDescriptionText() = 0;
     virtual QString GetBadFileName() = 0;
     // Values of the current record beyond GetColumnCount (a record longer than

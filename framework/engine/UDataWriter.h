@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,14 @@ public:
     virtual void SetValue(int columnIndex, const QString& value) {
         Q_UNUSED(columnIndex);
         Q_UNUSED(value);
+    }
+    // SetValue for a value of valid UTF-8 that the writer can take without
+    // decoding it; false (nothing set, nothing raised) when it cannot, and
+    // SetValue with the decoded text follows.
+    virtual bool SetValueUtf8(int columnIndex, QByteArrayView value) {
+        Q_UNUSED(columnIndex);
+        Q_UNUSED(value);
+        return false;
     }
     virtual void Write() {}
     // Drops the output of a failed run and leaves the target as it was.

@@ -41,6 +41,18 @@ std::unique_ptr<TCountLineResult> TFileLineCountCache::GetLineCount(const QStrin
     return MakeResult(entry);
 }
 
+std::unique_ptr<TCountLineResult> TFileLineCountCache::GetQuickLineCount(const QString& fileName, qint64 scanLimit) {
+    const QString time = QFileInfo(fileName).lastModified().toString(Qt::ISODateWithMs);
+    auto it = Cache().constFind(fileName);
+    if (it != Cache().constEnd() && it->Time == time)
+        return MakeResult(*it);
+    TTxtFileLineCounter counter(fileName, scanLimit);
+    std::unique_ptr<TCountLineResult> counted = counter.Count();
+    if (!counted->Estimated)
+        Cache().insert(fileName, TCacheEntry{counted->Count, false, time});
+    return counted;
+}
+
 void TFileLineCountCache::Clear() { Cache().clear(); }
 
 void TFileLineCountCache::SetCounter(TCounter counter) { Counter() = std::move(counter); }

@@ -13,6 +13,10 @@ public:
 
     // A new result, owned by the caller.
     static std::unique_ptr<TCountLineResult> GetLineCount(const QString& fileName);
+    // The cached count when there is one; else the lines of an 8-bit file are
+    // counted over its first scanLimit bytes only, extrapolated beyond. A count
+    // of the whole file is kept in the cache.
+    static std::unique_ptr<TCountLineResult> GetQuickLineCount(const QString& fileName, qint64 scanLimit);
     static void Clear();
     // The counter for files not in the cache (tests count the calls); an empty
     // function restores the line counter.

@@ -20,11 +20,20 @@ void TFileReader::InitFile(const QString& fileName) {
     if (info.size() == 0)
         throw Exception(QStringLiteral("The file is empty: ") + fileName);
     FFileName = fileName;
-    if (WantsLineCount()) {
-        const auto r = TFileLineCountCache::GetLineCount(fileName);
-        FLineCount = r->Count;
-        FLineCountEstimated = r->Estimated;
-    }
+    FLineCounted = false;
+    FLineCount = 0;
+    FLineCountEstimated = false;
+    if (WantsLineCount() && !CountsLinesOnDemand())
+        EnsureLineCount();
+}
+
+void TFileReader::EnsureLineCount() {
+    if (FLineCounted || FFileName.isEmpty())
+        return;
+    const auto r = TFileLineCountCache::GetLineCount(FFileName);
+    FLineCount = r->Count;
+    FLineCountEstimated = r->Estimated;
+    FLineCounted = true;
 }
 
 void TFileReader::LogFileInfo() {
@@ -33,7 +42,8 @@ void TFileReader::LogFileInfo() {
     TLogger* log = TLog::Global();
     log->Debug(FFileName);
     log->Debug(SizeText(FFileName));
-    if (WantsLineCount())
+    // A reader that counts on demand has its count logged only when it was taken.
+    if (WantsLineCount() && FLineCounted)
         log->Debug(QString::number(FLineCount) + QStringLiteral(" lines"));
     if (WantsPreviewLog())
         log->Debug(FilePreview(FFileName, FLineCount));

@@ -14,11 +14,14 @@ public:
 
     virtual bool WantsPreviewLog() { return true; }
     virtual bool WantsLineCount() { return true; }
+    // The line count is taken when first asked for (EnsureLineCount), not by InitFile.
+    virtual bool CountsLinesOnDemand() { return false; }
     // The value of one of the file's own columns in the current record.
     virtual QString ColumnValueNoFileName(int index) = 0;
 
     // Raises "Can not find file: " or "The file is empty: " + the name; else
-    // keeps the name and, when WantsLineCount, takes the line count.
+    // keeps the name and, when WantsLineCount and not CountsLinesOnDemand,
+    // takes the line count.
     void InitFile(const QString& fileName);
     // Debug lines about the file (name, size, lines, preview), once per run.
     void LogFileInfo();
@@ -39,7 +42,11 @@ public:
     bool LineCountEstimated() const { return FLineCountEstimated; }
 
 protected:
+    // Counts the lines of the file unless they are counted already.
+    void EnsureLineCount();
+
     bool FileNameAsColumn = false;
+    bool FLineCounted = false;
     bool WithoutExt = false;
     bool FLineCountEstimated = false;
     qint64 FLineCount = 0;

@@ -26,10 +26,12 @@ public:
     const QString& FilteredValueRef(int index, QString& scratch) override {
         return Inner->FilteredValueRef(index, scratch);
     }
+    bool Utf8ValueRef(int index, QByteArrayView& value) override { return Inner->Utf8ValueRef(index, value); }
     int GetTotalRows() override;
     int GetColumnCount() override;
     // Passed on from the inner reader: a wrapper never turns an estimate into an exact count.
     bool IsTotalEstimated() override;
+    int GetProgressTotal(bool& estimated) override { return Inner->GetProgressTotal(estimated); }
     QString GetDescriptionText() override;
     QString GetBadFileName() override;
     QStringList GetExtraValues() override { return Inner->GetExtraValues(); }

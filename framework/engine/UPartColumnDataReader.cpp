@@ -32,6 +32,11 @@ QString TPartColumnDataReader::FilteredValue(int index) {
     return inner == -1 ? QString() : Inner->FilteredValue(inner);
 }
 
+bool TPartColumnDataReader::Utf8ValueRef(int index, QByteArrayView& value) {
+    const int inner = InnerIndex(index);
+    return inner != -1 && Inner->Utf8ValueRef(inner, value);
+}
+
 const QString& TPartColumnDataReader::FilteredValueRef(int index, QString& scratch) {
     const int inner = InnerIndex(index);
     if (inner != -1)

@@ -22,6 +22,7 @@ public:
     QString GetColumnValue(int index) override;
     QString FilteredValue(int index) override;
     const QString& FilteredValueRef(int index, QString& scratch) override;
+    bool Utf8ValueRef(int index, QByteArrayView& value) override;
 
 private:
     // The inner column index of wrapper column index; -1 for an empty column.

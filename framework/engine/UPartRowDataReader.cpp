@@ -8,14 +8,17 @@ void TPartRowDataReader::Open() {
     FNeedsSeek = true;
 }
 
-int TPartRowDataReader::GetTotalRows() {
-    int total = Inner->GetTotalRows();
-    if (total < 0)
+int TPartRowDataReader::Window(int innerTotal) const {
+    if (innerTotal < 0)
         return -1;
-    qint64 rest = qint64(total) - FirstRow + 1;
+    qint64 rest = qint64(innerTotal) - FirstRow + 1;
     rest = std::min<qint64>(rest, LoadRows);
     return int(std::max<qint64>(rest, 0));
 }
+
+int TPartRowDataReader::GetTotalRows() { return Window(Inner->GetTotalRows()); }
+
+int TPartRowDataReader::GetProgressTotal(bool& estimated) { return Window(Inner->GetProgressTotal(estimated)); }
 
 void TPartRowDataReader::GotoIndex(int index) {
     Inner->GotoIndex(index + FirstRow - 1);

@@ -18,6 +18,8 @@ public:
     // Inner total - FirstRow + 1, capped at LoadRows, at least 0; -1 while the
     // inner total is unknown.
     int GetTotalRows() override;
+    // The same window of the inner reader's progress total.
+    int GetProgressTotal(bool& estimated) override;
     void GotoIndex(int index) override;
     int GetRowIndex() override;
     bool HasMore() override;
@@ -26,6 +28,7 @@ public:
 private:
     // Moves the inner reader to the window's start unless a GotoIndex did.
     void EnsurePositioned();
+    int Window(int innerTotal) const;
 
     int FirstRow;
     int LoadRows;

@@ -54,6 +54,10 @@ void TTxtWriter::PrepareEncoding() {
     AppendEncoded(FDelimiter, FDelimiterBytes);
     AppendEncoded(FQuote, FQuoteBytes);
     AppendEncoded(u"\r\n", FLineEndBytes);
+    FUtf8Route = FUtf8 && FDelimiter.size() == 1 && FDelimiter.front().unicode() < 0x80 && FQuote.size() <= 1 &&
+                 (FQuote.isEmpty() || (FQuote.front().unicode() < 0x80 && !FQuote.front().isNull()));
+    FDelimiterByte = FUtf8Route ? char(FDelimiter.front().unicode()) : 0;
+    FQuoteByte = FUtf8Route && !FQuote.isEmpty() ? char(FQuote.front().unicode()) : 0;
 }
 
 void TTxtWriter::AppendEncoded(QStringView text, QByteArray& out) const {
@@ -128,9 +132,7 @@ void TTxtWriter::BeginRow() {
     FRecordUsed = 0;
 }
 
-void TTxtWriter::SetValue(int columnIndex, const QString& value) {
-    if (columnIndex < 0)
-        throw Exception(QStringLiteral("Invalid column index ") + QString::number(columnIndex));
+void TTxtWriter::TakeSlot(int columnIndex) {
     while (FValueCount <= columnIndex) {
         if (FValueCount == qsizetype(FSpans.size()))
             FSpans.emplace_back();
@@ -138,6 +140,37 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
             FSpans[FValueCount] = {};  // a column left unset
         ++FValueCount;
     }
+}
+
+bool TTxtWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
+    if (!FUtf8Route || columnIndex < 0)
+        return false;
+    const char* const begin = value.data();
+    const char* const end = begin + value.size();
+    for (const char* p = begin; p < end; ++p) {
+        const char c = *p;
+        if (c == FDelimiterByte || c == '\r' || c == '\n' || (c == FQuoteByte && FQuoteByte != 0))
+            return false;
+    }
+    TakeSlot(columnIndex);
+    const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
+    const bool quoted = !numeric && FQuoteByte != 0;
+    char* const start = RecordSpace(value.size() + (quoted ? 2 : 0));
+    char* d = start;
+    if (quoted)
+        *d++ = FQuoteByte;
+    d = std::copy(begin, end, d);
+    if (quoted)
+        *d++ = FQuoteByte;
+    FSpans[columnIndex] = {FRecordUsed, d - start};
+    FRecordUsed += d - start;
+    return true;
+}
+
+void TTxtWriter::SetValue(int columnIndex, const QString& value) {
+    if (columnIndex < 0)
+        throw Exception(QStringLiteral("Invalid column index ") + QString::number(columnIndex));
+    TakeSlot(columnIndex);
     const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
     // Most values hold no delimiter, quote or line break: written as they are.
     if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1 &&

@@ -38,6 +38,10 @@ public:
     // a quote text, a value holding the delimiter (or a line break that is
     // kept) raises: it could not be read back.
     void SetValue(int columnIndex, const QString& value) override;
+    // Takes a value as SetValue does when the output is UTF-8, the delimiter
+    // and the quote text are one ASCII character or none, and the value holds
+    // neither of them nor a line break; false for any other.
+    bool SetValueUtf8(int columnIndex, QByteArrayView value) override;
     void Write() override;
 
 private:
@@ -56,6 +60,8 @@ private:
     // the general way.
     bool KeepPlainUtf8(int columnIndex, QStringView text, bool quoted);
     void KeepValue(int columnIndex, const QByteArray& bytes);
+    // Makes room for the value of the column (unset columns before it are empty).
+    void TakeSlot(int columnIndex);
     // Room for size more bytes at the end of the record's values.
     char* RecordSpace(qsizetype size);
 
@@ -74,6 +80,9 @@ private:
     QByteArray FLine;
     bool FUtf16Line = false;  // ANSI: records are built in UTF-16 and encoded whole
     bool FUtf8 = false;
+    bool FUtf8Route = false;  // SetValueUtf8 may take values
+    char FDelimiterByte = 0;
+    char FQuoteByte = 0;      // 0: no quote text
     QByteArray FDelimiterBytes;
     QByteArray FQuoteBytes;
     QByteArray FLineEndBytes;

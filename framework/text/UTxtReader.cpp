@@ -6,7 +6,9 @@
 #include "framework/core/UBlockTextReader.h"
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UTextEncoding.h"
 #include "framework/dates/UDateFormatDetector.h"
+#include "framework/engine/UFileLineCountCache.h"
 #include "framework/text/ULineTextParser.h"
 #include "framework/text/UTxtRecordBuilder.h"
 
@@ -79,6 +81,11 @@ void TTxtReader::Open() {
     FLineReader = std::move(lineReader);
     FLineReader->SetStartPosition(FindStartPosition());
     ConfigureBuilder();
+    // A delimiter that is also the quote character is left to the builder,
+    // whose quote scan reads it as a quote where the split reads a delimiter.
+    FUtf8Route = FLineReader->ReaderEncodingName() == QLatin1String("UTF-8") && FDelimiter.unicode() < 0x80 &&
+                 FQuoteChar.unicode() < 0x80 && FDelimiter != FQuoteChar;
+    FInUtf8 = false;
     FBuilder->Rewind();
     ReadColumnNames();
     GotoIndex(0);
@@ -107,12 +114,16 @@ void TTxtReader::ReadColumnNames() {
 
 void TTxtReader::Close() {
     FLineReader.reset();
+    FInUtf8 = false;
+    FFieldsStale = false;
     FColumnCount = 0;
 }
 
 void TTxtReader::Rewind() {
     FLineReader->Reset();
     FBuilder->Rewind();
+    FInUtf8 = false;
+    FFieldsStale = false;
 }
 
 void TTxtReader::GotoIndex(int index) {
@@ -128,8 +139,61 @@ bool TTxtReader::HasMore() { return FLineReader && FLineReader->HasNext(); }
 
 bool TTxtReader::ReadRecord() {
     FRecordFirstLine = FLineReader->LineNumber() + 1;
+    if (ReadUtf8Record())
+        return true;
+    FInUtf8 = false;
+    FFieldsStale = false;
     TBlockLineSource source(*FLineReader);
     return FBuilder->Next(source, FFields);
+}
+
+bool TTxtReader::ReadUtf8Record() {
+    // The first record goes through the builder: it decides on web-log brackets.
+    if (!FUtf8Route || FBuilder->RecordCount() == 0 || !FBuilder->BracketChars().isEmpty())
+        return false;
+    const char* data = nullptr;
+    qint64 length = 0;
+    if (!FLineReader->PeekLineBytes(data, length) || !TextEncoding::IsValidUtf8(data, length))
+        return false;
+    if (!FUtf8Fields.Split(data, length, char(FDelimiter.unicode()), char(FQuoteChar.unicode())))
+        return false;  // a quoted value runs on over the line break
+    // A multi-line record short of its columns takes the next line.
+    if (FMultiLine && FUtf8Fields.Count() < FColumnCount)
+        return false;
+    FLineReader->SkipPeekedLine();
+    FBuilder->CountRecord();
+    FInUtf8 = true;
+    FFieldsStale = true;
+    return true;
+}
+
+const QStringList& TTxtReader::Fields() const {
+    if (FFieldsStale) {
+        FUtf8Fields.Decode(FFields);
+        while (FFields.size() < FColumnCount)
+            FFields << QString();
+        FFieldsStale = false;
+    }
+    return FFields;
+}
+
+int TTxtReader::CurrentValueCount() const {
+    if (FInUtf8)
+        return int(std::max<qsizetype>(FUtf8Fields.Count(), FColumnCount));
+    return int(FFields.size());
+}
+
+QStringList TTxtReader::GetExtraValues() {
+    if (CurrentValueCount() <= FColumnNames.size())
+        return {};
+    return Fields().mid(FColumnNames.size());
+}
+
+bool TTxtReader::Utf8ValueRef(int index, QByteArrayView& value) {
+    if (!FInUtf8 || index < 0 || index >= CurrentValueCount() || (FileNameAsColumn && index >= FColumnNames.size()))
+        return false;
+    value = index < FUtf8Fields.Count() ? FUtf8Fields.Value(index) : QByteArrayView();
+    return true;
 }
 
 void TTxtReader::Next() {
@@ -154,6 +218,7 @@ QString TTxtReader::GetPositionText() {
 int TTxtReader::GetTotalRows() {
     if (FFileName.isEmpty())
         return -1;  // no file was counted
+    EnsureLineCount();
     if (FLineCountEstimated)
         return int(std::min<qint64>(FLineCount, INT_MAX));
     qint64 total = FLineCount - std::max(FStartRow, 1) + 1;
@@ -162,15 +227,36 @@ int TTxtReader::GetTotalRows() {
     return int(std::clamp<qint64>(total, 0, INT_MAX));
 }
 
-bool TTxtReader::IsTotalEstimated() { return FLineCountEstimated; }
+bool TTxtReader::IsTotalEstimated() {
+    EnsureLineCount();
+    return FLineCountEstimated;
+}
+
+int TTxtReader::GetProgressTotal(bool& estimated) {
+    if (!FLineCounted && !FFileName.isEmpty()) {
+        const auto quick = TFileLineCountCache::GetQuickLineCount(FFileName, kQuickCountLimit);
+        if (quick->Estimated) {
+            estimated = true;
+            return int(std::clamp<qint64>(quick->Count, 0, INT_MAX));
+        }
+        FLineCount = quick->Count;
+        FLineCountEstimated = false;
+        FLineCounted = true;
+    }
+    const int total = GetTotalRows();
+    estimated = IsTotalEstimated();
+    return total;
+}
 
 const QString& TTxtReader::FilteredValueRef(int index, QString& scratch) {
+    Fields();
     if (index >= 0 && index < FFields.size() && (!FileNameAsColumn || index < FColumnNames.size()))
         return FFields.at(index);
     return TFileReader::FilteredValueRef(index, scratch);
 }
 
 QString TTxtReader::ColumnValueNoFileName(int index) {
+    Fields();
     if (index >= 0 && index < FFields.size())
         return FFields.at(index);
     if (index < 0 || index >= FColumnCount) {

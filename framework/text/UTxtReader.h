@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/engine/UFileReader.h"
+#include "framework/text/UUtf8Fields.h"
 
 class TBlockTextReader;
 class TDateFormatDetector;
@@ -59,15 +60,13 @@ public:
     QString ReaderEncodingName() const;
 
     // Every value of the current record, also those beyond the column count.
-    const QStringList& Fields() const { return FFields; }
-    int CurrentValueCount() const { return int(FFields.size()); }
+    const QStringList& Fields() const;
+    int CurrentValueCount() const;
     // The values of the current record beyond the file's own columns.
-    QStringList GetExtraValues() override {
-        return FFields.size() > FColumnNames.size() ? FFields.mid(FColumnNames.size()) : QStringList();
-    }
+    QStringList GetExtraValues() override;
 
     // The values as read, beyond the columns too (no file name column).
-    QStringList GetSourceRecord() override { return FFields; }
+    QStringList GetSourceRecord() override { return Fields(); }
     QStringList GetSourceColumnNames() override { return FColumnNames; }
 
     TLineTextParser& Parser() { return *FParser; }
@@ -78,6 +77,7 @@ public:
     bool WantsPreviewLog() override { return false; }
     QString ColumnValueNoFileName(int index) override;
     const QString& FilteredValueRef(int index, QString& scratch) override;
+    bool Utf8ValueRef(int index, QByteArrayView& value) override;
 
     void Open() override;
     // A preview takes records with quote errors as they are, without raising.
@@ -89,8 +89,15 @@ public:
     int GetRowIndex() override;
     // " Line " + the lines read since the start position + 1.
     QString GetPositionText() override;
+    // Both count the file's lines when they are not counted yet.
     int GetTotalRows() override;
     bool IsTotalEstimated() override;
+    // Without a pass over the whole file: exact for a file up to
+    // kQuickCountLimit bytes, beyond that extrapolated from its first part.
+    int GetProgressTotal(bool& estimated) override;
+    bool CountsLinesOnDemand() override { return true; }
+
+    static constexpr qint64 kQuickCountLimit = 4194304;
 
 private:
     void ConfigureBuilder();
@@ -99,6 +106,9 @@ private:
     qint64 FindStartPosition();
     void ReadColumnNames();
     bool ReadRecord();
+    // A record of one line of valid UTF-8 that needs none of the builder's
+    // work, kept as bytes; false (nothing read) for any other.
+    bool ReadUtf8Record();
 
     std::unique_ptr<TBlockTextReader> FLineReader;
     int FRecordFirstLine = 0;  // the line the last record read starts on, 1-based; 0: none
@@ -107,7 +117,14 @@ private:
     std::unique_ptr<TDateFormatDetector> FDateDetector;
     QString FEncodingName;
     int FStartRow = 1;
-    QStringList FFields;
+    // The current record: FFields, or FUtf8Fields while FInUtf8 (FFields is
+    // then decoded from them when asked for).
+    mutable QStringList FFields;
+    mutable bool FFieldsStale = false;
+    TUtf8Fields FUtf8Fields;
+    bool FInUtf8 = false;
+    // Lines may be kept as bytes: UTF-8 text, ASCII delimiter and quote.
+    bool FUtf8Route = false;
     QChar FDelimiter = u',';
     QChar FQuoteChar = u'"';
     bool FMultiLine = false;

@@ -55,6 +55,11 @@ public:
     // A record whose quoted value does not close, or (one record per line)
     // holds a line break, is delivered whole, unpadded, with RecordError set.
     bool Next(TTxtLineSource& source, QStringList& fields);
+    // Counts a sound record that was read and split outside Next.
+    void CountRecord() {
+        FRecordError.clear();
+        ++FRecordCount;
+    }
     // Why the last record read is not a sound record; empty when it is.
     const QString& RecordError() const { return FRecordError; }
 

@@ -18,7 +18,7 @@ namespace {
 
 struct Case {
     const char* Name;
-    const char* Source;  // below tests/data, or "generated"
+    const char* Source;  // below tests/data, or "generated" or "mixed"
     QList<QPair<QString, QString>> Keys;
 };
 
@@ -43,6 +43,33 @@ QByteArray GeneratedSource() {
         text += line + "\r\n";
     }
     return text;
+}
+
+// Values a byte-level route could get wrong: a line that is not UTF-8, U+FEFF
+// and NUL inside values, blanks and control characters around values, tabs,
+// semicolons and apostrophes inside values, a quoted line break, short, empty
+// and over-long records, a quote that never closes.
+QByteArray MixedSource() {
+    static const char text[] =
+        "Id,Name,Note\r\n"
+        "1,Zo\xC3\xAB,plain\r\n"
+        "2,\"Bob \"\"B\"\"\",\"a,b\"\r\n"
+        "3,caf\xE9,not UTF-8\r\n"
+        "4,\xEF\xBB\xBFmid,feff inside\r\n"
+        "5,a\0z,nul\r\n"
+        "6, \x01 padded ,\t tab first\r\n"
+        "7,\xF0\x9F\x98\x80,emoji\r\n"
+        "8,x\ty,tab inside\r\n"
+        "9,\"quoted;semi\",'apos'\r\n"
+        "10,\"two\r\nlines\",n\r\n"
+        "11,,\r\n"
+        "12\r\n"
+        "13,a,b,c\r\n"
+        "\r\n"
+        "14,\"q\"x,\"r\" \"s\"\r\n"
+        "15,1.5,-2\r\n"
+        "16,\"unclosed\r\n";
+    return QByteArray(text, sizeof text - 1);
 }
 
 QList<QPair<QString, QString>> With(std::initializer_list<QPair<QString, QString>> keys) { return keys; }
@@ -80,6 +107,15 @@ const QList<Case>& Cases() {
          With({{"LoadRowsType", "Part"}, {"SkipRows", "2"}, {"LoadRows", "6"}})},
         {"generated", "generated", {}},
         {"generated_limit", "generated", With({{"ErrorsToAllow", "5"}})},
+        {"mixed", "mixed", {}},
+        {"mixed_multiline", "mixed", With({{"SourceMultiLine", "-1"}})},
+        {"mixed_tsv_unquoted", "mixed",
+         With({{"DestType", "Tsv"}, {"DestDelimiter", "TAB"}, {"DestQuotedBy", "None"}, {"DestReplaceCRLF", "0"}})},
+        {"mixed_semicolon_apostrophe", "mixed", With({{"DestDelimiter", ";"}, {"DestQuotedBy", "'"}})},
+        {"mixed_numbers_unquoted_trailing", "mixed",
+         With({{"DestQuotedNumber", "0"}, {"DestTrailing", "-1"}, {"Encoding", "UTF-8 + BOM"}})},
+        {"mixed_to_ansi", "mixed", With({{"Encoding", "ANSI"}})},
+        {"bom_source_to_utf8", "text/people_utf8_bom.csv", {}},
         {"generated_row_window_tsv", "generated",
          With({{"LoadRowsType", "Part"}, {"SkipRows", "100"}, {"LoadRows", "450"}, {"DestType", "Tsv"},
                {"DestDelimiter", "TAB"}, {"DestQuotedBy", "None"}, {"Encoding", "UTF-8 + BOM"}})},
@@ -130,12 +166,12 @@ TEST(ConversionBytes, OutputBadRowsCountsAndLogStayTheSame) {
         SCOPED_TRACE(c.Name);
         TempDir dir;
         const QString sourceName = QLatin1String(c.Source);
-        const QString ext = sourceName == QLatin1String("generated") ? QStringLiteral(".csv")
-                                                                     : sourceName.mid(sourceName.lastIndexOf(u'.'));
+        const bool made = sourceName == QLatin1String("generated") || sourceName == QLatin1String("mixed");
+        const QString ext = made ? QStringLiteral(".csv") : sourceName.mid(sourceName.lastIndexOf(u'.'));
         const QString source = dir.File(QStringLiteral("in") + ext);
-        testsupport::WriteBytes(source, sourceName == QLatin1String("generated")
-                                            ? GeneratedSource()
-                                            : testsupport::ReadBytes(testsupport::DataPath(sourceName)));
+        testsupport::WriteBytes(source, sourceName == QLatin1String("generated") ? GeneratedSource()
+                                        : sourceName == QLatin1String("mixed")   ? MixedSource()
+                                        : testsupport::ReadBytes(testsupport::DataPath(sourceName)));
         const QString dest = dir.File(QStringLiteral("out.txt"));
         const QString log = dir.File(QStringLiteral("run.log"));
         auto keys = CsvSessionKeys(source, dest);

@@ -4,6 +4,7 @@
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UMemoryLogAppender.h"
+#include "framework/engine/UFileLineCountCache.h"
 #include "framework/text/UTxtReader.h"
 #include "support/TestSupport.h"
 
@@ -271,6 +272,7 @@ struct EstimatedTxtReader : TTxtReader {
     void Estimate(qint64 lines) {
         FLineCount = lines;
         FLineCountEstimated = true;
+        FLineCounted = true;
     }
 };
 }  // namespace
@@ -326,4 +328,49 @@ TEST(TxtReader, MissingFileAndClosedReader) {
     EXPECT_THROW(r.Open(), Exception);  // no file given
     EXPECT_FALSE(r.HasMore());
     EXPECT_THROW(r.Next(), Exception);
+}
+
+// A conversion's progress total takes no pass over a big file: beyond the
+// quick-count size it is an estimate; the exact total (row windows, empty
+// files) is counted when asked for, once.
+TEST(TxtReader, ProgressTotalWithoutAPassOverABigFile) {
+    testsupport::TempDir dir;
+    QByteArray big = "id,v\n";
+    const QByteArray line = "12345,abcdefghij\n";  // 17 bytes
+    const qint64 lines = TTxtReader::kQuickCountLimit / line.size() * 3;
+    big += line.repeated(lines);
+    testsupport::WriteBytes(dir.File("big.csv"), big);
+    testsupport::WriteBytes(dir.File("small.csv"), "id,v\n1,a\n2,b\n");
+    int fullCounts = 0;
+    TFileLineCountCache::Clear();
+    TFileLineCountCache::SetCounter([&](const QString& f) {
+        ++fullCounts;
+        return TTxtFileLineCounter::CountLines(f);
+    });
+    TTxtReader r;
+    r.InitFile(dir.File("big.csv"));
+    r.SetHeader(true);
+    r.Open();
+    bool estimated = false;
+    const int progress = r.GetProgressTotal(estimated);
+    EXPECT_TRUE(estimated);
+    EXPECT_EQ(fullCounts, 0);
+    EXPECT_NEAR(progress, lines, lines / 50);
+    EXPECT_EQ(r.GetTotalRows(), lines);
+    EXPECT_FALSE(r.IsTotalEstimated());
+    EXPECT_EQ(fullCounts, 1);
+    // Once counted, the progress total is the exact one.
+    EXPECT_EQ(r.GetProgressTotal(estimated), lines);
+    EXPECT_FALSE(estimated);
+
+    TTxtReader small;
+    small.InitFile(dir.File("small.csv"));
+    small.SetHeader(true);
+    small.Open();
+    EXPECT_EQ(small.GetProgressTotal(estimated), 2);
+    EXPECT_FALSE(estimated);
+    EXPECT_EQ(small.GetTotalRows(), 2);
+    EXPECT_EQ(fullCounts, 1);  // the quick count of a small file is exact and kept
+    TFileLineCountCache::SetCounter({});
+    TFileLineCountCache::Clear();
 }

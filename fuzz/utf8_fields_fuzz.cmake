@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(utf8_fields_fuzz quorlane_framework)
