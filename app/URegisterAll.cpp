@@ -2,6 +2,9 @@
 
 #include "formats/excel/UExcelExportOptions.h"
 #include "formats/excel/UExcelSourceOptions.h"
+#include "formats/excel/ui/UExcelExportController.h"
+#include "formats/excel/ui/UExcelPageAreas.h"
+#include "formats/excel/ui/UExcelSourceController.h"
 #include "formats/html/UHtmlExportOptions.h"
 #include "formats/json/UJsonExportOptions.h"
 #include "formats/json/UJsonSourceOptions.h"
@@ -25,6 +28,7 @@
 #include "framework/ui/UConvertSessionExecuteController.h"
 #include "framework/ui/UDestFileController.h"
 #include "framework/ui/UFileDestController.h"
+#include "framework/ui/UFormClasses.h"
 #include "framework/ui/UTxtExportController.h"
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UFileColumnMapController.h"
@@ -139,6 +143,12 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TNullPreviewController>();
     TRttiUtil::RegisterType<TTxtExportUIPackage>();
     TRttiUtil::RegisterType<TTxtExportController>();
+    TRttiUtil::RegisterType<TExcelSourceUIPackage>();
+    TRttiUtil::RegisterType<TExcelSourceController>();
+    TRttiUtil::RegisterType<TExcelExportUIPackage>();
+    TRttiUtil::RegisterType<TExcelExportController>();
+    TFormClasses::Register(QStringLiteral("TOpenExcelDlg"), [] { return std::make_unique<TExcelSourcePageArea>(); });
+    TFormClasses::Register(QStringLiteral("TSaveExcelDlg"), [] { return std::make_unique<TExcelDestPageArea>(); });
     TConvertSessionObjectFactory::RegisterDirectCreator(
         QStringLiteral("FileDestUIPackage"),
         [](const QString& type) { return std::make_unique<TFileDestUIPackage>(type); });
