@@ -45,6 +45,7 @@ int TXLSWriteII::FileXF(int modelXF) const
 
 void TXLSWriteII::CollectStrings()
 {
+    FModelToFileSST.assign(size_t(FManager.SST().Count()), -1);
     auto add = [&](const QString& text) {
         ++FStringUses;
         auto it = FTextToFileSST.constFind(text);
@@ -69,8 +70,10 @@ void TXLSWriteII::CollectStrings()
                 const TXLSCellType t = TXLSCellMMU::GetCellType(item);
                 if (t == xctString) {
                     const int pos = TXLSCellMMU::GetSSTIndex(item);
-                    if (!FModelToFileSST.contains(pos))
-                        FModelToFileSST.insert(pos, add(cells.GetSSTText(item)));
+                    if (pos >= int(FModelToFileSST.size()))
+                        FModelToFileSST.resize(size_t(pos) + 1, -1);
+                    if (FModelToFileSST[size_t(pos)] < 0)
+                        FModelToFileSST[size_t(pos)] = add(cells.GetSSTText(item));
                     else
                         ++FStringUses;
                 } else if (t == xctStringFormula) {
@@ -488,7 +491,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
                 break;
             case xctString: {
                 QByteArray b = head(row, col, xf);
-                Put32(b, uint32_t(FModelToFileSST.value(TXLSCellMMU::GetSSTIndex(item))));
+                Put32(b, uint32_t(FModelToFileSST.at(size_t(TXLSCellMMU::GetSSTIndex(item)))));
                 record(0x00FD, b);
                 break;
             }
