@@ -2,6 +2,9 @@
 
 #include "formats/excel/UExcelExportOptions.h"
 #include "formats/excel/UExcelSourceOptions.h"
+#include "formats/excel/ui/UExcelExportController.h"
+#include "formats/excel/ui/UExcelPageAreas.h"
+#include "formats/excel/ui/UExcelSourceController.h"
 #include "formats/html/UHtmlExportOptions.h"
 #include "formats/html/ui/UHtmlExportController.h"
 #include "formats/html/ui/UHtmlExportUIPackage.h"
@@ -172,6 +175,12 @@ void RegisterAll() {
     TRttiUtil::RegisterType<TNullPreviewController>();
     TRttiUtil::RegisterType<TTxtExportUIPackage>();
     TRttiUtil::RegisterType<TTxtExportController>();
+    TRttiUtil::RegisterType<TExcelSourceUIPackage>();
+    TRttiUtil::RegisterType<TExcelSourceController>();
+    TRttiUtil::RegisterType<TExcelExportUIPackage>();
+    TRttiUtil::RegisterType<TExcelExportController>();
+    TFormClasses::Register(QStringLiteral("TOpenExcelDlg"), [] { return std::make_unique<TExcelSourcePageArea>(); });
+    TFormClasses::Register(QStringLiteral("TSaveExcelDlg"), [] { return std::make_unique<TExcelDestPageArea>(); });
     TConvertSessionObjectFactory::RegisterDirectCreator(
         QStringLiteral("FileDestUIPackage"),
         [](const QString& type) { return std::make_unique<TFileDestUIPackage>(type); });

@@ -1,5 +1,7 @@
 #include "spreadsheet/model/Xc12DataSST.h"
 
+#include <QHash>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -63,29 +65,59 @@ void CheckKind(uint8_t kind)
 
 // ---- text index
 
-TStringHash::TStringHash() : FBuckets(65535) {}
+namespace {
+// A chain this long makes the index double its buckets (a power of two).
+constexpr int GrowAtChain = 16;
+
+// The buckets twice as many; nodes of one text keep their order (newest first).
+template <class TBuckets, class THash>
+void Regrow(TBuckets& buckets, const THash& hashOf)
+{
+    TBuckets old(buckets.size() * 2);
+    old.swap(buckets);
+    std::vector<typename TBuckets::value_type> chain;
+    const size_t mask = buckets.size() - 1;
+    for (auto& head : old) {
+        chain.clear();
+        while (head) {
+            auto next = std::move(head->Next);
+            chain.push_back(std::move(head));
+            head = std::move(next);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            auto& bucket = buckets[hashOf((*it)->Text) & mask];
+            (*it)->Next = std::move(bucket);
+            bucket = std::move(*it);
+        }
+    }
+}
+} // namespace
+
+TStringHash::TStringHash() : FBuckets(1024) {}
 
 uint32_t TStringHash::HashOf(const QString& text) const
 {
-    uint32_t h = 0;
-    for (QChar c : text)
-        h = ((h << 2) | (h >> 30)) ^ c.unicode();
-    return h % 65535u;
+    return uint32_t(qHash(QStringView(text)));
 }
 
 void TStringHash::Add(const QString& text, int32_t position)
 {
+    int chain = 0;
+    for (const Node* n = FBuckets[HashOf(text) & (FBuckets.size() - 1)].get(); n; n = n->Next.get())
+        ++chain;
+    if (chain >= GrowAtChain && FBuckets.size() < (size_t(1) << 30))
+        Regrow(FBuckets, [this](const QString& t) { return HashOf(t); });
     auto node = std::make_unique<Node>();
     node->Text = text;
     node->Position = position;
-    auto& head = FBuckets[HashOf(text)];
+    auto& head = FBuckets[HashOf(text) & (FBuckets.size() - 1)];
     node->Next = std::move(head);
     head = std::move(node);
 }
 
 int32_t TStringHash::Find(const QString& text) const
 {
-    for (const Node* n = FBuckets[HashOf(text)].get(); n; n = n->Next.get())
+    for (const Node* n = FBuckets[HashOf(text) & (FBuckets.size() - 1)].get(); n; n = n->Next.get())
         if (n->Text == text)
             return n->Position;
     return -1;
@@ -93,7 +125,7 @@ int32_t TStringHash::Find(const QString& text) const
 
 void TStringHash::Remove(const QString& text)
 {
-    std::unique_ptr<Node>* link = &FBuckets[HashOf(text)];
+    std::unique_ptr<Node>* link = &FBuckets[HashOf(text) & (FBuckets.size() - 1)];
     while (*link) {
         if ((*link)->Text == text) {
             *link = std::move((*link)->Next);

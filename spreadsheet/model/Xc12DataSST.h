@@ -13,7 +13,8 @@
 // text; 12/13: nine bytes, text, runs). Bit 0 of the kind: UTF-16 text.
 struct TXLSString;
 
-// Text index: 65535 buckets of chains from text to entry position.
+// Text index: chains from text to entry position in a power-of-two number of
+// buckets that doubles when one chain grows long.
 class TStringHash {
 public:
     TStringHash();

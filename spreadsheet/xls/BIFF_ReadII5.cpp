@@ -120,10 +120,17 @@ void TXLSReadII::Placeholder(uint16_t id)
 {
     if (FVersion < 6)
         return;
-    if (FInGlobals)
+    if (FInGlobals) {
         FRoot.Globals().StorePlaceholder(id);
-    else if (FSheet)
+    } else if (FSheet) {
+        // Every cell asks for the cell placeholder; once stored it stays.
+        if (id == 0x8105) {
+            if (FCellsPlacedIn == FSheet)
+                return;
+            FCellsPlacedIn = FSheet;
+        }
         FSheet->Records().StorePlaceholder(id);
+    }
 }
 
 void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)

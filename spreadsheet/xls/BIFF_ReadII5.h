@@ -56,6 +56,7 @@ private:
     int FSubstream = -1; // index into FSheets of the current sheet substream
     TXc12DataWorksheet* FWorksheet = nullptr;
     TSheet* FSheet = nullptr;
+    const void* FCellsPlacedIn = nullptr; // the sheet whose cell placeholder is stored
     int FSkipDepth = 0; // nested substreams that are skipped (charts, macro sheets)
     bool FSkipUserViews = false;
     TDisposition FLast = dDrop; // what became of the record a CONTINUE follows

@@ -45,6 +45,7 @@ int TXLSWriteII::FileXF(int modelXF) const
 
 void TXLSWriteII::CollectStrings()
 {
+    FModelToFileSST.assign(size_t(FManager.SST().Count()), -1);
     auto add = [&](const QString& text) {
         ++FStringUses;
         auto it = FTextToFileSST.constFind(text);
@@ -69,8 +70,10 @@ void TXLSWriteII::CollectStrings()
                 const TXLSCellType t = TXLSCellMMU::GetCellType(item);
                 if (t == xctString) {
                     const int pos = TXLSCellMMU::GetSSTIndex(item);
-                    if (!FModelToFileSST.contains(pos))
-                        FModelToFileSST.insert(pos, add(cells.GetSSTText(item)));
+                    if (pos >= int(FModelToFileSST.size()))
+                        FModelToFileSST.resize(size_t(pos) + 1, -1);
+                    if (FModelToFileSST[size_t(pos)] < 0)
+                        FModelToFileSST[size_t(pos)] = add(cells.GetSSTText(item));
                     else
                         ++FStringUses;
                 } else if (t == xctStringFormula) {
@@ -388,11 +391,51 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         cellRecords.clear();
         rowsInBlock = 0;
     };
-    auto record = [&](uint16_t id, const QByteArray& body) {
+    auto put = [&](uint16_t id, const QByteArray& body) {
         Put16(cellRecords, id);
         Put16(cellRecords, uint16_t(body.size()));
         cellRecords.append(body);
     };
+    // RK numbers or blanks in consecutive columns of a row: a run of two or
+    // more is one MULRK or MULBLANK record, a single cell its own RK or BLANK.
+    enum TRunKind { rkNone, rkNumber, rkBlank };
+    TRunKind runKind = rkNone;
+    int runRow = 0, runFirst = 0, runLast = 0, runCount = 0;
+    QByteArray runCells; // per cell: xf, then the RK value for numbers
+    auto flushRun = [&]() {
+        if (runKind == rkNone)
+            return;
+        QByteArray b;
+        Put16(b, uint16_t(runRow));
+        Put16(b, uint16_t(runFirst));
+        b.append(runCells);
+        if (runCount == 1) {
+            put(runKind == rkNumber ? 0x027E : 0x0201, b);
+        } else {
+            Put16(b, uint16_t(runLast));
+            put(runKind == rkNumber ? 0x00BD : 0x00BE, b);
+        }
+        runKind = rkNone;
+        runCells.clear();
+        runCount = 0;
+    };
+    auto addToRun = [&](TRunKind kind, int row, int col, int xf) {
+        if (runKind != kind || runRow != row || runLast + 1 != col)
+            flushRun();
+        if (runKind == rkNone) {
+            runKind = kind;
+            runRow = row;
+            runFirst = col;
+        }
+        runLast = col;
+        ++runCount;
+        Put16(runCells, uint16_t(xf));
+    };
+    auto record = [&](uint16_t id, const QByteArray& body) {
+        flushRun();
+        put(id, body);
+    };
+    auto blank = [&](int row, int col, int xf) { addToRun(rkBlank, row, col, xf); };
     auto head = [](int row, int col, int xf) {
         QByteArray b;
         Put16(b, uint16_t(row));
@@ -401,12 +444,12 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         return b;
     };
     auto number = [&](int row, int col, int xf, double v) {
-        QByteArray b = head(row, col, xf);
         uint32_t rk;
         if (EncodeRK(v, rk)) {
-            Put32(b, rk);
-            record(0x027E, b);
+            addToRun(rkNumber, row, col, xf);
+            Put32(runCells, rk);
         } else {
+            QByteArray b = head(row, col, xf);
             PutF64(b, v);
             record(0x0203, b);
         }
@@ -435,7 +478,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
             const TXLSCellItem item = cells.CurrentCell();
             const int xf = FileXF(TXLSCellMMU::GetXFIndex(item));
             switch (TXLSCellMMU::GetCellType(item)) {
-            case xctBlank: record(0x0201, head(row, col, xf)); break;
+            case xctBlank: blank(row, col, xf); break;
             case xctFloat: number(row, col, xf, TXLSCellMMU::GetFloat(item)); break;
             case xctFloatFormula: number(row, col, xf, TXLSCellMMU::GetFormulaFloat(item)); break;
             case xctBoolean: boolerr(row, col, xf, TXLSCellMMU::GetBoolean(item) ? 1 : 0, 0); break;
@@ -448,14 +491,14 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
                 break;
             case xctString: {
                 QByteArray b = head(row, col, xf);
-                Put32(b, uint32_t(FModelToFileSST.value(TXLSCellMMU::GetSSTIndex(item))));
+                Put32(b, uint32_t(FModelToFileSST.at(size_t(TXLSCellMMU::GetSSTIndex(item)))));
                 record(0x00FD, b);
                 break;
             }
             case xctStringFormula: {
                 const QString text = TXLSCellMMU::GetFormulaString(item);
                 if (text.isEmpty()) {
-                    record(0x0201, head(row, col, xf));
+                    blank(row, col, xf);
                     break;
                 }
                 QByteArray b = head(row, col, xf);
@@ -466,6 +509,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
             default: break;
             }
         }
+        flushRun();
         QByteArray r;
         Put16(r, uint16_t(row));
         Put16(r, uint16_t(first < 0 ? 0 : first));

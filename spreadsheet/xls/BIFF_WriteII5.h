@@ -5,6 +5,7 @@
 #include "spreadsheet/xls/BIFF5.h"
 
 #include <QHash>
+#include <vector>
 
 class TXLSWriteII {
 public:
@@ -28,7 +29,7 @@ private:
     TXc12Manager& FManager;
     TXLSStream FStream;
     std::vector<QString> FStrings;     // file SST in order
-    QHash<int, int> FModelToFileSST;    // model SST position -> file index
+    std::vector<int> FModelToFileSST;   // model SST position -> file index, -1 while unseen
     QHash<QString, int> FTextToFileSST;
     uint32_t FStringUses = 0;
     std::vector<int> FXFMap; // model XF -> file XF

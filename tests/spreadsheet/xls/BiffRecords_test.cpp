@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -210,6 +211,52 @@ TEST(BiffWorkbook, MergedAreasSplitAt1026)
         if (r.Id == 0x00E5)
             counts.push_back(uint8_t(s[r.At + 4]) | uint8_t(s[r.At + 5]) << 8);
     EXPECT_EQ(counts, (std::vector<int>{1026, 974}));
+}
+
+// Numbers that fit RK and blanks in neighbouring columns share one MULRK or
+// MULBLANK record; a lone one keeps its own record; the cells read back alike.
+TEST(BiffWorkbook, RunsShareOneRecord)
+{
+    TTestModel t;
+    TXLSCellMMU& c = t.AddSheet(QStringLiteral("Runs"))->Cells();
+    for (int col = 0; col < 256; ++col)
+        c.StoreFloat(col, 0, 0, col);
+    c.StoreFloat(0, 1, 0, 1);
+    c.StoreFloat(1, 1, 0, 1e-300);
+    c.StoreFloat(2, 1, 0, 2);
+    c.StoreFloat(3, 1, 0, 3);
+    c.SetBlank(5, 1, 0);
+    c.SetBlank(6, 1, 0);
+    c.StoreString(7, 1, 0, QStringLiteral("x"));
+    c.SetBlank(8, 1, 0);
+    TBIFF5 root(*t.Manager);
+    const QByteArray file = root.WriteToBytes();
+    const QByteArray s = WorkbookStream(file);
+    std::map<uint16_t, int> count;
+    auto u16 = [&](int at) { return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8; };
+    for (const TRecordPos& r : Records(s)) {
+        ++count[r.Id];
+        if (r.Id == 0x00BD && u16(r.At + 4) == 0) { // the full first row
+            EXPECT_EQ(r.Length, 6 + 6 * 256);
+            EXPECT_EQ(u16(r.At + 6), 0);
+            EXPECT_EQ(u16(r.At + 4 + r.Length - 2), 255);
+        }
+    }
+    EXPECT_EQ(count[0x00BD], 2); // row 0, and row 1 columns 2..3
+    EXPECT_EQ(count[0x027E], 1); // row 1 column 0
+    EXPECT_EQ(count[0x0203], 1);
+    EXPECT_EQ(count[0x00BE], 1); // row 1 columns 5..6
+    EXPECT_EQ(count[0x0201], 1); // row 1 column 8
+    TTestModel back;
+    TBIFF5 reader(*back.Manager);
+    reader.ReadFromBytes(file);
+    EXPECT_EQ(DumpModel(*t.Manager).Sheets, DumpModel(*back.Manager).Sheets);
+    TXLSCellMMU& b = back.Manager->Worksheets().GetItems(0)->Cells();
+    for (int col : {5, 6, 8}) {
+        TXLSCellItem item;
+        ASSERT_TRUE(b.FindCell(col, 1, item)) << col;
+        EXPECT_EQ(TXLSCellMMU::GetCellType(item), xctBlank) << col;
+    }
 }
 
 TEST(BiffEncryption, PasswordRoundTripAndClearParts)

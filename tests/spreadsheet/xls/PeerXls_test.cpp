@@ -318,3 +318,50 @@ TEST(XlsTemplate, NewWorkbookFromTemplateKeepsItsStyles)
     EXPECT_EQ(QString::fromUtf8(info.trimmed()),
               QStringLiteral("Sheet1 1234.5 Arial _-* #,##0.00\\ _k_r_-;\\-* #,##0.00\\ _k_r_-;_-* \"-\"??\\ _k_r_-;_-@_-"));
 }
+
+// Runs of numbers and of formatted blanks in one row (written as MULRK and
+// MULBLANK records) read in xlrd and LibreOffice as the single cells would.
+TEST(XlsWritten, RunsOfNumbersAndBlanksOpenAlike)
+{
+    TTestModel t;
+    TXLSCellMMU& c = t.AddSheet(QStringLiteral("Runs"))->Cells();
+    const int date = t.FormatXF(QStringLiteral("yyyy-mm-dd"));
+    for (int col = 0; col < 100; ++col)
+        c.StoreFloat(col, 0, 0, col * 0.25 - 3);
+    c.StoreFloat(100, 0, 0, 1e-300);
+    c.StoreFloat(101, 0, 0, 1);
+    c.StoreFloat(102, 0, date, 45351);
+    for (int col = 0; col < 5; ++col)
+        c.SetBlank(col, 1, date);
+    c.StoreFloat(5, 1, 0, 12345678);
+    c.SetBlank(7, 1, 0);
+    c.StoreFloat(255, 2, 0, 9);
+    TBIFF5 root(*t.Manager);
+    root.SetFilename(OutDir() + QStringLiteral("/runs.xls"));
+    root.Write();
+    const QByteArray out = RunPython({QStringLiteral("-c"), QStringLiteral(
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(0)\n"
+        "fmt = lambda x: b.format_map[b.xf_list[x].format_key].format_str\n"
+        "print(' '.join('%.17g' % v for v in s.row_values(0, 0, 103)))\n"
+        "print(' '.join('%d:%s' % (c.ctype, fmt(c.xf_index)) for c in s.row_slice(1, 0, 8)))\n"
+        "print(fmt(s.cell(0, 102).xf_index), '%.17g' % s.cell(2, 255).value)\n"),
+        root.Filename()});
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    QStringList row0;
+    for (int col = 0; col < 100; ++col)
+        row0 << NumberText(col * 0.25 - 3);
+    row0 << NumberText(1e-300) << NumberText(1) << NumberText(45351);
+    EXPECT_EQ(QString::fromUtf8(lines[0]), row0.join(u' '));
+    EXPECT_EQ(QString::fromUtf8(lines[1]), QStringLiteral("6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 2:General 0:General 6:General"));
+    EXPECT_EQ(QString::fromUtf8(lines[2]), QStringLiteral("yyyy-mm-dd 9"));
+    const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csv"), QStringLiteral("libreoffice"),
+                                                     root.Filename(), OutDir() + QStringLiteral("/csv-runs")}));
+    const QStringList shown = csv.split(QLatin1Char('\n'));
+    ASSERT_GE(shown.size(), 2) << csv.toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("-3,-2.75,-2.5,"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral(",1,2024-02-29"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral(",,,,,12345678"))) << shown[1].toStdString();
+}

@@ -1,0 +1,228 @@
+// The Excel destination page: created by its form class name, bound, loaded
+// from and saved to the export options, over workbooks that xlwt writes.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "ExcelWorkbooks.h"
+#include "formats/excel/UExcelExportOptions.h"
+#include "formats/excel/UExcelSourceOptions.h"
+#include "formats/excel/ui/UExcelExportController.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/ui/UFormClasses.h"
+#include "framework/ui/UTxtParseController.h"
+#include "support/TestSupport.h"
+#include "framework/ui/UiTestSupport.h"
+
+using namespace exceltest;
+
+namespace {
+
+class ExcelDestPage : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        uitest::UiTest::SetUp();
+        Options = TRttiUtil::CreateObjectAs<TExcelExportOptions>(
+            QStringLiteral("UExcelExportOptions.TExcelExportOptions"));
+        Page = TFormClasses::Create(QStringLiteral("TSaveExcelDlg"));
+        Package.Bind(Page.get());
+        Controller = std::make_unique<TExcelExportController>();
+        Controller->SetOptions(Options.get());
+        Controller->Init(&Package);
+        Controller->OnChange = [](QObject*) {};
+    }
+    void TearDown() override {
+        TTxtParseView::SetInputQuery({});
+        Controller.reset();
+        Page.reset();
+        uitest::UiTest::TearDown();
+    }
+    QStringList Items() const {
+        QStringList items;
+        for (int i = 0; i < Package.cbbSheetName->count(); ++i)
+            items << Package.cbbSheetName->itemText(i);
+        return items;
+    }
+    TExcelExportView& View() const { return *Controller->ExportView(); }
+
+    testsupport::TempDir Dir;
+    std::unique_ptr<TExcelExportOptions> Options;
+    std::unique_ptr<QWidget> Page;
+    TExcelExportUIPackage Package;
+    std::unique_ptr<TExcelExportController> Controller;
+};
+
+}  // namespace
+
+// The page binds without a save-type group; its start state.
+TEST_F(ExcelDestPage, BindsWithoutSaveTypeAndStartsTicked) {
+    EXPECT_EQ(Package.rgSaveType, nullptr);
+    EXPECT_TRUE(Package.chkNewFile->isChecked());
+    EXPECT_FALSE(Package.chkNewFile->isEnabled());
+    EXPECT_EQ(Package.edtRecordsPerSheet->value(), 65536);
+    EXPECT_EQ(View().GetSaveType(), QStringLiteral("Replace"));
+    EXPECT_NE(Page->findChild<QWidget*>(QStringLiteral("edtDataFile")), nullptr);
+    EXPECT_NE(Page->findChild<QWidget*>(QStringLiteral("cbbEncoding")), nullptr);
+    for (const char* name : {"chkNewFile", "cbbSheetName", "btnNewSheet", "edtRecordsPerSheet"}) {
+        auto form = TFormClasses::Create(QStringLiteral("TSaveExcelDlg"));
+        form->setObjectName(QStringLiteral("SaveExcelDlg"));
+        delete form->findChild<QWidget*>(QString::fromLatin1(name));
+        TExcelExportUIPackage package;
+        EXPECT_THROW(package.Bind(form.get()), Exception) << name;
+    }
+}
+
+// An existing destination that is not replaced lists its sheets with cells and
+// selects "Data" when it has one, else the first; a replaced one lists nothing.
+TEST_F(ExcelDestPage, ListsTheSheetsOfAnExistingWorkbook) {
+    struct Case {
+        QStringList sheets;
+        QStringList listed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {{"Summary", "Data"}, {"Summary", "Data"}, "Data"},
+        {{"A", "B"}, {"A", "B"}, "A"},
+        {{"Summary", "data"}, {"Summary", "data"}, "data"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString book = Dir.File(QStringLiteral("book%1.xls").arg(++n));
+        WriteSheets(book, c.sheets);
+        View().SetReplaceExistFile(false);
+        Controller->DestFileChanged(book);
+        EXPECT_TRUE(Package.chkNewFile->isEnabled());
+        EXPECT_EQ(Items(), c.listed);
+        EXPECT_EQ(View().GetSheetName(), QString::fromUtf8(c.chosen));
+    }
+    // Replace ticked: nothing listed, the text goes with the items.
+    View().SetReplaceExistFile(true);
+    Controller->DestFileChanged(Dir.File(QStringLiteral("book1.xls")));
+    EXPECT_TRUE(Items().isEmpty());
+    EXPECT_TRUE(View().GetSheetName().isEmpty());
+    // A new file: the replace box is disabled.
+    Controller->DestFileChanged(Dir.File(QStringLiteral("new.xls")));
+    EXPECT_FALSE(Package.chkNewFile->isEnabled());
+}
+
+// The source's item name chooses the sheet: a listed one, else the first
+// listed, else it becomes the box's text.
+TEST_F(ExcelDestPage, TheSourceItemNameChoosesTheSheet) {
+    auto source = TRttiUtil::CreateObjectAs<TExcelSourceOptions>(
+        QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    source->SetSheet(QStringLiteral("Orders$"));
+    const QString book = Dir.File(QStringLiteral("ab.xls"));
+    WriteSheets(book, {"A", "B", "orders"});
+    View().SetReplaceExistFile(false);
+    Controller->DestFileChanged(book);
+    Controller->SourceChanged(source.get());
+    EXPECT_EQ(View().GetSheetName(), QStringLiteral("orders"));
+
+    WriteSheets(book, {"A", "B"});
+    Controller->DestFileChanged(book);
+    Controller->SourceChanged(source.get());
+    EXPECT_EQ(View().GetSheetName(), QStringLiteral("A"));
+
+    Controller->DestFileChanged(Dir.File(QStringLiteral("fresh.xls")));
+    Controller->SourceChanged(source.get());
+    EXPECT_EQ(View().GetSheetName(), QStringLiteral("Orders"));
+    Controller->SaveSessionOptions();
+    EXPECT_EQ(Options->SheetName, QStringLiteral("Orders"));
+}
+
+// The rows per sheet follow the extension as written and are capped with a message.
+TEST_F(ExcelDestPage, RowsPerSheetFollowTheFileType) {
+    struct Case {
+        const char* file;
+        int start;
+        int typed;
+        int kept;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"report.xlsx", 1048576, 2000000, 1048576, "xlsx file sheet max records 1048576."},
+        {"report.xlsb", 1048576, 70000, 70000, nullptr},
+        {"report.XLSX", 65536, 70000, 65536, "xls file sheet max records 65536."},
+        {"report.xlsm", 65536, 70000, 65536, "xls file sheet max records 65536."},
+        {"report.xls", 65536, 1000, 1000, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Ui->calls.clear();
+        Controller->DestFileChanged(Dir.File(QString::fromUtf8(c.file)));
+        EXPECT_EQ(Package.edtRecordsPerSheet->value(), c.start);
+        Package.edtRecordsPerSheet->setValue(c.typed);
+        EXPECT_EQ(Package.edtRecordsPerSheet->value(), c.kept);
+        EXPECT_EQ(Messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+    }
+}
+
+// The options through the page and back: keys missing from a session give
+// the defaults; what the page shows is saved; a session file reads back equal.
+TEST_F(ExcelDestPage, OptionsRoundTrip) {
+    const QString empty = Dir.File(QStringLiteral("empty.qlx"));
+    testsupport::WriteBytes(empty, "[Convert]\r\nDestFile=x.xls\r\n");
+    Options->LoadFromFile(empty, QStringLiteral("Convert"));
+    EXPECT_TRUE(Options->SheetName.isEmpty());
+    EXPECT_TRUE(Options->SaveType.isEmpty());
+    EXPECT_EQ(Options->RecordLimit, 65536);
+    EXPECT_FALSE(Options->ReplaceExistFile);
+
+    const QString book = Dir.File(QStringLiteral("out.xlsx"));
+    Options->FileName = book;
+    Options->SheetName = QStringLiteral("Orders");
+    Options->RecordLimit = 5000;
+    Options->ReplaceExistFile = true;
+    Controller->LoadSessionOptions();
+    EXPECT_EQ(View().FileName(), book);
+    EXPECT_EQ(View().GetSheetName(), QStringLiteral("Orders"));
+    EXPECT_EQ(Package.edtRecordsPerSheet->value(), 5000);
+    EXPECT_TRUE(Package.chkNewFile->isChecked());
+
+    Package.chkNewFile->setChecked(false);
+    Controller->SaveSessionOptions();
+    EXPECT_FALSE(Options->ReplaceExistFile);
+    EXPECT_EQ(Options->SaveType, QStringLiteral("Replace"));
+    EXPECT_EQ(Options->RecordLimit, 5000);
+
+    const QString session = Dir.File(QStringLiteral("s.qlx"));
+    Options->SaveToFile(session, QStringLiteral("Convert"));
+    auto again = TRttiUtil::CreateObjectAs<TExcelExportOptions>(QStringLiteral("UExcelExportOptions.TExcelExportOptions"));
+    again->LoadFromFile(session, QStringLiteral("Convert"));
+    EXPECT_TRUE(again->Equals(*Options));
+    EXPECT_EQ(again->SheetName, QStringLiteral("Orders"));
+    EXPECT_EQ(again->SaveType, QStringLiteral("Replace"));
+}
+
+// "New Sheet" adds the answer and selects it; a cancelled or empty answer adds
+// nothing. An empty sheet box fails validation.
+TEST_F(ExcelDestPage, NewSheetAndValidation) {
+    EXPECT_FALSE(Controller->Validate());
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("choice or input sheet name")});
+
+    QStringList asked;
+    QList<QPair<bool, QString>> answers = {{true, QStringLiteral("Totals")}, {false, QStringLiteral("No")},
+                                           {true, QString()}};
+    TTxtParseView::SetInputQuery([&](const QString& caption, const QString& prompt, QString& value) {
+        asked << caption + u'/' + prompt;
+        const auto answer = answers.takeFirst();
+        value = answer.second;
+        return answer.first;
+    });
+    for (int i = 0; i < 3; ++i)
+        Package.btnNewSheet->click();
+    EXPECT_EQ(asked, QStringList(3, QStringLiteral("New Sheet/Sheet Name")));
+    EXPECT_EQ(Items(), QStringList{QStringLiteral("Totals")});
+    EXPECT_EQ(View().GetSheetName(), QStringLiteral("Totals"));
+    EXPECT_TRUE(Controller->Validate());
+    EXPECT_EQ(Options->SheetName, QStringLiteral("Totals"));
+}
+
+// An existing destination that is no workbook fails with an error, not a crash.
+TEST_F(ExcelDestPage, AnExistingNonWorkbookRaises) {
+    const QString bad = Dir.File(QStringLiteral("bad.xls"));
+    testsupport::WriteBytes(bad, QByteArray(600, 'x'));
+    View().SetReplaceExistFile(false);
+    EXPECT_THROW(Controller->DestFileChanged(bad), Exception);
+}
