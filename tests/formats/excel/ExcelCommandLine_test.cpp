@@ -182,7 +182,8 @@ TEST(ExcelCommandLine, SheetChoices) {
     EXPECT_TRUE(Text(missing.Log).contains(QStringLiteral("No Sheet \"Nope\" in "))) << Text(missing.Log).toStdString();
 }
 
-// Not yet readable or writable: a clear error, and nothing lost.
+// Not yet readable: a clear error, and nothing lost. A binary workbook is
+// never a destination.
 TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     testsupport::TempDir dir;
     const QString xlsx = dir.File(QStringLiteral("book.xlsx"));
@@ -195,7 +196,8 @@ TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     const QString csv = dir.File(QStringLiteral("in.csv"));
     testsupport::WriteBytes(csv, "k\na\n");
     Job to;
-    to.ToExcel(csv, dir.File(QStringLiteral("new.xlsx")), QStringLiteral("Data"));
+    to.ToExcel(csv, dir.File(QStringLiteral("new.xlsb")), QStringLiteral("Data"));
     EXPECT_NE(to.Run().ExitCode, 0);
-    EXPECT_TRUE(Text(to.Log).contains(QStringLiteral("not supported yet"))) << Text(to.Log).toStdString();
+    EXPECT_TRUE(Text(to.Log).contains(QStringLiteral("(.xlsb) workbooks can not be written"))) << Text(to.Log).toStdString();
+    EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("new.xlsb"))));
 }
