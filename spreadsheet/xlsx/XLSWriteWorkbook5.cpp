@@ -1,6 +1,9 @@
 // The workbook part: written last, when every part it names exists.
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
+#include <algorithm>
+#include <vector>
+
 void TXLSWriteXLSX::WriteWorkbook()
 {
     TCT_Workbook& root = *FDoc->GetWorkbook();
@@ -27,8 +30,10 @@ void TXLSWriteXLSX::WriteWorkbook()
         TCT_BookView* e = root.BookViews->WorkbookView->Add();
         e->SetXWindow(v->XWindow);
         e->SetYWindow(v->YWindow);
-        e->SetWindowWidth(uint32_t(std::max(0, v->WindowWidth)));
-        e->SetWindowHeight(uint32_t(std::max(0, v->WindowHeight)));
+        if (v->WindowWidth > 0)
+            e->SetWindowWidth(uint32_t(v->WindowWidth));
+        if (v->WindowHeight > 0)
+            e->SetWindowHeight(uint32_t(v->WindowHeight));
         if (v->Visibility != 0)
             e->SetVisibility(v->Visibility);
         if (v->TabRatio != 600)
