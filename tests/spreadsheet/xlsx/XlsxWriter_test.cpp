@@ -363,3 +363,40 @@ TEST(XlsxWriter, SheetNamesAndDimension)
     const QByteArray app = PartBytes(path, QStringLiteral("docProps/app.xml"));
     EXPECT_TRUE(app.contains("<vt:lpstr>a_b</vt:lpstr><vt:lpstr>A_B_2</vt:lpstr>")) << app.toStdString();
 }
+
+// Columns, merged areas and both kinds of hyperlink as openpyxl reads them.
+TEST(XlsxWriter, ColumnsMergedCellsAndHyperlinks)
+{
+    QTemporaryDir dir;
+    TXLSComponent5 c;
+    TXc12DataWorksheet& sheet = c.Items(0).ModelSheet();
+    c.Items(0).SetAsString(0, 0, QStringLiteral("link"));
+    c.Items(0).SetAsString(0, 1, QStringLiteral("inside"));
+    TXc12Column* col = sheet.Columns().Add(nullptr);
+    col->Min = 0;
+    col->Max = 2;
+    col->Width = 9.5;
+    col->Flags = 0x04;
+    sheet.MergedCells().AddMerged(MakeCellArea(1, 3, 2, 4));
+    TXc12Hyperlink* web = sheet.Hyperlinks().AddHyperlink();
+    web->SetCol1(0), web->SetRow1(0), web->SetCol2(0), web->SetRow2(0);
+    web->SetAddress(QStringLiteral("https://example.org/a?b=1&c=2"));
+    web->Tooltip = QStringLiteral("tip");
+    TXc12Hyperlink* place = sheet.Hyperlinks().AddHyperlink();
+    place->SetCol1(0), place->SetRow1(1), place->SetCol2(0), place->SetRow2(1);
+    place->Type = 4;
+    place->SetAddress(QStringLiteral("Sheet1!C3"));
+    const QString path = WriteWorkbook(c, dir.filePath(QStringLiteral("links.xlsx")));
+    const QString out = Python(R"(
+import sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1]).active
+print(s.column_dimensions['A'].width, s.column_dimensions['A'].min, s.column_dimensions['A'].max)
+print([str(r) for r in s.merged_cells.ranges])
+print(s['A1'].hyperlink.target, s['A1'].hyperlink.tooltip)
+print(s['A2'].hyperlink.location, s['A2'].hyperlink.target)
+)",
+                               {path});
+    EXPECT_EQ(out, QStringLiteral("9.5 1 3\n['B4:C5']\nhttps://example.org/a?b=1&c=2 tip\nSheet1!C3 None\n"));
+    const QByteArray rels = PartBytes(path, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"));
+    EXPECT_TRUE(rels.contains("TargetMode=\"External\"")) << rels.toStdString();
+}
