@@ -19,8 +19,8 @@ TDirectExcelWriter::~TDirectExcelWriter() = default;
 void TDirectExcelWriter::CancelWork() { FWorkbook.reset(); }
 
 void TDirectExcelWriter::OpenWorkbook() {
-    if (IsXlsxFileName(FExpandedFileName))
-        throw Exception(QStringLiteral("Writing Excel 2007 (.xlsx, .xlsm, .xlsb) workbooks is not supported yet: ") +
+    if (QFileInfo(FExpandedFileName).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0)
+        throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks can not be written; save as .xlsx or .xls: ") +
                         FExpandedFileName);
     FWorkbook = std::make_unique<TXLSComponent5>();
     FWorkbook->SetFilename(FExpandedFileName);
@@ -99,15 +99,18 @@ void TDirectExcelWriter::SelectSheet() {
 }
 
 // Numbers go into numeric columns as numbers (locale-free); text that does not
-// parse leaves the cell empty.
+// parse is kept as a text cell; an empty value leaves the cell empty.
 void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
     TXLSWorksheet& ws = FWorkbook->Items(FSheetIndex);
     if (FTypedColumns && IsNumericFieldType(SourceFieldType(columnIndex))) {
         bool ok = false;
         const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-        if (ok)
+        if (ok) {
             ws.SetAsFloat(columnIndex, FCurrentRow, v);
-        return;
+            return;
+        }
+        if (text.trimmed().isEmpty())
+            return;
     }
     ws.SetAsString(columnIndex, FCurrentRow, text.left(MaxCellText));
 }

@@ -4,8 +4,10 @@
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Template5.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
 #include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -145,10 +147,31 @@ void TXLSComponent5::AfterLoad()
     FManager.AfterRead();
 }
 
+static bool IsMacroWorkbookName(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
+}
+
+void TXLSComponent5::SaveXlsxToStream(QIODevice& stream)
+{
+    PrepareWrite();
+    RecalcDimensions();
+    FManager.BeforeWrite();
+    TXLSWriteXLSX writer(FManager);
+    writer.MacroEnabled = IsMacroWorkbookName(Filename());
+    writer.Write(stream);
+}
+
 QByteArray TXLSComponent5::SaveToBytes()
 {
-    if (!FBiff)
-        throw Exception(QStringLiteral("Writing Excel 2007 (.xlsx) workbooks is not supported yet: ") + Filename());
+    if (!FBiff) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        SaveXlsxToStream(buffer);
+        buffer.close();
+        return data;
+    }
     PrepareWrite();
     FBiff->SyncSheets();
     return FBiff->WriteToBytes();
@@ -157,7 +180,13 @@ QByteArray TXLSComponent5::SaveToBytes()
 void TXLSComponent5::SaveToFile(const QString& fileName)
 {
     SetFilename(fileName);
-    const QByteArray bytes = SaveToBytes();
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0)
+        throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks can not be written; save as .xlsx or .xls: ") +
+                        fileName);
+    // An .xlsx package streams into the temporary file; a BIFF workbook is built in memory first.
+    QByteArray bytes;
+    if (FBiff)
+        bytes = SaveToBytes();
     if (QFileInfo::exists(fileName)) {
         // The new backup replaces an older one only once it is complete.
         const QString bak = fileName + QStringLiteral(".bak");
@@ -172,7 +201,16 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
         }
     }
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
-    FBiff->SetFilename(fileName);
+    if (FBiff) {
+        if (f.write(bytes) != bytes.size())
+            throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
+    } else {
+        SaveXlsxToStream(f);
+    }
+    if (!f.commit())
+        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
+    if (FBiff)
+        FBiff->SetFilename(fileName);
 }

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/Xc12ClassFactory.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -45,7 +46,8 @@ public:
     void LoadFromFile(const QString& fileName);
     void LoadFromBytes(const QByteArray& bytes);
     // Writes through a temporary file renamed on success; an existing file is
-    // kept as its name with ".bak" appended.
+    // kept as its name with ".bak" appended. An .xlsb name is refused; an .xlsm
+    // name gets the macro-enabled workbook content type.
     void SaveToFile(const QString& fileName);
     QByteArray SaveToBytes();
     // Empties the workbook and adds that many default worksheets (0 to 255).
@@ -56,5 +58,6 @@ public:
 private:
     void LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate = false);
     void LoadXlsxFromBytes(const QByteArray& bytes);
+    void SaveXlsxToStream(QIODevice& stream);
     void AfterLoad();
 };

@@ -92,6 +92,45 @@ TEST(ExcelCommandLine, CsvToXlsToCsvKeepsTheRecords) {
     EXPECT_EQ(CsvRecords(back), CsvRecords(csv));
 }
 
+// Cells of every sheet as openpyxl reads them, as JSON: [name, [[value, type], ...] per row].
+// Texts pass openpyxl's own unescape of the _xHHHH_ form (a carriage return is
+// written as _x000D_, which its reader leaves as it is).
+static QString OpenpyxlSheets(const QString& path) {
+    return Py(QStringLiteral("import sys,json,openpyxl\n"
+                             "from openpyxl.utils.escape import unescape\n"
+                             "u=lambda v: unescape(v) if isinstance(v,str) else v\n"
+                             "b=openpyxl.load_workbook(sys.argv[1])\n"
+                             "print(json.dumps([[s.title,[[[u(c.value),c.data_type] for c in r] for r in s.iter_rows()]]"
+                             " for s in b.worksheets],ensure_ascii=False,default=str))\n"),
+              {path});
+}
+
+// CSV -> XLSX from the command line: openpyxl reads every record, numbers as
+// numbers, and text in a numeric column that does not parse as text.
+TEST(ExcelCommandLine, CsvToXlsxKeepsTheRecords) {
+    testsupport::TempDir dir;
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    const QString xlsx = dir.File(QStringLiteral("out.xlsx"));
+    QByteArray text = "id,name,amount\n";
+    for (int i = 1; i <= 20; ++i)
+        text += QByteArray::number(i) + ",n" + QByteArray::number(i) + "," + QByteArray::number(i) + ".5\n";
+    text += QString::fromUtf8("21,\xF0\x9F\x98\x80 smile,n/a\n22,,\n23,\"two\nlines\",-0.001\n").toUtf8();
+    testsupport::WriteBytes(csv, text);
+    Job to;
+    to.ToExcel(csv, xlsx, QStringLiteral("Data"));
+    Set(to.Keys, QStringLiteral("SourceMultiLine"), QStringLiteral("-1"));
+    ASSERT_EQ(to.Run().ExitCode, 0) << Text(to.Log).toStdString();
+    const QString got = OpenpyxlSheets(xlsx);
+    EXPECT_TRUE(got.startsWith(QStringLiteral("[[\"Data\", [[[\"id\", \"s\"], [\"name\", \"s\"], [\"amount\", \"s\"]], "
+                                              "[[1, \"n\"], [\"n1\", \"s\"], [1.5, \"n\"]], ")))
+        << got.toStdString();
+    EXPECT_TRUE(got.endsWith(QString::fromUtf8("[[21, \"n\"], [\"\xF0\x9F\x98\x80 smile\", \"s\"], [\"n/a\", \"s\"]], "
+                                               "[[22, \"n\"], [\"\", \"s\"], [null, \"n\"]], "
+                                               "[[23, \"n\"], [\"two\\r\\nlines\", \"s\"], [-0.001, \"n\"]]]]]")))
+        << got.toStdString();
+    EXPECT_TRUE(testsupport::ReadBytes(xlsx).startsWith("PK\x03\x04"));
+}
+
 // Three rows per sheet (header included), five records: continuation sheets
 // go in front of the last sheet.
 TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
@@ -182,7 +221,8 @@ TEST(ExcelCommandLine, SheetChoices) {
     EXPECT_TRUE(Text(missing.Log).contains(QStringLiteral("No Sheet \"Nope\" in "))) << Text(missing.Log).toStdString();
 }
 
-// Not yet readable or writable: a clear error, and nothing lost.
+// Not yet readable: a clear error, and nothing lost. A binary workbook is
+// never a destination.
 TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     testsupport::TempDir dir;
     const QString xlsx = dir.File(QStringLiteral("book.xlsx"));
@@ -195,7 +235,8 @@ TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     const QString csv = dir.File(QStringLiteral("in.csv"));
     testsupport::WriteBytes(csv, "k\na\n");
     Job to;
-    to.ToExcel(csv, dir.File(QStringLiteral("new.xlsx")), QStringLiteral("Data"));
+    to.ToExcel(csv, dir.File(QStringLiteral("new.xlsb")), QStringLiteral("Data"));
     EXPECT_NE(to.Run().ExitCode, 0);
-    EXPECT_TRUE(Text(to.Log).contains(QStringLiteral("not supported yet"))) << Text(to.Log).toStdString();
+    EXPECT_TRUE(Text(to.Log).contains(QStringLiteral("(.xlsb) workbooks can not be written"))) << Text(to.Log).toStdString();
+    EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("new.xlsb"))));
 }

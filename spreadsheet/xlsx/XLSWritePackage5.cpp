@@ -1,0 +1,36 @@
+#include "spreadsheet/xlsx/XLSWritePackage5.h"
+
+#include "spreadsheet/package/Xc12FileData5.h"
+
+TXlsxWriterPackage::TXlsxWriterPackage(TXc12FileData* fileData) : FData(fileData)
+{
+    if (!FData) {
+        FOwn = std::make_unique<TXc12FileData>();
+        FData = FOwn.get();
+    }
+}
+
+TXlsxWriterPackage::~TXlsxWriterPackage() = default;
+
+void TXlsxWriterPackage::Open(QIODevice& stream, const QDateTime& nowUtc)
+{
+    FData->StampCoreTimes(nowUtc);
+    FData->WritePackage(stream);
+}
+
+TOPC_XLSX& TXlsxWriterPackage::Container() { return FData->Container; }
+
+void TXlsxWriterPackage::WriteDocPropsApp(const QStringList& sheetNames)
+{
+    xpgParseDocPropsApp::TXPGDocDocPropsApp& app = FData->AppProperties;
+    app.FillForSheets(sheetNames);
+    app.GetProperties().SetText(QStringLiteral("Application"), QStringLiteral("Quorlane"));
+    FData->Container.WriteDocPropsApp(app.SaveToBytes());
+}
+
+void TXlsxWriterPackage::WriteSavedParts(int sheetIndex, TOPCItem* sheetPart)
+{
+    FData->WriteSavedParts(sheetIndex, sheetPart);
+}
+
+void TXlsxWriterPackage::Finish() { FData->FinishWrite(); }

@@ -1,0 +1,34 @@
+#pragma once
+// The package side of an XLSX write: the container, the document properties
+// and the parts kept from a read. Apart from the writer so that the package's
+// file data and the workbook model never meet in one translation unit.
+#include "spreadsheet/package/XLSOpcXlsx5.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <memory>
+
+class TXc12FileData;
+
+class TXlsxWriterPackage {
+public:
+    // fileData: the package state kept by a read, or none for a new workbook.
+    explicit TXlsxWriterPackage(TXc12FileData* fileData);
+    ~TXlsxWriterPackage();
+    TXlsxWriterPackage(const TXlsxWriterPackage&) = delete;
+    TXlsxWriterPackage& operator=(const TXlsxWriterPackage&) = delete;
+
+    // Opens the package on the stream and writes docProps/core.xml stamped with the time.
+    void Open(QIODevice& stream, const QDateTime& nowUtc);
+    TOPC_XLSX& Container();
+    // docProps/app.xml: the application (Quorlane) and the sheet names.
+    void WriteDocPropsApp(const QStringList& sheetNames);
+    void WriteSavedParts(int sheetIndex, TOPCItem* sheetPart);
+    // The default theme when none was kept, the kept parts, then the package closed.
+    void Finish();
+
+private:
+    std::unique_ptr<TXc12FileData> FOwn;
+    TXc12FileData* FData;
+};

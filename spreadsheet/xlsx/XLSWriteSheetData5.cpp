@@ -1,0 +1,191 @@
+#include "spreadsheet/xlsx/XLSWriteSheetData5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/model/Xc12ModelUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Ordinals of the cell types.
+enum : uint8_t { ctBoolean = 0, ctNumber = 1, ctError = 3, ctShared = 4, ctString = 5 };
+
+} // namespace
+
+QString XlsxWriterNumberText(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return QStringLiteral("0");
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    *r.ptr = 0;
+    const char* e = std::strchr(buf, 'e');
+    const int exp10 = std::atoi(e + 1);
+    const bool negative = buf[0] == '-';
+    QByteArray digits;
+    for (const char* p = buf + (negative ? 1 : 0); p < e; ++p)
+        if (*p != '.')
+            digits += *p;
+    QByteArray out = negative ? QByteArray("-") : QByteArray();
+    if (exp10 >= -4 && exp10 < 15) {
+        if (exp10 >= 0) {
+            if (digits.size() <= exp10 + 1)
+                out += digits + QByteArray(exp10 + 1 - digits.size(), '0');
+            else
+                out += digits.left(exp10 + 1) + '.' + digits.mid(exp10 + 1);
+        } else {
+            out += "0." + QByteArray(-exp10 - 1, '0') + digits;
+        }
+    } else {
+        out += digits.left(1);
+        if (digits.size() > 1)
+            out += '.' + digits.mid(1);
+        out += 'E' + QByteArray::number(exp10);
+    }
+    return QString::fromLatin1(out);
+}
+
+TXLSWriteSheetData::TXLSWriteSheetData(TXc12DataWorksheet& sheet, TCT_SheetData& sheetData)
+    : FSheet(sheet), FCells(sheet.Cells()), FSheetData(sheetData)
+{
+}
+
+TXLSWriteSheetData::~TXLSWriteSheetData()
+{
+    FSheetData.OnWriteRow = nullptr;
+    FSheetData.Row->OnWriteCell = nullptr;
+}
+
+void TXLSWriteSheetData::BindEvents()
+{
+    FColumnIndex = 0;
+    FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteRow(row, more); };
+    FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteCell(cell, more); };
+    FCells.SetIterateRows(-1);
+}
+
+void TXLSWriteSheetData::WriteRow(TCT_Row& row, bool& more)
+{
+    more = FCells.NextRow();
+    if (!more)
+        return;
+    row.Clear();
+    row.R = uint32_t(FCells.CurrentRow() + 1);
+    if (const uint8_t* rec = FCells.CurrentRowRecord()) {
+        const TXLSRowRecord r = ReadRowRecord(rec);
+        if (r.Height != 0xFFFF)
+            row.Ht = r.Height / 20.0;
+        row.Hidden = r.Flags & 0x01;
+        row.CustomHeight = r.Flags & 0x02;
+        row.Collapsed = r.Flags & 0x04;
+        row.ThickTop = r.Flags & 0x08;
+        row.ThickBot = r.Flags & 0x10;
+        row.Ph = r.Flags & 0x20;
+        row.OutlineLevel = r.OutlineLevel;
+        if (r.Style != 0) {
+            row.CustomFormat = true;
+            row.S = r.Style;
+        }
+    }
+    FCells.ResetColumnCursor();
+}
+
+void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
+{
+    more = FCells.NextInRow();
+    if (!more)
+        return;
+    const TXLSCellItem item = FCells.CurrentCell();
+    cell.R = ColRowToRefStr(FCells.CurrentCol(), FCells.CurrentRow());
+    const int xf = TXLSCellMMU::GetXFIndex(item);
+    if (xf > 0)
+        cell.S = uint32_t(xf);
+    const int kind = item.Kind & 0x1F;
+    switch (TXLSCellMMU::KindToCellType(kind)) {
+    case xctBlank:
+    case xctNone:
+        break;
+    case xctBoolean:
+        cell.V = TXLSCellMMU::GetBoolean(item) ? QStringLiteral("1") : QStringLiteral("0");
+        cell.T = ctBoolean;
+        break;
+    case xctError:
+        cell.V = CellErrorToErrorText(TXLSCellMMU::GetError(item));
+        cell.T = ctError;
+        break;
+    case xctString:
+        if (kind != xckSST16 && kind != xckSST32)
+            throw Exception(QStringLiteral("Invalid string XLate"));
+        cell.V = QString::number(TXLSCellMMU::GetSSTIndex(item));
+        cell.T = ctShared;
+        break;
+    case xctFloat: {
+        if (kind < xckInt8 || kind > xckFloat64)
+            throw Exception(QStringLiteral("Invalid float XLate"));
+        const double v = TXLSCellMMU::GetFloat(item);
+        if (std::isfinite(v)) {
+            cell.V = XlsxWriterNumberText(v);
+        } else {
+            // A package has no text for infinity or NaN; the sheet shows #NUM!.
+            cell.V = QStringLiteral("#NUM!");
+            cell.T = ctError;
+        }
+        break;
+    }
+    case xctFloatFormula:
+        WriteFormula(item, cell);
+        cell.V = XlsxWriterNumberText(TXLSCellMMU::GetFormulaFloat(item));
+        break;
+    case xctStringFormula:
+        WriteFormula(item, cell);
+        cell.V = TXLSCellMMU::GetFormulaString(item);
+        cell.VPresent = true;
+        cell.T = ctString;
+        break;
+    case xctBooleanFormula:
+        WriteFormula(item, cell);
+        cell.V = TXLSCellMMU::GetFormulaBoolean(item) ? QStringLiteral("1") : QStringLiteral("0");
+        cell.T = ctBoolean;
+        break;
+    case xctErrorFormula:
+        WriteFormula(item, cell);
+        cell.V = CellErrorToErrorText(TXLSCellMMU::GetFormulaError(item));
+        cell.T = ctError;
+        break;
+    }
+}
+
+void TXLSWriteSheetData::WriteFormula(const TXLSCellItem& item, TCT_Cell& cell)
+{
+    const QString text = FCells.GetFormulaText(item);
+    if (!text.isEmpty())
+        cell.F->Content = text.startsWith(u'=') ? text.mid(1) : text;
+}
+
+void TXLSWriteSheetData::WriteColumn(TCT_Col* col, bool& more)
+{
+    TXc12Columns& cols = FSheet.Columns();
+    more = FColumnIndex < cols.Count();
+    if (!more || !col)
+        return;
+    const TXc12Column* c = cols.GetItems(FColumnIndex++);
+    col->SetMin(uint32_t(c->Min + 1));
+    col->SetMax(uint32_t(c->Max + 1));
+    col->SetWidth(c->Width);
+    if (c->Style && c->Style->Index > 0)
+        col->SetStyle(uint32_t(c->Style->Index));
+    if (c->Flags & 0x01)
+        col->SetHidden(true);
+    if (c->Flags & 0x02)
+        col->SetBestFit(true);
+    if (c->Flags & 0x04)
+        col->SetCustomWidth(true);
+    if (c->Flags & 0x08)
+        col->SetPhonetic(true);
+    if (c->Flags & 0x10)
+        col->SetCollapsed(true);
+    if (c->OutlineLevel > 0)
+        col->SetOutlineLevel(uint32_t(c->OutlineLevel));
+}

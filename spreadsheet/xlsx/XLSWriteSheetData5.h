@@ -1,0 +1,31 @@
+#pragma once
+// Rows, cells and columns of one worksheet, handed to the element model one
+// at a time from the sheet's cell store: nothing grows with the sheet.
+#include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/sml/SmlDocument.h"
+
+// A number as cell text: the shortest form that reads back as the same
+// double, "." as decimal separator; plain from 0.0001 to below 1E15, else the
+// exponent form ("1E20", "1.5E-5").
+QString XlsxWriterNumberText(double value);
+
+class TXLSWriteSheetData {
+public:
+    TXLSWriteSheetData(TXc12DataWorksheet& sheet, TCT_SheetData& sheetData);
+    ~TXLSWriteSheetData();
+    TXLSWriteSheetData(const TXLSWriteSheetData&) = delete;
+    TXLSWriteSheetData& operator=(const TXLSWriteSheetData&) = delete;
+
+    void BindEvents();
+    void WriteRow(TCT_Row& row, bool& more);
+    void WriteCell(TCT_Cell& cell, bool& more);
+    void WriteColumn(TCT_Col* col, bool& more);
+
+private:
+    void WriteFormula(const TXLSCellItem& item, TCT_Cell& cell);
+
+    TXc12DataWorksheet& FSheet;
+    TXLSCellMMU& FCells;
+    TCT_SheetData& FSheetData;
+    int FColumnIndex = 0;
+};

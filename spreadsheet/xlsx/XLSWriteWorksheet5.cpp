@@ -1,0 +1,162 @@
+// One worksheet part: the sheet-level elements around the streamed sheet data.
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
+
+#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/xlsx/XLSWriteSheetData5.h"
+
+void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
+{
+    const int n = sheet.Index + 1;
+    FCurrentSheet = &sheet;
+    FMergeIndex = 0;
+    FHyperlinkIndex = 0;
+    TOPC_XLSX& c = FPackage.Container();
+    FCurrentSheetPart = c.AddWorksheet(n);
+    FSheetRelIds << FCurrentSheetPart->GetId();
+    FPackage.WriteSavedParts(sheet.Index, FCurrentSheetPart);
+
+    TCT_Worksheet& root = *FDoc->GetWorksheet();
+    DeclareNamespaces(true);
+    const TXLSCellArea dim = sheet.GetDimension();
+    const QString ref = CellAreaToRefStr(dim);
+    root.Dimension->SetRef(ref.isEmpty() ? QStringLiteral("A1") : ref);
+    WriteSheetChildren(sheet, root);
+
+    TXLSWriteSheetData data(sheet, *root.SheetData);
+    FDoc->OnWriteCol = [&data](TCT_Col* col, bool& more) { data.WriteColumn(col, more); };
+    if (sheet.Columns().Count() > 0)
+        root.Cols->Add();
+    data.BindEvents();
+
+    QIODevice* stream = c.CreateItemStream(FCurrentSheetPart);
+    FDoc->SaveToStream(*stream, TSmlPart::Worksheet);
+    c.CloseItemStream(FCurrentSheetPart, stream);
+    c.CloseItem(FCurrentSheetPart);
+    FDoc->OnWriteCol = nullptr;
+    root.Clear();
+    FCurrentSheet = nullptr;
+}
+
+void TXLSWriteXLSX::WriteSheetChildren(TXc12DataWorksheet& sheet, TCT_Worksheet& root)
+{
+    const TXc12SheetPr& pr = sheet.SheetPr();
+    if (pr.TabColor.Kind != 4 && (pr.TabColor.Kind != 0 || pr.TabColor.Value != 0))
+        WriteColor(pr.TabColor, *root.SheetPr->TabColor);
+    if (!pr.CodeName.isEmpty())
+        root.SheetPr->SetCodeName(pr.CodeName);
+    if (pr.FitToPage)
+        root.SheetPr->PageSetUpPr->SetFitToPage(true);
+
+    for (const auto& v : sheet.SheetViews()) {
+        TCT_SheetView* e = root.SheetViews->SheetView->Add();
+        e->SetWorkbookViewId(uint32_t(v->WorkbookViewId));
+        if (v->TabSelected)
+            e->SetTabSelected(true);
+        if (!v->ShowGridLines)
+            e->SetShowGridLines(false);
+        if (v->RightToLeft)
+            e->SetRightToLeft(true);
+        if (v->ZoomScale != 100 && v->ZoomScale >= 10 && v->ZoomScale <= 400)
+            e->SetZoomScale(uint32_t(v->ZoomScale));
+        const TXc12Pane& p = v->Pane;
+        if (p.XSplit > 0 || p.YSplit > 0) {
+            if (p.XSplit > 0)
+                e->Pane->SetXSplit(p.XSplit);
+            if (p.YSplit > 0)
+                e->Pane->SetYSplit(p.YSplit);
+            const QString tl = CellAreaToRefStr(p.TopLeftCell);
+            if (!tl.isEmpty())
+                e->Pane->SetTopLeftCell(tl);
+            e->Pane->SetActivePane(p.ActivePane);
+            e->Pane->SetState(p.State);
+        }
+    }
+    if (sheet.SheetViews().empty())
+        root.SheetViews->SheetView->Add()->SetWorkbookViewId(0);
+
+    const TXc12SheetFormatPr& fmt = sheet.SheetFormatPr();
+    root.SheetFormatPr->SetDefaultRowHeight(fmt.DefaultRowHeight > 0 ? fmt.DefaultRowHeight / 20.0 : 15.0);
+    if (fmt.DefaultColWidth > 0)
+        root.SheetFormatPr->SetDefaultColWidth(fmt.DefaultColWidth);
+    if (fmt.CustomHeight)
+        root.SheetFormatPr->SetCustomHeight(true);
+    if (fmt.ZeroHeight)
+        root.SheetFormatPr->SetZeroHeight(true);
+    if (fmt.OutlineLevelRow > 0)
+        root.SheetFormatPr->SetOutlineLevelRow(uint32_t(fmt.OutlineLevelRow));
+    if (fmt.OutlineLevelCol > 0)
+        root.SheetFormatPr->SetOutlineLevelCol(uint32_t(fmt.OutlineLevelCol));
+
+    if (sheet.SheetProtection().Sheet) {
+        const TXc12SheetProtection& sp = sheet.SheetProtection();
+        root.SheetProtection->SetSheet(true);
+        if (sp.Password)
+            root.SheetProtection->SetPassword(sp.Password);
+    }
+
+    const TXc12PrintOptions& po = sheet.PrintOptions();
+    if (po.HorizontalCentered)
+        root.PrintOptions->SetHorizontalCentered(true);
+    if (po.VerticalCentered)
+        root.PrintOptions->SetVerticalCentered(true);
+    if (po.Headings)
+        root.PrintOptions->SetHeadings(true);
+    if (po.GridLines)
+        root.PrintOptions->SetGridLines(true);
+
+    const TXc12PageMargins& m = sheet.PageMargins();
+    root.PageMargins->SetLeft(m.Left);
+    root.PageMargins->SetRight(m.Right);
+    root.PageMargins->SetTop(m.Top);
+    root.PageMargins->SetBottom(m.Bottom);
+    root.PageMargins->SetHeader(m.Header);
+    root.PageMargins->SetFooter(m.Footer);
+
+    const TXc12PageSetup& ps = sheet.PageSetup();
+    if (ps.PaperSize > 0)
+        root.PageSetup->SetPaperSize(uint32_t(ps.PaperSize));
+    if (ps.Orientation != 0)
+        root.PageSetup->SetOrientation(ps.Orientation);
+
+    const TXc12HeaderFooter& hf = sheet.HeaderFooter();
+    if (!hf.OddHeader.isEmpty())
+        root.HeaderFooter->OddHeader = hf.OddHeader;
+    if (!hf.OddFooter.isEmpty())
+        root.HeaderFooter->OddFooter = hf.OddFooter;
+}
+
+void TXLSWriteXLSX::WriteMergedCell(TCT_MergeCell* item, bool& more)
+{
+    TXc12MergedCells& list = FCurrentSheet->MergedCells();
+    more = FMergeIndex < list.Count();
+    if (!more || !item)
+        return;
+    TCellArea* a = list.GetItems(FMergeIndex++);
+    item->SetRef(CellAreaToRefStr(a->GetRec()));
+}
+
+// A link into the workbook names its place; any other link becomes an
+// external relationship of the sheet part.
+void TXLSWriteXLSX::WriteHyperlink(TCT_Hyperlink* item, bool& more)
+{
+    TXc12Hyperlinks& list = FCurrentSheet->Hyperlinks();
+    more = FHyperlinkIndex < list.Count();
+    if (!more || !item)
+        return;
+    TXc12Hyperlink* h = list.Hyperlink(FHyperlinkIndex++);
+    item->SetRef(CellAreaToRefStr(h->GetRec()));
+    if (!h->Tooltip.isEmpty())
+        item->SetTooltip(h->Tooltip);
+    if (!h->Display.isEmpty())
+        item->SetDisplay(h->Display);
+    if (h->Type == 4) {
+        item->SetLocation(h->Address);
+        return;
+    }
+    if (!h->Location.isEmpty())
+        item->SetLocation(h->Location);
+    if (!h->Address.isEmpty()) {
+        TOPCItem* rel = FPackage.Container().AddHyperlink(FCurrentSheetPart, h->Address);
+        item->SetR_id(rel->GetId());
+    }
+}

@@ -1,0 +1,151 @@
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
+
+#include "spreadsheet/xlsx/XLSWriteSheetNames5.h"
+
+#include "common/src/base/UException.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString MainNamespace = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString RelationshipsNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+} // namespace
+
+TXLSWriteXLSX::TXLSWriteXLSX(TXc12Manager& manager, TXc12FileData* fileData)
+    : FManager(manager), FPackage(fileData), FDoc(std::make_unique<TXPGDocXLSX>())
+{
+    TCT_Worksheet* ws = FDoc->GetWorksheet();
+    ws->MergeCells->OnWriteMergeCell = [this](TCT_MergeCell* item, bool& more) { WriteMergedCell(item, more); };
+    ws->Hyperlinks->OnWriteHyperlink = [this](TCT_Hyperlink* item, bool& more) { WriteHyperlink(item, more); };
+}
+
+TXLSWriteXLSX::~TXLSWriteXLSX() = default;
+
+// Parts that others refer to are written before the parts that name them: the
+// workbook part's content comes last.
+void TXLSWriteXLSX::Write(QIODevice& stream)
+{
+    QStringList names;
+    TXc12DataWorksheets& sheets = FManager.Worksheets();
+    for (int i = 0; i < sheets.Count(); ++i)
+        names << sheets.GetItems(i)->Name;
+    SheetNames = XlsxWriterSheetNames(names);
+    FSheetRelIds.clear();
+
+    FPackage.Open(stream, FManager.Now());
+    AddWorkbookPart();
+    WriteDocPropsApp();
+    WriteStyles();
+    for (int i = 0; i < sheets.Count(); ++i)
+        WriteWorksheet(*sheets.GetItems(i));
+    WriteSharedStrings();
+    WriteWorkbook();
+    FPackage.Finish();
+}
+
+void TXLSWriteXLSX::AddWorkbookPart()
+{
+    TOPC_XLSX& c = FPackage.Container();
+    if (!MacroEnabled) {
+        c.AddWorkbook();
+        return;
+    }
+    if (c.Workbook)
+        throw Exception(QStringLiteral("OPC workbook is open"));
+    c.Workbook = c.AddPart(c.Root(), OPCTypes::Office("officeDocument"), QStringLiteral("xl/workbook.xml"),
+                           QStringLiteral("application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
+}
+
+void TXLSWriteXLSX::WriteDocPropsApp() { FPackage.WriteDocPropsApp(SheetNames); }
+
+void TXLSWriteXLSX::DeclareNamespaces(bool withRelationships)
+{
+    TXPGRootAttributes& a = FDoc->Root()->Attributes;
+    a.Clear();
+    a.Add(QStringLiteral("xmlns"), MainNamespace);
+    if (withRelationships)
+        a.Add(QStringLiteral("xmlns:r"), RelationshipsNamespace);
+}
+
+// A small part: saved into memory, then stored whole.
+void TXLSWriteXLSX::StoreRoot(TOPCItem* part, TSmlPart kind)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    FDoc->SaveToStream(buffer, kind);
+    buffer.close();
+    TOPC_XLSX& c = FPackage.Container();
+    c.WriteItem(part, data);
+    c.CloseItem(part);
+}
+
+void TXLSWriteXLSX::WriteSharedStrings()
+{
+    TXc12DataSST& sst = FManager.SST();
+    if (sst.Count() <= 0)
+        return;
+    TOPC_XLSX& c = FPackage.Container();
+    TOPCItem* part = c.AddSharedStrings();
+    DeclareNamespaces(false);
+    TCT_Sst* root = FDoc->GetSst();
+    root->Count = uint32_t(sst.Count());
+    FStreamTotal = sst.Count();
+    FStreamIndex = 0;
+    root->OnWriteItem = [this](TCT_Rst& item, bool& more) { WriteSharedString(item, more); };
+    QIODevice* stream = c.CreateItemStream(part);
+    FDoc->SaveToStream(*stream, TSmlPart::Sst);
+    c.CloseItemStream(part, stream);
+    c.CloseItem(part);
+    root->Clear();
+    root->OnWriteItem = nullptr;
+}
+
+// Every entry keeps its position, released ones as empty items, so the
+// indexes the cells hold stay right.
+void TXLSWriteXLSX::WriteSharedString(TCT_Rst& item, bool& more)
+{
+    more = FStreamIndex < FStreamTotal;
+    if (!more)
+        return;
+    const int i = FStreamIndex++;
+    const TXLSString* entry = FManager.SST().GetItems(i);
+    if (!entry) {
+        item.T->AssignedFlags |= xaPresent;
+        return;
+    }
+    const QString text = TXc12DataSST::EntryText(entry);
+    WriteRichText(text, TXc12DataSST::GetFormatRuns(entry), TXc12DataSST::GetFormatRunCount(entry), item);
+}
+
+void TXLSWriteXLSX::WriteRichText(const QString& text, const TXc12FontRun* runs, int count, TCT_Rst& element)
+{
+    auto setText = [](TCT_Xstring& t, const QString& s) {
+        t.Content = s;
+        if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
+            t.SetXml_space(QStringLiteral("preserve"));
+    };
+    if (count <= 0 || !runs) {
+        setText(*element.T, text);
+        element.T->AssignedFlags |= xaPresent;
+        return;
+    }
+    std::vector<TXc12FontRun> all;
+    if (runs[0].Index > 0)
+        all.push_back({0, nullptr});
+    all.insert(all.end(), runs, runs + count);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int from = std::clamp(int(all[i].Index), 0, int(text.size()));
+        const int to = i + 1 < all.size() ? std::clamp(int(all[i + 1].Index), from, int(text.size())) : int(text.size());
+        TCT_RElt* r = element.R->Add();
+        if (all[i].Font)
+            WriteRunFont(*all[i].Font, *r->RPr);
+        setText(*r->T, text.mid(from, to - from));
+    }
+}

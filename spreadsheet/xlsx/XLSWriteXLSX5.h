@@ -1,0 +1,67 @@
+#pragma once
+// Writes the whole workbook model into a stream as an XLSX package. One
+// SpreadsheetML document is reused for every part; the worksheets and the
+// shared strings stream straight into their zip entries, one row, cell or
+// string at a time.
+#include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xlsx/XLSWritePackage5.h"
+#include "spreadsheet/sml/SmlDocument.h"
+
+#include <QIODevice>
+#include <QStringList>
+
+#include <memory>
+
+class TXLSWriteXLSX {
+public:
+    // fileData: the package state kept by a read, or none for a new workbook.
+    explicit TXLSWriteXLSX(TXc12Manager& manager, TXc12FileData* fileData = nullptr);
+    ~TXLSWriteXLSX();
+    TXLSWriteXLSX(const TXLSWriteXLSX&) = delete;
+    TXLSWriteXLSX& operator=(const TXLSWriteXLSX&) = delete;
+
+    void Write(QIODevice& stream);
+
+    // The workbook part gets the macro-enabled content type (.xlsm).
+    bool MacroEnabled = false;
+    // The sheet names as written, after Write.
+    QStringList SheetNames;
+
+    // Shared copying operations, also used by the sheet data writer.
+    static void WriteColor(const TXc12Color& color, TCT_Color& element);
+    static void WriteFont(const TXc12Font& font, TCT_Font& element);
+    static void WriteRunFont(const TXc12Font& font, TCT_RPrElt& element);
+    static void WriteRichText(const QString& text, const TXc12FontRun* runs, int count, TCT_Rst& element);
+
+private:
+    void AddWorkbookPart();
+    void WriteDocPropsApp();
+    void WriteStyles();
+    void WriteNumberFormats(TCT_Stylesheet& root);
+    void WriteFonts(TCT_Stylesheet& root);
+    void WriteFills(TCT_Stylesheet& root);
+    void WriteBorders(TCT_Stylesheet& root);
+    void WriteXfs(TXc12XFs& list, TCT_XfXpgList& elements);
+    void WriteCellStyles(TCT_Stylesheet& root);
+    void WriteDxfs(TCT_Stylesheet& root);
+    void WriteSharedStrings();
+    void WriteSharedString(TCT_Rst& item, bool& more);
+    void WriteWorkbook();
+    void WriteWorksheet(TXc12DataWorksheet& sheet);
+    void WriteSheetChildren(TXc12DataWorksheet& sheet, TCT_Worksheet& root);
+    void WriteMergedCell(TCT_MergeCell* item, bool& more);
+    void WriteHyperlink(TCT_Hyperlink* item, bool& more);
+    void StoreRoot(TOPCItem* part, TSmlPart kind);
+    void DeclareNamespaces(bool withRelationships);
+
+    TXc12Manager& FManager;
+    TXlsxWriterPackage FPackage;
+    std::unique_ptr<TXPGDocXLSX> FDoc;
+    TXc12DataWorksheet* FCurrentSheet = nullptr;
+    TOPCItem* FCurrentSheetPart = nullptr;
+    QStringList FSheetRelIds;
+    int FStreamTotal = 0;
+    int FStreamIndex = 0;
+    int FMergeIndex = 0;
+    int FHyperlinkIndex = 0;
+};
