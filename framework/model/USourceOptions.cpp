@@ -98,14 +98,12 @@ void TSourceOptions::ReadSourceSample() {
     ConfigDataReader();
     TDataReader* reader = FReader.get();
     reader->OpenForPreview(SampleCount);
-    int n = reader->GetTotalRows();
     const int c = reader->GetColumnCount();
     for (int i = 0; i < c; ++i)
         ColumnNames.append(reader->GetColumnName(i));
-    if (n > SampleCount)
-        n = SampleCount;
-    // An estimated total may promise more records than there are.
-    for (int row = 0; row < n && reader->HasMore(); ++row) {
+    // The sample reads on while there are records: asking for the total first
+    // would count a whole big file before the conversion reads it once more.
+    for (int row = 0; row < SampleCount && reader->HasMore(); ++row) {
         reader->Next();
         QStringList values;
         for (int i = 0; i < c; ++i)
