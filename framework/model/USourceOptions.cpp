@@ -98,12 +98,17 @@ void TSourceOptions::ReadSourceSample() {
     ConfigDataReader();
     TDataReader* reader = FReader.get();
     reader->OpenForPreview(SampleCount);
+    // The progress total: an exact count of a big file would read it whole
+    // before the conversion reads it once more.
+    bool estimated = false;
+    int n = reader->GetProgressTotal(estimated);
     const int c = reader->GetColumnCount();
     for (int i = 0; i < c; ++i)
         ColumnNames.append(reader->GetColumnName(i));
-    // The sample reads on while there are records: asking for the total first
-    // would count a whole big file before the conversion reads it once more.
-    for (int row = 0; row < SampleCount && reader->HasMore(); ++row) {
+    if (n > SampleCount)
+        n = SampleCount;
+    // An estimated total may promise more records than there are.
+    for (int row = 0; row < n && reader->HasMore(); ++row) {
         reader->Next();
         QStringList values;
         for (int i = 0; i < c; ++i)
