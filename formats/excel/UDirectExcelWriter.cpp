@@ -25,7 +25,7 @@ void TDirectExcelWriter::OpenWorkbook() {
     FWorkbook = std::make_unique<TXLSComponent5>();
     FWorkbook->SetFilename(FExpandedFileName);
     FWorkbook->SetVersion(IsXlsxFileName(FExpandedFileName) ? xvExcel2007 : xvExcel97);
-    if (QFileInfo::exists(FExpandedFileName))
+    if (!IsNewFile())
         FWorkbook->Read();
 }
 

@@ -157,8 +157,14 @@ TAdaptiveExcelReader::TAdaptiveExcelReader() : FNative(std::make_unique<TNativeE
 
 TAdaptiveExcelReader::~TAdaptiveExcelReader() { FExcel = nullptr; }
 
+// A workbook read already and unchanged since is not read again: its sheet
+// tables stay, the reading starts over at the first sheet.
 void TAdaptiveExcelReader::OpenWorkbook(const QString& fileName) {
-    TLog::Global()->Debug(QStringLiteral("Use NativeExcelObject"));
     FExcel = FNative.get();
+    if (FNative->Holds(fileName)) {
+        FNative->SelectSheet(0);
+        return;
+    }
+    TLog::Global()->Debug(QStringLiteral("Use NativeExcelObject"));
     FExcel->OpenFile(fileName);
 }

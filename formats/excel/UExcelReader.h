@@ -4,6 +4,7 @@
 #include "framework/engine/UFileReader.h"
 
 class TExcelObject;
+class TNativeExcelObject;
 
 // The record reader of the Excel source: one sheet of a workbook, or all its
 // sheets ("ALL", any case) one after another, as rows. With the header flag
@@ -66,5 +67,5 @@ public:
     void OpenWorkbook(const QString& fileName) override;
 
 private:
-    std::unique_ptr<TExcelObject> FNative;
+    std::unique_ptr<TNativeExcelObject> FNative;
 };

@@ -2,9 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
+
+namespace {
+constexpr int MaxSheetName = 31;
+}  // namespace
 
 void TExcelWriter::SetSheetName(const QString& name) {
     FSheetName = name.left(28);
@@ -12,22 +18,28 @@ void TExcelWriter::SetSheetName(const QString& name) {
     FSheetCounter = 1;
 }
 
+// The backup is copied in full beside the older one, then renamed over it in
+// one step, so an older backup is never lost before the new one is complete.
+// A replaced destination stays in place until the new workbook is saved over it.
 void TExcelWriter::BackupExistingFile(bool replace) {
     const QString& file = FExpandedFileName;
     if (!QFileInfo::exists(file))
         return;
     const QString bak = file + QStringLiteral(".bak");
     const QString part = bak + QStringLiteral(".part");
+    const auto fail = [&] {
+        return Exception(QStringLiteral("Can not make the backup \"") + bak + QStringLiteral("\" of ") + file);
+    };
     QFile::remove(part);
     if (!QFile::copy(file, part))
-        throw Exception(QStringLiteral("Can not make the backup \"") + bak + QStringLiteral("\" of ") + file);
-    QFile::remove(bak);
-    if (!QFile::rename(part, bak)) {
+        throw fail();
+    std::error_code ec;
+    std::filesystem::rename(part.toStdString(), bak.toStdString(), ec);
+    if (ec) {
         QFile::remove(part);
-        throw Exception(QStringLiteral("Can not make the backup \"") + bak + QStringLiteral("\" of ") + file);
+        throw fail();
     }
-    if (replace && !QFile::remove(file))
-        throw Exception(QStringLiteral("Can not replace the file ") + file);
+    FReplaceFile = replace;
 }
 
 void TExcelWriter::BeforeWork() {
@@ -39,7 +51,8 @@ void TExcelWriter::BeforeWork() {
     if (FRecordLimit <= 0)
         FRecordLimit = IsXlsxFileName(FExpandedFileName) ? 1048576 : 65536;
     FTypedColumns = !FFieldTypes.isEmpty();
-    FNewFile = !QFileInfo::exists(FExpandedFileName);
+    FNewFile = FReplaceFile || !QFileInfo::exists(FExpandedFileName);
+    FAppending = false;
     OpenWorkbook();
     if (FNewFile) {
         DeleteAllSheets();
@@ -51,6 +64,7 @@ void TExcelWriter::BeforeWork() {
         FPendingSheet = false;
     } else {
         FPendingSheet = false;
+        FAppending = true;
         ContinueSheet();
         // A continued sheet that is full already goes on in the next one.
         if (FCurrentRow >= FRecordLimit)
@@ -59,11 +73,21 @@ void TExcelWriter::BeforeWork() {
     SelectSheet();
 }
 
+// Replacing, a continuation sheet left by an earlier run is written anew;
+// appending, it is continued (and passed over when full), never deleted.
 void TExcelWriter::StartNextSheet() {
-    ++FSheetCounter;
-    FSheetName = FBaseSheetName + QLatin1Char('_') + QString::number(FSheetCounter);
-    DeleteSheetIfExists();
-    AddSheet();
+    do {
+        ++FSheetCounter;
+        // A worksheet name holds 31 characters: the base gives way, never the counter.
+        const QString suffix = QLatin1Char('_') + QString::number(FSheetCounter);
+        FSheetName = FBaseSheetName.left(MaxSheetName - suffix.size()) + suffix;
+        if (FAppending) {
+            ContinueSheet();
+        } else {
+            DeleteSheetIfExists();
+            AddSheet();
+        }
+    } while (FAppending && FCurrentRow >= FRecordLimit);
     SelectSheet();
 }
 

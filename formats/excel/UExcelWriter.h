@@ -19,9 +19,9 @@ public:
     void SetSheetName(const QString& name);
     void SetRecordLimit(int limit) { FRecordLimit = limit; }
     void SetSaveType(const QString& saveType) { FSaveType = saveType; }
-    // The existing destination copied (replace off) or moved (replace on) to
-    // its name with ".bak" appended; an older backup is replaced only by a
-    // complete new one.
+    // The existing destination copied to its name with ".bak" appended; an
+    // older backup is replaced only by a complete new one. With replace the
+    // work starts a fresh workbook that is saved over the destination at the end.
     void BackupExistingFile(bool replace);
 
     int RecordLimit() const { return FRecordLimit; }
@@ -38,6 +38,9 @@ protected:
     virtual void OpenWorkbook() = 0;
     virtual void SaveWorkbook() = 0;
 
+    // True when the work starts a fresh workbook (no destination, or replaced).
+    bool IsNewFile() const { return FNewFile; }
+
     bool FTypedColumns = false;
     QString FSheetName;
     int FCurrentRow = 0;
@@ -47,6 +50,8 @@ private:
 
     bool FPendingSheet = false;
     bool FNewFile = false;
+    bool FReplaceFile = false;
+    bool FAppending = false;
     QString FBaseSheetName;
     int FSheetCounter = 1;
     int FRecordLimit = 0;

@@ -14,10 +14,25 @@ TNativeExcelObject::TNativeExcelObject() : FComponent(std::make_unique<TXLSCompo
 
 TNativeExcelObject::~TNativeExcelObject() = default;
 
+TNativeExcelObject::TStamp TNativeExcelObject::StampOf(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return {};
+    return {info.absoluteFilePath(), info.size(), info.lastModified(), info.metadataChangeTime()};
+}
+
+bool TNativeExcelObject::Holds(const QString& fileName) const {
+    return FStamp.Size >= 0 && !FSheetNames.isEmpty() && StampOf(fileName) == FStamp;
+}
+
 void TNativeExcelObject::Open() {
+    FStamp = {};
     try {
+        const TStamp stamp = StampOf(FFileName);
         FComponent->SetFilename(FFileName);
+        ++FReads;
         FComponent->Read();
+        FStamp = stamp;
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\" as Excel file: ") +
                         QString::fromUtf8(e.what()));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <memory>
 
 #include "framework/engine/UExcelObject.h"
@@ -30,9 +31,24 @@ public:
     // The text as the cell's number format shows it.
     QString CellValue(int row, int column) override;
 
+    // True when the workbook read last is this file, unchanged since, with sheets listed.
+    bool Holds(const QString& fileName) const;
+    // How many times a workbook has been read.
+    int Reads() const { return FReads; }
+
 private:
+    struct TStamp {
+        QString Path;
+        qint64 Size = -1;
+        QDateTime Modified, Changed;
+        bool operator==(const TStamp&) const = default;
+    };
+    static TStamp StampOf(const QString& fileName);
+
     TXLSWorksheet& Sheet(int position);
     TXLSWorksheet& Current();
 
     std::unique_ptr<TXLSComponent5> FComponent;
+    TStamp FStamp;
+    int FReads = 0;
 };

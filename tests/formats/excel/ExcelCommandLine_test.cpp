@@ -240,3 +240,133 @@ TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     EXPECT_TRUE(Text(to.Log).contains(QStringLiteral("(.xlsb) workbooks can not be written"))) << Text(to.Log).toStdString();
     EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("new.xlsb"))));
 }
+
+// Records appended to a sheet of an existing workbook of openpyxl (.xlsx) and
+// xlwt (.xls): the other sheet keeps its cells, formats, formula and column
+// width, the appended rows follow the old ones, and the former file is the .bak.
+TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
+    struct Case {
+        const char* File;
+        const char* Make;
+        const char* Check;
+        const char* Expected;
+    };
+    const std::vector<Case> cases = {
+        {"book.xlsx",
+         "import sys,openpyxl\n"
+         "from openpyxl.styles import Font\n"
+         "b=openpyxl.Workbook(); s=b.active; s.title='Summary'\n"
+         "s['A1']=10; s['A1'].number_format='0.00'; s['A1'].font=Font(bold=True)\n"
+         "s['A2']=20; s['A3']='=SUM(A1:A2)'; s.column_dimensions['A'].width=20\n"
+         "d=b.create_sheet('Data')\n"
+         "for r in [['k','v'],['x',1],['y',2]]: d.append(r)\n"
+         "b.save(sys.argv[1])\n",
+         "import sys,json,openpyxl\n"
+         "b=openpyxl.load_workbook(sys.argv[1]); s=b['Summary']\n"
+         "print(json.dumps([b.sheetnames,s['A1'].value,s['A1'].number_format,s['A1'].font.b,s['A3'].value,"
+         "s.column_dimensions['A'].width,[list(r) for r in b['Data'].iter_rows(values_only=True)]]))\n",
+         R"x([["Summary", "Data"], 10, "0.00", true, "=SUM(A1:A2)", 20.0, )x"
+         R"([["k", "v"], ["x", 1], ["y", 2], ["z", 3], ["w", 4.5]]])"},
+        {"book.xls",
+         "import sys,xlwt\n"
+         "b=xlwt.Workbook(); s=b.add_sheet('Summary')\n"
+         "s.write(0,0,10,xlwt.easyxf('font: bold on',num_format_str='0.00')); s.write(1,0,20)\n"
+         "s.write(2,0,xlwt.Formula('SUM(A1:A2)')); s.col(0).width=20*256\n"
+         "d=b.add_sheet('Data')\n"
+         "for i,r in enumerate([['k','v'],['x',1],['y',2]]):\n"
+         "    [d.write(i,c,v) for c,v in enumerate(r)]\n"
+         "b.save(sys.argv[1])\n",
+         "import sys,json,xlrd\n"
+         "b=xlrd.open_workbook(sys.argv[1],formatting_info=True); s=b.sheet_by_name('Summary')\n"
+         "xf=b.xf_list[s.cell_xf_index(0,0)]\n"
+         "d=b.sheet_by_name('Data')\n"
+         "print(json.dumps([b.sheet_names(),s.cell_value(0,0),b.format_map[xf.format_key].format_str,"
+         "bool(b.font_list[xf.font_index].bold),s.cell_type(2,0),s.colinfo_map[0].width,"
+         "[d.row_values(r) for r in range(d.nrows)]]))\n",
+         R"([["Summary", "Data"], 10.0, "0.00", true, 2, 5120, )"
+         R"([["k", "v"], ["x", 1.0], ["y", 2.0], ["z", 3.0], ["w", 4.5]]])"},
+    };
+    for (const Case& k : cases) {
+        testsupport::TempDir dir;
+        const QString book = dir.File(QString::fromLatin1(k.File));
+        Py(QString::fromLatin1(k.Make), {book});
+        const QByteArray before = testsupport::ReadBytes(book);
+        ASSERT_FALSE(before.isEmpty()) << k.File;
+        const QString csv = dir.File(QStringLiteral("in.csv"));
+        testsupport::WriteBytes(csv, "k,v\nz,3\nw,4.5\n");
+        Job job;
+        job.ToExcel(csv, book, QStringLiteral("Data"));
+        Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
+        ASSERT_EQ(job.Run().ExitCode, 0) << k.File << ": " << Text(job.Log).toStdString();
+        EXPECT_EQ(Py(QString::fromLatin1(k.Check), {book}), QString::fromLatin1(k.Expected)) << k.File;
+        EXPECT_EQ(testsupport::ReadBytes(book + QStringLiteral(".bak")), before) << k.File;
+    }
+}
+
+// Replacing an existing file: the work that fails (here the .xls column
+// limit) leaves the destination as it was, and an older .bak gives way only
+// to a complete new backup; the file written replaces the destination whole.
+TEST(ExcelCommandLine, ReplacedFileAndBackupAreNeverLost) {
+    testsupport::TempDir dir;
+    const QString xls = dir.File(QStringLiteral("book.xls"));
+    Py(QStringLiteral("import sys,xlwt\n"
+                      "b=xlwt.Workbook(); b.add_sheet('Old').write(0,0,'kept'); b.save(sys.argv[1])\n"),
+       {xls});
+    const QByteArray before = testsupport::ReadBytes(xls);
+    const QString bak = xls + QStringLiteral(".bak");
+    testsupport::WriteBytes(bak, "older backup");
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+
+    // A backup that can not be made keeps the older one and stops the work.
+    QDir().mkpath(bak + QStringLiteral(".part/blocker"));
+    testsupport::WriteBytes(csv, "k\na\n");
+    Job job;
+    job.ToExcel(csv, xls, QStringLiteral("Data"));
+    Set(job.Keys, QStringLiteral("ReplaceExistFile"), QStringLiteral("-1"));
+    EXPECT_NE(job.Run().ExitCode, 0);
+    EXPECT_EQ(testsupport::ReadBytes(bak), QByteArray("older backup"));
+    EXPECT_EQ(testsupport::ReadBytes(xls), before);
+    QDir(bak + QStringLiteral(".part")).removeRecursively();
+
+    // Too many columns for .xls: the work fails after the backup, the file stays.
+    QByteArray wide;
+    for (int i = 0; i < 256; ++i)
+        wide += (i ? "," : "") + QByteArray("c") + QByteArray::number(i);
+    testsupport::WriteBytes(csv, wide + "\n" + QByteArray(255, ',') + "\n");
+    EXPECT_NE(job.Run().ExitCode, 0);
+    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("max column count 255"))) << Text(job.Log).toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(xls), before);
+    EXPECT_EQ(testsupport::ReadBytes(bak), before);
+
+    // Success: only the written sheet, no temporary file left behind.
+    testsupport::WriteBytes(csv, "k\na\n");
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Data\", [[\"k\"], [\"a\"]]]]"));
+    EXPECT_EQ(testsupport::ReadBytes(bak), before);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("book.xls"), QStringLiteral("book.xls.bak"), QStringLiteral("in.csv"),
+                           QStringLiteral("job.log"), QStringLiteral("job.qlx")}));
+}
+
+// A sheet filled to the limit by one run is continued in a new sheet by the
+// next run at once; exactly full sheets never get an extra one, and an
+// appending run keeps the continuation sheets it finds (filling them first).
+TEST(ExcelCommandLine, ContinuationStartsWhenTheSheetIsFull) {
+    testsupport::TempDir dir;
+    const QString xlsx = dir.File(QStringLiteral("out.xlsx"));
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    testsupport::WriteBytes(csv, "k\na\nb\nc\nd\n");
+    Job job;
+    job.ToExcel(csv, xlsx, QStringLiteral("Data"));
+    Set(job.Keys, QStringLiteral("RecordLimit"), QStringLiteral("3"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(OpenpyxlSheets(xlsx), QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
+                                                   "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
+
+    testsupport::WriteBytes(csv, "k\ne\n");
+    Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(OpenpyxlSheets(xlsx), QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
+                                                   "[\"Data_3\", [[[\"k\", \"s\"]], [[\"e\", \"s\"]]]], "
+                                                   "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
+}

@@ -162,3 +162,66 @@ TEST(ExcelWriter, ColumnLimitAndSheetNameLength) {
     EXPECT_EQ(c.Items(0).AsString(254, 1), QStringLiteral("v"));
     EXPECT_EQ(c.Items(1).AsString(254, 0), QStringLiteral("c254"));
 }
+
+// From the 100th continuation on the counter needs three digits: the base
+// name gives way so that every name stays within 31 characters and distinct.
+TEST(ExcelWriter, ContinuationNamesStayWithin31Characters) {
+    testsupport::TempDir dir;
+    const QString path = dir.File(QStringLiteral("many.xlsx"));
+    TestExcelWriter w;
+    w.SetFileName(path);
+    w.SetColumnNames({QStringLiteral("k")});
+    w.SetSheetName(QString(40, u's'));
+    w.SetRecordLimit(2);
+    w.BeforeWork();
+    for (int r = 1; r <= 101; ++r) {
+        w.SetValue(0, QString::number(r));
+        w.Write();
+    }
+    w.AfterWork();
+    TXLSComponent5 c;
+    c.LoadFromFile(path);
+    ASSERT_EQ(c.GetCount(), 101);
+    QStringList names;
+    for (int i = 0; i < c.GetCount(); ++i)
+        names << c.Items(i).Name();
+    EXPECT_EQ(names.first(), QString(28, u's') + QStringLiteral("_2"));
+    EXPECT_EQ(names.at(97), QString(28, u's') + QStringLiteral("_99"));
+    EXPECT_EQ(names.at(98), QString(27, u's') + QStringLiteral("_100"));
+    EXPECT_EQ(names.at(99), QString(27, u's') + QStringLiteral("_101"));
+    EXPECT_EQ(names.last(), QString(28, u's'));
+    TXLSWorksheet* last = c.Find(QString(27, u's') + QStringLiteral("_101"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->AsString(0, 0), QStringLiteral("k"));
+    EXPECT_EQ(last->AsString(0, 1), QStringLiteral("101"));
+}
+
+// The workbook is read once for the sheet list, the sheet tests and any
+// number of opens; a file changed on disk is read again.
+TEST(ExcelReader, ReadsTheWorkbookOnce) {
+    testsupport::TempDir dir;
+    const QString book = MakeBook(dir);
+    TAdaptiveExcelReader r;
+    r.InitFile(book);
+    r.SetHeader(true);
+    r.OpenWorkbook(book);
+    EXPECT_TRUE(r.HasSheet(QStringLiteral("b")));
+    r.UseFirstSheet();
+    r.SetSheetName(QStringLiteral("B"));
+    EXPECT_EQ(ReadAll(r).Values, (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));
+    r.SetSheetName(QStringLiteral("ALL"));
+    EXPECT_EQ(ReadAll(r).Values.size(), 5);
+    auto* native = dynamic_cast<TNativeExcelObject*>(r.ExcelObject());
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->Reads(), 1);
+
+    TXLSComponent5 c;
+    c.SetVersion(xvExcel97);
+    c.Items(0).SetName(QStringLiteral("B"));
+    c.Items(0).SetAsString(0, 0, QStringLiteral("id"));
+    c.Items(0).SetAsString(0, 1, QStringLiteral("new"));
+    c.SaveToFile(book);
+    r.SetSheetName(QStringLiteral("B"));
+    EXPECT_EQ(ReadAll(r).Values, QStringList{QStringLiteral("new")});
+    EXPECT_EQ(native->Reads(), 2);
+}
