@@ -318,6 +318,13 @@ public:
                 Put8(tokens, 0x10); // union
             Skip();
         } while (Take(u','));
+        if (items > 1) {
+            // A list of areas as the others write it: inside a ptgMemFunc of its size.
+            QByteArray wrapped;
+            Put8(wrapped, 0x29);
+            Put16(wrapped, uint16_t(tokens.size()));
+            tokens.prepend(wrapped);
+        }
         return FPos == FText.size() && tokens.size() < 1800;
     }
 

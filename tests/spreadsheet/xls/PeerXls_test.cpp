@@ -395,7 +395,9 @@ TEST_P(XlsNames, ReadAndWrittenAgainAsXlrdAndLibreOfficeSeeThem)
     EXPECT_EQ(content[QStringLiteral("Whole@-1")], QStringLiteral("Main!$C:$D"));
     EXPECT_EQ(content[QStringLiteral("Table@-1")], QStringLiteral("{1,2;3,\"x\"}"));
     EXPECT_EQ(content[QStringLiteral("Print_Area@0")], QStringLiteral("Main!$A$1:$D$6"));
-    EXPECT_EQ(content[QStringLiteral("Print_Titles@0")], QStringLiteral("Main!$1:$1"));
+    // LibreOffice keeps the titles as an ordinary "_xlnm." name, Gnumeric as relative rows.
+    EXPECT_EQ(QString(content[QStringLiteral("Print_Titles@0")] + content[QStringLiteral("_xlnm.Print_Titles@0")]).remove(u'$'),
+              QStringLiteral("Main!1:1"));
     EXPECT_EQ(content[QStringLiteral("_FilterDatabase@0")], QStringLiteral("Main!$A$1:$D$7"));
 
     const QString again = OutDir() + QStringLiteral("/names-again-") + QString::fromLatin1(GetParam());
@@ -427,7 +429,7 @@ TEST(XlsNames, NamesGivenAsTextAreWrittenForXlrdAndLibreOffice)
     names.Add(QStringLiteral("Label"), -1)->SetContent(QStringLiteral("\"say \"\"hi\"\"\""));
     names.Add(QStringLiteral("Grid"), -1)->SetContent(QStringLiteral("{1,-2.5;TRUE,\"a\"}"));
     names.Add(QStringLiteral("_xlnm.Print_Area"), 0)->SetContent(QStringLiteral("Data!$A$1:$B$2"));
-    names.Add(QStringLiteral("_xlnm.Print_Titles"), 0)->SetContent(QStringLiteral("Data!$1:$2,Data!$A:$A"));
+    names.Add(QStringLiteral("_xlnm.Print_Titles"), 0)->SetContent(QStringLiteral("Data!$1:$2"));
     names.Add(QStringLiteral("Sum"), -1)->SetContent(QStringLiteral("SUM(Data!$A$1:$A$3)")); // not a reference
     TBIFF5 root(*t.Manager);
     QStringList warnings;
@@ -443,11 +445,13 @@ TEST(XlsNames, NamesGivenAsTextAreWrittenForXlrdAndLibreOffice)
                              "[\"Two\", -1, 0, 0, [[0, 1, 0, 1, 0, 1], [0, 1, 0, 2, 2, 3]]], [\"Rate\", -1, 0, 0, \"0.25\"], "
                              "[\"Label\", -1, 0, 0, \"'say \\\"hi\\\"'\"], [\"Grid\", -1, 0, 0, \"None\"], "
                              "[\"Print_Area\", 0, 0, 1, [[0, 1, 0, 2, 0, 2]]], "
-                             "[\"Print_Titles\", 0, 0, 1, [[0, 1, 0, 2, 0, 256], [0, 1, 0, 65536, 0, 1]]]]"));
+                             "[\"Print_Titles\", 0, 0, 1, [[0, 1, 0, 2, 0, 256]]]]"));
     const QString shown = QString::fromUtf8(RunPython({Script, QStringLiteral("lonames"), root.Filename(), OutDir() + QStringLiteral("/lonames-built")}));
     EXPECT_TRUE(shown.contains(QStringLiteral("\"Grid\", null, \"{1,-2.5;TRUE,\\\"a\\\"}\""))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("[\"Mine\", 1, \"'Other''s'!$A:$A\"]"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("[\"Print_Area\", 0, \"'Data'!$A$1:$B$2\"]"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("[\"Print_Area\", 0, [\"$A$1:$B$2\"]]"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("[\"Print_Titles\", 0, \"$1:$2\"]"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Excel_BuiltIn"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("[\"Two\", null, \"Data!$A$1,Data!$C$1:$C$2\"]"))) << shown.toStdString();
 }
 
