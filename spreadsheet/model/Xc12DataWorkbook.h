@@ -156,6 +156,8 @@ public:
     virtual QString GetContent() const { return FContent; }
     void SetContent(const QString& text) { FContent = text; }
     void SetName(const QString& text);
+    // The text as it stands, also for an ordinary name that starts "_xlnm.".
+    void SetNameText(const QString& text) { FName = text; BuiltIn = bnNone; }
     QString GetName() const { return FName; }
     void Clear();
 

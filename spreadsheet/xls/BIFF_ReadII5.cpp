@@ -62,6 +62,14 @@ void TXLSReadII::Read(const QByteArray& bytes)
                 }
                 SST(body, pieces);
             } else {
+                if ((id == 0x0017 || id == 0x0018 || id == 0x0218) && FInGlobals && !FSkipDepth) {
+                    // References and name formulas go on in CONTINUE records.
+                    while (FStream.PeekRecordId() == 0x003C && body.size() < 1024 * 1024) {
+                        uint16_t cid, clen;
+                        FStream.ReadHeader(cid, clen);
+                        body.append(FStream.ReadBody(clen, cid));
+                    }
+                }
                 if ((id == 0x0204 || id == 0x00D6 || id == 0x0207) && !FSkipDepth) {
                     // A long text goes on in CONTINUE records (BIFF8: each with its option byte).
                     while (FStream.PeekRecordId() == 0x003C && body.size() < 1024 * 1024) {
@@ -228,6 +236,8 @@ void TXLSReadII::Bof(const QByteArray& body, qint64 headerPos)
 
 void TXLSReadII::Eof()
 {
+    if (FInGlobals && FVersion >= 6)
+        ReadNames();
     Store(0x000A, QByteArray()); // brings every remaining default into the list
     FInGlobals = false;
     FWorksheet = nullptr;
@@ -368,6 +378,7 @@ void TXLSReadII::XF(const QByteArray& body)
     xf->SetFont(ss.Fonts().GetItems(modelFont < ss.Fonts().Count() ? modelFont : 0));
     xf->SetNumberFormat(ss.NumFmts().GetItems(fmt < ss.NumFmts().Count() ? fmt : 0));
     xf->SetProtection(uint8_t(options & 3));
+    xf->SetQuotePrefix(options & 8);
     xf->SetFill(ss.Fills().GetItems(0));
     xf->SetBorder(ss.Borders().GetItems(0));
     if (FVersion >= 6 && body.size() >= 20) {
@@ -383,6 +394,7 @@ void TXLSReadII::XF(const QByteArray& body)
         a.SetRotation(align >> 8);
         a.SetOptions(uint8_t(((align & 8) ? 1 : 0) | ((indent & 0x10) ? 2 : 0)));
         a.SetIndent(indent & 0x0F);
+        a.SetReadingOrder(uint8_t((indent >> 6) & 3));
         const uint8_t pattern = uint8_t(more >> 26);
         if (pattern && pattern <= 18) {
             TXc12Fill* f = ss.Fills().Add();
@@ -394,7 +406,8 @@ void TXLSReadII::XF(const QByteArray& body)
             f->SetBgColor(bg);
             xf->SetFill(f);
         }
-        if (lines) {
+        const int diagonal = (colours >> 14) & 3, diagonalStyle = (more >> 21) & 0xF;
+        if (lines || (diagonal && diagonalStyle)) {
             TXc12Border* b = ss.Borders().Add();
             auto side = [&](TXc12Border::Line line, int style, int colour) {
                 TXc12BorderPr& p = b->GetLine(line);
@@ -405,6 +418,10 @@ void TXLSReadII::XF(const QByteArray& body)
             side(TXc12Border::Right, (lines >> 4) & 0xF, (colours >> 7) & 0x7F);
             side(TXc12Border::Top, (lines >> 8) & 0xF, more & 0x7F);
             side(TXc12Border::Bottom, (lines >> 12) & 0xF, (more >> 7) & 0x7F);
+            if (diagonal && diagonalStyle) {
+                side(TXc12Border::Diagonal, diagonalStyle, (more >> 14) & 0x7F);
+                b->SetOptions(uint8_t(diagonal)); // 1 down, 2 up, 3 both
+            }
             xf->SetBorder(b);
         }
     }
@@ -539,9 +556,16 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
     case 0x00FF: return dDrop;
     case 0x0018: case 0x0218: case 0x0017: case 0x0023: case 0x0223: case 0x01AE: case 0x0059: case 0x005A:
     case 0x0016:
-        // Names and external references: not carried over.
-        if (FVersion >= 6)
+        // Names go to the model; references to other workbooks are not carried over.
+        if (FVersion >= 6) {
             Placeholder(0x8003);
+            if (id == 0x01AE)
+                SupBook(body);
+            else if (id == 0x0017)
+                ExternSheet(body);
+            else if ((id & 0xFF) == 0x18 && FNames.size() < 65536)
+                FNames.push_back(body);
+        }
         return dDrop;
     case 0x00EB: return dDrop; // the drawing group is not carried over
     case 0x01AA: FSkipUserViews = true; return dDrop;

@@ -37,6 +37,12 @@ private:
     void SST(const QByteArray& body, const std::vector<int>& pieces);
     void WriteAccess(QByteArray body);
     void Window1(const QByteArray& body);
+    // Defined names and the references they use (kept until the globals end).
+    void SupBook(const QByteArray& body);
+    void ExternSheet(const QByteArray& body);
+    void ReadNames();
+    void ReadName(const QByteArray& body);
+    int NameSheet(int ixti) const;
     QString LabelText(TBiffCursor& c);
     int ModelXF(int fileXF) const;
     bool CellPlace(int col, int row);
@@ -63,4 +69,10 @@ private:
     // A formula whose text result follows in a STRING record.
     int FPendingCol = -1, FPendingRow = -1, FPendingXF = 0;
     int FWarnings = 0;
+    std::vector<bool> FSupBookSelf; // per SUPBOOK: the workbook itself
+    struct TExternSheet {
+        int SupBook = 0, First = 0, Last = 0;
+    };
+    std::vector<TExternSheet> FExternSheets;
+    std::vector<QByteArray> FNames;
 };

@@ -10,6 +10,10 @@ constexpr int MaxCol = 255;
 constexpr int MaxRow = 65535;
 constexpr int FirstCellXF = 15;
 constexpr int MaxMergedPerRecord = 1026;
+constexpr int RowsPerBlock = 32;
+constexpr int RowRecordSize = 20;
+
+int Get16At(const QByteArray& b, qint64 at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
 
 uint8_t ColourIndex(const TXc12Color& c, uint8_t automatic)
 {
@@ -189,6 +193,7 @@ void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
                 FStream.WriteRecord(0x0085, b);
             }
             break;
+        case phNames: WriteNames(); break;
         case phSST: WriteSST(); break;
         default:
             if (!r->IsPlaceholder())
@@ -272,10 +277,13 @@ void TXLSWriteII::WriteFormatting()
         const TXc12CellAlignment& a = xf->GetAlignment();
         Put16(b, uint16_t(FileFont(xf->GetFont())));
         Put16(b, uint16_t(xf->GetNumberFormat() ? xf->GetNumberFormat()->Index : 0));
-        Put16(b, uint16_t(xf->GetProtection() & 3));
+        // Locked, hidden and the quote prefix; parent: the Normal style.
+        Put16(b, uint16_t((xf->GetProtection() & 3) | (xf->GetQuotePrefix() ? 8 : 0)));
         Put16(b, uint16_t((a.GetHorizAlignment() & 7) | ((a.GetOptions() & 1) ? 8 : 0) | ((a.GetVertAlignment() & 7) << 4) |
                           ((a.GetRotation() & 0xFF) << 8)));
-        Put16(b, uint16_t((a.GetIndent() & 0xF) | ((a.GetOptions() & 2) ? 0x10 : 0) | 0xFC00));
+        // Every attribute is the cell format's own (not its style's).
+        Put16(b, uint16_t(std::clamp(a.GetIndent(), 0, 15) | ((a.GetOptions() & 2) ? 0x10 : 0) |
+                          ((a.GetReadingOrder() & 3) << 6) | 0xFC00));
         const TXc12Border* br = xf->GetBorder();
         uint16_t lines = 0, colours = 0;
         uint32_t more = 0;
@@ -286,6 +294,10 @@ void TXLSWriteII::WriteFormatting()
                              (st(TXc12Border::Bottom) << 12));
             colours = uint16_t(co(TXc12Border::Left) | (co(TXc12Border::Right) << 7));
             more = co(TXc12Border::Top) | (co(TXc12Border::Bottom) << 7);
+            if ((br->GetOptions() & 3) && st(TXc12Border::Diagonal)) {
+                colours |= uint16_t((br->GetOptions() & 3) << 14);
+                more |= (co(TXc12Border::Diagonal) << 14) | (st(TXc12Border::Diagonal) << 21);
+            }
         }
         uint16_t fillWord = 0x20C0;
         if (const TXc12Fill* f = xf->GetFill(); f && !f->GetIsGradient() && f->GetPatternType() != efpNone &&
@@ -384,11 +396,33 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
     TXLSCellMMU& cells = ws.Cells();
     QByteArray rows, cellRecords;
     int rowsInBlock = 0;
+    std::vector<int> firstCell; // per row of the block: its first cell record in cellRecords, -1 for none
     auto flushBlock = [&]() {
+        if (!rowsInBlock)
+            return;
+        const qint64 start = FStream.Data().size();
         FStream.WriteRaw(rows);
         FStream.WriteRaw(cellRecords);
+        // DBCELL: back to the first ROW, then each row's first cell from the
+        // previous one's (the first from the second ROW record).
+        const qint64 at = FStream.Data().size();
+        QByteArray b;
+        Put32(b, uint32_t(at - start));
+        qint64 previous = start + RowRecordSize;
+        for (int off : firstCell) {
+            if (off < 0) {
+                Put16(b, 0);
+                continue;
+            }
+            const qint64 pos = start + rows.size() + off;
+            Put16(b, uint16_t(pos - previous));
+            previous = pos;
+        }
+        FStream.WriteRecord(0x00D7, b);
+        FDbCells.push_back(uint32_t(at));
         rows.clear();
         cellRecords.clear();
+        firstCell.clear();
         rowsInBlock = 0;
     };
     auto put = [&](uint16_t id, const QByteArray& body) {
@@ -466,6 +500,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         if (row > MaxRow)
             break;
         const uint8_t* rowRecord = cells.CurrentRowRecord();
+        const int cellsBefore = int(cellRecords.size());
         int first = -1, last = -1;
         cells.ResetColumnCursor();
         while (cells.NextInRow()) {
@@ -510,6 +545,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
             }
         }
         flushRun();
+        firstCell.push_back(cellRecords.size() > cellsBefore ? cellsBefore : -1);
         QByteArray r;
         Put16(r, uint16_t(row));
         Put16(r, uint16_t(first < 0 ? 0 : first));
@@ -543,7 +579,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         Put16(rows, 0x0208);
         Put16(rows, uint16_t(r.size()));
         rows.append(r);
-        if (++rowsInBlock == 32)
+        if (++rowsInBlock == RowsPerBlock)
             flushBlock();
     }
     flushBlock();
@@ -617,7 +653,15 @@ void TXLSWriteII::WriteSheet(int index)
     for (int i = 0; i < rs.Count(); ++i) {
         const TBiffRecord* r = rs.GetItems(i);
         switch (r->Id) {
-        case 0x0809: FStream.WriteRecord(r->Id, DefaultBofBody(0x0010)); break;
+        case 0x0809:
+            FStream.WriteRecord(r->Id, DefaultBofBody(0x0010));
+            WriteIndex(ws);
+            break;
+        case 0x020B: case 0x00D7: break; // INDEX and DBCELL are written with the cells
+        case 0x0055:
+            FDefColWidthAt = FStream.Data().size();
+            FStream.WriteRecord(r->Id, r->Body);
+            break;
         case 0x0200: {
             ws.Cells().CalcDimension();
             const TXLSCellArea d = ws.Cells().GetDimension();
@@ -680,4 +724,41 @@ void TXLSWriteII::WriteSheet(int index)
             break;
         }
     }
+    PatchIndex();
+}
+
+// INDEX after the BOF: the rows of the sheet and one DBCELL position per block
+// of 32 rows, filled in once the cells are written.
+void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws)
+{
+    TXLSCellMMU& cells = ws.Cells();
+    int rows = 0;
+    FFirstRow = FRowEnd = 0;
+    cells.SetIterateRows(-1);
+    while (cells.NextRow() && cells.CurrentRow() <= MaxRow) {
+        if (!rows++)
+            FFirstRow = cells.CurrentRow();
+        FRowEnd = cells.CurrentRow() + 1;
+    }
+    FDbCells.clear();
+    FDefColWidthAt = 0;
+    FIndexAt = FStream.Data().size();
+    FStream.WriteRecord(0x020B, QByteArray(16 + 4 * ((rows + RowsPerBlock - 1) / RowsPerBlock), '\0'));
+}
+
+void TXLSWriteII::PatchIndex()
+{
+    if (FIndexAt < 0)
+        return;
+    QByteArray& d = FStream.Data();
+    const int entries = (Get16At(d, FIndexAt + 2) - 16) / 4;
+    if (int(FDbCells.size()) != entries)
+        throw Exception(QStringLiteral("The sheet's row blocks changed while it was written"));
+    const qint64 body = FIndexAt + 4;
+    Patch32(d, body + 4, uint32_t(FFirstRow));
+    Patch32(d, body + 8, uint32_t(FRowEnd));
+    Patch32(d, body + 12, uint32_t(FDefColWidthAt));
+    for (int i = 0; i < entries; ++i)
+        Patch32(d, body + 16 + 4 * i, FDbCells[size_t(i)]);
+    FIndexAt = -1;
 }

@@ -17,6 +17,7 @@ private:
     void WriteGlobals(std::vector<qint64>& boundsheetAt);
     void WriteFormatting();
     void WriteSST();
+    void WriteNames();
     void WriteSheet(int index);
     void WriteCells(TXc12DataWorksheet& ws);
     void WriteColumns(TXc12DataWorksheet& ws);
@@ -33,4 +34,11 @@ private:
     QHash<QString, int> FTextToFileSST;
     uint32_t FStringUses = 0;
     std::vector<int> FXFMap; // model XF -> file XF
+    // The sheet's INDEX: where it stands, and what it points at.
+    qint64 FIndexAt = -1;
+    qint64 FDefColWidthAt = 0;
+    int FFirstRow = 0, FRowEnd = 0;
+    std::vector<uint32_t> FDbCells;
+    void WriteIndex(TXc12DataWorksheet& ws);
+    void PatchIndex();
 };

@@ -193,3 +193,83 @@ TEST(BiffHandMade, EncryptionOtherThanRC4IsRefused)
         }
     }
 }
+
+// NAME records with broken lengths, references to other workbooks or outsized
+// array constants are skipped with a warning; the sound ones are kept.
+TEST(BiffHandMade, BrokenDefinedNamesAreSkipped)
+{
+    auto name = [](const QByteArray& text, bool builtIn, const QByteArray& tokens, const QByteArray& extra, int cce = -1) {
+        QByteArray b;
+        Put16(b, builtIn ? 0x20 : 0);
+        Put8(b, 0);
+        Put8(b, uint8_t(text.size()));
+        Put16(b, uint16_t(cce < 0 ? tokens.size() : cce));
+        Put16(b, 0);
+        Put16(b, builtIn ? 1 : 0);
+        Put32(b, 0);
+        Put8(b, 0);
+        return b + text + tokens + extra;
+    };
+    auto area = [](int ixti) {
+        QByteArray t;
+        Put8(t, 0x3B);
+        for (int v : {ixti, 1, 3, 0, 2})
+            Put16(t, uint16_t(v));
+        return t;
+    };
+    QByteArray array;
+    Put8(array, 0x60);
+    array.append(QByteArray(7, '\0'));
+    QByteArray huge; // 256 x 65536 values announced, none there
+    Put8(huge, 0xFF);
+    Put16(huge, 0xFFFF);
+
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    QByteArray supbook;
+    Put16(supbook, 1);
+    Put16(supbook, 0x0401);
+    s.Record(0x01AE, supbook);
+    QByteArray externs;
+    Put16(externs, 3);
+    for (int v : {0, 0, 0, 7, 0, 0, 0, 0xFFFE, 0xFFFE})
+        Put16(externs, uint16_t(v));
+    s.Record(0x0017, externs);
+    s.Record(0x0018, name("Good", false, area(0), {}));
+    s.Record(0x0018, name("Elsewhere", false, area(1), {}));          // SUPBOOK 7 does not exist
+    s.Record(0x0018, name("Short", false, area(0), {}, 200));         // formula longer than the record
+    s.Record(0x0018, name("Huge", false, array, huge));
+    s.Record(0x0018, name("Gone", false, area(2), {}));               // a deleted sheet
+    s.Record(0x0018, name(QByteArray(1, '\x0D'), true, area(0), {})); // _FilterDatabase
+    s.Record(0x0018, name(QByteArray(1, '\x0A'), true, area(0), {})); // Auto_Activate
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    QStringList warnings;
+    root.OnWarning = [&](const QString& w) { warnings << w; };
+    root.ReadFromBytes(s.File());
+    EXPECT_EQ(warnings.size(), 3) << warnings.join(u'\n').toStdString();
+    TXc12DefinedNames& names = m.Manager->Workbook().DefinedNames();
+    ASSERT_EQ(names.Count(), 4);
+    EXPECT_EQ(names.GetItems(0)->GetName(), QStringLiteral("Good"));
+    EXPECT_EQ(names.GetItems(0)->GetContent(), QStringLiteral("Data!$A$2:$C$4"));
+    EXPECT_EQ(names.GetItems(1)->GetContent(), QStringLiteral("#REF!"));
+    EXPECT_EQ(names.GetItems(2)->BuiltIn, bnFilterDatabase);
+    EXPECT_EQ(names.GetItems(2)->LocalSheetId, 0);
+    EXPECT_EQ(names.GetItems(3)->GetName(), QStringLiteral("_xlnm.Auto_Activate"));
+    // Written and read again, the same four names.
+    TTestModel back;
+    TBIFF5 again(*back.Manager);
+    again.ReadFromBytes(root.WriteToBytes());
+    TXc12DefinedNames& read = back.Manager->Workbook().DefinedNames();
+    ASSERT_EQ(read.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(read.GetItems(i)->GetName(), names.GetItems(i)->GetName()) << i;
+        EXPECT_EQ(read.GetItems(i)->BuiltIn, names.GetItems(i)->BuiltIn) << i;
+        EXPECT_EQ(read.GetItems(i)->GetContent(), names.GetItems(i)->GetContent()) << i;
+    }
+}

@@ -365,3 +365,114 @@ TEST(XlsWritten, RunsOfNumbersAndBlanksOpenAlike)
     EXPECT_TRUE(shown[0].contains(QStringLiteral(",1,2024-02-29"))) << shown[0].toStdString();
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral(",,,,,12345678"))) << shown[1].toStdString();
 }
+
+// Defined names (user names, local names, constants, array constants and the
+// built-in print area, print titles and filter range) of LibreOffice and
+// Gnumeric read and written back keep what xlrd and LibreOffice see in them.
+class XlsNames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XlsNames, ReadAndWrittenAgainAsXlrdAndLibreOfficeSeeThem)
+{
+    const QString path = Peer(QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    QStringList warnings;
+    root.OnWarning = [&](const QString& w) { warnings << w; };
+    root.SetFilename(path);
+    root.Read();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    // The texts the model holds for the other formats.
+    std::map<QString, QString> content;
+    for (int i = 0; i < m.Manager->Workbook().DefinedNames().Count(); ++i) {
+        const TXc12DefinedName* n = m.Manager->Workbook().DefinedNames().GetItems(i);
+        const QString name = n->BuiltIn != bnNone ? Xc12BuiltInNameText(n->BuiltIn) : n->GetName();
+        content[name + QLatin1Char('@') + QString::number(n->LocalSheetId)] = n->GetContent();
+    }
+    EXPECT_EQ(content[QStringLiteral("Rates@-1")], QStringLiteral("Main!$B$2:$C$5"));
+    EXPECT_EQ(content[QStringLiteral("OneCell@-1")], QStringLiteral("'Second sheet'!$A$1"));
+    EXPECT_EQ(content[QStringLiteral("Local@1")], QStringLiteral("'Second sheet'!$B$2:$B$4"));
+    EXPECT_EQ(content[QStringLiteral("Whole@-1")], QStringLiteral("Main!$C:$D"));
+    EXPECT_EQ(content[QStringLiteral("Table@-1")], QStringLiteral("{1,2;3,\"x\"}"));
+    EXPECT_EQ(content[QStringLiteral("Print_Area@0")], QStringLiteral("Main!$A$1:$D$6"));
+    // LibreOffice keeps the titles as an ordinary "_xlnm." name, Gnumeric as relative rows.
+    EXPECT_EQ(QString(content[QStringLiteral("Print_Titles@0")] + content[QStringLiteral("_xlnm.Print_Titles@0")]).remove(u'$'),
+              QStringLiteral("Main!1:1"));
+    EXPECT_EQ(content[QStringLiteral("_FilterDatabase@0")], QStringLiteral("Main!$A$1:$D$7"));
+
+    const QString again = OutDir() + QStringLiteral("/names-again-") + QString::fromLatin1(GetParam());
+    root.SetFilename(again);
+    root.Write();
+    const QByteArray before = RunPython({Script, QStringLiteral("names"), path});
+    EXPECT_TRUE(before.contains("\"Rates\"")) << before.toStdString();
+    EXPECT_EQ(before, RunPython({Script, QStringLiteral("names"), again}));
+    const QString dir = OutDir() + QStringLiteral("/lonames-") + QString::fromLatin1(GetParam());
+    const QByteArray shownBefore = RunPython({Script, QStringLiteral("lonames"), path, dir + QStringLiteral("-a")});
+    EXPECT_TRUE(shownBefore.contains("{1,2;3,")) << shownBefore.toStdString();
+    EXPECT_EQ(shownBefore, RunPython({Script, QStringLiteral("lonames"), again, dir + QStringLiteral("-b")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, XlsNames, ::testing::Values("names.xls", "names-gnumeric.xls"));
+
+TEST(XlsNames, NamesGivenAsTextAreWrittenForXlrdAndLibreOffice)
+{
+    // A model filled from another format holds names as text only.
+    TTestModel t;
+    t.AddSheet(QStringLiteral("Data"))->Cells().StoreFloat(0, 0, 0, 1);
+    t.AddSheet(QStringLiteral("Other's"))->Cells().StoreFloat(0, 0, 0, 2);
+    TXc12DefinedNames& names = t.Manager->Workbook().DefinedNames();
+    names.Add(QStringLiteral("Block"), -1)->SetContent(QStringLiteral("Data!$A$1:$C$3"));
+    names.Add(QStringLiteral("Quoted"), -1)->SetContent(QStringLiteral("'Other''s'!$B$2"));
+    names.Add(QStringLiteral("Mine"), 1)->SetContent(QStringLiteral("'Other''s'!$A:$A"));
+    names.Add(QStringLiteral("Two"), -1)->SetContent(QStringLiteral("Data!$A$1,Data!$C$1:$C$2"));
+    names.Add(QStringLiteral("Rate"), -1)->SetContent(QStringLiteral("0.25"));
+    names.Add(QStringLiteral("Label"), -1)->SetContent(QStringLiteral("\"say \"\"hi\"\"\""));
+    names.Add(QStringLiteral("Grid"), -1)->SetContent(QStringLiteral("{1,-2.5;TRUE,\"a\"}"));
+    names.Add(QStringLiteral("_xlnm.Print_Area"), 0)->SetContent(QStringLiteral("Data!$A$1:$B$2"));
+    names.Add(QStringLiteral("_xlnm.Print_Titles"), 0)->SetContent(QStringLiteral("Data!$1:$2"));
+    names.Add(QStringLiteral("Sum"), -1)->SetContent(QStringLiteral("SUM(Data!$A$1:$A$3)")); // not a reference
+    TBIFF5 root(*t.Manager);
+    QStringList warnings;
+    root.OnWarning = [&](const QString& w) { warnings << w; };
+    root.SetFilename(OutDir() + QStringLiteral("/names-built.xls"));
+    root.Write();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("Sum"))) << warnings[0].toStdString();
+    const QByteArray xlrd = RunPython({Script, QStringLiteral("names"), root.Filename()});
+    EXPECT_EQ(QString::fromUtf8(xlrd),
+              QStringLiteral("[[\"Block\", -1, 0, 0, [[0, 1, 0, 3, 0, 3]]], [\"Quoted\", -1, 0, 0, [[1, 2, 1, 2, 1, 2]]], "
+                             "[\"Mine\", 1, 0, 0, [[1, 2, 0, 65536, 0, 1]]], "
+                             "[\"Two\", -1, 0, 0, [[0, 1, 0, 1, 0, 1], [0, 1, 0, 2, 2, 3]]], [\"Rate\", -1, 0, 0, \"0.25\"], "
+                             "[\"Label\", -1, 0, 0, \"'say \\\"hi\\\"'\"], [\"Grid\", -1, 0, 0, \"None\"], "
+                             "[\"Print_Area\", 0, 0, 1, [[0, 1, 0, 2, 0, 2]]], "
+                             "[\"Print_Titles\", 0, 0, 1, [[0, 1, 0, 2, 0, 256]]]]"));
+    const QString shown = QString::fromUtf8(RunPython({Script, QStringLiteral("lonames"), root.Filename(), OutDir() + QStringLiteral("/lonames-built")}));
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"Grid\", null, \"{1,-2.5;TRUE,\\\"a\\\"}\""))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("[\"Mine\", 1, \"'Other''s'!$A:$A\"]"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("[\"Print_Area\", 0, [\"$A$1:$B$2\"]]"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("[\"Print_Titles\", 0, \"$1:$2\"]"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Excel_BuiltIn"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("[\"Two\", null, \"Data!$A$1,Data!$C$1:$C$2\"]"))) << shown.toStdString();
+}
+
+// Cell formats (locked and hidden, alignment, wrap, indent, rotation, shrink,
+// borders with their colours, diagonals, fills) of LibreOffice and xlwt read and
+// written back look the same to xlrd and to LibreOffice.
+class XlsCellFormats : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XlsCellFormats, KeptThroughReadAndWrite)
+{
+    const QString path = Peer(QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
+    const QString again = WriteOurs(path, OutDir() + QStringLiteral("/formats-again-") + QString::fromLatin1(GetParam()));
+    const QByteArray before = RunPython({Script, QStringLiteral("xfs"), path});
+    EXPECT_TRUE(before.contains("\"hidden\": 1") && before.contains("\"indent\": 3") && before.contains("\"rot\": 45"))
+        << before.toStdString();
+    EXPECT_EQ(before, RunPython({Script, QStringLiteral("xfs"), again}));
+    const QString dir = OutDir() + QStringLiteral("/loxfs-") + QString::fromLatin1(GetParam());
+    const QByteArray shown = RunPython({Script, QStringLiteral("loxfs"), path, dir + QStringLiteral("-a")});
+    EXPECT_TRUE(shown.contains("\"distributed\"")) << shown.toStdString();
+    EXPECT_EQ(shown, RunPython({Script, QStringLiteral("loxfs"), again, dir + QStringLiteral("-b")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, XlsCellFormats, ::testing::Values("styles.xls", "styles-xlwt.xls"));

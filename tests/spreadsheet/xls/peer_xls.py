@@ -5,7 +5,13 @@
                       OUT/gnumeric.xls, OUT/gnumeric-biff5.xls (Excel 5.0/95), OUT/date1904.xls, OUT/edges.xls (65,536 rows,
                       256 columns), OUT/encrypted.xls (LibreOffice, password "Secret 1"),
                       and OUT/xlwt.xls (xlwt); files already made are kept
+                      OUT/names.xls and OUT/names-gnumeric.xls (defined names, print area and titles, filter),
+                      OUT/styles.xls (LibreOffice) and OUT/styles-xlwt.xls (cell formats)
   dump FILE           JSON: every sheet's cells as xlrd reads them
+  names FILE          JSON: the defined names as xlrd reads them
+  xfs FILE            JSON: the cell formats of the first sheet's cells as xlrd reads them
+  loxfs FILE OUT      JSON: the same as LibreOffice keeps them (saved to .xlsx, read by openpyxl)
+  lonames FILE OUT    JSON: the defined names of FILE as LibreOffice saves them to .xlsx (read by openpyxl)
   csv TOOL FILE OUT   the first sheet as CSV made by TOOL (libreoffice or gnumeric), values as shown
   csvpw FILE PW OUT   the first sheet of an encrypted FILE as LibreOffice reads it with password PW
 """
@@ -159,6 +165,171 @@ def make_xlwt(path):
     wb.save(path)
 
 
+def make_names_source(path):
+    import openpyxl
+    from openpyxl.workbook.defined_name import DefinedName
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Main'
+    for r in range(1, 8):
+        for c in range(1, 5):
+            ws.cell(row=r, column=c, value=r * 10 + c)
+    second = wb.create_sheet('Second sheet')
+    second['A1'] = 'x'
+    wb.defined_names.append(DefinedName('Rates', attr_text="Main!$B$2:$C$5"))
+    wb.defined_names.append(DefinedName('OneCell', attr_text="'Second sheet'!$A$1"))
+    wb.defined_names.append(DefinedName('Local', localSheetId=1, attr_text="'Second sheet'!$B$2:$B$4"))
+    wb.defined_names.append(DefinedName('Whole', attr_text="Main!$C:$D"))
+    wb.defined_names.append(DefinedName('Answer', attr_text="42"))
+    wb.defined_names.append(DefinedName('Table', attr_text='{1,2;3,"x"}'))
+    ws.print_area = 'A1:D6'
+    ws.print_title_rows = '1:1'
+    ws.auto_filter.ref = 'A1:D7'
+    wb.save(path)
+
+
+STYLES = [
+    # (alignment, protection, border, fill) as openpyxl arguments
+    (dict(horizontal='center', vertical='top'), None, None, None),
+    (dict(horizontal='right', wrap_text=True, indent=0), dict(locked=False), None, None),
+    (dict(horizontal='left', indent=3), dict(locked=True, hidden=True), None, None),
+    (dict(text_rotation=45, shrink_to_fit=True, vertical='center'), None, None, None),
+    (dict(text_rotation=90, horizontal='justify'), None, None, 'FFFF00'),
+    (None, None, dict(left=('thin', 'FF0000'), right=('medium', '0000FF'), top=('dashed', None), bottom=('double', None)), None),
+    (None, None, dict(diagonal=('thin', '00FF00'), up=True, down=True), 'C0C0C0'),
+    (dict(horizontal='distributed', vertical='justify', wrap_text=True), dict(locked=False, hidden=True),
+     dict(bottom=('thick', '008000')), '00FFFF'),
+]
+
+
+def make_styles(path):
+    import openpyxl
+    from openpyxl.styles import Alignment, Protection, Border, Side, PatternFill
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Styles'
+    for r, (al, pr, bo, fi) in enumerate(STYLES, 1):
+        cell = ws.cell(row=r, column=1, value='style %d' % r)
+        ws.cell(row=r, column=2, value=r * 1.5)
+        for c in (cell, ws.cell(row=r, column=2)):
+            if al:
+                c.alignment = Alignment(**al)
+            if pr:
+                c.protection = Protection(**pr)
+            if bo:
+                side = lambda k: Side(style=bo[k][0], color=bo[k][1]) if k in bo else Side()
+                c.border = Border(left=side('left'), right=side('right'), top=side('top'), bottom=side('bottom'),
+                                  diagonal=side('diagonal'), diagonalUp=bo.get('up', False),
+                                  diagonalDown=bo.get('down', False))
+            if fi:
+                c.fill = PatternFill('solid', fgColor=fi)
+    wb.save(path)
+
+
+def make_xlwt_styles(path):
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet('Styles')
+    specs = ['alignment: horizontal center, vertical top',
+             'alignment: horizontal right, wrap on; protection: cell_locked false',
+             'alignment: horizontal left, indent 3; protection: formula_hidden true',
+             'alignment: rotation 45, shrink_to_fit on, vertical center',
+             'alignment: rotation 90, horizontal justified; pattern: pattern solid, fore_colour yellow',
+             'borders: left thin, right medium, top dashed, bottom double, left_colour red, right_colour blue',
+             'borders: diag thin, need_diag1 true, need_diag2 true, diag_colour green; '
+             'pattern: pattern solid, fore_colour gray25',
+             'alignment: horizontal distributed, vertical justified, wrap on; borders: bottom thick, '
+             'bottom_colour green; pattern: pattern fine_dots, fore_colour aqua, back_colour red']
+    for r, spec in enumerate(specs):
+        st = xlwt.easyxf(spec)
+        ws.write(r, 0, 'style %d' % (r + 1), st)
+        ws.write(r, 1, (r + 1) * 1.5, st)
+    wb.save(path)
+
+
+def xfs(path):
+    import xlrd
+    book = xlrd.open_workbook(path, formatting_info=True)
+    s = book.sheet_by_index(0)
+    rgb = lambda i: book.colour_map.get(i)
+    out = []
+    for r in range(s.nrows):
+        for c in range(s.ncols):
+            if s.cell_type(r, c) in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+                continue
+            xf = book.xf_list[s.cell_xf_index(r, c)]
+            a, p, b, g = xf.alignment, xf.protection, xf.border, xf.background
+            sides = {}
+            for k in ('left', 'right', 'top', 'bottom'):
+                style = getattr(b, k + '_line_style')
+                sides[k] = [style, rgb(getattr(b, k + '_colour_index')) if style else None]
+            diag = [b.diag_down, b.diag_up, b.diag_line_style,
+                    rgb(b.diag_colour_index) if b.diag_line_style else None]
+            fill = [g.fill_pattern, rgb(g.pattern_colour_index) if g.fill_pattern else None]
+            out.append([r, c, {'locked': p.cell_locked, 'hidden': p.formula_hidden, 'hor': a.hor_align,
+                               'vert': a.vert_align, 'rot': a.rotation, 'wrap': a.text_wrapped,
+                               'indent': a.indent_level, 'shrink': a.shrink_to_fit, 'borders': sides,
+                               'diag': diag, 'fill': fill}])
+    json.dump(out, sys.stdout, ensure_ascii=True, sort_keys=True)
+
+
+def lo_xfs(path, out):
+    import openpyxl
+    os.makedirs(out, exist_ok=True)
+    target = os.path.join(out, os.path.splitext(os.path.basename(path))[0] + '.xlsx')
+    if os.path.exists(target):
+        os.remove(target)
+    soffice(out, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, path])
+    ws = openpyxl.load_workbook(target).worksheets[0]
+    found = []
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None:
+                continue
+            a, p, b, f = c.alignment, c.protection, c.border, c.fill
+            side = lambda x: [x.style, x.color.rgb if x.style and x.color is not None else None]
+            found.append([c.coordinate, a.horizontal, a.vertical, a.wrap_text, a.indent, a.text_rotation,
+                          a.shrink_to_fit, p.locked, p.hidden, side(b.left), side(b.right), side(b.top),
+                          side(b.bottom), side(b.diagonal), b.diagonalUp, b.diagonalDown, f.fill_type,
+                          f.fgColor.rgb if f.fill_type else None])
+    json.dump(found, sys.stdout, ensure_ascii=True)
+
+
+def names(path):
+    import xlrd
+    from xlrd.formula import oREF, oREL
+    book = xlrd.open_workbook(path, formatting_info=True)
+    out = []
+    for n in book.name_obj_list:
+        res = n.result
+        if res is None:
+            value = None
+        elif res.kind in (oREF, oREL):
+            value = [[r.shtxlo, r.shtxhi, r.rowxlo, r.rowxhi, r.colxlo, r.colxhi] for r in res.value]
+        else:
+            value = repr(res.value)
+        out.append([n.name, n.scope, n.hidden, n.builtin, value])
+    json.dump(out, sys.stdout, ensure_ascii=True)
+
+
+def lo_names(path, out):
+    """The defined names as LibreOffice keeps them: saved to .xlsx and read there."""
+    import openpyxl
+    os.makedirs(out, exist_ok=True)
+    target = os.path.join(out, os.path.splitext(os.path.basename(path))[0] + '.xlsx')
+    if os.path.exists(target):
+        os.remove(target)
+    soffice(out, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, path])
+    wb = openpyxl.load_workbook(target)
+    found = [[d.name, d.localSheetId, d.attr_text] for d in wb.defined_names.definedName]
+    for i, ws in enumerate(wb.worksheets):
+        if ws.print_area:
+            found.append(['Print_Area', i, ws.print_area])
+        if ws.print_title_rows:
+            found.append(['Print_Titles', i, ws.print_title_rows])
+    json.dump(sorted(found, key=lambda x: (x[0], str(x[1]))), sys.stdout, ensure_ascii=True)
+
+
 def make(out):
     os.makedirs(out, exist_ok=True)
     source = os.path.join(out, 'source.xlsx')
@@ -212,6 +383,29 @@ def make(out):
     xw = os.path.join(out, 'xlwt.xls')
     if not os.path.exists(xw):
         make_xlwt(xw)
+    names_src = os.path.join(out, 'names.xlsx')
+    if not os.path.exists(names_src):
+        make_names_source(names_src)
+    nx = os.path.join(out, 'names.xls')
+    if not os.path.exists(nx):
+        with tempfile.TemporaryDirectory() as d:
+            soffice(out, ['--convert-to', 'xls:MS Excel 97', '--outdir', d, names_src])
+            shutil.move(os.path.join(d, 'names.xls'), nx)
+    ng = os.path.join(out, 'names-gnumeric.xls')
+    if not os.path.exists(ng):
+        subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff8', names_src, ng], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    styles_src = os.path.join(out, 'styles.xlsx')
+    if not os.path.exists(styles_src):
+        make_styles(styles_src)
+    sx = os.path.join(out, 'styles.xls')
+    if not os.path.exists(sx):
+        with tempfile.TemporaryDirectory() as d:
+            soffice(out, ['--convert-to', 'xls:MS Excel 97', '--outdir', d, styles_src])
+            shutil.move(os.path.join(d, 'styles.xls'), sx)
+    sw = os.path.join(out, 'styles-xlwt.xls')
+    if not os.path.exists(sw):
+        make_xlwt_styles(sw)
     enc = os.path.join(out, 'encrypted.xls')
     if not os.path.exists(enc):
         encrypted(out, source, enc)
@@ -262,6 +456,14 @@ if __name__ == '__main__':
         make(sys.argv[2])
     elif cmd == 'dump':
         dump(sys.argv[2])
+    elif cmd == 'loxfs':
+        lo_xfs(sys.argv[2], sys.argv[3])
+    elif cmd == 'xfs':
+        xfs(sys.argv[2])
+    elif cmd == 'names':
+        names(sys.argv[2])
+    elif cmd == 'lonames':
+        lo_names(sys.argv[2], sys.argv[3])
     elif cmd == 'csvpw':
         csv_with_password(sys.argv[2], sys.argv[3], sys.argv[4])
     elif cmd == 'csv':

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xls_name_fuzz quorlane_ss_xls)

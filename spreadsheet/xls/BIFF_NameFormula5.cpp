@@ -1,0 +1,619 @@
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr int MaxArrayValues = 65536;
+constexpr int MaxRow = 65535;
+constexpr int MaxCol = 255;
+
+[[noreturn]] void Bad(const QString& what) { throw Exception(QStringLiteral("Name formula: %1").arg(what)); }
+
+int BaseToken(uint8_t t) { return t >= 0x20 ? ((t & 0x1F) | 0x20) : t; }
+
+// Size of the operand bytes after token t at tokens[pos] (pos is after the token byte).
+int OperandSize(const QByteArray& tokens, int pos, uint8_t t)
+{
+    auto byteAt = [&](int i) {
+        if (i >= tokens.size())
+            Bad(QStringLiteral("token runs past the end"));
+        return uint8_t(tokens[i]);
+    };
+    switch (BaseToken(t)) {
+    case 0x01: case 0x02: return 4;
+    case 0x17: return 2 + byteAt(pos) * ((byteAt(pos + 1) & 1) ? 2 : 1);
+    case 0x19: {
+        const uint8_t type = byteAt(pos);
+        const int data = byteAt(pos + 1) | (byteAt(pos + 2) << 8);
+        return (type & 0x04) ? 3 + 2 * (data + 1) : 3;
+    }
+    case 0x1C: case 0x1D: return 1;
+    case 0x1E: return 2;
+    case 0x1F: return 8;
+    case 0x20: return 7;
+    case 0x21: return 2;
+    case 0x22: return 3;
+    case 0x23: return 4;
+    case 0x24: case 0x2A: case 0x2C: return 4;
+    case 0x25: case 0x2B: case 0x2D: return 8;
+    case 0x26: case 0x27: case 0x28: return 6;
+    case 0x29: return 2;
+    case 0x39: case 0x3A: case 0x3C: return 6;
+    case 0x3B: case 0x3D: return 10;
+    default:
+        if (t >= 0x03 && t <= 0x16)
+            return 0;
+        Bad(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
+    }
+}
+
+// One value of an array constant; returns its text.
+QString ArrayValue(TBiffCursor& c)
+{
+    const uint8_t type = c.U8();
+    switch (type) {
+    case 0x00: c.Skip(8); return QString();
+    case 0x01: {
+        const double v = c.F64();
+        return QLocale::c().toString(v, 'g', 17).replace(QStringLiteral("e+"), QStringLiteral("E+")).replace(QStringLiteral("e-"), QStringLiteral("E-"));
+    }
+    case 0x02: {
+        QString s = c.Biff8String16();
+        return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+    case 0x04: {
+        const uint8_t b = c.U8();
+        c.Skip(7);
+        return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    }
+    case 0x10: {
+        const uint8_t e = c.U8();
+        c.Skip(7);
+        return CellErrorToErrorText(ErrorCodeToCellError(e));
+    }
+    default: Bad(QStringLiteral("unknown array value type %1").arg(type));
+    }
+}
+
+// Text of an array constant from the extra data; moves the cursor past it.
+QString ArrayText(TBiffCursor& c)
+{
+    const int cols = c.U8() + 1;
+    const int rows = c.U16() + 1;
+    if (qint64(cols) * rows > MaxArrayValues)
+        Bad(QStringLiteral("array constant too large"));
+    QString text = QStringLiteral("{");
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            text += QLatin1Char(';');
+        for (int k = 0; k < cols; ++k) {
+            if (k)
+                text += QLatin1Char(',');
+            text += ArrayValue(c);
+        }
+    }
+    return text + QLatin1Char('}');
+}
+
+QString ColumnText(int col)
+{
+    QString s;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        s.prepend(QChar(u'A' + (c - 1) % 26));
+    return s;
+}
+
+QString CellText(int row, uint16_t colWord)
+{
+    const bool colRel = colWord & 0x4000, rowRel = colWord & 0x8000;
+    return (colRel ? QString() : QStringLiteral("$")) + ColumnText(colWord & 0xFF) + (rowRel ? QString() : QStringLiteral("$")) +
+           QString::number(row + 1);
+}
+
+QString AreaText(int r1, int r2, uint16_t c1, uint16_t c2)
+{
+    const bool wholeCols = r1 == 0 && r2 == MaxRow, wholeRows = (c1 & 0xFF) == 0 && (c2 & 0xFF) == MaxCol;
+    if (wholeCols && !wholeRows)
+        return ((c1 & 0x4000) ? QString() : QStringLiteral("$")) + ColumnText(c1 & 0xFF) + QLatin1Char(':') +
+               ((c2 & 0x4000) ? QString() : QStringLiteral("$")) + ColumnText(c2 & 0xFF);
+    if (wholeRows && !wholeCols)
+        return ((c1 & 0x8000) ? QString() : QStringLiteral("$")) + QString::number(r1 + 1) + QLatin1Char(':') +
+               ((c2 & 0x8000) ? QString() : QStringLiteral("$")) + QString::number(r2 + 1);
+    if (r1 == r2 && c1 == c2)
+        return CellText(r1, c1);
+    return CellText(r1, c1) + QLatin1Char(':') + CellText(r2, c2);
+}
+
+QString QuotedSheet(const QString& name)
+{
+    bool plain = !name.isEmpty() && !name.at(0).isDigit();
+    for (QChar ch : name)
+        if (!(ch.isLetterOrNumber() || ch == u'_' || ch == u'.'))
+            plain = false;
+    if (plain)
+        return name;
+    QString q = name;
+    return QLatin1Char('\'') + q.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+} // namespace
+
+QByteArray NameFormulaHeld(const QByteArray& tokens, const QByteArray& extra)
+{
+    QByteArray held;
+    if (extra.isEmpty()) {
+        held.append(char(0xFF));
+    } else {
+        held.append(char(0xFE));
+        Put16(held, uint16_t(extra.size()));
+    }
+    return held + tokens + extra;
+}
+
+bool SplitNameFormula(const QByteArray& held, QByteArray& tokens, QByteArray& extra)
+{
+    if (held.isEmpty())
+        return false;
+    if (uint8_t(held[0]) == 0xFF) {
+        tokens = held.mid(1);
+        extra.clear();
+        return true;
+    }
+    if (uint8_t(held[0]) == 0xFE && held.size() >= 3) {
+        const int n = uint8_t(held[1]) | (uint8_t(held[2]) << 8);
+        if (n > held.size() - 3)
+            return false;
+        tokens = held.mid(3, held.size() - 3 - n);
+        extra = held.right(n);
+        return true;
+    }
+    return false;
+}
+
+int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int)>& remap)
+{
+    TBiffCursor extra(extraAndMore, 0x0018);
+    int pos = 0;
+    while (pos < tokens.size()) {
+        const uint8_t t = uint8_t(tokens[pos++]);
+        const int size = OperandSize(tokens, pos, t);
+        if (pos + size > tokens.size())
+            Bad(QStringLiteral("token runs past the end"));
+        const int base = BaseToken(t);
+        if (base == 0x20) {
+            ArrayText(extra);
+        } else if (base == 0x26) {
+            const int n = extra.U16();
+            extra.Skip(8 * n);
+        } else if (base == 0x39) {
+            Bad(QStringLiteral("reference to another workbook"));
+        } else if (base >= 0x3A && base <= 0x3D) {
+            const int ixti = uint8_t(tokens[pos]) | (uint8_t(tokens[pos + 1]) << 8);
+            int to = remap(ixti);
+            if (to < 0) {
+                if (base == 0x3A || base == 0x3B)
+                    tokens[pos - 1] = char(t + 2); // the #REF! form of the token
+                to = 0;
+            }
+            tokens[pos] = char(to & 0xFF);
+            tokens[pos + 1] = char(to >> 8);
+        }
+        pos += size;
+    }
+    return extra.Pos();
+}
+
+QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const std::function<QString(int)>& sheetName)
+{
+    try {
+        TBiffCursor c(tokens, 0x0018), x(extra, 0x0018);
+        std::vector<QString> stack;
+        auto pop = [&]() {
+            if (stack.empty())
+                Bad(QStringLiteral("operand missing"));
+            QString s = stack.back();
+            stack.pop_back();
+            return s;
+        };
+        auto sheet = [&](int ixti) { return QuotedSheet(sheetName(ixti)) + QLatin1Char('!'); };
+        static const char* const binary[] = {"+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>", " ", ",", ":"};
+        while (c.Left() > 0) {
+            const uint8_t t = c.U8();
+            const int base = BaseToken(t);
+            if (t >= 0x03 && t <= 0x11) {
+                const QString b = pop(), a = pop();
+                stack.push_back(a + QLatin1String(binary[t - 3]) + b);
+                continue;
+            }
+            switch (base) {
+            case 0x12: stack.push_back(QLatin1Char('+') + pop()); break;
+            case 0x13: stack.push_back(QLatin1Char('-') + pop()); break;
+            case 0x14: stack.push_back(pop() + QLatin1Char('%')); break;
+            case 0x15: stack.push_back(QLatin1Char('(') + pop() + QLatin1Char(')')); break;
+            case 0x16: stack.push_back(QString()); break;
+            case 0x17: {
+                const int n = c.U8();
+                const uint8_t opt = c.U8();
+                QString s = c.Chars(n, opt & 1);
+                stack.push_back(QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+                break;
+            }
+            case 0x19: {
+                const uint8_t type = c.U8();
+                c.U16();
+                if (type != 0x40 && type != 0x01)
+                    return QString();
+                break;
+            }
+            case 0x1C: stack.push_back(CellErrorToErrorText(ErrorCodeToCellError(c.U8()))); break;
+            case 0x1D: stack.push_back(c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); break;
+            case 0x1E: stack.push_back(QString::number(c.U16())); break;
+            case 0x1F: stack.push_back(QLocale::c().toString(c.F64(), 'g', 17)); break;
+            case 0x20: c.Skip(7); stack.push_back(ArrayText(x)); break;
+            case 0x24: {
+                const int r = c.U16();
+                stack.push_back(CellText(r, c.U16()));
+                break;
+            }
+            case 0x25: {
+                const int r1 = c.U16(), r2 = c.U16();
+                const uint16_t c1 = c.U16(), c2 = c.U16();
+                stack.push_back(AreaText(r1, r2, c1, c2));
+                break;
+            }
+            case 0x26: c.Skip(6); x.Skip(8 * x.U16()); break;
+            case 0x27: case 0x28: c.Skip(6); break;
+            case 0x29: c.Skip(2); break;
+            case 0x2A: c.Skip(4); stack.push_back(QStringLiteral("#REF!")); break;
+            case 0x2B: c.Skip(8); stack.push_back(QStringLiteral("#REF!")); break;
+            case 0x3A: {
+                const int ixti = c.U16(), r = c.U16();
+                stack.push_back(sheet(ixti) + CellText(r, c.U16()));
+                break;
+            }
+            case 0x3B: {
+                const int ixti = c.U16(), r1 = c.U16(), r2 = c.U16();
+                const uint16_t c1 = c.U16(), c2 = c.U16();
+                stack.push_back(sheet(ixti) + AreaText(r1, r2, c1, c2));
+                break;
+            }
+            case 0x3C: c.Skip(6); stack.push_back(QStringLiteral("#REF!")); break;
+            case 0x3D: c.Skip(10); stack.push_back(QStringLiteral("#REF!")); break;
+            default: return QString(); // functions, names, shared parts: no text here
+            }
+        }
+        if (stack.size() != 1)
+            return QString();
+        return stack.front();
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+namespace {
+// Parser of the texts CompileNameFormula takes.
+class TNameTextParser {
+public:
+    TNameTextParser(const QString& text, const std::function<int(const QString&)>& sheetIndex, int defaultSheet)
+        : FText(text), FSheetIndex(sheetIndex), FDefaultSheet(defaultSheet)
+    {
+    }
+
+    bool Parse(QByteArray& tokens, QByteArray& extra)
+    {
+        int items = 0;
+        Skip();
+        if (At() == u'=')
+            ++FPos;
+        do {
+            Skip();
+            if (!Item(tokens, extra))
+                return false;
+            if (++items > 1)
+                Put8(tokens, 0x10); // union
+            Skip();
+        } while (Take(u','));
+        if (items > 1) {
+            // A list of areas as the others write it: inside a ptgMemFunc of its size.
+            QByteArray wrapped;
+            Put8(wrapped, 0x29);
+            Put16(wrapped, uint16_t(tokens.size()));
+            tokens.prepend(wrapped);
+        }
+        return FPos == FText.size() && tokens.size() < 1800;
+    }
+
+private:
+    QChar At() const { return FPos < FText.size() ? FText.at(FPos) : QChar(); }
+    bool Take(char16_t ch)
+    {
+        if (At() != ch)
+            return false;
+        ++FPos;
+        return true;
+    }
+    void Skip()
+    {
+        while (At() == u' ')
+            ++FPos;
+    }
+
+    bool Item(QByteArray& t, QByteArray& x)
+    {
+        if (At() == u'{')
+            return Array(t, x);
+        QByteArray value;
+        if (Constant(value)) {
+            t.append(value);
+            return true;
+        }
+        return Reference(t);
+    }
+
+    // A number, text, boolean or error as a token (or, with array, as an array value).
+    bool Constant(QByteArray& out, bool array = false)
+    {
+        const int start = FPos;
+        if (At() == u'"') {
+            QString s;
+            ++FPos;
+            for (;;) {
+                if (FPos >= FText.size())
+                    return false;
+                if (Take(u'"')) {
+                    if (!Take(u'"'))
+                        break;
+                    s += QLatin1Char('"');
+                } else {
+                    s += FText.at(FPos++);
+                }
+            }
+            if (array) {
+                Put8(out, 0x02);
+                PutString16(out, s);
+                return true;
+            }
+            if (s.size() > 255)
+                return false;
+            Put8(out, 0x17);
+            PutString8(out, s);
+            return true;
+        }
+        for (const char* word : {"TRUE", "FALSE"})
+            if (FText.mid(FPos, int(strlen(word))).compare(QLatin1String(word), Qt::CaseInsensitive) == 0 &&
+                !(FPos + int(strlen(word)) < FText.size() && FText.at(FPos + int(strlen(word))).isLetterOrNumber())) {
+                FPos += int(strlen(word));
+                const bool v = word[0] == 'T';
+                if (array) {
+                    Put8(out, 0x04);
+                    Put8(out, v);
+                    out.append(QByteArray(7, '\0'));
+                } else {
+                    Put8(out, 0x1D);
+                    Put8(out, v);
+                }
+                return true;
+            }
+        if (At() == u'#') {
+            for (int e = errNull; e <= errNA; ++e) {
+                const QString name = CellErrorToErrorText(e);
+                if (name.startsWith(QLatin1Char('#')) && FText.mid(FPos, int(name.size())) == name && name != QLatin1String("#REF!")) {
+                    FPos += int(name.size());
+                    const uint8_t code = CellErrorToErrorCode(TXc12CellError(e));
+                    if (array) {
+                        Put8(out, 0x10);
+                        Put8(out, code);
+                        out.append(QByteArray(7, '\0'));
+                    } else {
+                        Put8(out, 0x1C);
+                        Put8(out, code);
+                    }
+                    return true;
+                }
+            }
+            return false;
+        }
+        int end = FPos;
+        if (end < FText.size() && (FText.at(end) == u'-' || FText.at(end) == u'+'))
+            ++end;
+        const int digits = end;
+        while (end < FText.size() && (FText.at(end).isDigit() || FText.at(end) == u'.' || FText.at(end) == u'E' ||
+                                      FText.at(end) == u'e' ||
+                                      ((FText.at(end) == u'-' || FText.at(end) == u'+') && end > digits &&
+                                       (FText.at(end - 1) == u'E' || FText.at(end - 1) == u'e'))))
+            ++end;
+        if (end == digits)
+            return false;
+        // A row range such as 1:3 is a reference, not a number.
+        if (end < FText.size() && (FText.at(end) == u':' || FText.at(end) == u'!' || FText.at(end).isLetter()))
+            return false;
+        bool ok = false;
+        const double v = QLocale::c().toDouble(FText.mid(FPos, end - FPos), &ok);
+        if (!ok || !std::isfinite(v)) {
+            FPos = start;
+            return false;
+        }
+        FPos = end;
+        if (array) {
+            Put8(out, 0x01);
+            PutF64(out, v);
+        } else if (v >= 0 && v <= 65535 && v == std::floor(v) && FText.at(start) != u'-') {
+            Put8(out, 0x1E);
+            Put16(out, uint16_t(v));
+        } else {
+            Put8(out, 0x1F);
+            PutF64(out, v);
+        }
+        return true;
+    }
+
+    bool Array(QByteArray& t, QByteArray& x)
+    {
+        ++FPos;
+        std::vector<QByteArray> values;
+        int rows = 1, cols = 0, col = 0;
+        for (;;) {
+            Skip();
+            QByteArray v;
+            if (!Constant(v, true))
+                return false;
+            values.push_back(v);
+            ++col;
+            Skip();
+            if (Take(u',')) {
+                continue;
+            }
+            if (cols && col != cols)
+                return false;
+            cols = col;
+            col = 0;
+            if (Take(u';')) {
+                ++rows;
+                continue;
+            }
+            if (Take(u'}'))
+                break;
+            return false;
+        }
+        if (cols > 256 || rows > 65536)
+            return false;
+        Put8(t, 0x60); // array constant, array class
+        t.append(QByteArray(7, '\0'));
+        Put8(x, uint8_t(cols - 1));
+        Put16(x, uint16_t(rows - 1));
+        for (const QByteArray& v : values)
+            x.append(v);
+        return true;
+    }
+
+    bool Reference(QByteArray& t)
+    {
+        int sheet = FDefaultSheet;
+        const int start = FPos;
+        QString name;
+        if (Take(u'\'')) {
+            for (;;) {
+                if (FPos >= FText.size())
+                    return false;
+                if (Take(u'\'')) {
+                    if (!Take(u'\''))
+                        break;
+                    name += QLatin1Char('\'');
+                } else {
+                    name += FText.at(FPos++);
+                }
+            }
+            if (!Take(u'!'))
+                return false;
+            sheet = FSheetIndex(name);
+        } else {
+            const int bang = FText.indexOf(QLatin1Char('!'), FPos);
+            const int comma = FText.indexOf(QLatin1Char(','), FPos);
+            if (bang > 0 && (comma < 0 || bang < comma) && !FText.mid(FPos, bang - FPos).startsWith(QLatin1Char('#'))) {
+                sheet = FSheetIndex(FText.mid(FPos, bang - FPos));
+                FPos = bang + 1;
+            }
+        }
+        if (sheet < 0) {
+            FPos = start;
+            return false;
+        }
+        if (FText.mid(FPos, 5) == QLatin1String("#REF!")) {
+            FPos += 5;
+            Put8(t, 0x3D);
+            Put16(t, uint16_t(sheet));
+            t.append(QByteArray(8, '\0'));
+            return true;
+        }
+        int r1, c1, r2, c2;
+        bool ra1, ca1, ra2, ca2;
+        if (!Part(r1, c1, ra1, ca1))
+            return false;
+        r2 = r1, c2 = c1, ra2 = ra1, ca2 = ca1;
+        const bool range = Take(u':');
+        if (range && !Part(r2, c2, ra2, ca2))
+            return false;
+        // A whole column has no row, a whole row no column.
+        if ((r1 < 0) != (r2 < 0) || (c1 < 0) != (c2 < 0))
+            return false;
+        if (r1 < 0)
+            r1 = 0, r2 = MaxRow, ra1 = ra2 = true;
+        if (c1 < 0)
+            c1 = 0, c2 = MaxCol, ca1 = ca2 = true;
+        auto colWord = [](int c, bool rowAbs, bool colAbs) {
+            return uint16_t(c | (rowAbs ? 0 : 0x8000) | (colAbs ? 0 : 0x4000));
+        };
+        if (!range) {
+            Put8(t, 0x3A);
+            Put16(t, uint16_t(sheet));
+            Put16(t, uint16_t(r1));
+            Put16(t, colWord(c1, ra1, ca1));
+        } else {
+            if (r1 > r2)
+                std::swap(r1, r2), std::swap(ra1, ra2);
+            if (c1 > c2)
+                std::swap(c1, c2), std::swap(ca1, ca2);
+            Put8(t, 0x3B);
+            Put16(t, uint16_t(sheet));
+            Put16(t, uint16_t(r1));
+            Put16(t, uint16_t(r2));
+            Put16(t, colWord(c1, ra1, ca1));
+            Put16(t, colWord(c2, ra2, ca2));
+        }
+        return true;
+    }
+
+    // One end of a reference: $A$1, $A or $1 (row or column -1 when absent).
+    bool Part(int& row, int& col, bool& rowAbs, bool& colAbs)
+    {
+        row = col = -1;
+        colAbs = Take(u'$');
+        int c = 0, letters = 0;
+        while (At().isLetter() && At().unicode() < 128 && letters < 4) {
+            c = c * 26 + (At().toUpper().unicode() - u'A' + 1);
+            ++FPos, ++letters;
+        }
+        if (letters) {
+            if (c - 1 > MaxCol)
+                return false;
+            col = c - 1;
+            rowAbs = Take(u'$');
+        } else {
+            rowAbs = colAbs;
+            colAbs = false;
+        }
+        int r = 0, digits = 0;
+        while (At().isDigit() && digits < 7) {
+            r = r * 10 + At().digitValue();
+            ++FPos, ++digits;
+        }
+        if (digits) {
+            if (r < 1 || r - 1 > MaxRow)
+                return false;
+            row = r - 1;
+        } else if (letters && rowAbs) {
+            return false;
+        }
+        return letters || digits;
+    }
+
+    const QString& FText;
+    const std::function<int(const QString&)>& FSheetIndex;
+    int FDefaultSheet;
+    int FPos = 0;
+};
+} // namespace
+
+bool CompileNameFormula(const QString& text, const std::function<int(const QString&)>& sheetIndex, int defaultSheet,
+                        QByteArray& tokens, QByteArray& extra)
+{
+    tokens.clear();
+    extra.clear();
+    TNameTextParser p(text, sheetIndex, defaultSheet);
+    return p.Parse(tokens, extra);
+}

@@ -1,0 +1,123 @@
+// Defined names of the workbook globals: NAME records with the SUPBOOK and
+// EXTERNSHEET records their sheet references go through.
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
+#include "spreadsheet/xls/BIFF_Names5.h"
+#include "spreadsheet/xls/BIFF_ReadII5.h"
+
+#include "common/src/base/UException.h"
+
+void TXLSReadII::SupBook(const QByteArray& body)
+{
+    TBiffCursor c(body, 0x01AE);
+    c.U16();
+    const uint16_t kind = body.size() == 4 ? c.U16() : 0;
+    if (FSupBookSelf.size() < 65536)
+        FSupBookSelf.push_back(kind == 0x0401);
+}
+
+void TXLSReadII::ExternSheet(const QByteArray& body)
+{
+    TBiffCursor c(body, 0x0017);
+    const int n = c.U16();
+    FExternSheets.clear();
+    for (int i = 0; i < n && c.Left() >= 6; ++i) {
+        TExternSheet e;
+        e.SupBook = c.U16();
+        e.First = c.U16();
+        e.Last = c.U16();
+        FExternSheets.push_back(e);
+    }
+}
+
+// The model sheet a reference index of the file stands for; -1 for a deleted
+// sheet. Raises for other workbooks and ranges of sheets.
+int TXLSReadII::NameSheet(int ixti) const
+{
+    if (ixti < 0 || size_t(ixti) >= FExternSheets.size())
+        throw Exception(QStringLiteral("reference index %1 outside the EXTERNSHEET list").arg(ixti));
+    const TExternSheet& e = FExternSheets[size_t(ixti)];
+    if (size_t(e.SupBook) >= FSupBookSelf.size() || !FSupBookSelf[size_t(e.SupBook)])
+        throw Exception(QStringLiteral("reference to another workbook"));
+    if (e.First >= 0xFFFE || e.First < 0 || size_t(e.First) >= FSheets.size())
+        return -1;
+    if (e.Last != e.First)
+        throw Exception(QStringLiteral("reference to a range of sheets"));
+    const int ws = FSheets[size_t(e.First)].Worksheet;
+    if (ws < 0)
+        throw Exception(QStringLiteral("reference to a chart sheet"));
+    return ws;
+}
+
+void TXLSReadII::ReadNames()
+{
+    for (size_t i = 0; i < FNames.size(); ++i) {
+        try {
+            ReadName(FNames[i]);
+        } catch (const Exception& e) {
+            Warn(QStringLiteral("Defined name %1 is skipped: %2").arg(i + 1).arg(e.Message()));
+        }
+    }
+    FNames.clear();
+}
+
+void TXLSReadII::ReadName(const QByteArray& body)
+{
+    TBiffCursor c(body, 0x0018);
+    const uint16_t options = c.U16();
+    const uint8_t key = c.U8();
+    const int length = c.U8();
+    const int cce = c.U16();
+    c.U16();
+    const int itab = c.U16();
+    int texts[4];
+    for (int& t : texts)
+        t = c.U8();
+    const uint8_t flag = c.U8();
+    const QString name = c.Chars(length, flag & 1);
+    QByteArray tokens = c.Bytes(cce);
+    const QByteArray rest = body.mid(c.Pos());
+    const int extraSize = WalkNameTokens(tokens, rest, [this](int ixti) { return NameSheet(ixti); });
+    const QByteArray extra = rest.left(extraSize);
+    c.Skip(extraSize);
+    QString text[4];
+    for (int k = 0; k < 4; ++k)
+        if (texts[k] && c.Left() > 0) {
+            const uint8_t opt = c.U8();
+            text[k] = c.Chars(std::min(texts[k], c.Left() / ((opt & 1) ? 2 : 1)), opt & 1);
+        }
+
+    int local = -1;
+    if (itab > 0) {
+        if (size_t(itab) > FSheets.size() || FSheets[size_t(itab) - 1].Worksheet < 0)
+            throw Exception(QStringLiteral("local to sheet %1, which is not a worksheet").arg(itab));
+        local = FSheets[size_t(itab) - 1].Worksheet;
+    }
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    TXc12DefinedName* n;
+    if (options & 0x20) {
+        if (name.isEmpty())
+            throw Exception(QStringLiteral("built-in name without its code"));
+        const int code = name.at(0).unicode();
+        const int kind = BuiltInNameKind(code);
+        n = kind != bnNone ? names.AddBuiltIn(kind, local) : names.Add(BuiltInNameText(code), local);
+    } else {
+        if (name.isEmpty())
+            throw Exception(QStringLiteral("empty name"));
+        n = names.Add(name, local);
+        n->SetNameText(name); // an ordinary name stays one whatever its text
+        n->CustomMenu = text[0];
+        n->Description = text[1];
+        n->Help = text[2];
+        n->StatusBar = text[3];
+    }
+    n->Hidden = options & 1;
+    n->Function = options & 2;
+    n->VbProcedure = options & 4;
+    n->FunctionGroupId = (options >> 6) & 0x3F;
+    if (key)
+        n->ShortcutKey = QChar(key);
+    n->Compiled = NameFormulaHeld(tokens, extra);
+    n->SetContent(NameFormulaText(tokens, extra, [this](int sheet) {
+        return sheet >= 0 && sheet < FManager.Worksheets().Count() ? FManager.Worksheets().GetItems(sheet)->Name : QString();
+    }));
+}

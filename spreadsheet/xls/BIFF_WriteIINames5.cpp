@@ -1,0 +1,97 @@
+// Defined names of the workbook globals: the SUPBOOK and EXTERNSHEET their sheet
+// references go through (one reference per sheet), then one NAME per name.
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
+#include "spreadsheet/xls/BIFF_Names5.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/BIFF_WriteII5.h"
+
+#include "common/src/base/UException.h"
+
+void TXLSWriteII::WriteNames()
+{
+    const int sheets = FManager.Worksheets().Count();
+    auto sheetIndex = [this, sheets](const QString& name) {
+        for (int i = 0; i < sheets; ++i)
+            if (FManager.Worksheets().GetItems(i)->Name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    struct TOut {
+        const TXc12DefinedName* Name;
+        int Code;
+        QByteArray Tokens, Extra;
+    };
+    std::vector<TOut> out;
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    for (int i = 0; i < names.Count(); ++i) {
+        const TXc12DefinedName* n = names.GetItems(i);
+        if (!n || n->Free || n->LocalSheetId >= sheets)
+            continue;
+        TOut o{n, BuiltInNameCode(*n), {}, {}};
+        if (o.Code < 0 && (n->GetName().isEmpty() || n->GetName().size() > 255))
+            continue;
+        bool ok = false;
+        if (SplitNameFormula(n->Compiled, o.Tokens, o.Extra)) {
+            // Sheet references hold model sheet indexes, which are our reference indexes.
+            try {
+                WalkNameTokens(o.Tokens, o.Extra, [sheets](int sheet) { return sheet < sheets ? sheet : -1; });
+                ok = true;
+            } catch (const Exception&) {
+            }
+        }
+        if (!ok)
+            ok = CompileNameFormula(n->GetContent(), sheetIndex, n->LocalSheetId, o.Tokens, o.Extra);
+        if (!ok) {
+            if (FRoot.OnWarning)
+                FRoot.OnWarning(QStringLiteral("Defined name %1 is not written: its formula \"%2\" is not a reference or constant")
+                                    .arg(o.Code >= 0 ? BuiltInNameText(o.Code) : n->GetName(), n->GetContent()));
+            continue;
+        }
+        out.push_back(std::move(o));
+    }
+    if (out.empty())
+        return;
+    QByteArray supbook;
+    Put16(supbook, uint16_t(sheets));
+    Put16(supbook, 0x0401);
+    FStream.WriteRecord(0x01AE, supbook);
+    QByteArray externs;
+    Put16(externs, uint16_t(sheets));
+    for (int i = 0; i < sheets; ++i) {
+        Put16(externs, 0);
+        Put16(externs, uint16_t(i));
+        Put16(externs, uint16_t(i));
+    }
+    FStream.WriteRecord(0x0017, externs);
+    for (const TOut& o : out) {
+        const TXc12DefinedName& n = *o.Name;
+        const QString texts[4] = {n.CustomMenu.left(255), n.Description.left(255), n.Help.left(255), n.StatusBar.left(255)};
+        QByteArray b;
+        Put16(b, uint16_t((n.Hidden ? 1 : 0) | (n.Function ? 2 : 0) | (n.VbProcedure ? 4 : 0) | (o.Code >= 0 ? 0x20 : 0) |
+                          ((n.FunctionGroupId & 0x3F) << 6)));
+        Put8(b, uint8_t(n.ShortcutKey.isEmpty() ? 0 : n.ShortcutKey.at(0).unicode() & 0xFF));
+        Put8(b, uint8_t(o.Code >= 0 ? 1 : n.GetName().size()));
+        Put16(b, uint16_t(o.Tokens.size()));
+        Put16(b, 0);
+        Put16(b, uint16_t(n.LocalSheetId + 1));
+        for (const QString& t : texts)
+            Put8(b, uint8_t(t.size()));
+        if (o.Code >= 0) {
+            Put8(b, 0);
+            Put8(b, uint8_t(o.Code));
+        } else {
+            Put8(b, 1);
+            for (QChar ch : n.GetName())
+                Put16(b, ch.unicode());
+        }
+        b.append(o.Tokens);
+        b.append(o.Extra);
+        for (const QString& t : texts)
+            if (!t.isEmpty()) {
+                Put8(b, 1);
+                for (QChar ch : t)
+                    Put16(b, ch.unicode());
+            }
+        FStream.WriteRecord(0x0018, b);
+    }
+}
