@@ -190,6 +190,7 @@ TXc12DataWorkbook::~TXc12DataWorkbook() = default;
 void TXc12DataWorkbook::Clear(bool newWorkbook)
 {
     UserName.clear();
+    Kept.reset();
     FileVersion = TXc12FileVersion();
     FileSharing = TXc12FileSharing();
     WorkbookPr.Reset(!newWorkbook);

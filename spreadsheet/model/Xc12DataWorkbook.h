@@ -3,6 +3,7 @@
 // sharing, properties, protection, views, the sheet list, defined names,
 // calculation properties and the smaller records beside them.
 #include "spreadsheet/model/Xc12ClassFactory.h"
+#include "spreadsheet/model/Xc12KeptContent.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
 
 #include <QByteArray>
@@ -222,6 +223,8 @@ public:
     TXc12RecordList<TXc12WebPublishObject> WebPublishObjects;
     // The connections part, kept whole between reading and writing.
     QByteArray Connections;
+    // The workbook's elements and parts no reader consumed, written back with it.
+    std::shared_ptr<TXc12KeptContent> Kept;
     QString UserName;
 
 private:

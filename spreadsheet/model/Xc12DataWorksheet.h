@@ -4,6 +4,7 @@
 #include "spreadsheet/model/CellAreas.h"
 #include "spreadsheet/model/XLSCellMMU.h"
 #include "spreadsheet/model/Xc12ClassFactory.h"
+#include "spreadsheet/model/Xc12KeptContent.h"
 
 #include <QByteArray>
 
@@ -206,6 +207,8 @@ public:
     TCellRefs& CellWatches() { return FCellWatches; }
     // The sheet's VML drawing part, kept as it was read.
     QByteArray LegacyDrawing;
+    // The sheet's elements and parts no reader consumed, written back with it.
+    std::shared_ptr<TXc12KeptContent> Kept;
 
     QString Name;
     int SheetId = 0;

@@ -118,7 +118,13 @@ QString TOPCItem::GetRelsPartName() const {
     return rels.startsWith(QLatin1Char('/')) ? rels.mid(1) : rels;
 }
 
-QString TOPCItem::NewId() const { return QStringLiteral("rId%1").arg(Count() + 1); }
+// The first free id from the count on: kept relationships hold the ids they were read with.
+QString TOPCItem::NewId() const {
+    for (int n = Count() + 1;; ++n) {
+        QString id = QStringLiteral("rId%1").arg(n);
+        if (!FindById(id)) return id;
+    }
+}
 
 TOPCItem* TOPCItem::FindById(const QString& id) const {
     for (const auto& c : FChildren)
@@ -170,6 +176,16 @@ TOPCItem* TOPCItem::AddExternalChild(const QString& type, const QString& target)
     item->SetTarget(target);
     item->State = 2;
     FChildren.emplace_back(id, std::move(item));
+    return FChildren.back().second.get();
+}
+
+TOPCItem* TOPCItem::AddChildAs(const QString& id, const QString& type, const QString& target, bool external) {
+    auto item = std::make_unique<TOPCItem>(Owner, this);
+    if (external) item->TargetMode = 0;
+    item->RelType = type;
+    item->SetTarget(target);
+    item->State = 2;
+    FChildren.emplace_back(id.isEmpty() || FindById(id) ? NewId() : id, std::move(item));
     return FChildren.back().second.get();
 }
 

@@ -53,6 +53,8 @@ public:
     QString GetChildTargetById(const QString& id) const;
     TOPCItem* AddChild(const QString& type, const QString& target);
     TOPCItem* AddExternalChild(const QString& type, const QString& target);
+    // Adds a relationship under the given id, or under a new one when that is empty or taken.
+    TOPCItem* AddChildAs(const QString& id, const QString& type, const QString& target, bool external);
     void MarkRead() { ReadMark = true; }
     void MarkReadRecursive();
     void ResetState() { State = 0; }

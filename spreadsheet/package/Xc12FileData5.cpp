@@ -69,6 +69,7 @@ void TXc12FileData::Clear() {
     WorkbookParts.Clear();
     SheetEntries.clear();
     Warnings.clear();
+    ThemeKept = false;
     Container.Clear();
     SetDefaults();
 }
@@ -188,7 +189,7 @@ void TXc12FileData::WriteRetainedParts() {
 }
 
 void TXc12FileData::FinishWrite() {
-    if (!WorkbookParts.FindByType(OPCTypes::Office("theme")) && Container.Workbook) WriteDefaultTheme();
+    if (!ThemeKept && !WorkbookParts.FindByType(OPCTypes::Office("theme")) && Container.Workbook) WriteDefaultTheme();
     WriteRetainedParts();
     Container.Close();
 }

@@ -107,6 +107,8 @@ public:
     TXLSSavedFileDataList WorkbookParts;
     std::vector<std::pair<QString, std::unique_ptr<TXLSSavedFileDataSheet>>> SheetEntries;
     QStringList Warnings;
+    // A theme kept elsewhere is written; no default theme is needed.
+    bool ThemeKept = false;
 
     static const QString CorePropertiesTemplate;
 

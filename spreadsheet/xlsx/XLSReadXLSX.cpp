@@ -239,6 +239,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
     TXLSXReadWorkbook wb;
     FPackage->ReadWorkbook(wb);
     FManager.Workbook().WorkbookPr.Date1904 = wb.Date1904;
+    FManager.Workbook().Kept = wb.Kept;
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     std::vector<const TXLSXReadSheet*> kept;
     for (const TXLSXReadSheet& e : wb.Sheets) {
@@ -266,8 +267,10 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
 
     for (size_t i = 0; i < kept.size(); ++i) {
         FSheet = sheets.GetItems(int(i));
-        if (FSheet->IsChartsheet)
+        if (FSheet->IsChartsheet) {
+            FSheet->Kept = FPackage->KeepChartsheet(FSheet->RelId);
             continue;
+        }
         FSharedFormulas.clear();
         FFormulaAreas.clear();
         FBadStyles = FBadStrings = 0;
@@ -312,6 +315,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
         }
+        FSheet->Kept = std::move(ev.Kept);
         if (FBadStyles > 0)
             Warn(xrwStyleIndex, QStringLiteral("Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
                                     .arg(FSheet->Name).arg(FBadStyles));

@@ -3,6 +3,8 @@
 // records of styles, strings, the workbook and sheet contents. The element
 // classes and the model keep names of their own that clash, so each side
 // includes only its own headers and this one.
+#include "spreadsheet/model/Xc12KeptContent.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -105,6 +107,8 @@ struct TXLSXReadWorkbook {
         bool Hidden = false;
     };
     std::vector<TName> Names;
+    // The elements and parts kept for writing back.
+    std::shared_ptr<TXc12KeptContent> Kept;
 };
 
 // One cell, its position already resolved (also for cells without a reference).
@@ -159,6 +163,8 @@ struct TXLSXSheetEvents {
     std::function<void(const TXLSXReadHyperlink&)> OnHyperlink;
     // The used area the sheet states (all -1 when it states none).
     std::function<void(const TXLSXReadArea&)> OnDimension;
+    // Set by the read: the sheet's elements and parts kept for writing back.
+    std::shared_ptr<TXc12KeptContent> Kept;
 };
 
 // The package side: opens the zip, parses each part through the element
@@ -177,6 +183,8 @@ public:
     bool ReadSharedStrings(const std::function<void(const TXLSXReadString&)>& onString);
     void ReadWorkbook(TXLSXReadWorkbook& workbook);
     void ReadWorksheet(const QString& relId, TXLSXSheetEvents& events);
+    // A chart sheet, kept whole with the parts below it.
+    std::shared_ptr<TXc12KeptContent> KeepChartsheet(const QString& relId);
     void Close();
 
     // Warnings of the parser (unknown elements and attributes) and of the package.

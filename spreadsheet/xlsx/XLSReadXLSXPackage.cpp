@@ -6,6 +6,7 @@
 #include "spreadsheet/package/Xc12FileData5.h"
 #include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/sml/SmlDocument.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
 
 #include <QBuffer>
 
@@ -138,10 +139,24 @@ bool AreaOf(const QString& ref, TXLSXReadArea& area)
     return area.Col1 >= 0 && area.Row1 >= 0 && area.Col2 <= MaxCol && area.Row2 <= MaxRow;
 }
 
+// Relationship types whose parts the writer makes from the model.
+bool WrittenFromModel(const QString& type)
+{
+    static const char* const made[] = {"/worksheet", "/chartsheet", "/dialogsheet", "/xlMacrosheet", "/xlIntlMacrosheet",
+                                       "/styles", "/sharedStrings", "/calcChain", "/officeDocument",
+                                       "/core-properties", "/extended-properties", "/hyperlink"};
+    for (const char* m : made)
+        if (type.endsWith(QLatin1String(m)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct TXLSXPackageReader::TImpl {
     TXc12FileData Data;
+    std::shared_ptr<TXLSKeptParts> Kept = std::make_shared<TXLSKeptParts>();
+    std::shared_ptr<TXLSXKeptWorkbook> KeptWorkbook = std::make_shared<TXLSXKeptWorkbook>();
     QByteArray Bytes;
     std::unique_ptr<QBuffer> Stream;
     QString DisplayName;
@@ -279,6 +294,11 @@ bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
             r.CustomBuiltin = c->CustomBuiltin;
             styles.CellStyles.push_back(r);
         }
+    TCT_Stylesheet* kept = FImpl->KeptWorkbook->Styles->GetStyleSheet();
+    kept->Dxfs->Assign(*ss->Dxfs);
+    kept->TableStyles->Assign(*ss->TableStyles);
+    kept->Colors->Assign(*ss->Colors);
+    kept->ExtLst->Assign(*ss->ExtLst);
     return true;
 }
 
@@ -336,6 +356,43 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
                 r.Kind = TXLSXReadSheet::skOther;
             workbook.Sheets.push_back(r);
         }
+
+    TOPC_XLSX& c = FImpl->Data.Container;
+    std::shared_ptr<TXLSXKeptWorkbook> kept = FImpl->KeptWorkbook;
+    kept->Parts = FImpl->Kept;
+    kept->Doc->Root()->Attributes = doc.Root()->Attributes;
+    TCT_Workbook* kw = kept->Doc->GetWorkbook();
+    kw->Assign(*wb);
+    kw->Sheets->Clear();
+    kw->DefinedNames->Clear();
+    kw->BookViews->Clear();
+    auto others = [](const QString& type) { return !WrittenFromModel(type); };
+    try {
+        kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others);
+        if (wbPart)
+            kept->WorkbookRels = FImpl->Kept->Keep(c, *wbPart, others);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Can not keep the parts of \"%1\": %2").arg(FImpl->DisplayName, e.Message()));
+    }
+    workbook.Kept = std::move(kept);
+}
+
+std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::KeepChartsheet(const QString& relId)
+{
+    TOPC_XLSX& c = FImpl->Data.Container;
+    TOPCItem* item = c.Workbook ? c.Workbook->FindById(relId) : nullptr;
+    if (!item)
+        return nullptr;
+    auto kept = std::make_shared<TXLSXKeptSheet>();
+    kept->Parts = FImpl->Kept;
+    try {
+        kept->Chartsheet = FImpl->Kept->KeepPart(c, *item);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Can not keep the part \"%1\" of \"%2\": %3").arg(item->GetPartName(), FImpl->DisplayName, e.Message()));
+    }
+    if (!kept->Chartsheet)
+        return nullptr;
+    return kept;
 }
 
 void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& events)
@@ -471,4 +528,21 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
         dim = TXLSXReadArea();
     if (events.OnDimension)
         events.OnDimension(dim);
+
+    auto kept = std::make_shared<TXLSXKeptSheet>();
+    kept->Parts = FImpl->Kept;
+    kept->Doc->Root()->Attributes = doc.Root()->Attributes;
+    TCT_Worksheet* kw = kept->Doc->GetWorksheet();
+    kw->Assign(*ws);
+    kw->Dimension->Clear();
+    kw->Cols->Clear();
+    kw->SheetData->Clear();
+    kw->MergeCells->Clear();
+    kw->Hyperlinks->Clear();
+    try {
+        kept->Rels = FImpl->Kept->Keep(c, *item, [](const QString& type) { return !WrittenFromModel(type); });
+    } catch (const Exception& e) {
+        fail(QStringLiteral("Can not keep the parts of the sheet: %1").arg(e.Message()));
+    }
+    events.Kept = std::move(kept);
 }

@@ -34,3 +34,10 @@ void TXlsxWriterPackage::WriteSavedParts(int sheetIndex, TOPCItem* sheetPart)
 }
 
 void TXlsxWriterPackage::Finish() { FData->FinishWrite(); }
+
+void TXlsxWriterPackage::WriteKept(TOPCItem* parent, const std::vector<TXLSKeptRel>& rels, const TXLSKeptRelFilter& accept)
+{
+    TXLSKeptParts::Write(FData->Container, parent, rels, FWrittenKept, accept);
+}
+
+void TXlsxWriterPackage::SetThemeKept() { FData->ThemeKept = true; }

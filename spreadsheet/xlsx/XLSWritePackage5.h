@@ -2,6 +2,7 @@
 // The package side of an XLSX write: the container, the document properties
 // and the parts kept from a read. Apart from the writer so that the package's
 // file data and the workbook model never meet in one translation unit.
+#include "spreadsheet/package/XLSKeptParts5.h"
 #include "spreadsheet/package/XLSOpcXlsx5.h"
 
 #include <QDateTime>
@@ -25,10 +26,15 @@ public:
     // docProps/app.xml: the application (Quorlane) and the sheet names.
     void WriteDocPropsApp(const QStringList& sheetNames);
     void WriteSavedParts(int sheetIndex, TOPCItem* sheetPart);
+    // Relationships kept by a read, under a part of this package; each kept part is written once.
+    void WriteKept(TOPCItem* parent, const std::vector<TXLSKeptRel>& rels, const TXLSKeptRelFilter& accept = {});
+    // A kept theme stands in for the default one.
+    void SetThemeKept();
     // The default theme when none was kept, the kept parts, then the package closed.
     void Finish();
 
 private:
     std::unique_ptr<TXc12FileData> FOwn;
     TXc12FileData* FData;
+    QSet<QString> FWrittenKept;
 };

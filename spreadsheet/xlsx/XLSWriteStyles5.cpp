@@ -1,5 +1,6 @@
 // The styles part and the copying of one style record into one element.
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
 
 #include <algorithm>
 
@@ -162,6 +163,7 @@ void TXLSWriteXLSX::WriteStyles()
     WriteXfs(ss.XFs(), *root.CellXfs->Xf);
     WriteCellStyles(root);
     WriteDxfs(root);
+    WriteKeptStyles(root);
     StoreRoot(part, TSmlPart::StyleSheet);
 }
 
@@ -308,6 +310,20 @@ void TXLSWriteXLSX::WriteCellStyles(TCT_Stylesheet& root)
     }
     if (n > 0)
         root.CellStyles->SetCount(n);
+}
+
+// What the model does not hold of a read style sheet goes back as it was read.
+void TXLSWriteXLSX::WriteKeptStyles(TCT_Stylesheet& root)
+{
+    auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
+    if (!kept)
+        return;
+    const TCT_Stylesheet& k = *kept->Styles->GetStyleSheet();
+    if (FManager.StyleSheet().DXFs().Count() == 0)
+        root.Dxfs->Assign(*k.Dxfs);
+    root.TableStyles->Assign(*k.TableStyles);
+    root.Colors->Assign(*k.Colors);
+    root.ExtLst->Assign(*k.ExtLst);
 }
 
 void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root)

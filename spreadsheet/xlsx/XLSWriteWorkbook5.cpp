@@ -1,5 +1,6 @@
 // The workbook part: written last, when every part it names exists.
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,6 +9,9 @@ void TXLSWriteXLSX::WriteWorkbook()
 {
     TCT_Workbook& root = *FDoc->GetWorkbook();
     root.Clear();
+    auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
+    if (kept)
+        root.Assign(*kept->Doc->GetWorkbook());
     TXc12DataWorkbook& wb = FManager.Workbook();
     TXc12DataWorksheets& sheets = FManager.Worksheets();
 
@@ -91,7 +95,10 @@ void TXLSWriteXLSX::WriteWorkbook()
     if (calc.FullCalcOnLoad)
         root.CalcPr->SetFullCalcOnLoad(true);
 
-    DeclareNamespaces(true);
+    if (kept)
+        DeclareKeptNamespaces(*kept->Doc);
+    else
+        DeclareNamespaces(true);
     StoreRoot(FPackage.Container().Workbook, TSmlPart::Workbook);
     root.OnWriteDefinedNames = nullptr;
     root.DefinedNames->OnWriteName = nullptr;

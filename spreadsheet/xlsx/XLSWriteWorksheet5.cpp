@@ -3,10 +3,14 @@
 
 #include "spreadsheet/model/Xc12ModelUtils.h"
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
 {
+    if (WriteKeptChartsheet(sheet))
+        return;
     const int n = sheet.Index + 1;
+    auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
     FCurrentSheet = &sheet;
     FMergeIndex = 0;
     FHyperlinkIndex = 0;
@@ -14,13 +18,22 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     FCurrentSheetPart = c.AddWorksheet(n);
     FSheetRelIds << FCurrentSheetPart->GetId();
     FPackage.WriteSavedParts(sheet.Index, FCurrentSheetPart);
+    // Before the hyperlinks, which take the ids the kept relationships leave free.
+    if (kept)
+        FPackage.WriteKept(FCurrentSheetPart, kept->Rels);
 
     TCT_Worksheet& root = *FDoc->GetWorksheet();
-    DeclareNamespaces(true);
+    if (kept) {
+        DeclareKeptNamespaces(*kept->Doc);
+        root.Assign(*kept->Doc->GetWorksheet());
+    } else {
+        DeclareNamespaces(true);
+    }
     const TXLSCellArea dim = sheet.GetDimension();
     const QString ref = CellAreaToRefStr(dim);
     root.Dimension->SetRef(ref.isEmpty() ? QStringLiteral("A1") : ref);
-    WriteSheetChildren(sheet, root);
+    if (!kept)
+        WriteSheetChildren(sheet, root);
 
     TXLSWriteSheetData data(sheet, *root.SheetData);
     FDoc->OnWriteCol = [&data](TCT_Col* col, bool& more) { data.WriteColumn(col, more); };
@@ -35,6 +48,21 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     FDoc->OnWriteCol = nullptr;
     root.Clear();
     FCurrentSheet = nullptr;
+}
+
+// A chart sheet read from a workbook goes back as it was, under its new part name.
+bool TXLSWriteXLSX::WriteKeptChartsheet(TXc12DataWorksheet& sheet)
+{
+    auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
+    if (!kept || !kept->Chartsheet)
+        return false;
+    TOPC_XLSX& c = FPackage.Container();
+    TOPCItem* part = c.AddChartsheet(sheet.Index + 1);
+    FSheetRelIds << part->GetId();
+    FPackage.WriteKept(part, kept->Chartsheet->Rels);
+    c.WriteItem(part, kept->Chartsheet->Data);
+    c.CloseItem(part);
+    return true;
 }
 
 void TXLSWriteXLSX::WriteSheetChildren(TXc12DataWorksheet& sheet, TCT_Worksheet& root)

@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
 #include "spreadsheet/xlsx/XLSWriteSheetNames5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
 
 #include "common/src/base/UException.h"
 
@@ -40,6 +41,7 @@ void TXLSWriteXLSX::Write(QIODevice& stream)
 
     FPackage.Open(stream, FManager.Now());
     AddWorkbookPart();
+    WriteKeptWorkbookParts();
     WriteDocPropsApp();
     WriteStyles();
     for (int i = 0; i < sheets.Count(); ++i)
@@ -60,6 +62,29 @@ void TXLSWriteXLSX::AddWorkbookPart()
         throw Exception(QStringLiteral("OPC workbook is open"));
     c.Workbook = c.AddPart(c.Root(), OPCTypes::Office("officeDocument"), QStringLiteral("xl/workbook.xml"),
                            QStringLiteral("application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
+}
+
+// Written before the parts the writer makes, so the kept relationships keep their ids.
+void TXLSWriteXLSX::WriteKeptWorkbookParts()
+{
+    auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
+    if (!kept)
+        return;
+    TOPC_XLSX& c = FPackage.Container();
+    FPackage.WriteKept(c.Root(), kept->RootRels);
+    // Macros only go into a macro-enabled workbook.
+    FPackage.WriteKept(c.Workbook, kept->WorkbookRels,
+                       [this](const QString& type) { return MacroEnabled || !XLSXKeptTypes::IsMacro(type); });
+    if (kept->HasTheme())
+        FPackage.SetThemeKept();
+}
+
+void TXLSWriteXLSX::DeclareKeptNamespaces(const TXPGDocXLSX& kept)
+{
+    TXPGRootAttributes& a = FDoc->Root()->Attributes;
+    a = kept.Root()->Attributes;
+    a.Set(QStringLiteral("xmlns"), MainNamespace);
+    a.Set(QStringLiteral("xmlns:r"), RelationshipsNamespace);
 }
 
 void TXLSWriteXLSX::WriteDocPropsApp() { FPackage.WriteDocPropsApp(SheetNames); }

@@ -35,6 +35,9 @@ public:
 
 private:
     void AddWorkbookPart();
+    void WriteKeptWorkbookParts();
+    void DeclareKeptNamespaces(const TXPGDocXLSX& kept);
+    bool WriteKeptChartsheet(TXc12DataWorksheet& sheet);
     void WriteDocPropsApp();
     void WriteStyles();
     void WriteNumberFormats(TCT_Stylesheet& root);
@@ -44,6 +47,7 @@ private:
     void WriteXfs(TXc12XFs& list, TCT_XfXpgList& elements);
     void WriteCellStyles(TCT_Stylesheet& root);
     void WriteDxfs(TCT_Stylesheet& root);
+    void WriteKeptStyles(TCT_Stylesheet& root);
     void WriteSharedStrings();
     void WriteSharedString(TCT_Rst& item, bool& more);
     void WriteWorkbook();

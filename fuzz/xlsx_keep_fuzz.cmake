@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xlsx_keep_fuzz quorlane_ss_excel quorlane_ss_package)

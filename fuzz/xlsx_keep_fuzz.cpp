@@ -1,0 +1,89 @@
+// XLSX kept parts: a workbook whose sheet relates to parts the reader does not
+// consume is read and written back, then the result read again. The first
+// byte picks what the rest of the input becomes: 'R' the sheet's
+// relationships, 'D' the drawing's relationships, 'W' the worksheet, 'C' the
+// content types; 'Z' hands the rest over as the whole package.
+#include <QBuffer>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/package/XLSZip5.h"
+
+namespace {
+
+const char* const kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::map<QString, QByteArray> BaseParts() {
+    std::map<QString, QByteArray> p;
+    p["[Content_Types].xml"] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    p["_rels/.rels"] = QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                  "<Relationship Id=\"rId1\" Type=\"") + kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    p["xl/_rels/workbook.xml.rels"] =
+        QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + kRel + "/styles\" Target=\"styles.xml\"/>" +
+        "<Relationship Id=\"rId3\" Type=\"" + kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    p["xl/workbook.xml"] = QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+                           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    p["xl/styles.xml"] = QByteArray("<styleSheet xmlns=\"") + kMain +
+                         "\"><cellXfs count=\"2\"><xf/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    p["xl/sharedStrings.xml"] = QByteArray("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si><si><r><t>b</t></r></si></sst>";
+    p["xl/worksheets/sheet1.xml"] = QByteArray("<worksheet xmlns=\"") + kMain +
+                                    "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+    p["xl/worksheets/sheet1.xml"] = QByteArray("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+                                    "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"
+                                    "<drawing r:id=\"rId1\"/></worksheet>";
+    p["xl/worksheets/_rels/sheet1.xml.rels"] =
+        QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>";
+    p["xl/drawings/drawing1.xml"] = "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"/>";
+    p["xl/drawings/_rels/drawing1.xml.rels"] =
+        QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/image\" Target=\"../media/image1.png\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + kRel + "/drawing\" Target=\"drawing1.xml\"/></Relationships>";
+    p["xl/media/image1.png"] = "\x89PNG";
+    return p;
+}
+
+QByteArray Package(char kind, const QByteArray& body) {
+    std::map<QString, QByteArray> parts = BaseParts();
+    switch (kind) {
+    case 'R': parts["xl/worksheets/_rels/sheet1.xml.rels"] = body; break;
+    case 'D': parts["xl/drawings/_rels/drawing1.xml.rels"] = body; break;
+    case 'C': parts["[Content_Types].xml"] = body; break;
+    default: parts["xl/worksheets/sheet1.xml"] = body; break;
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    TXLSZipArchive zip;
+    zip.BeginWrite(out);
+    for (const auto& [name, bytes] : parts)
+        zip.AddBytes(name, bytes);
+    zip.Close();
+    return out.data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    const char kind = char(data[0]);
+    const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    try {
+        TXLSComponent5 book;
+        book.LoadFromBytes(kind == 'Z' ? body : Package(kind, body));
+        const QByteArray written = book.SaveToBytes();
+        TXLSComponent5 again;
+        again.LoadFromBytes(written);
+    } catch (const Exception&) {
+    }
+    return 0;
+}

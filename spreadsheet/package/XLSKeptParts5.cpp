@@ -1,0 +1,92 @@
+#include "spreadsheet/package/XLSKeptParts5.h"
+
+#include "common/src/base/UException.h"
+
+#include <QStringList>
+
+std::vector<TXLSKeptRel> TXLSKeptParts::Keep(TOPCContainer& container, const TOPCItem& from,
+                                             const TXLSKeptRelFilter& accept) {
+    std::vector<TXLSKeptRel> out;
+    for (int i = 0; i < from.Count(); ++i) {
+        TOPCItem* item = from.GetItems(i);
+        if (accept && !accept(item->RelType)) continue;
+        TXLSKeptRel rel;
+        rel.Id = from.GetIdOf(i);
+        rel.Type = item->RelType;
+        if (item->IsExternal()) {
+            rel.External = true;
+            rel.Target = item->GetTarget();
+        } else {
+            rel.Part = KeepPart(container, *item);
+            if (!rel.Part) {
+                container.Warn(QStringLiteral("Part \"%1\" named by \"%2\" is missing and not written back")
+                                   .arg(item->GetPartName(), from.GetPartName()));
+                continue;
+            }
+        }
+        out.push_back(std::move(rel));
+    }
+    return out;
+}
+
+TXLSKeptPart* TXLSKeptParts::KeepPart(TOPCContainer& container, TOPCItem& item) {
+    const QString name = item.GetPartName();
+    if (name.isEmpty()) return nullptr;
+    auto found = FParts.find(name);
+    if (found != FParts.end()) return found->second.get();
+    const int entry = container.EntryIndexOf(name);
+    if (entry < 0) return nullptr;
+    auto part = std::make_unique<TXLSKeptPart>();
+    part->PartName = name;
+    part->ContentType = container.ContentTypes().ContentTypeOf(name);
+    // The archive caps what an entry inflates to.
+    part->Data = container.Archive()->OpenEntry(entry)->readAll();
+    TXLSKeptPart* p = part.get();
+    FParts.emplace(name, std::move(part));
+    // Registered before its relationships, so a cycle ends at the part itself.
+    p->Rels = Keep(container, item, {});
+    return p;
+}
+
+QString TXLSKeptParts::RelativeTarget(const QString& fromFolder, const QString& partName) {
+    const QStringList from = fromFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList to = partName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int common = 0;
+    while (common < from.size() && common + 1 < to.size() && from[common] == to[common]) ++common;
+    QStringList out;
+    for (int i = common; i < from.size(); ++i) out << QStringLiteral("..");
+    for (int i = common; i < to.size(); ++i) out << to[i];
+    return out.join(QLatin1Char('/'));
+}
+
+void TXLSKeptParts::Write(TOPCContainer& container, TOPCItem* parent, const std::vector<TXLSKeptRel>& rels,
+                          QSet<QString>& written, const TXLSKeptRelFilter& accept, int depth) {
+    if (depth > MaxDepth) {
+        container.Warn(QStringLiteral("Kept parts nested deeper than %1 below \"%2\" are dropped").arg(MaxDepth).arg(parent->GetPartName()));
+        return;
+    }
+    for (const TXLSKeptRel& rel : rels) {
+        if (accept && !accept(rel.Type)) continue;
+        if (rel.External) {
+            parent->AddChildAs(rel.Id, rel.Type, rel.Target, true);
+            continue;
+        }
+        if (!rel.Part) continue;
+        const QString name = rel.Part->PartName;
+        if (!written.contains(name) && container.Archive()->IndexOf(name) >= 0) {
+            // A part the writer made itself under the same name wins.
+            container.Warn(QStringLiteral("Kept part \"%1\" clashes with a written part: dropped").arg(name));
+            continue;
+        }
+        TOPCItem* item = parent->AddChildAs(rel.Id, rel.Type, RelativeTarget(parent->GetFolder(), name), false);
+        if (written.contains(name)) {
+            item->State = 0;
+            continue;
+        }
+        written.insert(name);
+        if (!rel.Part->ContentType.isEmpty()) container.ContentTypes().AddOverride(name, rel.Part->ContentType);
+        container.WriteItem(item, rel.Part->Data);
+        container.CloseItem(item);
+        Write(container, item, rel.Part->Rels, written, {}, depth + 1);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Parts of a read package that no reader consumed, kept as bytes with the
+// relationships they were read with, and written back under a new parent.
+// Each part is kept once by its part name, however many relationships name it.
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/package/XLSOpc5.h"
+
+class TXLSKeptPart;
+
+// One relationship as read: its id, type and either an external target or a kept part.
+struct TXLSKeptRel {
+    QString Id;
+    QString Type;
+    QString Target;  // external relationships only
+    bool External = false;
+    TXLSKeptPart* Part = nullptr;
+};
+
+class TXLSKeptPart {
+public:
+    QString PartName;  // without the leading '/'
+    QString ContentType;
+    QByteArray Data;
+    std::vector<TXLSKeptRel> Rels;
+};
+
+using TXLSKeptRelFilter = std::function<bool(const QString& relType)>;
+
+class TXLSKeptParts {
+public:
+    // The relationships of a read part whose type the filter accepts, with the
+    // parts they name and everything below those.
+    std::vector<TXLSKeptRel> Keep(TOPCContainer& container, const TOPCItem& from, const TXLSKeptRelFilter& accept);
+    // A part of the package, kept whole with its relationships; nullptr when the archive lacks it.
+    TXLSKeptPart* KeepPart(TOPCContainer& container, TOPCItem& item);
+
+    // Writes the relationships under parent, each with its id as read where it
+    // is free; a part is written once per package (written holds its name).
+    static void Write(TOPCContainer& container, TOPCItem* parent, const std::vector<TXLSKeptRel>& rels,
+                      QSet<QString>& written, const TXLSKeptRelFilter& accept = {}, int depth = 0);
+    // Kept parts nested deeper below the part written into are dropped.
+    static constexpr int MaxDepth = 64;
+    // The relative target of a part name seen from a folder ("" is the package root).
+    static QString RelativeTarget(const QString& fromFolder, const QString& partName);
+
+    int Count() const { return int(FParts.size()); }
+
+private:
+    std::map<QString, std::unique_ptr<TXLSKeptPart>> FParts;
+};

@@ -1,0 +1,201 @@
+// Writing into existing workbooks: records appended to one sheet of a workbook
+// full of features made by openpyxl, xlsxwriter, LibreOffice and exceljs, by a
+// command-line session; every other sheet, part and feature compares equal
+// (xlsx_keep_parts.py, per part in canonical XML), and LibreOffice and
+// openpyxl open the result.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "support/E2ESupport.h"
+
+using namespace e2e;
+
+namespace {
+
+const QString Script = QStringLiteral(QUORLANE_KEEP_SCRIPT);
+
+QString Run(const QString& program, const QStringList& args, int timeoutMs = 600000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(QLatin1Char(' ')).toStdString()
+                      << " failed (install python3-openpyxl, python3-xlsxwriter, libreoffice-calc, nodejs and npm): "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString Keep(const QStringList& args)
+{
+    qputenv("QUORLANE_NPM_DIR", QUORLANE_NPM_DIR);
+    return Run(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
+}
+
+// The workbooks of a group, made into the folder; their names.
+QStringList Workbooks(const QString& group, const QString& dir)
+{
+    return Keep({QStringLiteral("make"), dir, group}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The first worksheet's name, as openpyxl reads it.
+QString FirstSheet(const QString& path)
+{
+    return Run(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"), QStringLiteral("import sys,openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).worksheets[0].title)"),
+                path});
+}
+
+// A CSV -> Excel session into an existing workbook; "Replace" drops the sheet first.
+testsupport::ProcessResult Append(const QString& dir, const QString& workbook, const QString& sheet, const QString& saveType)
+{
+    const QString csv = dir + QStringLiteral("/rows.csv");
+    testsupport::WriteBytes(csv, "id,name\n901,appended one\n902,appended two\n");
+    auto keys = CsvSessionKeys(csv, workbook);
+    Set(keys, QStringLiteral("DestType"), QStringLiteral("Excel"));
+    Set(keys, QStringLiteral("SheetName"), sheet);
+    Set(keys, QStringLiteral("SaveType"), saveType);
+    Set(keys, QStringLiteral("RecordLimit"), QStringLiteral("0"));
+    Set(keys, QStringLiteral("ReplaceExistFile"), QStringLiteral("0"));
+    const QString session = dir + QStringLiteral("/job.qlx");
+    WriteSession(session, keys);
+    auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + dir + QStringLiteral("/job.log")});
+    if (r.ExitCode != 0)
+        ADD_FAILURE() << Text(dir + QStringLiteral("/job.log")).toStdString();
+    return r;
+}
+
+// Each workbook of the group: records appended to its first sheet; the copy
+// made before compares equal but the appended rows; LibreOffice converts every
+// result in one run.
+void AppendToEach(const QString& group)
+{
+    testsupport::TempDir dir;
+    const QString made = dir.File(QStringLiteral("made"));
+    const QStringList names = Workbooks(group, made);
+    ASSERT_FALSE(names.isEmpty());
+    QStringList written;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString before = made + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+        const QString after = dir.File(name + QStringLiteral(".xlsx"));
+        ASSERT_TRUE(QFile::copy(before, after));
+        const QString sheet = FirstSheet(before);
+        ASSERT_EQ(Append(dir.Path(), after, sheet, QStringLiteral("Append")).ExitCode, 0);
+        EXPECT_EQ(Keep({QStringLiteral("compare"), before, after, sheet}), QStringLiteral("ok"));
+        EXPECT_EQ(Keep({QStringLiteral("check"), after}), QStringLiteral("ok"));
+        EXPECT_TRUE(Keep({QStringLiteral("cells"), after}).contains(QStringLiteral("appended two")));
+        written << after;
+    }
+    const QString out = dir.File(QStringLiteral("csv"));
+    QDir().mkpath(out);
+    Run(QStringLiteral("soffice"), QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
+                                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                                               QStringLiteral("--outdir"), out} +
+                                       written);
+    for (const QString& w : written)
+        EXPECT_TRUE(QFileInfo(out + QLatin1Char('/') + QFileInfo(w).completeBaseName() + QStringLiteral(".csv")).size() > 0)
+            << "LibreOffice could not open " << w.toStdString();
+}
+
+} // namespace
+
+#ifndef QUORLANE_KEEP_SLOW
+
+TEST(XlsxKeepParts, AppendKeepsEveryFeatureOfOpenpyxlAndXlsxwriterWorkbooks) { AppendToEach(QStringLiteral("fast")); }
+
+// Replacing a sheet drops the parts it held (its comments and drawing) and
+// leaves no relationship naming them; the other sheet keeps its own.
+TEST(XlsxKeepParts, ReplacedSheetTakesItsPartsAlong)
+{
+    testsupport::TempDir dir;
+    ASSERT_FALSE(Workbooks(QStringLiteral("fast"), dir.Path()).isEmpty());
+    const QString before = dir.File(QStringLiteral("openpyxl_comments.xlsx"));
+    const QString after = dir.File(QStringLiteral("replaced.xlsx"));
+    ASSERT_TRUE(QFile::copy(before, after));
+    ASSERT_EQ(Append(dir.Path(), after, QStringLiteral("Notes2"), QStringLiteral("Replace")).ExitCode, 0);
+    EXPECT_EQ(Keep({QStringLiteral("check"), after}), QStringLiteral("ok"));
+    const QString notes = Run(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("import sys,openpyxl\nb=openpyxl.load_workbook(sys.argv[1])\n"
+                                              "print(sorted((s.title,c.coordinate,c.comment.text) for s in b.worksheets "
+                                              "for r in s.iter_rows() for c in r if c.comment))"),
+                               after});
+    EXPECT_EQ(notes, QStringLiteral("[('First', 'A1', 'First note\\nwith two lines'), ('First', 'B5', 'Second <note> & more'), "
+                                    "('First', 'C9', 'Third')]"));
+}
+
+// Sheets renamed, moved and deleted through the workbook object: each sheet's
+// comments go where the sheet goes.
+TEST(XlsxKeepParts, KeptPartsFollowRenamedMovedAndDeletedSheets)
+{
+    testsupport::TempDir dir;
+    ASSERT_FALSE(Workbooks(QStringLiteral("fast"), dir.Path()).isEmpty());
+    const QString after = dir.File(QStringLiteral("moved.xlsx"));
+    TXLSComponent5 book;
+    book.LoadFromFile(dir.File(QStringLiteral("openpyxl_comments.xlsx")));
+    ASSERT_EQ(book.GetCount(), 2);
+    book.Items(1).SetName(QStringLiteral("Renamed"));
+    book.Insert(0, 1);
+    book.Items(0).SetName(QStringLiteral("New"));
+    book.SaveToFile(after);
+    EXPECT_EQ(Keep({QStringLiteral("check"), after}), QStringLiteral("ok"));
+    const char* script = "import sys,openpyxl\nb=openpyxl.load_workbook(sys.argv[1])\n"
+                         "print(sorted((s.title,c.coordinate,c.comment.text) for s in b.worksheets "
+                         "for r in s.iter_rows() for c in r if c.comment))";
+    EXPECT_EQ(Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), after}),
+              QStringLiteral("[('First', 'A1', 'First note\\nwith two lines'), ('First', 'B5', 'Second <note> & more'), "
+                             "('First', 'C9', 'Third'), ('Renamed', 'D4', 'Other sheet')]"));
+
+    TXLSComponent5 again;
+    again.LoadFromFile(after);
+    again.Delete(1, 1); // "First"
+    const QString deleted = dir.File(QStringLiteral("deleted.xlsx"));
+    again.SaveToFile(deleted);
+    EXPECT_EQ(Keep({QStringLiteral("check"), deleted}), QStringLiteral("ok"));
+    EXPECT_EQ(Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), deleted}),
+              QStringLiteral("[('Renamed', 'D4', 'Other sheet')]"));
+}
+
+// A macro-enabled workbook keeps its VBA project when written as .xlsm, and
+// loses it, with its content type, when written as .xlsx.
+TEST(XlsxKeepParts, MacrosOnlyGoIntoMacroEnabledWorkbooks)
+{
+    testsupport::TempDir dir;
+    ASSERT_FALSE(Workbooks(QStringLiteral("fast"), dir.Path()).isEmpty());
+    const QString before = dir.File(QStringLiteral("macro.xlsm"));
+    const QString xlsm = dir.File(QStringLiteral("kept.xlsm"));
+    ASSERT_TRUE(QFile::copy(before, xlsm));
+    ASSERT_EQ(Append(dir.Path(), xlsm, QStringLiteral("First"), QStringLiteral("Append")).ExitCode, 0);
+    EXPECT_EQ(Keep({QStringLiteral("compare"), before, xlsm, QStringLiteral("First")}), QStringLiteral("ok"));
+    EXPECT_EQ(Keep({QStringLiteral("check"), xlsm}), QStringLiteral("ok"));
+    const char* parts = "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nct=z.read('[Content_Types].xml').decode()\n"
+                        "print('vba' if 'xl/vbaProject.bin' in z.namelist() else 'none', 'macroEnabled.main' in ct, 'vbaProject' in ct)";
+    EXPECT_EQ(Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(parts), xlsm}),
+              QStringLiteral("vba True True"));
+
+    TXLSComponent5 book;
+    book.LoadFromFile(xlsm);
+    const QString xlsx = dir.File(QStringLiteral("plain.xlsx"));
+    book.SaveToFile(xlsx);
+    EXPECT_EQ(Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(parts), xlsx}),
+              QStringLiteral("none False False"));
+    EXPECT_EQ(Keep({QStringLiteral("check"), xlsx}), QStringLiteral("ok"));
+    EXPECT_EQ(Keep({QStringLiteral("compare"), xlsm, xlsx, QStringLiteral("-")}), QStringLiteral("ok"));
+    const QString out = dir.File(QStringLiteral("csv"));
+    Run(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
+                                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                                    QStringLiteral("--outdir"), out, xlsx});
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/plain.csv")).size() > 0);
+}
+
+#else
+
+TEST(XlsxKeepParts, AppendKeepsEveryFeatureOfLibreOfficeAndExceljsWorkbooks) { AppendToEach(QStringLiteral("slow")); }
+
+#endif

@@ -1,0 +1,357 @@
+#!/usr/bin/python3
+"""Workbooks full of sheet features, and the checks that a write kept them.
+
+  make OUT GROUP          write OUT/<name>.xlsx (GROUP fast: openpyxl and xlsxwriter;
+                          slow: LibreOffice and exceljs) and OUT/macro.xlsm; prints the names
+  compare BEFORE AFTER S  every part, sheet and feature of BEFORE is in AFTER unchanged but the
+                          cells of sheet S, whose old cells must stay; prints "ok" or the faults
+  check FILE              no dangling relationship, no part without a content type, every r:id
+                          of a part names one of its relationships; prints "ok" or the faults
+  cells FILE              every sheet's cells as openpyxl reads them
+"""
+import json, os, posixpath, re, shutil, subprocess, sys, tempfile, zipfile
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'sml'))
+sys.path.insert(0, os.path.join(HERE, '..', 'package'))
+import peer_workbooks  # noqa: E402
+import sml_workbooks  # noqa: E402
+
+FAST = ['openpyxl_views', 'openpyxl_print', 'openpyxl_filters', 'openpyxl_rules', 'openpyxl_comments',
+        'openpyxl_protect', 'openpyxl_tables', 'xlsxwriter_rules', 'xlsxwriter_views', 'xlsxwriter_chartsheet']
+SLOW = ['libreoffice_views', 'libreoffice_rules', 'libreoffice_filters', 'libreoffice_comments',
+        'libreoffice_tables', 'libreoffice_print', 'exceljs_features']
+
+R_NS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+PKG_REL = 'http://schemas.openxmlformats.org/package/2006/relationships'
+CT_NS = 'http://schemas.openxmlformats.org/package/2006/content-types'
+MAIN = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+VBA_TYPE = 'http://schemas.microsoft.com/office/2006/relationships/vbaProject'
+
+EXCELJS = r"""
+const ExcelJS = require('exceljs');
+const wb = new ExcelJS.Workbook();
+wb.creator = 'Tester';
+const ws = wb.addWorksheet('Data', {views: [{state: 'frozen', xSplit: 1, ySplit: 1, zoomScale: 90}],
+  properties: {tabColor: {argb: 'FF00B050'}}, pageSetup: {orientation: 'landscape', fitToPage: true}});
+ws.columns = [{header: 'Id', key: 'id', width: 8}, {header: 'Name', key: 'name', width: 20},
+  {header: 'Score', key: 'score'}, {header: 'Group', key: 'group'}];
+for (let i = 1; i <= 12; i++) ws.addRow({id: i, name: 'n' + i, score: i * 1.5, group: i % 2 ? 'odd' : 'even'});
+ws.autoFilter = 'A1:D13';
+ws.getCell('B2').note = 'A note on n1';
+ws.getCell('C5').note = {texts: [{font: {bold: true}, text: 'Bold '}, {text: 'plain'}]};
+ws.getCell('D2').dataValidation = {type: 'list', allowBlank: true, formulae: ['"odd,even"']};
+ws.addConditionalFormatting({ref: 'C2:C13', rules: [{type: 'cellIs', operator: 'greaterThan', formulae: [10],
+  style: {fill: {type: 'pattern', pattern: 'solid', bgColor: {argb: 'FFFFC7CE'}}}, priority: 1}]});
+ws.headerFooter.oddHeader = '&CReport';
+ws.mergeCells('F1:G2');
+const img = wb.addImage({buffer: Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP8z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==',
+  'base64'), extension: 'png'});
+ws.addImage(img, 'I3:J5');
+const t = wb.addWorksheet('Table');
+t.addTable({name: 'Scores', ref: 'A1', headerRow: true, totalsRow: true, style: {theme: 'TableStyleMedium2', showRowStripes: true},
+  columns: [{name: 'Who', totalsRowLabel: 'Total'}, {name: 'Points', totalsRowFunction: 'sum'}],
+  rows: [['a', 1], ['b', 2], ['c', 3]]});
+const p = wb.addWorksheet('Pivot');
+if (p.addPivotTable) {
+  p.addPivotTable({sourceSheet: ws, rows: ['group'], columns: ['name'], values: ['score'], metric: 'sum'});
+}
+wb.xlsx.writeFile(process.argv[1]).catch(e => { console.error(e); process.exit(1); });
+"""
+
+
+def make_openpyxl_tables(target):
+    """Tables, a chart in a drawing and custom document properties."""
+    import openpyxl
+    from openpyxl.chart import BarChart, Reference
+    from openpyxl.worksheet.table import Table, TableStyleInfo
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'First'
+    ws.append(['Id', 'Name', 'Score'])
+    for r in range(1, 11):
+        ws.append([r, 'n%d' % r, r * 2.5])
+    t = Table(displayName='Scores', ref='A1:C11')
+    t.tableStyleInfo = TableStyleInfo(name='TableStyleMedium9', showRowStripes=True)
+    ws.add_table(t)
+    chart = BarChart()
+    chart.title = 'Scores'
+    chart.add_data(Reference(ws, min_col=3, min_row=1, max_row=11), titles_from_data=True)
+    ws.add_chart(chart, 'E2')
+    s2 = wb.create_sheet('Other')
+    s2.append(['K', 'V'])
+    s2.append(['a', 1])
+    s2.add_table(Table(displayName='Pairs', ref='A1:B2'))
+    try:
+        from openpyxl.packaging.custom import StringProperty
+        wb.custom_doc_props.append(StringProperty(name='Project', value='Quorlane'))
+    except ImportError:
+        pass
+    wb.save(target)
+
+
+def make_exceljs(out, target):
+    # npm packages go under the build folder the test names, installed on first use.
+    base = os.environ.get('QUORLANE_NPM_DIR') or out
+    env = dict(os.environ, NODE_PATH=os.path.join(peer_workbooks.npm_dir(base), 'node_modules'))
+    subprocess.run(['node', '-e', EXCELJS, target], check=True, env=env, stdout=subprocess.DEVNULL)
+
+
+def make_macro(out, target):
+    """An openpyxl workbook given a VBA project part, as a macro-enabled workbook holds it."""
+    plain = os.path.join(out, 'macro_plain.xlsx')
+    sml_workbooks.openpyxl_book('openpyxl_comments', plain)
+    vba = b'\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1' + bytes(range(256)) * 8
+    with zipfile.ZipFile(plain) as src, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as dst:
+        for name in src.namelist():
+            data = src.read(name)
+            if name == '[Content_Types].xml':
+                data = data.replace(b'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml',
+                                    b'application/vnd.ms-excel.sheet.macroEnabled.main+xml')
+                data = data.replace(b'</Types>', b'<Default Extension="bin" ContentType="application/vnd.ms-office.vbaProject"/></Types>')
+            elif name == 'xl/_rels/workbook.xml.rels':
+                data = data.replace(b'</Relationships>', b'<Relationship Id="rId99" Type="' + VBA_TYPE.encode() +
+                                    b'" Target="vbaProject.bin"/></Relationships>')
+            dst.writestr(name, data)
+        dst.writestr('xl/vbaProject.bin', vba)
+    os.remove(plain)
+
+
+def make(out, group):
+    os.makedirs(out, exist_ok=True)
+    names = FAST if group == 'fast' else SLOW
+    if group == 'fast':
+        for n in names:
+            if n == 'openpyxl_tables':
+                make_openpyxl_tables(os.path.join(out, n + '.xlsx'))
+            elif n.startswith('openpyxl_'):
+                sml_workbooks.openpyxl_book(n, os.path.join(out, n + '.xlsx'))
+            else:
+                sml_workbooks.xlsxwriter_book(n, os.path.join(out, n + '.xlsx'))
+        make_macro(out, os.path.join(out, 'macro.xlsm'))
+    else:
+        for src in set(sml_workbooks.RESAVED_FROM.values()):
+            if src.startswith('openpyxl_'):
+                sml_workbooks.openpyxl_book(src, os.path.join(out, src + '.xlsx'))
+            else:
+                sml_workbooks.xlsxwriter_book(src, os.path.join(out, src + '.xlsx'))
+        sml_workbooks.resave([n for n in names if n.startswith('libreoffice_')], out)
+        make_exceljs(out, os.path.join(out, 'exceljs_features.xlsx'))
+    print('\n'.join(names))
+
+
+# ---------------------------------------------------------------- package structure
+
+class Package:
+    def __init__(self, path):
+        self.zip = zipfile.ZipFile(path)
+        self.names = set(self.zip.namelist())
+        ct = ET.fromstring(self.zip.read('[Content_Types].xml'))
+        self.defaults = {e.get('Extension').lower(): e.get('ContentType') for e in ct if e.tag == '{%s}Default' % CT_NS}
+        self.overrides = {e.get('PartName').lstrip('/'): e.get('ContentType') for e in ct if e.tag == '{%s}Override' % CT_NS}
+
+    def read(self, name):
+        return self.zip.read(name)
+
+    def content_type(self, name):
+        if name in self.overrides:
+            return self.overrides[name]
+        return self.defaults.get(posixpath.splitext(name)[1][1:].lower())
+
+    def rels(self, part):
+        """id -> (type, resolved part name or external target, external)"""
+        folder, file = posixpath.split(part)
+        rels_name = posixpath.join(folder, '_rels', file + '.rels')
+        if rels_name not in self.names:
+            return {}
+        out = {}
+        for r in ET.fromstring(self.read(rels_name)):
+            target = r.get('Target')
+            external = r.get('TargetMode') == 'External'
+            if not external:
+                target = target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join(folder, target))
+            out[r.get('Id')] = (r.get('Type'), target, external)
+        return out
+
+    def sheets(self):
+        """sheet name -> part name"""
+        wb = self.workbook_part()
+        rels = self.rels(wb)
+        root = ET.fromstring(self.read(wb))
+        out = {}
+        for s in root.iter('{%s}sheet' % MAIN):
+            out[s.get('name')] = rels[s.get('{%s}id' % R_NS)][1]
+        return out
+
+    def workbook_part(self):
+        for rel in self.rels('').values():
+            if rel[0].endswith('/officeDocument'):
+                return rel[1]
+        raise SystemExit('no workbook part')
+
+
+def norm_value(v):
+    if v in ('true', 'false'):
+        return '1' if v == 'true' else '0'
+    try:
+        return repr(float(v))
+    except ValueError:
+        return v
+
+
+def canon(node, drop=()):
+    """A comparable form of an element: tag, sorted attributes, trimmed text, children."""
+    attrs = sorted((k, norm_value(v)) for k, v in node.attrib.items())
+    kids = [canon(c) for c in node if c.tag not in drop]
+    return (node.tag, tuple(attrs), (node.text or '').strip(), tuple(kids))
+
+
+def canon_part(data, drop=()):
+    try:
+        return canon(ET.fromstring(data), drop)
+    except ET.ParseError:
+        return data
+
+
+def mainq(*names):
+    return {'{%s}%s' % (MAIN, n) for n in names}
+
+
+# The parts and elements the writer makes from the model.
+MADE_RELS = ('/worksheet', '/chartsheet', '/styles', '/sharedStrings', '/calcChain', '/officeDocument',
+             '/core-properties', '/extended-properties', '/hyperlink')
+SHEET_MADE = mainq('dimension', 'sheetData', 'cols', 'mergeCells', 'hyperlinks')
+BOOK_MADE = mainq('sheets', 'definedNames', 'bookViews', 'calcPr', 'fileVersion', 'workbookPr')
+
+
+def compare(before_path, after_path, target):
+    b, a = Package(before_path), Package(after_path)
+    faults = []
+    bs, as_ = b.sheets(), a.sheets()
+    if list(bs) != list(as_):
+        faults.append('sheets %s became %s' % (list(bs), list(as_)))
+    seen = set()
+
+    def same_part(bname, aname, where):
+        if (bname, aname) in seen:
+            return
+        seen.add((bname, aname))
+        if aname not in a.names:
+            faults.append('%s: part %s is missing' % (where, aname))
+            return
+        if b.content_type(bname) != a.content_type(aname):
+            faults.append('%s: content type of %s: %s became %s' % (where, aname, b.content_type(bname), a.content_type(aname)))
+        if canon_part(b.read(bname)) != canon_part(a.read(aname)):
+            faults.append('%s: part %s differs' % (where, aname))
+        same_rels(bname, aname, aname)
+
+    def same_rels(bpart, apart, where, skip=()):
+        brels, arels = b.rels(bpart), a.rels(apart)
+        for rid, (typ, target, ext) in brels.items():
+            if typ.endswith(skip) if skip else False:
+                continue
+            got = arels.get(rid)
+            if not got or got[0] != typ:
+                faults.append('%s: relationship %s (%s) is missing' % (where, rid, typ.rsplit('/', 1)[-1]))
+                continue
+            if ext:
+                if got[1] != target:
+                    faults.append('%s: external target %s became %s' % (where, target, got[1]))
+            else:
+                same_part(target, got[1], where)
+
+    for name, bpart in bs.items():
+        apart = as_.get(name)
+        if not apart:
+            continue
+        bx, ax = ET.fromstring(b.read(bpart)), ET.fromstring(a.read(apart))
+        if bx.tag.endswith('chartsheet'):
+            if canon(bx) != canon(ax):
+                faults.append('chart sheet %s differs' % name)
+        elif canon(bx, SHEET_MADE) != canon(ax, SHEET_MADE):
+            for x, y in zip(bx, ax):
+                pass
+            bk = [canon(c) for c in bx if c.tag not in SHEET_MADE]
+            ak = [canon(c) for c in ax if c.tag not in SHEET_MADE]
+            diff = [str(x[0]).split('}')[-1] for x in bk if x not in ak] + [str(y[0]).split('}')[-1] for y in ak if y not in bk]
+            faults.append('sheet %s: elements differ: %s' % (name, sorted(set(diff)) or 'root attributes'))
+        same_rels(bpart, apart, 'sheet ' + name, MADE_RELS)
+    bw, aw = b.workbook_part(), a.workbook_part()
+    if canon(ET.fromstring(b.read(bw)), BOOK_MADE) != canon(ET.fromstring(a.read(aw)), BOOK_MADE):
+        faults.append('workbook elements differ')
+    same_rels(bw, aw, 'workbook', MADE_RELS + ('/vbaProject',) if not after_path.lower().endswith('.xlsm') else MADE_RELS)
+    same_rels('', '', 'package', MADE_RELS)
+    # Cells: every sheet as before; the target keeps its old cells.
+    bc, ac = cells(before_path), cells(after_path)
+    for name, rows in bc.items():
+        got = ac.get(name)
+        if got is None:
+            continue
+        if name == target:
+            if got[:len(rows)] != rows or len(got) <= len(rows):
+                faults.append('sheet %s: old cells changed or nothing appended' % name)
+        elif got != rows:
+            faults.append('sheet %s: cells differ' % name)
+    return faults
+
+
+def cells(path):
+    import openpyxl
+    wb = openpyxl.load_workbook(path, keep_vba=True)
+    out = {}
+    for ws in wb.worksheets:
+        rows = [[c.value for c in r] for r in ws.iter_rows()]
+        while rows and all(v is None for v in rows[-1]):
+            rows.pop()
+        out[ws.title] = [[str(v) for v in r] for r in rows]
+    return out
+
+
+def check(path):
+    p = Package(path)
+    faults = []
+    for name in sorted(p.names):
+        if name.endswith('.rels') or name == '[Content_Types].xml' or name.endswith('/'):
+            continue
+        if not p.content_type(name):
+            faults.append('%s has no content type' % name)
+    for name in sorted(p.names):
+        if name.endswith('.rels'):
+            folder = posixpath.dirname(posixpath.dirname(name))
+            part = posixpath.join(folder, posixpath.basename(name)[:-5]) if folder else posixpath.basename(name)[:-5]
+            if part and part not in p.names:
+                faults.append('%s belongs to no part' % name)
+                continue
+            for rid, (typ, target, ext) in p.rels(part).items():
+                if not ext and target not in p.names:
+                    faults.append('%s: %s names missing %s' % (part, rid, target))
+    for name in sorted(p.names):
+        if not name.endswith('.xml') or name.endswith('.rels'):
+            continue
+        try:
+            root = ET.fromstring(p.read(name))
+        except ET.ParseError as e:
+            faults.append('%s is not well-formed: %s' % (name, e))
+            continue
+        rels = p.rels(name)
+        for e in root.iter():
+            for k, v in e.attrib.items():
+                if k.startswith('{%s}' % R_NS) and k.split('}')[1] in ('id', 'embed', 'link', 'pict') and v and v not in rels:
+                    faults.append('%s: r:%s="%s" names no relationship' % (name, k.split('}')[1], v))
+    return faults
+
+
+if __name__ == '__main__':
+    cmd = sys.argv[1] if len(sys.argv) > 1 else ''
+    if cmd == 'make' and len(sys.argv) == 4:
+        make(sys.argv[2], sys.argv[3])
+    elif cmd == 'compare' and len(sys.argv) == 5:
+        print('\n'.join(compare(sys.argv[2], sys.argv[3], sys.argv[4])) or 'ok')
+    elif cmd == 'check' and len(sys.argv) == 3:
+        print('\n'.join(check(sys.argv[2])) or 'ok')
+    elif cmd == 'cells' and len(sys.argv) == 3:
+        print(json.dumps(cells(sys.argv[2]), ensure_ascii=False))
+    else:
+        raise SystemExit(__doc__)
