@@ -4,14 +4,12 @@
 # thread and cat. Reports wall time, peak memory and the ratios to quorlane.
 # Usage: bench/convert_csv.sh [rows]   (default 1000000; RUNS=n runs per tool, best wall time kept)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
 build="$here/build/bench"
-work="$(mktemp -d /tmp/quorlane-bench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+bench_workdir bench
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" >/dev/null
+bench_build "$build" quorlane
 exe="$build/app/quorlane"
 
 python3 "$here/bench/gen_csv.py" "$work/data.csv" "$rows"
@@ -56,31 +54,18 @@ else
   echo "note: @duckdb/node-api did not install; DuckDB skipped"
 fi
 
-results=()
-runs="${RUNS:-3}"
-measure() {  # measure <name> <command...>: the best wall time of $runs runs, the largest peak
-  local name="$1"; shift
-  local best="" peak=0 wall rss
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "$name failed:"; cat "$work/err.txt"; }
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time.txt")
-    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
-    best=$(awk -v a="$best" -v b="$wall" 'BEGIN{ print (a=="" || b<a) ? b : a }')
-    peak=$(awk -v a="$peak" -v b="$rss" 'BEGIN{ print (b>a) ? b : a }')
-  done
-  results+=("$name|$best|$peak")
-}
+bench_runs=3
 
-measure "quorlane csv->csv" "$exe" session="$work/csv.qlx" logfile="$work/csv.log"
-measure "quorlane csv->tsv" "$exe" session="$work/tsv.qlx" logfile="$work/tsv.log"
-measure "quorlane csv->tsv (1/10 rows)" "$exe" session="$work/small.qlx" logfile="$work/small.log"
-measure "mlr csv->csv" mlr --csv cat "$work/data.csv"
-measure "mlr csv->tsv" mlr --icsv --otsv cat "$work/data.csv"
+bench_measure "quorlane csv->csv" "$exe" session="$work/csv.qlx" logfile="$work/csv.log"
+bench_measure "quorlane csv->tsv" "$exe" session="$work/tsv.qlx" logfile="$work/tsv.log"
+bench_measure "quorlane csv->tsv (1/10 rows)" "$exe" session="$work/small.qlx" logfile="$work/small.log"
+bench_measure "mlr csv->csv" mlr --csv cat "$work/data.csv"
+bench_measure "mlr csv->tsv" mlr --icsv --otsv cat "$work/data.csv"
 if [ -n "$duck" ]; then
-  measure "duckdb(1 thread) csv->csv" $duck "$work/data.csv" "$work/d.csv" ,
-  measure "duckdb(1 thread) csv->tsv" $duck "$work/data.csv" "$work/d.tsv" '\t'
+  bench_measure "duckdb(1 thread) csv->csv" $duck "$work/data.csv" "$work/d.csv" ,
+  bench_measure "duckdb(1 thread) csv->tsv" $duck "$work/data.csv" "$work/d.tsv" '\t'
 fi
-measure "cat" cat "$work/data.csv"
+bench_measure "cat" cat "$work/data.csv"
 
 python3 - "$work/q.csv" "$work/data.csv" <<'PY'
 import csv, sys
@@ -90,12 +75,5 @@ print("quorlane csv->csv output equals the input as CSV records:", same)
 PY
 grep -h "records" "$work/csv.log" "$work/tsv.log" | tail -n 4 || true
 
-qcsv=$(printf '%s\n' "${results[@]}" | awk -F'|' '$1=="quorlane csv->csv"{print $2}')
-qtsv=$(printf '%s\n' "${results[@]}" | awk -F'|' '$1=="quorlane csv->tsv"{print $2}')
-printf '\n%-32s %10s %12s %14s\n' "tool" "wall s" "peak MiB" "quorlane/this"
-for r in "${results[@]}"; do
-  IFS='|' read -r name wall rss <<<"$r"
-  base="$qtsv"; [[ "$name" == *"csv->csv"* ]] && base="$qcsv"
-  ratio=$(awk -v a="$base" -v b="$wall" 'BEGIN{ if (b>0) printf "%.2f", a/b; else print "-" }')
-  printf '%-32s %10s %12s %14s\n' "$name" "$wall" "$rss" "$ratio"
-done
+bench_base() { [[ "$1" == *"csv->csv"* ]] && echo "quorlane csv->csv" || echo "quorlane csv->tsv"; }
+bench_table "quorlane/this" base/this

@@ -13,18 +13,16 @@
 # @duckdb/node-api; without it DuckDB is skipped). QUORLANE=path uses that
 # binary instead of building build/rel.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 data="${1:-/tmp/quorlane-convert-bench}"
 scale="${2:-1}"
 runs="${RUNS:-5}"
 mkdir -p "$data"
-work="$(mktemp -d /tmp/quorlane-speed.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+bench_workdir speed
 
 exe="${QUORLANE:-}"
 if [ -z "$exe" ]; then
-  cmake -S "$here" -B "$here/build/rel" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$here/build/rel" --parallel 3 --target quorlane >/dev/null
+  JOBS="${JOBS:-3}" bench_build "$here/build/rel" quorlane -DCMAKE_BUILD_TYPE=RelWithDebInfo
   exe="$here/build/rel/app/quorlane"
 fi
 /usr/bin/python3 "$here/bench/gen_convert_files.py" "$data" "$scale"
@@ -74,11 +72,6 @@ ErrorsToAllow=0
 QLX
 }
 
-peak() {  # peak <command...>: peak resident MiB of one run
-  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1 || true
-  awk '{printf "%.0f", $1/1024}' "$work/rss"
-}
-
 printf '%-14s %-22s %10s %10s %9s\n' file tool "mean s" "quorlane/x" "peak MiB"
 for f in rows1m quoted1m wide1000 narrow10m rows5m; do
   src="$data/$f.csv"
@@ -92,10 +85,9 @@ for f in rows1m quoted1m wide1000 narrow10m rows5m; do
   cmds+=("mlr --icsv --otsv cat $src" "/usr/bin/python3 $work/pycsv.py $src $work/$f.py.tsv" "cat $src")
   args=()
   for i in "${!cmds[@]}"; do args+=(-n "${names[$i]}" "${cmds[$i]}"); done
-  hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/$f.json" "${args[@]}" >/dev/null 2>&1 ||
-    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/$f.json" "${args[@]}" >/dev/null
+  bench_hyperfine "$work/$f.json" "$runs" "${args[@]}"
   for i in "${!cmds[@]}"; do
-    mem=$(peak ${cmds[$i]})
+    mem=$(bench_peak ${cmds[$i]})
     /usr/bin/python3 - "$work/$f.json" "$i" "$f" "${names[$i]}" "$mem" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]

@@ -4,16 +4,12 @@
 # memory of each and the ratio to CSV -> TSV (aim: within 2x, memory flat).
 # Usage: bench/convert_sql.sh [rows]   (default 1000000; RUNS=n runs per case, best wall time kept)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
 build="${BUILD:-$here/build/bench}"
-work="$(mktemp -d /tmp/quorlane-bench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+bench_workdir bench
 
-if [ -z "${BUILD:-}" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" --target quorlane >/dev/null
-fi
+[ -n "${BUILD:-}" ] || bench_build "$build" quorlane
 exe="$build/app/quorlane"
 
 /usr/bin/python3 "$here/bench/gen_csv.py" "$work/data.csv" "$rows"
@@ -38,31 +34,12 @@ session "$work/sqlite.qlx" "$work/data.csv" "$work/q_sqlite.sql" Sql SQLite Inse
 session "$work/pg.qlx" "$work/data.csv" "$work/q_pg.sql" Sql PostgreSQL Upsert
 session "$work/small.qlx" "$work/small.csv" "$work/small.sql" Sql SQLite Insert
 
-results=()
-runs="${RUNS:-3}"
-measure() {  # measure <name> <command...>: the best wall time of $runs runs, the largest peak
-  local name="$1"; shift
-  local best="" peak=0 wall rss
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "$name failed:"; cat "$work/err.txt"; }
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time.txt")
-    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
-    best=$(awk -v a="$best" -v b="$wall" 'BEGIN{ print (a=="" || b<a) ? b : a }')
-    peak=$(awk -v a="$peak" -v b="$rss" 'BEGIN{ print (b>a) ? b : a }')
-  done
-  results+=("$name|$best|$peak")
-}
+bench_runs=3
 
-measure "csv->tsv" "$exe" session="$work/tsv.qlx" logfile="$work/tsv.log"
-measure "csv->sqlite insert" "$exe" session="$work/sqlite.qlx" logfile="$work/sqlite.log"
-measure "csv->postgres upsert" "$exe" session="$work/pg.qlx" logfile="$work/pg.log"
-measure "csv->sqlite insert (1/10 rows)" "$exe" session="$work/small.qlx" logfile="$work/small.log"
+bench_measure "csv->tsv" "$exe" session="$work/tsv.qlx" logfile="$work/tsv.log"
+bench_measure "csv->sqlite insert" "$exe" session="$work/sqlite.qlx" logfile="$work/sqlite.log"
+bench_measure "csv->postgres upsert" "$exe" session="$work/pg.qlx" logfile="$work/pg.log"
+bench_measure "csv->sqlite insert (1/10 rows)" "$exe" session="$work/small.qlx" logfile="$work/small.log"
 grep -h "records" "$work/sqlite.log" "$work/pg.log" | tail -n 2 || true
 
-base=$(printf '%s\n' "${results[@]}" | awk -F'|' '$1=="csv->tsv"{print $2}')
-printf '\n%-32s %10s %12s %12s\n' "case" "wall s" "peak MiB" "x csv->tsv"
-for r in "${results[@]}"; do
-  IFS='|' read -r name wall rss <<<"$r"
-  ratio=$(awk -v a="$base" -v b="$wall" 'BEGIN{ if (a>0) printf "%.2f", b/a; else print "-" }')
-  printf '%-32s %10s %12s %12s\n' "$name" "$wall" "$rss" "$ratio"
-done
+bench_table "x csv->tsv" this/base

@@ -1,14 +1,15 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs the date benchmark: once at full
 # size for throughput, once under callgrind on a smaller count for
 # instructions per value.
 #   bench/dates_bench.sh [count] [callgrind-count]
-set -e
-cd "$(dirname "$0")/.."
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$here"
+bench_workdir bench
 COUNT=${1:-1000000}
 CG_COUNT=${2:-20000}
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target dates_bench
+JOBS="${JOBS:-3}" bench_build build-bench dates_bench -DQUORLANE_BUILD_BENCH=ON
 BIN=build-bench/bench/dates_bench
 "$BIN" "$COUNT"
 if command -v valgrind >/dev/null 2>&1; then

@@ -4,14 +4,12 @@
 # and the ratio of each to CSV -> TSV.
 # Usage: bench/dest_formats.sh [rows]   (default 1000000)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
 build="$here/build/bench"
-work="$(mktemp -d /tmp/quorlane-bench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+bench_workdir bench
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" >/dev/null
+bench_build "$build" quorlane
 exe="$build/app/quorlane"
 python3 "$here/bench/gen_csv.py" "$work/data.csv" "$rows"
 echo "Input: $rows rows, $(du -h "$work/data.csv" | cut -f1)"
@@ -34,17 +32,8 @@ session json-array Json "JsonFormat=Array With Name"
 session json-lines Json "JsonFormat=JSON Lines"
 session json-onebyone Json "JsonFormat=One By One"
 
-base=""
-printf '%-16s %10s %12s %8s\n' target seconds "peak MiB" ratio
+bench_runs=3
 for name in tsv xml xmlattr html json-array json-lines json-onebyone; do
-  best=""
-  peak=""
-  for _ in 1 2 3; do
-    out="$( { /usr/bin/time -f '%e %M' "$exe" "session=$work/$name.qlx" >/dev/null; } 2>&1 | tail -1)"
-    t="${out% *}"
-    m="${out#* }"
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best="$t"; peak="$m"; fi
-  done
-  [ -z "$base" ] && base="$best"
-  printf '%-16s %10s %12s %8.2f\n' "$name" "$best" "$((peak / 1024))" "$(awk "BEGIN{print $best / $base}")"
+  bench_measure "$name" "$exe" "session=$work/$name.qlx"
 done
+bench_table "x tsv" this/base

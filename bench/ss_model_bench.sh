@@ -1,17 +1,18 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Cell store and formatter against openpyxl (cells) and ssf (formatting), in one run.
 #   bench/ss_model_bench.sh [numeric] [strings] [formatted] [peer numeric] [peer strings] [peer formatted]
 # The peers run on smaller counts (openpyxl needs about 0.5 KB per cell); compare per-cell figures.
-set -e
-cd "$(dirname "$0")/.."
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$here"
+bench_workdir bench
 N=${1:-10000000}; S=${2:-1000000}; F=${3:-10000000}
 PN=${4:-1000000}; PS=${5:-100000}; PF=${6:-1000000}
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target ss_model_bench
+JOBS="${JOBS:-3}" bench_build build-bench ss_model_bench -DQUORLANE_BUILD_BENCH=ON
 echo "== ours"
-/usr/bin/time -f "peak %M KB, %e s" build-bench/bench/ss_model_bench "$N" "$S" "$F"
+bench_show build-bench/bench/ss_model_bench "$N" "$S" "$F"
 echo "== openpyxl"
-/usr/bin/time -f "peak %M KB, %e s" /usr/bin/python3 bench/ss_model_peer.py "$PN" "$PS"
+bench_show /usr/bin/python3 bench/ss_model_peer.py "$PN" "$PS"
 echo "== ssf (npm)"
 SSF=build-bench/ssf
 [ -d "$SSF/node_modules/ssf" ] || npm install --no-audit --no-fund --prefix "$SSF" ssf >/dev/null

@@ -1,42 +1,25 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Inflate and parse the sheet part of a 1 M-cell workbook: our zip archive and
 # pull reader beside Python's zipfile + xml.etree.iterparse, in one run. Not a test.
 #
 #   bench/ss_package.sh [rows]   (default 100000 rows x 10 columns)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows=${1:-100000}
-build=${QUORLANE_BENCH_BUILD:-$root/build-bench}
+build=${QUORLANE_BENCH_BUILD:-$here/build-bench}
 data=/tmp/quorlane-bench-ss-${rows}.xlsx
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON \
-      -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target ss_package_bench >/dev/null
+bench_workdir bench
+JOBS="${JOBS:-3}" bench_build "$build" ss_package_bench -DQUORLANE_BUILD_BENCH=ON
 bench="$build/bench/ss_package_bench"
 
-if [ ! -f "$data" ]; then
-  echo "generating $data with xlsxwriter ..."
-  /usr/bin/python3 - "$data" "$rows" <<'PY'
-import sys, xlsxwriter
-path, rows = sys.argv[1], int(sys.argv[2])
-wb = xlsxwriter.Workbook(path, {'constant_memory': True})
-ws = wb.add_worksheet()
-for r in range(rows):
-    for c in range(10):
-        if c % 3 == 0:
-            ws.write_string(r, c, 'text %d' % (r * 10 + c))
-        else:
-            ws.write_number(r, c, r * 0.5 + c)
-wb.close()
-PY
-fi
+bench_workbook "$data" "$rows"
 
 echo "file: $data ($(stat -c %s "$data") bytes)"
-run() { /usr/bin/time -f "  peak %M KiB, wall %e s" "$@"; }
 echo "== ours (zip archive + pull reader)"
-run "$bench" "$data"
+bench_show "$bench" "$data"
 echo "== Python zipfile + xml.etree.iterparse"
-run /usr/bin/python3 - "$data" <<'PY'
+bench_show /usr/bin/python3 - "$data" <<'PY'
 import sys, time, zipfile, xml.etree.ElementTree as ET
 t = time.time()
 z = zipfile.ZipFile(sys.argv[1])

@@ -1,17 +1,16 @@
-#!/bin/bash
+#!/usr/bin/env bash
 # Benchmark of the buffered text reader against `wc -l` on a generated file of
 # at least 500 MB (kept in /tmp between runs). Not a test.
 #
 #   bench/text_reader.sh [size-in-MB]   (default 600)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 size_mb=${1:-600}
-build=${QUORLANE_BENCH_BUILD:-$root/build-bench}
+build=${QUORLANE_BENCH_BUILD:-$here/build-bench}
 data=/tmp/quorlane-bench-text-${size_mb}mb.txt
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON \
-      -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target text_reader_bench >/dev/null
+bench_workdir bench
+JOBS="${JOBS:-3}" bench_build "$build" text_reader_bench -DQUORLANE_BUILD_BENCH=ON
 bench="$build/bench/text_reader_bench"
 
 if [ ! -f "$data" ]; then
@@ -43,13 +42,11 @@ wc_secs=$(echo "$t1 - $t0" | bc -l)
 echo "wc -l: lines=$wc_lines seconds=$wc_secs lines_per_second=$(echo "$wc_lines / $wc_secs" | bc)"
 
 run() {
-  local out
-  out=$(/usr/bin/time -v "$bench" "$data" "$@" 2>/tmp/quorlane-bench-time.txt)
-  local rss
-  rss=$(grep "Maximum resident set size" /tmp/quorlane-bench-time.txt | awk '{print $NF}')
-  local secs
+  local out secs
+  bench_once "$bench" "$data" "$@" >"$work/out.txt" || { cat "$work/err.txt"; return 1; }
+  out=$(cat "$work/out.txt")
   secs=$(echo "$out" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
-  echo "$out peak_rss_kb=$rss ratio_to_wc=$(echo "$secs / $wc_secs" | bc -l | cut -c1-5)"
+  echo "$out peak_rss_kb=$bench_peak_kib ratio_to_wc=$(echo "$secs / $wc_secs" | bc -l | cut -c1-5)"
 }
 echo "reader UTF-8 (auto detect):"; run ""
 echo "reader Ansi:"; run "Ansi"

@@ -4,17 +4,15 @@
 # and the npm xlsx package doing the same. Reports wall time and peak memory.
 # Usage: bench/xlsx_read.sh [rows]   (default 1000000; RUNS=n runs per tool, best wall time kept)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
 build="$here/build/bench"
-work="$(mktemp -d /tmp/quorlane-bench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+bench_workdir bench
 
 # QUORLANE_EXE names a binary already built (the Release build is made otherwise).
 exe="${QUORLANE_EXE:-}"
 if [ -z "$exe" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" --target quorlane >/dev/null
+  bench_build "$build" quorlane
   exe="$build/app/quorlane"
 fi
 
@@ -77,30 +75,13 @@ else
   echo "note: the npm xlsx package did not install; SheetJS skipped"
 fi
 
-results=()
-runs="${RUNS:-1}"
-measure() {  # measure <name> <command...>: the best wall time of $runs runs, the largest peak
-  local name="$1"; shift
-  local best="" peak=0 wall rss
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "$name failed:"; cat "$work/err.txt"; }
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time.txt")
-    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
-    best=$(awk -v a="$best" -v b="$wall" 'BEGIN{ print (a=="" || b<a) ? b : a }')
-    peak=$(awk -v a="$peak" -v b="$rss" 'BEGIN{ print (b>a) ? b : a }')
-  done
-  results+=("$name|$best|$peak")
-}
+bench_runs=1
 
-measure "quorlane xlsx->csv" "$exe" session="$work/read.qlx" logfile="$work/read.log"
-measure "openpyxl read-only xlsx->csv" /usr/bin/python3 "$work/peer_openpyxl.py" "$work/data.xlsx" "$work/o.csv"
+bench_measure "quorlane xlsx->csv" "$exe" session="$work/read.qlx" logfile="$work/read.log"
+bench_measure "openpyxl read-only xlsx->csv" /usr/bin/python3 "$work/peer_openpyxl.py" "$work/data.xlsx" "$work/o.csv"
 if [ -n "$sheetjs" ]; then
-  measure "sheetjs xlsx->csv" $sheetjs "$work/data.xlsx" "$work/s.csv" "$work"
+  bench_measure "sheetjs xlsx->csv" $sheetjs "$work/data.xlsx" "$work/s.csv" "$work"
 fi
 
-printf '%-32s %10s %12s\n' tool "wall s" "peak MiB"
-for r in "${results[@]}"; do
-  IFS='|' read -r n w p <<<"$r"
-  printf '%-32s %10s %12s\n' "$n" "$w" "$p"
-done
+bench_table "" none
 echo "quorlane rows written: $(($(wc -l <"$work/q.csv") - 1))"

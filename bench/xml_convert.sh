@@ -6,14 +6,12 @@
 # multiple of the file size (the document is read whole).
 # Usage: bench/xml_convert.sh [records]   (RUNS=n runs per tool, best wall time kept)
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 records="${1:-1000000}"
 build="$here/build/bench"
-work="$(mktemp -d /tmp/quorlane-xml-bench.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+bench_workdir xml-bench
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target quorlane >/dev/null
+bench_build "$build" quorlane
 exe="$build/app/quorlane"
 
 /usr/bin/python3 "$here/bench/gen_xml.py" "$work/data.xml" "$records"
@@ -56,24 +54,11 @@ with open(dst, "w", newline="", encoding="utf-8") as out:
             root.clear()
 PY
 
-results=()
-runs="${RUNS:-3}"
-measure() {  # measure <name> <command...>: the best wall time of $runs runs, the largest peak
-  local name="$1"; shift
-  local best="" peak=0 wall rss
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "$name failed:"; cat "$work/err.txt"; }
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time.txt")
-    rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
-    best=$(awk -v a="$best" -v b="$wall" 'BEGIN{ print (a=="" || b<a) ? b : a }')
-    peak=$(awk -v a="$peak" -v b="$rss" 'BEGIN{ print (b>a) ? b : a }')
-  done
-  results+=("$name|$best|$peak")
-}
+bench_runs=3
 
-measure "quorlane xml->csv" "$exe" session="$work/xml.qlx" logfile="$work/xml.log"
-measure "python iterparse xml->csv" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/p.csv"
-measure "xmllint --stream --noout" xmllint --stream --noout "$work/data.xml"
+bench_measure "quorlane xml->csv" "$exe" session="$work/xml.qlx" logfile="$work/xml.log"
+bench_measure "python iterparse xml->csv" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/p.csv"
+bench_measure "xmllint --stream --noout" xmllint --stream --noout "$work/data.xml"
 
 /usr/bin/python3 - "$work/q.csv" "$work/p.csv" <<'PY'
 import csv, sys
@@ -83,12 +68,6 @@ print("quorlane's CSV equals the iterparse CSV as records:", same)
 PY
 grep -h "records" "$work/xml.log" | tail -n 2 || true
 
-q=$(printf '%s\n' "${results[@]}" | awk -F'|' '$1=="quorlane xml->csv"{print $2}')
-printf '\n%-30s %10s %12s %14s\n' "tool" "wall s" "peak MiB" "quorlane/this"
-for r in "${results[@]}"; do
-  IFS='|' read -r name wall rss <<<"$r"
-  ratio=$(awk -v a="$q" -v b="$wall" 'BEGIN{ if (b>0) printf "%.2f", a/b; else print "-" }')
-  printf '%-30s %10s %12s %14s\n' "$name" "$wall" "$rss" "$ratio"
-done
-qrss=$(printf '%s\n' "${results[@]}" | awk -F'|' '$1=="quorlane xml->csv"{print $3}')
+bench_table "quorlane/this" base/this
+qrss=$(bench_result "quorlane xml->csv" 3)
 awk -v m="$qrss" -v s="$size_mib" 'BEGIN{ printf "quorlane peak memory / file size: %.2f\n", m/s }'

@@ -25,10 +25,10 @@ TDestPageForm::TDestPageForm(const QString& objectName, bool withFolder, const Q
     auto* encoding = Named(new QComboBox, "cbbEncoding");
     encoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
                         QStringLiteral("Unicode")});
-    AddRow(QStringLiteral("Encoding:"), encoding, "lblEncoding");
+    AddRow(QStringLiteral("Encoding:"), encoding, "lblEncoding", 1);
 }
 
-QLabel* TDestPageForm::AddRow(const QString& caption, QWidget* control, const char* labelName) {
+QLabel* TDestPageForm::AddRow(const QString& caption, QWidget* control, const char* labelName, int columnSpan) {
     QLabel* label = nullptr;
     if (!caption.isEmpty()) {
         label = new QLabel(caption, this);
@@ -37,7 +37,7 @@ QLabel* TDestPageForm::AddRow(const QString& caption, QWidget* control, const ch
         label->setBuddy(control);
         FGrid->addWidget(label, FRow, 0);
     }
-    FGrid->addWidget(control, FRow, 1);
+    FGrid->addWidget(control, FRow, 1, 1, columnSpan);
     ++FRow;
     return label;
 }

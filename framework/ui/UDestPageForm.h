@@ -17,7 +17,10 @@ public:
 
 protected:
     // A labelled control in the next row; the label gets the given object name when not empty.
-    QLabel* AddRow(const QString& caption, QWidget* control, const char* labelName = nullptr);
+    // The control spans columnSpan columns, by default up to the right edge.
+    QLabel* AddRow(const QString& caption, QWidget* control, const char* labelName = nullptr, int columnSpan = -1);
+    // The next row, for a form that places several controls in it through Grid().
+    int TakeRow() { return FRow++; }
     // Names a control; the form owns it.
     template <class T>
     T* Named(T* control, const char* name) {

@@ -91,55 +91,51 @@ void SetFolderFileMask(QWidget& form, const QString& masks) {
         filter->setCurrentIndex(0);
 }
 
-TDestSetPageArea::TDestSetPageArea(const QString& kind, QWidget* parent) : QWidget(parent) {
-    setObjectName(kind + QStringLiteral("DestSetPageArea"));
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(Named<QLabel>(this, "Label3", QStringLiteral("Data Folder:")), 0, 0);
-    layout->addWidget(FolderEdit(this, "edtDataFolder"), 0, 1, 1, 3);
-    auto* encodingLabel = Named<QLabel>(this, "lblEncoding", QStringLiteral("Encoding:"));
-    auto* encoding = Combo(this, "cbbEncoding",
-                           {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
-                            QStringLiteral("Unicode")},
-                           false);
-    layout->addWidget(encodingLabel, 1, 0);
-    layout->addWidget(encoding, 1, 1);
-    int row = 2;
-    if (kind == QStringLiteral("Txt")) {
-        auto* delimiter = Combo(this, "cbbDelimiter", DelimiterItems(), true);
-        delimiter->setCurrentText(QStringLiteral("|"));
-        auto* delimiterBox = new QHBoxLayout;
-        delimiterBox->addWidget(delimiter, 1);
-        delimiterBox->addWidget(Named<QPushButton>(this, "btnDelimiterCustom", QStringLiteral("...")));
-        layout->addWidget(Named<QLabel>(this, "Label4", QStringLiteral("Delimiter:")), row, 0);
-        layout->addLayout(delimiterBox, row, 1);
-        auto* quote = Combo(this, "cbbQuote", {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, true);
-        quote->setCurrentText(QStringLiteral("'"));
-        auto* quoteBox = new QHBoxLayout;
-        quoteBox->addWidget(quote, 1);
-        quoteBox->addWidget(Named<QPushButton>(this, "btnQuoteCustom", QStringLiteral("...")));
-        layout->addWidget(Named<QLabel>(this, "Label5", QStringLiteral("Quoted By:")), row, 2);
-        layout->addLayout(quoteBox, row++, 3);
-        layout->addWidget(Named<QCheckBox>(this, "chkHeader", QStringLiteral("Field Name In File Header")), row, 1);
-        auto* replace = Named<QCheckBox>(this, "chkReplaceCRLF", QStringLiteral("Replace CRLF With Space"));
-        replace->setChecked(true);
-        layout->addWidget(replace, row++, 3);
-    } else if (kind == QStringLiteral("Excel")) {
-        encodingLabel->hide();
-        encoding->hide();
-        layout->addWidget(Named<QLabel>(this, "lbl1", QStringLiteral("File Type:")), row, 0);
-        auto* fileType = Named<QGroupBox>(this, "rgFileType");
-        auto* fileTypeLayout = new QHBoxLayout(fileType);
-        auto* xls = new QRadioButton(QStringLiteral("Xls (Excel)"), fileType);
-        xls->setChecked(true);
-        fileTypeLayout->addWidget(xls);
-        fileTypeLayout->addWidget(new QRadioButton(QStringLiteral("Xlsx (Excel 2007)"), fileType));
-        layout->addWidget(fileType, row++, 1, 1, 3);
-        layout->addWidget(Named<QLabel>(this, "lblSheetRecords", QStringLiteral("Records Per Sheet:")), row, 0);
-        auto* records = Named<QSpinBox>(this, "edtRecordsPerSheet");
-        records->setRange(1, 1048576 * 16);
-        records->setValue(65536);
-        layout->addWidget(records, row++, 1);
-    }
-    layout->setRowStretch(row, 1);
-    layout->setColumnStretch(1, 1);
+TDestSetPageArea::TDestSetPageArea(const QString& kind, QWidget* parent)
+    : TDestPageForm(kind + QStringLiteral("DestSetPageArea"), true, QString(), QString(), parent) {
+    if (kind == QStringLiteral("Txt"))
+        AddTxtRows();
+    else if (kind == QStringLiteral("Excel"))
+        AddExcelRows();
+    Finish();
+}
+
+void TDestSetPageArea::AddTxtRows() {
+    QGridLayout* grid = Grid();
+    const int row = TakeRow();
+    auto* delimiter = Combo(this, "cbbDelimiter", DelimiterItems(), true);
+    delimiter->setCurrentText(QStringLiteral("|"));
+    auto* delimiterBox = new QHBoxLayout;
+    delimiterBox->addWidget(delimiter, 1);
+    delimiterBox->addWidget(Named(new QPushButton(QStringLiteral("...")), "btnDelimiterCustom"));
+    grid->addWidget(Named(new QLabel(QStringLiteral("Delimiter:")), "Label4"), row, 0);
+    grid->addLayout(delimiterBox, row, 1);
+    auto* quote = Combo(this, "cbbQuote", {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, true);
+    quote->setCurrentText(QStringLiteral("'"));
+    auto* quoteBox = new QHBoxLayout;
+    quoteBox->addWidget(quote, 1);
+    quoteBox->addWidget(Named(new QPushButton(QStringLiteral("...")), "btnQuoteCustom"));
+    grid->addWidget(Named(new QLabel(QStringLiteral("Quoted By:")), "Label5"), row, 2);
+    grid->addLayout(quoteBox, row, 3);
+    const int checks = TakeRow();
+    grid->addWidget(Named(new QCheckBox(QStringLiteral("Field Name In File Header")), "chkHeader"), checks, 1);
+    auto* replace = Named(new QCheckBox(QStringLiteral("Replace CRLF With Space")), "chkReplaceCRLF");
+    replace->setChecked(true);
+    grid->addWidget(replace, checks, 3);
+}
+
+void TDestSetPageArea::AddExcelRows() {
+    findChild<QWidget*>(QStringLiteral("lblEncoding"))->hide();
+    findChild<QWidget*>(QStringLiteral("cbbEncoding"))->hide();
+    auto* fileType = Named(new QGroupBox, "rgFileType");
+    auto* fileTypeLayout = new QHBoxLayout(fileType);
+    auto* xls = new QRadioButton(QStringLiteral("Xls (Excel)"), fileType);
+    xls->setChecked(true);
+    fileTypeLayout->addWidget(xls);
+    fileTypeLayout->addWidget(new QRadioButton(QStringLiteral("Xlsx (Excel 2007)"), fileType));
+    AddRow(QStringLiteral("File Type:"), fileType, "lbl1");
+    auto* records = Named(new QSpinBox, "edtRecordsPerSheet");
+    records->setRange(1, 1048576 * 16);
+    records->setValue(65536);
+    AddRow(QStringLiteral("Records Per Sheet:"), records, "lblSheetRecords", 1);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "framework/ui/UDestPageForm.h"
+
 // The folder pages of conversions of many items: the source folder page and
 // the destination folder pages of each format. Controls carry the names that
 // the folder choice, folder destination and export bundles look up.
@@ -18,7 +20,11 @@ void SetFolderFileMask(QWidget& form, const QString& masks);
 // A destination folder page of the framework's own kinds: the folder, the
 // encoding and the controls of "Txt" or "Excel" (the other formats' folder
 // pages live with their formats).
-class TDestSetPageArea : public QWidget {
+class TDestSetPageArea : public TDestPageForm {
 public:
     explicit TDestSetPageArea(const QString& kind, QWidget* parent = nullptr);
+
+private:
+    void AddTxtRows();
+    void AddExcelRows();
 };

@@ -1,0 +1,139 @@
+# shellcheck shell=bash
+# Shared part of the benchmark scripts: the Release build, the work folder, a
+# run measured by /usr/bin/time (wall time and peak memory), the best of
+# several runs, a hyperfine run and the result table. Sourced, not run:
+#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# Sets `here` to the top of the source tree.
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bench_results=()
+
+# bench_build <build folder> <target|all> [cmake options...]: a Release build
+# without tests (the options come last, so they can change the build type).
+# JOBS=n sets the parallel jobs (default: all cores).
+bench_build() {
+  local build="$1" target="$2"
+  shift 2
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_TESTS=OFF "$@" >/dev/null
+  if [ "$target" = all ]; then
+    cmake --build "$build" --parallel "${JOBS:-$(nproc)}" >/dev/null
+  else
+    cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target "$target" >/dev/null
+  fi
+}
+
+# bench_workdir [name]: makes the temporary folder `work`, removed on exit.
+bench_workdir() {
+  work="$(mktemp -d "/tmp/quorlane-${1:-bench}.XXXXXX")"
+  trap 'rm -rf "$work"' EXIT
+}
+
+# bench_once <command...>: one run; stdout passes through, stderr goes to
+# $work/err.txt. Sets bench_wall (seconds) and bench_peak_kib; returns the
+# command's status.
+bench_once() {
+  local status=0
+  /usr/bin/time -v -o "$work/time.txt" "$@" 2>"$work/err.txt" || status=$?
+  bench_wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$work/time.txt")
+  bench_peak_kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+  return "$status"
+}
+
+# bench_show <command...>: one run with its own output, then its peak memory and wall time.
+bench_show() {
+  bench_once "$@" || { echo "failed:"; cat "$work/err.txt"; }
+  echo "  peak $bench_peak_kib KiB, wall $bench_wall s"
+}
+
+# bench_peak <command...>: prints the peak resident MiB of one run.
+bench_peak() {
+  bench_once "$@" >/dev/null || true
+  awk -v k="$bench_peak_kib" 'BEGIN{printf "%.0f", k/1024}'
+}
+
+# bench_measure <name> <command...>: the best wall time of $RUNS runs (default
+# given by bench_runs) and the largest peak, kept as a row of bench_results.
+bench_runs=1
+bench_measure() {
+  local name="$1"
+  shift
+  local best="" peak=0 rss
+  for _ in $(seq "${RUNS:-$bench_runs}"); do
+    bench_once "$@" >/dev/null || { echo "$name failed:"; cat "$work/err.txt"; }
+    rss=$(awk -v k="$bench_peak_kib" 'BEGIN{printf "%.1f", k/1024}')
+    best=$(awk -v a="$best" -v b="$bench_wall" 'BEGIN{ print (a=="" || b<a) ? b : a }')
+    peak=$(awk -v a="$peak" -v b="$rss" 'BEGIN{ print (b>a) ? b : a }')
+  done
+  bench_results+=("$name|$best|$peak")
+}
+
+# bench_result <name> [field]: the wall time (field 2, default) or the peak MiB
+# (field 3) of a measured row.
+bench_result() {
+  printf '%s\n' "${bench_results[@]}" | awk -F'|' -v n="$1" -v f="${2:-2}" '$1==n{print $f}'
+}
+
+# bench_table <ratio heading> <base/this|this/base|none>: the rows with wall
+# time, peak memory and the ratio of each to its base row: the row the
+# caller's function bench_base names for a row's name when defined, else the
+# first row.
+bench_table() {
+  local heading="$1" mode="$2" width=4 r name wall rss base ratio
+  for r in "${bench_results[@]}"; do
+    name="${r%%|*}"
+    ((${#name} > width)) && width=${#name}
+  done
+  if [ "$mode" = none ]; then
+    printf "\n%-${width}s %10s %12s\n" "tool" "wall s" "peak MiB"
+  else
+    printf "\n%-${width}s %10s %12s %14s\n" "tool" "wall s" "peak MiB" "$heading"
+  fi
+  for r in "${bench_results[@]}"; do
+    IFS='|' read -r name wall rss <<<"$r"
+    if [ "$mode" = none ]; then
+      printf "%-${width}s %10s %12s\n" "$name" "$wall" "$rss"
+      continue
+    fi
+    if declare -F bench_base >/dev/null; then
+      base=$(bench_result "$(bench_base "$name")")
+    else
+      base="${bench_results[0]#*|}"
+      base="${base%%|*}"
+    fi
+    if [ "$mode" = base/this ]; then
+      ratio=$(awk -v a="$base" -v b="$wall" 'BEGIN{ if (b>0) printf "%.2f", a/b; else print "-" }')
+    else
+      ratio=$(awk -v a="$base" -v b="$wall" 'BEGIN{ if (a>0) printf "%.2f", b/a; else print "-" }')
+    fi
+    printf "%-${width}s %10s %12s %14s\n" "$name" "$wall" "$rss" "$ratio"
+  done
+}
+
+# bench_hyperfine <json> <runs> <hyperfine name/command arguments...>: mean
+# times into the json file; without -N (no shell) where a command needs one.
+bench_hyperfine() {
+  local json="$1" runs="$2"
+  shift 2
+  hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$json" "$@" >/dev/null 2>&1 ||
+    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$json" "$@" >/dev/null
+}
+
+# bench_workbook <path> <rows>: a workbook of rows x 10 columns (a text every
+# third column, numbers elsewhere) written by xlsxwriter, kept between runs.
+bench_workbook() {
+  [ -f "$1" ] && return 0
+  echo "generating $1 with xlsxwriter ..."
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys, xlsxwriter
+path, rows = sys.argv[1], int(sys.argv[2])
+wb = xlsxwriter.Workbook(path, {'constant_memory': True})
+ws = wb.add_worksheet()
+for r in range(rows):
+    for c in range(10):
+        if c % 3 == 0:
+            ws.write_string(r, c, 'text %d' % (r * 10 + c))
+        else:
+            ws.write_number(r, c, r * 0.5 + c)
+wb.close()
+PY
+}
