@@ -1,6 +1,7 @@
 #include "formats/excel/UExcelReader.h"
 
 #include "common/src/base/UException.h"
+#include "formats/excel/UAdoExcelObject.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/ULog.h"
 
@@ -151,8 +152,9 @@ bool TExcelReader::GuessHasHeader() const { return FExcel->GuessHasHeader(); }
 
 QStringList TExcelReader::GetSheetNames() const { return FExcel->SheetNames(); }
 
-TAdaptiveExcelReader::TAdaptiveExcelReader() : FNative(std::make_unique<TNativeExcelObject>()) {
-    FExcel = FNative.get();
+TAdaptiveExcelReader::TAdaptiveExcelReader()
+    : FAdo(std::make_unique<TAdoExcelObject>()), FNative(std::make_unique<TNativeExcelObject>()) {
+    FExcel = FAdo.get();
 }
 
 TAdaptiveExcelReader::~TAdaptiveExcelReader() { FExcel = nullptr; }
@@ -160,5 +162,40 @@ TAdaptiveExcelReader::~TAdaptiveExcelReader() { FExcel = nullptr; }
 void TAdaptiveExcelReader::OpenWorkbook(const QString& fileName) {
     TLog::Global()->Debug(QStringLiteral("Use NativeExcelObject"));
     FExcel = FNative.get();
-    FExcel->OpenFile(fileName);
+    QString nativeError;
+    try {
+        FExcel->OpenFile(fileName);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        nativeError = QString::fromUtf8(e.what());
+        TLog::Global()->Debug(nativeError);
+    }
+    if (nativeError.isEmpty() && !FExcel->SheetNames().isEmpty())
+        return;
+    TLog::Global()->Debug(QStringLiteral("NativeExcelObject failed, try AdoExcelObject."));
+    FExcel = FAdo.get();
+    if (!nativeError.isEmpty()) {
+        // Both failed: the second reason (ending in ". Excel file: " and the
+        // name) after the first, which tells more about a workbook of the native kinds.
+        try {
+            FExcel->OpenFile(fileName);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw Exception(nativeError + QStringLiteral("; read as tables: ") + QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    // A workbook read natively without a sheet with cells: when the other
+    // access can not read it either, it stays the natively read workbook
+    // without sheets rather than failing with an unrelated reason.
+    try {
+        FExcel->OpenFile(fileName);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        TLog::Global()->Debug(QString::fromUtf8(e.what()));
+        FExcel = FNative.get();
+    }
 }
