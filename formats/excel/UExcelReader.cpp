@@ -133,10 +133,18 @@ void TExcelReader::GotoIndex(int index) {
 
 QString TExcelReader::ColumnValueNoFileName(int index) { return FExcel->CellValue(PositionRow(), index + 1); }
 
+// As the sheet selection finds names: also with "$" appended, or without its
+// first "$", so a sheet listed as a table ("Data$") is found by its name.
 bool TExcelReader::HasSheet(const QString& name) {
     OpenWorkbook(FFileName);
+    QString other = name;
+    const qsizetype dollar = name.indexOf(QLatin1Char('$'));
+    if (dollar < 0)
+        other += QLatin1Char('$');
+    else
+        other.remove(dollar, 1);
     for (const QString& n : FExcel->SheetNames())
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (n.compare(name, Qt::CaseInsensitive) == 0 || n.compare(other, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
