@@ -24,7 +24,7 @@ PLATFORM = "platform"
 STANDALONE = ["common/src/xml", "common/src/json"]
 SPREADSHEET = ["spreadsheet/package", "spreadsheet/model", "spreadsheet/sml", "spreadsheet/workbook"]
 FRAMEWORK = ["framework/core", "framework/dates", "framework/engine", "framework/model", "framework/text"]
-WORKBOOK_FOLDERS = {"xls", "xlsx", "excel"}  # one layer: the workbook
+WORKBOOK_FOLDERS = {"xls", "xlsx", "xlsb", "excel"}  # one layer: the workbook
 
 
 def layer_of(path):

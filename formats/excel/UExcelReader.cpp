@@ -1,6 +1,7 @@
 #include "formats/excel/UExcelReader.h"
 
 #include "common/src/base/UException.h"
+#include "formats/excel/UAdoExcelObject.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/ULog.h"
 
@@ -132,10 +133,18 @@ void TExcelReader::GotoIndex(int index) {
 
 QString TExcelReader::ColumnValueNoFileName(int index) { return FExcel->CellValue(PositionRow(), index + 1); }
 
+// As the sheet selection finds names: also with "$" appended, or without its
+// first "$", so a sheet listed as a table ("Data$") is found by its name.
 bool TExcelReader::HasSheet(const QString& name) {
     OpenWorkbook(FFileName);
+    QString other = name;
+    const qsizetype dollar = name.indexOf(QLatin1Char('$'));
+    if (dollar < 0)
+        other += QLatin1Char('$');
+    else
+        other.remove(dollar, 1);
     for (const QString& n : FExcel->SheetNames())
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (n.compare(name, Qt::CaseInsensitive) == 0 || n.compare(other, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -151,8 +160,9 @@ bool TExcelReader::GuessHasHeader() const { return FExcel->GuessHasHeader(); }
 
 QStringList TExcelReader::GetSheetNames() const { return FExcel->SheetNames(); }
 
-TAdaptiveExcelReader::TAdaptiveExcelReader() : FNative(std::make_unique<TNativeExcelObject>()) {
-    FExcel = FNative.get();
+TAdaptiveExcelReader::TAdaptiveExcelReader()
+    : FAdo(std::make_unique<TAdoExcelObject>()), FNative(std::make_unique<TNativeExcelObject>()) {
+    FExcel = FAdo.get();
 }
 
 TAdaptiveExcelReader::~TAdaptiveExcelReader() { FExcel = nullptr; }
@@ -166,5 +176,40 @@ void TAdaptiveExcelReader::OpenWorkbook(const QString& fileName) {
         return;
     }
     TLog::Global()->Debug(QStringLiteral("Use NativeExcelObject"));
-    FExcel->OpenFile(fileName);
+    QString nativeError;
+    try {
+        FExcel->OpenFile(fileName);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        nativeError = QString::fromUtf8(e.what());
+        TLog::Global()->Debug(nativeError);
+    }
+    if (nativeError.isEmpty() && !FExcel->SheetNames().isEmpty())
+        return;
+    TLog::Global()->Debug(QStringLiteral("NativeExcelObject failed, try AdoExcelObject."));
+    FExcel = FAdo.get();
+    if (!nativeError.isEmpty()) {
+        // Both failed: the second reason (ending in ". Excel file: " and the
+        // name) after the first, which tells more about a workbook of the native kinds.
+        try {
+            FExcel->OpenFile(fileName);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw Exception(nativeError + QStringLiteral("; read as tables: ") + QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    // A workbook read natively without a sheet with cells: when the other
+    // access can not read it either, it stays the natively read workbook
+    // without sheets rather than failing with an unrelated reason.
+    try {
+        FExcel->OpenFile(fileName);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        TLog::Global()->Debug(QString::fromUtf8(e.what()));
+        FExcel = FNative.get();
+    }
 }

@@ -57,8 +57,9 @@ private:
 };
 
 // Opens every workbook with the native access first; a workbook it can not
-// read, or in which it finds no sheet with cells, goes to the other access
-// when one is built.
+// read (a binary workbook among others), or in which it finds no sheet with
+// cells, goes once to the table-style access. When that fails too, its error
+// is the one raised; the native error only reaches the log.
 class TAdaptiveExcelReader : public TExcelReader {
     QUORLANE_CLASS(TAdaptiveExcelReader)
 public:
@@ -67,5 +68,6 @@ public:
     void OpenWorkbook(const QString& fileName) override;
 
 private:
+    std::unique_ptr<TExcelObject> FAdo;
     std::unique_ptr<TNativeExcelObject> FNative;
 };

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xlsb_reader_fuzz quorlane_ss_xlsb quorlane_ss_package)

@@ -1,0 +1,197 @@
+// Binary workbooks (.xlsb) as Excel sources from the command line: written at
+// test time by SheetJS (the fixture ss_xlsb_peers_make), checked against
+// SheetJS's own reading, the same book written as .xlsx and read natively,
+// and LibreOffice's CSV export.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xlsb/XLSBWorkbook.h"
+#include "support/E2ESupport.h"
+
+using namespace e2e;
+
+namespace {
+
+QString Peer(const QString& name) { return QStringLiteral(XLSB_PEER_DIR "/") + name; }
+
+QJsonArray PeerSheets(const QString& book) {
+    QFile f(Peer(book + QStringLiteral(".json")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing " << f.fileName().toStdString() << " (written by the test ss_xlsb_peers_make)";
+        return {};
+    }
+    return QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("sheets")).toArray();
+}
+
+QString Json(const QStringList& row) { return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(row)).toJson(QJsonDocument::Compact)); }
+
+// The rows of a sheet as SheetJS read it, from row 1 to the last used one and
+// column A to the last used one; numbers without a date format as SheetJS's
+// value in the reader's shortest text (the unit tests check that form).
+QStringList PeerRows(const QJsonObject& sheet) {
+    int rows = 0, cols = 0;
+    const QJsonArray cells = sheet.value(QLatin1String("cells")).toArray();
+    for (const QJsonValue& v : cells) {
+        rows = std::max(rows, v[QLatin1String("r")].toInt() + 1);
+        cols = std::max(cols, v[QLatin1String("c")].toInt() + 1);
+    }
+    std::vector<QStringList> grid(size_t(rows), QStringList(cols, QString()));
+    for (const QJsonValue& v : cells) {
+        const QJsonObject c = v.toObject();
+        const QString t = c.value(QLatin1String("t")).toString();
+        QString text;
+        if (t == QLatin1String("s"))
+            text = c.value(QLatin1String("v")).toString();
+        else if (t == QLatin1String("b"))
+            text = c.value(QLatin1String("v")).toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else if (t == QLatin1String("e"))
+            text = c.value(QLatin1String("w")).toString();
+        else if (c.contains(QLatin1String("d")))
+            text = c.value(QLatin1String("d")).toString();
+        else
+            text = TXLSBWorkbook::NumberText(c.value(QLatin1String("v")).toDouble());
+        grid[size_t(c.value(QLatin1String("r")).toInt())][c.value(QLatin1String("c")).toInt()] = text;
+    }
+    QStringList out;
+    for (const QStringList& r : grid)
+        out.append(Json(r));
+    return out;
+}
+
+struct Job {
+    testsupport::TempDir Dir;
+    QString Session = Dir.File(QStringLiteral("job.qlx"));
+    QString Log = Dir.File(QStringLiteral("job.log"));
+    QList<QPair<QString, QString>> Keys;
+
+    void FromExcel(const QString& book, const QString& sheet, bool header, const QString& csv) {
+        Keys = CsvSessionKeys(book, csv);
+        Set(Keys, QStringLiteral("SourceType"), QStringLiteral("Excel"));
+        Set(Keys, QStringLiteral("Sheet"), sheet);
+        Set(Keys, QStringLiteral("Header"), header ? QStringLiteral("-1") : QStringLiteral("0"));
+        Set(Keys, QStringLiteral("DestHeader"), header ? QStringLiteral("-1") : QStringLiteral("0"));
+        Set(Keys, QStringLiteral("DestReplaceCRLF"), QStringLiteral("0"));
+        Set(Keys, QStringLiteral("DestQuotedNumber"), QStringLiteral("0"));
+    }
+    testsupport::ProcessResult Run() {
+        WriteSession(Session, Keys);
+        return Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+    }
+};
+
+
+
+}  // namespace
+
+// From the command line, each sheet of a binary workbook (inline or shared
+// strings) becomes CSV whose records are SheetJS's reading of the sheet.
+TEST(XlsbSource, CommandLineSheetsAsSheetJsReadsThem) {
+    for (const QString& book : {QStringLiteral("inline"), QStringLiteral("shared")}) {
+        const QJsonArray sheets = PeerSheets(book);
+        ASSERT_EQ(sheets.size(), 5);
+        for (const QString& name : {QStringLiteral("Data"), QStringLiteral("Wide Sheet$"), QStringLiteral("narrow")}) {
+            SCOPED_TRACE((book + QLatin1Char('/') + name).toStdString());
+            QJsonObject peer;
+            for (const QJsonValue& s : sheets)
+                if (s[QLatin1String("name")].toString().compare(QString(name).remove(QLatin1Char('$')), Qt::CaseInsensitive) == 0)
+                    peer = s.toObject();
+            Job job;
+            const QString csv = job.Dir.File(QStringLiteral("out.csv"));
+            job.FromExcel(Peer(book + QStringLiteral(".xlsb")), name, false, csv);
+            ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+            EXPECT_EQ(CsvRecords(csv), PeerRows(peer));
+        }
+    }
+}
+
+// "ALL" sheets of different widths with a header row each: every data row
+// once, the narrower sheets' missing cells empty, the empty sheet left out.
+TEST(XlsbSource, AllSheetsOfDifferentWidths) {
+    Job job;
+    const QString csv = job.Dir.File(QStringLiteral("all.csv"));
+    job.FromExcel(Peer(QStringLiteral("inline.xlsb")), QStringLiteral("ALL"), true, csv);
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    const QStringList records = CsvRecords(csv);
+    QStringList expected;
+    const QJsonArray sheets = PeerSheets(QStringLiteral("inline"));
+    for (const QJsonValue& s : sheets) {
+        QStringList rows = PeerRows(s.toObject());
+        if (rows.isEmpty())
+            continue;
+        const bool first = expected.isEmpty();
+        for (int i = first ? 0 : 1; i < rows.size(); ++i) {
+            QJsonArray row = QJsonDocument::fromJson(rows[i].toUtf8()).array();
+            while (row.size() < 6)
+                row.append(QString());
+            while (row.size() > 6)
+                row.removeLast();
+            expected.append(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)));
+        }
+    }
+    EXPECT_EQ(records, expected);
+}
+
+// The same book written by SheetJS as .xlsx (read natively) and as .xlsb
+// (read through the table access) gives the same CSV, and that CSV is what
+// LibreOffice exports from the .xlsb.
+TEST(XlsbSource, SameAsNativeXlsxAndLibreOffice) {
+    testsupport::TempDir lo;
+    QProcess soffice;
+    soffice.start(QStringLiteral("soffice"),
+                  {QStringLiteral("-env:UserInstallation=file://") + lo.File(QStringLiteral("profile")), QStringLiteral("--headless"),
+                   QStringLiteral("--convert-to"),
+                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+                   QStringLiteral("--outdir"), lo.Path(), Peer(QStringLiteral("simple.xlsb"))});
+    ASSERT_TRUE(soffice.waitForFinished(300000)) << "soffice (LibreOffice Calc) is needed";
+    for (const QString& sheet : {QStringLiteral("First"), QStringLiteral("Second")}) {
+        SCOPED_TRACE(sheet.toStdString());
+        Job xlsb, xlsx;
+        const QString a = xlsb.Dir.File(QStringLiteral("a.csv")), b = xlsx.Dir.File(QStringLiteral("b.csv"));
+        xlsb.FromExcel(Peer(QStringLiteral("simple.xlsb")), sheet, true, a);
+        xlsx.FromExcel(Peer(QStringLiteral("simple.xlsx")), sheet, true, b);
+        ASSERT_EQ(xlsb.Run().ExitCode, 0) << Text(xlsb.Log).toStdString();
+        ASSERT_EQ(xlsx.Run().ExitCode, 0) << Text(xlsx.Log).toStdString();
+        const QStringList ours = CsvRecords(a);
+        EXPECT_GE(ours.size(), 2);
+        EXPECT_EQ(ours, CsvRecords(b));
+        const QString loCsv = lo.File(QStringLiteral("simple-") + sheet + QStringLiteral(".csv"));
+        ASSERT_TRUE(QFile::exists(loCsv)) << "LibreOffice wrote no CSV";
+        EXPECT_EQ(ours, CsvRecords(loCsv));
+    }
+}
+
+// A file that neither access reads fails with the table access's reason and
+// the file's name; nothing is written.
+TEST(XlsbSource, UnreadableFilesFailWithTheFileName) {
+    testsupport::TempDir dir;
+    QFile simple(Peer(QStringLiteral("simple.xlsb")));
+    ASSERT_TRUE(simple.open(QIODevice::ReadOnly));
+    const QByteArray book = simple.readAll();
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Reason;
+    } cases[] = {
+        {"cut.xlsb", book.left(book.size() - 100), "is not a binary workbook package"},
+        {"text.xls", QByteArray("id,name\n1,a\n"), "is not a binary workbook package"},
+        {"empty.xlsx", QByteArray(), "is not a binary workbook package"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = dir.File(QString::fromLatin1(c.Name));
+        testsupport::WriteBytes(file, c.Bytes);
+        Job job;
+        const QString csv = job.Dir.File(QStringLiteral("out.csv"));
+        job.FromExcel(file, QStringLiteral("Sheet1"), false, csv);
+        EXPECT_NE(job.Run().ExitCode, 0);
+        const QString log = Text(job.Log);
+        EXPECT_TRUE(log.contains(QLatin1String(c.Reason)) && log.contains(QStringLiteral(". Excel file: ") + file)) << log.toStdString();
+        EXPECT_FALSE(QFile::exists(csv) && !CsvRecords(csv).isEmpty());
+    }
+}
