@@ -13,6 +13,18 @@ set(QUORLANE_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLab
   <QtWidgets/QPlainTextEdit>)
 set(QUORLANE_PCH_TEST <gtest/gtest.h>)
 
+# Unity builds: the sources of a target are compiled in batches, one translation
+# unit per batch, so the shared headers are parsed once per batch rather than once
+# per file. A file that cannot share a unit with its neighbours (file-local
+# helpers or macros of the same name) sets SKIP_UNITY_BUILD_INCLUSION.
+# -DQUORLANE_UNITY=OFF builds file by file.
+option(QUORLANE_UNITY "Compile the sources of each target in unity batches" ON)
+set(QUORLANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity translation unit")
+if(QUORLANE_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUORLANE_UNITY_BATCH_SIZE})
+endif()
+
 # quorlane_use_pch(<target> core|widgets|test|test_ui): gives <target> the
 # precompiled headers of its kind, making the donor on first use.
 function(quorlane_use_pch target kind)
@@ -80,9 +92,71 @@ function(quorlane_add_test_folder name)
   else()
     target_link_libraries(${name} PRIVATE quorlane_testsupport)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+  if(ARG_UI)
+    # A window test may leave state in Qt behind: each runs in its own process.
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60)
+  else()
+    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+endfunction()
+
+# quorlane_discover_suites(<target> [WORKING_DIRECTORY dir] [TEST_PREFIX prefix]
+#                          [DISCOVERY_TIMEOUT s] [PROPERTIES name value...]):
+# registers one CTest entry per GoogleTest suite of <target>, named
+# <prefix><Suite>, that runs the tests of the suite in one process (a sanitized
+# process start costs more than most tests). The suites are listed when CTest
+# starts, as gtest_discover_tests does in PRE_TEST mode. A TIMEOUT property is
+# taken per test and multiplied by the number of tests of the suite.
+set(QUORLANE_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuorlaneSuiteTests.cmake)
+function(quorlane_discover_suites target)
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(NOT ARG_DISCOVERY_TIMEOUT)
+    set(ARG_DISCOVERY_TIMEOUT 60)
+  endif()
+  set(_timeout 0)
+  set(_props "")
+  set(_rest ${ARG_PROPERTIES})
+  while(_rest)
+    list(POP_FRONT _rest _key _value)
+    if(_key STREQUAL "TIMEOUT")
+      set(_timeout ${_value})
+    else()
+      list(APPEND _props ${_key} ${_value})
+    endif()
+  endwhile()
+  set(_base ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites)
+  file(GENERATE OUTPUT ${_base}_include.cmake CONTENT
+"set(_exe [==[$<TARGET_FILE:${target}>]==])
+set(_tests [==[${_base}_tests.cmake]==])
+if(NOT EXISTS \"\${_exe}\")
+  add_test([==[${ARG_TEST_PREFIX}${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
+else()
+  if(NOT EXISTS \"\${_tests}\" OR \"\${_exe}\" IS_NEWER_THAN \"\${_tests}\"
+     OR [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==] IS_NEWER_THAN \"\${_tests}\")
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
+      -D \"TEST_EXECUTABLE=\${_exe}\"
+      -D [==[TEST_WORKING_DIR=${ARG_WORKING_DIRECTORY}]==]
+      -D [==[TEST_PREFIX=${ARG_TEST_PREFIX}]==]
+      -D [==[TEST_PROPERTIES=${_props}]==]
+      -D [==[TEST_TIMEOUT_EACH=${_timeout}]==]
+      -D [==[DISCOVERY_TIMEOUT=${ARG_DISCOVERY_TIMEOUT}]==]
+      -D \"CTEST_FILE=\${_tests}\"
+      -P [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==]
+      RESULT_VARIABLE _result)
+    if(NOT _result EQUAL 0)
+      file(REMOVE \"\${_tests}\")
+      message(FATAL_ERROR \"Listing the test suites of ${target} failed\")
+    endif()
+  endif()
+  include(\"\${_tests}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_base}_include.cmake)
 endfunction()
 
 # quorlane_add_subdirectories(<folder>...): adds every folder given that has a

@@ -1,2 +1,2 @@
-# Gives the slow RDF tests the CTest label "slow" after GoogleTest has listed them.
-set_tests_properties("RdfCommandLineSlow.TwentyFiveMegabytesOfNTriplesArePagedWithoutLoss" PROPERTIES LABELS slow)
+# Gives the slow RDF suite the CTest label "slow" after its suites are listed.
+set_tests_properties("RdfCommandLineSlow" PROPERTIES LABELS slow)

@@ -4,7 +4,7 @@
 # the sheets of 1,048,576 rows and 16,384 columns carry the slow label.
 add_executable(test_ss_xlsx_read XlsxRead_test.cpp XlsxReadTestUtil.cpp XlsxReadTestUtil.h)
 target_link_libraries(test_ss_xlsx_read PRIVATE quorlane_ss_excel ZLIB::ZLIB GTest::gtest GTest::gtest_main)
-gtest_discover_tests(test_ss_xlsx_read DISCOVERY_TIMEOUT 60)
+quorlane_discover_suites(test_ss_xlsx_read DISCOVERY_TIMEOUT 60)
 
 set(_xlsx_read_peers ${CMAKE_CURRENT_BINARY_DIR}/read_peers)
 set(_xlsx_read_script ${CMAKE_CURRENT_SOURCE_DIR}/xlsx_read_peers.py)
@@ -21,7 +21,7 @@ foreach(_group fast slow big)
     set(_labels LABELS slow)
     set_tests_properties(ss_xlsx_read_peers_make_${_group} PROPERTIES LABELS slow)
   endif()
-  gtest_discover_tests(test_ss_xlsx_read_peers_${_group} DISCOVERY_TIMEOUT 60
+  quorlane_discover_suites(test_ss_xlsx_read_peers_${_group} DISCOVERY_TIMEOUT 60
     TEST_PREFIX "xlsx_read_${_group}."
     PROPERTIES FIXTURES_REQUIRED xlsx_read_${_group} TIMEOUT 900 RUN_SERIAL TRUE ${_labels})
 endforeach()

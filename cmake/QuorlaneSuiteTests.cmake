@@ -1,0 +1,63 @@
+# Run by CTest before the tests start (see quorlane_discover_suites): lists the
+# GoogleTest suites of one executable and writes one CTest entry per suite, which
+# runs the tests of that suite in one process. Input variables: TEST_EXECUTABLE,
+# TEST_WORKING_DIR, TEST_PREFIX, TEST_PROPERTIES (a ;-list of name/value pairs),
+# TEST_TIMEOUT_EACH (seconds per test, 0 for none), DISCOVERY_TIMEOUT, CTEST_FILE.
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(
+  COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  WORKING_DIRECTORY "${TEST_WORKING_DIR}"
+  TIMEOUT ${DISCOVERY_TIMEOUT}
+  OUTPUT_VARIABLE _output
+  ERROR_VARIABLE _errors
+  RESULT_VARIABLE _result)
+if(NOT _result EQUAL 0)
+  message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${_result}):\n${_output}\n${_errors}")
+endif()
+
+string(REPLACE ";" "\\;" _output "${_output}")
+string(REPLACE "\n" ";" _lines "${_output}")
+set(_suites "")
+set(_suite "")
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^([^ #][^ ]*)\\.( |$)")
+    set(_suite "${CMAKE_MATCH_1}")
+    if(_suite MATCHES "(^|/)DISABLED_")
+      set(_suite "")
+    else()
+      list(APPEND _suites "${_suite}")
+      set(_count_${_suite} 0)
+    endif()
+  elseif(_suite AND _line MATCHES "^  ([^ #]+)")
+    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+      math(EXPR _count_${_suite} "${_count_${_suite}} + 1")
+    endif()
+  endif()
+endforeach()
+
+# A suite counts as skipped when none of its tests passed, some were skipped and
+# none failed (the list of skipped tests ends the output).
+set(_all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:(\n\\[  SKIPPED \\] [^\n]*)+\n*$")
+set(_script "")
+foreach(_suite IN LISTS _suites)
+  if(_count_${_suite} EQUAL 0)
+    continue()
+  endif()
+  set(_name "${TEST_PREFIX}${_suite}")
+  string(APPEND _script
+    "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
+    "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+    " SKIP_REGULAR_EXPRESSION [==[${_all_skipped}]==]")
+  if(TEST_TIMEOUT_EACH GREATER 0)
+    math(EXPR _timeout "${TEST_TIMEOUT_EACH} * ${_count_${_suite}}")
+    string(APPEND _script " TIMEOUT ${_timeout}")
+  endif()
+  set(_props ${TEST_PROPERTIES})
+  while(_props)
+    list(POP_FRONT _props _key _value)
+    string(APPEND _script " [==[${_key}]==] [==[${_value}]==]")
+  endwhile()
+  string(APPEND _script ")\n")
+endforeach()
+file(WRITE "${CTEST_FILE}" "${_script}")
