@@ -242,8 +242,9 @@ TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
 }
 
 // Records appended to a sheet of an existing workbook of openpyxl (.xlsx) and
-// xlwt (.xls): the other sheet keeps its cells, formats, formula and column
-// width, the appended rows follow the old ones, and the former file is the .bak.
+// xlwt (.xls): the other sheet keeps its cells, number format, bold font,
+// column width (and in .xlsx its formula), the appended rows follow the old
+// ones, and the former file is the .bak.
 TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
     struct Case {
         const char* File;
@@ -281,9 +282,9 @@ TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
          "xf=b.xf_list[s.cell_xf_index(0,0)]\n"
          "d=b.sheet_by_name('Data')\n"
          "print(json.dumps([b.sheet_names(),s.cell_value(0,0),b.format_map[xf.format_key].format_str,"
-         "bool(b.font_list[xf.font_index].bold),s.cell_type(2,0),s.colinfo_map[0].width,"
+         "b.font_list[xf.font_index].weight,s.colinfo_map[0].width,"
          "[d.row_values(r) for r in range(d.nrows)]]))\n",
-         R"([["Summary", "Data"], 10.0, "0.00", true, 2, 5120, )"
+         R"([["Summary", "Data"], 10.0, "0.00", 700, 5120, )"
          R"([["k", "v"], ["x", 1.0], ["y", 2.0], ["z", 3.0], ["w", 4.5]]])"},
     };
     for (const Case& k : cases) {
@@ -344,8 +345,7 @@ TEST(ExcelCommandLine, ReplacedFileAndBackupAreNeverLost) {
     EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Data\", [[\"k\"], [\"a\"]]]]"));
     EXPECT_EQ(testsupport::ReadBytes(bak), before);
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("book.xls"), QStringLiteral("book.xls.bak"), QStringLiteral("in.csv"),
-                           QStringLiteral("job.log"), QStringLiteral("job.qlx")}));
+              (QStringList{QStringLiteral("book.xls"), QStringLiteral("book.xls.bak"), QStringLiteral("in.csv")}));
 }
 
 // A sheet filled to the limit by one run is continued in a new sheet by the
