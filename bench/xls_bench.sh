@@ -5,12 +5,12 @@
 set -e
 cd "$(dirname "$0")/.."
 ROWS=${1:-65000}
-OUT=build-bench/xls
+OUT=build/release/xls-bench
 mkdir -p "$OUT"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON -DQUORLANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --parallel 3 --target xls_bench
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON -DQUORLANE_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release --parallel 2 --target xls_bench
 echo "== write"
-/usr/bin/time -f "  peak %M KB, %e s" build-bench/bench/xls_bench write "$OUT/ours.xls" "$ROWS"
+/usr/bin/time -f "  peak %M KB, %e s" build/release/bench/xls_bench write "$OUT/ours.xls" "$ROWS"
 /usr/bin/time -f "  peak %M KB, %e s" /usr/bin/python3 -c '
 import sys, time, xlwt
 rows = int(sys.argv[2]); t = time.time()
@@ -22,7 +22,7 @@ wb.save(sys.argv[1])
 print("xlwt write: %d cells in %.2f s" % (rows * 10, time.time() - t))' "$OUT/xlwt.xls" "$ROWS"
 echo "== read (each its own file, then each the other one)"
 for f in ours xlwt; do
-  /usr/bin/time -f "  peak %M KB, %e s" build-bench/bench/xls_bench read "$OUT/$f.xls"
+  /usr/bin/time -f "  peak %M KB, %e s" build/release/bench/xls_bench read "$OUT/$f.xls"
   /usr/bin/time -f "  peak %M KB, %e s" /usr/bin/python3 -c '
 import sys, time, xlrd
 t = time.time(); b = xlrd.open_workbook(sys.argv[1]); s = b.sheet_by_index(0)
