@@ -114,7 +114,7 @@ void TXc12Manager::AfterRead()
 {
     FReading = false;
     FStyleSheet->AfterRead();
-    FSST->BuildHash();
+    // The shared strings' index is built when a string is first added after reading.
     if (OnAfterRead)
         OnAfterRead(*this);
 }

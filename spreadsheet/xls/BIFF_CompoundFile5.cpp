@@ -284,6 +284,10 @@ public:
     QByteArray Write(const TCompoundEntry& root)
     {
         Collect(root);
+        qsizetype bytes = 0;
+        for (const TCompoundEntry* e : FEntries)
+            bytes += (e->Data.size() + 511) / 512 * 512;
+        FSectors.reserve(bytes + 4 * 512);
         // Stream contents.
         QByteArray mini;
         std::vector<uint32_t> miniFat;
@@ -331,7 +335,9 @@ public:
         for (uint32_t k = 0; k < dif; ++k)
             FFat.push_back(DifSect);
         FFat.resize(size_t(fat) * 128, FreeSect);
-        QByteArray out(512, '\0');
+        QByteArray out;
+        out.reserve(512 + FSectors.size() + qsizetype(fat + dif) * 512);
+        out.resize(512, '\0');
         auto* h = reinterpret_cast<uint8_t*>(out.data());
         std::memcpy(h, Signature, 8);
         Put16(h + 24, 0x003E);

@@ -48,7 +48,11 @@ void TXLSReadII::Read(const QByteArray& bytes)
         try {
             if (id & 0x8000)
                 throw Exception(QStringLiteral("Bad record in file"));
-            QByteArray body = FStream.ReadBody(length, id);
+            // Cell records are used at once and never kept: read in place.
+            const bool cell = FWorksheet && !FSkipDepth &&
+                              (id == 0x0203 || id == 0x027E || id == 0x00BD || id == 0x0201 || id == 0x00BE ||
+                               id == 0x00FD || id == 0x0208 || id == 0x00D7);
+            QByteArray body = cell ? FStream.ReadBodyView(length, id) : FStream.ReadBody(length, id);
             if (id == 0x00FC && !FSkipDepth && FInGlobals) {
                 // The shared strings go on in CONTINUE records.
                 std::vector<int> pieces;

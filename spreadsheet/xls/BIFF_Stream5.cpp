@@ -109,6 +109,17 @@ QByteArray TXLSStream::ReadBody(int length, uint16_t id)
     return body;
 }
 
+QByteArray TXLSStream::ReadBodyView(int length, uint16_t id)
+{
+    if (FDecrypt)
+        return ReadBody(length, id);
+    if (FPos + length > FData.size())
+        Truncated(FData.size(), id);
+    const QByteArray body = QByteArray::fromRawData(FData.constData() + FPos, length);
+    FPos += length;
+    return body;
+}
+
 uint16_t TXLSStream::PeekRecordId() const
 {
     if (FPos + 4 > FData.size())

@@ -29,6 +29,9 @@ public:
     bool ReadHeader(uint16_t& id, uint16_t& length);
     // Reads a body of length bytes; a stream that ends early is an error naming the offset.
     QByteArray ReadBody(int length, uint16_t id);
+    // The same, without a copy when the stream is not encrypted: the bytes stay
+    // those of the stream, so the body must not outlive it or be kept.
+    QByteArray ReadBodyView(int length, uint16_t id);
     uint16_t PeekRecordId() const;
     // Decryption from the current position on, when the password fits.
     bool SetReadPassword(const QByteArray& filePass, const QString& password);

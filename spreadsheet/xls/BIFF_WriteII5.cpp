@@ -15,6 +15,16 @@ constexpr int RowRecordSize = 20;
 
 int Get16At(const QByteArray& b, qint64 at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
 
+// Appends 16-bit values in one step (the cell records' hot path).
+template <typename... T>
+void PutWords(QByteArray& b, T... values)
+{
+    const qsizetype at = b.size();
+    b.resize(at + qsizetype(2 * sizeof...(values)));
+    char* p = b.data() + at;
+    ((p[0] = char(uint16_t(values) & 0xFF), p[1] = char(uint16_t(values) >> 8), p += 2), ...);
+}
+
 uint8_t ColourIndex(const TXc12Color& c, uint8_t automatic)
 {
     return c.Kind == 1 && c.Index < 128 ? c.Index : automatic;
@@ -50,14 +60,25 @@ int TXLSWriteII::FileXF(int modelXF) const
 void TXLSWriteII::CollectStrings()
 {
     FModelToFileSST.assign(size_t(FManager.SST().Count()), -1);
-    auto add = [&](const QString& text) {
+    // Texts of the shared strings are distinct already; the index by text is
+    // needed (and built) only once a formula's text result comes along.
+    bool indexed = false;
+    auto add = [&](const QString& text, bool formula) {
         ++FStringUses;
-        auto it = FTextToFileSST.constFind(text);
-        if (it != FTextToFileSST.constEnd())
-            return it.value();
+        if (formula && !indexed) {
+            for (size_t k = 0; k < FStrings.size(); ++k)
+                FTextToFileSST.insert(FStrings[k], int(k));
+            indexed = true;
+        }
+        if (indexed) {
+            auto it = FTextToFileSST.constFind(text);
+            if (it != FTextToFileSST.constEnd())
+                return it.value();
+        }
         const int i = int(FStrings.size());
         FStrings.push_back(text);
-        FTextToFileSST.insert(text, i);
+        if (indexed)
+            FTextToFileSST.insert(text, i);
         return i;
     };
     for (int s = 0; s < FManager.Worksheets().Count(); ++s) {
@@ -77,13 +98,13 @@ void TXLSWriteII::CollectStrings()
                     if (pos >= int(FModelToFileSST.size()))
                         FModelToFileSST.resize(size_t(pos) + 1, -1);
                     if (FModelToFileSST[size_t(pos)] < 0)
-                        FModelToFileSST[size_t(pos)] = add(cells.GetSSTText(item));
+                        FModelToFileSST[size_t(pos)] = add(cells.GetSSTText(item), false);
                     else
                         ++FStringUses;
                 } else if (t == xctStringFormula) {
                     const QString text = TXLSCellMMU::GetFormulaString(item);
                     if (!text.isEmpty())
-                        add(text);
+                        add(text, true);
                 }
             }
         }
@@ -329,9 +350,10 @@ void TXLSWriteII::WriteSST()
     const int perBucket = std::max<int>(8, int(FStrings.size() / 128) + 1);
     QByteArray ext;
     Put16(ext, uint16_t(perBucket));
+    body.reserve(max + 16);
     auto flush = [&]() {
         FStream.WriteRecord(id, body);
-        body.clear();
+        body.resize(0);
         id = 0x003C;
         recordAt = FStream.Data().size();
     };
@@ -359,12 +381,17 @@ void TXLSWriteII::WriteSST()
                 Put8(body, wide ? 1 : 0);
                 continue;
             }
+            const qsizetype at = body.size();
+            body.resize(at + qsizetype(n) * cs);
+            char* p = body.data() + at;
+            const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16()) + done;
             for (int k = 0; k < n; ++k) {
-                const char16_t u = s.at(done + k).unicode();
-                if (wide)
-                    Put16(body, u);
-                else
-                    Put8(body, uint8_t(u));
+                if (wide) {
+                    p[2 * k] = char(u[k] & 0xFF);
+                    p[2 * k + 1] = char(u[k] >> 8);
+                } else {
+                    p[k] = char(u[k]);
+                }
             }
             done += n;
         }
@@ -420,16 +447,13 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         }
         FStream.WriteRecord(0x00D7, b);
         FDbCells.push_back(uint32_t(at));
-        rows.clear();
-        cellRecords.clear();
+        rows.resize(0);
+        cellRecords.resize(0);
         firstCell.clear();
         rowsInBlock = 0;
     };
-    auto put = [&](uint16_t id, const QByteArray& body) {
-        Put16(cellRecords, id);
-        Put16(cellRecords, uint16_t(body.size()));
-        cellRecords.append(body);
-    };
+    rows.reserve(RowsPerBlock * RowRecordSize);
+    cellRecords.reserve(64 * 1024);
     // RK numbers or blanks in consecutive columns of a row: a run of two or
     // more is one MULRK or MULBLANK record, a single cell its own RK or BLANK.
     enum TRunKind { rkNone, rkNumber, rkBlank };
@@ -439,18 +463,14 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
     auto flushRun = [&]() {
         if (runKind == rkNone)
             return;
-        QByteArray b;
-        Put16(b, uint16_t(runRow));
-        Put16(b, uint16_t(runFirst));
-        b.append(runCells);
-        if (runCount == 1) {
-            put(runKind == rkNumber ? 0x027E : 0x0201, b);
-        } else {
-            Put16(b, uint16_t(runLast));
-            put(runKind == rkNumber ? 0x00BD : 0x00BE, b);
-        }
+        const bool single = runCount == 1;
+        PutWords(cellRecords, runKind == rkNumber ? (single ? 0x027E : 0x00BD) : (single ? 0x0201 : 0x00BE),
+                 4 + runCells.size() + (single ? 0 : 2), runRow, runFirst);
+        cellRecords.append(runCells);
+        if (!single)
+            Put16(cellRecords, uint16_t(runLast));
         runKind = rkNone;
-        runCells.clear();
+        runCells.resize(0);
         runCount = 0;
     };
     auto addToRun = [&](TRunKind kind, int row, int col, int xf) {
@@ -463,36 +483,28 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         }
         runLast = col;
         ++runCount;
-        Put16(runCells, uint16_t(xf));
+        PutWords(runCells, xf);
     };
-    auto record = [&](uint16_t id, const QByteArray& body) {
+    // A record of its own for one cell: header, row, column and XF; the value follows.
+    auto record = [&](uint16_t id, int length, int row, int col, int xf) {
         flushRun();
-        put(id, body);
+        PutWords(cellRecords, id, length, row, col, xf);
     };
     auto blank = [&](int row, int col, int xf) { addToRun(rkBlank, row, col, xf); };
-    auto head = [](int row, int col, int xf) {
-        QByteArray b;
-        Put16(b, uint16_t(row));
-        Put16(b, uint16_t(col));
-        Put16(b, uint16_t(xf));
-        return b;
-    };
     auto number = [&](int row, int col, int xf, double v) {
         uint32_t rk;
         if (EncodeRK(v, rk)) {
             addToRun(rkNumber, row, col, xf);
-            Put32(runCells, rk);
+            PutWords(runCells, rk & 0xFFFF, rk >> 16);
         } else {
-            QByteArray b = head(row, col, xf);
-            PutF64(b, v);
-            record(0x0203, b);
+            record(0x0203, 14, row, col, xf);
+            PutF64(cellRecords, v);
         }
     };
     auto boolerr = [&](int row, int col, int xf, uint8_t v, uint8_t isError) {
-        QByteArray b = head(row, col, xf);
-        Put8(b, v);
-        Put8(b, isError);
-        record(0x0205, b);
+        record(0x0205, 8, row, col, xf);
+        Put8(cellRecords, v);
+        Put8(cellRecords, isError);
     };
     cells.SetIterateRows(-1);
     while (cells.NextRow()) {
@@ -524,10 +536,11 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
             case xctErrorFormula:
                 boolerr(row, col, xf, CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetFormulaError(item))), 1);
                 break;
-            case xctString: {
-                QByteArray b = head(row, col, xf);
-                Put32(b, uint32_t(FModelToFileSST.at(size_t(TXLSCellMMU::GetSSTIndex(item)))));
-                record(0x00FD, b);
+            case xctString:
+            {
+                record(0x00FD, 10, row, col, xf);
+                const uint32_t index = uint32_t(FModelToFileSST.at(size_t(TXLSCellMMU::GetSSTIndex(item))));
+                PutWords(cellRecords, index & 0xFFFF, index >> 16);
                 break;
             }
             case xctStringFormula: {
@@ -536,9 +549,8 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
                     blank(row, col, xf);
                     break;
                 }
-                QByteArray b = head(row, col, xf);
-                Put32(b, uint32_t(FTextToFileSST.value(text)));
-                record(0x00FD, b);
+                record(0x00FD, 10, row, col, xf);
+                Put32(cellRecords, uint32_t(FTextToFileSST.value(text)));
                 break;
             }
             default: break;
@@ -546,10 +558,8 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         }
         flushRun();
         firstCell.push_back(cellRecords.size() > cellsBefore ? cellsBefore : -1);
-        QByteArray r;
-        Put16(r, uint16_t(row));
-        Put16(r, uint16_t(first < 0 ? 0 : first));
-        Put16(r, uint16_t(last < 0 ? 0 : last + 1));
+        QByteArray& r = rows;
+        PutWords(r, 0x0208, 16, row, first < 0 ? 0 : first, last < 0 ? 0 : last + 1);
         uint32_t flags = 0x100;
         uint16_t height = 255;
         if (rowRecord) {
@@ -576,9 +586,6 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         Put16(r, 0);
         Put16(r, 0);
         Put32(r, flags);
-        Put16(rows, 0x0208);
-        Put16(rows, uint16_t(r.size()));
-        rows.append(r);
         if (++rowsInBlock == RowsPerBlock)
             flushBlock();
     }
