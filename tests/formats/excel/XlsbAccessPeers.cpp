@@ -3,6 +3,9 @@
 // list, row counts, first rows and cells; the connection text and the
 // filtering of listed names.
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include "formats/excel/UAdoExcelObject.h"
@@ -10,6 +13,7 @@
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULogAppender.h"
+#include "spreadsheet/xlsb/XLSBWorkbook.h"
 
 namespace {
 
@@ -20,6 +24,48 @@ public:
     void Append(const QString& text) override { Lines.append(text); }
     QStringList Lines;
 };
+
+// A sheet as SheetJS read it (NAME.json beside the workbook): rows from row 1
+// to the last used one, columns from A to the last used one, joined by "|";
+// numbers without a date format as SheetJS's value in the reader's shortest
+// text (the reader's own tests check that form).
+QStringList PeerRows(const QString& book, const QString& sheetName) {
+    QFile f(Peer(book + QStringLiteral(".json")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing " << f.fileName().toStdString() << " (written by the test ss_xlsb_peers_make)";
+        return {};
+    }
+    QJsonArray cells;
+    for (const QJsonValue& s : QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("sheets")).toArray())
+        if (s[QLatin1String("name")].toString() == sheetName)
+            cells = s[QLatin1String("cells")].toArray();
+    int rows = 0, cols = 0;
+    for (const QJsonValue& v : cells) {
+        rows = std::max(rows, v[QLatin1String("r")].toInt() + 1);
+        cols = std::max(cols, v[QLatin1String("c")].toInt() + 1);
+    }
+    std::vector<QStringList> grid(size_t(rows), QStringList(cols, QString()));
+    for (const QJsonValue& v : cells) {
+        const QJsonObject c = v.toObject();
+        const QString t = c.value(QLatin1String("t")).toString();
+        QString text;
+        if (t == QLatin1String("s"))
+            text = c.value(QLatin1String("v")).toString();
+        else if (t == QLatin1String("b"))
+            text = c.value(QLatin1String("v")).toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else if (t == QLatin1String("e"))
+            text = c.value(QLatin1String("w")).toString();
+        else if (c.contains(QLatin1String("d")))
+            text = c.value(QLatin1String("d")).toString();
+        else
+            text = TXLSBWorkbook::NumberText(c.value(QLatin1String("v")).toDouble());
+        grid[size_t(c.value(QLatin1String("r")).toInt())][c.value(QLatin1String("c")).toInt()] = text;
+    }
+    QStringList out;
+    for (const QStringList& r : grid)
+        out.append(r.join(u'|'));
+    return out;
+}
 
 }  // namespace
 
@@ -66,6 +112,35 @@ TEST(XlsbAccess, AdaptiveReaderFallsBackForBinaryWorkbooks) {
     reader.OpenWorkbook(Peer(QStringLiteral("simple.xlsx")));
     EXPECT_NE(dynamic_cast<TNativeExcelObject*>(reader.ExcelObject()), nullptr);
     EXPECT_EQ(reader.GetSheetNames(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+}
+
+// The reader over the table access gives every row of a sheet, the first row
+// as data when there is no header, as SheetJS reads the sheet.
+TEST(XlsbAccess, ReaderRowsAsSheetJsReadsThem) {
+    for (const QString& book : {QStringLiteral("inline"), QStringLiteral("shared")}) {
+        for (const QString& sheet : {QStringLiteral("Data"), QStringLiteral("Wide Sheet"), QStringLiteral("Lower")}) {
+            SCOPED_TRACE((book + QLatin1Char('/') + sheet).toStdString());
+            TAdaptiveExcelReader r;
+            r.InitFile(Peer(book + QStringLiteral(".xlsb")));
+            r.SetHeader(false);
+            r.SetSheetName(sheet);
+            r.Open();
+            QStringList rows;
+            r.GotoIndex(0);
+            while (r.HasMore()) {
+                r.Next();
+                QStringList row;
+                for (int i = 0; i < r.GetColumnCount(); ++i)
+                    row << r.GetColumnValue(i);
+                rows << row.join(u'|');
+            }
+            r.Close();
+            const QStringList expected = PeerRows(book, sheet);
+            ASSERT_EQ(rows.size(), expected.size());
+            for (int i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(rows[i], expected[i]) << "row " << i + 1;
+        }
+    }
 }
 
 TEST(XlsbAccess, ConnectionStringByExtension) {
