@@ -89,7 +89,6 @@ void AppendToEach(const QString& group)
         ASSERT_EQ(Append(dir.Path(), after, sheet, QStringLiteral("Append")).ExitCode, 0);
         EXPECT_EQ(Keep({QStringLiteral("compare"), before, after, sheet}), QStringLiteral("ok"));
         EXPECT_EQ(Keep({QStringLiteral("check"), after}), QStringLiteral("ok"));
-        EXPECT_TRUE(Keep({QStringLiteral("cells"), after}).contains(QStringLiteral("appended two")));
         written << after;
     }
     const QString out = dir.File(QStringLiteral("csv"));

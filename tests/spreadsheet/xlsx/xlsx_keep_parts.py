@@ -311,7 +311,7 @@ def compare(before_path, after_path, target):
         if got is None:
             continue
         if name == target:
-            if got[:len(rows)] != rows or len(got) <= len(rows):
+            if got[:len(rows)] != rows or not any('appended two' in r for r in got[len(rows):]):
                 faults.append('sheet %s: old cells changed or nothing appended' % name)
         elif got != rows:
             faults.append('sheet %s: cells differ' % name)
