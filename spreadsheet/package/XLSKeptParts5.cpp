@@ -2,7 +2,21 @@
 
 #include "common/src/base/UException.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+namespace {
+
+// Names the writer gives its own parts; a kept part never takes one.
+bool WriterName(const QString& name) {
+    static const QRegularExpression made(
+        QStringLiteral("^(\\[content_types\\]\\.xml|.*\\.rels|docprops/(core|app)\\.xml|"
+                       "xl/(workbook|styles|sharedstrings)\\.xml|xl/(worksheets|chartsheets)/sheet[0-9]+\\.xml)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return made.match(name).hasMatch();
+}
+
+}  // namespace
 
 std::vector<TXLSKeptRel> TXLSKeptParts::Keep(TOPCContainer& container, const TOPCItem& from,
                                              const TXLSKeptRelFilter& accept) {
@@ -73,7 +87,7 @@ void TXLSKeptParts::Write(TOPCContainer& container, TOPCItem* parent, const std:
         }
         if (!rel.Part) continue;
         const QString name = rel.Part->PartName;
-        if (!written.contains(name) && container.Archive()->IndexOf(name) >= 0) {
+        if (!written.contains(name) && (WriterName(name) || container.Archive()->IndexOf(name) >= 0)) {
             // A part the writer made itself under the same name wins.
             container.Warn(QStringLiteral("Kept part \"%1\" clashes with a written part: dropped").arg(name));
             continue;

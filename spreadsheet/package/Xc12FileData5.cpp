@@ -189,7 +189,9 @@ void TXc12FileData::WriteRetainedParts() {
 }
 
 void TXc12FileData::FinishWrite() {
-    if (!ThemeKept && !WorkbookParts.FindByType(OPCTypes::Office("theme")) && Container.Workbook) WriteDefaultTheme();
+    if (!ThemeKept && !WorkbookParts.FindByType(OPCTypes::Office("theme")) && Container.Workbook &&
+        Container.Archive()->IndexOf(QStringLiteral("xl/theme/theme1.xml")) < 0)
+        WriteDefaultTheme();
     WriteRetainedParts();
     Container.Close();
 }

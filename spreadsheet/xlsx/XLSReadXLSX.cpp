@@ -135,6 +135,18 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
         FillBorderLine(b.GetLine(TXc12Border::Horizontal), r.Horizontal);
     }
 
+    // The records read stay through a write: cell style formats and the runs
+    // of rich text point at them without counting as their users.
+    for (int i = 0; i < fonts.Count(); ++i)
+        if (auto* r = fonts.GetItems(i))
+            r->SetKept(true);
+    for (int i = 0; i < fills.Count(); ++i)
+        if (auto* r = fills.GetItems(i))
+            r->SetKept(true);
+    for (int i = 0; i < borders.Count(); ++i)
+        if (auto* r = borders.GetItems(i))
+            r->SetKept(true);
+
     // An index that names no entry falls back to the first entry (a missing
     // font gets a default font of its own), with a warning.
     int bad = 0;
@@ -208,6 +220,7 @@ TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s)
     // A run font the style sheet lacks joins it instead of failing the read.
     TXc12Font* f = fonts.Add();
     f->Assign(probe);
+    f->SetKept(true);
     return f;
 }
 

@@ -19,9 +19,14 @@ import peer_workbooks  # noqa: E402
 import sml_workbooks  # noqa: E402
 
 FAST = ['openpyxl_views', 'openpyxl_print', 'openpyxl_filters', 'openpyxl_rules', 'openpyxl_comments',
-        'openpyxl_protect', 'openpyxl_tables', 'xlsxwriter_rules', 'xlsxwriter_views', 'xlsxwriter_chartsheet']
+        'openpyxl_protect', 'openpyxl_tables', 'xlsxwriter_rules', 'xlsxwriter_views', 'xlsxwriter_rich',
+        'xlsxwriter_chartsheet']
 SLOW = ['libreoffice_views', 'libreoffice_rules', 'libreoffice_filters', 'libreoffice_comments',
         'libreoffice_tables', 'libreoffice_print', 'exceljs_features']
+
+# The workbooks LibreOffice saves again, in its own form.
+RESAVED_FROM = {'views': 'xlsxwriter_views', 'rules': 'openpyxl_rules', 'filters': 'openpyxl_filters',
+                'comments': 'openpyxl_comments', 'tables': 'openpyxl_tables', 'print': 'openpyxl_print'}
 
 R_NS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
 PKG_REL = 'http://schemas.openxmlformats.org/package/2006/relationships'
@@ -119,6 +124,26 @@ def make_macro(out, target):
     os.remove(plain)
 
 
+def resave(out):
+    """The feature workbooks saved again by LibreOffice, in one run."""
+    with tempfile.TemporaryDirectory() as t:
+        copies = []
+        for feature, src in RESAVED_FROM.items():
+            copy = os.path.join(t, 'libreoffice_%s.xlsx' % feature)
+            if src == 'openpyxl_tables':
+                make_openpyxl_tables(copy)
+            elif src.startswith('openpyxl_'):
+                sml_workbooks.openpyxl_book(src, copy)
+            else:
+                sml_workbooks.xlsxwriter_book(src, copy)
+            copies.append(copy)
+        outdir = os.path.join(t, 'out')
+        os.makedirs(outdir)
+        peer_workbooks.soffice(out, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', outdir, *copies])
+        for copy in copies:
+            shutil.move(os.path.join(outdir, os.path.basename(copy)), os.path.join(out, os.path.basename(copy)))
+
+
 def make(out, group):
     os.makedirs(out, exist_ok=True)
     names = FAST if group == 'fast' else SLOW
@@ -132,12 +157,7 @@ def make(out, group):
                 sml_workbooks.xlsxwriter_book(n, os.path.join(out, n + '.xlsx'))
         make_macro(out, os.path.join(out, 'macro.xlsm'))
     else:
-        for src in set(sml_workbooks.RESAVED_FROM.values()):
-            if src.startswith('openpyxl_'):
-                sml_workbooks.openpyxl_book(src, os.path.join(out, src + '.xlsx'))
-            else:
-                sml_workbooks.xlsxwriter_book(src, os.path.join(out, src + '.xlsx'))
-        sml_workbooks.resave([n for n in names if n.startswith('libreoffice_')], out)
+        resave(out)
         make_exceljs(out, os.path.join(out, 'exceljs_features.xlsx'))
     print('\n'.join(names))
 
@@ -194,7 +214,7 @@ class Package:
 
 def norm_value(v):
     if v in ('true', 'false'):
-        return '1' if v == 'true' else '0'
+        return repr(1.0 if v == 'true' else 0.0)
     try:
         return repr(float(v))
     except ValueError:
@@ -203,7 +223,8 @@ def norm_value(v):
 
 def canon(node, drop=()):
     """A comparable form of an element: tag, sorted attributes, trimmed text, children."""
-    attrs = sorted((k, norm_value(v)) for k, v in node.attrib.items())
+    # A password hash is hexadecimal in either case.
+    attrs = sorted((k, v.upper() if k == 'password' else norm_value(v)) for k, v in node.attrib.items())
     kids = [canon(c) for c in node if c.tag not in drop]
     return (node.tag, tuple(attrs), (node.text or '').strip(), tuple(kids))
 
@@ -290,7 +311,7 @@ def compare(before_path, after_path, target):
         if got is None:
             continue
         if name == target:
-            if got[:len(rows)] != rows or len(got) <= len(rows):
+            if got[:len(rows)] != rows or not any('appended two' in r for r in got[len(rows):]):
                 faults.append('sheet %s: old cells changed or nothing appended' % name)
         elif got != rows:
             faults.append('sheet %s: cells differ' % name)
