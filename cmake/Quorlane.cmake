@@ -92,7 +92,7 @@ function(quorlane_add_test_folder name)
   else()
     target_link_libraries(${name} PRIVATE quorlane_testsupport)
   endif()
-  if(ARG_UI)
+  if(ARG_UI OR NOT QUORLANE_TEST_PER_SUITE)
     # A window test may leave state in Qt behind: each runs in its own process.
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -109,8 +109,14 @@ endfunction()
 # process start costs more than most tests). The suites are listed when CTest
 # starts, as gtest_discover_tests does in PRE_TEST mode. A TIMEOUT property is
 # taken per test and multiplied by the number of tests of the suite.
+# -DQUORLANE_TEST_PER_SUITE=OFF registers one entry per test instead.
+option(QUORLANE_TEST_PER_SUITE "One CTest entry per GoogleTest suite for tests without windows" ON)
 set(QUORLANE_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuorlaneSuiteTests.cmake)
 function(quorlane_discover_suites target)
+  if(NOT QUORLANE_TEST_PER_SUITE)
+    gtest_discover_tests(${target} ${ARGN})
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
