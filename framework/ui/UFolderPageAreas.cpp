@@ -103,20 +103,22 @@ TDestSetPageArea::TDestSetPageArea(const QString& kind, QWidget* parent)
 void TDestSetPageArea::AddTxtRows() {
     QGridLayout* grid = Grid();
     const int row = TakeRow();
-    auto* delimiter = Combo(this, "cbbDelimiter", DelimiterItems(), true);
-    delimiter->setCurrentText(QStringLiteral("|"));
-    auto* delimiterBox = new QHBoxLayout;
-    delimiterBox->addWidget(delimiter, 1);
-    delimiterBox->addWidget(Named(new QPushButton(QStringLiteral("...")), "btnDelimiterCustom"));
-    grid->addWidget(Named(new QLabel(QStringLiteral("Delimiter:")), "Label4"), row, 0);
-    grid->addLayout(delimiterBox, row, 1);
-    auto* quote = Combo(this, "cbbQuote", {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, true);
-    quote->setCurrentText(QStringLiteral("'"));
-    auto* quoteBox = new QHBoxLayout;
-    quoteBox->addWidget(quote, 1);
-    quoteBox->addWidget(Named(new QPushButton(QStringLiteral("...")), "btnQuoteCustom"));
-    grid->addWidget(Named(new QLabel(QStringLiteral("Quoted By:")), "Label5"), row, 2);
-    grid->addLayout(quoteBox, row, 3);
+    // An editable list with its "..." button for a custom entry, labelled at the column.
+    const auto addChoice = [&](int column, const char* labelName, const QString& caption, const char* comboName,
+                               const QStringList& items, const QString& current, const char* buttonName) {
+        auto* combo = Combo(this, comboName, items, true);
+        combo->setCurrentText(current);
+        auto* box = new QHBoxLayout;
+        box->addWidget(combo, 1);
+        box->addWidget(Named(new QPushButton(QStringLiteral("...")), buttonName));
+        grid->addWidget(Named(new QLabel(caption), labelName), row, column);
+        grid->addLayout(box, row, column + 1);
+    };
+    addChoice(0, "Label4", QStringLiteral("Delimiter:"), "cbbDelimiter", DelimiterItems(), QStringLiteral("|"),
+              "btnDelimiterCustom");
+    addChoice(2, "Label5", QStringLiteral("Quoted By:"), "cbbQuote",
+              {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, QStringLiteral("'"),
+              "btnQuoteCustom");
     const int checks = TakeRow();
     grid->addWidget(Named(new QCheckBox(QStringLiteral("Field Name In File Header")), "chkHeader"), checks, 1);
     auto* replace = Named(new QCheckBox(QStringLiteral("Replace CRLF With Space")), "chkReplaceCRLF");

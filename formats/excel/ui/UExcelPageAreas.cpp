@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -11,37 +10,24 @@
 #include <limits>
 
 #include "framework/ui/UFileNameEdit.h"
-
-namespace {
-
-template <class T, class... A>
-T* Named(QWidget* parent, const char* name, A&&... args) {
-    auto* widget = new T(std::forward<A>(args)..., parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-}  // namespace
+#include "framework/ui/USourcePageForm.h"
 
 TExcelSourcePageArea::TExcelSourcePageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ExcelSourcePageArea"));
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Named<QLabel>(this, "lblDataFile", QStringLiteral("Open an Excel file")), 0, 0);
-    auto* file = Named<TFileNameEdit>(this, "edtDataFile");
+    layout->addWidget(NewNamedControl<QLabel>(this, "lblDataFile", QStringLiteral("Open an Excel file")), 0, 0);
+    auto* file = NewNamedControl<TFileNameEdit>(this, "edtDataFile");
     file->Filter = TFileNameEdit::QtFilter(
         QStringLiteral("Excel files (*.xls,*.xlsx,*.xlsb,*.xlsm)|*.xls;*.xlsx;*.xlsb;*.xlsm"));
     layout->addWidget(file, 0, 1, 1, 3);
-    layout->addWidget(Named<QLabel>(this, "lbl2", QStringLiteral("Sheet")), 1, 0);
-    auto* sheet = Named<QComboBox>(this, "cbbSheet");
+    layout->addWidget(NewNamedControl<QLabel>(this, "lbl2", QStringLiteral("Sheet")), 1, 0);
+    auto* sheet = NewNamedControl<QComboBox>(this, "cbbSheet");
     sheet->setEditable(true);
     sheet->setMinimumWidth(180);
     layout->addWidget(sheet, 1, 1);
-    layout->addWidget(Named<QLabel>(this, "lblRows"), 1, 2);
-    layout->addWidget(Named<QCheckBox>(this, "chkHeader", QStringLiteral("Fieldname in Header")), 2, 1);
-    auto* grid = Named<QTableWidget>(this, "grdSheet");
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    layout->addWidget(grid, 3, 0, 1, 4);
+    layout->addWidget(NewNamedControl<QLabel>(this, "lblRows"), 1, 2);
+    layout->addWidget(NewNamedControl<QCheckBox>(this, "chkHeader", QStringLiteral("Fieldname in Header")), 2, 1);
+    layout->addWidget(NewPreviewGrid(this, "grdSheet", true), 3, 0, 1, 4);
     layout->setColumnStretch(3, 1);
     layout->setRowStretch(3, 1);
 }
@@ -49,31 +35,31 @@ TExcelSourcePageArea::TExcelSourcePageArea(QWidget* parent) : QWidget(parent) {
 TExcelDestPageArea::TExcelDestPageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ExcelDestPageArea"));
     auto* layout = new QGridLayout(this);
-    auto* file = Named<TFileNameEdit>(this, "edtDataFile");
+    auto* file = NewNamedControl<TFileNameEdit>(this, "edtDataFile");
     file->DefaultExt = QStringLiteral("xls");
     file->SaveMode = true;
     file->Filter = TFileNameEdit::QtFilter(QStringLiteral("Excel files (*.xls,*.xlsx)|*.xls;*.xlsx"));
-    layout->addWidget(Named<QLabel>(this, "Label3", QStringLiteral("Filename:")), 0, 0);
+    layout->addWidget(NewNamedControl<QLabel>(this, "Label3", QStringLiteral("Filename:")), 0, 0);
     layout->addWidget(file, 0, 1, 1, 3);
-    auto* encodingLabel = Named<QLabel>(this, "lblEncoding", QStringLiteral("Encoding:"));
-    auto* encoding = Named<QComboBox>(this, "cbbEncoding");
+    auto* encodingLabel = NewNamedControl<QLabel>(this, "lblEncoding", QStringLiteral("Encoding:"));
+    auto* encoding = NewNamedControl<QComboBox>(this, "cbbEncoding");
     encoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
                         QStringLiteral("Unicode")});
     layout->addWidget(encodingLabel, 1, 0);
     layout->addWidget(encoding, 1, 1);
     encodingLabel->hide();
     encoding->hide();
-    auto* replace = Named<QCheckBox>(this, "chkNewFile", QStringLiteral("Replace Existing File"));
+    auto* replace = NewNamedControl<QCheckBox>(this, "chkNewFile", QStringLiteral("Replace Existing File"));
     replace->setEnabled(false);
     layout->addWidget(replace, 2, 1, 1, 3);
-    layout->addWidget(Named<QLabel>(this, "lblSheet", QStringLiteral("Sheet Name:")), 3, 0);
-    auto* sheet = Named<QComboBox>(this, "cbbSheetName");
+    layout->addWidget(NewNamedControl<QLabel>(this, "lblSheet", QStringLiteral("Sheet Name:")), 3, 0);
+    auto* sheet = NewNamedControl<QComboBox>(this, "cbbSheetName");
     sheet->setEditable(true);
     sheet->setMinimumWidth(180);
     layout->addWidget(sheet, 3, 1);
-    layout->addWidget(Named<QPushButton>(this, "btnNewSheet", QStringLiteral("New Sheet")), 3, 2);
-    layout->addWidget(Named<QLabel>(this, "lblSheetRecords", QStringLiteral("Records Per Sheet:")), 4, 0);
-    auto* records = Named<QSpinBox>(this, "edtRecordsPerSheet");
+    layout->addWidget(NewNamedControl<QPushButton>(this, "btnNewSheet", QStringLiteral("New Sheet")), 3, 2);
+    layout->addWidget(NewNamedControl<QLabel>(this, "lblSheetRecords", QStringLiteral("Records Per Sheet:")), 4, 0);
+    auto* records = NewNamedControl<QSpinBox>(this, "edtRecordsPerSheet");
     records->setRange(0, std::numeric_limits<int>::max());
     records->setValue(65536);
     layout->addWidget(records, 4, 1);

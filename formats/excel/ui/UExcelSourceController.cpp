@@ -1,6 +1,5 @@
 #include "formats/excel/ui/UExcelSourceController.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -8,24 +7,12 @@
 #include <QTableWidget>
 
 #include "formats/excel/UExcelReader.h"
-#include "formats/excel/UExcelSourceOptions.h"
 #include "framework/ui/UFileNameEdit.h"
-#include "framework/ui/UPreviewGrid.h"
 #include "framework/ui/UUIUtil.h"
-#include "framework/ui/UUiServices.h"
 
 using namespace UIUtil;
 
 namespace {
-
-// The wait cursor while a workbook is read, restored in every case.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // The item of the box that the name means: the same name without regard to
 // case, else the name with "$" added (none in it) or its first "$" removed.
@@ -42,15 +29,8 @@ int FindSheetItem(const QComboBox* box, const QString& name) {
 }  // namespace
 
 void TExcelSourceUIPackage::Bind(QWidget* form) {
-    const bool oneToOne = SetType == QStringLiteral("SetType1To1");
-    QLineEdit* edit = oneToOne ? FindRequired<QLineEdit>(form, QStringLiteral("edtDataFile"))
-                               : FindOptional<QLineEdit>(form, QStringLiteral("edtDataFile"));
-    edtDataFile = dynamic_cast<TFileNameEdit*>(edit);
-    if (edit && !edtDataFile)
-        ThrowControlClass(edit, "TFileNameEdit");
+    edtDataFile = BindDataFileEdit(form, SetType);
     lblDataFile = FindOptional<QLabel>(form, QStringLiteral("lblDataFile"));
-    if (!oneToOne && edtDataFile)
-        edtDataFile->setEnabled(false);
     cbbSheet = FindRequired<QComboBox>(form, QStringLiteral("cbbSheet"));
     lblRows = FindRequired<QLabel>(form, QStringLiteral("lblRows"));
     chkHeader = FindRequired<QCheckBox>(form, QStringLiteral("chkHeader"));
@@ -58,11 +38,11 @@ void TExcelSourceUIPackage::Bind(QWidget* form) {
 }
 
 TExcelSourceView::TExcelSourceView(TExcelSourceUIPackage& package)
-    : FFile(package.edtDataFile),
+    : TSourcePageView({package.edtDataFile, package.grdSheet}, QStringLiteral("Excel")),
+      FFile(package.edtDataFile),
       FSheet(package.cbbSheet),
       FRows(package.lblRows),
       FHeader(package.chkHeader),
-      FGrid(package.grdSheet),
       FReader(std::make_unique<TAdaptiveExcelReader>()) {
     SetEvent(FSheet, QStringLiteral("OnChange"), [this](QObject* s) { SheetChanged(s); });
     RegisterEvent(FSheet, QStringLiteral("OnChange"));
@@ -81,34 +61,21 @@ TExcelSourceView::TExcelSourceView(TExcelSourceUIPackage& package)
 
 TExcelSourceView::~TExcelSourceView() = default;
 
-void TExcelSourceView::Warn(QWidget* near, const QString& text) {
-    UiServices().ShowMessage(near->window(), TUiServices::TMessageKind::Warning, text);
-}
-
 bool TExcelSourceView::Validate() {
-    if (!FFile || !FFile->isEnabled())
-        return true;
-    const QString name = GetFileName();
-    if (name.isEmpty()) {
-        Warn(FFile, QStringLiteral("Please select data file."));
-        SetFocusSafely(FFile);
+    if (!ValidateFileName(false))
         return false;
-    }
-    if (!QFileInfo::exists(name)) {
-        Warn(FFile, QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists."));
+    // Any path that is there passes; the reader tells what it cannot open.
+    const QString name = GetFileName();
+    if (FFile && FFile->isEnabled() && !QFileInfo::exists(name)) {
+        Message(QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists."));
         return false;
     }
     return true;
 }
 
-QString TExcelSourceView::GetFileName() const { return FFile ? FFile->FileName().trimmed() : FLoadedFile; }
-
 void TExcelSourceView::SetFileName(const QString& name) {
     ClearView();
-    if (FFile)
-        Quietly([&] { FFile->SetFileName(name); });
-    else
-        FLoadedFile = name.trimmed();
+    PutFileName(name);
     LoadWorkbook();
 }
 
@@ -120,7 +87,7 @@ void TExcelSourceView::SetSheetName(const QString& name) {
         Quietly([&] { FSheet->setCurrentIndex(index); });
         return;
     }
-    Warn(FSheet, QStringLiteral("Sheet: \"") + name + QStringLiteral("\" not exists."));
+    Message(QStringLiteral("Sheet: \"") + name + QStringLiteral("\" not exists."));
     SetFocusSafely(FSheet);
 }
 
@@ -144,8 +111,7 @@ void TExcelSourceView::ClearView() {
         FHeader->setChecked(false);
     });
     FRows->clear();
-    FGrid->setRowCount(0);
-    FGrid->setColumnCount(0);
+    ClearGrid();
 }
 
 void TExcelSourceView::LoadWorkbook() {
@@ -153,7 +119,7 @@ void TExcelSourceView::LoadWorkbook() {
     if (name.isEmpty())
         return;
     if (!QFileInfo::exists(name)) {
-        Warn(FSheet, QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists."));
+        Message(QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists."));
         return;
     }
     QStringList sheets;
@@ -175,8 +141,7 @@ void TExcelSourceView::LoadWorkbook() {
 
 void TExcelSourceView::SheetChanged(QObject* sender) {
     FRows->clear();
-    FGrid->setRowCount(0);
-    FGrid->setColumnCount(0);
+    ClearGrid();
     // Half-typed text in the editable box names no sheet yet.
     if (FSheet->count() == 0 || FindSheetItem(FSheet, GetSheetName()) < 0)
         return;
@@ -203,8 +168,7 @@ void TExcelSourceView::RefreshPreview() {
     if (FSheet->count() == 0)
         return;
     FRows->clear();
-    FGrid->setRowCount(0);
-    FGrid->setColumnCount(0);
+    ClearGrid();
     if (FindSheetItem(FSheet, GetSheetName()) < 0)
         return;
     TWaitCursor wait;
@@ -214,7 +178,7 @@ void TExcelSourceView::RefreshPreview() {
     FReader->Open();
     try {
         FRows->setText(QString::number(FReader->GetTotalRows()) + QStringLiteral(" Rows"));
-        PreviewGrid::FillGridFromReader(FGrid, *FReader, PreviewRows);
+        FillGrid(*FReader, PreviewRows);
     } catch (...) {
         FReader->Close();
         throw;
@@ -222,47 +186,18 @@ void TExcelSourceView::RefreshPreview() {
     FReader->Close();
 }
 
-void TExcelSourceController::SetOptions(TDataConvertModel* options) {
-    TSourceController::SetOptions(options);
-    FExcelOptions = DeclaredCast<TExcelSourceOptions>(options, QStringLiteral("TDataConvertModel"));
+void TExcelSourceController::SaveToOptions(TExcelSourceView& view, TExcelSourceOptions& options) {
+    options.SetFileName(view.GetFileName());
+    options.SetSheet(view.GetSheetName());
+    options.Header = view.GetHeader();
 }
 
-void TExcelSourceController::InitUI(TPartUIPackage* package) {
-    auto* bundle = DeclaredCast<TExcelSourceUIPackage>(package, QStringLiteral("TPartUIPackage"));
-    auto view = std::make_unique<TExcelSourceView>(*bundle);
-    FExcelView = view.get();
-    SetView(std::move(view));
-}
-
-void TExcelSourceController::DoSaveSessionOptions() {
-    if (!FExcelView || !FExcelOptions)
-        return;
-    FExcelOptions->SetFileName(FExcelView->GetFileName());
-    FExcelOptions->SetSheet(FExcelView->GetSheetName());
-    FExcelOptions->Header = FExcelView->GetHeader();
-}
-
-void TExcelSourceController::DoLoadSessionOptions() {
-    if (!FExcelView || !FExcelOptions)
-        return;
-    // The file selects its first sheet and guesses; the stored sheet and flag win.
-    const QString file = FExcelOptions->GetFileName();
-    const QString sheet = FExcelOptions->Sheet();
-    const bool header = FExcelOptions->Header;
-    FExcelView->DisableEvents();
-    try {
-        FExcelView->SetFileName(file);
-        if (!sheet.isEmpty())
-            FExcelView->SetSheetName(sheet);
-        FExcelView->SetHeader(header);
-    } catch (...) {
-        FExcelView->EnableEvents();
-        throw;
-    }
-    FExcelView->EnableEvents();
-}
-
-void TExcelSourceController::SetSourceFile(const QString& fileName) {
-    if (FExcelView)
-        FExcelView->SetFileName(fileName);
+void TExcelSourceController::LoadFromOptions(TExcelSourceView& view, TExcelSourceOptions& options) {
+    const QString file = options.GetFileName();
+    const QString sheet = options.Sheet();
+    const bool header = options.Header;
+    view.SetFileName(file);
+    if (!sheet.isEmpty())
+        view.SetSheetName(sheet);
+    view.SetHeader(header);
 }

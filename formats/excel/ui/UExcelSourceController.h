@@ -1,7 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "framework/ui/USourceController.h"
+#include "formats/excel/UExcelSourceOptions.h"
+#include "framework/ui/USourcePageController.h"
+#include "framework/ui/USourcePageView.h"
 #include "framework/ui/UUIPackage.h"
 
 class QCheckBox;
@@ -9,7 +11,6 @@ class QComboBox;
 class QLabel;
 class QTableWidget;
 class TAdaptiveExcelReader;
-class TExcelSourceOptions;
 class TFileNameEdit;
 
 // The controls of the Excel source page. The file edit is required on a
@@ -28,7 +29,7 @@ public:
 
 // Lists the workbook's sheets ("All" first), guesses the header of the chosen
 // sheet and previews its first rows through a reader of its own.
-class TExcelSourceView : public TDataConvertView {
+class TExcelSourceView : public TSourcePageView {
     QUORLANE_CLASS(TExcelSourceView)
 public:
     static constexpr int PreviewRows = 10;
@@ -36,7 +37,6 @@ public:
     ~TExcelSourceView() override;
     bool Validate() override;
 
-    QString GetFileName() const;
     // Clears the page, shows the name and loads the workbook.
     void SetFileName(const QString& name);
     QString GetSheetName() const;
@@ -54,28 +54,21 @@ public:
     void RefreshPreview();
 
 private:
-    void Warn(QWidget* near, const QString& text);
-
     TFileNameEdit* FFile;
     QComboBox* FSheet;
     QLabel* FRows;
     QCheckBox* FHeader;
-    QTableWidget* FGrid;
-    QString FLoadedFile;  // the workbook listed when the page has no file edit
     std::unique_ptr<TAdaptiveExcelReader> FReader;
 };
 
-class TExcelSourceController : public TSourceController {
+class TExcelSourceController
+    : public TSourcePageController<TExcelSourceOptions, TExcelSourceUIPackage, TExcelSourceView> {
     QUORLANE_CLASS(TExcelSourceController)
 public:
-    void SetOptions(TDataConvertModel* options) override;
-    void InitUI(TPartUIPackage* package) override;
-    void DoSaveSessionOptions() override;
-    void DoLoadSessionOptions() override;
-    void SetSourceFile(const QString& fileName) override;
-    TExcelSourceView* ExcelView() const { return FExcelView; }
+    TExcelSourceView* ExcelView() const { return PageView(); }
 
-private:
-    TExcelSourceOptions* FExcelOptions = nullptr;
-    TExcelSourceView* FExcelView = nullptr;
+protected:
+    void SaveToOptions(TExcelSourceView& view, TExcelSourceOptions& options) override;
+    // The file selects its first sheet and guesses; the stored sheet and flag win.
+    void LoadFromOptions(TExcelSourceView& view, TExcelSourceOptions& options) override;
 };

@@ -1,10 +1,10 @@
 #pragma once
-#include <QWidget>
+#include "framework/ui/USourcePageForm.h"
 
 // The JSON source page: the file, the tree of data items or the file's text,
 // the record settings and the preview grid. Its controls carry the names the
 // JSON source bundle binds.
-class TOpenJsonDlg : public QWidget {
+class TOpenJsonDlg : public TTreeSourcePageForm {
 public:
     explicit TOpenJsonDlg(QWidget* parent = nullptr);
 };

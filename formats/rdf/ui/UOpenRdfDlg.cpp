@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -11,17 +10,7 @@
 
 #include "formats/rdf/ui/URadioGroup.h"
 #include "framework/ui/UFileNameEdit.h"
-
-namespace {
-
-template <class T, class... A>
-T* Named(QWidget* parent, const char* name, A&&... args) {
-    auto* widget = new T(std::forward<A>(args)..., parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-}  // namespace
+#include "framework/ui/USourcePageForm.h"
 
 TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OpenRdfDlg"));
@@ -29,8 +18,8 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
 
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(Named<QLabel>(this, "lblDataFile", QStringLiteral("Open an RDF file")));
-    auto* file = Named<TFileNameEdit>(this, "edtDataFile");
+    fileRow->addWidget(NewNamedControl<QLabel>(this, "lblDataFile", QStringLiteral("Open an RDF file")));
+    auto* file = NewNamedControl<TFileNameEdit>(this, "edtDataFile");
     file->Filter = TFileNameEdit::QtFilter(QStringLiteral(
         "RDF files (*.ttl;*n3,*.ntriples;*.nt;*.nq;*.rdf;*.owl;*.jsonld;*.json)|"
         "*.ttl;*.n3;*.ntriples;*.nt;*.nq;*.rdf;*.owl;*.jsonld;*.json|All files (*.*)|*"));
@@ -38,15 +27,15 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWidget(parent) {
     layout->addLayout(fileRow);
 
     auto* viewRow = new QHBoxLayout;
-    viewRow->addWidget(Named<QLabel>(this, "lblDataViewAs", QStringLiteral("Data View As")));
-    auto* viewAs = Named<TRadioGroup>(this, "rgDataViewAs", QString(),
+    viewRow->addWidget(NewNamedControl<QLabel>(this, "lblDataViewAs", QStringLiteral("Data View As")));
+    auto* viewAs = NewNamedControl<TRadioGroup>(this, "rgDataViewAs", QString(),
                                       QStringList{QStringLiteral("S-P-O"), QStringLiteral("Relational")}, 2);
     viewAs->SetItemIndex(0);
     viewRow->addWidget(viewAs);
-    auto* classLabel = Named<QLabel>(this, "lblRdfClassType", QStringLiteral("RDF Class Type"));
+    auto* classLabel = NewNamedControl<QLabel>(this, "lblRdfClassType", QStringLiteral("RDF Class Type"));
     classLabel->hide();
     viewRow->addWidget(classLabel);
-    auto* classType = Named<QComboBox>(this, "cbbRdfClassType");
+    auto* classType = NewNamedControl<QComboBox>(this, "cbbRdfClassType");
     classType->setMinimumContentsLength(30);
     classType->hide();
     viewRow->addWidget(classType, 1);
@@ -54,14 +43,10 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWidget(parent) {
     layout->addLayout(viewRow);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    auto* text = Named<QPlainTextEdit>(splitter, "edtFileData");
+    auto* text = NewNamedControl<QPlainTextEdit>(splitter, "edtFileData");
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     splitter->addWidget(text);
-    auto* grid = Named<QTableWidget>(splitter, "grdData");
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    splitter->addWidget(grid);
+    splitter->addWidget(NewPreviewGrid(splitter, "grdData"));
     layout->addWidget(splitter, 1);
 }

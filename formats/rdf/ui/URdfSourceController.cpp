@@ -1,9 +1,7 @@
 #include "formats/rdf/ui/URdfSourceController.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,25 +9,14 @@
 
 #include "formats/rdf/URdfFileStruct.h"
 #include "formats/rdf/URdfFileStructCache.h"
-#include "formats/rdf/URdfSourceOptions.h"
 #include "formats/rdf/ui/URadioGroup.h"
-#include "framework/core/UFileUtil.h"
-#include "framework/engine/UFileLineCountCache.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UPreviewGrid.h"
 #include "framework/ui/UUIUtil.h"
-#include "framework/ui/UUiServices.h"
 
 using namespace UIUtil;
 
 namespace {
-
-// The wait cursor while a file is read, restored in every case.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 const QString kSpo = QStringLiteral("S-P-O");
 const QString kRelational = QStringLiteral("Relational");
@@ -37,17 +24,9 @@ const QString kRelational = QStringLiteral("Relational");
 }  // namespace
 
 void TRdfSourceUIPackage::Bind(QWidget* form) {
-    const bool oneToOne = SetType == QStringLiteral("SetType1To1");
-    QLineEdit* edit = oneToOne ? FindRequired<QLineEdit>(form, QStringLiteral("edtDataFile"))
-                               : FindOptional<QLineEdit>(form, QStringLiteral("edtDataFile"));
-    edtDataFile = dynamic_cast<TFileNameEdit*>(edit);
-    if (edit && !edtDataFile)
-        ThrowControlClass(edit, "TFileNameEdit");
-    if (!oneToOne) {
+    edtDataFile = BindDataFileEdit(form, SetType);
+    if (SetType != QStringLiteral("SetType1To1"))
         lblDataFile = FindOptional<QLabel>(form, QStringLiteral("lblDataFile"));
-        if (edtDataFile)
-            edtDataFile->setEnabled(false);
-    }
     QGroupBox* group = FindRequired<QGroupBox>(form, QStringLiteral("rgDataViewAs"));
     rgDataViewAs = dynamic_cast<TRadioGroup*>(group);
     if (!rgDataViewAs)
@@ -59,7 +38,9 @@ void TRdfSourceUIPackage::Bind(QWidget* form) {
 }
 
 TRdfSourceView::TRdfSourceView(TRdfSourceUIPackage& package)
-    : FPackage(package), FContext(std::make_unique<QObject>()) {
+    : TSourcePageView({package.edtDataFile, package.grdData, package.edtFileData}, QStringLiteral("Rdf")),
+      FPackage(package),
+      FContext(std::make_unique<QObject>()) {
     // The radio group's click is suspended with the registered events.
     QObject::connect(FPackage.rgDataViewAs->Buttons(), &QButtonGroup::idClicked, FContext.get(), [this] {
         if (!EventsDisabled() && !GetFileName().isEmpty())
@@ -80,35 +61,11 @@ TRdfSourceView::TRdfSourceView(TRdfSourceUIPackage& package)
 
 TRdfSourceView::~TRdfSourceView() { FContext.reset(); }
 
-void TRdfSourceView::Message(const QString& text) const {
-    UiServices().ShowMessage(FPackage.grdData->window(), TUiServices::TMessageKind::Warning, text);
-}
-
-bool TRdfSourceView::Validate() {
-    if (!FPackage.edtDataFile || !FPackage.edtDataFile->isEnabled())
-        return true;
-    const QString name = GetFileName();
-    if (name.isEmpty()) {
-        Message(QStringLiteral("Please select data file."));
-        SetFocusSafely(FPackage.edtDataFile);
-        return false;
-    }
-    if (!QFileInfo(name).isFile()) {
-        Message(QStringLiteral("Rdf File: \"") + name + QStringLiteral("\" not exists."));
-        return false;
-    }
-    return true;
-}
-
-QString TRdfSourceView::GetFileName() const {
-    return (FPackage.edtDataFile ? FPackage.edtDataFile->FileName() : FFileName).trimmed();
-}
+bool TRdfSourceView::Validate() { return ValidateFileName(true); }
 
 void TRdfSourceView::SetFileName(const QString& name) {
     ClearView();
-    FFileName = name;
-    if (FPackage.edtDataFile)
-        Quietly([&] { FPackage.edtDataFile->SetFileName(name); });
+    PutFileName(name);
     LoadFile();
 }
 
@@ -121,24 +78,19 @@ void TRdfSourceView::ClearView() {
         FPackage.rgDataViewAs->SetItemIndex(0);
         FPackage.cbbRdfClassType->clear();
     });
-    FPackage.grdData->setRowCount(0);
-    FPackage.grdData->setColumnCount(0);
+    ClearGrid();
     FStruct.reset();
 }
 
 void TRdfSourceView::LoadFile() {
     const QString name = GetFileName();
-    if (name.isEmpty())
+    if (name.isEmpty() || !CheckFile(name))
         return;
-    if (!QFileInfo(name).isFile()) {
-        Message(QStringLiteral("Rdf File: \"") + name + QStringLiteral("\" not exists."));
-        return;
-    }
     {
         TWaitCursor wait;
         FStruct = TRdfFileStructCache::GetFileStruct(name);
         FPreviewRowCount = FStruct->SyntaxName() == QStringLiteral("jsonld") ? 100 : 20;
-        FPackage.edtFileData->setPlainText(FilePreview(name, TFileLineCountCache::GetLineCount(name)->Count));
+        ShowFileText(name);
         const QStringList classTypes = FStruct->ClassTypes();
         Quietly([&] {
             FPackage.cbbRdfClassType->clear();
@@ -181,8 +133,7 @@ void TRdfSourceView::DataViewChanged() {
 void TRdfSourceView::ClassTypeChanged() {
     if (!FStruct)
         return;
-    FPackage.grdData->setRowCount(0);
-    FPackage.grdData->setColumnCount(0);
+    ClearGrid();
     {
         TWaitCursor wait;
         FStruct->SetClassType(GetClassType());
@@ -219,46 +170,18 @@ void TRdfSourceView::SelectClassType(const QString& name) {
     ClassTypeChanged();
 }
 
-void TRdfSourceController::SetOptions(TDataConvertModel* options) {
-    TSourceController::SetOptions(options);
-    FRdfOptions = DeclaredCast<TRdfSourceOptions>(options, QStringLiteral("TDataConvertModel"));
+void TRdfSourceController::SaveToOptions(TRdfSourceView& view, TRdfSourceOptions& options) {
+    options.SetFileName(view.GetFileName());
+    options.RdfDataMode = view.GetDataMode();
+    options.SetClassType(view.GetClassType());
 }
 
-void TRdfSourceController::InitUI(TPartUIPackage* package) {
-    auto* bundle = DeclaredCast<TRdfSourceUIPackage>(package, QStringLiteral("TPartUIPackage"));
-    auto view = std::make_unique<TRdfSourceView>(*bundle);
-    FRdfView = view.get();
-    SetView(std::move(view));
-}
-
-void TRdfSourceController::DoSaveSessionOptions() {
-    if (!FRdfView || !FRdfOptions)
-        return;
-    FRdfOptions->SetFileName(FRdfView->GetFileName());
-    FRdfOptions->RdfDataMode = FRdfView->GetDataMode();
-    FRdfOptions->SetClassType(FRdfView->GetClassType());
-}
-
-void TRdfSourceController::DoLoadSessionOptions() {
-    if (!FRdfView || !FRdfOptions)
-        return;
-    const QString file = FRdfOptions->GetFileName();
-    const QString mode = FRdfOptions->RdfDataMode;
-    const QString classType = FRdfOptions->RdfClassType();
-    FRdfView->DisableEvents();
-    try {
-        FRdfView->SetFileName(file);
-        FRdfView->SelectDataMode(mode);
-        if (FRdfView->GetDataMode() == kRelational)
-            FRdfView->SelectClassType(classType);
-    } catch (...) {
-        FRdfView->EnableEvents();
-        throw;
-    }
-    FRdfView->EnableEvents();
-}
-
-void TRdfSourceController::SetSourceFile(const QString& fileName) {
-    if (FRdfView)
-        FRdfView->SetFileName(fileName);
+void TRdfSourceController::LoadFromOptions(TRdfSourceView& view, TRdfSourceOptions& options) {
+    const QString file = options.GetFileName();
+    const QString mode = options.RdfDataMode;
+    const QString classType = options.RdfClassType();
+    view.SetFileName(file);
+    view.SelectDataMode(mode);
+    if (view.GetDataMode() == kRelational)
+        view.SelectClassType(classType);
 }

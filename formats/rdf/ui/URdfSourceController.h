@@ -2,7 +2,9 @@
 #include <QString>
 #include <memory>
 
-#include "framework/ui/USourceController.h"
+#include "formats/rdf/URdfSourceOptions.h"
+#include "framework/ui/USourcePageController.h"
+#include "framework/ui/USourcePageView.h"
 #include "framework/ui/UUIPackage.h"
 
 class QComboBox;
@@ -12,7 +14,6 @@ class QTableWidget;
 class TFileNameEdit;
 class TRadioGroup;
 class TRdfFileStruct;
-class TRdfSourceOptions;
 
 // The controls of the RDF source page. On a page of a file set the file edit
 // and its label may be missing; a file edit that is there is disabled.
@@ -31,14 +32,13 @@ public:
 
 // The RDF source page's behaviour: the file's text, its rows as S-P-O or one
 // row per subject of a chosen class, previewed from the file's cached load.
-class TRdfSourceView : public TDataConvertView {
+class TRdfSourceView : public TSourcePageView {
     QUORLANE_CLASS(TRdfSourceView)
 public:
     explicit TRdfSourceView(TRdfSourceUIPackage& package);
     ~TRdfSourceView() override;
     bool Validate() override;
 
-    QString GetFileName() const;
     void SetFileName(const QString& name);
     QString GetDataMode() const;
     QString GetClassType() const;
@@ -54,26 +54,19 @@ public:
     TRdfFileStruct* FileStruct() const { return FStruct.get(); }
 
 private:
-    void Message(const QString& text) const;
-
     TRdfSourceUIPackage& FPackage;
     int FPreviewRowCount = 20;
-    QString FFileName;  // the file of a page without a file edit
     std::shared_ptr<TRdfFileStruct> FStruct;
     std::unique_ptr<QObject> FContext;  // ends the radio group's connection with the view
 };
 
-class TRdfSourceController : public TSourceController {
+class TRdfSourceController
+    : public TSourcePageController<TRdfSourceOptions, TRdfSourceUIPackage, TRdfSourceView> {
     QUORLANE_CLASS(TRdfSourceController)
 public:
-    void SetOptions(TDataConvertModel* options) override;
-    void InitUI(TPartUIPackage* package) override;
-    void DoSaveSessionOptions() override;
-    void DoLoadSessionOptions() override;
-    void SetSourceFile(const QString& fileName) override;
-    TRdfSourceView* RdfView() const { return FRdfView; }
+    TRdfSourceView* RdfView() const { return PageView(); }
 
-private:
-    TRdfSourceOptions* FRdfOptions = nullptr;
-    TRdfSourceView* FRdfView = nullptr;
+protected:
+    void SaveToOptions(TRdfSourceView& view, TRdfSourceOptions& options) override;
+    void LoadFromOptions(TRdfSourceView& view, TRdfSourceOptions& options) override;
 };

@@ -1,100 +1,34 @@
 #include "formats/xml/ui/UXmlSourceController.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include "formats/xml/UXmlReader.h"
-#include "formats/xml/UXmlSourceOptions.h"
-#include "framework/core/UFileUtil.h"
-#include "framework/engine/UFileLineCountCache.h"
 #include "framework/ui/UFileNameEdit.h"
-#include "framework/ui/UPreviewGrid.h"
 #include "framework/ui/UUIUtil.h"
-#include "framework/ui/UUiServices.h"
 
 using namespace UIUtil;
 
-namespace {
-
-// The wait cursor while a file is read, restored in every case.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-QTreeWidgetItem* FindChildByText(QTreeWidgetItem* node, const QString& text) {
-    for (int i = 0; i < node->childCount(); ++i)
-        if (node->child(i)->text(0) == text)
-            return node->child(i);
-    return nullptr;
-}
-
-}  // namespace
-
-void TXmlSourceUIPackage::Bind(QWidget* form) {
-    lblDataFile = FindRequired<QLabel>(form, QStringLiteral("lblDataFile"));
-    QLineEdit* edit = FindRequired<QLineEdit>(form, QStringLiteral("edtDataFile"));
-    edtDataFile = dynamic_cast<TFileNameEdit*>(edit);
-    if (!edtDataFile)
-        ThrowControlClass(edit, "TFileNameEdit");
-    cbbShowAs = FindRequired<QComboBox>(form, QStringLiteral("cbbShowAs"));
-    edtFileContent = FindRequired<QPlainTextEdit>(form, QStringLiteral("edtFileContent"));
-    tvNodes = FindRequired<QTreeWidget>(form, QStringLiteral("tvNodes"));
-    cbbSublevel = FindRequired<QComboBox>(form, QStringLiteral("cbbSublevel"));
-    cbbRecordOn = FindRequired<QComboBox>(form, QStringLiteral("cbbRecordOn"));
-    lblValueNode = FindRequired<QLabel>(form, QStringLiteral("lblValueNode"));
-    lblRows = FindRequired<QLabel>(form, QStringLiteral("lblRows"));
-    grdSheet = FindRequired<QTableWidget>(form, QStringLiteral("grdSheet"));
-    if (SetType != QStringLiteral("SetType1To1"))
-        edtDataFile->setEnabled(false);
-}
-
 TXmlSourceView::TXmlSourceView(TXmlSourceUIPackage& package)
-    : FPackage(package), FReader(std::make_unique<TXmlReader>()), FContext(std::make_unique<QObject>()) {
+    : TSourcePageView(package.Controls(), QStringLiteral("Xml")),
+      FPackage(package),
+      FReader(std::make_unique<TXmlReader>()) {
     SetEvent(FPackage.edtDataFile, QStringLiteral("OnChange"), [this](QObject*) { FileChanged(); });
-    SetEvent(FPackage.cbbShowAs, QStringLiteral("OnChange"), [this](QObject*) { ShowAsChanged(); });
     SetEvent(FPackage.cbbSublevel, QStringLiteral("OnChange"), [this](QObject*) { SublevelChanged(); });
     SetEvent(FPackage.cbbRecordOn, QStringLiteral("OnChange"), [this](QObject*) { RecordOnChanged(); });
     RegisterEvent(FPackage.edtDataFile, QStringLiteral("OnChange"));
     RegisterEvent(FPackage.cbbSublevel, QStringLiteral("OnChange"));
     RegisterEvent(FPackage.cbbRecordOn, QStringLiteral("OnChange"));
-    // The tree's selection change is suspended with the registered events; its expansion never.
-    QTreeWidget* tree = FPackage.tvNodes;
-    QObject::connect(tree, &QTreeWidget::itemExpanded, FContext.get(),
-                     [this](QTreeWidgetItem* node) { NodeExpanding(node); });
-    QObject::connect(tree, &QTreeWidget::currentItemChanged, FContext.get(), [this](QTreeWidgetItem* node) {
-        if (!EventsDisabled())
-            NodeChanged(node);
-    });
 }
 
-TXmlSourceView::~TXmlSourceView() { FContext.reset(); }
+TXmlSourceView::~TXmlSourceView() = default;
 
-void TXmlSourceView::Message(const QString& text) const {
-    UiServices().ShowMessage(FPackage.tvNodes->window(), TUiServices::TMessageKind::Warning, text);
-}
-
-bool TXmlSourceView::Validate() {
-    if (!FPackage.edtDataFile->isEnabled())
-        return true;
-    if (GetFileName().isEmpty()) {
-        Message(QStringLiteral("Please select data file."));
-        SetFocusSafely(FPackage.edtDataFile);
-        return false;
-    }
-    return true;
-}
-
-QString TXmlSourceView::GetFileName() const { return FPackage.edtDataFile->FileName().trimmed(); }
+bool TXmlSourceView::Validate() { return ValidateFileName(false); }
 
 void TXmlSourceView::SetFileName(const QString& name) {
-    Quietly([&] { FPackage.edtDataFile->SetFileName(name); });
+    PutFileName(name);
     LoadFile();
 }
 
@@ -108,32 +42,22 @@ bool TXmlSourceView::LoadFile() {
     const QString name = GetFileName();
     if (name.isEmpty())
         return false;
-    if (!QFileInfo(name).isFile()) {
-        Quietly([this] { FPackage.tvNodes->clear(); });
-        FPackage.grdSheet->setRowCount(0);
-        FPackage.grdSheet->setColumnCount(0);
-        Message(QStringLiteral("Xml File: \"") + name + QStringLiteral("\" not exists."));
+    if (!CheckFile(name, true)) {
         SetFocusSafely(FPackage.edtDataFile);
         return false;
     }
-    {
-        TWaitCursor wait;
-        FPackage.edtFileContent->setPlainText(FilePreview(name, TFileLineCountCache::GetLineCount(name)->Count));
-    }
+    ShowFileText(name);
     FillRootNode();
     ExpandRoot();
     return true;
 }
 
 void TXmlSourceView::FillRootNode() {
-    QTreeWidget* tree = FPackage.tvNodes;
-    Quietly([tree] { tree->clear(); });
+    Quietly([this] { FPackage.tvNodes->clear(); });
     FReader->Close();
     FReader->InitFile(GetFileName());
     FReader->ReadRootName();
-    auto* top = new QTreeWidgetItem(tree, QStringList{u'<' + FReader->RootName() + u'>'});
-    top->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    tree->setCurrentItem(top);
+    NewRootNode(u'<' + FReader->RootName() + u'>');
 }
 
 void TXmlSourceView::ExpandRoot() {
@@ -141,29 +65,10 @@ void TXmlSourceView::ExpandRoot() {
     QTreeWidgetItem* top = tree->topLevelItem(0);
     if (!top)
         return;
-    ExpandNode(top);
+    OpenNode(top);
     if (FPackage.grdSheet->columnCount() == 1 && top->childCount() == 1)
         tree->setCurrentItem(top->child(0));
     tree->scrollToTop();
-}
-
-void TXmlSourceView::ShowAsChanged() {
-    const bool tree = FPackage.cbbShowAs->currentText() == QStringLiteral("Struct");
-    FPackage.tvNodes->setVisible(tree);
-    FPackage.edtFileContent->setVisible(!tree);
-}
-
-void TXmlSourceView::ExpandNode(QTreeWidgetItem* node) {
-    FillChildren(node);
-    if (node->isExpanded())
-        NodeExpanding(node);
-    else
-        node->setExpanded(true);  // NodeExpanding through the tree's signal
-}
-
-void TXmlSourceView::NodeExpanding(QTreeWidgetItem* node) {
-    FillChildren(node);
-    FPackage.tvNodes->setCurrentItem(node);
 }
 
 void TXmlSourceView::FillChildren(QTreeWidgetItem* node) {
@@ -174,16 +79,11 @@ void TXmlSourceView::FillChildren(QTreeWidgetItem* node) {
     FReader->InitFile(GetFileName());
     FReader->DataItem = NodePath(node);
     FReader->FillRecordTagCandidates();
-    const QStringList names = FReader->RecordTagCandidates();
+    QStringList names = FReader->RecordTagCandidates();
     FReader->Close();
-    if (names.isEmpty()) {
-        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        return;
-    }
-    for (const QString& name : names) {
-        auto* child = new QTreeWidgetItem(node, QStringList{u'<' + name + u'>'});
-        child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    }
+    for (QString& name : names)
+        name = u'<' + name + u'>';
+    AddChildNodes(node, names);
 }
 
 QString TXmlSourceView::NodePath(const QTreeWidgetItem* node) {
@@ -194,7 +94,7 @@ QString TXmlSourceView::NodePath(const QTreeWidgetItem* node) {
     return NodePath(node->parent()) + u'|' + node->text(0);
 }
 
-void TXmlSourceView::NodeChanged(QTreeWidgetItem* node) {
+void TXmlSourceView::NodeChosen(QTreeWidgetItem* node) {
     if (!node)
         return;
     FDataItem = NodePath(node);
@@ -203,25 +103,13 @@ void TXmlSourceView::NodeChanged(QTreeWidgetItem* node) {
 }
 
 void TXmlSourceView::RefreshFromTree() {
-    FTreeRefresh = true;
-    try {
-        Refresh();
-    } catch (...) {
-        FTreeRefresh = false;
-        throw;
-    }
-    FTreeRefresh = false;
-    if (FPackage.tvNodes->topLevelItemCount() == 0)
-        return;
-    const QStringList choices = FReader->RepeatedNames();
-    Quietly([&] {
-        FPackage.cbbRecordOn->clear();
-        FPackage.cbbRecordOn->addItems(choices);
-    });
+    WhileSet(FTreeRefresh, [this] { Refresh(); });
+    if (HasTree())
+        SetRecordOnChoices(FReader->RepeatedNames());
 }
 
 void TXmlSourceView::Refresh() {
-    if (FPackage.tvNodes->topLevelItemCount() == 0)
+    if (!HasTree())
         return;  // no file shown
     TWaitCursor wait;
     FReader->Close();
@@ -232,7 +120,7 @@ void TXmlSourceView::Refresh() {
     FReader->Open();
     FPackage.lblValueNode->setText(FReader->RecordTag());
     FPackage.lblRows->setText(QString::number(FReader->GetTotalRows()) + QStringLiteral(" Rows"));
-    PreviewGrid::FillGridFromReader(FPackage.grdSheet, *FReader, PreviewRows);
+    FillGrid(*FReader, PreviewRows);
     FReader->Close();
 }
 
@@ -260,7 +148,7 @@ void TXmlSourceView::SelectDataItemPath() {
     if (!node)
         return;  // no file: the data item is kept for saving
     const QString path = FDataItem;
-    ExpandNode(node);
+    OpenNode(node);
     const QStringList segments = path.split(u'|');
     for (qsizetype i = 1; i < segments.size(); ++i) {
         QString segment = segments[i];
@@ -272,76 +160,36 @@ void TXmlSourceView::SelectDataItemPath() {
             break;
         }
         node = child;
-        ExpandNode(node);
+        OpenNode(node);
     }
     FDataItem = path;
     Refresh();
 }
 
-int TXmlSourceView::GetSublevel() const { return FPackage.cbbSublevel->currentText().toInt(); }
-
 void TXmlSourceView::SetSublevel(int level) {
-    const int index = FPackage.cbbSublevel->findText(QString::number(level), Qt::MatchExactly);
-    if (index >= 0)
-        Quietly([&] { FPackage.cbbSublevel->setCurrentIndex(index); });
-    else
-        Message(QStringLiteral("Can not set SubLevel to \"") + QString::number(level) + QStringLiteral("\"."));
+    SelectSublevel(level);
     RefreshFromTree();
 }
 
-QString TXmlSourceView::GetRecordOn() const { return FPackage.cbbRecordOn->currentText(); }
-
 void TXmlSourceView::SetRecordOn(const QString& path) {
-    const int index = FPackage.cbbRecordOn->findText(path, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        Quietly([&] { FPackage.cbbRecordOn->setCurrentIndex(index); });
-    else if (!path.isEmpty())
-        Message(QStringLiteral("Can not set Record On \"") + path + QStringLiteral("\"."));
+    SelectRecordOn(path);
     Refresh();
 }
 
-void TXmlSourceController::SetOptions(TDataConvertModel* options) {
-    TSourceController::SetOptions(options);
-    FXmlOptions = DeclaredCast<TXmlSourceOptions>(options, QStringLiteral("TDataConvertModel"));
+void TXmlSourceController::SaveToOptions(TXmlSourceView& view, TXmlSourceOptions& options) {
+    options.SetFileName(view.GetFileName());
+    options.SetDataItem(view.DataItem());
+    options.Sublevel = view.GetSublevel();
+    options.RecordOn = view.GetRecordOn();
 }
 
-void TXmlSourceController::InitUI(TPartUIPackage* package) {
-    auto* bundle = DeclaredCast<TXmlSourceUIPackage>(package, QStringLiteral("TPartUIPackage"));
-    auto view = std::make_unique<TXmlSourceView>(*bundle);
-    FXmlView = view.get();
-    SetView(std::move(view));
-}
-
-void TXmlSourceController::DoSaveSessionOptions() {
-    if (!FXmlView || !FXmlOptions)
-        return;
-    FXmlOptions->SetFileName(FXmlView->GetFileName());
-    FXmlOptions->SetDataItem(FXmlView->DataItem());
-    FXmlOptions->Sublevel = FXmlView->GetSublevel();
-    FXmlOptions->RecordOn = FXmlView->GetRecordOn();
-}
-
-void TXmlSourceController::DoLoadSessionOptions() {
-    if (!FXmlView || !FXmlOptions)
-        return;
-    const QString file = FXmlOptions->GetFileName();
-    const QString dataItem = FXmlOptions->DataItem();
-    const int sublevel = FXmlOptions->Sublevel;
-    const QString recordOn = FXmlOptions->RecordOn;
-    FXmlView->DisableEvents();
-    try {
-        FXmlView->SetFileName(file);
-        FXmlView->SetDataItem(dataItem);
-        FXmlView->SetSublevel(sublevel);
-        FXmlView->SetRecordOn(recordOn);
-    } catch (...) {
-        FXmlView->EnableEvents();
-        throw;
-    }
-    FXmlView->EnableEvents();
-}
-
-void TXmlSourceController::SetSourceFile(const QString& fileName) {
-    if (FXmlView)
-        FXmlView->SetFileName(fileName);
+void TXmlSourceController::LoadFromOptions(TXmlSourceView& view, TXmlSourceOptions& options) {
+    const QString file = options.GetFileName();
+    const QString dataItem = options.DataItem();
+    const int sublevel = options.Sublevel;
+    const QString recordOn = options.RecordOn;
+    view.SetFileName(file);
+    view.SetDataItem(dataItem);
+    view.SetSublevel(sublevel);
+    view.SetRecordOn(recordOn);
 }
