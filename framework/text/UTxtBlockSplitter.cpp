@@ -11,7 +11,8 @@ namespace {
 
 // Where a block of data may end: after its last LF, or after a CR whose next
 // byte is known not to be LF; 0 when no such place lies at or after from.
-qsizetype FindCut(const std::vector<char>& data, qsizetype from) {
+template <class Buffer>
+qsizetype FindCut(const Buffer& data, qsizetype from) {
     const qsizetype size = qsizetype(data.size());
     for (qsizetype i = size - 1; i >= from && i >= 0; --i) {
         if (data[size_t(i)] == '\n')
@@ -90,7 +91,7 @@ void TTxtBlockSplitter::ReadLoop() {
                     return;
             }
             std::unique_ptr<TTxtBlock> block = TakeFree();
-            std::vector<char>& data = block->Data;
+            auto& data = block->Data;
             data.assign(carry.begin(), carry.end());
             qsizetype cut = 0;
             while (pos < FEnd) {

@@ -8,15 +8,33 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/text/UUtf8Fields.h"
+
+// Leaves the bytes a buffer grows by as they are: they are read into at once.
+template <class T>
+struct TUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUninitAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // A run of whole lines of a delimited UTF-8 file, split into records of one
 // line each.
 struct TTxtBlock {
     qint64 Offset = 0;          // file offset of Data's first byte
-    std::vector<char> Data;     // whole lines, with their line breaks
+    std::vector<char, TUninitAllocator<char>> Data;  // whole lines, with their line breaks
     std::vector<char> Unquoted; // values that held doubled quotes
     std::vector<TUtf8Span> Spans;
     // First span of each split record, then the end of the last one.
