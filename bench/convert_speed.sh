@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmark of CSV -> TSV conversion on five files (1 M x 10 columns, 1 M
 # quote-heavy rows, 1,000 columns x 20 k rows, 1 column x 10 M rows, 5 M x 10
-# columns) in one hyperfine run per file: quorlane, DuckDB at one and at all
-# threads, Miller, Python's csv module and cat as the floor. Prints the mean
+# columns) in one hyperfine run per file: quorlane (records split on every
+# core, and all on one thread), DuckDB at one and at all threads, Miller, Python's
+# csv module and cat as the floor. Prints the mean
 # times, the ratios to quorlane and each tool's peak memory (/usr/bin/time).
 # Not a test.
 #
@@ -76,7 +77,9 @@ printf '%-14s %-22s %10s %10s %9s\n' file tool "mean s" "quorlane/x" "peak MiB"
 for f in rows1m quoted1m wide1000 narrow10m rows5m; do
   src="$data/$f.csv"
   session "$work/$f.qlx" "$src" "$work/$f.q.tsv"
-  names=(quorlane); cmds=("$exe session=$work/$f.qlx logfile=$work/$f.log")
+  names=(quorlane "quorlane sequential")
+  cmds=("$exe session=$work/$f.qlx logfile=$work/$f.log"
+        "env QUORLANE_TEXT_READ_AHEAD=999999999999 $exe session=$work/$f.qlx logfile=$work/$f.1.log")
   if [ -n "$duck" ]; then
     names+=("duckdb 1 thread" "duckdb $(nproc) threads")
     cmds+=("$duck $src $work/$f.d1.tsv 1" "$duck $src $work/$f.dn.tsv $(nproc)")

@@ -74,6 +74,9 @@ void TGridDataConverter::StartConvert() {
             FDataWriter->BeforeWork();
             FConvertItem->NoteWriterWorkStarted();
         }
+        // Records read ahead on other threads come in the same order; an
+        // error limit stops the loop, so those runs read one at a time.
+        FDataReader->SetReadAhead(ErrorLimit() == 0);
         Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
         if (Status()->TotalRows > 0)
             FDataReader->GotoIndex(0);

@@ -98,6 +98,15 @@ void TBlockTextReader::SetStartPosition(qint64 offset) {
 
 void TBlockTextReader::Reset() { Rewind(FStartPosition); }
 
+void TBlockTextReader::ContinueAt(qint64 offset, int lineNumber) {
+    FPeekedNext = -1;
+    FPos = std::min(std::max(offset, FPos), FDataEnd);
+    FLineNumber = lineNumber;
+    FFirstLine = false;
+    FLfNext = -1;
+    FLfScannedTo = 0;
+}
+
 void TBlockTextReader::Rewind(qint64 offset) {
     FPeekedNext = -1;
     FReadStart = offset;

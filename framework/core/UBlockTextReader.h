@@ -53,6 +53,9 @@ public:
     void SetStartPosition(qint64 offset);
     // Starts over at the start position.
     void Reset();
+    // Goes on at offset, the start of a line that others read up to, as line
+    // lineNumber + 1 of the pass.
+    void ContinueAt(qint64 offset, int lineNumber);
     bool HasNext() const { return FPos < FDataEnd; }
     // Makes the next line current (an empty line past the end).
     void ReadLine();
@@ -76,6 +79,8 @@ public:
     qint64 StartPosition() const { return FStartPosition; }
     // Byte offset of the next line to be read.
     qint64 Position() const { return FPos; }
+    // End of the text: the file's size less its NUL padding.
+    qint64 DataEnd() const { return FDataEnd; }
     // Bytes of the file held in memory now: the block and the line it ends in,
     // or the whole file when it was read into memory.
     qint64 BufferedBytes() const { return FBuffer.size(); }

@@ -49,6 +49,10 @@ public:
         Q_UNUSED(value);
         return false;
     }
+    // Allows the reader to read and split records ahead on other threads
+    // while its caller takes them in order; set before GotoIndex. Readers
+    // that cannot, and wrappers that change which records are read, ignore it.
+    virtual void SetReadAhead(bool allow) { Q_UNUSED(allow); }
     // Number of data records delivered, an estimate when IsTotalEstimated(), -1 when unknown.
     virtual int GetTotalRows() = 0;
     virtual int GetColumnCount() = 0;

@@ -98,6 +98,19 @@ void TFlatFileWriter::WriteEncoded(const char* data, qsizetype size) {
         FlushOutput();
 }
 
+char* TFlatFileWriter::AppendSpace(qsizetype size) {
+    if (!FStream)
+        throw Exception(QStringLiteral("No open output file: ") + FExpandedFileName);
+    const qsizetype used = FPending.size();
+    FPending.resize(used + size);
+    return FPending.data() + used;
+}
+
+void TFlatFileWriter::EndAppend() {
+    if (FPending.size() >= kFlushSize)
+        FlushOutput();
+}
+
 void TFlatFileWriter::FlushOutput() {
     if (!FStream || FPending.isEmpty())
         return;

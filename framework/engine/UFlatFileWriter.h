@@ -28,6 +28,10 @@ public:
     // handed to the file in large pieces; a failed write raises EWriteError
     // from the call that hands it over.
     void WriteEncoded(const char* data, qsizetype size);
+    // Room for size more bytes at the end of the gathered output, valid until
+    // the next call; the caller fills all of them, then calls EndAppend.
+    char* AppendSpace(qsizetype size);
+    void EndAppend();
     // Hands the gathered output to the file.
     void FlushOutput();
     // Puts the output in place of the target; nothing when no file is open.

@@ -23,6 +23,8 @@ public:
     QString FilteredValue(int index) override;
     const QString& FilteredValueRef(int index, QString& scratch) override;
     bool Utf8ValueRef(int index, QByteArrayView& value) override;
+    // The records stay the inner reader's, in its order.
+    void SetReadAhead(bool allow) override { Inner->SetReadAhead(allow); }
 
 private:
     // The inner column index of wrapper column index; -1 for an empty column.

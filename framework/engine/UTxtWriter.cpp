@@ -208,8 +208,10 @@ void TTxtWriter::Write() {
     qsizetype size = delimiters * FDelimiterBytes.size() + FLineEndBytes.size();
     for (qsizetype i = 0; i < FValueCount; ++i)
         size += FSpans[i].Size;
-    FLine.resize(size);
-    char* d = FLine.data();
+    // The line goes straight into the output unless it is encoded whole.
+    if (FUtf16Line)
+        FLine.resize(size);
+    char* d = FUtf16Line ? FLine.data() : AppendSpace(size);
     auto put = [&d](const QByteArray& piece) { d = std::copy(piece.cbegin(), piece.cend(), d); };
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
@@ -225,5 +227,5 @@ void TTxtWriter::Write() {
     if (FUtf16Line)
         WriteText(QStringView(reinterpret_cast<const char16_t*>(FLine.constData()), FLine.size() / 2));
     else
-        WriteEncoded(FLine.constData(), FLine.size());
+        EndAppend();
 }

@@ -1,7 +1,10 @@
 #include "framework/text/UTxtReader.h"
 
+#include <QByteArray>
+#include <QList>
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 #include "framework/core/UBlockTextReader.h"
 #include "common/src/base/UException.h"
@@ -10,6 +13,7 @@
 #include "framework/dates/UDateFormatDetector.h"
 #include "framework/engine/UFileLineCountCache.h"
 #include "framework/text/ULineTextParser.h"
+#include "framework/text/UTxtBlockSplitter.h"
 #include "framework/text/UTxtRecordBuilder.h"
 
 namespace {
@@ -28,6 +32,12 @@ private:
     TBlockTextReader& FReader;
 };
 
+// QUORLANE_TEXT_READ_AHEAD="min bytes:block bytes:threads"; 0 or missing: the default.
+qint64 ReadAheadSetting(int index) {
+    static const QList<QByteArray> parts = qgetenv("QUORLANE_TEXT_READ_AHEAD").split(':');
+    return index < parts.size() ? std::max<qint64>(parts.at(index).toLongLong(), 0) : 0;
+}
+
 }  // namespace
 
 TTxtReader::TTxtReader()
@@ -42,6 +52,12 @@ TTxtReader::~TTxtReader() = default;
 void TTxtReader::SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit) {
     FBlockSize = blockSize;
     FMemoryCopyLimit = memoryCopyLimit;
+}
+
+void TTxtReader::SetReadAheadSizes(qint64 minBytes, qint64 blockSize, int threads) {
+    FReadAheadMinBytes = minBytes;
+    FReadAheadBlockSize = blockSize;
+    FReadAheadThreads = threads;
 }
 
 int TTxtReader::RecordCount() const { return FBuilder->RecordCount(); }
@@ -72,6 +88,7 @@ void TTxtReader::OpenForPreview(int rowCount) {
 void TTxtReader::Open() {
     FPreview = false;
     LogFileInfo();
+    StopReadAhead();
     FLineReader.reset();
     auto lineReader = std::make_unique<TBlockTextReader>();
     if (FBlockSize > 0)
@@ -113,6 +130,9 @@ void TTxtReader::ReadColumnNames() {
 }
 
 void TTxtReader::Close() {
+    StopReadAhead();
+    FBlock.reset();
+    FPrevBlock.reset();
     FLineReader.reset();
     FInUtf8 = false;
     FFieldsStale = false;
@@ -120,6 +140,11 @@ void TTxtReader::Close() {
 }
 
 void TTxtReader::Rewind() {
+    StopReadAhead();
+    FReadAheadTried = false;
+    FReadAheadUsed = false;
+    FBlock.reset();
+    FPrevBlock.reset();
     FLineReader->Reset();
     FBuilder->Rewind();
     FInUtf8 = false;
@@ -131,13 +156,21 @@ void TTxtReader::GotoIndex(int index) {
         throw Exception(QStringLiteral("The text reader is not open: ") + FFileName);
     Rewind();
     FFields.clear();
-    while (GetRowIndex() < index && FLineReader->HasNext())
+    while (GetRowIndex() < index && HasMore())
         ReadRecord();
 }
 
-bool TTxtReader::HasMore() { return FLineReader && FLineReader->HasNext(); }
+bool TTxtReader::HasMore() {
+    if (FSplitter && ReadAheadHasMore())
+        return true;
+    return FLineReader && FLineReader->HasNext();
+}
 
 bool TTxtReader::ReadRecord() {
+    if (FReadAhead && !FReadAheadTried && !FPreview)
+        StartReadAhead();
+    if (FSplitter && NextReadAheadRecord())
+        return true;
     FRecordFirstLine = FLineReader->LineNumber() + 1;
     if (ReadUtf8Record())
         return true;
@@ -161,6 +194,80 @@ bool TTxtReader::ReadUtf8Record() {
     if (FMultiLine && FUtf8Fields.Count() < FColumnCount)
         return false;
     FLineReader->SkipPeekedLine();
+    FBuilder->CountRecord();
+    FInUtf8 = true;
+    FFieldsStale = true;
+    return true;
+}
+
+void TTxtReader::StartReadAhead() {
+    // The first record goes through the builder: it decides on web-log brackets.
+    if (FBuilder->RecordCount() == 0)
+        return;
+    FReadAheadTried = true;
+    // One record per line, as the byte route splits it.
+    if (!FUtf8Route || FMultiLine || !FBuilder->BracketChars().isEmpty())
+        return;
+    const qint64 minBytes = FReadAheadMinBytes > 0    ? FReadAheadMinBytes
+                            : ReadAheadSetting(0) > 0 ? ReadAheadSetting(0)
+                                                      : kReadAheadMinBytes;
+    const qint64 begin = FLineReader->Position();
+    const qint64 end = FLineReader->DataEnd();
+    if (end - begin < minBytes)
+        return;  // not worth starting threads
+    int threads = FReadAheadThreads > 0 ? FReadAheadThreads : int(ReadAheadSetting(2));
+    if (threads <= 0)
+        threads = std::min(int(std::thread::hardware_concurrency()) - 1, 8);
+    if (threads < 1)
+        return;
+    const qint64 blockSize = FReadAheadBlockSize > 0 ? FReadAheadBlockSize : ReadAheadSetting(1);
+    FSplitter = std::make_unique<TTxtBlockSplitter>(FFileName, begin, end, char(FDelimiter.unicode()),
+                                                    char(FQuoteChar.unicode()), threads, blockSize);
+    FBlockLines = FLineReader->LineNumber();
+    FBlock.reset();
+    FPrevBlock.reset();
+    FBlockRecord = 0;
+    FReadAheadUsed = true;
+}
+
+void TTxtReader::StopReadAhead() {
+    // The blocks stay: the current record may point into them.
+    FSplitter.reset();
+}
+
+bool TTxtReader::ReadAheadHasMore() {
+    while (!FBlock || FBlockRecord >= FBlock->RecordCount()) {
+        if (FBlock && FBlock->StopAt >= 0) {
+            // A line the threads left (not UTF-8, or a quoted value that goes
+            // on past its line): the line reader reads on from it.
+            const qint64 at = FBlock->Offset + FBlock->StopAt;
+            StopReadAhead();
+            FLineReader->ContinueAt(at, FBlockLines);
+            return false;
+        }
+        // The last block is kept while its last record may be current.
+        FSplitter->Recycle(std::move(FPrevBlock));
+        FPrevBlock = std::move(FBlock);
+        FBlock = FSplitter->Next();
+        FBlockRecord = 0;
+        if (!FBlock) {
+            const qint64 end = FLineReader->DataEnd();
+            StopReadAhead();
+            FLineReader->ContinueAt(end, FBlockLines);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TTxtReader::NextReadAheadRecord() {
+    if (!ReadAheadHasMore())
+        return false;
+    const std::uint32_t first = FBlock->Records[size_t(FBlockRecord)];
+    const std::uint32_t last = FBlock->Records[size_t(FBlockRecord) + 1];
+    FUtf8Fields.View(FBlock->Data.data(), FBlock->Unquoted.data(), FBlock->Spans.data() + first, last - first);
+    ++FBlockRecord;
+    FRecordFirstLine = ++FBlockLines;
     FBuilder->CountRecord();
     FInUtf8 = true;
     FFieldsStale = true;

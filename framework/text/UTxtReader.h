@@ -9,6 +9,8 @@
 
 class TBlockTextReader;
 class TDateFormatDetector;
+class TTxtBlockSplitter;
+struct TTxtBlock;
 class TLineTextParser;
 class TTxtRecordBuilder;
 
@@ -43,6 +45,15 @@ public:
     void SetColumnCount(int count) { FColumnCount = count; }
     // Block size and in-memory limit of the line reader, for tests.
     void SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit);
+    // Records of a big file may be split on other threads (see ReadRecord).
+    void SetReadAhead(bool allow) override { FReadAhead = allow; }
+    // From how many bytes on a file is split on other threads, the size of
+    // its blocks and the number of splitting threads (0: the defaults), for
+    // tests and benchmarks. The environment variable
+    // QUORLANE_TEXT_READ_AHEAD="min bytes:block bytes:threads" sets them too.
+    void SetReadAheadSizes(qint64 minBytes, qint64 blockSize, int threads);
+    // Whether the records of the current pass came from other threads.
+    bool ReadingAhead() const { return FReadAheadUsed; }
 
     const QString& EncodingName() const { return FEncodingName; }
     int StartRow() const { return FStartRow; }
@@ -98,6 +109,7 @@ public:
     bool CountsLinesOnDemand() override { return true; }
 
     static constexpr qint64 kQuickCountLimit = 4194304;
+    static constexpr qint64 kReadAheadMinBytes = 8388608;
 
 private:
     void ConfigureBuilder();
@@ -109,6 +121,14 @@ private:
     // A record of one line of valid UTF-8 that needs none of the builder's
     // work, kept as bytes; false (nothing read) for any other.
     bool ReadUtf8Record();
+    // Starts the splitting threads when the rest of the file may take them.
+    void StartReadAhead();
+    void StopReadAhead();
+    // Makes a record of the threads' blocks current; false when none is left
+    // (the line reader then goes on where the blocks ended).
+    bool NextReadAheadRecord();
+    // True while a record from the threads is current or waits.
+    bool ReadAheadHasMore();
 
     std::unique_ptr<TBlockTextReader> FLineReader;
     int FRecordFirstLine = 0;  // the line the last record read starts on, 1-based; 0: none
@@ -132,4 +152,16 @@ private:
     qint64 FBlockSize = 0;        // 0: the line reader's defaults
     qint64 FMemoryCopyLimit = 0;
     bool FPreview = false;
+    // Reading ahead: allowed by the caller, tried once per pass, its blocks.
+    bool FReadAhead = false;
+    bool FReadAheadTried = false;
+    bool FReadAheadUsed = false;
+    qint64 FReadAheadMinBytes = 0;
+    qint64 FReadAheadBlockSize = 0;
+    int FReadAheadThreads = 0;
+    std::unique_ptr<TTxtBlockSplitter> FSplitter;
+    std::unique_ptr<TTxtBlock> FBlock;
+    std::unique_ptr<TTxtBlock> FPrevBlock;
+    qsizetype FBlockRecord = 0;  // the next record of FBlock
+    int FBlockLines = 0;         // lines of the file before FBlock's next record
 };

@@ -12,45 +12,48 @@ inline bool IsSkip(unsigned char c) { return c != 0 && c != '\t' && c <= 32; }
 inline bool IsFieldChar(unsigned char c) { return c >= 32 || c == '\t' || c == '\n' || c == '\r' || c == 0; }
 }  // namespace
 
-bool TUtf8Fields::Split(const char* data, qsizetype size, char delimiterChar, char quoteChar) {
-    FBytes.resize(size_t(size));
-    if (size > 0)
-        std::memcpy(FBytes.data(), data, size_t(size));
+bool TUtf8Fields::Split(const char* data, qsizetype size, char delimiter, char quote) {
+    FBytes.assign(data, data + size);
     FSpans.clear();
+    FUnquotedBytes.clear();
+    const bool closed = SplitLine(FBytes.data(), size, 0, delimiter, quote, FSpans, FUnquotedBytes);
+    View(FBytes.data(), FUnquotedBytes.data(), FSpans.data(), qsizetype(FSpans.size()));
+    return closed;
+}
+
+bool TUtf8Fields::SplitLine(const char* data, qsizetype size, qsizetype base, char delimiterChar, char quoteChar,
+                            std::vector<TUtf8Span>& spans, std::vector<char>& unquoted) {
     const auto delimiter = static_cast<unsigned char>(delimiterChar);
     const auto quote = static_cast<unsigned char>(quoteChar);
-    // Offsets, since the tail of FBytes may grow while the line is read.
+    const auto* const s = reinterpret_cast<const unsigned char*>(data);
     qsizetype p = 0;
-    auto at = [this](qsizetype i) { return static_cast<unsigned char>(FBytes[size_t(i)]); };
     auto skip = [&] {
-        while (p < size && IsSkip(at(p)))
+        while (p < size && IsSkip(s[p]))
             ++p;
     };
     skip();
     while (p < size) {
-        TSpan value;
-        if (quote != 0 && at(p) == quote) {
+        TUtf8Span value;
+        if (quote != 0 && s[p] == quote) {
             ++p;
             qsizetype run = p;
-            bool copied = false;  // the value is in the tail of FBytes
+            bool copied = false;  // the value is in unquoted
             for (;;) {
-                const void* found = std::memchr(FBytes.data() + p, quote, size_t(size - p));
+                const void* found = std::memchr(data + p, quote, size_t(size - p));
                 if (!found)
                     return false;  // the quote does not close on this line
-                const qsizetype q = static_cast<const char*>(found) - FBytes.data();
-                const bool doubled = q + 1 < size && at(q + 1) == quote;
+                const qsizetype q = static_cast<const char*>(found) - data;
+                const bool doubled = q + 1 < size && s[q + 1] == quote;
                 const qsizetype end = doubled ? q + 1 : q;  // a doubled quote stands for one
                 if (!doubled && !copied) {
-                    value = {run, q - run};
+                    value = {base + run, q - run};
                 } else {
                     if (!copied) {
-                        value.Begin = qsizetype(FBytes.size());
+                        value.Begin = -1 - qsizetype(unquoted.size());
                         copied = true;
                     }
-                    const size_t tail = FBytes.size();
-                    FBytes.resize(tail + size_t(end - run));
-                    std::memcpy(FBytes.data() + tail, FBytes.data() + run, size_t(end - run));
-                    value.Size = qsizetype(FBytes.size()) - value.Begin;
+                    unquoted.insert(unquoted.end(), data + run, data + end);
+                    value.Size += end - run;
                 }
                 p = doubled ? q + 2 : q + 1;
                 run = p;
@@ -59,15 +62,15 @@ bool TUtf8Fields::Split(const char* data, qsizetype size, char delimiterChar, ch
             }
         } else {
             const qsizetype run = p;
-            while (p < size && at(p) != delimiter && IsFieldChar(at(p)))
+            while (p < size && s[p] != delimiter && IsFieldChar(s[p]))
                 ++p;
-            value = {run, p - run};
+            value = {base + run, p - run};
         }
-        FSpans.push_back(value);
+        spans.push_back(value);
         skip();
-        if (p < size && at(p) == delimiter) {
+        if (p < size && s[p] == delimiter) {
             if (p + 1 >= size)
-                FSpans.push_back({});
+                spans.push_back({});
             ++p;
             skip();
         }

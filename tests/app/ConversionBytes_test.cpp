@@ -158,9 +158,7 @@ QByteArray BytesOrNull(const QString& path) {
     return QFile::exists(path) ? testsupport::ReadBytes(path) : QByteArray();
 }
 
-}  // namespace
-
-TEST(ConversionBytes, OutputBadRowsCountsAndLogStayTheSame) {
+void RunCases() {
     for (const Case& c : Cases()) {
         const QString name = QLatin1String(c.Name);
         SCOPED_TRACE(c.Name);
@@ -186,5 +184,20 @@ TEST(ConversionBytes, OutputBadRowsCountsAndLogStayTheSame) {
         Compare(name + QStringLiteral(".bad"), bad.isEmpty() ? QByteArray() : BytesOrNull(dir.File(bad)));
         Compare(name + QStringLiteral(".log"),
                 "exit " + QByteArray::number(r.ExitCode) + "\n" + StableLog(BytesOrNull(log), dir.Path()));
+    }
+}
+
+}  // namespace
+
+TEST(ConversionBytes, OutputBadRowsCountsAndLogStayTheSame) { RunCases(); }
+
+// Records split ahead on other threads, in blocks whose edges fall inside
+// quotes, characters and CR LF, and on the bad rows: the same bytes again.
+TEST(ConversionBytes, SameBytesWhenRecordsAreReadAhead) {
+    for (const char* setting : {"1:7:3", "1:300:2"}) {
+        SCOPED_TRACE(setting);
+        qputenv("QUORLANE_TEXT_READ_AHEAD", setting);
+        RunCases();
+        qunsetenv("QUORLANE_TEXT_READ_AHEAD");
     }
 }

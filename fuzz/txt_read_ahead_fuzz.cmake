@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(txt_read_ahead_fuzz quorlane_framework)
