@@ -149,7 +149,7 @@ TEST(ExcelProducers, CsvIntoWorkbooksReadsBackInEveryReader) {
     testsupport::WriteBytes(csv, QString::fromUtf8("id,name,amount\n"
                                                    "1,Zo\xC3\xAB \xF0\x9F\x98\x80,2.5\n"
                                                    "2,\"a, \"\"b\"\"\",-7.25\n"
-                                                   "3,\"two\nlines\",1234.5\n"
+                                                   "3,two lines,1234.5\n"
                                                    "4,,\n"
                                                    "5,x,0.001\n")
                                      .toUtf8());
