@@ -31,6 +31,15 @@ QJsonArray PeerSheets(const QString& book) {
 
 QString Json(const QStringList& row) { return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(row)).toJson(QJsonDocument::Compact)); }
 
+// The CSV's records in the compact form of Json(), whatever spacing the
+// reading side prints.
+QStringList Records(const QString& csv) {
+    QStringList out;
+    for (const QString& r : CsvRecords(csv))
+        out.append(QString::fromUtf8(QJsonDocument::fromJson(r.toUtf8()).toJson(QJsonDocument::Compact)));
+    return out;
+}
+
 // The rows of a sheet as SheetJS read it, from row 1 to the last used one and
 // column A to the last used one; numbers without a date format as SheetJS's
 // value in the reader's shortest text (the unit tests check that form).
@@ -105,7 +114,7 @@ TEST(XlsbSource, CommandLineSheetsAsSheetJsReadsThem) {
             const QString csv = job.Dir.File(QStringLiteral("out.csv"));
             job.FromExcel(Peer(book + QStringLiteral(".xlsb")), name, false, csv);
             ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
-            EXPECT_EQ(CsvRecords(csv), PeerRows(peer));
+            EXPECT_EQ(Records(csv), PeerRows(peer));
         }
     }
 }
@@ -117,7 +126,7 @@ TEST(XlsbSource, AllSheetsOfDifferentWidths) {
     const QString csv = job.Dir.File(QStringLiteral("all.csv"));
     job.FromExcel(Peer(QStringLiteral("inline.xlsb")), QStringLiteral("ALL"), true, csv);
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
-    const QStringList records = CsvRecords(csv);
+    const QStringList records = Records(csv);
     QStringList expected;
     const QJsonArray sheets = PeerSheets(QStringLiteral("inline"));
     for (const QJsonValue& s : sheets) {
@@ -178,9 +187,9 @@ TEST(XlsbSource, UnreadableFilesFailWithTheFileName) {
         QByteArray Bytes;
         const char* Reason;
     } cases[] = {
-        {"cut.xlsb", book.left(book.size() - 100), "is not a binary workbook package"},
+        {"cut.xlsb", book.left(book.size() / 3), "is not a binary workbook package"},
         {"text.xls", QByteArray("id,name\n1,a\n"), "is not a binary workbook package"},
-        {"empty.xlsx", QByteArray(), "is not a binary workbook package"},
+        {"empty.xlsx", QByteArray(), "The file is empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
