@@ -3,6 +3,9 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/src/base/UException.h"
 #include "framework/core/UTextEncoding.h"
@@ -21,6 +24,25 @@ qsizetype FindCut(const Buffer& data, qsizetype from) {
             return i + 1;  // data[i + 1] is no LF: the scan would have stopped there
     }
     return 0;
+}
+
+// The first CR or LF in [p, end), or end: one pass for both, where short
+// lines would pay a call of memchr per byte of line break.
+const char* FindLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
 }
 
 }  // namespace
@@ -176,18 +198,11 @@ void TTxtBlockSplitter::SplitBlock(TTxtBlock& block, char delimiter, char quote)
     const char* const d = block.Data.data();
     const qsizetype n = qsizetype(block.Data.size());
     qsizetype pos = 0;
-    qsizetype lf = -1;  // the next LF at or after pos, n for none
     while (pos < n) {
-        if (lf < pos) {
-            const void* found = std::memchr(d + pos, '\n', size_t(n - pos));
-            lf = found ? static_cast<const char*>(found) - d : n;
-        }
-        qsizetype end = lf;
-        qsizetype next = lf < n ? lf + 1 : n;
-        if (const void* cr = std::memchr(d + pos, '\r', size_t(end - pos))) {
-            end = static_cast<const char*>(cr) - d;
-            next = end + 1 < n && d[end + 1] == '\n' ? end + 2 : end + 1;
-        }
+        const qsizetype end = FindLineBreak(d + pos, d + n) - d;
+        qsizetype next = end;
+        if (end < n)
+            next = d[end] == '\r' && end + 1 < n && d[end + 1] == '\n' ? end + 2 : end + 1;
         const std::size_t unquoted = block.Unquoted.size();
         if (!TextEncoding::IsValidUtf8(d + pos, end - pos) ||
             !TUtf8Fields::SplitLine(d + pos, end - pos, pos, delimiter, quote, block.Spans, block.Unquoted)) {
