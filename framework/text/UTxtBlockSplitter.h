@@ -55,7 +55,7 @@ struct TTxtBlock {
 // are bounded, so memory stays flat whatever the file's size.
 class TTxtBlockSplitter {
 public:
-    static constexpr qint64 kBlockSize = 1048576;
+    static constexpr qint64 kBlockSize = 131072;
 
     // Reading starts at once. workers >= 1.
     TTxtBlockSplitter(const QString& fileName, qint64 begin, qint64 end, char delimiter, char quote, int workers,
