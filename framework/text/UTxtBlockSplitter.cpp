@@ -56,12 +56,19 @@ TTxtBlockSplitter::TTxtBlockSplitter(const QString& fileName, qint64 begin, qint
       FQuote(quote),
       FBlockSize(blockSize > 0 ? blockSize : kBlockSize),
       FMaxInFlight(std::size_t(std::max(workers, 1) + 3)) {
-    FThreads.emplace_back([this] { ReadLoop(); });
-    for (int i = 0; i < std::max(workers, 1); ++i)
-        FThreads.emplace_back([this] { WorkLoop(); });
+    try {
+        FThreads.emplace_back([this] { ReadLoop(); });
+        for (int i = 0; i < std::max(workers, 1); ++i)
+            FThreads.emplace_back([this] { WorkLoop(); });
+    } catch (...) {
+        Stop();  // the threads that did start
+        throw;
+    }
 }
 
-TTxtBlockSplitter::~TTxtBlockSplitter() {
+TTxtBlockSplitter::~TTxtBlockSplitter() { Stop(); }
+
+void TTxtBlockSplitter::Stop() {
     {
         std::lock_guard lock(FMutex);
         FStopping = true;
@@ -69,6 +76,7 @@ TTxtBlockSplitter::~TTxtBlockSplitter() {
     FChanged.notify_all();
     for (std::thread& t : FThreads)
         t.join();
+    FThreads.clear();
 }
 
 std::unique_ptr<TTxtBlock> TTxtBlockSplitter::TakeFree() {
