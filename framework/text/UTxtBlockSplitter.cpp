@@ -3,6 +3,9 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/src/base/UException.h"
 #include "framework/core/UTextEncoding.h"
@@ -23,6 +26,25 @@ qsizetype FindCut(const Buffer& data, qsizetype from) {
     return 0;
 }
 
+// The first CR or LF in [p, end), or end: one pass for both, where short
+// lines would pay a call of memchr per byte of line break.
+const char* FindLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
 }  // namespace
 
 TTxtBlockSplitter::TTxtBlockSplitter(const QString& fileName, qint64 begin, qint64 end, char delimiter, char quote,
@@ -34,12 +56,19 @@ TTxtBlockSplitter::TTxtBlockSplitter(const QString& fileName, qint64 begin, qint
       FQuote(quote),
       FBlockSize(blockSize > 0 ? blockSize : kBlockSize),
       FMaxInFlight(std::size_t(std::max(workers, 1) + 3)) {
-    FThreads.emplace_back([this] { ReadLoop(); });
-    for (int i = 0; i < std::max(workers, 1); ++i)
-        FThreads.emplace_back([this] { WorkLoop(); });
+    try {
+        FThreads.emplace_back([this] { ReadLoop(); });
+        for (int i = 0; i < std::max(workers, 1); ++i)
+            FThreads.emplace_back([this] { WorkLoop(); });
+    } catch (...) {
+        Stop();  // the threads that did start
+        throw;
+    }
 }
 
-TTxtBlockSplitter::~TTxtBlockSplitter() {
+TTxtBlockSplitter::~TTxtBlockSplitter() { Stop(); }
+
+void TTxtBlockSplitter::Stop() {
     {
         std::lock_guard lock(FMutex);
         FStopping = true;
@@ -47,6 +76,7 @@ TTxtBlockSplitter::~TTxtBlockSplitter() {
     FChanged.notify_all();
     for (std::thread& t : FThreads)
         t.join();
+    FThreads.clear();
 }
 
 std::unique_ptr<TTxtBlock> TTxtBlockSplitter::TakeFree() {
@@ -176,18 +206,11 @@ void TTxtBlockSplitter::SplitBlock(TTxtBlock& block, char delimiter, char quote)
     const char* const d = block.Data.data();
     const qsizetype n = qsizetype(block.Data.size());
     qsizetype pos = 0;
-    qsizetype lf = -1;  // the next LF at or after pos, n for none
     while (pos < n) {
-        if (lf < pos) {
-            const void* found = std::memchr(d + pos, '\n', size_t(n - pos));
-            lf = found ? static_cast<const char*>(found) - d : n;
-        }
-        qsizetype end = lf;
-        qsizetype next = lf < n ? lf + 1 : n;
-        if (const void* cr = std::memchr(d + pos, '\r', size_t(end - pos))) {
-            end = static_cast<const char*>(cr) - d;
-            next = end + 1 < n && d[end + 1] == '\n' ? end + 2 : end + 1;
-        }
+        const qsizetype end = FindLineBreak(d + pos, d + n) - d;
+        qsizetype next = end;
+        if (end < n)
+            next = d[end] == '\r' && end + 1 < n && d[end + 1] == '\n' ? end + 2 : end + 1;
         const std::size_t unquoted = block.Unquoted.size();
         if (!TextEncoding::IsValidUtf8(d + pos, end - pos) ||
             !TUtf8Fields::SplitLine(d + pos, end - pos, pos, delimiter, quote, block.Spans, block.Unquoted)) {

@@ -55,9 +55,10 @@ struct TTxtBlock {
 // are bounded, so memory stays flat whatever the file's size.
 class TTxtBlockSplitter {
 public:
-    static constexpr qint64 kBlockSize = 1048576;
+    static constexpr qint64 kBlockSize = 131072;
 
-    // Reading starts at once. workers >= 1.
+    // Reading starts at once. workers >= 1. Raises std::system_error when
+    // the threads cannot be started.
     TTxtBlockSplitter(const QString& fileName, qint64 begin, qint64 end, char delimiter, char quote, int workers,
                       qint64 blockSize = kBlockSize);
     // Stops the threads (also while blocks are still unread).
@@ -75,6 +76,7 @@ public:
     static void SplitBlock(TTxtBlock& block, char delimiter, char quote);
 
 private:
+    void Stop();
     void ReadLoop();
     void WorkLoop();
     std::unique_ptr<TTxtBlock> TakeFree();

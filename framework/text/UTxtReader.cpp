@@ -4,6 +4,7 @@
 #include <QList>
 #include <algorithm>
 #include <climits>
+#include <system_error>
 #include <thread>
 
 #include "framework/core/UBlockTextReader.h"
@@ -221,8 +222,12 @@ void TTxtReader::StartReadAhead() {
     if (threads < 1)
         return;
     const qint64 blockSize = FReadAheadBlockSize > 0 ? FReadAheadBlockSize : ReadAheadSetting(1);
-    FSplitter = std::make_unique<TTxtBlockSplitter>(FFileName, begin, end, char(FDelimiter.unicode()),
-                                                    char(FQuoteChar.unicode()), threads, blockSize);
+    try {
+        FSplitter = std::make_unique<TTxtBlockSplitter>(FFileName, begin, end, char(FDelimiter.unicode()),
+                                                        char(FQuoteChar.unicode()), threads, blockSize);
+    } catch (const std::system_error&) {
+        return;  // no threads to be had: one line at a time
+    }
     FBlockLines = FLineReader->LineNumber();
     FBlock.reset();
     FPrevBlock.reset();
