@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
+#include <filesystem>
 #include <QFile>
 #include <QBuffer>
 #include <QFileInfo>
@@ -194,8 +195,9 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
         QFile::remove(part);
         if (!QFile::copy(fileName, part))
             throw Exception(QStringLiteral("Can not make the backup \"%1\" of \"%2\"").arg(bak, fileName));
-        QFile::remove(bak);
-        if (!QFile::rename(part, bak)) {
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(bak).toStdString(), ec);
+        if (ec) {
             QFile::remove(part);
             throw Exception(QStringLiteral("Can not make the backup \"%1\" of \"%2\"").arg(bak, fileName));
         }

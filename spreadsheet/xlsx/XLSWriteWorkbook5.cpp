@@ -78,7 +78,7 @@ void TXLSWriteXLSX::WriteWorkbook()
             if (!more || !e)
                 return;
             const TXc12DefinedName* n = written[size_t(FStreamTotal++)];
-            e->SetName(n->BuiltIn != bnNone ? Xc12BuiltInNameText(n->BuiltIn) : n->GetName());
+            e->SetName(n->BuiltIn != bnNone ? QStringLiteral("_xlnm.") + Xc12BuiltInNameText(n->BuiltIn) : n->GetName());
             if (n->Hidden)
                 e->SetHidden(true);
             if (n->LocalSheetId >= 0 && n->LocalSheetId < 65535)
