@@ -243,7 +243,7 @@ TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
 
 // Records appended to a sheet of an existing workbook of openpyxl (.xlsx) and
 // xlwt (.xls): the other sheet keeps its cells, number format, bold font,
-// column width (and in .xlsx its formula), the appended rows follow the old
+// column width (and in .xlsx its formula and print area), the appended rows follow the old
 // ones, and the former file is the .bak.
 TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
     struct Case {
@@ -258,15 +258,15 @@ TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
          "from openpyxl.styles import Font\n"
          "b=openpyxl.Workbook(); s=b.active; s.title='Summary'\n"
          "s['A1']=10; s['A1'].number_format='0.00'; s['A1'].font=Font(bold=True)\n"
-         "s['A2']=20; s['A3']='=SUM(A1:A2)'; s.column_dimensions['A'].width=20\n"
+         "s['A2']=20; s['A3']='=SUM(A1:A2)'; s.column_dimensions['A'].width=20; s.print_area='A1:A3'\n"
          "d=b.create_sheet('Data')\n"
          "for r in [['k','v'],['x',1],['y',2]]: d.append(r)\n"
          "b.save(sys.argv[1])\n",
          "import sys,json,openpyxl\n"
          "b=openpyxl.load_workbook(sys.argv[1]); s=b['Summary']\n"
          "print(json.dumps([b.sheetnames,s['A1'].value,s['A1'].number_format,s['A1'].font.b,s['A3'].value,"
-         "s.column_dimensions['A'].width,[list(r) for r in b['Data'].iter_rows(values_only=True)]]))\n",
-         R"x([["Summary", "Data"], 10, "0.00", true, "=SUM(A1:A2)", 20.0, )x"
+         "s.column_dimensions['A'].width,s.print_area,[list(r) for r in b['Data'].iter_rows(values_only=True)]]))\n",
+         R"x([["Summary", "Data"], 10, "0.00", true, "=SUM(A1:A2)", 20.0, ["$A$1:$A$3"], )x"
          R"([["k", "v"], ["x", 1], ["y", 2], ["z", 3], ["w", 4.5]]])"},
         {"book.xls",
          "import sys,xlwt\n"

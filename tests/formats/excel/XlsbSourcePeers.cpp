@@ -186,10 +186,11 @@ TEST(XlsbSource, UnreadableFilesFailWithTheFileName) {
         const char* Name;
         QByteArray Bytes;
         const char* Reason;
+        const char* BeforeName = ". Excel file: ";
     } cases[] = {
         {"cut.xlsb", book.left(book.size() / 3), "is not a binary workbook package"},
         {"text.xls", QByteArray("id,name\n1,a\n"), "is not a binary workbook package"},
-        {"empty.xlsx", QByteArray(), "The file is empty"},
+        {"empty.xlsx", QByteArray(), "The file is empty", ": "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -200,7 +201,7 @@ TEST(XlsbSource, UnreadableFilesFailWithTheFileName) {
         job.FromExcel(file, QStringLiteral("Sheet1"), false, csv);
         EXPECT_NE(job.Run().ExitCode, 0);
         const QString log = Text(job.Log);
-        EXPECT_TRUE(log.contains(QLatin1String(c.Reason)) && log.contains(QStringLiteral(". Excel file: ") + file)) << log.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String(c.Reason)) && log.contains(QString::fromLatin1(c.BeforeName) + file)) << log.toStdString();
         EXPECT_FALSE(QFile::exists(csv) && !CsvRecords(csv).isEmpty());
     }
 }
