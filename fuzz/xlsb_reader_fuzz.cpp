@@ -2,13 +2,12 @@
 // becomes (worksheet, shared strings, styles or workbook) in an otherwise
 // sound package; 'Z' hands the rest over as the whole package. Every cell of
 // every sheet is then read as text and as a value.
-#include <QBuffer>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 
 #include "common/src/base/UException.h"
-#include "spreadsheet/package/XLSZip5.h"
+#include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/xlsb/XLSBWorkbook.h"
 
 namespace {
@@ -68,14 +67,7 @@ QByteArray Package(char kind, const QByteArray& body) {
     case 'W': parts["xl/workbook.bin"] = body; break;
     default: parts["xl/worksheets/sheet1.bin"] = body; break;
     }
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    TXLSZipArchive zip;
-    zip.BeginWrite(out);
-    for (const auto& [name, bytes] : parts)
-        zip.AddBytes(name, bytes);
-    zip.Close();
-    return out.data();
+    return ZipParts(parts);
 }
 
 }  // namespace

@@ -3,14 +3,13 @@
 // byte picks what the rest of the input becomes: 'R' the sheet's
 // relationships, 'D' the drawing's relationships, 'W' the worksheet, 'C' the
 // content types; 'Z' hands the rest over as the whole package.
-#include <QBuffer>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 
 #include "common/src/base/UException.h"
+#include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/excel/XLSComponent5.h"
-#include "spreadsheet/package/XLSZip5.h"
 
 namespace {
 
@@ -60,14 +59,7 @@ QByteArray Package(char kind, const QByteArray& body) {
     case 'C': parts["[Content_Types].xml"] = body; break;
     default: parts["xl/worksheets/sheet1.xml"] = body; break;
     }
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    TXLSZipArchive zip;
-    zip.BeginWrite(out);
-    for (const auto& [name, bytes] : parts)
-        zip.AddBytes(name, bytes);
-    zip.Close();
-    return out.data();
+    return ZipParts(parts);
 }
 
 }  // namespace

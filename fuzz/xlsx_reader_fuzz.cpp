@@ -2,14 +2,13 @@
 // (worksheet, shared strings, styles or workbook) in an otherwise sound
 // package; 'Z' hands the rest over as the whole package. Every stored cell is
 // then read as text, formatted text and value.
-#include <QBuffer>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 
 #include "common/src/base/UException.h"
+#include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/excel/XLSComponent5.h"
-#include "spreadsheet/package/XLSZip5.h"
 
 namespace {
 
@@ -47,14 +46,7 @@ QByteArray Package(char kind, const QByteArray& body) {
     case 'W': parts["xl/workbook.xml"] = body; break;
     default: parts["xl/worksheets/sheet1.xml"] = body; break;
     }
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    TXLSZipArchive zip;
-    zip.BeginWrite(out);
-    for (const auto& [name, bytes] : parts)
-        zip.AddBytes(name, bytes);
-    zip.Close();
-    return out.data();
+    return ZipParts(parts);
 }
 
 }  // namespace
