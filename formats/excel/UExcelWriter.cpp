@@ -1,12 +1,10 @@
 #include "formats/excel/UExcelWriter.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
+#include "platform/UBackupFile.h"
 
 namespace {
 constexpr int MaxSheetName = 31;
@@ -18,27 +16,11 @@ void TExcelWriter::SetSheetName(const QString& name) {
     FSheetCounter = 1;
 }
 
-// The backup is copied in full beside the older one, then renamed over it in
-// one step, so an older backup is never lost before the new one is complete.
 // A replaced destination stays in place until the new workbook is saved over it.
 void TExcelWriter::BackupExistingFile(bool replace) {
-    const QString& file = FExpandedFileName;
-    if (!QFileInfo::exists(file))
+    if (!QFileInfo::exists(FExpandedFileName))
         return;
-    const QString bak = file + QStringLiteral(".bak");
-    const QString part = bak + QStringLiteral(".part");
-    const auto fail = [&] {
-        return Exception(QStringLiteral("Can not make the backup \"") + bak + QStringLiteral("\" of ") + file);
-    };
-    QFile::remove(part);
-    if (!QFile::copy(file, part))
-        throw fail();
-    std::error_code ec;
-    std::filesystem::rename(part.toStdString(), bak.toStdString(), ec);
-    if (ec) {
-        QFile::remove(part);
-        throw fail();
-    }
+    CopyToBackup(FExpandedFileName);
     FReplaceFile = replace;
 }
 

@@ -1,12 +1,12 @@
 #include "spreadsheet/excel/XLSComponent5.h"
 
 #include "common/src/base/UException.h"
+#include "platform/UBackupFile.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Template5.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
-#include <filesystem>
 #include <QFile>
 #include <QBuffer>
 #include <QFileInfo>
@@ -188,20 +188,7 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
     QByteArray bytes;
     if (FBiff)
         bytes = SaveToBytes();
-    if (QFileInfo::exists(fileName)) {
-        // The new backup replaces an older one only once it is complete.
-        const QString bak = fileName + QStringLiteral(".bak");
-        const QString part = bak + QStringLiteral(".part");
-        QFile::remove(part);
-        if (!QFile::copy(fileName, part))
-            throw Exception(QStringLiteral("Can not make the backup \"%1\" of \"%2\"").arg(bak, fileName));
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(bak).toStdString(), ec);
-        if (ec) {
-            QFile::remove(part);
-            throw Exception(QStringLiteral("Can not make the backup \"%1\" of \"%2\"").arg(bak, fileName));
-        }
-    }
+    CopyToBackup(fileName);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
