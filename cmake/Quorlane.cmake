@@ -24,8 +24,8 @@ if(QUORLANE_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUORLANE_UNITY_BATCH_SIZE})
   # A source included by a unity file counts as a header to GCC, which then warns
-  # about every test fixture kept in an anonymous namespace.
-  add_compile_options(-Wno-subobject-linkage)
+  # about every test fixture kept in an anonymous namespace (Clang has no such warning).
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endif()
 
 # quorlane_use_pch(<target> core|widgets|test|test_ui): gives <target> the
