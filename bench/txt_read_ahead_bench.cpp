@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "common/src/base/UException.h"
-#include "framework/text/UTxtReader.h"
+#include "formats/txt/UTxtReader.h"
 
 namespace {
 

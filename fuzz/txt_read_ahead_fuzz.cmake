@@ -1,1 +1,1 @@
-quorlane_add_fuzzer(txt_read_ahead_fuzz quorlane_framework)
+quorlane_add_fuzzer(txt_read_ahead_fuzz quorlane_format_txt)

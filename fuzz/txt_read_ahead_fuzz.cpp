@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "common/src/base/UException.h"
-#include "framework/text/UTxtReader.h"
+#include "formats/txt/UTxtReader.h"
 
 namespace {
 

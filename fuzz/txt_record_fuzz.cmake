@@ -1,1 +1,1 @@
-quorlane_add_fuzzer(txt_record_fuzz quorlane_framework)
+quorlane_add_fuzzer(txt_record_fuzz quorlane_format_txt)

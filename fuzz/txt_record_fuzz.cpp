@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "common/src/base/UException.h"
-#include "framework/text/ULineTextParser.h"
-#include "framework/text/UTxtRecordBuilder.h"
+#include "formats/txt/ULineTextParser.h"
+#include "formats/txt/UTxtRecordBuilder.h"
 
 namespace {
 

@@ -1,1 +1,1 @@
-quorlane_add_fuzzer(utf8_fields_fuzz quorlane_framework)
+quorlane_add_fuzzer(utf8_fields_fuzz quorlane_format_txt)

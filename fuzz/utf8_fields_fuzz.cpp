@@ -10,8 +10,8 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/UTextEncoding.h"
-#include "framework/text/ULineTextParser.h"
-#include "framework/text/UUtf8Fields.h"
+#include "formats/txt/ULineTextParser.h"
+#include "formats/txt/UUtf8Fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 1 << 16)

@@ -23,7 +23,7 @@ BASE = "common/src/base"
 PLATFORM = "platform"
 STANDALONE = ["common/src/xml", "common/src/json"]
 SPREADSHEET = ["spreadsheet/package", "spreadsheet/model", "spreadsheet/sml", "spreadsheet/workbook"]
-FRAMEWORK = ["framework/core", "framework/dates", "framework/engine", "framework/model", "framework/text"]
+FRAMEWORK = ["framework/core", "framework/dates", "framework/engine", "framework/model"]
 WORKBOOK_FOLDERS = {"xls", "xlsx", "xlsb", "excel"}  # one layer: the workbook
 
 
@@ -40,7 +40,7 @@ def layer_of(path):
     if top == "platform":
         return PLATFORM
     if top == "framework":
-        if len(parts) >= 3 and parts[1] in ("core", "dates", "engine", "model", "text", "app", "ui"):
+        if len(parts) >= 3 and parts[1] in ("core", "dates", "engine", "model", "app", "ui"):
             return "framework/" + parts[1]
         return None
     if top == "spreadsheet":
@@ -96,7 +96,8 @@ def may_use(layer, target):
         # The framework below the application layer and the stand-alone libraries.
         return target in [BASE, PLATFORM] + FRAMEWORK + STANDALONE + SPREADSHEET
     if layer == "framework/app":
-        return is_headless(target)
+        # Formats, databases and tasks come only through what app/ registers.
+        return target in [BASE, PLATFORM] + FRAMEWORK
     if is_ui(layer):
         if is_headless(target) or target == "framework/ui":
             return True

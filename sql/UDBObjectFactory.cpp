@@ -22,6 +22,20 @@ TDBObjectFactory::~TDBObjectFactory() {
 
 TDBConnection* TDBObjectFactory::GetConnection() const { return GetDBLogon() ? GetDBLogon()->Connection() : nullptr; }
 
+TDBLogonOption* TDBObjectFactory::GetLogonOption() const { return GetDBLogon()->GetLogonOption(); }
+
+bool TDBObjectFactory::Connected() const { return GetConnection() && GetConnection()->Connected(); }
+
+QString TDBObjectFactory::ServerVersion() const { return GetConnection() ? GetConnection()->ServerVersion() : QString(); }
+
+bool TDBObjectFactory::LogonFromCmdLine(const QStringList& params) { return GetDBLogon()->LogonFromCmdLine(params); }
+
+bool TDBObjectFactory::LogonFromIni(const QString& fileName, const QString& section) {
+    return GetDBLogon()->LogonFromIni(fileName, section);
+}
+
+void TDBObjectFactory::ExecuteScript(const QString& text) { CreateSqlExecutor(GetConnection())->ExecuteScript(text); }
+
 QString TDBObjectFactory::DBHelperClassName(const QString& databaseType) {
     return ProviderClassName(databaseType, QStringLiteral("DBHelper"));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/src/base/UObject.h"
+#include "framework/engine/UAppDatabase.h"
 #include "sql/UDBHelper.h"
 
 class TDBConnection;
@@ -16,7 +17,7 @@ class TUniSqlExecutor;
 // "UMsSqlDBHelper.TMsSqlDBHelper"). An instance serves one database: its
 // logon, and the dictionary and script runner on the logon's connection.
 // The logon forms live in the window's layer and are made there by name.
-class TDBObjectFactory : public TObject {
+class TDBObjectFactory : public TObject, public TAppDatabase {
     QUORLANE_CLASS(TDBObjectFactory)
 public:
     // Raises when the type has no logon (see TDBLogon); nothing is left behind.
@@ -28,6 +29,15 @@ public:
     virtual TDBLogon* GetDBLogon() const { return FLogon.get(); }
     virtual TUniSqlExecutor* GetSqlExecutor() const { return FSqlExecutor.get(); }
     TDBConnection* GetConnection() const;
+
+    // The side of the application: the logon's option, its connection, and a
+    // script runner made on the connection for each script.
+    TDBLogonOption* GetLogonOption() const override;
+    bool Connected() const override;
+    QString ServerVersion() const override;
+    bool LogonFromCmdLine(const QStringList& params) override;
+    bool LogonFromIni(const QString& fileName, const QString& section) override;
+    void ExecuteScript(const QString& text) override;
 
     // Raises "Can not find class type: <name>" (also logged) for a type that
     // names no dialect, and the cast error for an object of another class.

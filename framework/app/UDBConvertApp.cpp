@@ -4,18 +4,16 @@
 #include "framework/core/ULog.h"
 #include "framework/app/UDBConvertCmdLineProcessor.h"
 #include "framework/core/UStringUtil.h"
-#include "sql/UDBConnection.h"
-#include "sql/UDBLogon.h"
-#include "sql/UDBObjectFactory.h"
+#include "framework/engine/UAppDatabase.h"
 
 namespace {
-TDBObjectFactory* sourceDBObject = nullptr;
-TDBObjectFactory* targetDBObject = nullptr;
+TAppDatabase* sourceDBObject = nullptr;
+TAppDatabase* targetDBObject = nullptr;
 }  // namespace
 
-TDBObjectFactory* SourceDBObject() { return sourceDBObject; }
-TDBObjectFactory* TargetDBObject() { return targetDBObject; }
-void SetDBObjects(TDBObjectFactory* source, TDBObjectFactory* target) {
+TAppDatabase* SourceDBObject() { return sourceDBObject; }
+TAppDatabase* TargetDBObject() { return targetDBObject; }
+void SetDBObjects(TAppDatabase* source, TAppDatabase* target) {
     sourceDBObject = source;
     targetDBObject = target;
 }
@@ -27,17 +25,17 @@ TDBConvertApp::~TDBConvertApp() {
         SetDBObjects(nullptr, nullptr);
 }
 
-TDBObjectFactory* TDBConvertApp::TargetDatabase() const {
+TAppDatabase* TDBConvertApp::TargetDatabase() const {
     return FTargetDatabase ? FTargetDatabase.get() : SameSourceAndTarget() ? FSourceDatabase.get() : nullptr;
 }
 
 TDBLogonOption* TDBConvertApp::GetSourceDBLogon() const {
-    return FSourceDatabase ? FSourceDatabase->GetDBLogon()->GetLogonOption() : nullptr;
+    return FSourceDatabase ? FSourceDatabase->GetLogonOption() : nullptr;
 }
 
 TDBLogonOption* TDBConvertApp::GetTargetDBLogon() const {
-    TDBObjectFactory* target = TargetDatabase();
-    return target ? target->GetDBLogon()->GetLogonOption() : nullptr;
+    TAppDatabase* target = TargetDatabase();
+    return target ? target->GetLogonOption() : nullptr;
 }
 
 int TDBConvertApp::RunCommandLine() {
@@ -50,12 +48,11 @@ int TDBConvertApp::RunCommandLine() {
 
 QString TDBConvertApp::SystemInfo() const {
     QString info = TConvertApp::SystemInfo();
-    const std::pair<TDBObjectFactory*, const char*> sides[] = {{SourceDatabase(), "Source DB Version: "},
+    const std::pair<TAppDatabase*, const char*> sides[] = {{SourceDatabase(), "Source DB Version: "},
                                                                {TargetDatabase(), "Dest DB Version: "}};
     for (const auto& [database, label] : sides) {
-        TDBConnection* connection = database ? database->GetConnection() : nullptr;
-        if (connection && connection->Connected())
-            info += QStringLiteral("\r\n") + QLatin1String(label) + connection->ServerVersion();
+        if (database && database->Connected())
+            info += QStringLiteral("\r\n") + QLatin1String(label) + database->ServerVersion();
     }
     return info;
 }
@@ -76,9 +73,9 @@ void TDBConvertApp::CreateDBObjects() {
     GetSourceDBType();
     GetTargetDBType();
     if (!FSourceDBType.isEmpty())
-        FSourceDatabase = std::make_unique<TDBObjectFactory>(FSourceDBType);
+        FSourceDatabase = TAppDatabase::Create(FSourceDBType);
     if (!SameSourceAndTarget() && !FTargetDBType.isEmpty())
-        FTargetDatabase = std::make_unique<TDBObjectFactory>(FTargetDBType);
+        FTargetDatabase = TAppDatabase::Create(FTargetDBType);
     SetDBObjects(SourceDatabase(), TargetDatabase());
 }
 

@@ -3,7 +3,7 @@
 
 #include "framework/app/UConvertApp.h"
 
-class TDBObjectFactory;
+class TAppDatabase;
 
 // The application of converting programs with a database side: the source and
 // target database types come from the product name ("<Source>To<Target>").
@@ -19,9 +19,9 @@ public:
     TDBConvertApp();
     ~TDBConvertApp() override;
 
-    TDBObjectFactory* SourceDatabase() const { return FSourceDatabase.get(); }
+    TAppDatabase* SourceDatabase() const { return FSourceDatabase.get(); }
     // The source's object when both sides are one database.
-    TDBObjectFactory* TargetDatabase() const;
+    TAppDatabase* TargetDatabase() const;
 
     virtual void GetSourceDBType();
     virtual void GetTargetDBType();
@@ -36,12 +36,13 @@ public:
 protected:
     QString FSourceDBType;
     QString FTargetDBType;
-    std::unique_ptr<TDBObjectFactory> FSourceDatabase;
-    std::unique_ptr<TDBObjectFactory> FTargetDatabase;  // empty when the source serves both sides
+    std::unique_ptr<TAppDatabase> FSourceDatabase;
+    std::unique_ptr<TAppDatabase> FTargetDatabase;  // empty when the source serves both sides
 };
 
-// The database objects of the application, published by CreateDBObjects and
-// cleared when they are freed; none in this product.
-TDBObjectFactory* SourceDBObject();
-TDBObjectFactory* TargetDBObject();
-void SetDBObjects(TDBObjectFactory* source, TDBObjectFactory* target);
+// The database objects of the application, made by what the database layer
+// registers, published by CreateDBObjects and cleared when they are freed;
+// none in this product.
+TAppDatabase* SourceDBObject();
+TAppDatabase* TargetDBObject();
+void SetDBObjects(TAppDatabase* source, TAppDatabase* target);

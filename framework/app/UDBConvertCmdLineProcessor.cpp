@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include "framework/app/UConvertSessionCmdHandler.h"
+#include "framework/engine/UAppDatabase.h"
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
@@ -14,9 +15,6 @@
 #include "framework/core/UStringUtil.h"
 #include "framework/core/UMyIniFile.h"
 #include "platform/UAnsiCodePage.h"
-#include "sql/UDBLogon.h"
-#include "sql/UDBObjectFactory.h"
-#include "sql/UUniSqlExecutor.h"
 
 namespace {
 // The lines of a text file: decoded by its byte-order mark, else as UTF-8 when
@@ -110,7 +108,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
     const QString source = QStringLiteral("SourceDB"), target = QStringLiteral("TargetDB");
     try {
         if (FSourceDatabase) {
-            TDBLogon* logon = FSourceDatabase->GetDBLogon();
+            TAppDatabase* logon = FSourceDatabase;
             bool ok;
             if (fromParams)
                 ok = logon->LogonFromCmdLine(FParams);
@@ -126,7 +124,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
                 return false;
         }
         if (FTargetDatabase && FTargetDatabase != FSourceDatabase) {
-            TDBLogon* logon = FTargetDatabase->GetDBLogon();
+            TAppDatabase* logon = FTargetDatabase;
             if (fromParams)
                 return logon->LogonFromCmdLine(FParams);
             if (SessionHasSection(target))
@@ -215,7 +213,7 @@ void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {
-    TDBObjectFactory* database = FSqlTarget == QLatin1String("source") ? FSourceDatabase
+    TAppDatabase* database = FSqlTarget == QLatin1String("source") ? FSourceDatabase
                                  : FSqlTarget == QLatin1String("dest") ? FTargetDatabase
                                  : FSourceDatabase                     ? FSourceDatabase
                                                                        : FTargetDatabase;
@@ -226,11 +224,10 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     }
     FLogger->Info(QStringLiteral("start execute sql."));
     try {
-        auto executor = TDBObjectFactory::CreateSqlExecutor(database->GetConnection());
         const QString text = ReadLines(FSqlFile).join(u'\n');
         // The script may hold data or secrets: its name and size only.
         FLogger->Info(QStringLiteral("sql file: ") + FSqlFile + QStringLiteral(" (%1 characters)").arg(text.size()));
-        executor->ExecuteScript(text);
+        database->ExecuteScript(text);
     } catch (const Exception& e) {
         FLogger->Error(QStringLiteral("exception: ") + e.Message());
         Fail();

@@ -3,7 +3,7 @@
 
 #include "framework/app/UCmdLineProcessor.h"
 
-class TDBObjectFactory;
+class TAppDatabase;
 
 // Decides what a command line runs: a workspace (every session path listed in
 // a text file), one session file, or an SQL script on a database; logs on to
@@ -13,8 +13,8 @@ class TDBObjectFactory;
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
     QUORLANE_CLASS(TDBConvertCmdLineProcessor)
 public:
-    void SetSourceDatabase(TDBObjectFactory* database) { FSourceDatabase = database; }
-    void SetTargetDatabase(TDBObjectFactory* database) { FTargetDatabase = database; }
+    void SetSourceDatabase(TAppDatabase* database) { FSourceDatabase = database; }
+    void SetTargetDatabase(TAppDatabase* database) { FTargetDatabase = database; }
 
 protected:
     bool Process() override;
@@ -31,6 +31,6 @@ private:
     QString FSessionFile;
     QString FSqlFile;
     QString FSqlTarget;
-    TDBObjectFactory* FSourceDatabase = nullptr;
-    TDBObjectFactory* FTargetDatabase = nullptr;
+    TAppDatabase* FSourceDatabase = nullptr;
+    TAppDatabase* FTargetDatabase = nullptr;
 };

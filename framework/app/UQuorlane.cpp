@@ -5,7 +5,7 @@
 #include "framework/core/UProgressMonitor.h"
 #include "framework/dates/UNumberFormatParser.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
-#include "sql/UDBImportSettings.h"
+#include "framework/engine/UAppDatabase.h"
 
 namespace {
 std::unique_ptr<TQuorlane>& Holder() {
@@ -29,8 +29,7 @@ void TQuorlane::Init() {
     ProgressStepCap = 10000;
     const TConfigIni config = TConfigIni::Global();
     TNumberFormatParser::SetDefaultImportDecimalSeparator(config.ImportDecimalSeparator());
-    TDBImportSettings::Load(config);
-    TDBReadSettings::Load(config);
+    TAppDatabase::LoadSettings(config);
 }
 
 int TQuorlane::RunGUI() {

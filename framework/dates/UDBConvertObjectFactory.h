@@ -3,15 +3,12 @@
 
 #include "framework/dates/UDateFormatParser.h"
 
-// Holds the database connection of one side of a conversion and creates the
-// date-format parser of a database type by name.
+// Creates the date-format parser of a database type by name. The database
+// connection of a side is held by the database layer (TDBObjectFactory).
 class TDBConvertObjectFactory : public TObject {
     QUORLANE_CLASS(TDBConvertObjectFactory)
 public:
     TDBConvertObjectFactory() = default;
-
-    void SetConnection(TObject* connection) { Connection = connection; }
-    TObject* GetConnection() const { return Connection; }
 
     // The provider key of a database type name (ProviderFromText): "Postgres",
     // "MsSql", "Mysql", "Sqlite" or "DBF" when the lower-cased name contains
@@ -27,7 +24,4 @@ public:
     // The creation step alone: no parser when no class has that name; the
     // cast error when the object is no TDateFormatParser.
     static std::unique_ptr<TDateFormatParser> CreateParserByClassName(const QString& qualifiedName);
-
-private:
-    TObject* Connection = nullptr;
 };

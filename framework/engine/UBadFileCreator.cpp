@@ -8,23 +8,14 @@
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UDataReader.h"
-#include "framework/engine/UTxtWriter.h"
+#include "framework/engine/UFlatFileWriter.h"
 #include "platform/USpecialFolders.h"
 
-TBadFileCreator::TBadFileCreator() { MakeWriter(); }
+TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TFlatFileWriter>()) {
+    FWriter->SetEncodingName(QStringLiteral("UTF-8 + BOM"));
+}
 
 TBadFileCreator::~TBadFileCreator() = default;
-
-void TBadFileCreator::MakeWriter() {
-    FWriter = std::make_unique<TTxtWriter>();
-    FWriter->SetEncodingName(QStringLiteral("UTF-8 + BOM"));
-    FWriter->SetDelimiter(QStringLiteral(","));
-    FWriter->SetQuote(QStringLiteral("\""));
-    FWriter->SetReplaceCRLF(false);  // a record is kept as it was read
-    FWriter->SetHeader(FHeader);
-    FWriter->SetColumnNames(FColumnNames);
-    FWriter->SetSourceColumnNames(FColumnNames);
-}
 
 void TBadFileCreator::Prepare(TDataReader* reader) {
     FReader = reader;
@@ -32,11 +23,6 @@ void TBadFileCreator::Prepare(TDataReader* reader) {
     FHeader = reader->GetHeader();
     FColumnNames = reader->GetSourceColumnNames();
     FColumnCount = int(FColumnNames.size());
-    if (!FOpened) {
-        FWriter->SetHeader(FHeader);
-        FWriter->SetColumnNames(FColumnNames);
-        FWriter->SetSourceColumnNames(FColumnNames);
-    }
 }
 
 void TBadFileCreator::StartCreate() {
@@ -52,10 +38,8 @@ void TBadFileCreator::WriteBadRecord() {
 
 void TBadFileCreator::WriteBadRecord(const QStringList& values) {
     EnsureCreated();
-    FWriter->BeginRow();
-    for (int i = 0; i < values.size(); ++i)
-        FWriter->SetValue(i, values[i]);
-    FWriter->Write();
+    // A record is kept as it was read: line breaks stay inside the quotes.
+    FWriter->WriteText(FFormatter.FormatRecord(values, FOpenColumnCount));
     // A bad-row file that cannot be written fails the item at this record.
     FWriter->FlushOutput();
     FRowWritten = true;
@@ -74,11 +58,11 @@ void TBadFileCreator::EnsureCreated() {
     try {
         FRowWritten = false;
         CheckFolder();
-        FWriter->SetHeader(FHeader);
-        FWriter->SetColumnNames(FColumnNames);
-        FWriter->SetSourceColumnNames(FColumnNames);
         FWriter->SetFileName(FBadFileName);
-        FWriter->BeforeWork();
+        FWriter->OpenFile();
+        if (FHeader)
+            FWriter->WriteText(FFormatter.FormatHeader(FColumnNames));
+        FOpenColumnCount = FColumnNames.size();
         FOpened = true;
     } catch (const Exception& e) {
         FWriter->CancelFile();

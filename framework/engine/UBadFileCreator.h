@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "common/src/base/UObject.h"
+#include "framework/engine/UCsvRecordFormatter.h"
 
 class TDataReader;
-class TTxtWriter;
+class TFlatFileWriter;
 
 // The bad-row file of a convert item: the records that failed to be written,
 // comma-separated, double-quoted, UTF-8 with a byte-order mark, CR LF line ends,
@@ -46,17 +47,17 @@ public:
     bool RowWritten() const { return FRowWritten; }
     bool Opened() const { return FOpened; }
     int ColumnCount() const { return FColumnCount; }
-    TTxtWriter* Writer() const { return FWriter.get(); }
 
 private:
-    void MakeWriter();
 
     QString FBadFileName;
     bool FRowWritten = false;
     bool FOpened = false;
     bool FCreatedThisRun = false;
     TDataReader* FReader = nullptr;  // not owned
-    std::unique_ptr<TTxtWriter> FWriter;
+    std::unique_ptr<TFlatFileWriter> FWriter;
+    TCsvRecordFormatter FFormatter;  // comma, double quote
+    qsizetype FOpenColumnCount = 0;  // the columns of the open file: shorter records are filled up
     int FColumnCount = 0;
     bool FHeader = false;
     QStringList FColumnNames;

@@ -5,7 +5,7 @@
 #include "framework/model/UDestOptions.h"
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/UFileSourceOptions.h"
-#include "framework/text/UTxtSourceOptions.h"
+#include "formats/txt/UTxtSourceOptions.h"
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UUIUtil.h"
 #include "framework/ui/UUiServices.h"

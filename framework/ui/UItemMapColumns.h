@@ -86,8 +86,8 @@ protected:
 };
 
 // The "Fields" column's configuration.
-class TItemMapFiledsConfigColumnController : public TDataConvertController {
-    QUORLANE_CLASS(TItemMapFiledsConfigColumnController)
+class TItemMapFieldsConfigColumnController : public TDataConvertController {
+    QUORLANE_CLASS(TItemMapFieldsConfigColumnController)
 public:
     virtual void RefreshFields() = 0;
 };
@@ -138,8 +138,8 @@ private:
     TItemMapUIPackage* FItemMapPackage = nullptr;
 };
 
-class TNullItemMapFiledsConfigColumnController : public TItemMapFiledsConfigColumnController {
-    QUORLANE_CLASS(TNullItemMapFiledsConfigColumnController)
+class TNullItemMapFieldsConfigColumnController : public TItemMapFieldsConfigColumnController {
+    QUORLANE_CLASS(TNullItemMapFieldsConfigColumnController)
 public:
     void RefreshFields() override {}
 };

@@ -4,7 +4,7 @@
 #include "framework/ui/UItemMapController.h"
 
 class TItemMapDestColumnController;
-class TItemMapFiledsConfigColumnController;
+class TItemMapFieldsConfigColumnController;
 class TItemMapSourceColumnController;
 class TItemMapUIPackage;
 
@@ -36,5 +36,5 @@ private:
     TItemMapUIPackage* FBundle = nullptr;
     std::unique_ptr<TItemMapSourceColumnController> FSourceColumn;
     std::unique_ptr<TItemMapDestColumnController> FDestColumn;
-    std::unique_ptr<TItemMapFiledsConfigColumnController> FFieldsColumn;
+    std::unique_ptr<TItemMapFieldsConfigColumnController> FFieldsColumn;
 };

@@ -5,31 +5,6 @@
 // names that the area bundles look up. A wizard page puts one or more of them
 // on its form; a bundle binds to the area or to the whole page.
 
-// Delimited text source: the file, the parse settings and the preview.
-class TTxtSourcePageArea : public QWidget {
-public:
-    explicit TTxtSourcePageArea(QWidget* parent = nullptr);
-};
-
-// INI source: the file, its section, its text and the section's record.
-class TIniSourcePageArea : public QWidget {
-public:
-    explicit TIniSourcePageArea(QWidget* parent = nullptr);
-};
-
-// Delimited text destination: the file, its encoding and the text settings.
-class TTxtDestPageArea : public QWidget {
-public:
-    explicit TTxtDestPageArea(QWidget* parent = nullptr, const QString& defaultExt = QStringLiteral("csv"));
-};
-
-// The file type settings of the delimited-text pages ("Txt", "Csv", "Tsv";
-// any other text changes nothing): default extension, file filter, delimiter.
-void SetTxtSourceFileType(QWidget& form, const QString& type);
-void SetTxtDestFileType(QWidget& form, const QString& type);
-// The folder destination page: only the delimiter.
-void SetTxtDestSetFileType(QWidget& form, const QString& type);
-
 // The column mapping grid; the map-columns box on pages of file sets.
 class TFieldMapPageArea : public QWidget {
 public:

@@ -142,10 +142,13 @@ void TDBLogonForm::DoConnect() {
 }
 
 QString TDBLogonForm::GetLogonRole() const {
-    TDBObjectFactory* source = SourceDBObject();
-    TDBObjectFactory* target = TargetDBObject();
-    if (source && target && source != target)
-        return source->GetConnection() == FConnection ? QStringLiteral("Source") : QStringLiteral("Dest");
+    TAppDatabase* source = SourceDBObject();
+    TAppDatabase* target = TargetDBObject();
+    if (source && target && source != target) {
+        auto* sourceFactory = dynamic_cast<TDBObjectFactory*>(source);
+        return sourceFactory && sourceFactory->GetConnection() == FConnection ? QStringLiteral("Source")
+                                                                              : QStringLiteral("Dest");
+    }
     return QString();
 }
 

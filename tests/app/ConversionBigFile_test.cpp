@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/UBlockTextReader.h"
-#include "framework/text/UTxtReader.h"
+#include "formats/txt/UTxtReader.h"
 #include "support/E2ESupport.h"
 
 using namespace e2e;

@@ -24,8 +24,8 @@
 #include "framework/model/USessionValues.h"
 #include "framework/model/USourceSetChoiceOptions.h"
 #include "framework/model/USourceSetOptions.h"
-#include "framework/text/UTxtFileChoiceOptions.h"
-#include "framework/text/UTxtParseOptions.h"
+#include "formats/txt/UTxtFileChoiceOptions.h"
+#include "formats/txt/UTxtParseOptions.h"
 #include "support/TestSupport.h"
 
 namespace {

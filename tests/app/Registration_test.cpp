@@ -6,7 +6,7 @@
 #include "framework/model/UDestOptions.h"
 #include "framework/model/UDestSetContainOptions.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
-#include "framework/text/UTxtSourceOptions.h"
+#include "formats/txt/UTxtSourceOptions.h"
 
 namespace {
 

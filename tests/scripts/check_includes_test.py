@@ -52,10 +52,10 @@ class CheckIncludesTest(unittest.TestCase):
         cases = [
             ("framework/core/UStringUtil.cpp", "framework/app/UApp.h", "framework/app"),
             ("framework/dates/UDateFormatParser.cpp", "framework/engine/UTableStruct.h", "framework/engine"),
-            ("framework/model/UConvertSession.cpp", "framework/text/UTxtReader.h", "framework/text"),
+            ("framework/model/UConvertSession.cpp", "formats/txt/UTxtReader.h", "formats/txt"),
             ("platform/UIniFile.cpp", "framework/core/ULog.h", "framework/core"),
             ("framework/engine/UDataReader.cpp", "framework/ui/UMainForm.h", "framework/ui"),
-            ("framework/text/UTxtReader.cpp", "app/URegisterAll.h", "app"),
+            ("formats/txt/UTxtReader.cpp", "app/URegisterAll.h", "app"),
             ("framework/core/ULog.cpp", "../app/UApp.h", "framework/app"),  # relative to the file
         ]
         for rel, include, folder in cases:
@@ -84,6 +84,11 @@ class CheckIncludesTest(unittest.TestCase):
             ("formats/xml/ui/UXmlPage.cpp", "formats/json/ui/UJsonPage.h", "formats/json/ui"),
             ("framework/ui/UMainForm.cpp", "formats/xml/ui/UXmlPage.h", "formats/xml/ui"),
             ("framework/app/UApp.cpp", "framework/ui/UMainForm.h", "framework/ui"),
+            ("framework/app/UApp.cpp", "formats/txt/UTxtReader.h", "formats/txt"),
+            ("framework/app/UApp.cpp", "sql/UDBLogon.h", "sql"),
+            ("framework/app/UApp.cpp", "tasks/UTask.h", "tasks"),
+            ("formats/ini/UIniReader.cpp", "formats/txt/UTxtReader.h", "formats/txt"),
+            ("framework/engine/UBadFileCreator.cpp", "formats/txt/UTxtWriter.h", "formats/txt"),
         ]
         for rel, include, folder in bad:
             with self.subTest(rel=rel, include=include):
@@ -99,13 +104,14 @@ class CheckIncludesTest(unittest.TestCase):
             ("spreadsheet/sml/USml.cpp", ["spreadsheet/package/UPackage.h", "spreadsheet/model/UCell.h"]),
             ("spreadsheet/xls/UBiff.cpp", ["spreadsheet/excel/UWorkbook.h", "spreadsheet/xlsx/UXlsx.h"]),
             ("formats/excel/UExcelSourceOptions.cpp",
-             ["spreadsheet/excel/UWorkbook.h", "framework/text/UTxtReader.h", "framework/model/UConvertSession.h"]),
+             ["spreadsheet/excel/UWorkbook.h", "framework/engine/UDataReader.h", "framework/model/UConvertSession.h"]),
             ("formats/xml/UXmlSourceOptions.cpp", ["common/src/xml/UXmlNode.h", "framework/engine/UDataReader.h"]),
             ("formats/xml/ui/UXmlPage.cpp", ["formats/xml/UXmlSourceOptions.h", "framework/ui/UMainForm.h"]),
             ("sql/ui/USqlPage.cpp", ["sql/USqlWriter.h", "framework/app/UApp.h"]),
             ("tasks/UTask.cpp", ["framework/core/ULog.h", "platform/USettingsStore.h"]),
             ("framework/ui/UTaskHost.cpp", ["tasks/ui/UTaskPage.h"]),
-            ("framework/app/UUses.cpp", ["formats/xml/UXmlSourceOptions.h", "tasks/UTask.h"]),
+            ("framework/app/UUses.cpp", ["framework/model/UConvertSession.h", "platform/USettingsStore.h"]),
+            ("formats/txt/ui/UTxtPage.cpp", ["formats/txt/UTxtParseOptions.h", "framework/ui/UFileNameEdit.h"]),
             ("app/URegisterMore.cpp", ["formats/xml/ui/UXmlPage.h", "framework/ui/UMainForm.h"]),
         ]
         for rel, includes in good:

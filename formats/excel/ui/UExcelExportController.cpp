@@ -12,7 +12,7 @@
 #include "formats/excel/UExcelExportOptions.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/model/USourceOptions.h"
-#include "framework/ui/UTxtParseController.h"
+#include "framework/ui/UInputBox.h"
 #include "framework/ui/UUIUtil.h"
 #include "framework/ui/UUiServices.h"
 
@@ -117,7 +117,7 @@ void TExcelExportView::SetFileName(const QString& name) {
 
 void TExcelExportView::btnNewSheetClick() {
     QString name;
-    if (!TTxtParseView::AskText(QStringLiteral("New Sheet"), QStringLiteral("Sheet Name"), name) || name.isEmpty())
+    if (!TInputBox::AskText(QStringLiteral("New Sheet"), QStringLiteral("Sheet Name"), name) || name.isEmpty())
         return;
     QComboBox* box = FPackage.cbbSheetName;
     box->addItem(name);

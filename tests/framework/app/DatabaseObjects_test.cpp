@@ -61,7 +61,9 @@ TEST(DatabaseObjects, AreMadePublishedAndRunTheCommandLinesScript) {
         EXPECT_EQ(SourceDBObject(), app.SourceDatabase());
         EXPECT_EQ(TargetDBObject(), app.TargetDatabase());
         EXPECT_EQ(app.GetSourceDBLogon()->GetDBTypeName(), QStringLiteral("SQLite"));
-        EXPECT_EQ(app.GetTargetDBLogon(), app.TargetDatabase()->GetDBLogon()->GetLogonOption());
+        auto* target = dynamic_cast<TDBObjectFactory*>(app.TargetDatabase());
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(app.GetTargetDBLogon(), target->GetDBLogon()->GetLogonOption());
         // Both sides log on from the command line; dest_sql runs on the target.
         app.SetArguments({QStringLiteral("dest_sql=") + script, QStringLiteral("database=") + db});
         EXPECT_EQ(app.RunCommandLine(), 0);

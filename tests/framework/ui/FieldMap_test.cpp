@@ -4,7 +4,7 @@
 
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/UDestFileOptions.h"
-#include "framework/text/UTxtSourceOptions.h"
+#include "formats/txt/UTxtSourceOptions.h"
 #include "framework/ui/UFieldMapUIPackage.h"
 #include "framework/ui/UFileColumnMapController.h"
 #include "framework/ui/UPageAreas.h"

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "formats/txt/ui/UTxtPageAreas.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/ui/U1To1Wizard.h"
 #include "framework/ui/UBatchFileCreator.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "framework/text/UTxtSourceOptions.h"
+#include "formats/txt/UTxtSourceOptions.h"
 #include "sql/USqlExportOptions.h"
 #include "support/DestPageSupport.h"
 #include "framework/ui/UiTestSupport.h"

@@ -10,8 +10,8 @@
 #include "formats/excel/UExcelSourceOptions.h"
 #include "formats/excel/ui/UExcelExportController.h"
 #include "framework/core/URttiUtil.h"
+#include "framework/ui/UInputBox.h"
 #include "framework/ui/UFormClasses.h"
-#include "framework/ui/UTxtParseController.h"
 #include "support/TestSupport.h"
 #include "framework/ui/UiTestSupport.h"
 
@@ -33,7 +33,7 @@ protected:
         Controller->OnChange = [](QObject*) {};
     }
     void TearDown() override {
-        TTxtParseView::SetInputQuery({});
+        TInputBox::SetQuery({});
         Controller.reset();
         Page.reset();
         uitest::UiTest::TearDown();
@@ -204,7 +204,7 @@ TEST_F(ExcelDestPage, NewSheetAndValidation) {
     QStringList asked;
     QList<QPair<bool, QString>> answers = {{true, QStringLiteral("Totals")}, {false, QStringLiteral("No")},
                                            {true, QString()}};
-    TTxtParseView::SetInputQuery([&](const QString& caption, const QString& prompt, QString& value) {
+    TInputBox::SetQuery([&](const QString& caption, const QString& prompt, QString& value) {
         asked << caption + u'/' + prompt;
         const auto answer = answers.takeFirst();
         value = answer.second;

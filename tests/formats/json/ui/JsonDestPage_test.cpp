@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "formats/json/UJsonExportOptions.h"
-#include "framework/text/UTxtSourceOptions.h"
+#include "formats/txt/UTxtSourceOptions.h"
 #include "support/DestPageSupport.h"
 #include "framework/ui/UiTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "formats/xml/UXmlExportOptions.h"
-#include "framework/text/UTxtSourceOptions.h"
+#include "formats/txt/UTxtSourceOptions.h"
 #include "framework/ui/UFileDestController.h"
 #include "support/DestPageSupport.h"
 #include "framework/ui/UiTestSupport.h"

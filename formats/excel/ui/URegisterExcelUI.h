@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the Excel page bundles, controllers and page forms.
+void RegisterExcelUI();

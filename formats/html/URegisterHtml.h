@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the HTML destination options by name.
+void RegisterHtml();

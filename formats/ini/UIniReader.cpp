@@ -1,0 +1,177 @@
+#include "formats/ini/UIniReader.h"
+
+#include "common/src/base/UException.h"
+#include "framework/core/UFileUtil.h"
+
+namespace {
+const QString DefaultSection = QStringLiteral("Default");
+}
+
+void TIniReader::Open() {
+    OpenSection();
+    if (!HasSection())
+        throw Exception(QStringLiteral("The file \"") + FFileName + QStringLiteral("\" has no section \"") + FSection +
+                        QStringLiteral("\"; set DataSection to one of its sections."));
+}
+
+void TIniReader::OpenForPreview(int rowCount) {
+    Q_UNUSED(rowCount);
+    OpenSection();
+}
+
+bool TIniReader::HasSection() const {
+    for (const TSection& s : FIni)
+        if (s.Name.compare(FSection, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TIniReader::OpenSection() {
+    Close();
+    LogFileInfo();
+    LoadFile();
+    if (FSection.isEmpty())
+        FSection = DefaultSection;
+    ReadEntries();
+    FRowCount = 1;
+    RowIndex = 0;
+    ReadColumnNames();
+}
+
+void TIniReader::GotoIndex(int index) {
+    if (index > FRowCount)
+        throw Exception(QStringLiteral("Index out range. Index: ") + QString::number(index) +
+                        QStringLiteral(", Total: ") + QString::number(FRowCount));
+    RowIndex = index;
+}
+
+QString TIniReader::GetDescriptionText() {
+    return QStringLiteral("From File: ") + FFileName + QStringLiteral(" Section ") + FSection;
+}
+
+QString TIniReader::ColumnValueNoFileName(int index) {
+    if (index < 0 || index >= FEntries.size())
+        return QString();
+    return DequotedValue(DequotedValue(FEntries[index].second, QLatin1Char('"')), QLatin1Char('\''));
+}
+
+void TIniReader::SwitchSection(const QString& section) {
+    FSection = section;
+    LoadFile();
+    ReadEntries();
+}
+
+const QStringList& TIniReader::ReadSectionNames() {
+    LoadFile();
+    return FSectionNames;
+}
+
+QStringList TIniReader::EntryLines() const {
+    QStringList lines;
+    for (const auto& e : FEntries)
+        lines.append(e.first + QLatin1Char('=') + e.second);
+    return lines;
+}
+
+void TIniReader::LoadFile() {
+    if (FFileName.isEmpty())
+        throw Exception(QStringLiteral("Can not find file: "));
+    QStringList lines = LoadTextFile(FFileName).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    LoadIniLines(lines);
+    if (FIni.isEmpty()) {
+        lines = CleanLines(lines);
+        lines.prepend(QLatin1Char('[') + DefaultSection + QLatin1Char(']'));
+        LoadIniLines(lines);
+    }
+}
+
+void TIniReader::LoadIniLines(const QStringList& lines) {
+    FIni.clear();
+    FSectionNames.clear();
+    TSection* current = nullptr;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            current = nullptr;
+            for (TSection& s : FIni)
+                if (s.Name.compare(name, Qt::CaseInsensitive) == 0)
+                    current = &s;
+            if (!current) {
+                FIni.append(TSection{name, {}});
+                FSectionNames.append(name);
+                current = &FIni.last();
+            }
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!current || eq < 0)
+            continue;
+        current->Entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+}
+
+void TIniReader::ReadEntries() {
+    FEntries.clear();
+    for (const TSection& s : FIni)
+        if (s.Name.compare(FSection, Qt::CaseInsensitive) == 0) {
+            FEntries = s.Entries;
+            break;
+        }
+}
+
+void TIniReader::ReadColumnNames() {
+    FColumnNames.clear();
+    for (const auto& e : FEntries) {
+        QString name = e.first;
+        name.remove(QLatin1Char('\\'));
+        FColumnNames.append(name);
+    }
+}
+
+QStringList TIniReader::CleanLines(const QStringList& lines) {
+    QStringList result = lines;
+    for (qsizetype i = result.size() - 1; i >= 0; --i) {
+        QString line = result[i].trimmed();
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('!'))) {
+            result.removeAt(i);
+            continue;
+        }
+        if (!line.contains(QLatin1Char('='))) {
+            const qsizetype colon = line.indexOf(QLatin1Char(':'));
+            if (colon >= 0)
+                line[colon] = QLatin1Char('=');
+        }
+        if (line.endsWith(QLatin1String(" \\")) && i + 1 < result.size()) {
+            line.chop(1);
+            line += result[i + 1].trimmed();
+            result.removeAt(i + 1);
+        }
+        result[i] = line;
+    }
+    return result;
+}
+
+QString TIniReader::DequotedValue(const QString& value, QChar quote) {
+    if (value.size() < 2 || value[0] != quote)
+        return value;
+    QString out;
+    qsizetype i = 1;
+    while (i < value.size()) {
+        if (value[i] == quote) {
+            if (i + 1 < value.size() && value[i + 1] == quote) {
+                out += quote;
+                i += 2;
+                continue;
+            }
+            // The closing quote: only at the very end does the pair go.
+            return i == value.size() - 1 ? out : value;
+        }
+        out += value[i++];
+    }
+    return value;  // never closed
+}

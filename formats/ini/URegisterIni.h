@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the INI source options by name.
+void RegisterIni();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the delimited-text source and destination options by name.
+void RegisterTxt();

@@ -1,0 +1,383 @@
+#include "formats/txt/UTxtReader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <algorithm>
+#include <climits>
+#include <system_error>
+#include <thread>
+
+#include "framework/core/UBlockTextReader.h"
+#include "common/src/base/UException.h"
+#include "framework/core/ULog.h"
+#include "framework/core/UTextEncoding.h"
+#include "framework/dates/UDateFormatDetector.h"
+#include "framework/engine/UFileLineCountCache.h"
+#include "formats/txt/ULineTextParser.h"
+#include "formats/txt/UTxtBlockSplitter.h"
+#include "formats/txt/UTxtRecordBuilder.h"
+
+namespace {
+
+// The lines of a block reader, as the record builder takes them.
+class TBlockLineSource : public TTxtLineSource {
+public:
+    explicit TBlockLineSource(TBlockTextReader& reader) : FReader(reader) {}
+    bool HasNextLine() override { return FReader.HasNext(); }
+    QString NextLine() override {
+        FReader.ReadLine();
+        return FReader.Line();
+    }
+
+private:
+    TBlockTextReader& FReader;
+};
+
+// QUORLANE_TEXT_READ_AHEAD="min bytes:block bytes:threads"; 0 or missing: the default.
+qint64 ReadAheadSetting(int index) {
+    static const QList<QByteArray> parts = qgetenv("QUORLANE_TEXT_READ_AHEAD").split(':');
+    return index < parts.size() ? std::max<qint64>(parts.at(index).toLongLong(), 0) : 0;
+}
+
+}  // namespace
+
+TTxtReader::TTxtReader()
+    : FParser(std::make_unique<TLineTextParser>()),
+      FBuilder(std::make_unique<TTxtRecordBuilder>()),
+      FDateDetector(std::make_unique<TDateFormatDetector>()) {
+    FBuilder->SetDateDetector(FDateDetector.get());
+}
+
+TTxtReader::~TTxtReader() = default;
+
+void TTxtReader::SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit) {
+    FBlockSize = blockSize;
+    FMemoryCopyLimit = memoryCopyLimit;
+}
+
+void TTxtReader::SetReadAheadSizes(qint64 minBytes, qint64 blockSize, int threads) {
+    FReadAheadMinBytes = minBytes;
+    FReadAheadBlockSize = blockSize;
+    FReadAheadThreads = threads;
+}
+
+int TTxtReader::RecordCount() const { return FBuilder->RecordCount(); }
+
+QString TTxtReader::BracketChars() const { return FBuilder->BracketChars(); }
+
+qint64 TTxtReader::StartPosition() const { return FLineReader ? FLineReader->StartPosition() : 0; }
+
+QString TTxtReader::ReaderEncodingName() const {
+    return FLineReader ? FLineReader->ReaderEncodingName() : QString();
+}
+
+void TTxtReader::ConfigureBuilder() {
+    FBuilder->SetDelimiter(FDelimiter);
+    FBuilder->SetQuoteChar(FQuoteChar);
+    FBuilder->SetMultiLine(FMultiLine);
+    FBuilder->SetColumnCount(FColumnCount);
+    FParser->SetDelimiter(FDelimiter);
+    FParser->SetQuoteChar(FQuoteChar);
+}
+
+void TTxtReader::OpenForPreview(int rowCount) {
+    Q_UNUSED(rowCount);
+    Open();
+    FPreview = true;
+}
+
+void TTxtReader::Open() {
+    FPreview = false;
+    LogFileInfo();
+    StopReadAhead();
+    FLineReader.reset();
+    auto lineReader = std::make_unique<TBlockTextReader>();
+    if (FBlockSize > 0)
+        lineReader->SetBufferSizes(FBlockSize, FMemoryCopyLimit);
+    lineReader->Open(FFileName);
+    lineReader->SetEncoding(FEncodingName);
+    FLineReader = std::move(lineReader);
+    FLineReader->SetStartPosition(FindStartPosition());
+    ConfigureBuilder();
+    // A delimiter that is also the quote character is left to the builder,
+    // whose quote scan reads it as a quote where the split reads a delimiter.
+    FUtf8Route = FLineReader->ReaderEncodingName() == QLatin1String("UTF-8") && FDelimiter.unicode() < 0x80 &&
+                 FQuoteChar.unicode() < 0x80 && FDelimiter != FQuoteChar;
+    FInUtf8 = false;
+    FBuilder->Rewind();
+    ReadColumnNames();
+    GotoIndex(0);
+}
+
+qint64 TTxtReader::FindStartPosition() {
+    FLineReader->SetStartPosition(0);
+    for (int line = 1; line < FStartRow && FLineReader->HasNext(); ++line)
+        FLineReader->ReadLine();
+    return FLineReader->Position();
+}
+
+void TTxtReader::ReadColumnNames() {
+    FColumnNames.clear();
+    ReadRecord();
+    FColumnNames = FFields;
+    Rewind();
+    FColumnCount = int(FFields.size());
+    FFields.clear();
+    while (!FColumnNames.isEmpty() && FColumnNames.last().trimmed().isEmpty())
+        FColumnNames.removeLast();
+    if (FColumnCount <= 1)
+        FColumnCount = int(FColumnNames.size());
+    FBuilder->SetColumnCount(FColumnCount);
+}
+
+void TTxtReader::Close() {
+    StopReadAhead();
+    FBlock.reset();
+    FPrevBlock.reset();
+    FLineReader.reset();
+    FInUtf8 = false;
+    FFieldsStale = false;
+    FColumnCount = 0;
+}
+
+void TTxtReader::Rewind() {
+    StopReadAhead();
+    FReadAheadTried = false;
+    FReadAheadUsed = false;
+    FBlock.reset();
+    FPrevBlock.reset();
+    FLineReader->Reset();
+    FBuilder->Rewind();
+    FInUtf8 = false;
+    FFieldsStale = false;
+}
+
+void TTxtReader::GotoIndex(int index) {
+    if (!FLineReader)
+        throw Exception(QStringLiteral("The text reader is not open: ") + FFileName);
+    Rewind();
+    FFields.clear();
+    while (GetRowIndex() < index && HasMore())
+        ReadRecord();
+}
+
+bool TTxtReader::HasMore() {
+    if (FSplitter && ReadAheadHasMore())
+        return true;
+    return FLineReader && FLineReader->HasNext();
+}
+
+bool TTxtReader::ReadRecord() {
+    if (FReadAhead && !FReadAheadTried && !FPreview)
+        StartReadAhead();
+    if (FSplitter && NextReadAheadRecord())
+        return true;
+    FRecordFirstLine = FLineReader->LineNumber() + 1;
+    if (ReadUtf8Record())
+        return true;
+    FInUtf8 = false;
+    FFieldsStale = false;
+    TBlockLineSource source(*FLineReader);
+    return FBuilder->Next(source, FFields);
+}
+
+bool TTxtReader::ReadUtf8Record() {
+    // The first record goes through the builder: it decides on web-log brackets.
+    if (!FUtf8Route || FBuilder->RecordCount() == 0 || !FBuilder->BracketChars().isEmpty())
+        return false;
+    const char* data = nullptr;
+    qint64 length = 0;
+    if (!FLineReader->PeekLineBytes(data, length) || !TextEncoding::IsValidUtf8(data, length))
+        return false;
+    if (!FUtf8Fields.Split(data, length, char(FDelimiter.unicode()), char(FQuoteChar.unicode())))
+        return false;  // a quoted value runs on over the line break
+    // A multi-line record short of its columns takes the next line.
+    if (FMultiLine && FUtf8Fields.Count() < FColumnCount)
+        return false;
+    FLineReader->SkipPeekedLine();
+    FBuilder->CountRecord();
+    FInUtf8 = true;
+    FFieldsStale = true;
+    return true;
+}
+
+void TTxtReader::StartReadAhead() {
+    // The first record goes through the builder: it decides on web-log brackets.
+    if (FBuilder->RecordCount() == 0)
+        return;
+    FReadAheadTried = true;
+    // One record per line, as the byte route splits it.
+    if (!FUtf8Route || FMultiLine || !FBuilder->BracketChars().isEmpty())
+        return;
+    const qint64 minBytes = FReadAheadMinBytes > 0    ? FReadAheadMinBytes
+                            : ReadAheadSetting(0) > 0 ? ReadAheadSetting(0)
+                                                      : kReadAheadMinBytes;
+    const qint64 begin = FLineReader->Position();
+    const qint64 end = FLineReader->DataEnd();
+    if (end - begin < minBytes)
+        return;  // not worth starting threads
+    int threads = FReadAheadThreads > 0 ? FReadAheadThreads : int(ReadAheadSetting(2));
+    if (threads <= 0)
+        threads = std::min(int(std::thread::hardware_concurrency()) - 1, 8);
+    if (threads < 1)
+        return;
+    const qint64 blockSize = FReadAheadBlockSize > 0 ? FReadAheadBlockSize : ReadAheadSetting(1);
+    try {
+        FSplitter = std::make_unique<TTxtBlockSplitter>(FFileName, begin, end, char(FDelimiter.unicode()),
+                                                        char(FQuoteChar.unicode()), threads, blockSize);
+    } catch (const std::system_error&) {
+        return;  // no threads to be had: one line at a time
+    }
+    FBlockLines = FLineReader->LineNumber();
+    FBlock.reset();
+    FPrevBlock.reset();
+    FBlockRecord = 0;
+    FReadAheadUsed = true;
+}
+
+void TTxtReader::StopReadAhead() {
+    // The blocks stay: the current record may point into them.
+    FSplitter.reset();
+}
+
+bool TTxtReader::ReadAheadHasMore() {
+    while (!FBlock || FBlockRecord >= FBlock->RecordCount()) {
+        if (FBlock && FBlock->StopAt >= 0) {
+            // A line the threads left (not UTF-8, or a quoted value that goes
+            // on past its line): the line reader reads on from it.
+            const qint64 at = FBlock->Offset + FBlock->StopAt;
+            StopReadAhead();
+            FLineReader->ContinueAt(at, FBlockLines);
+            return false;
+        }
+        // The last block is kept while its last record may be current.
+        FSplitter->Recycle(std::move(FPrevBlock));
+        FPrevBlock = std::move(FBlock);
+        FBlock = FSplitter->Next();
+        FBlockRecord = 0;
+        if (!FBlock) {
+            const qint64 end = FLineReader->DataEnd();
+            StopReadAhead();
+            FLineReader->ContinueAt(end, FBlockLines);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TTxtReader::NextReadAheadRecord() {
+    if (!ReadAheadHasMore())
+        return false;
+    const std::uint32_t first = FBlock->Records[size_t(FBlockRecord)];
+    const std::uint32_t last = FBlock->Records[size_t(FBlockRecord) + 1];
+    FUtf8Fields.View(FBlock->Data.data(), FBlock->Unquoted.data(), FBlock->Spans.data() + first, last - first);
+    ++FBlockRecord;
+    FRecordFirstLine = ++FBlockLines;
+    FBuilder->CountRecord();
+    FInUtf8 = true;
+    FFieldsStale = true;
+    return true;
+}
+
+const QStringList& TTxtReader::Fields() const {
+    if (FFieldsStale) {
+        FUtf8Fields.Decode(FFields);
+        while (FFields.size() < FColumnCount)
+            FFields << QString();
+        FFieldsStale = false;
+    }
+    return FFields;
+}
+
+int TTxtReader::CurrentValueCount() const {
+    if (FInUtf8)
+        return int(std::max<qsizetype>(FUtf8Fields.Count(), FColumnCount));
+    return int(FFields.size());
+}
+
+QStringList TTxtReader::GetExtraValues() {
+    if (CurrentValueCount() <= FColumnNames.size())
+        return {};
+    return Fields().mid(FColumnNames.size());
+}
+
+bool TTxtReader::Utf8ValueRef(int index, QByteArrayView& value) {
+    if (!FInUtf8 || index < 0 || index >= CurrentValueCount() || (FileNameAsColumn && index >= FColumnNames.size()))
+        return false;
+    value = index < FUtf8Fields.Count() ? FUtf8Fields.Value(index) : QByteArrayView();
+    return true;
+}
+
+void TTxtReader::Next() {
+    if (!FLineReader)
+        throw Exception(QStringLiteral("The text reader is not open: ") + FFileName);
+    ReadRecord();
+    // The record stays in Fields, whole, for the bad-row file.
+    if (!FPreview && !FBuilder->RecordError().isEmpty())
+        throw Exception(FBuilder->RecordError());
+}
+
+int TTxtReader::GetRowIndex() { return Header ? RecordCount() - 1 : RecordCount(); }
+
+QString TTxtReader::GetPositionText() {
+    // A record that spans lines is pointed at by its first line.
+    if (FLineReader && FRecordFirstLine > 0)
+        return QStringLiteral(" Line ") + QString::number(FRecordFirstLine);
+    const int lines = FLineReader ? FLineReader->LineNumber() : 0;
+    return QStringLiteral(" Line ") + QString::number(lines + 1);
+}
+
+int TTxtReader::GetTotalRows() {
+    if (FFileName.isEmpty())
+        return -1;  // no file was counted
+    EnsureLineCount();
+    if (FLineCountEstimated)
+        return int(std::min<qint64>(FLineCount, INT_MAX));
+    qint64 total = FLineCount - std::max(FStartRow, 1) + 1;
+    if (Header)
+        --total;
+    return int(std::clamp<qint64>(total, 0, INT_MAX));
+}
+
+bool TTxtReader::IsTotalEstimated() {
+    EnsureLineCount();
+    return FLineCountEstimated;
+}
+
+int TTxtReader::GetProgressTotal(bool& estimated) {
+    if (!FLineCounted && !FFileName.isEmpty()) {
+        const auto quick = TFileLineCountCache::GetQuickLineCount(FFileName, kQuickCountLimit);
+        if (quick->Estimated) {
+            estimated = true;
+            return int(std::clamp<qint64>(quick->Count, 0, INT_MAX));
+        }
+        FLineCount = quick->Count;
+        FLineCountEstimated = false;
+        FLineCounted = true;
+    }
+    const int total = GetTotalRows();
+    estimated = IsTotalEstimated();
+    return total;
+}
+
+const QString& TTxtReader::FilteredValueRef(int index, QString& scratch) {
+    Fields();
+    if (index >= 0 && index < FFields.size() && (!FileNameAsColumn || index < FColumnNames.size()))
+        return FFields.at(index);
+    return TFileReader::FilteredValueRef(index, scratch);
+}
+
+QString TTxtReader::ColumnValueNoFileName(int index) {
+    Fields();
+    if (index >= 0 && index < FFields.size())
+        return FFields.at(index);
+    if (index < 0 || index >= FColumnCount) {
+        TLog::Global()->Error(QStringLiteral("Out of index, TTxtReader.ColumnValueNoFileName, ColumnCount: ") +
+                              QString::number(FColumnCount) + QStringLiteral(", column: ") + QString::number(index));
+        throw Exception(QStringLiteral("Read Data, Out of index: ") + QString::number(index));
+    }
+    TLog::Global()->Debug(QStringLiteral("DataList.Count: ") + QString::number(FFields.size()) +
+                          QStringLiteral(", ColumnCount: ") + QString::number(FColumnCount) +
+                          QStringLiteral(", column: ") + QString::number(index));
+    return QString();
+}

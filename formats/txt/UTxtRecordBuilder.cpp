@@ -1,0 +1,103 @@
+#include "formats/txt/UTxtRecordBuilder.h"
+
+#include "framework/dates/UDateFormatDetector.h"
+#include "formats/txt/ULineTextParser.h"
+
+void TTxtRecordBuilder::Rewind() {
+    FRecordCount = 0;
+    FBracketChars.clear();
+}
+
+bool TTxtRecordBuilder::IsWebLogTimeStamp(const QString& text, const TDateFormatDetector& detector) {
+    return detector.Detect(text) == QLatin1String("dd/mon/yyyy:hh24:mi:ss TZR");
+}
+
+bool TTxtRecordBuilder::IsWebLogTimeStamp(const QString& text) {
+    static const TDateFormatDetector detector;
+    return IsWebLogTimeStamp(text, detector);
+}
+
+void TTxtRecordBuilder::CheckWebLog(const QString& record) {
+    FBracketChars.clear();
+    if (FQuoteChar.isNull())
+        return;  // the brackets would become character 0 and end the record
+    const qsizetype open = record.indexOf(u'[');
+    if (open < 0)
+        return;
+    const qsizetype close = record.indexOf(u']', open + 1);
+    if (close < 0)
+        return;
+    const QString inner = record.mid(open + 1, close - open - 1);
+    if (!inner.isEmpty() && (FDateDetector ? IsWebLogTimeStamp(inner, *FDateDetector) : IsWebLogTimeStamp(inner)))
+        FBracketChars = QStringLiteral("[]");
+}
+
+void TTxtRecordBuilder::ReplaceBrackets(QString& record) const {
+    for (QChar c : FBracketChars) {
+        const qsizetype i = record.indexOf(c);
+        if (i >= 0)
+            record[i] = FQuoteChar;
+    }
+}
+
+bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
+    // fields keeps its strings until the record is split into them (their
+    // buffers are reused).
+    FRecordError.clear();
+    QString record;
+    TQuoteScan scan(FDelimiter, FQuoteChar);
+    // Only a quote character changes whether the scan is inside quotes: text
+    // without one is fed to it when a later line holds one.
+    qsizetype scanned = 0;
+    int lines = 0;
+    bool split = false;
+    bool open = false;
+    while (source.HasNextLine()) {
+        const QString line = source.NextLine();
+        if (lines > 0)
+            record += QStringLiteral("\r\n");
+        record += line;
+        ++lines;
+        split = false;
+        if (FRecordCount == 0 && lines == 1)
+            CheckWebLog(record);
+        if (!FBracketChars.isEmpty()) {
+            ReplaceBrackets(record);
+            open = FMultiLine && record.count(FQuoteChar) % 2 != 0;
+        } else {
+            if (!FQuoteChar.isNull() && line.contains(FQuoteChar)) {
+                scan.Feed(QStringView(record).mid(scanned));
+                scanned = record.size();
+            }
+            open = scan.InQuotes();
+        }
+        // A quoted value runs on over the line break in either mode; split
+        // once it closed.
+        if (open && source.HasNextLine())
+            continue;
+        TLineTextParser::Split(record, FDelimiter, FQuoteChar, fields);
+        split = true;
+        if (open || (!FMultiLine && lines > 1))
+            break;
+        if (FMultiLine && fields.size() < FColumnCount && source.HasNextLine())
+            continue;
+        while (fields.size() < FColumnCount)
+            fields << QString();
+        ++FRecordCount;
+        return true;
+    }
+    if (lines == 0) {
+        fields.clear();
+        return false;
+    }
+    if (!split)
+        TLineTextParser::Split(record, FDelimiter, FQuoteChar, fields);
+    if (open)
+        FRecordError = QStringLiteral("A quoted value of the record does not end: its quote is not closed.");
+    else if (!FMultiLine && lines > 1)
+        FRecordError = QStringLiteral("A quoted value of the record holds a line break, and the file is read one "
+                                      "record per line.");
+    if (!FRecordError.isEmpty())
+        ++FRecordCount;
+    return true;
+}

@@ -1,0 +1,213 @@
+#include "formats/txt/UTxtWriter.h"
+
+#include <algorithm>
+
+#include "framework/core/UDBUtil.h"
+#include "framework/engine/UCsvRecordFormatter.h"
+#include "common/src/base/UException.h"
+
+void TTxtWriter::SetDelimiter(const QString& delimiter) {
+    if (delimiter == QLatin1String("TAB"))
+        FDelimiter = QStringLiteral("\t");
+    else if (delimiter == QLatin1String("WHITESPACE"))
+        FDelimiter = QStringLiteral(" ");
+    else
+        FDelimiter = delimiter;
+}
+
+QString TTxtWriter::QuoteText(QString text, bool replaceLineBreaks) const {
+    return TCsvRecordFormatter(FDelimiter, FQuote).QuoteText(std::move(text), replaceLineBreaks);
+}
+
+void TTxtWriter::BeforeWork() {
+    if (FDelimiter.isEmpty())
+        throw Exception(QStringLiteral("The delimiter of \"") + FExpandedFileName +
+                        QStringLiteral("\" is empty: the values would run together."));
+    if (FQuote.isEmpty() && FHeader)
+        for (const QString& name : std::as_const(FColumnNames))
+            if (HoldsDelimiterOrBreak(name))
+                throw Exception(QStringLiteral("The column name \"") + name +
+                                QStringLiteral("\" holds the delimiter or a line break, and no quote character is set."));
+    OpenFile();
+    PrepareEncoding();
+    if (FHeader)
+        WriteHeader();
+}
+
+void TTxtWriter::PrepareEncoding() {
+    FUtf16Line = FEncoding == TWriterEncoding::Ansi;
+    FUtf8 = FEncoding == TWriterEncoding::Utf8 || FEncoding == TWriterEncoding::Utf8Bom;
+    FDelimiterBytes.resize(0);
+    FQuoteBytes.resize(0);
+    FLineEndBytes.resize(0);
+    AppendEncoded(FDelimiter, FDelimiterBytes);
+    AppendEncoded(FQuote, FQuoteBytes);
+    AppendEncoded(u"\r\n", FLineEndBytes);
+    FUtf8Route = FUtf8 && FDelimiter.size() == 1 && FDelimiter.front().unicode() < 0x80 && FQuote.size() <= 1 &&
+                 (FQuote.isEmpty() || (FQuote.front().unicode() < 0x80 && !FQuote.front().isNull()));
+    FDelimiterByte = FUtf8Route ? char(FDelimiter.front().unicode()) : 0;
+    FQuoteByte = FUtf8Route && !FQuote.isEmpty() ? char(FQuote.front().unicode()) : 0;
+}
+
+void TTxtWriter::AppendEncoded(QStringView text, QByteArray& out) const {
+    if (FUtf16Line)
+        out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+    else
+        AppendWriterText(FEncoding, text, out);
+}
+
+char* TTxtWriter::RecordSpace(qsizetype size) {
+    if (FRecordUsed + size > qsizetype(FRecord.size()))
+        FRecord.resize(std::max(FRecord.size() * 2, size_t(FRecordUsed + size)));
+    return FRecord.data() + FRecordUsed;
+}
+
+void TTxtWriter::KeepValue(int columnIndex, const QByteArray& bytes) {
+    std::copy(bytes.cbegin(), bytes.cend(), RecordSpace(bytes.size()));
+    FSpans[columnIndex] = {FRecordUsed, bytes.size()};
+    FRecordUsed += bytes.size();
+}
+
+bool TTxtWriter::KeepPlainUtf8(int columnIndex, QStringView text, bool quoted) {
+    const char16_t delimiter = FDelimiter.size() == 1 ? FDelimiter.front().unicode() : u'\r';
+    const char16_t quote = FQuote.isEmpty() ? u'\r' : FQuote.front().unicode();
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    for (const char16_t* p = begin; p < end; ++p) {
+        const char16_t c = *p;
+        if (c == delimiter || c == quote || c == u'\r' || c == u'\n')
+            return false;
+    }
+    const qsizetype quoteSize = quoted ? FQuoteBytes.size() : 0;
+    char* const start = RecordSpace(2 * quoteSize + text.size() * 3);
+    char* d = start;
+    if (quoted)
+        d = std::copy(FQuoteBytes.cbegin(), FQuoteBytes.cend(), d);
+    d = EncodeUtf8(text, d);
+    if (quoted)
+        d = std::copy(FQuoteBytes.cbegin(), FQuoteBytes.cend(), d);
+    FSpans[columnIndex] = {FRecordUsed, d - start};
+    FRecordUsed += d - start;
+    return true;
+}
+
+void TTxtWriter::AppendQuoted(QStringView text, QByteArray& out) const {
+    const bool quoting = !FQuote.isEmpty();
+    const QChar quote = quoting ? FQuote.front() : QChar();
+    for (QChar c : text) {
+        if ((quoting && c == quote) || (FReplaceCRLF && (c == u'\r' || c == u'\n'))) {
+            AppendEncoded(QuoteText(text.toString(), FReplaceCRLF), out);
+            return;
+        }
+    }
+    out.append(FQuoteBytes);
+    AppendEncoded(text, out);
+    out.append(FQuoteBytes);
+}
+
+void TTxtWriter::WriteHeader() {
+    WriteText(TCsvRecordFormatter(FDelimiter, FQuote).FormatHeader(FColumnNames, FTrailing));
+}
+
+void TTxtWriter::BeginRow() {
+    FValueCount = 0;
+    FRecordUsed = 0;
+}
+
+void TTxtWriter::TakeSlot(int columnIndex) {
+    while (FValueCount <= columnIndex) {
+        if (FValueCount == qsizetype(FSpans.size()))
+            FSpans.emplace_back();
+        else if (FValueCount < columnIndex)
+            FSpans[FValueCount] = {};  // a column left unset
+        ++FValueCount;
+    }
+}
+
+bool TTxtWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
+    if (!FUtf8Route || columnIndex < 0)
+        return false;
+    const char* const begin = value.data();
+    const char* const end = begin + value.size();
+    for (const char* p = begin; p < end; ++p) {
+        const char c = *p;
+        if (c == FDelimiterByte || c == '\r' || c == '\n' || (c == FQuoteByte && FQuoteByte != 0))
+            return false;
+    }
+    TakeSlot(columnIndex);
+    const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
+    const bool quoted = !numeric && FQuoteByte != 0;
+    char* const start = RecordSpace(value.size() + (quoted ? 2 : 0));
+    char* d = start;
+    if (quoted)
+        *d++ = FQuoteByte;
+    d = std::copy(begin, end, d);
+    if (quoted)
+        *d++ = FQuoteByte;
+    FSpans[columnIndex] = {FRecordUsed, d - start};
+    FRecordUsed += d - start;
+    return true;
+}
+
+void TTxtWriter::SetValue(int columnIndex, const QString& value) {
+    if (columnIndex < 0)
+        throw Exception(QStringLiteral("Invalid column index ") + QString::number(columnIndex));
+    TakeSlot(columnIndex);
+    const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
+    // Most values hold no delimiter, quote or line break: written as they are.
+    if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1 &&
+        KeepPlainUtf8(columnIndex, value, !numeric && !FQuote.isEmpty()))
+        return;
+    const bool breaksRecord = HoldsDelimiterOrBreak(value);
+    if (FQuote.isEmpty() && breaksRecord) {
+        // Written raw, the value would read back as other values or records.
+        FSpans[columnIndex] = {};
+        throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
+                        (columnIndex < FColumnNames.size() ? QStringLiteral(" [") + FColumnNames.at(columnIndex) +
+                                                                 QStringLiteral("]")
+                                                           : QString()) +
+                        QStringLiteral(" holds the delimiter or a line break, and no quote character is set."));
+    }
+    FScratch.resize(0);
+    if (numeric && !breaksRecord)
+        AppendEncoded(value, FScratch);
+    else
+        AppendQuoted(value, FScratch);
+    KeepValue(columnIndex, FScratch);
+}
+
+bool TTxtWriter::HoldsDelimiterOrBreak(QStringView value) const {
+    if (!FDelimiter.isEmpty() && value.contains(FDelimiter))
+        return true;
+    if (FReplaceCRLF)
+        return false;  // line breaks become blanks
+    return value.contains(u'\r') || value.contains(u'\n');
+}
+
+void TTxtWriter::Write() {
+    const qsizetype count = std::max<qsizetype>(FValueCount, FColumnNames.size());
+    const qsizetype delimiters = count == 0 ? 0 : (FTrailing ? count : count - 1);
+    qsizetype size = delimiters * FDelimiterBytes.size() + FLineEndBytes.size();
+    for (qsizetype i = 0; i < FValueCount; ++i)
+        size += FSpans[i].Size;
+    // The line goes straight into the output unless it is encoded whole.
+    if (FUtf16Line)
+        FLine.resize(size);
+    char* d = FUtf16Line ? FLine.data() : AppendSpace(size);
+    auto put = [&d](const QByteArray& piece) { d = std::copy(piece.cbegin(), piece.cend(), d); };
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            put(FDelimiterBytes);
+        if (i < FValueCount) {
+            const char* value = FRecord.data() + FSpans[i].Begin;
+            d = std::copy(value, value + FSpans[i].Size, d);
+        }
+    }
+    if (FTrailing && count > 0)
+        put(FDelimiterBytes);
+    put(FLineEndBytes);
+    if (FUtf16Line)
+        WriteText(QStringView(reinterpret_cast<const char16_t*>(FLine.constData()), FLine.size() / 2));
+    else
+        EndAppend();
+}

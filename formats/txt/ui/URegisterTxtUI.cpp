@@ -1,0 +1,26 @@
+#include "formats/txt/ui/URegisterTxtUI.h"
+
+#include <memory>
+
+#include "formats/txt/ui/UTxtExportController.h"
+#include "formats/txt/ui/UTxtPageAreas.h"
+#include "formats/txt/ui/UTxtSourceController.h"
+#include "formats/txt/ui/UTxtSourceUIPackage.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/ui/UFolderPageAreas.h"
+#include "framework/ui/UFormClasses.h"
+
+void RegisterTxtUI() {
+    TRttiUtil::RegisterType<TTxtSourceUIPackage>();
+    TRttiUtil::RegisterType<TTxtSourceController>();
+    TRttiUtil::RegisterType<TTxtExportUIPackage>();
+    TRttiUtil::RegisterType<TTxtExportController>();
+    TFormClasses::Register(
+        QStringLiteral("TOpenTxtDlg"), [] { return std::make_unique<TTxtSourcePageArea>(); }, &SetTxtSourceFileType);
+    TFormClasses::Register(
+        QStringLiteral("TSaveTxtDlg"),
+        [] { return std::make_unique<TTxtDestPageArea>(nullptr, QStringLiteral("txt")); }, &SetTxtDestFileType);
+    TFormClasses::Register(
+        QStringLiteral("TSaveTxtSetDlg"), [] { return std::make_unique<TDestSetPageArea>(QStringLiteral("Txt")); },
+        &SetTxtDestSetFileType);
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <QWidget>
+
+// Delimited text source: the file, the parse settings and the preview.
+class TTxtSourcePageArea : public QWidget {
+public:
+    explicit TTxtSourcePageArea(QWidget* parent = nullptr);
+};
+
+// Delimited text destination: the file, its encoding and the text settings.
+class TTxtDestPageArea : public QWidget {
+public:
+    explicit TTxtDestPageArea(QWidget* parent = nullptr, const QString& defaultExt = QStringLiteral("csv"));
+};
+
+// The file type settings of the delimited-text pages ("Txt", "Csv", "Tsv";
+// any other text changes nothing): default extension, file filter, delimiter.
+void SetTxtSourceFileType(QWidget& form, const QString& type);
+void SetTxtDestFileType(QWidget& form, const QString& type);
+// The folder destination page: only the delimiter.
+void SetTxtDestSetFileType(QWidget& form, const QString& type);

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TConfigIni;
+class TDBLogonOption;
+
+// One database side of the application (its source or its target) as the
+// application layer sees it. The database layer registers the creator, so the
+// application reaches databases without including their classes.
+class TAppDatabase {
+public:
+    virtual ~TAppDatabase() = default;
+
+    virtual TDBLogonOption* GetLogonOption() const = 0;
+    virtual bool Connected() const = 0;
+    virtual QString ServerVersion() const = 0;
+    // False (with the reason logged) when the logon fails.
+    virtual bool LogonFromCmdLine(const QStringList& params) = 0;
+    virtual bool LogonFromIni(const QString& fileName, const QString& section) = 0;
+    // Runs a script of statements on the side's connection; raises on failure.
+    virtual void ExecuteScript(const QString& text) = 0;
+
+    using TCreator = std::function<std::unique_ptr<TAppDatabase>(const QString& databaseType)>;
+    using TSettingsLoader = std::function<void(const TConfigIni&)>;
+    static void SetCreator(TCreator creator);
+    // The side of a database type; raises when no database layer is registered.
+    static std::unique_ptr<TAppDatabase> Create(const QString& databaseType);
+    // The database settings of the program's configuration, when a database layer is registered.
+    static void SetSettingsLoader(TSettingsLoader loader);
+    static void LoadSettings(const TConfigIni& config);
+};

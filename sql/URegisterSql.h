@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the database helpers, date-format parsers, logon options and
+// dictionaries by name, the SQL destination options, and the database side
+// that the application makes for its source and target types.
+void RegisterSql();

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "common/src/base/UException.h"
+#include "formats/ini/UIniReader.h"
+#include "support/TestSupport.h"
+
+using testsupport::DataPath;
+
+namespace {
+
+struct TRecord {
+    QStringList Names;
+    QStringList Values;
+};
+
+// Opens the reader and takes its one record.
+TRecord ReadRecord(TIniReader& reader) {
+    reader.Open();
+    TRecord r;
+    EXPECT_TRUE(reader.HasMore());
+    reader.Next();
+    for (int i = 0; i < reader.GetColumnCount(); ++i) {
+        r.Names.append(reader.GetColumnName(i));
+        r.Values.append(reader.GetColumnValue(i));
+    }
+    EXPECT_FALSE(reader.HasMore());
+    return r;
+}
+
+TRecord ReadFile(const QString& file, const QString& section = QString()) {
+    TIniReader reader;
+    reader.InitFile(DataPath(QStringLiteral("ini-source/") + file));
+    reader.SetSection(section);
+    return ReadRecord(reader);
+}
+
+}  // namespace
+
+TEST(IniReader, PropertiesFileWithCommentColonAndContinuation) {
+    const TRecord r = ReadFile(QStringLiteral("person.properties"));
+    EXPECT_EQ(r.Names, (QStringList{"name", "city"}));
+    EXPECT_EQ(r.Values, (QStringList{"Smith", "Paris London"}));
+}
+
+TEST(IniReader, PropertiesCommentWithColonOnLastLineIsNoColumn) {
+    const TRecord r = ReadFile(QStringLiteral("last_line_comment.properties"));
+    EXPECT_EQ(r.Names, (QStringList{"host", "port"}));
+    EXPECT_EQ(r.Values, (QStringList{"db1", "5432"}));
+}
+
+TEST(IniReader, PropertiesChainedContinuationsAndDuplicateKeys) {
+    const TRecord r = ReadFile(QStringLiteral("continued_duplicates.properties"));
+    // A key named twice gives two columns, in file order.
+    EXPECT_EQ(r.Names, (QStringList{"message", "key", "key", "url"}));
+    EXPECT_EQ(r.Values, (QStringList{"one two three", "first", "second", "http\\://x"}));
+}
+
+TEST(IniReader, SectionsCommentsQuotesAndBackslashKeys) {
+    const TRecord a = ReadFile(QStringLiteral("shops.ini"), QStringLiteral("a"));
+    // [a] later in the file continues [A]; lines before the first section are not read.
+    EXPECT_EQ(a.Names, (QStringList{"name", "staff", "note", "pathkey", "owner"}));
+    EXPECT_EQ(a.Values, (QStringList{"Shop A", "12", "it's open", "c\\temp", "Ann"}));
+
+    const TRecord b = ReadFile(QStringLiteral("shops.ini"), QStringLiteral("B"));
+    EXPECT_EQ(b.Names, (QStringList{"city", "city", "open"}));
+    EXPECT_EQ(b.Values, (QStringList{"Paris", "Lyon", "\"yes\" and more"}));
+
+    // A missing section is an error naming the file and the section; a
+    // preview shows it without columns.
+    EXPECT_EQ(testsupport::ExceptionMessage([] { ReadFile(QStringLiteral("shops.ini"), QStringLiteral("Missing")); }),
+              QStringLiteral("The file \"") + DataPath(QStringLiteral("ini-source/shops.ini")) +
+                  QStringLiteral("\" has no section \"Missing\"; set DataSection to one of its sections."));
+    TIniReader preview;
+    preview.InitFile(DataPath(QStringLiteral("ini-source/shops.ini")));
+    preview.SetSection(QStringLiteral("Missing"));
+    preview.OpenForPreview(10);
+    EXPECT_EQ(preview.GetColumnCount(), 0);
+}
+
+TEST(IniReader, SectionNamesAndSwitching) {
+    TIniReader reader;
+    reader.InitFile(DataPath(QStringLiteral("ini-source/shops.ini")));
+    EXPECT_EQ(reader.ReadSectionNames(), (QStringList{"A", "B"}));
+    reader.SwitchSection(QStringLiteral("B"));
+    EXPECT_EQ(reader.EntryLines(), (QStringList{"city=Paris", "city=Lyon", "open=\"yes\" and more"}));
+
+    TIniReader props;
+    props.InitFile(DataPath(QStringLiteral("ini-source/person.properties")));
+    EXPECT_EQ(props.ReadSectionNames(), QStringList{"Default"});
+}
+
+TEST(IniReader, OneRecordIndexDescriptionAndReopen) {
+    TIniReader reader;
+    const QString file = DataPath(QStringLiteral("ini-source/shops.ini"));
+    reader.InitFile(file);
+    reader.SetSection(QStringLiteral("B"));
+    reader.Open();
+    EXPECT_EQ(reader.GetTotalRows(), 1);
+    EXPECT_TRUE(reader.GetHeader());
+    EXPECT_EQ(reader.GetPositionText(), QStringLiteral(" Row 1"));
+    EXPECT_EQ(reader.GetDescriptionText(), QStringLiteral("From File: ") + file + QStringLiteral(" Section B"));
+    reader.GotoIndex(1);
+    EXPECT_FALSE(reader.HasMore());
+    try {
+        reader.GotoIndex(2);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Index out range. Index: 2, Total: 1"));
+    }
+    // Opening again stands before the record again (the sample reads it first).
+    reader.Open();
+    ASSERT_TRUE(reader.HasMore());
+    reader.Next();
+    EXPECT_EQ(reader.GetColumnValue(0), QStringLiteral("Paris"));
+    EXPECT_EQ(reader.GetColumnValue(9), QString());
+
+    TIniReader props;
+    props.InitFile(DataPath(QStringLiteral("ini-source/person.properties")));
+    props.Open();
+    EXPECT_EQ(props.Section(), QStringLiteral("Default"));
+}
+
+TEST(IniReader, DequoteRules) {
+    struct TCase {
+        const char* In;
+        char Quote;
+        const char* Out;
+    } cases[] = {
+        {"\"x\"", '"', "x"},        {"'it''s'", '\'', "it's"}, {"\"\"", '"', ""},
+        {"\"open", '"', "\"open"},  {"\"a\" b", '"', "\"a\" b"}, {"plain", '"', "plain"},
+        {"\"", '"', "\""},          {"x\"y\"", '"', "x\"y\""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TIniReader::DequotedValue(QString::fromUtf8(c.In), QLatin1Char(c.Quote)), QString::fromUtf8(c.Out))
+            << c.In;
+}
+
+TEST(IniReader, FileNameColumnByteOrderMarkAndFileChecks) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("caf\u00e9.ini"));
+    testsupport::WriteBytes(file, QByteArray("\xEF\xBB\xBF[S]\r\nname=caf\xC3\xA9\r\n"));
+    TIniReader reader;
+    reader.SetFileNameAsColumn(true);
+    reader.SetWithoutExt(true);
+    reader.InitFile(file);
+    reader.SetSection(QStringLiteral("s"));
+    const TRecord r = ReadRecord(reader);
+    EXPECT_EQ(r.Names, (QStringList{"name", "FileName"}));
+    EXPECT_EQ(r.Values, (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("caf\u00e9")}));
+
+    const QString empty = dir.File(QStringLiteral("empty.ini"));
+    testsupport::WriteBytes(empty, QByteArray());
+    TIniReader other;
+    EXPECT_THROW(other.InitFile(empty), Exception);
+    EXPECT_THROW(other.InitFile(dir.File(QStringLiteral("missing.ini"))), Exception);
+    EXPECT_THROW(other.Open(), Exception);
+}

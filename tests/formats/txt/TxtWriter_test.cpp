@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+
+#include "common/src/base/UException.h"
+#include "framework/core/UTimeUtil.h"
+#include "formats/txt/UTxtWriter.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using Configure = std::function<void(TTxtWriter&)>;
+
+// Writes the rows through a fresh writer and returns the file's bytes.
+QByteArray WriteRows(const QString& path, const Configure& configure, const QStringList& columns,
+                     const QList<QStringList>& rows) {
+    TTxtWriter w;
+    w.SetFileName(path);
+    w.SetColumnNames(columns);
+    w.SetSourceColumnNames(columns);
+    configure(w);
+    w.BeforeWork();
+    for (const QStringList& row : rows) {
+        w.BeginRow();
+        for (int i = 0; i < row.size(); ++i)
+            w.SetValue(i, row[i]);
+        w.Write();
+    }
+    w.AfterWork();
+    return testsupport::ReadBytes(path);
+}
+
+// Reads a delimited file with python3's csv module; one JSON array per record.
+}  // namespace
+
+TEST(TxtWriter, RecordLines) {
+    struct Case {
+        const char* Name;
+        Configure Setup;
+        QStringList Values;
+        QByteArray Expected;
+    };
+    const Case cases[] = {
+        {"tab and double quote", [](TTxtWriter& w) { w.SetDelimiter("TAB"); w.SetQuote("\""); },
+         {"a", "b\"c", "x\r\ny"}, "\"a\"\t\"b\"\"c\"\t\"x y\"\r\n"},
+        {"single quote doubled", [](TTxtWriter& w) { w.SetQuoteChar('\''); }, {"O'Neil", "x"}, "'O''Neil','x'\r\n"},
+        {"double quote kept under single quote", [](TTxtWriter& w) { w.SetQuote("'"); }, {"say \"hi\""},
+         "'say \"hi\"',\r\n"},
+        {"empty quote", [](TTxtWriter& w) { w.SetQuote(""); }, {"a\r\nb", "c\"d"}, "a b,c\"d\r\n"},
+        {"line breaks kept", [](TTxtWriter& w) { w.SetQuote("\""); w.SetReplaceCRLF(false); }, {"a\r\nb", "c"},
+         "\"a\r\nb\",\"c\"\r\n"},
+        {"whitespace and trailing", [](TTxtWriter& w) { w.SetDelimiter("WHITESPACE"); w.SetTrailing(true); },
+         {"a", "b"}, "a b \r\n"},
+        {"several delimiter characters", [](TTxtWriter& w) { w.SetDelimiter("||"); w.SetQuote("\""); }, {"a", "b"},
+         "\"a\"||\"b\"\r\n"},
+        {"more values than columns", [](TTxtWriter& w) { w.SetQuote("\""); }, {"1", "2", "3", "4"},
+         "\"1\",\"2\",\"3\",\"4\"\r\n"},
+        {"fewer values than columns", [](TTxtWriter& w) { w.SetQuote("\""); }, {"1"}, "\"1\",\r\n"},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(WriteRows(dir.File("out.txt"), c.Setup, {"c1", "c2"}, {c.Values}), c.Expected);
+    }
+}
+
+TEST(TxtWriter, PlainAndSpecialValuesSideBySide) {
+    struct Case {
+        const char* Name;
+        Configure Setup;
+        QStringList Values;
+        QByteArray Expected;
+    };
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const Case cases[] = {
+        {"non-ASCII and a pair", [](TTxtWriter& w) { w.SetQuote("\""); },
+         {QString::fromUtf8("\xC3\xA9\xE6\x9D\xB1"), pair}, "\"\xC3\xA9\xE6\x9D\xB1\",\"\xF0\x9F\x98\x80\"\r\n"},
+        {"lone surrogate", [](TTxtWriter& w) { w.SetQuote("\""); }, {lone, "b"}, "\"?x\",\"b\"\r\n"},
+        {"delimiter inside a quoted value", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a,b", ""},
+         "\"a,b\",\"\"\r\n"},
+        {"quote at both ends", [](TTxtWriter& w) { w.SetQuote("\""); }, {"\"x\"", "y"}, "\"\"\"x\"\"\",\"y\"\r\n"},
+        {"lone line feed replaced", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\r"}, "\"ab\",\"c \"\r\n"},
+        {"tab unquoted", [](TTxtWriter& w) { w.SetDelimiter("TAB"); w.SetQuote(""); }, {"a,b", "\"c\""},
+         "a,b\t\"c\"\r\n"},
+        {"several quote characters", [](TTxtWriter& w) { w.SetQuote("''"); }, {"a'b", "a''b"},
+         "''a'b'',''a''''b''\r\n"},
+        {"UTF-16 with quotes", [](TTxtWriter& w) { w.SetQuote("\""); w.SetEncodingName("Unicode"); }, {"a\"", "b"},
+         QByteArray("\xFF\xFE\"\0a\0\"\0\"\0\"\0,\0\"\0b\0\"\0\r\0\n\0", 24)},
+        {"ANSI with quotes", [](TTxtWriter& w) { w.SetQuote("\""); w.SetEncodingName("ANSI"); },
+         {QString::fromUtf8("\xE2\x82\xAC"), "b\""}, "\"\x80\",\"b\"\"\"\r\n"},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(WriteRows(dir.File("out.txt"), c.Setup, {"c1", "c2"}, {c.Values}), c.Expected);
+    }
+}
+
+TEST(TxtWriter, ValuesSetOutOfOrderAndOutputOfManyPieces) {
+    testsupport::TempDir dir;
+    TTxtWriter w;
+    w.SetFileName(dir.File("many.csv"));
+    w.SetColumnNames({"a", "b", "c"});
+    w.SetQuote("\"");
+    w.BeforeWork();
+    QByteArray expected;
+    for (int i = 0; i < 40000; ++i) {
+        w.BeginRow();
+        w.SetValue(2, QString::number(i));
+        w.SetValue(0, QStringLiteral("x"));
+        w.Write();
+        expected += "\"x\",,\"" + QByteArray::number(i) + "\"\r\n";
+    }
+    w.AfterWork();
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("many.csv")), expected);
+}
+
+TEST(TxtWriter, BareNumbersByFieldType) {
+    testsupport::TempDir dir;
+    TTxtWriter w;
+    w.SetFileName(dir.File("n.csv"));
+    w.SetQuote("\"");
+    w.SetQuoteNumbers(false);
+    w.SetTrailing(true);
+    w.InitBySource("t", {"id", "name", "price"}, {{"id", ftInteger}, {"name", ftString}, {"price", ftFloat}, {"", ftInteger}});
+    EXPECT_FALSE(w.FieldTypes().contains(""));
+    w.SetColumnNames({"ID", "NAME", "PRICE"});
+    w.BeforeWork();
+    w.BeginRow();
+    w.SetValue(0, "42");
+    w.SetValue(1, "7");
+    w.SetValue(2, "1.5");
+    w.Write();
+    w.AfterWork();
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("n.csv")), QByteArray("42,\"7\",1.5,\r\n"));
+}
+
+TEST(TxtWriter, HeaderNamesDoubleTheQuoteButKeepLineBreaks) {
+    testsupport::TempDir dir;
+    const QByteArray bytes = WriteRows(dir.File("h.csv"),
+                                       [](TTxtWriter& w) { w.SetQuote("'"); w.SetHeader(true); },
+                                       {"O'Neil", "a\nb"}, {});
+    EXPECT_EQ(bytes, QByteArray("'O''Neil','a\nb'\r\n"));
+}
+
+TEST(TxtWriter, Encodings) {
+    struct Case {
+        const char* Name;
+        QByteArray Expected;
+    };
+    // Header "é" and one record "€" with no quoting.
+    const Case cases[] = {
+        {"ANSI", QByteArray("\xE9\r\n\x80\r\n")},
+        {"ansi", QByteArray("\xE9\r\n\x80\r\n")},
+        {"UTF-8", QByteArray("\xC3\xA9\r\n\xE2\x82\xAC\r\n")},
+        {"UTF-8 + BOM", QByteArray("\xEF\xBB\xBF\xC3\xA9\r\n\xE2\x82\xAC\r\n")},
+        {"Unicode", QByteArray("\xFF\xFE\xE9\x00\r\x00\n\x00\xAC\x20\r\x00\n\x00", 14)},
+        {"unicode big endian", QByteArray("\xFE\xFF\x00\xE9\x00\r\x00\n\x20\xAC\x00\r\x00\n", 14)},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(WriteRows(dir.File("e.txt"), [&](TTxtWriter& w) { w.SetEncodingName(c.Name); w.SetHeader(true); },
+                            {QString::fromUtf8("é")}, {{QString::fromUtf8("€")}}),
+                  c.Expected);
+    }
+}
+
+TEST(TxtWriter, UnknownEncodingRaises) {
+    TTxtWriter w;
+    for (const char* name : {"", "UTF16", "Auto Detect"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(w.SetEncodingName(name), Exception);
+    }
+}
+
+TEST(TxtWriter, EmptyAnsiOutputIsEmptyFile) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(WriteRows(dir.File("empty.txt"), [](TTxtWriter& w) { w.SetEncodingName("ANSI"); }, {"a"}, {}),
+              QByteArray());
+}
+
+TEST(TxtWriter, PythonCsvReadsWhatWasWritten) {
+    const QList<QStringList> rows = {
+        {"O'Neil", "say \"hi\"", "a,b;c"},
+        {QString::fromUtf8("Zoë €"), "line1\nline2", ""},
+        {"''", "\"\"", "  spaced  "},
+    };
+    struct Case {
+        const char* Name;
+        QString Delimiter, Quote, Encoding, PyEncoding;
+    };
+    const Case cases[] = {
+        {"single quote, comma, UTF-8 + BOM", ",", "'", "UTF-8 + BOM", "utf-8-sig"},
+        {"double quote, semicolon, Unicode", ";", "\"", "Unicode", "utf-16"},
+        {"single quote, tab, big endian", "\t", "'", "Unicode Big Endian", "utf-16"},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.File("round.csv");
+        WriteRows(path,
+                  [&](TTxtWriter& w) {
+                      w.SetDelimiterText(c.Delimiter);
+                      w.SetQuote(c.Quote);
+                      w.SetHeader(true);
+                      w.SetReplaceCRLF(false);
+                      w.SetEncodingName(c.Encoding);
+                  },
+                  {"name", "O'Col", "x\"y"}, rows);
+        QList<QStringList> expected = {{"name", "O'Col", "x\"y"}};
+        expected += rows;
+        EXPECT_EQ(testsupport::PythonCsvRecords(path, c.Delimiter, c.Quote, c.PyEncoding), expected);
+    }
+}
+
+TEST(TxtWriter, DateMacrosInFileName) {
+    const QDateTime moment(QDate(2024, 3, 5), QTime(7, 8, 9));
+    struct Case {
+        const char* In;
+        const char* Out;
+    };
+    const Case cases[] = {
+        {"data_#yyyy##mm##dd#.csv", "data_20240305.csv"},
+        {"#YYYY#-#Mm#-#dD#_#hh##mi##ss#_#yyyy#", "2024-03-05_070809_2024"},
+        {"plain.csv", "plain.csv"},
+        {"#other#.csv", "#other#.csv"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandDateMacros(c.In, moment), QString(c.Out)) << c.In;
+
+    testsupport::TempDir dir;
+    TTxtWriter w;
+    w.SetFileName(dir.File("out/sub/data_#yyyy##mm##dd#.csv"), moment);
+    EXPECT_EQ(w.FileName(), dir.File("out/sub/data_#yyyy##mm##dd#.csv"));
+    w.BeforeWork();
+    w.AfterWork();
+    EXPECT_TRUE(QFileInfo::exists(dir.File("out/sub/data_20240305.csv")));
+    EXPECT_EQ(QDir(dir.File("out/sub")).entryList(QDir::Files), QStringList{"data_20240305.csv"});
+    EXPECT_EQ(w.GetDescriptionText(), "To File: " + dir.File("out/sub/data_20240305.csv"));
+}

@@ -1,0 +1,187 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBlock>
+
+#include "framework/core/URttiUtil.h"
+#include "formats/txt/ULineTextParser.h"
+#include "formats/txt/UTxtSourceOptions.h"
+#include "framework/ui/UInputBox.h"
+#include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UPageAreas.h"
+#include "formats/txt/ui/UTxtFileChoiceController.h"
+#include "formats/txt/ui/UTxtPageAreas.h"
+#include "formats/txt/ui/UTxtParseController.h"
+#include "formats/txt/ui/UTxtSourceController.h"
+#include "formats/txt/ui/UTxtSourceUIPackage.h"
+#include "support/E2ESupport.h"
+#include "support/TestSupport.h"
+#include "framework/ui/UiTestSupport.h"
+
+namespace {
+
+// A delimited text source page bound to fresh options.
+class TxtSourcePage : public uitest::UiTest {
+protected:
+    void Build(const QString& setType = QStringLiteral("SetType1To1")) {
+        Controller.reset();
+        Page.reset();
+        Options = TRttiUtil::CreateObjectAs<TTxtSourceOptions>(QStringLiteral("UTxtSourceOptions.TTxtSourceOptions"));
+        Options->SetType = setType;
+        Page = std::make_unique<TTxtSourcePageArea>();
+        Package.SetType = setType;
+        Package.Bind(Page.get());
+        Controller = std::make_unique<TTxtSourceController>();
+        Controller->SetOptions(Options.get());
+        Controller->Init(&Package);
+        if (setType != QStringLiteral("SetType1To1"))
+            Controller->SetSetType(setType);
+        Controller->OnChange = [this](QObject*) { ++Changes; };
+        Controller->LoadSessionOptions();
+    }
+    TTxtParseView& View() const { return *Controller->ParseController().ParseView(); }
+
+    testsupport::TempDir Dir;
+    uitest::TProductFactory Factory;
+    std::unique_ptr<TTxtSourceOptions> Options;
+    std::unique_ptr<TTxtSourcePageArea> Page;
+    TTxtSourceUIPackage Package;
+    std::unique_ptr<TTxtSourceController> Controller;
+    int Changes = 0;
+};
+
+}  // namespace
+
+// Picking a file detects how it is read, previews it and fills the options and their sample.
+TEST_F(TxtSourcePage, PickedFilesAreDetectedAndPreviewed) {
+    // A file written by Python's csv module with ";" and quoted values holding ";".
+    const QString semicolons = Dir.File(QStringLiteral("orders;semi.csv"));
+    e2e::Python(QStringLiteral("import csv,sys\n"
+                               "w=csv.writer(open(sys.argv[1],'w',newline='',encoding='utf-8'),delimiter=';')\n"
+                               "w.writerow(['Id','Customer','Amount'])\n"
+                               "w.writerow([1,'Smith; John','12.5'])\n"
+                               "w.writerow([2,'Ødegaard','7'])\n"),
+                {semicolons});
+    struct Case {
+        QString file;
+        QString delimiter;
+        bool header;
+        QStringList columns;
+        QString firstPreviewLine;
+    } cases[] = {
+        {semicolons, QStringLiteral(";"), true, {"Id", "Customer", "Amount"}, QStringLiteral("Id;Customer;Amount")},
+        {testsupport::DataPath(QStringLiteral("text/pipe_delimited.txt")), QStringLiteral("|"), true,
+         {"product_id", "product_name", "qty"}, QStringLiteral("product_id|product_name|qty")},
+        {testsupport::DataPath(QStringLiteral("text/people_utf8.csv")), QStringLiteral(","), true,
+         {"ID", "NAME", "CITY"}, QStringLiteral("ID,NAME,CITY")},
+    };
+    for (const Case& c : cases) {
+        Build();
+        Package.FileChoice().edtDataFile->setText(c.file);  // as typed or picked
+        EXPECT_EQ(View().DelimiterText(), c.delimiter) << c.file.toStdString();
+        EXPECT_EQ(View().Header(), c.header);
+        EXPECT_EQ(View().Preview()->document()->firstBlock().text(), c.firstPreviewLine);
+        EXPECT_TRUE(Package.FileChoice().lblFileSize->text().startsWith(QStringLiteral("File Size: ")));
+        EXPECT_EQ(Options->FileChoice().SourceFile, c.file);
+        EXPECT_EQ(Options->Parse().Delimiter, DelimiterTextToChar(c.delimiter));
+        EXPECT_EQ(Options->DisplayName, QFileInfo(c.file).completeBaseName());
+        EXPECT_EQ(Options->ColumnNames, c.columns);
+        EXPECT_GE(Changes, 1);
+        EXPECT_TRUE(Controller->Validate());
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'|').toStdString();
+    }
+    // The Python-written record with a quoted ";" reads as three values.
+    Build();
+    Package.FileChoice().edtDataFile->setText(semicolons);
+    ASSERT_GE(Options->SampleRows.size(), 1);
+    EXPECT_EQ(Options->SampleRows[0], (QStringList{"1", "Smith; John", "12.5"}));
+}
+
+// A saved session shows its own settings, also where detection would guess otherwise.
+TEST_F(TxtSourcePage, LoadingKeepsTheStoredSettings) {
+    Build();
+    const QString file = testsupport::DataPath(QStringLiteral("text/people_utf8.csv"));
+    Options->FileChoice().SourceFile = file;
+    Options->Parse().FileName = file;
+    Options->Parse().StartRow = 2;
+    Options->Parse().Header = false;
+    Options->Parse().Delimiter = u'|';
+    Options->Parse().EncodingName = QStringLiteral("UTF-8");
+    Controller->LoadSessionOptions();
+    EXPECT_EQ(View().StartRow(), 2);
+    EXPECT_FALSE(View().Header());
+    EXPECT_EQ(View().DelimiterText(), QStringLiteral("|"));
+    EXPECT_EQ(View().EncodingText(), QStringLiteral("UTF-8"));
+    Controller->SaveSessionOptions();
+    EXPECT_EQ(Options->Parse().Delimiter, QChar(u'|'));
+    EXPECT_FALSE(Options->Parse().Header);
+    EXPECT_EQ(Options->Parse().StartRow, 2);
+}
+
+// The file edit's checks and messages.
+TEST_F(TxtSourcePage, FileChecksAndValidation) {
+    Build();
+    EXPECT_FALSE(Controller->Validate());
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("select data file")});
+    Ui->calls.clear();
+
+    const QString empty = Dir.File(QStringLiteral("empty.csv"));
+    testsupport::WriteBytes(empty, QByteArray());
+    Package.FileChoice().lblFileSize->setText(QStringLiteral("unchanged"));
+    Package.FileChoice().edtDataFile->setText(empty);
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("File ") + empty + QStringLiteral(" is empty.")});
+    EXPECT_EQ(Package.FileChoice().lblFileSize->text(), QStringLiteral("unchanged"));
+    Ui->calls.clear();
+
+    const QString missing = Dir.File(QStringLiteral("missing.csv"));
+    Package.FileChoice().edtDataFile->setText(missing);
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("File ") + missing + QStringLiteral(" not exists.")});
+    Ui->calls.clear();
+    EXPECT_FALSE(Controller->Validate());
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("File ") + missing + QStringLiteral(" not exists.")});
+}
+
+// Multi-line enables the column count; a start row past the preview scrolls to the top;
+// a custom quote joins the list and the detector keeps it.
+TEST_F(TxtSourcePage, SettingsReactAsThePageSays) {
+    Build();
+    Package.FileChoice().edtDataFile->setText(testsupport::DataPath(QStringLiteral("text/people_utf8.csv")));
+    QSpinBox* count = Package.Parse().edtFieldCount;
+    EXPECT_FALSE(count->isEnabled());
+    Package.Parse().chkMultiLine->setChecked(true);
+    EXPECT_TRUE(count->isEnabled());
+    Package.Parse().chkMultiLine->setChecked(false);
+    EXPECT_FALSE(count->isEnabled());
+
+    EXPECT_EQ(Package.Parse().edtStartRow->maximum(), View().Preview()->document()->blockCount());
+    View().SetStartRow(3);
+    EXPECT_EQ(View().Preview()->textCursor().block().blockNumber(), 2);
+
+    TInputBox::SetQuery([](const QString& caption, const QString& prompt, QString& value) {
+        EXPECT_EQ(caption, QStringLiteral("Custom Quote Char"));
+        EXPECT_EQ(prompt, QStringLiteral("Quote Char"));
+        value = QStringLiteral("~");
+        return true;
+    });
+    View().CustomQuote();
+    TInputBox::SetQuery({});
+    EXPECT_GE(Package.Parse().cbbQuote->findText(QStringLiteral("~")), 0);
+    EXPECT_EQ(View().QuoteText(), QStringLiteral("~"));
+    EXPECT_EQ(View().Detector().DetectedQuote(), QChar(u'~'));
+    EXPECT_EQ(Options->Parse().QuoteChar, QChar(u'~'));
+}
+
+// A page of many files shows neither multi-line nor column count, and no file is asked for.
+TEST_F(TxtSourcePage, SetPagesHideTheRecordShape) {
+    Build(QStringLiteral("SetTypeNToN"));
+    Page->show();
+    EXPECT_FALSE(Package.Parse().chkMultiLine->isVisible());
+    EXPECT_FALSE(Package.Parse().edtFieldCount->isVisible());
+    EXPECT_FALSE(Package.FileChoice().edtDataFile->isEnabled());
+    EXPECT_EQ(Controller->SubControllers().size(), 1);
+    EXPECT_TRUE(Controller->Validate());
+}
