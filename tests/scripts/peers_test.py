@@ -101,6 +101,14 @@ class SofficeTest(unittest.TestCase):
                 self.assertEqual(self.calls(), calls)
 
 
+    def test_a_file_of_an_earlier_run_does_not_count(self):
+        with open(os.environ["FAKE_OUT"], "w") as f:
+            f.write("old")
+        with self.assertRaises(peers.PeerError) as raised:
+            self.convert("empty,ok", profile_exists=True)
+        self.assertIn("wrote none of", str(raised.exception))
+
+
 class NpmTest(unittest.TestCase):
     def test_missing_packages_name_the_install_command(self):
         with tempfile.TemporaryDirectory() as cache:

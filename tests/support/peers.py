@@ -149,11 +149,17 @@ def soffice(args, timeout=300, expect=None):
     profile = _profile_dir(args)
     outputs = _expected_outputs(args) if expect is None else list(expect)
     fresh = profile is None or not os.path.isdir(profile)
+    # A file left by an earlier run would hide a run that wrote nothing.
+    for o in outputs:
+        if os.path.isfile(o):
+            os.remove(o)
     failure = ''
     for attempt in (1, 2):
         try:
             p = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                timeout=timeout)
+        except FileNotFoundError:
+            raise PeerError('soffice is missing; install it with: apt-get install libreoffice-calc-nogui')
         except subprocess.TimeoutExpired as e:
             failure = 'timed out after %d s' % timeout
             out, err = e.stdout or b'', e.stderr or b''
@@ -188,6 +194,8 @@ def main(argv):
         print(node_modules())
     elif cmd == 'node':
         env = node_env()
+        if shutil.which('node') is None:
+            raise PeerError('node is missing; install it with: apt-get install nodejs')
         os.execvpe('node', ['node'] + argv[2:], env)
     elif cmd == 'soffice':
         sys.stdout.write(soffice(argv[2:]))
