@@ -67,9 +67,14 @@ fi
 # On a cache miss ccache takes the included files from the compiler's depfile
 # instead of running the preprocessor once more.
 export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
-# Paths under the repository are hashed relative to it, so that a clone in
-# another folder hits the same cache entries.
+# Paths under the repository are hashed relative to it, and the build folder
+# is left out of the hash of objects with debug information, so that a clone in
+# another folder hits the same cache entries (their debug information then
+# names the folder of the clone that filled the cache).
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
+if [ -z "${CCACHE_HASHDIR:-}" ]; then
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+fi
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$here" -B "$build" -G Ninja "$@"
 cmake --build "$build" --parallel "$jobs"
