@@ -75,10 +75,11 @@ function(quorlane_folder_sources target)
   endif()
 endfunction()
 
-# quorlane_add_test_folder(<name> [UI]): one GoogleTest executable for the
-# *_test.cpp files of the calling folder, registered with CTest.
+# quorlane_add_test_folder(<name> [UI] [LOCK <lock> SUITES <suite>...]): one
+# GoogleTest executable for the *_test.cpp files of the calling folder,
+# registered with CTest; the entries of the suites named hold RESOURCE_LOCK <lock>.
 function(quorlane_add_test_folder name)
-  cmake_parse_arguments(ARG "UI" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "LOCK" "SUITES" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _tests)
     return()
@@ -97,30 +98,54 @@ function(quorlane_add_test_folder name)
   endif()
   if(ARG_UI OR NOT QUORLANE_TEST_PER_SUITE)
     # A window test may leave state in Qt behind: each runs in its own process.
+    set(_lock "")
+    if(ARG_LOCK)
+      # Test by test, the suites are not known here: every test holds the lock.
+      set(_lock PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+    endif()
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 60 ${_lock})
   else()
-    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(_lock "")
+    if(ARG_LOCK)
+      set(_lock LOCK ${ARG_LOCK} LOCKED_SUITES ${ARG_SUITES})
+    endif()
+    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${_lock})
   endif()
 endfunction()
 
 # quorlane_discover_suites(<target> [WORKING_DIRECTORY dir] [TEST_PREFIX prefix]
-#                          [DISCOVERY_TIMEOUT s] [PROPERTIES name value...]):
+#                          [DISCOVERY_TIMEOUT s] [PROPERTIES name value...]
+#                          [LOCK lock LOCKED_SUITES suite...]):
 # registers one CTest entry per GoogleTest suite of <target>, named
 # <prefix><Suite>, that runs the tests of the suite in one process (a sanitized
 # process start costs more than most tests). The suites are listed when CTest
 # starts, as gtest_discover_tests does in PRE_TEST mode. A TIMEOUT property is
-# taken per test and multiplied by the number of tests of the suite.
+# taken per test and multiplied by the number of tests of the suite. The suites
+# named by LOCKED_SUITES also hold RESOURCE_LOCK <lock>.
 # -DQUORLANE_TEST_PER_SUITE=OFF registers one entry per test instead.
 option(QUORLANE_TEST_PER_SUITE "One CTest entry per GoogleTest suite for tests without windows" ON)
 set(QUORLANE_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuorlaneSuiteTests.cmake)
 function(quorlane_discover_suites target)
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT;LOCK" "PROPERTIES;LOCKED_SUITES" ${ARGN})
   if(NOT QUORLANE_TEST_PER_SUITE)
-    gtest_discover_tests(${target} ${ARGN})
+    set(_args "")
+    foreach(_key WORKING_DIRECTORY TEST_PREFIX DISCOVERY_TIMEOUT)
+      if(ARG_${_key})
+        list(APPEND _args ${_key} ${ARG_${_key}})
+      endif()
+    endforeach()
+    set(_props ${ARG_PROPERTIES})
+    if(ARG_LOCK)
+      list(APPEND _props RESOURCE_LOCK ${ARG_LOCK})
+    endif()
+    if(_props)
+      list(APPEND _args PROPERTIES ${_props})
+    endif()
+    gtest_discover_tests(${target} ${_args})
     return()
   endif()
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -153,6 +178,8 @@ else()
       -D [==[TEST_PREFIX=${ARG_TEST_PREFIX}]==]
       -D [==[TEST_PROPERTIES=${_props}]==]
       -D [==[TEST_TIMEOUT_EACH=${_timeout}]==]
+      -D [==[TEST_LOCK=${ARG_LOCK}]==]
+      -D [==[TEST_LOCKED_SUITES=${ARG_LOCKED_SUITES}]==]
       -D [==[DISCOVERY_TIMEOUT=${ARG_DISCOVERY_TIMEOUT}]==]
       -D \"CTEST_FILE=\${_tests}\"
       -P [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==]
@@ -188,3 +215,10 @@ function(quorlane_add_child_folders)
     add_subdirectory(${_d})
   endforeach()
 endfunction()
+
+# Peer programs that are not safe to start many at once: every CTest entry
+# (test or fixture) that may start one holds its lock, as
+# RESOURCE_LOCK ${QUORLANE_LOCK_LIBREOFFICE}. LibreOffice's start on a new
+# profile aborts now and then when several start together. Gnumeric's
+# ssconvert keeps no shared state and needs none.
+set(QUORLANE_LOCK_LIBREOFFICE libreoffice)

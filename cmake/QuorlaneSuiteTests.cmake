@@ -2,7 +2,8 @@
 # GoogleTest suites of one executable and writes one CTest entry per suite, which
 # runs the tests of that suite in one process. Input variables: TEST_EXECUTABLE,
 # TEST_WORKING_DIR, TEST_PREFIX, TEST_PROPERTIES (a ;-list of name/value pairs),
-# TEST_TIMEOUT_EACH (seconds per test, 0 for none), DISCOVERY_TIMEOUT, CTEST_FILE.
+# TEST_TIMEOUT_EACH (seconds per test, 0 for none), DISCOVERY_TIMEOUT, CTEST_FILE,
+# TEST_LOCK and TEST_LOCKED_SUITES (the suites that hold RESOURCE_LOCK TEST_LOCK).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -54,6 +55,9 @@ foreach(_suite IN LISTS _suites)
     string(APPEND _script " TIMEOUT ${_timeout}")
   endif()
   set(_props ${TEST_PROPERTIES})
+  if(TEST_LOCK AND _suite IN_LIST TEST_LOCKED_SUITES)
+    list(APPEND _props RESOURCE_LOCK ${TEST_LOCK})
+  endif()
   while(_props)
     list(POP_FRONT _props _key _value)
     string(APPEND _script " [==[${_key}]==] [==[${_value}]==]")

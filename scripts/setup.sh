@@ -1,22 +1,41 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quorlane needs (only those missing), then
-# configures and builds into the given folder.
-# Usage: scripts/setup.sh <build-dir> [extra cmake arguments...]
+# configures and builds into the given folder. With --tests it also installs
+# what the tests run against (GoogleTest and the peer programs) and the pinned
+# npm packages of tests/peers (scripts/install-test-peers.sh).
+# Usage: scripts/setup.sh [--tests] <build-dir> [extra cmake arguments...]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+tests=0
+if [ "${1:-}" = "--tests" ]; then
+  tests=1
+  shift
+fi
 build="${1:?build folder}"
 shift
 
-packages=(g++ cmake ninja-build ccache lld pkg-config qt6-base-dev libgtest-dev libgmock-dev googletest
-          zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev python3
-          libxml2-utils jq shared-mime-info iso-codes fontconfig-config nodejs npm
-          sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
-          raptor2-utils python3-rdflib
-          libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter
-          python3-xlrd python3-xlwt python3-uno
-          xvfb xauth
-          python3-pil openssl jq
-          libssh-dev openssh-server openssh-client libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql)
+# Building and running Quorlane: compiler and build tools, Qt (with its SQL
+# drivers for SQLite, PostgreSQL and MySQL/MariaDB), zlib, SQLite, libcurl,
+# OpenSSL, libssh; Python runs a code generator of the build. iconv is glibc's.
+build_packages=(g++ cmake ninja-build ccache lld pkg-config python3
+                qt6-base-dev zlib1g-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libssh-dev
+                libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql)
+# What the tests add: GoogleTest, and the programs and files the tests check
+# Quorlane against (LibreOffice, Gnumeric, Python readers and writers, xmllint,
+# jq, rapper, database servers, node and npm, an SSH server, a virtual X display).
+test_packages=(libgtest-dev libgmock-dev googletest libjpeg-dev
+               libxml2-utils jq shared-mime-info iso-codes fontconfig-config nodejs npm
+               sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
+               raptor2-utils python3-rdflib
+               libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter
+               python3-xlrd python3-xlwt python3-uno
+               xvfb
+               python3-pil openssl
+               openssh-server openssh-client)
+packages=("${build_packages[@]}")
+if [ "$tests" = 1 ]; then
+  packages+=("${test_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   # A node.js that brings its own npm (not Debian's) conflicts with Debian's npm.
@@ -34,6 +53,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The npm packages the tests run as peers, at their pinned versions; reused
+# from the cache folder when this version is there already.
+if [ "$tests" = 1 ]; then
+  bash "$here/scripts/install-test-peers.sh"
+fi
+
 # The include check runs before the build when asked (scripts/test.sh does).
 if [ "${QUORLANE_CHECK_INCLUDES:-0}" = 1 ]; then
   /usr/bin/python3 "$here/scripts/check-includes.py"
@@ -42,6 +67,14 @@ fi
 # On a cache miss ccache takes the included files from the compiler's depfile
 # instead of running the preprocessor once more.
 export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
+# Paths under the repository are hashed relative to it, and the build folder
+# is left out of the hash of objects with debug information, so that a clone in
+# another folder hits the same cache entries (their debug information then
+# names the folder of the clone that filled the cache).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
+if [ -z "${CCACHE_HASHDIR:-}" ]; then
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+fi
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$here" -B "$build" -G Ninja "$@"
 cmake --build "$build" --parallel "$jobs"

@@ -5,7 +5,7 @@
 # server that this script starts on 127.0.0.1 and stops at the end.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-QUORLANE_CHECK_INCLUDES=1 bash "$here/scripts/setup.sh" "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON
+QUORLANE_CHECK_INCLUDES=1 bash "$here/scripts/setup.sh" --tests "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

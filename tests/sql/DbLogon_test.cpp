@@ -101,10 +101,27 @@ int FreePort() {
 class LocalSshd {
 public:
     LocalSshd() {
-        Port = FreePort();
         Keygen(Dir.File(QStringLiteral("host_key")));
         Keygen(Dir.File(QStringLiteral("user_key")));
         QFile::copy(Dir.File(QStringLiteral("user_key.pub")), Dir.File(QStringLiteral("authorized_keys")));
+        if (geteuid() == 0)
+            QDir().mkpath(QStringLiteral("/run/sshd"));  // the privilege-separation folder
+        if (!QFile::exists(QStringLiteral("/usr/sbin/sshd"))) {
+            ADD_FAILURE() << "/usr/sbin/sshd is missing (openssh-server)";
+            return;
+        }
+        // A free port may be taken by another test before sshd binds it: sshd
+        // then exits, and it starts again on another port.
+        QByteArray errors;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (Start(errors))
+                return;
+        }
+        ADD_FAILURE() << "sshd did not start: " << errors.toStdString();
+    }
+    // Starts sshd on a free port; true once it answers there with its banner.
+    bool Start(QByteArray& errors) {
+        Port = FreePort();
         const QString config = Dir.File(QStringLiteral("sshd_config"));
         testsupport::WriteBytes(config, QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2\nPidFile %3\n"
                                                        "AuthorizedKeysFile %4\nStrictModes no\nUsePAM no\n"
@@ -114,22 +131,21 @@ public:
                                             .arg(Dir.File(QStringLiteral("host_key")), Dir.File(QStringLiteral("sshd.pid")),
                                                  Dir.File(QStringLiteral("authorized_keys")))
                                             .toUtf8());
-        if (geteuid() == 0)
-            QDir().mkpath(QStringLiteral("/run/sshd"));  // the privilege-separation folder
-        if (!QFile::exists(QStringLiteral("/usr/sbin/sshd"))) {
-            ADD_FAILURE() << "/usr/sbin/sshd is missing (openssh-server)";
-            return;
-        }
         Server.start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
         Server.waitForStarted(10000);
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 100 && Server.state() == QProcess::Running; ++i) {
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, quint16(Port));
-            if (probe.waitForConnected(100))
-                return;
+            // An sshd greets first; and ours is still running, not one of another test.
+            if (probe.waitForConnected(100) && probe.waitForReadyRead(2000) && probe.readAll().startsWith("SSH-") &&
+                !Server.waitForFinished(200))
+                return true;
             QThread::msleep(100);
         }
-        ADD_FAILURE() << "sshd did not start: " << Server.readAllStandardError().toStdString();
+        Server.kill();
+        Server.waitForFinished(5000);
+        errors += Server.readAllStandardError();
+        return false;
     }
     ~LocalSshd() {
         Server.terminate();

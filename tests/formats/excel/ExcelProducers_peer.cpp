@@ -81,8 +81,8 @@ bool RunScript(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(EXCEL_PEERS_SCRIPT)} + args);
     if (!p.waitForFinished(900000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "excel_peers.py failed (needs LibreOffice, Gnumeric, nodejs/npm, python3-openpyxl, "
-                         "python3-xlrd): "
+        ADD_FAILURE() << "excel_peers.py failed (needs LibreOffice, Gnumeric, node with the npm packages of "
+                         "scripts/install-test-peers.sh, python3-openpyxl, python3-xlrd): "
                       << p.readAllStandardError().toStdString();
         return false;
     }
@@ -162,7 +162,7 @@ TEST(ExcelProducers, CsvIntoWorkbooksReadsBackInEveryReader) {
         written << book;
     }
     const QString reads = dir.File(QStringLiteral("reads"));
-    ASSERT_TRUE(RunScript(QStringList{QStringLiteral("readall"), reads, QStringLiteral(EXCEL_PEERS_NPM)} + written));
+    ASSERT_TRUE(RunScript(QStringList{QStringLiteral("readall"), reads} + written));
     const auto expected = Records(csv);
     QStringList readings = QDir(reads).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     readings.removeAll(QStringLiteral("profile"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/E2ESupport.h"
+#include "support/Peers.h"
 
 using namespace e2e;
 
@@ -87,10 +88,11 @@ TEST(ExcelXlsxSource, CsvThroughLibreOfficeAndBack) {
     const QString csv = dir.File(QStringLiteral("data.csv"));
     testsupport::WriteBytes(csv, "id,name,amount\n1,alpha,2.5\n2,beta,-1000.25\n3,gamma,123456789012345\n");
     QProcess lo;
-    lo.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("profile")),
-                                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
-                                         QStringLiteral("--outdir"), dir.Path(), csv});
-    ASSERT_TRUE(lo.waitForFinished(300000) && lo.exitCode() == 0)
+    lo.start(testsupport::PeersProgram(),
+             testsupport::SofficeArgs({QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("profile")),
+                                       QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
+                                       dir.Path(), csv}));
+    ASSERT_TRUE(lo.waitForFinished(600000) && lo.exitStatus() == QProcess::NormalExit && lo.exitCode() == 0)
         << "LibreOffice failed (install libreoffice-calc-nogui): " << lo.readAllStandardError().toStdString();
     const QString book = dir.File(QStringLiteral("data.xlsx"));
     ASSERT_TRUE(QFile::exists(book));

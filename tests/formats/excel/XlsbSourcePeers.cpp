@@ -13,6 +13,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xlsb/XLSBWorkbook.h"
 #include "support/E2ESupport.h"
+#include "support/Peers.h"
 
 using namespace e2e;
 
@@ -152,12 +153,14 @@ TEST(XlsbSource, AllSheetsOfDifferentWidths) {
 TEST(XlsbSource, SameAsNativeXlsxAndLibreOffice) {
     testsupport::TempDir lo;
     QProcess soffice;
-    soffice.start(QStringLiteral("soffice"),
-                  {QStringLiteral("-env:UserInstallation=file://") + lo.File(QStringLiteral("profile")), QStringLiteral("--headless"),
-                   QStringLiteral("--convert-to"),
-                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
-                   QStringLiteral("--outdir"), lo.Path(), Peer(QStringLiteral("simple.xlsb"))});
-    ASSERT_TRUE(soffice.waitForFinished(300000)) << "soffice (LibreOffice Calc) is needed";
+    soffice.start(testsupport::PeersProgram(),
+                  testsupport::SofficeArgs(
+                      {QStringLiteral("-env:UserInstallation=file://") + lo.File(QStringLiteral("profile")),
+                       QStringLiteral("--convert-to"),
+                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+                       QStringLiteral("--outdir"), lo.Path(), Peer(QStringLiteral("simple.xlsb"))}));
+    ASSERT_TRUE(soffice.waitForFinished(600000) && soffice.exitStatus() == QProcess::NormalExit && soffice.exitCode() == 0)
+        << "soffice (LibreOffice Calc) is needed: " << soffice.readAllStandardError().toStdString();
     for (const QString& sheet : {QStringLiteral("First"), QStringLiteral("Second")}) {
         SCOPED_TRACE(sheet.toStdString());
         Job xlsb, xlsx;

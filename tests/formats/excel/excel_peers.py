@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Workbooks written by other programs, and those programs' own readings.
 
-make DIR NPMDIR
+make DIR
     Writes one workbook of the same sheets through every producer into DIR/books
     and each producer's reading of it (sheets as shown, one CSV per sheet) into
     DIR/expect/<book>/<sheet>.csv. openpyxl, xlsxwriter and exceljs have no
     reader that applies number formats; their books are read by LibreOffice.
-readall OUTDIR NPMDIR BOOK...
+readall OUTDIR BOOK...
     One CSV per sheet of each BOOK as every reader of its kind reads it
     (.xlsx: openpyxl, exceljs; .xls: xlrd; both: Gnumeric, SheetJS, LibreOffice)
     into OUTDIR/<reader>_<book>/<sheet>.csv.
+
+exceljs and xlsx (SheetJS) are the npm packages of scripts/install-test-peers.sh.
 """
 import csv
 import json
@@ -17,6 +19,9 @@ import os
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import peers  # noqa: E402
 
 ORDERS_FORMATS = {2: '#,##0.00', 3: '0%', 4: 'yyyy-mm-dd'}
 
@@ -66,16 +71,8 @@ def run(args, **kw):
     return p.stdout
 
 
-def npm(npmdir):
-    if not os.path.exists(os.path.join(npmdir, 'node_modules', 'exceljs', 'package.json')) or \
-            not os.path.exists(os.path.join(npmdir, 'node_modules', 'xlsx', 'package.json')):
-        os.makedirs(npmdir, exist_ok=True)
-        run(['npm', 'install', '--prefix', npmdir, '--no-audit', '--no-fund', '--loglevel=error', 'xlsx', 'exceljs'])
-    return dict(os.environ, NODE_PATH=os.path.join(npmdir, 'node_modules'))
-
-
-def node(npmdir, script, *args):
-    return run(['node', '-e', script, '--'] + list(args), env=npm(npmdir))
+def node(script, *args):
+    return run(['node', '-e', script, '--'] + list(args), env=peers.node_env())
 
 
 def write_openpyxl(path):
@@ -178,8 +175,9 @@ def libreoffice(books, outs, profile):
     """Every sheet of every book as shown, in one LibreOffice run: outs[i]/<sheet>.csv."""
     tmp = outs[0] + '.lo'
     os.makedirs(tmp, exist_ok=True)
-    run(['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--convert-to',
-         'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1', '--outdir', tmp] + books)
+    peers.soffice(['-env:UserInstallation=file://' + profile, '--convert-to',
+                   'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1', '--outdir', tmp] +
+                  books, timeout=600)
     for book, out in zip(books, outs):
         os.makedirs(out, exist_ok=True)
         base = os.path.splitext(os.path.basename(book))[0] + '-'
@@ -189,7 +187,7 @@ def libreoffice(books, outs, profile):
     shutil.rmtree(tmp)
 
 
-def read(reader, book, out, npmdir, profile):
+def read(reader, book, out, profile):
     os.makedirs(out, exist_ok=True)
     if reader == 'libreoffice':
         libreoffice([book], [out], profile)
@@ -203,9 +201,9 @@ def read(reader, book, out, npmdir, profile):
             with open(p, 'w', encoding='utf-8') as h:
                 h.write(t)
     elif reader == 'sheetjs':
-        node(npmdir, SHEETJS_READ, book, out)
+        node(SHEETJS_READ, book, out)
     elif reader == 'exceljs':
-        node(npmdir, EXCELJS_READ, book, out)
+        node(EXCELJS_READ, book, out)
     elif reader == 'openpyxl':
         import openpyxl
         for s in openpyxl.load_workbook(book).worksheets:
@@ -218,19 +216,19 @@ def read(reader, book, out, npmdir, profile):
         sys.exit('unknown reader ' + reader)
 
 
-def readall(out, npmdir, books):
+def readall(out, books):
     """Every book through every reader of its kind: out/<reader>_<base>/<sheet>.csv."""
     profile = os.path.join(out, 'profile')
     for book in books:
         base = os.path.splitext(os.path.basename(book))[0]
         kinds = ['xlrd'] if book.lower().endswith('.xls') else ['openpyxl', 'exceljs']
         for reader in kinds + ['gnumeric', 'sheetjs']:
-            read(reader, book, os.path.join(out, reader + '_' + base), npmdir, profile)
+            read(reader, book, os.path.join(out, reader + '_' + base), profile)
     libreoffice(books, [os.path.join(out, 'libreoffice_' + os.path.splitext(os.path.basename(b))[0]) for b in books],
                 profile)
 
 
-def make(d, npmdir):
+def make(d):
     books = os.path.join(d, 'books')
     profile = os.path.join(d, 'profile')
     for old in ('books', 'expect'):
@@ -241,13 +239,13 @@ def make(d, npmdir):
     write_openpyxl(src)
     write_openpyxl(os.path.join(books, 'openpyxl.xlsx'))
     write_xlsxwriter(os.path.join(books, 'xlsxwriter.xlsx'))
-    node(npmdir, EXCELJS_WRITE, spec, os.path.join(books, 'exceljs.xlsx'))
-    node(npmdir, SHEETJS_WRITE, spec, os.path.join(books, 'sheetjs.xlsx'), 'xlsx')
-    node(npmdir, SHEETJS_WRITE, spec, os.path.join(books, 'sheetjs_xls.xls'), 'biff8')
+    node(EXCELJS_WRITE, spec, os.path.join(books, 'exceljs.xlsx'))
+    node(SHEETJS_WRITE, spec, os.path.join(books, 'sheetjs.xlsx'), 'xlsx')
+    node(SHEETJS_WRITE, spec, os.path.join(books, 'sheetjs_xls.xls'), 'biff8')
     for ext, kind in (('xlsx', 'Calc MS Excel 2007 XML'), ('xls', 'MS Excel 97')):
         tmp = os.path.join(d, 'lo_' + ext)
-        run(['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--convert-to',
-             ext + ':' + kind, '--outdir', tmp, src])
+        peers.soffice(['-env:UserInstallation=file://' + profile, '--convert-to', ext + ':' + kind,
+                       '--outdir', tmp, src], timeout=600)
         shutil.move(os.path.join(tmp, 'source.' + ext), os.path.join(books, 'libreoffice_%s.%s' % (ext, ext)))
     run(['ssconvert', '-T', 'Gnumeric_Excel:xlsx2', src, os.path.join(books, 'gnumeric_xlsx.xlsx')])
     run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff8', src, os.path.join(books, 'gnumeric_xls.xls')])
@@ -260,7 +258,7 @@ def make(d, npmdir):
             # imports them as numbers); Excel and Gnumeric show TRUE and FALSE.
             reader = 'gnumeric'
         if reader in ('gnumeric', 'sheetjs'):
-            read(reader, os.path.join(books, f), os.path.join(d, 'expect', base), npmdir, profile)
+            read(reader, os.path.join(books, f), os.path.join(d, 'expect', base), profile)
         else:
             by_lo.append(f)
     libreoffice([os.path.join(books, f) for f in by_lo],
@@ -269,6 +267,6 @@ def make(d, npmdir):
 
 if __name__ == '__main__':
     if sys.argv[1] == 'make':
-        make(sys.argv[2], sys.argv[3])
+        make(sys.argv[2])
     elif sys.argv[1] == 'readall':
-        readall(sys.argv[2], sys.argv[3], sys.argv[4:])
+        readall(sys.argv[2], sys.argv[3:])

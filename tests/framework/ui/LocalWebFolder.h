@@ -2,6 +2,7 @@
 // Python's own web server on 127.0.0.1 over a folder of the test.
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QTest>
 
@@ -10,14 +11,19 @@
 
 class TWebFolder {
 public:
+    // The server binds a port the system picks and names it: no other
+    // process can hold it, as one could a port chosen here.
     TWebFolder() {
-        for (FPort = 18500 + int(QCoreApplication::applicationPid() % 1000); FPort < 65000; FPort += 997) {
-            FProcess.start("/usr/bin/python3", {"-m", "http.server", QString::number(FPort), "--bind", "127.0.0.1",
-                                                "--directory", FDir.Path()});
-            if (WaitListening())
+        FProcess.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", FDir.Path()});
+        const QRegularExpression serving(QStringLiteral("Serving HTTP on 127\\.0\\.0\\.1 port (\\d+)"));
+        QByteArray said;
+        while (FProcess.waitForReadyRead(30000)) {
+            said += FProcess.readAllStandardOutput();
+            const QRegularExpressionMatch m = serving.match(QString::fromUtf8(said));
+            if (m.hasMatch()) {
+                FPort = m.captured(1).toInt();
                 return;
-            FProcess.kill();
-            FProcess.waitForFinished();
+            }
         }
         FPort = 0;
     }
@@ -30,16 +36,6 @@ public:
     int Port() const { return FPort; }
 
 private:
-    bool WaitListening() {
-        for (int i = 0; i < 100; ++i) {
-            if (FProcess.state() == QProcess::NotRunning)
-                return false;
-            if (IsPortListening(FPort))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
-    }
     testsupport::TempDir FDir;
     QProcess FProcess;
     int FPort = 0;

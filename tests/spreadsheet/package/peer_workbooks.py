@@ -11,6 +11,9 @@ import csv, hashlib, json, os, shutil, subprocess, sys, tempfile, zipfile
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
+import peers  # noqa: E402
+
 SOURCE = os.path.join(HERE, '..', '..', 'data', 'spreadsheet', 'peer_source.csv')
 FAST = ['openpyxl', 'xlsxwriter', 'gnumeric', 'libreoffice']
 SLOW = ['exceljs', 'sheetjs']
@@ -33,25 +36,14 @@ def rows():
         return out
 
 
-def npm_dir(out):
-    d = os.path.join(out, 'npm')
-    if not os.path.isdir(os.path.join(d, 'node_modules', 'exceljs')) or \
-            not os.path.isdir(os.path.join(d, 'node_modules', 'xlsx')):
-        os.makedirs(d, exist_ok=True)
-        subprocess.run(['npm', 'install', '--prefix', d, '--no-audit', '--no-fund', '--loglevel=error',
-                        'exceljs@4', 'xlsx@0.18'], check=True, stdout=sys.stderr)
-    return d
-
-
 def node(out, script, *args):
-    env = dict(os.environ, NODE_PATH=os.path.join(npm_dir(out), 'node_modules'))
-    return subprocess.run(['node', '-e', script, *args], check=True, env=env, capture_output=True, text=True).stdout
+    return subprocess.run(['node', '-e', script, *args], check=True, env=peers.node_env(), capture_output=True,
+                          text=True).stdout
 
 
 def soffice(out, args):
     profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
-    subprocess.run(['soffice', '-env:UserInstallation=' + profile, '--headless', *args],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    peers.soffice(['-env:UserInstallation=' + profile, *args])
 
 
 def make_one(producer, out, target):

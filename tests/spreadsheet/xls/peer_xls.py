@@ -17,6 +17,9 @@
 """
 import datetime, json, os, shutil, subprocess, sys, tempfile, time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import peers  # noqa: E402
+
 PASSWORD = 'Secret 1'
 
 
@@ -65,8 +68,7 @@ def make_source(path):
 
 def soffice(out, args):
     profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
-    subprocess.run(['soffice', '-env:UserInstallation=' + profile, '--headless', '--norestore', *args],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    peers.soffice(['-env:UserInstallation=' + profile, *args])
 
 
 class Office:
@@ -76,22 +78,36 @@ class Office:
         import uno
         self.uno = uno
         pipe = 'quorlane_xls_%d' % os.getpid()
-        profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile-uno')
-        self.proc = subprocess.Popen(['soffice', '-env:UserInstallation=' + profile, '--headless', '--norestore',
-                                      '--accept=pipe,name=%s;urp;' % pipe],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        profile = os.path.join(os.path.abspath(out), 'lo-profile-uno')
+        command = ['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--norestore',
+                   '--accept=pipe,name=%s;urp;' % pipe]
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
-        ctx = None
-        for _ in range(240):
-            try:
-                ctx = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
+        # As with peers.soffice: a start that breaks off is tried once more on a fresh profile.
+        for attempt in (1, 2):
+            errors = tempfile.TemporaryFile()
+            self.proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=errors, stderr=errors)
+            ctx = None
+            for _ in range(240):
+                try:
+                    ctx = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
+                    break
+                except Exception:
+                    if self.proc.poll() is not None:
+                        break
+                    time.sleep(0.5)
+            if ctx is not None:
                 break
-            except Exception:
-                time.sleep(0.5)
-        if ctx is None:
-            self.proc.kill()
-            raise SystemExit('soffice did not answer on its pipe')
+            if self.proc.poll() is None:
+                self.proc.kill()
+            code = self.proc.wait()
+            errors.seek(0)
+            said = errors.read().decode(errors='replace')
+            if attempt == 2:
+                raise peers.PeerError('soffice did not answer on its pipe (status %d)\ncommand: %s\n'
+                                      'LibreOffice said:\n%s' % (code, ' '.join(command), said))
+            shutil.rmtree(profile, ignore_errors=True)
+            sys.stderr.write('soffice did not answer on its pipe (status %d); trying once more\n' % code)
         self.desktop = ctx.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', ctx)
 
     def prop(self, name, value):

@@ -21,7 +21,7 @@ QByteArray Bytes(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "missing " << path.toStdString() << " (the test ss_xlsb_peers_make writes it with node and npm)";
+        ADD_FAILURE() << "missing " << path.toStdString() << " (the test ss_xlsb_peers_make writes it with the npm xlsx package of scripts/install-test-peers.sh)";
         return {};
     }
     return f.readAll();

@@ -11,6 +11,7 @@
 
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "support/E2ESupport.h"
+#include "support/Peers.h"
 
 using namespace e2e;
 
@@ -24,7 +25,8 @@ QString RunPeer(const QString& program, const QStringList& args, int timeoutMs =
     p.start(program, args);
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " " << args.join(QLatin1Char(' ')).toStdString()
-                      << " failed (install python3-openpyxl, python3-xlsxwriter, libreoffice-calc, nodejs and npm): "
+                      << " failed (install python3-openpyxl, python3-xlsxwriter, libreoffice-calc, nodejs and npm, "
+                         "then bash scripts/install-test-peers.sh): "
                       << p.readAllStandardError().toStdString();
         return {};
     }
@@ -33,7 +35,6 @@ QString RunPeer(const QString& program, const QStringList& args, int timeoutMs =
 
 QString Keep(const QStringList& args)
 {
-    qputenv("QUORLANE_NPM_DIR", QUORLANE_NPM_DIR);
     return RunPeer(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
 }
 
@@ -93,10 +94,10 @@ void AppendToEach(const QString& group)
     }
     const QString out = dir.File(QStringLiteral("csv"));
     QDir().mkpath(out);
-    RunPeer(QStringLiteral("soffice"), QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
-                                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
-                                               QStringLiteral("--outdir"), out} +
-                                       written);
+    RunPeer(testsupport::PeersProgram(),
+            testsupport::SofficeArgs(QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
+                                                 QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
+                                     written));
     for (const QString& w : written)
         EXPECT_TRUE(QFileInfo(out + QLatin1Char('/') + QFileInfo(w).completeBaseName() + QStringLiteral(".csv")).size() > 0)
             << "LibreOffice could not open " << w.toStdString();
@@ -187,9 +188,9 @@ TEST(XlsxKeepParts, MacrosOnlyGoIntoMacroEnabledWorkbooks)
     EXPECT_EQ(Keep({QStringLiteral("check"), xlsx}), QStringLiteral("ok"));
     EXPECT_EQ(Keep({QStringLiteral("compare"), xlsm, xlsx, QStringLiteral("-")}), QStringLiteral("ok"));
     const QString out = dir.File(QStringLiteral("csv"));
-    RunPeer(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
-                                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
-                                    QStringLiteral("--outdir"), out, xlsx});
+    RunPeer(testsupport::PeersProgram(),
+            testsupport::SofficeArgs({QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
+                                      QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out, xlsx}));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("/plain.csv")).size() > 0);
 }
 

@@ -1,5 +1,7 @@
 #include "XlsxWriterSupport.h"
 
+#include "support/Peers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +13,9 @@ namespace xlsxpeers {
 
 namespace {
 
-QString Run(const QString& program, const QStringList& args, int timeoutMs, const QString& workDir = QString())
+QString Run(const QString& program, const QStringList& args, int timeoutMs)
 {
     QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
     p.start(program, args);
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString()
@@ -52,11 +52,11 @@ QString LibreOfficeCsv(const QString& path, const QString& outDir)
 {
     // A profile of its own, so that a running office does not take the job.
     const QString profile = QStringLiteral("file://") + outDir + QStringLiteral("/lo-profile");
-    Run(QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false"), QStringLiteral("--outdir"),
-         outDir, path},
-        180000);
+    Run(testsupport::PeersProgram(),
+        testsupport::SofficeArgs({QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--convert-to"),
+                                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false"),
+                                  QStringLiteral("--outdir"), outDir, path}),
+        600000);
     QFile f(outDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".csv"));
     if (!f.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "LibreOffice wrote no CSV for " << path.toStdString();
@@ -67,14 +67,6 @@ QString LibreOfficeCsv(const QString& path, const QString& outDir)
 
 QString SheetJs(const QString& path)
 {
-    const QString dir = QStringLiteral(QUORLANE_NPM_DIR);
-    if (!QFileInfo::exists(dir + QStringLiteral("/node_modules/xlsx/package.json"))) {
-        QDir().mkpath(dir);
-        Run(QStringLiteral("npm"),
-            {QStringLiteral("install"), QStringLiteral("--no-audit"), QStringLiteral("--no-fund"), QStringLiteral("--prefix"),
-             dir, QStringLiteral("xlsx")},
-            300000);
-    }
     const char* script = R"(
 const X = require('xlsx');
 const b = X.readFile(process.argv[1], {cellNF: true});
@@ -87,8 +79,8 @@ for (const n of b.SheetNames) {
   }
 }
 )";
-    return Run(QStringLiteral("node"), {QStringLiteral("-e"), QString::fromUtf8(script), path}, 120000,
-               dir);
+    return Run(testsupport::PeersProgram(), testsupport::NodeArgs({QStringLiteral("-e"), QString::fromUtf8(script), path}),
+               120000);
 }
 
 QByteArray PartBytes(const QString& path, const QString& part)

@@ -14,7 +14,7 @@ QString Python(const char* script, const QStringList& args, int timeoutMs = 1200
 QString Openpyxl(const QString& path);
 // The first sheet converted to CSV by LibreOffice, values as shown.
 QString LibreOfficeCsv(const QString& path, const QString& outDir);
-// Node with the npm xlsx package (installed under the build folder on first use):
+// Node with the npm xlsx package (scripts/install-test-peers.sh installs it):
 // "sheet" lines and "ref|t|v" per cell.
 QString SheetJs(const QString& path);
 // The named part of a zip package, its line breaks removed.

@@ -15,7 +15,9 @@ import xml.etree.ElementTree as ET
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'sml'))
 sys.path.insert(0, os.path.join(HERE, '..', 'package'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'support'))
 import peer_workbooks  # noqa: E402
+import peers  # noqa: E402
 import sml_workbooks  # noqa: E402
 
 FAST = ['openpyxl_views', 'openpyxl_print', 'openpyxl_filters', 'openpyxl_rules', 'openpyxl_comments',
@@ -98,10 +100,7 @@ def make_openpyxl_tables(target):
 
 
 def make_exceljs(out, target):
-    # npm packages go under the build folder the test names, installed on first use.
-    base = os.environ.get('QUORLANE_NPM_DIR') or out
-    env = dict(os.environ, NODE_PATH=os.path.join(peer_workbooks.npm_dir(base), 'node_modules'))
-    subprocess.run(['node', '-e', EXCELJS, target], check=True, env=env, stdout=subprocess.DEVNULL)
+    subprocess.run(['node', '-e', EXCELJS, target], check=True, env=peers.node_env(), stdout=subprocess.DEVNULL)
 
 
 def make_macro(out, target):

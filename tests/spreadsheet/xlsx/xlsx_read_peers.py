@@ -7,10 +7,13 @@
                      dates as serial numbers in the workbook's date system)
 
 Needs python3-openpyxl, python3-xlsxwriter, libreoffice-calc-nogui, gnumeric; the slow group
-needs nodejs and npm (exceljs and xlsx are installed into OUT/npm).
+needs node and the npm packages of scripts/install-test-peers.sh (exceljs, xlsx).
 """
 import datetime, hashlib, json, os, shutil, subprocess, sys, tempfile, zipfile
 import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import peers  # noqa: E402
 
 FAST = ['openpyxl', 'openpyxl1904', 'xlsxwriter', 'libreoffice', 'gnumeric', 'handmade']
 SLOW = ['exceljs', 'sheetjs']
@@ -38,25 +41,13 @@ def rows():
     return [('row%d' % i, k, v) for i, (k, v) in enumerate(TABLE)]
 
 
-def npm_dir(out):
-    d = os.path.join(out, 'npm')
-    if not os.path.isdir(os.path.join(d, 'node_modules', 'exceljs')) or \
-            not os.path.isdir(os.path.join(d, 'node_modules', 'xlsx')):
-        os.makedirs(d, exist_ok=True)
-        subprocess.run(['npm', 'install', '--prefix', d, '--no-audit', '--no-fund', '--loglevel=error',
-                        'exceljs@4', 'xlsx@0.18'], check=True, stdout=sys.stderr)
-    return d
-
-
 def node(out, script, *args):
-    env = dict(os.environ, NODE_PATH=os.path.join(npm_dir(out), 'node_modules'))
-    subprocess.run(['node', '-e', script, *args], check=True, env=env)
+    subprocess.run(['node', '-e', script, *args], check=True, env=peers.node_env())
 
 
 def soffice(out, args):
     profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
-    subprocess.run(['soffice', '-env:UserInstallation=' + profile, '--headless', *args],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    peers.soffice(['-env:UserInstallation=' + profile, *args])
 
 
 def serial(d, epoch1904=False):

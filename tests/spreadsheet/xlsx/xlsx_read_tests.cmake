@@ -25,3 +25,5 @@ foreach(_group fast slow big)
     TEST_PREFIX "xlsx_read_${_group}."
     PROPERTIES FIXTURES_REQUIRED xlsx_read_${_group} TIMEOUT 900 RUN_SERIAL TRUE ${_labels})
 endforeach()
+# LibreOffice makes one workbook of the fast group.
+set_tests_properties(ss_xlsx_read_peers_make_fast PROPERTIES RESOURCE_LOCK ${QUORLANE_LOCK_LIBREOFFICE})
