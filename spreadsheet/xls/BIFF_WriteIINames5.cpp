@@ -49,18 +49,33 @@ void TXLSWriteII::WriteNames()
         }
         out.push_back(std::move(o));
     }
-    if (out.empty())
+    const TXLSFormulaHandler& kept = FRoot.Formulas();
+    if (out.empty() && !FAnyFormula && kept.Books.empty())
         return;
+    // This workbook first, one reference per sheet, then the kept references.
     QByteArray supbook;
     Put16(supbook, uint16_t(sheets));
     Put16(supbook, 0x0401);
     FStream.WriteRecord(0x01AE, supbook);
+    for (const TXLSExternBook& book : kept.Books) {
+        FStream.WriteRecord(0x01AE, book.SupBook);
+        for (const auto& [id, body] : book.Records)
+            FStream.WriteRecord(id, body);
+    }
     QByteArray externs;
-    Put16(externs, uint16_t(sheets));
+    const size_t refs = size_t(sheets) + kept.Sheets.size();
+    if (refs > 0xFFFF)
+        throw Exception(QStringLiteral("Too many sheet references for the EXTERNSHEET record"));
+    Put16(externs, uint16_t(refs));
     for (int i = 0; i < sheets; ++i) {
         Put16(externs, 0);
         Put16(externs, uint16_t(i));
         Put16(externs, uint16_t(i));
+    }
+    for (const TXLSExternSheet& e : kept.Sheets) {
+        Put16(externs, uint16_t(e.Book + 1));
+        Put16(externs, uint16_t(e.First));
+        Put16(externs, uint16_t(e.Last));
     }
     FStream.WriteRecord(0x0017, externs);
     for (const TOut& o : out) {
