@@ -184,7 +184,8 @@ int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std
     });
 }
 
-int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int, bool)>& remap)
+int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int, bool)>& remap,
+                      const std::function<int(int)>& names)
 {
     TBiffCursor extra(extraAndMore, 0x0018);
     int pos = 0;
@@ -199,6 +200,10 @@ int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const 
         } else if (base == 0x26) {
             const int n = extra.U16();
             extra.Skip(8 * n);
+        } else if (base == 0x23 && names) {
+            const int to = names(uint8_t(tokens[pos]) | (uint8_t(tokens[pos + 1]) << 8));
+            tokens[pos] = char(to & 0xFF);
+            tokens[pos + 1] = char((to >> 8) & 0xFF);
         } else if (base >= 0x39 && base <= 0x3D) {
             const int ixti = uint8_t(tokens[pos]) | (uint8_t(tokens[pos + 1]) << 8);
             int to = remap(ixti, base == 0x39);

@@ -22,7 +22,10 @@ bool SplitNameFormula(const QByteArray& held, QByteArray& tokens, QByteArray& ex
 int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int)>& remap);
 // The same walk over any formula's tokens: remap is also given the reference
 // index of a name in another workbook (nameX true), whose token has no #REF! form.
-int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int, bool)>& remap);
+// With names, the 1-based index of every defined name a token uses is passed
+// to it and replaced by what it returns.
+int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int, bool)>& remap,
+                      const std::function<int(int)>& names = {});
 // Turns the tokens of a shared formula, whose relative references are offsets
 // from the cell, into the tokens of the cell at row and col. Raises as the walk does.
 void SharedTokensToCell(QByteArray& tokens, int row, int col);

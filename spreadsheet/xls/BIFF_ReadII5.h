@@ -100,6 +100,8 @@ private:
     std::vector<TXLSExternBook> FFileBooks; // every SUPBOOK of the file with its records
     std::vector<int> FBookMap;              // file SUPBOOK -> kept book, -1 for this workbook
     std::map<int, int> FKeptRefs;           // file reference index -> kept reference
+    std::vector<int> FNamePositions;        // file NAME -> model name position, -1 when skipped
+    int CellName(int index) const;
     int FWarnings = 0;
     std::vector<bool> FSupBookSelf; // per SUPBOOK: the workbook itself
     struct TExternSheet {

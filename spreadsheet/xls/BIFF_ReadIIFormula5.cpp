@@ -57,7 +57,9 @@ void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body)
             }
             g.Tokens = c.Bytes(c.U16());
             const QByteArray rest = body.mid(c.Pos());
-            const int extra = WalkFormulaTokens(g.Tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); });
+            const int extra = WalkFormulaTokens(
+                g.Tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+                [this](int index) { return CellName(index); });
             g.Extra = rest.left(extra);
         }
     } catch (const Exception& e) {
@@ -176,7 +178,9 @@ void TXLSReadII::StoreFormulaCell()
             }
         }
     } else {
-        const int n = WalkFormulaTokens(tokens, p.Rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); });
+        const int n = WalkFormulaTokens(
+            tokens, p.Rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+            [this](int index) { return CellName(index); });
         extra = p.Rest.left(n);
     }
     if (h.Form == xcftNormal || h.Form == xcftArray) {

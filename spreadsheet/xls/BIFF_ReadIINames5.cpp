@@ -102,9 +102,14 @@ int TXLSReadII::NameSheet(int ixti) const
 
 void TXLSReadII::ReadNames()
 {
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    FNamePositions.assign(FNames.size(), -1);
     for (size_t i = 0; i < FNames.size(); ++i) {
         try {
+            const int before = names.Count();
             ReadName(FNames[i]);
+            if (names.Count() > before)
+                FNamePositions[i] = names.Count() - 1;
         } catch (const Exception& e) {
             Warn(QStringLiteral("Defined name %1 is skipped: %2").arg(i + 1).arg(e.Message()));
         }
@@ -165,6 +170,7 @@ void TXLSReadII::ReadName(const QByteArray& body)
     n->Hidden = options & 1;
     n->Function = options & 2;
     n->VbProcedure = options & 4;
+    n->Xlm = options & 8;
     n->FunctionGroupId = (options >> 6) & 0x3F;
     if (key)
         n->ShortcutKey = QChar(key);
@@ -172,4 +178,12 @@ void TXLSReadII::ReadName(const QByteArray& body)
     n->SetContent(NameFormulaText(tokens, extra, [this](int sheet) {
         return sheet >= 0 && sheet < FManager.Worksheets().Count() ? FManager.Worksheets().GetItems(sheet)->Name : QString();
     }));
+}
+
+// The model form of a defined name's index in a cell formula: its position + 1.
+int TXLSReadII::CellName(int index) const
+{
+    if (index < 1 || size_t(index) > FNamePositions.size() || FNamePositions[size_t(index) - 1] < 0)
+        throw Exception(QStringLiteral("the defined name %1 it uses was not read").arg(index));
+    return FNamePositions[size_t(index) - 1] + 1;
 }

@@ -426,6 +426,7 @@ void TXLSWriteII::WriteColumns(TXc12DataWorksheet& ws)
 void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
 {
     TXLSCellMMU& cells = ws.Cells();
+    FSheetName = ws.Name;
     QByteArray rows, cellRecords;
     int rowsInBlock = 0;
     std::vector<int> firstCell; // per row of the block: its first cell record in cellRecords, -1 for none
@@ -800,8 +801,17 @@ bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int
         if (!SplitNameFormula(held, t, x))
             return false;
         try {
-            WalkFormulaTokens(t, x, [this](int ixti, bool) { return FileSheetRef(ixti); });
-        } catch (const Exception&) {
+            WalkFormulaTokens(
+                t, x, [this](int ixti, bool) { return FileSheetRef(ixti); },
+                [this](int index) {
+                    if (index < 1 || size_t(index) > FNameIndex.size() || !FNameIndex[size_t(index) - 1])
+                        throw Exception(QStringLiteral("the defined name it uses is not written"));
+                    return FNameIndex[size_t(index) - 1];
+                });
+        } catch (const Exception& e) {
+            if (FRoot.OnWarning)
+                FRoot.OnWarning(QStringLiteral("The formula of cell %1 of sheet \"%2\" is written as its value only: %3")
+                                    .arg(ColRowToRefStr(col, row), FSheetName, e.Message()));
             return false;
         }
         return true;

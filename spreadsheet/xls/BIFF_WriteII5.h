@@ -32,6 +32,8 @@ private:
     // The file's reference index of a held one (-1 when it points nowhere).
     int FileSheetRef(int held) const;
     bool FAnyFormula = false;
+    QString FSheetName; // of the cells being written
+    std::vector<int> FNameIndex; // model name position -> 1-based NAME written, 0 when not written
 
     TBIFF5& FRoot;
     TXc12Manager& FManager;

@@ -49,6 +49,11 @@ void TXLSWriteII::WriteNames()
         }
         out.push_back(std::move(o));
     }
+    FNameIndex.assign(size_t(names.Count()), 0);
+    for (size_t k = 0; k < out.size(); ++k)
+        for (int i = 0; i < names.Count(); ++i)
+            if (names.GetItems(i) == out[k].Name)
+                FNameIndex[size_t(i)] = int(k) + 1;
     const TXLSFormulaHandler& kept = FRoot.Formulas();
     if (out.empty() && !FAnyFormula && kept.Books.empty())
         return;
@@ -82,7 +87,8 @@ void TXLSWriteII::WriteNames()
         const TXc12DefinedName& n = *o.Name;
         const QString texts[4] = {n.CustomMenu.left(255), n.Description.left(255), n.Help.left(255), n.StatusBar.left(255)};
         QByteArray b;
-        Put16(b, uint16_t((n.Hidden ? 1 : 0) | (n.Function ? 2 : 0) | (n.VbProcedure ? 4 : 0) | (o.Code >= 0 ? 0x20 : 0) |
+        Put16(b, uint16_t((n.Hidden ? 1 : 0) | (n.Function ? 2 : 0) | (n.VbProcedure ? 4 : 0) | (n.Xlm ? 8 : 0) |
+                          (o.Code >= 0 ? 0x20 : 0) |
                           ((n.FunctionGroupId & 0x3F) << 6)));
         Put8(b, uint8_t(n.ShortcutKey.isEmpty() ? 0 : n.ShortcutKey.at(0).unicode() & 0xFF));
         Put8(b, uint8_t(o.Code >= 0 ? 1 : n.GetName().size()));

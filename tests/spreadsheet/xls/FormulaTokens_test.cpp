@@ -261,7 +261,8 @@ QByteArray Pointer(int token, int row, int col)
     return t;
 }
 
-// A workbook of two sheets whose second holds every kind of formula cell.
+// A workbook of two sheets whose second holds every kind of formula cell; its
+// first defined name is broken.
 QByteArray FormulaWorkbook()
 {
     TStream s;
@@ -302,6 +303,20 @@ QByteArray FormulaWorkbook()
     for (int v : {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1})
         Put16(externs, uint16_t(v));
     s.Record(0x0017, externs);
+    auto name = [](const QByteArray& text, const QByteArray& tokens, int cce) {
+        QByteArray b;
+        Put16(b, 0);
+        Put8(b, 0);
+        Put8(b, uint8_t(text.size()));
+        Put16(b, uint16_t(cce));
+        Put16(b, 0);
+        Put16(b, 0);
+        Put32(b, 0);
+        Put8(b, 0);
+        return b + text + tokens;
+    };
+    s.Record(0x0018, name("Broken", Area3d(0, 0, 1, 0, 0), 200)); // skipped: the names after it move up
+    s.Record(0x0018, name("Good", Area3d(0, 0, 1, 0, 0), 11));
     s.Record(0x000A, {});
     s.SheetStarts(0);
     s.Record(0x0203, [] {
@@ -338,6 +353,8 @@ QByteArray FormulaWorkbook()
     s.Formula(1, 3, Pointer(0x02, 0, 3), 2);
     s.Formula(0, 4, Ref3d(2, 0, 0), 42);                                                      // E1 =[other.xls]Sheet1!A1
     s.Formula(0, 5, Ref3d(7, 0, 0), 3);                                                       // F1: no such reference
+    s.Formula(0, 6, Tokens({0x43, 2, 0, 0, 0}), 5);                                           // G1 =Good
+    s.Formula(0, 7, Tokens({0x43, 1, 0, 0, 0}), 5);                                           // H1 =Broken
     s.Record(0x000A, {});
     return s.File();
 }
@@ -379,8 +396,10 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting)
     QStringList warnings;
     root.OnWarning = [&](const QString& w) { warnings << w; };
     root.ReadFromBytes(FormulaWorkbook());
-    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
-    EXPECT_TRUE(warnings[0].contains(QLatin1String("F1"))) << warnings[0].toStdString();
+    ASSERT_EQ(warnings.size(), 3) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("Defined name 1"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].contains(QLatin1String("F1"))) << warnings[1].toStdString();
+    EXPECT_TRUE(warnings[2].contains(QLatin1String("H1"))) << warnings[2].toStdString();
     ASSERT_EQ(root.Formulas().Books.size(), 1u);
     EXPECT_EQ(root.Formulas().Books[0].Records.size(), 3u);
 
@@ -407,6 +426,8 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting)
         EXPECT_EQ(d2.Form, xcftDataTableChild);
         EXPECT_EQ(FormulaCell(model, 1, 4, 0).Held.toHex(), NameFormulaHeld(Ref3d(0x8001, 0, 0), {}).toHex());
         EXPECT_EQ(FormulaCell(model, 1, 5, 0).Form, -1); // kept as its value
+        EXPECT_EQ(FormulaCell(model, 1, 6, 0).Held.toHex(), NameFormulaHeld(Tokens({0x43, 1, 0, 0, 0}), {}).toHex());
+        EXPECT_EQ(FormulaCell(model, 1, 7, 0).Form, -1);
     };
     check(*m.Manager, "read");
     const TXLSFormulaHandler& kept = root.Formulas();
