@@ -75,7 +75,7 @@ void TDirectExcelWriter::ReplaceSheet() {
         AddSheet();
         return;
     }
-    FWorkbook->Replace(i);
+    FWorkbook->Replace(i, FSheetName);
     RefreshSheetNames();
     FCurrentRow = 0;
 }

@@ -316,9 +316,9 @@ void TXLSWorkbook::Delete(int index, int count)
     AdjustSheetRefs(index, -count);
 }
 
-TXLSWorksheet& TXLSWorkbook::Replace(int index)
+TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName)
 {
-    const QString name = Items(index).Name();
+    const QString name = newName.isEmpty() ? Items(index).Name() : newName.left(MaxSheetName);
     FSheets.erase(FSheets.begin() + index);
     FManager.Worksheets().Delete(index);
     TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index);

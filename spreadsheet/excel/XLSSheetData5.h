@@ -65,10 +65,11 @@ public:
     TXLSWorksheet& Add();
     void Insert(int index, int count);
     void Delete(int index, int count);
-    // An empty sheet of the same name takes the place of the sheet at index;
-    // references to that sheet (formulas, defined names, print areas) stay
-    // on it, since it keeps its position.
-    TXLSWorksheet& Replace(int index);
+    // An empty sheet takes the place of the sheet at index, with the given
+    // name (cut to 31 characters; empty keeps the old one); references to that
+    // sheet (formulas, defined names, print areas) stay on it, since it keeps
+    // its position.
+    TXLSWorksheet& Replace(int index, const QString& name = QString());
     QString UniqueSheetName() const;
     // Shifts the sheet references of every formula held as tokens, of the
     // defined names and of the kept references for Delta sheets inserted at
