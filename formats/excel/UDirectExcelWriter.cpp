@@ -6,6 +6,7 @@
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/UDBUtil.h"
+#include "framework/core/ULog.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
 namespace {
@@ -25,6 +26,7 @@ void TDirectExcelWriter::OpenWorkbook() {
     FWorkbook = std::make_unique<TXLSComponent5>();
     FWorkbook->SetFilename(FExpandedFileName);
     FWorkbook->SetVersion(IsXlsxFileName(FExpandedFileName) ? xvExcel2007 : xvExcel97);
+    FWorkbook->OnWarning = [this](int, const QString& text) { TLog::Global()->Info(FExpandedFileName + QStringLiteral(": ") + text); };
     if (!IsNewFile())
         FWorkbook->Read();
 }
@@ -62,6 +64,20 @@ void TDirectExcelWriter::DeleteSheetIfExists() {
         FWorkbook->Delete(i, 1);
         RefreshSheetNames();
     }
+}
+
+// An existing sheet is written anew in its place, so that the references of
+// formulas, defined names and print areas to it stay on it.
+void TDirectExcelWriter::ReplaceSheet() {
+    RefreshSheetNames();
+    const int i = IndexOfSheet(FSheetName);
+    if (i < 0) {
+        AddSheet();
+        return;
+    }
+    FWorkbook->Replace(i, FSheetName);
+    RefreshSheetNames();
+    FCurrentRow = 0;
 }
 
 // The new sheet takes the place of the last one, which moves behind it.

@@ -20,6 +20,7 @@ protected:
     void ContinueSheet() override;
     void DeleteSheetIfExists() override;
     void AddSheet() override;
+    void ReplaceSheet() override;
     void DeleteAllSheets() override;
     void SelectSheet() override;
     void WriteCell(int columnIndex, const QString& text) override;

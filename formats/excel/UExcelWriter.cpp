@@ -41,8 +41,7 @@ void TExcelWriter::BeforeWork() {
         AddSheet();
         FPendingSheet = false;
     } else if (FSaveType.toLower() == QLatin1String("replace")) {
-        DeleteSheetIfExists();
-        AddSheet();
+        ReplaceSheet();
         FPendingSheet = false;
     } else {
         FPendingSheet = false;
@@ -66,8 +65,7 @@ void TExcelWriter::StartNextSheet() {
         if (FAppending) {
             ContinueSheet();
         } else {
-            DeleteSheetIfExists();
-            AddSheet();
+            ReplaceSheet();
         }
     } while (FAppending && FCurrentRow >= FRecordLimit);
     SelectSheet();

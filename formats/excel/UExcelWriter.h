@@ -31,6 +31,12 @@ protected:
     virtual void ContinueSheet() = 0;
     virtual void DeleteSheetIfExists() = 0;
     virtual void AddSheet() = 0;
+    // The sheet of the current name written anew: by default deleted (when it
+    // exists) and added again.
+    virtual void ReplaceSheet() {
+        DeleteSheetIfExists();
+        AddSheet();
+    }
     virtual void DeleteAllSheets() {}
     virtual void SelectSheet() = 0;
     virtual void WriteCell(int columnIndex, const QString& text) = 0;

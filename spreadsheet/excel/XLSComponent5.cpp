@@ -130,6 +130,7 @@ void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplat
     FBiff = std::make_unique<TBIFF5>(FManager);
     FBiff->SetFilename(Filename());
     FBiff->OnPassword = OnPassword;
+    FBiff->OnWarning = [this](const QString& text) { Warning(0, text); };
     try {
         FBiff->ReadFromBytes(bytes);
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "spreadsheet/xls/BIFF5.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -290,6 +291,7 @@ void TXLSWorkbook::Insert(int index, int count)
         return;
     if (index > GetCount())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+    AdjustSheetRefs(index, count);
     for (int i = 0; i < count; ++i) {
         TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index + i);
         const QString name = UniqueSheetName();
@@ -311,6 +313,63 @@ void TXLSWorkbook::Delete(int index, int count)
         if (FBiff)
             FBiff->DeleteSheet(index);
     }
+    AdjustSheetRefs(index, -count);
+}
+
+TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName)
+{
+    const QString name = newName.isEmpty() ? Items(index).Name() : newName.left(MaxSheetName);
+    FSheets.erase(FSheets.begin() + index);
+    FManager.Worksheets().Delete(index);
+    TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index);
+    ws->Name = name;
+    FSheets.insert(FSheets.begin() + index, std::make_unique<TXLSWorksheet>(*this, *ws));
+    if (FBiff) {
+        FBiff->DeleteSheet(index);
+        FBiff->InsertSheet(index).Name = name;
+    }
+    return *FSheets[size_t(index)];
+}
+
+void TXLSWorkbook::AdjustSheetRefs(int index, int delta)
+{
+    if (delta == 0)
+        return;
+    TXc12DataWorksheets& sheets = FManager.Worksheets();
+    for (int s = 0; s < sheets.Count(); ++s) {
+        TXLSCellMMU& cells = sheets.GetItems(s)->Cells();
+        if (!cells.BeginIterate(0))
+            continue;
+        while (cells.Next()) {
+            const TXLSCellItem item = cells.CurrentCell();
+            if (TXLSCellMMU::GetCellType(item) < xctFloatFormula || !cells.IsFormulaCompiled(item))
+                continue;
+            const uint8_t* tokens = nullptr;
+            const int n = cells.GetCurrentFormulaPtgs(tokens);
+            QByteArray held(reinterpret_cast<const char*>(tokens), n);
+            if (TXLSFormulaHandler::AdjustHeld(held, index, delta) && held.size() == n)
+                std::memcpy(const_cast<uint8_t*>(tokens), held.constData(), size_t(n));
+        }
+    }
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    for (int i = 0; i < names.Count(); ++i) {
+        TXc12DefinedName* n = names.GetItems(i);
+        if (!n || n->Free)
+            continue;
+        if (n->LocalSheetId >= 0) {
+            const int local = TXLSFormulaHandler::ShiftSheet(n->LocalSheetId, index, delta);
+            if (local < 0) {
+                n->Clear();
+                n->Free = true;
+                continue;
+            }
+            n->LocalSheetId = local;
+        }
+        if (!n->Compiled.isEmpty())
+            TXLSFormulaHandler::AdjustHeld(n->Compiled, index, delta);
+    }
+    if (FBiff)
+        FBiff->Formulas().AdjustSheetRefs(index, delta);
 }
 
 void TXLSWorkbook::BuildSheetList()

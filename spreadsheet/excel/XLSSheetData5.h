@@ -65,7 +65,17 @@ public:
     TXLSWorksheet& Add();
     void Insert(int index, int count);
     void Delete(int index, int count);
+    // An empty sheet takes the place of the sheet at index, with the given
+    // name (cut to 31 characters; empty keeps the old one); references to that
+    // sheet (formulas, defined names, print areas) stay on it, since it keeps
+    // its position.
+    TXLSWorksheet& Replace(int index, const QString& name = QString());
     QString UniqueSheetName() const;
+    // Shifts the sheet references of every formula held as tokens, of the
+    // defined names and of the kept references for Delta sheets inserted at
+    // Index (Delta > 0) or -Delta sheets deleted there. A reference to a
+    // deleted sheet becomes #REF!; a name local to it is removed.
+    void AdjustSheetRefs(int index, int delta);
 
     void BuildSheetList();
     void ClearSheets();

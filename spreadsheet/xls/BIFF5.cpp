@@ -33,6 +33,7 @@ void TBIFF5::Clear()
     FSheets.clear();
     FSheets.push_back(std::make_unique<TSheet>());
     FExtra.Clear();
+    FFormulas.Clear();
     Aborted = false;
     FVersionRead = 0;
     CodePage = 1252;

@@ -4,6 +4,7 @@
 // worksheets), the other elements of the compound file and the password.
 #include "spreadsheet/model/Xc12Manager.h"
 #include "spreadsheet/xls/BIFF_RecordStorage5.h"
+#include "spreadsheet/xls/XLSFormulaHandler5.h"
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,8 @@ public:
     TXc12Manager& Manager() { return FManager; }
     TRecordStorageGlobals& Globals() { return FGlobals; }
     TCompoundFile& ExtraObjects() { return FExtra; }
+    // References to other workbooks that the formulas of the file use.
+    TXLSFormulaHandler& Formulas() { return FFormulas; }
 
     // A password read with the file (or set for writing) makes the writer encrypt.
     QString Password;
@@ -77,4 +80,5 @@ private:
     TRecordStorageGlobals FGlobals;
     std::vector<std::unique_ptr<TSheet>> FSheets;
     TCompoundFile FExtra;
+    TXLSFormulaHandler FFormulas;
 };

@@ -43,7 +43,7 @@ int OperandSize(const QByteArray& tokens, int pos, uint8_t t)
     case 0x24: case 0x2A: case 0x2C: return 4;
     case 0x25: case 0x2B: case 0x2D: return 8;
     case 0x26: case 0x27: case 0x28: return 6;
-    case 0x29: return 2;
+    case 0x29: case 0x2E: case 0x2F: return 2;
     case 0x39: case 0x3A: case 0x3C: return 6;
     case 0x3B: case 0x3D: return 10;
     default:
@@ -177,6 +177,16 @@ bool SplitNameFormula(const QByteArray& held, QByteArray& tokens, QByteArray& ex
 
 int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int)>& remap)
 {
+    return WalkFormulaTokens(tokens, extraAndMore, [&remap](int ixti, bool nameX) -> int {
+        if (nameX)
+            Bad(QStringLiteral("reference to another workbook"));
+        return remap(ixti);
+    });
+}
+
+int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int, bool)>& remap,
+                      const std::function<int(int)>& names)
+{
     TBiffCursor extra(extraAndMore, 0x0018);
     int pos = 0;
     while (pos < tokens.size()) {
@@ -190,11 +200,13 @@ int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std
         } else if (base == 0x26) {
             const int n = extra.U16();
             extra.Skip(8 * n);
-        } else if (base == 0x39) {
-            Bad(QStringLiteral("reference to another workbook"));
-        } else if (base >= 0x3A && base <= 0x3D) {
+        } else if (base == 0x23 && names) {
+            const int to = names(uint8_t(tokens[pos]) | (uint8_t(tokens[pos + 1]) << 8));
+            tokens[pos] = char(to & 0xFF);
+            tokens[pos + 1] = char((to >> 8) & 0xFF);
+        } else if (base >= 0x39 && base <= 0x3D) {
             const int ixti = uint8_t(tokens[pos]) | (uint8_t(tokens[pos + 1]) << 8);
-            int to = remap(ixti);
+            int to = remap(ixti, base == 0x39);
             if (to < 0) {
                 if (base == 0x3A || base == 0x3B)
                     tokens[pos - 1] = char(t + 2); // the #REF! form of the token
@@ -206,6 +218,48 @@ int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std
         pos += size;
     }
     return extra.Pos();
+}
+
+void SharedTokensToCell(QByteArray& tokens, int row, int col)
+{
+    auto get16 = [&](int at) { return uint16_t(uint8_t(tokens[at]) | (uint8_t(tokens[at + 1]) << 8)); };
+    auto put16 = [&](int at, uint16_t v) {
+        tokens[at] = char(v & 0xFF);
+        tokens[at + 1] = char(v >> 8);
+    };
+    // One cell address: a relative row is a 16-bit offset, a relative column an 8-bit one.
+    auto place = [&](int rowAt, int colAt) {
+        const uint16_t colWord = get16(colAt);
+        if (colWord & 0x8000)
+            put16(rowAt, uint16_t((row + int16_t(get16(rowAt))) & MaxRow));
+        if (colWord & 0x4000)
+            put16(colAt, uint16_t((colWord & 0xC000) | ((col + int8_t(colWord & 0xFF)) & MaxCol)));
+    };
+    int pos = 0;
+    while (pos < tokens.size()) {
+        const uint8_t t = uint8_t(tokens[pos++]);
+        const int size = OperandSize(tokens, pos, t);
+        if (pos + size > tokens.size())
+            Bad(QStringLiteral("token runs past the end"));
+        switch (BaseToken(t)) {
+        case 0x2C: // a cell relative to the formula's cell
+            tokens[pos - 1] = char(t - 8);
+            place(pos, pos + 2);
+            break;
+        case 0x2D:
+            tokens[pos - 1] = char(t - 8);
+            place(pos, pos + 4);
+            place(pos + 2, pos + 6);
+            break;
+        case 0x3A: place(pos + 2, pos + 4); break;
+        case 0x3B:
+            place(pos + 2, pos + 6);
+            place(pos + 4, pos + 8);
+            break;
+        default: break;
+        }
+        pos += size;
+    }
 }
 
 QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const std::function<QString(int)>& sheetName)

@@ -20,6 +20,15 @@ bool SplitNameFormula(const QByteArray& held, QByteArray& tokens, QByteArray& ex
 // reference, which turns the token into its #REF! form). Raises on a token
 // that runs past the end or is unknown.
 int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int)>& remap);
+// The same walk over any formula's tokens: remap is also given the reference
+// index of a name in another workbook (nameX true), whose token has no #REF! form.
+// With names, the 1-based index of every defined name a token uses is passed
+// to it and replaced by what it returns.
+int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int, bool)>& remap,
+                      const std::function<int(int)>& names = {});
+// Turns the tokens of a shared formula, whose relative references are offsets
+// from the cell, into the tokens of the cell at row and col. Raises as the walk does.
+void SharedTokensToCell(QByteArray& tokens, int row, int col);
 
 // The text of a name formula ("'My sheet'!$A$1:$B$3", "Sheet1!$1:$2,Sheet1!$A:$A",
 // "{1,2;\"a\",TRUE}"); empty when a token has no text form here (functions, names).

@@ -196,7 +196,8 @@ void TXLSReadII::Bof(const QByteArray& body, qint64 headerPos)
     TBiffCursor c(body, 0x0809);
     c.Skip(2);
     const uint16_t type = c.U16();
-    FPendingCol = -1;
+    FPending.Active = false;
+    FGroups.clear();
     if (type == 0x0005) {
         if (body.size() > 256)
             throw Exception(QStringLiteral("Invalid BOF size"));
@@ -240,13 +241,17 @@ void TXLSReadII::Bof(const QByteArray& body, qint64 headerPos)
 
 void TXLSReadII::Eof()
 {
-    if (FInGlobals && FVersion >= 6)
+    if (FWorksheet)
+        FlushFormula();
+    FGroups.clear();
+    if (FInGlobals && FVersion >= 6) {
+        KeepExternBooks();
         ReadNames();
+    }
     Store(0x000A, QByteArray()); // brings every remaining default into the list
     FInGlobals = false;
     FWorksheet = nullptr;
     FSheet = nullptr;
-    FPendingCol = -1;
 }
 
 void TXLSReadII::FilePass(const QByteArray& body)
@@ -560,11 +565,14 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
     case 0x00FF: return dDrop;
     case 0x0018: case 0x0218: case 0x0017: case 0x0023: case 0x0223: case 0x01AE: case 0x0059: case 0x005A:
     case 0x0016:
-        // Names go to the model; references to other workbooks are not carried over.
+        // Names go to the model; references to other workbooks are kept for the formulas.
         if (FVersion >= 6) {
             Placeholder(0x8003);
             if (id == 0x01AE)
                 SupBook(body);
+            else if ((id == 0x0023 || id == 0x0223 || id == 0x0059 || id == 0x005A) && !FFileBooks.empty() &&
+                     FFileBooks.back().Records.size() < 65536)
+                FFileBooks.back().Records.emplace_back(id, body);
             else if (id == 0x0017)
                 ExternSheet(body);
             else if ((id & 0xFF) == 0x18 && FNames.size() < 65536)

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <map>
+
 class TXLSReadII {
 public:
     explicit TXLSReadII(TBIFF5& root);
@@ -66,8 +68,40 @@ private:
     int FSkipDepth = 0; // nested substreams that are skipped (charts, macro sheets)
     bool FSkipUserViews = false;
     TDisposition FLast = dDrop; // what became of the record a CONTINUE follows
-    // A formula whose text result follows in a STRING record.
-    int FPendingCol = -1, FPendingRow = -1, FPendingXF = 0;
+    // Formula cells. A FORMULA record waits for the ARRAY, SHRFMLA or TABLE
+    // record and the STRING record that may follow it; the groups of a sheet
+    // are kept until its end.
+    struct TPendingFormula {
+        bool Active = false;
+        int Col = 0, Row = 0, XF = 0;
+        uint8_t Result[8] = {};
+        QByteArray Tokens, Rest; // the tokens as read; what follows them
+        QString Text;
+    };
+    struct TFormulaGroup {
+        uint16_t Id = 0; // ARRAY, SHRFMLA or TABLE
+        int Row1 = 0, Row2 = 0, Col1 = 0, Col2 = 0;
+        QByteArray Tokens, Extra; // sheet references already taken over
+        QString Error;            // why the group can not be kept
+        uint16_t Flags = 0;
+        int InRow1 = 0, InCol1 = 0, InRow2 = 0, InCol2 = 0; // TABLE input cells
+    };
+    void FormulaRecord(const QByteArray& body);
+    void FormulaGroup(uint16_t id, const QByteArray& body);
+    void FlushFormula();
+    void StoreFormulaCell();
+    void StoreFormulaValue();
+    const TFormulaGroup* FindGroup(bool table, int row, int col) const;
+    // The model form of a reference index of a cell formula (see TXLSFormulaHandler).
+    int CellSheetRef(int ixti, bool nameX);
+    void KeepExternBooks();
+    TPendingFormula FPending;
+    std::vector<TFormulaGroup> FGroups;
+    std::vector<TXLSExternBook> FFileBooks; // every SUPBOOK of the file with its records
+    std::vector<int> FBookMap;              // file SUPBOOK -> kept book, -1 for this workbook
+    std::map<int, int> FKeptRefs;           // file reference index -> kept reference
+    std::vector<int> FNamePositions;        // file NAME -> model name position, -1 when skipped
+    int CellName(int index) const;
     int FWarnings = 0;
     std::vector<bool> FSupBookSelf; // per SUPBOOK: the workbook itself
     struct TExternSheet {

@@ -11,8 +11,60 @@ void TXLSReadII::SupBook(const QByteArray& body)
     TBiffCursor c(body, 0x01AE);
     c.U16();
     const uint16_t kind = body.size() == 4 ? c.U16() : 0;
-    if (FSupBookSelf.size() < 65536)
+    if (FSupBookSelf.size() < 65536) {
         FSupBookSelf.push_back(kind == 0x0401);
+        FFileBooks.push_back(TXLSExternBook{body, {}});
+    }
+}
+
+void TXLSReadII::KeepExternBooks()
+{
+    TXLSFormulaHandler& kept = FRoot.Formulas();
+    FBookMap.assign(FFileBooks.size(), -1);
+    for (size_t i = 0; i < FFileBooks.size(); ++i)
+        if (!FSupBookSelf[i]) {
+            FBookMap[i] = int(kept.Books.size());
+            kept.Books.push_back(std::move(FFileBooks[i]));
+        }
+    FFileBooks.clear();
+}
+
+int TXLSReadII::CellSheetRef(int ixti, bool nameX)
+{
+    if (ixti < 0 || size_t(ixti) >= FExternSheets.size())
+        throw Exception(QStringLiteral("reference index %1 outside the EXTERNSHEET list").arg(ixti));
+    const TExternSheet& e = FExternSheets[size_t(ixti)];
+    if (size_t(e.SupBook) >= FSupBookSelf.size() || size_t(e.SupBook) >= FBookMap.size())
+        throw Exception(QStringLiteral("reference index %1 names a SUPBOOK that does not exist").arg(ixti));
+    const bool self = FSupBookSelf[size_t(e.SupBook)];
+    auto model = [this](int fileSheet) {
+        if (fileSheet >= 0xFFFE)
+            return fileSheet;
+        if (size_t(fileSheet) >= FSheets.size() || FSheets[size_t(fileSheet)].Worksheet < 0)
+            throw Exception(QStringLiteral("reference to sheet %1, which is not a worksheet").arg(fileSheet + 1));
+        return FSheets[size_t(fileSheet)].Worksheet;
+    };
+    if (self && !nameX && e.First == e.Last && e.First < 0xFFFE)
+        return model(e.First);
+    const auto found = FKeptRefs.find(ixti);
+    if (found != FKeptRefs.end())
+        return TXLSFormulaHandler::KeptRefBase + found->second;
+    TXLSFormulaHandler& kept = FRoot.Formulas();
+    if (kept.Sheets.size() >= size_t(0xFFFF - TXLSFormulaHandler::KeptRefBase))
+        throw Exception(QStringLiteral("too many references to other workbooks"));
+    TXLSExternSheet k;
+    if (self) {
+        k.First = model(e.First);
+        k.Last = model(e.Last);
+    } else {
+        k.Book = FBookMap[size_t(e.SupBook)];
+        k.First = e.First;
+        k.Last = e.Last;
+    }
+    const int n = int(kept.Sheets.size());
+    kept.Sheets.push_back(k);
+    FKeptRefs[ixti] = n;
+    return TXLSFormulaHandler::KeptRefBase + n;
 }
 
 void TXLSReadII::ExternSheet(const QByteArray& body)
@@ -50,9 +102,14 @@ int TXLSReadII::NameSheet(int ixti) const
 
 void TXLSReadII::ReadNames()
 {
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    FNamePositions.assign(FNames.size(), -1);
     for (size_t i = 0; i < FNames.size(); ++i) {
         try {
+            const int before = names.Count();
             ReadName(FNames[i]);
+            if (names.Count() > before)
+                FNamePositions[i] = names.Count() - 1;
         } catch (const Exception& e) {
             Warn(QStringLiteral("Defined name %1 is skipped: %2").arg(i + 1).arg(e.Message()));
         }
@@ -113,6 +170,7 @@ void TXLSReadII::ReadName(const QByteArray& body)
     n->Hidden = options & 1;
     n->Function = options & 2;
     n->VbProcedure = options & 4;
+    n->Xlm = options & 8;
     n->FunctionGroupId = (options >> 6) & 0x3F;
     if (key)
         n->ShortcutKey = QChar(key);
@@ -120,4 +178,12 @@ void TXLSReadII::ReadName(const QByteArray& body)
     n->SetContent(NameFormulaText(tokens, extra, [this](int sheet) {
         return sheet >= 0 && sheet < FManager.Worksheets().Count() ? FManager.Worksheets().GetItems(sheet)->Name : QString();
     }));
+}
+
+// The model form of a defined name's index in a cell formula: its position + 1.
+int TXLSReadII::CellName(int index) const
+{
+    if (index < 1 || size_t(index) > FNamePositions.size() || FNamePositions[size_t(index) - 1] < 0)
+        throw Exception(QStringLiteral("the defined name %1 it uses was not read").arg(index));
+    return FNamePositions[size_t(index) - 1] + 1;
 }

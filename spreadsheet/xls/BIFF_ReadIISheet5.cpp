@@ -47,8 +47,8 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
 {
     TXLSCellMMU& cells = FWorksheet->Cells();
     TBiffCursor c(body, id);
-    if (id != 0x0207)
-        FPendingCol = -1;
+    if (id != 0x0207 && id != 0x00BC && id != 0x04BC && id != 0x0221 && id != 0x0236)
+        FlushFormula();
     switch (id) {
     case 0x0203: { // NUMBER
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
@@ -120,36 +120,20 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
             cells.SetBoolean(col, row, xf, v != 0);
         return dDrop;
     }
-    case 0x0006: case 0x0406: { // FORMULA: its cached result
-        const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
-        const QByteArray result = c.Bytes(8);
-        if (!CellPlace(col, row))
-            return dDrop;
-        const auto* r = reinterpret_cast<const uint8_t*>(result.constData());
-        if (r[6] == 0xFF && r[7] == 0xFF) {
-            switch (r[0]) {
-            case 0: FPendingCol = col, FPendingRow = row, FPendingXF = xf; break;
-            case 1: cells.SetBoolean(col, row, xf, r[2] != 0); break;
-            case 2: cells.SetError(col, row, xf, ErrorCodeToCellError(r[2])); break;
-            case 3: StoreString(col, row, xf, QString()); break;
-            default: break;
-            }
-        } else {
-            double v;
-            std::memcpy(&v, r, 8);
-            cells.StoreFloat(col, row, xf, v);
-        }
+    case 0x0006: case 0x0406: { // FORMULA
+        const int row = c.U16(), col = c.U16();
+        if (CellPlace(col, row))
+            FormulaRecord(body);
         return dDrop;
     }
-    case 0x0207: { // STRING after a formula
-        if (FPendingCol >= 0) {
-            const QString text = LabelText(c);
-            StoreString(FPendingCol, FPendingRow, FPendingXF, text);
-            FPendingCol = -1;
-        }
+    case 0x0207: { // STRING: the text result of the formula before
+        if (FPending.Active)
+            FPending.Text = LabelText(c);
         return dDrop;
     }
-    case 0x00BC: case 0x04BC: case 0x0221: case 0x0236: return dDrop; // formula groups: values only
+    case 0x00BC: case 0x04BC: case 0x0221: case 0x0236: // SHRFMLA, ARRAY, TABLE
+        FormulaGroup(id, body);
+        return dDrop;
     case 0x0208: { // ROW
         const int row = c.U16();
         c.U16();

@@ -1,7 +1,10 @@
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+
+#include <cstring>
 
 #include <cmath>
 
@@ -93,6 +96,8 @@ void TXLSWriteII::CollectStrings()
                     continue;
                 const TXLSCellItem item = cells.CurrentCell();
                 const TXLSCellType t = TXLSCellMMU::GetCellType(item);
+                if (t >= xctFloatFormula)
+                    FAnyFormula = true;
                 if (t == xctString) {
                     const int pos = TXLSCellMMU::GetSSTIndex(item);
                     if (pos >= int(FModelToFileSST.size()))
@@ -421,6 +426,7 @@ void TXLSWriteII::WriteColumns(TXc12DataWorksheet& ws)
 void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
 {
     TXLSCellMMU& cells = ws.Cells();
+    FSheetName = ws.Name;
     QByteArray rows, cellRecords;
     int rowsInBlock = 0;
     std::vector<int> firstCell; // per row of the block: its first cell record in cellRecords, -1 for none
@@ -524,7 +530,13 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
             last = col;
             const TXLSCellItem item = cells.CurrentCell();
             const int xf = FileXF(TXLSCellMMU::GetXFIndex(item));
-            switch (TXLSCellMMU::GetCellType(item)) {
+            const TXLSCellType type = TXLSCellMMU::GetCellType(item);
+            if (type >= xctFloatFormula) {
+                flushRun();
+                if (WriteFormula(cells, item, row, col, xf, cellRecords))
+                    continue;
+            }
+            switch (type) {
             case xctBlank: blank(row, col, xf); break;
             case xctFloat: number(row, col, xf, TXLSCellMMU::GetFloat(item)); break;
             case xctFloatFormula: number(row, col, xf, TXLSCellMMU::GetFormulaFloat(item)); break;
@@ -768,4 +780,130 @@ void TXLSWriteII::PatchIndex()
     for (int i = 0; i < entries; ++i)
         Patch32(d, body + 16 + 4 * i, FDbCells[size_t(i)]);
     FIndexAt = -1;
+}
+
+int TXLSWriteII::FileSheetRef(int held) const
+{
+    const int sheets = FManager.Worksheets().Count();
+    if (held < TXLSFormulaHandler::KeptRefBase)
+        return held < sheets ? held : -1;
+    const int k = held - TXLSFormulaHandler::KeptRefBase;
+    return k < int(FRoot.Formulas().Sheets.size()) ? sheets + k : -1;
+}
+
+bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int row, int col, int xf, QByteArray& out)
+{
+    cells.LoadFormula(item);
+    const TXLSFormulaHelper& h = cells.FormulaHelper();
+    QByteArray tokens, extra, group;
+    auto heldTokens = [&](QByteArray& t, QByteArray& x) {
+        const QByteArray held(reinterpret_cast<const char*>(h.Ptgs()), h.PtgsSize());
+        if (!SplitNameFormula(held, t, x))
+            return false;
+        try {
+            WalkFormulaTokens(
+                t, x, [this](int ixti, bool) { return FileSheetRef(ixti); },
+                [this](int index) {
+                    if (index < 1 || size_t(index) > FNameIndex.size() || !FNameIndex[size_t(index) - 1])
+                        throw Exception(QStringLiteral("the defined name it uses is not written"));
+                    return FNameIndex[size_t(index) - 1];
+                });
+        } catch (const Exception& e) {
+            if (FRoot.OnWarning)
+                FRoot.OnWarning(QStringLiteral("The formula of cell %1 of sheet \"%2\" is written as its value only: %3")
+                                    .arg(ColRowToRefStr(col, row), FSheetName, e.Message()));
+            return false;
+        }
+        return true;
+    };
+    auto groupRef = [&](QByteArray& b) {
+        PutWords(b, h.RefRow1, h.RefRow2);
+        Put8(b, uint8_t(h.RefCol1));
+        Put8(b, uint8_t(h.RefCol2));
+    };
+    auto pointer = [&](uint8_t token, int anchorRow, int anchorCol) {
+        Put8(tokens, token);
+        PutWords(tokens, anchorRow, anchorCol);
+    };
+    switch (h.Form) {
+    case xcftNormal:
+        if (!h.HasPtgs() || !heldTokens(tokens, extra))
+            return false;
+        break;
+    case xcftArray: {
+        QByteArray t, x;
+        if (!h.HasRef || !h.HasPtgs() || !heldTokens(t, x))
+            return false;
+        groupRef(group);
+        PutWords(group, 0, 0, 0, uint16_t(t.size()));
+        group.append(t);
+        group.append(x);
+        group.prepend(QByteArray("\x21\x02\0\0", 4));
+        pointer(0x01, row, col);
+        break;
+    }
+    case xcftArrayChild:
+    case xcftArrayChild97: pointer(0x01, h.AnchorRow, h.AnchorCol); break;
+    case xcftDataTable:
+        if (!h.HasRef)
+            return false;
+        groupRef(group);
+        PutWords(group, h.DataTableFlags, h.R1Row, h.R1Col, h.R2Row, h.R2Col);
+        group.prepend(QByteArray("\x36\x02\0\0", 4));
+        pointer(0x02, row, col);
+        break;
+    case xcftDataTableChild: pointer(0x02, h.AnchorRow, h.AnchorCol); break;
+    }
+    if (group.size() > 4 + 8224 || 22 + tokens.size() + extra.size() > 8224)
+        return false;
+    if (!group.isEmpty()) {
+        const int n = int(group.size()) - 4;
+        group[2] = char(n & 0xFF);
+        group[3] = char(n >> 8);
+    }
+    uint8_t result[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    QString text;
+    switch (h.ResultType()) {
+    case xctFloatFormula: {
+        const double v = h.GetResultFloat();
+        std::memcpy(result, &v, 8);
+        break;
+    }
+    case xctStringFormula:
+        text = h.GetResultString();
+        result[0] = text.isEmpty() ? 3 : 0;
+        break;
+    case xctBooleanFormula:
+        result[0] = 1;
+        result[2] = h.GetResultBoolean() ? 1 : 0;
+        break;
+    case xctErrorFormula:
+        result[0] = 2;
+        result[2] = CellErrorToErrorCode(h.GetResultError());
+        break;
+    default: return false;
+    }
+    PutWords(out, 0x0006, 22 + tokens.size() + extra.size(), row, col, xf);
+    out.append(reinterpret_cast<const char*>(result), 8);
+    PutWords(out, 0, 0, 0, tokens.size());
+    out.append(tokens);
+    out.append(extra);
+    out.append(group);
+    if (!text.isEmpty()) {
+        // STRING, its characters going on in CONTINUE records (each with its option byte).
+        constexpr int FirstChars = (8224 - 3) / 2, MoreChars = (8224 - 1) / 2;
+        int at = 0, n = std::min<int>(int(text.size()), FirstChars);
+        PutWords(out, 0x0207, 3 + 2 * n, text.size());
+        for (;;) {
+            Put8(out, 1);
+            for (int i = at; i < at + n; ++i)
+                Put16(out, text.at(i).unicode());
+            at += n;
+            if (at >= text.size())
+                break;
+            n = std::min<int>(int(text.size()) - at, MoreChars);
+            PutWords(out, 0x003C, 1 + 2 * n);
+        }
+    }
+    return true;
 }

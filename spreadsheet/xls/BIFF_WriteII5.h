@@ -25,6 +25,15 @@ private:
     int FileXF(int modelXF) const;
     int FileFont(const TXc12Font* font) const;
     void CollectStrings();
+    // A formula cell held as tokens: its FORMULA record, the ARRAY or TABLE
+    // record of its group and the STRING record of a text result. False for a
+    // formula held as text, which is written as its value.
+    bool WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int row, int col, int xf, QByteArray& out);
+    // The file's reference index of a held one (-1 when it points nowhere).
+    int FileSheetRef(int held) const;
+    bool FAnyFormula = false;
+    QString FSheetName; // of the cells being written
+    std::vector<int> FNameIndex; // model name position -> 1-based NAME written, 0 when not written
 
     TBIFF5& FRoot;
     TXc12Manager& FManager;

@@ -49,25 +49,46 @@ void TXLSWriteII::WriteNames()
         }
         out.push_back(std::move(o));
     }
-    if (out.empty())
+    FNameIndex.assign(size_t(names.Count()), 0);
+    for (size_t k = 0; k < out.size(); ++k)
+        for (int i = 0; i < names.Count(); ++i)
+            if (names.GetItems(i) == out[k].Name)
+                FNameIndex[size_t(i)] = int(k) + 1;
+    const TXLSFormulaHandler& kept = FRoot.Formulas();
+    if (out.empty() && !FAnyFormula && kept.Books.empty())
         return;
+    // This workbook first, one reference per sheet, then the kept references.
     QByteArray supbook;
     Put16(supbook, uint16_t(sheets));
     Put16(supbook, 0x0401);
     FStream.WriteRecord(0x01AE, supbook);
+    for (const TXLSExternBook& book : kept.Books) {
+        FStream.WriteRecord(0x01AE, book.SupBook);
+        for (const auto& [id, body] : book.Records)
+            FStream.WriteRecord(id, body);
+    }
     QByteArray externs;
-    Put16(externs, uint16_t(sheets));
+    const size_t refs = size_t(sheets) + kept.Sheets.size();
+    if (refs > 0xFFFF)
+        throw Exception(QStringLiteral("Too many sheet references for the EXTERNSHEET record"));
+    Put16(externs, uint16_t(refs));
     for (int i = 0; i < sheets; ++i) {
         Put16(externs, 0);
         Put16(externs, uint16_t(i));
         Put16(externs, uint16_t(i));
+    }
+    for (const TXLSExternSheet& e : kept.Sheets) {
+        Put16(externs, uint16_t(e.Book + 1));
+        Put16(externs, uint16_t(e.First));
+        Put16(externs, uint16_t(e.Last));
     }
     FStream.WriteRecord(0x0017, externs);
     for (const TOut& o : out) {
         const TXc12DefinedName& n = *o.Name;
         const QString texts[4] = {n.CustomMenu.left(255), n.Description.left(255), n.Help.left(255), n.StatusBar.left(255)};
         QByteArray b;
-        Put16(b, uint16_t((n.Hidden ? 1 : 0) | (n.Function ? 2 : 0) | (n.VbProcedure ? 4 : 0) | (o.Code >= 0 ? 0x20 : 0) |
+        Put16(b, uint16_t((n.Hidden ? 1 : 0) | (n.Function ? 2 : 0) | (n.VbProcedure ? 4 : 0) | (n.Xlm ? 8 : 0) |
+                          (o.Code >= 0 ? 0x20 : 0) |
                           ((n.FunctionGroupId & 0x3F) << 6)));
         Put8(b, uint8_t(n.ShortcutKey.isEmpty() ? 0 : n.ShortcutKey.at(0).unicode() & 0xFF));
         Put8(b, uint8_t(o.Code >= 0 ? 1 : n.GetName().size()));

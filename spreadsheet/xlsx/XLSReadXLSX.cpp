@@ -518,8 +518,17 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf)
     case 1:
     case 2:
         h.Form = c.FormulaType == 1 ? xcftArray : xcftDataTable;
+        if (c.FormulaType == 2) {
+            int col = 0, row = 0;
+            h.DataTableFlags = c.TableFlags;
+            if (RefStrToColRow(c.R1, col, row))
+                h.SetR1(col, row);
+            if (RefStrToColRow(c.R2, col, row))
+                h.SetR2(col, row);
+        }
         if (hasRef) {
             h.SetRef(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
+            h.HasRef = true;
             FFormulaAreas.push_back({std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2), c.Col, c.Row,
                                      c.FormulaType == 2});
         }

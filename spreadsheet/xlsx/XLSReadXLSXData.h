@@ -126,6 +126,8 @@ struct TXLSXReadCell {
     uint32_t SharedIndex = 0;
     bool HasSharedIndex = false;
     uint8_t CalcFlags = 0;   // aca 1, bx 2, ca 4
+    uint8_t TableFlags = 0;  // of a data table: dtr 0x04, dt2D 0x08, del1 0x10, del2 0x20
+    QString R1, R2;          // a data table's input cells
 };
 
 struct TXLSXReadRow {

@@ -454,6 +454,9 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
                 cell.SharedIndex = f.Si;
                 cell.HasSharedIndex = f.Has(TCT_CellFormula::aSi);
                 cell.CalcFlags = uint8_t((f.Aca ? 1 : 0) | (f.Bx ? 2 : 0) | (f.Ca ? 4 : 0));
+                cell.TableFlags = uint8_t((f.Dtr ? 0x04 : 0) | (f.Dt2D ? 0x08 : 0) | (f.Del1 ? 0x10 : 0) | (f.Del2 ? 0x20 : 0));
+                cell.R1 = f.R1;
+                cell.R2 = f.R2;
             } else {
                 cell.Formula.clear();
                 cell.Ref.clear();

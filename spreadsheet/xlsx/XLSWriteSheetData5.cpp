@@ -159,9 +159,44 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
 
 void TXLSWriteSheetData::WriteFormula(const TXLSCellItem& item, TCT_Cell& cell)
 {
-    const QString text = FCells.GetFormulaText(item);
+    FCells.LoadFormula(item);
+    const TXLSFormulaHelper& h = FCells.FormulaHelper();
+    TCT_CellFormula& f = *cell.F;
+    switch (h.Form) {
+    case xcftArrayChild:
+    case xcftArrayChild97:
+    case xcftDataTableChild:
+        return; // a value only: the formula is its anchor's
+    case xcftArray:
+        f.SetT(1);
+        if (h.HasRef)
+            f.SetRef(h.GetRefText());
+        break;
+    case xcftDataTable:
+        f.SetT(2);
+        if (h.HasRef)
+            f.SetRef(h.GetRefText());
+        if (h.DataTableFlags & 0x08)
+            f.SetDt2D(true);
+        if (h.DataTableFlags & 0x04)
+            f.SetDtr(true);
+        if (h.DataTableFlags & 0x10)
+            f.SetDel1(true);
+        if (h.DataTableFlags & 0x20)
+            f.SetDel2(true);
+        if (!h.GetR1Text().isEmpty())
+            f.SetR1(h.GetR1Text());
+        if (!h.GetR2Text().isEmpty())
+            f.SetR2(h.GetR2Text());
+        return;
+    default: break;
+    }
+    // Tokens come only from an .xls workbook, which is written as one.
+    if (h.HasPtgs())
+        return;
+    const QString text = h.Formula;
     if (!text.isEmpty())
-        cell.F->Content = text.startsWith(u'=') ? text.mid(1) : text;
+        f.Content = text.startsWith(u'=') ? text.mid(1) : text;
 }
 
 void TXLSWriteSheetData::WriteColumn(TCT_Col* col, bool& more)

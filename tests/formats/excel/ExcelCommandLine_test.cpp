@@ -146,9 +146,9 @@ TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
                                               "[\"Data\", [[\"k\"], [\"a\"], [\"b\"]]]]"));
 }
 
-// An existing workbook made by xlwt: the written sheet is replaced, the other
-// stays, and the former file is kept as .bak; a second run with another save
-// type appends to the sheet.
+// An existing workbook made by xlwt: the written sheet is replaced in its
+// place (under the name given), the other stays, and the former file is kept
+// as .bak; a second run with another save type appends to the sheet.
 TEST(ExcelCommandLine, ExistingWorkbookKeepsOtherSheetsAndBackup) {
     testsupport::TempDir dir;
     const QString xls = dir.File(QStringLiteral("book.xls"));
@@ -167,12 +167,12 @@ TEST(ExcelCommandLine, ExistingWorkbookKeepsOtherSheetsAndBackup) {
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(testsupport::ReadBytes(xls + QStringLiteral(".bak")), before);
     EXPECT_EQ(XlrdSheets(xls),
-              QStringLiteral("[[\"data\", [[\"k\", \"v\"], [\"x\", 1.0]]], [\"Summary\", [[\"total\", 42.0]]]]"));
+              QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], [\"data\", [[\"k\", \"v\"], [\"x\", 1.0]]]]"));
 
     Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
-    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"data\", [[\"k\", \"v\"], [\"x\", 1.0], [\"x\", 1.0]]], "
-                                              "[\"Summary\", [[\"total\", 42.0]]]]"));
+    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], "
+                                              "[\"data\", [[\"k\", \"v\"], [\"x\", 1.0], [\"x\", 1.0]]]]"));
 }
 
 // A table of sheet choices over one workbook of xlwt: "ALL" reads every sheet

@@ -71,6 +71,16 @@ TDump DumpModel(TXc12Manager& m)
                     c = {QStringLiteral("error"),
                          QString::number(CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetError(item)))), {}};
                     break;
+                // Formulas as their stored results.
+                case xctFloatFormula: c = {QStringLiteral("number"), NumberText(TXLSCellMMU::GetFormulaFloat(item)), {}}; break;
+                case xctStringFormula: c = {QStringLiteral("text"), TXLSCellMMU::GetFormulaString(item), {}}; break;
+                case xctBooleanFormula:
+                    c = {QStringLiteral("boolean"), TXLSCellMMU::GetFormulaBoolean(item) ? QStringLiteral("true") : QStringLiteral("false"), {}};
+                    break;
+                case xctErrorFormula:
+                    c = {QStringLiteral("error"),
+                         QString::number(CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetFormulaError(item)))), {}};
+                    break;
                 default: continue;
                 }
                 TXc12XF* xf = m.StyleSheet().XFs().GetItems(TXLSCellMMU::GetXFIndex(item));

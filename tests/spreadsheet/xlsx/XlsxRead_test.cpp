@@ -8,6 +8,7 @@
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -324,4 +325,45 @@ TEST(XlsxRead, MacroEnabledWorkbook)
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
     EXPECT_EQ(l.Book->Items(0).AsString(0, 0), "7");
+}
+
+// Array formulas (their other cells present or not) and a data table come
+// back with their type, range and inputs, as openpyxl reads the written file;
+// the other cells of an array or table hold values only.
+TEST(XlsxRead, ArrayAndDataTableFormulasAreWrittenBack)
+{
+    TLoaded l = Load(OneSheet(Data(
+        Row("<c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"array\" ref=\"B1:B2\">A1:A2*2</f><v>2</v></c>"
+            "<c r=\"C1\"><f t=\"array\" ref=\"C1:C2\">A1:A2*3</f><v>3</v></c>"
+            "<c r=\"E1\"><f t=\"dataTable\" ref=\"E1:E2\" dt2D=\"0\" dtr=\"1\" r1=\"A1\"/><v>7</v></c>", 1) +
+        Row("<c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>4</v></c><c r=\"E2\"><v>8</v></c>", 2))));
+    ASSERT_EQ(l.Error, "");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("arrays.xlsx"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(l.Book->SaveToBytes());
+    }
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys,zipfile,openpyxl\n"
+                            "import xml.etree.ElementTree as ET\n"
+                            "ns='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+                            "z=zipfile.ZipFile(sys.argv[1])\n"
+                            "name=[n for n in z.namelist() if n.startswith('xl/worksheets/sheet')][0]\n"
+                            "for c in ET.fromstring(z.read(name)).iter(ns+'c'):\n"
+                            "    f=c.find(ns+'f')\n"
+                            "    if f is not None: print(c.get('r'), sorted(f.attrib.items()), f.text)\n"
+                            "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                            "for c in ['B2','C2','E2']: print(c, ws[c].value)\n"),
+             path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              QStringLiteral("B1 [('ref', 'B1:B2'), ('t', 'array')] A1:A2*2\n"
+                             "C1 [('ref', 'C1:C2'), ('t', 'array')] A1:A2*3\n"
+                             "E1 [('dtr', '1'), ('r1', 'A1'), ('ref', 'E1:E2'), ('t', 'dataTable')] None\n"
+                             "B2 4\nC2 None\nE2 8\n"));
 }
