@@ -9,6 +9,8 @@ As a module (import peers):
   node_modules()          the folder of the pinned npm packages, or SystemExit
                           with the command that installs them
   node_env()              os.environ with NODE_PATH set to that folder
+  Office(profile, pipe)   a LibreOffice answering on a pipe (UNO), started as
+                          soffice() starts it
 
 As a command:
   peers.py install        installs the npm packages of tests/peers (npm ci) into
@@ -182,6 +184,75 @@ def soffice(args, timeout=300, expect=None):
         sys.stderr.write('soffice %s; trying once more\n' % failure)
     raise PeerError('soffice %s\ncommand: %s\nLibreOffice said:\n%s%s' % (
         failure, ' '.join(command), err.decode(errors='replace'), out.decode(errors='replace')))
+
+
+class Office:
+    """A LibreOffice answering on a pipe, for loads and stores with properties.
+
+    Its start is tried once more on a fresh profile when it breaks off, as
+    soffice() does; a second failure raises PeerError with LibreOffice's output."""
+
+    def __init__(self, profile, pipe):
+        import time
+        import uno
+        self.uno = uno
+        command = ['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--norestore',
+                   '--accept=pipe,name=%s;urp;' % pipe]
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
+        for attempt in (1, 2):
+            errors = tempfile.TemporaryFile()
+            self.proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=errors, stderr=errors)
+            ctx = None
+            for _ in range(240):
+                try:
+                    ctx = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
+                    break
+                except Exception:
+                    if self.proc.poll() is not None:
+                        break
+                    time.sleep(0.5)
+            if ctx is not None:
+                break
+            if self.proc.poll() is None:
+                self.proc.kill()
+            code = self.proc.wait()
+            errors.seek(0)
+            said = errors.read().decode(errors='replace')
+            if attempt == 2:
+                raise PeerError('soffice did not answer on its pipe (%s)\ncommand: %s\n'
+                                'LibreOffice said:\n%s' % (_ending(code), ' '.join(command), said))
+            shutil.rmtree(profile, ignore_errors=True)
+            sys.stderr.write('soffice did not answer on its pipe (%s); trying once more\n' % _ending(code))
+        self.desktop = ctx.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', ctx)
+
+    def prop(self, name, value):
+        from com.sun.star.beans import PropertyValue
+        p = PropertyValue()
+        p.Name, p.Value = name, value
+        return p
+
+    def load(self, path, props=()):
+        doc = self.desktop.loadComponentFromURL(self.uno.systemPathToFileUrl(os.path.abspath(path)), '_blank', 0,
+                                                tuple([self.prop('Hidden', True)] + list(props)))
+        if doc is None:
+            raise PeerError('LibreOffice could not open ' + path)
+        return doc
+
+    def convert(self, source, target, load_props, store_props):
+        doc = self.load(source, load_props)
+        doc.storeToURL(self.uno.systemPathToFileUrl(os.path.abspath(target)), tuple(store_props))
+        doc.close(True)
+
+    def close(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
 
 
 def main(argv):

@@ -10,7 +10,10 @@
                   differs from the value stored in the file, the defined names and the
                   print areas
 """
-import json, os, shutil, subprocess, sys, tempfile, time
+import json, os, shutil, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import peers  # noqa: E402
 
 
 def make_source(path):
@@ -66,8 +69,7 @@ def make_xlwt(path):
 
 def soffice(out, args):
     profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
-    subprocess.run(['soffice', '-env:UserInstallation=' + profile, '--headless', '--norestore', *args],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    peers.soffice(['-env:UserInstallation=' + profile, *args])
 
 
 def make(out):
@@ -94,49 +96,9 @@ def make(out):
         make_xlwt(xw)
 
 
-class Office:
+def Office(out):
     """A LibreOffice answering on a pipe."""
-
-    def __init__(self, out):
-        import uno
-        self.uno = uno
-        pipe = 'quorlane_formulas_%d' % os.getpid()
-        profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile-uno')
-        self.proc = subprocess.Popen(['soffice', '-env:UserInstallation=' + profile, '--headless', '--norestore',
-                                      '--accept=pipe,name=%s;urp;' % pipe],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
-        ctx = None
-        for _ in range(240):
-            try:
-                ctx = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
-                break
-            except Exception:
-                time.sleep(0.5)
-        if ctx is None:
-            self.proc.kill()
-            raise SystemExit('soffice did not answer on its pipe')
-        self.desktop = ctx.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', ctx)
-
-    def load(self, path):
-        from com.sun.star.beans import PropertyValue
-        p = PropertyValue()
-        p.Name, p.Value = 'Hidden', True
-        doc = self.desktop.loadComponentFromURL(self.uno.systemPathToFileUrl(os.path.abspath(path)), '_blank', 0, (p,))
-        if doc is None:
-            raise SystemExit('LibreOffice could not open ' + path)
-        return doc
-
-    def close(self):
-        try:
-            self.desktop.terminate()
-        except Exception:
-            pass
-        try:
-            self.proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+    return peers.Office(os.path.join(os.path.abspath(out), 'lo-profile-uno'), 'quorlane_formulas_%d' % os.getpid())
 
 
 def col_name(c):

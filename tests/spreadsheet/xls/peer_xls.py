@@ -15,7 +15,7 @@
   csv TOOL FILE OUT   the first sheet as CSV made by TOOL (libreoffice or gnumeric), values as shown
   csvpw FILE PW OUT   the first sheet of an encrypted FILE as LibreOffice reads it with password PW
 """
-import datetime, json, os, shutil, subprocess, sys, tempfile, time
+import datetime, json, os, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 import peers  # noqa: E402
@@ -71,69 +71,9 @@ def soffice(out, args):
     peers.soffice(['-env:UserInstallation=' + profile, *args])
 
 
-class Office:
+def Office(out):
     """A LibreOffice answering on a pipe, for loads and stores with properties (passwords)."""
-
-    def __init__(self, out):
-        import uno
-        self.uno = uno
-        pipe = 'quorlane_xls_%d' % os.getpid()
-        profile = os.path.join(os.path.abspath(out), 'lo-profile-uno')
-        command = ['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--norestore',
-                   '--accept=pipe,name=%s;urp;' % pipe]
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
-        # As with peers.soffice: a start that breaks off is tried once more on a fresh profile.
-        for attempt in (1, 2):
-            errors = tempfile.TemporaryFile()
-            self.proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=errors, stderr=errors)
-            ctx = None
-            for _ in range(240):
-                try:
-                    ctx = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
-                    break
-                except Exception:
-                    if self.proc.poll() is not None:
-                        break
-                    time.sleep(0.5)
-            if ctx is not None:
-                break
-            if self.proc.poll() is None:
-                self.proc.kill()
-            code = self.proc.wait()
-            errors.seek(0)
-            said = errors.read().decode(errors='replace')
-            if attempt == 2:
-                raise peers.PeerError('soffice did not answer on its pipe (status %d)\ncommand: %s\n'
-                                      'LibreOffice said:\n%s' % (code, ' '.join(command), said))
-            shutil.rmtree(profile, ignore_errors=True)
-            sys.stderr.write('soffice did not answer on its pipe (status %d); trying once more\n' % code)
-        self.desktop = ctx.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', ctx)
-
-    def prop(self, name, value):
-        from com.sun.star.beans import PropertyValue
-        p = PropertyValue()
-        p.Name, p.Value = name, value
-        return p
-
-    def convert(self, source, target, load_props, store_props):
-        url = self.uno.systemPathToFileUrl
-        doc = self.desktop.loadComponentFromURL(url(os.path.abspath(source)), '_blank', 0,
-                                                tuple([self.prop('Hidden', True)] + load_props))
-        if doc is None:
-            raise SystemExit('LibreOffice could not open ' + source)
-        doc.storeToURL(url(os.path.abspath(target)), tuple(store_props))
-        doc.close(True)
-
-    def close(self):
-        try:
-            self.desktop.terminate()
-        except Exception:
-            pass
-        try:
-            self.proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+    return peers.Office(os.path.join(os.path.abspath(out), 'lo-profile-uno'), 'quorlane_xls_%d' % os.getpid())
 
 
 def encrypted(out, source, target):
