@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Benchmark: peak memory and time of parsing one JSON document of about 50 MB
-# (records with repeated member names and values) into a value tree, for the
+# (records whose names and texts repeat) into a value tree, for the
 # working tree and, when given, for another revision built the same way.
-# Usage: bench/json_value_memory.sh [revision]   (e.g. main; RECORDS=n, default 215000)
+# Usage: bench/json_value_memory.sh [revision]   (e.g. main; RECORDS=n, default 150000)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/json-value-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-records="${RECORDS:-215000}"
+records="${RECORDS:-150000}"
 
 build() {  # build <source root> <binary>
   local root="$1"
@@ -16,7 +16,22 @@ build() {  # build <source root> <binary>
     -o "$2" $(pkg-config --libs Qt6Core)
 }
 
-python3 "$here/bench/gen_json.py" "$work/data.json" "$records" document
+# Records whose texts come from small pools, as in exports of coded data.
+python3 - "$work/data.json" "$records" <<'PY'
+import json, random, sys
+out, n = sys.argv[1], int(sys.argv[2])
+rnd = random.Random(7)
+pools = {k: ["%s value %d with some text" % (k, i) for i in range(40)]
+         for k in ("customer_name", "city", "country", "status", "category", "segment", "channel", "note")}
+with open(out, "w", encoding="utf-8") as f:
+    f.write("[\n")
+    for i in range(n):
+        rec = {k: rnd.choice(v) for k, v in pools.items()}
+        rec["active"] = rnd.random() < 0.5
+        rec["quantity"] = rnd.randint(1, 20)
+        f.write((",\n" if i else "") + json.dumps(rec, ensure_ascii=False))
+    f.write("\n]\n")
+PY
 echo "Input: $(du -h "$work/data.json" | cut -f1), $records records"
 
 build "$here" "$work/this"

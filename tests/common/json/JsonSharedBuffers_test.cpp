@@ -99,7 +99,7 @@ TEST(JsonStringUnifier, EqualTextsShareOneInstance) {
     for (int i = table.Count(); i < 39; ++i)
         held.push_back(table.Unify(QStringLiteral("text %1").arg(i)));
     EXPECT_EQ(table.BucketCount(), 64);
-    held.push_back(table.Unify(QStringLiteral("text 39")));
+    held.push_back(table.Unify(QString::fromLatin1("text 39")));
     EXPECT_EQ(table.BucketCount(), 128);
     for (int i = 0; i < 200; ++i)
         table.Unify(QStringLiteral("more %1").arg(i));
