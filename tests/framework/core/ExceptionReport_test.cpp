@@ -90,7 +90,8 @@ TEST(ExceptionReport, PostsTheFieldsInOrder) {
     QStringList names;
     for (const auto& p : parts)
         names << p.toObject()["name"].toString();
-    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "info", "msg", "screenshot", "log"}));
+    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "access_version", "excel_version", "info",
+                                  "msg", "screenshot", "log"}));
     for (const auto& v : parts) {
         const QJsonObject p = v.toObject();
         const QByteArray data = QByteArray::fromBase64(p["data"].toString().toLatin1());

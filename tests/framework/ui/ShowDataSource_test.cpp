@@ -1,6 +1,7 @@
 // A source page with a data grid over a format's own page: created through
 // the factory under the type's "_Origin" classes, its grid refreshed when the
 // format's page changes.
+#include <QHeaderView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,7 @@ TEST(SourceDataGridMapper, ShapesAndColumnWidths) {
     QFont font = grid.font();
     font.setPointSize(10);
     grid.setFont(font);
+    grid.horizontalHeader()->setMinimumSectionSize(1);  // the widths as computed, not the style's minimum
     TTxtSourceOptions options;
     TSourceDataGridMapper mapper;
     mapper.Grid = &grid;
