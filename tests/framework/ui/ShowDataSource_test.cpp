@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/URttiUtil.h"
-#include "framework/text/UTxtSourceOptions.h"
-#include "framework/ui/UPageAreas.h"
+#include "formats/txt/UTxtSourceOptions.h"
+#include "formats/txt/ui/UTxtPageAreas.h"
+#include "formats/txt/ui/UTxtSourceController.h"
+#include "formats/txt/ui/UTxtSourceUIPackage.h"
 #include "framework/ui/UShowDataSourceController.h"
 #include "framework/ui/UShowDataSourceUIPackage.h"
 #include "framework/ui/USourceDataGridMapper.h"
-#include "framework/ui/UTxtSourceController.h"
-#include "framework/ui/UTxtSourceUIPackage.h"
 #include "support/TestSupport.h"
 #include "UiTestSupport.h"
 
