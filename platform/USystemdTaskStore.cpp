@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "common/src/base/UException.h"
+#include "platform/UOsInfo.h"
 
 namespace {
 
@@ -158,7 +159,17 @@ QString TSystemdTaskStore::Unavailable() const {
     const auto r = Systemctl({QStringLiteral("show-environment")});
     if (r.Started && r.ExitCode == 0)
         return {};
-    return QStringLiteral("No user service manager (systemd --user) is running, so tasks cannot be scheduled here.");
+    if (!r.Started)
+        return QStringLiteral("The program systemctl was not found, so tasks cannot be scheduled here. Install systemd "
+                              "(Debian package systemd) and log in again, or start the conversions from another "
+                              "scheduler such as cron with the command line \"quorlane session=<file>\".");
+    return QStringLiteral("No user service manager (systemd --user) is running, so tasks cannot be scheduled here. "
+                          "Log in to a desktop or console session, which starts one, or run "
+                          "\"loginctl enable-linger ") +
+           (OsInfo::CurrentUserName().isEmpty() ? QStringLiteral("$USER") : OsInfo::CurrentUserName()) +
+           QStringLiteral("\" once so that it runs without a login; where systemd does not run (a container), start "
+                          "the conversions from another scheduler such as cron with the command line "
+                          "\"quorlane session=<file>\".");
 }
 
 void TSystemdTaskStore::RequireAvailable() const {

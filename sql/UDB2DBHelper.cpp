@@ -1,5 +1,8 @@
 #include "sql/UDB2DBHelper.h"
 
+#include "sql/UDB2RecordCounter.h"
+#include "sql/UDBConnection.h"
+
 QString TDB2DBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,
                                    const QStringList& columns, const QStringList& values) const {
     KeyIndex(key, columns);
@@ -20,4 +23,10 @@ QString TDB2DBHelper::GetUpsertSql(const QString& schema, const QString& table, 
            crlf + QStringLiteral("WHEN NOT MATCHED THEN") + crlf + QStringLiteral("\tINSERT (") +
            quoted.join(QLatin1Char(',')) + QStringLiteral(")") + crlf + QStringLiteral("\tVALUES (") +
            merged.join(QLatin1Char(',')) + QStringLiteral(")");
+}
+
+bool TDB2DBHelper::CanCountRecords(TObject* connection, const QString&) const {
+    TDB2RecordCounter counter;
+    counter.SetConnection(dynamic_cast<TDBConnection*>(connection));
+    return !counter.IsVersion6();
 }

@@ -11,6 +11,8 @@ public:
     bool UseStringToDateFunction() const override { return true; }
     QString GetStringToDateFunction(TFieldType) const override { return QStringLiteral("TIMESTAMP_FORMAT"); }
     QString GetCurrentTimeSql() const override { return QStringLiteral("select current time from (values 1) as test"); }
+    // Yes unless the server on the connection is version 6.
+    bool CanCountRecords(TObject* connection, const QString& query) const override;
     QString LimitRows(const QString& query, int count) const override {
         return query + QStringLiteral(" fetch first ") + QString::number(count) + QStringLiteral(" rows only");
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMap>
 #include <QString>
 
 #include "common/src/base/UObject.h"
@@ -22,6 +23,8 @@ public:
     QString Database;
     bool LoginPrompt = false;  // never prompts; kept for the logon settings
     int ConnectTimeoutSeconds = 15;
+    // Options of one provider by name ("Direct" for Oracle's bulk loader, ...).
+    QMap<QString, QString> SpecificOptions;
 
     // Opens the connection with the settings above; raises Exception with the
     // driver's message when it fails. Opening an open connection reopens it.

@@ -41,4 +41,12 @@ QString TDBQuery::FieldByName(const QString& name) const {
     return FQuery->value(index).toString();
 }
 
+QString TDBQuery::FieldByIndex(int index) const {
+    if (!FQuery)
+        return QString();
+    if (index < 0 || index >= FQuery->record().count())
+        throw Exception(QStringLiteral("Field index %1 out of range").arg(index));
+    return FQuery->value(index).toString();
+}
+
 void TDBQuery::Close() { FQuery.reset(); }

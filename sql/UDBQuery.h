@@ -23,6 +23,8 @@ public:
     void Open();
     bool Next();
     QString FieldByName(const QString& name) const;
+    // The field at a position of the row (from 0); raises outside the row.
+    QString FieldByIndex(int index) const;
     void Close();
 
 private:

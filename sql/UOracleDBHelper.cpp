@@ -1,5 +1,8 @@
 #include "sql/UOracleDBHelper.h"
 
+#include "sql/UDBConnection.h"
+#include "sql/UOraUtil.h"
+
 QString TOracleDBHelper::GetUpsertSql(const QString& schema, const QString& table, const QString& key,
                                       const QStringList& columns, const QStringList& values) const {
     const int k = KeyIndex(key, columns);
@@ -57,4 +60,12 @@ QString TOracleDBHelper::GetNumberColumnExpr(const QString& column, const QStrin
 bool TOracleDBHelper::CanCountRecords(TObject*, const QString& query) const {
     const QString q = query.toLower();
     return !q.contains(QLatin1String(" pivot")) && !q.contains(QLatin1String(" unpivot"));
+}
+
+bool TOracleDBHelper::UseDirectLoad(TObject* connection) const {
+    if (!OraUtil::HasSqlLoader())
+        return false;
+    const auto* db = dynamic_cast<const TDBConnection*>(connection);
+    const QString direct = db ? db->SpecificOptions.value(QStringLiteral("Direct")) : QString();
+    return direct.toLower() != QLatin1String("false");
 }

@@ -17,6 +17,8 @@ public:
     QString LimitRows(const QString& query, int count) const override;
     QString GetDateColumnExpr(const QString& column, const QString& format) const override;
     QString GetNumberColumnExpr(const QString& column, const QString& format) const override;
+    // With the bulk loader present, unless the connection's "Direct" option is "false".
+    bool UseDirectLoad(TObject* connection) const override;
     bool CanCountRecords(TObject* connection, const QString& query) const override;
     bool CapabilityB() const override { return true; }
     bool CapabilityC() const override { return true; }

@@ -55,15 +55,24 @@ QString ShownText(const QString& message) {
     return message;
 }
 
-void FillFields(TReportFields& fields, const QString& message, const QString& systemInfo) {
+void FillFields(TReportFields& fields, const QString& message, const QString& systemInfo, const TOfficeFacts& facts) {
     fields.Set(QStringLiteral("app_name"), QStringLiteral("Quorlane"));
     fields.Set(QStringLiteral("os_version"), OSVersionText());
     fields.Set(QStringLiteral("app_version"), AppVersionString() + QStringLiteral(" (") + QSysInfo::buildCpuArchitecture() + u')');
-    fields.Set(QStringLiteral("access_version"), QString());
-    fields.Set(QStringLiteral("excel_version"), QString());
+    fields.Set(QStringLiteral("access_version"), facts.Access.ReportText());
+    fields.Set(QStringLiteral("excel_version"), facts.Excel.ReportText());
     fields.Set(QStringLiteral("info"), QStringLiteral("Exception: ") + message + QStringLiteral("\r\n\r\nSystem Info: ") +
                                            systemInfo);
     fields.Set(QStringLiteral("msg"), message);
+}
+
+QString ApplyOfficeHint(TReportFields& fields, const QString& message, const QString& logText,
+                        const TOfficeFacts& facts) {
+    TOfficeVersionSolution solution(facts);
+    if (!solution.Solve(message) && !solution.Solve(logText))
+        return QString();
+    fields.Set(QStringLiteral("keyword"), solution.Keyword);
+    return solution.Solution;
 }
 
 void SetScreenshotField(TReportFields& fields, bool include, const QString& path) {

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/UOfficeVersionSolution.h"
+
 // The error report for the maker, without any window: its fields, the text
 // shown for a message, the post and the reply page.
 class TReportFields {
@@ -25,8 +27,12 @@ namespace ExceptionReport {
 // "Database Error" for the kinds that say nothing to a person, else the message.
 QString ShownText(const QString& message);
 // app_name, os_version, app_version, access_version, excel_version, info, msg.
-// The office facts have no source here and stay empty (so absent).
-void FillFields(TReportFields& fields, const QString& message, const QString& systemInfo);
+void FillFields(TReportFields& fields, const QString& message, const QString& systemInfo,
+                const TOfficeFacts& facts = TOfficeFacts::Platform());
+// Looks for an office hint in the message, else in the log text; when one is
+// found, sets "keyword" and returns the hint to show (else empty).
+QString ApplyOfficeHint(TReportFields& fields, const QString& message, const QString& logText,
+                        const TOfficeFacts& facts = TOfficeFacts::Platform());
 // "screenshot" when a path is given and it is to be included, else removed; the same for "log".
 void SetScreenshotField(TReportFields& fields, bool include, const QString& path);
 void SetLogField(TReportFields& fields, bool include, const QString& logText);

@@ -96,7 +96,7 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {
     image->setAlignment(Qt::AlignCenter);
     image->OnClick = [this] {
         if (!FScreenshotPath.isEmpty())
-            UiServices().OpenWithDesktop(FScreenshotPath);
+            OpenWithDesktopOrTell(this, FScreenshotPath);
     };
     imgScreenshot = image;
     chkLog = new QCheckBox(QStringLiteral("Include Log"), this);
@@ -171,7 +171,16 @@ void TExceptionReportDlg::Classify() {
         info = OSVersionText() + QStringLiteral("\r\nSystem Language: ") + SystemLanguageName() +
                QStringLiteral("\r\nSystem Decimal Separator: ") + SystemDecimalSeparator();
     ExceptionReport::FillFields(FReportFields, FErrorMessage, info);
+    ApplyOfficeHint();
     UpdateFieldsView();
+}
+
+void TExceptionReportDlg::ApplyOfficeHint() {
+    const QString hint = ExceptionReport::ApplyOfficeHint(FReportFields, FErrorMessage, DebugLogText());
+    if (hint.isEmpty())
+        return;
+    lblNotify->setText(hint);
+    lblNotify->setToolTip(hint);
 }
 
 QString TExceptionReportDlg::DescribeFields() const {
@@ -212,6 +221,7 @@ void ShowExceptionReport(const QString& message) {
     QWidget* active = QApplication::activeWindow();
     const QString screenshot = TakeScreenshot(active);
     QString reply;
+    QString keyword;
     {
         TExceptionReportDlg dlg(active);
         dlg.SetMessage(message);
@@ -219,7 +229,8 @@ void ShowExceptionReport(const QString& message) {
         dlg.Classify();
         ExecModal(dlg);
         reply = dlg.ReplyHtml();
+        keyword = dlg.ReportFields().Value(QStringLiteral("keyword"));
     }
     if (!reply.trimmed().isEmpty())
-        ShowHtmlText(active, reply, false);
+        ShowHtmlText(active, reply, !keyword.isEmpty());
 }

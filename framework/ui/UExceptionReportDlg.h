@@ -20,6 +20,9 @@ public:
     void SetScreenshot(const QString& path);
     // Fills the fields and the shown text; ShowExceptionReport then shows the dialog.
     void Classify();
+    // An office hint for the message (else for the log): shown by the report
+    // link and sent as "keyword".
+    void ApplyOfficeHint();
     void SubmitReport();
 
     const QString& ErrorMessage() const { return FErrorMessage; }

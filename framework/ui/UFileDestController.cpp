@@ -72,7 +72,7 @@ void TFileDestController::ViewOutput() {
     if (FDestType != QStringLiteral("Excel") && FDestType != QStringLiteral("Html"))
         ShowFileViewer(file);
     else
-        UiServices().OpenWithDesktop(file);
+        OpenWithDesktopOrTell(QApplication::activeWindow(), file);
 }
 
 void TFileDestController::ShowFileViewer(const QString& fileName) {

@@ -35,10 +35,4 @@ void THyperLink::LinkClick() {
     SetLinkColor(QColor(0x80, 0x00, 0x80));
 }
 
-bool THyperLink::OpenUrl(QWidget* parent, const QString& url) {
-    if (UiServices().OpenWithDesktop(url))
-        return true;
-    UiServices().ShowMessage(parent, TUiServices::TMessageKind::Error,
-                             QStringLiteral("There is no application associated with \"") + url + u'"' + u'.');
-    return false;
-}
+bool THyperLink::OpenUrl(QWidget* parent, const QString& url) { return OpenWithDesktopOrTell(parent, url); }

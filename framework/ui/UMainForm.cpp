@@ -239,7 +239,7 @@ QString TMainForm::HelpFile() {
     return beside;
 }
 
-void TMainForm::Content1Click() { UiServices().OpenWithDesktop(HelpFile()); }
+void TMainForm::Content1Click() { OpenWithDesktopOrTell(this, HelpFile()); }
 
 void TMainForm::ShowLog1Click() {
     TLogViewerForm form(this);
@@ -250,7 +250,7 @@ void TMainForm::ShowLog1Click() {
 void TMainForm::OpenExceptionFile1Click() {
     const QString name = TApp::IsGUI() ? TApp::Instance()->AppName()
                                        : TApp::AppNameFromFileName(OsInfo::ExecutablePath());
-    UiServices().OpenWithDesktop(ExceptionLogPath(name));
+    OpenWithDesktopOrTell(this, ExceptionLogPath(name));
 }
 
 void TMainForm::Home1Click() {
@@ -266,7 +266,7 @@ void TMainForm::Home1Click() {
                                  QStringLiteral("No home page is set (the setting MakerHost is empty)."));
         return;
     }
-    UiServices().OpenWithDesktop(home);
+    OpenWithDesktopOrTell(this, home);
 }
 
 void TMainForm::SupportEmail1Click() {
@@ -276,7 +276,7 @@ void TMainForm::SupportEmail1Click() {
                                  QStringLiteral("No support mail address is set (the setting SupportEmail is empty)."));
         return;
     }
-    UiServices().OpenWithDesktop(QStringLiteral("mailto:") + mail);
+    OpenWithDesktopOrTell(this, QStringLiteral("mailto:") + mail);
 }
 
 void TMainForm::mniCheckUpdate1Click() { FDialogFactory->ShowCheckUpdate(this); }

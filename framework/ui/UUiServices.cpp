@@ -69,6 +69,26 @@ bool TQtUiServices::OpenWithDesktop(const QString& fileOrUrl) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileOrUrl).absoluteFilePath()));
 }
 
+bool OpenWithDesktopOrTell(QWidget* parent, const QString& fileOrUrl) {
+    if (UiServices().OpenWithDesktop(fileOrUrl))
+        return true;
+    const QString scheme = QUrl(fileOrUrl).scheme().toLower();
+    const bool address =
+        scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+    QString text;
+    if (fileOrUrl.isEmpty())
+        text = QStringLiteral("There is no file to open.");
+    else if (!address && !QFileInfo::exists(fileOrUrl))
+        text = QStringLiteral("The file \"") + fileOrUrl + QStringLiteral("\" does not exist.");
+    else
+        text = QStringLiteral("There is no application associated with \"") + fileOrUrl +
+               QStringLiteral("\". Install a program that opens it, or register one for this kind of ") +
+               (address ? QStringLiteral("address") : QStringLiteral("file")) +
+               QStringLiteral(" in the desktop's settings (xdg-mime).");
+    UiServices().ShowMessage(parent, TUiServices::TMessageKind::Error, text);
+    return false;
+}
+
 TUiServices& UiServices() {
     auto& current = Current();
     if (!current) current = std::make_unique<TQtUiServices>();

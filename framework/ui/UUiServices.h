@@ -44,6 +44,11 @@ public:
     bool OpenWithDesktop(const QString& fileOrUrl) override;
 };
 
+// Opens a file or address with the desktop's default program; when that
+// fails, says why in a message box: the file does not exist, or no program
+// is registered to open it. Whether it opened.
+bool OpenWithDesktopOrTell(QWidget* parent, const QString& fileOrUrl);
+
 // The program's services; a TQtUiServices until SetUiServices replaces it.
 TUiServices& UiServices();
 // Installs replacement services (nullptr restores the Qt ones); returns the previous ones.

@@ -22,7 +22,7 @@ QVariant TSafeBrowser::loadResource(int, const QUrl&) {
 void TSafeBrowser::LinkClicked(const QUrl& url) {
     const QString text = url.toString();
     if (ExceptionReport::IsOpenableLink(text))
-        UiServices().OpenWithDesktop(text);
+        OpenWithDesktopOrTell(window(), text);
 }
 
 TWebBrowserForm::TWebBrowserForm(QWidget* parent) : QDialog(parent) {

@@ -12,6 +12,7 @@ public:
     std::deque<TAnswer> answers;
     std::deque<QString> fileNames;    // answers of OpenFileName / SaveFileName / FolderName
     QStringList opened;               // OpenWithDesktop arguments
+    bool openSucceeds = true;         // false: no desktop program takes what is opened
 
     static QString KindName(TMessageKind kind) {
         switch (kind) {
@@ -52,7 +53,7 @@ public:
     }
     bool OpenWithDesktop(const QString& fileOrUrl) override {
         opened << fileOrUrl;
-        return true;
+        return openSucceeds;
     }
 
 private:

@@ -259,8 +259,12 @@ TEST(SystemdTaskStore, FailedSaveRestoresTheOldTask) {
 
     failOn = "show-environment";
     task.Name = "third";
-    EXPECT_EQ(ExceptionMessage([&] { store.Save(task); }),
-              "No user service manager (systemd --user) is running, so tasks cannot be scheduled here.");
+    const QString why = ExceptionMessage([&] { store.Save(task); });
+    EXPECT_TRUE(why.startsWith("No user service manager (systemd --user) is running, so tasks cannot be scheduled "
+                               "here. Log in to a desktop or console session, which starts one, or run \"loginctl "
+                               "enable-linger "))
+        << why.toStdString();
+    EXPECT_TRUE(why.endsWith("with the command line \"quorlane session=<file>\".")) << why.toStdString();
     EXPECT_FALSE(QFile::exists(dir.File("quorlane-third.timer")));
 
     failOn.clear();
@@ -272,4 +276,15 @@ TEST(SystemdTaskStore, FailedSaveRestoresTheOldTask) {
     EXPECT_EQ(listed.first().Name, "job");
     store.Delete("job");
     EXPECT_TRUE(store.List().isEmpty());
+}
+
+// Without systemctl at all the reason says so and what to use instead.
+TEST(SystemdTaskStore, MissingSystemctlIsNamed) {
+    TempDir dir;
+    TSystemdTaskStore store(dir.Path(), [](const QStringList&) { return Process::TRunResult(); });
+    const QString why = store.Unavailable();
+    EXPECT_TRUE(why.startsWith("The program systemctl was not found, so tasks cannot be scheduled here. Install "
+                               "systemd"))
+        << why.toStdString();
+    EXPECT_TRUE(why.contains("quorlane session=<file>")) << why.toStdString();
 }

@@ -5,6 +5,7 @@
 // value or a member may start, "\'" is an escape, and an array may end with a
 // comma. Only the first value of the text is read.
 #include <QHash>
+#include <iterator>
 #include <memory>
 
 #include "common/src/json/qlJSON.h"
@@ -27,10 +28,29 @@ QString CharText(char16_t c) {
     return QStringLiteral("U+") + QStringLiteral("%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// A block stream from the pool for the life of a scope.
+class TStreamLease {
+public:
+    TStreamLease() : FStream(AcquireBlockStream()) {}
+    ~TStreamLease() { ReleaseBlockStream(FStream); }
+    TStreamLease(const TStreamLease&) = delete;
+    TStreamLease& operator=(const TStreamLease&) = delete;
+    TWriteOnlyBlockStream* operator->() const { return FStream; }
+
+private:
+    TWriteOnlyBlockStream* FStream;
+};
+
 class TParser {
 public:
     TParser(const QString& text, TqlJSONDuplicates duplicates)
-        : Text(text.constData()), Length(text.size()), Duplicates(duplicates) {}
+        : Text(text.constData()), Length(text.size()), Duplicates(duplicates),
+          UnifyStrings(text.size() >= kUnifyThreshold) {}
+    // A parse of a long text empties the unifier tables when it ends, failed or not.
+    ~TParser() {
+        if (UnifyStrings)
+            TidyStringUnifiers();
+    }
 
     std::unique_ptr<TqlJSONValue> ParseValue();
     // Only blanks and comments may follow the value just parsed.
@@ -103,6 +123,8 @@ private:
     int LineCount = 0;
     char16_t TrailingChar = 0x20;
     TqlJSONDuplicates Duplicates;
+    // Long texts: every string and name passes through the unifier tables.
+    bool UnifyStrings;
     int Depth = 0;
     QHash<uint32_t, QString> FNames;
 };
@@ -262,6 +284,8 @@ QString TParser::ParseName(uint32_t& hash) {
         const QStringView view(Text + start, i - start);
         hash = TextHash(view);
         Cursor = i + 1;
+        if (UnifyStrings)
+            return UnifyString(view);
         auto it = FNames.constFind(hash);
         if (it != FNames.constEnd() && it.value() == view)
             return it.value();
@@ -283,13 +307,26 @@ QString TParser::ParseJsonString() {
         const char16_t c = Text[i].unicode();
         if (c == u'"') {
             Cursor = i + 1;
-            return QString(Text + start, i - start);
+            const QStringView view(Text + start, i - start);
+            return UnifyStrings ? UnifyString(view) : view.toString();
         }
         if (c == u'\\' || c == 0)
             break;
         ++i;
     }
-    QString result(Text + start, i - start);
+    // The escape-free start goes to the stream as one piece; then characters
+    // collect in a local buffer, flushed to the stream each time it fills.
+    TStreamLease stream;
+    stream->WriteText(QStringView(Text + start, i - start));
+    char16_t buffer[96];
+    int used = 0;
+    auto put = [&](char16_t c) {
+        if (used == int(std::size(buffer))) {
+            stream->Write(buffer, sizeof buffer);
+            used = 0;
+        }
+        buffer[used++] = c;
+    };
     Cursor = i;
     auto read = [this]() -> char16_t { return Cursor < Length ? Text[Cursor++].unicode() : (++Cursor, char16_t(0)); };
     for (;;) {
@@ -298,10 +335,13 @@ QString TParser::ParseJsonString() {
             Cursor = start;
             Fail(QStringLiteral("Unterminated UnicodeString"));
         }
-        if (c == u'"')
-            return result;
+        if (c == u'"') {
+            stream->Write(buffer, size_t(used) * sizeof(char16_t));
+            QString result = stream->ToString();
+            return UnifyStrings ? UnifyString(result) : result;
+        }
         if (c != u'\\') {
-            result += QChar(c);
+            put(c);
             continue;
         }
         const char16_t e = read();
@@ -310,13 +350,13 @@ QString TParser::ParseJsonString() {
         case u'\'':
         case u'/':
         case u'\\':
-            result += QChar(e);
+            put(e);
             break;
-        case u'b': result += QChar(0x08); break;
-        case u'f': result += QChar(0x0C); break;
-        case u'n': result += QChar(0x0A); break;
-        case u'r': result += QChar(0x0D); break;
-        case u't': result += QChar(0x09); break;
+        case u'b': put(0x08); break;
+        case u'f': put(0x0C); break;
+        case u'n': put(0x0A); break;
+        case u'r': put(0x0D); break;
+        case u't': put(0x09); break;
         case u'u': {
             char16_t unit = 0;
             for (int k = 0; k < 4; ++k) {
@@ -332,7 +372,7 @@ QString TParser::ParseJsonString() {
                     Fail("Invalid unicode hex character \"%1\"", h);
                 unit = char16_t((unit << 4) | d);
             }
-            result += QChar(unit);
+            put(unit);
             break;
         }
         default:

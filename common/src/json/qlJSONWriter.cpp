@@ -10,12 +10,26 @@ namespace {
 const char kHex[] = "0123456789ABCDEF";
 }  // namespace
 
+TqlJSONWriter::TqlJSONWriter(bool lowerCaseNames, TWriteOnlyBlockStream* stream)
+    : FStream(stream ? stream : AcquireBlockStream()), FOwnsStream(!stream), FLowerCaseNames(lowerCaseNames) {}
+
+TqlJSONWriter::~TqlJSONWriter() {
+    if (FOwnsStream)
+        ReleaseBlockStream(FStream);
+}
+
+void TqlJSONWriter::PutString(const QString& text) {
+    FScratch.clear();
+    AppendJsonString(FScratch, text);
+    Put(FScratch);
+}
+
 void TqlJSONWriter::BeginValue() {
     switch (FState) {
     case TState::ObjectStart:
         throw EqlJSONWriterError(QStringLiteral("Name expected"));
     case TState::ArrayNext:
-        FText += QLatin1Char(',');
+        Put(QLatin1Char(','));
         break;
     case TState::Done:
         AssertionFailure("value after the whole value");
@@ -47,7 +61,7 @@ void TqlJSONWriter::Push(TState next, QChar open) {
     BeginValue();
     FStack.push_back(FState);
     FState = next;
-    FText += open;
+    Put(open);
 }
 
 void TqlJSONWriter::BeginObject() { Push(TState::ObjectStart, QLatin1Char('{')); }
@@ -60,7 +74,7 @@ void TqlJSONWriter::EndObject() {
         AssertionFailure("state stack empty");
     FState = FStack.back();
     FStack.pop_back();
-    FText += QLatin1Char('}');
+    Put(QLatin1Char('}'));
     EndValue();
 }
 
@@ -71,41 +85,41 @@ void TqlJSONWriter::EndArray() {
         AssertionFailure("state stack empty");
     FState = FStack.back();
     FStack.pop_back();
-    FText += QLatin1Char(']');
+    Put(QLatin1Char(']'));
     EndValue();
 }
 
 void TqlJSONWriter::WriteName(const QString& name) {
     if (FState == TState::ObjectNext)
-        FText += QLatin1Char(',');
+        Put(QLatin1Char(','));
     else if (FState != TState::ObjectStart)
         AssertionFailure("name outside an object");
-    AppendJsonString(FText, FLowerCaseNames ? name.toLower() : name);
-    FText += QLatin1Char(':');
+    PutString(FLowerCaseNames ? name.toLower() : name);
+    Put(QLatin1Char(':'));
     FState = TState::MemberValue;
 }
 
 void TqlJSONWriter::WriteString(const QString& text) {
     BeginValue();
-    AppendJsonString(FText, text);
+    PutString(text);
     EndValue();
 }
 
 void TqlJSONWriter::WriteNumber(const QString& text) {
     BeginValue();
-    FText += text;
+    Put(text);
     EndValue();
 }
 
 void TqlJSONWriter::WriteBoolean(bool value) {
     BeginValue();
-    FText += value ? QLatin1String("true") : QLatin1String("false");
+    Put(value ? u"true" : u"false");
     EndValue();
 }
 
 void TqlJSONWriter::WriteNull() {
     BeginValue();
-    FText += QLatin1String("null");
+    Put(u"null");
     EndValue();
 }
 

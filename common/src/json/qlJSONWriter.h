@@ -2,14 +2,20 @@
 #include <QString>
 #include <vector>
 
+#include "common/src/json/qlUtils.h"
+
 // Writes compact JSON text (no blanks, no line breaks) value by value; a state
 // machine checks that names and values come in a valid order.
 class TqlJSONWriter {
 public:
     enum class TState { Initial, ObjectStart, ObjectNext, MemberValue, ArrayStart, ArrayNext, Done };
 
-    explicit TqlJSONWriter(bool lowerCaseNames = false) : FLowerCaseNames(lowerCaseNames) {}
-    virtual ~TqlJSONWriter() = default;
+    // Over the given stream, or over one taken from the block-stream pool
+    // (and given back on destruction) when none is given.
+    explicit TqlJSONWriter(bool lowerCaseNames = false, TWriteOnlyBlockStream* stream = nullptr);
+    TqlJSONWriter(const TqlJSONWriter&) = delete;
+    TqlJSONWriter& operator=(const TqlJSONWriter&) = delete;
+    virtual ~TqlJSONWriter();
 
     virtual void BeginValue();
     virtual void BeginObject();
@@ -23,7 +29,8 @@ public:
     void WriteNull();
     void EndValue();
 
-    const QString& ToString() const { return FText; }
+    QString ToString() const { return FStream->ToString(); }
+    TWriteOnlyBlockStream& Stream() const { return *FStream; }
     TState State() const { return FState; }
 
     // The text as a JSON string: quotes, escapes for '"', '\', '/', the control
@@ -32,7 +39,12 @@ public:
 
 private:
     void Push(TState next, QChar open);
-    QString FText;
+    void Put(QStringView text) { FStream->WriteText(text); }
+    void Put(QChar c) { FStream->Write(&c, sizeof c); }
+    void PutString(const QString& text);
+    TWriteOnlyBlockStream* FStream;
+    bool FOwnsStream;
+    QString FScratch;
     TState FState = TState::Initial;
     std::vector<TState> FStack;
     bool FLowerCaseNames = false;

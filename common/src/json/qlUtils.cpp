@@ -2,9 +2,17 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <thread>
 
 #include "common/src/json/qlJSON.h"
+#include "common/src/json/qlXXHash.h"
 
 namespace {
 constexpr qint64 kMaxFileSize = qint64(2047) * 1024 * 1024;
@@ -72,4 +80,249 @@ int TextToIndex(const QString& text) {
     if (r.ec != std::errc() || r.ptr != end)
         return -1;
     return value;
+}
+
+// ---- TWriteOnlyBlockStream
+
+struct TWriteOnlyBlockStream::TBlock {
+    TBlock* Next;
+    uint32_t Used;
+    uint32_t Capacity;
+    char* Data() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace {
+[[noreturn]] void NotAllowed() { throw EqlJSONException(QStringLiteral("not allowed")); }
+[[noreturn]] void UtilsAssertion(const char* what) {
+    throw EqlJSONException(QStringLiteral("Assertion failure (common/src/json/qlUtils): ") + QLatin1String(what));
+}
+}  // namespace
+
+TWriteOnlyBlockStream::TWriteOnlyBlockStream() { FFirst = FLast = NewBlock(kBlockData); }
+
+TWriteOnlyBlockStream::~TWriteOnlyBlockStream() { FreeBlocks(); }
+
+TWriteOnlyBlockStream::TBlock* TWriteOnlyBlockStream::NewBlock(size_t capacity) {
+    void* memory = std::malloc(sizeof(TBlock) + capacity);
+    if (!memory)
+        throw std::bad_alloc();
+    auto* block = static_cast<TBlock*>(memory);
+    block->Next = nullptr;
+    block->Used = 0;
+    block->Capacity = uint32_t(capacity);
+    return block;
+}
+
+void TWriteOnlyBlockStream::FreeBlocks() {
+    for (TBlock* b = FFirst; b;) {
+        TBlock* next = b->Next;
+        std::free(b);
+        b = next;
+    }
+    FFirst = FLast = nullptr;
+    FTotal = 0;
+}
+
+void TWriteOnlyBlockStream::Write(const void* data, size_t count) {
+    if (count == 0)
+        return;
+    if (count > size_t(std::numeric_limits<uint32_t>::max()) - kBlockSize)
+        throw EqlJSONException(QStringLiteral("Write of %1 bytes is too large for a block stream").arg(count));
+    const char* p = static_cast<const char*>(data);
+    const size_t whole = count;
+    size_t room = FLast->Capacity - FLast->Used;
+    if (count > room && FLast->Used > 0) {
+        std::memcpy(FLast->Data() + FLast->Used, p, room);
+        FLast->Used += uint32_t(room);
+        p += room;
+        count -= room;
+        room = 0;
+    }
+    if (count > room) {
+        TBlock* block = NewBlock(count > kExactBlockThreshold ? count : kBlockData);
+        FLast->Next = block;
+        FLast = block;
+    }
+    std::memcpy(FLast->Data() + FLast->Used, p, count);
+    FLast->Used += uint32_t(count);
+    FTotal += int64_t(whole);
+}
+
+size_t TWriteOnlyBlockStream::Read(void*, size_t) { NotAllowed(); }
+
+int64_t TWriteOnlyBlockStream::Seek(int64_t offset, TOrigin origin) {
+    if (offset != 0 || origin != TOrigin::Current)
+        NotAllowed();
+    return FTotal;
+}
+
+QByteArray TWriteOnlyBlockStream::ToBytes() const {
+    QByteArray bytes;
+    bytes.reserve(qsizetype(FTotal));
+    for (TBlock* b = FFirst; b; b = b->Next)
+        bytes.append(b->Data(), qsizetype(b->Used));
+    return bytes;
+}
+
+QString TWriteOnlyBlockStream::ToString() const {
+    if (FTotal % 2 != 0)
+        UtilsAssertion("odd byte count of a text stream");
+    QString text(qsizetype(FTotal / 2), Qt::Uninitialized);
+    char* out = reinterpret_cast<char*>(text.data());
+    for (TBlock* b = FFirst; b; b = b->Next) {
+        std::memcpy(out, b->Data(), b->Used);
+        out += b->Used;
+    }
+    return text;
+}
+
+void TWriteOnlyBlockStream::Clear() {
+    FreeBlocks();
+    FFirst = FLast = NewBlock(kBlockData);
+}
+
+std::vector<size_t> TWriteOnlyBlockStream::BlockCapacities() const {
+    std::vector<size_t> sizes;
+    for (TBlock* b = FFirst; b; b = b->Next)
+        sizes.push_back(b->Capacity);
+    return sizes;
+}
+
+namespace {
+
+// Pools shared by every parse and writer; each slot is taken by exchanging it
+// with null and given back by storing into it.
+struct TSharedPools {
+    std::atomic<TWriteOnlyBlockStream*> StreamSlot{nullptr};
+    TStringUnifier Tables[2];
+    std::atomic<TStringUnifier*> TableSlots[2] = {&Tables[0], &Tables[1]};
+    QString OneChar[128];
+
+    TSharedPools() {
+        for (int c = 0; c < 128; ++c)
+            OneChar[c] = QString(QChar(char16_t(c)));
+    }
+    ~TSharedPools() { delete StreamSlot.exchange(nullptr); }
+};
+
+TSharedPools& Pools() {
+    static TSharedPools pools;
+    return pools;
+}
+
+// Takes a unifier table from its pool slot; gives it back when done.
+class TTableLease {
+public:
+    TTableLease() {
+        TSharedPools& pools = Pools();
+        for (;;) {
+            for (int i = 0; i < 2; ++i)
+                if ((FTable = pools.TableSlots[i].exchange(nullptr))) {
+                    FSlot = i;
+                    return;
+                }
+            std::this_thread::yield();
+        }
+    }
+    explicit TTableLease(int slot) : FSlot(slot) {
+        while (!(FTable = Pools().TableSlots[slot].exchange(nullptr)))
+            std::this_thread::yield();
+    }
+    ~TTableLease() { Pools().TableSlots[FSlot].store(FTable); }
+    TStringUnifier* operator->() const { return FTable; }
+
+private:
+    TStringUnifier* FTable = nullptr;
+    int FSlot = 0;
+};
+
+uint32_t UnifierHash(QStringView text) {
+    const uint32_t h = TextHash(text);
+    return h ? h : 1;  // 0 marks an empty bucket
+}
+
+}  // namespace
+
+TWriteOnlyBlockStream* AcquireBlockStream() {
+    if (TWriteOnlyBlockStream* stream = Pools().StreamSlot.exchange(nullptr))
+        return stream;
+    return new TWriteOnlyBlockStream;
+}
+
+void ReleaseBlockStream(TWriteOnlyBlockStream* stream) {
+    if (!stream)
+        return;
+    stream->Clear();
+    delete Pools().StreamSlot.exchange(stream);
+}
+
+// ---- TStringUnifier
+
+int TStringUnifier::Clear() {
+    const int count = FCount;
+    FBuckets.assign(64, TBucket());
+    FCount = 0;
+    return count;
+}
+
+QString TStringUnifier::Unify(QStringView text) { return Find(text, UnifierHash(text), nullptr); }
+QString TStringUnifier::Unify(const QString& text) { return Find(text, UnifierHash(text), &text); }
+
+QString TStringUnifier::Find(QStringView text, uint32_t hash, const QString* owned) {
+    const size_t mask = FBuckets.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        TBucket& b = FBuckets[i];
+        if (b.Hash == 0) {
+            b.Hash = hash;
+            b.Text = owned ? *owned : text.toString();
+            QString result = b.Text;
+            if (++FCount >= int(FBuckets.size() / 8 * 5))
+                Grow();
+            return result;
+        }
+        if (b.Hash == hash && b.Text.size() == text.size() && QStringView(b.Text) == text)
+            return b.Text;
+    }
+}
+
+void TStringUnifier::Grow() {
+    std::vector<TBucket> old(FBuckets.size() * 2);
+    old.swap(FBuckets);
+    const size_t mask = FBuckets.size() - 1;
+    for (TBucket& b : old) {
+        if (b.Hash == 0)
+            continue;
+        size_t i = b.Hash & mask;
+        while (FBuckets[i].Hash != 0)
+            i = (i + 1) & mask;
+        FBuckets[i].Hash = b.Hash;
+        FBuckets[i].Text = std::move(b.Text);
+    }
+}
+
+QString UnifyString(QStringView text) {
+    if (text.isEmpty())
+        return {};
+    if (text.size() == 1 && text.front().unicode() < 0x80)
+        return Pools().OneChar[text.front().unicode()];
+    TTableLease table;
+    return table->Unify(text);
+}
+
+QString UnifyString(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    if (text.size() == 1 && text.front().unicode() < 0x80)
+        return Pools().OneChar[text.front().unicode()];
+    TTableLease table;
+    return table->Unify(text);
+}
+
+int TidyStringUnifiers() {
+    int count = 0;
+    for (int slot = 0; slot < 2; ++slot) {
+        TTableLease table(slot);
+        count += table->Clear();
+    }
+    return count;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -14,6 +15,27 @@ class TxdXmlParser;
 class TxdStream;
 class TxdQuotedText;
 class TxdCharData;
+
+// A drawing pen and brush as plain values (no canvas): what ChildToPen,
+// ChildToBrush, SetChildFromPen and SetChildFromBrush read and write. Colours
+// are colour values as stored in files: an RGB value (red in the low byte), or
+// a system colour (0xFF0000nn) that XmlColorToRGB resolves.
+struct TxdPen {
+    int32_t Color = 0;  // black
+    int32_t Mode = 4;   // copy
+    int32_t Style = 0;  // solid
+    int32_t Width = 1;
+};
+
+struct TxdBrush {
+    int32_t Color = 0xFFFFFF;  // white
+    int32_t Style = 0;         // solid
+    QByteArray Bitmap;         // a pattern image; empty when the brush has none
+};
+
+// The RGB value of a colour; a system colour becomes the RGB value of the
+// default desktop scheme, an unknown system colour black.
+uint32_t XmlColorToRGB(int32_t color);
 
 // Node kinds 0 to 18; the first 16 have a node class.
 enum TxdNodeKind {
@@ -164,8 +186,12 @@ public:
     double AttributeAsFloatDef(const std::string& name, double def) const;
     std::string AttributeAsStringDef(const std::string& name, const std::string& def) const;
     QString AttributeAsUnicodeStringDef(const std::string& name, const QString& def) const;
+    // "Ansi" forms: 8-bit texts in the program's ANSI code page.
+    QByteArray AttributeAsAnsiStringDef(const std::string& name, const QByteArray& def) const;
     QDateTime AttributeAsDateTimeDef(const std::string& name, const QDateTime& def) const;
     bool ChildAsBoolDef(const std::string& name, bool def) const;
+    void ChildToPen(const std::string& name, TxdPen& pen) const;
+    void ChildToBrush(const std::string& name, TxdBrush& brush) const;
     int32_t ChildAsColorDef(const std::string& name, int32_t def) const { return ChildAsIntegerDef(name, def); }
     QDateTime ChildAsDateTimeDef(const std::string& name, const QDateTime& def) const;
     double ChildAsFloatDef(const std::string& name, double def) const;
@@ -173,15 +199,20 @@ public:
     int64_t ChildAsInt64Def(const std::string& name, int64_t def) const;
     std::string ChildAsStringDef(const std::string& name, const std::string& def) const;
     QString ChildAsUnicodeStringDef(const std::string& name, const QString& def) const;
+    QByteArray ChildAsAnsiStringDef(const std::string& name, const QByteArray& def) const;
     void SetAttributeAsInteger(const std::string& name, int32_t value, int32_t def);
     void SetAttributeAsInt64(const std::string& name, int64_t value, int64_t def);
     void SetAttributeAsFloat(const std::string& name, double value, double def);
     void SetAttributeAsString(const std::string& name, const std::string& value, const std::string& def);
     void SetAttributeAsUnicodeString(const std::string& name, const QString& value, const QString& def);
+    void SetAttributeAsAnsiString(const std::string& name, const QByteArray& value, const QByteArray& def);
     void SetAttributeAsDateTime(const std::string& name, const QDateTime& value, const QDateTime& def);
     void SetAttributeAsBool(const std::string& name, bool value, bool def);
     void SetChildAsBool(const std::string& name, bool value, bool def);
-    void SetChildAsColor(const std::string& name, uint32_t rgb);
+    void SetChildFromPen(const std::string& name, const TxdPen& pen);
+    void SetChildFromBrush(const std::string& name, const TxdBrush& brush);
+    // The colour resolved to RGB, as 8 hexadecimal digits; black is the default.
+    void SetChildAsColor(const std::string& name, int32_t color);
     void SetChildAsDateTime(const std::string& name, const QDateTime& value, const QDateTime& def);
     void SetChildAsFloat(const std::string& name, double value, double def);
     void SetChildAsHex(const std::string& name, uint32_t value, int digits, uint32_t def);
@@ -189,6 +220,7 @@ public:
     void SetChildAsInt64(const std::string& name, int64_t value, int64_t def);
     void SetChildAsString(const std::string& name, const std::string& value, const std::string& def);
     void SetChildAsUnicodeString(const std::string& name, const QString& value, const QString& def);
+    void SetChildAsAnsiString(const std::string& name, const QByteArray& value, const QByteArray& def);
     // Binary data as Base64 (encoding 0) or hexadecimal (encoding 1).
     int64_t GetBinarySize() const;
     void ReadBinary(uint8_t* buffer, size_t count, int encoding) const;

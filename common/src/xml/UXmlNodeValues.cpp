@@ -6,6 +6,7 @@
 #include "common/src/xml/UXmlDocument.h"
 #include "common/src/xml/UXmlNode.h"
 #include "common/src/xml/UXmlTextUtil.h"
+#include "platform/UAnsiCodePage.h"
 
 namespace {
 
@@ -28,7 +29,28 @@ bool ToInt32(const std::string& text, int32_t& value) {
     return true;
 }
 
+// ANSI bytes and UTF-8 texts, through the program's ANSI code page.
+std::string AnsiToUtf8(const QByteArray& text) { return WideToUtf8String(AnsiCodePage::Decode(text)); }
+QByteArray Utf8ToAnsi(const std::string& text) { return AnsiCodePage::Encode(Utf8ToWideString(text)); }
+
+// Default desktop colours of the system colour indexes 0 to 30, as 0xRRGGBB.
+constexpr uint32_t kSystemColors[] = {
+    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000, 0xB4B4B4,
+    0xF4F7FC, 0xABABAB, 0x3399FF, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969,
+    0xE3E3E3, 0x000000, 0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
+
 }  // namespace
+
+uint32_t XmlColorToRGB(int32_t color) {
+    if (color >= 0)
+        return uint32_t(color);
+    const uint32_t index = uint32_t(color) & 0xFF;
+    if ((uint32_t(color) & 0xFFFFFF00u) != 0xFF000000u || index >= std::size(kSystemColors))
+        return 0;
+    // Colour values hold red in the low byte.
+    const uint32_t rgb = kSystemColors[index];
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
 
 bool TXmlNode::GetValueAsBoolDef(bool def) const {
     bool v = def;
@@ -128,6 +150,11 @@ QString TXmlNode::AttributeAsUnicodeStringDef(const std::string& name, const QSt
     return v.empty() ? def : Utf8ToWideString(v);
 }
 
+QByteArray TXmlNode::AttributeAsAnsiStringDef(const std::string& name, const QByteArray& def) const {
+    const std::string v = GetAttributeValueByName(name);
+    return v.empty() ? def : Utf8ToAnsi(v);
+}
+
 QDateTime TXmlNode::AttributeAsDateTimeDef(const std::string& name, const QDateTime& def) const {
     return IsoTextToDateTimeDef(GetAttributeValueByName(name), def, FDocument->UseLocalTimeOffset);
 }
@@ -135,6 +162,30 @@ QDateTime TXmlNode::AttributeAsDateTimeDef(const std::string& name, const QDateT
 bool TXmlNode::ChildAsBoolDef(const std::string& name, bool def) const {
     const TXmlNode* c = ChildByName(name);
     return c ? c->GetValueAsBoolDef(def) : def;
+}
+
+void TXmlNode::ChildToPen(const std::string& name, TxdPen& pen) const {
+    const TXmlNode* c = ChildByName(name);
+    if (!c) {
+        pen = TxdPen();
+        return;
+    }
+    pen.Color = c->ChildAsColorDef("Color", 0);
+    pen.Mode = c->ChildAsIntegerDef("Mode", 4);
+    pen.Style = c->ChildAsIntegerDef("Style", 0);
+    pen.Width = c->ChildAsIntegerDef("Width", 1);
+}
+
+void TXmlNode::ChildToBrush(const std::string& name, TxdBrush& brush) const {
+    const TXmlNode* c = ChildByName(name);
+    if (!c) {
+        brush.Bitmap.clear();
+        brush.Color = 0xFFFFFF;
+        brush.Style = 0;
+        return;
+    }
+    brush.Color = c->ChildAsColorDef("Color", 0xFFFFFF);
+    brush.Style = c->ChildAsIntegerDef("Style", 0);
 }
 
 QDateTime TXmlNode::ChildAsDateTimeDef(const std::string& name, const QDateTime& def) const {
@@ -164,6 +215,10 @@ std::string TXmlNode::ChildAsStringDef(const std::string& name, const std::strin
 
 QString TXmlNode::ChildAsUnicodeStringDef(const std::string& name, const QString& def) const {
     return Utf8ToWideString(ChildAsStringDef(name, WideToUtf8String(def)));
+}
+
+QByteArray TXmlNode::ChildAsAnsiStringDef(const std::string& name, const QByteArray& def) const {
+    return Utf8ToAnsi(ChildAsStringDef(name, AnsiToUtf8(def)));
 }
 
 namespace {
@@ -202,6 +257,11 @@ void TXmlNode::SetAttributeAsUnicodeString(const std::string& name, const QStrin
         SetAttributeText(*this, name, WideToUtf8String(value));
 }
 
+void TXmlNode::SetAttributeAsAnsiString(const std::string& name, const QByteArray& value, const QByteArray& def) {
+    if (FDocument->WriteDefaultValues || value != def)
+        SetAttributeText(*this, name, AnsiToUtf8(value));
+}
+
 void TXmlNode::SetAttributeAsDateTime(const std::string& name, const QDateTime& value, const QDateTime& def) {
     if (FDocument->WriteDefaultValues || value != def)
         SetAttributeText(*this, name, DateTimeToIsoText(value, true, true, 0, FDocument->UseLocalTimeOffset));
@@ -217,7 +277,27 @@ void TXmlNode::SetChildAsBool(const std::string& name, bool value, bool def) {
         WriteChildValue(name, BoolToXmlText(value));
 }
 
-void TXmlNode::SetChildAsColor(const std::string& name, uint32_t rgb) { SetChildAsHex(name, rgb, 8, 0); }
+void TXmlNode::SetChildFromPen(const std::string& name, const TxdPen& pen) {
+    TXmlNode* c = FindOrAddChild(name);
+    if (!c)
+        return;
+    c->SetChildAsColor("Color", pen.Color);
+    c->SetChildAsInteger("Mode", pen.Mode, 0);
+    c->SetChildAsInteger("Style", pen.Style, 0);
+    c->SetChildAsInteger("Width", pen.Width, 0);
+}
+
+void TXmlNode::SetChildFromBrush(const std::string& name, const TxdBrush& brush) {
+    TXmlNode* c = FindOrAddChild(name);
+    if (!c)
+        return;
+    c->SetChildAsColor("Color", brush.Color);
+    c->SetChildAsInteger("Style", brush.Style, 0);
+}
+
+void TXmlNode::SetChildAsColor(const std::string& name, int32_t color) {
+    SetChildAsHex(name, XmlColorToRGB(color), 8, 0);
+}
 
 void TXmlNode::SetChildAsDateTime(const std::string& name, const QDateTime& value, const QDateTime& def) {
     if (FDocument->WriteDefaultValues || value != def)
@@ -252,6 +332,10 @@ void TXmlNode::SetChildAsString(const std::string& name, const std::string& valu
 
 void TXmlNode::SetChildAsUnicodeString(const std::string& name, const QString& value, const QString& def) {
     SetChildAsString(name, WideToUtf8String(value), WideToUtf8String(def));
+}
+
+void TXmlNode::SetChildAsAnsiString(const std::string& name, const QByteArray& value, const QByteArray& def) {
+    SetChildAsString(name, AnsiToUtf8(value), AnsiToUtf8(def));
 }
 
 int64_t TXmlNode::GetBinarySize() const {

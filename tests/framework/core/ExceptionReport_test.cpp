@@ -22,11 +22,14 @@ TEST(ExceptionReport, ShownTextHidesOnlyTheListedKinds) {
 }
 
 // The fields in their order; a field set again keeps its place; an empty value
-// removes it; the office facts have no source here and are not sent.
+// removes it; the office facts are those of this platform (no office engine).
 TEST(ExceptionReport, FieldsKeepTheirOrder) {
     TReportFields fields;
     ExceptionReport::FillFields(fields, QStringLiteral("Access violation at 0"), QStringLiteral("Linux"));
-    EXPECT_EQ(fields.Names(), (QStringList{"app_name", "os_version", "app_version", "info", "msg"}));
+    EXPECT_EQ(fields.Names(),
+              (QStringList{"app_name", "os_version", "app_version", "access_version", "excel_version", "info", "msg"}));
+    EXPECT_EQ(fields.Value("access_version"), QStringLiteral(" (x86)")) << "no office engine serves workbooks here";
+    EXPECT_EQ(fields.Value("excel_version"), QStringLiteral(" (x86)"));
     EXPECT_EQ(fields.Value("msg"), QStringLiteral("Access violation at 0"));
     EXPECT_EQ(fields.Value("info"), QStringLiteral("Exception: Access violation at 0\r\n\r\nSystem Info: Linux"));
     EXPECT_TRUE(fields.Value("app_version").endsWith(QStringLiteral(")")));
@@ -34,7 +37,7 @@ TEST(ExceptionReport, FieldsKeepTheirOrder) {
     EXPECT_EQ(fields.Names().first(), QStringLiteral("app_name"));
     ExceptionReport::SetScreenshotField(fields, true, "/tmp/s.jpg");
     ExceptionReport::SetLogField(fields, true, "log text");
-    EXPECT_EQ(fields.Names().mid(5), (QStringList{"screenshot", "log"}));
+    EXPECT_EQ(fields.Names().mid(7), (QStringList{"screenshot", "log"}));
     ExceptionReport::SetScreenshotField(fields, false, "/tmp/s.jpg");
     ExceptionReport::SetLogField(fields, true, QString());
     EXPECT_FALSE(fields.Has("screenshot"));
@@ -87,7 +90,8 @@ TEST(ExceptionReport, PostsTheFieldsInOrder) {
     QStringList names;
     for (const auto& p : parts)
         names << p.toObject()["name"].toString();
-    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "info", "msg", "screenshot", "log"}));
+    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "access_version", "excel_version", "info",
+                                  "msg", "screenshot", "log"}));
     for (const auto& v : parts) {
         const QJsonObject p = v.toObject();
         const QByteArray data = QByteArray::fromBase64(p["data"].toString().toLatin1());
@@ -114,4 +118,52 @@ TEST(ExceptionReport, PlainHttpIsRefused) {
     EXPECT_THROW(ExceptionReport::Post(fields), Exception);
     EXPECT_THROW(ExceptionReport::Post(fields, "http://" + server.Host() + "/report_exception.php"), Exception);
     EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+// The office hint by the message and the office facts; the log is asked only
+// when the message has none.
+TEST(ExceptionReport, OfficeHintByMessageAndFacts) {
+    const QString engine = QStringLiteral(
+        "If you can not open Office 2007 and above file (*.accdb, *.xlsx), please download and install Microsoft "
+        "Access Database Engine.");
+    const QString arch = QStringLiteral("Please reinstall Quorlane x86 version. ");
+    struct Case {
+        const char* what;
+        const char* message;
+        const char* log;
+        const char* accessVersion;
+        const char* accessArch;
+        QString solution;
+        const char* keyword;
+    };
+    const Case cases[] = {
+        {"accdb, no engine (this platform)", "Cannot open C:\\db\\orders.accdb", "", "", "x86", engine, "office_engine"},
+        {"accdb, engine too old", "orders.accdb", "", "v11.0.1 build 2", "x64", engine, "office_engine"},
+        {"accdb, 32-bit engine", "orders.accdb", "", "v16.0.1 build 2", "x86", engine, "office_engine"},
+        {"accdb, 64-bit engine 16", "orders.accdb", "", "v16.0.1 build 2", "x64", QString(), ""},
+        {"mdb, no engine", "Cannot open orders.mdb", "", "", "x86", arch, "arch"},
+        {"mdb, 64-bit engine 16", "Cannot open orders.mdb", "", "v16.0.1 build 2", "x64", QString(), ""},
+        {"ODBC alias", "Cannot create ODBC alias", "", "", "x86", arch, "arch"},
+        {"case-sensitive", "Cannot open ORDERS.ACCDB", "", "", "x86", QString(), ""},
+        {"not about Access", "File \"a.csv\" not found", "", "", "x86", QString(), ""},
+        {"found in the log", "Database Error", "opening orders.accdb failed", "", "x86", engine, "office_engine"},
+    };
+    for (const Case& c : cases) {
+        TOfficeFacts facts = TOfficeFacts::Platform();
+        facts.ProgramArchitecture = QStringLiteral("x64");
+        facts.Access = {QString::fromLatin1(c.accessVersion), QString::fromLatin1(c.accessArch)};
+        TReportFields fields;
+        ExceptionReport::FillFields(fields, QString::fromLatin1(c.message), QStringLiteral("Linux"), facts);
+        const QString hint =
+            ExceptionReport::ApplyOfficeHint(fields, QString::fromLatin1(c.message), QString::fromLatin1(c.log), facts);
+        EXPECT_EQ(hint, c.solution) << c.what;
+        EXPECT_EQ(fields.Value("keyword"), QString::fromLatin1(c.keyword)) << c.what;
+        EXPECT_EQ(fields.Has("keyword"), *c.keyword != 0) << c.what;
+        EXPECT_EQ(fields.Value("access_version"),
+                  QString::fromLatin1(c.accessVersion) + " (" + QString::fromLatin1(c.accessArch) + ")")
+            << c.what;
+    }
+    EXPECT_EQ(TOfficeVersionSolution::MajorVersion("v16.0.1 build 2"), 16);
+    EXPECT_EQ(TOfficeVersionSolution::MajorVersion("GetFileVersionInfo failed: (2) x"), 0);
+    EXPECT_EQ(TOfficeVersionSolution::MajorVersion(""), 0);
 }

@@ -240,7 +240,9 @@ TEST(ExceptionReport, SendShowsTheReplySafely) {
         if (names.last() == QLatin1String("log"))
             log = QString::fromUtf8(QByteArray::fromBase64(p.toObject()["data"].toString().toLatin1()));
     }
-    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "info", "msg", "log"}));  // no window: no screenshot
+    // No window: no screenshot.
+    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "access_version", "excel_version", "info",
+                                  "msg", "log"}));
     EXPECT_TRUE(log.contains("before the failure"));
     EXPECT_FALSE(TDebugHelper::GetLog().contains("before the failure"));  // sent, so cleared
 }
@@ -270,8 +272,40 @@ TEST(ExceptionReport, UntickedBoxesSendNeither) {
     QStringList names;
     for (const auto& p : server.Report()["parts"].toArray())
         names << p.toObject()["name"].toString();
-    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "info", "msg"}));
+    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "access_version", "excel_version", "info", "msg"}));
     EXPECT_TRUE(TDebugHelper::GetLog().contains("kept in the log"));
+}
+
+// An error about an Access database gets the engine hint on the report link
+// and sends its keyword; the reply page is then shown maximised.
+TEST(ExceptionReport, OfficeHintMaximisesTheReply) {
+    TMakerServer server;
+    ASSERT_TRUE(server.Started());
+    TUiTestScope scope;
+    SettingsStore::SetFileName(server.Folder() + "/settings.ini");
+    server.UseIt();
+    server.SetFile("reply.html", "<html><p>Install the engine</p></html>");
+    QString notify;
+    bool maximised = false;
+    scope.OnModal = [&](QDialog& d) {
+        if (auto* dlg = dynamic_cast<TExceptionReportDlg*>(&d)) {
+            notify = dlg->lblNotify->text();
+            EXPECT_EQ(dlg->lblNotify->toolTip(), notify);
+            dlg->OKBtn->click();
+            return d.result();
+        }
+        maximised = d.windowState().testFlag(Qt::WindowMaximized);
+        return int(QDialog::Accepted);
+    };
+    ShowExceptionReport("Cannot open /data/orders.accdb");
+    EXPECT_EQ(scope.Shown, (QStringList{"ExceptionReportDlg", "WebBrowserForm"}));
+    EXPECT_TRUE(notify.startsWith("If you can not open Office 2007 and above file")) << notify.toStdString();
+    EXPECT_TRUE(maximised);
+    QString keyword;
+    for (const auto& p : server.Report()["parts"].toArray())
+        if (p.toObject()["name"].toString() == QLatin1String("keyword"))
+            keyword = QString::fromUtf8(QByteArray::fromBase64(p.toObject()["data"].toString().toLatin1()));
+    EXPECT_EQ(keyword, QStringLiteral("office_engine"));
 }
 
 // An unreachable server: its reason in a message box, no reply page.
