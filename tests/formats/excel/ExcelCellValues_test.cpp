@@ -255,7 +255,7 @@ TEST(ExcelCellValues, ForbiddenSheetNameCharactersReplacedInBothFormats) {
         const char* Written;
     };
     const std::vector<Case> cases = {
-        {"a:b", "a_b"}, {"c\\d", "c_d"}, {"e*f?", "e_f_"}, {"g/h", "g_h"}, {"[i]", "_i_"}, {"plain", "plain"},
+        {"a:b\\c/d", "a_b_c_d"}, {"e*f?[g]", "e_f__g_"}, {"plain", "plain"},
     };
     testsupport::TempDir dir;
     const QString csv = dir.File(QStringLiteral("in.csv"));
