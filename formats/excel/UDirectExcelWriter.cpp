@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <cmath>
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
@@ -11,6 +12,71 @@
 
 namespace {
 constexpr int MaxCellText = 32767;
+// The digits a workbook number keeps.
+constexpr int MaxSignificantDigits = 15;
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// True when the text, written as a number cell, reads back as the same text:
+// an optional minus, an integer part without leading zeros, an optional
+// fraction, and at most 15 significant digits. An exponent is taken only after
+// a single nonzero digit ("1.5e-10", as numbers are printed), so codes like
+// "12E3" stay texts. Grouped digits, a plus sign, "nan" and "inf" are texts.
+bool ReadsBackAsNumber(const QString& text, double& value) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && text[i] == u'-')
+        ++i;
+    const qsizetype intStart = i;
+    while (i < n && IsAsciiDigit(text[i]))
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == u'0'))
+        return false;
+    qsizetype fracDigits = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        const qsizetype fracStart = i;
+        while (i < n && IsAsciiDigit(text[i]))
+            ++i;
+        fracDigits = i - fracStart;
+        if (fracDigits == 0)
+            return false;
+    }
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        if (intDigits != 1 || text[intStart] == u'0')
+            return false;
+        ++i;
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        const qsizetype expStart = i;
+        while (i < n && IsAsciiDigit(text[i]))
+            ++i;
+        if (i == expStart || i - expStart > 3)
+            return false;
+    }
+    if (i != n)
+        return false;
+    // Significant digits: all digits of the mantissa after its leading zeros.
+    int significant = 0;
+    bool started = false;
+    for (qsizetype k = intStart; k < n && text[k] != u'e' && text[k] != u'E'; ++k) {
+        if (!IsAsciiDigit(text[k]))
+            continue;
+        if (text[k] != u'0')
+            started = true;
+        if (started)
+            ++significant;
+    }
+    if (significant > MaxSignificantDigits)
+        return false;
+    bool ok = false;
+    value = QLocale::c().toDouble(text, &ok);
+    // Out of range either way: too large becomes infinite, too small zero.
+    if (!ok || !std::isfinite(value) || (value == 0 && started))
+        return false;
+    return true;
+}
 }  // namespace
 
 TDirectExcelWriter::TDirectExcelWriter() = default;
@@ -27,8 +93,17 @@ void TDirectExcelWriter::OpenWorkbook() {
     FWorkbook->SetFilename(FExpandedFileName);
     FWorkbook->SetVersion(IsXlsxFileName(FExpandedFileName) ? xvExcel2007 : xvExcel97);
     FWorkbook->OnWarning = [this](int, const QString& text) { TLog::Global()->Info(FExpandedFileName + QStringLiteral(": ") + text); };
-    if (!IsNewFile())
+    if (IsNewFile())
+        return;
+    // The run names its source; a destination that can not be read is named here.
+    try {
         FWorkbook->Read();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Can not read the destination workbook \"") + FExpandedFileName +
+                        QStringLiteral("\": ") + e.Message());
+    }
 }
 
 void TDirectExcelWriter::SaveWorkbook() {
@@ -114,18 +189,19 @@ void TDirectExcelWriter::SelectSheet() {
     }
 }
 
-// Numbers go into numeric columns as numbers (locale-free); text that does not
-// parse is kept as a text cell; an empty value leaves the cell empty.
+// Numbers go into numeric columns as numbers (locale-free) when the cell reads
+// back as the same text; any other value is kept as a text cell (leading
+// zeros, long ids, "nan"); an empty value leaves the cell empty.
 void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
     TXLSWorksheet& ws = FWorkbook->Items(FSheetIndex);
     if (FTypedColumns && IsNumericFieldType(SourceFieldType(columnIndex))) {
-        bool ok = false;
-        const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-        if (ok) {
+        const QString trimmed = text.trimmed();
+        double v = 0;
+        if (ReadsBackAsNumber(trimmed, v)) {
             ws.SetAsFloat(columnIndex, FCurrentRow, v);
             return;
         }
-        if (text.trimmed().isEmpty())
+        if (trimmed.isEmpty())
             return;
     }
     ws.SetAsString(columnIndex, FCurrentRow, text.left(MaxCellText));

@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "formats/excel/UAdoExcelObject.h"
 #include "formats/excel/UNativeExcelObject.h"
+#include "framework/core/UConfigIni.h"
 #include "framework/core/ULog.h"
 
 namespace {
@@ -41,6 +42,13 @@ QString TExcelReader::GetDescriptionText() {
 
 void TExcelReader::OpenWorkbook(const QString& fileName) { FExcel->OpenFile(fileName); }
 
+qint64 TExcelReader::MaxEmptyCells() {
+    bool ok = false;
+    const qint64 value =
+        TConfigIni::Global().Value(QStringLiteral("Excel"), QStringLiteral("MaxEmptyCells")).trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? value : 50000000;
+}
+
 void TExcelReader::Open() {
     Close();
     LogFileInfo();
@@ -48,7 +56,65 @@ void TExcelReader::Open() {
     SelectSheetByName(FSheetName);
     FSheetName = FExcel->GetCurrentSheetName();
     FColumnNames = FExcel->GetCurrentFirstRow();
+    FSheetColumns.clear();
+    if (FAllSheets && Header)
+        MapSheetColumns();
+    CheckEmptyCells();
     FExcel->Reopen();
+}
+
+// All sheets with a header row each: a later sheet's columns are matched by
+// name (the n-th column of a name to the n-th of that name), whatever their
+// order; a name the sheets before lack becomes a column of its own, after
+// the others, so no value is dropped.
+void TExcelReader::MapSheetColumns() {
+    const QStringList& sheets = FExcel->SheetNames();
+    QHash<QString, QList<int>> columnsByName;
+    for (int i = 0; i < FColumnNames.size(); ++i)
+        columnsByName[FColumnNames[i]].append(i);
+    for (const QString& sheet : sheets) {
+        const QStringList header = FExcel->FirstRows().value(sheet);
+        QList<int> map(FColumnNames.size(), -1);
+        QHash<QString, int> seen;
+        for (int c = 0; c < header.size(); ++c) {
+            const int occurrence = seen[header[c]]++;
+            QList<int>& same = columnsByName[header[c]];
+            if (occurrence >= same.size()) {
+                same.append(int(FColumnNames.size()));
+                FColumnNames.append(header[c]);
+                map.append(-1);
+            }
+            map[same[occurrence]] = c;
+        }
+        FSheetColumns.append(map);
+    }
+    for (QList<int>& map : FSheetColumns)
+        map.resize(FColumnNames.size(), -1);
+}
+
+// Rows and columns past the last value are never read; a sheet whose values
+// lie so far apart that the output would still be mostly empty cells fails
+// before anything is written.
+void TExcelReader::CheckEmptyCells() const {
+    const qint64 limit = MaxEmptyCells();
+    const QStringList& sheets = FExcel->SheetNames();
+    for (int p = 0; p < sheets.size(); ++p) {
+        if (!FAllSheets && p != FExcel->CurrentSheetIndex())
+            continue;
+        const qint64 stored = FExcel->StoredCellCount(sheets[p]);
+        if (stored < 0)
+            continue;
+        const qint64 rows = FExcel->RowCounts().value(sheets[p]);
+        const qint64 columns = std::max<qint64>(FColumnNames.size(), FExcel->FirstRows().value(sheets[p]).size());
+        const qint64 empty = rows * columns - stored;
+        if (empty > limit)
+            throw Exception(QStringLiteral("The sheet \"") + sheets[p] + QStringLiteral("\" of ") + FFileName +
+                            QStringLiteral(" spans ") + QString::number(rows) + QStringLiteral(" rows and ") +
+                            QString::number(columns) + QStringLiteral(" columns but holds ") + QString::number(stored) +
+                            QStringLiteral(" values: its output would have ") + QString::number(empty) +
+                            QStringLiteral(" empty cells, more than the limit MaxEmptyCells=") + QString::number(limit) +
+                            QStringLiteral(" ([Excel] in config.ini)."));
+    }
 }
 
 void TExcelReader::Close() {
@@ -131,7 +197,28 @@ void TExcelReader::GotoIndex(int index) {
     }
 }
 
-QString TExcelReader::ColumnValueNoFileName(int index) { return FExcel->CellValue(PositionRow(), index + 1); }
+int TExcelReader::SheetColumn(int index) const {
+    if (FSheetColumns.isEmpty())
+        return index;
+    return FSheetColumns.value(FExcel->CurrentSheetIndex()).value(index, -1);
+}
+
+QString TExcelReader::ColumnValueNoFileName(int index) {
+    const int column = SheetColumn(index);
+    return column < 0 ? QString() : FExcel->CellValue(PositionRow(), column + 1);
+}
+
+// All sheets without a header: columns go by position, and the values of a
+// sheet wider than the first are the record's extra values (never dropped).
+QStringList TExcelReader::GetExtraValues() {
+    if (!FAllSheets || !FSheetColumns.isEmpty())
+        return {};
+    const int width = int(FExcel->GetCurrentFirstRow().size());
+    QStringList extra;
+    for (int c = int(FColumnNames.size()); c < width; ++c)
+        extra.append(FExcel->CellValue(PositionRow(), c + 1));
+    return extra;
+}
 
 // As the sheet selection finds names: also with "$" appended, or without its
 // first "$", so a sheet listed as a table ("Data$") is found by its name.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <memory>
 
 #include "framework/engine/UFileReader.h"
@@ -26,7 +27,12 @@ public:
     bool WantsPreviewLog() override { return false; }
     bool WantsLineCount() override { return false; }
     QString ColumnValueNoFileName(int index) override;
+    QStringList GetExtraValues() override;
     virtual void OpenWorkbook(const QString& fileName);
+
+    // [Excel] MaxEmptyCells of config.ini: the empty cells a sheet may add to
+    // the output beyond the cells it stores (default 50,000,000).
+    static qint64 MaxEmptyCells();
 
     void SetSheetName(const QString& name) { FSheetName = name; }
     const QString& SheetName() const { return FSheetName; }
@@ -47,6 +53,9 @@ private:
     int HeaderOffset() const;
     int PositionRow() const;
     void MoveOn();
+    void MapSheetColumns();
+    void CheckEmptyCells() const;
+    int SheetColumn(int index) const;
 
     QString FSheetName;
     bool FAllSheets = false;
@@ -54,6 +63,9 @@ private:
     int FRawRows = 0;
     int FDataRows = 0;
     int FConsumed = 0;
+    // All sheets with a header: per sheet, the sheet column of each column
+    // (-1 where the sheet lacks it), matched by header name.
+    QList<QList<int>> FSheetColumns;
 };
 
 // Opens every workbook with the native access first; a workbook it can not

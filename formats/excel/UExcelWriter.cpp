@@ -8,6 +8,8 @@
 
 namespace {
 constexpr int MaxSheetName = 31;
+// The most characters a workbook cell holds.
+constexpr int CellTextLimit = 32767;
 }  // namespace
 
 void TExcelWriter::SetSheetName(const QString& name) {
@@ -71,16 +73,36 @@ void TExcelWriter::StartNextSheet() {
     SelectSheet();
 }
 
+void TExcelWriter::BeginRow() {
+    FRowSet.fill(false);
+}
+
 void TExcelWriter::SetValue(int columnIndex, const QString& value) {
-    if (FPendingSheet) {
-        StartNextSheet();
-        FPendingSheet = false;
+    if (columnIndex < 0)
+        return;
+    if (value.size() > CellTextLimit)
+        throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex) + QStringLiteral(" [") +
+                        FColumnNames.value(columnIndex) + QStringLiteral("] has ") + QString::number(value.size()) +
+                        QStringLiteral(" characters, more than the ") + QString::number(CellTextLimit) +
+                        QStringLiteral(" a workbook cell holds."));
+    if (columnIndex >= FRow.size()) {
+        FRow.resize(columnIndex + 1);
+        FRowSet.resize(columnIndex + 1, false);
     }
-    WriteCell(columnIndex, value);
+    FRow[columnIndex] = value;
+    FRowSet[columnIndex] = true;
 }
 
 // A sheet is full once it holds the record limit of rows, header included.
 void TExcelWriter::Write() {
+    if (FPendingSheet) {
+        StartNextSheet();
+        FPendingSheet = false;
+    }
+    for (int i = 0; i < FRow.size(); ++i)
+        if (FRowSet[i])
+            WriteCell(i, FRow[i]);
+    FRowSet.fill(false);
     EndRow();
     ++FCurrentRow;
     if (FCurrentRow >= FRecordLimit)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include "framework/engine/UFileWriter.h"
@@ -12,6 +13,9 @@ class TExcelWriter : public TFileWriter {
 public:
     void BeforeWork() override;
     void AfterWork() override;
+    void BeginRow() override;
+    // Values are kept until Write, so a record refused for one value leaves
+    // no cell of it behind. A value longer than a cell holds is refused.
     void SetValue(int columnIndex, const QString& value) override;
     void Write() override;
 
@@ -53,6 +57,9 @@ protected:
 
 private:
     void StartNextSheet();
+
+    QList<QString> FRow;
+    QList<bool> FRowSet;
 
     bool FPendingSheet = false;
     bool FNewFile = false;

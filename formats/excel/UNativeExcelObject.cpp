@@ -27,6 +27,7 @@ bool TNativeExcelObject::Holds(const QString& fileName) const {
 
 void TNativeExcelObject::Open() {
     FStamp = {};
+    FStoredCells.clear();
     try {
         const TStamp stamp = StampOf(FFileName);
         FComponent->SetFilename(FFileName);
@@ -60,7 +61,7 @@ TXLSWorksheet& TNativeExcelObject::Current() { return Sheet(SheetIndex); }
 
 int TNativeExcelObject::RowCount(int position) {
     TXLSWorksheet& ws = Sheet(position);
-    ws.CalcDimensions();
+    FStoredCells.insert(FSheetNames[position], ws.CalcDimensions());
     return ws.GetLastRow() < 0 ? 0 : ws.GetLastRow() + 1;
 }
 

@@ -30,6 +30,7 @@ public:
     QString CellText(int row, int column) override;
     // The text as the cell's number format shows it.
     QString CellValue(int row, int column) override;
+    qint64 StoredCellCount(const QString& sheetName) const override { return FStoredCells.value(sheetName, -1); }
 
     // True when the workbook read last is this file, unchanged since, with sheets listed.
     bool Holds(const QString& fileName) const;
@@ -50,5 +51,6 @@ private:
 
     std::unique_ptr<TXLSComponent5> FComponent;
     TStamp FStamp;
+    QHash<QString, qint64> FStoredCells;  // by sheet name, counted with the rows
     int FReads = 0;
 };

@@ -47,6 +47,11 @@ public:
     virtual QVariant CellVariant(int row, int column) = 0;
     virtual QString CellText(int row, int column) = 0;
     virtual QString CellValue(int row, int column) = 0;
+    // The cells holding a value in a listed sheet; -1 where the access can not tell.
+    virtual qint64 StoredCellCount(const QString& sheetName) const {
+        Q_UNUSED(sheetName);
+        return -1;
+    }
 
 protected:
     QString FFileName;

@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "platform/UBackupFile.h"
+#include "spreadsheet/package/XLSZip5.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Template5.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -191,16 +193,26 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
         bytes = SaveToBytes();
     CopyToBackup(fileName);
     QSaveFile f(fileName);
+    const auto fail = [&](const QString& reason) {
+        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, reason));
+    };
     if (!f.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
+        fail(f.errorString());
     if (FBiff) {
         if (f.write(bytes) != bytes.size())
-            throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
+            fail(WriteFailureReason(f, errno));
     } else {
-        SaveXlsxToStream(f);
+        // A write that fails inside the package (a full disk) names this file too.
+        try {
+            SaveXlsxToStream(f);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception& e) {
+            fail(e.Message());
+        }
     }
     if (!f.commit())
-        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
+        fail(WriteFailureReason(f, errno));
     if (FBiff)
         FBiff->SetFilename(fileName);
 }

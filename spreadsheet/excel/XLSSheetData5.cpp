@@ -192,8 +192,9 @@ void TXLSWorksheet::SetAsFloat(int col, int row, double value)
     FSheet.Cells().SetFloat(col, row, value, DefaultCellStyle(col, row));
 }
 
-void TXLSWorksheet::CalcDimensions()
+qint64 TXLSWorksheet::CalcDimensions()
 {
+    qint64 count = 0;
     int c1 = std::numeric_limits<int>::max(), r1 = c1;
     int c2 = -2147483646, r2 = -2147483646;
     TXLSCellMMU& cells = FSheet.Cells();
@@ -205,6 +206,7 @@ void TXLSWorksheet::CalcDimensions()
             if (TXLSCellMMU::GetCellType(cells.CurrentCell()) == xctBlank)
                 continue;
             any = true;
+            ++count;
             c1 = std::min(c1, cells.CurrentCol());
             c2 = std::max(c2, cells.CurrentCol());
         }
@@ -219,6 +221,7 @@ void TXLSWorksheet::CalcDimensions()
     area.Col2 = c2;
     area.Row2 = r2;
     FSheet.SetDimension(area);
+    return count;
 }
 
 void TXLSWorksheet::RecalcDimension()

@@ -30,8 +30,9 @@ public:
     void SetAsString(int col, int row, const QString& value);
     void SetAsFloat(int col, int row, double value);
 
-    // The used area of the non-blank cells, stored in the model sheet.
-    void CalcDimensions();
+    // The used area of the non-blank cells, stored in the model sheet; the
+    // number of those cells.
+    qint64 CalcDimensions();
     // The used area of every stored cell, blank ones included.
     void RecalcDimension();
     int GetLastCol() const { return FSheet.GetDimension().Col2; }

@@ -163,21 +163,6 @@ bool TXc12DataSST::NeedsWide(const QString& text)
     return false;
 }
 
-QString TXc12DataSST::EscapeText(const QString& text)
-{
-    QString s = text;
-    int i = 0;
-    while (i + 7 <= s.size()) {
-        if (s[i] == u'_' && s[i + 1] == u'x' && s[i + 6] == u'_') {
-            s.insert(i, QStringLiteral("_x005F"));
-            i += 13;
-        } else {
-            ++i;
-        }
-    }
-    return s;
-}
-
 TXLSString* TXc12DataSST::MakeEntry(const QString& text, const TXc12FontRun* runs, int runCount)
 {
     if (text.size() > MaxTextLength)
@@ -238,7 +223,9 @@ int TXc12DataSST::Add(const QString& text)
 {
     if (!FHashBuilt)
         BuildHash();
-    const QString s = FBiffMode ? text : EscapeText(text);
+    // Texts are kept as they are; the package writer escapes what looks like
+    // its _xHHHH_ form.
+    const QString& s = text;
     const int found = FHash.Find(s);
     if (found >= 0)
         return found;

@@ -67,7 +67,6 @@ public:
     void SetBiffMode(bool biff) { FBiffMode = biff; }
     bool BiffMode() const { return FBiffMode; }
 
-    static QString EscapeText(const QString& text);
     static bool NeedsWide(const QString& text);
 
 private:

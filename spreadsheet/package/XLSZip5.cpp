@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <zlib.h>
 
@@ -92,6 +93,15 @@ TXLSZipArchive::~TXLSZipArchive() {
         Close();
     } catch (...) {
     }
+}
+
+// The system's reason of a failed write: the device's text unless it knows
+// none ("Unknown error"), then the error number's.
+QString WriteFailureReason(const QIODevice& device, int error) {
+    const QString text = device.errorString();
+    if (error != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
+        return QString::fromLocal8Bit(std::strerror(error));
+    return text;
 }
 
 void TXLSZipArchive::Fail(const QString& what) const {
@@ -470,7 +480,7 @@ void TXLSZipArchive::BeginWrite(QIODevice& stream) {
 
 void TXLSZipArchive::WriteAt(uint64_t pos, const QByteArray& bytes) {
     if (!FStream->seek(qint64(pos)) || FStream->write(bytes) != bytes.size())
-        Fail(QStringLiteral("Can not write ZIP archive: %1").arg(FStream->errorString()));
+        Fail(QStringLiteral("Can not write ZIP archive: %1").arg(WriteFailureReason(*FStream, errno)));
 }
 
 QByteArray TXLSZipArchive::LocalHeaderBytes(const TXLSZipFile& f) const {
@@ -646,7 +656,7 @@ void TXLSDeflateStream::Deflate(const char* data, qint64 len, bool finish) {
         const qint64 n = kChunk - qint64(FZ->Z.avail_out);
         if (n > 0) {
             if (FArchive.FStream->write(out, n) != n)
-                FArchive.Fail(QStringLiteral("Can not write ZIP archive: %1").arg(FArchive.FStream->errorString()));
+                FArchive.Fail(QStringLiteral("Can not write ZIP archive: %1").arg(WriteFailureReason(*FArchive.FStream, errno)));
             FOutBytes += uint64_t(n);
         }
         if (finish ? rc == Z_STREAM_END : (FZ->Z.avail_in == 0 && FZ->Z.avail_out > 0)) break;

@@ -10,6 +10,10 @@
 
 class TXLSZipArchive;
 
+// The system's reason of a failed write to the device: its own text, or the
+// error number's where the device knows none.
+QString WriteFailureReason(const QIODevice& device, int error);
+
 // Caps against hostile archives; every breach is a clear error.
 struct TXLSZipLimits {
     int64_t MaxEntrySize = 2LL * 1024 * 1024 * 1024;   // inflated bytes of one entry

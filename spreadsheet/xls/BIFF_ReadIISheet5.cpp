@@ -2,6 +2,7 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/model/Xc12ModelUtils.h"
 
 #include <cstring>
 
@@ -94,10 +95,12 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     case 0x00FD: { // LABELSST
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         const uint32_t index = c.U32();
-        if (index >= uint32_t(FManager.SST().Count())) {
-            Warn(QStringLiteral("Shared string %1 does not exist (cell skipped)").arg(index));
-            return dDrop;
-        }
+        // A cell without its text is never read as an empty one.
+        if (index >= uint32_t(FManager.SST().Count()))
+            throw Exception(QStringLiteral("Sheet \"%1\": cell %2 names shared string %3, but the shared strings table has %4 entries")
+                                .arg(FWorksheet->Name, ColRowToRefStr(col, row))
+                                .arg(index)
+                                .arg(FManager.SST().Count()));
         if (CellPlace(col, row))
             cells.StoreSSTIndex(col, row, xf, int(index));
         return dDrop;

@@ -46,6 +46,11 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName)
         } else if (TCompoundEntry* b = root.Find(QStringLiteral("Book")); b && !b->IsStorage()) {
             FData = b->Data;
             FVersion = 5;
+        } else if (root.Find(QStringLiteral("EncryptedPackage")) && root.Find(QStringLiteral("EncryptionInfo"))) {
+            // A password-protected .xlsx: the package sits encrypted in a compound file.
+            throw Exception(QStringLiteral("The workbook \"%1\" is encrypted (a password-protected Excel 2007 or later "
+                                           "workbook); this encryption is not supported. Save it without a password.")
+                                .arg(fileName));
         } else {
             throw Exception(QStringLiteral("The file is not an Excel workbook"));
         }

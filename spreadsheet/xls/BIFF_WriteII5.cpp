@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/model/Xc12SheetNames.h"
 
 #include <cstring>
 
@@ -204,9 +205,13 @@ void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
             break;
         }
         case phFormatting: WriteFormatting(); break;
-        case phBoundsheets:
+        case phBoundsheets: {
+            // The characters the format forbids in sheet names are replaced, as in .xlsx.
+            QStringList names;
+            for (int s = 0; s < sheets; ++s)
+                names << FManager.Worksheets().GetItems(s)->Name;
+            names = Xc12SafeSheetNames(names);
             for (int s = 0; s < sheets; ++s) {
-                TXc12DataWorksheet* ws = FManager.Worksheets().GetItems(s);
                 QByteArray b;
                 Put32(b, 0);
                 int hidden = FRoot.GetSheet(s).Hidden;
@@ -214,11 +219,12 @@ void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
                     hidden = FManager.Workbook().Sheets.GetItems(s)->State; // a workbook read from .xlsx
                 Put8(b, uint8_t(std::min(hidden, 2)));
                 Put8(b, 0);
-                PutString8(b, ws->Name.left(31));
+                PutString8(b, names[s]);
                 boundsheetAt.push_back(FStream.Data().size() + 4);
                 FStream.WriteRecord(0x0085, b);
             }
             break;
+        }
         case phNames: WriteNames(); break;
         case phSST: WriteSST(); break;
         default:

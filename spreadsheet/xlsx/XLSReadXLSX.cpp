@@ -286,7 +286,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         }
         FSharedFormulas.clear();
         FFormulaAreas.clear();
-        FBadStyles = FBadStrings = 0;
+        FBadStyles = 0;
         TXLSXSheetEvents ev;
         ev.OnCell = [this](const TXLSXReadCell& c) { ReadCell(c); };
         ev.OnRow = [this](const TXLSXReadRow& r) {
@@ -332,9 +332,6 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         if (FBadStyles > 0)
             Warn(xrwStyleIndex, QStringLiteral("Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
                                     .arg(FSheet->Name).arg(FBadStyles));
-        if (FBadStrings > 0)
-            Warn(xrwStringIndex, QStringLiteral("Sheet \"%1\": %2 cells name a shared string that does not exist; they are left empty")
-                                     .arg(FSheet->Name).arg(FBadStrings));
     }
     FSheet = nullptr;
 }
@@ -445,17 +442,23 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c)
     case 4: {
         bool ok = false;
         const int index = c.Value.trimmed().toInt(&ok);
-        if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index)) {
-            ++FBadStrings;
-            cells.SetBlank(c.Col, c.Row, xf);
-        } else {
-            cells.StoreSSTIndex(c.Col, c.Row, xf, index);
-        }
+        if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
+            BadSharedString(c);
+        cells.StoreSSTIndex(c.Col, c.Row, xf, index);
         break;
     }
     case 5: cells.StoreString(c.Col, c.Row, xf, c.Value.left(TXc12DataSST::MaxTextLength)); break;
     default: cells.StoreFloat(c.Col, c.Row, xf, Number(c.Value)); break;
     }
+}
+
+// A cell that names a shared string the table lacks has no text to show:
+// the read fails (the sheet's name is added by the caller).
+void TXLSReadXLSX::BadSharedString(const TXLSXReadCell& c)
+{
+    throw Exception(QStringLiteral("Cell %1 names shared string \"%2\", but the shared strings table has %3 entries")
+                        .arg(ColRowToRefStr(c.Col, c.Row), c.Value.trimmed().left(40))
+                        .arg(FManager.SST().Count()));
 }
 
 void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c)
@@ -490,10 +493,9 @@ void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c)
     case 4: { // a shared string as the cached text
         bool ok = false;
         const int index = c.Value.trimmed().toInt(&ok);
-        if (ok && index >= 0 && index < FManager.SST().Count() && FManager.SST().GetItems(index))
-            h.SetStringResult(FManager.SST().GetItemText(index));
-        else
-            ++FBadStrings, h.SetStringResult(QString());
+        if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
+            BadSharedString(c);
+        h.SetStringResult(FManager.SST().GetItemText(index));
         break;
     }
     case 5: h.SetStringResult(c.Value.left(TXc12DataSST::MaxTextLength)); break;

@@ -61,6 +61,7 @@ private:
     void ReadCell(const TXLSXReadCell& c);
     void StoreFormula(const TXLSXReadCell& c, int xf);
     void SetCachedResult(const TXLSXReadCell& c);
+    [[noreturn]] void BadSharedString(const TXLSXReadCell& c);
     int CellXF(uint32_t s);
     TXc12Font* RunFont(const TXLSXReadFont& f);
     double Number(const QString& text) const;
@@ -71,6 +72,5 @@ private:
     std::map<uint32_t, TSharedFormula> FSharedFormulas;
     std::vector<TFormulaArea> FFormulaAreas;
     int FBadStyles = 0;
-    int FBadStrings = 0;
     QString FPart;
 };

@@ -1,7 +1,5 @@
 #pragma once
-// Sheet names as a package may hold them: the characters []:*?/\ replaced,
-// an empty name made "Sheet1", at most 31 characters, and unique without
-// regard to case (a clash gets a counter, the base shortened to keep it).
-#include <QStringList>
+// Sheet names as a package may hold them: the names every workbook file takes.
+#include "spreadsheet/model/Xc12SheetNames.h"
 
-QStringList XlsxWriterSheetNames(const QStringList& names);
+inline QStringList XlsxWriterSheetNames(const QStringList& names) { return Xc12SafeSheetNames(names); }

@@ -9,6 +9,7 @@
 #include "formats/excel/UExcelSourceOptions.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xls/BIFF_CompoundFile5.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -110,6 +111,42 @@ TEST(ExcelReader, UnreadableFileNamesTheFile) {
     const QString msg = testsupport::ExceptionMessage([&] { r.Open(); });
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Can not read file \"") + path + QStringLiteral("\" as Excel file: ")))
         << msg.toStdString();
+}
+
+// A password-protected .xlsx is a compound file holding the encryption
+// header and the encrypted package: read as a source or as an existing
+// destination, it is named as encrypted, not as something that is no workbook.
+TEST(ExcelReader, EncryptedPackageIsNamedAsSuch) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* Name;
+        QByteArray Info;  // the EncryptionInfo stream's version and flags
+    };
+    const std::vector<Case> cases = {
+        {"agile.xlsx", QByteArray("\x04\x00\x04\x00\x40\x00\x00\x00", 8) +
+                           "<?xml version=\"1.0\"?><encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\"/>"},
+        {"standard.xlsx", QByteArray("\x03\x00\x02\x00\x24\x00\x00\x00", 8) + QByteArray(32, '\0')},
+        {"named.xls", QByteArray("\x04\x00\x04\x00\x40\x00\x00\x00", 8)},
+    };
+    for (const Case& k : cases) {
+        TCompoundFile cfb;
+        cfb.Root().AddStream(QStringLiteral("EncryptionInfo"), k.Info);
+        cfb.Root().AddStream(QStringLiteral("EncryptedPackage"), QByteArray("\x00\x10\x00\x00\x00\x00\x00\x00", 8) + QByteArray(4096, 'e'));
+        const QString path = dir.File(QString::fromLatin1(k.Name));
+        testsupport::WriteBytes(path, cfb.SaveToBytes());
+        const QString expected = QStringLiteral("The workbook \"") + path +
+                                 QStringLiteral("\" is encrypted (a password-protected Excel 2007 or later workbook); "
+                                                "this encryption is not supported.");
+        TAdaptiveExcelReader r;
+        r.InitFile(path);
+        const QString read = testsupport::ExceptionMessage([&] { r.Open(); });
+        EXPECT_TRUE(read.contains(expected)) << k.Name << ": " << read.toStdString();
+        EXPECT_FALSE(read.contains(QStringLiteral("not an Excel workbook"))) << read.toStdString();
+        TXLSComponent5 c;
+        c.SetFilename(path);
+        const QString asBook = testsupport::ExceptionMessage([&] { c.Read(); });
+        EXPECT_TRUE(asBook.contains(expected)) << k.Name << ": " << asBook.toStdString();
+    }
 }
 
 TEST(ExcelReader, IsXlsxFileName) {

@@ -4,6 +4,7 @@
 // and LibreOffice's CSV export.
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,28 +122,44 @@ TEST(XlsbSource, CommandLineSheetsAsSheetJsReadsThem) {
 }
 
 // "ALL" sheets of different widths with a header row each: every data row
-// once, the narrower sheets' missing cells empty, the empty sheet left out.
+// once, its values under the columns of their header names (a name the
+// sheets before lack is added after the others), the empty sheet left out.
 TEST(XlsbSource, AllSheetsOfDifferentWidths) {
     Job job;
     const QString csv = job.Dir.File(QStringLiteral("all.csv"));
     job.FromExcel(Peer(QStringLiteral("inline.xlsb")), QStringLiteral("ALL"), true, csv);
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     const QStringList records = Records(csv);
-    QStringList expected;
+    QStringList names;
+    QHash<QString, QList<int>> byName;
+    QList<QPair<QList<int>, QJsonArray>> rowsWithMap;
     const QJsonArray sheets = PeerSheets(QStringLiteral("inline"));
     for (const QJsonValue& s : sheets) {
-        QStringList rows = PeerRows(s.toObject());
+        const QStringList rows = PeerRows(s.toObject());
         if (rows.isEmpty())
             continue;
-        const bool first = expected.isEmpty();
-        for (int i = first ? 0 : 1; i < rows.size(); ++i) {
-            QJsonArray row = QJsonDocument::fromJson(rows[i].toUtf8()).array();
-            while (row.size() < 6)
-                row.append(QString());
-            while (row.size() > 6)
-                row.removeLast();
-            expected.append(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)));
+        const QJsonArray header = QJsonDocument::fromJson(rows[0].toUtf8()).array();
+        QList<int> map;
+        QHash<QString, int> seen;
+        for (const QJsonValue& h : header) {
+            const QString name = h.toString();
+            const int occurrence = seen[name]++;
+            QList<int>& same = byName[name];
+            if (occurrence >= same.size()) {
+                same.append(int(names.size()));
+                names.append(name);
+            }
+            map.append(same[occurrence]);
         }
+        for (int i = 1; i < rows.size(); ++i)
+            rowsWithMap.append({map, QJsonDocument::fromJson(rows[i].toUtf8()).array()});
+    }
+    QStringList expected{Json(names)};
+    for (const auto& [map, row] : rowsWithMap) {
+        QStringList values(names.size());
+        for (int c = 0; c < row.size() && c < map.size(); ++c)
+            values[map[c]] = row[c].toString();
+        expected.append(Json(values));
     }
     EXPECT_EQ(records, expected);
 }

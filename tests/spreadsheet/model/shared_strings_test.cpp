@@ -26,11 +26,14 @@ TEST(SharedStrings, SameTextSamePositionAndFreedPositionsAreReused)
     EXPECT_THROW(t.SST.GetItemText(-1), Exception);
 }
 
-TEST(SharedStrings, EscapingOutsideBiffMode)
+// Texts shaped like the package's _xHHHH_ escape are held as they are in both
+// modes: escaping them is the package writer's work, done once.
+TEST(SharedStrings, TextsShapedLikeTheEscapeKeptAsTheyAre)
 {
     Table t;
     const int p = t.SST.Add(QStringLiteral("_x0041_ and _xABCD_"));
-    EXPECT_EQ(t.SST.GetItemText(p), QStringLiteral("_x005F_x0041_ and _x005F_xABCD_"));
+    EXPECT_EQ(t.SST.GetItemText(p), QStringLiteral("_x0041_ and _xABCD_"));
+    EXPECT_EQ(t.SST.Add(QStringLiteral("_x0041_ and _xABCD_")), p);
     t.SST.SetBiffMode(true);
     const int q = t.SST.Add(QStringLiteral("_x0042_"));
     EXPECT_EQ(t.SST.GetItemText(q), QStringLiteral("_x0042_"));

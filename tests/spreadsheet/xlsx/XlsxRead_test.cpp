@@ -114,22 +114,43 @@ TEST(XlsxRead, RowsAndCellsWithoutReferenceFollowTheOneBefore)
     EXPECT_EQ(ws.AsString(0, 9), "4");
 }
 
-TEST(XlsxRead, SharedStringsByIndexAndBadIndexesClamped)
+TEST(XlsxRead, SharedStringsByIndexAndBadStyleIndexesClamped)
 {
     const QByteArray sst = "<si><t>first</t></si><si><t>first</t></si>"
                            "<si><r><t>no props </t></r><r><rPr><b/><sz val=\"9\"/><rFont val=\"Nowhere Sans\"/></rPr><t>bold</t></r></si>";
     TLoaded l = Load(OneSheet(Data(Row("<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>2</v></c>"
-                                       "<c r=\"C1\" t=\"s\"><v>7</v></c><c r=\"D1\" t=\"s\" s=\"40\"><v>0</v></c>")),
+                                       "<c r=\"D1\" t=\"s\" s=\"40\"><v>0</v></c>")),
                               sst));
     ASSERT_EQ(l.Error, "");
     TXLSWorksheet& ws = l.Book->Items(0);
     EXPECT_EQ(ws.AsString(1 - 1, 0), "first");
     // A run whose font the style sheet lacks is read, its font added.
     EXPECT_EQ(ws.AsString(1, 0), "no props bold");
-    EXPECT_EQ(ws.AsString(2, 0), "");
     EXPECT_EQ(ws.AsString(3, 0), "first");
-    EXPECT_TRUE(HasWarning(l, xrwStringIndex));
     EXPECT_TRUE(HasWarning(l, xrwStyleIndex));
+}
+
+// A cell naming a shared string the table lacks is never read as empty: the
+// read fails naming the sheet and the cell.
+TEST(XlsxRead, SharedStringIndexOutOfRangeFails)
+{
+    const QByteArray sst = "<si><t>first</t></si><si><t>second</t></si>";
+    struct Case {
+        const char* Cell;
+        const char* Expected;
+    };
+    const std::vector<Case> cases = {
+        {"<c r=\"C1\" t=\"s\"><v>2</v></c>", "Cell C1 names shared string \"2\", but the shared strings table has 2 entries"},
+        {"<c r=\"B1\" t=\"s\"><v>999</v></c>", "Cell B1 names shared string \"999\""},
+        {"<c r=\"A1\" t=\"s\"><v>-1</v></c>", "Cell A1 names shared string \"-1\""},
+        {"<c r=\"A1\" t=\"s\"><v>x</v></c>", "Cell A1 names shared string \"x\""},
+        {"<c r=\"D1\" t=\"s\"><f>A1</f><v>5</v></c>", "Cell D1 names shared string \"5\""},
+    };
+    for (const Case& k : cases) {
+        TLoaded l = Load(OneSheet(Data(Row(k.Cell)), sst));
+        EXPECT_TRUE(l.Error.contains(QStringLiteral("Sheet \"")) && l.Error.contains(QString::fromLatin1(k.Expected)))
+            << k.Cell << ": " << l.Error.toStdString();
+    }
 }
 
 TEST(XlsxRead, NumberFormatsAndTheDateSystem)

@@ -1,4 +1,4 @@
-#include "spreadsheet/xlsx/XLSWriteSheetNames5.h"
+#include "spreadsheet/model/Xc12SheetNames.h"
 
 #include <QSet>
 
@@ -30,7 +30,7 @@ QString CleanName(const QString& name)
 
 } // namespace
 
-QStringList XlsxWriterSheetNames(const QStringList& names)
+QStringList Xc12SafeSheetNames(const QStringList& names)
 {
     QStringList result;
     QSet<QString> used;
