@@ -5,6 +5,15 @@
 
 namespace {
 bool IsObjectEnd(const QString& line) { return line == QLatin1String("}") || line == QLatin1String("},"); }
+
+// A line of a document whose values spread over lines: one that opens or
+// closes an array, closes an object, or opens one without closing it there.
+bool IsStructureLine(const QString& line) {
+    const QChar first = line.front();
+    const QChar last = line.back();
+    return first == QLatin1Char('[') || first == QLatin1Char(']') || first == QLatin1Char('}') ||
+           line == QLatin1String("{") || last == QLatin1Char('[') || last == QLatin1Char('{');
+}
 }  // namespace
 
 TJsonFormatDetector::TJsonFormatDetector() : FReader(std::make_unique<TBlockTextReader>()) {}
@@ -13,24 +22,26 @@ TJsonFormatDetector::~TJsonFormatDetector() = default;
 bool TJsonFormatDetector::IsOneLinePerObject(const QString& fileName) {
     OpenJsonTextReader(*FReader, fileName);
     int matched = 0;
+    int examined = 0;
+    bool broken = false;
     bool failed = false;
-    bool brokenLine = false;
-    while (FReader->HasNext() && matched < kOneLineSample) {
+    while (FReader->HasNext() && examined < kOneLineSample) {
         FReader->ReadLine();
         const QString line = TrimJson(FReader->Line());
         if (line.isEmpty() || IsJsonCommentLine(line))
             continue;
+        ++examined;
         if (line.startsWith(QLatin1Char('{')) && (line.endsWith(QLatin1Char('}')) || line.endsWith(QLatin1String("},")))) {
             ++matched;
-        } else if (line.startsWith(QLatin1Char('{')) && line.size() > 1 && !brokenLine) {
-            brokenLine = true;  // one malformed object line is reported when read
-        } else {
+        } else if (IsStructureLine(line)) {
             failed = true;
             break;
+        } else {
+            broken = true;  // reported as a bad record when it is read
         }
     }
     FReader->CloseFile();
-    return !failed && (brokenLine ? matched >= 2 : matched != 1);
+    return !failed && (broken ? matched >= 2 : matched != 1);
 }
 
 bool TJsonFormatDetector::IsMultiLineObjects(const QString& fileName) {

@@ -18,10 +18,11 @@ public:
     TJsonFormatDetector();
     ~TJsonFormatDetector() override;
 
-    // Up to 5 lines that each hold one object ("{" ... "}" or "},"); comment and
-    // blank lines are skipped, and one line that opens an object but is cut off
-    // is allowed beside at least two good ones. A file with exactly one object
-    // line is a document.
+    // Up to 5 lines, comment and blank lines skipped: at least two hold one
+    // object each ("{" ... "}" or "},"), or there are none at all. Any other
+    // line is a broken record, reported when it is read, wherever it stands;
+    // but a line that opens or closes a structure spread over lines ("[" or
+    // "]" or "}" first, "{" alone, "[" or "{" last) makes the file a document.
     bool IsOneLinePerObject(const QString& fileName);
     // The first line is "{" and, within the first 100 lines, a line "}" or "},"
     // is followed (past blank and comment lines) by a line "{".

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <algorithm>
 #include <memory>
 
 #include "common/src/base/UObject.h"
@@ -40,6 +41,9 @@ public:
     bool CountEstimated() const { return FCountEstimated; }
     qint64 ReadCount() const { return FReadCount; }
     const QString& CurrentText() const { return FCurrentText; }
+    // The file offset of the first byte that is not UTF-8 among those read so
+    // far (each such byte was read as U+FFFD); -1 when none.
+    virtual qint64 FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
     // The first object (line-based readers) or the whole document; may be none.
     TqlJSONValue* FirstValue() const { return FFirstValue.get(); }
 
@@ -52,4 +56,8 @@ protected:
     qint64 FReadCount = 0;
     QString FCurrentText;
     std::unique_ptr<TqlJSONValue> FFirstValue;
+    qint64 FFirstInvalidUtf8 = -1;
 };
+
+// The lower of two offsets of which -1 means none.
+inline qint64 LowerOffset(qint64 a, qint64 b) { return a < 0 ? b : (b < 0 ? a : std::min(a, b)); }

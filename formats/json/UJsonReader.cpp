@@ -52,6 +52,7 @@ void TJsonReader::OpenForPreview(int) {
 
 void TJsonReader::Open() {
     FPreview = false;
+    FFaultsTaken = false;
     LogFileInfo();
     FRowCounter = 0;
     RowIndex = 0;
@@ -147,12 +148,12 @@ void TJsonReader::ParseDocument(const QString& text) {
 
 // ---- Records
 
-// A non-empty array holds the records; a line-based file's objects are
-// records; anything else is one record.
+// An array holds the records (an empty one none); a line-based file's
+// objects are records; anything else is one record.
 void TJsonReader::CountRecords() {
     if (ReadsFileObjects())
         FRecordCount = FObjectReader->ObjectCount();
-    else if (IsArray(FContainer) && FContainer->ElementCount() > 0)
+    else if (IsArray(FContainer))
         FRecordCount = FContainer->ElementCount();
     else if (!IsArray(FContainer) && RecordsAreFileObjects())
         FRecordCount = FObjectReader->ObjectCount();
@@ -518,6 +519,17 @@ QStringList TJsonReader::GetExtraValues() {
     if (FFailedText.isEmpty())
         return {};
     return {FFailedText};
+}
+
+QStringList TJsonReader::TakeSourceFaults() {
+    if (FFaultsTaken || !FObjectReader)
+        return {};
+    FFaultsTaken = true;
+    const qint64 at = FObjectReader->FirstInvalidUtf8Offset();
+    if (at < 0)
+        return {};
+    return {QStringLiteral("File \"") + FFileName + QStringLiteral("\": invalid UTF-8 at byte offset ") +
+            QString::number(at) + QStringLiteral("; each bad byte was read as U+FFFD")};
 }
 
 bool TJsonReader::HasColumnsAt(const QString& path) {

@@ -47,6 +47,8 @@ public:
     QString ColumnValueNoFileName(int index) override;
     // The raw text of a line-based object that did not parse, kept for the bad-row file.
     QStringList GetExtraValues() override;
+    // Bytes that are not UTF-8, once per open.
+    QStringList TakeSourceFaults() override;
 
     // Opens at the path; true when it has at least one column.
     bool HasColumnsAt(const QString& path);
@@ -107,6 +109,7 @@ private:
     TValues FRecordOnValues;
     QString FFailedText;
     bool FPreview = false;
+    bool FFaultsTaken = false;
     qint64 FRecordIndex = 0;
     qint64 FRecordCount = 0;
     int FRecordOnIndex = 0;

@@ -69,5 +69,7 @@ QString NormalizeJsonTextOf(const QString& source) {
 void OpenJsonTextReader(TBlockTextReader& reader, const QString& fileName) {
     reader.Open(fileName);
     reader.SetEncoding(DetectEncoding(fileName));
+    // JSON is UTF-8: a bad byte is read as U+FFFD and reported, never as ANSI.
+    reader.SetReplaceInvalidUtf8(true);
     reader.SetStartPosition(0);
 }

@@ -20,7 +20,14 @@ void TMultipleLineJsonObjectReader::EnsureOpen() {
     OpenJsonTextReader(*FTextReader, FFileName);
 }
 
-void TMultipleLineJsonObjectReader::CloseText() { FTextReader.reset(); }
+qint64 TMultipleLineJsonObjectReader::FirstInvalidUtf8Offset() const {
+    return FTextReader ? LowerOffset(FFirstInvalidUtf8, FTextReader->FirstInvalidUtf8Offset()) : FFirstInvalidUtf8;
+}
+
+void TMultipleLineJsonObjectReader::CloseText() {
+    FFirstInvalidUtf8 = FirstInvalidUtf8Offset();
+    FTextReader.reset();
+}
 
 void TMultipleLineJsonObjectReader::Load() {
     Open();

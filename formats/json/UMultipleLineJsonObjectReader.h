@@ -23,6 +23,7 @@ public:
     bool HasMore() override;
     void ReadNextObject() override;
     void CloseText() override;
+    qint64 FirstInvalidUtf8Offset() const override;
 
     int LinesInObject() const { return FLinesInObject; }
 

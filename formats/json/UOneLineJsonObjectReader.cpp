@@ -15,7 +15,12 @@ void TOneLineJsonObjectReader::EnsureOpen() {
     OpenJsonTextReader(*FTextReader, FFileName);
 }
 
+qint64 TOneLineJsonObjectReader::FirstInvalidUtf8Offset() const {
+    return FTextReader ? LowerOffset(FFirstInvalidUtf8, FTextReader->FirstInvalidUtf8Offset()) : FFirstInvalidUtf8;
+}
+
 void TOneLineJsonObjectReader::CloseText() {
+    FFirstInvalidUtf8 = FirstInvalidUtf8Offset();
     FTextReader.reset();
     FHasPending = false;
 }

@@ -25,6 +25,7 @@ public:
     bool HasMore() override { return FHasPending; }
     void ReadNextObject() override;
     void CloseText() override;
+    qint64 FirstInvalidUtf8Offset() const override;
 
     qint64 SkippedLines() const { return FSkippedLines; }
 

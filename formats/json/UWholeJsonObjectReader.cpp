@@ -7,7 +7,7 @@
 
 void TWholeJsonObjectReader::Load() {
     try {
-        FFirstValue = TqlJSONValue::ParseWholeText(LoadTextFromFile(FFileName));
+        FFirstValue = TqlJSONValue::ParseWholeText(LoadTextFromFile(FFileName, &FFirstInvalidUtf8));
     } catch (const EqlJSONException& first) {
         TLog::Global()->Debug(QStringLiteral("ParseFile Exception: ") + first.Message());
         try {

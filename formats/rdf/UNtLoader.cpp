@@ -1,7 +1,9 @@
 #include "formats/rdf/UNtLoader.h"
 
+#include "common/src/base/UException.h"
 #include "formats/rdf/URdfTerms.h"
 #include "formats/rdf/URdfTripleTable.h"
+#include "formats/rdf/UTurtleParser.h"
 #include "framework/core/UBlockTextReader.h"
 
 namespace {
@@ -31,10 +33,22 @@ void TRdfStatementLoader::ReadPage(bool first) {
         ParseLine(line);
         ++parsed;
     }
+    NoteInvalidUtf8();
+}
+
+QStringList TRdfStatementLoader::LineTerms(const QString& line, bool quads) const {
+    QStringList terms;
+    const QString error = ParseNTriplesLine(line, quads, terms);
+    if (!error.isEmpty())
+        throw Exception(QStringLiteral("%1 syntax error at line %2 of %3, %4")
+                            .arg(quads ? QStringLiteral("N-Quads") : QStringLiteral("N-Triples"))
+                            .arg(LineNumber())
+                            .arg(FFileName, error));
+    return terms;
 }
 
 void TNtLoader::ParseLine(const QString& line) {
-    const QStringList terms = SplitStatementTerms(line);
+    const QStringList terms = LineTerms(line, false);
     QString subject = terms.value(0);
     QString predicate = GetRdfLocalName(terms.value(1));
     const QString objectTerm = terms.size() > 2 && terms[2] != QLatin1String(".") ? terms[2] : QString();
@@ -62,7 +76,7 @@ void TNtLoader::ParseLine(const QString& line) {
 }
 
 void TNqLoader::ParseLine(const QString& line) {
-    const QStringList terms = SplitStatementTerms(line);
+    const QStringList terms = LineTerms(line, true);
     auto term = [&](int i) { return i < terms.size() && terms[i] != QLatin1String(".") ? terms[i] : QString(); };
     const QString subject = term(0);
     const QString predicate = term(1);

@@ -18,6 +18,11 @@ public:
     // Adds the statement of one non-empty, non-comment line.
     virtual void ParseLine(const QString& line) = 0;
 
+protected:
+    // The terms of the line as written; a line that is no statement raises
+    // naming its line and column.
+    QStringList LineTerms(const QString& line, bool quads) const;
+
 private:
     void ReadPage(bool first);
 };

@@ -71,6 +71,13 @@ void TRdfFileStruct::Load(const QString& fileName) {
     FSPOStrategy->SetSyntaxName(FSyntaxName);
 }
 
+qint64 TRdfFileStruct::FirstInvalidUtf8Offset() const {
+    const qint64 paged = FLoader ? FLoader->FirstInvalidUtf8Offset() : -1;
+    if (paged < 0 || (FWholeLoadInvalidUtf8 >= 0 && FWholeLoadInvalidUtf8 < paged))
+        return FWholeLoadInvalidUtf8;
+    return paged;
+}
+
 bool TRdfFileStruct::IsRelational() const { return FDataMode != QLatin1String("S-P-O"); }
 
 void TRdfFileStruct::EnsureFullTable() {
@@ -82,6 +89,7 @@ void TRdfFileStruct::EnsureFullTable() {
     loader->Attach(&prefixes, &FClassTypes, table.get(), true);
     loader->LoadFirstPage();
     table->Flush();
+    FWholeLoadInvalidUtf8 = loader->FirstInvalidUtf8Offset();
     FFullTable = std::move(table);
     FRelationalStrategy->SetTable(FFullTable.get());
 }

@@ -51,6 +51,9 @@ public:
     bool HasMore();
     void Next();
     void ReadRowValues(QStringList& values) const;
+    // The file offset of the first byte that is not UTF-8 among those the
+    // loaders read (each was read as U+FFFD); -1 when none.
+    qint64 FirstInvalidUtf8Offset() const;
 
     const QString& FileName() const { return FFileName; }
     const QString& SyntaxName() const { return FSyntaxName; }
@@ -79,6 +82,7 @@ private:
     qint64 FPageIndex = 0;  // pages read past the first since the last start
     std::unique_ptr<TRdfTripleTable> FTable;
     std::unique_ptr<TRdfLoader> FLoader;
+    qint64 FWholeLoadInvalidUtf8 = -1;
     std::unique_ptr<TRdfTripleTable> FFullTable;
     std::unique_ptr<TSPOStrategy> FSPOStrategy;
     std::unique_ptr<TRelationalStrategy> FRelationalStrategy;

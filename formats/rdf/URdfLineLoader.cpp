@@ -13,6 +13,7 @@ void TRdfLineLoader::OpenReader() {
     const QByteArray bom = reader->Bom();
     const bool utf16 = bom.size() == 2;
     reader->SetEncoding(utf16 ? QStringLiteral("Auto Detect") : QStringLiteral("UTF-8"));
+    reader->SetReplaceInvalidUtf8(true);
     reader->SetStartPosition(0);
     FReader = std::move(reader);
 }
@@ -35,63 +36,12 @@ bool TRdfLineLoader::ReadLine(QString& line) {
     return !line.isEmpty() && !line.startsWith(QLatin1Char('#'));
 }
 
+void TRdfLineLoader::NoteInvalidUtf8() {
+    const qint64 at = FReader ? FReader->FirstInvalidUtf8Offset() : -1;
+    if (at >= 0 && (FFirstInvalidUtf8 < 0 || at < FFirstInvalidUtf8))
+        FFirstInvalidUtf8 = at;
+}
+
 int TRdfLineLoader::LineNumber() const { return FReader ? FReader->LineNumber() : 0; }
 
 qint64 TRdfLineLoader::FileLineCount() const { return TFileLineCountCache::GetLineCount(FFileName)->Count; }
-
-QStringList SplitStatementTerms(const QString& line) {
-    QStringList terms;
-    const int n = int(line.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = line[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('#'))
-            break;
-        const int start = i;
-        if (c == QLatin1Char('<')) {
-            const int close = line.indexOf(QLatin1Char('>'), i + 1);
-            i = close < 0 ? n : close + 1;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            ++i;
-            while (i < n && line[i] != c) {
-                if (line[i] == QLatin1Char('\\'))
-                    ++i;
-                ++i;
-            }
-            i = qMin(n, i + 1);
-            // a language tag or a datatype sticks to its literal
-            if (i + 1 < n && line[i] == QLatin1Char('^') && line[i + 1] == QLatin1Char('^')) {
-                i += 2;
-                if (i < n && line[i] == QLatin1Char('<')) {
-                    const int close = line.indexOf(QLatin1Char('>'), i + 1);
-                    i = close < 0 ? n : close + 1;
-                } else {
-                    while (i < n && !line[i].isSpace())
-                        ++i;
-                    if (i == n && line[i - 1] == QLatin1Char('.'))
-                        --i;
-                }
-            } else if (i < n && line[i] == QLatin1Char('@')) {
-                while (i < n && !line[i].isSpace())
-                    ++i;
-                if (i == n && line[i - 1] == QLatin1Char('.'))
-                    --i;
-            }
-        } else {
-            while (i < n && !line[i].isSpace())
-                ++i;
-            // "_:b1." is a label followed by the final full stop
-            if (i - start > 1 && line[i - 1] == QLatin1Char('.') && i == n) {
-                terms.append(line.mid(start, i - 1 - start));
-                terms.append(QStringLiteral("."));
-                continue;
-            }
-        }
-        terms.append(line.mid(start, i - start));
-    }
-    return terms;
-}

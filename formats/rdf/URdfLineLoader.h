@@ -6,7 +6,8 @@
 class TBlockTextReader;
 
 // Base of the loaders that read a file line by line (Turtle, N-Triples,
-// N-Quads). Text is UTF-8; a UTF-16 byte-order mark is followed.
+// N-Quads). Text is UTF-8 (a byte that is not is read as U+FFFD and its
+// offset kept); a UTF-16 byte-order mark is followed.
 class TRdfLineLoader : public TRdfLoader {
     QUORLANE_CLASS(TRdfLineLoader)
 public:
@@ -21,13 +22,10 @@ protected:
     // The next line, trimmed, and false when it is empty or a comment line.
     bool ReadLine(QString& line);
     int LineNumber() const;
+    // Takes the text reader's first offset of a byte that is not UTF-8.
+    void NoteInvalidUtf8();
     // The file's line count (counted once per version of the file).
     qint64 FileLineCount() const;
 
     std::unique_ptr<TBlockTextReader> FReader;
 };
-
-// Cuts the terms of one N-Triples or N-Quads line: IRIs in angle brackets,
-// blank-node labels, literals with their language tag or datatype, and the
-// final ".". Text after a "#" outside terms is a comment.
-QStringList SplitStatementTerms(const QString& line);

@@ -46,6 +46,10 @@ public:
     virtual void LoadNextPage() = 0;
     virtual void Restart() = 0;
 
+    // The file offset of the first byte that is not UTF-8 among those read
+    // (each such byte was read as U+FFFD); -1 when none.
+    qint64 FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
+
     // The statements of the file, counted or estimated.
     qint64 TotalRows() const { return FTotalRows; }
     bool LoadWhole() const { return FLoadWhole; }
@@ -65,4 +69,5 @@ protected:
     TRdfTripleTable* FTable = nullptr;
     bool FLoadWhole = true;
     qint64 FTotalRows = 0;
+    qint64 FFirstInvalidUtf8 = -1;
 };

@@ -10,6 +10,7 @@ TRdfReader::~TRdfReader() = default;
 
 void TRdfReader::Open() {
     Close();
+    FFaultsTaken = false;
     LogFileInfo();
     FFileStruct = TRdfFileStructCache::GetFileStruct(FFileName);
     // any mode but "Relational" (an empty one from an old session, say) reads as S-P-O
@@ -58,3 +59,14 @@ int TRdfReader::GetTotalRows() {
 bool TRdfReader::IsTotalEstimated() { return FFileStruct && FFileStruct->IsTotalEstimated(); }
 
 QString TRdfReader::ColumnValueNoFileName(int index) { return FRowValues.value(index); }
+
+QStringList TRdfReader::TakeSourceFaults() {
+    if (FFaultsTaken || !FFileStruct)
+        return {};
+    FFaultsTaken = true;
+    const qint64 at = FFileStruct->FirstInvalidUtf8Offset();
+    if (at < 0)
+        return {};
+    return {QStringLiteral("File \"") + FFileName + QStringLiteral("\": invalid UTF-8 at byte offset ") +
+            QString::number(at) + QStringLiteral("; each bad byte was read as U+FFFD")};
+}

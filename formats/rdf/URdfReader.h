@@ -22,6 +22,8 @@ public:
     int GetTotalRows() override;
     bool IsTotalEstimated() override;
     QString ColumnValueNoFileName(int index) override;
+    // Bytes that are not UTF-8, once per open.
+    QStringList TakeSourceFaults() override;
 
     void SetDataMode(const QString& mode) { FDataMode = mode; }
     void SetClassType(const QString& classType) { FClassType = classType; }
@@ -35,4 +37,5 @@ private:
     qint64 FTotalRows = 0;
     std::shared_ptr<TRdfFileStruct> FFileStruct;
     QStringList FRowValues;
+    bool FFaultsTaken = false;
 };

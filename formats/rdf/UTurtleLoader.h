@@ -1,21 +1,25 @@
 #pragma once
-#include <QStringList>
+#include <memory>
 
 #include "formats/rdf/URdfLineLoader.h"
 
-// Reads Turtle and N3 line by line, 200 statements a page. A statement is the
-// run of lines up to one that ends in "."; its first term is the subject
-// (prefixes expanded), every line after that holds a predicate and its
-// objects, or only objects that continue the line before. A line ending in
-// "[" opens a nested description whose predicates are stored as
-// parent_child; "]" closes it.
+class TTurtleParser;
+struct TTurtleTerm;
+
+// Reads Turtle and N3 by the grammar (TTurtleParser), 200 statements a page.
+// The subject is stored with its prefix expanded; the predicate as its short
+// name, with "_" + the language tag of a tagged literal; the object as
+// written (a literal as its value). A blank-node property list that is an
+// object gives its triples to the subject outside it, the predicates joined
+// as parent_child. A statement that does not parse fails the load with its
+// line and column; none of its triples is stored.
 class TTurtleLoader : public TRdfLineLoader {
     QUORLANE_CLASS(TTurtleLoader)
 public:
     static constexpr int PageStatements = 200;
-    static constexpr int MaxStatementLines = 100000;
 
-    using TRdfLineLoader::TRdfLineLoader;
+    explicit TTurtleLoader(QString fileName);
+    ~TTurtleLoader() override;
 
     void LoadFirstPage() override;
     void LoadNextPage() override;
@@ -23,18 +27,12 @@ public:
     // last pass never join the first statement of the next.
     void Restart() override;
 
-    // One line of a statement (tests call it directly).
-    void ProcessPredicateLine(const QString& subject, const QString& text);
-
 private:
     void ReadPage(bool first);
-    void AddPrefixLine(const QString& line);
-    void ProcessStatement();
-    void ProcessPredicatePart(const QString& subject, const QString& text);
+    void AddTriple(const TTurtleTerm& subject, const QStringList& nesting, const TTurtleTerm& predicate,
+                   const TTurtleTerm& object);
 
-    QString FPredicate;
-    QString FNesting;
-    QStringList FBuffer;
+    std::unique_ptr<TTurtleParser> FParser;
     qint64 FStatementLines = 0;
     qint64 FTripleCount = 0;
 };

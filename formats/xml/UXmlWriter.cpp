@@ -1,5 +1,7 @@
 #include "formats/xml/UXmlWriter.h"
 
+#include <QSet>
+
 #include "common/src/base/UException.h"
 #include "framework/core/UDBUtil.h"
 #include "platform/UAnsiCodePage.h"
@@ -95,7 +97,9 @@ QString TXmlWriter::ToXmlName(const QString& name) {
     out.reserve(name.size() + 1);
     bool first = true;
     ForEachCodePoint(name, [&](char32_t c, qsizetype start, qsizetype length) {
-        if (first && !IsNameStartChar(c)) {
+        if (c == ':') {
+            out += QLatin1Char('_');
+        } else if (first && !IsNameStartChar(c)) {
             out += QLatin1Char('_');
             if (IsNameChar(c))
                 out += name.mid(start, length);
@@ -106,6 +110,22 @@ QString TXmlWriter::ToXmlName(const QString& name) {
         }
         first = false;
     });
+    if (out == QLatin1String("xmlns"))
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
+
+QStringList TXmlWriter::ToUniqueXmlNames(const QStringList& names) {
+    QStringList out;
+    QSet<QString> taken;
+    for (const QString& name : names) {
+        const QString base = ToXmlName(name);
+        QString tag = base;
+        for (int n = 2; taken.contains(tag); ++n)
+            tag = base + QLatin1Char('_') + QString::number(n);
+        taken.insert(tag);
+        out << tag;
+    }
     return out;
 }
 
@@ -120,9 +140,7 @@ void TXmlWriter::BeforeWork() {
         FFieldNodeType = kChildElement;
     FRootTag = ToXmlName(FRootName);
     FRecordTag = ToXmlName(FRecordName);
-    FColumnTags.clear();
-    for (const QString& column : FColumnNames)
-        FColumnTags.append(ToXmlName(column));
+    FColumnTags = ToUniqueXmlNames(FColumnNames);
 
     OpenFile();
     WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"") + DeclaredEncoding(FEncodingName) +

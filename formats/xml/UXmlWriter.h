@@ -33,10 +33,15 @@ public:
     // The value in a CDATA section between line breaks; "]]>" inside is split
     // over two sections. Empty for an empty value.
     static QString WrapCData(QStringView value);
-    // A valid XML name: each character that cannot stand in a name becomes
-    // "_", and "_" is put in front when the first cannot start one. Valid names
-    // are unchanged; an empty name becomes "_".
+    // A valid XML name that binds no namespace: each character that cannot
+    // stand in a name, and ":" (a prefix would need a declaration), becomes
+    // "_"; "_" is put in front when the first cannot start one, and of the
+    // reserved "xmlns". Other valid names are unchanged; an empty name becomes "_".
     static QString ToXmlName(const QString& name);
+    // The column names as element or attribute names: ToXmlName of each, and a
+    // name taken by an earlier column (exactly, as XML compares names) gets the
+    // first free suffix "_2", "_3", ... ("a b" and "a;b" give "a_b" and "a_b_2").
+    static QStringList ToUniqueXmlNames(const QStringList& names);
 
 private:
     bool ChildElements() const;

@@ -188,14 +188,18 @@ void TConvertSessionExecutor::Convert() {
             Report(QString::number(FConverter->RowsAfterLimit()) +
                    QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
         FRecordErrors += FConverter->Status()->Errors;
-        if (FConverter->IsStopped() || FConverter->Status()->Errors > 0) {
+        const TConvertStatus* status = FConverter->Status();
+        if (FConverter->IsStopped() || status->Errors > 0 || status->SourceFaults > 0) {
             failed << name;
-            FFailures << name + QStringLiteral(": ") +
-                             (FConverter->IsStopped() && FConverter->Status()->LimitText.isEmpty()
-                                  ? QStringLiteral("stopped")
-                                  : FConverter->Status()->LimitText +
-                                        QString::number(FConverter->Status()->Errors) +
-                                        QStringLiteral(" records not converted"));
+            QStringList why;
+            if (FConverter->IsStopped() && status->LimitText.isEmpty())
+                why << QStringLiteral("stopped");
+            else if (status->Errors > 0 || !status->LimitText.isEmpty())
+                why << status->LimitText + QString::number(status->Errors) + QStringLiteral(" records not converted");
+            // A source fault sent no record to the bad-row file: say what it was.
+            if (status->SourceFaults > 0)
+                why << status->FirstSourceFault;
+            FFailures << name + QStringLiteral(": ") + why.join(QStringLiteral("; "));
             SetItemState(QStringLiteral("Partly"));
         } else {
             succeeded << name;

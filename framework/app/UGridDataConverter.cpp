@@ -211,7 +211,8 @@ void TGridDataConverter::ConvertOneRecord() {
 
 void TGridDataConverter::AfterLoop() {
     for (const QString& fault : FDataReader->TakeSourceFaults()) {
-        ++Status()->Errors;
+        if (Status()->SourceFaults++ == 0)
+            Status()->FirstSourceFault = fault;
         ReportRecordError(QStringLiteral("Source Error: ") + FDataReader->GetDescriptionText(), fault);
     }
     if (FDataWriter->IsBatchMode()) {

@@ -290,8 +290,16 @@ bool TBlockTextReader::FindLineUtf16(qint64& length, qint64& next) const {
 void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
     switch (FDecoder) {
     case TDecoder::Utf8:
-        if (!TextEncoding::DecodeUtf8(data, length, FLine))
+        if (TextEncoding::DecodeUtf8(data, length, FLine))
+            break;
+        if (FReplaceInvalidUtf8) {
+            const qint64 at = FPos + TextEncoding::FirstInvalidUtf8(data, length);
+            if (FFirstInvalidUtf8 < 0 || at < FFirstInvalidUtf8)
+                FFirstInvalidUtf8 = at;
+            FLine = QString::fromUtf8(data, length);
+        } else {
             TextEncoding::DecodeAnsi(data, length, FLine);
+        }
         break;
     case TDecoder::Utf16LE:
     case TDecoder::Utf16BE:

@@ -69,6 +69,12 @@ public:
     void SkipPeekedLine();
     // Ends reading: frees the file (a file read into memory stays readable).
     void CloseFile();
+    // Under "UTF-8", a line that is not valid UTF-8 is decoded with U+FFFD for
+    // each bad sequence instead of in the ANSI code page, and the file offset
+    // of its first bad byte is kept (formats that are UTF-8 by definition).
+    void SetReplaceInvalidUtf8(bool value) { FReplaceInvalidUtf8 = value; }
+    // The lowest file offset of a byte read as U+FFFD so far; -1 when none.
+    qint64 FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
 
     const QString& Line() const { return FLine; }
     int LineNumber() const { return FLineNumber; }
@@ -133,4 +139,6 @@ private:
     qint64 FLfNext = -1;       // offset of the next LF at or after FPos, or -1
     qint64 FLfScannedTo = 0;   // no LF lies before this offset when FLfNext is -1
     qint64 FPeekedNext = -1;   // offset of the line after the peeked one, relative to FPos
+    bool FReplaceInvalidUtf8 = false;
+    qint64 FFirstInvalidUtf8 = -1;
 };

@@ -30,6 +30,8 @@ void SetTickClock(std::function<quint32()> clock) { TickClock() = std::move(cloc
 void TConvertStatus::Start() {
     Converted = 0;
     Errors = 0;
+    SourceFaults = 0;
+    FirstSourceFault.clear();
     LimitText.clear();
     ErrorText.clear();
     StartTick = TickCount();

@@ -25,6 +25,11 @@ public:
     int TotalRows = -1;  // -1 while unknown
     int Converted = 0;
     int Errors = 0;
+    // Faults of the source that the reader tolerated (a parse that stopped
+    // early, bytes it could not decode): no record went to the bad-row file
+    // for them, but the item is only partly converted.
+    int SourceFaults = 0;
+    QString FirstSourceFault;
     quint32 StartTick = 0;
     quint32 EndTick = 0;
     QString LimitText;

@@ -172,6 +172,23 @@ bool IsValidUtf8(const char* data, qsizetype size, bool allowTruncatedEnd) {
     return true;
 }
 
+qsizetype FirstInvalidUtf8(const char* data, qsizetype size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const int len = Utf8Sequence(p + i, size - i, cp);
+        if (len <= 0)
+            return i;
+        i += len;
+    }
+    return size;
+}
+
 bool DecodeUtf8(const char* data, qsizetype size, QString& out) {
     out.resize(size);  // never more UTF-16 units than bytes
     char16_t* d = reinterpret_cast<char16_t*>(out.data());

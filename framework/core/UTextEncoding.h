@@ -25,6 +25,10 @@ bool IsAscii(const char* data, qsizetype size);
 // end of the data is accepted (for a prefix of a longer file).
 bool IsValidUtf8(const char* data, qsizetype size, bool allowTruncatedEnd = false);
 
+// The index of the first byte that does not start a well-formed UTF-8
+// sequence (IsValidUtf8's rules); size when there is none.
+qsizetype FirstInvalidUtf8(const char* data, qsizetype size);
+
 // Decodes strict UTF-8 into out, reusing its buffer; false (out unspecified) when
 // the bytes are not valid UTF-8.
 bool DecodeUtf8(const char* data, qsizetype size, QString& out);

@@ -18,7 +18,7 @@ namespace {
 constexpr qint64 kMaxFileSize = qint64(2047) * 1024 * 1024;
 }  // namespace
 
-QString LoadTextFromFile(const QString& fileName) {
+QString LoadTextFromFile(const QString& fileName, qint64* firstInvalidUtf8) {
     QFile file(fileName);
     if (!file.exists())
         return {};
@@ -43,7 +43,51 @@ QString LoadTextFromFile(const QString& fileName) {
             throw EqlJSONException(QStringLiteral("File too large to load as one JSON document: ") + fileName);
         bytes.append(chunk, n);
     }
+    if (firstInvalidUtf8) {
+        *firstInvalidUtf8 = -1;
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const bool utf16 = bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+        if (!utf16)
+            *firstInvalidUtf8 = FirstInvalidUtf8(bytes);
+    }
     return BytesToText(bytes);
+}
+
+qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + len > n)
+            return i;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char t = b[i + k];
+            if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF))
+                return i;
+        }
+        i += len;
+    }
+    return -1;
 }
 
 QString BytesToText(const QByteArray& bytes) {

@@ -96,17 +96,47 @@ void TXmlDocument::LoadFromStream(TxdStream& stream) {
     FRootNodes.Clear();
     FFaults.clear();
     FFaultCount = 0;
+    FEntities.clear();
     ParseDepth = 0;
     TxdXmlParser parser(this, &stream, ReadChunkSize);
     parser.ParseStream();
+    CollectEntities();
     Encoding = parser.Encoding();
     CodePage = parser.CodePage();
     BomInfo = parser.BomInfo();
-    if (parser.InvalidBytes() > 0)
+    if (parser.FirstInvalidOffset() >= 0)
+        DebugMessage(this, dlWarn,
+                     XmlFormat("%lld bytes are not UTF-8, the first at byte offset %lld; each was read as U+FFFD",
+                               static_cast<long long>(parser.InvalidBytes()),
+                               static_cast<long long>(parser.FirstInvalidOffset())));
+    else if (parser.InvalidBytes() > 0)
         DebugMessage(this, dlWarn,
                      XmlFormat("%lld bytes could not be converted from encoding %s",
                                static_cast<long long>(parser.InvalidBytes()), EncodingName(Encoding)));
     DoProgress(stream.Size());
+}
+
+// "<!ENTITY name 'text'>" in the internal subset; the first declaration of a
+// name holds. Parameter entities ("<!ENTITY % ...") and external ones (a
+// SYSTEM or PUBLIC keyword before the literal) are left out.
+void TXmlDocument::CollectEntities() {
+    const TXmlNode* docType = FRootNodes.FirstOfKind(nkDocType);
+    if (!docType)
+        return;
+    for (int i = 0; i < docType->GetNodeCount(); ++i) {
+        const TXmlNode* entity = docType->GetNodes(i);
+        if (entity->GetKind() != nkDtdEntity || entity->GetName() == "%" || entity->GetNodeCount() == 0)
+            continue;
+        const auto* literal = dynamic_cast<const TxdQuotedText*>(entity->GetNodes(0));
+        if (!literal || literal->QuoteChar == 0)
+            continue;
+        FEntities.emplace(entity->GetName(), literal->GetRawValue());
+    }
+    const std::string error = CheckEntityExpansion(FEntities);
+    if (!error.empty()) {
+        FEntities.clear();
+        throw Exception(QStringLiteral("The XML document type cannot be used: ") + QString::fromStdString(error));
+    }
 }
 
 void TXmlDocument::ReadFromString(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include "common/src/xml/UXmlEncodings.h"
 #include "common/src/xml/UXmlNode.h"
+#include "common/src/xml/UXmlTextUtil.h"
 #include "common/src/xml/UxdDebug.h"
 #include "common/src/xml/UxdStringTable.h"
 
@@ -16,9 +17,12 @@ class TxdStream;
 // document type, the root element and any text between them), the string
 // table of all its nodes, its options, and the encoding it was read with.
 //
-// Reading is this library's own parser: only the five predefined entities and
-// character references are replaced, no entity is expanded, no external
-// identifier is resolved, and nesting is limited to MaxDepth levels.
+// Reading is this library's own parser: the five predefined entities,
+// character references and the internal general entities the document type
+// declares are replaced (an entity that would expand beyond
+// MaxEntityExpansion bytes, or refers to itself, fails the load); no external
+// entity or identifier is resolved (a reference to one stays as written), and
+// nesting is limited to MaxDepth levels.
 class TXmlDocument : public TxdDebugComponent {
     QUORLANE_CLASS(TXmlDocument)
 public:
@@ -57,6 +61,8 @@ public:
     // The warn and fail messages of the last load (at most MaxFaults).
     const std::vector<std::string>& Faults() const { return FFaults; }
     int64_t FaultCount() const { return FFaultCount; }
+    // The internal general entities of the document type read last; null when none.
+    const TxdEntityMap* Entities() const { return FEntities.empty() ? nullptr : &FEntities; }
 
     // Events.
     std::function<void(TXmlNode*)> OnNodeNew;
@@ -91,9 +97,11 @@ public:
 
 private:
     void ResetOptions();
+    void CollectEntities();
 
     TxdNodeList FRootNodes;
     std::unique_ptr<TxdStringTable> FStringTable;
     std::vector<std::string> FFaults;
     int64_t FFaultCount = 0;
+    TxdEntityMap FEntities;
 };

@@ -395,7 +395,9 @@ bool TXmlNode::NameMatches(const std::string& name) const {
 
 // --- TxdCharData and family
 
-std::string TxdCharData::GetValue() const { return ReplaceEntities(GetRawValue()); }
+std::string TxdCharData::GetValue() const {
+    return ReplaceEntities(GetRawValue(), nullptr, FDocument ? FDocument->Entities() : nullptr);
+}
 
 void TxdCharData::SetName(const std::string& name) {
     if (!name.empty())
@@ -424,7 +426,9 @@ TxdAttribute::TxdAttribute(TXmlDocument* document) : TXmlNode(document), FValue(
 
 TxdAttribute::~TxdAttribute() = default;
 
-std::string TxdAttribute::GetValue() const { return ReplaceEntities(FValue->GetRawValue()); }
+std::string TxdAttribute::GetValue() const {
+    return ReplaceEntities(FValue->GetRawValue(), nullptr, FDocument ? FDocument->Entities() : nullptr);
+}
 void TxdAttribute::SetValue(const std::string& value) { FValue->SetRawValue(EscapeText(value)); }
 
 void TxdAttribute::CopyFrom(const TXmlNode& source) {

@@ -26,7 +26,76 @@ TxdXmlParser::TxdXmlParser(TXmlDocument* document, TxdStream* source, int chunkS
 
 TxdXmlParser::~TxdXmlParser() = default;
 
-int64_t TxdXmlParser::InvalidBytes() const { return FInvalidUtf16 + (FDecoder ? FDecoder->InvalidCount() : 0); }
+int64_t TxdXmlParser::InvalidBytes() const {
+    return FInvalidUtf16 + FInvalidUtf8 + (FDecoder ? FDecoder->InvalidCount() : 0);
+}
+
+// Copies UTF-8 text, each byte that is not part of a well-formed sequence
+// (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut short)
+// replaced by U+FFFD and counted. A sequence cut at the chunk edge waits for
+// the next chunk.
+void TxdXmlParser::CheckUtf8(const char* data, size_t size, bool last, std::string& out) {
+    std::string in;
+    in.swap(FUtf8Carry);
+    const int64_t base = FUtf8Fed - int64_t(in.size());
+    FUtf8Fed += int64_t(size);
+    if (size)
+        in.append(data, size);
+    out.reserve(in.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
+    size_t i = 0;
+    auto invalid = [&](size_t at) {
+        out += "\xEF\xBF\xBD";
+        if (FFirstInvalidUtf8 < 0)
+            FFirstInvalidUtf8 = base + int64_t(at);
+        ++FInvalidUtf8;
+    };
+    while (i < n) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            out.push_back(char(c));
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        }
+        if (len == 0) {
+            invalid(i++);
+            continue;
+        }
+        size_t k = 1;
+        for (; k < len && i + k < n; ++k) {
+            const unsigned char t = b[i + k];
+            if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF))
+                break;
+        }
+        if (k == len) {
+            out.append(in, i, len);
+            i += len;
+        } else if (i + k == n && !last) {
+            FUtf8Carry = in.substr(i);
+            break;
+        } else {
+            invalid(i++);
+        }
+    }
+}
 
 bool TxdXmlParser::ReadNextChunk() {
     if (FSourceEnded)
@@ -87,6 +156,7 @@ void TxdXmlParser::ReadBOM() {
     FEncoding = info.Encoding;
     if (info.HasBom) {
         raw.erase(0, size_t(info.Len));
+        FUtf8Fed = info.Len;
         DebugMessage(dlInfo, XmlFormat("BOM with encoding %s", EncodingName(info.Encoding)));
         FEncodingFixed = true;
     }
@@ -117,6 +187,10 @@ void TxdXmlParser::ApplyDeclaredEncoding(const std::string& name) {
     }
     FDecoder = std::make_unique<TxdCodePageDecoder>(cp, name);
     FEncoding = xeAnsi;
+    // What was checked as UTF-8 is decoded again in the declared encoding.
+    FUtf8Carry.clear();
+    FInvalidUtf8 = 0;
+    FFirstInvalidUtf8 = -1;
     FCodePage = cp > 0 ? cp : 0;
     // The chunk read last is converted again; the text read so far in it is
     // the ASCII declaration, the same in either encoding.
@@ -224,6 +298,8 @@ void TxdXmlParser::EncodeChunk(const char* data, size_t size, bool last) {
                 FRawCarry = in.substr(i);
             }
         }
+    } else if (FEncoding == xeUtf8) {
+        CheckUtf8(data, size, last, out);
     } else if (IsSupportedEncoding(FEncoding)) {
         if (size)
             out.append(data, size);
@@ -399,6 +475,14 @@ TxdNodeKind TxdXmlParser::ReadOpenTag() {
             return nkDeclaration;
         FCur -= 3;
         return nkInstruction;
+    }
+    // An element name starts with a letter, "_", ":" or a non-ASCII
+    // character; a "<" before anything else is a stray "<" in the text.
+    const auto u = static_cast<unsigned char>(c);
+    if (!((u | 0x20) >= 'a' && (u | 0x20) <= 'z') && u != '_' && u != ':' && u < 0x80) {
+        DebugMessage(dlFail, XmlFormat("\"<\" not followed by a name at line %lld (pos %lld)", L(LineNumber()),
+                                       L(Position() - 2)));
+        return nkError;
     }
     MoveBack();
     return nkElement;

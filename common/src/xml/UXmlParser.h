@@ -53,8 +53,12 @@ public:
     // Switches to the declared encoding unless a mark or a UTF-16 pattern
     // decided it; the text read last is converted again.
     void ApplyDeclaredEncoding(const std::string& name);
-    // Bytes that could not be converted in the document's encoding.
+    // Bytes that could not be converted in the document's encoding; each
+    // became U+FFFD.
     int64_t InvalidBytes() const;
+    // The file offset of the first byte that is not UTF-8 in a UTF-8
+    // document; -1 when there is none (or the document is in another encoding).
+    int64_t FirstInvalidOffset() const { return FFirstInvalidUtf8; }
 
 private:
     bool ReadNextChunk();
@@ -62,6 +66,7 @@ private:
     void ReadBOM();
     void EncodeChunk(const char* data, size_t size, bool last);
     void AppendConverted(std::string& text, bool last);
+    void CheckUtf8(const char* data, size_t size, bool last, std::string& out);
 
     TXmlDocument* FDocument;
     TxdStream* FSource;
@@ -85,4 +90,8 @@ private:
     TxdBomInfo FBomInfo;
     std::unique_ptr<TxdCodePageDecoder> FDecoder;
     int64_t FInvalidUtf16 = 0;
+    int64_t FUtf8Fed = 0;           // file offset after the bytes checked so far
+    std::string FUtf8Carry;         // a UTF-8 sequence cut at a chunk edge
+    int64_t FInvalidUtf8 = 0;
+    int64_t FFirstInvalidUtf8 = -1;
 };

@@ -138,21 +138,21 @@ bool CharacterReference(std::string_view body, uint32_t& cp) {
 
 }  // namespace
 
-std::string ReplaceEntities(const std::string& text, bool* unknownKept) {
-    if (unknownKept)
-        *unknownKept = false;
-    size_t amp = text.find('&');
-    if (amp == std::string::npos)
-        return text;
-    std::string out;
-    out.reserve(text.size());
-    out.append(text, 0, amp);
-    size_t i = amp;
+namespace {
+
+constexpr int MaxEntityDepth = 64;
+
+void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, const TxdEntityMap* entities,
+                int depth) {
+    size_t i = 0;
     while (i < text.size()) {
-        if (text[i] != '&') {
-            out.push_back(text[i++]);
-            continue;
+        const size_t amp = text.find('&', i);
+        if (amp == std::string::npos) {
+            out.append(text, i, std::string::npos);
+            break;
         }
+        out.append(text, i, amp - i);
+        i = amp;
         const size_t semi = text.find(';', i + 1);
         const size_t nextAmp = text.find('&', i + 1);
         if (semi == std::string::npos || (nextAmp != std::string::npos && nextAmp < semi)) {
@@ -174,14 +174,94 @@ std::string ReplaceEntities(const std::string& text, bool* unknownKept) {
             out.push_back('"');
         else if (CharacterReference(ref, cp))
             AppendUtf8(out, cp);
+        else if (const auto found = entities ? entities->find(std::string(ref)) : TxdEntityMap::const_iterator();
+                 entities && found != entities->end() && depth < MaxEntityDepth)
+            ExpandInto(out, found->second, unknownKept, entities, depth + 1);
         else {
             out.append(text, i, semi - i + 1);
             if (unknownKept)
                 *unknownKept = true;
         }
+        if (out.size() > MaxExpandedValue)
+            throw Exception(QStringLiteral("An XML value grows beyond %1 bytes as its entities are expanded")
+                                .arg(qulonglong(MaxExpandedValue)));
         i = semi + 1;
     }
+}
+
+// The names of the entities a replacement text refers to, in order.
+std::vector<std::string> EntityReferences(const std::string& text, const TxdEntityMap& entities) {
+    std::vector<std::string> out;
+    for (size_t i = text.find('&'); i != std::string::npos; i = text.find('&', i + 1)) {
+        const size_t semi = text.find(';', i + 1);
+        if (semi == std::string::npos)
+            break;
+        std::string name = text.substr(i + 1, semi - i - 1);
+        if (entities.count(name))
+            out.push_back(std::move(name));
+    }
     return out;
+}
+
+}  // namespace
+
+std::string ReplaceEntities(const std::string& text, bool* unknownKept, const TxdEntityMap* entities) {
+    if (unknownKept)
+        *unknownKept = false;
+    if (text.find('&') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    ExpandInto(out, text, unknownKept, entities, 0);
+    return out;
+}
+
+std::string CheckEntityExpansion(const TxdEntityMap& entities) {
+    // Expanded sizes by a walk with an explicit stack: an entity's size is its
+    // own text plus the sizes of the entities it refers to, each counted once
+    // per reference; a reference back to an entity being sized is a loop.
+    enum class TState { Open, Done };
+    std::unordered_map<std::string, TState> state;
+    std::unordered_map<std::string, size_t> size;
+    for (const auto& [name, text] : entities) {
+        if (state.count(name))
+            continue;
+        struct TFrame {
+            std::string Name;
+            std::vector<std::string> Refs;
+            size_t Next = 0;
+        };
+        std::vector<TFrame> stack;
+        auto open = [&](const std::string& n) {
+            state[n] = TState::Open;
+            stack.push_back({n, EntityReferences(entities.at(n), entities), 0});
+        };
+        open(name);
+        while (!stack.empty()) {
+            TFrame& top = stack.back();
+            if (top.Next < top.Refs.size()) {
+                const std::string ref = top.Refs[top.Next++];
+                const auto s = state.find(ref);
+                if (s == state.end()) {
+                    open(ref);
+                } else if (s->second == TState::Open) {
+                    return "the entity \"" + ref + "\" refers to itself";
+                }
+                continue;
+            }
+            size_t total = entities.at(top.Name).size();
+            for (const std::string& ref : top.Refs) {
+                total += size.at(ref);
+                if (total > MaxEntityExpansion)
+                    return "the entity \"" + top.Name + "\" expands to more than " +
+                           std::to_string(MaxEntityExpansion) + " bytes";
+            }
+            size[top.Name] = total;
+            state[top.Name] = TState::Done;
+            stack.pop_back();
+        }
+    }
+    return {};
 }
 
 bool SameTextUtf8(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Text conversions of the XML library. Texts are UTF-8 byte strings inside;
@@ -24,11 +25,24 @@ std::string InsertLineBreaks(const std::string& text, const std::string& separat
 
 // The five characters " & ' < > as their predefined entities.
 std::string EscapeText(const std::string& text);
-// The five predefined references (exact case) become their characters, and
-// character references (&#233; &#x41;) the characters they name; a reference
-// to a code point XML does not allow, and every other reference, stays as
-// written and sets *unknownKept. Entities are never expanded.
-std::string ReplaceEntities(const std::string& text, bool* unknownKept = nullptr);
+// Internal general entities of a document: name -> replacement text as
+// declared (references in it are expanded where the entity is used).
+using TxdEntityMap = std::unordered_map<std::string, std::string>;
+// The most bytes one entity may expand to, and one value with its entities.
+constexpr size_t MaxEntityExpansion = size_t(1) << 20;
+constexpr size_t MaxExpandedValue = size_t(64) << 20;
+// The five predefined references (exact case) become their characters,
+// character references (&#233; &#x41;) the characters they name, and a
+// reference to an entity of the map its replacement text, expanded in turn;
+// a reference to a code point XML does not allow, and every other reference,
+// stays as written and sets *unknownKept. A value that would grow beyond
+// MaxExpandedValue raises.
+std::string ReplaceEntities(const std::string& text, bool* unknownKept = nullptr,
+                            const TxdEntityMap* entities = nullptr);
+// Checks that every entity of the map expands to at most MaxEntityExpansion
+// bytes and refers to itself through no chain of references; the error text
+// naming the first that does not, or empty.
+std::string CheckEntityExpansion(const TxdEntityMap& entities);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, uint32_t codePoint);
 // Whether XML 1.0 allows the code point as a character.

@@ -129,6 +129,39 @@ TEST(XmlEncodings, BrokenBytesAreReportedNotFatal) {
     EXPECT_EQ(odd->Root()->GetName(), "r");
 }
 
+// Bytes that are not UTF-8 in a UTF-8 document each read as U+FFFD, and one
+// fault names how many there were and the file offset of the first, also
+// when a sequence is cut by a chunk edge or the end of the file.
+TEST(XmlEncodings, InvalidUtf8IsReportedWithItsOffset) {
+    const std::string pad(70000, ' ');  // beyond the first chunk
+    const struct {
+        std::string Text;
+        const char* Value;  // of the root, as UTF-8
+        const char* Fault;  // empty when the text is UTF-8
+    } cases[] = {
+        {"<r>a\xFF" "b</r>", "a\xEF\xBF\xBD" "b", "1 bytes are not UTF-8, the first at byte offset 4;"},
+        {"\xEF\xBB\xBF<r>\xC3\xA9\xC3</r>", "\xC3\xA9\xEF\xBF\xBD", "1 bytes are not UTF-8, the first at byte offset 8;"},
+        {"<r>\xC0\xAF\xED\xA0\x80</r>", "", "5 bytes are not UTF-8, the first at byte offset 3;"},  // overlong, surrogate
+        {"<r>" + pad + "\xE2\x82\xAC\xF0\x9F\x98\x80</r>", "\xE2\x82\xAC\xF0\x9F\x98\x80", ""},
+        {"<r>" + pad + "x\x80</r>", "x\xEF\xBF\xBD", "1 bytes are not UTF-8, the first at byte offset 70004;"},
+        {"<r/>\xE2\x82", nullptr, "2 bytes are not UTF-8, the first at byte offset 4;"},
+        {"<?xml version='1.0' encoding='windows-1252'?><r>\xFF</r>", "\xC3\xBF", ""},
+    };
+    for (const auto& c : cases) {
+        auto doc = xmltest::Parse(c.Text);
+        ASSERT_NE(doc->Root(), nullptr) << c.Fault;
+        if (c.Value && *c.Value)
+            EXPECT_EQ(doc->Root()->GetValue(), std::string(c.Value)) << c.Fault;
+        std::string faults;
+        for (const std::string& f : doc->Faults())
+            faults += f + "\n";
+        if (*c.Fault)
+            EXPECT_NE(faults.find(c.Fault), std::string::npos) << faults;
+        else
+            EXPECT_EQ(faults, "");
+    }
+}
+
 TEST(XmlEncodings, SavesInTheDocumentEncoding) {
     auto doc = xmltest::Parse("<r>\xC3\xA9</r>");
     doc->Encoding = xeUtf16;

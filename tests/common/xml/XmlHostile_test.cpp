@@ -31,7 +31,9 @@ TEST(XmlHostile, DeepTreesAreFreedWithoutRecursion) {
     SUCCEED();
 }
 
-TEST(XmlHostile, EntitiesAreNeverExpanded) {
+// Entities that expand beyond the cap, or refer to themselves, fail the load
+// with a message naming the entity, before any value is expanded.
+TEST(XmlHostile, EntityBombsFailCleanly) {
     std::string laughs = "<?xml version='1.0'?><!DOCTYPE lolz [<!ENTITY lol 'lol'>";
     for (int i = 1; i <= 9; ++i) {
         laughs += "<!ENTITY lol" + std::to_string(i) + " '";
@@ -40,9 +42,39 @@ TEST(XmlHostile, EntitiesAreNeverExpanded) {
         laughs += "'>";
     }
     laughs += "]><lolz>&lol9;</lolz>";
-    auto doc = xmltest::Parse(laughs);
-    ASSERT_NE(doc->Root(), nullptr);
-    EXPECT_EQ(doc->Root()->GetValue(), "&lol9;");
+    const struct {
+        std::string Text;
+        const char* Message;
+    } cases[] = {
+        {laughs, "expands to more than 1048576 bytes"},
+        {"<!DOCTYPE r [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><r>&a;</r>", "refers to itself"},
+        {"<!DOCTYPE r [<!ENTITY a 'x&a;'>]><r/>", "refers to itself"},
+        // a million references to a 1 KiB entity stay within the cap per entity
+        // but not per value
+        {"<!DOCTYPE r [<!ENTITY k '" + std::string(1000, 'k') + "'><!ENTITY m '" + [] {
+             std::string s;
+             for (int i = 0; i < 1000; ++i)
+                 s += "&k;";
+             return s;
+         }() + "'>]><r>" + [] {
+             std::string s;
+             for (int i = 0; i < 100; ++i)
+                 s += "&m;";
+             return s;
+         }() + "</r>",
+         "bytes as its entities are expanded"},
+    };
+    for (const auto& c : cases) {
+        const QString message = testsupport::ExceptionMessage([&] {
+            auto doc = xmltest::Parse(c.Text);
+            (void)doc->Root()->GetValue();
+        });
+        EXPECT_TRUE(message.contains(QLatin1String(c.Message))) << message.toStdString();
+    }
+}
+
+// External entities are never read: a reference to one stays as written.
+TEST(XmlHostile, ExternalEntitiesStayUnread) {
 
     auto external = xmltest::Parse(
         "<!DOCTYPE r [<!ENTITY x SYSTEM 'file:///etc/passwd'><!ENTITY % p SYSTEM 'http://127.0.0.1:9/x'>%p;]>"

@@ -168,7 +168,67 @@ TEST(XmlParse, DocumentTypes) {
     EXPECT_EQ(dt->GetNodes(0)->GetKind(), nkDtdEntity);
     auto* literal = static_cast<TxdQuotedText*>(dt->GetNodes(0)->GetNodes(0));
     EXPECT_EQ(literal->GetRawValue(), "v");
-    EXPECT_EQ(ent->Root()->GetValue(), "&e;");  // never expanded
+    EXPECT_EQ(ent->Root()->GetValue(), "v");
+}
+
+// Internal entities expand in element text and attribute values as xmllint
+// expands them (--noent); parameter and external entities do not.
+TEST(XmlParse, InternalEntitiesExpandAsXmllintExpandsThem) {
+    const struct {
+        const char* Subset;
+        const char* Body;
+        const char* Value;
+        const char* Attribute;
+    } cases[] = {
+        {"<!ENTITY co \"Acme\">", "<r a='&co;'>&co; Ltd</r>", "Acme Ltd", "Acme"},
+        {"<!ENTITY a \"x&b;y\"><!ENTITY b 'B'>", "<r a='[&a;]'>&a;&a;</r>", "xByxBy", "[xBy]"},
+        {"<!ENTITY c '&#65;&#x42;&amp;amp;'>", "<r a='&c;'>&c;</r>", "AB&amp;", "AB&amp;"},
+        {"<!ENTITY d 'first'><!ENTITY d 'second'>", "<r a='&d;'>&d;</r>", "first", "first"},
+        {"<!ENTITY % p 'param'><!ENTITY q 'general'>", "<r a='&q;'>&q; &amp; more</r>", "general & more", "general"},
+        {"<!ENTITY s \"it's\">", "<r a=\"&s;\">&s;</r>", "it's", "it's"},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string text = std::string("<!DOCTYPE r [") + c.Subset + "]>" + c.Body;
+        auto doc = Parse(text);
+        ASSERT_NE(doc->Root(), nullptr) << text;
+        EXPECT_EQ(doc->Root()->GetValue(), c.Value) << text;
+        EXPECT_EQ(doc->Root()->GetAttributeValueByName("a"), c.Attribute) << text;
+        const QString path = dir.File(QString::number(n++) + QStringLiteral(".xml"));
+        testsupport::WriteBytes(path, QByteArray::fromStdString(text));
+        EXPECT_EQ(xmltest::XPath(path, QStringLiteral("string(/r)"), false, true), QString::fromUtf8(c.Value)) << text;
+        EXPECT_EQ(xmltest::XPath(path, QStringLiteral("string(/r/@a)"), false, true), QString::fromUtf8(c.Attribute))
+            << text;
+    }
+}
+
+// A "<" that no name follows stops the parse there with a fault naming the
+// place: no element without a name is made of it.
+TEST(XmlParse, StrayLessThanStopsTheParse) {
+    const struct {
+        const char* Text;
+        int Containers;
+        const char* Fault;
+    } cases[] = {
+        {"<r><a>1</a>< <a>2</a></r>", 1, "\"<\" not followed by a name at line 1 (pos 11)"},
+        {"<r><a>1</a>\n<1/><a>2</a></r>", 1, "\"<\" not followed by a name at line 2 (pos 12)"},
+        {"<r><a>1</a><=x/></r>", 1, "\"<\" not followed by a name at line 1 (pos 11)"},
+        {"<r><_a>1</_a><:b/><\xC3\xA9/></r>", 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto doc = Parse(c.Text);
+        ASSERT_NE(doc->Root(), nullptr) << c.Text;
+        EXPECT_EQ(doc->Root()->GetContainerCount(), c.Containers) << c.Text;
+        for (int i = 0; i < doc->Root()->GetContainerCount(); ++i)
+            EXPECT_FALSE(Child(doc->Root(), i)->GetName().empty()) << c.Text;
+        if (!c.Fault) {
+            EXPECT_TRUE(doc->Faults().empty()) << c.Text;
+            continue;
+        }
+        ASSERT_FALSE(doc->Faults().empty()) << c.Text;
+        EXPECT_EQ(doc->Faults().front(), c.Fault) << c.Text;
+    }
 }
 
 TEST(XmlParse, DeclarationsWithContentModelsNeverAbortAValidFile) {

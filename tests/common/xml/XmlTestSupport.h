@@ -30,7 +30,9 @@ inline QString Xmllint() {
 }
 
 // The result of an XPath expression over the file as xmllint evaluates it.
-inline QString XPath(const QString& file, const QString& expression, bool recover = false) {
+// With entities, internal entities are expanded (--noent; --nonet keeps
+// external ones unread).
+inline QString XPath(const QString& file, const QString& expression, bool recover = false, bool entities = false) {
     const QString tool = Xmllint();
     if (tool.isEmpty())
         return {};
@@ -38,6 +40,8 @@ inline QString XPath(const QString& file, const QString& expression, bool recove
     QStringList args{QStringLiteral("--nonet"), QStringLiteral("--xpath"), expression, file};
     if (recover)
         args.prepend(QStringLiteral("--recover"));
+    if (entities)
+        args.prepend(QStringLiteral("--noent"));
     p.start(tool, args);
     if (!p.waitForFinished(60000)) {
         ADD_FAILURE() << "xmllint did not finish";

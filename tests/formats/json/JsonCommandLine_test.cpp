@@ -58,6 +58,15 @@ protected:
         e2e::WriteSession(session, keys);
         return e2e::Quorlane({QStringLiteral("session=") + session}, Dir.Path());
     }
+    // Runs with a log file; the log's text.
+    QString RunLogged(const QList<QPair<QString, QString>>& keys, testsupport::ProcessResult& result) {
+        const QString session = Dir.File(QStringLiteral("s.qlx"));
+        const QString log = Dir.File(QStringLiteral("run.log"));
+        QFile::remove(log);
+        e2e::WriteSession(session, keys);
+        result = e2e::Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log}, Dir.Path());
+        return QString::fromUtf8(testsupport::ReadBytes(log));
+    }
     testsupport::TempDir Dir;
 };
 
@@ -91,6 +100,94 @@ TEST_F(JsonCommandLine, MalformedLineGoesToTheBadFileWithItsText) {
     // The record's columns (empty) and then the line's own text.
     EXPECT_EQ(e2e::CsvRecords(Dir.File(QStringLiteral("lines_bad.txt"))),
               (QStringList{R"(["n"])", R"(["", "{\"n\":3,"])"}));
+}
+
+// A line of JSON Lines that is no JSON goes to the bad-row file wherever it
+// stands (among the first lines that decide the layout or far after), and
+// the log names its own line.
+TEST_F(JsonCommandLine, GarbageLineOfJsonLinesGoesToTheBadFileWhereverItStands) {
+    for (const int at : {1, 2, 3, 5, 201}) {
+        QByteArray text;
+        QStringList expected{R"(["n"])"};
+        for (int line = 1; line <= 205; ++line) {
+            if (line == at) {
+                text += "garbage here\n";
+                continue;
+            }
+            text += "{\"n\":" + QByteArray::number(line) + "}\n";
+            expected << QStringLiteral(R"(["%1"])").arg(line);
+        }
+        const QString in = Dir.File(QStringLiteral("lines%1.jsonl").arg(at));
+        testsupport::WriteBytes(in, text);
+        const QString out = Dir.File(QStringLiteral("lines%1.csv").arg(at));
+        testsupport::ProcessResult r;
+        const QString log = RunLogged(JsonToCsvKeys(in, QString(), out), r);
+        EXPECT_NE(r.ExitCode, 0) << at;
+        EXPECT_EQ(e2e::CsvRecords(out), expected) << at;
+        EXPECT_EQ(e2e::CsvRecords(Dir.File(QStringLiteral("lines%1_bad.txt").arg(at))),
+                  (QStringList{R"(["n"])", R"(["", "garbage here"])"}))
+            << at;
+        EXPECT_TRUE(log.contains(QStringLiteral("Can not parse JSON on line %1\r\n").arg(at)) ||
+                    log.contains(QStringLiteral("Can not parse JSON on line %1\n").arg(at)))
+            << at << log.toStdString();
+    }
+}
+
+// An empty array, at the root or named, holds no record: none is converted.
+TEST_F(JsonCommandLine, EmptyArraysConvertNoRecord) {
+    const struct {
+        const char* Text;
+        const char* DataItem;
+    } cases[] = {
+        {"[]", "[]"},
+        {"[ ]\n", ""},
+        {nullptr, "{}|items"},  // tests/data/json/empty_named_array.json
+        {"{\"a\": {\"items\": []}, \"b\": 1}", "{}|a|items"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        QString in = testsupport::DataPath(QStringLiteral("json/empty_named_array.json"));
+        if (c.Text) {
+            in = Dir.File(QStringLiteral("empty%1.json").arg(n));
+            testsupport::WriteBytes(in, c.Text);
+        }
+        const QString out = Dir.File(QStringLiteral("empty%1.csv").arg(n++));
+        testsupport::ProcessResult r;
+        const QString log = RunLogged(JsonToCsvKeys(in, QLatin1String(c.DataItem), out), r);
+        const char* what = c.Text ? c.Text : "empty_named_array.json";
+        EXPECT_EQ(r.ExitCode, 0) << what << r.StdErr.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Total Convert Records: 0"))) << what << log.toStdString();
+        const QStringList records = e2e::CsvRecords(out);
+        EXPECT_TRUE(records.isEmpty() || records == QStringList{R"([])"}) << what << records.join('\n').toStdString();
+    }
+}
+
+// Bytes that are not UTF-8 read as U+FFFD in every layout, and the item ends
+// partly converted with the offset of the first named in the log and on stderr.
+TEST_F(JsonCommandLine, InvalidUtf8IsReplacedAndReportedWithItsOffset) {
+    const struct {
+        QByteArray Text;
+        int Offset;
+    } cases[] = {
+        {"[{\"n\":\"a\xFF" "b\"}]", 8},
+        {"{\"n\":\"x\"}\n{\"n\":\"a\xFF" "b\"}\n{\"n\":\"y\"}\n", 17},
+        {"{\n\"n\":\"x\"\n}\n{\n\"n\":\"a\xC3" "b\"\n}\n", 20},
+        {"\xEF\xBB\xBF[{\"n\":\"a\xED\xA0\x80" "b\"}]", 11},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString in = Dir.File(QStringLiteral("bad%1.json").arg(n));
+        const QString out = Dir.File(QStringLiteral("bad%1.csv").arg(n++));
+        testsupport::WriteBytes(in, c.Text);
+        testsupport::ProcessResult r;
+        const QString log = RunLogged(JsonToCsvKeys(in, QString(), out), r);
+        const QString fault = QStringLiteral("invalid UTF-8 at byte offset %1;").arg(c.Offset);
+        EXPECT_NE(r.ExitCode, 0) << n;
+        EXPECT_TRUE(log.contains(fault)) << n << log.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(fault)) << n << r.StdErr.toStdString();
+        EXPECT_FALSE(QString::fromUtf8(r.StdErr).contains(QStringLiteral("bad-row file"))) << r.StdErr.toStdString();
+        EXPECT_TRUE(e2e::CsvRecords(out).join('\n').contains(QString::fromUtf8("a\xEF\xBF\xBD"))) << n;
+    }
 }
 
 // Each file of a folder into its own CSV; a file without the stored data item

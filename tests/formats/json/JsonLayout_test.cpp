@@ -89,6 +89,14 @@ TEST(JsonLayout, DetectorRules) {
         {"# only a comment\n", true, false},
         {"{\n\"a\":1\n}\n{\n\"a\":2\n}\n", false, true},
         {"{\n\"a\":1\n}\n", false, false},
+        // a line that is no object is a broken record wherever it stands
+        {"{\"a\":1}\n{\"a\":2}\ngarbage\n{\"a\":4}\n", true, false},
+        {"garbage\n{\"a\":1}\n{\"a\":2}\n", true, false},
+        {"{\"a\":1}\nnot json\n{\"a\":3}\n{\"a\":4\n", true, false},
+        // but a line that opens or closes a structure over lines makes a document
+        {"{\"data\": [\n{\"a\":1},\n{\"a\":2}\n]}\n", false, false},
+        {"[\n{\"a\":1},\n{\"a\":2}\n]\n", false, false},
+        {"{\"a\": 1,\n \"b\": 2}\n", false, false},
     };
     TJsonFormatDetector detector;
     int i = 0;

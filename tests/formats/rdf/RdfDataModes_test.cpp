@@ -134,9 +134,12 @@ TEST(RdfDataModes, PagingDeliversEveryRowOnce) {
     QStringList ttlLines{QStringLiteral("@prefix ex: <urn:ex:> .")};
     for (int i = 0; i < 450; ++i)
         ttlLines << QStringLiteral("ex:s%1 ex:p \"v%1\" ;\n    ex:q ex:o%1 .").arg(i);
-    ttlLines << QStringLiteral("ex:unfinished ex:p \"never stored\" ;");  // no closing "."
     const QString ttl = dir.File(QStringLiteral("paged.ttl"));
     WriteBytes(ttl, ttlLines.join(QLatin1Char('\n')).toUtf8());
+    // the same with a last statement that has no closing "."
+    ttlLines << QStringLiteral("ex:unfinished ex:p \"never stored\" ;");
+    const QString unfinished = dir.File(QStringLiteral("unfinished.ttl"));
+    WriteBytes(unfinished, ttlLines.join(QLatin1Char('\n')).toUtf8());
 
     SmallPages pages(100);
     auto s = Loaded(nt);
@@ -171,6 +174,14 @@ TEST(RdfDataModes, PagingDeliversEveryRowOnce) {
         ASSERT_EQ(trows[2 * i][2], QStringLiteral("v%1").arg(i));
         ASSERT_EQ(trows[2 * i + 1][2], QStringLiteral("ex:o%1").arg(i));
     }
+
+    // The unfinished statement is reported when the last page is read, never
+    // dropped, on every pass.
+    auto u = Loaded(unfinished);
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { ReadAll(*u, QStringLiteral("S-P-O")); }),
+                  QStringLiteral("Turtle syntax error at line 902, column 37 of ") + unfinished +
+                      QStringLiteral(": \".\" expected, found the end of the statement"));
 }
 
 TEST(RdfDataModes, CacheReloadsChangedFilesAndKeepsTwentyOne) {

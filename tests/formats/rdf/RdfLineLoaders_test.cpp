@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "formats/rdf/UNtLoader.h"
@@ -89,6 +90,176 @@ TEST(RdfLineLoaders, StatementsAgreeWithRapper) {
     }
 }
 
+// Statements in the shapes the Turtle grammar allows, made here: every
+// object rapper reads is stored, and rows whose subject is no blank node
+// agree with rapper's statements.
+TEST(RdfLineLoaders, TurtleShapesAgreeWithRapper) {
+    const char* head = "@prefix ex: <http://example.org/ns#> .\n";
+    const struct {
+        const char* Body;
+        QList<QStringList> Rows;  // ours, S-P-O (empty: not checked)
+    } cases[] = {
+        // a blank node on one line, as the object and as the subject
+        {"ex:s ex:p [ ex:q \"v\" ] .\n", {{"http://example.org/ns#s", "ex_p_ex_q", "v"}}},
+        {"[ ex:p \"v\" ] .\n", {{"_:genid1", "ex_p", "v"}}},
+        {"[] ex:p \"v\" ; ex:q \"w\" .\n", {{"_:genid1", "ex_p", "v"}, {"_:genid1", "ex_q", "w"}}},
+        {"ex:s ex:p [ ex:q [ ex:r 1 ] ; ex:t \"x\" ], \"y\" .\n",
+         {{"http://example.org/ns#s", "ex_p_ex_q_ex_r", "1"},
+          {"http://example.org/ns#s", "ex_p_ex_t", "x"},
+          {"http://example.org/ns#s", "ex_p", "y"}}},
+        // two statements on one line, and one over several lines with comments
+        {"ex:a ex:p \"1\" . ex:b ex:p \"2\" .\n",
+         {{"http://example.org/ns#a", "ex_p", "1"}, {"http://example.org/ns#b", "ex_p", "2"}}},
+        {"ex:a\n  ex:p # the predicate\n  \"1\" # the object\n  .\n", {{"http://example.org/ns#a", "ex_p", "1"}}},
+        // long literals over lines, with quotes, "." and "#" inside
+        {"ex:s ex:p \"\"\"line1\nline2 . with # and \"quotes\" \"\" '''\"\"\" .\n",
+         {{"http://example.org/ns#s", "ex_p", "line1\nline2 . with # and \"quotes\" \"\" '''"}}},
+        {"ex:s ex:p '''it's\nlong''', 'short' .\n",
+         {{"http://example.org/ns#s", "ex_p", "it's\nlong"}, {"http://example.org/ns#s", "ex_p", "short"}}},
+        {"ex:s ex:p \"tab\\tq\\\"\\u00e9\" .\n", {{"http://example.org/ns#s", "ex_p", QString::fromUtf8("tab\tq\"\u00e9")}}},
+        // names with dots, numbers and booleans, a statement ending right after a name
+        {"ex:a.b ex:p ex:c.d.\n", {{"http://example.org/ns#a.b", "ex_p", "ex:c.d"}}},
+        {"ex:s ex:n 1.5, -2, 3e4, true .\n", {}},
+        {"PREFIX ex2: <urn:y:>\nex2:s ex2:p \"v\" .\n", {{"urn:y:s", "ex2_p", "v"}}},
+        {"ex:s ex:list ( \"a\" \"b\" ) .\n", {}},
+        {"ex:s ex:p \"1\" ; ; ex:q \"2\" ; .\n",
+         {{"http://example.org/ns#s", "ex_p", "1"}, {"http://example.org/ns#s", "ex_q", "2"}}},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = dir.File(QStringLiteral("shape%1.ttl").arg(n++));
+        WriteBytes(file, QByteArray(head) + c.Body);
+        TRdfFileStructCache::Clear();
+        auto s = Loaded(file);
+        const QList<QStringList> rows = ReadAll(*s, QStringLiteral("S-P-O"));
+        if (!c.Rows.isEmpty()) {
+            QList<QStringList> spo;
+            for (const QStringList& r : rows)
+                spo << r.mid(0, 3);
+            EXPECT_EQ(spo, c.Rows) << c.Body;
+        }
+        // every object rapper reads that is no blank node, and no more
+        QStringList ours, theirs;
+        for (const QStringList& r : rows)
+            if (!r[2].startsWith(QLatin1String("_:")))
+                ours << Expand(*s, r[2]);
+        // (a collection's items are its rdf:first objects; rdf:rest links them)
+        for (const TPeerTriple& t : PeerTriples(QStringLiteral("turtle"), file))
+            if (!t.Object.startsWith(QLatin1String("_:")) && !t.Predicate.endsWith(QLatin1String("#rest")))
+                theirs << t.Object;
+        ours.sort();
+        theirs.sort();
+        EXPECT_EQ(ours, theirs) << c.Body;
+    }
+}
+
+// A statement that breaks the grammar (rapper refuses it too) fails the load
+// with its line and column; nothing of it is converted.
+TEST(RdfLineLoaders, BrokenStatementsFailNamingTheirPlace) {
+    const struct {
+        const char* Name;
+        const char* Text;
+        const char* Message;
+        bool RapperRefuses = true;
+    } cases[] = {
+        {"unclosed.ttl", "@prefix ex: <urn:x:> .\nex:s ex:p \"open .\nex:t ex:p \"v\" .\n",
+         "Turtle syntax error at line 2, column 11 of "},
+        {"no_object.ttl", "@prefix ex: <urn:x:> .\nex:s ex:p .\n", "Turtle syntax error at line 2, column 11 of "},
+        {"literal_predicate.ttl", "@prefix ex: <urn:x:> .\nex:s \"p\" ex:o .\n",
+         "Turtle syntax error at line 2, column 6 of "},
+        {"no_final_dot.ttl", "@prefix ex: <urn:x:> .\nex:s ex:p ex:o .\nex:s ex:p ex:never\n",
+         "Turtle syntax error at line 3, column "},
+        {"iri_with_blank.ttl", "@prefix ex: <urn:x:> .\nex:s ex:p <urn:a b> .\n",
+         "Turtle syntax error at line 2, column 17 of "},
+        {"missing_semicolon.ttl", "@prefix ex: <urn:x:> .\nex:s ex:p \"v\" ex:q \"w\" .\n",
+         "Turtle syntax error at line 2, column 15 of "},
+        {"open_bracket.ttl", "@prefix ex: <urn:x:> .\nex:s ex:p [ ex:q \"v\" .\n", "Turtle syntax error at line 2"},
+        {"bad_escape.ttl", "@prefix ex: <urn:x:> .\nex:s ex:p \"a\\qb\" .\n",
+         "Turtle syntax error at line 2, column 13 of "},
+        // rapper lets a line without its final "." pass
+        {"no_dot.nt", "<urn:s> <urn:p> \"v\" .\n<urn:s> <urn:p> \"v\"\n", "N-Triples syntax error at line 2 of ", false},
+        {"no_object.nt", "<urn:s> <urn:p> .\n", "N-Triples syntax error at line 1 of "},
+        {"prefixed.nt", "<urn:s> ex:p \"v\" .\n", "N-Triples syntax error at line 1 of "},
+        {"trailing.nt", "<urn:s> <urn:p> \"v\" . junk\n", "N-Triples syntax error at line 1 of "},
+        {"empty_tag.nt", "<urn:s> <urn:p> \"v\"@ .\n", "N-Triples syntax error at line 1 of "},
+        {"open_literal.nq", "<urn:s> <urn:p> \"v <urn:g> .\n", "N-Quads syntax error at line 1 of "},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const QString file = dir.File(QLatin1String(c.Name));
+        WriteBytes(file, c.Text);
+        TRdfFileStructCache::Clear();
+        const QString message = testsupport::ExceptionMessage([&] {
+            auto s = Loaded(file);
+            ReadAll(*s, QStringLiteral("S-P-O"));
+        });
+        EXPECT_TRUE(message.startsWith(QLatin1String(c.Message))) << c.Name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(file)) << message.toStdString();
+        // rapper refuses the same text
+        if (!c.RapperRefuses)
+            continue;
+        QProcess p;
+        const QString syntax = file.endsWith(QLatin1String(".ttl")) ? QStringLiteral("turtle")
+                               : file.endsWith(QLatin1String(".nq")) ? QStringLiteral("nquads")
+                                                                     : QStringLiteral("ntriples");
+        p.start(QStringLiteral("rapper"), {QStringLiteral("-q"), QStringLiteral("-i"), syntax, file});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_NE(p.exitCode(), 0) << c.Name << " is accepted by rapper";
+    }
+}
+
+// Bytes that are not UTF-8 read as U+FFFD, never as ANSI, and the loader keeps
+// the offset of the first.
+TEST(RdfLineLoaders, InvalidUtf8IsReplacedAndItsOffsetKept) {
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        qint64 Offset;
+    } cases[] = {
+        {"latin1.nt", "<urn:s> <urn:p> \"ok\" .\n<urn:s> <urn:p> \"caf\xE9\" .\n", 43},
+        {"latin1.ttl", "<urn:s> <urn:p> \"caf\xE9\", \"x\xC3\" .\n", 20},
+        {"latin1.nq", "<urn:s> <urn:p> \"caf\xE9\" <urn:g> .\n", 20},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const QString file = dir.File(QLatin1String(c.Name));
+        WriteBytes(file, c.Text);
+        TRdfFileStructCache::Clear();
+        auto s = Loaded(file);
+        const QList<QStringList> rows = ReadAll(*s, QStringLiteral("S-P-O"));
+        ASSERT_FALSE(rows.isEmpty()) << c.Name;
+        EXPECT_TRUE(rows.last()[2].contains(QChar(0xFFFD)) || rows.first()[2].contains(QChar(0xFFFD))) << c.Name;
+        for (const QStringList& r : rows)
+            EXPECT_FALSE(r[2].contains(QChar(0xE9))) << c.Name;  // no ANSI reading
+        EXPECT_EQ(s->FirstInvalidUtf8Offset(), c.Offset) << c.Name;
+    }
+}
+
+// Statements that share or span lines agree with rapper on every subject
+// that is no blank node; the blank node that is a subject keeps its value.
+TEST(RdfLineLoaders, StatementsSharingLinesAgreeWithRapper) {
+    const QString ttl = Fixture(QStringLiteral("statements_sharing_lines.ttl"));
+    auto s = Loaded(ttl);
+    QStringList ours;
+    for (const QStringList& r : ReadAll(*s, QStringLiteral("S-P-O")))
+        ours << r[0] + QLatin1Char('|') + ShortPredicate(*s, r[1]) + QLatin1Char('|') + Expand(*s, r[2]);
+    ours.sort();
+    EXPECT_EQ(ours, (QStringList{"_:genid1|name|nobody", "http://example.org/ns#ann|address_ex_city|Oslo",
+                                 "http://example.org/ns#ann|bio|First line.\nSecond line # not a comment.",
+                                 "http://example.org/ns#ann|name|Ann", "http://example.org/ns#bob|name|Bob"}));
+    QStringList theirs;
+    for (const TPeerTriple& t : PeerTriples(QStringLiteral("turtle"), ttl))
+        if (!t.Subject.startsWith(QLatin1String("_:")) && !t.Object.startsWith(QLatin1String("_:")))
+            theirs << t.Subject + QLatin1Char('|') + PeerLocalName(t.Predicate) + QLatin1Char('|') + t.Object;
+    theirs.sort();
+    QStringList oursPlain;
+    for (const QString& row : ours)
+        if (!row.startsWith(QLatin1String("_:")) && !row.contains(QLatin1String("|address_")))
+            oursPlain << row;
+    EXPECT_EQ(oursPlain, theirs);
+}
+
 TEST(RdfLineLoaders, NQuadsKeepFullPredicatesAndGraphs) {
     const QString nq = Fixture(QStringLiteral("graphs.nq"));
     auto s = Loaded(nq);
@@ -126,8 +297,7 @@ TEST(RdfLineLoaders, TurtleShapes) {
                "ex:bob ex:address [\n"
                "    ex:city \"Paris\" ;\n"
                "] .\n"
-               "xex:t ex:p ex:o .\n"
-               "ex:s ex:p ex:never\n");
+               "xex:t ex:p ex:o .\n");
     auto s = Loaded(file);
     EXPECT_EQ(s->Prefixes().Count(), 3);  // no default prefix
     EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("ex")), QStringLiteral("urn:x:"));

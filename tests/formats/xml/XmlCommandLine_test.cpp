@@ -159,3 +159,93 @@ TEST(XmlCommandLine, DeeplyNestedFileFailsWithAClearMessage) {
     const QString log = Text(job.Log);
     EXPECT_TRUE(log.contains(QStringLiteral("\": XML nesting is deeper than 1000 levels at line 1"))) << log.toStdString();
 }
+
+// A file whose parse stops early converts what came before and ends partly
+// converted; stderr names the place and claims no bad-row file, none is
+// written, and no empty record is made of a stray "<".
+TEST(XmlCommandLine, ParseStoppedEarlySaysWhereAndMakesNoJunkRecord) {
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        QStringList Records;
+        const char* Fault;
+    } cases[] = {
+        {"stray_less_than.xml", "",
+         {R"(["a"])", R"(["1"])"}, "\"<\" not followed by a name at line 3 (pos 29)"},
+        {"stray_digit.xml", "<root><item><a>1</a></item><2/><item><a>2</a></item></root>",
+         {R"(["a"])", R"(["1"])"}, "\"<\" not followed by a name at line 1 (pos 27)"},
+        {"truncated.xml", "<root>\n<item><a>1</a></item>\n<item><a>2</a></item>\n<item><a>3",
+         {R"(["a"])", R"(["1"])", R"(["2"])", R"(["3"])"}, "stream terminated prematurely at pos "},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        QString source = testsupport::DataPath(QStringLiteral("xml/") + QLatin1String(c.Name));
+        if (!c.Text.isEmpty()) {
+            source = dir.File(QLatin1String(c.Name));
+            testsupport::WriteBytes(source, c.Text);
+        }
+        XmlJob job(source, QStringLiteral("<root>|<item>"));
+        const auto r = job.Run();
+        const QString err = QString::fromUtf8(r.StdErr);
+        EXPECT_NE(r.ExitCode, 0) << c.Name;
+        EXPECT_EQ(CsvRecords(job.Dest), c.Records) << c.Name;
+        EXPECT_TRUE(err.contains(QLatin1String(c.Fault))) << c.Name << ": " << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("bad-row file"))) << c.Name << ": " << err.toStdString();
+        EXPECT_TRUE(QDir(job.Dir.Path()).entryList({QStringLiteral("*_bad*")}, QDir::Files).isEmpty()) << c.Name;
+    }
+}
+
+// Internal entities expand into the values; entities that would grow beyond
+// the cap fail the item naming the entity; external ones stay unread.
+TEST(XmlCommandLine, InternalEntitiesExpandAndEntityBombsFail) {
+    QByteArray laughs = "<?xml version='1.0'?><!DOCTYPE root [<!ENTITY lol 'lol'>";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY lol" + QByteArray::number(i) + " '";
+        for (int k = 0; k < 10; ++k)
+            laughs += "&lol" + (i == 1 ? QByteArray() : QByteArray::number(i - 1)) + ";";
+        laughs += "'>";
+    }
+    laughs += "]><root><item><a>&lol9;</a></item></root>";
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        int ExitCode;
+        QStringList Records;
+    } cases[] = {
+        {"internal_entity.xml", "", 0, {R"(["id", "a"])", R"(["Acme", "Acme Ltd"])"}},
+        {"external.xml",
+         "<!DOCTYPE root [<!ENTITY x SYSTEM 'file:///etc/hostname'>]><root><item><a>&x;</a></item></root>", 0,
+         {R"(["a"])", R"(["&x;"])"}},
+        {"laughs.xml", laughs, 1, {}},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        QString source = testsupport::DataPath(QStringLiteral("xml/") + QLatin1String(c.Name));
+        if (!c.Text.isEmpty()) {
+            source = dir.File(QLatin1String(c.Name));
+            testsupport::WriteBytes(source, c.Text);
+        }
+        XmlJob job(source, QStringLiteral("<root>|<item>"));
+        const auto r = job.Run();
+        EXPECT_EQ(r.ExitCode != 0, c.ExitCode != 0) << c.Name << r.StdErr.toStdString();
+        EXPECT_EQ(CsvRecords(job.Dest), c.Records) << c.Name;
+        if (c.ExitCode)
+            EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(QStringLiteral("the entity \"lol")))
+                << r.StdErr.toStdString();
+    }
+}
+
+// Bytes that are not UTF-8 read as U+FFFD; the item ends partly converted and
+// names the offset of the first.
+TEST(XmlCommandLine, InvalidUtf8IsReplacedAndReportedWithItsOffset) {
+    testsupport::TempDir dir;
+    const QString source = dir.File(QStringLiteral("latin1.xml"));
+    testsupport::WriteBytes(source, "<root><item><a>caf\xE9</a></item><item><a>ok</a></item></root>");
+    XmlJob job(source, QStringLiteral("<root>|<item>"));
+    const auto r = job.Run();
+    EXPECT_NE(r.ExitCode, 0);
+    EXPECT_EQ(CsvRecords(job.Dest), (QStringList{R"(["a"])", QString::fromUtf8(R"(["caf�"])"), R"(["ok"])"}));
+    const QString err = QString::fromUtf8(r.StdErr);
+    EXPECT_TRUE(err.contains(QStringLiteral("1 bytes are not UTF-8, the first at byte offset 18;"))) << err.toStdString();
+    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("byte offset 18"))) << Text(job.Log).toStdString();
+}

@@ -87,12 +87,49 @@ TEST(XmlWriter, EscapingTable) {
         EXPECT_EQ(TXmlWriter::EscapeXmlText(c.In, c.Attribute), c.Out) << c.In.toStdString();
 }
 
+// Column names that clash once made valid, or that would need a namespace,
+// give documents xmllint reads, as elements and as attributes, with names
+// Python's ElementTree reads back in column order.
+TEST(XmlWriter, ColumnNamesBecomeValidUniqueNames) {
+    const struct {
+        QStringList Columns;
+        QStringList Names;
+    } cases[] = {
+        {{"a:b", "c"}, {"a_b", "c"}},
+        {{"a b", "a;b"}, {"a_b", "a_b_2"}},
+        {{"a b", "a_b", "a;b"}, {"a_b", "a_b_2", "a_b_3"}},
+        {{"x", "x_2", "x"}, {"x", "x_2", "x_3"}},
+        {{"xmlns", "xmlns:p", "id"}, {"_xmlns", "xmlns_p", "id"}},
+        {{"Id", "id"}, {"Id", "id"}},  // XML names keep their case
+    };
+    TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(TXmlWriter::ToUniqueXmlNames(c.Columns), c.Names) << c.Columns.join('|').toStdString();
+        for (const QString nodeType : {QStringLiteral("Child Element"), QStringLiteral("Attribute")}) {
+            const QString path = dir.File(QString::number(n++) + QStringLiteral(".xml"));
+            QStringList row;
+            for (int i = 0; i < c.Columns.size(); ++i)
+                row << QString::number(i);
+            WriteXml(path, nodeType, "UTF-8", c.Columns, {}, {row});
+            EXPECT_TRUE(XmllintAccepts(path)) << c.Columns.join('|').toStdString() << " " << nodeType.toStdString();
+            const QString names = e2e::Python(QStringLiteral(
+                "import sys, xml.etree.ElementTree as ET\n"
+                "r=ET.parse(sys.argv[1]).getroot()[0]\n"
+                "print('|'.join(list(r.attrib) if sys.argv[2]=='Attribute' else [e.tag for e in r]))\n"),
+                                              {path, nodeType});
+            EXPECT_EQ(names, c.Names.join('|')) << nodeType.toStdString();
+        }
+    }
+}
+
 TEST(XmlWriter, NamesMadeValid) {
     const QPair<QString, QString> cases[] = {
         {"name", "name"},           {"first name", "first_name"}, {"1st", "_1st"},
         {"-x", "_-x"},              {"a&b<c", "a_b_c"},           {"", "_"},
-        {"ns:tag", "ns:tag"},       {QString::fromUtf8("Größe"), QString::fromUtf8("Größe")},
-        {"x.y-z_1", "x.y-z_1"},
+        {"ns:tag", "ns_tag"},       {QString::fromUtf8("Größe"), QString::fromUtf8("Größe")},
+        {"x.y-z_1", "x.y-z_1"},     {":x", "_x"},                 {"xmlns", "_xmlns"},
+        {"xmlnsx", "xmlnsx"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(TXmlWriter::ToXmlName(in), out) << in.toStdString();

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(turtle_parser_fuzz quorlane_format_rdf)
