@@ -167,10 +167,11 @@ TEST(TxtReader, StartRowSkipsLeadingLines) {
     EXPECT_EQ(r.GetTotalRows(), 0);
 }
 
-// The whole reader on a quoted multi-line file gives the records of python3's csv module.
+// The whole reader on a quoted multi-line file gives the records of python3's
+// csv module, line breaks inside values as the file holds them (LF here).
 TEST(TxtReader, MultiLineMatchesPythonCsv) {
     const QString path = DataPath("text/quoted_multiline.csv");
-    const QList<QStringList> theirs = testsupport::WithCrLfBreaks(testsupport::PythonCsvRecords(path));
+    const QList<QStringList> theirs = testsupport::PythonCsvRecords(path);
     ASSERT_GT(theirs.size(), 2);
 
     TTxtReader r;
