@@ -41,7 +41,7 @@ void TFlatFileWriter::OpenFile() {
     CancelFile();
     FEncoding = WriterEncodingFromName(FEncodingName);
     FAnsiEncoder.reset();  // a run takes the code page as it is now
-    FAnsiEncoderFor.clear();
+    FAnsiEncoderFor = QString();
     if (FExpandedFileName.isEmpty())
         throw Exception(QStringLiteral("No output file name"));
     // A device, a pipe or a folder of that name is never replaced.
@@ -107,7 +107,8 @@ void TFlatFileWriter::WriteText(QStringView text) {
 }
 
 TCodePageEncoder* TFlatFileWriter::AnsiEncoder() const {
-    if (FAnsiEncoder && FAnsiEncoderFor == FEncodingName)
+    // FAnsiEncoderFor is null until the encoding was looked at.
+    if (!FAnsiEncoderFor.isNull() && FAnsiEncoderFor == FEncodingName)
         return FAnsiEncoder.get();
     FAnsiEncoder.reset();
     FAnsiEncoderFor = FEncodingName;

@@ -86,7 +86,7 @@ TEST(TxtWriter, PlainAndSpecialValuesSideBySide) {
         {"delimiter inside a quoted value", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a,b", ""},
          "\"a,b\",\"\"\r\n"},
         {"quote at both ends", [](TTxtWriter& w) { w.SetQuote("\""); }, {"\"x\"", "y"}, "\"\"\"x\"\"\",\"y\"\r\n"},
-        {"lone line feed replaced", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\r"}, "\"ab\",\"c \"\r\n"},
+        {"lone line feed replaced", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\r"}, "\"a b\",\"c \"\r\n"},
         {"tab unquoted", [](TTxtWriter& w) { w.SetDelimiter("TAB"); w.SetQuote(""); }, {"a,b", "\"c\""},
          "a,b\t\"c\"\r\n"},
         {"several quote characters", [](TTxtWriter& w) { w.SetQuote("''"); }, {"a'b", "a''b"},
