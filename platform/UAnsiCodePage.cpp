@@ -169,3 +169,135 @@ QByteArray Encode(const QString& text) { return EncodeAs(Name(), text); }
 QString Decode(const char* data, qsizetype size) { return DecodeAs(Name(), data, size); }
 
 }  // namespace AnsiCodePage
+
+struct TCodePageEncoder::TIconv {
+    iconv_t Cd;
+    explicit TIconv(const QString& codePage) {
+        Cd = iconv_open(codePage.toLatin1().constData(), "UTF-16LE");
+        if (Cd == iconv_t(-1))
+            throw Exception(QStringLiteral("Unknown code page: ") + codePage);
+    }
+    ~TIconv() { iconv_close(Cd); }
+    // Converts the UTF-16 units from the initial shift state back to it;
+    // false when a character has no code in the code page.
+    bool Convert(const char16_t* units, qsizetype count, QByteArray& out) {
+        iconv(Cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units));
+        size_t inLeft = size_t(count) * 2;
+        const qsizetype start = out.size();
+        qsizetype room = count * 4 + 16;
+        for (;;) {
+            out.resize(start + room);
+            char* o = out.data() + start;
+            size_t outLeft = size_t(room);
+            char* inAt = in;
+            size_t inAtLeft = inLeft;
+            iconv(Cd, nullptr, nullptr, nullptr, nullptr);
+            size_t r = iconv(Cd, &inAt, &inAtLeft, &o, &outLeft);
+            if (r != size_t(-1))
+                r = iconv(Cd, nullptr, nullptr, &o, &outLeft);  // back to the initial state
+            if (r == size_t(-1) && errno == E2BIG) {
+                room *= 2;
+                continue;
+            }
+            if (r == size_t(-1)) {
+                out.resize(start);
+                return false;
+            }
+            out.resize(o - out.data());
+            return true;
+        }
+    }
+};
+
+TCodePageEncoder::TCodePageEncoder(const QString& codePage) : FCodePage(codePage), FCp1252(IsCp1252(codePage)) {
+    if (!FCp1252) {
+        FIconv = std::make_unique<TIconv>(codePage);
+        FKnown.assign(0x10000, 0);
+    }
+}
+
+TCodePageEncoder::~TCodePageEncoder() = default;
+
+bool TCodePageEncoder::CanEncode(char32_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return false;  // a lone surrogate is no character
+    if (FCp1252) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+            return true;
+        if (c >= 0x80 && c < 0xA0)
+            return kCp1252High[c - 0x80] == 0xFFFD;  // the five unassigned bytes
+        for (char16_t h : kCp1252High)
+            if (h == c && h != 0xFFFD)
+                return true;
+        return false;
+    }
+    if (c < 0x10000 && FKnown[c] != 0)
+        return FKnown[c] == 1;
+    char16_t units[2];
+    qsizetype count = 1;
+    if (c < 0x10000) {
+        units[0] = char16_t(c);
+    } else {
+        units[0] = QChar::highSurrogate(c);
+        units[1] = QChar::lowSurrogate(c);
+        count = 2;
+    }
+    QByteArray scratch;
+    const bool held = FIconv->Convert(units, count, scratch);
+    if (c < 0x10000)
+        FKnown[c] = held ? 1 : 2;
+    return held;
+}
+
+qsizetype TCodePageEncoder::FirstUnencodable(QStringView text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            continue;
+        char32_t c = u;
+        const bool pair = QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode());
+        if (pair)
+            c = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+        if (!CanEncode(c))
+            return i;
+        if (pair)
+            ++i;
+    }
+    return -1;
+}
+
+qsizetype TCodePageEncoder::Append(QStringView text, QByteArray& out) {
+    const qsizetype first = FirstUnencodable(text);
+    if (FCp1252) {
+        out += EncodeCp1252(text.toString());
+        return first;
+    }
+    if (first < 0) {
+        if (!FIconv->Convert(text.utf16(), text.size(), out))
+            throw Exception(QStringLiteral("Cannot encode text in code page ") + FCodePage);
+        return -1;
+    }
+    // Piece by piece: the characters held, and '?' for each of the others.
+    const qsizetype n = text.size();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode());
+        const char32_t c = pair ? QChar::surrogateToUcs4(u, text[i + 1].unicode()) : char32_t(u);
+        const qsizetype width = pair ? 2 : 1;
+        if (u < 0x80 || CanEncode(c)) {
+            i += width;
+            continue;
+        }
+        if (i > run)
+            FIconv->Convert(text.utf16() + run, i - run, out);
+        out += '?';
+        i += width;
+        run = i;
+    }
+    if (n > run)
+        FIconv->Convert(text.utf16() + run, n - run, out);
+    return first;
+}

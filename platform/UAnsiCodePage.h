@@ -1,6 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
 
 // The program-wide "ANSI" code page (the system code page of the original
 // platform): Windows-1252 unless set otherwise. Conversion goes through iconv;
@@ -19,3 +22,34 @@ QByteArray EncodeAs(const QString& codePage, const QString& text);
 QString DecodeAs(const QString& codePage, const char* data, qsizetype size);
 
 }  // namespace AnsiCodePage
+
+// Encodes text into one code page with its converter kept open, and tells
+// which characters the code page cannot hold, so that a writer can escape or
+// refuse them instead of writing '?'. Not shared between threads.
+class TCodePageEncoder {
+public:
+    // Raises Exception for a code page iconv does not know.
+    explicit TCodePageEncoder(const QString& codePage);
+    ~TCodePageEncoder();
+    TCodePageEncoder(const TCodePageEncoder&) = delete;
+    TCodePageEncoder& operator=(const TCodePageEncoder&) = delete;
+
+    const QString& CodePage() const { return FCodePage; }
+    // Whether the code page holds the code point.
+    bool CanEncode(char32_t c);
+    // The index in text of the first character (a whole surrogate pair, or a
+    // lone surrogate) the code page cannot hold; -1 when it holds them all.
+    qsizetype FirstUnencodable(QStringView text);
+    // Appends the bytes of text to out; a character the code page cannot
+    // hold is written as '?'. Returns the index of the first such one, -1
+    // when there is none.
+    qsizetype Append(QStringView text, QByteArray& out);
+
+private:
+    struct TIconv;
+    QString FCodePage;
+    bool FCp1252 = false;
+    std::unique_ptr<TIconv> FIconv;
+    // For the Basic Multilingual Plane, iconv is asked once per character.
+    std::vector<quint8> FKnown;  // 0 unknown, 1 held, 2 not held
+};

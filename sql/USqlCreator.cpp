@@ -299,17 +299,24 @@ QString TSqlCreator::NumberExpr(int index, TColumn& c, const QString& value) {
     QString v = LineBreaksAsBlanks(value);
     const QString t = v.toLower().trimmed();
     if (t.contains(QLatin1Char('('))) {
-        const QString after = t.mid(t.indexOf(QLatin1Char('(')) + 1);
-        const qsizetype close = after.indexOf(QLatin1Char(')'));
-        v = close < 0 ? QString() : after.left(close);
+        // A wrapper such as NumberLong(7) gives its number; anything else
+        // around or before the parenthesis ("(5)" for -5, "x(5)y") is no number.
+        const qsizetype open = t.indexOf(QLatin1Char('('));
+        const qsizetype close = t.indexOf(QLatin1Char(')'), open + 1);
+        bool wrapper = open > 0 && close == t.size() - 1;
+        for (qsizetype i = 0; wrapper && i < open; ++i)
+            wrapper = t[i].unicode() >= 'a' && t[i].unicode() <= 'z';
+        if (!wrapper)
+            NotANumber(c, value);
+        v = t.mid(open + 1, close - open - 1);
     }
+    // Words for a missing value; "nan" is a value no literal can carry.
     static const QStringList kNullNumbers = {QStringLiteral("null"), QStringLiteral("n/a"), QStringLiteral("na"),
-                                             QStringLiteral("nan"),  QStringLiteral("-"),   QStringLiteral("--"),
-                                             QString()};
+                                             QStringLiteral("-"), QStringLiteral("--"), QString()};
     if (kNullNumbers.contains(t))
         return kNull;
     const QString n = ParseNumber(index, c, v, nullptr);
-    if (!IsSqlNumber(n))
+    if (!IsSqlNumber(n) || !FNumberParser->GroupsThousands(v, c.NumberFormat, QStringLiteral("SQL")))
         NotANumber(c, value);
     return n;
 }

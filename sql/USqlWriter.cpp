@@ -38,6 +38,7 @@ void TSqlWriter::BeforeWork() {
 void TSqlWriter::BeginRow() { std::fill(FValueSet.begin(), FValueSet.end(), 0); }
 
 void TSqlWriter::SetValue(int columnIndex, const QString& value) {
+    CheckEncodable(columnIndex, value);  // a literal never holds a '?' in its place
     QString expr = FCreator->ValueExpr(columnIndex, value);
     if (size_t(columnIndex) >= FValues.size()) {
         FValues.resize(size_t(columnIndex) + 1);

@@ -41,6 +41,8 @@ QString THtmlWriter::EscapeHtml(QStringView text) {
 }
 
 void THtmlWriter::BeforeWork() {
+    // A character the encoding cannot hold is written as a character reference.
+    SetUnencodable(TUnencodable::XmlReference);
     OpenFile();
     QString head;
     for (const char* line : kPageHead) {

@@ -44,6 +44,9 @@ void TJsonWriter::BeforeWork() {
         FLayout = TLayout::Lines;
     FRecordCount = 0;
 
+    // Every character outside the ASCII range stands in a string, where a
+    // character the encoding cannot hold is written as its escape.
+    SetUnencodable(TUnencodable::JsonEscape);
     OpenFile();
     if (FArrayName.isEmpty())
         FArrayName = FTableName.isEmpty() ? ExtractFileBaseName(FExpandedFileName) : FTableName;

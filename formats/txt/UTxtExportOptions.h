@@ -15,7 +15,7 @@ public:
     bool QuotedNumber = true;   // numeric columns are quoted like the others
     bool Header = false;
     bool Trailing = false;      // a delimiter after the last value too
-    bool ReplaceCRLF = true;    // line breaks inside values are removed
+    bool ReplaceCRLF = true;    // each line break inside a value becomes a blank
     QString FileExt;            // default extension of the output; not saved
 
     void SaveToFile(const QString& fileName, const QString& section) override;

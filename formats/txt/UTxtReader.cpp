@@ -28,6 +28,7 @@ public:
         FReader.ReadLine();
         return FReader.Line();
     }
+    QString LineBreak() override { return FReader.LineBreak().toString(); }
 
 private:
     TBlockTextReader& FReader;

@@ -52,11 +52,13 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
     int lines = 0;
     bool split = false;
     bool open = false;
+    QString lineBreak;  // of the line before
     while (source.HasNextLine()) {
         const QString line = source.NextLine();
         if (lines > 0)
-            record += QStringLiteral("\r\n");
+            record += lineBreak;
         record += line;
+        lineBreak = source.LineBreak();
         ++lines;
         split = false;
         if (FRecordCount == 0 && lines == 1)

@@ -13,11 +13,16 @@ public:
     virtual ~TTxtLineSource() = default;
     virtual bool HasNextLine() = 0;
     virtual QString NextLine() = 0;
+    // The line break that ended the line NextLine gave last, as the text
+    // holds it; empty when that line ended the text. Sources that do not
+    // know it give CR LF.
+    virtual QString LineBreak() { return QStringLiteral("\r\n"); }
 };
 
 // Joins the lines of a delimited text file into records and splits them into
 // values: a quoted value, or in multi-line mode a record short of the column
-// count, takes the following lines into itself (joined with CR LF).
+// count, takes the following lines into itself, joined with the line break
+// that ended each line in the file (CR LF, LF or CR).
 //
 // The record text is split only once its quoted values closed, so a long
 // quoted value is not split again for every line it adds.

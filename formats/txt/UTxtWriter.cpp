@@ -28,6 +28,20 @@ void TTxtWriter::BeforeWork() {
             if (HoldsDelimiterOrBreak(name))
                 throw Exception(QStringLiteral("The column name \"") + name +
                                 QStringLiteral("\" holds the delimiter or a line break, and no quote character is set."));
+    // What every record holds must be written as it is: a delimiter, quote
+    // or (with a header) column name that the encoding cannot hold fails here.
+    const auto checkEncodable = [this](const QString& what, const QString& text) {
+        const qsizetype bad = FirstUnencodable(text);
+        if (bad >= 0)
+            throw Exception(what + QStringLiteral(" \"") + text + QStringLiteral("\" holds ") +
+                            CharacterText(text, bad) + QStringLiteral(", which the encoding ") + EncodingText() +
+                            QStringLiteral(" cannot hold."));
+    };
+    checkEncodable(QStringLiteral("The delimiter"), FDelimiter);
+    checkEncodable(QStringLiteral("The quote text"), FQuote);
+    if (FHeader)
+        for (const QString& name : std::as_const(FColumnNames))
+            checkEncodable(QStringLiteral("The column name"), name);
     OpenFile();
     PrepareEncoding();
     if (FHeader)
@@ -153,6 +167,14 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0)
         throw Exception(QStringLiteral("Invalid column index ") + QString::number(columnIndex));
     TakeSlot(columnIndex);
+    if (FUtf16Line) {
+        try {
+            CheckEncodable(columnIndex, value);  // never a '?' in its place
+        } catch (const Exception&) {
+            FSpans[columnIndex] = {};
+            throw;
+        }
+    }
     const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
     // Most values hold no delimiter, quote or line break: written as they are.
     if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1 &&

@@ -22,6 +22,7 @@ public:
     void SetHeader(bool header) { FHeader = header; }
     void SetTrailing(bool trailing) { FTrailing = trailing; }
     void SetQuoteNumbers(bool quoteNumbers) { FQuoteNumbers = quoteNumbers; }
+    // Set: each line break in a value (CR LF, LF or CR) is written as one blank.
     void SetReplaceCRLF(bool replace) { FReplaceCRLF = replace; }
 
     const QString& Delimiter() const { return FDelimiter; }
@@ -36,7 +37,8 @@ public:
     // Values may be set in any order and beyond the column count: a record is
     // never cut to the columns. Columns left unset are written empty. Without
     // a quote text, a value holding the delimiter (or a line break that is
-    // kept) raises: it could not be read back.
+    // kept) raises: it could not be read back. So does a value with a
+    // character that the output encoding cannot hold.
     void SetValue(int columnIndex, const QString& value) override;
     // Takes a value as SetValue does when the output is UTF-8, the delimiter
     // and the quote text are one ASCII character or none, and the value holds

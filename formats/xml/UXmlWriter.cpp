@@ -67,7 +67,8 @@ QString TXmlWriter::EscapeXmlText(QStringView text, bool forAttribute) {
         case '"': out += QStringLiteral("&quot;"); return;
         case '\t': out += forAttribute ? QStringLiteral("&#9;") : QStringLiteral("\t"); return;
         case '\n': out += forAttribute ? QStringLiteral("&#10;") : QStringLiteral("\n"); return;
-        case '\r': out += forAttribute ? QStringLiteral("&#13;") : QStringLiteral("\r"); return;
+        // A reader turns a CR written as it is into LF: the reference keeps it.
+        case '\r': out += QStringLiteral("&#13;"); return;
         default:
             if (IsXmlChar(c))
                 out += text.mid(start, length);
@@ -76,16 +77,36 @@ QString TXmlWriter::EscapeXmlText(QStringView text, bool forAttribute) {
     return out;
 }
 
-QString TXmlWriter::WrapCData(QStringView value) {
+void TXmlWriter::CheckEncodableName(const QString& name) const {
+    const qsizetype bad = FirstUnencodable(name);
+    if (bad >= 0)
+        throw Exception(QStringLiteral("The element or attribute name \"") + name + QStringLiteral("\" holds ") +
+                        CharacterText(name, bad) + QStringLiteral(", which the encoding ") + EncodingText() +
+                        QStringLiteral(" cannot hold; a name cannot be written as a character reference."));
+}
+
+QString TXmlWriter::WrapCData(QStringView value, const std::function<bool(char32_t)>& encodable) {
     if (value.isEmpty())
         return {};
-    QString body;
+    QString body, run;
     body.reserve(value.size());
+    const auto flushRun = [&] {
+        run.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
+        body += run;
+        run.clear();
+    };
     ForEachCodePoint(value, [&](char32_t c, qsizetype start, qsizetype length) {
-        if (IsXmlChar(c))
-            body += value.mid(start, length);
+        if (!IsXmlChar(c))
+            return;
+        if (c < 0x80 || !encodable || encodable(c)) {
+            run += value.mid(start, length);
+            return;
+        }
+        // A character reference is text only outside the section.
+        flushRun();
+        body += QStringLiteral("]]>&#x") + QString::number(quint32(c), 16).toUpper() + QStringLiteral(";<![CDATA[");
     });
-    body.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
+    flushRun();
     return kCrLf + QStringLiteral("<![CDATA[") + kCrLf + body + kCrLf + QStringLiteral("]]>") + kCrLf +
            QStringLiteral("    ");
 }
@@ -141,6 +162,13 @@ void TXmlWriter::BeforeWork() {
     FRootTag = ToXmlName(FRootName);
     FRecordTag = ToXmlName(FRecordName);
     FColumnTags = ToUniqueXmlNames(FColumnNames);
+    // A name cannot hold a character reference: each must be written as it is.
+    for (const QString* tag : {&FRootTag, &FRecordTag})
+        CheckEncodableName(*tag);
+    for (const QString& tag : std::as_const(FColumnTags))
+        CheckEncodableName(tag);
+    // In text and attribute values such a character becomes a reference.
+    SetUnencodable(TUnencodable::XmlReference);
 
     OpenFile();
     WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"") + DeclaredEncoding(FEncodingName) +
@@ -177,7 +205,7 @@ void TXmlWriter::SetValue(int columnIndex, const QString& value) {
     FLine += QStringLiteral("    <");
     FLine += tag;
     FLine += QLatin1Char('>');
-    FLine += blob ? WrapCData(value) : EscapeXmlText(value);
+    FLine += blob ? WrapCData(value, [this](char32_t c) { return CanEncode(c); }) : EscapeXmlText(value);
     FLine += QStringLiteral("</");
     FLine += tag;
     FLine += QLatin1Char('>');

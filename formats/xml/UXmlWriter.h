@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 #include "framework/engine/UFlatFileWriter.h"
 
@@ -27,12 +28,14 @@ public:
     // for "ANSI", "UTF-16" for the two Unicode forms, "UTF-8" otherwise.
     static QString DeclaredEncoding(const QString& encodingName);
     // The five markup characters as entity references; characters that XML 1.0
-    // does not allow are dropped. With forAttribute, CR, LF and TAB become
-    // character references so that they survive attribute normalisation.
+    // does not allow are dropped. CR becomes a character reference, so that a
+    // reader's line-end normalisation keeps it; with forAttribute, LF and TAB
+    // do too, so that they survive attribute normalisation.
     static QString EscapeXmlText(QStringView text, bool forAttribute = false);
     // The value in a CDATA section between line breaks; "]]>" inside is split
-    // over two sections. Empty for an empty value.
-    static QString WrapCData(QStringView value);
+    // over two sections. A character that encodable refuses is written as a
+    // character reference between two sections. Empty for an empty value.
+    static QString WrapCData(QStringView value, const std::function<bool(char32_t)>& encodable = {});
     // A valid XML name that binds no namespace: each character that cannot
     // stand in a name, and ":" (a prefix would need a declaration), becomes
     // "_"; "_" is put in front when the first cannot start one, and of the
@@ -45,6 +48,8 @@ public:
 
 private:
     bool ChildElements() const;
+    // Raises when the output encoding cannot hold a character of the name.
+    void CheckEncodableName(const QString& name) const;
 
     QString FFieldNodeType;
     QString FRootName;

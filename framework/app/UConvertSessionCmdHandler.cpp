@@ -79,7 +79,11 @@ bool TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QStrin
         FProblems << QStringLiteral("Failed: ") + failure;
     if (executor->RecordErrorCount() > 0)
         FProblems << QString::number(executor->RecordErrorCount()) +
-                         QStringLiteral(" record errors; the records are in the bad-row file, the errors in the log.");
+                         (executor->BadFileFailures() > 0
+                              ? QStringLiteral(" record errors; the bad-row file could not be written, so these "
+                                               "records are not all in it; the errors are in the log.")
+                              : QStringLiteral(
+                                    " record errors; the records are in the bad-row file, the errors in the log."));
 
     executor.reset();
     outputer.reset();

@@ -58,6 +58,7 @@ bool TConvertSessionExecutor::Execute() {
     DumpRecentSession();
     FFailures.clear();
     FRecordErrors = 0;
+    FBadFileFailures = 0;
     bool result = false;
     try {
         FItemCount = FConvertSession->ItemCount();
@@ -171,6 +172,7 @@ void TConvertSessionExecutor::Convert() {
                 FTotalConverted += FConverter->KeptCount();
                 FTotalBadRows += FConverter->BadRowCount();
                 FRecordErrors += FConverter->Status()->Errors;
+                FBadFileFailures += FConverter->BadFileFailed() ? 1 : 0;
                 failed << name;
                 FFailures << name + QStringLiteral(": ") + message;
                 continue;
@@ -188,6 +190,7 @@ void TConvertSessionExecutor::Convert() {
             Report(QString::number(FConverter->RowsAfterLimit()) +
                    QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
         FRecordErrors += FConverter->Status()->Errors;
+        FBadFileFailures += FConverter->BadFileFailed() ? 1 : 0;
         const TConvertStatus* status = FConverter->Status();
         if (FConverter->IsStopped() || status->Errors > 0 || status->SourceFaults > 0) {
             failed << name;

@@ -35,6 +35,8 @@ public:
     const QStringList& Failures() const { return FFailures; }
     // Records of the last run that could not be converted.
     int RecordErrorCount() const { return FRecordErrors; }
+    // Items of the last run whose bad-row file could not be written.
+    int BadFileFailures() const { return FBadFileFailures; }
 
 protected:
     virtual void Convert();
@@ -54,6 +56,7 @@ private:
     int FFailedCount = 0;
     int FTriedCount = 0;
     int FRecordErrors = 0;
+    int FBadFileFailures = 0;
     QStringList FFailures;
     TConvertSession* FConvertSession = nullptr;
     TConvertItem* FConvertItem = nullptr;

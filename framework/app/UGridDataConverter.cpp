@@ -22,6 +22,7 @@ void TGridDataConverter::Init() {
     FDataWriter = nullptr;
     FBadFileCreator = nullptr;
     FBadRowCount = 0;
+    FBadFileFailed = false;
     FRowsAfterLimit = 0;
     FKeptCount = 0;
     FFailureAccount.clear();
@@ -274,6 +275,7 @@ void TGridDataConverter::Finish() {
         } catch (const Exception& e) {
             TLog::Global()->Error(e.Message());
         }
+        FBadFileFailed = FBadFileCreator->Failed();
         if (FBadFileCreator->RowWritten())
             FConvertItem->NoteRunFile(FBadFileCreator->BadFileName());
     }
@@ -294,7 +296,12 @@ void TGridDataConverter::Abort() {
                                                 : QStringLiteral("The destination \"") + dest +
                                                       QStringLiteral("\" was left as it was"))
                               : QString::number(FKeptCount) + QStringLiteral(" records were written");
-    text += QStringLiteral(", ") + QString::number(FBadRowCount) +
-            QStringLiteral(" records are in the Bad File, the other records of this item were not converted.");
+    if (FBadFileCreator && FBadFileCreator->Failed())
+        text += QStringLiteral(", the Bad File \"") + FBadFileCreator->BadFileName() +
+                QStringLiteral("\" could not be written and holds no record of this item, the other records of this "
+                               "item were not converted.");
+    else
+        text += QStringLiteral(", ") + QString::number(FBadRowCount) +
+                QStringLiteral(" records are in the Bad File, the other records of this item were not converted.");
     FFailureAccount = text;
 }

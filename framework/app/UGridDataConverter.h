@@ -29,6 +29,9 @@ public:
     // copied after the error limit ended the loop.
     int BadRowCount() const { return FBadRowCount; }
     int RowsAfterLimit() const { return FRowsAfterLimit; }
+    // The bad-row file of this item could not be written: it holds none of
+    // its records (BadRowCount counts those that were handed to it).
+    bool BadFileFailed() const { return FBadFileFailed; }
     // Records of this item that stay in the destination (the whole count, or
     // those written before a failure into a destination that is kept).
     int KeptCount() const { return FKeptCount; }
@@ -65,6 +68,7 @@ private:
     TBadFileCreator* FBadFileCreator = nullptr;
     bool FReadFailed = false;
     int FBadRowCount = 0;
+    bool FBadFileFailed = false;
     int FRowsAfterLimit = 0;
     int FKeptCount = 0;
     QString FFailureAccount;

@@ -350,16 +350,33 @@ void TBlockTextReader::SkipPeekedLine() {
     FPeekedNext = -1;
 }
 
+QStringView TBlockTextReader::LineBreak() const {
+    static const char16_t kBreaks[] = u"\r\n";
+    switch (FLineBreakUnits) {
+    case 1: return QStringView(kBreaks + 1, 1);
+    case 2: return QStringView(kBreaks, 1);
+    case 3: return QStringView(kBreaks, 2);
+    default: return {};
+    }
+}
+
 void TBlockTextReader::ReadLine() {
     FPeekedNext = -1;
     ++FLineNumber;
+    FLineBreakUnits = 0;
     if (FPos >= FDataEnd) {
         FLine.truncate(0);
         return;
     }
     qint64 length = 0, next = 0;
     LocateLine(length, next);
-    DecodeLine(FBuffer.constData() + (FPos - FBufferOffset), length);
+    const char* line = FBuffer.constData() + (FPos - FBufferOffset);
+    DecodeLine(line, length);
+    // The break is one or two code units after the line: CR is the first of two.
+    const qint64 unit = IsUtf16() ? 2 : 1;
+    const qint64 breakUnits = (next - length) / unit;
+    const char first = breakUnits == 0 ? 0 : line[length + (FDecoder == TDecoder::Utf16BE ? 1 : 0)];
+    FLineBreakUnits = breakUnits >= 2 ? 3 : breakUnits == 0 ? 0 : first == '\r' ? 2 : 1;
     FPos += next;
     if (FFirstLine) {
         FFirstLine = false;

@@ -77,6 +77,9 @@ public:
     qint64 FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
 
     const QString& Line() const { return FLine; }
+    // The line break that ended the current line as the file holds it: CR LF,
+    // LF or CR; empty for a last line without one.
+    QStringView LineBreak() const;
     int LineNumber() const { return FLineNumber; }
     const QString& FileName() const { return FFileName; }
     const QString& ReaderEncodingName() const { return FReaderEncodingName; }
@@ -116,6 +119,7 @@ private:
 
     QString FFileName;
     QString FLine;
+    int FLineBreakUnits = 0;  // 0: none, 1: LF, 2: CR, 3: CR LF
     int FLineNumber = 0;
     std::unique_ptr<QFile> FFileStream;
     qint64 FBlockSize = kBlockSize;

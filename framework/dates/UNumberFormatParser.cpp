@@ -14,6 +14,32 @@ QChar& ProgramImportSeparator() {
 
 bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
+// Whether every group separator of text stands where a grouping puts one: in
+// the integer part, after one to three digits, between groups of three.
+bool GroupingIsSound(const QString& text, QChar group, QChar decimal) {
+    qsizetype at = text.indexOf(group);
+    if (at < 0)
+        return true;
+    const qsizetype decimalAt = text.indexOf(decimal);
+    if (decimalAt >= 0 && decimalAt < at)
+        return false;
+    qsizetype lead = 0;
+    while (at - lead > 0 && IsDigit(text[at - lead - 1]))
+        ++lead;
+    if (lead < 1 || lead > 3)
+        return false;
+    const qsizetype n = text.size();
+    while (at < n && text[at] == group) {
+        qsizetype digits = 0;
+        while (at + 1 + digits < n && IsDigit(text[at + 1 + digits]))
+            ++digits;
+        if (digits != 3)
+            return false;
+        at += 4;
+    }
+    return text.indexOf(group, at) < 0;
+}
+
 }  // namespace
 
 QString NumberFormatName(TNumberFormat kind) {
@@ -212,11 +238,26 @@ QString TNumberFormatParser::Convert(const QString& text, TNumberFormat kind, bo
     return DequotedText(DequotedText(s, QLatin1Char('\'')), QLatin1Char('"')).trimmed();
 }
 
+bool TNumberFormatParser::GroupsThousands(const QString& text, TNumberFormat kind, const QString& target) const {
+    const bool localForm = target == QLatin1String("DB");
+    if (kind == nfDollar ||
+        ((kind == nfNormal || kind == nfUndefined) && (!localForm || LocaleDecimalSeparator == QLatin1Char('.')) &&
+         ImportDecimalSeparator != QLatin1Char(',')))
+        return GroupingIsSound(text, QLatin1Char(','), QLatin1Char('.'));
+    if (kind == nfNethedland && !(localForm && LocaleDecimalSeparator == QLatin1Char(',')))
+        return GroupingIsSound(text, QLatin1Char('.'), QLatin1Char(','));
+    return true;
+}
+
 QString TNumberFormatParser::FormatNumber(const QString& text, TNumberFormat kind, const QString& target,
                                           bool* isNumber) const {
     const bool localForm = target == QLatin1String("DB");
     const QString result = Convert(text, kind, localForm);
     if (isNumber) {
+        if (!GroupsThousands(text, kind, target)) {
+            *isNumber = false;
+            return result;
+        }
         QString check = result;
         if (localForm && LocaleDecimalSeparator != QLatin1Char('.')) {
             if (LocaleDecimalSeparator == QLatin1Char(','))

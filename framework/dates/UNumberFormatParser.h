@@ -55,9 +55,16 @@ public:
     // The target "DB" asks for the local form, anything else for the SQL
     // literal form. When isNumber is given it receives whether the result is
     // a valid number in that form (text that is no number passes through
-    // converted by the rules, and must not be written unquoted).
+    // converted by the rules, and must not be written unquoted); it is false
+    // too when GroupsThousands is.
     QString FormatNumber(const QString& text, TNumberFormat kind, const QString& target,
                          bool* isNumber = nullptr) const;
+
+    // Whether each separator that the conversion of text drops groups the
+    // integer part by thousands: "1,234.5" does, "1,5" and "1,2,3" in a
+    // decimal-point column do not (dropping their commas would make another
+    // number of them). True when the conversion drops none.
+    bool GroupsThousands(const QString& text, TNumberFormat kind, const QString& target) const;
 
 private:
     QString Convert(const QString& text, TNumberFormat kind, bool localForm) const;

@@ -25,8 +25,19 @@ void TBadFileCreator::Prepare(TDataReader* reader) {
     FColumnCount = int(FColumnNames.size());
 }
 
+template <typename F>
+void TBadFileCreator::Guarded(F step) {
+    try {
+        step();
+    } catch (...) {
+        FFailed = true;
+        throw;
+    }
+}
+
 void TBadFileCreator::StartCreate() {
     FRowWritten = false;
+    FFailed = false;
     FCreatedThisRun = false;
 }
 
@@ -37,18 +48,22 @@ void TBadFileCreator::WriteBadRecord() {
 }
 
 void TBadFileCreator::WriteBadRecord(const QStringList& values) {
-    EnsureCreated();
-    // A record is kept as it was read: line breaks stay inside the quotes.
-    FWriter->WriteText(FFormatter.FormatRecord(values, FOpenColumnCount));
-    // A bad-row file that cannot be written fails the item at this record.
-    FWriter->FlushOutput();
+    Guarded([&] {
+        EnsureCreated();
+        // A record is kept as it was read: line breaks stay inside the quotes.
+        FWriter->WriteText(FFormatter.FormatRecord(values, FOpenColumnCount));
+        // A bad-row file that cannot be written fails the item at this record.
+        FWriter->FlushOutput();
+    });
     FRowWritten = true;
 }
 
 void TBadFileCreator::WriteText(const QString& text) {
-    EnsureCreated();
-    FWriter->WriteText(text + QStringLiteral("\r\n"));
-    FWriter->FlushOutput();
+    Guarded([&] {
+        EnsureCreated();
+        FWriter->WriteText(text + QStringLiteral("\r\n"));
+        FWriter->FlushOutput();
+    });
     FRowWritten = true;
 }
 
@@ -65,6 +80,7 @@ void TBadFileCreator::EnsureCreated() {
         FOpenColumnCount = FColumnNames.size();
         FOpened = true;
     } catch (const Exception& e) {
+        FFailed = true;
         FWriter->CancelFile();
         throw Exception(QStringLiteral("Cannot create the Bad File \"") + FBadFileName + QStringLiteral("\": ") +
                         e.Message());
@@ -97,7 +113,7 @@ void TBadFileCreator::Close() {
         return;
     FOpened = false;
     if (FRowWritten) {
-        FWriter->AfterWork();
+        Guarded([this] { FWriter->AfterWork(); });
         FCreatedThisRun = true;
     } else {
         FWriter->CancelFile();

@@ -45,13 +45,20 @@ public:
     // writes two bad-row files of one name).
     void SetBadFileName(const QString& name) { FBadFileName = name; }
     bool RowWritten() const { return FRowWritten; }
+    // A write, the creation or the close of the file failed since StartCreate:
+    // the output is dropped whole, so the file holds no record of this run.
+    bool Failed() const { return FFailed; }
     bool Opened() const { return FOpened; }
     int ColumnCount() const { return FColumnCount; }
 
 private:
+    // Runs step; a failure marks the file failed and passes on.
+    template <typename F>
+    void Guarded(F step);
 
     QString FBadFileName;
     bool FRowWritten = false;
+    bool FFailed = false;
     bool FOpened = false;
     bool FCreatedThisRun = false;
     TDataReader* FReader = nullptr;  // not owned

@@ -7,8 +7,10 @@ QString TCsvRecordFormatter::QuoteText(QString text, bool replaceLineBreaks) con
     if (!FQuote.isEmpty() && (FQuote.size() == 1 ? text.contains(FQuote.front()) : text.contains(FQuote)))
         text.replace(FQuote, FQuote + FQuote);
     if (replaceLineBreaks && (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))) {
+        // Each line break, CR LF, LF or CR, becomes one blank.
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        text.remove(QLatin1Char('\n'));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
     if (FQuote.isEmpty())
         return text;

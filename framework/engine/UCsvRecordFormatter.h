@@ -18,7 +18,7 @@ public:
     const QString& Quote() const { return FQuote; }
 
     // The value with its quote texts doubled, wrapped in the quote text. With
-    // replaceLineBreaks, CR becomes a blank and LF goes.
+    // replaceLineBreaks, each line break (CR LF, LF or CR) becomes one blank.
     QString QuoteText(QString text, bool replaceLineBreaks) const;
     // The quoted values, then empty values up to columnCount, joined by the
     // delimiter and ended by CR LF.

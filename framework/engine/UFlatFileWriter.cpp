@@ -8,6 +8,7 @@
 #include "common/src/base/UException.h"
 #include "framework/engine/USharingViolation.h"
 #include "framework/engine/UWriteError.h"
+#include "platform/UAnsiCodePage.h"
 
 namespace {
 // The system's reason of a failed write: the stream's text unless it knows none.
@@ -39,6 +40,8 @@ bool TFlatFileWriter::BackupExistingFile(const QString& fileName) {
 void TFlatFileWriter::OpenFile() {
     CancelFile();
     FEncoding = WriterEncodingFromName(FEncodingName);
+    FAnsiEncoder.reset();  // a run takes the code page as it is now
+    FAnsiEncoderFor = QString();
     if (FExpandedFileName.isEmpty())
         throw Exception(QStringLiteral("No output file name"));
     // A device, a pipe or a folder of that name is never replaced.
@@ -85,9 +88,105 @@ constexpr qsizetype kFlushSize = 64 * 1024;
 void TFlatFileWriter::WriteText(QStringView text) {
     if (!FStream)
         throw Exception(QStringLiteral("No open output file: ") + FExpandedFileName);
-    AppendWriterText(FEncoding, text, FPending);
+    if (TCodePageEncoder* encoder = AnsiEncoder()) {
+        const qsizetype start = FPending.size();
+        const qsizetype bad = encoder->Append(text, FPending);
+        if (bad >= 0) {
+            FPending.resize(start);
+            if (FUnencodable == TUnencodable::Refuse)
+                throw Exception(QStringLiteral("The encoding ") + EncodingText() + QStringLiteral(" of \"") +
+                                FExpandedFileName + QStringLiteral("\" cannot hold ") + CharacterText(text, bad) +
+                                QLatin1Char('.'));
+            AppendEscapingUnencodable(text);
+        }
+    } else {
+        AppendWriterText(FEncoding, text, FPending);
+    }
     if (FPending.size() >= kFlushSize)
         FlushOutput();
+}
+
+TCodePageEncoder* TFlatFileWriter::AnsiEncoder() const {
+    // FAnsiEncoderFor is null until the encoding was looked at.
+    if (!FAnsiEncoderFor.isNull() && FAnsiEncoderFor == FEncodingName)
+        return FAnsiEncoder.get();
+    FAnsiEncoder.reset();
+    FAnsiEncoderFor = FEncodingName;
+    if (WriterEncodingFromName(FEncodingName) == TWriterEncoding::Ansi)
+        FAnsiEncoder = std::make_unique<TCodePageEncoder>(AnsiCodePage::Name());
+    return FAnsiEncoder.get();
+}
+
+void TFlatFileWriter::AppendEscapingUnencodable(QStringView text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    TCodePageEncoder* encoder = AnsiEncoder();
+    const qsizetype n = text.size();
+    qsizetype run = 0;
+    auto escapeUnit = [this](char16_t u) {
+        FPending += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            FPending += kHex[(u >> shift) & 15];
+    };
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode());
+        const char32_t c = pair ? QChar::surrogateToUcs4(u, text[i + 1].unicode()) : char32_t(u);
+        const qsizetype width = pair ? 2 : 1;
+        if (u < 0x80 || encoder->CanEncode(c)) {
+            i += width;
+            continue;
+        }
+        encoder->Append(text.mid(run, i - run), FPending);
+        if (FUnencodable == TUnencodable::JsonEscape) {
+            escapeUnit(u);
+            if (pair)
+                escapeUnit(text[i + 1].unicode());
+        } else {
+            FPending += "&#x" + QByteArray::number(quint32(c), 16).toUpper() + ';';
+        }
+        i += width;
+        run = i;
+    }
+    encoder->Append(text.mid(run), FPending);
+}
+
+bool TFlatFileWriter::CanEncode(char32_t c) const {
+    TCodePageEncoder* encoder = AnsiEncoder();
+    return !encoder || encoder->CanEncode(c);
+}
+
+qsizetype TFlatFileWriter::FirstUnencodable(QStringView text) const {
+    TCodePageEncoder* encoder = AnsiEncoder();
+    return encoder ? encoder->FirstUnencodable(text) : -1;
+}
+
+void TFlatFileWriter::CheckEncodable(int columnIndex, QStringView value) const {
+    const qsizetype bad = FirstUnencodable(value);
+    if (bad < 0)
+        return;
+    throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
+                    (columnIndex >= 0 && columnIndex < FColumnNames.size()
+                         ? QStringLiteral(" [") + FColumnNames.at(columnIndex) + QStringLiteral("]")
+                         : QString()) +
+                    QStringLiteral(" holds ") + CharacterText(value, bad) + QStringLiteral(", which the encoding ") +
+                    EncodingText() + QStringLiteral(" cannot hold."));
+}
+
+QString TFlatFileWriter::CharacterText(QStringView text, qsizetype at) {
+    const char16_t u = text[at].unicode();
+    const bool pair = QChar::isHighSurrogate(u) && at + 1 < text.size() && QChar::isLowSurrogate(text[at + 1].unicode());
+    const char32_t c = pair ? QChar::surrogateToUcs4(u, text[at + 1].unicode()) : char32_t(u);
+    QString code = QString::number(quint32(c), 16).toUpper();
+    while (code.size() < 4)
+        code.prepend(QLatin1Char('0'));
+    const QString shown = QChar::isSurrogate(u) && !pair ? QString() : text.mid(at, pair ? 2 : 1).toString();
+    return QStringLiteral("the character \"") + shown + QStringLiteral("\" (U+") + code + QLatin1Char(')');
+}
+
+QString TFlatFileWriter::EncodingText() const {
+    if (AnsiEncoder())
+        return AnsiCodePage::Name().toLower();
+    return FEncodingName;
 }
 
 void TFlatFileWriter::WriteEncoded(const char* data, qsizetype size) {

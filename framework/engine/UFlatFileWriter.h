@@ -5,6 +5,14 @@
 
 #include "framework/engine/UFileWriter.h"
 #include "framework/engine/UWriterEncoding.h"
+#include "platform/UAnsiCodePage.h"
+
+// What the output gets for a character that its encoding cannot hold.
+enum class TUnencodable {
+    Refuse,        // WriteText raises: the text is not written
+    XmlReference,  // "&#xHHHH;", for text and attribute values of XML and HTML
+    JsonEscape,    // a backslash, "u" and four hex digits (two such for a surrogate pair), for JSON strings
+};
 
 // A file writer with one sequential output file in a text encoding. The output
 // goes to a temporary file beside the target and replaces the target only in
@@ -21,7 +29,9 @@ public:
     // works), opens the temporary output and writes the byte-order mark.
     void OpenFile();
     void WriteBom();
-    // Appends the text in the writer's encoding; no line end is added.
+    // Appends the text in the writer's encoding; no line end is added. A
+    // character that the encoding cannot hold is escaped as Unencodable says,
+    // or, when refused, raises with nothing of the text written.
     void WriteText(QStringView text);
     void WriteText(const QString& text) { WriteText(QStringView(text)); }
     // Appends bytes already in the writer's encoding. Output is gathered and
@@ -47,15 +57,39 @@ public:
     // the file does not exist. True when the file was moved.
     static bool BackupExistingFile(const QString& fileName);
 
+    void SetUnencodable(TUnencodable handling) { FUnencodable = handling; }
+    TUnencodable Unencodable() const { return FUnencodable; }
+    // Whether the output encoding holds the code point (the Unicode ones hold
+    // every character; ANSI is the program's code page).
+    bool CanEncode(char32_t c) const;
+    // The index of the first character of text that the output encoding
+    // cannot hold; -1 when it holds them all.
+    qsizetype FirstUnencodable(QStringView text) const;
+    // Raises, naming the column, the character and the encoding, when the
+    // output encoding cannot hold every character of the column's value.
+    void CheckEncodable(int columnIndex, QStringView value) const;
+    // "the character "X" (U+HHHH)" of the character at index at of text.
+    static QString CharacterText(QStringView text, qsizetype at);
+    // How messages name the output encoding: the code page for ANSI.
+    QString EncodingText() const;
+
 protected:
     std::unique_ptr<QSaveFile> FStream;
     TWriterEncoding FEncoding = TWriterEncoding::Utf8;
 
 private:
+    // The code page encoder of ANSI output; nullptr for the Unicode encodings.
+    TCodePageEncoder* AnsiEncoder() const;
+    // Appends text with each character the code page cannot hold escaped.
+    void AppendEscapingUnencodable(QStringView text);
+
     // The target moved away by OpenFile goes back in its place.
     void RestoreBackup();
 
     QByteArray FPending;  // output not yet handed to the file
+    TUnencodable FUnencodable = TUnencodable::Refuse;
+    mutable std::unique_ptr<TCodePageEncoder> FAnsiEncoder;
+    mutable QString FAnsiEncoderFor;  // the encoding name FAnsiEncoder was made for
     bool FBackupMade = false;  // OpenFile moved the target to ".bak"
     // "<target>.lock" while the output is open: two runs never write one target at once.
     std::unique_ptr<QLockFile> FLock;

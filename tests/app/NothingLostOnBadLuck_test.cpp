@@ -495,6 +495,14 @@ TEST(NothingLostOnBadLuck, FullDiskFailsTheItemLoudlyAndKeepsTheOldFiles) {
             << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Please see the Bad File"))) << log.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dest));
+        // Neither the log nor standard error says the records are in that file.
+        EXPECT_FALSE(QFileInfo::exists(job.Dir.File(QStringLiteral("in_bad.csv"))));
+        EXPECT_TRUE(log.contains(QStringLiteral("could not be written and holds no record of this item")))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("records are in the Bad File"))) << log.toStdString();
+        const QString err = QString::fromUtf8(r.StdErr);
+        EXPECT_TRUE(err.contains(QStringLiteral("the bad-row file could not be written"))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("the records are in the bad-row file"))) << err.toStdString();
     }
     {
         Job job;

@@ -173,8 +173,40 @@ void MariadbRoundTrip(bool noBackslashEscapes) {
     Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
 }
 
+void PgNumberGrammar() {
+    const QProcessEnvironment env = PgEnv(true);
+    if (qEnvironmentVariable("QUORLANE_TEST_PG_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const NumberGrammarCase c = ConvertNumberGrammarCsv(dir, QStringLiteral("PostgreSQL"));
+    const QString db = UniqueName("num");
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(db)});
+    Psql(env, db, {QStringLiteral("-c"), QStringLiteral("CREATE TABLE \"N\" (id integer, num numeric)")});
+    Psql(env, db, {QStringLiteral("-f"), c.Sql});
+    EXPECT_EQ(Lines(Psql(env, db, {QStringLiteral("-F"), QStringLiteral("|"), QStringLiteral("-c"),
+                                   QStringLiteral("SELECT id, num FROM \"N\" ORDER BY id")})),
+              c.Kept);
+    Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("DROP DATABASE %1").arg(db)});
+}
+
+void MariadbNumberGrammar() {
+    if (EnvOrFail("QUORLANE_TEST_MARIADB_PORT").isEmpty())
+        return;
+    TempDir dir;
+    const NumberGrammarCase c = ConvertNumberGrammarCsv(dir, QStringLiteral("MySQL"));
+    const QString db = UniqueName("num");
+    Mariadb(QString(), ("CREATE DATABASE " + db + ";").toUtf8(), false);
+    Mariadb(db, "CREATE TABLE `N` (id INT, num DOUBLE);", false);
+    Mariadb(db, testsupport::ReadBytes(c.Sql), false);
+    QStringList rows = Lines(Mariadb(db, "SELECT CONCAT(id, '|', num) FROM `N` ORDER BY id;", false));
+    EXPECT_EQ(rows, c.Kept);
+    Mariadb(QString(), ("DROP DATABASE " + db + ";").toUtf8(), false);
+}
+
 }  // namespace
 
+TEST(PostgresRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) { PgNumberGrammar(); }
+TEST(MariaDbRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) { MariadbNumberGrammar(); }
 TEST(PostgresRoundTrip, StandardConformingStringsOn) { PgRoundTrip(true); }
 TEST(PostgresRoundTrip, StandardConformingStringsOff) { PgRoundTrip(false); }
 TEST(MariaDbRoundTrip, DefaultSqlMode) { MariadbRoundTrip(false); }

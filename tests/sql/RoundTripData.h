@@ -98,20 +98,11 @@ inline RoundTripData WriteCsv(const TempDir& dir) {
     return d;
 }
 
-// The CSV reader gives every line break inside a value as CR LF.
-inline QString AsRead(const QString& value) {
-    QString v = value;
-    v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    v.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return v;
-}
-
 // The hex line that the database should give back for one row.
 inline QString ExpectedHexRow(const QStringList& row, const QString& dateText) {
     QStringList cells;
     for (int c = 0; c < kTextColumns; ++c)
-        cells << Hex(AsRead(row[c]));
+        cells << Hex(row[c]);  // line breaks as the CSV holds them
     // A number with grouping in a column that is not numeric is kept as text.
     cells << Hex(row[kTextColumns]) << Hex(dateText);
     return cells.join(QLatin1Char('|'));
@@ -144,5 +135,44 @@ inline QString Convert(const TempDir& dir, const RoundTripData& d, const QString
 }
 
 inline const QString kTable = QStringLiteral("t\"]`'x");
+
+// A numeric column (its first records plain decimal-point numbers) that later
+// receives values outside that grammar: those records go to the bad-row file,
+// the engine holds the others with their values.
+struct NumberGrammarCase {
+    QString Csv;
+    QString Sql;
+    QStringList Kept;      // "id|num" as the engine gives them back
+    QStringList Rejected;  // the bad-row file's records, "id|num"
+};
+
+inline NumberGrammarCase ConvertNumberGrammarCsv(const TempDir& dir, const QString& dbType) {
+    NumberGrammarCase c;
+    c.Csv = dir.File(QStringLiteral("num.csv"));
+    c.Sql = dir.File(QStringLiteral("num.sql"));
+    QByteArray bytes = CsvLine({QStringLiteral("id"), QStringLiteral("num")});
+    const char* const values[] = {"10", "20.5", "-3", "4", "5.25", "6", "7", "8", "9", "10",
+                                  "1,5", "1,2,3", "nan", "1,234.5", "12", "(5)", "-Infinity", "2,5"};
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        const QString id = QString::number(i + 1), num = QString::fromLatin1(values[i]);
+        bytes += CsvLine({id, num});
+        const bool rejected = i >= 10 && num != QLatin1String("1,234.5") && num != QLatin1String("12");
+        (rejected ? c.Rejected : c.Kept) << id + QLatin1Char('|') + (num == QLatin1String("1,234.5") ? QStringLiteral("1234.5") : num);
+    }
+    testsupport::WriteBytes(c.Csv, bytes);
+    WriteSession(dir.File(QStringLiteral("num.qlx")),
+                 SqlSessionKeys(c.Csv, c.Sql, dbType, QStringLiteral("N"), QStringLiteral("Insert")));
+    const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("num.qlx"))});
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    // The bad-row file holds the rejected records whole.
+    const QList<QStringList> bad = testsupport::PythonCsvRecords(dir.File(QStringLiteral("num_bad.txt")),
+                                                                 QStringLiteral(","), QStringLiteral("\""),
+                                                                 QStringLiteral("utf-8-sig"));
+    QStringList badRows;
+    for (const QStringList& record : bad)
+        badRows << record.join(QLatin1Char('|'));
+    EXPECT_EQ(badRows, QStringList{QStringLiteral("id|num")} + c.Rejected);
+    return c;
+}
 
 }  // namespace roundtrip

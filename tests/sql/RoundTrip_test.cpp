@@ -66,6 +66,17 @@ TEST(SqliteRoundTrip, InsertThenUpsertGiveTheCsvBack) {
     ExpectSameRows(SqliteHexRows(db), expected);
 }
 
+TEST(SqliteRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) {
+    TempDir dir;
+    const NumberGrammarCase c = ConvertNumberGrammarCsv(dir, QStringLiteral("SQLite"));
+    const QString db = dir.File(QStringLiteral("n.db"));
+    const QByteArray got = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), QStringLiteral("-separator"),
+                                                               QStringLiteral("|"), db},
+                                   QByteArray("CREATE TABLE N (id INTEGER, num NUMERIC);\n.read '") + c.Sql.toUtf8() +
+                                       "'\nSELECT id, num FROM N ORDER BY id;\n");
+    EXPECT_EQ(QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.Kept);
+}
+
 struct SqliteDateCase {
     const char* mask;
     const char* value;

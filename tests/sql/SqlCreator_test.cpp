@@ -120,7 +120,7 @@ TEST(SqlCreator, NumbersAreCheckedAgainstTheGrammar) {
     b.Template();
     EXPECT_EQ(b.creator.ValueExpr(0, QStringLiteral("12")), "12");
     EXPECT_EQ(b.creator.ValueExpr(0, QStringLiteral("1,234.5")), "1234.5");
-    for (const char* v : {"N/A", "nan", "--", "", "null"})
+    for (const char* v : {"N/A", "--", "", "null"})
         EXPECT_EQ(b.creator.ValueExpr(0, QString::fromLatin1(v)), "null") << v;
     EXPECT_EQ(b.creator.ValueExpr(1, QStringLiteral("NumberLong(7)")), "7");
     for (const char* v : {"1; drop table t", "12abc", "1e", "0x1F", "1 2"})
@@ -131,6 +131,43 @@ TEST(SqlCreator, NumbersAreCheckedAgainstTheGrammar) {
         EXPECT_TRUE(IsSqlNumber(QString::fromLatin1(ok))) << ok;
     for (const char* bad : {"", ".", "+", "1e+", "1..2", "١٢", "1 "})
         EXPECT_FALSE(IsSqlNumber(QString::fromUtf8(bad))) << bad;
+}
+
+// A value that is no number in the grammar its column was read with is
+// rejected, never made into another number. Column n reads a decimal point
+// (its first value 12), column d a decimal comma (its first value 1,5).
+TEST(SqlCreator, ValuesOutsideTheColumnsNumberGrammarAreRejected) {
+    Builder b(QStringLiteral("SQLite"), {QStringLiteral("n"), QStringLiteral("d")});
+    b.ts.AddNumberColumn(QStringLiteral("n"));
+    b.ts.AddNumberColumn(QStringLiteral("d"));
+    b.Template();
+    ASSERT_EQ(b.creator.ValueExpr(0, QStringLiteral("12")), "12");
+    ASSERT_EQ(b.creator.ValueExpr(1, QStringLiteral("1,5")), "1.5");
+    struct Case {
+        int column;
+        const char* value;
+        const char* literal;  // nullptr: rejected
+    };
+    const Case cases[] = {
+        {0, "1,5", nullptr},          {0, "1,2,3", nullptr},      {0, "12,34", nullptr},
+        {0, "1234,567", nullptr},     {0, "1,234,5", nullptr},    {0, "1,234.5,6", nullptr},
+        {0, ",5", nullptr},           {0, "nan", nullptr},        {0, "NaN", nullptr},
+        {0, "inf", nullptr},          {0, "-Infinity", nullptr},  {0, "(5)", nullptr},
+        {0, "x(5)y", nullptr},        {0, "1,234.5", "1234.5"},   {0, "-1,234,567", "-1234567"},
+        {0, "2.5", "2.5"},            {0, "NumberLong(7)", "7"},  {0, "n/a", "null"},
+        {1, "12.5", nullptr},         {1, "1.2.3", nullptr},      {1, "1,2,3", nullptr},
+        {1, "1.234,5", "1234.5"},     {1, "2,25", "2.25"},        {1, "7", "7"},
+    };
+    for (const Case& c : cases) {
+        const QString value = QString::fromLatin1(c.value);
+        if (c.literal)
+            EXPECT_EQ(b.creator.ValueExpr(c.column, value), QString::fromLatin1(c.literal)) << c.value;
+        else
+            EXPECT_EQ(ExceptionMessage([&] { b.creator.ValueExpr(c.column, value); }),
+                      QStringLiteral("The value \"%1\" of the numeric column \"%2\" is not a number")
+                          .arg(value, c.column == 0 ? QStringLiteral("n") : QStringLiteral("d")))
+                << c.value;
+    }
 }
 
 TEST(SqlCreator, DatesAreConvertedThenEscaped) {

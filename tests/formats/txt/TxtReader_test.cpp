@@ -167,10 +167,11 @@ TEST(TxtReader, StartRowSkipsLeadingLines) {
     EXPECT_EQ(r.GetTotalRows(), 0);
 }
 
-// The whole reader on a quoted multi-line file gives the records of python3's csv module.
+// The whole reader on a quoted multi-line file gives the records of python3's
+// csv module, line breaks inside values as the file holds them (LF here).
 TEST(TxtReader, MultiLineMatchesPythonCsv) {
     const QString path = DataPath("text/quoted_multiline.csv");
-    const QList<QStringList> theirs = testsupport::WithCrLfBreaks(testsupport::PythonCsvRecords(path));
+    const QList<QStringList> theirs = testsupport::PythonCsvRecords(path);
     ASSERT_GT(theirs.size(), 2);
 
     TTxtReader r;
@@ -226,14 +227,51 @@ TEST(TxtReader, UnclosedQuoteRunsToEndOfFile) {
     // A record error: the record is kept whole, unpadded, for the bad-row file.
     EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Next(); }),
               QStringLiteral("A quoted value of the record does not end: its quote is not closed."));
-    EXPECT_EQ(r.Fields(), QStringList({"1", "open\r\n2"}));
-    EXPECT_EQ(r.GetSourceRecord(), QStringList({"1", "open\r\n2"}));
+    // The line break as the file holds it (LF).
+    EXPECT_EQ(r.Fields(), QStringList({"1", "open\n2"}));
+    EXPECT_EQ(r.GetSourceRecord(), QStringList({"1", "open\n2"}));
     EXPECT_EQ(r.GetColumnValue(2), "");
     EXPECT_TRUE(log.GetText().contains("DataList.Count: 2, ColumnCount: 3, column: 2"));
     EXPECT_THROW(r.GetColumnValue(3), Exception);
     EXPECT_FALSE(r.HasMore());
     EXPECT_EQ(r.RecordCount(), 2);
     TLog::Global()->DetachAppender(&log);
+}
+
+// A quoted value over lines keeps each line break as the file holds it, in
+// every encoding the reader decodes.
+TEST(TxtReader, LineBreaksInQuotedValuesAsTheFileHoldsThem) {
+    testsupport::TempDir dir;
+    for (const char* encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+        for (const QString lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+            SCOPED_TRACE(std::string(encoding) + " " + QString(lineBreak).toUtf8().toHex().toStdString());
+            const QString text = QStringLiteral("id,note\r\n1,\"x") + lineBreak + QStringLiteral("y") + lineBreak +
+                                 lineBreak + QStringLiteral("z\"\r\n2,w");
+            QByteArray bytes;
+            if (QLatin1String(encoding) == QLatin1String("UTF-8")) {
+                bytes = text.toUtf8();
+            } else {
+                const bool big = QLatin1String(encoding) == QLatin1String("UTF-16BE");
+                bytes = big ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+                for (QChar c : text) {
+                    const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+                    bytes += big ? hi : lo;
+                    bytes += big ? lo : hi;
+                }
+            }
+            const QString path = dir.File(QStringLiteral("breaks.csv"));
+            testsupport::WriteBytes(path, bytes);
+            TTxtReader r;
+            r.InitFile(path);
+            r.SetHeader(true);
+            r.SetMultiLine(true);
+            r.Open();
+            r.Next();
+            EXPECT_EQ(r.Fields(), QStringList({"1", "x" + lineBreak + "y" + lineBreak + lineBreak + "z"}));
+            r.Next();
+            EXPECT_EQ(r.Fields(), QStringList({"2", "w"}));
+        }
+    }
 }
 
 TEST(TxtReader, GotoIndex) {

@@ -51,6 +51,10 @@ TEST(TxtWriter, RecordLines) {
         {"empty quote", [](TTxtWriter& w) { w.SetQuote(""); }, {"a\r\nb", "c\"d"}, "a b,c\"d\r\n"},
         {"line breaks kept", [](TTxtWriter& w) { w.SetQuote("\""); w.SetReplaceCRLF(false); }, {"a\r\nb", "c"},
          "\"a\r\nb\",\"c\"\r\n"},
+        {"LF and CR kept", [](TTxtWriter& w) { w.SetQuote("\""); w.SetReplaceCRLF(false); }, {"a\nb", "c\rd"},
+         "\"a\nb\",\"c\rd\"\r\n"},
+        {"each line break one blank", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\rd\r\ne\n\nf"},
+         "\"a b\",\"c d e  f\"\r\n"},
         {"whitespace and trailing", [](TTxtWriter& w) { w.SetDelimiter("WHITESPACE"); w.SetTrailing(true); },
          {"a", "b"}, "a b \r\n"},
         {"several delimiter characters", [](TTxtWriter& w) { w.SetDelimiter("||"); w.SetQuote("\""); }, {"a", "b"},
@@ -82,7 +86,7 @@ TEST(TxtWriter, PlainAndSpecialValuesSideBySide) {
         {"delimiter inside a quoted value", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a,b", ""},
          "\"a,b\",\"\"\r\n"},
         {"quote at both ends", [](TTxtWriter& w) { w.SetQuote("\""); }, {"\"x\"", "y"}, "\"\"\"x\"\"\",\"y\"\r\n"},
-        {"lone line feed replaced", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\r"}, "\"ab\",\"c \"\r\n"},
+        {"lone line feed replaced", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\r"}, "\"a b\",\"c \"\r\n"},
         {"tab unquoted", [](TTxtWriter& w) { w.SetDelimiter("TAB"); w.SetQuote(""); }, {"a,b", "\"c\""},
          "a,b\t\"c\"\r\n"},
         {"several quote characters", [](TTxtWriter& w) { w.SetQuote("''"); }, {"a'b", "a''b"},
@@ -181,6 +185,48 @@ TEST(TxtWriter, EmptyAnsiOutputIsEmptyFile) {
     testsupport::TempDir dir;
     EXPECT_EQ(WriteRows(dir.File("empty.txt"), [](TTxtWriter& w) { w.SetEncodingName("ANSI"); }, {"a"}, {}),
               QByteArray());
+}
+
+// ANSI output never puts '?' in place of a character its code page cannot
+// hold: the value raises, naming the column and the character, and the
+// record is not written; the records around it are.
+TEST(TxtWriter, AnsiRefusesCharactersTheCodePageCannotHold) {
+    testsupport::TempDir dir;
+    const QString path = dir.File("ansi.csv");
+    TTxtWriter w;
+    w.SetFileName(path);
+    w.SetColumnNames({"id", "name"});
+    w.SetSourceColumnNames({"id", "name"});
+    w.SetQuote("\"");
+    w.SetEncodingName("ANSI");
+    w.BeforeWork();
+    struct Case {
+        const char16_t* Value;
+        const char16_t* Character;  // nullptr: the value is written
+    };
+    const Case cases[] = {
+        {u"Z\u00f6e \u00e9t\u00e9 \u20ac", nullptr},
+        {u"\u674e\u5c0f\u9f8d", u"the character \"\u674e\" (U+674E)"},
+        {u"\u00e9 \u0141ukasz", u"the character \"\u0141\" (U+0141)"},
+        {u"a\xD83D\xDE00", u"the character \"\xD83D\xDE00\" (U+1F600)"},
+        {u"lone \xDC00", u"the character \"\" (U+DC00)"},
+    };
+    for (const Case& c : cases) {
+        const QString value = QString::fromUtf16(c.Value);
+        SCOPED_TRACE(value.toStdString());
+        w.BeginRow();
+        w.SetValue(0, "1");
+        if (!c.Character) {
+            w.SetValue(1, value);
+            w.Write();
+            continue;
+        }
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { w.SetValue(1, value); }),
+                  QStringLiteral("The value of column 2 [name] holds ") + QString::fromUtf16(c.Character) +
+                      QStringLiteral(", which the encoding windows-1252 cannot hold."));
+    }
+    w.AfterWork();
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\"1\",\"Z\xF6" "e \xE9t\xE9 \x80\"\r\n"));
 }
 
 TEST(TxtWriter, PythonCsvReadsWhatWasWritten) {

@@ -80,7 +80,7 @@ TEST(XmlWriter, EscapingTable) {
         {QString(QChar(0xFFFE)) + "x", false, "x"},
         {QString(QChar(0xD800)) + "x", false, "x"},  // lone surrogate
         {QString::fromUcs4(U"\U0001F600"), false, QString::fromUcs4(U"\U0001F600")},
-        {"a\tb\r\nc", false, "a\tb\r\nc"},
+        {"a\tb\r\nc", false, "a\tb&#13;\nc"},
         {"a\tb\r\nc", true, "a&#9;b&#13;&#10;c"},
     };
     for (const Case& c : cases)
@@ -243,9 +243,8 @@ TEST(XmlDestination, CommandLineOutputReadsBackInPython) {
         const QStringList rows = e2e::Python(script, {out}).split('\n');
         ASSERT_EQ(rows.size(), 3);
         EXPECT_EQ(rows[0], QString::fromUtf8("[\"1\", \"Ann\", \"a<b & \\\"c\\\" ]]> 'q'\"]"));
-        // XML readers normalise CR LF in text to LF; attributes keep CR LF as written.
-        EXPECT_EQ(rows[1], nodeType == "Attribute" ? "[\"2\", \"Bo\", \"line1\\r\\nline2\"]"
-                                                   : "[\"2\", \"Bo\", \"line1\\nline2\"]");
+        // CR LF comes back as written, in text as in attributes.
+        EXPECT_EQ(rows[1], "[\"2\", \"Bo\", \"line1\\r\\nline2\"]");
         EXPECT_EQ(rows[2], QString::fromUtf8("[\"3\", \"\\u00c7\\u00e9\", \"\\ud83d\\ude00 x\"]"));
     }
 }

@@ -39,8 +39,9 @@ TEST(CsvRecordFormatter, QuotesTextAndReplacesLineBreaksOnRequest) {
     const TCsvRecordFormatter formatter;
     EXPECT_EQ(formatter.QuoteText(QStringLiteral("a\r\nb\"c"), true), QStringLiteral("\"a b\"\"c\""));
     EXPECT_EQ(formatter.QuoteText(QStringLiteral("a\r\nb"), false), QStringLiteral("\"a\r\nb\""));
-    EXPECT_EQ(TCsvRecordFormatter(QStringLiteral(","), QString()).QuoteText(QStringLiteral("a\nb"), true),
-              QStringLiteral("ab"));
+    // Each line break, a lone LF too, is one blank: words never run together.
+    EXPECT_EQ(TCsvRecordFormatter(QStringLiteral(","), QString()).QuoteText(QStringLiteral("a\nb\rc"), true),
+              QStringLiteral("a b c"));
 }
 
 TEST(CsvRecordFormatter, HeaderWithAndWithoutTrailingDelimiter) {
