@@ -6,6 +6,7 @@
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/UDBUtil.h"
+#include "framework/core/UWorkProgress.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
 namespace {
@@ -32,6 +33,7 @@ void TDirectExcelWriter::OpenWorkbook() {
 void TDirectExcelWriter::SaveWorkbook() {
     if (!FWorkbook)
         return;
+    FWorkbook->OnSaveProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Saving workbook"), done); };
     FWorkbook->Write();
     FWorkbook.reset();
 }

@@ -67,6 +67,7 @@ private:
     int FBadRowCount = 0;
     int FRowsAfterLimit = 0;
     int FKeptCount = 0;
+    bool FOutputDropped = false;  // a stopped item's part was dropped
     QString FFailureAccount;
     QString FValue;  // a value the reader does not hold itself
 };

@@ -185,6 +185,14 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
         throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks can not be written; save as .xlsx or .xls: ") +
                         fileName);
     // An .xlsx package streams into the temporary file; a BIFF workbook is built in memory first.
+    struct TProgressScope {
+        TXc12Manager& Manager;
+        ~TProgressScope() { Manager.OnProgress = nullptr; }
+    } progressScope{FManager};
+    if (OnSaveProgress) {
+        OnSaveProgress(0);
+        FManager.OnProgress = [this](TXLSProgressType, TXLSProgressState, double done) { OnSaveProgress(done); };
+    }
     QByteArray bytes;
     if (FBiff)
         bytes = SaveToBytes();
@@ -198,6 +206,8 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
     } else {
         SaveXlsxToStream(f);
     }
+    if (OnSaveProgress)
+        OnSaveProgress(1);
     if (!f.commit())
         throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
     if (FBiff)
