@@ -141,7 +141,8 @@ TEST(ManyItemWizards, StepsOfEachShape) {
 }
 
 // The first file's settings are detected as on the one-to-one page, in both
-// shapes: header, delimiter and quote.
+// shapes: header, delimiter and quote. The one-file output is named after the
+// first file, without its extension.
 TEST(ManyItemWizards, FirstFileDetectedAsInTheOneToOneWizard) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
@@ -157,6 +158,13 @@ TEST(ManyItemWizards, FirstFileDetectedAsInTheOneToOneWizard) {
         EXPECT_TRUE(On<QCheckBox>(*wizard, 1, "chkHeader")->isChecked());
         EXPECT_EQ(On<QComboBox>(*wizard, 1, "cbbDelimiter")->currentText(), QStringLiteral(","));
         EXPECT_EQ(On<QComboBox>(*wizard, 1, "cbbQuote")->currentText(), QStringLiteral("\""));
+        if (QLatin1String(dest) == QLatin1String("Tsv")) {
+            // The proposed output replaces the first file's extension.
+            frame.btnNext->click();
+            ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+            EXPECT_TRUE(On<TFileNameEdit>(*wizard, 2, "edtDataFile")->FileName().endsWith(QStringLiteral("/a.tsv")))
+                << On<TFileNameEdit>(*wizard, 2, "edtDataFile")->FileName().toStdString();
+        }
         frame.hide();
     }
 }
