@@ -198,16 +198,12 @@ void TTxtReadParser::DetectHeader() {
 
 // A value of any sampled line that begins with a double quote keeps it as the quote.
 void TTxtReadParser::DetectQuoteInSample() {
-    for (const QString& line : std::as_const(FSample)) {
-        if (!line.contains(kDoubleQuote))
-            continue;
-        Split(line, FDetectedDelimiter, kDoubleQuote);
-        for (const QString& item : std::as_const(FItems))
-            if (item.startsWith(kDoubleQuote)) {
-                FDetectedQuote = kDoubleQuote;
-                return;
-            }
-    }
+    const QString opening = QString(FDetectedDelimiter) + kDoubleQuote;
+    for (const QString& line : std::as_const(FSample))
+        if (line.startsWith(kDoubleQuote) || line.contains(opening)) {
+            FDetectedQuote = kDoubleQuote;
+            return;
+        }
 }
 
 // Walks the sample as a reader with the detected delimiter and quote would: a

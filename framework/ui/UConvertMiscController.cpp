@@ -37,8 +37,8 @@ void TConvertMiscController::LogFileChanged() {
     const QString name = FLogFile->FileName();
     if (name.isEmpty())
         return;
-    // Checks without writing; a missing folder is made.
-    const QString error = CheckFileWritable(name, true);
+    // Checks without writing; the folder must exist.
+    const QString error = CheckFileWritable(name, false);
     if (error.isEmpty())
         return;
     UiServices().ShowMessage(FLogFile->window(), TUiServices::TMessageKind::Warning,

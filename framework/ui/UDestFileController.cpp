@@ -132,6 +132,8 @@ void TDestFileController::DoLoadSessionOptions() {
         FDestView->SetFileName(FDestOptions->DestFile);
         FDestView->SetEncoding(FDestOptions->Encoding);
     });
+    // A session's name follows a new source as a proposal would.
+    FProposedName = FDestView->GetFileName();
 }
 
 void TDestFileController::DoSaveSessionOptions() {

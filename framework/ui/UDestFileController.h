@@ -62,8 +62,8 @@ public:
     void DoLoadSessionOptions() override;
     void DoSaveSessionOptions() override;
     // Proposes a name in the current folder, unless the edit holds a name the
-    // user typed or a session gave (anything but the last proposal);
-    // overUserName proposes in any case.
+    // user typed (anything but the last proposal or the loaded session's
+    // name); overUserName proposes in any case.
     void ProposeFileName(const QString& name, bool overUserName = false);
     void SetFileType(const QString& typeName);
     TDestFileView* DestFileView() const { return FDestView; }

@@ -69,7 +69,7 @@ bool TSessionSaveDlg::CheckFileName() {
     if (QFileInfo(name).suffix().isEmpty() && !edtSessionFile->DefaultExt.isEmpty())
         name += u'.' + edtSessionFile->DefaultExt;
     edtSessionFile->SetFileName(name);
-    const QString error = CheckFileWritable(name, true);
+    const QString error = CheckFileWritable(name, false);
     if (error.isEmpty())
         return true;
     UiServices().ShowMessage(this, TUiServices::TMessageKind::Warning,
