@@ -232,6 +232,7 @@ TEST(OneToOneWizard, NewSessionWritesUtf8AndNothingBeforeTheRun) {
     EXPECT_EQ(e2e::CsvRecords(dest, "\t"), e2e::CsvRecords(source));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"names.tsv"});
 
+    ASSERT_TRUE(QDir().mkpath(scope.File("sessions")));
     const QString sessionFile = scope.File("sessions/names.qlx");
     {
         TSavePilot pilot(sessionFile);
