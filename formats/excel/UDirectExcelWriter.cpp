@@ -8,6 +8,7 @@
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/UDBUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UWorkProgress.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
 namespace {
@@ -109,6 +110,7 @@ void TDirectExcelWriter::OpenWorkbook() {
 void TDirectExcelWriter::SaveWorkbook() {
     if (!FWorkbook)
         return;
+    FWorkbook->OnSaveProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Saving workbook"), done); };
     FWorkbook->Write();
     FWorkbook.reset();
 }

@@ -44,7 +44,7 @@ void TTxtReadParser::Detect(const TTxtParseParams& params) {
 }
 
 void TTxtReadParser::AllRedo() {
-    FRedoHeader = FRedoDelimiter = FRedoQuote = FRedoColumnCount = true;
+    FRedoHeader = FRedoDelimiter = FRedoQuote = FRedoColumnCount = FRedoMultiLine = true;
 }
 
 // Acts on the first difference only: a changed file, encoding or start row
@@ -60,7 +60,8 @@ void TTxtReadParser::Compare(const TTxtParseParams& params) {
         FStartRow = params.StartRow;
         AllRedo();
     } else if (params.MultiLine != FMultiLine) {
-        FMultiLine = params.MultiLine;
+        FMultiLine = FDetectedMultiLine = params.MultiLine;
+        FRedoMultiLine = false;
         FRedoColumnCount = true;
     } else if (params.Header != FDetectedHeader) {
         FHeader = FDetectedHeader = params.Header;
@@ -93,11 +94,12 @@ void TTxtReadParser::TakeOver(const TTxtParseParams& params) {
 void TTxtReadParser::RunDetection() {
     const int skip = std::max(0, FStartRow - 1);
     QStringList lines;
-    ReadHeadLines(FFileName, skip + 2, lines, FEncodingName);
+    ReadHeadLines(FFileName, skip + SampleLines, lines, FEncodingName);
     if (lines.size() <= skip)
         return;
-    FFirstLine = lines.at(skip);
-    FSecondLine = lines.size() > skip + 1 ? lines.at(skip + 1) : QString();
+    FSample = lines.mid(skip);
+    FFirstLine = FSample.at(0);
+    FSecondLine = FSample.size() > 1 ? FSample.at(1) : QString();
 
     if (FRedoQuote)
         DetectQuote();
@@ -110,6 +112,11 @@ void TTxtReadParser::RunDetection() {
             DetectQuote();
         }
     }
+    // The first lines may hold no quoted value while later ones do.
+    if (FRedoQuote && FDetectedQuote == kNoChar)
+        DetectQuoteInSample();
+    if (FRedoMultiLine)
+        DetectMultiLine();
     if (FRedoColumnCount && (!FMultiLine || FColumnCount == 0))
         DetectColumnCount();
     ReadColumnNames();
@@ -187,6 +194,53 @@ void TTxtReadParser::DetectHeader() {
             return;
         }
     }
+}
+
+// A value of any sampled line that begins with a double quote keeps it as the quote.
+void TTxtReadParser::DetectQuoteInSample() {
+    const QString opening = QString(FDetectedDelimiter) + kDoubleQuote;
+    for (const QString& line : std::as_const(FSample))
+        if (line.startsWith(kDoubleQuote) || line.contains(opening)) {
+            FDetectedQuote = kDoubleQuote;
+            return;
+        }
+}
+
+// Walks the sample as a reader with the detected delimiter and quote would: a
+// quoted value still open at the end of a line goes on in the next one.
+void TTxtReadParser::DetectMultiLine() {
+    FDetectedMultiLine = false;
+    if (FDetectedQuote == kNoChar || FDetectedDelimiter == kNoChar) {
+        FMultiLine = false;
+        return;
+    }
+    const QChar quote = FDetectedQuote;
+    bool quoted = false;
+    for (const QString& line : std::as_const(FSample)) {
+        bool fieldStart = !quoted;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (quoted) {
+                if (c != quote)
+                    continue;
+                if (i + 1 < line.size() && line.at(i + 1) == quote)
+                    ++i;  // a doubled quote stands for one
+                else
+                    quoted = false;
+            } else if (c == FDetectedDelimiter) {
+                fieldStart = true;
+            } else {
+                if (fieldStart && c == quote)
+                    quoted = true;
+                fieldStart = false;
+            }
+        }
+        if (quoted) {
+            FDetectedMultiLine = true;
+            break;
+        }
+    }
+    FMultiLine = FDetectedMultiLine;
 }
 
 void TTxtReadParser::DetectColumnCount() {

@@ -35,6 +35,11 @@ public:
     QChar DetectedDelimiter() const { return FDetectedDelimiter; }
     QChar DetectedQuote() const { return FDetectedQuote; }
     int DetectedColumnCount() const { return FDetectedColumnCount; }
+    // A double-quoted value of the sample runs over a line break.
+    bool DetectedMultiLine() const { return FDetectedMultiLine; }
+    // The lines the guesses look at: from the start row on, as many as the
+    // page's preview shows.
+    static constexpr int SampleLines = 100;
 
     // Current settings and working state.
     const QString& FileName() const { return FFileName; }
@@ -62,6 +67,8 @@ private:
     void DetectDelimiter();
     void DetectHeader();
     void DetectColumnCount();
+    void DetectQuoteInSample();
+    void DetectMultiLine();
     void ReadColumnNames();
     void Split(const QString& text, QChar delimiter, QChar quoteChar);
     void AllRedo();
@@ -79,6 +86,9 @@ private:
     QChar FDetectedDelimiter;
     QChar FDetectedQuote;
     int FDetectedColumnCount = 0;
+    bool FDetectedMultiLine = false;
+    QStringList FSample;
+    bool FRedoMultiLine = false;
 
     QString FFirstLine;
     QString FSecondLine;

@@ -76,6 +76,13 @@ void TConvertItem::EndRun() {
     }
 }
 
+void TConvertItem::CancelRun() {
+    if (!HasSharedWriterWork())
+        return;
+    FWriterWorkStarted = false;
+    FDataWriter->CancelWork();
+}
+
 void TConvertItem::NoteWriterWorkStarted() {
     FWriterWorkStarted = true;
     NoteRunFile(DestFileName());

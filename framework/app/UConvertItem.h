@@ -65,6 +65,10 @@ public:
     // The run ends: a destination shared by a many-to-one run is completed;
     // raises (the destination left as it was) when that fails. Nothing else.
     void EndRun();
+    // Drops the shared destination's output instead: the target stays as it was.
+    void CancelRun();
+    // The output file of the current writer; empty for other destinations.
+    QString DestFileName() const;
     // Whether EndRun has a shared destination to complete.
     bool HasSharedWriterWork() const;
     // The destination's work has started: its file belongs to this run.
@@ -78,7 +82,6 @@ protected:
     // The output file of the item: not the log, not the bad-row file, not a
     // file written before in this run; the bad-row file gets a name of its own.
     void CheckRunFiles();
-    QString DestFileName() const;
 
     bool FIsMultiItem = false;
     TConvertTypeOptions* FConvertTypeOptions = nullptr;

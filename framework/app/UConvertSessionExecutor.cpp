@@ -55,6 +55,8 @@ void TConvertSessionExecutor::Stop() {
 }
 
 bool TConvertSessionExecutor::Execute() {
+    FStopped = false;
+    FConverter->ResetStop();
     DumpRecentSession();
     FFailures.clear();
     FRecordErrors = 0;
@@ -211,6 +213,14 @@ void TConvertSessionExecutor::Convert() {
     }
     // The destination shared by the items of a many-to-one run is completed
     // once, after its last item, whatever became of that item.
+    if (FConvertItem->HasSharedWriterWork() && FStopped &&
+        !TIterativeConverter::KeepStoppedOutput(FConvertItem->DestFileName())) {
+        FConvertItem->CancelRun();
+        Report(QStringLiteral("Stopped: the destination was left as it was; no record of this run was written to it."));
+        FTotalConverted = 0;
+        failed << succeeded;
+        succeeded.clear();
+    }
     if (FConvertItem->HasSharedWriterWork()) {
         try {
             FConvertItem->EndRun();

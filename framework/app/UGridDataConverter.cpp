@@ -25,6 +25,7 @@ void TGridDataConverter::Init() {
     FBadFileFailed = false;
     FRowsAfterLimit = 0;
     FKeptCount = 0;
+    FOutputDropped = false;
     FFailureAccount.clear();
     // A skipped or failing item reports its own counts, never the last item's.
     Status()->Converted = 0;
@@ -250,8 +251,22 @@ void TGridDataConverter::CopyRestToBadFile() {
 void TGridDataConverter::EndConvert() {
     try {
         if (FConvertItem->EndsWriterWork()) {
-            Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
-            FDataWriter->AfterWork();
+            const auto* fileWriter = dynamic_cast<const TFileWriter*>(FDataWriter);
+            const QString dest = fileWriter ? fileWriter->ExpandedFileName() : QString();
+            if (IsStopped() && !KeepStoppedOutput(dest)) {
+                // A stopped item leaves its destination as it was unless the
+                // user keeps the part written.
+                Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.CancelWork"));
+                FDataWriter->CancelWork();
+                FOutputDropped = true;
+                TLog::Global()->Info(dest.isEmpty() ? QStringLiteral("Stopped: nothing was written to the destination.")
+                                                    : QStringLiteral("Stopped: the destination \"") + dest +
+                                                          QStringLiteral("\" was left as it was."));
+            } else {
+                Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+                BeginLongStep();
+                FDataWriter->AfterWork();
+            }
         }
         Step(QStringLiteral("TGridDataConverter.EndConvert Done"));
     } catch (const Exception& e) {
@@ -265,7 +280,7 @@ void TGridDataConverter::EndConvert() {
         ReportException(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->BadFileName() +
                         QStringLiteral("."));
     TIterativeConverter::EndConvert();
-    FKeptCount = Status()->Converted;
+    FKeptCount = FOutputDropped ? 0 : Status()->Converted;
 }
 
 void TGridDataConverter::Finish() {

@@ -71,6 +71,7 @@ private:
     bool FBadFileFailed = false;
     int FRowsAfterLimit = 0;
     int FKeptCount = 0;
+    bool FOutputDropped = false;  // a stopped item's part was dropped
     QString FFailureAccount;
     QString FValue;  // a value the reader does not hold itself
 };

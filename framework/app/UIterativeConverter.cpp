@@ -3,10 +3,16 @@
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UConvertStatus.h"
+#include "framework/core/UWorkProgress.h"
 
 namespace {
 std::function<void()>& ProcessMessagesHook() {
     static std::function<void()> hook;
+    return hook;
+}
+
+std::function<bool(const QString&)>& KeepStoppedOutputHook() {
+    static std::function<bool(const QString&)> hook;
     return hook;
 }
 }  // namespace
@@ -15,11 +21,22 @@ void TIterativeConverter::SetProcessMessagesHook(std::function<void()> hook) {
     ProcessMessagesHook() = std::move(hook);
 }
 
+void TIterativeConverter::SetKeepStoppedOutputHook(std::function<bool(const QString&)> hook) {
+    KeepStoppedOutputHook() = std::move(hook);
+}
+
+bool TIterativeConverter::KeepStoppedOutput(const QString& destination) {
+    const auto& hook = KeepStoppedOutputHook();
+    return hook && hook(destination);
+}
+
 TIterativeConverter::TIterativeConverter() : FStatus(std::make_unique<TConvertStatus>()) {}
 
 TIterativeConverter::~TIterativeConverter() = default;
 
 bool TIterativeConverter::Execute() {
+    BeginLongStep();
+    TWorkProgress::TScope longSteps([this](const QString& step, double done) { LongStepProgress(step, done); });
     try {
         Init();
         if (!IsSkipped()) {
@@ -38,7 +55,6 @@ bool TIterativeConverter::Execute() {
 
 void TIterativeConverter::StartConvert() {
     FInLoop = false;
-    FStopped = false;
     FLimitReached = false;
     FLoggedErrorCount = 0;
     FRecordsSinceProgress = 0;
@@ -106,6 +122,23 @@ void TIterativeConverter::FireProgress() {
     FStatus->FireProgress();
     if (const auto& hook = ProcessMessagesHook())
         hook();
+}
+
+void TIterativeConverter::BeginLongStep() {
+    FStopRequestsAtStep = FStopRequests;
+    FStepTick = TickCount();
+}
+
+void TIterativeConverter::LongStepProgress(const QString& step, double done) {
+    // Shown at the loop's cadence, and always at the step's start and end.
+    if (done > 0 && done < 1 && quint32(TickCount() - FStepTick) < kProgressMs)
+        return;
+    FStepTick = TickCount();
+    FStatus->FireStepProgress(step, done);
+    if (const auto& hook = ProcessMessagesHook())
+        hook();
+    if (FStopRequests != FStopRequestsAtStep)
+        throw Exception(step + QStringLiteral(" was stopped."));
 }
 
 void TIterativeConverter::SetConvertedCount(bool final) {

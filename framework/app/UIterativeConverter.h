@@ -19,8 +19,14 @@ public:
 
     // Runs one item; exceptions from the steps leave after Finish has run.
     bool Execute();
-    void Stop() { FStopped = true; }
+    // Holds for the rest of the run, also when it comes before the loop starts.
+    void Stop() {
+        FStopped = true;
+        ++FStopRequests;
+    }
     bool IsStopped() const { return FStopped; }
+    // Clears a stop of an earlier run; the run's owner calls it before the first item.
+    void ResetStop() { FStopped = false; }
 
     TConvertStatus* Status() const { return FStatus.get(); }
     int ErrorLimit() const { return FErrorLimit; }
@@ -31,6 +37,12 @@ public:
     // Lets the window process its pending events with the progress; nothing
     // on the command line.
     static void SetProcessMessagesHook(std::function<void()> hook);
+    // Asked once a stopped item has written part of its own destination, with
+    // that destination's name: true keeps the part written, false drops it and
+    // leaves the destination as it was before the run. Without a hook the part
+    // is dropped.
+    static void SetKeepStoppedOutputHook(std::function<bool(const QString&)> hook);
+    static bool KeepStoppedOutput(const QString& destination);
 
 protected:
     virtual void Init() {}
@@ -60,8 +72,15 @@ protected:
     void ReportException(const QString& message);
     void ReportRecordError(const QString& text, const QString& message);
     void LogFirstErrors(const QString& message);
+    // A long step after the loop (see TWorkProgress): shows its progress, lets
+    // the window answer, and raises when Stop was asked for since BeginLongStep.
+    void BeginLongStep();
+    void LongStepProgress(const QString& step, double done);
 
     bool FStopped = false;
+    int FStopRequests = 0;
+    int FStopRequestsAtStep = 0;
+    quint32 FStepTick = 0;
     bool FLimitReached = false;
     int FErrorLimit = 0;
     int FLoggedErrorCount = 0;

@@ -8,4 +8,5 @@ void TConvertOutputer::BindStatusEvents() {
     FStatus->OnStart = [this](TConvertStatus*) { OnStart(); };
     FStatus->OnEnd = [this](TConvertStatus*) { OnEnd(); };
     FStatus->OnProgress = [this](TConvertStatus*) { OnProgress(); };
+    FStatus->OnStepProgress = [this](TConvertStatus*) { OnStepProgress(); };
 }

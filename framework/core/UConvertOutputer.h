@@ -18,6 +18,8 @@ public:
     virtual void OnStart() = 0;
     virtual void OnEnd() = 0;
     virtual void OnProgress() = 0;
+    // A long step after the records; nothing by default.
+    virtual void OnStepProgress() {}
 
 protected:
     TConvertStatus* FStatus = nullptr;  // not owned

@@ -34,6 +34,8 @@ void TConvertStatus::Start() {
     FirstSourceFault.clear();
     LimitText.clear();
     ErrorText.clear();
+    StepText.clear();
+    StepDone = 0;
     StartTick = TickCount();
     Fire(OnStart, this);
 }
@@ -46,6 +48,12 @@ void TConvertStatus::Finish() {
 void TConvertStatus::FireError() { Fire(OnError, this); }
 void TConvertStatus::FireErrorLimit() { Fire(OnErrorLimit, this); }
 void TConvertStatus::FireProgress() { Fire(OnProgress, this); }
+
+void TConvertStatus::FireStepProgress(const QString& step, double done) {
+    StepText = step;
+    StepDone = done;
+    Fire(OnStepProgress, this);
+}
 
 void TConvertStatus::FixTotal() {
     if (TotalRows != Converted && Errors == 0)

@@ -20,6 +20,10 @@ public:
     TConvertStatus() = default;
 
     TStatusEvent OnStart, OnEnd, OnError, OnErrorLimit, OnProgress;
+    // A long step after the records (saving a workbook): its name and the share done, 0 to 1.
+    TStatusEvent OnStepProgress;
+    QString StepText;
+    double StepDone = 0;
 
     bool TotalEstimated = false;
     int TotalRows = -1;  // -1 while unknown
@@ -44,6 +48,7 @@ public:
     void FireError();
     void FireErrorLimit();
     void FireProgress();
+    void FireStepProgress(const QString& step, double done);
     // An error-free run that delivered another number of records than announced
     // takes the number it delivered as its total.
     void FixTotal();

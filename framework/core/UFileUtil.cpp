@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -337,6 +338,33 @@ QString TryWriteFile(const QString& fileName) {
     } catch (const Exception& e) {
         return e.Message();
     }
+}
+
+QString CheckFileWritable(const QString& fileName, bool createFolder) {
+    if (fileName.isEmpty())
+        return QStringLiteral("No file name given.");
+    const QFileInfo info(fileName);
+    if (info.exists()) {
+        if (info.isDir())
+            return QStringLiteral("\"") + fileName + QStringLiteral("\" is a folder.");
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\": ") + file.errorString();
+        return QString();
+    }
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (!createFolder)
+            return QStringLiteral("Folder \"") + folder + QStringLiteral("\" does not exist.");
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("Cannot create folder \"") + folder + QStringLiteral("\".");
+    }
+    // A probe file that is removed at once shows that the folder takes new files.
+    QTemporaryFile probe(folder + QStringLiteral("/.quorlane-probe-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("Cannot create a file in folder \"") + folder + QStringLiteral("\": ") +
+               probe.errorString();
+    return QString();
 }
 
 void ForceFolders(const QString& path) {

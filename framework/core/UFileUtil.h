@@ -48,6 +48,11 @@ void AppendTextLine(const QString& text, const QString& fileName);
 // Empty when the file can be written, else the error message. An existing file
 // is opened for writing without being changed; a new one is created holding CR LF.
 QString TryWriteFile(const QString& fileName);
+// Empty when the file can be written, else a message naming the file or its
+// folder. Writes nothing: an existing file is opened for appending without
+// being changed; for a new one the folder must exist (it is created first when
+// createFolder is set) and accept a new file.
+QString CheckFileWritable(const QString& fileName, bool createFolder);
 // Creates the folder and its missing parents; failures are ignored.
 void ForceFolders(const QString& path);
 

@@ -37,8 +37,8 @@ void TConvertMiscController::LogFileChanged() {
     const QString name = FLogFile->FileName();
     if (name.isEmpty())
         return;
-    // Opens an existing file for writing without changing it.
-    const QString error = TryWriteFile(name);
+    // Checks without writing; the folder must exist.
+    const QString error = CheckFileWritable(name, false);
     if (error.isEmpty())
         return;
     UiServices().ShowMessage(FLogFile->window(), TUiServices::TMessageKind::Warning,

@@ -1,6 +1,7 @@
 #include "framework/ui/UConvertSessionExecuteController.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -10,6 +11,7 @@
 #include "framework/ui/UConvertExecuteUIPackage.h"
 #include "framework/ui/UProgressConvertOutputer.h"
 #include "framework/ui/UUIUtil.h"
+#include "framework/ui/UUiServices.h"
 
 TConvertSessionExecuteController::TConvertSessionExecuteController()
     : FExecutor(std::make_unique<TConvertSessionExecutor>()), FOutputer(std::make_unique<TProgressConvertOutputer>()) {
@@ -46,18 +48,35 @@ bool TConvertSessionExecuteController::Run() {
         timer->restart();
         QCoreApplication::processEvents();
     });
+    TIterativeConverter::SetKeepStoppedOutputHook([this](const QString& destination) {
+        return AskKeepStoppedOutput(destination);
+    });
     FRunning = true;
+    FDisplayName = QGuiApplication::applicationDisplayName();
     struct TRunEnd {
-        bool& Running;
+        TConvertSessionExecuteController& Owner;
         ~TRunEnd() {
-            Running = false;
+            Owner.FRunning = false;
             TIterativeConverter::SetProcessMessagesHook({});
+            TIterativeConverter::SetKeepStoppedOutputHook({});
+            // The title loses the stop mark it may have got during the run.
+            QGuiApplication::setApplicationDisplayName(Owner.FDisplayName);
         }
-    } runEnd{FRunning};
+    } runEnd{*this};
     return FExecutor->Execute();
 }
 
 void TConvertSessionExecuteController::Stop() {
     FExecutor->Stop();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("QuorlaneConvert Stop"));
+}
+
+bool TConvertSessionExecuteController::AskKeepStoppedOutput(const QString& destination) {
+    const QString text =
+        (destination.isEmpty() ? QStringLiteral("The conversion was stopped.")
+                               : QStringLiteral("The conversion to \"") + destination +
+                                     QStringLiteral("\" was stopped.")) +
+        QStringLiteral("\nKeep the records written so far? No leaves the destination as it was before the run.");
+    return UiServices().Ask(QApplication::activeWindow(), TUiServices::TMessageKind::Confirmation, text) ==
+           TUiServices::TAnswer::Yes;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <memory>
 
 #include "framework/ui/UDataConvertController.h"
@@ -23,7 +24,12 @@ public:
     TProgressConvertOutputer& Outputer() const { return *FOutputer; }
     TConvertSessionExecutor& Executor() const { return *FExecutor; }
 
+    // Asked when a stopped item has written part of its destination: Yes keeps
+    // that part, No leaves the destination as it was before the run.
+    static bool AskKeepStoppedOutput(const QString& destination);
+
 private:
+    QString FDisplayName;
     TConvertSession* FSession = nullptr;
     std::unique_ptr<TConvertSessionExecutor> FExecutor;
     std::unique_ptr<TProgressConvertOutputer> FOutputer;

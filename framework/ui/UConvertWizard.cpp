@@ -113,7 +113,8 @@ void TConvertWizard::MakeViewConfiguration() {
             ShowError(e);
         }
     };
-    FConvertPage->OnCloseQuery = [this] { return FView->CloseQuery(); };
+    // Close, Cancel, Esc and the window's own close all take the frame's query.
+    FConvertPage->OnCloseQuery = nullptr;
     FConvertPage->OnClose = [this] { FFrame->reject(); };
     FConvertPage->OnView = [this] {
         try {
@@ -167,7 +168,8 @@ bool TConvertWizard::CloseQuery() {
         FConvertPage->btnStopClick();
         return false;
     }
-    return true;
+    // Asks to save only a session changed since it was last saved.
+    return FView->CloseQuery();
 }
 
 void TConvertWizard::ShowError(const Exception& e) const {

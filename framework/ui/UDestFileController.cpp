@@ -60,9 +60,8 @@ bool TDestFileView::Validate() {
         SetFocusSafely(FFile);
         return false;
     }
-    if (QFileInfo::exists(name))
-        return true;
-    const QString error = TryWriteFile(name);
+    // Nothing is written before the run: a missing folder is made, the rest only checked.
+    const QString error = CheckFileWritable(name, true);
     if (error.isEmpty())
         return true;
     UiServices().ShowMessage(FFile->window(), TUiServices::TMessageKind::Warning,
@@ -81,6 +80,9 @@ void TDestFileView::SetFileName(const QString& name) {
 QString TDestFileView::GetEncoding() const { return FEncoding->currentText(); }
 
 void TDestFileView::SetEncoding(const QString& name) {
+    // Options that name no encoding keep the page's default.
+    if (name.isEmpty())
+        return;
     FEncoding->setCurrentIndex(FEncoding->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
@@ -130,6 +132,8 @@ void TDestFileController::DoLoadSessionOptions() {
         FDestView->SetFileName(FDestOptions->DestFile);
         FDestView->SetEncoding(FDestOptions->Encoding);
     });
+    // A session's name follows a new source as a proposal would.
+    FProposedName = FDestView->GetFileName();
 }
 
 void TDestFileController::DoSaveSessionOptions() {
@@ -139,9 +143,14 @@ void TDestFileController::DoSaveSessionOptions() {
     FDestOptions->Encoding = FDestView->GetEncoding();
 }
 
-void TDestFileController::ProposeFileName(const QString& name) {
-    if (FDestView)
-        FDestView->ProposeFileName(name);
+void TDestFileController::ProposeFileName(const QString& name, bool overUserName) {
+    if (!FDestView)
+        return;
+    const QString current = FDestView->GetFileName();
+    if (!overUserName && !current.isEmpty() && current != FProposedName)
+        return;
+    FDestView->ProposeFileName(name);
+    FProposedName = FDestView->GetFileName();
 }
 
 void TDestFileController::SetFileType(const QString& typeName) {

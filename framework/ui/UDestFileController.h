@@ -61,7 +61,10 @@ public:
     void InitUI(TPartUIPackage* package) override;
     void DoLoadSessionOptions() override;
     void DoSaveSessionOptions() override;
-    void ProposeFileName(const QString& name);
+    // Proposes a name in the current folder, unless the edit holds a name the
+    // user typed (anything but the last proposal or the loaded session's
+    // name); overUserName proposes in any case.
+    void ProposeFileName(const QString& name, bool overUserName = false);
     void SetFileType(const QString& typeName);
     TDestFileView* DestFileView() const { return FDestView; }
     TDestFileOptions* DestFileOptions() const { return FDestOptions; }
@@ -69,4 +72,5 @@ public:
 private:
     TDestFileOptions* FDestOptions = nullptr;
     TDestFileView* FDestView = nullptr;
+    QString FProposedName;
 };

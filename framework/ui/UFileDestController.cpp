@@ -54,11 +54,12 @@ void TFileDestController::SourceChanged() {
     auto* fileSource = dynamic_cast<TFileSourceOptions*>(FSourceOptions);
     const QString baseName = fileSource ? ExtractFileBaseName(fileSource->GetFileName()) : FSourceOptions->GetItemName();
     const bool nTo1 = FFileDestOptions && FFileDestOptions->InNTo1Run;
-    FDestFile->ProposeFileName(nTo1 ? FSourceOptions->GetItemName() : baseName);
+    // A file source's item name carries its extension; the proposal replaces it.
+    FDestFile->ProposeFileName(nTo1 && !fileSource ? FSourceOptions->GetItemName() : baseName);
     FDestFile->SaveSessionOptions();
     // Never propose to overwrite the source itself.
     if (fileSource && FFileDestOptions && FFileDestOptions->GetDestFile() == fileSource->GetFileName()) {
-        FDestFile->ProposeFileName(QString(baseName).replace(u'*', u'_') + QStringLiteral("_1"));
+        FDestFile->ProposeFileName(QString(baseName).replace(u'*', u'_') + QStringLiteral("_1"), true);
         FDestFile->SaveSessionOptions();
     }
     if (FExport) {

@@ -131,7 +131,7 @@ void TFolderChoiceView::OptionsChanged() {
     FScanner.Clear();
     FPackage.lblFileCount->setText(QStringLiteral("Files :"));
     SetFirstFileText(QStringLiteral("First File :"));
-    ShowHint(QStringLiteral("Click \"Preview\" button to see the chanage"));
+    ShowHint(QStringLiteral("Click \"Preview\" button to see the change"));
 }
 
 void TFolderChoiceView::Rescan() {

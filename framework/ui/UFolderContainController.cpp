@@ -35,6 +35,9 @@ void TDestFolderView::SetFolder(const QString& folder) { FPackage.edtDataFolder-
 QString TDestFolderView::GetEncoding() const { return FPackage.cbbEncoding->currentText(); }
 
 void TDestFolderView::SetEncoding(const QString& name) {
+    // Options that name no encoding keep the page's default.
+    if (name.isEmpty())
+        return;
     FPackage.cbbEncoding->setCurrentIndex(FPackage.cbbEncoding->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 

@@ -36,6 +36,15 @@ void TProgressConvertOutputer::OnStart() {
 
 void TProgressConvertOutputer::OnProgress() { FMonitor->Progress(FStatus->Converted); }
 
+void TProgressConvertOutputer::OnStepProgress() {
+    const int percent = qBound(0, int(FStatus->StepDone * 100.0 + 0.5), 100);
+    FMonitor->SetTotal(100);
+    FMonitor->SetPosition(percent);
+    FMonitor->SetMessageText(FStatus->StepText + QStringLiteral(": ") + QString::number(percent) +
+                             QStringLiteral(" %    Elapsed: ") +
+                             ElapsedTimeText(double(TickCount()) - FMonitor->StartTick, false));
+}
+
 void TProgressConvertOutputer::OnEnd() {
     FMonitor->SetTotal(FStatus->TotalRows);
     FMonitor->Finish(FStatus->Converted);

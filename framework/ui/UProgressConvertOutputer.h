@@ -19,6 +19,8 @@ public:
     void OnStart() override;
     void OnEnd() override;
     void OnProgress() override;
+    // A long step after the records: the bar and the message show its share done.
+    void OnStepProgress() override;
 
     TGUIProgressMonitor& Monitor() const { return *FMonitor; }
 

@@ -69,9 +69,7 @@ bool TSessionSaveDlg::CheckFileName() {
     if (QFileInfo(name).suffix().isEmpty() && !edtSessionFile->DefaultExt.isEmpty())
         name += u'.' + edtSessionFile->DefaultExt;
     edtSessionFile->SetFileName(name);
-    if (QFileInfo::exists(name))
-        return true;
-    const QString error = TryWriteFile(name);
+    const QString error = CheckFileWritable(name, false);
     if (error.isEmpty())
         return true;
     UiServices().ShowMessage(this, TUiServices::TMessageKind::Warning,

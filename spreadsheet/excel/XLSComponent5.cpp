@@ -188,6 +188,14 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
         throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks can not be written; save as .xlsx or .xls: ") +
                         fileName);
     // An .xlsx package streams into the temporary file; a BIFF workbook is built in memory first.
+    struct TProgressScope {
+        TXc12Manager& Manager;
+        ~TProgressScope() { Manager.OnProgress = nullptr; }
+    } progressScope{FManager};
+    if (OnSaveProgress) {
+        OnSaveProgress(0);
+        FManager.OnProgress = [this](TXLSProgressType, TXLSProgressState, double done) { OnSaveProgress(done); };
+    }
     QByteArray bytes;
     if (FBiff)
         bytes = SaveToBytes();
@@ -211,6 +219,8 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
             fail(e.Message());
         }
     }
+    if (OnSaveProgress)
+        OnSaveProgress(1);
     if (!f.commit())
         fail(WriteFailureReason(f, errno));
     if (FBiff)

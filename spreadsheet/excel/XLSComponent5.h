@@ -54,6 +54,9 @@ public:
     void Clear(int count);
 
     std::function<bool(QString&)> OnPassword;
+    // The share of SaveToFile done, from 0 to 1; it may raise to end the save,
+    // which then leaves the file as it was.
+    std::function<void(double)> OnSaveProgress;
 
 private:
     void LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate = false);

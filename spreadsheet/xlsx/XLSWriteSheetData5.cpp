@@ -71,6 +71,8 @@ void TXLSWriteSheetData::WriteRow(TCT_Row& row, bool& more)
     more = FCells.NextRow();
     if (!more)
         return;
+    if (OnRowWritten)
+        OnRowWritten();
     row.Clear();
     row.R = uint32_t(FCells.CurrentRow() + 1);
     if (const uint8_t* rec = FCells.CurrentRowRecord()) {

@@ -4,6 +4,8 @@
 #include "spreadsheet/model/Xc12DataWorksheet.h"
 #include "spreadsheet/sml/SmlDocument.h"
 
+#include <functional>
+
 // A number as cell text: the shortest form that reads back as the same
 // double, "." as decimal separator; plain from 0.0001 to below 1E15, else the
 // exponent form ("1E20", "1.5E-5").
@@ -20,6 +22,9 @@ public:
     void WriteRow(TCT_Row& row, bool& more);
     void WriteCell(TCT_Cell& cell, bool& more);
     void WriteColumn(TCT_Col* col, bool& more);
+
+    // Called after each row handed to the element model.
+    std::function<void()> OnRowWritten;
 
 private:
     void WriteFormula(const TXLSCellItem& item, TCT_Cell& cell);

@@ -36,6 +36,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
         WriteSheetChildren(sheet, root);
 
     TXLSWriteSheetData data(sheet, *root.SheetData);
+    data.OnRowWritten = [this] { StepProgress(); };
     FDoc->OnWriteCol = [&data](TCT_Col* col, bool& more) { data.WriteColumn(col, more); };
     if (sheet.Columns().Count() > 0)
         root.Cols->Add();

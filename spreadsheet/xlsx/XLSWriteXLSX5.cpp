@@ -39,6 +39,11 @@ void TXLSWriteXLSX::Write(QIODevice& stream)
     SheetNames = XlsxWriterSheetNames(names);
     FSheetRelIds.clear();
 
+    FProgressTotal = FManager.SST().Count();
+    for (int i = 0; i < sheets.Count(); ++i)
+        FProgressTotal += std::max(0, sheets.GetItems(i)->Cells().LastRow() + 1);
+    FProgressDone = 0;
+    FManager.BeginProgress(xptWriteFile, FProgressTotal);
     FPackage.Open(stream, FManager.Now());
     AddWorkbookPart();
     WriteKeptWorkbookParts();
@@ -49,6 +54,14 @@ void TXLSWriteXLSX::Write(QIODevice& stream)
     WriteSharedStrings();
     WriteWorkbook();
     FPackage.Finish();
+    FManager.EndProgress();
+}
+
+// One more row or shared string written; the manager hears of it every 1024.
+void TXLSWriteXLSX::StepProgress()
+{
+    if ((++FProgressDone & 1023) == 0)
+        FManager.Progress(std::min(FProgressDone, FProgressTotal));
 }
 
 void TXLSWriteXLSX::AddWorkbookPart()
@@ -140,6 +153,7 @@ void TXLSWriteXLSX::WriteSharedString(TCT_Rst& item, bool& more)
     if (!more)
         return;
     const int i = FStreamIndex++;
+    StepProgress();
     const TXLSString* entry = FManager.SST().GetItems(i);
     if (!entry) {
         item.T->AssignedFlags |= xaPresent;

@@ -68,4 +68,8 @@ private:
     int FStreamIndex = 0;
     int FMergeIndex = 0;
     int FHyperlinkIndex = 0;
+    // Rows of every sheet and shared strings, counted for the manager's progress.
+    int FProgressTotal = 0;
+    int FProgressDone = 0;
+    void StepProgress();
 };

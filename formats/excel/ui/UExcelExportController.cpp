@@ -101,10 +101,15 @@ void TExcelExportView::SetFileName(const QString& name) {
     const bool exists = !name.trimmed().isEmpty() && QFileInfo(name).isFile();
     FPackage.chkNewFile->setEnabled(exists);
     QComboBox* box = FPackage.cbbSheetName;
+    // A new file keeps the sheet name typed or proposed so far, whatever its
+    // extension; a name picked from a listed workbook goes with the list.
+    const QString typed = box->count() == 0 ? box->currentText() : QString();
     box->clear();
     box->setEditText(QString());
-    if (!exists || FPackage.chkNewFile->isChecked())
+    if (!exists || FPackage.chkNewFile->isChecked()) {
+        Quietly([&] { box->setEditText(typed); });
         return;
+    }
     FExcel->OpenFile(name);
     const QStringList sheets = FExcel->SheetNames();
     Quietly([&] {

@@ -127,11 +127,13 @@ TTxtDestPageArea::TTxtDestPageArea(QWidget* parent, const QString& defaultExt) :
     layout->addWidget(new QLabel(QStringLiteral("Destination File"), this), 0, 0);
     layout->addWidget(file, 0, 1, 1, 3);
     layout->addWidget(new QLabel(QStringLiteral("Encoding"), this), 1, 0);
-    layout->addWidget(Combo(this, "cbbEncoding",
-                            {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
-                             QStringLiteral("Unicode"), QStringLiteral("Unicode Big Endian")},
-                            false),
-                      1, 1);
+    auto* encoding = Combo(this, "cbbEncoding",
+                           {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
+                            QStringLiteral("Unicode"), QStringLiteral("Unicode Big Endian")},
+                           false);
+    // A new destination holds any character; a loaded session shows its own choice.
+    encoding->setCurrentText(QStringLiteral("UTF-8"));
+    layout->addWidget(encoding, 1, 1);
     auto* delimiter = Combo(this, "cbbDelimiter",
                             {QStringLiteral(","), QStringLiteral("|"), QStringLiteral("#"), QStringLiteral("TAB"),
                              QStringLiteral("WHITESPACE")},

@@ -112,6 +112,7 @@ void TTxtParseView::Detect() {
         SetHeader(FDetector->DetectedHeader());
         SetDelimiterText(DelimiterCharToText(FDetector->DetectedDelimiter()));
         SetQuoteText(FDetector->DetectedQuote().isNull() ? QString() : QString(FDetector->DetectedQuote()));
+        SetMultiLine(FDetector->DetectedMultiLine());
         if (FDetector->DetectedColumnCount() > 0)
             SetColumnCount(FDetector->DetectedColumnCount());
     });

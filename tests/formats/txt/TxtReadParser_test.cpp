@@ -123,6 +123,72 @@ TEST(TxtReadParser, HeaderMakesQuoteGuessUseSecondLine) {
     EXPECT_EQ(d.DetectedQuote(), QChar(u'"'));
 }
 
+// The quote and the multi-line flag are guessed from the whole sample, not
+// only the first lines: a quoted value further down keeps the double quote,
+// and a quoted value that runs over a line break ticks multi-line.
+TEST(TxtReadParser, QuoteAndMultiLineFromTheWholeSample) {
+    const struct {
+        const char* Name;
+        const char* Text;
+        QChar Quote;
+        bool MultiLine;
+        int Columns;
+    } cases[] = {
+        {"quoted comma in a later row", "ID,NAME\r\n1,Plain\r\n2,Also plain\r\n3,\"Smith, John\"\r\n", u'"', false, 2},
+        {"value over two lines", "ID,NOTE\r\n1,plain\r\n2,\"line one\r\nline two\"\r\n", u'"', true, 2},
+        {"doubled quotes on one line", "ID,NOTE\r\n1,plain\r\n2,\"say \"\"hi\"\", then go\"\r\n", u'"', false, 2},
+        {"quote inside an unquoted value", "ID,SIZE\r\n1,plain\r\n2,5\" pipe\r\n", u'\0', false, 2},
+        {"open quote on the last sampled line", "ID,NOTE\r\n1,plain\r\n2,\"no end", u'"', true, 2},
+        {"no quote at all", "ID,NAME\r\n1,a\r\n2,b\r\n", u'\0', false, 2},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = dir.File(QStringLiteral("sample.csv"));
+        WriteBytes(file, c.Text);
+        TTxtReadParser d;
+        d.Detect(ParamsFor(file, u',', u'"'));
+        EXPECT_EQ(d.DetectedQuote(), c.Quote);
+        EXPECT_EQ(d.DetectedMultiLine(), c.MultiLine);
+        EXPECT_TRUE(d.DetectedHeader());
+        EXPECT_EQ(d.DetectedColumnCount(), c.Columns);
+    }
+}
+
+// A line of quoted text past the sample does not count; multi-line unticked by
+// the user stays so until the file changes.
+TEST(TxtReadParser, SampleEndsAndUserMultiLineIsKept) {
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("long.csv"));
+    QByteArray text = "ID,NAME\r\n";
+    for (int i = 1; i < TTxtReadParser::SampleLines; ++i)
+        text += QByteArray::number(i) + ",plain\r\n";
+    WriteBytes(file, text + "x,\"late, and\r\nover two lines\"\r\n");
+    TTxtReadParser late;
+    late.Detect(ParamsFor(file));
+    EXPECT_EQ(late.DetectedQuote(), QChar(u'\0'));
+    EXPECT_FALSE(late.DetectedMultiLine());
+
+    const QString spans = dir.File(QStringLiteral("spans.csv"));
+    WriteBytes(spans, "ID,NOTE\r\n1,\"a\r\nb\"\r\n");
+    TTxtReadParser d;
+    TTxtParseParams p = ParamsFor(spans);
+    d.Detect(p);
+    ASSERT_TRUE(d.DetectedMultiLine());
+    p = ShownFindings(d, p);
+    p.MultiLine = false;  // the user unticks it
+    d.Detect(p);
+    EXPECT_FALSE(d.DetectedMultiLine());
+    p = ShownFindings(d, p);
+    d.Detect(p);
+    EXPECT_FALSE(d.DetectedMultiLine());
+    p.FileName = file;  // another file: every guess again
+    d.Detect(p);
+    p.FileName = spans;
+    d.Detect(p);
+    EXPECT_TRUE(d.DetectedMultiLine());
+}
+
 TEST(TxtReadParser, StartRowChoosesTheFirstLine) {
     TempDir dir;
     const QString file = dir.File(QStringLiteral("s.txt"));

@@ -140,6 +140,35 @@ TEST(ManyItemWizards, StepsOfEachShape) {
     }
 }
 
+// The first file's settings are detected as on the one-to-one page, in both
+// shapes: header, delimiter and quote. The one-file output is named after the
+// first file, without its extension.
+TEST(ManyItemWizards, FirstFileDetectedAsInTheOneToOneWizard) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString folder = MakeCsvFolder(scope);
+    for (const char* dest : {"Tsv", "TsvSet"}) {
+        SCOPED_TRACE(dest);
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", QString::fromLatin1(dest)));
+        TWizardFrame& frame = wizard->Frame();
+        frame.show();
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
+        frame.btnNext->click();
+        ASSERT_EQ(frame.CurrentIndex(), 1) << scope.Recorder->calls.join('\n').toStdString();
+        EXPECT_TRUE(On<QCheckBox>(*wizard, 1, "chkHeader")->isChecked());
+        EXPECT_EQ(On<QComboBox>(*wizard, 1, "cbbDelimiter")->currentText(), QStringLiteral(","));
+        EXPECT_EQ(On<QComboBox>(*wizard, 1, "cbbQuote")->currentText(), QStringLiteral("\""));
+        if (QLatin1String(dest) == QLatin1String("Tsv")) {
+            // The proposed output replaces the first file's extension.
+            frame.btnNext->click();
+            ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+            EXPECT_TRUE(On<TFileNameEdit>(*wizard, 2, "edtDataFile")->FileName().endsWith(QStringLiteral("/a.tsv")))
+                << On<TFileNameEdit>(*wizard, 2, "edtDataFile")->FileName().toStdString();
+        }
+        frame.hide();
+    }
+}
+
 // A folder of CSV files into one TSV file through the pages; the saved session
 // run from the command line writes the same bytes.
 TEST(ManyItemWizards, CsvFolderToOneTsvMatchesTheCommandLine) {

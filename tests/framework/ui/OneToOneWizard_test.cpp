@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -142,18 +144,187 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
 }
 
 // Closing the wizard while the conversion runs is taken as Stop: the output
-// says "Stopped" (the run's line, then the page's), the wizard stays, and
-// not every row is written.
+// says "Stopped" (the run's line, then the page's), the wizard stays, and the
+// person is asked whether to keep the records written: Yes keeps that part,
+// No leaves the earlier file. The window title loses its stop mark.
 TEST(OneToOneWizard, ClosingDuringARunStops) {
-    TUiTestScope scope;
-    uitest::TProductFactory factory;
-    const QString source = scope.File("big.csv");
-    QByteArray text = "n,text\r\n";
     constexpr int rows = 200000;
+    QByteArray text = "n,text\r\n";
     for (int i = 0; i < rows; ++i)
         text += QByteArray::number(i) + ",row " + QByteArray::number(i) + "\r\n";
-    testsupport::WriteBytes(source, text);
-    const QString dest = scope.File("big.tsv");
+    const QByteArray earlier = "n\ttext\r\nearlier\trun\r\n";
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "part kept" : "earlier file kept");
+        TUiTestScope scope;
+        uitest::TProductFactory factory;
+        const QString source = scope.File("big.csv");
+        testsupport::WriteBytes(source, text);
+        const QString dest = scope.File("big.tsv");
+        testsupport::WriteBytes(dest, earlier);
+        const QString title = QGuiApplication::applicationDisplayName();
+
+        T1To1Wizard wizard(*Types("Csv", "Tsv"));
+        TWizardFrame& frame = wizard.Frame();
+        frame.show();
+        FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
+        frame.btnNext->click();
+        FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+        frame.btnNext->click();
+        scope.Recorder->calls.clear();
+        scope.Recorder->answers = {keep ? TUiServices::TAnswer::Yes : TUiServices::TAnswer::No};
+        bool wasRunning = false;
+        QTimer::singleShot(0, &frame, [&] {
+            wasRunning = wizard.ViewConfiguration().IsRunning();
+            frame.close();
+        });
+        frame.btnNext->click();
+        EXPECT_TRUE(wasRunning);
+        EXPECT_FALSE(wizard.ViewConfiguration().IsRunning());
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_TRUE(wizard.ConvertPage().memOutput->toPlainText().contains(QStringLiteral("\nStopped\nStopped\n")))
+            << wizard.ConvertPage().memOutput->toPlainText().toStdString();
+        EXPECT_TRUE(scope.Recorder->calls.contains(QStringLiteral("Ask:Confirmation:The conversion to \"") + dest +
+                                                   QStringLiteral("\" was stopped.\nKeep the records written so far? "
+                                                                  "No leaves the destination as it was before the run.")))
+            << scope.Recorder->calls.join('\n').toStdString();
+        const QByteArray after = testsupport::ReadBytes(dest);
+        if (keep) {
+            EXPECT_NE(after, earlier);
+            EXPECT_LT(after.count('\n'), rows);
+        } else {
+            EXPECT_EQ(after, earlier);
+        }
+        EXPECT_TRUE(wizard.ConvertPage().btnClose->isEnabled());
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), title);
+    }
+}
+
+// A new session writes UTF-8, so characters outside Latin-1 arrive as they
+// are. Leaving the Target page makes a missing output folder and writes
+// nothing; after the run no stray ".bak" sits beside the new output, nor
+// beside a session saved to a new file.
+TEST(OneToOneWizard, NewSessionWritesUtf8AndNothingBeforeTheRun) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("names.csv");
+    testsupport::WriteBytes(source, "ID,NAME,CITY\r\n1,李小龍,香港\r\n2,Ольга,Москва\r\n3,Zoë,Köln\r\n");
+    const QString folder = scope.File("new/out");
+    const QString dest = folder + QStringLiteral("/names.tsv");
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TLogonBatchFileCreator creator;
+    TSessionManager manager(&creator);
+    wizard.ViewConfiguration().SetSessionManager(&manager);
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+    EXPECT_EQ(frame.Page(T1To1Wizard::TargetIndex)->findChild<QComboBox*>("cbbEncoding")->currentText(),
+              QStringLiteral("UTF-8"));
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary")) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert"));
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), e2e::CsvRecords(source));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"names.tsv"});
+
+    ASSERT_TRUE(QDir().mkpath(scope.File("sessions")));
+    const QString sessionFile = scope.File("sessions/names.qlx");
+    {
+        TSavePilot pilot(sessionFile);
+        wizard.ConvertPage().btnSaveConfig->click();
+    }
+    EXPECT_EQ(QDir(scope.File("sessions")).entryList(QDir::Files | QDir::Hidden), QStringList{"names.qlx"});
+}
+
+// A CSV file whose first data row has no quote, with quoted commas, a value
+// over two lines and CJK text, converted to TSV with what the wizard picks by
+// itself: every record arrives, read back by python's csv module. Line breaks
+// inside values follow the page's "Replace Line Breaks" choice.
+TEST(OneToOneWizard, QuotedMultiLineCjkCsvToTsvWithTheWizardsDefaults) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("people.csv");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/quoted_multiline_cjk.csv"), source));
+    const QString dest = scope.File("people.tsv");
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
+    QWidget* sourcePage = frame.Page(T1To1Wizard::SourceIndex);
+    EXPECT_EQ(sourcePage->findChild<QComboBox*>("cbbQuote")->currentText(), QStringLiteral("\""));
+    EXPECT_TRUE(sourcePage->findChild<QCheckBox*>("chkMultiLine")->isChecked());
+    EXPECT_TRUE(sourcePage->findChild<QCheckBox*>("chkHeader")->isChecked());
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    const bool replaceBreaks =
+        frame.Page(T1To1Wizard::TargetIndex)->findChild<QCheckBox*>("chkReplaceCRLF")->isChecked();
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary")) << scope.Recorder->calls.join('\n').toStdString();
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert"));
+
+    QStringList expected = e2e::CsvRecords(source);
+    ASSERT_EQ(expected.size(), 6);
+    if (replaceBreaks)
+        expected.replaceInStrings(QStringLiteral("\\r\\n"), QStringLiteral(" "));
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), expected) << wizard.ConvertPage().memOutput->toPlainText().toStdString();
+    EXPECT_FALSE(wizard.ConvertPage().memOutput->toPlainText().contains(QStringLiteral("can not convert")));
+}
+
+// Going back to the source and choosing another file keeps what was set on
+// the Target page; a name the wizard proposed itself follows the new source.
+TEST(OneToOneWizard, BackToSourceKeepsTheTargetSettings) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString first = scope.File("first.csv");
+    const QString second = scope.File("second.csv");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), first));
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), second));
+    const QString dest = scope.File("chosen name.tsv");
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(first);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+    EXPECT_TRUE(FileEdit(wizard, T1To1Wizard::TargetIndex)->FileName().endsWith(QStringLiteral("/first.tsv")));
+    auto* encoding = frame.Page(T1To1Wizard::TargetIndex)->findChild<QComboBox*>("cbbEncoding");
+
+    // A proposed name follows the source.
+    frame.btnBack->click();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(second);
+    frame.btnNext->click();
+    EXPECT_TRUE(FileEdit(wizard, T1To1Wizard::TargetIndex)->FileName().endsWith(QStringLiteral("/second.tsv")));
+
+    // A chosen one stays, and so does the encoding.
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    encoding->setCurrentText(QStringLiteral("Unicode"));
+    frame.btnBack->click();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(first);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+    EXPECT_EQ(FileEdit(wizard, T1To1Wizard::TargetIndex)->FileName(), dest);
+    EXPECT_EQ(encoding->currentText(), QStringLiteral("Unicode"));
+}
+
+// An output folder that can not be made is named when the Target page is
+// left, and the page stays.
+TEST(OneToOneWizard, UnusableOutputFolderIsNamedOnTheTargetPage) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("people.csv");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), source));
+    const QString blocker = scope.File("plain-file");
+    testsupport::WriteBytes(blocker, "x");
+    const QString dest = blocker + QStringLiteral("/sub/people.tsv");
 
     T1To1Wizard wizard(*Types("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
@@ -161,21 +332,12 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
     frame.btnNext->click();
     FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    scope.Recorder->calls.clear();
     frame.btnNext->click();
-    bool wasRunning = false;
-    QTimer::singleShot(0, &frame, [&] {
-        wasRunning = wizard.ViewConfiguration().IsRunning();
-        frame.close();
-    });
-    frame.btnNext->click();
-    EXPECT_TRUE(wasRunning);
-    EXPECT_FALSE(wizard.ViewConfiguration().IsRunning());
-    EXPECT_TRUE(frame.isVisible());
-    EXPECT_TRUE(wizard.ConvertPage().memOutput->toPlainText().contains(QStringLiteral("\nStopped\nStopped\n")))
-        << wizard.ConvertPage().memOutput->toPlainText().toStdString();
-    EXPECT_LT(testsupport::ReadBytes(dest).count('\n'), rows);
-    EXPECT_TRUE(wizard.ConvertPage().btnClose->isEnabled());
-    QGuiApplication::setApplicationDisplayName(QString());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+    EXPECT_EQ(scope.Recorder->calls,
+              QStringList{QStringLiteral("Message:Warning:Can not create data file \"") + dest +
+                          QStringLiteral("\" : Cannot create folder \"") + blocker + QStringLiteral("/sub\".")});
 }
 
 // A saved session opened in the main window shows the wizard's summary page

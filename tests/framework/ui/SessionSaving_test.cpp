@@ -85,7 +85,8 @@ std::unique_ptr<TConvertSession> LoadSession(uitest::TProductFactory& factory, c
 
 }  // namespace
 
-// The save dialog completes and checks the name it is given.
+// The save dialog completes and checks the name it is given; the check
+// writes nothing: only an existing session file is there afterwards.
 TEST_F(SessionSaving, SaveDialogCompletesTheFileName) {
     const QString documents = DocumentsFolder() + QStringLiteral("/Quorlane/");
     const QString existing = Dir.File(QStringLiteral("kept.qlx"));
@@ -115,7 +116,8 @@ TEST_F(SessionSaving, SaveDialogCompletesTheFileName) {
         }
         if (c.message.isEmpty()) {
             EXPECT_TRUE(Messages().isEmpty()) << c.typed.toStdString();
-            EXPECT_TRUE(QFileInfo::exists(c.completed));
+            EXPECT_EQ(QFileInfo::exists(c.completed), c.completed == existing) << c.completed.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(c.completed + QStringLiteral(".bak")));
         } else {
             ASSERT_EQ(Messages().size(), 1) << c.typed.toStdString();
             EXPECT_TRUE(Messages()[0].startsWith(c.message)) << Messages()[0].toStdString();

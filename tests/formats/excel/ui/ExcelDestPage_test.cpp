@@ -226,3 +226,22 @@ TEST_F(ExcelDestPage, AnExistingNonWorkbookRaises) {
     View().SetReplaceExistFile(false);
     EXPECT_THROW(Controller->DestFileChanged(bad), Exception);
 }
+
+// A new file keeps the sheet name typed for it when its extension changes,
+// in either direction; so does the record limit follow the new type.
+TEST_F(ExcelDestPage, SheetNameStaysWhenTheExtensionChanges) {
+    const struct {
+        const char* From;
+        const char* To;
+        int Limit;
+    } cases[] = {{"report.xls", "report.xlsx", 1048576}, {"report.xlsx", "report.xls", 65536}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.To);
+        Controller->DestFileChanged(Dir.File(QString::fromUtf8(c.From)));
+        Package.cbbSheetName->setEditText(QStringLiteral("Sales 2026"));
+        Controller->DestFileChanged(Dir.File(QString::fromUtf8(c.To)));
+        EXPECT_EQ(View().GetSheetName(), QStringLiteral("Sales 2026"));
+        EXPECT_EQ(Package.edtRecordsPerSheet->value(), c.Limit);
+        EXPECT_TRUE(View().Validate());
+    }
+}
