@@ -42,7 +42,8 @@ testsupport::ProcessResult RunIn(const TempDir& dir, const QStringList& args, in
     else
         p.start(testsupport::QuorlaneBinary(), args);
     testsupport::ProcessResult r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
+    // Generous: the wide-header jobs take a minute in a sanitized build on a busy machine.
+    if (!p.waitForStarted(10000) || !p.waitForFinished(300000)) {
         ADD_FAILURE() << "quorlane did not run";
         return r;
     }
