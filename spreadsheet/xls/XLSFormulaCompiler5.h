@@ -1,0 +1,49 @@
+#pragma once
+// Cell formulas as BIFF8 tokens: the table of built-in functions, the text of
+// a token buffer and the tokens of a formula text.
+//
+// Sheet references of 3-D tokens hold what the caller's callbacks give: the
+// model sheet index in the held form of the formula handler.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+struct TXLSFuncInfo {
+    int Id;
+    const char* Name;
+    int MinArgs;
+    int MaxArgs;
+    char Ret;          // 'R', 'V' or 'A'
+    const char* Args;  // class of each argument; the last one repeats
+};
+
+const TXLSFuncInfo* FindFunctionById(int id);
+// Case-insensitive.
+const TXLSFuncInfo* FindFunctionByName(const QString& name);
+
+struct TXLSFormulaContext {
+    // Name of the sheet of a 3-D reference index (raw, unquoted); empty when unknown.
+    std::function<QString(int)> SheetName;
+    // Model index of a sheet name, -1 when there is none.
+    std::function<int(const QString&)> SheetIndex;
+    // Text of defined name n (1-based) and of an external name (reference index, name index).
+    std::function<QString(int)> NameText;
+    std::function<QString(int, int)> NameXText;
+    // 1-based index of a defined name, 0 when there is none.
+    std::function<int(const QString&)> NameIndex;
+    QChar ListSeparator = QLatin1Char(',');
+    // Cell of the formula, for relative (shared formula) tokens.
+    int Row = 0;
+    int Col = 0;
+};
+
+// Text of BIFF8 tokens whose extra data (array constants, area lists) starts
+// extra, without the leading '='. Raises on tokens that run past the end, are
+// unknown or do not make one expression.
+QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const TXLSFormulaContext& context);
+
+// Tokens and extra data of a formula text (a leading '=' is allowed) on sheet
+// 'sheet'; false when the text does not compile.
+bool CompileFormula(const QString& text, int sheet, const TXLSFormulaContext& context, QByteArray& tokens,
+                    QByteArray& extra);
