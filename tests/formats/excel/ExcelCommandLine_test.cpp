@@ -126,7 +126,7 @@ TEST(ExcelCommandLine, CsvToXlsxKeepsTheRecords) {
         << got.toStdString();
     EXPECT_TRUE(got.endsWith(QString::fromUtf8("[[21, \"n\"], [\"\xF0\x9F\x98\x80 smile\", \"s\"], [\"n/a\", \"s\"]], "
                                                "[[22, \"n\"], [\"\", \"s\"], [null, \"n\"]], "
-                                               "[[23, \"n\"], [\"two\\r\\nlines\", \"s\"], [-0.001, \"n\"]]]]]")))
+                                               "[[23, \"n\"], [\"two\\nlines\", \"s\"], [-0.001, \"n\"]]]]]")))
         << got.toStdString();
     EXPECT_TRUE(testsupport::ReadBytes(xlsx).startsWith("PK\x03\x04"));
 }

@@ -150,9 +150,7 @@ TEST_F(XmlDestPage, PageSettingsDriveACommandLineRun) {
             "[(r.find(n).text or '') for n in ('id','name','note')]\n"
             "    print(json.dumps(v, ensure_ascii=False))\n"),
                                              {out, nodeType});
-        QStringList expected = destpage::AdversarialRecords();
-        if (nodeType == QStringLiteral("Child Element"))  // a parser reads a raw CR LF in text as LF
-            expected.replaceInStrings(QStringLiteral("\\r\\n"), QStringLiteral("\\n"));
-        EXPECT_EQ(read.split(u'\n'), expected) << nodeType.toStdString();
+        // CR is written as a character reference, so the line break comes back as the source holds it.
+        EXPECT_EQ(read.split(u'\n'), destpage::AdversarialRecords()) << nodeType.toStdString();
     }
 }
