@@ -28,6 +28,11 @@ QHash<QString, TConvertSessionObjectFactory::TDirectCreator>& DirectCreators() {
     return creators;
 }
 
+QHash<QString, TConvertSessionObjectFactory::TWindowCreator>& WindowCreators() {
+    static QHash<QString, TConvertSessionObjectFactory::TWindowCreator> creators;
+    return creators;
+}
+
 void SetLine(QHash<QString, TConvertSessionObjectFactory::TTypeStemList>& table, const QString& typeName,
              const QString& role, const QString& stem) {
     auto& list = table[role];
@@ -73,7 +78,14 @@ std::unique_ptr<TObject> CreateForStem(const QString& stem, const QString& typeN
 }
 
 [[noreturn]] void RaiseShape(const QString& operation, const TConvertTypeOptions& options) {
-    throw Exception(ClassPrefix + operation + QStringLiteral(" Error ConvertTypeOptions: ") + options.Describe());
+    throw Exception(TConvertSessionObjectFactory::ShapeErrorText(operation, options));
+}
+
+const QString NTo1 = QStringLiteral("SetTypeNTo1");
+const QString NToN = QStringLiteral("SetTypeNToN");
+
+bool IsDatabaseSetDest(const QString& destType) {
+    return destType == QStringLiteral("MongoCollectionSet") || destType == QStringLiteral("TableSet");
 }
 
 template <class T>
@@ -326,4 +338,110 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
     session->AfterConstruction();
     session->ApplyFileSetting(GetSessionFileSetting(kind));
     return session;
+}
+
+void TConvertSessionObjectFactory::RegisterWindowCreator(const QString& stem, TWindowCreator creator) {
+    WindowCreators().insert(stem, std::move(creator));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWindowObject(const QString& stem, const QString& typeName,
+                                                                       const QString& setType) {
+    auto it = WindowCreators().constFind(stem);
+    if (it != WindowCreators().constEnd())
+        return (*it)(typeName, setType);
+    return TRttiUtil::CreateObject(QualifiedClassName(stem));
+}
+
+QString TConvertSessionObjectFactory::ShapeErrorText(const QString& operation, const TConvertTypeOptions& options) {
+    return ClassPrefix + operation + QStringLiteral(" Error ConvertTypeOptions: ") + options.Describe();
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceAreaUIPackage(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1())
+        return NewSourceRoleObject(options.SourceType, QStringLiteral("SourceUIPackage"));
+    if (options.IsNTo1() || options.IsNToN())
+        return NewWindowObject(QStringLiteral("NItemSourceSetUIPackage"), SetBaseType(options.SourceType),
+                               options.IsNToN() ? NToN : NTo1);
+    RaiseShape(QStringLiteral("NewSourceAreaUIPackage"), options);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestAreaUIPackage(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1() || options.IsNTo1())
+        return NewDestRoleObject(options.DestType, QStringLiteral("DestUIPackage"));
+    if (options.IsNToN())
+        return NewWindowObject(QStringLiteral("NItemDestSetUIPackage"), SetBaseType(options.DestType));
+    RaiseShape(QStringLiteral("NewDestAreaUIPackage"), options);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetController(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1())
+        return NewWindowObject(QStringLiteral("1ItemSourceSetController"), options.SourceType);
+    if (options.IsNTo1() || options.IsNToN())
+        return NewWindowObject(QStringLiteral("NItemSourceSetController"), SetBaseType(options.SourceType),
+                               options.IsNToN() ? NToN : NTo1);
+    RaiseShape(QStringLiteral("NewSourceSetController"), options);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetController(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1() || options.IsNTo1())
+        return NewWindowObject(QStringLiteral("1ItemDestSetController"), options.DestType);
+    if (options.IsNToN())
+        return NewWindowObject(QStringLiteral("NItemDestSetController"), SetBaseType(options.DestType));
+    RaiseShape(QStringLiteral("NewDestSetController"), options);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecuteUIPackage(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1())
+        return NewWindowObject(QStringLiteral("ConvertExecuteUIPackage"));
+    if (options.IsNTo1() || options.IsNToN())
+        return NewWindowObject(QStringLiteral("NItemConvertExecuteUIPackage"));
+    RaiseShape(QStringLiteral("NewExecuteUIPackage"), options);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1())
+        return NewWindowObject(QStringLiteral("ConvertSessionExecuteController"));
+    if (options.IsNTo1() || options.IsNToN())
+        return NewWindowObject(QStringLiteral("NItemConvertSessionExecuteController"));
+    RaiseShape(QStringLiteral("NewExcuteController"), options);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(
+    const TConvertTypeOptions& options) const {
+    // One item needs no map: a plain part stands in for the map page.
+    if (options.Is1To1() || options.IsNTo1())
+        return NewWindowObject(QStringLiteral("PartUIPackage"));
+    if (options.IsNToN())
+        return NewWindowObject(QStringLiteral("ItemMapUIPackage"));
+    RaiseShape(QStringLiteral("NewItemMapUIPackage"), options);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(
+    const TConvertTypeOptions& options) const {
+    if (options.Is1To1() || options.IsNTo1())
+        return NewWindowObject(QStringLiteral("NullItemMapController"));
+    if (options.IsNToN())
+        return NewWindowObject(QStringLiteral("NToNItemMapController"));
+    return nullptr;
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewUIPackage(const QString& destType) const {
+    return NewWindowObject(destType == QStringLiteral("Table") ? QStringLiteral("GridPreviewUIPackage")
+                                                              : QStringLiteral("PartUIPackage"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewController(const QString& destType) const {
+    return NewWindowObject(destType == QStringLiteral("Table") ? QStringLiteral("GridPreviewController")
+                                                              : QStringLiteral("NullPreviewController"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapUIPackage(const QString& destType) const {
+    return NewWindowObject(IsDatabaseSetDest(destType) ? QStringLiteral("PartUIPackage")
+                                                       : QStringLiteral("FieldMapUIPackage"));
 }

@@ -98,6 +98,35 @@ public:
     std::unique_ptr<TFileExportOptions> NewFileExportOptions(const QString& typeName) const;
     std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const QString& typeName) const;
 
+    // Window-side classes with constructor arguments, registered by stem by
+    // the window layer. The creator gets the type name and the set kind
+    // ("SetTypeNTo1", "SetTypeNToN" or empty) and returns the object ready for
+    // use (AfterConstruction done).
+    using TWindowCreator = std::function<std::unique_ptr<TObject>(const QString& typeName, const QString& setType)>;
+    static void RegisterWindowCreator(const QString& stem, TWindowCreator creator);
+    // The object of a stem: its window creator, otherwise the class registered
+    // under the stem's qualified name ("Can not find class type: ..." when none).
+    static std::unique_ptr<TObject> NewWindowObject(const QString& stem, const QString& typeName = QString(),
+                                                    const QString& setType = QString());
+    // "TConvertSessionObjectFactory.<operation> Error ConvertTypeOptions: <Describe>".
+    static QString ShapeErrorText(const QString& operation, const TConvertTypeOptions& options);
+
+    // Window-side creation per shape; each raises ShapeErrorText for options
+    // that are neither one to one, many to one nor many to many.
+    std::unique_ptr<TObject> NewSourceAreaUIPackage(const TConvertTypeOptions& options) const;
+    std::unique_ptr<TObject> NewDestAreaUIPackage(const TConvertTypeOptions& options) const;
+    std::unique_ptr<TObject> NewSourceSetController(const TConvertTypeOptions& options) const;
+    std::unique_ptr<TObject> NewDestSetController(const TConvertTypeOptions& options) const;
+    std::unique_ptr<TObject> NewExecuteUIPackage(const TConvertTypeOptions& options) const;
+    std::unique_ptr<TObject> NewExcuteController(const TConvertTypeOptions& options) const;
+    std::unique_ptr<TObject> NewItemMapUIPackage(const TConvertTypeOptions& options) const;
+    // No object (and no error) for options of no shape.
+    std::unique_ptr<TObject> NewItemMapController(const TConvertTypeOptions& options) const;
+    // Window-side creation by destination type.
+    std::unique_ptr<TObject> NewPreviewUIPackage(const QString& destType) const;
+    std::unique_ptr<TObject> NewPreviewController(const QString& destType) const;
+    std::unique_ptr<TObject> NewFieldMapUIPackage(const QString& destType) const;
+
     // Creation per shape.
     std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& options) const;
     std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& options) const;

@@ -1,25 +1,22 @@
 #include "framework/ui/UConvertSessionViewConfiguration.h"
 
-#include "common/src/base/UException.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UConvertTypeOptions.h"
 #include "framework/model/UConvertSession.h"
-#include "framework/ui/U1ItemDestSetController.h"
-#include "framework/ui/U1ItemSourceSetController.h"
 #include "framework/ui/UConvertMiscController.h"
 #include "framework/ui/UConvertRowsSelectController.h"
 #include "framework/ui/UConvertSessionExecuteController.h"
 #include "framework/ui/UConvertSessionFormMapper.h"
 #include "framework/ui/UConvertUIPackage.h"
+#include "framework/ui/UDestSetController.h"
 #include "framework/ui/UFileColumnMapController.h"
 #include "framework/ui/UGridPreviewController.h"
 #include "framework/ui/UItemMapController.h"
-#include "framework/ui/UNItemConvertSessionExecuteController.h"
-#include "framework/ui/UNItemDestSetController.h"
-#include "framework/ui/UNItemSourceSetController.h"
-#include "framework/ui/UNToNItemMapController.h"
+#include "framework/ui/UPreviewController.h"
+#include "framework/ui/USourceSetController.h"
 
 namespace {
-
-QString BaseType(const QString& type) { return type.endsWith(QStringLiteral("Set")) ? type.chopped(3) : type; }
 
 template <class T>
 T* Add(std::vector<std::unique_ptr<TDataConvertController>>& list, std::unique_ptr<T> controller) {
@@ -37,45 +34,19 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
       FMapper(std::make_unique<TConvertSessionFormMapper>()),
       FAgent(std::make_unique<TConvertSessionSaveLoadAgent>(FMapper.get())) {
     const TConvertTypeOptions& type = *session->ConvertTypeOptions();
-    const bool nToN = type.IsNToN();
-    if (!type.Is1To1() && !type.IsNTo1() && !nToN)
-        throw Exception(QStringLiteral("No pages for the conversion ") + type.Describe());
-
-    std::unique_ptr<TSourceSetController> sourceSet;
-    if (type.Is1To1())
-        sourceSet = std::make_unique<T1ItemSourceSetController>(type.SourceType);
-    else
-        sourceSet = std::make_unique<TNItemSourceSetController>(
-            BaseType(type.SourceType), nToN ? QStringLiteral("SetTypeNToN") : QStringLiteral("SetTypeNTo1"));
-    sourceSet->AfterConstruction();
-    FSourceSet = Add(FControllers, std::move(sourceSet));
+    const TConvertSessionObjectFactory& factory = ConvertFactory();
+    FSourceSet = Add(FControllers, TRttiUtil::CheckedCast<TSourceSetController>(factory.NewSourceSetController(type)));
     FSourceSet->OnChange = [this](QObject* sender) { SourceSetChanged(sender); };
-    std::unique_ptr<TDestSetController> destSet;
-    if (nToN)
-        destSet = std::make_unique<TNItemDestSetController>(BaseType(type.DestType));
-    else
-        destSet = std::make_unique<T1ItemDestSetController>(type.DestType);
-    destSet->AfterConstruction();
-    FDestSet = Add(FControllers, std::move(destSet));
+    FDestSet = Add(FControllers, TRttiUtil::CheckedCast<TDestSetController>(factory.NewDestSetController(type)));
     FDestSet->OnChange = [this](QObject* sender) { DestSetChanged(sender); };
-    if (nToN) {
-        auto itemMap = std::make_unique<TNToNItemMapController>();
-        itemMap->AfterConstruction();
-        FItemMap = Add(FControllers, std::move(itemMap));
-    } else {
-        FItemMap = Add(FControllers, std::make_unique<TNullItemMapController>());
-    }
+    FItemMap = Add(FControllers, TRttiUtil::CheckedCast<TItemMapController>(factory.NewItemMapController(type)));
     FFieldMap = Add(FControllers, std::make_unique<TFileColumnMapController>());
     FFieldMap->OnChange = [this](QObject* sender) { FieldMapChanged(sender); };
-    if (type.DestType == QStringLiteral("Table"))
-        FPreview = Add(FControllers, std::make_unique<TGridPreviewController>());
-    else
-        FPreview = Add(FControllers, std::make_unique<TNullPreviewController>());
+    FPreview =
+        Add(FControllers, TRttiUtil::CheckedCast<TPreviewController>(factory.NewPreviewController(type.DestType)));
     FRowsSelect = Add(FControllers, std::make_unique<TConvertRowsSelectController>());
-    if (type.Is1To1())
-        FExecute = Add(FControllers, std::make_unique<TConvertSessionExecuteController>());
-    else
-        FExecute = Add(FControllers, std::make_unique<TNItemConvertSessionExecuteController>());
+    FExecute = Add(FControllers,
+                   TRttiUtil::CheckedCast<TConvertSessionExecuteController>(factory.NewExcuteController(type)));
     FMisc = Add(FControllers, std::make_unique<TConvertMiscController>());
     for (const auto& controller : FControllers)
         FMapper->AddController(controller.get());

@@ -1,67 +1,29 @@
 #include "framework/ui/UConvertUIPackage.h"
 
-#include "common/src/base/UException.h"
+#include "framework/core/URttiUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/ui/UConvertExecuteUIPackage.h"
 #include "framework/ui/UConvertRowsSelectUIPackage.h"
-#include "framework/ui/UDestFileController.h"
-#include "framework/ui/UFieldMapUIPackage.h"
-#include "framework/ui/UGridPreviewController.h"
 #include "framework/ui/UItemMapUIPackage.h"
-#include "framework/ui/UNItemDestSetController.h"
-#include "framework/ui/UNItemSourceSetController.h"
 
 TConvertUIPackage::~TConvertUIPackage() = default;
 
-namespace {
-QString BaseType(const QString& type) { return type.endsWith(QStringLiteral("Set")) ? type.chopped(3) : type; }
-
-template <class T>
-std::unique_ptr<TPartUIPackage> Built(std::unique_ptr<T> package) {
-    package->AfterConstruction();
-    return package;
-}
-}  // namespace
-
 void TConvertUIPackage::AfterConstruction() {
-    TConvertSessionObjectFactory& factory = ConvertFactory();
-    const bool nToN = FOptions->IsNToN();
-    if (FOptions->Is1To1()) {
-        FSource = TRttiUtil::CheckedCast<TSourceUIPackage>(
-            factory.NewSourceRoleObject(FOptions->SourceType, QStringLiteral("SourceUIPackage")));
-    } else if (FOptions->IsNTo1() || nToN) {
-        FSource = Built(std::make_unique<TNItemSourceSetUIPackage>(
-            BaseType(FOptions->SourceType), nToN ? QStringLiteral("SetTypeNToN") : QStringLiteral("SetTypeNTo1")));
-    } else {
-        throw Exception(QStringLiteral("No pages for the conversion ") + FOptions->Describe());
-    }
-    if (nToN)
-        FDest = Built(std::make_unique<TNItemDestSetUIPackage>(BaseType(FOptions->DestType)));
-    else
-        FDest = TRttiUtil::CheckedCast<TPartUIPackage>(
-            factory.NewDestRoleObject(FOptions->DestType, QStringLiteral("DestUIPackage")));
-    auto itemMap = std::make_unique<TItemMapUIPackage>();
-    TItemMapColumnConfig* columns = &itemMap->ColumnConfig();
-    if (nToN)
-        FItemMap = std::move(itemMap);
-    else
-        FItemMap = std::make_unique<TPartUIPackage>();
-    FFieldMap = std::make_unique<TFieldMapUIPackage>();
-    if (FOptions->DestType == QStringLiteral("Table"))
-        FPreview = std::make_unique<TGridPreviewUIPackage>();
-    else
-        FPreview = std::make_unique<TPartUIPackage>();
+    const TConvertSessionObjectFactory& factory = ConvertFactory();
+    const TConvertTypeOptions& type = *FOptions;
+    FSource = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewSourceAreaUIPackage(type));
+    FDest = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewDestAreaUIPackage(type));
+    FItemMap = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewItemMapUIPackage(type));
+    FFieldMap = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewFieldMapUIPackage(type.DestType));
+    FPreview = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewPreviewUIPackage(type.DestType));
     FRowsSelect = std::make_unique<TConvertRowsSelectUIPackage>();
-    if (FOptions->Is1To1()) {
-        FExecute = std::make_unique<TConvertExecuteUIPackage>();
-    } else {
-        auto execute = std::make_unique<TNItemConvertExecuteUIPackage>();
-        // Many-to-many results go into the "Map Items" grid's columns.
-        if (nToN)
-            execute->GridPart().ColumnConfig = columns;
-        FExecute = std::move(execute);
-    }
+    FExecute = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewExecuteUIPackage(type));
+    // Many-to-many results go into the "Map Items" grid's columns.
+    auto* itemMap = dynamic_cast<TItemMapUIPackage*>(FItemMap.get());
+    auto* execute = dynamic_cast<TNItemConvertExecuteUIPackage*>(FExecute.get());
+    if (itemMap && execute)
+        execute->GridPart().ColumnConfig = &itemMap->ColumnConfig();
     FMisc = std::make_unique<TConvertMiscUIPackage>();
 }
 

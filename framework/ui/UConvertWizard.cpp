@@ -6,6 +6,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/model/UConvertSession.h"
+#include "framework/core/ULog.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/ui/U1To1Wizard.h"
@@ -219,7 +220,7 @@ QString WizardPagesMissing(const TConvertTypeOptions& options) {
         return {};
     }
     if (!options.IsNTo1() && !options.IsNToN())
-        return QStringLiteral("The wizard for ") + options.Describe() + QStringLiteral(" is not available.");
+        return TConvertSessionObjectFactory::ShapeErrorText(QStringLiteral("NewSourceAreaUIPackage"), options);
     const QString sourceBase = BaseType(options.SourceType);
     if (!HasDialog(factory, options.SourceType, QStringLiteral("SourceSet")) ||
         !SourceRoles(sourceBase, {"SourceSetChoiceUIPackage", "SourceSetChoiceController"}))
@@ -241,6 +242,7 @@ QString WizardPagesMissing(const TConvertTypeOptions& options) {
 }
 
 std::unique_ptr<TConvertWizard> NewConvertWizard(const TConvertTypeOptions& options, QWidget* owner) {
+    TLog::Global()->Debug(QStringLiteral("NewWizard, ConvertTypeOptions, ") + options.Describe());
     const QString missing = WizardPagesMissing(options);
     if (!missing.isEmpty())
         throw Exception(missing);

@@ -20,6 +20,58 @@
 #include "framework/ui/UItemMapColumns.h"
 #include "framework/ui/UItemMapUIPackage.h"
 #include "framework/ui/USessionManager.h"
+#include "framework/ui/U1ItemDestSetController.h"
+#include "framework/ui/U1ItemSourceSetController.h"
+#include "framework/ui/UNItemConvertSessionExecuteController.h"
+#include "framework/ui/UNItemDestSetController.h"
+#include "framework/ui/UNItemSourceSetController.h"
+#include "framework/ui/UNToNItemMapController.h"
+#include "framework/ui/UShowDataSourceController.h"
+#include "framework/ui/UShowDataSourceUIPackage.h"
+
+namespace {
+
+template <class T, class... Args>
+std::unique_ptr<TObject> Built(Args&&... args) {
+    auto obj = std::make_unique<T>(std::forward<Args>(args)...);
+    obj->AfterConstruction();
+    return obj;
+}
+
+// The page bundles and controllers the session object factory makes for a
+// conversion's shape.
+void RegisterShapeClasses() {
+    using F = TConvertSessionObjectFactory;
+    F::RegisterWindowCreator(QStringLiteral("NItemSourceSetUIPackage"), [](const QString& type, const QString& set) {
+        return Built<TNItemSourceSetUIPackage>(type, set);
+    });
+    F::RegisterWindowCreator(QStringLiteral("NItemDestSetUIPackage"),
+                             [](const QString& type, const QString&) { return Built<TNItemDestSetUIPackage>(type); });
+    F::RegisterWindowCreator(QStringLiteral("1ItemSourceSetController"), [](const QString& type, const QString&) {
+        return Built<T1ItemSourceSetController>(type);
+    });
+    F::RegisterWindowCreator(QStringLiteral("NItemSourceSetController"), [](const QString& type, const QString& set) {
+        return Built<TNItemSourceSetController>(type, set);
+    });
+    F::RegisterWindowCreator(QStringLiteral("1ItemDestSetController"), [](const QString& type, const QString&) {
+        return Built<T1ItemDestSetController>(type);
+    });
+    F::RegisterWindowCreator(QStringLiteral("NItemDestSetController"), [](const QString& type, const QString&) {
+        return Built<TNItemDestSetController>(type);
+    });
+    TRttiUtil::RegisterType<TNItemConvertExecuteUIPackage>();
+    TRttiUtil::RegisterType<TNItemConvertSessionExecuteController>();
+    TRttiUtil::RegisterType<TNullItemMapController>();
+    TRttiUtil::RegisterType<TNToNItemMapController>();
+    F::RegisterDirectCreator(QStringLiteral("ShowDataSourceUIPackage"), [](const QString& type) {
+        return std::make_unique<TShowDataSourceUIPackage>(type);
+    });
+    F::RegisterDirectCreator(QStringLiteral("ShowDataSourceController"), [](const QString& type) {
+        return std::make_unique<TShowDataSourceController>(type);
+    });
+}
+
+}  // namespace
 
 void RegisterFrameworkUI() {
     TRttiUtil::RegisterType<TPartUIPackage>();
@@ -55,4 +107,5 @@ void RegisterFrameworkUI() {
     TFormClasses::Register(
         QStringLiteral("TOpenFolderDlg"), [] { return std::make_unique<TOpenFolderPageArea>(); }, &SetFolderFileMask);
     TRttiUtil::RegisterType<TSessionManager>();
+    RegisterShapeClasses();
 }
