@@ -4,6 +4,7 @@
 // producer's own reader shows it, and CSV written into .xlsx and .xls reads
 // back alike in every reader.
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -63,15 +64,35 @@ std::string Show(const QList<QStringList>& rows) {
     return s.toStdString();
 }
 
-// Every sheet's records after the first sheet's header, fitted to its width.
+// Every sheet's records under one header: a sheet's columns are matched to it
+// by name (the n-th column of a name to the n-th of that name), and a name the
+// sheets before it lack becomes a new column after the others.
 QList<QStringList> AllSheets(const QList<QList<QStringList>>& sheets) {
-    QList<QStringList> out{sheets.first().first()};
-    const qsizetype width = out.first().size();
-    for (const auto& sheet : sheets)
-        for (qsizetype r = 1; r < sheet.size(); ++r) {
-            QStringList row = sheet[r].mid(0, width);
-            while (row.size() < width)
-                row << QString();
+    QStringList header;
+    QList<QList<qsizetype>> columns;
+    for (const auto& sheet : sheets) {
+        QList<qsizetype> at;
+        QHash<QString, int> seen;
+        for (const QString& name : sheet.first()) {
+            int nth = seen[name]++;
+            qsizetype found = -1;
+            for (qsizetype i = 0; i < header.size() && found < 0; ++i)
+                if (header[i] == name && nth-- == 0)
+                    found = i;
+            if (found < 0) {
+                found = header.size();
+                header << name;
+            }
+            at << found;
+        }
+        columns << at;
+    }
+    QList<QStringList> out{header};
+    for (qsizetype s = 0; s < sheets.size(); ++s)
+        for (qsizetype r = 1; r < sheets[s].size(); ++r) {
+            QStringList row(header.size());
+            for (qsizetype c = 0; c < sheets[s][r].size() && c < columns[s].size(); ++c)
+                row[columns[s][c]] = sheets[s][r][c];
             out << row;
         }
     return out;
