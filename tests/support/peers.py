@@ -9,6 +9,7 @@ As a module (import peers):
   node_modules()          the folder of the pinned npm packages, or SystemExit
                           with the command that installs them
   node_env()              os.environ with NODE_PATH set to that folder
+  soffice_in(out, args)   soffice() with its profile in OUT/lo-profile
   Office(profile, pipe)   a LibreOffice answering on a pipe (UNO), started as
                           soffice() starts it
 
@@ -185,6 +186,11 @@ def soffice(args, timeout=300, expect=None):
     raise PeerError('soffice %s\ncommand: %s\nLibreOffice said:\n%s%s' % (
         failure, ' '.join(command), err.decode(errors='replace'), out.decode(errors='replace')))
 
+
+def soffice_in(out, args, timeout=300):
+    """soffice() with its profile in OUT/lo-profile."""
+    profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
+    return soffice(['-env:UserInstallation=' + profile, *args], timeout)
 
 class Office:
     """A LibreOffice answering on a pipe, for loads and stores with properties.

@@ -67,9 +67,7 @@ def make_xlwt(path):
     wb.save(path)
 
 
-def soffice(out, args):
-    profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
-    peers.soffice(['-env:UserInstallation=' + profile, *args])
+soffice = peers.soffice_in
 
 
 def make(out):

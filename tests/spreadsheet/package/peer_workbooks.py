@@ -41,9 +41,7 @@ def node(out, script, *args):
                           text=True).stdout
 
 
-def soffice(out, args):
-    profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
-    peers.soffice(['-env:UserInstallation=' + profile, *args])
+soffice = peers.soffice_in
 
 
 def make_one(producer, out, target):

@@ -45,9 +45,7 @@ def node(out, script, *args):
     subprocess.run(['node', '-e', script, *args], check=True, env=peers.node_env())
 
 
-def soffice(out, args):
-    profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
-    peers.soffice(['-env:UserInstallation=' + profile, *args])
+soffice = peers.soffice_in
 
 
 def serial(d, epoch1904=False):
