@@ -132,6 +132,32 @@ void WriteFile(const QString& path, const QString& text) {
         throw Exception(QStringLiteral("Cannot write \"") + path + QStringLiteral("\": ") + f.errorString());
 }
 
+// A time span for a unit file from an ISO 8601 duration; empty for none.
+QString SpanFromIso(const QString& iso) {
+    const qint64 seconds = IsoDurationSeconds(iso);
+    if (seconds <= 0)
+        return {};
+    if (seconds % 86400 == 0)
+        return QStringLiteral("%1d").arg(seconds / 86400);
+    if (seconds % 3600 == 0)
+        return QStringLiteral("%1h").arg(seconds / 3600);
+    if (seconds % 60 == 0)
+        return QStringLiteral("%1min").arg(seconds / 60);
+    return QString::number(seconds);
+}
+
+QString IsoFromSpan(const QString& span) {
+    const qint64 seconds = TSystemdTaskStore::TimeSpanSeconds(span);
+    return seconds > 0 ? IsoDurationFromSeconds(seconds) : QString();
+}
+
+bool Has(const TTaskDefinition& task, TTaskVistaFlag flag) { return task.VistaFlags & TaskFlagBit(flag); }
+
+bool IsYes(const QString& value) {
+    return value == QLatin1String("yes") || value == QLatin1String("true") || value == QLatin1String("on") ||
+           value == QLatin1String("1");
+}
+
 // "1765620000" (seconds, as --timestamp=unix shows them); anything else: none.
 QDateTime FromUnixText(const QString& text) {
     bool ok = false;
@@ -184,6 +210,84 @@ QList<TTriggerType> TSystemdTaskStore::SupportedTriggers() const {
     return {ttOnce, ttDaily, ttWeekly, ttMonthlyDate, ttMonthlyDow, ttAtStartup, ttAtLogon};
 }
 
+QString TSystemdTaskStore::FlagNotHeld(TTaskVistaFlag flag) const {
+    switch (flag) {
+    case tfvStopIfGoingOnBatteries:
+        return QStringLiteral("systemd cannot stop a running service when the computer switches to battery power.");
+    case tfvHidden:
+        return QStringLiteral("the task list shows every task; a systemd unit cannot be hidden.");
+    case tfvRunOnlyIfIdle:
+    case tfvStopOnIdleEnd:
+    case tfvRestartOnIdle:
+        return QStringLiteral("systemd timers have no idle condition.");
+    case tfvRunOnlyIfNetworkAvailable:
+        return QStringLiteral("a user service cannot wait for the network: network-online.target belongs to the "
+                              "system's service manager.");
+    case tfvNeedLogon:
+        return QStringLiteral("a user timer runs while the user's service manager runs: from log-on to log-off, or "
+                              "always after \"loginctl enable-linger\".");
+    default:
+        return {};
+    }
+}
+
+QString TSystemdTaskStore::TimePropertyNotHeld(TTaskTimeProperty property) const {
+    switch (property) {
+    case tpDeleteDelay:
+        return QStringLiteral("systemd keeps a timer that will not run again; nothing deletes it after a delay.");
+    case tpIdleWait:
+    case tpIdleDuration:
+        return QStringLiteral("systemd timers have no idle condition.");
+    default:
+        return {};
+    }
+}
+
+QString TSystemdTaskStore::PriorityNotHeld(TTaskPriority priority) const {
+    if (priority == tpHigh || priority == tpRealTime)
+        return QStringLiteral("a user service can lower its priority (Nice=19) but not raise it.");
+    return {};
+}
+
+qint64 TSystemdTaskStore::TimeSpanSeconds(const QString& text) {
+    const QString span = text.trimmed();
+    if (span.isEmpty() || span == QLatin1String("infinity"))
+        return -1;
+    qint64 total = 0;
+    qsizetype i = 0;
+    while (i < span.size()) {
+        while (i < span.size() && span[i] == u' ')
+            ++i;
+        qsizetype start = i;
+        while (i < span.size() && span[i].isDigit() && span[i].unicode() < 128)
+            ++i;
+        if (i == start || i - start > 9)
+            return -1;
+        const qint64 number = span.mid(start, i - start).toLongLong();
+        while (i < span.size() && span[i] == u' ')
+            ++i;
+        start = i;
+        while (i < span.size() && span[i].isLetter())
+            ++i;
+        const QString unit = span.mid(start, i - start);
+        qint64 factor = 0;
+        if (unit.isEmpty() || unit == u"s" || unit == u"sec" || unit == u"second" || unit == u"seconds")
+            factor = 1;
+        else if (unit == u"m" || unit == u"min" || unit == u"minute" || unit == u"minutes")
+            factor = 60;
+        else if (unit == u"h" || unit == u"hr" || unit == u"hour" || unit == u"hours")
+            factor = 3600;
+        else if (unit == u"d" || unit == u"day" || unit == u"days")
+            factor = 86400;
+        else if (unit == u"w" || unit == u"week" || unit == u"weeks")
+            factor = 7 * 86400;
+        else
+            return -1;
+        total += number * factor;
+    }
+    return total;
+}
+
 QString TSystemdTaskStore::EscapeUnitName(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     QString out;
@@ -226,7 +330,29 @@ QString TSystemdTaskStore::ServiceText(const TTaskDefinition& task) {
     s += kKey + QStringLiteral("Creator=") + Encode(task.Creator) + QLatin1Char('\n');
     s += kKey + QStringLiteral("Comment=") + Encode(task.Comment) + QLatin1Char('\n');
     s += kKey + QStringLiteral("Parameters=") + Encode(task.Parameters) + QLatin1Char('\n');
+    if (!Has(task, tfvAllowDemandStart))
+        s += QStringLiteral("RefuseManualStart=yes\n");
+    if (Has(task, tfvDisallowStartIfOnBatteries))
+        s += QStringLiteral("ConditionACPower=true\n");
+    const QString restartEvery = SpanFromIso(task.TimeProperties.value(tpRestartInterval));
+    const int restartCount = task.TimeProperties.value(tpRestartCount).toInt();
+    if (!restartEvery.isEmpty() && restartCount > 0) {
+        // Up to n restarts: n + 1 starts within the time they take.
+        const qint64 every = IsoDurationSeconds(task.TimeProperties.value(tpRestartInterval));
+        s += QStringLiteral("StartLimitIntervalSec=%1\n").arg(every * (restartCount + 1) + 60);
+        s += QStringLiteral("StartLimitBurst=%1\n").arg(restartCount + 1);
+    }
     s += QStringLiteral("\n[Service]\nType=oneshot\n");
+    // A one-shot service runs while it starts: its start timeout limits the run.
+    const QString limit = SpanFromIso(task.TimeProperties.value(tpRunTimeLimit));
+    if (!limit.isEmpty())
+        s += QStringLiteral("TimeoutStartSec=") + limit + QLatin1Char('\n');
+    if (!Has(task, tfvAllowHardTerminate))
+        s += QStringLiteral("SendSIGKILL=no\n");
+    if (!restartEvery.isEmpty())
+        s += QStringLiteral("Restart=on-failure\nRestartSec=") + restartEvery + QLatin1Char('\n');
+    if (task.Priority == tpIdle)
+        s += QStringLiteral("Nice=19\n");
     if (!task.WorkingDirectory.isEmpty())
         s += QStringLiteral("WorkingDirectory=") + UnitValue(task.WorkingDirectory) + QLatin1Char('\n');
     QStringList exec{QuoteExecArgument(task.ApplicationName)};
@@ -294,10 +420,16 @@ QString TSystemdTaskStore::TimerText(const TTaskDefinition& task) {
     s += QStringLiteral("Description=Schedule of Quorlane task ") + UnitValue(task.Name) + QLatin1Char('\n');
     for (const TTaskTrigger& t : task.Triggers)
         s += kKey + QStringLiteral("Trigger=") + TriggerKey(t) + QLatin1Char('\n');
+    if (!Has(task, tfvEnabled))
+        s += kKey + QStringLiteral("Enabled=no\n");
     s += QStringLiteral("\n[Timer]\n");
     for (const TTaskTrigger& t : task.Triggers)
         for (const QString& line : TimerLines(t))
             s += line + QLatin1Char('\n');
+    if (Has(task, tfvStartWhenAvailable))
+        s += QStringLiteral("Persistent=true\n");
+    if (Has(task, tfvWakeToRun))
+        s += QStringLiteral("WakeSystem=true\n");
     s += QStringLiteral("Unit=") + UnitBaseName(task.Name) + QStringLiteral(".service\n");
     s += QStringLiteral("\n[Install]\nWantedBy=timers.target\n");
     return s;
@@ -305,6 +437,25 @@ QString TSystemdTaskStore::TimerText(const TTaskDefinition& task) {
 
 TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, const QString& timerText) {
     TTaskDefinition task;
+    auto set = [&task](TTaskVistaFlag flag, bool on) {
+        task.VistaFlags = on ? task.VistaFlags | TaskFlagBit(flag) : task.VistaFlags & ~TaskFlagBit(flag);
+    };
+    for (const auto& [key, value] : UnitLines(serviceText)) {
+        if (key == QLatin1String("RefuseManualStart"))
+            set(tfvAllowDemandStart, !IsYes(value));
+        else if (key == QLatin1String("ConditionACPower"))
+            set(tfvDisallowStartIfOnBatteries, IsYes(value));
+        else if (key == QLatin1String("SendSIGKILL"))
+            set(tfvAllowHardTerminate, IsYes(value));
+        else if (key == QLatin1String("TimeoutStartSec"))
+            task.TimeProperties[tpRunTimeLimit] = IsoFromSpan(value);
+        else if (key == QLatin1String("RestartSec"))
+            task.TimeProperties[tpRestartInterval] = IsoFromSpan(value);
+        else if (key == QLatin1String("StartLimitBurst"))
+            task.TimeProperties[tpRestartCount] = value.toInt() > 1 ? QString::number(value.toInt() - 1) : QString();
+        else if (key == QLatin1String("Nice"))
+            task.Priority = value.toInt() > 0 ? tpIdle : tpNormal;
+    }
     for (const auto& [key, value] : UnitLines(serviceText)) {
         if (key == kKey + QStringLiteral("Name"))
             task.Name = Decode(value);
@@ -331,9 +482,19 @@ TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, con
             task.ApplicationName = app;
         }
     }
-    for (const auto& [key, value] : UnitLines(timerText))
+    for (const auto& [key, value] : UnitLines(timerText)) {
         if (key == kKey + QStringLiteral("Trigger"))
             task.Triggers.append(TriggerFromKey(value));
+        else if (key == kKey + QStringLiteral("Enabled"))
+            set(tfvEnabled, IsYes(value));
+        else if (key == QLatin1String("Persistent"))
+            set(tfvStartWhenAvailable, IsYes(value));
+        else if (key == QLatin1String("WakeSystem"))
+            set(tfvWakeToRun, IsYes(value));
+    }
+    // Without Restart= a restart interval is none.
+    if (!serviceText.contains(QLatin1String("\nRestart=on-failure")))
+        task.TimeProperties[tpRestartInterval].clear();
     task.Status = task.Triggers.isEmpty() ? tsNotScheduled : tsHasNotRun;
     return task;
 }
@@ -428,9 +589,14 @@ void TSystemdTaskStore::Save(const TTaskDefinition& task) {
         WriteFile(servicePath, serviceText);
         WriteFile(timerPath, timerText);
         const QString timerUnit = UnitBaseName(task.Name) + QStringLiteral(".timer");
-        for (const QStringList& args : {QStringList{QStringLiteral("daemon-reload")},
-                                        QStringList{QStringLiteral("enable"), QStringLiteral("--now"), timerUnit},
-                                        QStringList{QStringLiteral("restart"), timerUnit}}) {
+        const QList<QStringList> steps =
+            Has(task, tfvEnabled)
+                ? QList<QStringList>{{QStringLiteral("daemon-reload")},
+                                     {QStringLiteral("enable"), QStringLiteral("--now"), timerUnit},
+                                     {QStringLiteral("restart"), timerUnit}}
+                : QList<QStringList>{{QStringLiteral("daemon-reload")},
+                                     {QStringLiteral("disable"), QStringLiteral("--now"), timerUnit}};
+        for (const QStringList& args : steps) {
             const auto r = Systemctl(args);
             if (!r.Started || r.ExitCode != 0)
                 throw Exception(QStringLiteral("systemctl ") + args.join(QLatin1Char(' ')) +

@@ -7,8 +7,11 @@
 // Tasks as systemd user units: "quorlane-<escaped name>.service" runs the
 // program, "quorlane-<escaped name>.timer" holds the schedule; both in the
 // user's unit folder. systemctl is run with an argument list, never a shell.
-// What systemd does not keep (creator, comment, the trigger as entered) is kept
-// in "X-Quorlane-" keys, which systemd ignores.
+// What systemd does not keep (creator, comment, the trigger as entered, whether
+// the timer is enabled) is kept in "X-Quorlane-" keys, which systemd ignores.
+// The run settings are systemd's own keys: RefuseManualStart=, SendSIGKILL=,
+// ConditionACPower=, TimeoutStartSec=, Restart=/RestartSec= with
+// StartLimitBurst=, Nice=, Persistent= and WakeSystem=.
 class TSystemdTaskStore : public TTaskStore {
 public:
     using TSystemctl = std::function<Process::TRunResult(const QStringList& arguments)>;
@@ -24,6 +27,9 @@ public:
     void Delete(const QString& name) override;
     void Run(const QString& name) override;
     QList<TTriggerType> SupportedTriggers() const override;
+    QString FlagNotHeld(TTaskVistaFlag flag) const override;
+    QString TimePropertyNotHeld(TTaskTimeProperty property) const override;
+    QString PriorityNotHeld(TTaskPriority priority) const override;
 
     const QString& UnitFolder() const { return FUnitFolder; }
 
@@ -35,6 +41,8 @@ public:
     static QString TimerText(const TTaskDefinition& task);
     // The timer lines of one trigger ("OnCalendar=...", "OnUnitActiveSec=...").
     static QStringList TimerLines(const TTaskTrigger& trigger);
+    // A systemd time span ("1h", "15min", "3d", "90") as seconds; -1 when it is not one.
+    static qint64 TimeSpanSeconds(const QString& text);
     // One ExecStart argument, quoted for a unit file.
     static QString QuoteExecArgument(const QString& argument);
     // Reads a task back from the two unit files' texts.

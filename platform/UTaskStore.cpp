@@ -80,6 +80,57 @@ QString TTaskTrigger::Description() const {
     return QStringLiteral("Unknown trigger");
 }
 
+qint64 IsoDurationSeconds(const QString& text) {
+    if (text.size() < 3 || text[0] != u'P')
+        return -1;
+    qint64 total = 0;
+    qint64 number = -1;
+    bool time = false;
+    bool any = false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            if (number > 100000000)
+                return -1;
+            number = (number < 0 ? 0 : number * 10) + (c.unicode() - '0');
+            continue;
+        }
+        if (c == u'T' && !time && number < 0) {
+            time = true;
+            continue;
+        }
+        if (number < 0)
+            return -1;
+        qint64 unit = 0;
+        if (!time && c == u'W')
+            unit = 7 * 86400;
+        else if (!time && c == u'D')
+            unit = 86400;
+        else if (time && c == u'H')
+            unit = 3600;
+        else if (time && c == u'M')
+            unit = 60;
+        else if (time && c == u'S')
+            unit = 1;
+        else
+            return -1;
+        total += number * unit;
+        number = -1;
+        any = true;
+    }
+    return any && number < 0 ? total : -1;
+}
+
+QString IsoDurationFromSeconds(qint64 seconds) {
+    if (seconds > 0 && seconds % 86400 == 0)
+        return QStringLiteral("P%1D").arg(seconds / 86400);
+    if (seconds > 0 && seconds % 3600 == 0)
+        return QStringLiteral("PT%1H").arg(seconds / 3600);
+    if (seconds > 0 && seconds % 60 == 0)
+        return QStringLiteral("PT%1M").arg(seconds / 60);
+    return QStringLiteral("PT%1S").arg(seconds);
+}
+
 TTaskStore* DefaultTaskStore() {
     if (!StoreHolder())
         StoreHolder() = std::make_unique<TSystemdTaskStore>();

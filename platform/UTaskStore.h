@@ -49,6 +49,24 @@ enum TTaskStatus {
     ts2Unknown, ts2Disabled, ts2Queued, ts2Ready, ts2Running
 };
 
+// The run settings of a task, in the order of the properties dialog's "Flags" list.
+enum TTaskVistaFlag {
+    tfvAllowDemandStart, tfvAllowHardTerminate, tfvDisallowStartIfOnBatteries, tfvStopIfGoingOnBatteries,
+    tfvEnabled, tfvHidden, tfvRunOnlyIfIdle, tfvStopOnIdleEnd, tfvRestartOnIdle, tfvRunOnlyIfNetworkAvailable,
+    tfvStartWhenAvailable, tfvWakeToRun, tfvNeedLogon
+};
+constexpr int kTaskVistaFlagCount = tfvNeedLogon + 1;
+constexpr quint32 TaskFlagBit(TTaskVistaFlag flag) { return 1u << flag; }
+constexpr quint32 kDefaultTaskFlags =
+    TaskFlagBit(tfvAllowDemandStart) | TaskFlagBit(tfvAllowHardTerminate) | TaskFlagBit(tfvEnabled);
+
+enum TTaskPriority { tpIdle, tpNormal, tpHigh, tpRealTime };
+
+// The positions of the time properties: ISO 8601 durations, the count a
+// decimal number, empty for none.
+enum TTaskTimeProperty { tpRunTimeLimit, tpRestartInterval, tpRestartCount, tpDeleteDelay, tpIdleWait, tpIdleDuration };
+constexpr int kTaskTimePropertyCount = tpIdleDuration + 1;
+
 // What the store keeps of a task.
 struct TTaskDefinition {
     QString Name;
@@ -58,6 +76,9 @@ struct TTaskDefinition {
     QString Comment;
     QString Creator;
     QList<TTaskTrigger> Triggers;
+    quint32 VistaFlags = kDefaultTaskFlags;  // TaskFlagBit of each flag set
+    TTaskPriority Priority = tpNormal;
+    QStringList TimeProperties = QStringList(kTaskTimePropertyCount, QString());
     // Read from the store, not written.
     TTaskStatus Status = tsNotScheduled;
     QDateTime NextRunTime;        // invalid: none
@@ -78,7 +99,18 @@ public:
     virtual void Run(const QString& name) = 0;
     // Trigger types this store can schedule.
     virtual QList<TTriggerType> SupportedTriggers() const = 0;
+    // Why the store cannot keep a setting, for the properties dialog to show
+    // beside the disabled control; empty when it keeps it.
+    virtual QString FlagNotHeld(TTaskVistaFlag) const { return {}; }
+    virtual QString TimePropertyNotHeld(TTaskTimeProperty) const { return {}; }
+    virtual QString PriorityNotHeld(TTaskPriority) const { return {}; }
 };
+
+// Seconds of an ISO 8601 duration ("PT5M", "P30D", "PT1H30M"); -1 when the
+// text is not one.
+qint64 IsoDurationSeconds(const QString& text);
+// The shortest ISO 8601 duration of whole days, hours, minutes or seconds.
+QString IsoDurationFromSeconds(qint64 seconds);
 
 // The store the program uses: the one set for tests, else systemd user timers.
 TTaskStore* DefaultTaskStore();

@@ -40,7 +40,16 @@ void TTaskItem::Load() {
     WorkingDirectory = FDefinition.WorkingDirectory;
     Comment = FDefinition.Comment;
     Creator = FDefinition.Creator;
+    VistaFlags = FDefinition.VistaFlags;
+    Priority = FDefinition.Priority;
+    SetTimeProperties(FDefinition.TimeProperties);
     FTriggers.Items() = FDefinition.Triggers;
+}
+
+void TTaskItem::SetTimeProperties(const QStringList& values) {
+    FTimeProperties = values.mid(0, kTaskTimePropertyCount);
+    while (FTimeProperties.size() < kTaskTimePropertyCount)
+        FTimeProperties.append(QString());
 }
 
 void TTaskItem::Activate() { FActive = true; }
@@ -52,6 +61,9 @@ TTaskDefinition TTaskItem::Definition() const {
     d.WorkingDirectory = WorkingDirectory;
     d.Comment = Comment;
     d.Creator = Creator;
+    d.VistaFlags = VistaFlags;
+    d.Priority = Priority;
+    d.TimeProperties = FTimeProperties;
     d.Triggers = FTriggers.Items();
     return d;
 }

@@ -47,6 +47,12 @@ public:
     QString WorkingDirectory;
     QString Comment;
     QString Creator;
+    quint32 VistaFlags = kDefaultTaskFlags;  // TaskFlagBit of each flag set
+    TTaskPriority Priority = tpNormal;
+    // The six time properties in TTaskTimeProperty order.
+    void GetTimeProperties(QStringList& values) const { values = FTimeProperties; }
+    void SetTimeProperties(const QStringList& values);
+    TTaskStore* Store() const { return FStore; }
     TTriggers& Triggers() { return FTriggers; }
     const TTriggers& Triggers() const { return FTriggers; }
     TTaskStatus Status() const { return FDefinition.Status; }
@@ -66,6 +72,7 @@ private:
     TTaskStore* FStore;
     TTaskDefinition FDefinition;
     TTriggers FTriggers;
+    QStringList FTimeProperties;
     bool FActive = false;
     bool FSaved = false;
 };

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/UMemoryTaskStore.h"
@@ -287,4 +288,113 @@ TEST(SystemdTaskStore, MissingSystemctlIsNamed) {
                                "systemd"))
         << why.toStdString();
     EXPECT_TRUE(why.contains("quorlane session=<file>")) << why.toStdString();
+}
+
+// Durations as the properties dialog stores them and as unit files write them.
+TEST(TaskDurations, IsoAndSystemdSpans) {
+    const struct {
+        QString Iso;
+        qint64 Seconds;
+    } iso[] = {{"PT5M", 300}, {"PT1H", 3600}, {"P30D", 2592000}, {"PT1H30M", 5400}, {"P1DT2H", 93600},
+               {"P1W", 604800}, {"PT", -1},   {"P", -1},         {"5M", -1},        {"PT5", -1},
+               {"PTM", -1},     {"P5H", -1},  {"Immediately", -1}, {"", -1}};
+    for (const auto& c : iso)
+        EXPECT_EQ(IsoDurationSeconds(c.Iso), c.Seconds) << c.Iso.toStdString();
+    EXPECT_EQ(IsoDurationFromSeconds(300), "PT5M");
+    EXPECT_EQ(IsoDurationFromSeconds(7200), "PT2H");
+    EXPECT_EQ(IsoDurationFromSeconds(259200), "P3D");
+    EXPECT_EQ(IsoDurationFromSeconds(90), "PT90S");
+    const struct {
+        QString Span;
+        qint64 Seconds;
+    } spans[] = {{"15min", 900}, {"1h", 3600}, {"3d", 259200}, {"90", 90},  {"1h 30min", 5400},
+                 {"2 hours", 7200}, {"infinity", -1}, {"", -1}, {"5x", -1}, {"h", -1}};
+    for (const auto& c : spans)
+        EXPECT_EQ(TSystemdTaskStore::TimeSpanSeconds(c.Span), c.Seconds) << c.Span.toStdString();
+}
+
+// Each run setting the store keeps is a systemd key in the unit files, which
+// systemd's own check accepts; the files read back to the same settings.
+TEST(SystemdTaskStore, SettingsAreUnitKeysThatReadBack) {
+    TempDir dir;
+    TTaskDefinition plain;
+    plain.Name = "settings";
+    plain.ApplicationName = "/bin/true";
+    plain.Triggers = {Daily(0)};
+    const QString plainService = TSystemdTaskStore::ServiceText(plain);
+    const QString plainTimer = TSystemdTaskStore::TimerText(plain);
+    for (const char* key : {"RefuseManualStart", "SendSIGKILL", "ConditionACPower", "TimeoutStartSec", "Restart",
+                            "StartLimitBurst", "Nice", "Persistent", "WakeSystem", "X-Quorlane-Enabled"})
+        EXPECT_FALSE((plainService + plainTimer).contains(QString::fromLatin1(key) + "=")) << key;
+    const TTaskDefinition plainBack = TSystemdTaskStore::FromUnitTexts(plainService, plainTimer);
+    EXPECT_EQ(plainBack.VistaFlags, kDefaultTaskFlags);
+    EXPECT_EQ(plainBack.Priority, tpNormal);
+    EXPECT_EQ(plainBack.TimeProperties, QStringList(kTaskTimePropertyCount, QString()));
+
+    const struct {
+        QString Name;
+        std::function<void(TTaskDefinition&)> Set;
+        QStringList ServiceLines;
+        QStringList TimerLines;
+    } cases[] = {
+        {"no demand start", [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvAllowDemandStart); },
+         {"RefuseManualStart=yes"}, {}},
+        {"no hard stop", [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvAllowHardTerminate); },
+         {"SendSIGKILL=no"}, {}},
+        {"AC power", [](TTaskDefinition& t) { t.VistaFlags |= TaskFlagBit(tfvDisallowStartIfOnBatteries); },
+         {"ConditionACPower=true"}, {}},
+        {"disabled", [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvEnabled); }, {},
+         {"X-Quorlane-Enabled=no"}},
+        {"missed runs", [](TTaskDefinition& t) { t.VistaFlags |= TaskFlagBit(tfvStartWhenAvailable); }, {},
+         {"Persistent=true"}},
+        {"wake", [](TTaskDefinition& t) { t.VistaFlags |= TaskFlagBit(tfvWakeToRun); }, {}, {"WakeSystem=true"}},
+        {"run-time limit", [](TTaskDefinition& t) { t.TimeProperties[tpRunTimeLimit] = "PT8H"; },
+         {"TimeoutStartSec=8h"}, {}},
+        {"restart without count", [](TTaskDefinition& t) { t.TimeProperties[tpRestartInterval] = "PT15M"; },
+         {"Restart=on-failure", "RestartSec=15min"}, {}},
+        {"restart three times",
+         [](TTaskDefinition& t) {
+             t.TimeProperties[tpRestartInterval] = "PT5M";
+             t.TimeProperties[tpRestartCount] = "3";
+         },
+         {"Restart=on-failure", "RestartSec=5min", "StartLimitBurst=4", "StartLimitIntervalSec=1260"}, {}},
+        {"idle priority", [](TTaskDefinition& t) { t.Priority = tpIdle; }, {"Nice=19"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        TTaskDefinition task = plain;
+        c.Set(task);
+        const QString service = TSystemdTaskStore::ServiceText(task);
+        const QString timer = TSystemdTaskStore::TimerText(task);
+        for (const QString& line : c.ServiceLines)
+            EXPECT_TRUE(service.contains("\n" + line + "\n")) << service.toStdString();
+        for (const QString& line : c.TimerLines)
+            EXPECT_TRUE(timer.contains("\n" + line + "\n")) << timer.toStdString();
+        const QString base = TSystemdTaskStore::UnitBaseName(task.Name);
+        testsupport::WriteBytes(dir.File(base + ".service"), service.toUtf8());
+        testsupport::WriteBytes(dir.File(base + ".timer"), timer.toUtf8());
+        const auto r = RunTool("systemd-analyze",
+                               {"verify", "--man=no", dir.File(base + ".service"), dir.File(base + ".timer")});
+        EXPECT_EQ(r.ExitCode, 0) << r.Out.toStdString();
+        EXPECT_FALSE(r.Out.contains(base)) << r.Out.toStdString();
+        const TTaskDefinition back = TSystemdTaskStore::FromUnitTexts(service, timer);
+        EXPECT_EQ(back.VistaFlags, task.VistaFlags);
+        EXPECT_EQ(back.Priority, task.Priority);
+        EXPECT_EQ(back.TimeProperties, task.TimeProperties);
+    }
+
+    // A disabled task's timer is disabled, not enabled and started.
+    QStringList calls;
+    TSystemdTaskStore store(dir.Path(), [&](const QStringList& args) {
+        calls << args.join(' ');
+        Process::TRunResult r;
+        r.Started = true;
+        r.ExitCode = 0;
+        return r;
+    });
+    TTaskDefinition off = plain;
+    off.VistaFlags &= ~TaskFlagBit(tfvEnabled);
+    store.Save(off);
+    EXPECT_TRUE(calls.contains("disable --now quorlane-settings.timer")) << calls.join('|').toStdString();
+    EXPECT_FALSE(calls.contains("enable --now quorlane-settings.timer"));
 }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/UMemoryTaskStore.h"
+#include "platform/USystemdTaskStore.h"
+#include "support/TestSupport.h"
 #include "tasks/UTaskScheduler.h"
 #include "tasks/ui/UAccountDetails.h"
 #include "tasks/ui/UProps.h"
@@ -304,6 +306,148 @@ TEST(TaskProperties, LoadsAndKeepsTriggers) {
     EXPECT_EQ(saved.Triggers[0], daily);
     EXPECT_EQ(saved.Triggers[1].Details.WhichWeek, 5);
     EXPECT_EQ(saved.Triggers[1].Details.DaysOfTheWeek, 32);
+}
+
+// The Settings tab over systemd user units: each setting systemd keeps is
+// written into the unit files and shown again when the task is opened; what
+// it cannot keep is disabled, with the reason on the tab.
+TEST(TaskProperties, SettingsTabWritesUnitsAndShowsWhatCannotBeKept) {
+    testsupport::TempDir dir;
+    TSystemdTaskStore store(dir.Path(), [](const QStringList&) {
+        Process::TRunResult r;
+        r.Started = true;
+        r.ExitCode = 0;
+        return r;
+    });
+    TTaskDefinition d;
+    d.Name = "nightly";
+    d.ApplicationName = "/bin/true";
+    TTaskTrigger daily;
+    daily.TriggerType = ttDaily;
+    daily.StartTime = QTime(2, 0);
+    daily.BeginDate = QDate(2027, 1, 2);
+    daily.Details.DaysInterval = 1;
+    d.Triggers = {daily};
+    store.Save(d);
+
+    TTaskScheduler scheduler(&store);
+    scheduler.Refresh();
+    TTaskItem* task = scheduler.Item(0);
+    task->Activate();
+    {
+        TPropsDlg dialog(task);
+        ASSERT_EQ(dialog.Tabs->tabText(2), "Settings");
+        // A new task: run on demand, force stop and enabled; nothing else.
+        for (int i = 0; i < kTaskVistaFlagCount; ++i)
+            EXPECT_EQ(dialog.clbFlags->item(i)->checkState() == Qt::Checked,
+                      i == tfvAllowDemandStart || i == tfvAllowHardTerminate || i == tfvEnabled)
+                << i;
+        EXPECT_FALSE(dialog.CheckStopRuning->isChecked());
+        EXPECT_FALSE(dialog.cbStopAfter->isEnabled());
+        EXPECT_EQ(dialog.cbPriority->currentText(), "Normal");
+
+        // What cannot be kept is disabled and says why.
+        for (TTaskVistaFlag flag : {tfvStopIfGoingOnBatteries, tfvHidden, tfvRunOnlyIfIdle, tfvStopOnIdleEnd,
+                                    tfvRestartOnIdle, tfvRunOnlyIfNetworkAvailable, tfvNeedLogon}) {
+            const QListWidgetItem* item = dialog.clbFlags->item(flag);
+            EXPECT_FALSE(item->flags() & Qt::ItemIsEnabled) << item->text().toStdString();
+            EXPECT_FALSE(item->toolTip().isEmpty());
+            EXPECT_TRUE(dialog.lblNotHeld->text().contains(item->text() + ": " + item->toolTip()))
+                << dialog.lblNotHeld->text().toStdString();
+        }
+        EXPECT_FALSE(dialog.CheckDeleteAfter->isEnabled());
+        EXPECT_FALSE(dialog.cbIdleDuration->isEnabled());
+        EXPECT_FALSE(dialog.cbIdleWait->isEnabled());
+        EXPECT_TRUE(dialog.lblNotHeld->text().contains(
+            "Delete after: systemd keeps a timer that will not run again; nothing deletes it after a delay."));
+        EXPECT_TRUE(dialog.lblNotHeld->text().contains("Idle times: systemd timers have no idle condition."));
+        EXPECT_TRUE(dialog.lblNotHeld->text().contains(
+            "Priority High: a user service can lower its priority (Nice=19) but not raise it."));
+        dialog.Tabs->setCurrentIndex(2);
+        EXPECT_TRUE(dialog.lblNotHeld->isVisibleTo(&dialog));
+
+        // Set every setting that is kept.
+        dialog.clbFlags->item(tfvAllowDemandStart)->setCheckState(Qt::Unchecked);
+        dialog.clbFlags->item(tfvAllowHardTerminate)->setCheckState(Qt::Unchecked);
+        dialog.clbFlags->item(tfvDisallowStartIfOnBatteries)->setCheckState(Qt::Checked);
+        dialog.clbFlags->item(tfvStartWhenAvailable)->setCheckState(Qt::Checked);
+        dialog.clbFlags->item(tfvWakeToRun)->setCheckState(Qt::Checked);
+        dialog.CheckStopRuning->click();
+        EXPECT_EQ(dialog.cbStopAfter->currentText(), "8 hours");
+        EXPECT_TRUE(dialog.cbStopAfter->isEnabled());
+        dialog.cbStopAfter->setCurrentIndex(dialog.cbStopAfter->findText("1 day"));
+        dialog.CheckTaskFails->click();
+        EXPECT_EQ(dialog.cbRestartEvery->currentText(), "15 minutes");
+        EXPECT_TRUE(dialog.spnRestartCount->isEnabled());
+        dialog.spnRestartCount->setValue(3);
+        dialog.cbPriority->setCurrentIndex(tpIdle);
+        dialog.SaveTask();
+    }
+    task->Deactivate(true);
+
+    const QString service =
+        QString::fromUtf8(testsupport::ReadBytes(dir.File("quorlane-nightly.service")));
+    const QString timer = QString::fromUtf8(testsupport::ReadBytes(dir.File("quorlane-nightly.timer")));
+    for (const char* line : {"RefuseManualStart=yes", "ConditionACPower=true", "StartLimitBurst=4",
+                             "TimeoutStartSec=1d", "SendSIGKILL=no", "Restart=on-failure", "RestartSec=15min",
+                             "Nice=19"})
+        EXPECT_TRUE(service.contains(QString::fromLatin1(line) + "\n")) << line << "\n" << service.toStdString();
+    EXPECT_TRUE(timer.contains("\nPersistent=true\n")) << timer.toStdString();
+    EXPECT_TRUE(timer.contains("\nWakeSystem=true\n")) << timer.toStdString();
+
+    // Reopened from the files, the dialog shows the same settings.
+    TTaskScheduler again(&store);
+    again.Refresh();
+    TTaskItem* reread = again.Item(0);
+    reread->Activate();
+    {
+        TPropsDlg dialog(reread);
+        for (int i = 0; i < kTaskVistaFlagCount; ++i)
+            EXPECT_EQ(dialog.clbFlags->item(i)->checkState() == Qt::Checked,
+                      i == tfvDisallowStartIfOnBatteries || i == tfvEnabled || i == tfvStartWhenAvailable ||
+                          i == tfvWakeToRun)
+                << i;
+        EXPECT_TRUE(dialog.CheckStopRuning->isChecked());
+        EXPECT_EQ(dialog.cbStopAfter->currentText(), "1 day");
+        EXPECT_TRUE(dialog.CheckTaskFails->isChecked());
+        EXPECT_EQ(dialog.cbRestartEvery->currentText(), "15 minutes");
+        EXPECT_EQ(dialog.spnRestartCount->value(), 3);
+        EXPECT_EQ(dialog.cbPriority->currentText(), "Idle");
+        EXPECT_FALSE(dialog.CheckDeleteAfter->isChecked());
+    }
+    reread->Deactivate(false);
+
+    // A limit no list item stands for selects nothing, and OK stores none.
+    QString edited = service;
+    edited.replace("TimeoutStartSec=1d", "TimeoutStartSec=5h");
+    testsupport::WriteBytes(dir.File("quorlane-nightly.service"), edited.toUtf8());
+    again.Refresh();
+    reread = again.Item(0);
+    reread->Activate();
+    {
+        TPropsDlg dialog(reread);
+        EXPECT_EQ(dialog.cbStopAfter->currentIndex(), -1);
+        EXPECT_FALSE(dialog.CheckStopRuning->isChecked());
+        dialog.SaveTask();
+    }
+    reread->Deactivate(true);
+    EXPECT_FALSE(testsupport::ReadBytes(dir.File("quorlane-nightly.service")).contains("TimeoutStartSec="));
+}
+
+// The durations of the lists, as the task keeps them.
+TEST(TaskProperties, DurationTextsAndListPositions) {
+    EXPECT_EQ(TPropsDlg::DurationFromText("5 minutes"), "PT5M");
+    EXPECT_EQ(TPropsDlg::DurationFromText("1 hour"), "PT1H");
+    EXPECT_EQ(TPropsDlg::DurationFromText("30 days"), "P30D");
+    EXPECT_EQ(TPropsDlg::DurationFromText("Immediately"), "Immediately");
+    EXPECT_EQ(TPropsDlg::DurationFromText("3"), "3");
+    EXPECT_EQ(TPropsDlg::DurationFromText(""), "");
+    QComboBox list;
+    list.addItems({"1 hour", "2 hours", "1 day"});
+    EXPECT_EQ(TPropsDlg::GetTimeIndex(&list, "PT2H"), 1);
+    EXPECT_EQ(TPropsDlg::GetTimeIndex(&list, "P1D"), 2);
+    EXPECT_EQ(TPropsDlg::GetTimeIndex(&list, "PT24H"), -1);
+    EXPECT_EQ(TPropsDlg::GetTimeIndex(&list, ""), -1);
 }
 
 TEST(TaskAccount, ShowsTheCurrentUserAndNoPassword) {
