@@ -479,3 +479,67 @@ TEST(ScreenshotsOfTheWizard, OneToOnePages) {
     frame.hide();
     std::printf("Wizard screenshots: %s\n", qPrintable(folder));
 }
+
+// Esc takes the same way as Close: it asks to save a session changed since it
+// was last saved, and asks nothing right after a save.
+TEST(OneToOneWizard, EscAsksLikeCloseAndOnlyAboutUnsavedChanges) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("in.csv");
+    testsupport::WriteBytes(source, "a,b\r\n1,2\r\n");
+    const QString dest = scope.File("out.tsv");
+    const QString question = QStringLiteral("Ask:Confirmation:Save changed session now?");
+    auto asked = [&] {
+        int n = 0;
+        for (const QString& call : scope.Recorder->calls)
+            n += call.startsWith(question) ? 1 : 0;
+        return n;
+    };
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TLogonBatchFileCreator creator;
+    TSessionManager manager(&creator);
+    wizard.ViewConfiguration().SetSessionManager(&manager);
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
+    frame.btnNext->click();
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary"));
+
+    // A new session: Esc asks, as Close does; "No" closes without saving.
+    scope.Recorder->calls.clear();
+    scope.Recorder->answers = {TUiServices::TAnswer::No};
+    QTest::keyClick(&frame, Qt::Key_Escape);
+    EXPECT_EQ(asked(), 1) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_FALSE(frame.isVisible());
+
+    // Saved on the convert page: neither Esc nor Close asks afterwards.
+    frame.show();
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert"));
+    const QString sessionFile = scope.File("saved.qlx");
+    {
+        TSavePilot pilot(sessionFile);
+        wizard.ConvertPage().btnSaveConfig->click();
+    }
+    ASSERT_TRUE(QFileInfo::exists(sessionFile));
+    scope.Recorder->calls.clear();
+    QTest::keyClick(&frame, Qt::Key_Escape);
+    EXPECT_EQ(asked(), 0) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_FALSE(frame.isVisible());
+    frame.show();
+    wizard.ConvertPage().btnClose->click();
+    EXPECT_EQ(asked(), 0) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_FALSE(frame.isVisible());
+
+    // A change after the save: Esc asks again.
+    frame.show();
+    frame.ShowPage(T1To1Wizard::TargetIndex);
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(scope.File("other.tsv"));
+    scope.Recorder->answers = {TUiServices::TAnswer::No};
+    QTest::keyClick(&frame, Qt::Key_Escape);
+    EXPECT_EQ(asked(), 1) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_FALSE(frame.isVisible());
+}
