@@ -65,6 +65,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     HyperType->setObjectName(QStringLiteral("HyperType"));
     HyperLink1 = new THyperLink(this);
     HyperLink1->setObjectName(QStringLiteral("HyperLink1"));
+    // Shown only with a link to follow.
+    HyperType->hide();
+    HyperLink1->hide();
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
@@ -97,6 +100,9 @@ bool TAboutBoxDialog::Execute(QWidget* parent) {
     box.Comments->setText(Comments);
     box.HyperType->setText(HyperType);
     box.HyperLink1->setText(URL);
+    // No link: no line that ends in a caption.
+    box.HyperType->setVisible(!URL.isEmpty());
+    box.HyperLink1->setVisible(!URL.isEmpty());
     // The link opens through the box's rule (a web page or a mail address).
     box.HyperLink1->OnClick = [&box] { box.HyperLink1Click(); };
     box.VersionLabel1->SetFileName(OsInfo::ExecutablePath());

@@ -35,6 +35,11 @@ TConvertPage::TConvertPage(bool forSet, QWidget* parent) : QWidget(parent) {
         lblBatchPercent = NamedLabel(this, "lblBatchPercent");
         lblBatchMessage = NamedLabel(this, "lblBatchMessage", true);
         auto* row = new QHBoxLayout;
+        auto* batchCaption = NamedLabel(this, "lblBatchCaption");
+        batchCaption->setText(QStringLiteral("Items:"));
+        // Both captions one width, so both bars start at one place.
+        batchCaption->setMinimumWidth(batchCaption->fontMetrics().horizontalAdvance(QStringLiteral("Records:")));
+        row->addWidget(batchCaption);
         row->addWidget(pbBatch, 1);
         row->addWidget(lblBatchPercent);
         layout->addWidget(lblBatchNotify);
@@ -47,6 +52,9 @@ TConvertPage::TConvertPage(bool forSet, QWidget* parent) : QWidget(parent) {
     lblPercent = NamedLabel(this, "lblPercent");
     lblMessage = NamedLabel(this, "lblMessage", true);
     auto* row = new QHBoxLayout;
+    auto* convertCaption = NamedLabel(this, "lblConvertCaption");
+    convertCaption->setText(QStringLiteral("Records:"));
+    row->addWidget(convertCaption);
     row->addWidget(pbConvert, 1);
     row->addWidget(lblPercent);
     auto* lbl1 = NamedLabel(this, "lbl1");

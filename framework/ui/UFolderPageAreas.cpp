@@ -108,6 +108,7 @@ void TDestSetPageArea::AddTxtRows() {
                                const QStringList& items, const QString& current, const char* buttonName) {
         auto* combo = Combo(this, comboName, items, true);
         combo->setCurrentText(current);
+        combo->setMinimumContentsLength(6);
         auto* box = new QHBoxLayout;
         box->addWidget(combo, 1);
         box->addWidget(Named(new QPushButton(QStringLiteral("...")), buttonName));
@@ -117,7 +118,7 @@ void TDestSetPageArea::AddTxtRows() {
     addChoice(0, "Label4", QStringLiteral("Delimiter:"), "cbbDelimiter", DelimiterItems(), QStringLiteral("|"),
               "btnDelimiterCustom");
     addChoice(2, "Label5", QStringLiteral("Quoted By:"), "cbbQuote",
-              {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, QStringLiteral("'"),
+              {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, QStringLiteral("\""),
               "btnQuoteCustom");
     const int checks = TakeRow();
     grid->addWidget(Named(new QCheckBox(QStringLiteral("Field Name In File Header")), "chkHeader"), checks, 1);

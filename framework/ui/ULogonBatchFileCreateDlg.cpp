@@ -70,6 +70,8 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(QWidget* parent) : TBatchFile
     buttons->addWidget(btnScheduleTask);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
+    // As tall as its fields: a larger window would only spread them apart.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnScheduleTask, &QPushButton::clicked, this, [this] { btnScheduleTaskClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

@@ -132,6 +132,7 @@ TMainForm::TMainForm(QWidget* parent)
     btnSessions->setText(QStringLiteral("..."));
     btnSessions->setPopupMode(QToolButton::MenuButtonPopup);
     btnSessions->setMenu(pmSessions);
+    connect(pmSessions, &QMenu::aboutToShow, this, [this] { LoadRecentSessions(); });
     connect(btnSessions, &QToolButton::clicked, this, [this] { actOpenSessionExecute(); });
 
     auto* layout = new QVBoxLayout(central);
@@ -163,7 +164,9 @@ QString TMainForm::MenuCaption(const QString& path) {
 }
 
 void TMainForm::LoadRecentSessions() {
-    // Read once: sessions saved during this run are listed from the next start on.
+    // Read again whenever the list opens, so that sessions saved or opened in
+    // this run are there at once.
+    pmSessions->clear();
     TRecentList list;
     list.SetKey(SessionListKey());
     QStringList names;

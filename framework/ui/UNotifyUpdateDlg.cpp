@@ -106,23 +106,36 @@ QString TNotifyUpdateDlg::HomePage() {
     return base;
 }
 
+namespace {
+QString HomePageOrNone() {
+    try {
+        return TNotifyUpdateDlg::HomePage();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+}  // namespace
+
 void TNotifyUpdateDlg::ShowUpdateAvailable(const QString& remoteVersion) {
     lblHeader->setText(QStringLiteral("Updates are available for Quorlane, version ") + remoteVersion);
-    lblNotify->setText(QStringLiteral("Please download and install latest version from "));
-    QString home;
-    try {
-        home = HomePage();
-    } catch (const std::exception&) {
-    }
+    // Without a home page the sentence ends here rather than before a missing link.
+    const QString home = HomePageOrNone();
+    lblNotify->setText(home.isEmpty() ? QStringLiteral("Please download and install latest version.")
+                                      : QStringLiteral("Please download and install latest version from "));
     lblLink->setText(home);
     lblLink->SetURL(home);
-    lblLink->setVisible(true);
+    lblLink->setVisible(!home.isEmpty());
 }
 
 void TNotifyUpdateDlg::ShowLatestVersion(const QString& localVersion) {
     lblHeader->setText(QStringLiteral("This is the latest version (") + localVersion + QStringLiteral(") of Quorlane"));
+    // The news page follows its caption; without one, no caption either.
+    const QString home = HomePageOrNone();
     lblNotify->setText(QStringLiteral("You can see update news on this page: "));
-    lblLink->setVisible(false);
+    lblNotify->setVisible(!home.isEmpty());
+    lblLink->setText(home);
+    lblLink->SetURL(home);
+    lblLink->setVisible(!home.isEmpty());
 }
 
 void TNotifyUpdateDlg::ShowResult(QWidget* owner, const TUpdateCheck::TResult& result, bool manual) {

@@ -42,6 +42,8 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(btnBatch);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
+    // As tall as its fields: a larger window would only spread them apart.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnBatch, &QPushButton::clicked, this, [this] { btnBatchClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

@@ -48,7 +48,8 @@ TWizardFrame::TWizardFrame(QWidget* parent) : QDialog(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(wimg1);
     layout->addLayout(right, 1);
-    resize(624, 442);
+    setMinimumWidth(kWidth);
+    resize(kWidth, kHeight);
 
     connect(btnBack, &QPushButton::clicked, this, [this] { DoBack(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { DoNext(); });

@@ -17,6 +17,10 @@ class TWizardFrame : public QDialog {
 public:
     explicit TWizardFrame(QWidget* parent = nullptr);
 
+    // Every wizard opens this wide, whatever its formats, so its buttons stay in place.
+    static constexpr int kWidth = 820;
+    static constexpr int kHeight = 480;
+
     // Appends a page (the frame takes it) with its step name and comment; the page's index.
     int AddPage(const QString& step, const QString& comment, QWidget* page);
     // What Next does on a page: true goes on to the following page (the last

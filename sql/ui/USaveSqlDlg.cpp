@@ -6,13 +6,15 @@
 #include <QLineEdit>
 
 namespace {
-// No type is chosen until the user (or a loaded session) chooses one.
+// No type is chosen until the user (or a loaded session) chooses one; the
+// empty list says so.
 QComboBox* DBTypeBox() {
     auto* box = new QComboBox;
     box->addItems({QStringLiteral("Access"), QStringLiteral("DB2"), QStringLiteral("DBF"), QStringLiteral("MySQL"),
                    QStringLiteral("Oracle"), QStringLiteral("PostgreSQL"), QStringLiteral("SQL Server"),
                    QStringLiteral("SQLite")});
     box->setCurrentIndex(-1);
+    box->setPlaceholderText(QStringLiteral("(choose the database)"));
     return box;
 }
 }  // namespace

@@ -85,6 +85,8 @@ TTxtSourcePageArea::TTxtSourcePageArea(QWidget* parent) : QWidget(parent) {
     delimiter->setCurrentText(QStringLiteral(","));
     auto* quote = Combo(this, "cbbQuote", {QStringLiteral("\""), QStringLiteral("'")}, true);
     quote->lineEdit()->setMaxLength(1);
+    // Wide enough to show the character and pick another.
+    quote->setMinimumContentsLength(6);
     auto* header = Named<QCheckBox>(this, "chkHeader", QStringLiteral("First Row Is Header"));
     auto* multiLine = Named<QCheckBox>(this, "chkMultiLine", QStringLiteral("Multi-Line Records"));
     auto* countLabel = Named<QLabel>(this, "lblFieldCount", QStringLiteral("Column Count"));
@@ -124,9 +126,9 @@ TTxtDestPageArea::TTxtDestPageArea(QWidget* parent, const QString& defaultExt) :
     auto* file = Named<TFileNameEdit>(this, "edtDataFile");
     file->DefaultExt = defaultExt;
     file->SaveMode = true;
-    layout->addWidget(new QLabel(QStringLiteral("Destination File"), this), 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Filename:"), this), 0, 0);
     layout->addWidget(file, 0, 1, 1, 3);
-    layout->addWidget(new QLabel(QStringLiteral("Encoding"), this), 1, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Encoding:"), this), 1, 0);
     auto* encoding = Combo(this, "cbbEncoding",
                            {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
                             QStringLiteral("Unicode"), QStringLiteral("Unicode Big Endian")},
@@ -144,15 +146,17 @@ TTxtDestPageArea::TTxtDestPageArea(QWidget* parent, const QString& defaultExt) :
     auto* delimiterBox = new QHBoxLayout;
     delimiterBox->addWidget(delimiter, 1);
     delimiterBox->addWidget(Named<QPushButton>(this, "btnDelimiterCustom", QStringLiteral("...")));
-    layout->addWidget(new QLabel(QStringLiteral("Delimiter"), this), 2, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Delimiter:"), this), 2, 0);
     layout->addLayout(delimiterBox, 2, 1);
     auto* quoteBox = new QHBoxLayout;
-    quoteBox->addWidget(Combo(this, "cbbQuote", {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, true), 1);
+    auto* quote = Combo(this, "cbbQuote", {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, true);
+    quote->setMinimumContentsLength(6);
+    quoteBox->addWidget(quote, 1);
     quoteBox->addWidget(Named<QPushButton>(this, "btnQuoteCustom", QStringLiteral("...")));
-    layout->addWidget(new QLabel(QStringLiteral("Quote"), this), 2, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Quoted By:"), this), 2, 2);
     layout->addLayout(quoteBox, 2, 3);
-    layout->addWidget(Named<QCheckBox>(this, "chkHeader", QStringLiteral("Write Header")), 3, 1);
-    auto* replace = Named<QCheckBox>(this, "chkReplaceCRLF", QStringLiteral("Replace Line Breaks"));
+    layout->addWidget(Named<QCheckBox>(this, "chkHeader", QStringLiteral("Field Name In File Header")), 3, 1);
+    auto* replace = Named<QCheckBox>(this, "chkReplaceCRLF", QStringLiteral("Replace CRLF With Space"));
     replace->setChecked(true);
     layout->addWidget(replace, 3, 3);
     layout->setRowStretch(4, 1);

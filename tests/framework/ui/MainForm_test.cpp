@@ -33,7 +33,10 @@ TEST(MainForm, OpensWithTheProgramTitle) {
 #include <QSysInfo>
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/model/UTaskSession.h"
+#include "framework/core/UMakerServer.h"
 #include "framework/ui/UAboutBox.h"
+#include "framework/ui/UHyperLink.h"
+#include "platform/USettingsStore.h"
 #include "framework/ui/ULogViewerForm.h"
 #include "framework/ui/USelectTypeDlg.h"
 #include "support/TestSupport.h"
@@ -64,8 +67,8 @@ QString WriteSession(const QString& path, const QString& source, const QString& 
 
 }  // namespace
 
-// The recent sessions are read at creation; a path with "&" shows as written
-// and opens exactly that file.
+// The recent sessions are read at creation and again whenever the list opens;
+// a path with "&" shows as written and opens exactly that file.
 TEST(MainForm, RecentSessionsOpenTheirFile) {
     TUiTestScope scope;
     TWizardCalls wizard;
@@ -87,9 +90,12 @@ TEST(MainForm, RecentSessionsOpenTheirFile) {
     EXPECT_EQ(wizard.Calls[0].SourceType, QStringLiteral("Csv"));
     EXPECT_EQ(wizard.Calls[0].DestType, QStringLiteral("Tsv"));
 
-    // Saved during this run: listed from the next start on.
-    list.Add(WriteSession(scope.File("c.qlx"), "Csv", "Sql"));
-    EXPECT_EQ(form.pmSessions->actions().size(), 2);
+    // Saved during this run: listed as soon as the list opens, first.
+    const QString c = WriteSession(scope.File("c.qlx"), "Csv", "Sql");
+    list.Add(c);
+    emit form.pmSessions->aboutToShow();
+    ASSERT_EQ(form.pmSessions->actions().size(), 3);
+    EXPECT_EQ(form.pmSessions->actions()[0]->text(), c);
     EXPECT_EQ(TMainForm().pmSessions->actions().size(), 3);
 }
 
@@ -217,16 +223,25 @@ TEST(MainForm, HelpPageBesideTheProgram) {
 // The about box names the product with the real architecture and the version of the build.
 TEST(MainForm, AboutBox) {
     TUiTestScope scope;
-    QString product, version, copyright;
+    QString product, version, copyright, link;
+    bool linkShown = true;
     scope.OnModal = [&](QDialog& d) {
         auto& box = static_cast<TAboutBox&>(d);
         product = box.ProductName->text();
         version = box.VersionLabel1->text();
         copyright = box.Copyright->text();
+        linkShown = box.HyperType->isVisibleTo(&box) && box.HyperLink1->isVisibleTo(&box);
+        link = box.HyperType->text() + " " + box.HyperLink1->text();
         return int(QDialog::Accepted);
     };
     TMainForm form;
     form.About1Click();
+    // Without a support address no "Support:" line ends in nothing.
+    EXPECT_FALSE(linkShown);
+    SettingsStore::WriteString(MakerServer::ProductKey(), QStringLiteral("SupportEmail"), "help@example.org");
+    form.About1Click();
+    EXPECT_TRUE(linkShown);
+    EXPECT_EQ(link, "Support: help@example.org");
     EXPECT_EQ(product, QStringLiteral("Quorlane (") + QSysInfo::buildCpuArchitecture() + ")");
     const auto parts = SplitVersion(AppVersionString());
     EXPECT_EQ(version, QStringLiteral("Version %1.%2 (Release %3 Build %4)").arg(parts[0], parts[1], parts[2], parts[3]));

@@ -455,3 +455,66 @@ TEST(ScreenshotsOfTheWizard, ManyItemPages) {
     }
     std::printf("Wizard screenshots: %s\n", qPrintable(shots));
 }
+
+// The text destination page of a folder conversion starts as the one-to-one
+// page does, with the same captions, for each text type.
+TEST(ManyItemWizards, FolderTextTargetMatchesTheFileTarget) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString folder = MakeCsvFolder(scope);
+    const auto texts = [](QWidget* page) {
+        QStringList labels;
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            if (!label->text().isEmpty() && label->isVisibleTo(page))
+                labels << label->text();
+        labels.sort();
+        return labels;
+    };
+    for (const char* type : {"Txt", "Csv", "Tsv"}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<TConvertWizard> one = NewConvertWizard(*Types("Csv", QString::fromLatin1(type)));
+        one->Frame().show();
+        On<TFileNameEdit>(*one, 0, "edtDataFile")->setText(folder + "/a.csv");
+        one->Frame().btnNext->click();
+        ASSERT_EQ(one->Frame().windowTitle(), QStringLiteral("Target"));
+        std::unique_ptr<TConvertWizard> many = NewConvertWizard(*Types("CsvSet", QString::fromLatin1(type) + "Set"));
+        many->Frame().show();
+        On<TFileNameEdit>(*many, 0, "edtDataFolder")->setText(folder);
+        many->Frame().btnNext->click();
+        many->Frame().btnNext->click();
+        ASSERT_EQ(many->Frame().windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        const int oneTarget = 1;
+        const int manyTarget = 2;
+        for (const char* combo : {"cbbDelimiter", "cbbQuote", "cbbEncoding"}) {
+            EXPECT_FALSE(On<QComboBox>(*many, manyTarget, combo)->currentText().isEmpty()) << combo;
+            EXPECT_EQ(On<QComboBox>(*many, manyTarget, combo)->currentText(),
+                      On<QComboBox>(*one, oneTarget, combo)->currentText())
+                << combo;
+        }
+        for (const char* check : {"chkHeader", "chkReplaceCRLF"})
+            EXPECT_EQ(On<QCheckBox>(*many, manyTarget, check)->isChecked(),
+                      On<QCheckBox>(*one, oneTarget, check)->isChecked())
+                << check;
+        EXPECT_TRUE(On<QCheckBox>(*one, oneTarget, "chkHeader")->isChecked());
+        EXPECT_EQ(On<QComboBox>(*one, oneTarget, "cbbQuote")->currentText(), QStringLiteral("\""));
+        // The same captions, but for the file or folder the page writes to.
+        QStringList oneLabels = texts(one->Frame().Page(oneTarget));
+        QStringList manyLabels = texts(many->Frame().Page(manyTarget));
+        oneLabels.removeAll(QStringLiteral("Filename:"));
+        manyLabels.removeAll(QStringLiteral("Data Folder:"));
+        for (const QString& label : {QStringLiteral("Delimiter:"), QStringLiteral("Quoted By:"),
+                                     QStringLiteral("Encoding:")}) {
+            EXPECT_TRUE(oneLabels.contains(label)) << label.toStdString() << " in " << oneLabels.join('|').toStdString();
+            EXPECT_TRUE(manyLabels.contains(label)) << label.toStdString() << " in " << manyLabels.join('|').toStdString();
+        }
+        EXPECT_EQ(On<QCheckBox>(*one, oneTarget, "chkHeader")->text(),
+                  On<QCheckBox>(*many, manyTarget, "chkHeader")->text());
+        EXPECT_EQ(On<QCheckBox>(*one, oneTarget, "chkReplaceCRLF")->text(),
+                  On<QCheckBox>(*many, manyTarget, "chkReplaceCRLF")->text());
+        // The quote list shows its character and more.
+        EXPECT_GE(On<QComboBox>(*one, oneTarget, "cbbQuote")->width(),
+                  On<QComboBox>(*one, oneTarget, "cbbQuote")->fontMetrics().horizontalAdvance("None"));
+        one->Frame().hide();
+        many->Frame().hide();
+    }
+}

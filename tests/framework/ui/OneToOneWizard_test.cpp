@@ -244,7 +244,7 @@ TEST(OneToOneWizard, NewSessionWritesUtf8AndNothingBeforeTheRun) {
 // A CSV file whose first data row has no quote, with quoted commas, a value
 // over two lines and CJK text, converted to TSV with what the wizard picks by
 // itself: every record arrives, read back by python's csv module. Line breaks
-// inside values follow the page's "Replace Line Breaks" choice.
+// inside values follow the page's "Replace CRLF With Space" choice.
 TEST(OneToOneWizard, QuotedMultiLineCjkCsvToTsvWithTheWizardsDefaults) {
     TUiTestScope scope;
     uitest::TProductFactory factory;

@@ -75,7 +75,22 @@ TEST(NotifyUpdate, NoticeShownOnTheMainThread) {
     TNotifyUpdateDlg::RunCheck(&owner, CheckAnswering([] { return QStringLiteral("1.2"); }), true, [&] { done = true; });
     WaitFor(done);
     EXPECT_EQ(header, QStringLiteral("This is the latest version (1.2) of Quorlane"));
-    EXPECT_FALSE(linkVisible);
+    // The news page's caption is followed by its link.
+    EXPECT_EQ(notify, QStringLiteral("You can see update news on this page: "));
+    EXPECT_TRUE(linkVisible);
+}
+
+// Without a home page no notice ends in the middle of a sentence.
+TEST(NotifyUpdate, NoticesWithoutAHomePageEndTheirSentences) {
+    TUiTestScope scope;
+    TNotifyUpdateDlg update;
+    update.ShowUpdateAvailable("1.3");
+    EXPECT_EQ(update.lblNotify->text(), QStringLiteral("Please download and install latest version."));
+    EXPECT_TRUE(update.lblLink->isHidden());
+    TNotifyUpdateDlg latest;
+    latest.ShowLatestVersion("1.2");
+    EXPECT_TRUE(latest.lblNotify->isHidden());
+    EXPECT_TRUE(latest.lblLink->isHidden());
 }
 
 // A result that arrives after its window closed is dropped: no dialog, no crash.
