@@ -100,6 +100,10 @@ TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
                   QStringLiteral("RDF/XML syntax error at ") + c.Message.section(QLatin1Char(':'), 0, 0) +
                       QStringLiteral(" of ") + file + QLatin1Char(':') + c.Message.section(QLatin1Char(':'), 1))
             << c.Name;
+        QProcess rapper;
+        rapper.start(QStringLiteral("rapper"), {QStringLiteral("-q"), QStringLiteral("-i"), QStringLiteral("rdfxml"), file});
+        ASSERT_TRUE(rapper.waitForFinished(60000));
+        EXPECT_NE(rapper.exitCode(), 0) << c.Name << " is accepted by rapper";
     }
     // entity expansion is capped
     const QString bomb = dir.File(QStringLiteral("laughs.rdf"));
