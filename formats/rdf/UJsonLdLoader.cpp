@@ -1,18 +1,44 @@
 #include "formats/rdf/UJsonLdLoader.h"
 
+#include <QFile>
 #include <algorithm>
 
 #include "common/src/base/UException.h"
-#include "formats/rdf/URdfJsonTree.h"
+#include "common/src/json/qlJSON.h"
+#include "common/src/json/qlUtils.h"
 #include "formats/rdf/URdfTerms.h"
 #include "formats/rdf/URdfTripleTable.h"
 
 namespace {
 
-QString ScalarText(const TRdfJsonValue& value) {
-    if (!value.IsScalar())
-        throw Exception(QStringLiteral("Not a value"));
-    return value.Text;
+const std::vector<TqlJSONObject::TMember>& Members(const TqlJSONValue& object) {
+    return static_cast<const TqlJSONObject&>(object).Members();
+}
+
+bool IsScalar(const TqlJSONValue& value) { return !value.IsObject() && !value.IsArray(); }
+
+// The first member of that name, or null.
+const TqlJSONValue* Member(const TqlJSONValue& object, const QString& name) {
+    for (const auto& m : Members(object))
+        if (m.Name == name)
+            return m.Value;
+    return nullptr;
+}
+
+// The place of a value in its document as a JSON pointer ("/@graph/0/@id").
+QString Pointer(const TqlJSONValue& value) {
+    QStringList steps;
+    for (const TqlJSONValue* v = &value; v->Owner(); v = v->Owner()) {
+        const TqlJSONValue* owner = v->Owner();
+        for (int i = 0; i < owner->ElementCount(); ++i) {
+            if (owner->ElementAt(i) != v)
+                continue;
+            QString step = owner->IsObject() ? owner->NameAt(i) : QString::number(i);
+            steps.prepend(step.replace(QLatin1Char('~'), QLatin1String("~0")).replace(QLatin1Char('/'), QLatin1String("~1")));
+            break;
+        }
+    }
+    return steps.isEmpty() ? QString() : QLatin1Char('/') + steps.join(QLatin1Char('/'));
 }
 
 }  // namespace
@@ -22,7 +48,21 @@ TJsonLdLoader::TJsonLdLoader(QString fileName) : TRdfLoader(std::move(fileName))
 TJsonLdLoader::~TJsonLdLoader() = default;
 
 void TJsonLdLoader::LoadFirstPage() {
-    FRoot = std::make_unique<TRdfJsonValue>(ParseRdfJsonFile(FFileName));
+    {
+        QFile file(FFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Cannot open file \"") + FFileName + QStringLiteral("\". ") +
+                            file.errorString());
+    }
+    const QString text = LoadTextFromFile(FFileName, &FFirstInvalidUtf8);
+    try {
+        FRoot = TqlJSONValue::ParseWholeText(text, TqlJSONDuplicates::KeepAll);
+    } catch (const EqlJSONParseError& e) {
+        throw Exception(QStringLiteral("JSON-LD syntax error at line %1, column %2 of %3: %4")
+                            .arg(e.Line)
+                            .arg(e.Column)
+                            .arg(FFileName, e.What));
+    }
     Pass();
 }
 
@@ -44,12 +84,23 @@ void TJsonLdLoader::Pass() {
         Walk(*FRoot, QString(), QString(), 0);
 }
 
-void TJsonLdLoader::Walk(const TRdfJsonValue& value, const QString& subject, const QString& key, int depth) {
-    if (depth > RdfJsonMaxDepth)
-        throw Exception(QStringLiteral("JSON-LD nested deeper than %1 in %2").arg(RdfJsonMaxDepth).arg(FFileName));
+QString TJsonLdLoader::ScalarText(const TqlJSONValue& value) const {
+    if (!IsScalar(value))
+        throw Exception(QStringLiteral("JSON-LD node name at \"%1\" of %2 is %3, not a value")
+                            .arg(Pointer(value), FFileName,
+                                 value.IsObject() ? QStringLiteral("an object") : QStringLiteral("an array")));
+    return TqlJSONValue::ValueText(&value);
+}
+
+void TJsonLdLoader::Walk(const TqlJSONValue& value, const QString& subject, const QString& key, int depth) {
+    if (depth > MaxDepth)
+        throw Exception(QStringLiteral("JSON-LD nested deeper than %1 at \"%2\" of %3")
+                            .arg(MaxDepth)
+                            .arg(Pointer(value), FFileName));
     if (value.IsArray()) {
         const bool graph = key == QLatin1String("@graph");
-        for (const TRdfJsonValue& element : value.Elements) {
+        for (int i = 0; i < value.ElementCount(); ++i) {
+            const TqlJSONValue& element = *value.ElementAt(i);
             if (graph && element.IsObject()) {
                 WalkObject(element, QString(), QString(), depth + 1);  // a graph node: no link to the container
             } else {
@@ -62,58 +113,59 @@ void TJsonLdLoader::Walk(const TRdfJsonValue& value, const QString& subject, con
         WalkObject(value, subject, key, depth);
         return;
     }
-    Store(subject, key, value.Text);
+    Store(subject, key, TqlJSONValue::ValueText(&value));
 }
 
-void TJsonLdLoader::WalkObject(const TRdfJsonValue& object, const QString& subject, const QString& key, int depth) {
-    const bool allObjects = std::all_of(object.Members.begin(), object.Members.end(),
-                                        [](const auto& m) { return m.second.IsObject(); });
+void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subject, const QString& key, int depth) {
+    const auto& members = Members(object);
+    const bool allObjects =
+        std::all_of(members.begin(), members.end(), [](const auto& m) { return m.Value->IsObject(); });
     if (allObjects) {  // a map of nested nodes (or an empty object)
-        for (const auto& [name, member] : object.Members) {
+        for (const auto& m : members) {
             const QString nested =
-                name == QLatin1String("@graph") ? name : key + QLatin1Char('_') + GetRdfLocalName(name);
-            Walk(member, subject, nested, depth + 1);
+                m.Name == QLatin1String("@graph") ? m.Name : key + QLatin1Char('_') + GetRdfLocalName(m.Name);
+            Walk(*m.Value, subject, nested, depth + 1);
         }
         return;
     }
     FIdAlias.clear();
     FValueAlias.clear();
     FTypeAlias.clear();
-    if (const TRdfJsonValue* context = object.Member(QStringLiteral("@context")); context && context->IsObject()) {
-        for (const auto& [name, entry] : context->Members) {
-            if (!entry.IsScalar())
+    if (const TqlJSONValue* context = Member(object, QStringLiteral("@context")); context && context->IsObject()) {
+        for (const auto& entry : Members(*context)) {
+            if (!IsScalar(*entry.Value))
                 continue;
-            const QString text = entry.Text;
-            FPrefixes->Set(name, text);
+            const QString text = TqlJSONValue::ValueText(entry.Value);
+            FPrefixes->Set(entry.Name, text);
             if (text == QLatin1String("@id"))
-                FIdAlias = name;
+                FIdAlias = entry.Name;
             else if (text == QLatin1String("@value"))
-                FValueAlias = name;
+                FValueAlias = entry.Name;
             else if (text == QLatin1String("@type"))
-                FTypeAlias = name;
+                FTypeAlias = entry.Name;
         }
     }
     QString id = NodeId(object);
-    for (const auto& [name, member] : object.Members)
-        if (name != QLatin1String("@context"))
-            Walk(member, id, name, depth + 1);
-    if (object.Members.size() == 1) {
-        const TRdfJsonValue& only = object.Members.first().second;
-        if (only.IsArray() && only.Elements.size() == 1 && only.Elements.first().IsObject())
-            if (const TRdfJsonValue* inner = only.Elements.first().Member(QStringLiteral("@id")))
+    for (const auto& m : members)
+        if (m.Name != QLatin1String("@context"))
+            Walk(*m.Value, id, m.Name, depth + 1);
+    if (members.size() == 1) {
+        const TqlJSONValue& only = *members.front().Value;
+        if (only.IsArray() && only.ElementCount() == 1 && only.ElementAt(0)->IsObject())
+            if (const TqlJSONValue* inner = Member(*only.ElementAt(0), QStringLiteral("@id")))
                 id = ScalarText(*inner);
     }
     if (!subject.isEmpty() && !key.isEmpty())
         Store(subject, key, id);
 }
 
-QString TJsonLdLoader::NodeId(const TRdfJsonValue& object) {
+QString TJsonLdLoader::NodeId(const TqlJSONValue& object) {
     const QString names[] = {QStringLiteral("@id"), QStringLiteral("id"), FIdAlias,
                              QStringLiteral("@value"), QStringLiteral("value"), FValueAlias};
     for (const QString& name : names) {
         if (name.isEmpty())
             continue;
-        if (const TRdfJsonValue* member = object.Member(name))
+        if (const TqlJSONValue* member = Member(object, name))
             return ScalarText(*member);
     }
     return QStringLiteral("_:b") + QString::number(FBlankNodes++);

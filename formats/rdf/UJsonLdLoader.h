@@ -3,16 +3,22 @@
 
 #include "formats/rdf/URdfLoader.h"
 
-struct TRdfJsonValue;
+class TqlJSONValue;
 
 // Reads JSON-LD in a simplified way, the whole document as one page: every
 // object is a node (its "@id", "id", "@value" or "value", else a blank node
 // _:b0, _:b1, ...), every scalar member a statement of its node, and a nested
 // node is linked from its parent after its own statements. "@context" entries
 // are prefixes; terms that stand for "@id", "@value" or "@type" are obeyed.
+//
+// The text is read by the JSON library, repeated member names kept. Text that
+// is not JSON raises "JSON-LD syntax error at line L, column C of <file>:
+// <what>"; a node name that is no value names its place as a JSON pointer.
 class TJsonLdLoader : public TRdfLoader {
     QUORLANE_CLASS(TJsonLdLoader)
 public:
+    static constexpr int MaxDepth = 512;
+
     explicit TJsonLdLoader(QString fileName);
     ~TJsonLdLoader() override;
 
@@ -23,12 +29,13 @@ public:
 
 private:
     void Pass();
-    void Walk(const TRdfJsonValue& value, const QString& subject, const QString& key, int depth);
-    void WalkObject(const TRdfJsonValue& object, const QString& subject, const QString& key, int depth);
-    QString NodeId(const TRdfJsonValue& object);
+    void Walk(const TqlJSONValue& value, const QString& subject, const QString& key, int depth);
+    void WalkObject(const TqlJSONValue& object, const QString& subject, const QString& key, int depth);
+    QString NodeId(const TqlJSONValue& object);
+    QString ScalarText(const TqlJSONValue& value) const;
     void Store(const QString& subject, const QString& key, const QString& object);
 
-    std::unique_ptr<TRdfJsonValue> FRoot;
+    std::unique_ptr<TqlJSONValue> FRoot;
     int FBlankNodes = 0;
     QString FIdAlias;
     QString FValueAlias;

@@ -72,7 +72,7 @@ void TNtLoader::ParseLine(const QString& line) {
             FBlankNodes.insert(o.Value, {subject, predicate});
         return;
     }
-    AddTriple(subject, predicate, o.Value, QString(), datatype);
+    AddTriple(subject, predicate, o.Literal ? o.Value : StripAngleBrackets(o.Value), QString(), datatype);
 }
 
 void TNqLoader::ParseLine(const QString& line) {
@@ -87,5 +87,5 @@ void TNqLoader::ParseLine(const QString& line) {
         datatype = o.Language;
     else if (o.Datatype.isEmpty() && IsType(predicate))
         FClassTypes->Add(StripAngleBrackets(o.Value));
-    AddTriple(subject, predicate, o.Value, graph, datatype);
+    AddTriple(subject, predicate, o.Literal ? o.Value : StripAngleBrackets(o.Value), graph, datatype);
 }

@@ -28,7 +28,7 @@ void TRdfTripleTable::Append(const QString& subject, const QString& predicate, c
     FInsert.Reset();
     FInsert.Bind(1, StripAngleBrackets(subject));
     FInsert.Bind(2, StripAngleBrackets(predicate));
-    FInsert.Bind(3, StripAngleBrackets(object));
+    FInsert.Bind(3, object);
     FInsert.Bind(4, StripAngleBrackets(graph));
     FInsert.Bind(5, StripAngleBrackets(datatype));
     FInsert.Step();

@@ -14,7 +14,9 @@ public:
     ~TRdfTripleTable();
 
     TRdfDatabase& Database() { return *FDb; }
-    // Appends one row; every value loses its enclosing angle brackets.
+    // Appends one row. Subject, predicate, graph and datatype lose their
+    // enclosing angle brackets; the object is stored as given (a loader strips
+    // an IRI's brackets itself, a literal keeps them).
     void Append(const QString& subject, const QString& predicate, const QString& object, const QString& graph,
                 const QString& datatype);
     void Clear();

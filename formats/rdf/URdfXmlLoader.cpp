@@ -1,11 +1,78 @@
 #include "formats/rdf/URdfXmlLoader.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
+#include "common/src/base/UException.h"
+#include "common/src/xml/UXmlDocument.h"
 #include "formats/rdf/URdfTerms.h"
 #include "formats/rdf/URdfTripleTable.h"
-#include "formats/rdf/URdfXmlTree.h"
+
+namespace {
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The element's own character data, CDATA sections included, in document order.
+QString OwnText(const TXmlNode& element) {
+    QString text;
+    for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i) {
+        const TXmlNode* n = element.GetNodes(i);
+        if (n->GetKind() == nkCharData || n->GetKind() == nkCData)
+            text += Text(n->GetValue());
+    }
+    return text;
+}
+
+QString FirstAttributeValue(const TXmlNode& element) {
+    for (int i = 0; i < element.GetTagNodeCount(); ++i)
+        if (const TXmlNode* n = element.GetNodes(i); n->GetKind() == nkAttribute)
+            return Text(n->GetValue());
+    return {};
+}
+
+TRdfXmlLoader::TResource ReadResource(const TXmlNode& element) {
+    TRdfXmlLoader::TResource resource;
+    if (element.GetAttributeCount() == 0)
+        return resource;
+    resource.HasSubject = true;
+    const TXmlNode* about = element.GetAttributeByName("rdf:about");
+    if (!about)
+        about = element.GetAttributeByName("rdf:ID");
+    resource.Subject = about ? Text(about->GetValue()) : FirstAttributeValue(element);
+    auto& properties = resource.Properties;
+    for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i) {
+        const TXmlNode* child = element.GetNodes(i);
+        if (child->GetKind() != nkElement)
+            continue;
+        const QString name = Text(child->GetName());
+        const QString own = OwnText(*child);
+        QString value = own.trimmed().isEmpty() ? QString() : own;
+        if (value.isEmpty() && child->GetAttributeCount() > 0)
+            value = FirstAttributeValue(*child);
+        auto it = std::find_if(properties.begin(), properties.end(), [&](const auto& p) { return p.first == name; });
+        if (it == properties.end()) {
+            if (!value.isEmpty())
+                properties.append({name, value});
+        } else {
+            it->second += QLatin1Char(',') + value;
+        }
+    }
+    return resource;
+}
+
+class ESyntax : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The library's fault text without the place it appends, which the message gives first.
+QString FaultWhat(const std::string& fault) {
+    static const QRegularExpression place(QStringLiteral(R"( at (line \d+ \((stream)?pos \d+\)|pos \d+)$)"));
+    return Text(fault).remove(place);
+}
+
+}  // namespace
 
 TRdfXmlLoader::TRdfXmlLoader(QString fileName) : TRdfLoader(std::move(fileName)) {}
 
@@ -15,22 +82,17 @@ void TRdfXmlLoader::LoadFirstPage() {
     FResourceCount = 0;
     FTripleCount = 0;
     FTotalRows = 0;
-    FRoot = ParseRdfXmlFile(FFileName);
-    if (!FRoot)
-        return;
-    RegisterNamespaces();
+    ReadDocument();
     ProcessPage(FLoadWhole ? -1 : PageResources);
-    const auto children = qint64(FRoot->Children.size());
     if (FResourceCount > 0)
-        FTotalRows = qint64(std::nearbyint(double(children) / double(FResourceCount) * double(FTripleCount)));
+        FTotalRows = qint64(std::nearbyint(double(FResources.size()) / double(FResourceCount) * double(FTripleCount)));
 }
 
-bool TRdfXmlLoader::HasMore() { return FRoot && FResourceCount < qint64(FRoot->Children.size()); }
+bool TRdfXmlLoader::HasMore() { return FResourceCount < qint64(FResources.size()); }
 
 void TRdfXmlLoader::LoadNextPage() {
     FTable->Clear();
-    if (FRoot)
-        ProcessPage(PageResources);
+    ProcessPage(PageResources);
 }
 
 void TRdfXmlLoader::Restart() {
@@ -39,46 +101,74 @@ void TRdfXmlLoader::Restart() {
     LoadNextPage();
 }
 
-void TRdfXmlLoader::RegisterNamespaces() {
-    for (const auto& [name, value] : FRoot->Attributes) {
-        QString prefix = name;
-        if (prefix.startsWith(QLatin1String("xmlns:")))
-            prefix.remove(0, 6);
-        FPrefixes->Set(prefix, value);
+void TRdfXmlLoader::ReadDocument() {
+    FResources.clear();
+    TXmlDocument doc(nullptr, false, false);
+    doc.KeepWhitespace = true;  // a value keeps the blanks around its text
+    doc.KeepLineEnds = true;
+    doc.MaxDepth = MaxDepth + 1;
+    auto fail = [&](qint64 line, qint64 column, const QString& what) {
+        throw ESyntax(QStringLiteral("RDF/XML syntax error at line %1, column %2 of %3: %4")
+                            .arg(line)
+                            .arg(column)
+                            .arg(FFileName, what));
+    };
+    doc.OnNodeNew = [&](TXmlNode* node) {
+        if (node->GetKind() == nkElement && node->GetDepth() >= MaxDepth)
+            fail(doc.ParseLine(), doc.ParseColumn(), QStringLiteral("elements nested deeper than %1").arg(MaxDepth));
+    };
+    doc.OnNodeLoaded = [&](TXmlNode* node) {
+        TxdElement* root = doc.Root();
+        const TxdNodeKind kind = node->GetKind();
+        if (!root || node->Parent() != root || kind == nkAttribute || kind == nkWhiteSpace)
+            return;
+        if (kind == nkElement)
+            FResources.push_back(ReadResource(*node));
+        // the resource is kept in its reduced form; its elements go
+        root->NodeDelete(root->NodeIndexOf(node));
+    };
+    try {
+        doc.LoadFromFile(FFileName);
+    } catch (const ESyntax&) {
+        throw;
+    } catch (const Exception& e) {
+        // an open error names the file already; a document type that cannot be used does not
+        if (e.Message().contains(FFileName))
+            throw;
+        throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") + e.Message());
+    } catch (const std::bad_alloc&) {
+        throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": out of memory"));
+    }
+    FFirstInvalidUtf8 = doc.FirstInvalidUtf8Offset();
+    // bytes that are not UTF-8 are a fault of their own, reported by the reader
+    if (doc.FaultCount() > (FFirstInvalidUtf8 >= 0 ? 1 : 0))
+        fail(doc.FirstFaultLine(), doc.FirstFaultColumn(), FaultWhat(doc.Faults().front()));
+    if (TxdElement* root = doc.Root()) {
+        for (int i = 0; i < root->GetTagNodeCount(); ++i) {
+            const TXmlNode* a = root->GetNodes(i);
+            if (a->GetKind() != nkAttribute)
+                continue;
+            QString prefix = Text(a->GetName());
+            if (prefix.startsWith(QLatin1String("xmlns:")))
+                prefix.remove(0, 6);
+            FPrefixes->Set(prefix, Text(a->GetValue()));
+        }
     }
 }
 
 void TRdfXmlLoader::ProcessPage(int limit) {
-    const int count = int(FRoot->Children.size());
+    const int count = int(FResources.size());
     for (int done = 0; FResourceCount < count && (limit < 0 || done < limit); ++done)
-        ProcessResource(*FRoot->Children[FResourceCount++]);
+        ProcessResource(FResources[size_t(FResourceCount++)]);
 }
 
-void TRdfXmlLoader::ProcessResource(const TRdfXmlElement& resource) {
-    if (resource.Attributes.isEmpty())
+void TRdfXmlLoader::ProcessResource(const TResource& resource) {
+    if (!resource.HasSubject)
         return;
-    const QString* about = resource.Attribute(QStringLiteral("rdf:about"));
-    if (!about)
-        about = resource.Attribute(QStringLiteral("rdf:ID"));
-    const QString subject = about ? *about : resource.Attributes.first().second;
-    QList<QPair<QString, QString>> properties;
-    for (const auto& child : resource.Children) {
-        QString value = child->Text.trimmed().isEmpty() ? QString() : child->Text;
-        if (value.isEmpty() && !child->Attributes.isEmpty())
-            value = child->Attributes.first().second;
-        auto it = std::find_if(properties.begin(), properties.end(),
-                               [&](const auto& p) { return p.first == child->Name; });
-        if (it == properties.end()) {
-            if (!value.isEmpty())
-                properties.append({child->Name, value});
-        } else {
-            it->second += QLatin1Char(',') + value;
-        }
-    }
-    for (const auto& [name, value] : properties) {
+    for (const auto& [name, value] : resource.Properties) {
         if (name == QLatin1String("rdf:type"))
             FClassTypes->Add(value);
-        AddTriple(subject, ExpandPrefix(name), value, QString(), QString());
+        AddTriple(resource.Subject, ExpandPrefix(name), value, QString(), QString());
         ++FTripleCount;
     }
 }

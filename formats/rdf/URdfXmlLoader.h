@@ -1,9 +1,10 @@
 #pragma once
-#include <memory>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <vector>
 
 #include "formats/rdf/URdfLoader.h"
-
-struct TRdfXmlElement;
 
 // Reads RDF/XML in a simplified way, 200 resources (children of the root
 // element) a page: a resource's subject is its rdf:about (else rdf:ID, else
@@ -11,10 +12,17 @@ struct TRdfXmlElement;
 // its text (or first attribute, where rdf:resource stands) the value; values
 // of a repeated property are joined with ",". The root's namespace
 // attributes are the prefixes.
+//
+// The document is read once by the XML library; each resource is kept in
+// that reduced form as soon as it is read and its elements are let go. A
+// document that is not well-formed raises "RDF/XML syntax error at line L,
+// column C of <file>: <what>"; no external entity is read, internal ones
+// expand under the library's cap.
 class TRdfXmlLoader : public TRdfLoader {
     QUORLANE_CLASS(TRdfXmlLoader)
 public:
     static constexpr int PageResources = 200;
+    static constexpr int MaxDepth = 256;
 
     explicit TRdfXmlLoader(QString fileName);
     ~TRdfXmlLoader() override;
@@ -24,12 +32,19 @@ public:
     void LoadNextPage() override;
     void Restart() override;
 
-private:
-    void RegisterNamespaces();
-    void ProcessPage(int limit);
-    void ProcessResource(const TRdfXmlElement& resource);
+    // A resource as the loader keeps it; no subject marks one without attributes.
+    struct TResource {
+        QString Subject;
+        bool HasSubject = false;
+        QList<QPair<QString, QString>> Properties;  // names as written
+    };
 
-    std::unique_ptr<TRdfXmlElement> FRoot;
+private:
+    void ReadDocument();
+    void ProcessPage(int limit);
+    void ProcessResource(const TResource& resource);
+
+    std::vector<TResource> FResources;
     int FResourceCount = 0;
     qint64 FTripleCount = 0;
 };

@@ -74,6 +74,7 @@ void TTurtleLoader::AddTriple(const TTurtleTerm& subject, const QStringList& nes
     }
     for (auto it = nesting.crbegin(); it != nesting.crend(); ++it)
         predicate = GetRdfLocalName(*it) + QLatin1Char('_') + predicate;
-    TRdfLoader::AddTriple(s, predicate, o.Text, QString(), datatype);
+    TRdfLoader::AddTriple(s, predicate, o.Kind == TTurtleTerm::Literal ? o.Text : StripAngleBrackets(o.Text), QString(),
+                          datatype);
     ++FTripleCount;
 }

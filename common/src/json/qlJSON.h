@@ -26,9 +26,17 @@ public:
     using Exception::Exception;
 };
 
+// A syntax error; Line and Column (from 1) name its place and What the
+// message without it.
 class EqlJSONParseError : public EqlJSONException {
 public:
     using EqlJSONException::EqlJSONException;
+    EqlJSONParseError(const QString& what, const QString& location, int line, qsizetype column)
+        : EqlJSONException(what + QStringLiteral(", at ") + location), What(what), Line(line), Column(column) {}
+
+    QString What;
+    int Line = 0;
+    qsizetype Column = 0;
 };
 
 class EqlJSONWriterError : public EqlJSONException {

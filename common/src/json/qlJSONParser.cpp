@@ -101,7 +101,7 @@ private:
         return QStringLiteral("line %1, col %2 (offset %3)").arg(LineCount + 1).arg(Cursor - LineStart).arg(Cursor);
     }
     [[noreturn]] void Fail(const QString& message) const {
-        throw EqlJSONParseError(message + QStringLiteral(", at ") + Location());
+        throw EqlJSONParseError(message, Location(), LineCount + 1, LineCount == 0 ? Cursor : Cursor - LineStart - 1);
     }
     [[noreturn]] void Fail(const char* message, char16_t c) const {
         Fail(QString::fromLatin1(message).arg(CharText(c)));

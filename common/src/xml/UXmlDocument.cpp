@@ -79,12 +79,20 @@ void TXmlDocument::New() {
 
 void TXmlDocument::DebugMessage(TObject* sender, TxdDebugLevel level, const std::string& text) {
     if (level >= dlWarn) {
+        if (FFaultCount == 0 && FParser) {
+            FFirstFaultLine = FParser->LineNumber();
+            FFirstFaultColumn = FParser->ColumnNumber();
+        }
         ++FFaultCount;
         if (FFaults.size() < size_t(MaxFaults))
             FFaults.push_back(text);
     }
     TxdDebugComponent::DebugMessage(sender, level, text);
 }
+
+int64_t TXmlDocument::ParseLine() const { return FParser ? FParser->LineNumber() : 0; }
+
+int64_t TXmlDocument::ParseColumn() const { return FParser ? FParser->ColumnNumber() : 0; }
 
 void TXmlDocument::LoadFromFile(const QString& fileName) {
     TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);
@@ -96,10 +104,20 @@ void TXmlDocument::LoadFromStream(TxdStream& stream) {
     FRootNodes.Clear();
     FFaults.clear();
     FFaultCount = 0;
+    FFirstFaultLine = 0;
+    FFirstFaultColumn = 0;
+    FFirstInvalidUtf8 = -1;
     FEntities.clear();
     ParseDepth = 0;
     TxdXmlParser parser(this, &stream, ReadChunkSize);
+    struct TParserScope {
+        TxdXmlParser*& Slot;
+        ~TParserScope() { Slot = nullptr; }
+    } scope{FParser};
+    FParser = &parser;
     parser.ParseStream();
+    FParser = nullptr;
+    FFirstInvalidUtf8 = parser.FirstInvalidOffset();
     CollectEntities();
     Encoding = parser.Encoding();
     CodePage = parser.CodePage();

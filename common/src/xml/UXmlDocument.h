@@ -12,6 +12,7 @@
 #include "common/src/xml/UxdStringTable.h"
 
 class TxdStream;
+class TxdXmlParser;
 
 // An XML document: the root nodes (declaration, comments, instructions, the
 // document type, the root element and any text between them), the string
@@ -61,6 +62,17 @@ public:
     // The warn and fail messages of the last load (at most MaxFaults).
     const std::vector<std::string>& Faults() const { return FFaults; }
     int64_t FaultCount() const { return FFaultCount; }
+    // Where the parser stood when the first fault of the last load was
+    // reported (line and column from 1); 0 when there was none or it came after
+    // the parse.
+    int64_t FirstFaultLine() const { return FFirstFaultLine; }
+    int64_t FirstFaultColumn() const { return FFirstFaultColumn; }
+    // While a load runs: the parser's line and column (from 1); 0 otherwise.
+    int64_t ParseLine() const;
+    int64_t ParseColumn() const;
+    // The file offset of the first byte that is not UTF-8 in the UTF-8
+    // document read last (each such byte was read as U+FFFD); -1 when none.
+    int64_t FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
     // The internal general entities of the document type read last; null when none.
     const TxdEntityMap* Entities() const { return FEntities.empty() ? nullptr : &FEntities; }
 
@@ -103,5 +115,9 @@ private:
     std::unique_ptr<TxdStringTable> FStringTable;
     std::vector<std::string> FFaults;
     int64_t FFaultCount = 0;
+    int64_t FFirstFaultLine = 0;
+    int64_t FFirstFaultColumn = 0;
+    int64_t FFirstInvalidUtf8 = -1;
+    TxdXmlParser* FParser = nullptr;  // during a load
     TxdEntityMap FEntities;
 };

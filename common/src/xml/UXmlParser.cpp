@@ -493,6 +493,8 @@ void TxdXmlParser::MoveBuffers() {
     if (limit < DiscardStep)
         return;
     FLines += std::count(FBuf.begin(), FBuf.begin() + std::ptrdiff_t(limit), '\n');
+    if (const size_t lf = FBuf.rfind('\n', limit - 1); lf != std::string::npos)
+        FLineStartPos = FBasePos + int64_t(lf) + 1;
     FBasePos += int64_t(limit);
     FBuf.erase(0, limit);
     FCur -= limit;
@@ -509,4 +511,18 @@ int64_t TxdXmlParser::LineNumber() const {
     FLineCacheCount += std::count(FBuf.begin() + std::ptrdiff_t(FLineCachePos), FBuf.begin() + std::ptrdiff_t(FCur), '\n');
     FLineCachePos = FCur;
     return FLines + FLineCacheCount + 1;
+}
+
+int64_t TxdXmlParser::ColumnNumber() const {
+    const size_t cur = std::min(FCur, FBuf.size());
+    size_t from = 0;
+    int64_t column = 1;
+    if (const size_t lf = cur == 0 ? std::string::npos : FBuf.rfind('\n', cur - 1); lf != std::string::npos)
+        from = lf + 1;
+    else
+        column += FBasePos - FLineStartPos;  // the cut part of the line, counted in bytes
+    for (size_t i = from; i < cur; ++i)
+        if ((static_cast<unsigned char>(FBuf[i]) & 0xC0) != 0x80)
+            ++column;
+    return column;
 }

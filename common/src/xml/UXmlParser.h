@@ -43,6 +43,8 @@ public:
     // Lets the parser drop text that has been read.
     void MoveBuffers();
     int64_t LineNumber() const;
+    // The character of the current line at the cursor, from 1.
+    int64_t ColumnNumber() const;
     int64_t Position() const { return FBasePos + int64_t(FCur); }
     // True when everything has been read.
     bool Eof();
@@ -78,6 +80,7 @@ private:
     size_t FConvertedFrom = 0;
     int64_t FBasePos = 0;
     int64_t FLines = 0;
+    int64_t FLineStartPos = 0;  // where the line that MoveBuffers cut into starts
     bool FSourceEnded = false;
     bool FLastAtEnd = false;  // the last read found the end and took nothing
     mutable size_t FLineCachePos = 0;

@@ -141,3 +141,27 @@ TEST(RdfCommandLine, AllSixSyntaxesInBothModes) {
         }
     }
 }
+
+// A literal reaches the destination as the source holds it, angle brackets
+// included; an IRI object loses its brackets as before.
+TEST(RdfCommandLine, LiteralsKeepAngleBrackets) {
+    const struct {
+        const char* Name;
+        QByteArray Text;
+    } cases[] = {
+        {"lit.nt", "<urn:s> <urn:p> \"<b>\" .\n<urn:s> <urn:q> <urn:o> .\n"},
+        {"lit.nq", "<urn:s> <urn:p> \"<b>\" <urn:g> .\n<urn:s> <urn:q> <urn:o> <urn:g> .\n"},
+        {"lit.ttl", "<urn:s> <urn:p> \"<b>\" ; <urn:q> <urn:o> .\n"},
+        {"lit.rdf", "<r xmlns:ex=\"urn:\"><c about=\"urn:s\"><ex:p>&lt;b&gt;</ex:p><ex:q>urn:o</ex:q></c></r>\n"},
+        {"lit.jsonld", "{\"@id\": \"urn:s\", \"p\": \"<b>\", \"q\": {\"@id\": \"urn:o\"}}\n"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WriteBytes(dir.File(QLatin1String(c.Name)), c.Text);
+        const TRun run = Convert(dir, RdfSessionKeys(QLatin1String(c.Name), QStringLiteral("out.csv"), QStringLiteral("S-P-O")));
+        ASSERT_EQ(run.ExitCode, 0) << c.Name << run.Log.toStdString();
+        ASSERT_EQ(run.Records.size(), 3) << c.Name;
+        EXPECT_TRUE(run.Records[1].contains(QStringLiteral(R"(, "<b>")"))) << c.Name << " " << run.Records[1].toStdString();
+        EXPECT_TRUE(run.Records[2].contains(QStringLiteral(R"(, "urn:o")"))) << c.Name << " " << run.Records[2].toStdString();
+    }
+}

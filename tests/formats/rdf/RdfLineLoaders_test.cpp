@@ -220,6 +220,8 @@ TEST(RdfLineLoaders, InvalidUtf8IsReplacedAndItsOffsetKept) {
         {"latin1.nt", "<urn:s> <urn:p> \"ok\" .\n<urn:s> <urn:p> \"caf\xE9\" .\n", 43},
         {"latin1.ttl", "<urn:s> <urn:p> \"caf\xE9\", \"x\xC3\" .\n", 20},
         {"latin1.nq", "<urn:s> <urn:p> \"caf\xE9\" <urn:g> .\n", 20},
+        {"latin1.rdf", "<r><c a=\"urn:s\">\n<p>caf\xE9</p></c></r>\n", 23},
+        {"latin1.jsonld", "{\"@id\": \"urn:s\",\n \"p\": \"caf\xE9\"}\n", 27},
     };
     TempDir dir;
     for (const auto& c : cases) {

@@ -2,8 +2,6 @@
 
 #include <QProcess>
 
-#include "formats/rdf/URdfJsonTree.h"
-#include "formats/rdf/URdfXmlTree.h"
 #include "tests/formats/rdf/RdfTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSupport.h"
@@ -73,27 +71,53 @@ TEST(RdfXmlLoader, PagesOfResources) {
         ASSERT_EQ(rows[i][2], QStringLiteral("v%1").arg(i));
 }
 
+// A document that is not well-formed fails the load naming file, line and
+// column; nothing of it is converted.
 TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
-    const QString deep = QString(QStringLiteral("<a>")).repeated(300);
-    EXPECT_TRUE(ExceptionMessage([&] { ParseRdfXml(deep.toUtf8(), QStringLiteral("deep.rdf")); })
-                    .startsWith(QStringLiteral("XML parse error in deep.rdf at line 1, column")));
-    EXPECT_TRUE(ExceptionMessage([&] { ParseRdfXml("<a><b></a>", QStringLiteral("x.rdf")); })
-                    .startsWith(QStringLiteral("XML parse error in x.rdf")));
-    // an external entity is never fetched
-    const QByteArray external =
-        "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><c>&e;</c></r>";
-    const auto root = ParseRdfXml(external, QStringLiteral("e.rdf"));
-    ASSERT_NE(root, nullptr);
-    ASSERT_EQ(root->Children.size(), 1u);
-    EXPECT_FALSE(root->Children[0]->Text.contains(QStringLiteral("root:")));
-    // entity expansion is capped
+    const QByteArray head = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex:\">\n";
     QByteArray laughs = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
     for (char c = 'b'; c <= 'j'; ++c)
         laughs += QByteArray("<!ENTITY ") + c + " \"" + QByteArray("&").append(char(c - 1)).append(';').repeated(10) + "\">";
     laughs += "]><r>&j;</r>";
-    EXPECT_TRUE(ExceptionMessage([&] { ParseRdfXml(laughs, QStringLiteral("l.rdf")); })
-                    .startsWith(QStringLiteral("XML parse error in l.rdf")));
-    EXPECT_EQ(ParseRdfXml("<?xml version=\"1.0\"?>", QStringLiteral("empty.rdf")), nullptr);
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        QString Message;  // after the file name
+    } cases[] = {
+        {"mismatch.rdf", head + "<rdf:Description rdf:about=\"urn:s\"><ex:p>v</ex:q>\n</rdf:Description>\n</rdf:RDF>\n",
+         "line 2, column 50: begin and end tag mismatch: \"ex:p\" and \"ex:q\""},
+        {"truncated.rdf", head + "<rdf:Description rdf:about=\"urn:s\">\n  <ex:p>v</ex:p>\n",
+         "line 4, column 1: stream terminated prematurely"},
+        {"stray_lt.rdf", head + "<rdf:Description rdf:about=\"urn:s\"><ex:p>v</ex:p>\n< </rdf:Description>\n</rdf:RDF>\n",
+         "line 3, column 3: \"<\" not followed by a name"},
+        {"deep.rdf", QByteArray("<a>").repeated(300), "line 1, column 771: elements nested deeper than 256"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const QString file = dir.File(QLatin1String(c.Name));
+        WriteBytes(file, c.Text);
+        EXPECT_EQ(ExceptionMessage([&] { Loaded(file); }),
+                  QStringLiteral("RDF/XML syntax error at ") + c.Message.section(QLatin1Char(':'), 0, 0) +
+                      QStringLiteral(" of ") + file + QLatin1Char(':') + c.Message.section(QLatin1Char(':'), 1))
+            << c.Name;
+        QProcess rapper;
+        rapper.start(QStringLiteral("rapper"), {QStringLiteral("-q"), QStringLiteral("-i"), QStringLiteral("rdfxml"), file});
+        ASSERT_TRUE(rapper.waitForFinished(60000));
+        EXPECT_NE(rapper.exitCode(), 0) << c.Name << " is accepted by rapper";
+    }
+    // entity expansion is capped
+    const QString bomb = dir.File(QStringLiteral("laughs.rdf"));
+    WriteBytes(bomb, laughs);
+    EXPECT_TRUE(ExceptionMessage([&] { Loaded(bomb); })
+                    .startsWith(QStringLiteral("File \"") + bomb + QStringLiteral("\": The XML document type cannot be used")));
+    // an external entity is never fetched: its reference stays as written
+    const QString external = dir.File(QStringLiteral("external.rdf"));
+    WriteBytes(external, "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><c ex:a=\"s\"><ex:p>&e;</ex:p></c></r>");
+    EXPECT_EQ(ReadAll(*Loaded(external), QStringLiteral("S-P-O")), (QList<QStringList>{{"s", "ex:p", "&e;"}}));
+    // a declaration alone holds no statement
+    const QString empty = dir.File(QStringLiteral("empty.rdf"));
+    WriteBytes(empty, "<?xml version=\"1.0\"?>");
+    EXPECT_TRUE(ReadAll(*Loaded(empty), QStringLiteral("S-P-O")).isEmpty());
 }
 
 TEST(JsonLdLoader, NodesLinksAndTypes) {
@@ -137,22 +161,30 @@ TEST(JsonLdLoader, AliasesGraphsAndBlankRoots) {
 
     const QString bad = dir.File(QStringLiteral("bad.jsonld"));
     WriteBytes(bad, R"({"@id": {"nested": 1}, "x": 1})");
-    EXPECT_EQ(ExceptionMessage([&] { Loaded(bad); }), QStringLiteral("Not a value"));
+    EXPECT_EQ(ExceptionMessage([&] { Loaded(bad); }),
+              QStringLiteral("JSON-LD node name at \"/@id\" of ") + bad + QStringLiteral(" is an object, not a value"));
 }
 
+// Text that is not JSON fails the load naming file, line and column.
 TEST(JsonLdLoader, BadJsonRaisesClearErrors) {
     const QList<QPair<QByteArray, QString>> cases = {
-        {"{\"a\": }", "line 1, column 7: value expected"},
-        {"{\"a\": 1,\n \"b\" 2}", "line 2, column 6: ':' expected"},
-        {"[1, 2", "line 1, column 6: ']' expected"},
-        {"\"abc", "unterminated string"},
-        {"{} x", "text after the end of the document"},
-        {QByteArray("[").repeated(600), "values nested deeper than 512"},
+        {"{\"a\": }", "line 1, column 7: Missing element value"},
+        {"{\"a\": 1,\n \"b\" 2}", "line 2, column 6: Invalid object pair name separator character \"2\""},
+        {"[1, 2", "line 1, column 6: Invalid array termination character \"0\""},
+        {"{\"a\": \"abc", "line 1, column 7: Unterminated UnicodeString"},
+        {"{}\n\n  x", "line 3, column 3: Unexpected text after the value \"x\""},
+        {"{\"a\": \"\\q\"}", "line 1, column 9: Invalid character \"q\" after escape"},
+        {QByteArray("[").repeated(600), "line 1, column 513: Nesting deeper than 512 levels"},
     };
+    TempDir dir;
     for (const auto& [text, message] : cases) {
-        const QString m = ExceptionMessage([&] { ParseRdfJson(text, QStringLiteral("t.json")); });
-        EXPECT_TRUE(m.startsWith(QStringLiteral("JSON parse error in t.json"))) << m.toStdString();
-        EXPECT_TRUE(m.endsWith(message)) << m.toStdString();
+        const QString file = dir.File(QStringLiteral("t.jsonld"));
+        WriteBytes(file, text);
+        TRdfFileStructCache::Clear();
+        EXPECT_EQ(ExceptionMessage([&] { Loaded(file); }),
+                  QStringLiteral("JSON-LD syntax error at ") + message.section(QLatin1Char(':'), 0, 0) +
+                      QStringLiteral(" of ") + file + QLatin1Char(':') + message.section(QLatin1Char(':'), 1))
+            << text.toStdString();
     }
 }
 
