@@ -14,6 +14,7 @@ TSheet::TSheet() { Clear(); }
 void TSheet::Clear()
 {
     FRecords.SetDefaults();
+    FDrawingObjects.Clear();
     Prepared = false;
     Hidden = hsVisible;
     TabIndex = 0;
@@ -34,6 +35,10 @@ void TBIFF5::Clear()
     FSheets.push_back(std::make_unique<TSheet>());
     FExtra.Clear();
     FFormulas.Clear();
+    FStyles.Clear();
+    FSheetCharts.Clear();
+    FDrawingGroup.Clear();
+    KeptSheetRefs = false;
     Aborted = false;
     FVersionRead = 0;
     CodePage = 1252;
