@@ -105,7 +105,7 @@ QByteArray TBIFF5::WriteToBytes()
     if (FVersion == 5)
         throw Exception(QStringLiteral("Writing Excel 5.0/95 workbooks is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
     if (FVersion < 5)
-        throw Exception(QStringLiteral("Can not write Excel 2.1/3.0 files"));
+        throw Exception(QStringLiteral("Writing Excel 2.1, 3.0 or 4.0 worksheets is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
     Aborted = false;
     TXLSWriteII writer(*this);
     return writer.Write();

@@ -24,11 +24,17 @@ void TXLSReadII::Warn(const QString& text)
 void TXLSReadII::Read(const QByteArray& bytes)
 {
     FVersion = FStream.OpenBytes(bytes, FRoot.Filename());
-    if (FVersion >= 2 && FVersion <= 4)
-        throw Exception(QStringLiteral("Excel 2.1 to 4.0 worksheets are not supported"));
-    if (FVersion != 5 && FVersion != 6)
+    if (FVersion < 2 || FVersion > 6)
         throw Exception(QStringLiteral("The file is not an Excel workbook"));
     FRoot.SetVersion(FVersion);
+    if (FVersion <= 4) {
+        FManager.Clear();
+        FManager.SetVersion(xvExcel97);
+        FManager.BeginRead();
+        FCodePage = CodePageName(1252);
+        ReadBiff4Sheet();
+        return;
+    }
     // Other storages and streams are kept for writing back.
     FRoot.ExtraObjects().Root().Children.clear();
     for (const auto& c : FStream.ExtraObjects().Root().Children)

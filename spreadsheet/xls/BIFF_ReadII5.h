@@ -23,6 +23,8 @@ private:
     };
     enum TDisposition { dKeep, dStore, dDrop, dObject };
 
+    // An Excel 2.1, 3.0 or 4.0 worksheet file.
+    void ReadBiff4Sheet();
     void Record(uint16_t id, const QByteArray& body, qint64 headerPos);
     void Bof(uint16_t id, const QByteArray& body, qint64 headerPos);
     // A record of a substream kept whole (chart, macro sheet, embedded chart).
