@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
@@ -73,6 +74,37 @@ void TBIFF5::SyncSheets()
         FSheets.pop_back();
     for (int i = 0; i < n; ++i)
         FSheets[size_t(i)]->Name = FManager.Worksheets().GetItems(i)->Name;
+}
+
+void TBIFF5::AdjustKeptSheetRefs(int index, int delta)
+{
+    if (!KeptSheetRefs || delta == 0)
+        return;
+    auto adjust = [index, delta](TBaseRecordStorage& records) {
+        for (int i = 0; i < records.Count(); ++i) {
+            TBiffRecord* r = records.GetItems(i);
+            if (r->Id != 0x1051 || r->Body.size() < 8)
+                continue;
+            const int cce = uint8_t(r->Body[6]) | (uint8_t(r->Body[7]) << 8);
+            if (cce == 0 || 8 + cce > r->Body.size())
+                continue;
+            QByteArray tokens = r->Body.mid(8, cce);
+            try {
+                WalkFormulaTokens(tokens, r->Body.mid(8 + cce), [index, delta](int ixti, bool nameX) {
+                    if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
+                        return ixti;
+                    return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+                });
+            } catch (const Exception&) {
+                continue;
+            }
+            r->Body.replace(8, cce, tokens);
+        }
+    };
+    for (auto& s : FSheets)
+        adjust(s->DrawingObjects());
+    for (int i = 0; i < FSheetCharts.Count(); ++i)
+        adjust(FSheetCharts.GetItems(i).Records);
 }
 
 void TBIFF5::Read()

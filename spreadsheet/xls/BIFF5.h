@@ -119,6 +119,8 @@ public:
     TBaseRecordStorage& DrawingGroup() { return FDrawingGroup; }
     // Kept chart records hold sheet references: the writer gives them the EXTERNSHEET they need.
     bool KeptSheetRefs = false;
+    // Moves the sheet references of the kept chart records as TXLSFormulaHandler::AdjustHeld does.
+    void AdjustKeptSheetRefs(int index, int delta);
 
     // A password read with the file (or set for writing) makes the writer encrypt.
     QString Password;

@@ -392,4 +392,21 @@ TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets)
     ASSERT_GE(aiSheetRef, 0);
     ASSERT_LT(size_t(aiSheetRef), refs.size());
     EXPECT_EQ(refs[size_t(aiSheetRef)], 0);
+
+    // A sheet inserted in front: the series follows Data to sheet 1.
+    root.AdjustKeptSheetRefs(0, 1);
+    m.Manager->Worksheets().Insert(0)->Name = QStringLiteral("Front");
+    root.InsertSheet(0);
+    refs.clear();
+    aiSheetRef = -1;
+    for (const TRecordRead& r : WorkbookRecords(root.WriteToBytes())) {
+        if (r.Id == 0x0017)
+            for (int i = 0; i < Word16(r.Body, 0); ++i)
+                refs.push_back(Word16(r.Body, 2 + 6 * i + 2));
+        else if (r.Id == 0x1051)
+            aiSheetRef = Word16(r.Body, 9);
+    }
+    ASSERT_GE(aiSheetRef, 0);
+    ASSERT_LT(size_t(aiSheetRef), refs.size());
+    EXPECT_EQ(refs[size_t(aiSheetRef)], 1);
 }
