@@ -477,16 +477,26 @@ TEST_P(XlsCellFormats, KeptThroughReadAndWrite)
 
 INSTANTIATE_TEST_SUITE_P(Producers, XlsCellFormats, ::testing::Values("styles.xls", "styles-xlwt.xls"));
 
-TEST(XlsPeerFiles, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles)
+class XlsObjects : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XlsObjects, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles)
 {
-    // Made by LibreOffice: notes on two sheets, a picture, a chart, page breaks,
-    // a conditional format, a validation, a hyperlink, a named style. Written
-    // back as read and with a sheet appended, LibreOffice finds all of them again.
-    const QString source = Peer(QStringLiteral("objects.xls"));
+    // Made by LibreOffice or Gnumeric: notes on two sheets, a picture, a chart,
+    // page breaks, a conditional format, a validation, a hyperlink, a named
+    // style. Written back as read and with a sheet appended, LibreOffice finds
+    // all of them again and xlrd reads the same notes with their authors.
+    const QString name = QString::fromLatin1(GetParam());
+    const QString source = Peer(name);
     ASSERT_TRUE(QFile::exists(source)) << "run the ss_xls_peers_make test";
     const QString dir = OutDir();
     const QByteArray before = RunPython({Script, QStringLiteral("objects"), source, dir + QStringLiteral("/objects-a")});
-    ASSERT_TRUE(before.contains("First note text") && before.contains("Quorlane Highlight")) << before.toStdString();
+    // Gnumeric keeps the notes' authors; LibreOffice the chart and the named style.
+    if (name.contains(QLatin1String("gnumeric")))
+        ASSERT_TRUE(before.contains("Ann Author") && before.contains("\"images\": 1")) << before.toStdString();
+    else
+        ASSERT_TRUE(before.contains("First note text") && before.contains("Quorlane Highlight") &&
+                    before.contains("\"charts\": 1"))
+            << before.toStdString();
     for (const bool append : {false, true}) {
         TTestModel m;
         TBIFF5 root(*m.Manager);
@@ -494,7 +504,7 @@ TEST(XlsPeerFiles, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles)
         root.Read();
         if (append)
             m.AddSheet(QStringLiteral("Appended"))->Cells().StoreFloat(0, 0, 0, 7);
-        const QString out = dir + (append ? QStringLiteral("/objects-appended.xls") : QStringLiteral("/objects-again.xls"));
+        const QString out = dir + (append ? QStringLiteral("/appended-") : QStringLiteral("/again-")) + name;
         root.SetFilename(out);
         root.Write();
         QByteArray after = RunPython({Script, QStringLiteral("objects"), out, dir + QStringLiteral("/objects-b")});
@@ -505,7 +515,10 @@ TEST(XlsPeerFiles, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles)
             ASSERT_TRUE(after.contains(extra)) << after.toStdString();
             after.replace(extra, "]");
             after.replace("\"xlrdSheets\": 3", "\"xlrdSheets\": 2");
+            after.replace(", []], \"xlrdSheets\"", "], \"xlrdSheets\""); // its notes as xlrd reads them
         }
         EXPECT_EQ(before.toStdString(), after.toStdString()) << (append ? "appended" : "written again");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Producers, XlsObjects, ::testing::Values("objects.xls", "objects-gnumeric.xls"));

@@ -7,6 +7,8 @@
                       and OUT/xlwt.xls (xlwt); files already made are kept
                       OUT/names.xls and OUT/names-gnumeric.xls (defined names, print area and titles, filter),
                       OUT/styles.xls (LibreOffice) and OUT/styles-xlwt.xls (cell formats)
+                      OUT/objects.xls (LibreOffice) and OUT/objects-gnumeric.xls: notes, a picture, a chart,
+                      page breaks, rules, a validation, a hyperlink, a named style, a frozen pane
   dump FILE           JSON: every sheet's cells as xlrd reads them
   names FILE          JSON: the defined names as xlrd reads them
   xfs FILE            JSON: the cell formats of the first sheet's cells as xlrd reads them
@@ -356,19 +358,28 @@ def objects(path, out):
     styles = sorted(n for n in wb.named_styles if not n.startswith('Excel') and n not in (
         'Normal', 'Comma', 'Currency', 'Percent', 'Comma [0]', 'Currency [0]'))
     palette = [book.colour_map.get(i) for i in range(8, 64)]
-    json.dump({'sheets': sheets, 'styles': styles, 'xlrdSheets': book.nsheets, 'palette': palette}, sys.stdout,
+    # The notes as xlrd reads them from FILE itself, authors included.
+    xlrd_notes = [sorted([r, c, n.author, n.text] for (r, c), n in book.sheet_by_index(i).cell_note_map.items())
+                  for i in range(book.nsheets)]
+    json.dump({'sheets': sheets, 'styles': styles, 'xlrdSheets': book.nsheets, 'palette': palette,
+               'xlrdNotes': xlrd_notes}, sys.stdout,
               ensure_ascii=True, sort_keys=True)
 
 
 def make(out):
     os.makedirs(out, exist_ok=True)
     obj = os.path.join(out, 'objects.xls')
-    if not os.path.exists(obj):
-        src = os.path.join(out, 'objects.xlsx')
+    src = os.path.join(out, 'objects.xlsx')
+    if not os.path.exists(src):
         make_objects_source(src)
+    if not os.path.exists(obj):
         with tempfile.TemporaryDirectory() as d:
             soffice(out, ['--convert-to', 'xls:MS Excel 97', '--outdir', d, src])
             shutil.move(os.path.join(d, 'objects.xls'), obj)
+    gobj = os.path.join(out, 'objects-gnumeric.xls')
+    if not os.path.exists(gobj):
+        subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff8', os.path.join(out, 'objects.xlsx'), gobj],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     source = os.path.join(out, 'source.xlsx')
     if not os.path.exists(source):
         make_source(source)
