@@ -1,5 +1,6 @@
 // BIFF reader: the record stream of a workbook (wrapped in a compound file) into
-// the workbook model, then written again.
+// the workbook model, then written again. A stream that starts with the BOF of
+// Excel 2.1, 3.0 or 4.0 is read as such a worksheet file, unwrapped.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,9 +8,14 @@
 #include "spreadsheet/xls/BIFF5.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TCompoundFile file;
-    file.Root().AddStream(QStringLiteral("Workbook"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const QByteArray image = file.SaveToBytes();
+    const QByteArray stream(reinterpret_cast<const char*>(data), qsizetype(size));
+    const bool old = size >= 2 && data[0] == 0x09 && (data[1] == 0x00 || data[1] == 0x02 || data[1] == 0x04);
+    QByteArray image = stream;
+    if (!old) {
+        TCompoundFile file;
+        file.Root().AddStream(QStringLiteral("Workbook"), stream);
+        image = file.SaveToBytes();
+    }
     TXc12ClassFactory factory;
     TXc12Manager manager(factory);
     manager.CreateData();

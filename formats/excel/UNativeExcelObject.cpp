@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "common/src/base/UException.h"
+#include "framework/core/ULog.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
 bool IsXlsxFileName(const QString& fileName) {
@@ -31,6 +32,10 @@ void TNativeExcelObject::Open() {
     try {
         const TStamp stamp = StampOf(FFileName);
         FComponent->SetFilename(FFileName);
+        // What the workbook reader skips or changes goes to the run log.
+        FComponent->OnWarning = [file = FFileName](int, const QString& text) {
+            TLog::Global()->Info(file + QStringLiteral(": ") + text);
+        };
         ++FReads;
         FComponent->Read();
         FStamp = stamp;

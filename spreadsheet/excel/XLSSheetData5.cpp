@@ -371,8 +371,10 @@ void TXLSWorkbook::AdjustSheetRefs(int index, int delta)
         if (!n->Compiled.isEmpty())
             TXLSFormulaHandler::AdjustHeld(n->Compiled, index, delta);
     }
-    if (FBiff)
+    if (FBiff) {
         FBiff->Formulas().AdjustSheetRefs(index, delta);
+        FBiff->AdjustKeptSheetRefs(index, delta);
+    }
 }
 
 void TXLSWorkbook::BuildSheetList()

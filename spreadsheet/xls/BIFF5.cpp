@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
@@ -14,6 +15,7 @@ TSheet::TSheet() { Clear(); }
 void TSheet::Clear()
 {
     FRecords.SetDefaults();
+    FDrawingObjects.Clear();
     Prepared = false;
     Hidden = hsVisible;
     TabIndex = 0;
@@ -34,6 +36,10 @@ void TBIFF5::Clear()
     FSheets.push_back(std::make_unique<TSheet>());
     FExtra.Clear();
     FFormulas.Clear();
+    FStyles.Clear();
+    FSheetCharts.Clear();
+    FDrawingGroup.Clear();
+    KeptSheetRefs = false;
     Aborted = false;
     FVersionRead = 0;
     CodePage = 1252;
@@ -70,6 +76,37 @@ void TBIFF5::SyncSheets()
         FSheets[size_t(i)]->Name = FManager.Worksheets().GetItems(i)->Name;
 }
 
+void TBIFF5::AdjustKeptSheetRefs(int index, int delta)
+{
+    if (!KeptSheetRefs || delta == 0)
+        return;
+    auto adjust = [index, delta](TBaseRecordStorage& records) {
+        for (int i = 0; i < records.Count(); ++i) {
+            TBiffRecord* r = records.GetItems(i);
+            if (r->Id != 0x1051 || r->Body.size() < 8)
+                continue;
+            const int cce = uint8_t(r->Body[6]) | (uint8_t(r->Body[7]) << 8);
+            if (cce == 0 || 8 + cce > r->Body.size())
+                continue;
+            QByteArray tokens = r->Body.mid(8, cce);
+            try {
+                WalkFormulaTokens(tokens, r->Body.mid(8 + cce), [index, delta](int ixti, bool nameX) {
+                    if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
+                        return ixti;
+                    return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+                });
+            } catch (const Exception&) {
+                continue;
+            }
+            r->Body.replace(8, cce, tokens);
+        }
+    };
+    for (auto& s : FSheets)
+        adjust(s->DrawingObjects());
+    for (int i = 0; i < FSheetCharts.Count(); ++i)
+        adjust(FSheetCharts.GetItems(i).Records);
+}
+
 void TBIFF5::Read()
 {
     QFile f(FFileName);
@@ -100,7 +137,7 @@ QByteArray TBIFF5::WriteToBytes()
     if (FVersion == 5)
         throw Exception(QStringLiteral("Writing Excel 5.0/95 workbooks is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
     if (FVersion < 5)
-        throw Exception(QStringLiteral("Can not write Excel 2.1/3.0 files"));
+        throw Exception(QStringLiteral("Writing Excel 2.1, 3.0 or 4.0 worksheets is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
     Aborted = false;
     TXLSWriteII writer(*this);
     return writer.Write();

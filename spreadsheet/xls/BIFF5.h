@@ -12,6 +12,55 @@
 
 enum THiddenState : uint8_t { hsVisible, hsHidden, hsVeryHidden };
 
+// The drawings, pictures, notes, text boxes, controls and embedded charts of a
+// sheet: its MSODRAWING, OBJ, TXO, NOTE and MSODRAWINGSELECTION records with
+// their CONTINUE records and the chart substreams nested among them, in file
+// order. Written back unchanged, except that the sheet references of chart
+// series formulas are held in the model's form (see TXLSReadII).
+class TDrawingObjects : public TBaseRecordStorage {};
+
+// Raw STYLE record bodies as read, each with the STYLEEXT body that followed it.
+class TStyles {
+public:
+    struct TStyle {
+        QByteArray Body, Ext;
+    };
+    void Add(const QByteArray& body) { FItems.push_back({body, {}}); }
+    void AddExt(const QByteArray& body)
+    {
+        if (!FItems.empty())
+            FItems.back().Ext = body;
+    }
+    int Count() const { return int(FItems.size()); }
+    const TStyle& GetItems(int index) const { return FItems.at(size_t(index)); }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TStyle> FItems;
+};
+
+// Sheets of the file that are not worksheets (chart sheets, macro sheets, VB
+// modules), each kept as its whole substream; written after the worksheets.
+class TSheetCharts {
+public:
+    struct TSheetChart {
+        QString Name;
+        uint8_t State = 0, Type = 0; // BOUNDSHEET state and sheet type
+        TBaseRecordStorage Records;
+    };
+    TSheetChart& Add()
+    {
+        FItems.push_back(std::make_unique<TSheetChart>());
+        return *FItems.back();
+    }
+    int Count() const { return int(FItems.size()); }
+    TSheetChart& GetItems(int index) const { return *FItems.at(size_t(index)); }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TSheetChart>> FItems;
+};
+
 class TSheet {
 public:
     TSheet();
@@ -21,9 +70,11 @@ public:
     THiddenState Hidden = hsVisible;
     bool Prepared = false;
     TRecordStorageSheet& Records() { return FRecords; }
+    TDrawingObjects& DrawingObjects() { return FDrawingObjects; }
 
 private:
     TRecordStorageSheet FRecords;
+    TDrawingObjects FDrawingObjects;
 };
 
 class TBIFF5 {
@@ -62,6 +113,14 @@ public:
     TCompoundFile& ExtraObjects() { return FExtra; }
     // References to other workbooks that the formulas of the file use.
     TXLSFormulaHandler& Formulas() { return FFormulas; }
+    TStyles& Styles() { return FStyles; }
+    TSheetCharts& SheetCharts() { return FSheetCharts; }
+    // The MSODRAWINGGROUP record and its CONTINUE records (pictures shared by the sheets).
+    TBaseRecordStorage& DrawingGroup() { return FDrawingGroup; }
+    // Kept chart records hold sheet references: the writer gives them the EXTERNSHEET they need.
+    bool KeptSheetRefs = false;
+    // Moves the sheet references of the kept chart records as TXLSFormulaHandler::AdjustHeld does.
+    void AdjustKeptSheetRefs(int index, int delta);
 
     // A password read with the file (or set for writing) makes the writer encrypt.
     QString Password;
@@ -81,4 +140,7 @@ private:
     std::vector<std::unique_ptr<TSheet>> FSheets;
     TCompoundFile FExtra;
     TXLSFormulaHandler FFormulas;
+    TStyles FStyles;
+    TSheetCharts FSheetCharts;
+    TBaseRecordStorage FDrawingGroup;
 };

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,11 +24,17 @@ void TXLSReadII::Warn(const QString& text)
 void TXLSReadII::Read(const QByteArray& bytes)
 {
     FVersion = FStream.OpenBytes(bytes, FRoot.Filename());
-    if (FVersion >= 2 && FVersion <= 4)
-        throw Exception(QStringLiteral("Excel 2.1 to 4.0 worksheets are not supported"));
-    if (FVersion != 5 && FVersion != 6)
+    if (FVersion < 2 || FVersion > 6)
         throw Exception(QStringLiteral("The file is not an Excel workbook"));
     FRoot.SetVersion(FVersion);
+    if (FVersion <= 4) {
+        FManager.Clear();
+        FManager.SetVersion(xvExcel97);
+        FManager.BeginRead();
+        FCodePage = CodePageName(1252);
+        ReadBiff4Sheet();
+        return;
+    }
     // Other storages and streams are kept for writing back.
     FRoot.ExtraObjects().Root().Children.clear();
     for (const auto& c : FStream.ExtraObjects().Root().Children)
@@ -148,13 +155,15 @@ void TXLSReadII::Placeholder(uint16_t id)
 void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
 {
     if ((id & 0xFF) == 0x09) {
-        Bof(body, headerPos);
+        Bof(id, body, headerPos);
         FLast = dDrop;
         return;
     }
     if (FSkipDepth) {
-        if (id == 0x000A)
-            --FSkipDepth;
+        if (FRaw)
+            KeepRaw(id, body);
+        if (id == 0x000A && --FSkipDepth == 0)
+            FRaw = nullptr;
         return;
     }
     if (FSkipUserViews) {
@@ -170,7 +179,9 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
     if (!FInGlobals && !FWorksheet)
         return; // outside every substream (padding after the last EOF)
     TDisposition d;
-    if (id == 0x003C)
+    if (id == 0x003C && FLast == dObject)
+        d = dObject;
+    else if (id == 0x003C)
         d = FLast == dKeep ? dKeep : dDrop;
     else if (FInGlobals)
         d = Globals(id, body);
@@ -178,6 +189,12 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
         d = Sheet(id, body);
     if (id != 0x003C)
         FLast = d;
+    if (d == dObject && FVersion >= 6) {
+        if (FInGlobals)
+            FRoot.DrawingGroup().AddRecord(id, body);
+        else if (FSheet)
+            FSheet->DrawingObjects().AddRecord(id, body);
+    }
     if (d == dKeep && FVersion >= 6) {
         if (FInGlobals)
             FRoot.Globals().AddRecord(id, body);
@@ -186,11 +203,44 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
     }
 }
 
-void TXLSReadII::Bof(const QByteArray& body, qint64 headerPos)
+void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body)
+{
+    if (FRawDropsIndex && (id == 0x020B || id == 0x00D7))
+        return;
+    if (id != 0x1051 || body.size() < 8) {
+        FRaw->AddRecord(id, body);
+        return;
+    }
+    // AI (a chart series' link): its sheet and name references are held in the
+    // model's form, which the writer turns into the written file's.
+    const int cce = uint8_t(body[6]) | (uint8_t(body[7]) << 8);
+    QByteArray out = body;
+    if (cce > 0 && 8 + cce <= body.size()) {
+        QByteArray tokens = body.mid(8, cce);
+        try {
+            WalkFormulaTokens(
+                tokens, body.mid(8 + cce), [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+                [this](int index) { return CellName(index); });
+            out.replace(8, cce, tokens);
+            FRoot.KeptSheetRefs = true;
+        } catch (const Exception& e) {
+            Warn(QStringLiteral("A chart's data reference is not kept: %1").arg(e.Message()));
+            out.truncate(8);
+            out[6] = out[7] = 0;
+        }
+    }
+    FRaw->AddRecord(id, out);
+}
+
+void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos)
 {
     if (FSkipDepth || FWorksheet) {
-        // A chart or other substream nested in a sheet: followed to its EOF.
+        // A chart or other substream nested in a sheet: kept with the sheet's drawings.
+        if (!FSkipDepth && FVersion >= 6 && FSheet && !FRaw)
+            FRaw = &FSheet->DrawingObjects();
         ++FSkipDepth;
+        if (FRaw)
+            KeepRaw(id, body);
         return;
     }
     TBiffCursor c(body, 0x0809);
@@ -198,6 +248,7 @@ void TXLSReadII::Bof(const QByteArray& body, qint64 headerPos)
     const uint16_t type = c.U16();
     FPending.Active = false;
     FGroups.clear();
+    FSelectionsRead = false;
     if (type == 0x0005) {
         if (body.size() > 256)
             throw Exception(QStringLiteral("Invalid BOF size"));
@@ -225,6 +276,18 @@ void TXLSReadII::Bof(const QByteArray& body, qint64 headerPos)
         found = FSubstream + 1;
     FSubstream = found;
     if (type != 0x0010 || found >= int(FSheets.size()) || FSheets[size_t(found)].Worksheet < 0) {
+        // Chart sheets, macro sheets and modules are kept whole for writing back.
+        if ((type == 0x0040 || type == 0x0006 || type == 0x0020) && found < int(FSheets.size()) && FVersion >= 6) {
+            TSheetCharts::TSheetChart& chart = FRoot.SheetCharts().Add();
+            chart.Name = FSheets[size_t(found)].Name;
+            chart.State = FSheets[size_t(found)].State;
+            chart.Type = FSheets[size_t(found)].Type;
+            FRaw = &chart.Records;
+            FRawDropsIndex = type != 0x0020;
+            ++FSkipDepth;
+            KeepRaw(id, body);
+            return;
+        }
         if (type == 0x0040 || type == 0x0006 || type == 0x0020)
             Warn(QStringLiteral("Sheet %1 is a chart, macro or module sheet and is skipped")
                      .arg(found < int(FSheets.size()) ? FSheets[size_t(found)].Name : QString::number(found + 1)));
@@ -561,7 +624,14 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
     case 0x041E: case 0x001E: Format(body); return dDrop;
     case 0x00E0: XF(body); return dDrop;
     case 0x0092: Palette(body); return dDrop;
-    case 0x0293: case 0x0892: return dDrop; // styles are regenerated
+    case 0x0293:
+        if (FVersion >= 6)
+            FRoot.Styles().Add(body);
+        return dDrop;
+    case 0x0892:
+        if (FVersion >= 6)
+            FRoot.Styles().AddExt(body);
+        return dDrop;
     case 0x00FF: return dDrop;
     case 0x0018: case 0x0218: case 0x0017: case 0x0023: case 0x0223: case 0x01AE: case 0x0059: case 0x005A:
     case 0x0016:
@@ -579,7 +649,7 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
                 FNames.push_back(body);
         }
         return dDrop;
-    case 0x00EB: return dDrop; // the drawing group is not carried over
+    case 0x00EB: Placeholder(0x8004); return dObject;
     case 0x01AA: FSkipUserViews = true; return dDrop;
     case 0x01A9: case 0x01AB: return dDrop;
     case 0x0863: case 0x087C: case 0x087D: case 0x088C: case 0x088E: case 0x0896: case 0x089A: case 0x089B:

@@ -21,10 +21,16 @@ private:
         uint8_t Type = 0;
         int Worksheet = -1; // model index, -1 for other kinds
     };
-    enum TDisposition { dKeep, dStore, dDrop };
+    enum TDisposition { dKeep, dStore, dDrop, dObject };
 
+    // An Excel 2.1, 3.0 or 4.0 worksheet file.
+    void ReadBiff4Sheet();
     void Record(uint16_t id, const QByteArray& body, qint64 headerPos);
-    void Bof(const QByteArray& body, qint64 headerPos);
+    void Bof(uint16_t id, const QByteArray& body, qint64 headerPos);
+    // A record of a substream kept whole (chart, macro sheet, embedded chart).
+    void KeepRaw(uint16_t id, const QByteArray& body);
+    void PageBreaks(uint16_t id, const QByteArray& body);
+    void Selection(const QByteArray& body);
     void Eof();
     TDisposition Globals(uint16_t id, const QByteArray& body);
     TDisposition Sheet(uint16_t id, const QByteArray& body);
@@ -65,7 +71,10 @@ private:
     TXc12DataWorksheet* FWorksheet = nullptr;
     TSheet* FSheet = nullptr;
     const void* FCellsPlacedIn = nullptr; // the sheet whose cell placeholder is stored
-    int FSkipDepth = 0; // nested substreams that are skipped (charts, macro sheets)
+    int FSkipDepth = 0; // nested substreams that are skipped or kept whole (charts, macro sheets)
+    TBaseRecordStorage* FRaw = nullptr; // where the records of a substream kept whole go
+    bool FRawDropsIndex = false;        // a macro sheet: its INDEX and DBCELL point into the old stream
+    bool FSelectionsRead = false;       // the sheet's first SELECTION replaces the default one
     bool FSkipUserViews = false;
     TDisposition FLast = dDrop; // what became of the record a CONTINUE follows
     // Formula cells. A FORMULA record waits for the ARRAY, SHRFMLA or TABLE

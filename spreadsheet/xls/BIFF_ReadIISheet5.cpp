@@ -199,7 +199,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         (id == 0x0026 ? m.Left : id == 0x0027 ? m.Right : id == 0x0028 ? m.Top : m.Bottom) = v;
         return dDrop;
     }
-    case 0x001B: case 0x001A: return Placeholder(0x8101), dDrop;
+    case 0x001B: case 0x001A: PageBreaks(id, body); return dDrop;
     case 0x0041: { // PANE
         Placeholder(0x8106);
         const int x = c.U16(), y = c.U16(), top = c.U16(), left = c.U16();
@@ -227,7 +227,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
             Store(id, body);
         return dDrop;
     }
-    case 0x001D: return Placeholder(0x8106), dDrop; // SELECTION: rewritten
+    case 0x001D: Selection(body); return dDrop;
     case 0x020B: case 0x00D7: return dDrop;          // INDEX, DBCELL
     case 0x0200: {
         if (body.size() == 14)
@@ -235,9 +235,9 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         return dDrop;
     }
     case 0x00EC: case 0x005D: case 0x01B6: case 0x001C: case 0x00ED:
-        // Drawings, objects and notes are not carried over.
+        // Drawings, objects and notes: kept with the sheet's drawing objects.
         Placeholder(0x8106);
-        return dDrop;
+        return dObject;
     case 0x000D: case 0x000C: case 0x000F: case 0x0011: case 0x0010: case 0x005F: case 0x002B: case 0x002A:
     case 0x0082: case 0x0080: case 0x0225: case 0x0081: case 0x0083: case 0x0084: case 0x00A1: case 0x0012:
     case 0x0055: case 0x0013: {
@@ -251,4 +251,48 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
     default: return dKeep;
     }
+}
+
+void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body)
+{
+    Placeholder(0x8101);
+    TBiffCursor c(body, id);
+    const int n = c.U16();
+    std::vector<TXc12Break>& breaks = id == 0x001B ? FWorksheet->RowBreaks() : FWorksheet->ColBreaks();
+    for (int i = 0; i < n && c.Left() >= (FVersion >= 6 ? 6 : 2) && breaks.size() < 1026; ++i) {
+        TXc12Break b;
+        b.Id = c.U16();
+        b.Min = FVersion >= 6 ? c.U16() : 0;
+        b.Max = FVersion >= 6 ? c.U16() : 0xFFFF;
+        b.Man = true;
+        breaks.push_back(b);
+    }
+}
+
+void TXLSReadII::Selection(const QByteArray& body)
+{
+    Placeholder(0x8106);
+    TBiffCursor c(body, 0x001D);
+    if (FWorksheet->SheetViews().empty())
+        FWorksheet->AddSheetView();
+    TXc12SheetView& v = *FWorksheet->SheetViews().front();
+    if (!FSelectionsRead)
+        v.Selections.clear();
+    FSelectionsRead = true;
+    if (v.Selections.size() >= 4)
+        return;
+    const uint8_t pane = c.U8();
+    const int row = c.U16(), col = c.U16(), activeId = c.U16(), refs = c.U16();
+    TXc12Selection* s = v.AddSelection();
+    s->Pane = pane & 3;
+    s->ActiveCell = MakeCellAreaFromCell(std::min(col, MaxCol), row);
+    s->ActiveCellId = activeId;
+    s->Sqref.Clear();
+    for (int i = 0; i < refs && c.Left() >= 6; ++i) {
+        const int r1 = c.U16(), r2 = c.U16(), c1 = c.U8(), c2 = c.U8();
+        if (r2 >= r1 && c2 >= c1)
+            s->Sqref.AddArea(c1, r1, c2, r2);
+    }
+    if (s->Sqref.Count() == 0)
+        s->Sqref.AddCell(std::min(col, MaxCol), row);
 }

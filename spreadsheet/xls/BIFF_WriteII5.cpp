@@ -137,6 +137,11 @@ QByteArray TXLSWriteII::Write()
         Patch32(FStream.Data(), boundsheetAt.at(size_t(i)), uint32_t(FStream.Data().size()));
         WriteSheet(i);
     }
+    const TSheetCharts& charts = FRoot.SheetCharts();
+    for (int i = 0; i < charts.Count(); ++i) {
+        Patch32(FStream.Data(), boundsheetAt.at(size_t(FManager.Worksheets().Count() + i)), uint32_t(FStream.Data().size()));
+        WriteKept(charts.GetItems(i).Records);
+    }
     if (!FRoot.Password.isEmpty()) {
         TXLSCrypt crypt;
         QByteArray filePass;
@@ -183,7 +188,7 @@ void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
         }
         case 0x013D: {
             QByteArray b;
-            for (int s = 0; s < sheets; ++s)
+            for (int s = 0; s < sheets + FRoot.SheetCharts().Count(); ++s)
                 Put16(b, uint16_t(s + 1));
             FStream.WriteRecord(r->Id, b);
             break;
@@ -223,8 +228,21 @@ void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
                 boundsheetAt.push_back(FStream.Data().size() + 4);
                 FStream.WriteRecord(0x0085, b);
             }
+            // Chart sheets, macro sheets and modules follow the worksheets, so
+            // that the sheet references of formulas keep their worksheets.
+            for (int s = 0; s < FRoot.SheetCharts().Count(); ++s) {
+                const TSheetCharts::TSheetChart& chart = FRoot.SheetCharts().GetItems(s);
+                QByteArray b;
+                Put32(b, 0);
+                Put8(b, uint8_t(std::min<int>(chart.State, 2)));
+                Put8(b, chart.Type);
+                PutString8(b, chart.Name.left(31));
+                boundsheetAt.push_back(FStream.Data().size() + 4);
+                FStream.WriteRecord(0x0085, b);
+            }
             break;
         }
+        case phDrawingGroup: FRoot.DrawingGroup().WriteAll(FStream); break;
         case phNames: WriteNames(); break;
         case phSST: WriteSST(); break;
         default:
@@ -289,33 +307,19 @@ void TXLSWriteII::WriteFormatting()
         Put16(b, 0x20C0);
         FStream.WriteRecord(0x00E0, b);
     }
-    TXc12XFs& xfs = ss.XFs();
-    for (int i = 0; i < xfs.Count(); ++i) {
-        const TXc12XF* xf = xfs.GetItems(i);
+    // A cell format, or as a style format (attributes all its own, no parent).
+    auto xfBody = [&](const TXc12XF* xf, bool asStyle) {
         QByteArray b;
-        if (!xf) {
-            Put16(b, 0);
-            Put16(b, 0);
-            Put16(b, 0x0001);
-            Put16(b, 0x20);
-            Put16(b, 0);
-            Put16(b, 0);
-            Put16(b, 0);
-            Put32(b, 0);
-            Put16(b, 0x20C0);
-            FStream.WriteRecord(0x00E0, b);
-            continue;
-        }
         const TXc12CellAlignment& a = xf->GetAlignment();
         Put16(b, uint16_t(FileFont(xf->GetFont())));
         Put16(b, uint16_t(xf->GetNumberFormat() ? xf->GetNumberFormat()->Index : 0));
         // Locked, hidden and the quote prefix; parent: the Normal style.
-        Put16(b, uint16_t((xf->GetProtection() & 3) | (xf->GetQuotePrefix() ? 8 : 0)));
+        Put16(b, uint16_t((xf->GetProtection() & 3) | (xf->GetQuotePrefix() ? 8 : 0) | (asStyle ? 0xFFF4 : 0)));
         Put16(b, uint16_t((a.GetHorizAlignment() & 7) | ((a.GetOptions() & 1) ? 8 : 0) | ((a.GetVertAlignment() & 7) << 4) |
                           ((a.GetRotation() & 0xFF) << 8)));
         // Every attribute is the cell format's own (not its style's).
         Put16(b, uint16_t(std::clamp(a.GetIndent(), 0, 15) | ((a.GetOptions() & 2) ? 0x10 : 0) |
-                          ((a.GetReadingOrder() & 3) << 6) | 0xFC00));
+                          ((a.GetReadingOrder() & 3) << 6) | (asStyle ? 0 : 0xFC00)));
         const TXc12Border* br = xf->GetBorder();
         uint16_t lines = 0, colours = 0;
         uint32_t more = 0;
@@ -341,13 +345,69 @@ void TXLSWriteII::WriteFormatting()
         Put16(b, colours);
         Put32(b, more);
         Put16(b, fillWord);
-        FStream.WriteRecord(0x00E0, b);
+        return b;
+    };
+    TXc12XFs& xfs = ss.XFs();
+    for (int i = 0; i < xfs.Count(); ++i) {
+        const TXc12XF* xf = xfs.GetItems(i);
+        if (!xf) {
+            QByteArray b;
+            Put16(b, 0);
+            Put16(b, 0);
+            Put16(b, 0x0001);
+            Put16(b, 0x20);
+            Put16(b, 0);
+            Put16(b, 0);
+            Put16(b, 0);
+            Put32(b, 0);
+            Put16(b, 0x20C0);
+            FStream.WriteRecord(0x00E0, b);
+            continue;
+        }
+        FStream.WriteRecord(0x00E0, xfBody(xf, false));
+    }
+    // The file's styles other than Normal: each gets a style format made from
+    // the cell format its STYLE named (that format is written as a cell format).
+    const TStyles& styles = FRoot.Styles();
+    std::vector<std::pair<int, int>> styleXF; // kept style -> written style format, -1 for none
+    int nextXF = FirstCellXF + xfs.Count();
+    for (int i = 0; i < styles.Count(); ++i) {
+        const QByteArray& body = styles.GetItems(i).Body;
+        if (body.size() < 4)
+            continue;
+        const uint16_t word = uint16_t(uint8_t(body[0]) | (uint8_t(body[1]) << 8));
+        if ((word & 0x8000) && uint8_t(body[2]) == 0)
+            continue; // Normal: written below
+        const int model = (word & 0x0FFF) + 1;
+        if (model >= xfs.Count() || !xfs.GetItems(model) || nextXF >= 4000)
+            continue;
+        FStream.WriteRecord(0x00E0, xfBody(xfs.GetItems(model), true));
+        styleXF.emplace_back(i, nextXF++);
     }
     QByteArray style;
     Put16(style, 0x8000);
     Put8(style, 0);
     Put8(style, 0xFF);
     FStream.WriteRecord(0x0293, style);
+    for (const auto& [kept, written] : styleXF) {
+        QByteArray b = styles.GetItems(kept).Body;
+        const uint16_t word = uint16_t((uint16_t(uint8_t(b[1]) << 8) & 0x8000) | written);
+        b[0] = char(word & 0xFF);
+        b[1] = char(word >> 8);
+        FStream.WriteRecord(0x0293, b);
+        if (!styles.GetItems(kept).Ext.isEmpty())
+            FStream.WriteRecord(0x0892, styles.GetItems(kept).Ext);
+    }
+    // The colours of the palette, when they were read or set.
+    TXc12IndexColorObjs& colours = ss.IndexedColors();
+    if (colours.Count() > 8) {
+        QByteArray b;
+        const int n = std::min(colours.Count() - 8, 56);
+        Put16(b, uint16_t(n));
+        for (int i = 0; i < n; ++i)
+            Put32(b, colours.GetItems(8 + i)->GetRGB() & 0xFFFFFF);
+        FStream.WriteRecord(0x0092, b);
+    }
 }
 
 void TXLSWriteII::WriteSST()
@@ -626,17 +686,53 @@ void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
         Put16(b, activePane);
         FStream.WriteRecord(0x0041, b);
     }
-    QByteArray sel;
-    Put8(sel, activePane);
-    Put16(sel, 0);
-    Put16(sel, 0);
-    Put16(sel, 0);
-    Put16(sel, 1);
-    Put16(sel, 0);
-    Put16(sel, 0);
-    Put8(sel, 0);
-    Put8(sel, 0);
-    FStream.WriteRecord(0x001D, sel);
+    // The selections of the panes the sheet has; the first cell when none is left.
+    const bool hasX = view && view->Pane.State == 1 && view->Pane.XSplit > 0;
+    const bool hasY = view && view->Pane.State == 1 && view->Pane.YSplit > 0;
+    auto paneExists = [&](int pane) {
+        switch (pane) {
+        case 3: return true;
+        case 2: return hasY;
+        case 1: return hasX;
+        default: return hasX && hasY;
+        }
+    };
+    int written = 0;
+    if (view)
+        for (const auto& s : view->Selections) {
+            if (!paneExists(s->Pane) || s->Sqref.Count() == 0)
+                continue;
+            QByteArray sel;
+            Put8(sel, s->Pane);
+            const int row = std::clamp(s->ActiveCell.Row1, 0, MaxRow), col = std::clamp(s->ActiveCell.Col1, 0, MaxCol);
+            Put16(sel, uint16_t(row));
+            Put16(sel, uint16_t(col));
+            const int n = std::min(s->Sqref.Count(), 1000);
+            Put16(sel, uint16_t(std::clamp(s->ActiveCellId, 0, n - 1)));
+            Put16(sel, uint16_t(n));
+            for (int k = 0; k < n; ++k) {
+                const TCellArea* a = s->Sqref.GetItems(k);
+                Put16(sel, uint16_t(std::clamp(a->Row1(), 0, MaxRow)));
+                Put16(sel, uint16_t(std::clamp(a->Row2(), 0, MaxRow)));
+                Put8(sel, uint8_t(std::clamp(a->Col1(), 0, MaxCol)));
+                Put8(sel, uint8_t(std::clamp(a->Col2(), 0, MaxCol)));
+            }
+            FStream.WriteRecord(0x001D, sel);
+            ++written;
+        }
+    if (!written) {
+        QByteArray sel;
+        Put8(sel, activePane);
+        Put16(sel, 0);
+        Put16(sel, 0);
+        Put16(sel, 0);
+        Put16(sel, 1);
+        Put16(sel, 0);
+        Put16(sel, 0);
+        Put8(sel, 0);
+        Put8(sel, 0);
+        FStream.WriteRecord(0x001D, sel);
+    }
     TXc12MergedCells& merged = ws.MergedCells();
     std::vector<TXLSCellArea> areas;
     for (int i = 0; i < merged.Count(); ++i) {
@@ -721,7 +817,11 @@ void TXLSWriteII::WriteSheet(int index)
             break;
         }
         case phColumns: WriteColumns(ws); break;
-        case phCells: WriteCells(ws); break;
+        case phCells:
+            WriteCells(ws);
+            WriteKept(sheet.DrawingObjects());
+            break;
+        case phPageBreaks: WritePageBreaks(ws); break;
         case phSheetObjects: WriteSheetObjects(ws, index); break;
         case phHeaderFooter: {
             const TXc12HeaderFooter& hf = ws.HeaderFooter();
@@ -912,4 +1012,68 @@ bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int
         }
     }
     return true;
+}
+
+void TXLSWriteII::WritePageBreaks(TXc12DataWorksheet& ws)
+{
+    for (const auto& [id, breaks] : {std::pair<uint16_t, std::vector<TXc12Break>*>{0x001B, &ws.RowBreaks()}, {0x001A, &ws.ColBreaks()}}) {
+        if (breaks->empty())
+            continue;
+        const int limit = id == 0x001B ? MaxRow : MaxCol;
+        QByteArray b;
+        Put16(b, 0);
+        int n = 0;
+        for (const TXc12Break& br : *breaks) {
+            if (br.Id <= 0 || br.Id > limit || n >= 1026)
+                continue;
+            Put16(b, uint16_t(br.Id));
+            Put16(b, uint16_t(std::clamp(br.Min, 0, 0xFFFF)));
+            Put16(b, uint16_t(std::clamp(br.Max, 0, 0xFFFF)));
+            ++n;
+        }
+        if (!n)
+            continue;
+        b[0] = char(n & 0xFF);
+        b[1] = char(n >> 8);
+        FStream.WriteRecord(id, b);
+    }
+}
+
+void TXLSWriteII::WriteKept(const TBaseRecordStorage& records)
+{
+    for (int i = 0; i < records.Count(); ++i) {
+        const TBiffRecord* r = records.GetItems(i);
+        if (r->Id != 0x1051 || r->Body.size() < 8) {
+            FStream.WriteRecord(r->Id, r->Body);
+            continue;
+        }
+        // AI: the model's sheet and name references become the written file's.
+        QByteArray b = r->Body;
+        const int cce = uint8_t(b[6]) | (uint8_t(b[7]) << 8);
+        if (cce > 0 && 8 + cce <= b.size()) {
+            QByteArray tokens = b.mid(8, cce);
+            try {
+                WalkFormulaTokens(
+                    tokens, b.mid(8 + cce),
+                    [this](int ixti, bool) {
+                        const int f = FileSheetRef(ixti);
+                        if (f < 0)
+                            throw Exception(QStringLiteral("its sheet is gone"));
+                        return f;
+                    },
+                    [this](int index) {
+                        if (index < 1 || size_t(index) > FNameIndex.size() || !FNameIndex[size_t(index) - 1])
+                            throw Exception(QStringLiteral("the defined name it uses is not written"));
+                        return FNameIndex[size_t(index) - 1];
+                    });
+                b.replace(8, cce, tokens);
+            } catch (const Exception& e) {
+                if (FRoot.OnWarning)
+                    FRoot.OnWarning(QStringLiteral("A chart's data reference is not written: %1").arg(e.Message()));
+                b.truncate(8);
+                b[6] = b[7] = 0;
+            }
+        }
+        FStream.WriteRecord(r->Id, b);
+    }
 }

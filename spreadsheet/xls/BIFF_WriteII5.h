@@ -22,6 +22,9 @@ private:
     void WriteCells(TXc12DataWorksheet& ws);
     void WriteColumns(TXc12DataWorksheet& ws);
     void WriteSheetObjects(TXc12DataWorksheet& ws, int index);
+    void WritePageBreaks(TXc12DataWorksheet& ws);
+    // Records kept from the file (drawings, notes, charts), chart references made the written file's.
+    void WriteKept(const TBaseRecordStorage& records);
     int FileXF(int modelXF) const;
     int FileFont(const TXc12Font* font) const;
     void CollectStrings();

@@ -55,7 +55,7 @@ void TXLSWriteII::WriteNames()
             if (names.GetItems(i) == out[k].Name)
                 FNameIndex[size_t(i)] = int(k) + 1;
     const TXLSFormulaHandler& kept = FRoot.Formulas();
-    if (out.empty() && !FAnyFormula && kept.Books.empty())
+    if (out.empty() && !FAnyFormula && kept.Books.empty() && !FRoot.KeptSheetRefs)
         return;
     // This workbook first, one reference per sheet, then the kept references.
     QByteArray supbook;

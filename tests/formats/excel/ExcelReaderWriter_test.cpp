@@ -9,7 +9,9 @@
 #include "formats/excel/UExcelSourceOptions.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "framework/core/ULog.h"
 #include "spreadsheet/xls/BIFF_CompoundFile5.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -261,4 +263,75 @@ TEST(ExcelReader, ReadsTheWorkbookOnce) {
     r.SetSheetName(QStringLiteral("B"));
     EXPECT_EQ(ReadAll(r).Values, QStringList{QStringLiteral("new")});
     EXPECT_EQ(native->Reads(), 2);
+}
+
+namespace {
+class TLogLines : public TLogAppender {
+public:
+    void Append(const QString& text) override { Lines.append(text); }
+    QStringList Lines;
+};
+}  // namespace
+
+TEST(ExcelReader, ReaderWarningsReachTheRunLog) {
+    // A sheet whose second cell lies beyond column IV: skipped, and the log says so.
+    QByteArray stream;
+    auto record = [&](uint16_t id, const QByteArray& body) {
+        Put16(stream, id);
+        Put16(stream, uint16_t(body.size()));
+        stream.append(body);
+    };
+    auto bof = [&](uint16_t type) {
+        QByteArray b;
+        for (int v : {0x0600, int(type), 6319, 1997})
+            Put16(b, uint16_t(v));
+        Put32(b, 0);
+        Put32(b, 0x106);
+        record(0x0809, b);
+    };
+    auto number = [&](int row, int col, double v) {
+        QByteArray b;
+        for (int w : {row, col, 0})
+            Put16(b, uint16_t(w));
+        PutF64(b, v);
+        record(0x0203, b);
+    };
+    bof(0x0005);
+    QByteArray sheet;
+    Put32(sheet, 0);
+    Put16(sheet, 0);
+    Put8(sheet, 4);
+    Put8(sheet, 0);
+    sheet.append("Data");
+    const qsizetype boundAt = stream.size() + 4;
+    record(0x0085, sheet);
+    record(0x000A, {});
+    const uint32_t at = uint32_t(stream.size());
+    for (int i = 0; i < 4; ++i)
+        stream[boundAt + i] = char((at >> (8 * i)) & 0xFF);
+    bof(0x0010);
+    number(0, 0, 1);
+    number(0, 300, 2);
+    record(0x000A, {});
+    TCompoundFile f;
+    f.Root().AddStream(QStringLiteral("Workbook"), stream);
+    testsupport::TempDir dir;
+    const QString path = dir.File(QStringLiteral("wide.xls"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(f.SaveToBytes());
+    out.close();
+
+    TLogLines log;
+    TLog::Global()->AddAppender(&log);
+    TAdaptiveExcelReader r;
+    r.InitFile(path);
+    r.SetHeader(false);
+    r.OpenWorkbook(path);
+    r.UseFirstSheet();
+    EXPECT_EQ(ReadAll(r).Values, QStringList{QStringLiteral("1")});
+    TLog::Global()->DetachAppender(&log);
+    const QStringList hits = log.Lines.filter(QStringLiteral("column 301"));
+    ASSERT_EQ(hits.size(), 1) << log.Lines.join(u'\n').toStdString();
+    EXPECT_TRUE(hits[0].contains(path)) << hits[0].toStdString();
 }

@@ -273,3 +273,140 @@ TEST(BiffHandMade, BrokenDefinedNamesAreSkipped)
         EXPECT_EQ(read.GetItems(i)->GetContent(), names.GetItems(i)->GetContent()) << i;
     }
 }
+
+namespace {
+struct TRecordRead {
+    uint16_t Id;
+    QByteArray Body;
+};
+std::vector<TRecordRead> WorkbookRecords(const QByteArray& file)
+{
+    TCompoundFile f;
+    f.LoadFromBytes(file);
+    const TCompoundEntry* e = f.Root().Find(QStringLiteral("Workbook"));
+    std::vector<TRecordRead> out;
+    if (!e)
+        return out;
+    const QByteArray& d = e->Data;
+    for (qsizetype p = 0; p + 4 <= d.size();) {
+        const uint16_t id = uint16_t(uint8_t(d[p]) | (uint8_t(d[p + 1]) << 8));
+        const int len = uint8_t(d[p + 2]) | (uint8_t(d[p + 3]) << 8);
+        out.push_back({id, d.mid(p + 4, len)});
+        p += 4 + len;
+    }
+    return out;
+}
+int Word16(const QByteArray& b, int at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
+} // namespace
+
+TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets)
+{
+    // Data, a chart sheet whose series names Data!A1:A3, a macro sheet, then Last.
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    QByteArray supbook;
+    Put16(supbook, 4);
+    Put16(supbook, 0x0401);
+    s.Record(0x01AE, supbook);
+    QByteArray externs;
+    Put16(externs, 2);
+    for (int v : {0, 3, 3, 0, 0, 0}) // reference 0: Last (file sheet 3); reference 1: Data
+        Put16(externs, uint16_t(v));
+    s.Record(0x0017, externs);
+    std::vector<int> boundAt;
+    auto bound = [&](const QByteArray& name, uint8_t type) {
+        QByteArray b;
+        Put32(b, 0);
+        Put8(b, 0);
+        Put8(b, type);
+        Put8(b, uint8_t(name.size()));
+        Put8(b, 0);
+        b.append(name);
+        s.Record(0x0085, b);
+    };
+    bound("Data", 0);
+    bound("Chart1", 2);
+    bound("Macro1", 1);
+    bound("Last", 0);
+    s.Record(0x000A, {});
+    // Positions are found by order here: every BOF follows the one before.
+    s.Bof(0x0010);
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    s.Bof(0x0020);
+    QByteArray ai;
+    Put8(ai, 1);  // values
+    Put8(ai, 2);  // from a reference
+    Put16(ai, 0);
+    Put16(ai, 0);
+    Put16(ai, 11);
+    Put8(ai, 0x3B); // area in another sheet, reference 1 (Data)
+    Put16(ai, 1);
+    for (int v : {0, 2, 0, 0})
+        Put16(ai, uint16_t(v));
+    s.Record(0x1051, ai);
+    s.Record(0x000A, {});
+    s.Bof(0x0040);
+    s.Record(0x020B, QByteArray(16, '\0')); // INDEX into the old stream: not kept
+    s.Number(0, 0, 5);
+    s.Record(0x000A, {});
+    s.Bof(0x0010);
+    s.Number(0, 0, 9);
+    s.Record(0x000A, {});
+
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    ASSERT_EQ(DumpModel(*m.Manager).Names, (QStringList{QStringLiteral("Data"), QStringLiteral("Last")}));
+    m.AddSheet(QStringLiteral("Appended"));
+    const std::vector<TRecordRead> recs = WorkbookRecords(root.WriteToBytes());
+    QStringList names;
+    std::vector<int> types, refs;
+    int aiSheetRef = -1, bofs = 0, indexes = 0;
+    bool macroNumber = false;
+    for (const TRecordRead& r : recs) {
+        if (r.Id == 0x0085) {
+            types.push_back(uint8_t(r.Body[5]));
+            names << QString::fromLatin1(r.Body.mid(8, uint8_t(r.Body[6])));
+        } else if (r.Id == 0x0017) {
+            for (int i = 0; i < Word16(r.Body, 0); ++i)
+                refs.push_back(Word16(r.Body, 2 + 6 * i + 2));
+        } else if (r.Id == 0x1051) {
+            ASSERT_EQ(uint8_t(r.Body[8]), 0x3B);
+            aiSheetRef = Word16(r.Body, 9);
+        } else if (r.Id == 0x0809) {
+            ++bofs;
+        } else if (r.Id == 0x020B) {
+            ++indexes;
+        } else if (r.Id == 0x0203 && bofs == 6 && Word16(r.Body, 6) == 0 && r.Body.endsWith(QByteArray::fromHex("0000000000001440"))) {
+            macroNumber = true;
+        }
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Data"), QStringLiteral("Last"), QStringLiteral("Appended"),
+                                  QStringLiteral("Chart1"), QStringLiteral("Macro1")}));
+    EXPECT_EQ(types, (std::vector<int>{0, 0, 0, 2, 1}));
+    EXPECT_EQ(bofs, 6);
+    EXPECT_EQ(indexes, 3); // the worksheets' own
+    EXPECT_TRUE(macroNumber);
+    // The chart's series still names Data, now sheet 0 of the written file.
+    ASSERT_GE(aiSheetRef, 0);
+    ASSERT_LT(size_t(aiSheetRef), refs.size());
+    EXPECT_EQ(refs[size_t(aiSheetRef)], 0);
+
+    // A sheet inserted in front: the series follows Data to sheet 1.
+    root.AdjustKeptSheetRefs(0, 1);
+    m.Manager->Worksheets().Insert(0)->Name = QStringLiteral("Front");
+    root.InsertSheet(0);
+    refs.clear();
+    aiSheetRef = -1;
+    for (const TRecordRead& r : WorkbookRecords(root.WriteToBytes())) {
+        if (r.Id == 0x0017)
+            for (int i = 0; i < Word16(r.Body, 0); ++i)
+                refs.push_back(Word16(r.Body, 2 + 6 * i + 2));
+        else if (r.Id == 0x1051)
+            aiSheetRef = Word16(r.Body, 9);
+    }
+    ASSERT_GE(aiSheetRef, 0);
+    ASSERT_LT(size_t(aiSheetRef), refs.size());
+    EXPECT_EQ(refs[size_t(aiSheetRef)], 1);
+}

@@ -476,3 +476,49 @@ TEST_P(XlsCellFormats, KeptThroughReadAndWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, XlsCellFormats, ::testing::Values("styles.xls", "styles-xlwt.xls"));
+
+class XlsObjects : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XlsObjects, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles)
+{
+    // Made by LibreOffice or Gnumeric: notes on two sheets, a picture, a chart,
+    // page breaks, a conditional format, a validation, a hyperlink, a named
+    // style. Written back as read and with a sheet appended, LibreOffice finds
+    // all of them again and xlrd reads the same notes with their authors.
+    const QString name = QString::fromLatin1(GetParam());
+    const QString source = Peer(name);
+    ASSERT_TRUE(QFile::exists(source)) << "run the ss_xls_peers_make test";
+    const QString dir = OutDir();
+    const QByteArray before = RunPython({Script, QStringLiteral("objects"), source, dir + QStringLiteral("/objects-a")});
+    // Gnumeric keeps the notes' authors; LibreOffice the chart and the named style.
+    if (name.contains(QLatin1String("gnumeric")))
+        ASSERT_TRUE(before.contains("Ann Author") && before.contains("\"images\": 1")) << before.toStdString();
+    else
+        ASSERT_TRUE(before.contains("First note text") && before.contains("Quorlane Highlight") &&
+                    before.contains("\"charts\": 1"))
+            << before.toStdString();
+    for (const bool append : {false, true}) {
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        root.SetFilename(source);
+        root.Read();
+        if (append)
+            m.AddSheet(QStringLiteral("Appended"))->Cells().StoreFloat(0, 0, 0, 7);
+        const QString out = dir + (append ? QStringLiteral("/appended-") : QStringLiteral("/again-")) + name;
+        root.SetFilename(out);
+        root.Write();
+        QByteArray after = RunPython({Script, QStringLiteral("objects"), out, dir + QStringLiteral("/objects-b")});
+        if (append) {
+            // The appended sheet comes last, with nothing on it.
+            const QByteArray extra = R"(, {"cf": [], "charts": 0, "colBreaks": [], "dv": [], "freeze": null, "images": 0, )"
+                                     R"("links": [], "name": "Appended", "notes": [], "rowBreaks": []}])";
+            ASSERT_TRUE(after.contains(extra)) << after.toStdString();
+            after.replace(extra, "]");
+            after.replace("\"xlrdSheets\": 3", "\"xlrdSheets\": 2");
+            after.replace(", []], \"xlrdSheets\"", "], \"xlrdSheets\""); // its notes as xlrd reads them
+        }
+        EXPECT_EQ(before.toStdString(), after.toStdString()) << (append ? "appended" : "written again");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, XlsObjects, ::testing::Values("objects.xls", "objects-gnumeric.xls"));

@@ -7,6 +7,8 @@
                       and OUT/xlwt.xls (xlwt); files already made are kept
                       OUT/names.xls and OUT/names-gnumeric.xls (defined names, print area and titles, filter),
                       OUT/styles.xls (LibreOffice) and OUT/styles-xlwt.xls (cell formats)
+                      OUT/objects.xls (LibreOffice) and OUT/objects-gnumeric.xls: notes, a picture, a chart,
+                      page breaks, rules, a validation, a hyperlink, a named style, a frozen pane
   dump FILE           JSON: every sheet's cells as xlrd reads them
   names FILE          JSON: the defined names as xlrd reads them
   xfs FILE            JSON: the cell formats of the first sheet's cells as xlrd reads them
@@ -14,6 +16,9 @@
   lonames FILE OUT    JSON: the defined names of FILE as LibreOffice saves them to .xlsx (read by openpyxl)
   csv TOOL FILE OUT   the first sheet as CSV made by TOOL (libreoffice or gnumeric), values as shown
   csvpw FILE PW OUT   the first sheet of an encrypted FILE as LibreOffice reads it with password PW
+  objects FILE OUT    JSON: the notes, pictures, charts, page breaks, conditional formats, validations,
+                      hyperlinks, styles, palette and panes of FILE as LibreOffice keeps them (saved to .xlsx,
+                      read by openpyxl), and whether xlrd opens FILE with formatting_info
 """
 import datetime, json, os, shutil, subprocess, sys, tempfile
 
@@ -284,8 +289,97 @@ def lo_names(path, out):
     json.dump(sorted(found, key=lambda x: (x[0], str(x[1]))), sys.stdout, ensure_ascii=True)
 
 
+def make_objects_source(path):
+    """A workbook with what lives beside the cells: notes, a picture, a chart, page
+    breaks, a conditional format, a validation, a hyperlink, a named style, a frozen pane."""
+    import openpyxl
+    from openpyxl.chart import BarChart, Reference
+    from openpyxl.comments import Comment
+    from openpyxl.drawing.image import Image
+    from openpyxl.formatting.rule import CellIsRule
+    from openpyxl.styles import Font, NamedStyle, PatternFill
+    from openpyxl.worksheet.datavalidation import DataValidation
+    from openpyxl.worksheet.pagebreak import Break
+    from PIL import Image as PILImage
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Data'
+    for r in range(1, 41):
+        ws.cell(row=r, column=1, value='item %d' % r)
+        ws.cell(row=r, column=2, value=r * 3)
+    ws['A1'].comment = Comment('First note text', 'Ann Author')
+    ws['B5'].comment = Comment('Second note, äöü', 'Bob Writer')
+    ws.row_breaks.append(Break(id=10))
+    ws.row_breaks.append(Break(id=25))
+    ws.col_breaks.append(Break(id=1))
+    ws.conditional_formatting.add('B1:B40', CellIsRule(operator='greaterThan', formula=['60'],
+                                                       fill=PatternFill('solid', start_color='FFC7CE')))
+    dv = DataValidation(type='whole', operator='between', formula1='1', formula2='200')
+    dv.add('B1:B40')
+    ws.add_data_validation(dv)
+    ws['C1'] = 'link'
+    ws['C1'].hyperlink = 'https://example.org/objects'
+    ws.freeze_panes = 'B3'
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=10))
+    ws.add_chart(chart, 'E2')
+    png = os.path.join(os.path.dirname(path), 'picture.png')
+    PILImage.new('RGB', (40, 30), (200, 40, 40)).save(png)
+    ws.add_image(Image(png), 'E20')
+    style = NamedStyle(name='Quorlane Highlight', font=Font(bold=True, color='FF0000'))
+    wb.add_named_style(style)
+    ws['A2'].style = 'Quorlane Highlight'
+    other = wb.create_sheet('Notes too')
+    other['A1'] = 'x'
+    other['B2'].comment = Comment('Note on the second sheet', 'Cy Third')
+    wb.save(path)
+
+
+def objects(path, out):
+    import openpyxl
+    import xlrd
+    book = xlrd.open_workbook(path, formatting_info=True)
+    os.makedirs(out, exist_ok=True)
+    target = os.path.join(out, os.path.splitext(os.path.basename(path))[0] + '.xlsx')
+    if os.path.exists(target):
+        os.remove(target)
+    soffice(out, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, path])
+    wb = openpyxl.load_workbook(target)
+    sheets = []
+    for ws in wb.worksheets:
+        notes = sorted([c.coordinate, c.comment.author, c.comment.text.strip()]
+                       for row in ws.iter_rows() for c in row if c.comment)
+        rules = sorted([str(cf.sqref), [r.type for r in cf.rules]] for cf in ws.conditional_formatting)
+        dvs = sorted([str(d.sqref), d.type, d.formula1, d.formula2] for d in ws.data_validations.dataValidation)
+        links = sorted([c.coordinate, c.hyperlink.target] for row in ws.iter_rows() for c in row if c.hyperlink)
+        sheets.append({'name': ws.title, 'notes': notes, 'images': len(ws._images), 'charts': len(ws._charts),
+                       'rowBreaks': [b.id for b in ws.row_breaks.brk], 'colBreaks': [b.id for b in ws.col_breaks.brk],
+                       'cf': rules, 'dv': dvs, 'links': links, 'freeze': ws.freeze_panes})
+    styles = sorted(n for n in wb.named_styles if not n.startswith('Excel') and n not in (
+        'Normal', 'Comma', 'Currency', 'Percent', 'Comma [0]', 'Currency [0]'))
+    palette = [book.colour_map.get(i) for i in range(8, 64)]
+    # The notes as xlrd reads them from FILE itself, authors included.
+    xlrd_notes = [sorted([r, c, n.author, n.text] for (r, c), n in book.sheet_by_index(i).cell_note_map.items())
+                  for i in range(book.nsheets)]
+    json.dump({'sheets': sheets, 'styles': styles, 'xlrdSheets': book.nsheets, 'palette': palette,
+               'xlrdNotes': xlrd_notes}, sys.stdout,
+              ensure_ascii=True, sort_keys=True)
+
+
 def make(out):
     os.makedirs(out, exist_ok=True)
+    obj = os.path.join(out, 'objects.xls')
+    src = os.path.join(out, 'objects.xlsx')
+    if not os.path.exists(src):
+        make_objects_source(src)
+    if not os.path.exists(obj):
+        with tempfile.TemporaryDirectory() as d:
+            soffice(out, ['--convert-to', 'xls:MS Excel 97', '--outdir', d, src])
+            shutil.move(os.path.join(d, 'objects.xls'), obj)
+    gobj = os.path.join(out, 'objects-gnumeric.xls')
+    if not os.path.exists(gobj):
+        subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:excel_biff8', os.path.join(out, 'objects.xlsx'), gobj],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     source = os.path.join(out, 'source.xlsx')
     if not os.path.exists(source):
         make_source(source)
@@ -410,6 +504,8 @@ if __name__ == '__main__':
         make(sys.argv[2])
     elif cmd == 'dump':
         dump(sys.argv[2])
+    elif cmd == 'objects':
+        objects(sys.argv[2], sys.argv[3])
     elif cmd == 'loxfs':
         lo_xfs(sys.argv[2], sys.argv[3])
     elif cmd == 'xfs':

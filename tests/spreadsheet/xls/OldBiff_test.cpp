@@ -1,0 +1,91 @@
+// Excel 2.1, 3.0 and 4.0 worksheets written from the record layouts at test
+// time: their cells read as Gnumeric reads them; writing them back is refused.
+#include "XlsTestUtil.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF5.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString Script = QStringLiteral(QUORLANE_OLD_BIFF_SCRIPT);
+
+QString Made()
+{
+    static const QString dir = [] {
+        const QString d = QStringLiteral(QUORLANE_OLD_BIFF_DIR);
+        RunPython({Script, QStringLiteral("make"), d});
+        return d;
+    }();
+    return dir;
+}
+
+// A cell of ours as a CSV of Gnumeric shows it.
+QString Shown(const TDumpCell& c)
+{
+    if (c.Kind == QLatin1String("boolean"))
+        return c.Value == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (c.Kind == QLatin1String("error"))
+        return c.Value == QLatin1String("7") ? QStringLiteral("#DIV/0!") : QStringLiteral("error ") + c.Value;
+    if (c.Kind == QLatin1String("number"))
+        return QString::number(c.Value.toDouble(), 'g', 15);
+    return c.Value;
+}
+} // namespace
+
+class OldBiff : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OldBiff, CellsAsGnumericReadsThem)
+{
+    const QString path = Made() + QLatin1Char('/') + QString::fromLatin1(GetParam());
+    const QJsonArray peer = QJsonDocument::fromJson(RunPython({Script, QStringLiteral("cells"), path})).array();
+    ASSERT_EQ(peer.size(), 10);
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.SetFilename(path);
+    root.Read();
+    const TDump d = DumpModel(*m.Manager);
+    ASSERT_EQ(d.Sheets.size(), 1u);
+    std::map<std::pair<int, int>, QString> ours;
+    for (const auto& [pos, cell] : d.Sheets[0])
+        ours[pos] = Shown(cell);
+    std::map<std::pair<int, int>, QString> theirs;
+    for (const QJsonValue& v : peer) {
+        const QJsonArray a = v.toArray();
+        theirs[{a[0].toInt(), a[1].toInt()}] = a[2].toString();
+    }
+    EXPECT_EQ(ours, theirs);
+    // Written back only as a later version.
+    root.SetFilename(Made() + QStringLiteral("/again-") + QString::fromLatin1(GetParam()));
+    try {
+        root.Write();
+        ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Excel 2.1, 3.0 or 4.0"))) << e.Message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldBiff, ::testing::Values("biff2.xls", "biff3.xls", "biff4.xls"));
+
+TEST(OldBiffFile, WorkbooksAndTruncatedSheetsAreNamed)
+{
+    // An Excel 4.0 workbook (several sheets in one file) and a sheet without its end.
+    const QByteArray workbook = QByteArray::fromHex("090406000004000100000a000000");
+    const QByteArray cut = QByteArray::fromHex("0904060000041000000003020e00000000000000000000000000f03f");
+    for (const auto& [bytes, expected] : {std::pair{workbook, "Excel 4.0 workbooks"}, std::pair{cut, "ends early"}}) {
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        root.SetFilename(QStringLiteral("old.xls"));
+        try {
+            root.ReadFromBytes(bytes);
+            ADD_FAILURE() << expected;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(expected))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String("old.xls"))) << e.Message().toStdString();
+        }
+    }
+}
