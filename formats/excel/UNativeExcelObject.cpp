@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "common/src/base/UException.h"
+#include "framework/core/UWorkProgress.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
 bool IsXlsxFileName(const QString& fileName) {
@@ -32,8 +33,11 @@ void TNativeExcelObject::Open() {
         const TStamp stamp = StampOf(FFileName);
         FComponent->SetFilename(FFileName);
         ++FReads;
+        FComponent->OnReadProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Reading workbook"), done); };
         FComponent->Read();
         FStamp = stamp;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\" as Excel file: ") +
                         QString::fromUtf8(e.what()));
