@@ -4,6 +4,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UWorkProgress.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
 bool IsXlsxFileName(const QString& fileName) {
@@ -37,8 +38,11 @@ void TNativeExcelObject::Open() {
             TLog::Global()->Info(file + QStringLiteral(": ") + text);
         };
         ++FReads;
+        FComponent->OnReadProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Reading workbook"), done); };
         FComponent->Read();
         FStamp = stamp;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\" as Excel file: ") +
                         QString::fromUtf8(e.what()));

@@ -164,7 +164,7 @@ void TConvertSessionExecutor::Convert() {
             try {
                 FConverter->Execute();
             } catch (const std::exception& e) {
-                const QString message = MessageOf(e);
+                const QString message = FConverter->FailureText(e);
                 const QString where = FConverter->StepName().isEmpty() ? message : FConverter->StepName();
                 TLog::Global()->Debug(QString::asprintf("MaybeExceptReason: %s , DataIndex: %d. ",
                                                         qUtf8Printable(where), FConverter->RecordIndex()));
@@ -223,12 +223,12 @@ void TConvertSessionExecutor::Convert() {
     }
     if (FConvertItem->HasSharedWriterWork()) {
         try {
-            FConvertItem->EndRun();
+            FConverter->RunLongStep([this] { FConvertItem->EndRun(); });
         } catch (const std::exception& e) {
-            ReportItemFailure(e, MessageOf(e), QStringLiteral("ConvertItem.EndRun"));
+            ReportItemFailure(e, FConverter->FailureText(e), QStringLiteral("ConvertItem.EndRun"));
             Report(QStringLiteral("The destination was left as it was; no record of this run was written to it."));
             FTotalConverted = 0;
-            FFailures << QStringLiteral("The destination: ") + MessageOf(e);
+            FFailures << QStringLiteral("The destination: ") + FConverter->FailureText(e);
             failed << succeeded;
             succeeded.clear();
         }

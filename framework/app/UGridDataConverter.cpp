@@ -84,7 +84,7 @@ void TGridDataConverter::StartConvert() {
             FDataReader->GotoIndex(0);
         Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
     } catch (const Exception& e) {
-        ReportException(e.Message());
+        ReportException(FailureText(e));
         throw;  // its kind tells the run what to advise
     }
 }
@@ -271,7 +271,7 @@ void TGridDataConverter::EndConvert() {
         Step(QStringLiteral("TGridDataConverter.EndConvert Done"));
     } catch (const Exception& e) {
         // The destination is not complete: the item fails.
-        ReportException(e.Message());
+        ReportException(FailureText(e));
         throw;
     }
     // The bad-row file must be complete before the item counts as done.

@@ -53,6 +53,20 @@ bool TIterativeConverter::Execute() {
     return true;
 }
 
+QString TIterativeConverter::FailureText(const std::exception& e) const {
+    if (dynamic_cast<const EAbort*>(&e) && !FStopText.isEmpty())
+        return FStopText;
+    if (const auto* own = dynamic_cast<const Exception*>(&e))
+        return own->Message();
+    return QString::fromUtf8(e.what());
+}
+
+void TIterativeConverter::RunLongStep(const std::function<void()>& step) {
+    BeginLongStep();
+    TWorkProgress::TScope longSteps([this](const QString& name, double done) { LongStepProgress(name, done); });
+    step();
+}
+
 void TIterativeConverter::StartConvert() {
     FInLoop = false;
     FLimitReached = false;
@@ -125,6 +139,7 @@ void TIterativeConverter::FireProgress() {
 }
 
 void TIterativeConverter::BeginLongStep() {
+    FStopText.clear();
     FStopRequestsAtStep = FStopRequests;
     FStepTick = TickCount();
 }
@@ -137,8 +152,10 @@ void TIterativeConverter::LongStepProgress(const QString& step, double done) {
     FStatus->FireStepProgress(step, done);
     if (const auto& hook = ProcessMessagesHook())
         hook();
-    if (FStopRequests != FStopRequestsAtStep)
-        throw Exception(step + QStringLiteral(" was stopped."));
+    if (FStopRequests != FStopRequestsAtStep) {
+        FStopText = step + QStringLiteral(" was stopped.");
+        throw EAbort();
+    }
 }
 
 void TIterativeConverter::SetConvertedCount(bool final) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,15 @@ public:
     bool IsStopped() const { return FStopped; }
     // Clears a stop of an earlier run; the run's owner calls it before the first item.
     void ResetStop() { FStopped = false; }
+    // Which long step a Stop ended (EAbort), as "Saving workbook was stopped.";
+    // empty when none was.
+    const QString& StopText() const { return FStopText; }
+    // The message of a failure: StopText for the EAbort of a stop.
+    QString FailureText(const std::exception& e) const;
+    // Runs a long step outside the items (completing a destination that they
+    // share) with the progress and the stop of the steps after the loop: a
+    // Stop asked for while it runs ends it with EAbort and StopText.
+    void RunLongStep(const std::function<void()>& step);
 
     TConvertStatus* Status() const { return FStatus.get(); }
     int ErrorLimit() const { return FErrorLimit; }
@@ -73,11 +83,12 @@ protected:
     void ReportRecordError(const QString& text, const QString& message);
     void LogFirstErrors(const QString& message);
     // A long step after the loop (see TWorkProgress): shows its progress, lets
-    // the window answer, and raises when Stop was asked for since BeginLongStep.
+    // the window answer, and raises EAbort when Stop was asked for since BeginLongStep.
     void BeginLongStep();
     void LongStepProgress(const QString& step, double done);
 
     bool FStopped = false;
+    QString FStopText;
     int FStopRequests = 0;
     int FStopRequestsAtStep = 0;
     quint32 FStepTick = 0;

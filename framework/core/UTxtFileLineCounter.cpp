@@ -5,6 +5,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
+#include "framework/core/UWorkProgress.h"
 
 namespace {
 
@@ -92,12 +93,17 @@ std::unique_ptr<TCountLineResult> TTxtFileLineCounter::CountUtf16(bool bigEndian
     if (!f.open(QIODevice::ReadOnly))
         return result;
     TLineEndCounter counter;
-    QByteArray chunk(std::min(kUtf16ReadSize, std::max<qint64>(2, f.size())), Qt::Uninitialized);
+    const qint64 size = f.size();
+    QByteArray chunk(std::min(kUtf16ReadSize, std::max<qint64>(2, size)), Qt::Uninitialized);
+    qint64 pos = 0;
     for (;;) {
         const qint64 n = f.read(chunk.data(), chunk.size());
         if (n <= 0)
             break;
         counter.FeedUtf16(chunk.constData(), n, bigEndian);
+        pos += n;
+        if (pos < size)
+            TWorkProgress::Report(QStringLiteral("Counting rows"), double(pos) / double(size));
         if (n % 2 != 0 || n < chunk.size())
             break;
     }
@@ -126,6 +132,8 @@ std::unique_ptr<TCountLineResult> TTxtFileLineCounter::Count8Bit() {
             break;
         counter.Feed8Bit(chunk.constData(), n);
         pos += n;
+        if (pos < limit)
+            TWorkProgress::Report(QStringLiteral("Counting rows"), double(pos) / double(limit));
     }
     if (result->Estimated) {
         result->Count = 1000 * RoundHalfEven(__int128(counter.Count) * size, __int128(FScanLimit) * 1000);

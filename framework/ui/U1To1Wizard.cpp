@@ -70,4 +70,9 @@ int T1To1Wizard::LoadSession(const QString& fileName) {
     return ExecModal(*FFrame);
 }
 
-bool T1To1Wizard::SourceNext() { return FView->SourceSetController()->Validate(); }
+bool T1To1Wizard::SourceNext() {
+    if (!FView->SourceSetController()->Validate())
+        return false;
+    TellResets();
+    return true;
+}

@@ -151,6 +151,13 @@ bool TConvertWizard::DestPageNext() {
 
 void TConvertWizard::ShowSummary() { FSummary->setPlainText(FSession->GetItemDescription()); }
 
+void TConvertWizard::TellResets() const {
+    const QStringList notes = FView->FieldMapController()->TakeResetNotes();
+    if (!notes.isEmpty())
+        UiServices().ShowMessage(FFrame.get(), TUiServices::TMessageKind::Information,
+                                 notes.join(QLatin1Char('\n')));
+}
+
 bool TConvertWizard::SummaryNext() {
     FFrame->ShowPage(FConvertIndex);
     try {

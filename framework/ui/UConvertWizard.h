@@ -59,6 +59,8 @@ protected:
     // Validates the destination page, fills the summary and goes on to it.
     virtual bool DestPageNext();
     void ShowSummary();
+    // Tells what a change of the source reset on the later pages, if anything.
+    void TellResets() const;
     bool SummaryNext();
     bool CloseQuery();
     void ShowError(const Exception& e) const;

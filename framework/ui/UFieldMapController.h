@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "framework/ui/UDataConvertController.h"
 
@@ -22,6 +23,9 @@ public:
     virtual void SetDestOptions(TDestOptions* options);
     virtual void SourceSetChanged(QObject* sender) = 0;
     virtual void DestSetChanged(QObject* sender) = 0;
+    // What a change of the source reset of the user's settings since the last
+    // call, one text each; none by default.
+    virtual QStringList TakeResetNotes() { return {}; }
 
     void SetSourceOptions(TSourceOptions* options) { FSourceOptions = options; }
     void FillDateFormat(const QString& columnName, int row);

@@ -62,9 +62,38 @@ bool UsesSourceNames(TSourceOptions& source) {
 
 }  // namespace
 
+TFileColumnMapController::TRowState TFileColumnMapController::RowState(int row) const {
+    TRowState state;
+    state.Source = FFieldMapView->GetSourceName(row);
+    state.Checked = FFieldMapView->IsRowChecked(row);
+    state.Dest = FFieldMapView->GetDestName(row);
+    state.DateFormat = FFieldMapView->GetDateFormat(row);
+    state.NullIf = FFieldMapView->GetNullIf(row);
+    state.Flag = FFieldMapView->GetRowFlag(row);
+    return state;
+}
+
+// A new source (or new source settings) proposes every row afresh; what the
+// user set on a row since the last proposal stays with the column of the same
+// name (the n-th of equal names with the n-th). The settings of a column that
+// is gone are noted for the window to tell.
 void TFileColumnMapController::FillRows() {
     if (!FFieldMapView || !FSourceOptions)
         return;
+    struct TUserRow {
+        TRowState Was, Now;
+    };
+    QList<TUserRow> userRows;
+    const int oldRows = FFieldMapView->RowCount();
+    for (int row = 0; row < oldRows && row < FFilled.size(); ++row) {
+        const TRowState now = RowState(row);
+        const TRowState& was = FFilled[row];
+        if (now.Source == was.Source &&
+            (now.Checked != was.Checked || now.Dest != was.Dest || now.DateFormat != was.DateFormat ||
+             now.NullIf != was.NullIf || now.Flag != was.Flag))
+            userRows.append({was, now});
+    }
+
     const QStringList names = FSourceOptions->ColumnNames;
     FFieldMapView->SetRowCount(static_cast<int>(names.size()));
     for (int i = 0; i < names.size(); ++i) {
@@ -77,6 +106,53 @@ void TFileColumnMapController::FillRows() {
         FillDateFormat(names[i], i);
         FillNumericFlag(names[i], i);
     }
+    FFilled.clear();
+    for (int i = 0; i < names.size(); ++i)
+        FFilled.append(RowState(i));
+
+    QList<bool> taken(names.size(), false);
+    for (const TUserRow& user : userRows) {
+        int row = -1;
+        for (int i = 0; i < names.size() && row < 0; ++i)
+            if (!taken[i] && names[i] == user.Was.Source)
+                row = i;
+        if (row >= 0) {
+            taken[row] = true;
+            if (user.Now.Checked != user.Was.Checked)
+                FFieldMapView->SetRowChecked(row, user.Now.Checked);
+            if (user.Now.Dest != user.Was.Dest)
+                FFieldMapView->SetDestName(row, user.Now.Dest);
+            if (user.Now.DateFormat != user.Was.DateFormat)
+                FFieldMapView->SetDateFormat(row, user.Now.DateFormat);
+            if (user.Now.NullIf != user.Was.NullIf)
+                FFieldMapView->SetNullIf(row, user.Now.NullIf);
+            if (user.Now.Flag != user.Was.Flag)
+                FFieldMapView->SetRowFlag(row, user.Now.Flag);
+            continue;
+        }
+        QStringList what;
+        if (user.Now.Dest != user.Was.Dest)
+            what << QStringLiteral("its name \"") + user.Now.Dest + QStringLiteral("\"");
+        if (user.Now.Checked != user.Was.Checked)
+            what << (user.Now.Checked ? QStringLiteral("its inclusion") : QStringLiteral("its exclusion"));
+        if (user.Now.DateFormat != user.Was.DateFormat)
+            what << QStringLiteral("its date format");
+        if (user.Now.NullIf != user.Was.NullIf)
+            what << QStringLiteral("its NullIf text");
+        if (user.Now.Flag != user.Was.Flag)
+            what << QStringLiteral("its number flag");
+        const QString note = QStringLiteral("The source has no column \"") + user.Was.Source +
+                             QStringLiteral("\" any more: ") + what.join(QStringLiteral(", ")) +
+                             QStringLiteral(" on the Target page was dropped.");
+        if (!FResetNotes.contains(note))
+            FResetNotes << note;
+    }
+}
+
+QStringList TFileColumnMapController::TakeResetNotes() {
+    QStringList notes;
+    notes.swap(FResetNotes);
+    return notes;
 }
 
 void TFileColumnMapController::SetDestOptions(TDestOptions* options) {

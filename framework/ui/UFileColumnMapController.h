@@ -32,4 +32,23 @@ public:
     void RematchDateFormats();
     // A SQL destination gets "_" for ".", ":", "\" and "/".
     QString CleanColumnName(const QString& name) const;
+    // What a refill could not keep of the user's settings since the last call:
+    // one text per source column that is gone.
+    QStringList TakeResetNotes() override;
+
+private:
+    // One row of the grid: as filled, or as the user left it.
+    struct TRowState {
+        QString Source;
+        bool Checked = true;
+        QString Dest;
+        QString DateFormat;
+        QString NullIf;
+        bool Flag = false;
+    };
+    TRowState RowState(int row) const;
+    // The rows as the last fill proposed them; a row that differs now holds
+    // settings of the user.
+    QList<TRowState> FFilled;
+    QStringList FResetNotes;
 };

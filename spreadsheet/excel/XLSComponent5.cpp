@@ -89,6 +89,17 @@ void TXLSComponent5::LoadFromFile(const QString& fileName)
     const QByteArray bytes = f.readAll();
     if (bytes.size() != f.size())
         throw Exception(QStringLiteral("Can not read file \"%1\": %2").arg(fileName, f.errorString()));
+    struct TProgressScope {
+        TXc12Manager& Manager;
+        ~TProgressScope() { Manager.OnProgress = nullptr; }
+    } progressScope{FManager};
+    if (OnReadProgress) {
+        OnReadProgress(0);
+        FManager.OnProgress = [this](TXLSProgressType type, TXLSProgressState, double done) {
+            if (type == xptReadFile)
+                OnReadProgress(done);
+        };
+    }
     LoadFromBytes(bytes);
 }
 

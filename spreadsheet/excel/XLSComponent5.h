@@ -57,6 +57,8 @@ public:
     // The share of SaveToFile done, from 0 to 1; it may raise to end the save,
     // which then leaves the file as it was.
     std::function<void(double)> OnSaveProgress;
+    // The share of LoadFromFile done, from 0 to 1; it may raise to end the read.
+    std::function<void(double)> OnReadProgress;
 
 private:
     void LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate = false);

@@ -42,6 +42,9 @@ void TXLSReadII::Read(const QByteArray& bytes)
     FManager.Clear();
     FManager.SetVersion(xvExcel97);
     FManager.BeginRead();
+    // The manager counts the share of the stream read in millionths.
+    constexpr int ProgressSteps = 1000000;
+    FManager.BeginProgress(xptReadFile, ProgressSteps);
     FCodePage = FVersion < 6 ? CodePageName(1252) : QString();
     int count = 0;
     uint16_t id = 0, length = 0;
@@ -100,7 +103,8 @@ void TXLSReadII::Read(const QByteArray& bytes)
                                 .arg(Hex(uint32_t(headerPos), 8))
                                 .arg(e.Message()));
         }
-        ++count;
+        if ((++count & 4095) == 0 && FStream.Size() > 0)
+            FManager.Progress(int(double(FStream.Position()) / double(FStream.Size()) * ProgressSteps));
         if (!FInGlobals && !FWorksheet && !FSkipDepth && FSubstream >= 0 && id == 0x000A) {
             // After the last sheet's EOF the rest of the stream is padding.
             bool more = false;
@@ -123,6 +127,7 @@ void TXLSReadII::Read(const QByteArray& bytes)
             FRoot.GetSheet(s.Worksheet).Records().CopyDefaults(), FRoot.GetSheet(s.Worksheet).Prepared = true;
     FRoot.CodePage = FVersion < 6 ? FRoot.CodePage : 1200;
     FManager.AfterRead();
+    FManager.EndProgress();
 }
 
 void TXLSReadII::Store(uint16_t id, const QByteArray& body)

@@ -5,6 +5,7 @@
 #include "spreadsheet/xls/BIFF_Utils5.h"
 #include "spreadsheet/model/Xc12SheetNames.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <cmath>
@@ -91,6 +92,7 @@ void TXLSWriteII::CollectStrings()
         while (cells.NextRow()) {
             if (cells.CurrentRow() > MaxRow)
                 break;
+            StepProgress();
             cells.ResetColumnCursor();
             while (cells.NextInRow()) {
                 if (cells.CurrentCol() > MaxCol)
@@ -124,6 +126,11 @@ QByteArray TXLSWriteII::Write()
         throw Exception(QStringLiteral("A workbook needs at least one worksheet"));
     if (FRoot.Password.size() > TXLSCrypt::MaxPasswordLength)
         throw Exception(QStringLiteral("The password is longer than %1 characters").arg(TXLSCrypt::MaxPasswordLength));
+    FProgressTotal = FManager.SST().Count();
+    for (int i = 0; i < FManager.Worksheets().Count(); ++i)
+        FProgressTotal += 2 * std::clamp(FManager.Worksheets().GetItems(i)->Cells().LastRow() + 1, 0, MaxRow + 1);
+    FProgressDone = 0;
+    FManager.BeginProgress(xptWriteFile, FProgressTotal);
     FStream.CreateWrite(6);
     // Cell formats: 15 style formats first, then the model's in order.
     const int xfCount = FManager.StyleSheet().XFs().Count();
@@ -156,7 +163,16 @@ QByteArray TXLSWriteII::Write()
     }
     for (const auto& c : FRoot.ExtraObjects().Root().Children)
         FStream.ExtraObjects().Root().Children.push_back(c->Clone());
-    return FStream.ContainerBytes();
+    QByteArray bytes = FStream.ContainerBytes();
+    FManager.EndProgress();
+    return bytes;
+}
+
+// One more row or string done; the manager hears of it every 1024.
+void TXLSWriteII::StepProgress()
+{
+    if ((++FProgressDone & 1023) == 0)
+        FManager.Progress(std::min(FProgressDone, FProgressTotal));
 }
 
 void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
@@ -429,6 +445,7 @@ void TXLSWriteII::WriteSST()
         recordAt = FStream.Data().size();
     };
     for (size_t i = 0; i < FStrings.size(); ++i) {
+        StepProgress();
         const QString& s = FStrings[i];
         bool wide = false;
         for (QChar ch : s)
@@ -583,6 +600,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
         const int row = cells.CurrentRow();
         if (row > MaxRow)
             break;
+        StepProgress();
         const uint8_t* rowRecord = cells.CurrentRowRecord();
         const int cellsBefore = int(cellRecords.size());
         int first = -1, last = -1;

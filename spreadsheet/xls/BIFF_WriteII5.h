@@ -53,4 +53,9 @@ private:
     std::vector<uint32_t> FDbCells;
     void WriteIndex(TXc12DataWorksheet& ws);
     void PatchIndex();
+    // Rows walked twice (strings, then cells) and strings written, counted for
+    // the manager's progress.
+    int FProgressTotal = 0;
+    int FProgressDone = 0;
+    void StepProgress();
 };

@@ -81,10 +81,14 @@ void TXLSReadXLSX::Warn(int code, const QString& text)
 void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
 {
     FPackage->OnWarning = [this](const QString& text) { Warn(xrwParser, text); };
+    // The manager counts the share read in millionths.
+    constexpr int ProgressSteps = 1000000;
+    FPackage->OnProgress = [this](double done) { FManager.Progress(int(done * ProgressSteps)); };
     struct TCloser {
         TXLSXPackageReader& P;
         ~TCloser() { P.Close(); }
     } closer{*FPackage};
+    FManager.BeginProgress(xptReadFile, ProgressSteps);
     FPackage->Open(bytes, displayName);
 
     TXLSXReadStyles styles;
@@ -92,6 +96,7 @@ void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
         ReadStyles(styles);
     FPackage->ReadSharedStrings([this](const TXLSXReadString& s) { ReadString(s); });
     ReadSheets(displayName);
+    FManager.EndProgress();
 }
 
 void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
@@ -325,6 +330,8 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         };
         try {
             FPackage->ReadWorksheet(FSheet->RelId, ev);
+        } catch (const EAbort&) {
+            throw;
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
         }

@@ -191,6 +191,10 @@ public:
 
     // Warnings of the parser (unknown elements and attributes) and of the package.
     std::function<void(const QString&)> OnWarning;
+    // The share of the shared strings and worksheets read so far, 0 to 1,
+    // counted in their unpacked bytes; called every 1024 strings, rows or cells.
+    // It may raise to end the read.
+    std::function<void(double)> OnProgress;
 
 private:
     struct TImpl;

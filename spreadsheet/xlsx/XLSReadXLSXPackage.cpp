@@ -10,6 +10,8 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MaxCol = 16383;
@@ -161,11 +163,60 @@ struct TXLSXPackageReader::TImpl {
     std::unique_ptr<QBuffer> Stream;
     QString DisplayName;
     std::function<void(const QString&)>* OnWarning = nullptr;
+    std::function<void(double)>* OnProgress = nullptr;
+    qint64 ProgressTotal = 0;  // unpacked bytes of the shared strings and worksheets
+    qint64 ProgressDone = 0;   // of the parts read completely
+    unsigned ProgressTicks = 0;
 
     void Warn(const QString& text)
     {
         if (OnWarning && *OnWarning)
             (*OnWarning)(text);
+    }
+
+    qint64 PartBytes(const QString& partName) const
+    {
+        const TXLSZipArchive* zip = Data.Container.Archive();
+        if (!zip)
+            return 0;
+        QString name = partName;
+        while (name.startsWith(QLatin1Char('/')))
+            name.remove(0, 1);
+        const int i = zip->IndexOf(name);
+        return i < 0 ? 0 : qint64(zip->GetItems(i)->UncompressedSize);
+    }
+
+    void CountProgressTotal()
+    {
+        ProgressDone = 0;
+        ProgressTotal = 0;
+        TOPCItem* wb = Data.Container.Workbook;
+        if (!wb)
+            return;
+        for (int i = 0; i < wb->Count(); ++i) {
+            const TOPCItem* child = wb->GetItems(i);
+            if (child && !child->IsExternal() &&
+                (OPCTypes::SameType(child->RelType, OPCTypes::Office("worksheet")) ||
+                 OPCTypes::SameType(child->RelType, OPCTypes::Office("sharedStrings"))))
+                ProgressTotal += PartBytes(child->GetPartName());
+        }
+    }
+
+    // The part being read stands at the bytes its stream has handed out.
+    void Progress(const QIODevice& part, bool force = false)
+    {
+        if (!OnProgress || !*OnProgress || ProgressTotal <= 0 || (!force && (++ProgressTicks & 1023) != 0))
+            return;
+        const qint64 read = std::max<qint64>(0, part.size() - part.bytesAvailable());
+        (*OnProgress)(std::clamp(double(ProgressDone + read) / double(ProgressTotal), 0.0, 1.0));
+    }
+
+    // A part read completely; its stream is gone by then.
+    void PartDone(qint64 partBytes)
+    {
+        ProgressDone += std::max<qint64>(0, partBytes);
+        if (OnProgress && *OnProgress && ProgressTotal > 0)
+            (*OnProgress)(std::clamp(double(ProgressDone) / double(ProgressTotal), 0.0, 1.0));
     }
 
     QString PartName(const QString& type) const
@@ -193,6 +244,8 @@ struct TXLSXPackageReader::TImpl {
         prepare();
         try {
             doc.LoadFromStream(*stream);
+        } catch (const EAbort&) {
+            throw;  // ended on purpose (a stop)
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("Can not read the part \"%1\" of \"%2\": %3").arg(part, DisplayName, e.Message()));
         } catch (const std::bad_alloc&) {
@@ -204,6 +257,7 @@ struct TXLSXPackageReader::TImpl {
 TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>())
 {
     FImpl->OnWarning = &OnWarning;
+    FImpl->OnProgress = &OnProgress;
 }
 
 TXLSXPackageReader::~TXLSXPackageReader() = default;
@@ -222,6 +276,7 @@ void TXLSXPackageReader::Open(const QByteArray& bytes, const QString& displayNam
     }
     for (const QString& w : FImpl->Data.Container.Warnings)
         FImpl->Warn(w);
+    FImpl->CountProgressTotal();
 }
 
 void TXLSXPackageReader::Close()
@@ -309,7 +364,15 @@ bool TXLSXPackageReader::ReadSharedStrings(const std::function<void(const TXLSXR
     if (!s)
         return false;
     TXPGDocXLSX doc;
-    FImpl->Load(std::move(s), doc, part, [&] { doc.GetSst()->OnReadItem = [&](TCT_Rst& item) { onString(StringOf(item)); }; });
+    const QIODevice& device = *s;
+    const qint64 partBytes = s->size();
+    FImpl->Load(std::move(s), doc, part, [&] {
+        doc.GetSst()->OnReadItem = [&](TCT_Rst& item) {
+            onString(StringOf(item));
+            FImpl->Progress(device);
+        };
+    });
+    FImpl->PartDone(partBytes);
     if (doc.Root()->Read != TSmlPart::Sst)
         throw Exception(QStringLiteral("The part \"%1\" of \"%2\" holds no shared strings").arg(part, FImpl->DisplayName));
     return true;
@@ -408,6 +471,11 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
         ~TCloser() { C.CloseSheet(); }
     } closer{c};
 
+    if (!s)
+        throw Exception(QStringLiteral("Can not open the part \"%1\" of \"%2\"").arg(part, FImpl->DisplayName));
+    const QIODevice& device = *s;
+    const qint64 partBytes = s->size();
+
     TXPGDocXLSX doc;
     TCT_Worksheet* ws = doc.GetWorksheet();
     TCT_Row& rowElement = *ws->SheetData->Row;
@@ -463,6 +531,7 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
             }
             if (events.OnCell)
                 events.OnCell(cell);
+            FImpl->Progress(device);
         };
         ws->SheetData->OnReadRow = [&](TCT_Row& e) {
             openRow();
@@ -478,6 +547,7 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
                 events.OnRow(r);
             nextRow = curRow + 1;
             rowOpen = false;
+            FImpl->Progress(device);
         };
         doc.OnReadCol = [&](TCT_Col& e) {
             if (e.Min < 1 || e.Max < e.Min || e.Min > uint32_t(MaxCol) + 1) {
@@ -524,6 +594,7 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
                 events.OnHyperlink(h);
         };
     });
+    FImpl->PartDone(partBytes);
     if (doc.Root()->Read != TSmlPart::Worksheet)
         fail(QStringLiteral("No worksheet"));
     TXLSXReadArea dim;

@@ -161,57 +161,91 @@ TEST(StoppedRun, DestinationKeptUnlessThePartIsKept) {
     }
 }
 
-// Saving a workbook reports its progress from 0 to 1 between the records and
-// the end; Stop pressed while it saves ends the save and leaves the workbook
-// of the earlier run in place.
+// Saving a workbook reports its progress from 0 to 1 in many steps between the
+// records and the end (rows, shared strings); Stop pressed while it saves ends
+// the save and leaves the workbook of the earlier run in place. Converting
+// into that workbook reads it first, with its own progress; Stop pressed then
+// ends the run before any record, the workbook as it was.
 TEST(StoppedRun, SavingAWorkbookShowsProgressAndStops) {
-    TempDir dir;
-    const QString source = dir.File(QStringLiteral("in.csv"));
-    const QString dest = dir.File(QStringLiteral("out.xlsx"));
-    WriteBytes(source, NumberedCsv(20000));
-    auto keys = e2e::CsvSessionKeys(source, dest);
-    e2e::Set(keys, QStringLiteral("DestType"), QStringLiteral("Excel"));
-    e2e::Set(keys, QStringLiteral("SheetName"), QStringLiteral("Data"));
-    e2e::Set(keys, QStringLiteral("RecordLimit"), QStringLiteral("0"));
-    e2e::Set(keys, QStringLiteral("ReplaceExistFile"), QStringLiteral("-1"));
-    const QString session = dir.File(QStringLiteral("job.qlx"));
-    e2e::WriteSession(session, keys);
+    for (const char* extension : {"xlsx", "xls"}) {
+        SCOPED_TRACE(extension);
+        TempDir dir;
+        const QString source = dir.File(QStringLiteral("in.csv"));
+        const QString dest = dir.File(QStringLiteral("out.") + QLatin1String(extension));
+        WriteBytes(source, NumberedCsv(20000));
+        auto keys = e2e::CsvSessionKeys(source, dest);
+        e2e::Set(keys, QStringLiteral("DestType"), QStringLiteral("Excel"));
+        e2e::Set(keys, QStringLiteral("SheetName"), QStringLiteral("Data"));
+        e2e::Set(keys, QStringLiteral("RecordLimit"), QStringLiteral("0"));
+        e2e::Set(keys, QStringLiteral("ReplaceExistFile"), QStringLiteral("-1"));
+        const QString session = dir.File(QStringLiteral("job.qlx"));
+        e2e::WriteSession(session, keys);
 
-    // A clock that moves 100 ms at every look lets every report through.
-    quint32 now = 0;
-    SetTickClock([&] { return now += 100; });
-    QList<double> shares;
-    {
-        TStopRun first;
+        // A clock that moves 100 ms at every look lets every report through.
+        quint32 now = 0;
+        SetTickClock([&] { return now += 100; });
+        QList<double> shares;
+        {
+            TStopRun first;
+            TIterativeConverter::SetProcessMessagesHook([&] {
+                const TConvertStatus* status = first.Executor.Converter()->Status();
+                if (status->StepText == QStringLiteral("Saving workbook"))
+                    shares << status->StepDone;
+            });
+            ASSERT_TRUE(first.Run(session));
+            EXPECT_EQ(first.Executor.FailedCount(), 0) << first.Outputer.Lines.join('\n').toStdString();
+        }
+        // 20,000 rows and as many shared strings, heard of every 1024.
+        EXPECT_GT(shares.size(), 20);
+        ASSERT_FALSE(shares.isEmpty());
+        EXPECT_EQ(shares.first(), 0.0);
+        EXPECT_EQ(shares.last(), 1.0);
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        EXPECT_TRUE(std::any_of(shares.begin(), shares.end(), [](double d) { return d > 0.2 && d < 0.8; }));
+        const QByteArray earlier = ReadBytes(dest);
+        ASSERT_FALSE(earlier.isEmpty());
+
+        {
+            TStopRun second;
+            int saving = 0;
+            TIterativeConverter::SetProcessMessagesHook([&] {
+                const TConvertStatus* status = second.Executor.Converter()->Status();
+                if (status->StepText == QStringLiteral("Saving workbook") && status->StepDone > 0 && ++saving == 1)
+                    second.Executor.Stop();
+            });
+            ASSERT_TRUE(second.Run(session));
+            EXPECT_EQ(saving, 1) << "the save went on after Stop";
+            EXPECT_EQ(second.Executor.FailedCount(), 1);
+            EXPECT_EQ(ReadBytes(dest), earlier);
+        }
+
+        // Into the workbook of the first run, its sheet replaced: it is read first.
+        e2e::Set(keys, QStringLiteral("ReplaceExistFile"), QStringLiteral("0"));
+        e2e::Set(keys, QStringLiteral("SaveType"), QStringLiteral("Replace"));
+        e2e::WriteSession(session, keys);
+        TStopRun third;
+        QList<double> reading;
         TIterativeConverter::SetProcessMessagesHook([&] {
-            const TConvertStatus* status = first.Executor.Converter()->Status();
-            if (status->StepText == QStringLiteral("Saving workbook"))
-                shares << status->StepDone;
+            const TConvertStatus* status = third.Executor.Converter()->Status();
+            if (status->StepText != QStringLiteral("Reading workbook"))
+                return;
+            reading << status->StepDone;
+            if (status->StepDone > 0.2)
+                third.Executor.Stop();
         });
-        ASSERT_TRUE(first.Run(session));
-        EXPECT_EQ(first.Executor.FailedCount(), 0) << first.Outputer.Lines.join('\n').toStdString();
-    }
-    ASSERT_GE(shares.size(), 4);
-    EXPECT_EQ(shares.first(), 0.0);
-    EXPECT_EQ(shares.last(), 1.0);
-    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
-    EXPECT_TRUE(std::any_of(shares.begin(), shares.end(), [](double d) { return d > 0.2 && d < 0.8; }));
-    const QByteArray earlier = ReadBytes(dest);
-    ASSERT_FALSE(earlier.isEmpty());
+        ASSERT_TRUE(third.Run(session));
+        EXPECT_GT(reading.size(), 2);
+        EXPECT_TRUE(std::is_sorted(reading.begin(), reading.end()));
+        EXPECT_LT(reading.last(), 1.0) << "the read went on after Stop";
+        EXPECT_EQ(third.Executor.FailedCount(), 1);
+        EXPECT_EQ(third.Executor.TotalConverted(), 0);
+        EXPECT_TRUE(third.Outputer.Lines.join('\n').contains(QStringLiteral("Reading workbook was stopped.")))
+            << third.Outputer.Lines.join('\n').toStdString();
+        EXPECT_EQ(ReadBytes(dest), earlier);
 
-    TStopRun second;
-    int saving = 0;
-    TIterativeConverter::SetProcessMessagesHook([&] {
-        const TConvertStatus* status = second.Executor.Converter()->Status();
-        if (status->StepText == QStringLiteral("Saving workbook") && status->StepDone > 0 && ++saving == 1)
-            second.Executor.Stop();
-    });
-    ASSERT_TRUE(second.Run(session));
-    EXPECT_EQ(saving, 1) << "the save went on after Stop";
-    EXPECT_EQ(second.Executor.FailedCount(), 1);
-    EXPECT_EQ(ReadBytes(dest), earlier);
-    const QStringList tmp = QDir(dir.Path()).entryList({QStringLiteral("*.xlsx.*"), QStringLiteral(".*xlsx*")},
-                                                       QDir::Files | QDir::Hidden);
-    for (const QString& name : tmp)
-        EXPECT_TRUE(name.endsWith(QStringLiteral(".bak"))) << name.toStdString();
+        const QStringList tmp = QDir(dir.Path()).entryList({QStringLiteral("*.xls*.*"), QStringLiteral(".*xls*")},
+                                                           QDir::Files | QDir::Hidden);
+        for (const QString& name : tmp)
+            EXPECT_TRUE(name.endsWith(QStringLiteral(".bak"))) << name.toStdString();
+    }
 }

@@ -180,6 +180,11 @@ void TExcelExportController::DestFileChanged(const QString& fileName) {
 }
 
 void TExcelExportController::SourceChanged(TSourceOptions* source) {
-    if (FExportView && source)
-        FExportView->SetSheetName(source->ItemName);
+    if (!FExportView || !source)
+        return;
+    const QString current = FExportView->GetSheetName();
+    if (FProposedSheetName && !current.isEmpty() && current != *FProposedSheetName)
+        return;
+    FExportView->SetSheetName(source->ItemName);
+    FProposedSheetName = FExportView->GetSheetName();
 }

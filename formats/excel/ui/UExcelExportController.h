@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "framework/ui/UFileExportController.h"
 #include "framework/ui/UUIPackage.h"
@@ -77,4 +78,7 @@ public:
 private:
     TExcelExportOptions* FExcelOptions = nullptr;
     TExcelExportView* FExportView = nullptr;
+    // The sheet name last proposed from the source (or loaded): a name the
+    // user chose instead stays when the source changes.
+    std::optional<QString> FProposedSheetName;
 };

@@ -42,6 +42,11 @@ void TJsonExportController::DoSaveSessionOptions() {
 }
 
 void TJsonExportController::SourceChanged(TSourceOptions* source) {
-    if (FExportView && source)
-        FExportView->SetArrayName(SourceItemName(*source));
+    if (!FExportView || !source)
+        return;
+    const QString current = FExportView->GetArrayName();
+    if (FProposedArrayName && !current.isEmpty() && current != *FProposedArrayName)
+        return;
+    FExportView->SetArrayName(SourceItemName(*source));
+    FProposedArrayName = FExportView->GetArrayName();
 }

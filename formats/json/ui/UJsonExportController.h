@@ -1,4 +1,7 @@
 #pragma once
+#include <QString>
+#include <optional>
+
 #include "framework/ui/UFileExportController.h"
 
 class TJsonExportOptions;
@@ -20,4 +23,7 @@ public:
 private:
     TJsonExportOptions* FJsonOptions = nullptr;
     TJsonExportView* FExportView = nullptr;
+    // The array name last proposed from the source: one the user typed instead
+    // stays when the source changes.
+    std::optional<QString> FProposedArrayName;
 };

@@ -148,5 +148,8 @@ void TTxtExportController::SourceChanged(TSourceOptions* source) {
         return;
     auto* txt = dynamic_cast<TTxtSourceOptions*>(source);
     const bool header = txt ? txt->GetHeader() : true;
+    if (FFollowedHeader == header)
+        return;
+    FFollowedHeader = header;
     FExportView->Quietly([this, header] { FExportView->SetHeader(header); });
 }

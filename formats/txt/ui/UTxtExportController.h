@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "framework/ui/UFileExportController.h"
 #include "framework/ui/UUIPackage.h"
@@ -68,4 +69,7 @@ public:
 private:
     TTxtExportOptions* FTxtOptions = nullptr;
     TTxtExportView* FExportView = nullptr;
+    // The source's header setting the header box last followed: another
+    // change of the source keeps what the user ticked.
+    std::optional<bool> FFollowedHeader;
 };

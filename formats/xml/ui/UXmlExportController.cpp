@@ -47,9 +47,13 @@ void TXmlExportController::DoSaveSessionOptions() {
 void TXmlExportController::SourceChanged(TSourceOptions* source) {
     if (!FExportView || !FXmlOptions || !source)
         return;
+    const std::pair<QString, QString> current{FExportView->GetRootName(), FExportView->GetRecordName()};
+    if (FProposedNames && !(current.first.isEmpty() && current.second.isEmpty()) && current != *FProposedNames)
+        return;
     FXmlOptions->SetItemName(SourceItemName(*source));
     FExportView->Quietly([this] {
         FExportView->SetRootName(FXmlOptions->RootName);
         FExportView->SetRecordName(FXmlOptions->RecordName);
     });
+    FProposedNames = std::make_pair(FExportView->GetRootName(), FExportView->GetRecordName());
 }

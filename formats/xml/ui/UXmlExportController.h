@@ -1,4 +1,8 @@
 #pragma once
+#include <QString>
+#include <optional>
+#include <utility>
+
 #include "framework/ui/UFileExportController.h"
 
 class TXmlExportOptions;
@@ -19,4 +23,7 @@ public:
 private:
     TXmlExportOptions* FXmlOptions = nullptr;
     TXmlExportView* FExportView = nullptr;
+    // The root and record names last proposed from the source: names the
+    // user typed instead stay when the source changes.
+    std::optional<std::pair<QString, QString>> FProposedNames;
 };

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "framework/ui/UBatchFileCreator.h"
 #include "framework/ui/UConvertPage.h"
 #include "framework/ui/UConvertSessionViewConfiguration.h"
+#include "framework/ui/UFieldMapView.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UFormClasses.h"
 #include "framework/ui/UPageAreas.h"
@@ -313,6 +315,84 @@ TEST(OneToOneWizard, BackToSourceKeepsTheTargetSettings) {
     ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
     EXPECT_EQ(FileEdit(wizard, T1To1Wizard::TargetIndex)->FileName(), dest);
     EXPECT_EQ(encoding->currentText(), QStringLiteral("Unicode"));
+}
+
+// Back on the Source page, a change of its settings keeps what was set on the
+// Target page (column names, file name, encoding, the header box); a source
+// without one of the columns drops that column's new name and says so, the
+// other names stay.
+TEST(OneToOneWizard, BackKeepsTheColumnNamesUnlessTheColumnIsGone) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString source = scope.File("people.csv");
+    ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), source));
+    const QString fewer = scope.File("fewer.csv");
+    testsupport::WriteBytes(fewer, "ID,NAME\r\n1,Zoe\r\n2,Renee\r\n");
+    const QString dest = scope.File("renamed.tsv");
+
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    QWidget* sourcePage = frame.Page(T1To1Wizard::SourceIndex);
+    QWidget* target = frame.Page(T1To1Wizard::TargetIndex);
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+    auto* grid = target->findChild<QTableWidget*>("grdFields");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 3);
+    const auto destNames = [grid] {
+        QStringList names;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            names << grid->item(row, TFieldMapView::ColDest)->text();
+        return names;
+    };
+    EXPECT_EQ(destNames(), (QStringList{"ID", "NAME", "CITY"}));
+    grid->item(1, TFieldMapView::ColDest)->setText(QStringLiteral("FullName"));
+    grid->item(2, TFieldMapView::ColDest)->setText(QStringLiteral("Town"));
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    auto* encoding = target->findChild<QComboBox*>("cbbEncoding");
+    encoding->setCurrentText(QStringLiteral("Unicode"));
+    auto* header = target->findChild<QCheckBox*>("chkHeader");
+    ASSERT_TRUE(header->isChecked());
+    header->click();
+    const qsizetype callsBefore = scope.Recorder->calls.size();
+
+    // Another source setting that leaves the columns as they were.
+    frame.btnBack->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Source"));
+    auto* multiLine = sourcePage->findChild<QCheckBox*>("chkMultiLine");
+    multiLine->click();
+    auto* startRow = sourcePage->findChild<QSpinBox*>("edtStartRow");
+    startRow->setValue(1);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+    EXPECT_EQ(destNames(), (QStringList{"ID", "FullName", "Town"}));
+    EXPECT_EQ(FileEdit(wizard, T1To1Wizard::TargetIndex)->FileName(), dest);
+    EXPECT_EQ(encoding->currentText(), QStringLiteral("Unicode"));
+    EXPECT_FALSE(header->isChecked());
+    EXPECT_EQ(scope.Recorder->calls.size(), callsBefore) << scope.Recorder->calls.join('\n').toStdString();
+
+    // A source without CITY: its new name is dropped, and the window says so.
+    frame.btnBack->click();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(fewer);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+    EXPECT_EQ(destNames(), (QStringList{"ID", "FullName"}));
+    EXPECT_EQ(FileEdit(wizard, T1To1Wizard::TargetIndex)->FileName(), dest);
+    EXPECT_EQ(encoding->currentText(), QStringLiteral("Unicode"));
+    EXPECT_FALSE(header->isChecked());
+    const QStringList told = scope.Recorder->calls.mid(callsBefore);
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Message:"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("\"CITY\"")) && told[0].contains(QStringLiteral("\"Town\"")))
+        << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(QStringLiteral("FullName"))) << told[0].toStdString();
+
+    // Back and forth again tells nothing more.
+    frame.btnBack->click();
+    frame.btnNext->click();
+    EXPECT_EQ(scope.Recorder->calls.size(), callsBefore + 1);
 }
 
 // An output folder that can not be made is named when the Target page is
