@@ -1209,8 +1209,17 @@ QString RewriteSheetRefs(const QString& text, const std::function<bool(QString&,
             continue;
         }
         qsizetype end = bang + 1;
-        while (end < n && refChar(text[end]))
+        while (end < n && refChar(text[end])) {
+            if (text[end] == u':') {
+                // "B!A1:C!A1": the part after the colon has a sheet of its own.
+                qsizetype j = end + 1;
+                while (j < n && nameChar(text[j]))
+                    ++j;
+                if ((j < n && text[j] == u'!') || (end + 1 < n && text[end + 1] == u'\''))
+                    break;
+            }
             ++end;
+        }
         i = end;
         if (external) {
             external = false;
