@@ -421,13 +421,12 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
             push(prefix == QStringLiteral("#REF!") ? prefix : prefix + AreaText(cx, r1, r2, c1, c2, false), PrecAtom);
             break;
         }
-        case 0x3C: case 0x3D: {
-            const int ixti = c.U16();
-            c.Skip(base == 0x3C ? 4 : 8);
-            const QString prefix = SheetPrefix(cx, ixti);
-            push(prefix == QStringLiteral("#REF!") ? prefix : prefix + QStringLiteral("#REF!"), PrecAtom);
+        case 0x3C: case 0x3D:
+            // The reference error of a sheet reference, as LibreOffice reads it:
+            // the token of a reference to a deleted sheet names no sheet of its own.
+            c.Skip(base == 0x3C ? 6 : 10);
+            push(QStringLiteral("#REF!"), PrecAtom);
             break;
-        }
         default: Bad(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
         }
     }

@@ -167,13 +167,16 @@ QString Spelling(QString text)
 // relative, absolute and mixed references, 3-D references, quoted sheet
 // names, names, functions with variable arguments, strings, errors,
 // booleans, whole columns and rows, and references to a deleted sheet.
-TEST(WorkbookFormulas, TokensOfLibreOfficeAndGnumericDecodeAsLibreOfficeReadsThem)
+TEST(WorkbookFormulas, FormulasOfLibreOfficeAndGnumericReadAsLibreOfficeReadsThem)
 {
+    // LibreOffice's .xlsx holds the texts themselves.
     const char* files[][2] = {{"cases-libreoffice.xls", "cases-libreoffice-back.xlsx"},
-                              {"cases-gnumeric.xls", "cases-gnumeric-back.xlsx"}};
+                              {"cases-gnumeric.xls", "cases-gnumeric-back.xlsx"},
+                              {"cases-libreoffice-back.xlsx", "cases-libreoffice-back.xlsx"}};
     QStringList backs;
     for (auto& f : files)
-        backs << Peer(f[1]);
+        if (!backs.contains(Peer(f[1])))
+            backs << Peer(f[1]);
     const QJsonObject expected = Script(QStringLiteral("formulas"), backs);
     for (auto& f : files) {
         SCOPED_TRACE(f[0]);
