@@ -231,9 +231,15 @@ void TXLSWorksheet::SetAsFormula(int col, int row, const QString& formula)
 {
     TXLSCellMMU& cells = FSheet.Cells();
     TXLSCellItem item;
-    int xf = DefaultCellStyle(col, row);
-    if (cells.FindCell(col, row, item) && TXLSCellMMU::GetXFIndex(item) > 0)
-        xf = TXLSCellMMU::GetXFIndex(item);
+    int xf = DefaultCellStyle(col, row), old = -1, sst = -1;
+    if (cells.FindCell(col, row, item)) {
+        // The cell's own style stays; its old style and string lose a use.
+        old = TXLSCellMMU::GetXFIndex(item);
+        if (old > 0)
+            xf = old;
+        if (TXLSCellMMU::GetCellType(item) == xctString)
+            sst = TXLSCellMMU::GetSSTIndex(item);
+    }
     TXLSFormulaHelper& h = cells.FormulaHelper();
     h.Clear();
     h.Col = col;
@@ -242,6 +248,10 @@ void TXLSWorksheet::SetAsFormula(int col, int row, const QString& formula)
     h.Formula = formula.startsWith(u'=') ? formula.mid(1) : formula;
     h.SetStringResult(QString());
     cells.StoreFormula();
+    if (old >= 0)
+        FWorkbook.Manager().StyleSheet().XFEditor().ReleaseXFIndex(old);
+    if (sst >= 0)
+        FWorkbook.Manager().SST().Release(sst);
 }
 
 void TXLSWorksheet::CompileFormulas()

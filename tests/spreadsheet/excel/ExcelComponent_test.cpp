@@ -263,6 +263,9 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets)
         last.SetAsFormula(0, 1, QStringLiteral("SUM(Sheet2!A1:B2)*2"));
         last.SetAsFormula(0, 2, QStringLiteral("Sheet3!A1&\"Sheet2!A1\""));
         last.SetAsFloat(1, 0, 4);
+        // Over a string cell: the string loses its use.
+        last.SetAsString(0, 3, QStringLiteral("only here"));
+        last.SetAsFormula(0, 3, QStringLiteral("1+1"));
         EXPECT_EQ(last.AsFormula(0, 0), QStringLiteral("Sheet2!A1+Sheet1!A1"));
         EXPECT_EQ(last.AsString(0, 0), QString());
         c.ShowFormulas = true;
@@ -288,5 +291,11 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets)
         EXPECT_EQ(moved.AsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
         EXPECT_EQ(moved.AsFormula(0, 1), QStringLiteral("SUM(#REF!)*2"));
         EXPECT_EQ(moved.AsFormula(0, 2), QStringLiteral("Sheet3!A1&\"Sheet2!A1\""));
+        EXPECT_EQ(moved.AsFormula(0, 3), QStringLiteral("1+1"));
+        TXLSComponent5 back;
+        back.LoadFromBytes(c.SaveToBytes());
+        ASSERT_EQ(back.GetCount(), 2);
+        EXPECT_EQ(back.Items(1).AsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
+        EXPECT_EQ(back.Items(1).AsFormula(0, 3), QStringLiteral("1+1"));
     }
 }
