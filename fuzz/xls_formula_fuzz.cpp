@@ -1,5 +1,6 @@
 // Cell formulas: any text compiled to tokens and the tokens decoded again,
-// and raw tokens with their extra data decoded.
+// raw tokens with their extra data decoded, and the sheet references of any
+// text rewritten.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap(); // compiled tokens always decode
         }
     }
+    (void)RewriteSheetRefs(QString::fromUtf8(bytes), [](QString& first, QString& last) {
+        if (first.size() == 1)
+            return false;
+        first += QLatin1Char('\'');
+        last = last.left(2);
+        return true;
+    });
     const int split = size ? int(data[0]) % int(size) : 0;
     try {
         (void)DecodeFormula(bytes.mid(1, split), bytes.mid(1 + split), cx);

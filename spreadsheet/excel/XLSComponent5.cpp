@@ -174,6 +174,8 @@ void TXLSComponent5::SaveXlsxToStream(QIODevice& stream)
     FManager.BeforeWrite();
     TXLSWriteXLSX writer(FManager);
     writer.MacroEnabled = IsMacroWorkbookName(Filename());
+    writer.FormulaText = [this](const QByteArray& held, int sheet) { return DecodeHeld(held, sheet); };
+    writer.OnWarning = [this](const QString& text) { Warning(0, text); };
     writer.Write(stream);
 }
 
@@ -188,6 +190,8 @@ QByteArray TXLSComponent5::SaveToBytes()
         return data;
     }
     PrepareWrite();
+    // An .xls file holds formulas as tokens only.
+    CompileFormulas();
     FBiff->SyncSheets();
     return FBiff->WriteToBytes();
 }

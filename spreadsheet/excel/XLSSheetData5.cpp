@@ -3,6 +3,8 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/model/ExcelMask.h"
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
+#include "spreadsheet/xls/XLSFormulaCompiler5.h"
 
 #include <charconv>
 #include <cstring>
@@ -90,6 +92,8 @@ QString TXLSWorksheet::AsString(int col, int row)
     TXLSCellItem item;
     if (!FSheet.Cells().FindCell(col, row, item))
         return {};
+    if (FWorkbook.ShowFormulas && TXLSCellMMU::GetCellType(item) >= xctFloatFormula)
+        return AsFormula(col, row);
     switch (TXLSCellMMU::GetCellType(item)) {
     case xctBoolean: return BooleanText(TXLSCellMMU::GetBoolean(item));
     case xctBooleanFormula: return BooleanText(TXLSCellMMU::GetFormulaBoolean(item));
@@ -108,6 +112,8 @@ QString TXLSWorksheet::AsFmtString(int col, int row)
     TXLSCellItem item;
     if (!FSheet.Cells().FindCell(col, row, item))
         return {};
+    if (FWorkbook.ShowFormulas && TXLSCellMMU::GetCellType(item) >= xctFloatFormula)
+        return AsFormula(col, row);
     switch (TXLSCellMMU::GetCellType(item)) {
     case xctFloat: return FormatNumber(TXLSCellMMU::GetFloat(item), TXLSCellMMU::GetXFIndex(item));
     case xctFloatFormula: return FormatNumber(TXLSCellMMU::GetFormulaFloat(item), TXLSCellMMU::GetXFIndex(item));
@@ -190,6 +196,94 @@ void TXLSWorksheet::SetAsString(int col, int row, const QString& value)
 void TXLSWorksheet::SetAsFloat(int col, int row, double value)
 {
     FSheet.Cells().SetFloat(col, row, value, DefaultCellStyle(col, row));
+}
+
+QString TXLSWorksheet::AsFormula(int col, int row)
+{
+    TXLSCellMMU& cells = FSheet.Cells();
+    TXLSCellItem item;
+    if (!cells.FindCell(col, row, item) || TXLSCellMMU::GetCellType(item) < xctFloatFormula)
+        throw Exception(QStringLiteral("Cell is missing/is of wrong type"));
+    cells.LoadFormula(item);
+    const TXLSFormulaHelper& h = cells.FormulaHelper();
+    if (h.Form != xcftNormal && h.Form != xcftArray) {
+        // A member of an array or data-table area shows its anchor's formula.
+        TXLSCellItem anchor;
+        const int ac = h.AnchorCol, ar = h.AnchorRow;
+        if (h.Form == xcftDataTable || (ac == col && ar == row) || !cells.FindCell(ac, ar, anchor))
+            return QString();
+        return AsFormula(ac, ar);
+    }
+    if (!h.HasPtgs()) {
+        const QString text = h.Formula;
+        return text.startsWith(u'=') ? text.mid(1) : text;
+    }
+    const QByteArray held(reinterpret_cast<const char*>(h.Ptgs()), h.PtgsSize());
+    try {
+        return FWorkbook.DecodeHeld(held, Index());
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("The formula of cell %1 of sheet \"%2\" can not be shown: %3")
+                            .arg(ColRowToRefStr(col, row), Name(), e.Message()));
+    }
+}
+
+void TXLSWorksheet::SetAsFormula(int col, int row, const QString& formula)
+{
+    TXLSCellMMU& cells = FSheet.Cells();
+    TXLSCellItem item;
+    int xf = DefaultCellStyle(col, row), old = -1, sst = -1;
+    if (cells.FindCell(col, row, item)) {
+        // The cell's own style stays; its old style and string lose a use.
+        old = TXLSCellMMU::GetXFIndex(item);
+        if (old > 0)
+            xf = old;
+        if (TXLSCellMMU::GetCellType(item) == xctString)
+            sst = TXLSCellMMU::GetSSTIndex(item);
+    }
+    TXLSFormulaHelper& h = cells.FormulaHelper();
+    h.Clear();
+    h.Col = col;
+    h.Row = row;
+    h.Style = xf;
+    h.Formula = formula.startsWith(u'=') ? formula.mid(1) : formula;
+    h.SetStringResult(QString());
+    cells.StoreFormula();
+    if (old >= 0)
+        FWorkbook.Manager().StyleSheet().XFEditor().ReleaseXFIndex(old);
+    if (sst >= 0)
+        FWorkbook.Manager().SST().Release(sst);
+}
+
+void TXLSWorksheet::CompileFormulas()
+{
+    struct Pending {
+        int Col, Row;
+        QString Text;
+    };
+    std::vector<Pending> texts;
+    TXLSCellMMU& cells = FSheet.Cells();
+    if (cells.BeginIterate(0)) {
+        while (cells.Next()) {
+            const TXLSCellItem item = cells.CurrentCell();
+            if (TXLSCellMMU::GetCellType(item) < xctFloatFormula || cells.IsFormulaCompiled(item))
+                continue;
+            cells.LoadFormula(item);
+            const TXLSFormulaHelper& h = cells.FormulaHelper();
+            if ((h.Form == xcftNormal || h.Form == xcftArray) && !h.Formula.isEmpty())
+                texts.push_back({cells.CurrentCol(), cells.CurrentRow(), h.Formula});
+        }
+    }
+    // Stored after the walk: a compiled formula changes its cell's record.
+    for (const Pending& p : texts) {
+        QByteArray tokens, extra;
+        if (!CompileFormula(p.Text, Index(), FWorkbook.FormulaContext(Index(), p.Col, p.Row), tokens, extra))
+            continue;
+        const QByteArray held = NameFormulaHeld(tokens, extra);
+        TXLSCellItem item;
+        if (cells.FindCell(p.Col, p.Row, item))
+            cells.SetCompiledFormula(p.Col, p.Row, item, reinterpret_cast<const uint8_t*>(held.constData()),
+                                     int(held.size()));
+    }
 }
 
 qint64 TXLSWorksheet::CalcDimensions()
@@ -310,6 +404,9 @@ void TXLSWorkbook::Delete(int index, int count)
     if (index < 0 || index >= GetCount() || count <= 0)
         return;
     count = std::min(count, GetCount() - index);
+    QStringList oldNames;
+    for (const auto& s : FSheets)
+        oldNames << s->Name();
     for (int i = 0; i < count; ++i) {
         FSheets.erase(FSheets.begin() + index);
         FManager.Worksheets().Delete(index);
@@ -317,6 +414,132 @@ void TXLSWorkbook::Delete(int index, int count)
             FBiff->DeleteSheet(index);
     }
     AdjustSheetRefs(index, -count);
+    RewriteTextRefs(oldNames, index, count);
+}
+
+void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int count)
+{
+    auto sheets = [&](QString& first, QString& last) {
+        auto position = [&](const QString& name) {
+            for (int i = 0; i < oldNames.size(); ++i)
+                if (SameAsciiCase(oldNames[i], name))
+                    return i;
+            return -1;
+        };
+        const int f = position(first), l = last.isEmpty() ? f : position(last);
+        if (f < 0 || l < 0)
+            return true; // not a sheet of this workbook
+        int nf = TXLSFormulaHandler::ShiftSheet(f, index, -count), nl = TXLSFormulaHandler::ShiftSheet(l, index, -count);
+        if (nf < 0 && nl < 0)
+            return false;
+        // A range of sheets loses the deleted sheets at either end.
+        if (nf < 0)
+            nf = index;
+        if (nl < 0)
+            nl = index - 1;
+        first = Items(nf).Name();
+        if (!last.isEmpty())
+            last = nl == nf ? QString() : Items(nl).Name();
+        return true;
+    };
+    for (const auto& ws : FSheets) {
+        TXLSCellMMU& cells = ws->ModelSheet().Cells();
+        struct Changed {
+            int Col, Row;
+            QString Text;
+        };
+        std::vector<Changed> changed;
+        if (cells.BeginIterate(0)) {
+            while (cells.Next()) {
+                const TXLSCellItem item = cells.CurrentCell();
+                if (TXLSCellMMU::GetCellType(item) < xctFloatFormula || cells.IsFormulaCompiled(item))
+                    continue;
+                cells.LoadFormula(item);
+                const TXLSFormulaHelper& h = cells.FormulaHelper();
+                if (h.Form != xcftNormal && h.Form != xcftArray)
+                    continue;
+                const QString text = RewriteSheetRefs(h.Formula, sheets);
+                if (text != h.Formula)
+                    changed.push_back({cells.CurrentCol(), cells.CurrentRow(), text});
+            }
+        }
+        for (const Changed& c : changed) {
+            TXLSCellItem item;
+            if (!cells.FindCell(c.Col, c.Row, item))
+                continue;
+            cells.LoadFormula(item);
+            TXLSFormulaHelper& h = cells.FormulaHelper();
+            const int old = h.Style;
+            h.Col = c.Col;
+            h.Row = c.Row;
+            h.Formula = c.Text;
+            cells.StoreFormula();
+            FManager.StyleSheet().XFEditor().ReleaseXFIndex(old);
+        }
+    }
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    for (int i = 0; i < names.Count(); ++i) {
+        TXc12DefinedName* n = names.GetItems(i);
+        if (n && !n->Free && n->Compiled.isEmpty() && !n->GetContent().isEmpty())
+            n->SetContent(RewriteSheetRefs(n->GetContent(), sheets));
+    }
+}
+
+TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row)
+{
+    TXLSFormulaContext cx;
+    cx.Col = col;
+    cx.Row = row;
+    cx.SheetName = [this](int ref) -> QString {
+        const TXc12DataWorksheets& sheets = FManager.Worksheets();
+        auto name = [&](int i) { return i >= 0 && i < sheets.Count() ? sheets.GetItems(i)->Name : QString(); };
+        if (ref < TXLSFormulaHandler::KeptRefBase)
+            return name(ref);
+        const size_t k = size_t(ref - TXLSFormulaHandler::KeptRefBase);
+        if (!FBiff || k >= FBiff->Formulas().Sheets.size())
+            throw Exception(QStringLiteral("reference %1 is not kept").arg(ref));
+        const TXLSExternSheet& e = FBiff->Formulas().Sheets[k];
+        if (e.Book >= 0)
+            throw Exception(QStringLiteral("references to other workbooks have no text here"));
+        if (e.First >= 0xFFFE || e.Last >= 0xFFFE)
+            return QString();
+        const QString first = name(e.First), last = name(e.Last);
+        if (first.isEmpty() || last.isEmpty())
+            return QString();
+        return e.First == e.Last ? first : first + QLatin1Char('\t') + last;
+    };
+    cx.SheetIndex = [this](const QString& name) { return FManager.Worksheets().Find(name); };
+    cx.NameText = [this](int n) {
+        TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+        if (n < 1 || n > names.Count())
+            return QString();
+        TXc12DefinedName* d = names.GetItems(n - 1);
+        return d && !d->Free ? d->GetName() : QString();
+    };
+    cx.NameIndex = [this, sheet](const QString& name) {
+        const int i = FManager.Workbook().DefinedNames().Find(name, sheet);
+        return i < 0 ? 0 : i + 1;
+    };
+    cx.NameXText = [](int, int) -> QString {
+        throw Exception(QStringLiteral("names of other workbooks have no text here"));
+    };
+    return cx;
+}
+
+QString TXLSWorkbook::DecodeHeld(const QByteArray& held, int sheet)
+{
+    QByteArray tokens, extra;
+    if (!SplitNameFormula(held, tokens, extra))
+        throw Exception(QStringLiteral("the stored tokens are damaged"));
+    return DecodeFormula(tokens, extra, FormulaContext(sheet));
+}
+
+void TXLSWorkbook::CompileFormulas()
+{
+    RecalcDimensions();
+    for (auto& s : FSheets)
+        s->CompileFormulas();
+    FFormulasCompiled = true;
 }
 
 TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName)
@@ -379,6 +602,7 @@ void TXLSWorkbook::AdjustSheetRefs(int index, int delta)
 
 void TXLSWorkbook::BuildSheetList()
 {
+    FFormulasCompiled = false;
     FSheets.clear();
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
         FSheets.push_back(std::make_unique<TXLSWorksheet>(*this, *FManager.Worksheets().GetItems(i)));
@@ -386,6 +610,7 @@ void TXLSWorkbook::BuildSheetList()
 
 void TXLSWorkbook::ClearSheets()
 {
+    FFormulasCompiled = false;
     FSheets.clear();
     FBiff.reset();
 }

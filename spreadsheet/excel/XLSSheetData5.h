@@ -6,6 +6,7 @@
 #include "spreadsheet/model/Xc12Manager.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -14,6 +15,7 @@
 
 class TBIFF5;
 class TXLSWorkbook;
+struct TXLSFormulaContext;
 
 class TXLSWorksheet {
 public:
@@ -29,6 +31,17 @@ public:
     QVariant AsVariant(int col, int row);
     void SetAsString(int col, int row, const QString& value);
     void SetAsFloat(int col, int row, double value);
+    // The formula text of a formula cell, without "="; raises "Cell is
+    // missing/is of wrong type" for any other cell, and names the cell when
+    // its tokens do not decode.
+    QString AsFormula(int col, int row);
+    // A formula held as text (a leading "=" is dropped), with no result until
+    // a program calculates it; it is compiled when the workbook is written as
+    // .xls. The cell keeps its style, or gets the column's or row's.
+    void SetAsFormula(int col, int row, const QString& formula);
+    // Turns the text formulas of the sheet into tokens; those that do not
+    // compile stay text.
+    void CompileFormulas();
 
     // The used area of the non-blank cells, stored in the model sheet; the
     // number of those cells.
@@ -78,6 +91,17 @@ public:
     // deleted sheet becomes #REF!; a name local to it is removed.
     void AdjustSheetRefs(int index, int delta);
 
+    // Compiles the text formulas of every sheet into tokens.
+    void CompileFormulas();
+    bool FormulasCompiled() const { return FFormulasCompiled; }
+    // Names of sheets, defined names and kept references for the formulas of a sheet.
+    TXLSFormulaContext FormulaContext(int sheet, int col = 0, int row = 0);
+    // The text of held tokens of a sheet; raises when they do not decode.
+    QString DecodeHeld(const QByteArray& held, int sheet);
+
+    // While true, AsString and AsFmtString of formula cells give their formula text.
+    bool ShowFormulas = false;
+
     void BuildSheetList();
     void ClearSheets();
     void RecalcDimensions();
@@ -94,5 +118,10 @@ protected:
     std::unique_ptr<TBIFF5> FBiff;
 
 private:
+    // Text formulas and text defined names lose the sheets [index, index + count)
+    // of oldNames: their references follow the sheets by name, or become #REF!.
+    void RewriteTextRefs(const QStringList& oldNames, int index, int count);
+
     std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
+    bool FFormulasCompiled = false;
 };

@@ -91,7 +91,8 @@ void TXLSCellMMU::StoreFormula()
     if (PrepareRow(h.Row))
         FStyles.XFEditor().UseDefaultXF();
     uint8_t* p = FBlockManager.InsertVarCell(h.Row & 255, h.Col, kind, static_cast<uint16_t>(length)) + 2;
-    *p++ = static_cast<uint8_t>(h.Form | (h.HasRef ? 0x40 : 0) | (h.HasDataTableInputs ? 0x80 : 0));
+    *p++ = static_cast<uint8_t>(h.Form | (h.SharedIndex >= 0 ? 0x20 : 0) | (h.HasRef ? 0x40 : 0) |
+                                (h.HasDataTableInputs ? 0x80 : 0));
     if (h.Style != 0)
         Put<uint16_t>(p, static_cast<uint16_t>(h.Style));
     FStyles.XFEditor().UseXFIndex(h.Style);
@@ -163,6 +164,8 @@ void TXLSCellMMU::StoreFormula()
         Put<uint16_t>(p, h.R2Col);
         Put<int32_t>(p, h.R2Row);
     }
+    if (h.SharedIndex >= 0)
+        Put<int32_t>(p, h.SharedIndex);
 }
 
 void TXLSCellMMU::LoadFormula(const TXLSCellItem& item)
@@ -238,6 +241,8 @@ void TXLSCellMMU::LoadFormula(const TXLSCellItem& item)
         h.R2Col = r.U16();
         h.R2Row = r.I32();
     }
+    if (options & 0x20)
+        h.SharedIndex = r.I32();
 }
 
 uint8_t* TXLSCellMMU::FindFormulaData(uint8_t* payload, int kind, int& n)

@@ -21,6 +21,7 @@ void TXLSFormulaHelper::Clear()
     R2Col = 0xFFFF;
     HasDataTableInputs = false;
     CalcFlags = 0;
+    SharedIndex = -1;
 }
 
 void TXLSFormulaHelper::SetPtgs(const uint8_t* tokens, int size)
@@ -198,6 +199,8 @@ int TXLSFormulaHelper::RecordSize()
     }
     if (HasRef)
         size += 12;
+    if (SharedIndex >= 0)
+        size += 4;
     if (HasDataTableInputs)
         size += 13;
     return size;

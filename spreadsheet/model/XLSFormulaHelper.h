@@ -70,6 +70,9 @@ public:
     bool HasDataTableInputs = false;
     uint8_t CalcFlags = 0;
     uint8_t DataTableFlags = 0;
+    // The shared-formula index of an .xlsx formula (its master has the area
+    // in Ref), -1 for none.
+    int32_t SharedIndex = -1;
 
 private:
     friend class TXLSCellMMU;

@@ -949,13 +949,24 @@ bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int
         Put8(tokens, token);
         PutWords(tokens, anchorRow, anchorCol);
     };
+    auto uncompiled = [&]() {
+        if (!h.Formula.isEmpty() && FRoot.OnWarning)
+            FRoot.OnWarning(QStringLiteral("The formula of cell %1 of sheet \"%2\" is written as its value only: "
+                                           "\"%3\" has no .xls form")
+                                .arg(ColRowToRefStr(col, row), FSheetName, h.Formula.left(200)));
+        return false;
+    };
     switch (h.Form) {
     case xcftNormal:
-        if (!h.HasPtgs() || !heldTokens(tokens, extra))
+        if (!h.HasPtgs())
+            return uncompiled();
+        if (!heldTokens(tokens, extra))
             return false;
         break;
     case xcftArray: {
         QByteArray t, x;
+        if (h.HasRef && !h.HasPtgs())
+            return uncompiled();
         if (!h.HasRef || !h.HasPtgs() || !heldTokens(t, x))
             return false;
         groupRef(group);

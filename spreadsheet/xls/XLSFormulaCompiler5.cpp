@@ -136,14 +136,29 @@ bool PlainSheetName(const QString& name)
     return !RefStrToColRow(name, col, row);
 }
 
-QString SheetPrefix(const TXLSFormulaContext& cx, int ixti)
+} // namespace
+
+QString SheetRefPrefix(const QString& first, const QString& last)
 {
-    QString name = cx.SheetName ? cx.SheetName(ixti) : QString();
-    if (name.isEmpty())
-        return QStringLiteral("#REF!");
-    if (PlainSheetName(name))
+    const bool range = !last.isEmpty() && last != first;
+    QString name = range ? first + QLatin1Char(':') + last : first;
+    if (PlainSheetName(first) && (!range || PlainSheetName(last)))
         return name + QLatin1Char('!');
     return QLatin1Char('\'') + name.replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'!");
+}
+
+namespace {
+
+// A range of sheets comes as "First:Last" (two names joined by a tab).
+QString SheetPrefix(const TXLSFormulaContext& cx, int ixti)
+{
+    const QString name = cx.SheetName ? cx.SheetName(ixti) : QString();
+    if (name.isEmpty())
+        return QStringLiteral("#REF!");
+    const qsizetype tab = name.indexOf(QLatin1Char('\t'));
+    if (tab > 0)
+        return SheetRefPrefix(name.left(tab), name.mid(tab + 1));
+    return SheetRefPrefix(name, QString());
 }
 
 // A cell of a reference token: row word and column word with its relative flags.
@@ -391,24 +406,27 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
             push(name, PrecAtom);
             break;
         }
+        // A reference to a deleted sheet is #REF! as a whole.
         case 0x3A: {
             const int ixti = c.U16(), row = c.U16();
-            push(SheetPrefix(cx, ixti) + CellText(cx, row, c.U16(), false), PrecAtom);
+            const uint16_t col = c.U16();
+            const QString prefix = SheetPrefix(cx, ixti);
+            push(prefix == QStringLiteral("#REF!") ? prefix : prefix + CellText(cx, row, col, false), PrecAtom);
             break;
         }
         case 0x3B: {
             const int ixti = c.U16(), r1 = c.U16(), r2 = c.U16();
             const uint16_t c1 = c.U16(), c2 = c.U16();
-            push(SheetPrefix(cx, ixti) + AreaText(cx, r1, r2, c1, c2, false), PrecAtom);
-            break;
-        }
-        case 0x3C: case 0x3D: {
-            const int ixti = c.U16();
-            c.Skip(base == 0x3C ? 4 : 8);
             const QString prefix = SheetPrefix(cx, ixti);
-            push(prefix == QStringLiteral("#REF!") ? prefix : prefix + QStringLiteral("#REF!"), PrecAtom);
+            push(prefix == QStringLiteral("#REF!") ? prefix : prefix + AreaText(cx, r1, r2, c1, c2, false), PrecAtom);
             break;
         }
+        case 0x3C: case 0x3D:
+            // The reference error of a sheet reference, as LibreOffice reads it:
+            // the token of a reference to a deleted sheet names no sheet of its own.
+            c.Skip(base == 0x3C ? 6 : 10);
+            push(QStringLiteral("#REF!"), PrecAtom);
+            break;
         default: Bad(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
         }
     }
@@ -1099,4 +1117,124 @@ bool CompileFormula(const QString& text, [[maybe_unused]] int sheet, const TXLSF
         return false;
     }
     return true;
+}
+
+QString RewriteSheetRefs(const QString& text, const std::function<bool(QString&, QString&)>& sheets)
+{
+    static const char* const Errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
+    auto nameChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'\\'; };
+    auto refChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'$' || ch == u':' || ch == u'_' || ch == u'.'; };
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool external = false; // the sheet after "[book]" is another workbook's
+    while (i < n) {
+        const QChar ch = text[i];
+        if (ch == u'"') {
+            qsizetype j = i + 1;
+            while (j < n && (text[j] != u'"' || (j + 1 < n && text[j + 1] == u'"')))
+                j += text[j] == u'"' ? 2 : 1;
+            out += text.mid(i, j + 1 - i);
+            i = j + 1;
+            external = false;
+            continue;
+        }
+        if (ch == u'#') {
+            qsizetype len = 1;
+            for (const char* e : Errors)
+                if (text.mid(i, qsizetype(std::strlen(e))).compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
+                    len = qsizetype(std::strlen(e));
+            out += text.mid(i, len);
+            i += len;
+            external = false;
+            continue;
+        }
+        if (ch == u'[') {
+            // A book index, or a structured reference with nested brackets.
+            qsizetype j = i, depth = 0;
+            for (; j < n; ++j) {
+                if (text[j] == u'[')
+                    ++depth;
+                else if (text[j] == u']' && --depth == 0)
+                    break;
+            }
+            out += text.mid(i, j + 1 - i);
+            i = j + 1;
+            external = true;
+            continue;
+        }
+        const qsizetype start = i;
+        QString name;
+        qsizetype bang = -1;
+        if (ch == u'\'') {
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (text[j] == u'\'') {
+                    if (j + 1 < n && text[j + 1] == u'\'') {
+                        name += u'\'';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                name += text[j];
+            }
+            if (j + 1 < n && text[j + 1] == u'!')
+                bang = j + 1;
+            else {
+                out += text.mid(i, j + 1 - i);
+                i = j + 1;
+                external = false;
+                continue;
+            }
+        } else if (nameChar(ch)) {
+            qsizetype j = i;
+            while (j < n && (nameChar(text[j]) || text[j] == u':'))
+                ++j;
+            if (j < n && text[j] == u'!') {
+                name = text.mid(i, j - i);
+                bang = j;
+            } else {
+                out += text.mid(i, j - i);
+                i = j;
+                external = false;
+                continue;
+            }
+        } else {
+            out += ch;
+            ++i;
+            external = false;
+            continue;
+        }
+        qsizetype end = bang + 1;
+        while (end < n && refChar(text[end])) {
+            if (text[end] == u':') {
+                // "B!A1:C!A1": the part after the colon has a sheet of its own.
+                qsizetype j = end + 1;
+                while (j < n && nameChar(text[j]))
+                    ++j;
+                if ((j < n && text[j] == u'!') || (end + 1 < n && text[end + 1] == u'\''))
+                    break;
+            }
+            ++end;
+        }
+        i = end;
+        if (external) {
+            external = false;
+            out += text.mid(start, end - start);
+            continue;
+        }
+        const qsizetype colon = name.indexOf(u':');
+        const QString first = colon < 0 ? name : name.left(colon);
+        const QString last = colon < 0 ? QString() : name.mid(colon + 1);
+        QString f = first, l = last;
+        if (!sheets(f, l))
+            out += QStringLiteral("#REF!");
+        else if (f == first && l == last)
+            out += text.mid(start, end - start);
+        else
+            out += SheetRefPrefix(f, l) + text.mid(bang + 1, end - bang - 1);
+    }
+    return out;
 }

@@ -23,7 +23,9 @@ const TXLSFuncInfo* FindFunctionById(int id);
 const TXLSFuncInfo* FindFunctionByName(const QString& name);
 
 struct TXLSFormulaContext {
-    // Name of the sheet of a 3-D reference index (raw, unquoted); empty when unknown.
+    // Name of the sheet of a 3-D reference index (raw, unquoted), or the first
+    // and last names of a range of sheets joined by a tab; empty for a deleted
+    // sheet (#REF!). It may raise for a reference it can not name.
     std::function<QString(int)> SheetName;
     // Model index of a sheet name, -1 when there is none.
     std::function<int(const QString&)> SheetIndex;
@@ -47,3 +49,14 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
 // 'sheet'; false when the text does not compile.
 bool CompileFormula(const QString& text, int sheet, const TXLSFormulaContext& context, QByteArray& tokens,
                     QByteArray& extra);
+
+// The sheet part of a reference, quoted where needed: "Data!", "'My data'!",
+// "Data:Calc!".
+QString SheetRefPrefix(const QString& first, const QString& last);
+
+// A formula text whose sheet references ("Data!A1", "'My data'!A1:B2",
+// "Data:Calc!A1") are passed to sheets with their unquoted first and last
+// names (last empty for one sheet). It may change the names; when it returns
+// false the whole reference becomes #REF!. References into other workbooks
+// ("[1]Data!A1"), strings and structured references are left as they are.
+QString RewriteSheetRefs(const QString& text, const std::function<bool(QString& first, QString& last)>& sheets);

@@ -555,6 +555,10 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf)
             }
             sf.Formula = c.Formula;
             FSharedFormulas[c.SharedIndex] = sf;
+            // Kept with its area and index, to be written back as the master.
+            h.SetRef(sf.Col1, sf.Row1, sf.Col2, sf.Row2);
+            h.HasRef = true;
+            h.SharedIndex = int32_t(std::min<uint32_t>(c.SharedIndex, 0x7FFFFFFF));
         } else {
             // A dependent gets the master's formula moved to it; one outside
             // the master's area, or without a master, keeps its value only.
@@ -562,8 +566,10 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf)
             text.clear();
             if (it != FSharedFormulas.end()) {
                 const TSharedFormula& sf = it->second;
-                if (c.Col >= sf.Col1 && c.Col <= sf.Col2 && c.Row >= sf.Row1 && c.Row <= sf.Row2)
+                if (c.Col >= sf.Col1 && c.Col <= sf.Col2 && c.Row >= sf.Row1 && c.Row <= sf.Row2) {
                     text = ShiftFormula(sf.Formula, c.Col - sf.MasterCol, c.Row - sf.MasterRow);
+                    h.SharedIndex = int32_t(std::min<uint32_t>(c.SharedIndex, 0x7FFFFFFF));
+                }
             }
         }
         h.Form = xcftNormal;

@@ -63,7 +63,26 @@ void TXLSWriteSheetData::BindEvents()
     FColumnIndex = 0;
     FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteRow(row, more); };
     FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteCell(cell, more); };
+    FindSharedMasters();
     FCells.SetIterateRows(-1);
+}
+
+void TXLSWriteSheetData::FindSharedMasters()
+{
+    FShared.clear();
+    if (!FCells.BeginIterate(0))
+        return;
+    while (FCells.Next()) {
+        const TXLSCellItem item = FCells.CurrentCell();
+        if (TXLSCellMMU::GetCellType(item) < xctFloatFormula)
+            continue;
+        FCells.LoadFormula(item);
+        const TXLSFormulaHelper& h = FCells.FormulaHelper();
+        if (h.SharedIndex < 0 || !h.HasRef || h.Form != xcftNormal || h.HasPtgs() || h.Formula.isEmpty())
+            continue;
+        TSharedArea& a = FShared[h.SharedIndex];
+        a = {FCells.CurrentCol(), FCells.CurrentRow(), h.RefCol1, int(h.RefRow1), h.RefCol2, int(h.RefRow2), a.Masters + 1};
+    }
 }
 
 void TXLSWriteSheetData::WriteRow(TCT_Row& row, bool& more)
@@ -193,10 +212,36 @@ void TXLSWriteSheetData::WriteFormula(const TXLSCellItem& item, TCT_Cell& cell)
         return;
     default: break;
     }
-    // Tokens come only from an .xls workbook, which is written as one.
-    if (h.HasPtgs())
-        return;
-    const QString text = h.Formula;
+    QString text = h.Formula;
+    if (h.HasPtgs()) {
+        // Tokens of an .xls workbook, or compiled ones: written as their text.
+        const QByteArray held(reinterpret_cast<const char*>(h.Ptgs()), h.PtgsSize());
+        try {
+            text = FormulaText ? FormulaText(held, FSheet.Index) : QString();
+        } catch (const Exception& e) {
+            if (OnWarning)
+                OnWarning(QStringLiteral("The formula of cell %1 of sheet \"%2\" is written as its value only: %3")
+                              .arg(ColRowToRefStr(FCells.CurrentCol(), FCells.CurrentRow()), FSheet.Name, e.Message()));
+            return;
+        }
+    }
+    if (h.Form == xcftNormal && h.SharedIndex >= 0 && !h.HasPtgs()) {
+        // Written as shared while the group still has its one master and the cell lies in its area.
+        const auto it = FShared.find(h.SharedIndex);
+        const int col = FCells.CurrentCol(), row = FCells.CurrentRow();
+        if (it != FShared.end() && it->second.Masters == 1) {
+            const TSharedArea& a = it->second;
+            if (a.Col == col && a.Row == row) {
+                f.SetT(3);
+                f.SetRef(h.GetRefText());
+                f.SetSi(uint32_t(h.SharedIndex));
+            } else if (col >= a.Col1 && col <= a.Col2 && row >= a.Row1 && row <= a.Row2) {
+                f.SetT(3);
+                f.SetSi(uint32_t(h.SharedIndex));
+                return;
+            }
+        }
+    }
     if (!text.isEmpty())
         f.Content = text.startsWith(u'=') ? text.mid(1) : text;
 }

@@ -5,6 +5,7 @@
 #include "spreadsheet/sml/SmlDocument.h"
 
 #include <functional>
+#include <map>
 
 // A number as cell text: the shortest form that reads back as the same
 // double, "." as decimal separator; plain from 0.0001 to below 1E15, else the
@@ -25,9 +26,20 @@ public:
 
     // Called after each row handed to the element model.
     std::function<void()> OnRowWritten;
+    // The text of a formula held as tokens (held form, sheet index); it may raise.
+    std::function<QString(const QByteArray&, int)> FormulaText;
+    std::function<void(const QString&)> OnWarning;
 
 private:
     void WriteFormula(const TXLSCellItem& item, TCT_Cell& cell);
+    void FindSharedMasters();
+
+    // Shared formulas that have exactly one master in the sheet: index -> area.
+    struct TSharedArea {
+        int Col, Row, Col1, Row1, Col2, Row2;
+        int Masters;
+    };
+    std::map<int, TSharedArea> FShared;
 
     TXc12DataWorksheet& FSheet;
     TXLSCellMMU& FCells;

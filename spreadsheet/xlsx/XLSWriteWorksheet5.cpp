@@ -37,6 +37,8 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
 
     TXLSWriteSheetData data(sheet, *root.SheetData);
     data.OnRowWritten = [this] { StepProgress(); };
+    data.FormulaText = FormulaText;
+    data.OnWarning = OnWarning;
     FDoc->OnWriteCol = [&data](TCT_Col* col, bool& more) { data.WriteColumn(col, more); };
     if (sheet.Columns().Count() > 0)
         root.Cols->Add();

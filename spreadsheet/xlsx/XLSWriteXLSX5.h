@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TXLSWriteXLSX {
@@ -26,6 +27,10 @@ public:
     bool MacroEnabled = false;
     // The sheet names as written, after Write.
     QStringList SheetNames;
+    // The text of a formula held as tokens (held form, sheet index); it may
+    // raise, and the cell is then written with its value only.
+    std::function<QString(const QByteArray&, int)> FormulaText;
+    std::function<void(const QString&)> OnWarning;
 
     // Shared copying operations, also used by the sheet data writer.
     static void WriteColor(const TXc12Color& color, TCT_Color& element);

@@ -248,3 +248,54 @@ TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd)
     d.SetVersion(xvExcel97);
     EXPECT_THROW(d.SaveToFile(dir.filePath(QStringLiteral("no/such/dir/x.xls"))), Exception);
 }
+
+// Formulas held as text and as tokens: their text, ShowFormulas, and a
+// deleted sheet turning the references to it into #REF! in either form.
+TEST(ExcelComponent, FormulaTextsAndDeletedSheets)
+{
+    for (bool compiled : {false, true}) {
+        SCOPED_TRACE(compiled ? "compiled" : "text");
+        TXLSComponent5 c;
+        c.Add();
+        c.Add();
+        TXLSWorksheet& last = c.Items(2);
+        last.SetAsFormula(0, 0, QStringLiteral("=Sheet2!A1+Sheet1!A1"));
+        last.SetAsFormula(0, 1, QStringLiteral("SUM(Sheet2!A1:B2)*2"));
+        last.SetAsFormula(0, 2, QStringLiteral("Sheet3!A1&\"Sheet2!A1\""));
+        last.SetAsFloat(1, 0, 4);
+        // Over a string cell: the string loses its use.
+        last.SetAsString(0, 3, QStringLiteral("only here"));
+        last.SetAsFormula(0, 3, QStringLiteral("1+1"));
+        EXPECT_EQ(last.AsFormula(0, 0), QStringLiteral("Sheet2!A1+Sheet1!A1"));
+        EXPECT_EQ(last.AsString(0, 0), QString());
+        c.ShowFormulas = true;
+        EXPECT_EQ(last.AsString(0, 1), QStringLiteral("SUM(Sheet2!A1:B2)*2"));
+        EXPECT_EQ(last.AsString(1, 0), QStringLiteral("4"));
+        c.ShowFormulas = false;
+        try {
+            last.AsFormula(1, 0);
+            ADD_FAILURE() << "a number cell has no formula";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cell is missing/is of wrong type"));
+        }
+        EXPECT_THROW(last.AsFormula(5, 5), Exception);
+        if (compiled) {
+            c.CompileFormulas();
+            EXPECT_TRUE(c.FormulasCompiled());
+            TXLSCellItem item;
+            ASSERT_TRUE(last.ModelSheet().Cells().FindCell(0, 0, item));
+            EXPECT_TRUE(last.ModelSheet().Cells().IsFormulaCompiled(item));
+        }
+        c.Delete(1, 1);
+        TXLSWorksheet& moved = c.Items(1);
+        EXPECT_EQ(moved.AsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
+        EXPECT_EQ(moved.AsFormula(0, 1), QStringLiteral("SUM(#REF!)*2"));
+        EXPECT_EQ(moved.AsFormula(0, 2), QStringLiteral("Sheet3!A1&\"Sheet2!A1\""));
+        EXPECT_EQ(moved.AsFormula(0, 3), QStringLiteral("1+1"));
+        TXLSComponent5 back;
+        back.LoadFromBytes(c.SaveToBytes());
+        ASSERT_EQ(back.GetCount(), 2);
+        EXPECT_EQ(back.Items(1).AsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
+        EXPECT_EQ(back.Items(1).AsFormula(0, 3), QStringLiteral("1+1"));
+    }
+}

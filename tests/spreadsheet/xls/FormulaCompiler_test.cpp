@@ -204,3 +204,47 @@ TEST(FormulaCompiler, BrokenTokensRaise)
         EXPECT_THROW(DecodeFormula(Hex(hex), QByteArray(), cx), Exception) << hex;
     }
 }
+
+// Sheets A, B, C, D, the block B:C deleted: what a text formula then says.
+TEST(FormulaCompiler, TextReferencesFollowDeletedSheets)
+{
+    const QStringList before = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("My D")};
+    auto sheets = [&](QString& first, QString& last) {
+        auto pos = [&](const QString& n) {
+            for (int i = 0; i < before.size(); ++i)
+                if (before[i].compare(n, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        const int f = pos(first), l = last.isEmpty() ? f : pos(last);
+        if (f < 0 || l < 0)
+            return true;
+        auto alive = [](int i) { return i < 1 || i > 2; };
+        if (!alive(f) && !alive(l))
+            return false;
+        first = before[alive(f) ? f : 3];
+        if (!last.isEmpty())
+            last = before[alive(l) ? l : 0];
+        if (last == first)
+            last.clear();
+        return true;
+    };
+    const struct {
+        const char* Text;
+        const char* Result;
+    } cases[] = {
+        {"B!A1+1", "#REF!+1"},
+        {"SUM('C'!A1:B2,A!A1)", "SUM(#REF!,A!A1)"},
+        {"SUM(b!$A:$A)", "SUM(#REF!)"},
+        {"'My D'!A1*2", "'My D'!A1*2"},
+        {"SUM(A:C!A1)", "SUM(A!A1)"},
+        {"SUM('B:My D'!A1)", "SUM('My D'!A1)"},
+        {"SUM(B:C!A1)", "SUM(#REF!)"},
+        {"\"B!A1\"&B1", "\"B!A1\"&B1"},
+        {"[1]B!A1+Table1[[#This Row],[B]]", "[1]B!A1+Table1[[#This Row],[B]]"},
+        {"#REF!+Other!A1+LOG10(B1)", "#REF!+Other!A1+LOG10(B1)"},
+        {"IF(A!A1,B!A1:C!A1)", "IF(A!A1,#REF!:#REF!)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RewriteSheetRefs(QString::fromUtf8(c.Text), sheets).toStdString(), c.Result) << c.Text;
+}
