@@ -165,8 +165,7 @@ void OpenForWriting(const QString& fileName) {
 
 void TakeModeOf(const QString& fileName, const QString& model) {
     struct stat st {};
-    const unsigned mode =
-        ::stat(QFile::encodeName(model).constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    const unsigned mode = ::stat(QFile::encodeName(model).constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
     if (::chmod(QFile::encodeName(fileName).constData(), mode) != 0)
         Raise(QStringLiteral("Cannot set the mode of file"), fileName, errno);
 }
