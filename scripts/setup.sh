@@ -22,7 +22,8 @@ build_packages=(g++ cmake ninja-build ccache lld pkg-config python3
                 libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql)
 # What the tests add: GoogleTest, and the programs and files the tests check
 # Quorlane against (LibreOffice, Gnumeric, Python readers and writers, xmllint,
-# jq, rapper, database servers, node and npm, an SSH server, a virtual X display).
+# jq, rapper, database servers, node and npm, an SSH server, a virtual X display),
+# and clang-format for the format check of changed lines.
 test_packages=(libgtest-dev libgmock-dev googletest libjpeg-dev
                libxml2-utils jq shared-mime-info iso-codes fontconfig-config nodejs npm
                sqlite3 postgresql-15 postgresql-client-15 mariadb-server mariadb-client
@@ -30,7 +31,7 @@ test_packages=(libgtest-dev libgmock-dev googletest libjpeg-dev
                libreoffice-calc-nogui gnumeric python3-openpyxl python3-xlsxwriter
                python3-xlrd python3-xlwt python3-uno
                xvfb
-               python3-pil openssl
+               python3-pil openssl clang-format-14
                openssh-server openssh-client)
 packages=("${build_packages[@]}")
 if [ "$tests" = 1 ]; then

@@ -4,10 +4,7 @@
 #include "framework/model/USessionValues.h"
 #include "sql/USqlWriter.h"
 
-namespace {
-QString S(const char* text) { return QString::fromLatin1(text); }
-
-const TOptionKeys<TSqlExportOptions>& Keys() {
+const TOptionKeys<TSqlExportOptions>& TSqlExportOptions::KeyTable() {
     using T = TSqlExportOptions;
     static const TOptionKeys<T> keys = {
         TextKey(S("DestDBType"), &T::DBType),
@@ -18,7 +15,6 @@ const TOptionKeys<TSqlExportOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 void TSqlExportOptions::SetDBType(const QString& type) {
     DBType = type;
@@ -35,20 +31,6 @@ QString TSqlExportOptions::LoadModeOf(const QString& mode) {
         return S("Upsert");
     return S("Replace");
 }
-
-void TSqlExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TSqlExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TSqlExportOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TSqlExportOptions>(other));
-}
-
-QList<TSessionKey> TSqlExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TSqlExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TSqlExportOptions>(other, S("TFileExportOptions"));

@@ -9,9 +9,10 @@ class TSqlWriter;
 // shows, such as "SQL Server"), schema, table, mode and update key. Saved in
 // the session section as DestDBType, DestSchema, DestTable, DestMode and
 // DestUpdateKey.
-class TSqlExportOptions : public TFileExportOptions {
+class TSqlExportOptions : public TKeyedOptions<TSqlExportOptions, TFileExportOptions> {
     QUORLANE_CLASS(TSqlExportOptions)
 public:
+    static const TOptionKeys<TSqlExportOptions>& KeyTable();
     QString DBType;
     QString Schema;
     QString TableName;
@@ -23,10 +24,6 @@ public:
     // The table structure's load mode for a mode text.
     static QString LoadModeOf(const QString& mode);
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;

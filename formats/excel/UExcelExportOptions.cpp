@@ -7,10 +7,7 @@
 #include "framework/core/URttiUtil.h"
 #include "framework/model/UOptionKeys.h"
 
-namespace {
-QString S(const char* text) { return QString::fromLatin1(text); }
-
-const TOptionKeys<TExcelExportOptions>& Keys() {
+const TOptionKeys<TExcelExportOptions>& TExcelExportOptions::KeyTable() {
     using T = TExcelExportOptions;
     static const TOptionKeys<T> keys = {
         TextKey(S("SheetName"), &T::SheetName),
@@ -20,21 +17,6 @@ const TOptionKeys<TExcelExportOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TExcelExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TExcelExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TExcelExportOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TExcelExportOptions>(other));
-}
-
-QList<TSessionKey> TExcelExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TExcelExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TExcelExportOptions>(other, S("TFileExportOptions"));

@@ -10,18 +10,15 @@ class TExcelWriter;
 // (header included), the save type ("Replace" replaces the sheet, anything
 // else continues it) and whether an existing file is replaced. Session keys
 // "SheetName", "SaveType", "RecordLimit", "ReplaceExistFile".
-class TExcelExportOptions : public TFileExportOptions, public TExcelItemSettings {
+class TExcelExportOptions : public TKeyedOptions<TExcelExportOptions, TFileExportOptions>, public TExcelItemSettings {
     QUORLANE_CLASS(TExcelExportOptions)
 public:
+    static const TOptionKeys<TExcelExportOptions>& KeyTable();
     QString SheetName;
     QString SaveType;
     int RecordLimit = 65536;
     bool ReplaceExistFile = false;
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;

@@ -17,7 +17,9 @@ QString SheetToWrite(const QString& name) {
     return name;
 }
 
-const TOptionKeys<TExcelSourceOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TExcelSourceOptions>& TExcelSourceOptions::KeyTable() {
     using T = TExcelSourceOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(
@@ -33,7 +35,6 @@ const TOptionKeys<TExcelSourceOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 void TExcelSourceOptions::SetSheet(const QString& name) {
     FSheet = name;
@@ -49,24 +50,6 @@ TExcelReader* TExcelSourceOptions::ExcelReader() const {
 }
 
 void TExcelSourceOptions::CreateDataReader() { FReader = std::make_unique<TAdaptiveExcelReader>(); }
-
-void TExcelSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::SaveToFile(fileName, section);
-    Keys().Save(*this, fileName, section);
-}
-
-void TExcelSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::LoadFromFile(fileName, section);
-    Keys().Load(*this, fileName, section);
-}
-
-bool TExcelSourceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TExcelSourceOptions>(other)) && TFileSourceOptions::Equals(other);
-}
-
-QList<TSessionKey> TExcelSourceOptions::SessionKeys() const {
-    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
-}
 
 QString TExcelSourceOptions::GetSourceName() const {
     if (!SourceUrl.isEmpty())

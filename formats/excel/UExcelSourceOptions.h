@@ -6,19 +6,16 @@ class TExcelReader;
 // The source options of a workbook: the sheet (empty: the first; "ALL", any
 // case: every sheet) and whether the first row holds the field names. Session
 // keys "Sheet" and "Header".
-class TExcelSourceOptions : public TFileSourceOptions {
+class TExcelSourceOptions : public TKeyedOptions<TExcelSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TExcelSourceOptions)
 public:
+    static const TOptionKeys<TExcelSourceOptions>& KeyTable();
     const QString& Sheet() const { return FSheet; }
     // Unless the name is "ALL", the item name becomes the name without "$".
     void SetSheet(const QString& name);
     bool Header = false;
 
     TExcelReader* ExcelReader() const;
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
     // The URL when set; else the file, then " sheet: " and the sheet when set.

@@ -4,7 +4,7 @@
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
-#include "platform/UBackupFile.h"
+#include "platform/USafeFile.h"
 
 namespace {
 constexpr int MaxSheetName = 31;

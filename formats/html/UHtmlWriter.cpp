@@ -1,5 +1,7 @@
 #include "formats/html/UHtmlWriter.h"
 
+#include "common/src/base/UXmlEscape.h"
+
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -18,27 +20,11 @@ const char* const kPageHead[] = {
 
 void AppendCell(QString& out, QStringView text) {
     out += QStringLiteral("<td>");
-    out += THtmlWriter::EscapeHtml(text);
+    out += HtmlEscape(text);
     out += QStringLiteral("</td>");
     out += kCrLf;
 }
 }  // namespace
-
-QString THtmlWriter::EscapeHtml(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&#39;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 void THtmlWriter::BeforeWork() {
     // A character the encoding cannot hold is written as a character reference.

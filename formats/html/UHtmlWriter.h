@@ -17,9 +17,6 @@ public:
     void Write() override;
     void AfterWork() override;
 
-    // "&", "<", ">", the double quote and "'" as entity references.
-    static QString EscapeHtml(QStringView text);
-
 private:
     QString FLine;
 };

@@ -8,7 +8,9 @@ const QString KeyDataSection = QStringLiteral("DataSection");
 
 bool NamesItem(const QString& section) { return !section.isEmpty() && section != QLatin1String("Default"); }
 
-const TOptionKeys<TIniSourceOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TIniSourceOptions>& TIniSourceOptions::KeyTable() {
     using T = TIniSourceOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeyDataSection, TKeyForm::Text,
@@ -18,7 +20,6 @@ const TOptionKeys<TIniSourceOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 void TIniSourceOptions::SetDataSection(const QString& section) {
     FDataSection = section;
@@ -27,24 +28,6 @@ void TIniSourceOptions::SetDataSection(const QString& section) {
 }
 
 TIniReader* TIniSourceOptions::IniReader() const { return static_cast<TIniReader*>(FReader.get()); }
-
-void TIniSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::SaveToFile(fileName, section);
-    Keys().Save(*this, fileName, section);
-}
-
-void TIniSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::LoadFromFile(fileName, section);
-    Keys().Load(*this, fileName, section);
-}
-
-bool TIniSourceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TIniSourceOptions>(other)) && TFileSourceOptions::Equals(other);
-}
-
-QList<TSessionKey> TIniSourceOptions::SessionKeys() const {
-    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
-}
 
 void TIniSourceOptions::CreateDataReader() { FReader = std::make_unique<TIniReader>(); }
 

@@ -8,19 +8,16 @@ class TIniReader;
 // without sections). A section other than "Default" names the source item.
 //
 // Two-phase: AfterConstruction() creates the INI reader.
-class TIniSourceOptions : public TFileSourceOptions {
+class TIniSourceOptions : public TKeyedOptions<TIniSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TIniSourceOptions)
 public:
+    static const TOptionKeys<TIniSourceOptions>& KeyTable();
     const QString& DataSection() const { return FDataSection; }
     // Stores the section; a non-empty name other than "Default" also becomes
     // the item name.
     void SetDataSection(const QString& section);
     TIniReader* IniReader() const;
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
     bool UseColumnNames() const override { return true; }

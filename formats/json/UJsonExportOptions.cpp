@@ -4,10 +4,10 @@
 #include "framework/model/USessionValues.h"
 
 namespace {
-QString S(const char* text) { return QString::fromLatin1(text); }
-
 // The array name is not compared.
-const TOptionKeys<TJsonExportOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TJsonExportOptions>& TJsonExportOptions::KeyTable() {
     using T = TJsonExportOptions;
     static const TOptionKeys<T> keys = {
         TextKey(S("JsonFormat"), &T::JsonFormat, S("Array With Name")),
@@ -15,21 +15,6 @@ const TOptionKeys<TJsonExportOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TJsonExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TJsonExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TJsonExportOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TJsonExportOptions>(other));
-}
-
-QList<TSessionKey> TJsonExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TJsonExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TJsonExportOptions>(other, S("TFileExportOptions"));

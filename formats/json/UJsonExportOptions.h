@@ -6,17 +6,14 @@
 class TJsonWriter;
 
 // The export settings of a JSON destination: the layout and the array name.
-class TJsonExportOptions : public TFileExportOptions {
+class TJsonExportOptions : public TKeyedOptions<TJsonExportOptions, TFileExportOptions> {
     QUORLANE_CLASS(TJsonExportOptions)
 public:
+    // Only the layout is compared; the array name follows the source.
+    static const TOptionKeys<TJsonExportOptions>& KeyTable();
     QString JsonFormat = QStringLiteral("Array With Name");
     QString ArrayName;
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    // The layout only; the array name follows the source.
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;

@@ -11,7 +11,9 @@ const QString KeyArrayDataMode = QStringLiteral("ArrayDataMode");
 
 bool IsRootPath(const QString& path) { return path == QLatin1String("{}") || path == QLatin1String("[]"); }
 
-const TOptionKeys<TJsonSourceOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TJsonSourceOptions>& TJsonSourceOptions::KeyTable() {
     using T = TJsonSourceOptions;
     static const TOptionKeys<T> keys = {
         TextKey(KeyDataItem, &T::DataItem).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
@@ -23,7 +25,6 @@ const TOptionKeys<TJsonSourceOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 QString TJsonSourceOptions::RecordNameFromPath(const QString& path) {
     QString name = path;
@@ -54,24 +55,6 @@ TJsonReader* TJsonSourceOptions::JsonReader() const {
 }
 
 void TJsonSourceOptions::CreateDataReader() { FReader = std::make_unique<TJsonReader>(); }
-
-void TJsonSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::SaveToFile(fileName, section);
-    Keys().Save(*this, fileName, section);
-}
-
-void TJsonSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::LoadFromFile(fileName, section);
-    Keys().Load(*this, fileName, section);
-}
-
-bool TJsonSourceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TJsonSourceOptions>(other)) && TFileSourceOptions::Equals(other);
-}
-
-QList<TSessionKey> TJsonSourceOptions::SessionKeys() const {
-    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
-}
 
 // A set converted file by file (SetTypeNToN) reads each file at the stored
 // data item when it has columns there, else at the file's first data item.

@@ -8,9 +8,10 @@ class TJsonReader;
 // mode, saved as "DataItem", "Sublevel", "RecordOn" and "ArrayDataMode".
 //
 // Two-phase: AfterConstruction() creates the JSON reader.
-class TJsonSourceOptions : public TFileSourceOptions {
+class TJsonSourceOptions : public TKeyedOptions<TJsonSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TJsonSourceOptions)
 public:
+    static const TOptionKeys<TJsonSourceOptions>& KeyTable();
     QString DataItem;
     int Sublevel = 1;
     QString RecordOn;
@@ -21,10 +22,6 @@ public:
     void SetDataItem(const QString& path);
     TJsonReader* JsonReader() const;
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
 

@@ -9,7 +9,9 @@ const QString KeyDataMode = QStringLiteral("RdfDataMode");
 const QString KeyClassType = QStringLiteral("RdfClassType");
 
 // The class type counts only in Relational mode.
-const TOptionKeys<TRdfSourceOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TRdfSourceOptions>& TRdfSourceOptions::KeyTable() {
     using T = TRdfSourceOptions;
     static const TOptionKeys<T> keys = {
         TextKey(KeyDataMode, &T::RdfDataMode),
@@ -21,7 +23,6 @@ const TOptionKeys<TRdfSourceOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 void TRdfSourceOptions::SetClassType(const QString& classType) {
     FRdfClassType = classType;
@@ -30,24 +31,6 @@ void TRdfSourceOptions::SetClassType(const QString& classType) {
 }
 
 TRdfReader* TRdfSourceOptions::RdfReader() const { return static_cast<TRdfReader*>(FReader.get()); }
-
-void TRdfSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::SaveToFile(fileName, section);
-    Keys().Save(*this, fileName, section);
-}
-
-void TRdfSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::LoadFromFile(fileName, section);
-    Keys().Load(*this, fileName, section);
-}
-
-bool TRdfSourceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TRdfSourceOptions>(other)) && TFileSourceOptions::Equals(other);
-}
-
-QList<TSessionKey> TRdfSourceOptions::SessionKeys() const {
-    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
-}
 
 void TRdfSourceOptions::CreateDataReader() { FReader = std::make_unique<TRdfReader>(); }
 

@@ -9,19 +9,16 @@ class TRdfReader;
 // names the source item.
 //
 // Two-phase: AfterConstruction() creates the RDF reader.
-class TRdfSourceOptions : public TFileSourceOptions {
+class TRdfSourceOptions : public TKeyedOptions<TRdfSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TRdfSourceOptions)
 public:
+    static const TOptionKeys<TRdfSourceOptions>& KeyTable();
     QString RdfDataMode;
 
     const QString& RdfClassType() const { return FRdfClassType; }
     void SetClassType(const QString& classType);
     TRdfReader* RdfReader() const;
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
     bool UseColumnNames() const override { return true; }

@@ -5,13 +5,13 @@
 #include "platform/USettingsStore.h"
 
 namespace {
-QString S(const char* text) { return QString::fromLatin1(text); }
-
 const QString kProductKey = QStringLiteral("Software\\Velmorra\\Quorlane");
 
 // Each current key falls back to its legacy key without the "Dest" prefix
 // when it reads empty or at its default.
-const TOptionKeys<TTxtExportOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TTxtExportOptions>& TTxtExportOptions::KeyTable() {
     using T = TTxtExportOptions;
     auto text = [](const char* key, QString T::*member) {
         const QString name = S(key);
@@ -42,14 +42,9 @@ const TOptionKeys<TTxtExportOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TTxtExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
 
 void TTxtExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
+    TKeyedOptions::LoadFromFile(fileName, section);
 
     TSessionReader r(fileName);
     FileExt = r.ReadString(section, S("FileType")).toLower();
@@ -59,12 +54,6 @@ void TTxtExportOptions::LoadFromFile(const QString& fileName, const QString& sec
         FileExt = set < 0 ? QString() : destType.left(set).toLower();
     }
 }
-
-bool TTxtExportOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TTxtExportOptions>(other));
-}
-
-QList<TSessionKey> TTxtExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TTxtExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TTxtExportOptions>(other, S("TFileExportOptions"));

@@ -7,9 +7,10 @@ class TTxtWriter;
 
 // The export settings of a delimited text destination (Txt, Csv, Tsv and their
 // sets): saved in the session section, handed to the TTxtWriter it creates.
-class TTxtExportOptions : public TFileExportOptions {
+class TTxtExportOptions : public TKeyedOptions<TTxtExportOptions, TFileExportOptions> {
     QUORLANE_CLASS(TTxtExportOptions)
 public:
+    static const TOptionKeys<TTxtExportOptions>& KeyTable();
     QString Delimiter;          // a character, "TAB", "WHITESPACE" or any typed text
     QString QuotedBy;           // the quote text; "None" writes unquoted values
     bool QuotedNumber = true;   // numeric columns are quoted like the others
@@ -18,10 +19,7 @@ public:
     bool ReplaceCRLF = true;    // each line break inside a value becomes a blank
     QString FileExt;            // default extension of the output; not saved
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;

@@ -2,8 +2,7 @@
 
 #include "framework/model/USessionValues.h"
 
-namespace {
-const TOptionKeys<TTxtFileChoiceOptions>& Keys() {
+const TOptionKeys<TTxtFileChoiceOptions>& TTxtFileChoiceOptions::KeyTable() {
     using T = TTxtFileChoiceOptions;
     static const TOptionKeys<T> keys = {
         TextKey(QStringLiteral("SourceFile"), &T::SourceFile).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
@@ -14,18 +13,3 @@ const TOptionKeys<TTxtFileChoiceOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TTxtFileChoiceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TTxtFileChoiceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TTxtFileChoiceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TTxtFileChoiceOptions>(other));
-}
-
-QList<TSessionKey> TTxtFileChoiceOptions::SessionKeys() const { return Keys().Keys(*this); }

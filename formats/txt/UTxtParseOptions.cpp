@@ -6,12 +6,13 @@
 #include "formats/txt/UTxtReader.h"
 
 namespace {
-QString S(const char* text) { return QString::fromLatin1(text); }
 const QString kAutoDetect = QStringLiteral("Auto Detect");
 
 // Each key falls back to its legacy name (without "Source") when it reads
 // empty or at its default. Character 0 ("none") is written as the empty value.
-const TOptionKeys<TTxtParseOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TTxtParseOptions>& TTxtParseOptions::KeyTable() {
     using T = TTxtParseOptions;
     auto character = [](const char* key, const char* legacy, QChar T::*member, QString (*toText)(QChar),
                         QChar (*toChar)(const QString&)) {
@@ -61,11 +62,6 @@ const TOptionKeys<TTxtParseOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TTxtParseOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
 
 void TTxtParseOptions::LoadFromFile(const QString& fileName, const QString& section) {
     {
@@ -74,18 +70,12 @@ void TTxtParseOptions::LoadFromFile(const QString& fileName, const QString& sect
         if (FileName.isEmpty())
             FileName = r.ReadString(section, S("DataFile"));
     }
-    Keys().Load(*this, fileName, section);
+    TKeyedOptions::LoadFromFile(fileName, section);
     // Records are padded to this count: a count no text file has is refused.
     if (ColumnCount < 0 || ColumnCount > MaxColumnCount)
         throw Exception(S("SourceColumnCount ") + QString::number(ColumnCount) + S(" is not between 0 and ") +
                         QString::number(MaxColumnCount) + S(", the columns a text source may have."));
 }
-
-bool TTxtParseOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TTxtParseOptions>(other));
-}
-
-QList<TSessionKey> TTxtParseOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TTxtParseOptions::ApplyToReader(TTxtReader& reader) const {
     reader.InitFile(FileName);

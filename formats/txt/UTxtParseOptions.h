@@ -8,9 +8,11 @@ class TTxtReader;
 
 // How a delimited text source is read: encoding, first line, delimiter, quote
 // character, header, records over several lines and column count.
-class TTxtParseOptions : public TDataConvertModel {
+class TTxtParseOptions : public TKeyedOptions<TTxtParseOptions, TDataConvertModel> {
     QUORLANE_CLASS(TTxtParseOptions)
 public:
+    // Every setting but the file, which is only read.
+    static const TOptionKeys<TTxtParseOptions>& KeyTable();
     QString FileName;  // read from "SourceFile" (else "DataFile"), never written
     QString EncodingName = QStringLiteral("Auto Detect");
     int StartRow = 1;
@@ -25,11 +27,7 @@ public:
     // Keys "SourceEncodingName", "TxtStartRow", "SourceDelimiter",
     // "SourceQuotedBy", "SourceHeader", "SourceMultiLine", "SourceColumnCount";
     // a key that reads empty or at its default falls back to its legacy name.
-    void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
-    // Every setting but the file.
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
 
     // Points the reader at FileName (raises for a missing or empty file) and
     // hands it the settings.

@@ -3,10 +3,7 @@
 #include "formats/xml/UXmlWriter.h"
 #include "framework/model/USessionValues.h"
 
-namespace {
-QString S(const char* text) { return QString::fromLatin1(text); }
-
-const TOptionKeys<TXmlExportOptions>& Keys() {
+const TOptionKeys<TXmlExportOptions>& TXmlExportOptions::KeyTable() {
     using T = TXmlExportOptions;
     static const TOptionKeys<T> keys = {
         TextKey(S("RootName"), &T::RootName),
@@ -15,21 +12,6 @@ const TOptionKeys<TXmlExportOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TXmlExportOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TXmlExportOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TXmlExportOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TXmlExportOptions>(other));
-}
-
-QList<TSessionKey> TXmlExportOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TXmlExportOptions::Assign(const TFileExportOptions& other) {
     const auto& o = ModelCast<TXmlExportOptions>(other, S("TFileExportOptions"));

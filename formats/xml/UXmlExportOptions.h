@@ -7,17 +7,14 @@ class TXmlWriter;
 
 // The export settings of an XML destination: root and record element names
 // and whether fields become child elements or attributes.
-class TXmlExportOptions : public TFileExportOptions {
+class TXmlExportOptions : public TKeyedOptions<TXmlExportOptions, TFileExportOptions> {
     QUORLANE_CLASS(TXmlExportOptions)
 public:
+    static const TOptionKeys<TXmlExportOptions>& KeyTable();
     QString RootName;
     QString RecordName;
     QString FieldNodeType;  // "Child Element" or "Attribute"
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void Assign(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyToWriter() override;

@@ -9,7 +9,9 @@ const QString KeyRecordTag = QStringLiteral("RecordTag");
 const QString KeySublevel = QStringLiteral("Sublevel");
 const QString KeyRecordOn = QStringLiteral("RecordOn");
 
-const TOptionKeys<TXmlSourceOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TXmlSourceOptions>& TXmlSourceOptions::KeyTable() {
     using T = TXmlSourceOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeyDataItem, TKeyForm::Text,
@@ -28,7 +30,6 @@ const TOptionKeys<TXmlSourceOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 void TXmlSourceOptions::SetDataItem(const QString& path) {
     FDataItem = path;
@@ -37,24 +38,6 @@ void TXmlSourceOptions::SetDataItem(const QString& path) {
 }
 
 TXmlReader* TXmlSourceOptions::XmlReader() const { return static_cast<TXmlReader*>(FReader.get()); }
-
-void TXmlSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::SaveToFile(fileName, section);
-    Keys().Save(*this, fileName, section);
-}
-
-void TXmlSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TFileSourceOptions::LoadFromFile(fileName, section);
-    Keys().Load(*this, fileName, section);
-}
-
-bool TXmlSourceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TXmlSourceOptions>(other)) && TFileSourceOptions::Equals(other);
-}
-
-QList<TSessionKey> TXmlSourceOptions::SessionKeys() const {
-    return TFileSourceOptions::SessionKeys() + Keys().Keys(*this);
-}
 
 void TXmlSourceOptions::CreateDataReader() { FReader = std::make_unique<TXmlReader>(); }
 

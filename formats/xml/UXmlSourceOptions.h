@@ -10,9 +10,10 @@ class TXmlReader;
 // is read when DataItem is empty.
 //
 // Two-phase: AfterConstruction() creates the XML reader.
-class TXmlSourceOptions : public TFileSourceOptions {
+class TXmlSourceOptions : public TKeyedOptions<TXmlSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TXmlSourceOptions)
 public:
+    static const TOptionKeys<TXmlSourceOptions>& KeyTable();
     const QString& DataItem() const { return FDataItem; }
     // Stores the path; a non-empty one also names the item.
     void SetDataItem(const QString& path);
@@ -20,10 +21,6 @@ public:
     QString RecordOn;
 
     TXmlReader* XmlReader() const;
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     void CreateDataReader() override;
     TDataReader* ApplyToReader() override;
     // A name without "^" is also looked up with "^1"; one with "^" by its part before it.

@@ -3,18 +3,13 @@
 #include <QSet>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UXmlEscape.h"
 #include "framework/core/UDBUtil.h"
 #include "platform/UAnsiCodePage.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kChildElement = QStringLiteral("Child Element");
-
-// Characters that XML 1.0 allows in a document.
-bool IsXmlChar(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 bool IsNameStartChar(char32_t c) {
     return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
@@ -53,28 +48,6 @@ QString TXmlWriter::DeclaredEncoding(const QString& encodingName) {
         name.compare(QStringLiteral("Unicode Big Endian"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("UTF-16");
     return QStringLiteral("UTF-8");
-}
-
-QString TXmlWriter::EscapeXmlText(QStringView text, bool forAttribute) {
-    QString out;
-    out.reserve(text.size() + 8);
-    ForEachCodePoint(text, [&](char32_t c, qsizetype start, qsizetype length) {
-        switch (c) {
-        case '&': out += QStringLiteral("&amp;"); return;
-        case '<': out += QStringLiteral("&lt;"); return;
-        case '>': out += QStringLiteral("&gt;"); return;
-        case '\'': out += QStringLiteral("&apos;"); return;
-        case '"': out += QStringLiteral("&quot;"); return;
-        case '\t': out += forAttribute ? QStringLiteral("&#9;") : QStringLiteral("\t"); return;
-        case '\n': out += forAttribute ? QStringLiteral("&#10;") : QStringLiteral("\n"); return;
-        // A reader turns a CR written as it is into LF: the reference keeps it.
-        case '\r': out += QStringLiteral("&#13;"); return;
-        default:
-            if (IsXmlChar(c))
-                out += text.mid(start, length);
-        }
-    });
-    return out;
 }
 
 void TXmlWriter::CheckEncodableName(const QString& name) const {
@@ -189,7 +162,7 @@ void TXmlWriter::SetValue(int columnIndex, const QString& value) {
     if (!ChildElements()) {
         FLine += tag;
         FLine += QStringLiteral("=\"");
-        FLine += EscapeXmlText(value, true);
+        FLine += XmlEscapeAttribute(value);
         FLine += QStringLiteral("\" ");
         return;
     }
@@ -205,7 +178,7 @@ void TXmlWriter::SetValue(int columnIndex, const QString& value) {
     FLine += QStringLiteral("    <");
     FLine += tag;
     FLine += QLatin1Char('>');
-    FLine += blob ? WrapCData(value, [this](char32_t c) { return CanEncode(c); }) : EscapeXmlText(value);
+    FLine += blob ? WrapCData(value, [this](char32_t c) { return CanEncode(c); }) : XmlEscapeText(value);
     FLine += QStringLiteral("</");
     FLine += tag;
     FLine += QLatin1Char('>');

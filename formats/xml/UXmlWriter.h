@@ -27,11 +27,6 @@ public:
     // The declared encoding for a writer encoding name: the program's code page
     // for "ANSI", "UTF-16" for the two Unicode forms, "UTF-8" otherwise.
     static QString DeclaredEncoding(const QString& encodingName);
-    // The five markup characters as entity references; characters that XML 1.0
-    // does not allow are dropped. CR becomes a character reference, so that a
-    // reader's line-end normalisation keeps it; with forAttribute, LF and TAB
-    // do too, so that they survive attribute normalisation.
-    static QString EscapeXmlText(QStringView text, bool forAttribute = false);
     // The value in a CDATA section between line breaks; "]]>" inside is split
     // over two sections. A character that encodable refuses is written as a
     // character reference between two sections. Empty for an empty value.

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "common/src/base/UException.h"
+#include "platform/USafeFile.h"
 
 bool TBatchOptions::Validate() {
     if (SessionFile.isEmpty())
@@ -42,16 +42,16 @@ QByteArray TBatchOptions::ScriptText() const {
 
 void TBatchOptions::WriteBatchFile() {
     const QByteArray text = ScriptText();
-    if (QFileInfo::exists(BatchFile)) {
-        const QString backup = BatchFile + QStringLiteral(".bak");
-        QFile::remove(backup);
-        if (!QFile::copy(BatchFile, backup))
-            throw Exception(QStringLiteral("Cannot create backup file ") + backup);
+    try {
+        CopyToBackup(BatchFile);
+    } catch (const Exception&) {
+        throw Exception(QStringLiteral("Cannot create backup file ") + BatchFile + QStringLiteral(".bak"));
     }
-    QSaveFile file(BatchFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw Exception(QStringLiteral("Cannot write batch file ") + BatchFile + QStringLiteral(": ") +
-                        file.errorString());
+    try {
+        WriteFileSafely(BatchFile, text);
+    } catch (const EFileError& e) {
+        throw Exception(QStringLiteral("Cannot write batch file ") + BatchFile + QStringLiteral(": ") + e.Reason());
+    }
     QFile::setPermissions(BatchFile, QFile::permissions(BatchFile) | QFileDevice::ExeOwner | QFileDevice::ExeUser |
                                          QFileDevice::ExeGroup | QFileDevice::ExeOther);
 }

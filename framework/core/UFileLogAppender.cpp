@@ -3,15 +3,12 @@
 #include <QFile>
 #include <QMutex>
 #include <QSet>
-#include <cerrno>
-#include <cstring>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "common/src/base/UException.h"
 #include "framework/core/UStringUtil.h"
 #include "platform/UAnsiCodePage.h"
+#include "platform/USafeFile.h"
 
 void AppendLogLine(const QString& fileName, const QString& text) {
     if (fileName.isEmpty())
@@ -20,26 +17,11 @@ void AppendLogLine(const QString& fileName, const QString& text) {
     QByteArray bytes = AnsiCodePage::Encode(QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") +
                                             LogSafeText(text, true));
     bytes.append("\r\n", 2);
-    const QByteArray path = QFile::encodeName(fileName);
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int err = errno;
-            ::close(fd);
-            throw Exception(QString::fromLocal8Bit(std::strerror(err)));
-        }
-        p += n;
-        left -= n;
+    try {
+        AppendToFile(fileName, bytes);
+    } catch (const EFileError& e) {
+        throw Exception(e.Reason());
     }
-    if (::close(fd) != 0)
-        throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void TFileLogAppender::Append(const QString& text) {

@@ -4,17 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/core/UBlockTextReader.h"
 #include "common/src/base/UException.h"
 #include "framework/core/UTextEncoding.h"
 #include "platform/UAnsiCodePage.h"
+#include "platform/USafeFile.h"
 
 namespace {
 
@@ -100,22 +97,7 @@ QString DecodeFileStart(const QByteArray& bytes, bool prefix) {
     return DecodeBytes(body, encoding);
 }
 
-void ThrowIoError(int err) { throw Exception(QStringLiteral("I/O error ") + QString::number(err)); }
-
-void WriteAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ThrowIoError(err);
-        }
-        done += n;
-    }
-}
+[[noreturn]] void ThrowIoError(int err) { throw Exception(QStringLiteral("I/O error ") + QString::number(err)); }
 
 }  // namespace
 
@@ -292,49 +274,33 @@ QDateTime GetFileModifiedTime(const QString& fileName) {
 void WriteTextFile(const QString& text, const QString& fileName) {
     if (fileName.isEmpty())
         return;
-    const QByteArray target = QFile::encodeName(fileName);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        ThrowIoError(errno);
     try {
-        WriteAll(fd, AnsiCodePage::Encode(text + kCrLf));
-    } catch (...) {
-        ::unlink(temp.constData());
-        throw;
-    }
-    // mkstemp makes the file private: give it the mode of the file it replaces.
-    struct stat old;
-    ::fchmod(fd, ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    if (::close(fd) != 0 || ::rename(temp.constData(), target.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        ThrowIoError(err);
+        WriteFileSafely(fileName, AnsiCodePage::Encode(text + kCrLf));
+    } catch (const EFileError& e) {
+        ThrowIoError(e.Error());
     }
 }
 
 void AppendTextLine(const QString& text, const QString& fileName) {
     if (fileName.isEmpty())
         return;
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        ThrowIoError(errno);
-    WriteAll(fd, AnsiCodePage::Encode(text + kCrLf));
-    if (::close(fd) != 0)
-        ThrowIoError(errno);
+    try {
+        AppendToFile(fileName, AnsiCodePage::Encode(text + kCrLf));
+    } catch (const EFileError& e) {
+        ThrowIoError(e.Error());
+    }
 }
 
 QString TryWriteFile(const QString& fileName) {
     try {
         if (!fileName.isEmpty() && QFileInfo::exists(fileName)) {
-            const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0)
-                ThrowIoError(errno);
-            ::close(fd);
+            OpenForWriting(fileName);
             return QString();
         }
         WriteTextFile(QString(), fileName);
         return QString();
+    } catch (const EFileError& e) {
+        return QStringLiteral("I/O error ") + QString::number(e.Error());
     } catch (const Exception& e) {
         return e.Message();
     }

@@ -9,6 +9,7 @@
 #include "framework/engine/USharingViolation.h"
 #include "framework/engine/UWriteError.h"
 #include "platform/UAnsiCodePage.h"
+#include "platform/USafeFile.h"
 
 namespace {
 // The system's reason of a failed write: the stream's text unless it knows none.
@@ -22,20 +23,7 @@ QString FailureReason(const QSaveFile& stream, int error) {
 
 TFlatFileWriter::~TFlatFileWriter() { CancelFile(); }
 
-bool TFlatFileWriter::BackupExistingFile(const QString& fileName) {
-    QFileInfo info(fileName);
-    if (!info.exists() && !info.isSymLink())
-        return false;
-    const QString bak = fileName + QStringLiteral(".bak");
-    if (QFileInfo::exists(bak) || QFileInfo(bak).isSymLink())
-        QFile::remove(bak);
-    if (QFile::rename(fileName, bak))
-        return true;
-    if (!QFileInfo::exists(bak) && QFile::copy(fileName, bak))
-        return false;
-    throw Exception(QStringLiteral("Can not back up file \"") + fileName + QStringLiteral("\" to \"") + bak +
-                    QStringLiteral("\""));
-}
+bool TFlatFileWriter::BackupExistingFile(const QString& fileName) { return MoveToBackup(fileName); }
 
 void TFlatFileWriter::OpenFile() {
     CancelFile();
@@ -65,7 +53,7 @@ void TFlatFileWriter::OpenFile() {
     auto stream = std::make_unique<QSaveFile>(FExpandedFileName);
     if (!stream->open(QIODevice::WriteOnly)) {
         if (moved)
-            QFile::rename(FExpandedFileName + QStringLiteral(".bak"), FExpandedFileName);
+            ::RestoreBackup(FExpandedFileName);
         FLock.reset();
         throw Exception(QStringLiteral("Cannot create file \"") + FExpandedFileName + QStringLiteral("\": ") +
                         stream->errorString());
@@ -247,9 +235,7 @@ void TFlatFileWriter::RestoreBackup() {
     if (!FBackupMade)
         return;
     FBackupMade = false;
-    const QString bak = FExpandedFileName + QStringLiteral(".bak");
-    if (!QFileInfo::exists(FExpandedFileName) && !QFileInfo(FExpandedFileName).isSymLink())
-        QFile::rename(bak, FExpandedFileName);
+    ::RestoreBackup(FExpandedFileName);
 }
 
 void TFlatFileWriter::CancelFile() {

@@ -1,7 +1,6 @@
 #include "framework/model/UConvertRowsSelectOptions.h"
 
-namespace {
-const TOptionKeys<TConvertRowsSelectOptions>& Keys() {
+const TOptionKeys<TConvertRowsSelectOptions>& TConvertRowsSelectOptions::KeyTable() {
     static const TOptionKeys<TConvertRowsSelectOptions> keys = {
         TextKey(QStringLiteral("LoadRowsType"), &TConvertRowsSelectOptions::LoadRowsType),
         IntegerKey(QStringLiteral("LoadRows"), &TConvertRowsSelectOptions::LoadRows, 0, 0),
@@ -9,18 +8,3 @@ const TOptionKeys<TConvertRowsSelectOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TConvertRowsSelectOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TConvertRowsSelectOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TConvertRowsSelectOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TConvertRowsSelectOptions>(other));
-}
-
-QList<TSessionKey> TConvertRowsSelectOptions::SessionKeys() const { return Keys().Keys(*this); }

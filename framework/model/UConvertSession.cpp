@@ -4,15 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <filesystem>
-#include <sys/stat.h>
-#include <system_error>
 
 #include "framework/core/ULog.h"
 #include "framework/model/U1ItemDestSetOptions.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UFileSourceOptions.h"
 #include "framework/core/URttiUtil.h"
+#include "platform/USafeFile.h"
 
 namespace {
 const QString ConvertItemClass = QStringLiteral("UConvertItem.TConvertItem");
@@ -89,25 +87,17 @@ void TConvertSession::SaveToFile(const QString& fileName) {
         throw;
     }
     // The copy gets the mode of the file it replaces, or the usual mode of a new file.
-    {
-        struct stat st {};
-        mode_t mode;
-        if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        if (::chmod(QFile::encodeName(tempName).constData(), mode) != 0)
-            RaiseCannotWrite(fileName);
+    try {
+        TakeModeOf(tempName, info.absoluteFilePath());
+    } catch (const EFileError&) {
+        RaiseCannotWrite(fileName);
     }
     TTaskSession::SaveToFile(fileName);
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(tempName.toStdString()),
-                            std::filesystem::path(info.absoluteFilePath().toStdString()), ec);
-    if (ec)
+    try {
+        ReplaceFile(tempName, info.absoluteFilePath());
+    } catch (const EFileError&) {
         RaiseCannotWrite(fileName);
+    }
     temp.setAutoRemove(false);  // renamed away
 }
 

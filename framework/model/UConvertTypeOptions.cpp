@@ -14,7 +14,9 @@ const QString KeySourceType = QStringLiteral("SourceType");
 const QString KeyDestType = QStringLiteral("DestType");
 const QString KeySourceStoreType = QStringLiteral("SourceStoreType");
 
-const TOptionKeys<TConvertTypeOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TConvertTypeOptions>& TConvertTypeOptions::KeyTable() {
     using T = TConvertTypeOptions;
     static const TOptionKeys<T> keys = {
         TextKey(KeyConvertType, &T::ConvertType),
@@ -24,6 +26,8 @@ const TOptionKeys<TConvertTypeOptions>& Keys() {
     };
     return keys;
 }
+
+namespace {
 
 QString TextBefore(const QString& text, const QString& sub) {
     const qsizetype i = text.indexOf(sub);
@@ -38,20 +42,6 @@ QString TextAfter(const QString& text, const QString& sub) {
 
 TConvertTypeOptions* CurrentConvertTypeOptions() { return GCurrent; }
 void SetCurrentConvertTypeOptions(TConvertTypeOptions* options) { GCurrent = options; }
-
-void TConvertTypeOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TConvertTypeOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TConvertTypeOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TConvertTypeOptions>(other));
-}
-
-QList<TSessionKey> TConvertTypeOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 bool TConvertTypeOptions::Is1To1() const { return !IsSetType(SourceType) && !IsSetType(DestType); }
 bool TConvertTypeOptions::IsNTo1() const { return IsSetType(SourceType) && !IsSetType(DestType); }

@@ -6,18 +6,14 @@
 
 // What a session converts: the convert kind, the source and destination type
 // names and where the source lives ("Url" for a downloaded source).
-class TConvertTypeOptions : public TDataConvertModel {
+class TConvertTypeOptions : public TKeyedOptions<TConvertTypeOptions, TDataConvertModel> {
     QUORLANE_CLASS(TConvertTypeOptions)
 public:
+    static const TOptionKeys<TConvertTypeOptions>& KeyTable();
     QString ConvertType;
     QString SourceType;
     QString DestType;
     QString SourceStoreType;
-
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
 
     bool Is1To1() const;
     bool IsNTo1() const;

@@ -48,3 +48,42 @@ const T& ModelCast(const TObject& model, const QString& declared = QStringLitera
         return *t;
     throw Exception(TRttiUtil::CastErrorText(declared, T::StaticClassName(), model.ClassName()));
 }
+
+// Whose keys an options class saves, loads, compares and lists: its own table
+// only, or those of its base class first and then its own.
+enum class TKeyChain { Own, BaseFirst };
+
+// The session overrides of an options class T that keeps its keys in one
+// table, T::KeyTable(). T derives from TKeyedOptions<T, Base> instead of Base;
+// a class that does more on load overrides LoadFromFile and calls this one.
+template <class T, class Base, TKeyChain Chain = TKeyChain::Own>
+class TKeyedOptions : public Base {
+public:
+    using Base::Base;
+
+    void SaveToFile(const QString& fileName, const QString& section) override {
+        if constexpr (Chain == TKeyChain::BaseFirst)
+            Base::SaveToFile(fileName, section);
+        T::KeyTable().Save(Self(), fileName, section);
+    }
+    void LoadFromFile(const QString& fileName, const QString& section) override {
+        if constexpr (Chain == TKeyChain::BaseFirst)
+            Base::LoadFromFile(fileName, section);
+        T::KeyTable().Load(static_cast<T&>(*this), fileName, section);
+    }
+    bool Equals(const TDataConvertModel& other) const override {
+        if (!T::KeyTable().Same(Self(), ModelCast<T>(other)))
+            return false;
+        if constexpr (Chain == TKeyChain::BaseFirst)
+            return Base::Equals(other);
+        return true;
+    }
+    QList<TSessionKey> SessionKeys() const override {
+        if constexpr (Chain == TKeyChain::BaseFirst)
+            return Base::SessionKeys() + T::KeyTable().Keys(Self());
+        return T::KeyTable().Keys(Self());
+    }
+
+private:
+    const T& Self() const { return static_cast<const T&>(*this); }
+};

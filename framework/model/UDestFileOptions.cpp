@@ -4,7 +4,9 @@
 
 namespace {
 // DestFile falls back to the legacy DataFile; Encoding to UseUnicode.
-const TOptionKeys<TDestFileOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TDestFileOptions>& TDestFileOptions::KeyTable() {
     using T = TDestFileOptions;
     static const TOptionKeys<T> keys = {
         TextKey(QStringLiteral("DestFile"), &T::DestFile).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
@@ -17,18 +19,3 @@ const TOptionKeys<TDestFileOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TDestFileOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TDestFileOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TDestFileOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TDestFileOptions>(other));
-}
-
-QList<TSessionKey> TDestFileOptions::SessionKeys() const { return Keys().Keys(*this); }

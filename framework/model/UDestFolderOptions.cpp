@@ -12,7 +12,9 @@ QString TDestFolderOptions::DefaultFolder() { return DocumentsFolder() + QString
 
 namespace {
 // An empty DestFolder takes the source's DataFolder; Encoding falls back to UseUnicode.
-const TOptionKeys<TDestFolderOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TDestFolderOptions>& TDestFolderOptions::KeyTable() {
     using T = TDestFolderOptions;
     static const TOptionKeys<T> keys = {
         TextKey(QStringLiteral("DestFolder"), &T::DestFolder).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
@@ -26,21 +28,6 @@ const TOptionKeys<TDestFolderOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TDestFolderOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TDestFolderOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TDestFolderOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TDestFolderOptions>(other));
-}
-
-QList<TSessionKey> TDestFolderOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 QString SafeFileNameComponent(const QString& name) {
     QString s = name;

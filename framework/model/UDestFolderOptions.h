@@ -5,9 +5,10 @@
 
 // The output folder and encoding of a folder destination.
 // Keys: DestFolder (legacy DataFolder), Encoding (legacy UseUnicode).
-class TDestFolderOptions : public TDataConvertModel {
+class TDestFolderOptions : public TKeyedOptions<TDestFolderOptions, TDataConvertModel> {
     QUORLANE_CLASS(TDestFolderOptions)
 public:
+    static const TOptionKeys<TDestFolderOptions>& KeyTable();
     TDestFolderOptions();  // DestFolder: "export_tables" in the documents folder
 
     QString DestFolder;
@@ -15,11 +16,6 @@ public:
     // The folder came from the legacy key DataFolder, which a many-to-many
     // session also holds as its source folder.
     bool FolderFromDataFolder = false;
-
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
 
     // The documents folder followed by "/export_tables".
     static QString DefaultFolder();

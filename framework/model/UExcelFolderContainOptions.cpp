@@ -6,8 +6,7 @@
 #include "framework/model/UFileDestOptions.h"
 #include "framework/model/USessionValues.h"
 
-namespace {
-const TOptionKeys<TExcelFolderContainOptions>& Keys() {
+const TOptionKeys<TExcelFolderContainOptions>& TExcelFolderContainOptions::KeyTable() {
     using T = TExcelFolderContainOptions;
     static const TOptionKeys<T> keys = {
         TextKey(QStringLiteral("DestFolder"), &T::DestFolder).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
@@ -21,21 +20,6 @@ const TOptionKeys<TExcelFolderContainOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
-
-void TExcelFolderContainOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
-void TExcelFolderContainOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
-}
-
-bool TExcelFolderContainOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TExcelFolderContainOptions>(other));
-}
-
-QList<TSessionKey> TExcelFolderContainOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 QString TExcelFolderContainOptions::GetFileExt() const {
     return FileType == QLatin1String("Xlsx (Excel 2007)") ? QStringLiteral("xlsx") : QStringLiteral("xls");

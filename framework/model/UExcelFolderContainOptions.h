@@ -15,9 +15,10 @@ public:
 // The folder destination of a many-to-many run that writes Excel workbooks:
 // one workbook per item, named after the item, with one sheet named after the
 // source item. Keys: DestFolder (legacy DataFolder), FileType, RecordLimit.
-class TExcelFolderContainOptions : public TDestSetContainOptions {
+class TExcelFolderContainOptions : public TKeyedOptions<TExcelFolderContainOptions, TDestSetContainOptions> {
     QUORLANE_CLASS(TExcelFolderContainOptions)
 public:
+    static const TOptionKeys<TExcelFolderContainOptions>& KeyTable();
     static constexpr int DefaultRecordLimit = 65536;
 
     QString DestFolder;
@@ -27,10 +28,6 @@ public:
     // there may not replace a file that is already in it.
     bool FolderFromDataFolder = false;
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     // The workbook of the item in the folder, then the sheet name, "Replace",
     // the record limit and replacing of an existing file on its Excel export
     // options. Raises when the folder is empty or missing, or when the item's

@@ -9,7 +9,9 @@ namespace {
 const QString KeyFields = QStringLiteral("Fields");
 
 // The whole field list in one value: "name**dateformat*nullif" items joined by "|".
-const TOptionKeys<TFileDestOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TFileDestOptions>& TFileDestOptions::KeyTable() {
     using T = TFileDestOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeyFields, TKeyForm::Text,
@@ -34,7 +36,6 @@ const TOptionKeys<TFileDestOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 TFileDestOptions::~TFileDestOptions() {
     FreeDataWriter();
@@ -79,24 +80,24 @@ void TFileDestOptions::SaveToFile(const QString& fileName, const QString& sectio
         throw Exception(refusal);
     FDestFileOptions->SaveToFile(fileName, section);
     FExportOptions->SaveToFile(fileName, section);
-    Keys().Save(*this, fileName, section);
+    KeyTable().Save(*this, fileName, section);
 }
 
 void TFileDestOptions::LoadFromFile(const QString& fileName, const QString& section) {
     FDestFileOptions->LoadFromFile(fileName, section);
     FExportOptions->FileName = FDestFileOptions->DestFile;
     FExportOptions->LoadFromFile(fileName, section);
-    Keys().Load(*this, fileName, section);
+    KeyTable().Load(*this, fileName, section);
 }
 
 bool TFileDestOptions::Equals(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TFileDestOptions>(other);
     return FDestFileOptions->Equals(*o.FDestFileOptions) && FExportOptions->Equals(*o.FExportOptions) &&
-           Keys().Same(*this, o);
+           KeyTable().Same(*this, o);
 }
 
 QList<TSessionKey> TFileDestOptions::SessionKeys() const {
-    return FDestFileOptions->SessionKeys() + FExportOptions->SessionKeys() + Keys().Keys(*this);
+    return FDestFileOptions->SessionKeys() + FExportOptions->SessionKeys() + KeyTable().Keys(*this);
 }
 
 void TFileDestOptions::FreeDataWriter() {

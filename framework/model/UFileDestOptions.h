@@ -13,6 +13,7 @@
 class TFileDestOptions : public TDestOptions {
     QUORLANE_CLASS(TFileDestOptions)
 public:
+    static const TOptionKeys<TFileDestOptions>& KeyTable();
     explicit TFileDestOptions(QString destType) : FDestType(std::move(destType)) {}
     ~TFileDestOptions() override;
     void AfterConstruction() override;

@@ -16,7 +16,9 @@ bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
 // The selected files are the source items of the item map's entries; the
 // item map compares those, the column does not.
-const TOptionKeys<TFileItemMapSourceColumnOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TFileItemMapSourceColumnOptions>& TFileItemMapSourceColumnOptions::KeyTable() {
     using T = TFileItemMapSourceColumnOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeySelectedFiles, TKeyForm::Text,
@@ -31,7 +33,6 @@ const TOptionKeys<TFileItemMapSourceColumnOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 QString TFileItemMapSourceColumnOptions::JoinNames(const QStringList& names) {
     QStringList parts;
@@ -85,23 +86,4 @@ QStringList TFileItemMapSourceColumnOptions::SplitNames(const QString& text) {
         }
     }
     return names;
-}
-
-void TFileItemMapSourceColumnOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TItemMapSourceColumnOptions::SaveToFile(fileName, section);
-    Keys().Save(*this, fileName, section);
-}
-
-void TFileItemMapSourceColumnOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TItemMapSourceColumnOptions::LoadFromFile(fileName, section);
-    Keys().Load(*this, fileName, section);
-}
-
-bool TFileItemMapSourceColumnOptions::Equals(const TDataConvertModel& other) const {
-    return TItemMapSourceColumnOptions::Equals(other) &&
-           Keys().Same(*this, ModelCast<TFileItemMapSourceColumnOptions>(other));
-}
-
-QList<TSessionKey> TFileItemMapSourceColumnOptions::SessionKeys() const {
-    return TItemMapSourceColumnOptions::SessionKeys() + Keys().Keys(*this);
 }

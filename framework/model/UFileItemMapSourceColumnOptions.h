@@ -2,13 +2,11 @@
 #include "framework/model/UItemMapSourceColumnOptions.h"
 
 // The source-item column of a file source: the selected files, key SelectedFiles.
-class TFileItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
+class TFileItemMapSourceColumnOptions
+    : public TKeyedOptions<TFileItemMapSourceColumnOptions, TItemMapSourceColumnOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TFileItemMapSourceColumnOptions)
 public:
-    void SaveToFile(const QString& fileName, const QString& section) override;
-    void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
+    static const TOptionKeys<TFileItemMapSourceColumnOptions>& KeyTable();
 
     // Names joined by ","; a name with a blank, control character, "," or
     // double quote is quoted, inner quotes doubled.

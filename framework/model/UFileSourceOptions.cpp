@@ -33,7 +33,9 @@ bool OneToOne(const TFileSourceOptions& o) { return o.SetType == QLatin1String("
 // Only a one-to-one source names its file (a set's file is chosen per item);
 // a downloaded source is known by its URL, not by the file it lands in. Which
 // of the two counts is decided by the first object compared.
-const TOptionKeys<TFileSourceOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TFileSourceOptions>& TFileSourceOptions::KeyTable() {
     using T = TFileSourceOptions;
     const QString file = QStringLiteral("SourceFile");
     const QString url = QStringLiteral("SourceUrl");
@@ -55,20 +57,13 @@ const TOptionKeys<TFileSourceOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 void TFileSourceOptions::SetDownloader(TDownloadFunc downloader) { Downloader() = std::move(downloader); }
 
 void TFileSourceOptions::SetWindowModeQuery(std::function<bool()> query) { WindowModeQuery() = std::move(query); }
 
-void TFileSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    TSourceOptions::SaveToFile(fileName, section);
-    Keys().Save(*this, fileName, section);
-}
-
 void TFileSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    TSourceOptions::LoadFromFile(fileName, section);
-    Keys().Load(*this, fileName, section);
+    TKeyedOptions::LoadFromFile(fileName, section);
     if (!SourceUrl.isEmpty() && !TSideEffectFreeLoad::Active() && (!IsWindowMode() || !QFile::exists(FileName)))
         Download();
 }
@@ -94,14 +89,6 @@ void TFileSourceOptions::Download() {
     log->Info(QStringLiteral("End download"));
     if (!message.isEmpty())
         throw Exception(QStringLiteral("Download exception: ") + message);
-}
-
-bool TFileSourceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TFileSourceOptions>(other)) && TSourceOptions::Equals(other);
-}
-
-QList<TSessionKey> TFileSourceOptions::SessionKeys() const {
-    return TSourceOptions::SessionKeys() + Keys().Keys(*this);
 }
 
 TDataReader* TFileSourceOptions::ApplyToReader() {

@@ -5,18 +5,16 @@
 
 // Base of every file format's source options: the source file, or a URL that
 // is downloaded into that file first.
-class TFileSourceOptions : public TSourceOptions {
+class TFileSourceOptions : public TKeyedOptions<TFileSourceOptions, TSourceOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TFileSourceOptions)
 public:
+    static const TOptionKeys<TFileSourceOptions>& KeyTable();
     QString FileName;
     QString SourceUrl;
     bool WithFileNameColumn = false;
     bool FileNameWithoutExt = false;
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     TDataReader* ApplyToReader() override;
     void DropStaleSelection() override {}
     void RefreshTableStruct() override;

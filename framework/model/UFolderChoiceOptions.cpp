@@ -29,7 +29,9 @@ QString WithoutLeadingSlashes(QString s) {
 
 // An empty Filter comes from the legacy Ext ("all" or none: every file). The
 // move settings are not compared.
-const TOptionKeys<TFolderChoiceOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TFolderChoiceOptions>& TFolderChoiceOptions::KeyTable() {
     using T = TFolderChoiceOptions;
     static const TOptionKeys<T> keys = {
         TextKey(QStringLiteral("DataFolder"), &T::DataFolder),
@@ -48,23 +50,11 @@ const TOptionKeys<TFolderChoiceOptions>& Keys() {
     return keys;
 }
 
-}  // namespace
-
-void TFolderChoiceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
 void TFolderChoiceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
+    TKeyedOptions::LoadFromFile(fileName, section);
     if (!TSideEffectFreeLoad::Active())
         AfterLoad();
 }
-
-bool TFolderChoiceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TFolderChoiceOptions>(other));
-}
-
-QList<TSessionKey> TFolderChoiceOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TFolderChoiceOptions::AfterLoad() {
     Rescan();

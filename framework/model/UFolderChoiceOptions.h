@@ -10,9 +10,10 @@
 //
 // Keys: DataFolder, Recursive, Filter (legacy Ext), MoveFiles, MoveToFolder.
 // Item names are the files' paths relative to the data folder ("sub/x.csv").
-class TFolderChoiceOptions : public TSourceSetChoiceOptions {
+class TFolderChoiceOptions : public TKeyedOptions<TFolderChoiceOptions, TSourceSetChoiceOptions> {
     QUORLANE_CLASS(TFolderChoiceOptions)
 public:
+    static const TOptionKeys<TFolderChoiceOptions>& KeyTable();
     QString DataFolder;
     QString Filter = QStringLiteral("*.*");
     bool Recursive = false;
@@ -21,10 +22,7 @@ public:
     bool MoveFiles = false;
     QString MoveToFolder;
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     // Rescans the folder and rebuilds the item names.
     void AfterLoad() override;
 

@@ -7,6 +7,9 @@
 
 #include "framework/model/USessionValues.h"
 
+// A Latin-1 literal as text: the key names and fixed values of the tables.
+inline QString S(const char* text) { return QString::fromLatin1(text); }
+
 // How a key's value is written in the session file: List is texts joined by
 // "|", NumberList whole numbers from 1 joined by "|".
 enum class TKeyForm { Text, Integer, Bool, BoolText, List, NumberList };

@@ -4,10 +4,6 @@
 #include "framework/model/UFileItemMapDestColumnOptions.h"
 #include "framework/model/UFileItemMapSourceColumnOptions.h"
 
-namespace {
-QString S(const char* text) { return QString::fromLatin1(text); }
-}  // namespace
-
 const QStringList& TQuorlaneSessionObjectFactory::SourceTypes() {
     static const QStringList types = {S("Txt"), S("Ini"), S("Excel"), S("Xml"), S("Json"), S("Rdf")};
     return types;

@@ -27,7 +27,9 @@ int ToInt(const QString& text) {
 // Columns are written 1-based; a position without a name (an older file held
 // Columns alone) gets the column's current name. An empty list keeps what the
 // options hold.
-const TOptionKeys<TSourceOptions>& Keys() {
+}  // namespace
+
+const TOptionKeys<TSourceOptions>& TSourceOptions::KeyTable() {
     using T = TSourceOptions;
     static const TOptionKeys<T> keys = {
         CustomKey<T>(KeyColumns, TKeyForm::NumberList,
@@ -65,7 +67,6 @@ const TOptionKeys<TSourceOptions>& Keys() {
     };
     return keys;
 }
-}  // namespace
 
 TSourceOptions::TSourceOptions()
     : FColumnReaderAdapter(std::make_unique<TPartColumnDataReaderAdapter>()),
@@ -78,20 +79,10 @@ TSourceOptions::~TSourceOptions() {
 
 void TSourceOptions::AfterConstruction() { CreateDataReader(); }
 
-void TSourceOptions::SaveToFile(const QString& fileName, const QString& section) {
-    Keys().Save(*this, fileName, section);
-}
-
 void TSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
-    Keys().Load(*this, fileName, section);
+    TKeyedOptions::LoadFromFile(fileName, section);
     FSessionFile = TSessionReader(fileName).FileName();
 }
-
-bool TSourceOptions::Equals(const TDataConvertModel& other) const {
-    return Keys().Same(*this, ModelCast<TSourceOptions>(other));
-}
-
-QList<TSessionKey> TSourceOptions::SessionKeys() const { return Keys().Keys(*this); }
 
 void TSourceOptions::ReadSourceSample() {
     ClearSample();

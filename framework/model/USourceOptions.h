@@ -15,9 +15,10 @@ class TTableStruct;
 //
 // Two-phase: the creator calls AfterConstruction(), which makes the reader
 // through the format's CreateDataReader.
-class TSourceOptions : public TDataConvertModel {
+class TSourceOptions : public TKeyedOptions<TSourceOptions, TDataConvertModel> {
     QUORLANE_CLASS(TSourceOptions)
 public:
+    static const TOptionKeys<TSourceOptions>& KeyTable();
     static constexpr int SampleCount = 10;
 
     TSourceOptions();
@@ -38,10 +39,7 @@ public:
     // type, and for a date column the date format, of each in the sample. Owned.
     TTableStruct* TableStruct() const { return FTableStruct.get(); }
 
-    void SaveToFile(const QString& fileName, const QString& section) override;
     void LoadFromFile(const QString& fileName, const QString& section) override;
-    bool Equals(const TDataConvertModel& other) const override;
-    QList<TSessionKey> SessionKeys() const override;
     // Fresh sample: column names and up to 10 records of the configured reader.
     virtual void ReadSourceSample();
     void AfterLoad() override { ReadSourceSample(); }

@@ -5,6 +5,7 @@
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/model/UDataConvertModel.h"
+#include "platform/USafeFile.h"
 #include "platform/USettingsStore.h"
 
 namespace {
@@ -90,10 +91,10 @@ void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {
 
 void TTaskSession::SaveToFile(const QString& fileName) {
     FFileName = fileName;
-    if (QFile::exists(fileName)) {
-        const QString bak = fileName + QStringLiteral(".bak");
-        QFile::remove(bak);
-        QFile::copy(fileName, bak);  // a failed copy is ignored
+    try {
+        CopyToBackup(fileName);
+    } catch (const Exception&) {
+        // a failed backup is ignored
     }
     FRecentList.Add(fileName);
 }

@@ -1,7 +1,7 @@
 #include "spreadsheet/excel/XLSComponent5.h"
 
 #include "common/src/base/UException.h"
-#include "platform/UBackupFile.h"
+#include "platform/USafeFile.h"
 #include "spreadsheet/package/XLSZip5.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Template5.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UXmlEscape.h"
 #include "spreadsheet/package/xpgPUtils.h"
 
 namespace {
@@ -631,13 +632,9 @@ QByteArray Escape(const QString& t, bool attribute) {
     const int n = int(t.size());
     for (int i = 0; i < n; ++i) {
         const ushort u = t[i].unicode();
-        switch (u) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '"': out += "&quot;"; continue;
-        case '\'': out += "&apos;"; continue;
-        default: break;
+        if (const char* entity = XmlPredefinedEntity(u)) {
+            out += entity;
+            continue;
         }
         if (u == '_') {
             if (!attribute && IsXEscapeAt(t, i)) out += "_x005F_";

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/src/base/UXmlEscape.h"  // IsXmlChar, XmlEscapeEntities
+
 // Text conversions of the XML library. Texts are UTF-8 byte strings inside;
 // wide texts are QString (UTF-16).
 
@@ -23,8 +25,6 @@ std::string RemoveWhitespace(const std::string& text);
 // characters, and at the end; unchanged for an empty separator or length <= 0.
 std::string InsertLineBreaks(const std::string& text, const std::string& separator, int length);
 
-// The five characters " & ' < > as their predefined entities.
-std::string EscapeText(const std::string& text);
 // Internal general entities of a document: name -> replacement text as
 // declared (references in it are expanded where the entity is used).
 using TxdEntityMap = std::unordered_map<std::string, std::string>;
@@ -45,8 +45,6 @@ std::string ReplaceEntities(const std::string& text, bool* unknownKept = nullptr
 std::string CheckEntityExpansion(const TxdEntityMap& entities);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, uint32_t codePoint);
-// Whether XML 1.0 allows the code point as a character.
-bool IsXmlChar(uint32_t codePoint);
 
 // Names compared without regard to case (as wide texts).
 bool SameTextUtf8(std::string_view a, std::string_view b);

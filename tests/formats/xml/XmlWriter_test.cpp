@@ -1,6 +1,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include "common/src/base/UXmlEscape.h"
 #include "support/E2ESupport.h"
 #include "formats/xml/UXmlExportOptions.h"
 #include "formats/xml/UXmlWriter.h"
@@ -84,7 +85,7 @@ TEST(XmlWriter, EscapingTable) {
         {"a\tb\r\nc", true, "a&#9;b&#13;&#10;c"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TXmlWriter::EscapeXmlText(c.In, c.Attribute), c.Out) << c.In.toStdString();
+        EXPECT_EQ(c.Attribute ? XmlEscapeAttribute(c.In) : XmlEscapeText(c.In), c.Out) << c.In.toStdString();
 }
 
 // Column names that clash once made valid, or that would need a namespace,

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <thread>
+
+#include "platform/USafeFile.h"
+#include "support/TestSupport.h"
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+unsigned ModeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+QStringList FilesIn(const TempDir& dir) { return QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden); }
+}  // namespace
+
+// The mask is read as the system applies it, and reading it changes it for no thread.
+TEST(SafeFile, NewFileModeFollowsTheMaskWithoutChangingIt) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(NewFileMode(), 0666u & ~unsigned(mask));
+    EXPECT_EQ(::umask(mask), mask);
+}
+
+TEST(SafeFile, WriteReplacesWholeAndKeepsTheMode) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("out.txt"));
+    WriteFileSafely(path, "first");
+    EXPECT_EQ(ReadBytes(path), QByteArray("first"));
+    EXPECT_EQ(ModeOf(path), NewFileMode());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    WriteFileSafely(path, "second, longer");
+    EXPECT_EQ(ReadBytes(path), QByteArray("second, longer"));
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(FilesIn(dir), QStringList{QStringLiteral("out.txt")});  // no temporary file left
+}
+
+// A failure names the file and the system's reason, carries the error number,
+// and leaves the old file and no temporary file behind.
+TEST(SafeFile, FailuresNameTheFileAndTheReason) {
+    TempDir dir;
+    const QString missing = dir.File(QStringLiteral("no/such/folder/f.txt"));
+    try {
+        WriteFileSafely(missing, "x");
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.FileName(), missing);
+        EXPECT_EQ(e.Error(), ENOENT);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"") + missing + QStringLiteral("\"")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(SystemErrorText(ENOENT))) << e.Message().toStdString();
+    }
+    // The name is taken by a folder: the rename fails, the temporary file goes.
+    const QString folder = dir.File(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+    EXPECT_THROW(WriteFileSafely(folder, "x"), EFileError);
+    EXPECT_TRUE(FilesIn(dir).isEmpty()) << FilesIn(dir).join(QLatin1Char(' ')).toStdString();
+    EXPECT_THROW(AppendToFile(missing, "x"), EFileError);
+    EXPECT_THROW(OpenForWriting(missing), EFileError);
+    EXPECT_THROW(ReplaceFile(missing, dir.File(QStringLiteral("t"))), EFileError);
+}
+
+TEST(SafeFile, AppendAddsAtTheEnd) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("log.txt"));
+    AppendToFile(path, "a\r\n");
+    AppendToFile(path, "b\r\n");
+    EXPECT_EQ(ReadBytes(path), QByteArray("a\r\nb\r\n"));
+}
+
+TEST(SafeFile, TakeModeOfModelOrNewFileMode) {
+    TempDir dir;
+    const QString model = dir.File(QStringLiteral("model"));
+    const QString file = dir.File(QStringLiteral("file"));
+    WriteBytes(model, "m");
+    WriteBytes(file, "f");
+    ASSERT_EQ(::chmod(QFile::encodeName(model).constData(), 0600), 0);
+    TakeModeOf(file, model);
+    EXPECT_EQ(ModeOf(file), 0600u);
+    TakeModeOf(file, dir.File(QStringLiteral("none")));
+    EXPECT_EQ(ModeOf(file), NewFileMode());
+}
+
+// A backup copy replaces an older backup only once it is complete.
+TEST(SafeFile, CopyToBackupKeepsTheOlderBackupOnFailure) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("book.xlsx"));
+    CopyToBackup(path);  // nothing to back up
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bak")));
+    WriteBytes(path, "one");
+    CopyToBackup(path);
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), QByteArray("one"));
+    WriteBytes(path, "two");
+    // A folder in the place of the part file: the copy cannot be made.
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".bak.part/inner")));
+    EXPECT_THROW(CopyToBackup(path), Exception);
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), QByteArray("one"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("two"));
+}
+
+TEST(SafeFile, MoveToBackupAndRestore) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("out.csv"));
+    EXPECT_FALSE(MoveToBackup(path));
+    WriteBytes(path + QStringLiteral(".bak"), "oldest");
+    WriteBytes(path, "old");
+    EXPECT_TRUE(MoveToBackup(path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), QByteArray("old"));
+    RestoreBackup(path);
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bak")));
+    // A file written meanwhile is never replaced by the backup.
+    EXPECT_TRUE(MoveToBackup(path));
+    WriteBytes(path, "new");
+    RestoreBackup(path);
+    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), QByteArray("old"));
+}
+
+// Writers on several threads at once each get their file with the usual mode.
+TEST(SafeFile, ThreadsWriteAtOnce) {
+    TempDir dir;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&dir, t] {
+            for (int i = 0; i < 20; ++i)
+                WriteFileSafely(dir.File(QStringLiteral("f%1.txt").arg(t)), QByteArray::number(i));
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < 4; ++t) {
+        const QString path = dir.File(QStringLiteral("f%1.txt").arg(t));
+        EXPECT_EQ(ReadBytes(path), QByteArray("19"));
+        EXPECT_EQ(ModeOf(path), NewFileMode());
+    }
+    EXPECT_EQ(FilesIn(dir).size(), 4);
+}
