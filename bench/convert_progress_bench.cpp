@@ -62,8 +62,9 @@ void WriteCsv(const QString& path, int rows) {
 void WriteSession(const QString& path, const QString& source, const QString& dest, bool keepWorkbook) {
     const QString suffix = QFileInfo(dest).suffix().toLower();
     QString text = QStringLiteral("[Convert]\nConvertType=FileToFile\nSourceType=Csv\nSourceFile=") + source +
-                   QStringLiteral("\nSourceEncodingName=UTF-8\nTxtStartRow=1\nSourceDelimiter=,\nSourceQuotedBy=\"\n"
-                                  "SourceHeader=-1\nLoadRowsType=All\nErrorsToAllow=0\nDestFile=") +
+                   QStringLiteral(
+                       "\nSourceEncodingName=UTF-8\nTxtStartRow=1\nSourceDelimiter=,\nSourceQuotedBy=\"\n"
+                       "SourceHeader=-1\nLoadRowsType=All\nErrorsToAllow=0\nDestFile=") +
                    dest + QLatin1Char('\n');
     if (suffix == QLatin1String("csv"))
         text += QStringLiteral("DestType=Csv\nEncoding=UTF-8\nDestDelimiter=,\nDestQuotedBy=\"\nDestHeader=-1\n");
@@ -116,8 +117,8 @@ TRunResult RunOnce(const QString& session, const QString& stopPhase) {
         const Clock::time_point now = Clock::now();
         const TConvertStatus* status = executor.Converter()->Status();
         QString current = !status->StepText.isEmpty() ? status->StepText
-                          : status->Converted > 0    ? QStringLiteral("records")
-                                                     : phase;
+                          : status->Converted > 0     ? QStringLiteral("records")
+                                                      : phase;
         // A gap is counted in the phase that was running while it passed.
         const double gap = std::chrono::duration<double>(now - last).count();
         double& worst = result.MaxGap[phase];

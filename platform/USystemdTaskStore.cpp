@@ -214,20 +214,19 @@ QString TSystemdTaskStore::FlagNotHeld(TTaskVistaFlag flag) const {
     switch (flag) {
     case tfvStopIfGoingOnBatteries:
         return QStringLiteral("systemd cannot stop a running service when the computer switches to battery power.");
-    case tfvHidden:
-        return QStringLiteral("the task list shows every task; a systemd unit cannot be hidden.");
+    case tfvHidden: return QStringLiteral("the task list shows every task; a systemd unit cannot be hidden.");
     case tfvRunOnlyIfIdle:
     case tfvStopOnIdleEnd:
-    case tfvRestartOnIdle:
-        return QStringLiteral("systemd timers have no idle condition.");
+    case tfvRestartOnIdle: return QStringLiteral("systemd timers have no idle condition.");
     case tfvRunOnlyIfNetworkAvailable:
-        return QStringLiteral("a user service cannot wait for the network: network-online.target belongs to the "
-                              "system's service manager.");
+        return QStringLiteral(
+            "a user service cannot wait for the network: network-online.target belongs to the "
+            "system's service manager.");
     case tfvNeedLogon:
-        return QStringLiteral("a user timer runs while the user's service manager runs: from log-on to log-off, or "
-                              "always after \"loginctl enable-linger\".");
-    default:
-        return {};
+        return QStringLiteral(
+            "a user timer runs while the user's service manager runs: from log-on to log-off, or "
+            "always after \"loginctl enable-linger\".");
+    default: return {};
     }
 }
 
@@ -236,10 +235,8 @@ QString TSystemdTaskStore::TimePropertyNotHeld(TTaskTimeProperty property) const
     case tpDeleteDelay:
         return QStringLiteral("systemd keeps a timer that will not run again; nothing deletes it after a delay.");
     case tpIdleWait:
-    case tpIdleDuration:
-        return QStringLiteral("systemd timers have no idle condition.");
-    default:
-        return {};
+    case tpIdleDuration: return QStringLiteral("systemd timers have no idle condition.");
+    default: return {};
     }
 }
 
@@ -590,12 +587,11 @@ void TSystemdTaskStore::Save(const TTaskDefinition& task) {
         WriteFile(timerPath, timerText);
         const QString timerUnit = UnitBaseName(task.Name) + QStringLiteral(".timer");
         const QList<QStringList> steps =
-            Has(task, tfvEnabled)
-                ? QList<QStringList>{{QStringLiteral("daemon-reload")},
-                                     {QStringLiteral("enable"), QStringLiteral("--now"), timerUnit},
-                                     {QStringLiteral("restart"), timerUnit}}
-                : QList<QStringList>{{QStringLiteral("daemon-reload")},
-                                     {QStringLiteral("disable"), QStringLiteral("--now"), timerUnit}};
+            Has(task, tfvEnabled) ? QList<QStringList>{{QStringLiteral("daemon-reload")},
+                                                       {QStringLiteral("enable"), QStringLiteral("--now"), timerUnit},
+                                                       {QStringLiteral("restart"), timerUnit}}
+                                  : QList<QStringList>{{QStringLiteral("daemon-reload")},
+                                                       {QStringLiteral("disable"), QStringLiteral("--now"), timerUnit}};
         for (const QStringList& args : steps) {
             const auto r = Systemctl(args);
             if (!r.Started || r.ExitCode != 0)

@@ -51,9 +51,19 @@ enum TTaskStatus {
 
 // The run settings of a task, in the order of the properties dialog's "Flags" list.
 enum TTaskVistaFlag {
-    tfvAllowDemandStart, tfvAllowHardTerminate, tfvDisallowStartIfOnBatteries, tfvStopIfGoingOnBatteries,
-    tfvEnabled, tfvHidden, tfvRunOnlyIfIdle, tfvStopOnIdleEnd, tfvRestartOnIdle, tfvRunOnlyIfNetworkAvailable,
-    tfvStartWhenAvailable, tfvWakeToRun, tfvNeedLogon
+    tfvAllowDemandStart,
+    tfvAllowHardTerminate,
+    tfvDisallowStartIfOnBatteries,
+    tfvStopIfGoingOnBatteries,
+    tfvEnabled,
+    tfvHidden,
+    tfvRunOnlyIfIdle,
+    tfvStopOnIdleEnd,
+    tfvRestartOnIdle,
+    tfvRunOnlyIfNetworkAvailable,
+    tfvStartWhenAvailable,
+    tfvWakeToRun,
+    tfvNeedLogon
 };
 constexpr int kTaskVistaFlagCount = tfvNeedLogon + 1;
 constexpr quint32 TaskFlagBit(TTaskVistaFlag flag) { return 1u << flag; }

@@ -98,7 +98,9 @@ void TDirectExcelWriter::OpenWorkbook() {
         return;
     // The run names its source; a destination that can not be read is named here.
     try {
-        FWorkbook->OnReadProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Reading workbook"), done); };
+        FWorkbook->OnReadProgress = [](double done) {
+            TWorkProgress::Report(QStringLiteral("Reading workbook"), done);
+        };
         FWorkbook->Read();
     } catch (const EAbort&) {
         throw;

@@ -38,7 +38,9 @@ void TNativeExcelObject::Open() {
             TLog::Global()->Info(file + QStringLiteral(": ") + text);
         };
         ++FReads;
-        FComponent->OnReadProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Reading workbook"), done); };
+        FComponent->OnReadProgress = [](double done) {
+            TWorkProgress::Report(QStringLiteral("Reading workbook"), done);
+        };
         FComponent->Read();
         FStamp = stamp;
     } catch (const EAbort&) {

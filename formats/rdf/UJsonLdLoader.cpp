@@ -34,7 +34,8 @@ QString Pointer(const TqlJSONValue& value) {
             if (owner->ElementAt(i) != v)
                 continue;
             QString step = owner->IsObject() ? owner->NameAt(i) : QString::number(i);
-            steps.prepend(step.replace(QLatin1Char('~'), QLatin1String("~0")).replace(QLatin1Char('/'), QLatin1String("~1")));
+            steps.prepend(
+                step.replace(QLatin1Char('~'), QLatin1String("~0")).replace(QLatin1Char('/'), QLatin1String("~1")));
             break;
         }
     }

@@ -109,9 +109,9 @@ void TRdfXmlLoader::ReadDocument() {
     doc.MaxDepth = MaxDepth + 1;
     auto fail = [&](qint64 line, qint64 column, const QString& what) {
         throw ESyntax(QStringLiteral("RDF/XML syntax error at line %1, column %2 of %3: %4")
-                            .arg(line)
-                            .arg(column)
-                            .arg(FFileName, what));
+                          .arg(line)
+                          .arg(column)
+                          .arg(FFileName, what));
     };
     doc.OnNodeNew = [&](TXmlNode* node) {
         if (node->GetKind() == nkElement && node->GetDepth() >= MaxDepth)

@@ -154,8 +154,7 @@ void TConvertWizard::ShowSummary() { FSummary->setPlainText(FSession->GetItemDes
 void TConvertWizard::TellResets() const {
     const QStringList notes = FView->FieldMapController()->TakeResetNotes();
     if (!notes.isEmpty())
-        UiServices().ShowMessage(FFrame.get(), TUiServices::TMessageKind::Information,
-                                 notes.join(QLatin1Char('\n')));
+        UiServices().ShowMessage(FFrame.get(), TUiServices::TMessageKind::Information, notes.join(QLatin1Char('\n')));
 }
 
 bool TConvertWizard::SummaryNext() {

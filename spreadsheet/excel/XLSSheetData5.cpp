@@ -198,8 +198,7 @@ void TXLSWorksheet::SetAsFloat(int col, int row, double value)
     FSheet.Cells().SetFloat(col, row, value, DefaultCellStyle(col, row));
 }
 
-QString TXLSWorksheet::AsFormula(int col, int row)
-{
+QString TXLSWorksheet::AsFormula(int col, int row) {
     TXLSCellMMU& cells = FSheet.Cells();
     TXLSCellItem item;
     if (!cells.FindCell(col, row, item) || TXLSCellMMU::GetCellType(item) < xctFloatFormula)
@@ -227,8 +226,7 @@ QString TXLSWorksheet::AsFormula(int col, int row)
     }
 }
 
-void TXLSWorksheet::SetAsFormula(int col, int row, const QString& formula)
-{
+void TXLSWorksheet::SetAsFormula(int col, int row, const QString& formula) {
     TXLSCellMMU& cells = FSheet.Cells();
     TXLSCellItem item;
     int xf = DefaultCellStyle(col, row), old = -1, sst = -1;
@@ -254,8 +252,7 @@ void TXLSWorksheet::SetAsFormula(int col, int row, const QString& formula)
         FWorkbook.Manager().SST().Release(sst);
 }
 
-void TXLSWorksheet::CompileFormulas()
-{
+void TXLSWorksheet::CompileFormulas() {
     struct Pending {
         int Col, Row;
         QString Text;
@@ -417,8 +414,7 @@ void TXLSWorkbook::Delete(int index, int count)
     RewriteTextRefs(oldNames, index, count);
 }
 
-void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int count)
-{
+void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int count) {
     auto sheets = [&](QString& first, QString& last) {
         auto position = [&](const QString& name) {
             for (int i = 0; i < oldNames.size(); ++i)
@@ -428,8 +424,9 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
         };
         const int f = position(first), l = last.isEmpty() ? f : position(last);
         if (f < 0 || l < 0)
-            return true; // not a sheet of this workbook
-        int nf = TXLSFormulaHandler::ShiftSheet(f, index, -count), nl = TXLSFormulaHandler::ShiftSheet(l, index, -count);
+            return true;  // not a sheet of this workbook
+        int nf = TXLSFormulaHandler::ShiftSheet(f, index, -count),
+            nl = TXLSFormulaHandler::ShiftSheet(l, index, -count);
         if (nf < 0 && nl < 0)
             return false;
         // A range of sheets loses the deleted sheets at either end.
@@ -485,8 +482,7 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
     }
 }
 
-TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row)
-{
+TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
     TXLSFormulaContext cx;
     cx.Col = col;
     cx.Row = row;
@@ -526,16 +522,14 @@ TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row)
     return cx;
 }
 
-QString TXLSWorkbook::DecodeHeld(const QByteArray& held, int sheet)
-{
+QString TXLSWorkbook::DecodeHeld(const QByteArray& held, int sheet) {
     QByteArray tokens, extra;
     if (!SplitNameFormula(held, tokens, extra))
         throw Exception(QStringLiteral("the stored tokens are damaged"));
     return DecodeFormula(tokens, extra, FormulaContext(sheet));
 }
 
-void TXLSWorkbook::CompileFormulas()
-{
+void TXLSWorkbook::CompileFormulas() {
     RecalcDimensions();
     for (auto& s : FSheets)
         s->CompileFormulas();

@@ -76,8 +76,7 @@ void TBIFF5::SyncSheets()
         FSheets[size_t(i)]->Name = FManager.Worksheets().GetItems(i)->Name;
 }
 
-void TBIFF5::AdjustKeptSheetRefs(int index, int delta)
-{
+void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
     if (!KeptSheetRefs || delta == 0)
         return;
     auto adjust = [index, delta](TBaseRecordStorage& records) {
@@ -137,7 +136,8 @@ QByteArray TBIFF5::WriteToBytes()
     if (FVersion == 5)
         throw Exception(QStringLiteral("Writing Excel 5.0/95 workbooks is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
     if (FVersion < 5)
-        throw Exception(QStringLiteral("Writing Excel 2.1, 3.0 or 4.0 worksheets is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
+        throw Exception(QStringLiteral(
+            "Writing Excel 2.1, 3.0 or 4.0 worksheets is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
     Aborted = false;
     TXLSWriteII writer(*this);
     return writer.Write();

@@ -26,8 +26,7 @@ public:
         QByteArray Body, Ext;
     };
     void Add(const QByteArray& body) { FItems.push_back({body, {}}); }
-    void AddExt(const QByteArray& body)
-    {
+    void AddExt(const QByteArray& body) {
         if (!FItems.empty())
             FItems.back().Ext = body;
     }
@@ -45,11 +44,10 @@ class TSheetCharts {
 public:
     struct TSheetChart {
         QString Name;
-        uint8_t State = 0, Type = 0; // BOUNDSHEET state and sheet type
+        uint8_t State = 0, Type = 0;  // BOUNDSHEET state and sheet type
         TBaseRecordStorage Records;
     };
-    TSheetChart& Add()
-    {
+    TSheetChart& Add() {
         FItems.push_back(std::make_unique<TSheetChart>());
         return *FItems.back();
     }

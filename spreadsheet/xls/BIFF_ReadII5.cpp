@@ -208,8 +208,7 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
     }
 }
 
-void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body)
-{
+void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body) {
     if (FRawDropsIndex && (id == 0x020B || id == 0x00D7))
         return;
     if (id != 0x1051 || body.size() < 8) {
@@ -237,8 +236,7 @@ void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body)
     FRaw->AddRecord(id, out);
 }
 
-void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos)
-{
+void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
     if (FSkipDepth || FWorksheet) {
         // A chart or other substream nested in a sheet: kept with the sheet's drawings.
         if (!FSkipDepth && FVersion >= 6 && FSheet && !FRaw)

@@ -71,10 +71,10 @@ private:
     TXc12DataWorksheet* FWorksheet = nullptr;
     TSheet* FSheet = nullptr;
     const void* FCellsPlacedIn = nullptr; // the sheet whose cell placeholder is stored
-    int FSkipDepth = 0; // nested substreams that are skipped or kept whole (charts, macro sheets)
-    TBaseRecordStorage* FRaw = nullptr; // where the records of a substream kept whole go
-    bool FRawDropsIndex = false;        // a macro sheet: its INDEX and DBCELL point into the old stream
-    bool FSelectionsRead = false;       // the sheet's first SELECTION replaces the default one
+    int FSkipDepth = 0;                   // nested substreams that are skipped or kept whole (charts, macro sheets)
+    TBaseRecordStorage* FRaw = nullptr;   // where the records of a substream kept whole go
+    bool FRawDropsIndex = false;          // a macro sheet: its INDEX and DBCELL point into the old stream
+    bool FSelectionsRead = false;         // the sheet's first SELECTION replaces the default one
     bool FSkipUserViews = false;
     TDisposition FLast = dDrop; // what became of the record a CONTINUE follows
     // Formula cells. A FORMULA record waits for the ARRAY, SHRFMLA or TABLE

@@ -13,20 +13,43 @@ constexpr int MaxRow = 65535;
 constexpr int MaxFormats = 4096;
 
 // The number formats an Excel 4.0 file starts from, by index.
-const char* const Biff4Formats[] = {
-    "General", "0", "0.00", "#,##0", "#,##0.00", "#,##0\\ _$;\\-#,##0\\ _$", "#,##0\\ _$;[Red]\\-#,##0\\ _$",
-    "#,##0.00\\ _$;\\-#,##0.00\\ _$", "#,##0.00\\ _$;[Red]\\-#,##0.00\\ _$", "#,##0\\ \"kr\";\\-#,##0\\ \"kr\"",
-    "#,##0\\ \"kr\";[Red]\\-#,##0\\ \"kr\"", "#,##0.00\\ \"kr\";\\-#,##0.00\\ \"kr\"",
-    "#,##0.00\\ \"kr\";[Red]\\-#,##0.00\\ \"kr\"", "0%", "0.00%", "0.00E+00", "#\" \"?/?", "#\" \"??/??", "yyyy/mm/dd",
-    "dd/mmm/yy", "dd/mmm", "mmm/yy", "h:mm\\ AM/PM", "h:mm:ss\\ AM/PM", "hh:mm", "hh:mm:ss", "yyyy/mm/dd\\ hh:mm",
-    "##0.0E+0", "mm:ss", "@", "_-* #,##0\\ \"$\"_-;\\-* #,##0\\ \"$\"_-;_-* \"-\"\\ \"$\"_-;_-@_-",
-    "_-* #,##0\\ _$_-;\\-* #,##0\\ _$_-;_-* \"-\"\\ _$_-;_-@_-",
-    "_-* #,##0.00\\ \"kr\"_-;\\-* #,##0.00\\ \"kr\"_-;_-* \"-\"??\\ \"kr\"_-;_-@_-",
-    "_-* #,##0.00\\ _$_-;\\-* #,##0.00\\ _$_-;_-* \"-\"??\\ _$_-;_-@_-"};
-} // namespace
+const char* const Biff4Formats[] = {"General",
+                                    "0",
+                                    "0.00",
+                                    "#,##0",
+                                    "#,##0.00",
+                                    "#,##0\\ _$;\\-#,##0\\ _$",
+                                    "#,##0\\ _$;[Red]\\-#,##0\\ _$",
+                                    "#,##0.00\\ _$;\\-#,##0.00\\ _$",
+                                    "#,##0.00\\ _$;[Red]\\-#,##0.00\\ _$",
+                                    "#,##0\\ \"kr\";\\-#,##0\\ \"kr\"",
+                                    "#,##0\\ \"kr\";[Red]\\-#,##0\\ \"kr\"",
+                                    "#,##0.00\\ \"kr\";\\-#,##0.00\\ \"kr\"",
+                                    "#,##0.00\\ \"kr\";[Red]\\-#,##0.00\\ \"kr\"",
+                                    "0%",
+                                    "0.00%",
+                                    "0.00E+00",
+                                    "#\" \"?/?",
+                                    "#\" \"??/??",
+                                    "yyyy/mm/dd",
+                                    "dd/mmm/yy",
+                                    "dd/mmm",
+                                    "mmm/yy",
+                                    "h:mm\\ AM/PM",
+                                    "h:mm:ss\\ AM/PM",
+                                    "hh:mm",
+                                    "hh:mm:ss",
+                                    "yyyy/mm/dd\\ hh:mm",
+                                    "##0.0E+0",
+                                    "mm:ss",
+                                    "@",
+                                    "_-* #,##0\\ \"$\"_-;\\-* #,##0\\ \"$\"_-;_-* \"-\"\\ \"$\"_-;_-@_-",
+                                    "_-* #,##0\\ _$_-;\\-* #,##0\\ _$_-;_-* \"-\"\\ _$_-;_-@_-",
+                                    "_-* #,##0.00\\ \"kr\"_-;\\-* #,##0.00\\ \"kr\"_-;_-* \"-\"??\\ \"kr\"_-;_-@_-",
+                                    "_-* #,##0.00\\ _$_-;\\-* #,##0.00\\ _$_-;_-* \"-\"??\\ _$_-;_-@_-"};
+}  // namespace
 
-void TXLSReadII::ReadBiff4Sheet()
-{
+void TXLSReadII::ReadBiff4Sheet() {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     // File format index -> code, from the FORMAT records in order (the defaults first).
     QStringList formats;
@@ -133,16 +156,21 @@ void TXLSReadII::ReadBiff4Sheet()
             if (id != 0x0007 && id != 0x0207)
                 pendingText.Active = false;
             switch (id) {
-            case 0x0009: case 0x0209: case 0x0409: {
+            case 0x0009:
+            case 0x0209:
+            case 0x0409: {
                 if (count > 0)
-                    throw Exception(QStringLiteral("A second BOF: only single worksheets of Excel 2.1 to 4.0 are read"));
+                    throw Exception(
+                        QStringLiteral("A second BOF: only single worksheets of Excel 2.1 to 4.0 are read"));
                 c.U16();
                 const uint16_t type = c.U16();
                 if (type == 0x0100)
-                    throw Exception(QStringLiteral("Excel 4.0 workbooks (several sheets in one file) are not supported; "
-                                                   "save each sheet on its own or as a later version"));
+                    throw Exception(
+                        QStringLiteral("Excel 4.0 workbooks (several sheets in one file) are not supported; "
+                                       "save each sheet on its own or as a later version"));
                 if (type != 0x0010)
-                    throw Exception(QStringLiteral("Only Excel 2.1 to 4.0 worksheets are read (this is a chart or macro sheet)"));
+                    throw Exception(
+                        QStringLiteral("Only Excel 2.1 to 4.0 worksheets are read (this is a chart or macro sheet)"));
                 break;
             }
             case 0x000A: ended = true; break;
@@ -154,7 +182,8 @@ void TXLSReadII::ReadBiff4Sheet()
                 break;
             }
             case 0x0022: FManager.Workbook().WorkbookPr.Date1904 = c.U16() == 1; break;
-            case 0x0031: case 0x0231: {
+            case 0x0031:
+            case 0x0231: {
                 TXc12Font* f = ss.Fonts().Add();
                 f->SetSize(c.U16() / 20.0);
                 const uint16_t options = c.U16();
@@ -176,10 +205,11 @@ void TXLSReadII::ReadBiff4Sheet()
                 }
                 f->SetName(c.ByteString8(FCodePage));
                 if (ss.Fonts().Count() == 5)
-                    ss.Fonts().Add(); // the model's placeholder at index 4, as for later versions
+                    ss.Fonts().Add();  // the model's placeholder at index 4, as for later versions
                 break;
             }
-            case 0x001E: case 0x041E: {
+            case 0x001E:
+            case 0x041E: {
                 if (id == 0x041E)
                     c.U16();
                 if (formatCount < MaxFormats) {
@@ -191,7 +221,9 @@ void TXLSReadII::ReadBiff4Sheet()
                 }
                 break;
             }
-            case 0x0043: case 0x0243: case 0x0443: {
+            case 0x0043:
+            case 0x0243:
+            case 0x0443: {
                 if (fileXF.size() >= 4050)
                     break;
                 const uint8_t font = c.U8();
@@ -199,35 +231,38 @@ void TXLSReadII::ReadBiff4Sheet()
                 fileXF.push_back(newXF(font, format));
                 break;
             }
-            case 0x0044: nextXF = c.U16(); break; // IXFE (BIFF2)
-            case 0x0001: case 0x0201: { // BLANK
+            case 0x0044: nextXF = c.U16(); break;  // IXFE (BIFF2)
+            case 0x0001:
+            case 0x0201: {  // BLANK
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 if (place(col, row))
                     cells.SetBlank(col, row, xf);
                 break;
             }
-            case 0x0002: { // INTEGER (BIFF2)
+            case 0x0002: {  // INTEGER (BIFF2)
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const double v = c.U16();
                 if (place(col, row))
                     cells.StoreFloat(col, row, xf, v);
                 break;
             }
-            case 0x0003: case 0x0203: { // NUMBER
+            case 0x0003:
+            case 0x0203: {  // NUMBER
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const double v = c.F64();
                 if (place(col, row))
                     cells.StoreFloat(col, row, xf, v);
                 break;
             }
-            case 0x027E: { // RK
+            case 0x027E: {  // RK
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const double v = DecodeRK(c.U32());
                 if (place(col, row))
                     cells.StoreFloat(col, row, xf, v);
                 break;
             }
-            case 0x0004: case 0x0204: { // LABEL
+            case 0x0004:
+            case 0x0204: {  // LABEL
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const int n = id == 0x0004 ? c.U8() : c.U16();
                 const QString text = text8(c, n);
@@ -235,7 +270,8 @@ void TXLSReadII::ReadBiff4Sheet()
                     StoreString(col, row, xf, text);
                 break;
             }
-            case 0x0005: case 0x0205: { // BOOLERR
+            case 0x0005:
+            case 0x0205: {  // BOOLERR
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const uint8_t v = c.U8(), isError = c.U8();
                 if (!place(col, row))
@@ -246,7 +282,9 @@ void TXLSReadII::ReadBiff4Sheet()
                     cells.SetBoolean(col, row, xf, v != 0);
                 break;
             }
-            case 0x0006: case 0x0206: case 0x0406: { // FORMULA: its value as the file holds it
+            case 0x0006:
+            case 0x0206:
+            case 0x0406: {  // FORMULA: its value as the file holds it
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const QByteArray result = c.Bytes(8);
                 if (!place(col, row))
@@ -266,7 +304,8 @@ void TXLSReadII::ReadBiff4Sheet()
                 }
                 break;
             }
-            case 0x0007: case 0x0207: { // STRING: the text result of the formula before
+            case 0x0007:
+            case 0x0207: {  // STRING: the text result of the formula before
                 if (pendingText.Active) {
                     const int n = id == 0x0007 ? c.U8() : c.U16();
                     StoreString(pendingText.Col, pendingText.Row, pendingText.XF, text8(c, n));

@@ -199,7 +199,8 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         (id == 0x0026 ? m.Left : id == 0x0027 ? m.Right : id == 0x0028 ? m.Top : m.Bottom) = v;
         return dDrop;
     }
-    case 0x001B: case 0x001A: PageBreaks(id, body); return dDrop;
+    case 0x001B:
+    case 0x001A: PageBreaks(id, body); return dDrop;
     case 0x0041: { // PANE
         Placeholder(0x8106);
         const int x = c.U16(), y = c.U16(), top = c.U16(), left = c.U16();
@@ -253,8 +254,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
 }
 
-void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body)
-{
+void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body) {
     Placeholder(0x8101);
     TBiffCursor c(body, id);
     const int n = c.U16();
@@ -269,8 +269,7 @@ void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body)
     }
 }
 
-void TXLSReadII::Selection(const QByteArray& body)
-{
+void TXLSReadII::Selection(const QByteArray& body) {
     Placeholder(0x8106);
     TBiffCursor c(body, 0x001D);
     if (FWorksheet->SheetViews().empty())

@@ -146,7 +146,8 @@ QByteArray TXLSWriteII::Write()
     }
     const TSheetCharts& charts = FRoot.SheetCharts();
     for (int i = 0; i < charts.Count(); ++i) {
-        Patch32(FStream.Data(), boundsheetAt.at(size_t(FManager.Worksheets().Count() + i)), uint32_t(FStream.Data().size()));
+        Patch32(FStream.Data(), boundsheetAt.at(size_t(FManager.Worksheets().Count() + i)),
+                uint32_t(FStream.Data().size()));
         WriteKept(charts.GetItems(i).Records);
     }
     if (!FRoot.Password.isEmpty()) {
@@ -169,8 +170,7 @@ QByteArray TXLSWriteII::Write()
 }
 
 // One more row or string done; the manager hears of it every 1024.
-void TXLSWriteII::StepProgress()
-{
+void TXLSWriteII::StepProgress() {
     if ((++FProgressDone & 1023) == 0)
         FManager.Progress(std::min(FProgressDone, FProgressTotal));
 }
@@ -385,7 +385,7 @@ void TXLSWriteII::WriteFormatting()
     // The file's styles other than Normal: each gets a style format made from
     // the cell format its STYLE named (that format is written as a cell format).
     const TStyles& styles = FRoot.Styles();
-    std::vector<std::pair<int, int>> styleXF; // kept style -> written style format, -1 for none
+    std::vector<std::pair<int, int>> styleXF;  // kept style -> written style format, -1 for none
     int nextXF = FirstCellXF + xfs.Count();
     for (int i = 0; i < styles.Count(); ++i) {
         const QByteArray& body = styles.GetItems(i).Body;
@@ -393,7 +393,7 @@ void TXLSWriteII::WriteFormatting()
             continue;
         const uint16_t word = uint16_t(uint8_t(body[0]) | (uint8_t(body[1]) << 8));
         if ((word & 0x8000) && uint8_t(body[2]) == 0)
-            continue; // Normal: written below
+            continue;  // Normal: written below
         const int model = (word & 0x0FFF) + 1;
         if (model >= xfs.Count() || !xfs.GetItems(model) || nextXF >= 4000)
             continue;
@@ -1043,9 +1043,9 @@ bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int
     return true;
 }
 
-void TXLSWriteII::WritePageBreaks(TXc12DataWorksheet& ws)
-{
-    for (const auto& [id, breaks] : {std::pair<uint16_t, std::vector<TXc12Break>*>{0x001B, &ws.RowBreaks()}, {0x001A, &ws.ColBreaks()}}) {
+void TXLSWriteII::WritePageBreaks(TXc12DataWorksheet& ws) {
+    for (const auto& [id, breaks] :
+         {std::pair<uint16_t, std::vector<TXc12Break>*>{0x001B, &ws.RowBreaks()}, {0x001A, &ws.ColBreaks()}}) {
         if (breaks->empty())
             continue;
         const int limit = id == 0x001B ? MaxRow : MaxCol;
@@ -1068,8 +1068,7 @@ void TXLSWriteII::WritePageBreaks(TXc12DataWorksheet& ws)
     }
 }
 
-void TXLSWriteII::WriteKept(const TBaseRecordStorage& records)
-{
+void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {
     for (int i = 0; i < records.Count(); ++i) {
         const TBiffRecord* r = records.GetItems(i);
         if (r->Id != 0x1051 || r->Body.size() < 8) {

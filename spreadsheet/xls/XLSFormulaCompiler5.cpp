@@ -136,10 +136,9 @@ bool PlainSheetName(const QString& name)
     return !RefStrToColRow(name, col, row);
 }
 
-} // namespace
+}  // namespace
 
-QString SheetRefPrefix(const QString& first, const QString& last)
-{
+QString SheetRefPrefix(const QString& first, const QString& last) {
     const bool range = !last.isEmpty() && last != first;
     QString name = range ? first + QLatin1Char(':') + last : first;
     if (PlainSheetName(first) && (!range || PlainSheetName(last)))
@@ -221,7 +220,7 @@ struct Item {
     int Prec;
 };
 
-} // namespace
+}  // namespace
 
 const TXLSFuncInfo* FindFunctionById(int id)
 {
@@ -421,7 +420,8 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
             push(prefix == QStringLiteral("#REF!") ? prefix : prefix + AreaText(cx, r1, r2, c1, c2, false), PrecAtom);
             break;
         }
-        case 0x3C: case 0x3D:
+        case 0x3C:
+        case 0x3D:
             // The reference error of a sheet reference, as LibreOffice reads it:
             // the token of a reference to a deleted sheet names no sheet of its own.
             c.Skip(base == 0x3C ? 6 : 10);
@@ -1119,16 +1119,18 @@ bool CompileFormula(const QString& text, [[maybe_unused]] int sheet, const TXLSF
     return true;
 }
 
-QString RewriteSheetRefs(const QString& text, const std::function<bool(QString&, QString&)>& sheets)
-{
-    static const char* const Errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
+QString RewriteSheetRefs(const QString& text, const std::function<bool(QString&, QString&)>& sheets) {
+    static const char* const Errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                         "#NAME?", "#NUM!",   "#N/A",    "#GETTING_DATA"};
     auto nameChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'\\'; };
-    auto refChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'$' || ch == u':' || ch == u'_' || ch == u'.'; };
+    auto refChar = [](QChar ch) {
+        return ch.isLetterOrNumber() || ch == u'$' || ch == u':' || ch == u'_' || ch == u'.';
+    };
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
     qsizetype i = 0;
-    bool external = false; // the sheet after "[book]" is another workbook's
+    bool external = false;  // the sheet after "[book]" is another workbook's
     while (i < n) {
         const QChar ch = text[i];
         if (ch == u'"') {

@@ -174,8 +174,7 @@ struct TXLSXPackageReader::TImpl {
             (*OnWarning)(text);
     }
 
-    qint64 PartBytes(const QString& partName) const
-    {
+    qint64 PartBytes(const QString& partName) const {
         const TXLSZipArchive* zip = Data.Container.Archive();
         if (!zip)
             return 0;
@@ -186,8 +185,7 @@ struct TXLSXPackageReader::TImpl {
         return i < 0 ? 0 : qint64(zip->GetItems(i)->UncompressedSize);
     }
 
-    void CountProgressTotal()
-    {
+    void CountProgressTotal() {
         ProgressDone = 0;
         ProgressTotal = 0;
         TOPCItem* wb = Data.Container.Workbook;
@@ -203,8 +201,7 @@ struct TXLSXPackageReader::TImpl {
     }
 
     // The part being read stands at the bytes its stream has handed out.
-    void Progress(const QIODevice& part, bool force = false)
-    {
+    void Progress(const QIODevice& part, bool force = false) {
         if (!OnProgress || !*OnProgress || ProgressTotal <= 0 || (!force && (++ProgressTicks & 1023) != 0))
             return;
         const qint64 read = std::max<qint64>(0, part.size() - part.bytesAvailable());
@@ -212,8 +209,7 @@ struct TXLSXPackageReader::TImpl {
     }
 
     // A part read completely; its stream is gone by then.
-    void PartDone(qint64 partBytes)
-    {
+    void PartDone(qint64 partBytes) {
         ProgressDone += std::max<qint64>(0, partBytes);
         if (OnProgress && *OnProgress && ProgressTotal > 0)
             (*OnProgress)(std::clamp(double(ProgressDone) / double(ProgressTotal), 0.0, 1.0));

@@ -67,8 +67,7 @@ void TXLSWriteSheetData::BindEvents()
     FCells.SetIterateRows(-1);
 }
 
-void TXLSWriteSheetData::FindSharedMasters()
-{
+void TXLSWriteSheetData::FindSharedMasters() {
     FShared.clear();
     if (!FCells.BeginIterate(0))
         return;
@@ -81,7 +80,8 @@ void TXLSWriteSheetData::FindSharedMasters()
         if (h.SharedIndex < 0 || !h.HasRef || h.Form != xcftNormal || h.HasPtgs() || h.Formula.isEmpty())
             continue;
         TSharedArea& a = FShared[h.SharedIndex];
-        a = {FCells.CurrentCol(), FCells.CurrentRow(), h.RefCol1, int(h.RefRow1), h.RefCol2, int(h.RefRow2), a.Masters + 1};
+        a = {FCells.CurrentCol(), FCells.CurrentRow(), h.RefCol1,    int(h.RefRow1),
+             h.RefCol2,           int(h.RefRow2),      a.Masters + 1};
     }
 }
 

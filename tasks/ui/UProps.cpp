@@ -96,11 +96,19 @@ TPropsDlg::TPropsDlg(TTaskItem* task, QWidget* parent) : QDialog(parent), FTask(
 
 namespace {
 
-const char* const kFlagItems[kTaskVistaFlagCount] = {
-    "Allow task to be run on demand", "Force stop runing task", "Start if the computer is on AC power",
-    "Stop if switches to battery power", "Enabled", "Hiden", "Start if the computer is idle", "Stop on idle end",
-    "Restart if the idle resume", "Start if the connection Avaible", "Start as soon as possible",
-    "Wake the computer to run task", "Start Only when user logged on"};
+const char* const kFlagItems[kTaskVistaFlagCount] = {"Allow task to be run on demand",
+                                                     "Force stop runing task",
+                                                     "Start if the computer is on AC power",
+                                                     "Stop if switches to battery power",
+                                                     "Enabled",
+                                                     "Hiden",
+                                                     "Start if the computer is idle",
+                                                     "Stop on idle end",
+                                                     "Restart if the idle resume",
+                                                     "Start if the connection Avaible",
+                                                     "Start as soon as possible",
+                                                     "Wake the computer to run task",
+                                                     "Start Only when user logged on"};
 
 QComboBox* DurationList(QWidget* parent, std::initializer_list<const char*> items) {
     auto* list = new QComboBox(parent);
@@ -153,9 +161,10 @@ void TPropsDlg::BuildSettingsTab() {
 
     grpIdle = new QGroupBox(QStringLiteral(" Idle "), tab);
     auto* idle = new QGridLayout(grpIdle);
-    cbIdleDuration = DurationList(grpIdle, {"1 minute", "5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour"});
-    cbIdleWait = DurationList(grpIdle, {"0 minutes", "1 minute", "5 minutes", "10 minutes", "15 minutes",
-                                        "30 minutes", "1 hour", "2 hours"});
+    cbIdleDuration =
+        DurationList(grpIdle, {"1 minute", "5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour"});
+    cbIdleWait = DurationList(
+        grpIdle, {"0 minutes", "1 minute", "5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour", "2 hours"});
     idle->addWidget(new QLabel(QStringLiteral("Start if the computer is idle for"), grpIdle), 0, 0);
     idle->addWidget(cbIdleDuration, 0, 1);
     idle->addWidget(new QLabel(QStringLiteral("Wait idle for"), grpIdle), 1, 0);
@@ -182,8 +191,8 @@ void TPropsDlg::BuildSettingsTab() {
     times->addWidget(cbDeleteAfter, 3, 1);
     times->addWidget(new QLabel(QStringLiteral("P&riority:"), tab), 4, 0);
     cbPriority = new QComboBox(tab);
-    cbPriority->addItems({QStringLiteral("Idle"), QStringLiteral("Normal"), QStringLiteral("High"),
-                          QStringLiteral("Real Time")});
+    cbPriority->addItems(
+        {QStringLiteral("Idle"), QStringLiteral("Normal"), QStringLiteral("High"), QStringLiteral("Real Time")});
     times->addWidget(cbPriority, 4, 1);
     layout->addLayout(times);
 
@@ -279,8 +288,8 @@ void TPropsDlg::LoadSettings() {
     TTaskStore* store = FTask->Store();
     for (int i = 0; i < kTaskVistaFlagCount; ++i) {
         // A setting the store cannot keep shows unchecked: it has no effect.
-        const bool on = (FTask->VistaFlags & TaskFlagBit(TTaskVistaFlag(i))) &&
-                        store->FlagNotHeld(TTaskVistaFlag(i)).isEmpty();
+        const bool on =
+            (FTask->VistaFlags & TaskFlagBit(TTaskVistaFlag(i))) && store->FlagNotHeld(TTaskVistaFlag(i)).isEmpty();
         clbFlags->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
     QStringList values;
@@ -299,11 +308,11 @@ void TPropsDlg::LoadSettings() {
 
 void TPropsDlg::SaveSettings() {
     // A list without a selection gives an empty value.
-    FTask->SetTimeProperties({DurationFromText(cbStopAfter->currentText()),
-                              DurationFromText(cbRestartEvery->currentText()),
-                              cbRestartEvery->currentIndex() >= 0 ? QString::number(spnRestartCount->value()) : QString(),
-                              DurationFromText(cbDeleteAfter->currentText()), DurationFromText(cbIdleWait->currentText()),
-                              DurationFromText(cbIdleDuration->currentText())});
+    FTask->SetTimeProperties(
+        {DurationFromText(cbStopAfter->currentText()), DurationFromText(cbRestartEvery->currentText()),
+         cbRestartEvery->currentIndex() >= 0 ? QString::number(spnRestartCount->value()) : QString(),
+         DurationFromText(cbDeleteAfter->currentText()), DurationFromText(cbIdleWait->currentText()),
+         DurationFromText(cbIdleDuration->currentText())});
     quint32 flags = 0;
     for (int i = 0; i < kTaskVistaFlagCount; ++i)
         if (clbFlags->item(i)->checkState() == Qt::Checked)

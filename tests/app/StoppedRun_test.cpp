@@ -243,8 +243,9 @@ TEST(StoppedRun, SavingAWorkbookShowsProgressAndStops) {
             << third.Outputer.Lines.join('\n').toStdString();
         EXPECT_EQ(ReadBytes(dest), earlier);
 
-        const QStringList tmp = QDir(dir.Path()).entryList({QStringLiteral("*.xls*.*"), QStringLiteral(".*xls*")},
-                                                           QDir::Files | QDir::Hidden);
+        const QStringList tmp =
+            QDir(dir.Path())
+                .entryList({QStringLiteral("*.xls*.*"), QStringLiteral(".*xls*")}, QDir::Files | QDir::Hidden);
         for (const QString& name : tmp)
             EXPECT_TRUE(name.endsWith(QStringLiteral(".bak"))) << name.toStdString();
     }

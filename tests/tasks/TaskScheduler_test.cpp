@@ -295,9 +295,9 @@ TEST(TaskDurations, IsoAndSystemdSpans) {
     const struct {
         QString Iso;
         qint64 Seconds;
-    } iso[] = {{"PT5M", 300}, {"PT1H", 3600}, {"P30D", 2592000}, {"PT1H30M", 5400}, {"P1DT2H", 93600},
-               {"P1W", 604800}, {"PT", -1},   {"P", -1},         {"5M", -1},        {"PT5", -1},
-               {"PTM", -1},     {"P5H", -1},  {"Immediately", -1}, {"", -1}};
+    } iso[] = {{"PT5M", 300},   {"PT1H", 3600}, {"P30D", 2592000},   {"PT1H30M", 5400}, {"P1DT2H", 93600},
+               {"P1W", 604800}, {"PT", -1},     {"P", -1},           {"5M", -1},        {"PT5", -1},
+               {"PTM", -1},     {"P5H", -1},    {"Immediately", -1}, {"", -1}};
     for (const auto& c : iso)
         EXPECT_EQ(IsoDurationSeconds(c.Iso), c.Seconds) << c.Iso.toStdString();
     EXPECT_EQ(IsoDurationFromSeconds(300), "PT5M");
@@ -307,8 +307,8 @@ TEST(TaskDurations, IsoAndSystemdSpans) {
     const struct {
         QString Span;
         qint64 Seconds;
-    } spans[] = {{"15min", 900}, {"1h", 3600}, {"3d", 259200}, {"90", 90},  {"1h 30min", 5400},
-                 {"2 hours", 7200}, {"infinity", -1}, {"", -1}, {"5x", -1}, {"h", -1}};
+    } spans[] = {{"15min", 900},    {"1h", 3600},     {"3d", 259200}, {"90", 90}, {"1h 30min", 5400},
+                 {"2 hours", 7200}, {"infinity", -1}, {"", -1},       {"5x", -1}, {"h", -1}};
     for (const auto& c : spans)
         EXPECT_EQ(TSystemdTaskStore::TimeSpanSeconds(c.Span), c.Seconds) << c.Span.toStdString();
 }
@@ -337,27 +337,42 @@ TEST(SystemdTaskStore, SettingsAreUnitKeysThatReadBack) {
         QStringList ServiceLines;
         QStringList TimerLines;
     } cases[] = {
-        {"no demand start", [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvAllowDemandStart); },
-         {"RefuseManualStart=yes"}, {}},
-        {"no hard stop", [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvAllowHardTerminate); },
-         {"SendSIGKILL=no"}, {}},
-        {"AC power", [](TTaskDefinition& t) { t.VistaFlags |= TaskFlagBit(tfvDisallowStartIfOnBatteries); },
-         {"ConditionACPower=true"}, {}},
-        {"disabled", [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvEnabled); }, {},
+        {"no demand start",
+         [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvAllowDemandStart); },
+         {"RefuseManualStart=yes"},
+         {}},
+        {"no hard stop",
+         [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvAllowHardTerminate); },
+         {"SendSIGKILL=no"},
+         {}},
+        {"AC power",
+         [](TTaskDefinition& t) { t.VistaFlags |= TaskFlagBit(tfvDisallowStartIfOnBatteries); },
+         {"ConditionACPower=true"},
+         {}},
+        {"disabled",
+         [](TTaskDefinition& t) { t.VistaFlags &= ~TaskFlagBit(tfvEnabled); },
+         {},
          {"X-Quorlane-Enabled=no"}},
-        {"missed runs", [](TTaskDefinition& t) { t.VistaFlags |= TaskFlagBit(tfvStartWhenAvailable); }, {},
+        {"missed runs",
+         [](TTaskDefinition& t) { t.VistaFlags |= TaskFlagBit(tfvStartWhenAvailable); },
+         {},
          {"Persistent=true"}},
         {"wake", [](TTaskDefinition& t) { t.VistaFlags |= TaskFlagBit(tfvWakeToRun); }, {}, {"WakeSystem=true"}},
-        {"run-time limit", [](TTaskDefinition& t) { t.TimeProperties[tpRunTimeLimit] = "PT8H"; },
-         {"TimeoutStartSec=8h"}, {}},
-        {"restart without count", [](TTaskDefinition& t) { t.TimeProperties[tpRestartInterval] = "PT15M"; },
-         {"Restart=on-failure", "RestartSec=15min"}, {}},
+        {"run-time limit",
+         [](TTaskDefinition& t) { t.TimeProperties[tpRunTimeLimit] = "PT8H"; },
+         {"TimeoutStartSec=8h"},
+         {}},
+        {"restart without count",
+         [](TTaskDefinition& t) { t.TimeProperties[tpRestartInterval] = "PT15M"; },
+         {"Restart=on-failure", "RestartSec=15min"},
+         {}},
         {"restart three times",
          [](TTaskDefinition& t) {
              t.TimeProperties[tpRestartInterval] = "PT5M";
              t.TimeProperties[tpRestartCount] = "3";
          },
-         {"Restart=on-failure", "RestartSec=5min", "StartLimitBurst=4", "StartLimitIntervalSec=1260"}, {}},
+         {"Restart=on-failure", "RestartSec=5min", "StartLimitBurst=4", "StartLimitIntervalSec=1260"},
+         {}},
         {"idle priority", [](TTaskDefinition& t) { t.Priority = tpIdle; }, {"Nice=19"}, {}},
     };
     for (const auto& c : cases) {
@@ -373,8 +388,8 @@ TEST(SystemdTaskStore, SettingsAreUnitKeysThatReadBack) {
         const QString base = TSystemdTaskStore::UnitBaseName(task.Name);
         testsupport::WriteBytes(dir.File(base + ".service"), service.toUtf8());
         testsupport::WriteBytes(dir.File(base + ".timer"), timer.toUtf8());
-        const auto r = RunTool("systemd-analyze",
-                               {"verify", "--man=no", dir.File(base + ".service"), dir.File(base + ".timer")});
+        const auto r =
+            RunTool("systemd-analyze", {"verify", "--man=no", dir.File(base + ".service"), dir.File(base + ".timer")});
         EXPECT_EQ(r.ExitCode, 0) << r.Out.toStdString();
         EXPECT_FALSE(r.Out.contains(base)) << r.Out.toStdString();
         const TTaskDefinition back = TSystemdTaskStore::FromUnitTexts(service, timer);

@@ -158,10 +158,13 @@ TEST(RdfCommandLine, LiteralsKeepAngleBrackets) {
     TempDir dir;
     for (const auto& c : cases) {
         WriteBytes(dir.File(QLatin1String(c.Name)), c.Text);
-        const TRun run = Convert(dir, RdfSessionKeys(QLatin1String(c.Name), QStringLiteral("out.csv"), QStringLiteral("S-P-O")));
+        const TRun run =
+            Convert(dir, RdfSessionKeys(QLatin1String(c.Name), QStringLiteral("out.csv"), QStringLiteral("S-P-O")));
         ASSERT_EQ(run.ExitCode, 0) << c.Name << run.Log.toStdString();
         ASSERT_EQ(run.Records.size(), 3) << c.Name;
-        EXPECT_TRUE(run.Records[1].contains(QStringLiteral(R"(, "<b>")"))) << c.Name << " " << run.Records[1].toStdString();
-        EXPECT_TRUE(run.Records[2].contains(QStringLiteral(R"(, "urn:o")"))) << c.Name << " " << run.Records[2].toStdString();
+        EXPECT_TRUE(run.Records[1].contains(QStringLiteral(R"(, "<b>")")))
+            << c.Name << " " << run.Records[1].toStdString();
+        EXPECT_TRUE(run.Records[2].contains(QStringLiteral(R"(, "urn:o")")))
+            << c.Name << " " << run.Records[2].toStdString();
     }
 }

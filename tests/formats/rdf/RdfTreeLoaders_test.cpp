@@ -74,7 +74,8 @@ TEST(RdfXmlLoader, PagesOfResources) {
 // A document that is not well-formed fails the load naming file, line and
 // column; nothing of it is converted.
 TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
-    const QByteArray head = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex:\">\n";
+    const QByteArray head =
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex:\">\n";
     QByteArray laughs = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
     for (char c = 'b'; c <= 'j'; ++c)
         laughs += QByteArray("<!ENTITY ") + c + " \"" + QByteArray("&").append(char(c - 1)).append(';').repeated(10) + "\">";
@@ -88,7 +89,8 @@ TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
          "line 2, column 50: begin and end tag mismatch: \"ex:p\" and \"ex:q\""},
         {"truncated.rdf", head + "<rdf:Description rdf:about=\"urn:s\">\n  <ex:p>v</ex:p>\n",
          "line 4, column 1: stream terminated prematurely"},
-        {"stray_lt.rdf", head + "<rdf:Description rdf:about=\"urn:s\"><ex:p>v</ex:p>\n< </rdf:Description>\n</rdf:RDF>\n",
+        {"stray_lt.rdf",
+         head + "<rdf:Description rdf:about=\"urn:s\"><ex:p>v</ex:p>\n< </rdf:Description>\n</rdf:RDF>\n",
          "line 3, column 3: \"<\" not followed by a name"},
         {"deep.rdf", QByteArray("<a>").repeated(300), "line 1, column 771: elements nested deeper than 256"},
     };
@@ -101,18 +103,22 @@ TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
                       QStringLiteral(" of ") + file + QLatin1Char(':') + c.Message.section(QLatin1Char(':'), 1))
             << c.Name;
         QProcess rapper;
-        rapper.start(QStringLiteral("rapper"), {QStringLiteral("-q"), QStringLiteral("-i"), QStringLiteral("rdfxml"), file});
+        rapper.start(QStringLiteral("rapper"),
+                     {QStringLiteral("-q"), QStringLiteral("-i"), QStringLiteral("rdfxml"), file});
         ASSERT_TRUE(rapper.waitForFinished(60000));
         EXPECT_NE(rapper.exitCode(), 0) << c.Name << " is accepted by rapper";
     }
     // entity expansion is capped
     const QString bomb = dir.File(QStringLiteral("laughs.rdf"));
     WriteBytes(bomb, laughs);
-    EXPECT_TRUE(ExceptionMessage([&] { Loaded(bomb); })
-                    .startsWith(QStringLiteral("File \"") + bomb + QStringLiteral("\": The XML document type cannot be used")));
+    EXPECT_TRUE(
+        ExceptionMessage([&] {
+            Loaded(bomb);
+        }).startsWith(QStringLiteral("File \"") + bomb + QStringLiteral("\": The XML document type cannot be used")));
     // an external entity is never fetched: its reference stays as written
     const QString external = dir.File(QStringLiteral("external.rdf"));
-    WriteBytes(external, "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><c ex:a=\"s\"><ex:p>&e;</ex:p></c></r>");
+    WriteBytes(external,
+               "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><c ex:a=\"s\"><ex:p>&e;</ex:p></c></r>");
     EXPECT_EQ(ReadAll(*Loaded(external), QStringLiteral("S-P-O")), (QList<QStringList>{{"s", "ex:p", "&e;"}}));
     // a declaration alone holds no statement
     const QString empty = dir.File(QStringLiteral("empty.rdf"));

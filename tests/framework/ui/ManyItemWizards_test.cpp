@@ -482,7 +482,8 @@ TEST(ManyItemWizards, FolderTextTargetMatchesTheFileTarget) {
         On<TFileNameEdit>(*many, 0, "edtDataFolder")->setText(folder);
         many->Frame().btnNext->click();
         many->Frame().btnNext->click();
-        ASSERT_EQ(many->Frame().windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        ASSERT_EQ(many->Frame().windowTitle(), QStringLiteral("Target"))
+            << scope.Recorder->calls.join('\n').toStdString();
         const int oneTarget = 1;
         const int manyTarget = 2;
         for (const char* combo : {"cbbDelimiter", "cbbQuote", "cbbEncoding"}) {
@@ -502,10 +503,12 @@ TEST(ManyItemWizards, FolderTextTargetMatchesTheFileTarget) {
         QStringList manyLabels = texts(many->Frame().Page(manyTarget));
         oneLabels.removeAll(QStringLiteral("Filename:"));
         manyLabels.removeAll(QStringLiteral("Data Folder:"));
-        for (const QString& label : {QStringLiteral("Delimiter:"), QStringLiteral("Quoted By:"),
-                                     QStringLiteral("Encoding:")}) {
-            EXPECT_TRUE(oneLabels.contains(label)) << label.toStdString() << " in " << oneLabels.join('|').toStdString();
-            EXPECT_TRUE(manyLabels.contains(label)) << label.toStdString() << " in " << manyLabels.join('|').toStdString();
+        for (const QString& label :
+             {QStringLiteral("Delimiter:"), QStringLiteral("Quoted By:"), QStringLiteral("Encoding:")}) {
+            EXPECT_TRUE(oneLabels.contains(label))
+                << label.toStdString() << " in " << oneLabels.join('|').toStdString();
+            EXPECT_TRUE(manyLabels.contains(label))
+                << label.toStdString() << " in " << manyLabels.join('|').toStdString();
         }
         EXPECT_EQ(On<QCheckBox>(*one, oneTarget, "chkHeader")->text(),
                   On<QCheckBox>(*many, manyTarget, "chkHeader")->text());

@@ -251,8 +251,7 @@ TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd)
 
 // Formulas held as text and as tokens: their text, ShowFormulas, and a
 // deleted sheet turning the references to it into #REF! in either form.
-TEST(ExcelComponent, FormulaTextsAndDeletedSheets)
-{
+TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
     for (bool compiled : {false, true}) {
         SCOPED_TRACE(compiled ? "compiled" : "text");
         TXLSComponent5 c;

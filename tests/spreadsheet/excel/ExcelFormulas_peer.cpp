@@ -23,12 +23,12 @@ namespace {
 
 const QString PeersDir = QStringLiteral(FORMULA_CASES_DIR);
 
-QJsonObject Script(const QString& command, const QStringList& files)
-{
+QJsonObject Script(const QString& command, const QStringList& files) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(FORMULA_CASES_SCRIPT), command} + files);
     if (!p.waitForFinished(900000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "formula_cases.py " << command.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << "formula_cases.py " << command.toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -37,8 +37,7 @@ QJsonObject Script(const QString& command, const QStringList& files)
 QString Peer(const char* name) { return PeersDir + u'/' + QLatin1String(name); }
 
 // Every formula cell of a workbook by "Sheet!A1", with the text AsFormula gives.
-std::map<QString, QString> Formulas(TXLSComponent5& book)
-{
+std::map<QString, QString> Formulas(TXLSComponent5& book) {
     std::map<QString, QString> out;
     for (int s = 0; s < book.GetCount(); ++s) {
         TXLSWorksheet& ws = book.Items(s);
@@ -56,7 +55,7 @@ std::map<QString, QString> Formulas(TXLSComponent5& book)
 
 struct TSetCase {
     const char* Formula;
-    const char* Value; // as LibreOffice shows it after recalculation
+    const char* Value;  // as LibreOffice shows it after recalculation
 };
 
 const TSetCase SetCases[] = {
@@ -74,8 +73,7 @@ const TSetCase SetCases[] = {
     {"SUM(Total)", "6"},
 };
 
-void FillSetWorkbook(TXLSComponent5& book)
-{
+void FillSetWorkbook(TXLSComponent5& book) {
     book.Items(0).SetName(QStringLiteral("Calc"));
     TXLSWorksheet& data = book.Add();
     data.SetName(QStringLiteral("Data"));
@@ -93,10 +91,9 @@ void FillSetWorkbook(TXLSComponent5& book)
         calc.SetAsFormula(0, i, QString::fromUtf8(SetCases[i].Formula));
 }
 
-} // namespace
+}  // namespace
 
-TEST(WorkbookFormulas, TextsSetOnCellsAreCalculatedByLibreOffice)
-{
+TEST(WorkbookFormulas, TextsSetOnCellsAreCalculatedByLibreOffice) {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("set.xlsx")), xls = dir.filePath(QStringLiteral("set.xls"));
     {
@@ -147,7 +144,8 @@ TEST(WorkbookFormulas, TextsSetOnCellsAreCalculatedByLibreOffice)
             if (file == xls && value == QLatin1String("FALSE"))
                 value = QStringLiteral("0");
             EXPECT_EQ(cell.value(QStringLiteral("value")).toString(), value)
-                << SetCases[i].Formula << " read by LibreOffice as " << cell.value(QStringLiteral("formula")).toString().toStdString();
+                << SetCases[i].Formula << " read by LibreOffice as "
+                << cell.value(QStringLiteral("formula")).toString().toStdString();
         }
     }
 }
@@ -155,8 +153,7 @@ TEST(WorkbookFormulas, TextsSetOnCellsAreCalculatedByLibreOffice)
 // LibreOffice spells the constants TRUE, FALSE and #N/A as the functions
 // TRUE(), FALSE() and NA(), and drops the reference error tokens that
 // Gnumeric writes for a deleted sheet ("#REF!+1" reads "+1").
-QString Spelling(QString text)
-{
+QString Spelling(QString text) {
     text.replace(QLatin1String("TRUE()"), QLatin1String("TRUE"))
         .replace(QLatin1String("FALSE()"), QLatin1String("FALSE"))
         .replace(QLatin1String("NA()"), QLatin1String("#N/A"));
@@ -167,8 +164,7 @@ QString Spelling(QString text)
 // relative, absolute and mixed references, 3-D references, quoted sheet
 // names, names, functions with variable arguments, strings, errors,
 // booleans, whole columns and rows, and references to a deleted sheet.
-TEST(WorkbookFormulas, FormulasOfLibreOfficeAndGnumericReadAsLibreOfficeReadsThem)
-{
+TEST(WorkbookFormulas, FormulasOfLibreOfficeAndGnumericReadAsLibreOfficeReadsThem) {
     // LibreOffice's .xlsx holds the texts themselves.
     const char* files[][2] = {{"cases-libreoffice.xls", "cases-libreoffice-back.xlsx"},
                               {"cases-gnumeric.xls", "cases-gnumeric-back.xlsx"},
@@ -198,8 +194,7 @@ TEST(WorkbookFormulas, FormulasOfLibreOfficeAndGnumericReadAsLibreOfficeReadsThe
 // Shared formulas keep their master (ref, si) and their members (si only)
 // through a sheet appended and another replaced, and LibreOffice computes the
 // same values from them.
-TEST(WorkbookFormulas, SharedFormulasAreWrittenBackShared)
-{
+TEST(WorkbookFormulas, SharedFormulasAreWrittenBackShared) {
     QTemporaryDir dir;
     const QString source = Peer("shared.xlsx");
     const QString out = dir.filePath(QStringLiteral("shared-out.xlsx"));
@@ -234,22 +229,23 @@ TEST(WorkbookFormulas, SharedFormulasAreWrittenBackShared)
         if (!it.key().startsWith(QLatin1String("Data!")))
             continue;
         const QJsonObject a = v1.value(it.key()).toObject();
-        EXPECT_EQ(a.value(QStringLiteral("formula")), it.value().toObject().value(QStringLiteral("formula"))) << it.key().toStdString();
-        EXPECT_EQ(a.value(QStringLiteral("value")), it.value().toObject().value(QStringLiteral("value"))) << it.key().toStdString();
+        EXPECT_EQ(a.value(QStringLiteral("formula")), it.value().toObject().value(QStringLiteral("formula")))
+            << it.key().toStdString();
+        EXPECT_EQ(a.value(QStringLiteral("value")), it.value().toObject().value(QStringLiteral("value")))
+            << it.key().toStdString();
         EXPECT_EQ(a.value(QStringLiteral("stored")), a.value(QStringLiteral("value"))) << it.key().toStdString();
     }
 }
 
 // A text formula that names a deleted sheet reads #REF! there, in the model
 // and for LibreOffice; one that names a sheet after it still names that sheet.
-TEST(WorkbookFormulas, TextReferencesToADeletedSheetBecomeRefErrors)
-{
+TEST(WorkbookFormulas, TextReferencesToADeletedSheetBecomeRefErrors) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("deleted.xlsx"));
     {
         TXLSComponent5 book;
         book.LoadFromFile(Peer("shared.xlsx"));
-        book.Delete(1, 1); // Report
+        book.Delete(1, 1);  // Report
         ASSERT_EQ(book.GetCount(), 2);
         EXPECT_EQ(book.Items(1).AsFormula(0, 0), QStringLiteral("SUM(Data!B1:B5)+#REF!"));
         book.SaveToFile(out);

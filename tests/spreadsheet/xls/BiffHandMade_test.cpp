@@ -279,8 +279,7 @@ struct TRecordRead {
     uint16_t Id;
     QByteArray Body;
 };
-std::vector<TRecordRead> WorkbookRecords(const QByteArray& file)
-{
+std::vector<TRecordRead> WorkbookRecords(const QByteArray& file) {
     TCompoundFile f;
     f.LoadFromBytes(file);
     const TCompoundEntry* e = f.Root().Find(QStringLiteral("Workbook"));
@@ -297,10 +296,9 @@ std::vector<TRecordRead> WorkbookRecords(const QByteArray& file)
     return out;
 }
 int Word16(const QByteArray& b, int at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
-} // namespace
+}  // namespace
 
-TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets)
-{
+TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets) {
     // Data, a chart sheet whose series names Data!A1:A3, a macro sheet, then Last.
     TStreamBuilder s(6);
     s.Bof(0x0005);
@@ -310,7 +308,7 @@ TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets)
     s.Record(0x01AE, supbook);
     QByteArray externs;
     Put16(externs, 2);
-    for (int v : {0, 3, 3, 0, 0, 0}) // reference 0: Last (file sheet 3); reference 1: Data
+    for (int v : {0, 3, 3, 0, 0, 0})  // reference 0: Last (file sheet 3); reference 1: Data
         Put16(externs, uint16_t(v));
     s.Record(0x0017, externs);
     std::vector<int> boundAt;
@@ -340,14 +338,14 @@ TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets)
     Put16(ai, 0);
     Put16(ai, 0);
     Put16(ai, 11);
-    Put8(ai, 0x3B); // area in another sheet, reference 1 (Data)
+    Put8(ai, 0x3B);  // area in another sheet, reference 1 (Data)
     Put16(ai, 1);
     for (int v : {0, 2, 0, 0})
         Put16(ai, uint16_t(v));
     s.Record(0x1051, ai);
     s.Record(0x000A, {});
     s.Bof(0x0040);
-    s.Record(0x020B, QByteArray(16, '\0')); // INDEX into the old stream: not kept
+    s.Record(0x020B, QByteArray(16, '\0'));  // INDEX into the old stream: not kept
     s.Number(0, 0, 5);
     s.Record(0x000A, {});
     s.Bof(0x0010);
@@ -378,7 +376,8 @@ TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets)
             ++bofs;
         } else if (r.Id == 0x020B) {
             ++indexes;
-        } else if (r.Id == 0x0203 && bofs == 6 && Word16(r.Body, 6) == 0 && r.Body.endsWith(QByteArray::fromHex("0000000000001440"))) {
+        } else if (r.Id == 0x0203 && bofs == 6 && Word16(r.Body, 6) == 0 &&
+                   r.Body.endsWith(QByteArray::fromHex("0000000000001440"))) {
             macroNumber = true;
         }
     }
@@ -386,7 +385,7 @@ TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets)
                                   QStringLiteral("Chart1"), QStringLiteral("Macro1")}));
     EXPECT_EQ(types, (std::vector<int>{0, 0, 0, 2, 1}));
     EXPECT_EQ(bofs, 6);
-    EXPECT_EQ(indexes, 3); // the worksheets' own
+    EXPECT_EQ(indexes, 3);  // the worksheets' own
     EXPECT_TRUE(macroNumber);
     // The chart's series still names Data, now sheet 0 of the written file.
     ASSERT_GE(aiSheetRef, 0);

@@ -206,8 +206,7 @@ TEST(FormulaCompiler, BrokenTokensRaise)
 }
 
 // Sheets A, B, C, D, the block B:C deleted: what a text formula then says.
-TEST(FormulaCompiler, TextReferencesFollowDeletedSheets)
-{
+TEST(FormulaCompiler, TextReferencesFollowDeletedSheets) {
     const QStringList before = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("My D")};
     auto sheets = [&](QString& first, QString& last) {
         auto pos = [&](const QString& n) {

@@ -14,8 +14,7 @@
 namespace {
 const QString Script = QStringLiteral(QUORLANE_OLD_BIFF_SCRIPT);
 
-QString Made()
-{
+QString Made() {
     static const QString dir = [] {
         const QString d = QStringLiteral(QUORLANE_OLD_BIFF_DIR);
         RunPython({Script, QStringLiteral("make"), d});
@@ -25,8 +24,7 @@ QString Made()
 }
 
 // A cell of ours as a CSV of Gnumeric shows it.
-QString Shown(const TDumpCell& c)
-{
+QString Shown(const TDumpCell& c) {
     if (c.Kind == QLatin1String("boolean"))
         return c.Value == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     if (c.Kind == QLatin1String("error"))
@@ -35,12 +33,11 @@ QString Shown(const TDumpCell& c)
         return QString::number(c.Value.toDouble(), 'g', 15);
     return c.Value;
 }
-} // namespace
+}  // namespace
 
 class OldBiff : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(OldBiff, CellsAsGnumericReadsThem)
-{
+TEST_P(OldBiff, CellsAsGnumericReadsThem) {
     const QString path = Made() + QLatin1Char('/') + QString::fromLatin1(GetParam());
     const QJsonArray peer = QJsonDocument::fromJson(RunPython({Script, QStringLiteral("cells"), path})).array();
     ASSERT_EQ(peer.size(), 10);
@@ -71,8 +68,7 @@ TEST_P(OldBiff, CellsAsGnumericReadsThem)
 
 INSTANTIATE_TEST_SUITE_P(Versions, OldBiff, ::testing::Values("biff2.xls", "biff3.xls", "biff4.xls"));
 
-TEST(OldBiffFile, WorkbooksAndTruncatedSheetsAreNamed)
-{
+TEST(OldBiffFile, WorkbooksAndTruncatedSheetsAreNamed) {
     // An Excel 4.0 workbook (several sheets in one file) and a sheet without its end.
     const QByteArray workbook = QByteArray::fromHex("090406000004000100000a000000");
     const QByteArray cut = QByteArray::fromHex("0904060000041000000003020e00000000000000000000000000f03f");

@@ -479,8 +479,7 @@ INSTANTIATE_TEST_SUITE_P(Producers, XlsCellFormats, ::testing::Values("styles.xl
 
 class XlsObjects : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(XlsObjects, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles)
-{
+TEST_P(XlsObjects, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles) {
     // Made by LibreOffice or Gnumeric: notes on two sheets, a picture, a chart,
     // page breaks, a conditional format, a validation, a hyperlink, a named
     // style. Written back as read and with a sheet appended, LibreOffice finds
@@ -489,7 +488,8 @@ TEST_P(XlsObjects, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles)
     const QString source = Peer(name);
     ASSERT_TRUE(QFile::exists(source)) << "run the ss_xls_peers_make test";
     const QString dir = OutDir();
-    const QByteArray before = RunPython({Script, QStringLiteral("objects"), source, dir + QStringLiteral("/objects-a")});
+    const QByteArray before =
+        RunPython({Script, QStringLiteral("objects"), source, dir + QStringLiteral("/objects-a")});
     // Gnumeric keeps the notes' authors; LibreOffice the chart and the named style.
     if (name.contains(QLatin1String("gnumeric")))
         ASSERT_TRUE(before.contains("Ann Author") && before.contains("\"images\": 1")) << before.toStdString();
@@ -510,12 +510,13 @@ TEST_P(XlsObjects, AppendingASheetKeepsNotesDrawingsChartsBreaksRulesAndStyles)
         QByteArray after = RunPython({Script, QStringLiteral("objects"), out, dir + QStringLiteral("/objects-b")});
         if (append) {
             // The appended sheet comes last, with nothing on it.
-            const QByteArray extra = R"(, {"cf": [], "charts": 0, "colBreaks": [], "dv": [], "freeze": null, "images": 0, )"
-                                     R"("links": [], "name": "Appended", "notes": [], "rowBreaks": []}])";
+            const QByteArray extra =
+                R"(, {"cf": [], "charts": 0, "colBreaks": [], "dv": [], "freeze": null, "images": 0, )"
+                R"("links": [], "name": "Appended", "notes": [], "rowBreaks": []}])";
             ASSERT_TRUE(after.contains(extra)) << after.toStdString();
             after.replace(extra, "]");
             after.replace("\"xlrdSheets\": 3", "\"xlrdSheets\": 2");
-            after.replace(", []], \"xlrdSheets\"", "], \"xlrdSheets\""); // its notes as xlrd reads them
+            after.replace(", []], \"xlrdSheets\"", "], \"xlrdSheets\"");  // its notes as xlrd reads them
         }
         EXPECT_EQ(before.toStdString(), after.toStdString()) << (append ? "appended" : "written again");
     }

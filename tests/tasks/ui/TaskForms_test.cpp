@@ -385,12 +385,11 @@ TEST(TaskProperties, SettingsTabWritesUnitsAndShowsWhatCannotBeKept) {
     }
     task->Deactivate(true);
 
-    const QString service =
-        QString::fromUtf8(testsupport::ReadBytes(dir.File("quorlane-nightly.service")));
+    const QString service = QString::fromUtf8(testsupport::ReadBytes(dir.File("quorlane-nightly.service")));
     const QString timer = QString::fromUtf8(testsupport::ReadBytes(dir.File("quorlane-nightly.timer")));
-    for (const char* line : {"RefuseManualStart=yes", "ConditionACPower=true", "StartLimitBurst=4",
-                             "TimeoutStartSec=1d", "SendSIGKILL=no", "Restart=on-failure", "RestartSec=15min",
-                             "Nice=19"})
+    for (const char* line :
+         {"RefuseManualStart=yes", "ConditionACPower=true", "StartLimitBurst=4", "TimeoutStartSec=1d", "SendSIGKILL=no",
+          "Restart=on-failure", "RestartSec=15min", "Nice=19"})
         EXPECT_TRUE(service.contains(QString::fromLatin1(line) + "\n")) << line << "\n" << service.toStdString();
     EXPECT_TRUE(timer.contains("\nPersistent=true\n")) << timer.toStdString();
     EXPECT_TRUE(timer.contains("\nWakeSystem=true\n")) << timer.toStdString();
