@@ -51,8 +51,9 @@ QString MonthNumbers(int mask) {
 
 QString TriggerKey(const TTaskTrigger& t) {
     const TTriggerDetails& d = t.Details;
-    return QStringLiteral("type=%1;start=%2;begin=%3;interval=%4;duration=%5;daysinterval=%6;weeksinterval=%7;"
-                          "weekdays=%8;days=%9;months=%10;whichweek=%11;connection=%12;user=%13")
+    return QStringLiteral(
+               "type=%1;start=%2;begin=%3;interval=%4;duration=%5;daysinterval=%6;weeksinterval=%7;"
+               "weekdays=%8;days=%9;months=%10;whichweek=%11;connection=%12;user=%13")
         .arg(int(t.TriggerType))
         .arg(Time(t.StartTime), t.BeginDate.toString(Qt::ISODate))
         .arg(t.Interval)
@@ -170,8 +171,8 @@ QDateTime FromUnixText(const QString& text) {
 TSystemdTaskStore::TSystemdTaskStore(QString unitFolder, TSystemctl systemctl)
     : FUnitFolder(std::move(unitFolder)), FSystemctl(std::move(systemctl)) {
     if (FUnitFolder.isEmpty())
-        FUnitFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                      QStringLiteral("/systemd/user");
+        FUnitFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/systemd/user");
 }
 
 Process::TRunResult TSystemdTaskStore::Systemctl(const QStringList& arguments) const {
@@ -186,16 +187,19 @@ QString TSystemdTaskStore::Unavailable() const {
     if (r.Started && r.ExitCode == 0)
         return {};
     if (!r.Started)
-        return QStringLiteral("The program systemctl was not found, so tasks cannot be scheduled here. Install systemd "
-                              "(Debian package systemd) and log in again, or start the conversions from another "
-                              "scheduler such as cron with the command line \"quorlane session=<file>\".");
-    return QStringLiteral("No user service manager (systemd --user) is running, so tasks cannot be scheduled here. "
-                          "Log in to a desktop or console session, which starts one, or run "
-                          "\"loginctl enable-linger ") +
+        return QStringLiteral(
+            "The program systemctl was not found, so tasks cannot be scheduled here. Install systemd "
+            "(Debian package systemd) and log in again, or start the conversions from another "
+            "scheduler such as cron with the command line \"quorlane session=<file>\".");
+    return QStringLiteral(
+               "No user service manager (systemd --user) is running, so tasks cannot be scheduled here. "
+               "Log in to a desktop or console session, which starts one, or run "
+               "\"loginctl enable-linger ") +
            (OsInfo::CurrentUserName().isEmpty() ? QStringLiteral("$USER") : OsInfo::CurrentUserName()) +
-           QStringLiteral("\" once so that it runs without a login; where systemd does not run (a container), start "
-                          "the conversions from another scheduler such as cron with the command line "
-                          "\"quorlane session=<file>\".");
+           QStringLiteral(
+               "\" once so that it runs without a login; where systemd does not run (a container), start "
+               "the conversions from another scheduler such as cron with the command line "
+               "\"quorlane session=<file>\".");
 }
 
 void TSystemdTaskStore::RequireAvailable() const {
@@ -246,6 +250,16 @@ QString TSystemdTaskStore::PriorityNotHeld(TTaskPriority priority) const {
     return {};
 }
 
+QString TSystemdTaskStore::RunLevelNotHeld() const {
+    return QStringLiteral("a user service runs as its user, without elevation.");
+}
+
+QString TSystemdTaskStore::OtherActionsNotHeld() const {
+    return QStringLiteral(
+        "a timer's service runs a program; nothing sends e-mail or shows a message for it, so a task only starts a "
+        "program.");
+}
+
 qint64 TSystemdTaskStore::TimeSpanSeconds(const QString& text) {
     const QString span = text.trimmed();
     if (span.isEmpty() || span == QLatin1String("infinity"))
@@ -292,8 +306,8 @@ QString TSystemdTaskStore::EscapeUnitName(const QString& text) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == '/')
             out += QLatin1Char('-');
-        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
-                 c == '_' || (c == '.' && i > 0))
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_' ||
+                 (c == '.' && i > 0))
             out += QLatin1Char(char(c));
         else
             out += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
@@ -406,8 +420,7 @@ QStringList TSystemdTaskStore::TimerLines(const TTaskTrigger& t) {
         // A user's service manager starts when the user logs on.
         lines << QStringLiteral("OnStartupSec=1min");
         break;
-    default:
-        throw Exception(QStringLiteral("This kind of trigger cannot be scheduled here: ") + t.Description());
+    default: throw Exception(QStringLiteral("This kind of trigger cannot be scheduled here: ") + t.Description());
     }
     return lines;
 }
@@ -497,10 +510,11 @@ TTaskDefinition TSystemdTaskStore::FromUnitTexts(const QString& serviceText, con
 }
 
 void TSystemdTaskStore::ReadStatus(TTaskDefinition& task, const QString& base) const {
-    const auto r = Systemctl({QStringLiteral("show"), base + QStringLiteral(".timer"), base + QStringLiteral(".service"),
-                              QStringLiteral("-p"), QStringLiteral("NextElapseUSecRealtime"), QStringLiteral("-p"),
-                              QStringLiteral("LastTriggerUSec"), QStringLiteral("-p"), QStringLiteral("ActiveState"),
-                              QStringLiteral("--timestamp=unix")});
+    const auto r =
+        Systemctl({QStringLiteral("show"), base + QStringLiteral(".timer"), base + QStringLiteral(".service"),
+                   QStringLiteral("-p"), QStringLiteral("NextElapseUSecRealtime"), QStringLiteral("-p"),
+                   QStringLiteral("LastTriggerUSec"), QStringLiteral("-p"), QStringLiteral("ActiveState"),
+                   QStringLiteral("--timestamp=unix")});
     if (!r.Started || r.ExitCode != 0) {
         task.Status = ts2Unknown;
         return;
@@ -523,11 +537,12 @@ void TSystemdTaskStore::ReadStatus(TTaskDefinition& task, const QString& base) c
             else if (b == 0 && key == QLatin1String("LastTriggerUSec"))
                 task.MostRecentRunTime = FromUnixText(value);
             else if (key == QLatin1String("ActiveState"))
-                (b == 0 ? timerActive : serviceActive) = value == QLatin1String("active") || value == QLatin1String("activating");
+                (b == 0 ? timerActive : serviceActive) =
+                    value == QLatin1String("active") || value == QLatin1String("activating");
         }
     }
-    task.Status = serviceActive ? tsRunning
-                  : !timerActive ? tsDisabled
+    task.Status = serviceActive                      ? tsRunning
+                  : !timerActive                     ? tsDisabled
                   : task.MostRecentRunTime.isValid() ? tsReady
                                                      : tsHasNotRun;
 }
@@ -559,6 +574,8 @@ void TSystemdTaskStore::Save(const TTaskDefinition& task) {
     if (!QDir::isAbsolutePath(task.ApplicationName))
         throw Exception(QStringLiteral("The program of a task must be given with its full path: ") +
                         task.ApplicationName);
+    if (task.RunLevel != 0)
+        throw Exception(QStringLiteral("The task can not run with highest privileges here: ") + RunLevelNotHeld());
     RequireAvailable();
     // Both texts are made before anything is written, so an invalid task
     // leaves the old one as it was.
@@ -620,8 +637,8 @@ void TSystemdTaskStore::Delete(const QString& name) {
 
 void TSystemdTaskStore::Run(const QString& name) {
     RequireAvailable();
-    const auto r = Systemctl({QStringLiteral("start"), QStringLiteral("--no-block"),
-                              UnitBaseName(name) + QStringLiteral(".service")});
+    const auto r = Systemctl(
+        {QStringLiteral("start"), QStringLiteral("--no-block"), UnitBaseName(name) + QStringLiteral(".service")});
     if (!r.Started || r.ExitCode != 0)
         throw Exception(QStringLiteral("Cannot run the task \"") + name + QStringLiteral("\": ") + r.Output.trimmed());
 }

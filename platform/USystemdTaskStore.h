@@ -28,6 +28,8 @@ public:
     void Run(const QString& name) override;
     QList<TTriggerType> SupportedTriggers() const override;
     QString FlagNotHeld(TTaskVistaFlag flag) const override;
+    QString RunLevelNotHeld() const override;
+    QString OtherActionsNotHeld() const override;
     QString TimePropertyNotHeld(TTaskTimeProperty property) const override;
     QString PriorityNotHeld(TTaskPriority priority) const override;
 

@@ -88,6 +88,7 @@ struct TTaskDefinition {
     QList<TTaskTrigger> Triggers;
     quint32 VistaFlags = kDefaultTaskFlags;  // TaskFlagBit of each flag set
     TTaskPriority Priority = tpNormal;
+    int RunLevel = 0;  // 0 least privilege, 1 highest
     QStringList TimeProperties = QStringList(kTaskTimePropertyCount, QString());
     // Read from the store, not written.
     TTaskStatus Status = tsNotScheduled;
@@ -114,6 +115,10 @@ public:
     virtual QString FlagNotHeld(TTaskVistaFlag) const { return {}; }
     virtual QString TimePropertyNotHeld(TTaskTimeProperty) const { return {}; }
     virtual QString PriorityNotHeld(TTaskPriority) const { return {}; }
+    // "Run with highest privileges" (run level 1).
+    virtual QString RunLevelNotHeld() const { return {}; }
+    // Actions other than starting a program (sending e-mail, showing a message).
+    virtual QString OtherActionsNotHeld() const { return {}; }
 };
 
 // Seconds of an ISO 8601 duration ("PT5M", "P30D", "PT1H30M"); -1 when the

@@ -40,6 +40,7 @@ void TTaskItem::Load() {
     WorkingDirectory = FDefinition.WorkingDirectory;
     Comment = FDefinition.Comment;
     Creator = FDefinition.Creator;
+    RunLevel = FDefinition.RunLevel;
     VistaFlags = FDefinition.VistaFlags;
     Priority = FDefinition.Priority;
     SetTimeProperties(FDefinition.TimeProperties);
@@ -61,6 +62,7 @@ TTaskDefinition TTaskItem::Definition() const {
     d.WorkingDirectory = WorkingDirectory;
     d.Comment = Comment;
     d.Creator = Creator;
+    d.RunLevel = RunLevel;
     d.VistaFlags = VistaFlags;
     d.Priority = Priority;
     d.TimeProperties = FTimeProperties;

@@ -49,6 +49,7 @@ public:
     QString Creator;
     quint32 VistaFlags = kDefaultTaskFlags;  // TaskFlagBit of each flag set
     TTaskPriority Priority = tpNormal;
+    int RunLevel = 0;  // 0 least privilege, 1 highest
     // The six time properties in TTaskTimeProperty order.
     void GetTimeProperties(QStringList& values) const { values = FTimeProperties; }
     void SetTimeProperties(const QStringList& values);

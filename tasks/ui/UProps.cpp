@@ -53,6 +53,28 @@ TPropsDlg::TPropsDlg(TTaskItem* task, QWidget* parent) : QDialog(parent), FTask(
     form->addRow(QStringLiteral("&Work Dir:"), edtWorkDir);
     edtCreator = new QLineEdit(taskTab);
     form->addRow(QStringLiteral("&Creator:"), edtCreator);
+    chkHighest = new QCheckBox(QStringLiteral("Run with highest privileges"), taskTab);
+    form->addRow(QString(), chkHighest);
+    lblTaskNotHeld = new QLabel(taskTab);
+    lblTaskNotHeld->setObjectName(QStringLiteral("lblTaskNotHeld"));
+    lblTaskNotHeld->setWordWrap(true);
+    form->addRow(QString(), lblTaskNotHeld);
+    {
+        // What the store cannot keep is disabled, with the reason beside it.
+        TTaskStore* store = FTask->Store();
+        const QString highest = store->RunLevelNotHeld();
+        const QString actions = store->OtherActionsNotHeld();
+        chkHighest->setEnabled(highest.isEmpty());
+        chkHighest->setToolTip(highest);
+        QStringList notHeld;
+        if (!highest.isEmpty())
+            notHeld << QStringLiteral("\u2022 Run with highest privileges: ") + highest;
+        if (!actions.isEmpty())
+            notHeld << QStringLiteral("\u2022 Send E-mail, Display message: ") + actions;
+        if (!notHeld.isEmpty())
+            lblTaskNotHeld->setText(QStringLiteral("Not kept by the scheduler here:\n") +
+                                    notHeld.join(QLatin1Char('\n')));
+    }
     Tabs->addTab(taskTab, QStringLiteral("Task"));
 
     auto* scheduleTab = new QWidget(Tabs);
@@ -327,6 +349,7 @@ void TPropsDlg::LoadTask() {
     edtParameters->setText(FTask->Parameters);
     edtWorkDir->setText(FTask->WorkingDirectory);
     edtCreator->setText(FTask->Creator);
+    chkHighest->setChecked(chkHighest->isEnabled() && FTask->RunLevel == 1);
     memComments->setPlainText(FTask->Comment);
     LoadSettings();
     LoadScheduleTab();
@@ -371,6 +394,8 @@ void TPropsDlg::SaveTask() {
     FTask->Parameters = edtParameters->text();
     FTask->WorkingDirectory = edtWorkDir->text();
     FTask->Creator = edtCreator->text();
+    if (chkHighest->isEnabled())
+        FTask->RunLevel = chkHighest->isChecked() ? 1 : 0;
     FTask->Comment = memComments->toPlainText();
     SaveSettings();
     SaveSchedule();

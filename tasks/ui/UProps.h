@@ -41,6 +41,8 @@ public:
     QLineEdit* edtParameters = nullptr;
     QLineEdit* edtWorkDir = nullptr;
     QLineEdit* edtCreator = nullptr;
+    QCheckBox* chkHighest = nullptr;
+    QLabel* lblTaskNotHeld = nullptr;
     QLabel* lblLastRun = nullptr;
     QLabel* lblNextRun = nullptr;
     QListWidget* lstSchedule = nullptr;

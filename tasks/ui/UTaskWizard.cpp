@@ -23,11 +23,16 @@
 
 namespace {
 const QPair<const char*, TTriggerType> kTriggerItems[] = {
-    {"One time only", ttOnce},           {"Daily", ttDaily},
-    {"Weekly", ttWeekly},                {"Monthly", ttMonthlyDate},
-    {"Wen my computer starts", ttAtStartup}, {"When I log on", ttAtLogon},
-    {"Wnen Idle", ttOnIdle},             {"On connection to user session", ttOnConnect},
-    {"On disconnect from user session", ttOnDisconnect}, {"On workstation lock", ttOnLock},
+    {"One time only", ttOnce},
+    {"Daily", ttDaily},
+    {"Weekly", ttWeekly},
+    {"Monthly", ttMonthlyDate},
+    {"Wen my computer starts", ttAtStartup},
+    {"When I log on", ttAtLogon},
+    {"Wnen Idle", ttOnIdle},
+    {"On connection to user session", ttOnConnect},
+    {"On disconnect from user session", ttOnDisconnect},
+    {"On workstation lock", ttOnLock},
     {"On workstation unlock", ttOnUnlock},
 };
 
@@ -48,8 +53,7 @@ QString CleanText(const QString& text) {
 }
 }  // namespace
 
-TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent)
-    : QDialog(parent), FScheduler(scheduler) {
+TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent) : QDialog(parent), FScheduler(scheduler) {
     setWindowTitle(QStringLiteral("Scheduled task wizard"));
     setObjectName(QStringLiteral("NewTaskWizard"));
     auto* layout = new QVBoxLayout(this);
@@ -73,6 +77,15 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent)
     form->addRow(QStringLiteral("&Creator:"), edtCreator);
     memComments = new QPlainTextEdit(QStringLiteral("Type your comments here..."), custom);
     form->addRow(QStringLiteral("C&omments:"), memComments);
+    // Enabled only where the scheduler can run a task with highest privileges;
+    // else unchecked, with the reason as its tip.
+    chkHighest = new QCheckBox(QStringLiteral("Run with highest privileges"), custom);
+    {
+        const QString why = FScheduler && FScheduler->Store() ? FScheduler->Store()->RunLevelNotHeld() : QString();
+        chkHighest->setEnabled(why.isEmpty());
+        chkHighest->setToolTip(why);
+    }
+    form->addRow(QString(), chkHighest);
     static_cast<QVBoxLayout*>(custom->layout())->addLayout(form);
 
     // 2 Task Name
@@ -110,7 +123,8 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent)
 
     // 5 Finish
     QWidget* finish = NewPage(Pages, QStringLiteral("Finish"));
-    finish->layout()->addWidget(new QLabel(QStringLiteral("You have successfully scheduled the following task:"), finish));
+    finish->layout()->addWidget(
+        new QLabel(QStringLiteral("You have successfully scheduled the following task:"), finish));
     lblTaskName = new QLabel(finish);
     finish->layout()->addWidget(lblTaskName);
     finish->layout()->addWidget(new QLabel(QStringLiteral("The computer will perform this task:"), finish));
@@ -147,8 +161,8 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent)
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
-        const QString file = TaskDialogs::PickFile(this, edtApplication->text(),
-                                                   QStringLiteral("Programs and scripts (*)"));
+        const QString file =
+            TaskDialogs::PickFile(this, edtApplication->text(), QStringLiteral("Programs and scripts (*)"));
         if (file.isEmpty())
             return;
         edtApplication->setText(file);
@@ -208,9 +222,9 @@ bool TNewTaskWizard::CreateTaskFromPages() {
         return true;
     const QString name = edtTaskName->text();
     if (TTaskItem* existing = FScheduler->ActivateTask(name)) {
-        if (!TaskDialogs::Ask(this, TaskDialogs::TKind::Confirmation,
-                              QStringLiteral("A task with the name %1 already exists.  Do you want to replace it?")
-                                  .arg(name))) {
+        if (!TaskDialogs::Ask(
+                this, TaskDialogs::TKind::Confirmation,
+                QStringLiteral("A task with the name %1 already exists.  Do you want to replace it?").arg(name))) {
             existing->Deactivate(false);
             return false;
         }
@@ -228,6 +242,7 @@ bool TNewTaskWizard::CreateTaskFromPages() {
     FTask->WorkingDirectory = edtWorkDir->text();
     FTask->Comment = memComments->toPlainText();
     FTask->Creator = edtCreator->text();
+    FTask->RunLevel = chkHighest->isEnabled() && chkHighest->isChecked() ? 1 : 0;
     return true;
 }
 

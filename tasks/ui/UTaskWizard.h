@@ -41,6 +41,7 @@ public:
     QLineEdit* edtWorkDir = nullptr;
     QLineEdit* edtCreator = nullptr;
     QPlainTextEdit* memComments = nullptr;
+    QCheckBox* chkHighest = nullptr;
     QLineEdit* edtTaskName = nullptr;
     QComboBox* ComboBox1 = nullptr;  // the trigger list
     TTriggerPanels* Panels = nullptr;

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "common/src/base/UException.h"
 #include "platform/UMemoryTaskStore.h"
 #include "platform/USystemdTaskStore.h"
 #include "support/TestSupport.h"
@@ -112,7 +114,7 @@ TEST(NewTaskWizard, TriggerDetailsAsStored) {
     {
         TNewTaskWizard w(&scheduler);
         FillToDetails(w, "weekly", "Weekly");
-        EXPECT_FALSE(w.btnNext->isEnabled());  // no weekday yet
+        EXPECT_FALSE(w.btnNext->isEnabled());     // no weekday yet
         w.Panels->WeekDays[0]->setChecked(true);  // Monday
         w.Panels->WeekDays[4]->setChecked(true);  // Friday
         EXPECT_TRUE(w.btnNext->isEnabled());
@@ -434,6 +436,85 @@ TEST(TaskProperties, SettingsTabWritesUnitsAndShowsWhatCannotBeKept) {
 }
 
 // The durations of the lists, as the task keeps them.
+// "Run with highest privileges": kept where the store can hold a run level,
+// else shown disabled and unchecked with the reason, as are the e-mail and
+// message actions a systemd timer can not run.
+TEST(TaskProperties, HighestPrivilegesWhereTheStoreHoldsThem) {
+    TTaskDefinition d;
+    d.Name = "elevated";
+    d.ApplicationName = "/bin/true";
+    TTaskTrigger daily;
+    daily.TriggerType = ttDaily;
+    daily.StartTime = QTime(2, 0);
+    daily.BeginDate = QDate(2027, 1, 2);
+    daily.Details.DaysInterval = 1;
+    d.Triggers = {daily};
+
+    TMemoryTaskStore memory;
+    memory.Save(d);
+    TTaskScheduler scheduler(&memory);
+    scheduler.Refresh();
+    TTaskItem* task = scheduler.Item(0);
+    task->Activate();
+    {
+        TPropsDlg dialog(task);
+        EXPECT_TRUE(dialog.chkHighest->isEnabled());
+        EXPECT_FALSE(dialog.chkHighest->isChecked());
+        EXPECT_TRUE(dialog.lblTaskNotHeld->text().isEmpty());
+        dialog.chkHighest->setChecked(true);
+        dialog.SaveTask();
+    }
+    task->Deactivate(true);
+    EXPECT_EQ(memory.List().first().RunLevel, 1);
+    scheduler.Refresh();
+    task = scheduler.Item(0);
+    task->Activate();
+    {
+        TPropsDlg dialog(task);
+        EXPECT_TRUE(dialog.chkHighest->isChecked());
+    }
+    task->Deactivate(false);
+
+    testsupport::TempDir dir;
+    TSystemdTaskStore systemd(dir.Path(), [](const QStringList&) {
+        Process::TRunResult r;
+        r.Started = true;
+        r.ExitCode = 0;
+        return r;
+    });
+    d.RunLevel = 1;
+    try {
+        systemd.Save(d);
+        ADD_FAILURE() << "a run level systemd can not hold was saved";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains("highest privileges")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.File("quorlane-elevated.service")));
+    d.RunLevel = 0;
+    systemd.Save(d);
+    TTaskScheduler units(&systemd);
+    units.Refresh();
+    TTaskItem* unit = units.Item(0);
+    unit->Activate();
+    {
+        TPropsDlg dialog(unit);
+        EXPECT_FALSE(dialog.chkHighest->isEnabled());
+        EXPECT_FALSE(dialog.chkHighest->isChecked());
+        EXPECT_EQ(dialog.chkHighest->toolTip(), systemd.RunLevelNotHeld());
+        EXPECT_TRUE(
+            dialog.lblTaskNotHeld->text().contains("Run with highest privileges: " + systemd.RunLevelNotHeld()));
+        EXPECT_TRUE(dialog.lblTaskNotHeld->text().contains("Send E-mail, Display message: "));
+        dialog.SaveTask();
+    }
+    unit->Deactivate(true);
+    EXPECT_EQ(systemd.List().first().RunLevel, 0);
+
+    Answers answers;
+    TNewTaskWizard wizard(&units);
+    EXPECT_FALSE(wizard.chkHighest->isEnabled());
+    EXPECT_EQ(wizard.chkHighest->toolTip(), systemd.RunLevelNotHeld());
+}
+
 TEST(TaskProperties, DurationTextsAndListPositions) {
     EXPECT_EQ(TPropsDlg::DurationFromText("5 minutes"), "PT5M");
     EXPECT_EQ(TPropsDlg::DurationFromText("1 hour"), "PT1H");
