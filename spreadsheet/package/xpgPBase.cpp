@@ -1,4 +1,5 @@
 #include "spreadsheet/package/xpgPBase.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 #include <QHash>
 

@@ -8,6 +8,8 @@
 
 #include "spreadsheet/package/xpgPSmlEnums.h"
 #include "spreadsheet/package/xpgPXML.h"
+#include "spreadsheet/package/xpgPErrors.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 class TXPGReader;
 class TXPGDocBase;

@@ -4,6 +4,7 @@
 #include "spreadsheet/package/xpgPXML.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 QString TBaseXpgList::GetDelimitedText() const {
     QStringList parts;

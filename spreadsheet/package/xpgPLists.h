@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/src/base/UObject.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 class TXpgWriteXML;
 

@@ -4,6 +4,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/xpgPUtils.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 TXpgDOMAttribute* TXpgDOMAttributes::Add(const QString& name, const QString& value) {
     FItems.push_back(std::make_unique<TXpgDOMAttribute>(name, value));

@@ -1,4 +1,5 @@
 #include "spreadsheet/package/xpgParseContentType.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 namespace xpgParseContentType {
 

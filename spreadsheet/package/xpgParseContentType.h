@@ -2,6 +2,7 @@
 #include <QIODevice>
 
 #include "spreadsheet/package/xpgPBase.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 // The content-types part of a package ("[Content_Types].xml").
 namespace xpgParseContentType {

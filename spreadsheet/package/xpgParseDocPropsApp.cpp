@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "spreadsheet/package/xpgPUtils.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 namespace xpgParseDocPropsApp {
 

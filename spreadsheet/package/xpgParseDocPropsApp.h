@@ -4,6 +4,7 @@
 
 #include "spreadsheet/package/xpgPBase.h"
 #include "spreadsheet/package/xpgPLists.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 // The extended document properties part (docProps/app.xml).
 namespace xpgParseDocPropsApp {

@@ -1,4 +1,5 @@
 #include "spreadsheet/package/xpgParseOPC.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 namespace xpgParseOPC {
 

@@ -2,6 +2,7 @@
 #include <QIODevice>
 
 #include "spreadsheet/package/xpgPBase.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 // The relationships parts of a package (_rels/<name>.rels).
 namespace xpgParseOPC {

@@ -1,4 +1,5 @@
 #include "spreadsheet/sml/SmlDocument.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 T__ROOT__::T__ROOT__(TXPGDocBase* owner)
     : TXPGSmlBase(owner),

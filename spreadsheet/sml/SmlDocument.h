@@ -10,6 +10,7 @@
 #include "spreadsheet/sml/SmlSst.h"
 #include "spreadsheet/sml/SmlStreams.h"
 #include "spreadsheet/sml/SmlExtension.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 // The kinds of part root, in the order the root creates them.
 enum class TSmlPart : uint8_t { StyleSheet, Sst, Workbook, Comments, Table, Chartsheet, Dialogsheet, Worksheet, None };

@@ -1,6 +1,7 @@
 #include "spreadsheet/sml/SmlExtension.h"
 
 #include "spreadsheet/package/xpgPUtils.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 TXPGKeptElement* TXPGKeptElement::AddChild(std::vector<std::unique_ptr<TXPGKeptElement>>& list, TXPGDocBase* owner,
                                            TXPGReader& reader) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "spreadsheet/sml/xpgPSmlBase.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 // Markup of another vocabulary kept as read (names as written, attributes,
 // leaf text) and written back unchanged.

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/sml/SmlExtension.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 TCT_Cell::TCT_Cell(TXPGDocBase* owner)
     : TXPGSmlBase(owner), F(std::make_unique<TCT_CellFormula>(owner)), Is(std::make_unique<TCT_Rst>(owner)) {

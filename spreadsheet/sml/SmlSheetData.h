@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "spreadsheet/sml/SmlElements.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 // Ordinal of the cell type n (number), the unset cell type.
 constexpr uint8_t kCellTypeNumber = 1;

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/sml/SmlExtension.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 TCT_Sst::TCT_Sst(TXPGDocBase* owner)
     : TXPGSmlBase(owner), Item(std::make_unique<TCT_Rst>(owner)), ExtLst(std::make_unique<TCT_ExtensionList>(owner)) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "spreadsheet/sml/SmlElements.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 class TCT_Sst : public TXPGSmlBase {
     QUORLANE_CLASS(TCT_Sst)

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/sml/SmlDocument.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 int TCT_MergeCells::CountAttributes() { return (AttributeSet(0) || Count != 0) ? 1 : 0; }
 

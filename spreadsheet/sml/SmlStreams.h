@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "spreadsheet/sml/SmlElements.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 template <class T>
 class TXPGStream : public TXPGSmlBase {

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/sml/SmlDocument.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 namespace {
 const QString kSmlMain = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");

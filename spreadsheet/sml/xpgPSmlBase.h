@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "spreadsheet/package/xpgPBase.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 // Set by CountAssigned on an element that was read, so that it is written back
 // even when it holds nothing (an empty element such as <b/> or <sheetView/>).

@@ -7,6 +7,7 @@
 #include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/sml/SmlDocument.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
+#include "spreadsheet/package/xpgPErrors.h"
 
 #include <QBuffer>
 

@@ -11,6 +11,8 @@
 #include "spreadsheet/package/xpgPSimpleDOM.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "spreadsheet/package/xpgPErrors.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "spreadsheet/package/xpgPXML.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "spreadsheet/package/xpgPWriteXML.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/xpgPXML.h"
+#include "spreadsheet/package/xpgPErrors.h"
 
 namespace smltest {
 

@@ -1,0 +1,168 @@
+#include "spreadsheet/package/xpgPWriteXML.h"
+
+#include "common/src/base/UXmlEscape.h"
+#include "spreadsheet/package/xpgPUtils.h"
+#include "spreadsheet/package/xpgPXMLChars.h"
+
+#include <cstdio>
+
+namespace {
+
+using xpgxml::AppendUtf8;
+using xpgxml::HexValue;
+
+inline void AppendXEscape(QByteArray& out, ushort u) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "_x%04X_", unsigned(u));
+    out.append(buf, 7);
+}
+
+bool IsXEscapeAt(const QString& t, int i) {
+    if (i + 6 >= t.size() || t[i + 1] != QLatin1Char('x') || t[i + 6] != QLatin1Char('_'))
+        return false;
+    for (int k = 2; k < 6; ++k)
+        if (HexValue(t[i + k]) < 0)
+            return false;
+    return true;
+}
+
+QByteArray Escape(const QString& t, bool attribute) {
+    bool plain = true;
+    for (QChar ch : t) {
+        const ushort u = ch.unicode();
+        if (u < 0x20 || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' || u == '_' ||
+            (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return t.toUtf8();
+    QByteArray out;
+    out.reserve(t.size() + 16);
+    const int n = int(t.size());
+    for (int i = 0; i < n; ++i) {
+        const ushort u = t[i].unicode();
+        if (const char* entity = XmlPredefinedEntity(u)) {
+            out += entity;
+            continue;
+        }
+        if (u == '_') {
+            if (!attribute && IsXEscapeAt(t, i))
+                out += "_x005F_";
+            else
+                out += '_';
+            continue;
+        }
+        if (u < 0x20) {
+            if (u == '\t' || u == '\n') {
+                if (attribute)
+                    out += u == '\t' ? "&#9;" : "&#10;";
+                else
+                    out += char(u);
+            } else if (u == '\r' && attribute) {
+                out += "&#13;";
+            } else {
+                AppendXEscape(out, u);
+            }
+            continue;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && t[i + 1].unicode() >= 0xDC00 && t[i + 1].unicode() <= 0xDFFF) {
+            const uint32_t cp = 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (t[i + 1].unicode() - 0xDC00);
+            AppendUtf8(out, cp);
+            ++i;
+            continue;
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+            continue;
+        }
+        if (u >= 0xFFFE) {
+            AppendXEscape(out, u);
+            continue;
+        }
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray TXpgWriteXML::EscapeText(const QString& text) { return Escape(text, false); }
+QByteArray TXpgWriteXML::EscapeAttribute(const QString& text) { return Escape(text, true); }
+
+void TXpgWriteXML::Out(const QByteArray& bytes) {
+    if (!FStream)
+        throw Exception(QStringLiteral("XML writer has no stream"));
+    if (FStream->write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("Can not write XML: %1").arg(FStream->errorString()));
+}
+
+void TXpgWriteXML::BeginWrite(QIODevice& stream) {
+    FStream = &stream;
+    FPending.clear();
+    FStack.clear();
+    Text.clear();
+    Out(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"));
+}
+
+void TXpgWriteXML::AddAttribute(const QString& name, const QString& value) {
+    FPending += name.toUtf8();
+    FPending += "=\"";
+    FPending += Escape(value, true);
+    FPending += "\" ";
+}
+
+void TXpgWriteXML::AddRawAttributes(const QString& text) { FPending += text.toUtf8(); }
+
+void TXpgWriteXML::BeginTag(const QString& name) {
+    QByteArray b = "<" + name.toUtf8();
+    if (!FPending.isEmpty())
+        b += ' ' + FPending;
+    b += ">\r";
+    FPending.clear();
+    Out(b);
+    FStack.append(name);
+}
+
+void TXpgWriteXML::EndTag() {
+    if (FStack.isEmpty())
+        throw Exception(QStringLiteral("Empty stack"));
+    QByteArray b;
+    if (!Text.isEmpty()) {
+        b = Escape(Text, false);
+        Text.clear();
+    }
+    b += "</" + FStack.takeLast().toUtf8() + ">\r";
+    FPending.clear();
+    Out(b);
+}
+
+void TXpgWriteXML::SimpleTag(const QString& name) {
+    if (!Text.isEmpty()) {
+        const QString t = Text;
+        Text.clear();
+        WriteTextTag(name, t);
+        return;
+    }
+    QByteArray b = "<" + name.toUtf8();
+    if (!FPending.isEmpty())
+        b += ' ' + FPending;
+    b += "/>\r";
+    FPending.clear();
+    Out(b);
+}
+
+void TXpgWriteXML::WriteTextTag(const QString& name, const QString& text) {
+    const QByteArray n = name.toUtf8();
+    QByteArray b = "<" + n;
+    if (!FPending.isEmpty())
+        b += ' ' + FPending;
+    b += '>';
+    b += Escape(text, false);
+    b += "</" + n + ">\r";
+    FPending.clear();
+    Out(b);
+}
+
+void TXpgWriteXML::WriteEmptyTag(const QString& name) { Out("<" + name.toUtf8() + "/>\r"); }

@@ -1,0 +1,35 @@
+#pragma once
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include "common/src/base/UObject.h"
+
+// XML writer with the library's layout: a standalone UTF-8 declaration, one
+// tag per line, lines ended by CR, attributes pending until their tag goes out.
+// Texts of any length; control characters as _xHHHH_; lone surrogates as U+FFFD.
+class TXpgWriteXML : public TObject {
+    QUORLANE_CLASS(TXpgWriteXML)
+public:
+    void BeginWrite(QIODevice& stream);
+    void AddAttribute(const QString& name, const QString& value);
+    void AddRawAttributes(const QString& text);
+    void BeginTag(const QString& name);
+    void EndTag();
+    void SimpleTag(const QString& name);
+    void WriteTextTag(const QString& name, const QString& text);
+    void WriteEmptyTag(const QString& name);
+    int OpenTags() const { return int(FStack.size()); }
+
+    QString Text;  // pending element text
+
+    static QByteArray EscapeText(const QString& text);
+    static QByteArray EscapeAttribute(const QString& text);
+
+private:
+    void Out(const QByteArray& bytes);
+    QIODevice* FStream = nullptr;
+    QByteArray FPending;
+    QStringList FStack;
+};
