@@ -67,6 +67,30 @@ QString GeneralNumber(double value)
 
 QString BooleanText(bool v) { return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
+// A cell formula held as text (normal or array).
+struct TTextFormula {
+    int Col, Row;
+    QString Text;
+};
+
+// The text formulas of a sheet, collected before any is stored again: storing
+// a formula changes its cell's record.
+std::vector<TTextFormula> TextFormulas(TXLSCellMMU& cells) {
+    std::vector<TTextFormula> found;
+    if (!cells.BeginIterate(0))
+        return found;
+    while (cells.Next()) {
+        const TXLSCellItem item = cells.CurrentCell();
+        if (TXLSCellMMU::GetCellType(item) < xctFloatFormula || cells.IsFormulaCompiled(item))
+            continue;
+        cells.LoadFormula(item);
+        const TXLSFormulaHelper& h = cells.FormulaHelper();
+        if (h.Form == xcftNormal || h.Form == xcftArray)
+            found.push_back({cells.CurrentCol(), cells.CurrentRow(), h.Formula});
+    }
+    return found;
+}
+
 } // namespace
 
 TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) : FWorkbook(workbook), FSheet(sheet)
@@ -253,25 +277,10 @@ void TXLSWorksheet::SetAsFormula(int col, int row, const QString& formula) {
 }
 
 void TXLSWorksheet::CompileFormulas() {
-    struct Pending {
-        int Col, Row;
-        QString Text;
-    };
-    std::vector<Pending> texts;
     TXLSCellMMU& cells = FSheet.Cells();
-    if (cells.BeginIterate(0)) {
-        while (cells.Next()) {
-            const TXLSCellItem item = cells.CurrentCell();
-            if (TXLSCellMMU::GetCellType(item) < xctFloatFormula || cells.IsFormulaCompiled(item))
-                continue;
-            cells.LoadFormula(item);
-            const TXLSFormulaHelper& h = cells.FormulaHelper();
-            if ((h.Form == xcftNormal || h.Form == xcftArray) && !h.Formula.isEmpty())
-                texts.push_back({cells.CurrentCol(), cells.CurrentRow(), h.Formula});
-        }
-    }
-    // Stored after the walk: a compiled formula changes its cell's record.
-    for (const Pending& p : texts) {
+    for (const TTextFormula& p : TextFormulas(cells)) {
+        if (p.Text.isEmpty())
+            continue;
         QByteArray tokens, extra;
         if (!CompileFormula(p.Text, Index(), FWorkbook.FormulaContext(Index(), p.Col, p.Row), tokens, extra))
             continue;
@@ -441,35 +450,19 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
     };
     for (const auto& ws : FSheets) {
         TXLSCellMMU& cells = ws->ModelSheet().Cells();
-        struct Changed {
-            int Col, Row;
-            QString Text;
-        };
-        std::vector<Changed> changed;
-        if (cells.BeginIterate(0)) {
-            while (cells.Next()) {
-                const TXLSCellItem item = cells.CurrentCell();
-                if (TXLSCellMMU::GetCellType(item) < xctFloatFormula || cells.IsFormulaCompiled(item))
-                    continue;
-                cells.LoadFormula(item);
-                const TXLSFormulaHelper& h = cells.FormulaHelper();
-                if (h.Form != xcftNormal && h.Form != xcftArray)
-                    continue;
-                const QString text = RewriteSheetRefs(h.Formula, sheets);
-                if (text != h.Formula)
-                    changed.push_back({cells.CurrentCol(), cells.CurrentRow(), text});
-            }
-        }
-        for (const Changed& c : changed) {
+        for (const TTextFormula& f : TextFormulas(cells)) {
+            const QString text = RewriteSheetRefs(f.Text, sheets);
+            if (text == f.Text)
+                continue;
             TXLSCellItem item;
-            if (!cells.FindCell(c.Col, c.Row, item))
+            if (!cells.FindCell(f.Col, f.Row, item))
                 continue;
             cells.LoadFormula(item);
             TXLSFormulaHelper& h = cells.FormulaHelper();
             const int old = h.Style;
-            h.Col = c.Col;
-            h.Row = c.Row;
-            h.Formula = c.Text;
+            h.Col = f.Col;
+            h.Row = f.Row;
+            h.Formula = text;
             cells.StoreFormula();
             FManager.StyleSheet().XFEditor().ReleaseXFIndex(old);
         }
