@@ -18,8 +18,13 @@ if [ -z "$base" ]; then
     exit 0
   fi
 fi
-if ! command -v git-clang-format-14 >/dev/null && command -v apt-get >/dev/null && [ "$(id -u)" = 0 ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang-format-14 >/dev/null
+# Runs before scripts/setup.sh, so on a fresh machine it installs its own tool
+# (package lists first: a new machine may have none yet).
+if ! command -v git-clang-format-14 >/dev/null && command -v apt-get >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-format-14 >/dev/null
 fi
 binary="$(command -v clang-format-14 || command -v clang-format || true)"
 tool="$(command -v git-clang-format-14 || command -v git-clang-format || true)"
