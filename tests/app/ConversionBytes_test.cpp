@@ -150,8 +150,9 @@ void Compare(const QString& name, const QByteArray& actual) {
     }
     const bool expectedExists = QFile::exists(ExpectedPath(name));
     EXPECT_EQ(expectedExists, !actual.isNull()) << name.toStdString() << (expectedExists ? " is missing" : " is new");
-    if (expectedExists && !actual.isNull())
+    if (expectedExists && !actual.isNull()) {
         EXPECT_EQ(actual, testsupport::ReadBytes(ExpectedPath(name))) << name.toStdString();
+    }
 }
 
 QByteArray BytesOrNull(const QString& path) {

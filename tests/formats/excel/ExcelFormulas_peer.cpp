@@ -126,9 +126,11 @@ TEST(ExcelFormulas, AppendedAndReplacedSheetsKeepFormulasNamesAndPrintAreas) {
             ++compared;
         }
         EXPECT_GE(compared, 4);
-        if (k.Replace)
-            for (auto it = f1.begin(); it != f1.end(); ++it)
+        if (k.Replace) {
+            for (auto it = f1.begin(); it != f1.end(); ++it) {
                 EXPECT_FALSE(it.key().startsWith(QLatin1String("Report!"))) << it.key().toStdString();
+            }
+        }
         QStringList stale0, stale1;
         for (const QString& s : Strings(before.value(QStringLiteral("stale")))) {
             const QString key = s.section(u':', 0, 0);
