@@ -42,6 +42,10 @@ QString Pointer(const TqlJSONValue& value) {
     return steps.isEmpty() ? QString() : QLatin1Char('/') + steps.join(QLatin1Char('/'));
 }
 
+bool IsList(const TqlJSONValue& object) {
+    return Member(object, QStringLiteral("@list")) || Member(object, QStringLiteral("@set"));
+}
+
 }  // namespace
 
 TJsonLdLoader::TJsonLdLoader(QString fileName) : TRdfLoader(std::move(fileName)) {}
@@ -85,12 +89,17 @@ void TJsonLdLoader::Pass() {
         Walk(*FRoot, QString(), QString(), 0);
 }
 
-QString TJsonLdLoader::ScalarText(const TqlJSONValue& value) const {
+QString TJsonLdLoader::ScalarText(const TqlJSONValue& value, const char* what) const {
     if (!IsScalar(value))
-        throw Exception(QStringLiteral("JSON-LD node name at \"%1\" of %2 is %3, not a value")
-                            .arg(Pointer(value), FFileName,
+        throw Exception(QStringLiteral("JSON-LD %1 at \"%2\" of %3 is %4, not a value")
+                            .arg(QLatin1String(what), Pointer(value), FFileName,
                                  value.IsObject() ? QStringLiteral("an object") : QStringLiteral("an array")));
     return TqlJSONValue::ValueText(&value);
+}
+
+void TJsonLdLoader::Unsupported(const TqlJSONValue& value, const QString& keyword) const {
+    throw Exception(QStringLiteral("JSON-LD keyword \"%1\" at \"%2\" of %3 cannot be converted")
+                        .arg(keyword, Pointer(value), FFileName));
 }
 
 void TJsonLdLoader::Walk(const TqlJSONValue& value, const QString& subject, const QString& key, int depth) {
@@ -121,8 +130,12 @@ void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subjec
     const auto& members = Members(object);
     const bool allObjects =
         std::all_of(members.begin(), members.end(), [](const auto& m) { return m.Value->IsObject(); });
-    if (allObjects) {  // a map of nested nodes (or an empty object)
+    if (allObjects && !IsList(object) && !Member(object, QStringLiteral("@value"))) {
+        // a map of nested nodes (or an empty object)
         for (const auto& m : members) {
+            if (m.Name.startsWith(QLatin1Char('@')) && m.Name != QLatin1String("@graph") &&
+                m.Name != QLatin1String("@context"))
+                Unsupported(*m.Value, m.Name);
             const QString nested =
                 m.Name == QLatin1String("@graph") ? m.Name : key + QLatin1Char('_') + GetRdfLocalName(m.Name);
             Walk(*m.Value, subject, nested, depth + 1);
@@ -146,9 +159,24 @@ void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subjec
                 FTypeAlias = entry.Name;
         }
     }
+    if (IsList(object)) {
+        WalkList(object, subject, key, depth);
+        return;
+    }
+    if (Member(object, QStringLiteral("@value")) || (!FValueAlias.isEmpty() && Member(object, FValueAlias))) {
+        StoreValue(object, subject, key);
+        return;
+    }
+    for (const auto& m : members) {
+        static const QStringList nodeKeywords = {QStringLiteral("@context"), QStringLiteral("@id"),
+                                                 QStringLiteral("@type"), QStringLiteral("@graph"),
+                                                 QStringLiteral("@index")};
+        if (m.Name.startsWith(QLatin1Char('@')) && !nodeKeywords.contains(m.Name))
+            Unsupported(*m.Value, m.Name);
+    }
     QString id = NodeId(object);
     for (const auto& m : members)
-        if (m.Name != QLatin1String("@context"))
+        if (m.Name != QLatin1String("@context") && m.Name != QLatin1String("@index"))
             Walk(*m.Value, id, m.Name, depth + 1);
     if (members.size() == 1) {
         const TqlJSONValue& only = *members.front().Value;
@@ -172,7 +200,42 @@ QString TJsonLdLoader::NodeId(const TqlJSONValue& object) {
     return QStringLiteral("_:b") + QString::number(FBlankNodes++);
 }
 
-void TJsonLdLoader::Store(const QString& subject, const QString& key, const QString& object) {
+void TJsonLdLoader::WalkList(const TqlJSONValue& object, const QString& subject, const QString& key, int depth) {
+    // the items in order, each a value of the enclosing key, as a Turtle collection is read
+    const TqlJSONValue* items = nullptr;
+    for (const auto& m : Members(object)) {
+        if (m.Name == QLatin1String("@list") || m.Name == QLatin1String("@set")) {
+            if (items)
+                Unsupported(*m.Value, m.Name);
+            items = m.Value;
+        } else if (m.Name != QLatin1String("@index") && m.Name != QLatin1String("@context")) {
+            Unsupported(*m.Value, m.Name);
+        }
+    }
+    Walk(*items, subject, key, depth + 1);
+}
+
+void TJsonLdLoader::StoreValue(const TqlJSONValue& object, const QString& subject, const QString& key) {
+    QString text, language, datatype;
+    for (const auto& m : Members(object)) {
+        if (m.Name == QLatin1String("@value") || (!FValueAlias.isEmpty() && m.Name == FValueAlias))
+            text = ScalarText(*m.Value, "value");
+        else if (m.Name == QLatin1String("@language"))
+            language = ScalarText(*m.Value, "language");
+        else if (m.Name == QLatin1String("@type") || (!FTypeAlias.isEmpty() && m.Name == FTypeAlias))
+            datatype = ScalarText(*m.Value, "datatype");
+        else if (m.Name != QLatin1String("@index") && m.Name != QLatin1String("@context"))
+            Unsupported(*m.Value, m.Name);
+    }
+    if (!language.isEmpty() && !datatype.isEmpty())
+        Unsupported(*Member(object, QStringLiteral("@language")), QStringLiteral("@language"));
+    if (subject.isEmpty())
+        return;
+    Store(subject, key, text, language, datatype);
+}
+
+void TJsonLdLoader::Store(const QString& subject, const QString& key, const QString& object, const QString& language,
+                          const QString& datatype) {
     if (key.isEmpty() || key == QLatin1String("@id") || key == QLatin1String("id") || key == QLatin1String("@value") ||
         key == QLatin1String("value") || key == FIdAlias || key == FValueAlias)
         return;
@@ -183,7 +246,9 @@ void TJsonLdLoader::Store(const QString& subject, const QString& key, const QStr
     } else if (key.startsWith(QLatin1Char('@'))) {
         return;
     }
-    const QString predicate = key.startsWith(QLatin1Char('@')) ? key.mid(1) : key;
-    AddTriple(subject, predicate, value, QString(), QString());
+    QString predicate = key.startsWith(QLatin1Char('@')) ? key.mid(1) : key;
+    if (!language.isEmpty())
+        predicate += QLatin1Char('_') + language;
+    AddTriple(subject, predicate, value, QString(), language.isEmpty() ? datatype : language);
     ++FTotalRows;
 }

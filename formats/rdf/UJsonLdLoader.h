@@ -10,6 +10,12 @@ class TqlJSONValue;
 // _:b0, _:b1, ...), every scalar member a statement of its node, and a nested
 // node is linked from its parent after its own statements. "@context" entries
 // are prefixes; terms that stand for "@id", "@value" or "@type" are obeyed.
+// A value object ("@value" with "@language" or "@type") is a literal: a
+// language tag joins the predicate as "_tag" and fills the datatype field, as
+// the Turtle loader does; "@type" is the datatype. The items of "@list" or
+// "@set" are values of the enclosing key in order. Any other keyword raises
+// an error naming it and its place; nothing is dropped unsaid ("@index" holds
+// no statement).
 //
 // The text is read by the JSON library, repeated member names kept. Text that
 // is not JSON raises "JSON-LD syntax error at line L, column C of <file>:
@@ -31,9 +37,13 @@ private:
     void Pass();
     void Walk(const TqlJSONValue& value, const QString& subject, const QString& key, int depth);
     void WalkObject(const TqlJSONValue& object, const QString& subject, const QString& key, int depth);
+    void WalkList(const TqlJSONValue& object, const QString& subject, const QString& key, int depth);
+    void StoreValue(const TqlJSONValue& object, const QString& subject, const QString& key);
     QString NodeId(const TqlJSONValue& object);
-    QString ScalarText(const TqlJSONValue& value) const;
-    void Store(const QString& subject, const QString& key, const QString& object);
+    QString ScalarText(const TqlJSONValue& value, const char* what = "node name") const;
+    [[noreturn]] void Unsupported(const TqlJSONValue& value, const QString& keyword) const;
+    void Store(const QString& subject, const QString& key, const QString& object, const QString& language = QString(),
+               const QString& datatype = QString());
 
     std::unique_ptr<TqlJSONValue> FRoot;
     int FBlankNodes = 0;

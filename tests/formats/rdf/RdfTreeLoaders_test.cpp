@@ -2,6 +2,7 @@
 
 #include <QProcess>
 
+#include "formats/rdf/URdfTripleTable.h"
 #include "tests/formats/rdf/RdfTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSupport.h"
@@ -222,4 +223,103 @@ TEST(JsonLdLoader, AgreesWithRdflib) {
     ours.sort();
     ASSERT_EQ(expected.size(), 8);
     EXPECT_EQ(ours, expected);
+}
+
+namespace {
+
+// The statements rdflib (python3-rdflib) reads from a JSON-LD file, one
+// "subject|predicate|object|language|datatype" line each; a list stands as
+// its items in order, each a value of the property that holds the list.
+QStringList RdflibStatements(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, rdflib\n"
+                            "from rdflib.namespace import RDF\n"
+                            "g = rdflib.Graph(); g.parse(sys.argv[1], format='json-ld')\n"
+                            "def line(s, p, o):\n"
+                            "    lang = getattr(o, 'language', None) or ''\n"
+                            "    dt = getattr(o, 'datatype', None) or ''\n"
+                            "    print(f'{s}|{p}|{o}|{lang}|{dt}')\n"
+                            "for s, p, o in g:\n"
+                            "    if (s, RDF.first, None) in g or s == RDF.nil:\n"
+                            "        continue\n"
+                            "    if (o, RDF.first, None) in g or o == RDF.nil:\n"
+                            "        for item in g.items(o): line(s, p, item)\n"
+                            "    else:\n"
+                            "        line(s, p, o)\n"),
+             file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "python3-rdflib is needed (scripts/setup.sh installs it): "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+// Value objects keep their language and datatype, lists and sets their items
+// in order: the statements rdflib reads, none lost.
+TEST(JsonLdLoader, ValuesListsAndLanguagesAgreeWithRdflib) {
+    const QString file = DataPath(QStringLiteral("rdf/values_lists_and_languages.jsonld"));
+    QStringList expected;
+    for (const QString& line : RdflibStatements(file)) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        // a language tag joins the predicate and fills the datatype field
+        const QString predicate = f[3].isEmpty() ? f[1] : f[1] + QLatin1Char('_') + f[3];
+        expected << QStringList{f[0], predicate, f[2], f[3].isEmpty() ? f[4] : f[3]}.join(QLatin1Char('|'));
+    }
+    auto s = Loaded(file);
+    ReadAll(*s, QStringLiteral("S-P-O"));
+    s->Table()->Flush();
+    TRdfStatement q(s->Table()->Database(),
+                    QStringLiteral("select subject, predicate, object, object_datatype from t_spo order by rowid"));
+    QStringList ours, values;
+    while (q.Step()) {
+        q.ReadRow(values);
+        ours << values.join(QLatin1Char('|'));
+    }
+    // the list's items keep their order, a repeated one included
+    const QString chapters = QStringLiteral("|http://example.org/v#chapters|");
+    QStringList ourChapters = ours.filter(chapters), theirChapters = expected.filter(chapters);
+    EXPECT_EQ(ourChapters, theirChapters);
+    ASSERT_EQ(ourChapters.size(), 4);
+    expected.sort();
+    ours.sort();
+    EXPECT_EQ(ours, expected);
+    EXPECT_TRUE(
+        ours.contains(QStringLiteral("http://example.org/b#trial|http://purl.org/dc/terms/title_de|Der Process|de")));
+    EXPECT_TRUE(ours.contains(QStringLiteral(
+        "http://example.org/b#trial|http://example.org/v#pages|256|http://www.w3.org/2001/XMLSchema#integer")));
+    EXPECT_TRUE(s->ClassTypes().isEmpty());  // a datatype is no class
+}
+
+// A keyword the table cannot hold fails the load naming the file, the keyword
+// and its place; rdflib reads statements from each, so dropping it would lose them.
+TEST(JsonLdLoader, KeywordsThatCannotBeConvertedRaiseClearErrors) {
+    const struct {
+        const char* Text;
+        const char* Message;  // after "JSON-LD "
+    } cases[] = {
+        {R"({"@id": "urn:a", "@reverse": {"urn:p": {"@id": "urn:b"}}})", R"(keyword "@reverse" at "/@reverse")"},
+        {R"({"@id": "urn:a", "urn:p": {"@value": "x", "@language": "ar", "@direction": "rtl"}})",
+         R"(keyword "@direction" at "/urn:p/@direction")"},
+        {R"({"@id": "urn:a", "urn:p": "x", "@included": [{"@id": "urn:b", "urn:p": "y"}]})",
+         R"(keyword "@included" at "/@included")"},
+        {R"({"@id": "urn:a", "urn:p": {"@value": {"k": 1}, "@type": "@json"}})", R"(value at "/urn:p/@value")"},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = dir.File(QStringLiteral("k%1.jsonld").arg(n++));
+        WriteBytes(file, c.Text);
+        TRdfFileStructCache::Clear();
+        const QString message = ExceptionMessage([&] { ReadAll(*Loaded(file), QStringLiteral("S-P-O")); });
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("JSON-LD ") + QLatin1String(c.Message) + QStringLiteral(" of ") + file))
+            << c.Text << "\n"
+            << message.toStdString();
+        EXPECT_FALSE(RdflibStatements(file).isEmpty()) << c.Text;
+    }
 }
