@@ -152,7 +152,8 @@ bool TConvertWizard::DestPageNext() {
 void TConvertWizard::ShowSummary() { FSummary->setPlainText(FSession->GetItemDescription()); }
 
 void TConvertWizard::TellResets() const {
-    const QStringList notes = FView->FieldMapController()->TakeResetNotes();
+    const QStringList notes =
+        FView->FieldMapController()->TakeResetNotes() + FView->ItemMapController()->TakeResetNotes();
     if (!notes.isEmpty())
         UiServices().ShowMessage(FFrame.get(), TUiServices::TMessageKind::Information, notes.join(QLatin1Char('\n')));
 }

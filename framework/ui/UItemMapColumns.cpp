@@ -96,6 +96,15 @@ QStringList TItemMapSourceColumnView::GetCheckedItems() const {
     return names;
 }
 
+QStringList TItemMapSourceColumnView::ItemNames() const {
+    QStringList names;
+    for (int row = 0; row < FGrid->rowCount(); ++row) {
+        const QTableWidgetItem* item = FGrid->item(row, 1);
+        names << (item ? item->text() : QString());
+    }
+    return names;
+}
+
 bool TItemMapSourceColumnView::AllItemsChecked() const {
     for (int row = 0; row < FGrid->rowCount(); ++row)
         if (!IsRowChecked(row))
@@ -120,7 +129,26 @@ void TItemMapSourceColumnController::RefreshItems() {
     if (!FSourceView || !FMapOptions)
         return;
     auto* set = DeclaredCast<TNItemSourceSetOptions>(FMapOptions->SourceSet(), QStringLiteral("TSourceSetOptions"));
-    FSourceView->FillItems(set ? set->GetItemNames() : QStringList());
+    const QStringList names = set ? set->GetItemNames() : QStringList();
+    QStringList excluded = FSourceView->ItemNames();
+    for (const QString& name : FSourceView->GetCheckedItems())
+        excluded.removeOne(name);
+    FSourceView->FillItems(names);
+    for (int row = 0; row < names.size(); ++row)
+        if (excluded.removeOne(names[row]))
+            FSourceView->SetRowChecked(row, false);
+    for (const QString& name : excluded) {
+        const QString note = QStringLiteral("The source has no item \"") + name +
+                             QStringLiteral("\" any more: its exclusion on the Map page was dropped.");
+        if (!FResetNotes.contains(note))
+            FResetNotes << note;
+    }
+}
+
+QStringList TItemMapSourceColumnController::TakeResetNotes() {
+    QStringList notes;
+    notes.swap(FResetNotes);
+    return notes;
 }
 
 void TItemMapSourceColumnController::DoLoadSessionOptions() {

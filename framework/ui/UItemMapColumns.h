@@ -21,6 +21,7 @@ public:
     // Rows whose item is named are checked; a name matches exactly first, then without case.
     void SetCheckedItems(const QStringList& names);
     QStringList GetCheckedItems() const;
+    QStringList ItemNames() const;
     bool AllItemsChecked() const;
     void CheckAllItems(bool all);
     bool IsRowChecked(int row) const;
@@ -40,13 +41,19 @@ public:
     void DoSaveSessionOptions() override;
     // Fills the rows before the options are loaded into them.
     virtual void LoadItems() {}
-    // The rows are the items of the session's source set.
+    // The rows are the items of the session's source set. An item left out
+    // stays out while the set still has it; the exclusion of an item that is
+    // gone is noted for the window to tell.
     void RefreshItems();
+    QStringList TakeResetNotes();
 
 protected:
     TItemMapSourceColumnView* FSourceView = nullptr;
     TNToNItemMapOptions* FMapOptions = nullptr;
     TItemMapSourceColumnOptions* FColumnOptions = nullptr;
+
+private:
+    QStringList FResetNotes;
 };
 
 // The "Destination Item" and "Fields" columns.

@@ -66,10 +66,16 @@ bool TNItemWizard::SourceSetNext() {
         ShowError(e);
         return false;
     }
+    TellResets();
     return true;
 }
 
-bool TNItemWizard::FirstFileNext() { return FView->SourceSetController()->Validate(); }
+bool TNItemWizard::FirstFileNext() {
+    if (!FView->SourceSetController()->Validate())
+        return false;
+    TellResets();
+    return true;
+}
 
 TNTo1Wizard::TNTo1Wizard(const TConvertTypeOptions& options, QWidget* owner) : TNItemWizard(options, owner) {
     if (!Type().IsNTo1())

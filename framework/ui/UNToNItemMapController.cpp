@@ -50,3 +50,5 @@ void TNToNItemMapController::DestSetChanged(QObject* sender) {
 }
 
 void TNToNItemMapController::AfterRun() { FDestColumn->AfterRun(); }
+
+QStringList TNToNItemMapController::TakeResetNotes() { return FSourceColumn->TakeResetNotes(); }

@@ -30,6 +30,7 @@ public:
     void SourceSetChanged(QObject* sender) override;
     void DestSetChanged(QObject* sender) override;
     void AfterRun() override;
+    QStringList TakeResetNotes() override;
     TItemMapSourceColumnController& SourceColumnController() const { return *FSourceColumn; }
 
 private:

@@ -21,6 +21,7 @@
 #include "framework/ui/UConvertPage.h"
 #include "framework/model/UExcelFolderContainOptions.h"
 #include "framework/ui/UConvertSessionViewConfiguration.h"
+#include "framework/ui/UFieldMapView.h"
 #include "framework/ui/UExcelFolderContainController.h"
 #include "framework/ui/UFolderContainController.h"
 #include "framework/ui/UFileNameEdit.h"
@@ -322,6 +323,133 @@ TEST(ManyItemWizards, FolderPageRefusals) {
         } else {
             EXPECT_TRUE(calls.isEmpty()) << c.What << calls.join('\n').toStdString();
         }
+        frame.hide();
+    }
+}
+
+// Back on the folder or first-file page, a change keeps what was set on the
+// later pages; what the change made invalid is dropped and the window says
+// which, once, as the one-to-one wizard does.
+TEST(ManyItemWizards, BackKeepsLaterSettingsAndTellsWhatWasReset) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString folder = MakeCsvFolder(scope);
+    const QString fewer = scope.File("fewer");
+    ASSERT_TRUE(QDir().mkpath(fewer));
+    testsupport::WriteBytes(fewer + "/a.csv", "ID,NAME\r\n1,Zoe\r\n");
+    testsupport::WriteBytes(fewer + "/c.csv", "ID,NAME\r\n2,Ola\r\n");
+    const auto told = [&](qsizetype from) { return scope.Recorder->calls.mid(from); };
+
+    {
+        SCOPED_TRACE("many-to-one: the Target page's column names");
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "Tsv"));
+        TWizardFrame& frame = wizard->Frame();
+        frame.show();
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
+        frame.btnNext->click();
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        auto* grid = On<QTableWidget>(*wizard, 2, "grdFields");
+        ASSERT_EQ(grid->rowCount(), 3);
+        const auto destNames = [grid] {
+            QStringList names;
+            for (int row = 0; row < grid->rowCount(); ++row)
+                names << grid->item(row, TFieldMapView::ColDest)->text();
+            return names;
+        };
+        grid->item(1, TFieldMapView::ColDest)->setText(QStringLiteral("FullName"));
+        grid->item(2, TFieldMapView::ColDest)->setText(QStringLiteral("Town"));
+        qsizetype before = scope.Recorder->calls.size();
+
+        // through both source pages unchanged: all kept, nothing said
+        frame.btnBack->click();
+        frame.btnBack->click();
+        frame.btnNext->click();
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+        EXPECT_EQ(destNames(), (QStringList{"ID", "FullName", "Town"}));
+        EXPECT_TRUE(told(before).isEmpty()) << told(before).join('\n').toStdString();
+
+        // a folder whose files have no CITY: told when the folder page is left
+        frame.btnBack->click();
+        frame.btnBack->click();
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(fewer);
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Source Config"));
+        QStringList said = told(before);
+        ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("Message:"))) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QStringLiteral("\"CITY\"")) && said[0].contains(QStringLiteral("\"Town\"")))
+            << said[0].toStdString();
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target"));
+        EXPECT_EQ(destNames(), (QStringList{"ID", "FullName"}));
+        EXPECT_EQ(told(before).size(), 1) << told(before).join('\n').toStdString();
+
+        // a first-file setting that loses NAME: told when that page is left
+        before = scope.Recorder->calls.size();
+        frame.btnBack->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Source Config"));
+        On<QComboBox>(*wizard, 1, "cbbDelimiter")->setCurrentText(QStringLiteral(";"));
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << told(before).join('\n').toStdString();
+        said = told(before);
+        ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+        EXPECT_TRUE(said[0].contains(QStringLiteral("\"NAME\"")) && said[0].contains(QStringLiteral("\"FullName\"")))
+            << said[0].toStdString();
+        frame.hide();
+    }
+    {
+        SCOPED_TRACE("many-to-many: the Map page's left-out items");
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "TsvSet"));
+        auto& nToN = dynamic_cast<TNToNWizard&>(*wizard);
+        TWizardFrame& frame = wizard->Frame();
+        frame.show();
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
+        frame.btnNext->click();
+        frame.btnNext->click();
+        On<TFileNameEdit>(*wizard, 2, "edtDataFolder")->setText(scope.File("out"));
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Map")) << scope.Recorder->calls.join('\n').toStdString();
+        auto* items = On<QTableWidget>(*wizard, nToN.MapIndex(), "grdTables");
+        ASSERT_EQ(items->rowCount(), 3);
+        const auto included = [items] {
+            QStringList names;
+            for (int row = 0; row < items->rowCount(); ++row)
+                if (items->item(row, 0) && items->item(row, 0)->checkState() == Qt::Checked)
+                    names << items->item(row, 1)->text();
+            return names;
+        };
+        ASSERT_EQ(included(), (QStringList{"a.csv", "b.csv", "c.csv"}));
+        items->item(1, 0)->setCheckState(Qt::Unchecked);
+        items->item(2, 0)->setCheckState(Qt::Unchecked);
+        const qsizetype before = scope.Recorder->calls.size();
+
+        const auto backToTheFolderPage = [&] {
+            while (frame.CurrentIndex() > 0)
+                frame.btnBack->click();
+        };
+        const auto onToTheMap = [&] {
+            for (int i = 0; i < 3; ++i)
+                frame.btnNext->click();
+        };
+        backToTheFolderPage();
+        onToTheMap();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Map"));
+        EXPECT_EQ(included(), (QStringList{"a.csv"}));
+        EXPECT_TRUE(told(before).isEmpty()) << told(before).join('\n').toStdString();
+
+        // a folder without b.csv: c.csv stays out, the window names b.csv
+        backToTheFolderPage();
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(fewer);
+        onToTheMap();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Map"));
+        EXPECT_EQ(included(), (QStringList{"a.csv"}));
+        ASSERT_EQ(items->rowCount(), 2);
+        const QStringList said = told(before);
+        ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("Message:")) && said[0].contains(QStringLiteral("\"b.csv\"")))
+            << said[0].toStdString();
         frame.hide();
     }
 }
