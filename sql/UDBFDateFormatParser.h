@@ -5,9 +5,6 @@
 // "dy mon dd hh24:mi:ss TZR yyyy" value is dropped.
 class TDBFDateFormatParser : public TAccessDateFormatParser {
     QUORLANE_CLASS(TDBFDateFormatParser)
-public:
-    void InitDBFormats() override;
-
 protected:
     bool DbfRules() const override { return true; }
 };

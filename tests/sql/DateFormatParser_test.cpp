@@ -155,6 +155,77 @@ TEST(DateFormatParsers, ConvertValueTable) {
     }
 }
 
+// One value of each rewrite rule of Access, dBASE and SQL Server and the text
+// it becomes; a value too short for its rule is only cleaned up.
+TEST(DateFormatParsers, EveryRewriteRuleKeepsItsResult) {
+    const ValueCase cases[] = {
+        // shared by Access, dBASE and SQL Server
+        {"Access", "202103", "yyyymm", "2021-03-01"},
+        {"Access", "03.15.2021 10.11.12", "mm.dd.yyyy hh24.mi.ss", "03/15/2021 10:11:12"},
+        {"Access", "15.03.2021 10:11:12", "dd.mm.yyyy hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"Access", "2021_03_15_10:11:12", "yyyy_mm_dd_hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"Access", "20210315101112", "yyyymmddhh24miss", "2021-03-15 10:11:12"},
+        {"Access", "15.03.2021.", "dd.mm.yyyy.", "2021-03-15"},
+        {"Access", "15.03.2021. 10:11:12", "dd.mm.yyyy. hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"Access", "2021:03:15", "yyyy:mm:dd", "2021-03-15"},
+        {"Access", "2021:03:15 10:11:12", "yyyy:mm:dd hh24:mi:ss", "2021-03-15 10:11:12"},
+        // Access and SQL Server
+        {"SQL Server", "2021_03_15 10:11:12", "yyyy_mm_dd hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"SQL Server", "2021_03_15 10_11_12", "yyyy_mm_dd hh24_mi_ss", "2021-03-15 10:11:12"},
+        // Access and dBASE
+        {"DBF", "2021.03.15", "yyyy.mm.dd", "2021-03-15"},
+        {"DBF", "20210315", "yyyymmdd", "2021-03-15"},
+        {"DBF", "210315", "yymmdd", "21-03-15"},
+        {"DBF", "15/03/21", "dd/mm/yy", "21-03-15"},
+        {"DBF", "21.03.15", "yy.mm.dd", "21-03-15"},
+        {"DBF", "21/03/15", "yy/mm/dd", "21-03-15"},
+        {"DBF", "15 Mar 21", "dd mon yy", "21 mar 15"},
+        {"DBF", "Mar 15, 21", "mon dd, yy", "21 mar 15"},
+        {"DBF", "2021-03-15T10:11:12.654", "yyyy-mm-ddThh24:mi:ss.fff", "2021-03-15 10:11:12"},
+        {"DBF", "20210315 10:11:12", "yyyymmdd hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"DBF", "2021-03-15-10.11.12.654321", "yyyy-mm-dd-hh24.mi.ss.ffffff", "2021-03-15 10.11.12"},
+        {"DBF", "2021-03-15 10.11.12.65", "yyyy-mm-dd hh24.mi.ss.ff", "2021-03-15 10.11.12"},
+        {"DBF", "2021.03.15 10:11:12.654", "yyyy.mm.dd hh24:mi:ss.fff", "2021-03-15 10:11:12"},
+        // Access
+        {"Access", "Tue Mar 15 10:11:12 +0800 2021", "dy mon dd hh24:mi:ss TZR yyyy", "mar 15  2021 10:11:12"},
+        {"Access", "15/Mar/2021:10:11:12 +0800", "dd/mon/yyyy:hh24:mi:ss TZR", "15/mar/2021 10:11:12 "},
+        {"Access", "2021-03-15 10:11:12 UTC", "yyyy-mm-dd hh24:mi:ss UTC", "2021-03-15 10:11:12"},
+        // dBASE
+        {"DBF", "Tue Mar 15 10:11:12 +0800 2021", "dy mon dd hh24:mi:ss TZR yyyy", "mar 15  2021 10:11:12"},
+        // SQL Server
+        {"SQL Server", "15/03/2021", "dd/mm/yyyy", "2021-03-15"},
+        {"SQL Server", "21.03.15", "yy.mm.dd", "03-15-2021"},
+        {"SQL Server", "15/03/21", "dd/mm/yy", "03-15-2021"},
+        {"SQL Server", "03/15/21", "mm/dd/yy", "03-15-2021"},
+        {"SQL Server", "15/03/2021 10.11", "dd/mm/yyyy hh24.mi", "2021-03-15 10:11"},
+        {"SQL Server", "15-03-21 10:11", "dd-mm-yy hh24:mi", "2021-03-15 10:11"},
+        {"SQL Server", "2021 03 15 10:11:12", "yyyy mm dd hh24:mi:ss", "2021-03-15 10:11:12"},
+        {"SQL Server", "2021-03", "yyyy-mm", "2021-03-01"},
+        {"SQL Server", "2021-03-15-10.11.12.654321", "yyyy-mm-dd-hh24.mi.ss.ffffff", "2021-03-15 10:11:12.654321"},
+        {"SQL Server", "2021/03/15 PM 10:11:12", "yyyy/mm/dd AM hh:mi:ss", "2021/03/15   10:11:12 PM"},
+        {"SQL Server", "15/03/2021 10:11:12 PM", "dd/mm/yyyy hh:mi:ss AM", "2021-03-15 10:11:12 PM"},
+        {"SQL Server", "03/15/21 10:11 PM", "mm/dd/yy hh:mi AM", "2021-03-15 10:11 PM"},
+        {"SQL Server", "15 Mar 21", "dd mon yy", "2021-3-15"},
+        {"SQL Server", "15-Mar-21", "dd-mon-yy", "2021-3-15"},
+        {"SQL Server", "15 Mar 2021", "dd mon yyyy", "2021-3-15"},
+        {"SQL Server", "15 Mar 2021 10:11:12:654", "dd mon yyyy hh24:mi:ss:fff", "2021-3-15 10:11:12:654"},
+        {"SQL Server", "Tue, 15 Mar 2021", "dy, dd mon yyyy", "2021-3-15"},
+        {"SQL Server", "Tue, 15 Mar 2021 10:11:12 +0800", "dy, dd mon yyyy hh24:mi:ss TZR", "2021-3-15 10:11:12"},
+        {"SQL Server", "Tue Mar 15 2021 10:11:12 GMT+0800", "dy mon dd yyyy hh24:mi:ss GMTTZR", "2021-3-15 10:11:12"},
+        {"SQL Server", "Tue Mar 15 10:11:12 +0800 2021", "dy mon dd hh24:mi:ss TZR yyyy", "2021-3-15 10:11:12"},
+        {"SQL Server", "15/Mar/2021:10:11:12 +0800", "dd/mon/yyyy:hh24:mi:ss TZR", "15/3/2021 10:11:12 "},
+        {"SQL Server", "2021-03-15 10:11:12 UTC", "yyyy-mm-dd hh24:mi:ss UTC", "2021-03-15 10:11:12 "},
+        // too short for the rule: only the clean-up runs
+        {"SQL Server", "15/03/202", "dd/mm/yyyy", "15/03/202"},
+        {"Access", "2021.03.15 10:11:12.6", "yyyy.mm.dd hh24:mi:ss.fff", "2021.03.15 10:11:12"},
+    };
+    for (const ValueCase& c : cases) {
+        auto p = Parser(c.type);
+        EXPECT_EQ(p->ConvertValue(QString::fromUtf8(c.value), QString::fromUtf8(c.format)), QString::fromUtf8(c.result))
+            << c.type << " | " << c.value << " | " << c.format;
+    }
+}
+
 TEST(DateFormatParsers, OracleExpandsSysdateInTheGivenFormat) {
     auto p = Parser("Oracle");
     const QString v = p->ConvertValue(QStringLiteral("SYSDATE"), QStringLiteral("YYYY-MM-DD"));
