@@ -195,6 +195,28 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_base}_include.cmake)
 endfunction()
 
+# quorlane_add_test_program(<name> SOURCES file... [LINK target...]
+#                           [DEFINES definition...] [PROPERTIES name value...]):
+# a test executable of its own beside a folder's tests (checks against peer
+# programs, slow tests), built as the folder's are (the test header set, the
+# tests' include folder, the test support with its main), one CTest entry per
+# test with the properties given.
+function(quorlane_add_test_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;DEFINES;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  quorlane_use_pch(${name} test)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE quorlane_testsupport ${ARG_LINK})
+  if(ARG_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  endif()
+  set(_props "")
+  if(ARG_PROPERTIES)
+    set(_props PROPERTIES ${ARG_PROPERTIES})
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${_props})
+endfunction()
+
 # quorlane_add_subdirectories(<folder>...): adds every folder given that has a
 # CMakeLists.txt, so a new layer or format is picked up without editing its parent.
 function(quorlane_add_subdirectories)

@@ -13,40 +13,21 @@
 
 namespace {
 
-const char* const kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
+// The base workbook whose sheet has a drawing with an image, and a drawing
+// relationship that points back at the drawing.
 std::map<QString, QByteArray> BaseParts() {
-    std::map<QString, QByteArray> p;
-    p["[Content_Types].xml"] =
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
-    p["_rels/.rels"] = QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                  "<Relationship Id=\"rId1\" Type=\"") + kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-    p["xl/_rels/workbook.xml.rels"] =
-        QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
-        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
-        "<Relationship Id=\"rId2\" Type=\"" + kRel + "/styles\" Target=\"styles.xml\"/>" +
-        "<Relationship Id=\"rId3\" Type=\"" + kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
-    p["xl/workbook.xml"] = QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
-                           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    p["xl/styles.xml"] = QByteArray("<styleSheet xmlns=\"") + kMain +
-                         "\"><cellXfs count=\"2\"><xf/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
-    p["xl/sharedStrings.xml"] = QByteArray("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si><si><r><t>b</t></r></si></sst>";
-    p["xl/worksheets/sheet1.xml"] = QByteArray("<worksheet xmlns=\"") + kMain +
-                                    "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
-    p["xl/worksheets/sheet1.xml"] = QByteArray("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+    const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const QByteArray rel = kXlsxRel;
+    std::map<QString, QByteArray> p = XlsxBaseParts();
+    p["xl/worksheets/sheet1.xml"] = QByteArray("<worksheet xmlns=\"") + kXlsxMain + "\" xmlns:r=\"" + rel +
                                     "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"
                                     "<drawing r:id=\"rId1\"/></worksheet>";
-    p["xl/worksheets/_rels/sheet1.xml.rels"] =
-        QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
-        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>";
+    p["xl/worksheets/_rels/sheet1.xml.rels"] = rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
+                                               "/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>";
     p["xl/drawings/drawing1.xml"] = "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"/>";
     p["xl/drawings/_rels/drawing1.xml.rels"] =
-        QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
-        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/image\" Target=\"../media/image1.png\"/>" +
-        "<Relationship Id=\"rId2\" Type=\"" + kRel + "/drawing\" Target=\"drawing1.xml\"/></Relationships>";
+        rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "/image\" Target=\"../media/image1.png\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + rel + "/drawing\" Target=\"drawing1.xml\"/></Relationships>";
     p["xl/media/image1.png"] = "\x89PNG";
     return p;
 }

@@ -12,34 +12,8 @@
 
 namespace {
 
-const char* const kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-std::map<QString, QByteArray> BaseParts() {
-    std::map<QString, QByteArray> p;
-    p["[Content_Types].xml"] =
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
-    p["_rels/.rels"] = QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                  "<Relationship Id=\"rId1\" Type=\"") + kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-    p["xl/_rels/workbook.xml.rels"] =
-        QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
-        "<Relationship Id=\"rId1\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
-        "<Relationship Id=\"rId2\" Type=\"" + kRel + "/styles\" Target=\"styles.xml\"/>" +
-        "<Relationship Id=\"rId3\" Type=\"" + kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
-    p["xl/workbook.xml"] = QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
-                           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-    p["xl/styles.xml"] = QByteArray("<styleSheet xmlns=\"") + kMain +
-                         "\"><cellXfs count=\"2\"><xf/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
-    p["xl/sharedStrings.xml"] = QByteArray("<sst xmlns=\"") + kMain + "\"><si><t>a</t></si><si><r><t>b</t></r></si></sst>";
-    p["xl/worksheets/sheet1.xml"] = QByteArray("<worksheet xmlns=\"") + kMain +
-                                    "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
-    return p;
-}
-
 QByteArray Package(char kind, const QByteArray& body) {
-    std::map<QString, QByteArray> parts = BaseParts();
+    std::map<QString, QByteArray> parts = XlsxBaseParts();
     switch (kind) {
     case 'S': parts["xl/sharedStrings.xml"] = body; break;
     case 'Y': parts["xl/styles.xml"] = body; break;

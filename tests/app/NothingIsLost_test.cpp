@@ -25,16 +25,6 @@ QByteArray SourceWithOverlongRecords() {
     return text;
 }
 
-int NumberAfter(const QString& text, const QString& prefix) {
-    const qsizetype at = text.lastIndexOf(prefix);
-    if (at < 0)
-        return -1;
-    qsizetype end = at + prefix.size();
-    while (end < text.size() && text.at(end).isDigit())
-        ++end;
-    return text.mid(at + prefix.size(), end - at - prefix.size()).toInt();
-}
-
 }  // namespace
 
 TEST(NothingIsLost, OverlongRecordsGoWholeToTheBadFileWithTheLimitReachedOrNot) {

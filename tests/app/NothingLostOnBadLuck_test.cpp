@@ -19,38 +19,16 @@ namespace {
 
 using TKeys = QList<QPair<QString, QString>>;
 
-// Runs quorlane with the per-user data folder in dir (no settings unless the
+// Runs quorlane with the per-user folders in dir (no settings unless the
 // test writes them) and, when fileLimitBlocks > 0, a file size limit that
 // makes writes past it fail as on a full disk.
-testsupport::ProcessResult RunIn(const TempDir& dir, const QStringList& args, int fileLimitBlocks = 0,
-                                 const QString& configHome = QString()) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!configHome.isEmpty())
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.File(QStringLiteral("data")));
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    if (fileLimitBlocks > 0)
-        p.start(QStringLiteral("/bin/sh"),
-                QStringList{QStringLiteral("-c"),
-                            QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(fileLimitBlocks),
-                            testsupport::QuorlaneBinary()} +
-                    args);
-    else
-        p.start(testsupport::QuorlaneBinary(), args);
-    testsupport::ProcessResult r;
+testsupport::ProcessResult RunIn(const TempDir& dir, const QStringList& args, int fileLimitBlocks = 0) {
+    testsupport::RunOptions options;
     // Generous: the wide-header jobs take a minute in a sanitized build on a busy machine.
-    if (!p.waitForStarted(10000) || !p.waitForFinished(300000)) {
-        ADD_FAILURE() << "quorlane did not run";
-        return r;
-    }
-    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.StdOut = p.readAllStandardOutput();
-    r.StdErr = p.readAllStandardError();
-    return r;
+    options.TimeoutMs = 300000;
+    options.Home = dir.Path();
+    options.FileLimitBlocks = fileLimitBlocks;
+    return testsupport::RunQuorlane(args, options);
 }
 
 struct Job {
@@ -84,16 +62,6 @@ TKeys FolderKeys(const QString& in, const QString& sourceType, const QString& de
         {"SourceHeader", "-1"},        {"Encoding", "UTF-8"},        {"DestDelimiter", ","},
         {"DestQuotedBy", "\""},        {"DestHeader", "-1"},         {"ErrorsToAllow", "50"},
     };
-}
-
-int NumberAfter(const QString& text, const QString& prefix) {
-    const qsizetype at = text.lastIndexOf(prefix);
-    if (at < 0)
-        return -1;
-    qsizetype end = at + prefix.size();
-    while (end < text.size() && text.at(end).isDigit())
-        ++end;
-    return text.mid(at + prefix.size(), end - at - prefix.size()).toInt();
 }
 
 }  // namespace
@@ -543,8 +511,7 @@ TEST(NothingLostOnBadLuck, UnwritableSettingsDoNotStopTheRun) {
     WriteBytes(job.Dir.File(QStringLiteral("config/Velmorra")), "not a folder");
     job.Keys = CsvSessionKeys(source, dest);
     WriteSession(job.Session, job.Keys);
-    const auto r = RunIn(job.Dir, {QStringLiteral("session=") + job.Session, QStringLiteral("logfile=") + job.Log}, 0,
-                         job.Dir.File(QStringLiteral("config")));
+    const auto r = RunIn(job.Dir, {QStringLiteral("session=") + job.Session, QStringLiteral("logfile=") + job.Log});
     EXPECT_EQ(r.ExitCode, 0) << job.LogText().toStdString() << r.StdErr.toStdString();
     EXPECT_EQ(CsvRecords(dest), (QStringList{R"(["Id", "Name"])", R"(["1", "Ann"])"}));
 }

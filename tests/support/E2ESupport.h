@@ -74,6 +74,18 @@ inline QStringList CsvRecords(const QString& path, const QString& delimiter = QS
     return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
 }
 
+// The number written right after the last occurrence of prefix in text (a
+// log's "Total Convert Records: 12"); -1 when the prefix is absent.
+inline int NumberAfter(const QString& text, const QString& prefix) {
+    const qsizetype at = text.lastIndexOf(prefix);
+    if (at < 0)
+        return -1;
+    qsizetype end = at + prefix.size();
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    return text.mid(at + prefix.size(), end - at - prefix.size()).toInt();
+}
+
 inline testsupport::ProcessResult Quorlane(const QStringList& args, const QString& workDir = QString()) {
     return testsupport::RunQuorlane(args, workDir);
 }

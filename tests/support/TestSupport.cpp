@@ -68,20 +68,34 @@ QList<QStringList> WithCrLfBreaks(QList<QStringList> records) {
     return records;
 }
 
-ProcessResult RunQuorlane(const QStringList& args, const QString& workDir, int timeoutMs) {
+ProcessResult RunQuorlane(const QStringList& args, const RunOptions& options) {
     ProcessResult r;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (options.WithoutPlatform)
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!options.Home.isEmpty()) {
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(options.Home).filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(options.Home).filePath(QStringLiteral("config")));
+    }
     p.setProcessEnvironment(env);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
+    if (!options.WorkDir.isEmpty())
+        p.setWorkingDirectory(options.WorkDir);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QuorlaneBinary(), args);
+    if (options.FileLimitBlocks > 0)
+        p.start(
+            QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(options.FileLimitBlocks),
+                        QuorlaneBinary()} +
+                args);
+    else
+        p.start(QuorlaneBinary(), args);
     if (!p.waitForStarted(10000))
         throw std::runtime_error("cannot start quorlane");
-    if (!p.waitForFinished(timeoutMs)) {
+    if (!p.waitForFinished(options.TimeoutMs)) {
         p.kill();
         p.waitForFinished();
         throw std::runtime_error("quorlane did not finish in time");
@@ -90,6 +104,13 @@ ProcessResult RunQuorlane(const QStringList& args, const QString& workDir, int t
     r.StdOut = p.readAllStandardOutput();
     r.StdErr = p.readAllStandardError();
     return r;
+}
+
+ProcessResult RunQuorlane(const QStringList& args, const QString& workDir, int timeoutMs) {
+    RunOptions options;
+    options.WorkDir = workDir;
+    options.TimeoutMs = timeoutMs;
+    return RunQuorlane(args, options);
 }
 
 }  // namespace testsupport

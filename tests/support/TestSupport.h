@@ -41,7 +41,21 @@ QList<QStringList> PythonCsvRecords(const QString& path, const QString& delimite
 // The same records with every line break inside a value written as CR LF.
 QList<QStringList> WithCrLfBreaks(QList<QStringList> records);
 
+// How RunQuorlane runs the executable.
+struct RunOptions {
+    QString WorkDir;
+    int TimeoutMs = 60000;
+    // When set, the run's per-user folders lie below it: XDG_DATA_HOME is
+    // Home/data and XDG_CONFIG_HOME Home/config.
+    QString Home;
+    // > 0: a write past this many 512-byte blocks fails as on a full disk.
+    int FileLimitBlocks = 0;
+    // Without QT_QPA_PLATFORM too, so that no window system could be reached.
+    bool WithoutPlatform = false;
+};
+
 // Runs the quorlane executable with the arguments, no display, a time limit.
+ProcessResult RunQuorlane(const QStringList& args, const RunOptions& options);
 ProcessResult RunQuorlane(const QStringList& args, const QString& workDir = QString(), int timeoutMs = 60000);
 
 // The message of the Exception that f raises, or "(no exception)".

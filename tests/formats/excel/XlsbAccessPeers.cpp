@@ -2,10 +2,6 @@
 // (the fixture ss_xlsb_peers_make): the adaptive reader's fallback, the sheet
 // list, row counts, first rows and cells; the connection text and the
 // filtering of listed names.
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include "formats/excel/UAdoExcelObject.h"
@@ -13,11 +9,11 @@
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULogAppender.h"
-#include "spreadsheet/xlsb/XLSBWorkbook.h"
+#include "tests/formats/excel/XlsbPeerSheets.h"
 
 namespace {
 
-QString Peer(const QString& name) { return QStringLiteral(XLSB_PEER_DIR "/") + name; }
+using xlsbpeers::Peer;
 
 class TLines : public TLogAppender {
 public:
@@ -25,44 +21,14 @@ public:
     QStringList Lines;
 };
 
-// A sheet as SheetJS read it (NAME.json beside the workbook): rows from row 1
-// to the last used one, columns from A to the last used one, joined by "|";
-// numbers without a date format as SheetJS's value in the reader's shortest
-// text (the reader's own tests check that form).
+// A sheet as SheetJS read it, its cells joined by "|".
 QStringList PeerRows(const QString& book, const QString& sheetName) {
-    QFile f(Peer(book + QStringLiteral(".json")));
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "missing " << f.fileName().toStdString() << " (written by the test ss_xlsb_peers_make)";
-        return {};
-    }
-    QJsonArray cells;
-    for (const QJsonValue& s : QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("sheets")).toArray())
+    QJsonObject sheet;
+    for (const QJsonValue& s : xlsbpeers::Sheets(book))
         if (s[QLatin1String("name")].toString() == sheetName)
-            cells = s[QLatin1String("cells")].toArray();
-    int rows = 0, cols = 0;
-    for (const QJsonValue& v : cells) {
-        rows = std::max(rows, v[QLatin1String("r")].toInt() + 1);
-        cols = std::max(cols, v[QLatin1String("c")].toInt() + 1);
-    }
-    std::vector<QStringList> grid(size_t(rows), QStringList(cols, QString()));
-    for (const QJsonValue& v : cells) {
-        const QJsonObject c = v.toObject();
-        const QString t = c.value(QLatin1String("t")).toString();
-        QString text;
-        if (t == QLatin1String("s"))
-            text = c.value(QLatin1String("v")).toString();
-        else if (t == QLatin1String("b"))
-            text = c.value(QLatin1String("v")).toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        else if (t == QLatin1String("e"))
-            text = c.value(QLatin1String("w")).toString();
-        else if (c.contains(QLatin1String("d")))
-            text = c.value(QLatin1String("d")).toString();
-        else
-            text = TXLSBWorkbook::NumberText(c.value(QLatin1String("v")).toDouble());
-        grid[size_t(c.value(QLatin1String("r")).toInt())][c.value(QLatin1String("c")).toInt()] = text;
-    }
+            sheet = s.toObject();
     QStringList out;
-    for (const QStringList& r : grid)
+    for (const QStringList& r : xlsbpeers::Grid(sheet))
         out.append(r.join(u'|'));
     return out;
 }

@@ -12,24 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "common/src/base/UException.h"
-#include "spreadsheet/xlsb/XLSBWorkbook.h"
 #include "support/E2ESupport.h"
 #include "support/Peers.h"
+#include "tests/formats/excel/XlsbPeerSheets.h"
 
 using namespace e2e;
 
 namespace {
 
-QString Peer(const QString& name) { return QStringLiteral(XLSB_PEER_DIR "/") + name; }
-
-QJsonArray PeerSheets(const QString& book) {
-    QFile f(Peer(book + QStringLiteral(".json")));
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "missing " << f.fileName().toStdString() << " (written by the test ss_xlsb_peers_make)";
-        return {};
-    }
-    return QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("sheets")).toArray();
-}
+using xlsbpeers::Peer;
+using xlsbpeers::Sheets;
 
 QString Json(const QStringList& row) { return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(row)).toJson(QJsonDocument::Compact)); }
 
@@ -42,35 +34,10 @@ QStringList Records(const QString& csv) {
     return out;
 }
 
-// The rows of a sheet as SheetJS read it, from row 1 to the last used one and
-// column A to the last used one; numbers without a date format as SheetJS's
-// value in the reader's shortest text (the unit tests check that form).
+// The rows of a sheet as SheetJS read it, each in the form of Json().
 QStringList PeerRows(const QJsonObject& sheet) {
-    int rows = 0, cols = 0;
-    const QJsonArray cells = sheet.value(QLatin1String("cells")).toArray();
-    for (const QJsonValue& v : cells) {
-        rows = std::max(rows, v[QLatin1String("r")].toInt() + 1);
-        cols = std::max(cols, v[QLatin1String("c")].toInt() + 1);
-    }
-    std::vector<QStringList> grid(size_t(rows), QStringList(cols, QString()));
-    for (const QJsonValue& v : cells) {
-        const QJsonObject c = v.toObject();
-        const QString t = c.value(QLatin1String("t")).toString();
-        QString text;
-        if (t == QLatin1String("s"))
-            text = c.value(QLatin1String("v")).toString();
-        else if (t == QLatin1String("b"))
-            text = c.value(QLatin1String("v")).toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        else if (t == QLatin1String("e"))
-            text = c.value(QLatin1String("w")).toString();
-        else if (c.contains(QLatin1String("d")))
-            text = c.value(QLatin1String("d")).toString();
-        else
-            text = TXLSBWorkbook::NumberText(c.value(QLatin1String("v")).toDouble());
-        grid[size_t(c.value(QLatin1String("r")).toInt())][c.value(QLatin1String("c")).toInt()] = text;
-    }
     QStringList out;
-    for (const QStringList& r : grid)
+    for (const QStringList& r : xlsbpeers::Grid(sheet))
         out.append(Json(r));
     return out;
 }
@@ -96,15 +63,13 @@ struct Job {
     }
 };
 
-
-
 }  // namespace
 
 // From the command line, each sheet of a binary workbook (inline or shared
 // strings) becomes CSV whose records are SheetJS's reading of the sheet.
 TEST(XlsbSource, CommandLineSheetsAsSheetJsReadsThem) {
     for (const QString& book : {QStringLiteral("inline"), QStringLiteral("shared")}) {
-        const QJsonArray sheets = PeerSheets(book);
+        const QJsonArray sheets = Sheets(book);
         ASSERT_EQ(sheets.size(), 5);
         for (const QString& name : {QStringLiteral("Data"), QStringLiteral("Wide Sheet$"), QStringLiteral("narrow")}) {
             SCOPED_TRACE((book + QLatin1Char('/') + name).toStdString());
@@ -133,7 +98,7 @@ TEST(XlsbSource, AllSheetsOfDifferentWidths) {
     QStringList names;
     QHash<QString, QList<int>> byName;
     QList<QPair<QList<int>, QJsonArray>> rowsWithMap;
-    const QJsonArray sheets = PeerSheets(QStringLiteral("inline"));
+    const QJsonArray sheets = Sheets(QStringLiteral("inline"));
     for (const QJsonValue& s : sheets) {
         const QStringList rows = PeerRows(s.toObject());
         if (rows.isEmpty())

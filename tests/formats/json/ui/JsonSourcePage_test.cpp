@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "formats/SourcePageSupport.h"
+#include "formats/TreeSourcePageFixture.h"
 #include "formats/json/UJsonSourceOptions.h"
 #include "formats/json/ui/UJsonSourceController.h"
 #include "framework/core/URttiUtil.h"
@@ -46,52 +47,16 @@ QByteArray Jq(const QStringList& args) {
     return p.readAllStandardOutput();
 }
 
-class JsonSourcePage : public uitest::UiTest {
+class JsonSourcePage
+    : public sourcepage::TTreeSourcePage<TJsonSourceOptions, TJsonSourceUIPackage, TJsonSourceController> {
 protected:
+    JsonSourcePage() : TTreeSourcePage("TOpenJsonDlg", "UJsonSourceOptions.TJsonSourceOptions") {}
     void SetUp() override {
         uitest::UiTest::SetUp();
-        File = Dir.File(QStringLiteral("shop.json"));
-        Expected = QJsonDocument::fromJson(e2e::Python(QString::fromUtf8(kWriteShop), {File}).toUtf8()).object();
-        ASSERT_FALSE(Expected.isEmpty()) << "python3 did not write the shop";
+        WriteWithPython(kWriteShop, QStringLiteral("shop.json"), "the shop");
+        if (HasFatalFailure())
+            return;
         Build(QStringLiteral("SetType1To1"));
-    }
-    void TearDown() override {
-        Controller.reset();
-        Page.reset();
-        uitest::UiTest::TearDown();
-    }
-    void Build(const QString& setType) {
-        Controller.reset();
-        Page = TFormClasses::Create(QStringLiteral("TOpenJsonDlg"));
-        Options =
-            TRttiUtil::CreateObjectAs<TJsonSourceOptions>(QStringLiteral("UJsonSourceOptions.TJsonSourceOptions"));
-        Options->SetType = setType;
-        Package = std::make_unique<TJsonSourceUIPackage>();
-        Package->SetType = setType;
-        Package->Bind(Page.get());
-        Controller = std::make_unique<TJsonSourceController>();
-        Controller->SetOptions(Options.get());
-        Controller->Init(Package.get());
-        Controller->OnChange = [](QObject*) {};
-    }
-    QTreeWidgetItem* Top() const { return Package->tvNodes->topLevelItem(0); }
-    static QStringList ChildTexts(QTreeWidgetItem* node) {
-        QStringList texts;
-        for (int i = 0; i < node->childCount(); ++i)
-            texts << node->child(i)->text(0);
-        return texts;
-    }
-    static QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) {
-        for (int i = 0; i < node->childCount(); ++i)
-            if (node->child(i)->text(0) == text)
-                return node->child(i);
-        return nullptr;
-    }
-    void Pick(QComboBox* combo, const QString& text) {
-        const int index = combo->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
     }
     QList<QPair<QString, QString>> SourceKeys() const {
         return {{"SourceType", "Json"},
@@ -104,14 +69,6 @@ protected:
     QString Rows(const char* key) const {
         return QString::number(Expected[QLatin1String(key)].toInt()) + QStringLiteral(" Rows");
     }
-
-    testsupport::TempDir Dir;
-    QString File;
-    QJsonObject Expected;
-    std::unique_ptr<QWidget> Page;
-    std::unique_ptr<TJsonSourceOptions> Options;
-    std::unique_ptr<TJsonSourceUIPackage> Package;
-    std::unique_ptr<TJsonSourceController> Controller;
 };
 
 }  // namespace
@@ -215,7 +172,7 @@ TEST_F(JsonSourcePage, LoadAndSaveRoundTrip) {
     EXPECT_EQ(Package->cbbRecordOn->currentText(), QStringLiteral("lines"));
     EXPECT_EQ(Package->lblRows->text(), Rows("lines"));
 
-    auto saved = TRttiUtil::CreateObjectAs<TJsonSourceOptions>(QStringLiteral("UJsonSourceOptions.TJsonSourceOptions"));
+    auto saved = NewOptions();
     Controller->SetOptions(saved.get());
     Controller->SaveSessionOptions();
     EXPECT_TRUE(saved->Equals(*Options));

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "formats/SourcePageSupport.h"
+#include "formats/TreeSourcePageFixture.h"
 #include "formats/xml/UXmlSourceOptions.h"
 #include "formats/xml/ui/UXmlSourceController.h"
 #include "framework/core/URttiUtil.h"
@@ -45,45 +46,15 @@ print(json.dumps({'root': back.tag, 'children': names, 'books': len(books),
                   'titles': [b.find('title').text for b in books]}, ensure_ascii=False))
 )PY";
 
-class XmlSourcePage : public uitest::UiTest {
+class XmlSourcePage : public sourcepage::TTreeSourcePage<TXmlSourceOptions, TXmlSourceUIPackage, TXmlSourceController> {
 protected:
+    XmlSourcePage() : TTreeSourcePage("TOpenXmlDlg", "UXmlSourceOptions.TXmlSourceOptions") {}
     void SetUp() override {
         uitest::UiTest::SetUp();
-        File = Dir.File(QStringLiteral("catalog.xml"));
-        Expected = QJsonDocument::fromJson(e2e::Python(QString::fromUtf8(kWriteCatalog), {File}).toUtf8()).object();
-        ASSERT_FALSE(Expected.isEmpty()) << "python3 did not write the catalogue";
+        WriteWithPython(kWriteCatalog, QStringLiteral("catalog.xml"), "the catalogue");
+        if (HasFatalFailure())
+            return;
         Build(QStringLiteral("SetType1To1"));
-    }
-    void TearDown() override {
-        Controller.reset();
-        Page.reset();
-        uitest::UiTest::TearDown();
-    }
-    void Build(const QString& setType) {
-        Controller.reset();
-        Page = TFormClasses::Create(QStringLiteral("TOpenXmlDlg"));
-        Options = TRttiUtil::CreateObjectAs<TXmlSourceOptions>(QStringLiteral("UXmlSourceOptions.TXmlSourceOptions"));
-        Options->SetType = setType;
-        Package = std::make_unique<TXmlSourceUIPackage>();
-        Package->SetType = setType;
-        Package->Bind(Page.get());
-        Controller = std::make_unique<TXmlSourceController>();
-        Controller->SetOptions(Options.get());
-        Controller->Init(Package.get());
-        Controller->OnChange = [](QObject*) {};
-    }
-    QTreeWidgetItem* Top() const { return Package->tvNodes->topLevelItem(0); }
-    QStringList ChildTexts(QTreeWidgetItem* node) const {
-        QStringList texts;
-        for (int i = 0; i < node->childCount(); ++i)
-            texts << node->child(i)->text(0);
-        return texts;
-    }
-    QTreeWidgetItem* Child(QTreeWidgetItem* node, const QString& text) const {
-        for (int i = 0; i < node->childCount(); ++i)
-            if (node->child(i)->text(0) == text)
-                return node->child(i);
-        return nullptr;
     }
     // The source keys of the options as a session stores them.
     QList<QPair<QString, QString>> SourceKeys() const {
@@ -93,14 +64,6 @@ protected:
                 {"Sublevel", QString::number(Options->Sublevel)},
                 {"RecordOn", Options->RecordOn}};
     }
-
-    testsupport::TempDir Dir;
-    QString File;
-    QJsonObject Expected;
-    std::unique_ptr<QWidget> Page;
-    std::unique_ptr<TXmlSourceOptions> Options;
-    std::unique_ptr<TXmlSourceUIPackage> Package;
-    std::unique_ptr<TXmlSourceController> Controller;
 };
 
 QStringList Strings(const QJsonValue& value) {
@@ -152,16 +115,11 @@ TEST_F(XmlSourcePage, TreeAndPreviewMatchTheFileAndTheCommandLine) {
     EXPECT_EQ(sourcepage::CommandLineRows(SourceKeys(), TXmlSourceView::PreviewRows), grid);
 
     // A record-on path repeats each book once per tag, in the preview and on the command line.
-    const int two = Package->cbbSublevel->findText(QStringLiteral("2"));
-    Package->cbbSublevel->setCurrentIndex(two);
-    emit Package->cbbSublevel->activated(two);
+    Pick(Package->cbbSublevel, QStringLiteral("2"));
     EXPECT_EQ(Options->Sublevel, 2);
     ASSERT_GE(Package->cbbRecordOn->count(), 2);
     EXPECT_EQ(Package->cbbRecordOn->itemText(0), QString());
-    const int tagPath = Package->cbbRecordOn->findText(QStringLiteral("tags/tag"));
-    ASSERT_GE(tagPath, 0);
-    Package->cbbRecordOn->setCurrentIndex(tagPath);
-    emit Package->cbbRecordOn->activated(tagPath);
+    Pick(Package->cbbRecordOn, QStringLiteral("tags/tag"));
     EXPECT_EQ(Options->RecordOn, QStringLiteral("tags/tag"));
     EXPECT_EQ(Package->lblRows->text(),
               QString::number(Expected[QStringLiteral("tags")].toInt()) + QStringLiteral(" Rows"));
@@ -196,7 +154,7 @@ TEST_F(XmlSourcePage, LoadAndSaveRoundTrip) {
     ASSERT_NE(Top(), nullptr);
     EXPECT_TRUE(Top()->isExpanded());
 
-    auto saved = TRttiUtil::CreateObjectAs<TXmlSourceOptions>(QStringLiteral("UXmlSourceOptions.TXmlSourceOptions"));
+    auto saved = NewOptions();
     Controller->SetOptions(saved.get());
     Controller->SaveSessionOptions();
     EXPECT_TRUE(saved->Equals(*Options));
