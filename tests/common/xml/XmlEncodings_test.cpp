@@ -150,8 +150,9 @@ TEST(XmlEncodings, InvalidUtf8IsReportedWithItsOffset) {
     for (const auto& c : cases) {
         auto doc = xmltest::Parse(c.Text);
         ASSERT_NE(doc->Root(), nullptr) << c.Fault;
-        if (c.Value && *c.Value)
+        if (c.Value && *c.Value) {
             EXPECT_EQ(doc->Root()->GetValue(), std::string(c.Value)) << c.Fault;
+        }
         std::string faults;
         for (const std::string& f : doc->Faults())
             faults += f + "\n";

@@ -229,9 +229,10 @@ TEST(XmlCommandLine, InternalEntitiesExpandAndEntityBombsFail) {
         const auto r = job.Run();
         EXPECT_EQ(r.ExitCode != 0, c.ExitCode != 0) << c.Name << r.StdErr.toStdString();
         EXPECT_EQ(CsvRecords(job.Dest), c.Records) << c.Name;
-        if (c.ExitCode)
+        if (c.ExitCode) {
             EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(QStringLiteral("the entity \"lol")))
                 << r.StdErr.toStdString();
+        }
     }
 }
 

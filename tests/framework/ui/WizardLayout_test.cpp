@@ -102,8 +102,9 @@ TEST(WizardLayout, ProgressBarsHaveCaptions) {
         EXPECT_EQ(page.findChild<QLabel*>("lblConvertCaption")->text(), QStringLiteral("Records:"));
         auto* batch = page.findChild<QLabel*>("lblBatchCaption");
         EXPECT_EQ(batch != nullptr, forSet);
-        if (batch)
+        if (batch) {
             EXPECT_EQ(batch->text(), QStringLiteral("Items:"));
+        }
     }
 }
 

@@ -232,8 +232,9 @@ TEST(XlsxRead, IsoDatesInBothDateSystems)
     for (const TCase& c : cases) {
         double serial = -1;
         EXPECT_EQ(TXLSReadXLSX::IsoToSerial(c.Text, c.Mac, serial), c.Ok) << c.Text.toStdString();
-        if (c.Ok)
+        if (c.Ok) {
             EXPECT_DOUBLE_EQ(serial, c.Serial) << c.Text.toStdString();
+        }
     }
 }
 
