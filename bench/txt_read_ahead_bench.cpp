@@ -2,7 +2,8 @@
 // with its records split ahead on threads, touching every value's bytes as a
 // conversion does; prints records, seconds and MB/s of each way.
 //
-//   txt_read_ahead_bench <file> [threads]
+//   txt_read_ahead_bench <file> [threads] [encoding]   (default UTF-8; "Ansi"
+//   reads the text as UTF-16 and splits it there)
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
@@ -12,12 +13,12 @@
 
 namespace {
 
-void Run(const QString& file, bool ahead, int threads) {
+void Run(const QString& file, bool ahead, int threads, const QString& encoding) {
     QElapsedTimer timer;
     timer.start();
     TTxtReader r;
     r.InitFile(file);
-    r.SetEncodingName(QStringLiteral("UTF-8"));
+    r.SetEncodingName(encoding);
     r.SetHeader(true);
     r.SetReadAhead(ahead);
     r.SetReadAheadSizes(0, 0, threads);
@@ -47,14 +48,15 @@ void Run(const QString& file, bool ahead, int threads) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <file> [threads]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <file> [threads] [encoding]\n", argv[0]);
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
+    const QString encoding = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("UTF-8");
     try {
-        Run(file, false, threads);
-        Run(file, true, threads);
+        Run(file, false, threads, encoding);
+        Run(file, true, threads, encoding);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;
