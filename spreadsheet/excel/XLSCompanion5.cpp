@@ -188,14 +188,16 @@ namespace {
 int AddBreak(std::vector<TXc12Break>& breaks, int id, int max) {
     const auto at =
         std::lower_bound(breaks.begin(), breaks.end(), id, [](const TXc12Break& b, int v) { return b.Id < v; });
+    const int pos = int(at - breaks.begin());
     if (at != breaks.end() && at->Id == id)
-        return int(at - breaks.begin());
+        return pos;
     TXc12Break b;
     b.Id = id;
     b.Min = 0;
     b.Max = max;
     b.Man = true;
-    return int(breaks.insert(at, b) - breaks.begin());
+    breaks.insert(at, b);
+    return pos;
 }
 
 template <class W>

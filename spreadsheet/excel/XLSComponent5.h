@@ -52,6 +52,10 @@ public:
     QByteArray SaveToBytes();
     // Empties the workbook and adds that many default worksheets (0 to 255).
     void Clear(int count);
+    // A PNG or JPEG picture on an .xlsx workbook's sheet; false for an .xls
+    // workbook. Raises for other image data or a sheet with a drawing read
+    // from its file.
+    bool InsertPicture(const TXLSPicture& picture, int sheet) override;
 
     std::function<bool(QString&)> OnPassword;
     // The share of SaveToFile done, from 0 to 1; it may raise to end the save,

@@ -1,0 +1,103 @@
+#include "spreadsheet/excel/XLSPicture5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/excel/XLSRange5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
+
+namespace {
+
+constexpr qint64 EmuPerPixel = 9525;
+constexpr int MaxPixels = 65535;
+
+int Be16(const QByteArray& d, qsizetype at) { return (uint8_t(d[at]) << 8) | uint8_t(d[at + 1]); }
+
+quint32 Be32(const QByteArray& d, qsizetype at) { return (quint32(Be16(d, at)) << 16) | quint32(Be16(d, at + 2)); }
+
+void JpegSize(const QByteArray& d, TXLSImageInfo& info) {
+    qsizetype at = 2;
+    while (at + 4 <= d.size()) {
+        if (uint8_t(d[at]) != 0xFF)
+            return;
+        const uint8_t marker = uint8_t(d[at + 1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        const int length = Be16(d, at + 2);
+        if (length < 2)
+            return;
+        // Frame headers: SOF0 to SOF15 but DHT, JPG and DAC.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (at + 9 > d.size())
+                return;
+            info.Height = Be16(d, at + 5);
+            info.Width = Be16(d, at + 7);
+            return;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return;
+        at += 2 + length;
+    }
+}
+
+}  // namespace
+
+TXLSImageInfo ImageInfo(const QByteArray& d) {
+    TXLSImageInfo info;
+    if (d.startsWith("\x89PNG\r\n\x1a\n")) {
+        info.Extension = QStringLiteral("png");
+        if (d.size() >= 24 && d.mid(12, 4) == "IHDR") {
+            const quint32 w = Be32(d, 16), h = Be32(d, 20);
+            if (w <= quint32(MaxPixels) && h <= quint32(MaxPixels)) {
+                info.Width = int(w);
+                info.Height = int(h);
+            }
+        }
+    } else if (d.size() >= 3 && uint8_t(d[0]) == 0xFF && uint8_t(d[1]) == 0xD8 && uint8_t(d[2]) == 0xFF) {
+        info.Extension = QStringLiteral("jpeg");
+        JpegSize(d, info);
+    }
+    return info;
+}
+
+bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
+    TXLSWorksheet& ws = Items(sheet);
+    // The .xls writer has no drawing records of its own to add to.
+    if (FBiff)
+        return false;
+    const TXLSImageInfo info = ImageInfo(picture.Data);
+    if (info.Extension.isEmpty())
+        throw Exception(
+            QStringLiteral("The picture for sheet \"%1\" is neither a PNG nor a JPEG image").arg(ws.Name()));
+    const int width = picture.Width > 0 ? picture.Width : info.Width;
+    const int height = picture.Height > 0 ? picture.Height : info.Height;
+    if (width <= 0 || height <= 0 || width > MaxPixels || height > MaxPixels)
+        throw Exception(QStringLiteral("The size of the picture for sheet \"%1\" can not be told").arg(ws.Name()));
+    if (picture.Col < 0 || picture.Row < 0 || picture.Col > XLSMaxCol || picture.Row > XLSMaxRow ||
+        picture.ColOffset < 0 || picture.RowOffset < 0)
+        throw Exception(QStringLiteral("A picture can not stand at column %1, row %2 of sheet \"%3\"")
+                            .arg(picture.Col + 1)
+                            .arg(picture.Row + 1)
+                            .arg(ws.Name()));
+    TXc12DataWorksheet& model = ws.ModelSheet();
+    if (auto* kept = dynamic_cast<TXLSXKeptSheet*>(model.Kept.get());
+        kept && kept->Doc && kept->Doc->GetWorksheet()->Drawing->Has(TCT_Drawing::aR_id))
+        throw Exception(
+            QStringLiteral("Sheet \"%1\" has drawings of its own; pictures can not be added to it").arg(ws.Name()));
+    TXc12Picture p;
+    p.Data = picture.Data;
+    p.Extension = info.Extension;
+    p.Col = picture.Col;
+    p.Row = picture.Row;
+    p.ColOffset = picture.ColOffset;
+    p.RowOffset = picture.RowOffset;
+    p.Width = width * EmuPerPixel;
+    p.Height = height * EmuPerPixel;
+    model.Pictures.push_back(p);
+    return true;
+}
