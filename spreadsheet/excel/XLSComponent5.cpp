@@ -160,6 +160,8 @@ void TXLSComponent5::AfterLoad()
 {
     BuildSheetList();
     FManager.AfterRead();
+    if (FBiff)
+        TakeBiffDrawings();
 }
 
 static bool IsMacroWorkbookName(const QString& fileName)

@@ -69,4 +69,5 @@ private:
     void LoadXlsxFromBytes(const QByteArray& bytes);
     void SaveXlsxToStream(QIODevice& stream);
     void AfterLoad();
+    void TakeBiffDrawings();
 };

@@ -1,9 +1,14 @@
 #include "spreadsheet/excel/XLSPicture5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSBiffDrawings5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/excel/XLSRange5.h"
+#include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -11,6 +16,11 @@ constexpr qint64 EmuPerPixel = 9525;
 constexpr int MaxPixels = 65535;
 
 int Be16(const QByteArray& d, qsizetype at) { return (uint8_t(d[at]) << 8) | uint8_t(d[at + 1]); }
+
+quint32 Le32(const QByteArray& d, qsizetype at) {
+    return quint32(uint8_t(d[at])) | (quint32(uint8_t(d[at + 1])) << 8) | (quint32(uint8_t(d[at + 2])) << 16) |
+           (quint32(uint8_t(d[at + 3])) << 24);
+}
 
 quint32 Be32(const QByteArray& d, qsizetype at) { return (quint32(Be16(d, at)) << 16) | quint32(Be16(d, at + 2)); }
 
@@ -58,6 +68,13 @@ TXLSImageInfo ImageInfo(const QByteArray& d) {
                 info.Height = int(h);
             }
         }
+    } else if (d.startsWith("BM") && d.size() >= 26) {
+        info.Extension = QStringLiteral("bmp");
+        const qint32 w = qint32(Le32(d, 18)), h = qint32(Le32(d, 22));
+        if (w > 0 && w <= MaxPixels && h != 0 && h >= -MaxPixels && h <= MaxPixels) {
+            info.Width = w;
+            info.Height = h < 0 ? -h : h;
+        }
     } else if (d.size() >= 3 && uint8_t(d[0]) == 0xFF && uint8_t(d[1]) == 0xD8 && uint8_t(d[2]) == 0xFF) {
         info.Extension = QStringLiteral("jpeg");
         JpegSize(d, info);
@@ -100,4 +117,45 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
     p.Height = height * EmuPerPixel;
     model.Pictures.push_back(p);
     return true;
+}
+
+// The kept drawing records of a loaded .xls workbook: each sheet's notes
+// become comments, its PNG, JPEG and bitmap pictures the sheet's pictures
+// (written only when the workbook is saved as .xlsx).
+void TXLSComponent5::TakeBiffDrawings() {
+    const std::vector<TXLSBiffBlip> blips = ReadBiffBlips(FBiff->DrawingGroup());
+    const int sheets = std::min(GetCount(), FBiff->SheetCount());
+    for (int s = 0; s < sheets; ++s) {
+        TXLSWorksheet& ws = Items(s);
+        const TBaseRecordStorage& objects = FBiff->GetSheet(s).DrawingObjects();
+        for (const TXLSBiffNote& n : ReadBiffNotes(objects))
+            if (n.Col <= XLSMaxCol && n.Row <= XLSMaxRow)
+                ws.Comments().Add(n.Col, n.Row, n.Text, n.Author);
+        int k = 0;
+        for (const TXLSBiffPicture& p : ReadBiffPictures(objects)) {
+            ++k;
+            if (p.BlipIndex > int(blips.size()))
+                continue;
+            const TXLSBiffBlip& blip = blips[size_t(p.BlipIndex - 1)];
+            const TXLSImageInfo info = ImageInfo(blip.Data);
+            if (info.Extension.isEmpty() || info.Width <= 0 || info.Height <= 0)
+                continue;
+            // Offsets count 1/1024 of a column and 1/256 of a row, taken here
+            // at the default 64 by 20 pixels.
+            TXc12Picture pic;
+            pic.Data = blip.Data;
+            pic.Extension = info.Extension;
+            pic.Name = QStringLiteral("Pict%1_%2.%3")
+                           .arg(s + 1)
+                           .arg(k)
+                           .arg(info.Extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : info.Extension);
+            pic.Col = p.Col1;
+            pic.Row = p.Row1;
+            pic.ColOffset = qint64(std::llround(std::min(p.Dx1, 1023) / 1024.0 * 64)) * EmuPerPixel;
+            pic.RowOffset = qint64(std::llround(std::min(p.Dy1, 255) / 256.0 * 20)) * EmuPerPixel;
+            pic.Width = info.Width * EmuPerPixel;
+            pic.Height = info.Height * EmuPerPixel;
+            ws.ModelSheet().Pictures.push_back(pic);
+        }
+    }
 }

@@ -186,7 +186,8 @@ struct TXc12SheetProtection {
 // with offsets, and its size; offsets and size in EMUs (914400 to the inch).
 struct TXc12Picture {
     QByteArray Data;
-    QString Extension;  // "png" or "jpeg"
+    QString Extension;  // "png", "jpeg" or "bmp"
+    QString Name;       // shown by spreadsheet programs; empty gives "Picture n"
     int Col = 0, Row = 0;
     qint64 ColOffset = 0, RowOffset = 0;
     qint64 Width = 0, Height = 0;

@@ -9,7 +9,7 @@ QByteArray AnchorXml(const TXc12Picture& p, int id, const QString& relId) {
         QStringLiteral(
             "<xdr:oneCellAnchor><xdr:from><xdr:col>%1</xdr:col><xdr:colOff>%2</xdr:colOff><xdr:row>%3</xdr:row>"
             "<xdr:rowOff>%4</xdr:rowOff></xdr:from><xdr:ext cx=\"%5\" cy=\"%6\"/>"
-            "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"%7\" name=\"Picture %8\"/><xdr:cNvPicPr><a:picLocks "
+            "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"%7\" name=\"%8\"/><xdr:cNvPicPr><a:picLocks "
             "noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"%9\"/>"
             "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
             "<a:ext cx=\"%5\" cy=\"%6\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr>"

@@ -402,3 +402,49 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     xls.SetVersion(xvExcel97);
     EXPECT_FALSE(xls.Items(0).InsertPicture(pic));
 }
+
+// An .xls workbook saved by LibreOffice: each sheet's note is a comment of
+// its worksheet, the picture of the second sheet one of its pictures, which
+// a save as .xlsx carries to openpyxl at its cell.
+TEST(ExcelCompanions, XlsNotesAndPicturesAfterLoad) {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(COMPANION_CHECK_SCRIPT), QStringLiteral("notes-xls"), dir.path()});
+    ASSERT_TRUE(p.waitForFinished(600000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QString xls = QString::fromUtf8(p.readAllStandardOutput());
+
+    TXLSComponent5 book;
+    book.LoadFromFile(xls);
+    ASSERT_EQ(book.Version(), xvExcel97);
+    ASSERT_EQ(book.GetCount(), 3);
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        TXLSComments& comments = book.Items(s).Comments();
+        ASSERT_EQ(comments.Count(), 1);
+        EXPECT_EQ(comments.Items(0).Col, 1);
+        EXPECT_EQ(comments.Items(0).Row, s + 1);
+        EXPECT_EQ(comments.Items(0).Text, QStringLiteral("note %1").arg(s + 1));
+    }
+    EXPECT_TRUE(book.Items(0).ModelSheet().Pictures.empty());
+    ASSERT_EQ(book.Items(1).ModelSheet().Pictures.size(), 1u);
+    const TXc12Picture& pic = book.Items(1).ModelSheet().Pictures[0];
+    EXPECT_EQ(pic.Col, 2);
+    EXPECT_EQ(pic.Row, 4);
+    EXPECT_EQ(pic.Name, QStringLiteral("Pict2_1.png"));
+    EXPECT_EQ(ImageInfo(pic.Data).Width, 48);
+
+    // Written back as .xls the drawing records go as read; as .xlsx the picture goes along.
+    book.SaveToFile(dir.filePath(QStringLiteral("again.xls")));
+    TXLSComponent5 again;
+    again.LoadFromFile(dir.filePath(QStringLiteral("again.xls")));
+    EXPECT_EQ(again.Items(2).Comments().Count(), 1);
+    EXPECT_EQ(again.Items(1).ModelSheet().Pictures.size(), 1u);
+    book.SetVersion(xvExcel2007);
+    const QString xlsx = dir.filePath(QStringLiteral("pictures.xlsx"));
+    book.SaveToFile(xlsx);
+    const QJsonArray images = Check(xlsx)[QStringLiteral("Second")].toObject()[QStringLiteral("images")].toArray();
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].toObject()[QStringLiteral("col")].toInt(), 2);
+    EXPECT_EQ(images[0].toObject()[QStringLiteral("row")].toInt(), 4);
+}

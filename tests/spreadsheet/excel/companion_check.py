@@ -3,6 +3,8 @@ LibreOffice has opened the workbook and saved it again as .xlsx.
 
   companion_check.py read FILE
   companion_check.py lo FILE OUTDIR     LibreOffice converts FILE to .xlsx in OUTDIR first
+  companion_check.py notes-xls OUTDIR   an .xls workbook of three sheets with a note on each
+                                        and a picture on the second, saved by LibreOffice
 """
 import json
 import os
@@ -68,7 +70,35 @@ def read(path):
     return {ws.title: sheet_info(ws) for ws in wb.worksheets}
 
 
+def notes_xls(outdir):
+    import openpyxl
+    from openpyxl.comments import Comment
+    from openpyxl.drawing.image import Image
+    from PIL import Image as PilImage
+    import peers
+    png = os.path.join(outdir, 'red.png')
+    PilImage.new('RGB', (48, 32), (200, 30, 30)).save(png)
+    wb = openpyxl.Workbook()
+    for i, name in enumerate(['First', 'Second', 'Third']):
+        ws = wb.active if i == 0 else wb.create_sheet(name)
+        ws.title = name
+        ws['A1'] = i
+        ws['B%d' % (i + 2)].comment = Comment('note %d' % (i + 1), 'author%d' % (i + 1))
+    img = Image(png)
+    img.anchor = 'C5'
+    wb['Second'].add_image(img)
+    source = os.path.join(outdir, 'notes.xlsx')
+    wb.save(source)
+    sub = os.path.join(outdir, 'xls')
+    os.makedirs(sub, exist_ok=True)
+    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', sub, source])
+    return os.path.join(sub, 'notes.xls')
+
+
 def main(argv):
+    if argv[1] == 'notes-xls':
+        sys.stdout.write(notes_xls(argv[2]))
+        return
     if argv[1] == 'read':
         path = argv[2]
     elif argv[1] == 'lo':
