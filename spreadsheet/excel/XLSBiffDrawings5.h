@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TBaseRecordStorage;
@@ -36,3 +37,17 @@ std::vector<TXLSBiffNote> ReadBiffNotes(const TBaseRecordStorage& objects);
 std::vector<TXLSBiffPicture> ReadBiffPictures(const TBaseRecordStorage& objects);
 // The picture store of the workbook's drawing group, in store order.
 std::vector<TXLSBiffBlip> ReadBiffBlips(const TBaseRecordStorage& group);
+
+// A picture to add to an .xls workbook that has no drawings: its image (PNG
+// or JPEG), its sheet and the cells of its corners with offsets.
+struct TXLSBiffNewPicture {
+    int Sheet = 0;
+    QByteArray Data;
+    bool Jpeg = false;
+    TXLSBiffPicture Anchor;
+};
+
+// The drawing group record of the pictures' store, and for each sheet with
+// pictures its drawing and object records, appended to the given storages.
+void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRecordStorage& group,
+                       const std::function<TBaseRecordStorage&(int)>& sheetObjects);

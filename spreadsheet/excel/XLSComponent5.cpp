@@ -195,7 +195,7 @@ QByteArray TXLSComponent5::SaveToBytes()
     // An .xls file holds formulas as tokens only.
     CompileFormulas();
     FBiff->SyncSheets();
-    return FBiff->WriteToBytes();
+    return WriteBiffWithPictures();
 }
 
 void TXLSComponent5::SaveToFile(const QString& fileName)

@@ -52,9 +52,9 @@ public:
     QByteArray SaveToBytes();
     // Empties the workbook and adds that many default worksheets (0 to 255).
     void Clear(int count);
-    // A PNG or JPEG picture on an .xlsx workbook's sheet; false for an .xls
-    // workbook. Raises for other image data or a sheet with a drawing read
-    // from its file.
+    // A PNG or JPEG picture on a sheet. Raises for other image data, for an
+    // .xlsx sheet with a drawing read from its file and for an .xls workbook
+    // read with drawings (pictures, notes, charts) of its own.
     bool InsertPicture(const TXLSPicture& picture, int sheet) override;
 
     std::function<bool(QString&)> OnPassword;
@@ -70,4 +70,6 @@ private:
     void SaveXlsxToStream(QIODevice& stream);
     void AfterLoad();
     void TakeBiffDrawings();
+    // The BIFF workbook with the pictures placed since the load.
+    QByteArray WriteBiffWithPictures();
 };

@@ -84,9 +84,6 @@ TXLSImageInfo ImageInfo(const QByteArray& d) {
 
 bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
     TXLSWorksheet& ws = Items(sheet);
-    // The .xls writer has no drawing records of its own to add to.
-    if (FBiff)
-        return false;
     const TXLSImageInfo info = ImageInfo(picture.Data);
     if (info.Extension.isEmpty())
         throw Exception(
@@ -102,6 +99,9 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
                             .arg(picture.Row + 1)
                             .arg(ws.Name()));
     TXc12DataWorksheet& model = ws.ModelSheet();
+    if (FBiff && FBiff->DrawingGroup().Count() > 0)
+        throw Exception(QStringLiteral("The workbook \"%1\" holds drawings of its own; pictures can not be added to it")
+                            .arg(Filename()));
     if (auto* kept = dynamic_cast<TXLSXKeptSheet*>(model.Kept.get());
         kept && kept->Doc && kept->Doc->GetWorksheet()->Drawing->Has(TCT_Drawing::aR_id))
         throw Exception(
@@ -155,7 +155,62 @@ void TXLSComponent5::TakeBiffDrawings() {
             pic.RowOffset = qint64(std::llround(std::min(p.Dy1, 255) / 256.0 * 20)) * EmuPerPixel;
             pic.Width = info.Width * EmuPerPixel;
             pic.Height = info.Height * EmuPerPixel;
+            pic.FromFile = true;
             ws.ModelSheet().Pictures.push_back(pic);
         }
     }
+}
+
+QByteArray TXLSComponent5::WriteBiffWithPictures() {
+    std::vector<TXLSBiffNewPicture> pictures;
+    for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s)
+        for (const TXc12Picture& p : Items(s).ModelSheet().Pictures) {
+            if (p.FromFile)
+                continue;
+            // The far corner at the default 64 by 20 pixels a cell.
+            const qint64 x1 = p.ColOffset / EmuPerPixel, y1 = p.RowOffset / EmuPerPixel;
+            const qint64 x2 = x1 + p.Width / EmuPerPixel, y2 = y1 + p.Height / EmuPerPixel;
+            TXLSBiffNewPicture n;
+            n.Sheet = s;
+            n.Data = p.Data;
+            n.Jpeg = p.Extension == QLatin1String("jpeg");
+            n.Anchor.Col1 = p.Col + int(x1 / 64);
+            n.Anchor.Dx1 = int((x1 % 64) * 1024 / 64);
+            n.Anchor.Row1 = p.Row + int(y1 / 20);
+            n.Anchor.Dy1 = int((y1 % 20) * 256 / 20);
+            n.Anchor.Col2 = int(std::min<qint64>(p.Col + x2 / 64, 255));
+            n.Anchor.Dx2 = int((x2 % 64) * 1024 / 64);
+            n.Anchor.Row2 = int(std::min<qint64>(p.Row + y2 / 20, 65535));
+            n.Anchor.Dy2 = int((y2 % 20) * 256 / 20);
+            n.Anchor.Col1 = std::min(n.Anchor.Col1, 255);
+            n.Anchor.Row1 = std::min(n.Anchor.Row1, 65535);
+            pictures.push_back(n);
+        }
+    if (pictures.empty())
+        return FBiff->WriteToBytes();
+    std::vector<int> sheets;
+    for (const TXLSBiffNewPicture& p : pictures)
+        if (sheets.empty() || sheets.back() != p.Sheet)
+            sheets.push_back(p.Sheet);
+    bool drawn = FBiff->DrawingGroup().Count() > 0;
+    for (int s : sheets)
+        drawn = drawn || FBiff->GetSheet(s).DrawingObjects().Count() > 0;
+    if (drawn)
+        throw Exception(
+            QStringLiteral("The workbook \"%1\" holds drawings of its own; its new pictures can not be written")
+                .arg(Filename()));
+    // The records live only while the file is written: the workbook keeps the
+    // pictures, not records built from them.
+    struct TScope {
+        TBIFF5& Biff;
+        const std::vector<int>& Sheets;
+        ~TScope() {
+            Biff.DrawingGroup().Clear();
+            for (int s : Sheets)
+                Biff.GetSheet(s).DrawingObjects().Clear();
+        }
+    } scope{*FBiff, sheets};
+    BuildBiffPictures(pictures, FBiff->DrawingGroup(),
+                      [this](int s) -> TBaseRecordStorage& { return FBiff->GetSheet(s).DrawingObjects(); });
+    return FBiff->WriteToBytes();
 }

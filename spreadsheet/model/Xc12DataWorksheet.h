@@ -191,6 +191,8 @@ struct TXc12Picture {
     int Col = 0, Row = 0;
     qint64 ColOffset = 0, RowOffset = 0;
     qint64 Width = 0, Height = 0;
+    // Held by the drawing records an .xls file was read with, which go back as read.
+    bool FromFile = false;
 };
 
 class TXc12DataWorksheet : public TIndexObject {

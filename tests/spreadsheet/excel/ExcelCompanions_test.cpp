@@ -361,8 +361,8 @@ TEST(ExcelCompanions, RangeOperationsReadBackInOpenpyxl) {
     EXPECT_EQ(ws.ModelSheet().MergedCells().Count(), 1);
 }
 
-// A PNG placed on a new .xlsx workbook is in place for openpyxl and for
-// LibreOffice; an .xls workbook declines; other bytes are refused.
+// A PNG placed on a new workbook, .xlsx or .xls, is in place for openpyxl
+// and for LibreOffice; other bytes are refused.
 TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     QTemporaryDir dir;
     const QByteArray png = Png(40, 20);
@@ -398,9 +398,27 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
         EXPECT_TRUE(all[QStringLiteral("Sheet1")].toObject()[QStringLiteral("images")].toArray().isEmpty());
     }
 
+    // The same on an .xls workbook: LibreOffice finds it at its cell, and so
+    // does a load of the file, as a picture of the file's own drawing.
     TXLSComponent5 xls;
     xls.SetVersion(xvExcel97);
-    EXPECT_FALSE(xls.Items(0).InsertPicture(pic));
+    xls.Add();
+    xls.Items(1).SetAsFloat(0, 0, 1);
+    EXPECT_TRUE(xls.Items(1).InsertPicture(pic));
+    const QString xlsPath = dir.filePath(QStringLiteral("picture.xls"));
+    xls.SaveToFile(xlsPath);
+    const QJsonArray fromXls =
+        Check(xlsPath, true)[QStringLiteral("Sheet2")].toObject()[QStringLiteral("images")].toArray();
+    ASSERT_EQ(fromXls.size(), 1);
+    EXPECT_EQ(fromXls[0].toObject()[QStringLiteral("col")].toInt(), 2);
+    EXPECT_EQ(fromXls[0].toObject()[QStringLiteral("row")].toInt(), 4);
+    TXLSComponent5 reread;
+    reread.LoadFromFile(xlsPath);
+    ASSERT_EQ(reread.Items(1).ModelSheet().Pictures.size(), 1u);
+    EXPECT_EQ(reread.Items(1).ModelSheet().Pictures[0].Col, 2);
+    EXPECT_EQ(reread.Items(1).ModelSheet().Pictures[0].Data, png);
+    // A workbook read with drawings of its own takes no new ones.
+    EXPECT_THROW(reread.Items(0).InsertPicture(pic), Exception);
 }
 
 // An .xls workbook saved by LibreOffice: each sheet's note is a comment of
