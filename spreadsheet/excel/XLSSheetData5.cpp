@@ -134,6 +134,8 @@ TXLSRange& TXLSWorksheet::Range(int col1, int row1, int col2, int row2) { return
 
 bool TXLSWorksheet::InsertPicture(const TXLSPicture& picture) { return FWorkbook.InsertPicture(picture, Index()); }
 
+TCellAreas* TXLSWorksheet::SelectedCellAreas() { return FSelectedAreas.get(); }
+
 void TXLSWorksheet::SetName(const QString& value)
 {
     const QString name = value.left(MaxSheetName);

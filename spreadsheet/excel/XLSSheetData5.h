@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TBIFF5;
@@ -94,9 +95,27 @@ public:
     TXLSRange& Range(int col1, int row1, int col2, int row2);
     // Places a PNG or JPEG picture on the sheet (the workbook decides whether it can).
     bool InsertPicture(const TXLSPicture& picture);
+    // The pictures of the sheet: those placed and, after an .xls load, those of its file.
+    std::vector<TXc12Picture>& GetDrawing() { return FSheet.Pictures; }
+    // The model sheet, the selected areas (as TCellAreas), the column or the
+    // row objects; nullptr for any other class.
+    template <class T>
+    T* GetObjectOfClass() {
+        if constexpr (std::is_same_v<T, TXc12DataWorksheet>)
+            return &FSheet;
+        else if constexpr (std::is_same_v<T, TCellAreas>)
+            return SelectedCellAreas();
+        else if constexpr (std::is_same_v<T, TXLSColumns>)
+            return FColumns.get();
+        else if constexpr (std::is_same_v<T, TXLSRows>)
+            return FRows.get();
+        else
+            return nullptr;
+    }
 
 private:
     QString FormatNumber(double value, int xf);
+    TCellAreas* SelectedCellAreas();
 
     TXLSWorkbook& FWorkbook;
     TXc12DataWorksheet& FSheet;
