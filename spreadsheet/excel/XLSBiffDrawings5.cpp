@@ -228,22 +228,22 @@ std::vector<TXLSBiffBlip> ReadBiffBlips(const TBaseRecordStorage& group) {
 
 namespace {
 
-void Put16(QByteArray& b, int v) {
+void ArtPut16(QByteArray& b, int v) {
     b.append(char(v & 0xFF));
     b.append(char((v >> 8) & 0xFF));
 }
 
-void Put32(QByteArray& b, quint32 v) {
-    Put16(b, int(v & 0xFFFF));
-    Put16(b, int(v >> 16));
+void ArtPut32(QByteArray& b, quint32 v) {
+    ArtPut16(b, int(v & 0xFFFF));
+    ArtPut16(b, int(v >> 16));
 }
 
 // One Office Drawing record: version, instance, type and body.
 QByteArray Art(int version, int instance, int type, const QByteArray& body) {
     QByteArray b;
-    Put16(b, (instance << 4) | version);
-    Put16(b, type);
-    Put32(b, quint32(body.size()));
+    ArtPut16(b, (instance << 4) | version);
+    ArtPut16(b, type);
+    ArtPut32(b, quint32(body.size()));
     return b + body;
 }
 
@@ -253,8 +253,8 @@ QByteArray Container(int type, const QByteArray& children, int instance = 0) {
 
 QByteArray Shape(int type, quint32 spid, quint32 flags) {
     QByteArray b;
-    Put32(b, spid);
-    Put32(b, flags);
+    ArtPut32(b, spid);
+    ArtPut32(b, flags);
     return Art(2, type, 0xF00A, b);
 }
 
@@ -272,10 +272,10 @@ void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRec
         QByteArray bse;
         bse.append(char(p.Jpeg ? 5 : 6)).append(char(p.Jpeg ? 5 : 6));
         bse += uid;
-        Put16(bse, 0xFF);
-        Put32(bse, quint32(blip.size()));
-        Put32(bse, 1);  // one shape uses it
-        Put32(bse, 0);
+        ArtPut16(bse, 0xFF);
+        ArtPut32(bse, quint32(blip.size()));
+        ArtPut32(bse, 1);  // one shape uses it
+        ArtPut32(bse, 0);
         bse.append(4, '\0');
         store += Art(2, p.Jpeg ? 5 : 6, 0xF007, bse + blip);
     }
@@ -293,25 +293,25 @@ void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRec
         const quint32 count = quint32(list.size()) + 1;
         spidMax = base + count;
         shapes += count;
-        Put32(clusters, quint32(drawing));
-        Put32(clusters, count);
+        ArtPut32(clusters, quint32(drawing));
+        ArtPut32(clusters, count);
         TBaseRecordStorage& objects = sheetObjects(sheet);
         QByteArray fdg;
-        Put32(fdg, count);
-        Put32(fdg, base + count - 1);
+        ArtPut32(fdg, count);
+        ArtPut32(fdg, base + count - 1);
         QByteArray patriarch = Container(0xF004, Art(1, 0, 0xF009, QByteArray(16, '\0')) + Shape(0, base, 0x0005));
         const QByteArray head = Art(0, drawing, 0xF008, fdg);
         std::vector<QByteArray> frames;
         for (size_t k = 0; k < list.size(); ++k) {
             const TXLSBiffNewPicture& p = pictures[list[k]];
             QByteArray opt;
-            Put16(opt, 0x4104);  // the picture, by its place in the store
-            Put32(opt, quint32(list[k] + 1));
+            ArtPut16(opt, 0x4104);  // the picture, by its place in the store
+            ArtPut32(opt, quint32(list[k] + 1));
             QByteArray anchor;
-            Put16(anchor, 0x0002);
+            ArtPut16(anchor, 0x0002);
             for (int v : {p.Anchor.Col1, p.Anchor.Dx1, p.Anchor.Row1, p.Anchor.Dy1, p.Anchor.Col2, p.Anchor.Dx2,
                           p.Anchor.Row2, p.Anchor.Dy2})
-                Put16(anchor, v);
+                ArtPut16(anchor, v);
             frames.push_back(Container(0xF004, Shape(75, base + quint32(k) + 1, 0x0A00) + Art(3, 1, 0xF00B, opt) +
                                                    Art(0, 0, 0xF010, anchor) + Art(0, 0, 0xF011, QByteArray())));
         }
@@ -321,40 +321,40 @@ void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRec
         for (const QByteArray& f : frames)
             framesSize += f.size();
         QByteArray groupHeader;
-        Put16(groupHeader, 0xF);
-        Put16(groupHeader, 0xF003);
-        Put32(groupHeader, quint32(patriarch.size() + framesSize));
+        ArtPut16(groupHeader, 0xF);
+        ArtPut16(groupHeader, 0xF003);
+        ArtPut32(groupHeader, quint32(patriarch.size() + framesSize));
         QByteArray dgHeader;
-        Put16(dgHeader, 0xF);
-        Put16(dgHeader, 0xF002);
-        Put32(dgHeader, quint32(head.size() + groupHeader.size() + patriarch.size() + framesSize));
+        ArtPut16(dgHeader, 0xF);
+        ArtPut16(dgHeader, 0xF002);
+        ArtPut32(dgHeader, quint32(head.size() + groupHeader.size() + patriarch.size() + framesSize));
         for (size_t k = 0; k < frames.size(); ++k) {
             QByteArray record = frames[k];
             if (k == 0)
                 record = dgHeader + head + groupHeader + patriarch + record;
             objects.AddRecord(DrawingRecord, record);
             QByteArray obj;
-            Put16(obj, 0x15);
-            Put16(obj, 0x12);
-            Put16(obj, 0x08);  // a picture
-            Put16(obj, int(k + 1));
-            Put16(obj, 0x6011);
+            ArtPut16(obj, 0x15);
+            ArtPut16(obj, 0x12);
+            ArtPut16(obj, 0x08);  // a picture
+            ArtPut16(obj, int(k + 1));
+            ArtPut16(obj, 0x6011);
             obj.append(12, '\0');
-            Put16(obj, 0x07);
-            Put16(obj, 0x02);
-            Put16(obj, 0xFFFF);
-            Put16(obj, 0x08);
-            Put16(obj, 0x02);
-            Put16(obj, 0x0001);
-            Put32(obj, 0);
+            ArtPut16(obj, 0x07);
+            ArtPut16(obj, 0x02);
+            ArtPut16(obj, 0xFFFF);
+            ArtPut16(obj, 0x08);
+            ArtPut16(obj, 0x02);
+            ArtPut16(obj, 0x0001);
+            ArtPut32(obj, 0);
             objects.AddRecord(ObjRecord, obj);
         }
     }
     QByteArray dgg;
-    Put32(dgg, spidMax);
-    Put32(dgg, quint32(bySheet.size()) + 1);
-    Put32(dgg, shapes);
-    Put32(dgg, quint32(bySheet.size()));
+    ArtPut32(dgg, spidMax);
+    ArtPut32(dgg, quint32(bySheet.size()) + 1);
+    ArtPut32(dgg, shapes);
+    ArtPut32(dgg, quint32(bySheet.size()));
     group.AddRecord(DrawingGroupRecord, Container(0xF000, Art(0, 0, 0xF006, dgg + clusters) +
                                                               Container(0xF001, store, int(pictures.size()))));
 }

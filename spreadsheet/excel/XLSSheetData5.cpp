@@ -226,9 +226,12 @@ QString TXLSWorksheet::FormatNumber(double value, int xf)
 
 int TXLSWorksheet::DefaultCellStyle(int col, int row)
 {
-    const TXLSColumn& column = FColumns->Items(col);
-    if (!column.XF()->IsDefault())
-        return column.XFIndex();
+    // A position outside the sheet is left to the cell store to refuse.
+    if (col >= 0 && col <= XLSMaxCol) {
+        const TXLSColumn& column = FColumns->Items(col);
+        if (!column.XF()->IsDefault())
+            return column.XFIndex();
+    }
     if (const uint8_t* rec = FSheet.Cells().GetRowRecord(row)) {
         const int xf = ReadRowRecord(rec).Style;
         if (xf != 0)

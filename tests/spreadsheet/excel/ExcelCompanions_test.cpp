@@ -285,6 +285,16 @@ TEST_P(ExcelCompanionsPrint, WrittenAndReadBack) {
         EXPECT_EQ(s[QStringLiteral("row_breaks")].toArray(), QJsonArray{20});
         EXPECT_EQ(Str(s[QStringLiteral("print_area")]), "$A$1:$D$40");
     }
+    // A load takes the page setup and protection up again, so that a save keeps them.
+    if (xls) {
+        TXLSComponent5 again;
+        again.LoadFromFile(path);
+        TXLSWorksheet& r = again.Items(0);
+        EXPECT_EQ(r.PrintSettings().Orientation(), TXLSOrientation::Landscape);
+        EXPECT_NEAR(r.PrintSettings().Margins().Header, 0.4, 1e-9);
+        EXPECT_TRUE(r.Protection().Protected());
+        EXPECT_TRUE(r.Protection().CheckPassword(QStringLiteral("secret")));
+    }
     // The hash openpyxl computes for the password is the one written.
     if (!xls) {
         EXPECT_EQ(
