@@ -160,6 +160,8 @@ void TXLSComponent5::AfterLoad()
 {
     BuildSheetList();
     FManager.AfterRead();
+    if (FBiff)
+        TakeBiffDrawings();
 }
 
 static bool IsMacroWorkbookName(const QString& fileName)
@@ -193,7 +195,7 @@ QByteArray TXLSComponent5::SaveToBytes()
     // An .xls file holds formulas as tokens only.
     CompileFormulas();
     FBiff->SyncSheets();
-    return FBiff->WriteToBytes();
+    return WriteBiffWithPictures();
 }
 
 void TXLSComponent5::SaveToFile(const QString& fileName)

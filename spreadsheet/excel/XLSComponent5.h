@@ -52,6 +52,10 @@ public:
     QByteArray SaveToBytes();
     // Empties the workbook and adds that many default worksheets (0 to 255).
     void Clear(int count);
+    // A PNG or JPEG picture on a sheet. Raises for other image data, for an
+    // .xlsx sheet with a drawing read from its file and for an .xls workbook
+    // read with drawings (pictures, notes, charts) of its own.
+    bool InsertPicture(const TXLSPicture& picture, int sheet) override;
 
     std::function<bool(QString&)> OnPassword;
     // The share of SaveToFile done, from 0 to 1; it may raise to end the save,
@@ -65,4 +69,7 @@ private:
     void LoadXlsxFromBytes(const QByteArray& bytes);
     void SaveXlsxToStream(QIODevice& stream);
     void AfterLoad();
+    void TakeBiffDrawings();
+    // The BIFF workbook with the pictures placed since the load.
+    QByteArray WriteBiffWithPictures();
 };

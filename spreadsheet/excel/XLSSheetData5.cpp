@@ -1,6 +1,8 @@
 #include "spreadsheet/excel/XLSSheetData5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSCompanion5.h"
+#include "spreadsheet/excel/XLSRange5.h"
 #include "spreadsheet/model/ExcelMask.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
@@ -95,9 +97,44 @@ std::vector<TTextFormula> TextFormulas(TXLSCellMMU& cells) {
 
 TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) : FWorkbook(workbook), FSheet(sheet)
 {
+    TXc12DataStyleSheet& styles = workbook.Manager().StyleSheet();
+    const TXLSStyleContext context{&styles.XFs(), &styles.XFEditor()};
+    FRows = std::make_unique<TXLSRows>(FSheet.Cells(), context);
+    FColumns = std::make_unique<TXLSColumns>(FSheet.Columns(), context, this);
+    FColumns->OnChange = [](int, int) {};
+    FComments = std::make_unique<TXLSComments>();
+    FPrintSettings = std::make_unique<TXLSPrintSettings>(FSheet, workbook.GetNames());
+    // The pane stands over the first sheet view, which the model sheet gets when it has none.
+    if (FSheet.SheetViews().empty())
+        FSheet.AddSheetView();
+    FPane = std::make_unique<TXLSPane>(FSheet.SheetViews().front()->Pane);
+    FProtection = std::make_unique<TXLSSheetProtection>(FSheet.SheetProtection());
+    FSelectedAreas = std::make_unique<TXLSSelectedAreas>();
+    FCellAreas = std::make_unique<TCellAreas>();
+    FCell = std::make_unique<TXLSCell>(context, FSheet.Cells());
+    FFormattedCell = std::make_unique<TXLSFormattedCell>(*this);
+    FRange = std::make_unique<TXLSRange>(*this);
     if (FSheet.PageSetup().PaperSize == 0)
         FSheet.PageSetup().PaperSize = workbook.Manager().DefaultPaperSize;
 }
+
+TXLSWorksheet::~TXLSWorksheet() = default;
+
+TXc12Manager& TXLSWorksheet::Manager() { return FWorkbook.Manager(); }
+
+TXLSCell& TXLSWorksheet::Cell(int col, int row) {
+    if (col < 0 || row < 0 || col > XLSMaxCol || row > XLSMaxRow)
+        throw Exception(
+            QStringLiteral("Column %1, row %2 is not on sheet \"%3\"").arg(col + 1).arg(row + 1).arg(Name()));
+    FCell->Position(col, row);
+    return *FCell;
+}
+
+TXLSRange& TXLSWorksheet::Range(int col1, int row1, int col2, int row2) { return FRange->Area(col1, row1, col2, row2); }
+
+bool TXLSWorksheet::InsertPicture(const TXLSPicture& picture) { return FWorkbook.InsertPicture(picture, Index()); }
+
+TCellAreas* TXLSWorksheet::SelectedCellAreas() { return FSelectedAreas.get(); }
 
 void TXLSWorksheet::SetName(const QString& value)
 {
@@ -189,23 +226,14 @@ QString TXLSWorksheet::FormatNumber(double value, int xf)
 
 int TXLSWorksheet::DefaultCellStyle(int col, int row)
 {
-    TXc12Columns& columns = FSheet.Columns();
-    int lo = 0, hi = columns.Count() - 1;
-    while (hi >= lo) {
-        const int mid = (lo + hi) / 2;
-        const TXc12Column* c = columns.GetItems(mid);
-        if (col >= c->Min && col <= c->Max) {
-            if (c->Style && c->Style->Index != 0)
-                return c->Style->Index;
-            break;
-        }
-        if (col < c->Max)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
+    // A position outside the sheet is left to the cell store to refuse.
+    if (col >= 0 && col <= XLSMaxCol) {
+        const TXLSColumn& column = FColumns->Items(col);
+        if (!column.XF()->IsDefault())
+            return column.XFIndex();
     }
     if (const uint8_t* rec = FSheet.Cells().GetRowRecord(row)) {
-        const int xf = rec[1] | (rec[2] << 8);
+        const int xf = ReadRowRecord(rec).Style;
         if (xf != 0)
             return xf;
     }
@@ -220,6 +248,34 @@ void TXLSWorksheet::SetAsString(int col, int row, const QString& value)
 void TXLSWorksheet::SetAsFloat(int col, int row, double value)
 {
     FSheet.Cells().SetFloat(col, row, value, DefaultCellStyle(col, row));
+}
+
+void TXLSWorksheet::SetAsError(int col, int row, TXc12CellError value) {
+    TXLSCellMMU& cells = FSheet.Cells();
+    TXLSCellItem item;
+    int xf = DefaultCellStyle(col, row);
+    if (cells.FindCell(col, row, item)) {
+        if (TXLSCellMMU::GetCellType(item) >= xctFloatFormula)
+            throw Exception(QStringLiteral("Cell %1 of sheet \"%2\" holds a formula; its result is not set by hand")
+                                .arg(ColRowToRefStr(col, row), Name()));
+        const int old = TXLSCellMMU::GetXFIndex(item);
+        if (old != 0)
+            xf = old;
+        // The old cell goes first: it gives back its style and string uses.
+        cells.DeleteCell(col, row);
+    }
+    cells.SetError(col, row, xf, int(value));
+}
+
+TXc12CellError TXLSWorksheet::AsError(int col, int row) {
+    TXLSCellItem item;
+    if (!FSheet.Cells().FindCell(col, row, item))
+        return errUnknown;
+    switch (TXLSCellMMU::GetCellType(item)) {
+    case xctError: return TXc12CellError(TXLSCellMMU::GetError(item));
+    case xctErrorFormula: return TXc12CellError(TXLSCellMMU::GetFormulaError(item));
+    default: return errUnknown;
+    }
 }
 
 QString TXLSWorksheet::AsFormula(int col, int row) {
@@ -341,7 +397,12 @@ bool TXLSWorksheet::IsEmpty()
     return true;
 }
 
-TXLSWorkbook::TXLSWorkbook(TXc12Manager& manager) : FManager(manager) {}
+TXLSWorkbook::TXLSWorkbook(TXc12Manager& manager)
+    : FManager(manager), FOptions(std::make_unique<TXLSOptionsDialog>(manager.Workbook())),
+      FWorkbookData(std::make_unique<TXLSWorkbookData>(manager.Workbook())),
+      FCmdFormat(std::make_unique<TXLSCmdFormat>(manager.StyleSheet())) {}
+
+bool TXLSWorkbook::InsertPicture(const TXLSPicture&, int) { return false; }
 
 TXLSWorkbook::~TXLSWorkbook() = default;
 
@@ -599,7 +660,9 @@ void TXLSWorkbook::ClearSheets()
 {
     FFormulasCompiled = false;
     FSheets.clear();
+    FOptions->Reset();
     FBiff.reset();
+    FCmdFormat->Reset();
 }
 
 void TXLSWorkbook::RecalcDimensions()
@@ -608,4 +671,11 @@ void TXLSWorkbook::RecalcDimensions()
         s->RecalcDimension();
 }
 
-void TXLSWorkbook::PrepareWrite() { RecalcDimensions(); }
+void TXLSWorkbook::PrepareWrite() {
+    RecalcDimensions();
+    if (!FOptions->HideFormulasOnWrite)
+        return;
+    for (int i = 0; i < FManager.Worksheets().Count(); ++i)
+        for (auto& view : FManager.Worksheets().GetItems(i)->SheetViews())
+            view->ShowFormulas = false;
+}

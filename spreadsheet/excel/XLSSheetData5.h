@@ -11,15 +11,33 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TBIFF5;
 class TXLSWorkbook;
 struct TXLSFormulaContext;
+class TXLSCell;
+class TXLSCmdFormat;
+class TXLSColumns;
+class TXLSComments;
+class TXLSFormattedCell;
+class TXLSOptionsDialog;
+class TXLSPane;
+class TXLSPrintSettings;
+class TXLSRange;
+class TXLSRows;
+class TXLSSelectedAreas;
+class TXLSSheetProtection;
+class TXLSWorkbookData;
+struct TXLSPicture;
 
 class TXLSWorksheet {
 public:
     TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet);
+    ~TXLSWorksheet();
+    TXLSWorksheet(const TXLSWorksheet&) = delete;
+    TXLSWorksheet& operator=(const TXLSWorksheet&) = delete;
 
     int Index() const { return FSheet.Index; }
     QString Name() const { return FSheet.Name; }
@@ -31,6 +49,10 @@ public:
     QVariant AsVariant(int col, int row);
     void SetAsString(int col, int row, const QString& value);
     void SetAsFloat(int col, int row, double value);
+    // An error value; the cell gets the column's or row's style when new.
+    void SetAsError(int col, int row, TXc12CellError value);
+    // The error of an error cell or error formula; errUnknown for any other cell.
+    TXc12CellError AsError(int col, int row);
     // The formula text of a formula cell, without "="; raises "Cell is
     // missing/is of wrong type" for any other cell, and names the cell when
     // its tokens do not decode.
@@ -55,12 +77,59 @@ public:
     int DefaultCellStyle(int col, int row);
 
     TXc12DataWorksheet& ModelSheet() { return FSheet; }
+    TXc12Manager& Manager();
+
+    // The companions: style of rows, columns and cells (each a single object
+    // positioned by the access), print settings, pane, protection,
+    // selection, comments and a range.
+    TXLSRows& Rows() { return *FRows; }
+    TXLSColumns& Columns() { return *FColumns; }
+    TXLSCell& Cell(int col, int row);
+    TXLSFormattedCell& FormattedCell() { return *FFormattedCell; }
+    TXLSPrintSettings& PrintSettings() { return *FPrintSettings; }
+    TXLSPane& Pane() { return *FPane; }
+    TXLSSheetProtection& Protection() { return *FProtection; }
+    TXLSSelectedAreas& SelectedAreas() { return *FSelectedAreas; }
+    TCellAreas& CellAreas() { return *FCellAreas; }
+    TXLSComments& Comments() { return *FComments; }
+    TXLSRange& Range(int col1, int row1, int col2, int row2);
+    // Places a PNG or JPEG picture on the sheet (the workbook decides whether it can).
+    bool InsertPicture(const TXLSPicture& picture);
+    // The pictures of the sheet: those placed and, after an .xls load, those of its file.
+    std::vector<TXc12Picture>& GetDrawing() { return FSheet.Pictures; }
+    // The model sheet, the selected areas (as TCellAreas), the column or the
+    // row objects; nullptr for any other class.
+    template <class T>
+    T* GetObjectOfClass() {
+        if constexpr (std::is_same_v<T, TXc12DataWorksheet>)
+            return &FSheet;
+        else if constexpr (std::is_same_v<T, TCellAreas>)
+            return SelectedCellAreas();
+        else if constexpr (std::is_same_v<T, TXLSColumns>)
+            return FColumns.get();
+        else if constexpr (std::is_same_v<T, TXLSRows>)
+            return FRows.get();
+        else
+            return nullptr;
+    }
 
 private:
     QString FormatNumber(double value, int xf);
+    TCellAreas* SelectedCellAreas();
 
     TXLSWorkbook& FWorkbook;
     TXc12DataWorksheet& FSheet;
+    std::unique_ptr<TXLSRows> FRows;
+    std::unique_ptr<TXLSColumns> FColumns;
+    std::unique_ptr<TXLSComments> FComments;
+    std::unique_ptr<TXLSPrintSettings> FPrintSettings;
+    std::unique_ptr<TXLSPane> FPane;
+    std::unique_ptr<TXLSSheetProtection> FProtection;
+    std::unique_ptr<TXLSSelectedAreas> FSelectedAreas;
+    std::unique_ptr<TCellAreas> FCellAreas;
+    std::unique_ptr<TXLSCell> FCell;
+    std::unique_ptr<TXLSFormattedCell> FFormattedCell;
+    std::unique_ptr<TXLSRange> FRange;
 };
 
 class TXLSWorkbook {
@@ -109,6 +178,13 @@ public:
 
     TXc12Manager& Manager() { return FManager; }
     TBIFF5* Biff() const { return FBiff.get(); }
+    TXLSCmdFormat& CmdFormat() { return *FCmdFormat; }
+    TXLSOptionsDialog& Options() { return *FOptions; }
+    TXLSWorkbookData& WorkbookData() { return *FWorkbookData; }
+    TXc12DefinedNames& GetNames() { return FManager.Workbook().DefinedNames(); }
+    // Places a picture on the sheet at index; false when the workbook's
+    // format can not carry it.
+    virtual bool InsertPicture(const TXLSPicture& picture, int sheet);
     // Warnings (code, text) of the workbook; a warning never raises.
     std::function<void(int, const QString&)> OnWarning;
     void Warning(int code, const QString& text);
@@ -124,4 +200,7 @@ private:
 
     std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
     bool FFormulasCompiled = false;
+    std::unique_ptr<TXLSOptionsDialog> FOptions;
+    std::unique_ptr<TXLSWorkbookData> FWorkbookData;
+    std::unique_ptr<TXLSCmdFormat> FCmdFormat;
 };

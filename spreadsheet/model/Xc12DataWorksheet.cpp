@@ -1,10 +1,16 @@
 #include "spreadsheet/model/Xc12DataWorksheet.h"
 
+#include <algorithm>
+
 TXc12Column* TXc12Columns::Add(TXc12XF* style)
 {
     FItems.push_back(std::make_unique<TXc12Column>());
     FItems.back()->Style = style;
     return FItems.back().get();
+}
+
+void TXc12Columns::Sort() {
+    std::stable_sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return a->Min < b->Min; });
 }
 
 TXc12Column* TXc12Columns::GetItems(int index) const

@@ -25,6 +25,8 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     TXc12Column* GetItems(int index) const;
     void Clear() { FItems.clear(); }
+    // Orders the records by first column.
+    void Sort();
 
 private:
     std::vector<std::unique_ptr<TXc12Column>> FItems;
@@ -180,6 +182,19 @@ struct TXc12SheetProtection {
          SelectUnlockedCells = false;
 };
 
+// A picture placed on the sheet: its image, the cell of its top left corner
+// with offsets, and its size; offsets and size in EMUs (914400 to the inch).
+struct TXc12Picture {
+    QByteArray Data;
+    QString Extension;  // "png", "jpeg" or "bmp"
+    QString Name;       // shown by spreadsheet programs; empty gives "Picture n"
+    int Col = 0, Row = 0;
+    qint64 ColOffset = 0, RowOffset = 0;
+    qint64 Width = 0, Height = 0;
+    // Held by the drawing records an .xls file was read with, which go back as read.
+    bool FromFile = false;
+};
+
 class TXc12DataWorksheet : public TIndexObject {
 public:
     TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TXc12DataSST& sst, TXc12DataStyleSheet& styles);
@@ -207,6 +222,8 @@ public:
     TCellRefs& CellWatches() { return FCellWatches; }
     // The sheet's VML drawing part, kept as it was read.
     QByteArray LegacyDrawing;
+    // Pictures placed on the sheet by the program.
+    std::vector<TXc12Picture> Pictures;
     // The sheet's elements and parts no reader consumed, written back with it.
     std::shared_ptr<TXc12KeptContent> Kept;
 

@@ -30,6 +30,7 @@ private:
     // A record of a substream kept whole (chart, macro sheet, embedded chart).
     void KeepRaw(uint16_t id, const QByteArray& body);
     void PageBreaks(uint16_t id, const QByteArray& body);
+    void SheetSettingToModel(uint16_t id, const QByteArray& body);
     void Selection(const QByteArray& body);
     void Eof();
     TDisposition Globals(uint16_t id, const QByteArray& body);

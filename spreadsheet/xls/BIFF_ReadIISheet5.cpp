@@ -242,6 +242,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     case 0x000D: case 0x000C: case 0x000F: case 0x0011: case 0x0010: case 0x005F: case 0x002B: case 0x002A:
     case 0x0082: case 0x0080: case 0x0225: case 0x0081: case 0x0083: case 0x0084: case 0x00A1: case 0x0012:
     case 0x0055: case 0x0013: {
+        SheetSettingToModel(id, body);
         TRecordStorageSheet& rs = FSheet->Records();
         const TBiffRecord* cur = rs.Current(id);
         if (cur && cur->Body.size() == body.size())
@@ -251,6 +252,33 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         return dDrop;
     }
     default: return dKeep;
+    }
+}
+
+// The page setup and the sheet protection as the model holds them; the
+// records themselves stay in the sheet's storage.
+void TXLSReadII::SheetSettingToModel(uint16_t id, const QByteArray& body) {
+    TBiffCursor c(body, id);
+    if (id == 0x00A1 && c.Left() >= 34) {
+        TXc12PageSetup& ps = FWorksheet->PageSetup();
+        const int paper = c.U16(), scale = c.U16();
+        c.Skip(6);
+        const uint16_t opt = c.U16();
+        c.Skip(4);
+        FWorksheet->PageMargins().Header = c.F64();
+        FWorksheet->PageMargins().Footer = c.F64();
+        // Paper, scale and orientation mean something only without fNoPls.
+        if (!(opt & 0x04)) {
+            ps.PaperSize = paper;
+            if (scale >= 10 && scale <= 400)
+                ps.Scale = scale;
+            if (!(opt & 0x40))
+                ps.Orientation = (opt & 0x02) ? 1 : 2;
+        }
+    } else if (id == 0x0012 && c.Left() >= 2) {
+        FWorksheet->SheetProtection().Sheet = c.U16() != 0;
+    } else if (id == 0x0013 && c.Left() >= 2) {
+        FWorksheet->SheetProtection().Password = c.U16();
     }
 }
 

@@ -779,6 +779,45 @@ void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
     }
 }
 
+namespace {
+
+QByteArray Word16(uint16_t v) {
+    QByteArray b;
+    Put16(b, v);
+    return b;
+}
+
+// The SETUP record with the model's paper, scale, orientation and header and
+// footer margins. Paper, scale and orientation stay undefined (fNoPls) as read
+// while the model gives no orientation.
+QByteArray SetupBody(TXc12DataWorksheet& ws, QByteArray b) {
+    if (b.size() < 34)
+        return b;
+    auto put16 = [&b](int at, uint16_t v) {
+        b[at] = char(v & 0xFF);
+        b[at + 1] = char(v >> 8);
+    };
+    const TXc12PageSetup& ps = ws.PageSetup();
+    uint16_t opt = uint16_t(uint8_t(b[10]) | (uint8_t(b[11]) << 8));
+    if (!(opt & 0x04) || ps.Orientation != 0) {
+        opt &= uint16_t(~0x04);
+        if (ps.PaperSize > 0)
+            put16(0, uint16_t(ps.PaperSize));
+        if (ps.Scale >= 10 && ps.Scale <= 400)
+            put16(2, uint16_t(ps.Scale));
+        if (ps.Orientation != 0)
+            opt = uint16_t((opt & ~0x42) | (ps.Orientation == 1 ? 0x02 : 0));
+        put16(10, opt);
+    }
+    QByteArray margins;
+    PutF64(margins, ws.PageMargins().Header);
+    PutF64(margins, ws.PageMargins().Footer);
+    b.replace(16, 16, margins);
+    return b;
+}
+
+}  // namespace
+
 void TXLSWriteII::WriteSheet(int index)
 {
     TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(index);
@@ -851,6 +890,19 @@ void TXLSWriteII::WriteSheet(int index)
             }
             break;
         }
+        case 0x00A1: FStream.WriteRecord(r->Id, SetupBody(ws, r->Body)); break;
+        case 0x0012: {
+            const TXc12SheetProtection& sp = ws.SheetProtection();
+            FStream.WriteRecord(r->Id, Word16(sp.Sheet ? 1 : 0));
+            // A password the sheet did not have goes right after.
+            bool hasPassword = false;
+            for (int k = 0; k < rs.Count() && !hasPassword; ++k)
+                hasPassword = rs.GetItems(k)->Id == 0x0013;
+            if (sp.Sheet && sp.Password && !hasPassword)
+                FStream.WriteRecord(0x0013, Word16(sp.Password));
+            break;
+        }
+        case 0x0013: FStream.WriteRecord(r->Id, Word16(ws.SheetProtection().Password)); break;
         case phMargins: {
             const TXc12PageMargins& m = ws.PageMargins();
             const std::pair<uint16_t, double> margins[] = {{0x0026, m.Left}, {0x0027, m.Right}, {0x0028, m.Top}, {0x0029, m.Bottom}};

@@ -2,6 +2,7 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
 #include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/xlsx/XLSWritePictures5.h"
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 
@@ -34,6 +35,17 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     root.Dimension->SetRef(ref.isEmpty() ? QStringLiteral("A1") : ref);
     if (!kept)
         WriteSheetChildren(sheet, root);
+    if (!sheet.Pictures.empty()) {
+        // A sheet read with a drawing of its own keeps that one.
+        if (root.Drawing->Has(TCT_Drawing::aR_id)) {
+            if (OnWarning)
+                OnWarning(QStringLiteral(
+                              "The pictures placed on sheet \"%1\" are not written: the sheet has a drawing of its own")
+                              .arg(sheet.Name));
+        } else {
+            root.Drawing->SetR_id(WriteSheetPictures(c, FCurrentSheetPart, sheet));
+        }
+    }
 
     TXLSWriteSheetData data(sheet, *root.SheetData);
     data.OnRowWritten = [this] { StepProgress(); };
@@ -154,6 +166,30 @@ void TXLSWriteXLSX::WriteSheetChildren(TXc12DataWorksheet& sheet, TCT_Worksheet&
         root.HeaderFooter->OddHeader = hf.OddHeader;
     if (!hf.OddFooter.isEmpty())
         root.HeaderFooter->OddFooter = hf.OddFooter;
+
+    const auto breaks = [](const std::vector<TXc12Break>& list, TCT_PageBreak& element) {
+        if (list.empty())
+            return;
+        int manual = 0;
+        for (const TXc12Break& b : list) {
+            TCT_Break* e = element.Brk->Add();
+            e->SetId(uint32_t(b.Id));
+            if (b.Min > 0)
+                e->SetMin(uint32_t(b.Min));
+            if (b.Max > 0)
+                e->SetMax(uint32_t(b.Max));
+            if (b.Man) {
+                e->SetMan(true);
+                ++manual;
+            }
+            if (b.Pt)
+                e->SetPt(true);
+        }
+        element.SetCount(uint32_t(list.size()));
+        element.SetManualBreakCount(uint32_t(manual));
+    };
+    breaks(sheet.RowBreaks(), *root.RowBreaks);
+    breaks(sheet.ColBreaks(), *root.ColBreaks);
 }
 
 void TXLSWriteXLSX::WriteMergedCell(TCT_MergeCell* item, bool& more)

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xls_drawings_fuzz quorlane_ss_excel)

@@ -1,0 +1,360 @@
+#include "spreadsheet/excel/XLSBiffDrawings5.h"
+
+#include "spreadsheet/xls/BIFF_RecordStorage5.h"
+
+#include <QCryptographicHash>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr uint16_t ObjRecord = 0x005D, TxoRecord = 0x01B6, NoteRecord = 0x001C, ContinueRecord = 0x003C,
+                   DrawingRecord = 0x00EC, DrawingGroupRecord = 0x00EB;
+constexpr int MaxDepth = 16;
+
+int U16(const QByteArray& b, qsizetype at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
+
+quint32 U32(const QByteArray& b, qsizetype at) { return quint32(U16(b, at)) | (quint32(U16(b, at + 2)) << 16); }
+
+// Characters of a BIFF8 string piece: one byte each or UTF-16.
+QString Chars(const QByteArray& b, qsizetype at, int count, bool wide) {
+    QString s;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype p = at + (wide ? 2 * i : i);
+        if (p + (wide ? 2 : 1) > b.size())
+            break;
+        s += QChar(char16_t(wide ? U16(b, p) : uint8_t(b[p])));
+    }
+    return s;
+}
+
+// The records of one Office Drawing stream: header fields and body.
+struct TArtRecord {
+    int Instance = 0;
+    int Type = 0;
+    bool Container = false;
+    QByteArray Body;
+};
+
+// Walks the records of a stream, containers depth first; f sees each record.
+void Walk(const QByteArray& s, qsizetype from, qsizetype to, int depth,
+          const std::function<void(const TArtRecord&, int)>& f) {
+    qsizetype at = from;
+    while (at + 8 <= to) {
+        const int verInst = U16(s, at);
+        TArtRecord r;
+        r.Instance = verInst >> 4;
+        r.Container = (verInst & 0x0F) == 0x0F;
+        r.Type = U16(s, at + 2);
+        const quint32 length = U32(s, at + 4);
+        if (length > quint32(to - at - 8))
+            return;
+        r.Body = s.mid(at + 8, qsizetype(length));
+        f(r, depth);
+        if (r.Container && depth < MaxDepth)
+            Walk(s, at + 8, at + 8 + qsizetype(length), depth + 1, f);
+        at += 8 + qsizetype(length);
+    }
+}
+
+QByteArray Stream(const TBaseRecordStorage& records, uint16_t id) {
+    QByteArray s;
+    bool in = false;
+    for (int i = 0; i < records.Count(); ++i) {
+        const TBiffRecord* r = records.GetItems(i);
+        if (r->Id == id) {
+            s += r->Body;
+            in = true;
+        } else if (r->Id == ContinueRecord && in && id == DrawingGroupRecord) {
+            s += r->Body;
+        } else {
+            in = false;
+        }
+    }
+    return s;
+}
+
+// The picture of one blip record; the type follows the record type.
+TXLSBiffBlip Blip(const TArtRecord& r) {
+    TXLSBiffBlip b;
+    const qsizetype oneUid = 16 + 1;
+    switch (r.Type) {
+    case 0xF01A: b.Type = 2; return b;
+    case 0xF01B: b.Type = 3; return b;
+    case 0xF01C: b.Type = 4; return b;
+    case 0xF01D:
+    case 0xF02A: {
+        b.Type = 5;
+        const bool two = r.Instance == 0x46B || r.Instance == 0x6E3;
+        b.Data = r.Body.mid(oneUid + (two ? 16 : 0));
+        return b;
+    }
+    case 0xF01E: {
+        b.Type = 6;
+        b.Data = r.Body.mid(oneUid + (r.Instance == 0x6E1 ? 16 : 0));
+        return b;
+    }
+    case 0xF01F: {
+        b.Type = 7;
+        const QByteArray dib = r.Body.mid(oneUid + (r.Instance == 0x7A9 ? 16 : 0));
+        if (dib.size() < 40)
+            return b;
+        // A bitmap file: the file header, then the DIB; the pixels follow the
+        // info header and the colour table.
+        const quint32 header = U32(dib, 0);
+        const int bits = U16(dib, 14);
+        quint32 colors = U32(dib, 32);
+        if (colors == 0 && bits <= 8)
+            colors = 1u << bits;
+        const quint32 offset = 14 + header + 4 * colors;
+        QByteArray file("BM");
+        auto put32 = [&file](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                file.append(char((v >> (8 * i)) & 0xFF));
+        };
+        put32(quint32(14 + dib.size()));
+        put32(0);
+        put32(offset);
+        b.Data = file + dib;
+        return b;
+    }
+    case 0xF029: b.Type = 17; return b;
+    default: return b;
+    }
+}
+
+}  // namespace
+
+std::vector<TXLSBiffNote> ReadBiffNotes(const TBaseRecordStorage& objects) {
+    std::map<int, QString> texts;  // object id to text
+    std::vector<TXLSBiffNote> notes;
+    int lastObject = -1;
+    for (int i = 0; i < objects.Count(); ++i) {
+        const TBiffRecord* r = objects.GetItems(i);
+        const QByteArray& b = r->Body;
+        if (r->Id == ObjRecord && b.size() >= 8 && U16(b, 0) == 0x15) {
+            lastObject = U16(b, 6);
+        } else if (r->Id == TxoRecord && b.size() >= 14) {
+            const int length = U16(b, 10);
+            QString text;
+            // The text comes in the continue records that follow, each with its own width flag.
+            for (int k = i + 1; k < objects.Count() && text.size() < length; ++k) {
+                const TBiffRecord* c = objects.GetItems(k);
+                if (c->Id != ContinueRecord || c->Body.isEmpty())
+                    break;
+                const bool wide = c->Body[0] & 1;
+                const int chars = int((c->Body.size() - 1) / (wide ? 2 : 1));
+                text += Chars(c->Body, 1, std::min(chars, int(length - text.size())), wide);
+            }
+            if (lastObject >= 0)
+                texts[lastObject] = text;
+        } else if (r->Id == NoteRecord && b.size() >= 8) {
+            TXLSBiffNote n;
+            n.Row = U16(b, 0);
+            n.Col = U16(b, 2);
+            const int id = U16(b, 6);
+            if (b.size() >= 11) {
+                const int length = U16(b, 8);
+                n.Author = Chars(b, 11, length, b[10] & 1);
+            }
+            const auto t = texts.find(id);
+            if (t == texts.end())
+                continue;
+            n.Text = t->second;
+            notes.push_back(n);
+        }
+    }
+    return notes;
+}
+
+std::vector<TXLSBiffPicture> ReadBiffPictures(const TBaseRecordStorage& objects) {
+    const QByteArray s = Stream(objects, DrawingRecord);
+    std::vector<TXLSBiffPicture> pictures;
+    // Each shape container: its properties name the picture, its anchor the cells.
+    Walk(s, 0, s.size(), 0, [&](const TArtRecord& r, int) {
+        if (r.Type != 0xF004)
+            return;
+        TXLSBiffPicture p;
+        bool anchored = false;
+        Walk(r.Body, 0, r.Body.size(), 0, [&](const TArtRecord& c, int depth) {
+            if (depth != 0)
+                return;
+            if (c.Type == 0xF00B) {
+                for (int k = 0; k < c.Instance && 6 * (k + 1) <= c.Body.size(); ++k)
+                    if ((U16(c.Body, 6 * k) & 0x3FFF) == 0x0104 && !(U16(c.Body, 6 * k) & 0x8000))
+                        p.BlipIndex = int(U32(c.Body, 6 * k + 2));
+            } else if (c.Type == 0xF010 && c.Body.size() >= 18) {
+                p.Col1 = U16(c.Body, 2);
+                p.Dx1 = U16(c.Body, 4);
+                p.Row1 = U16(c.Body, 6);
+                p.Dy1 = U16(c.Body, 8);
+                p.Col2 = U16(c.Body, 10);
+                p.Dx2 = U16(c.Body, 12);
+                p.Row2 = U16(c.Body, 14);
+                p.Dy2 = U16(c.Body, 16);
+                anchored = true;
+            }
+        });
+        if (anchored && p.BlipIndex > 0)
+            pictures.push_back(p);
+    });
+    return pictures;
+}
+
+std::vector<TXLSBiffBlip> ReadBiffBlips(const TBaseRecordStorage& group) {
+    const QByteArray s = Stream(group, DrawingGroupRecord);
+    std::vector<TXLSBiffBlip> blips;
+    Walk(s, 0, s.size(), 0, [&](const TArtRecord& r, int) {
+        if (r.Type != 0xF001)
+            return;
+        Walk(r.Body, 0, r.Body.size(), 0, [&](const TArtRecord& bse, int depth) {
+            if (depth != 0 || bse.Type != 0xF007)
+                return;
+            // The entry's fixed part, its name, then the picture record when it is held here.
+            TXLSBiffBlip blip;
+            if (bse.Body.size() >= 36) {
+                const qsizetype at = 36 + uint8_t(bse.Body[33]);
+                Walk(bse.Body, at, bse.Body.size(), 0, [&](const TArtRecord& b, int d) {
+                    if (d == 0 && b.Type >= 0xF018 && b.Type <= 0xF117 && blip.Type == 0)
+                        blip = Blip(b);
+                });
+            }
+            blips.push_back(blip);
+        });
+    });
+    return blips;
+}
+
+namespace {
+
+void ArtPut16(QByteArray& b, int v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+void ArtPut32(QByteArray& b, quint32 v) {
+    ArtPut16(b, int(v & 0xFFFF));
+    ArtPut16(b, int(v >> 16));
+}
+
+// One Office Drawing record: version, instance, type and body.
+QByteArray Art(int version, int instance, int type, const QByteArray& body) {
+    QByteArray b;
+    ArtPut16(b, (instance << 4) | version);
+    ArtPut16(b, type);
+    ArtPut32(b, quint32(body.size()));
+    return b + body;
+}
+
+QByteArray Container(int type, const QByteArray& children, int instance = 0) {
+    return Art(0xF, instance, type, children);
+}
+
+QByteArray Shape(int type, quint32 spid, quint32 flags) {
+    QByteArray b;
+    ArtPut32(b, spid);
+    ArtPut32(b, flags);
+    return Art(2, type, 0xF00A, b);
+}
+
+}  // namespace
+
+void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRecordStorage& group,
+                       const std::function<TBaseRecordStorage&(int)>& sheetObjects) {
+    if (pictures.empty())
+        return;
+    // The store: one entry per picture, each holding its image.
+    QByteArray store;
+    for (const TXLSBiffNewPicture& p : pictures) {
+        const QByteArray uid = QCryptographicHash::hash(p.Data, QCryptographicHash::Md5);
+        const QByteArray blip = Art(0, p.Jpeg ? 0x46A : 0x6E0, p.Jpeg ? 0xF01D : 0xF01E, uid + char(0xFF) + p.Data);
+        QByteArray bse;
+        bse.append(char(p.Jpeg ? 5 : 6)).append(char(p.Jpeg ? 5 : 6));
+        bse += uid;
+        ArtPut16(bse, 0xFF);
+        ArtPut32(bse, quint32(blip.size()));
+        ArtPut32(bse, 1);  // one shape uses it
+        ArtPut32(bse, 0);
+        bse.append(4, '\0');
+        store += Art(2, p.Jpeg ? 5 : 6, 0xF007, bse + blip);
+    }
+    // One drawing per sheet: a group shape (the patriarch) and one picture
+    // frame per picture, shape ids from 1024 times the drawing's number.
+    std::map<int, std::vector<size_t>> bySheet;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        bySheet[pictures[i].Sheet].push_back(i);
+    QByteArray clusters;
+    quint32 spidMax = 0, shapes = 0;
+    int drawing = 0;
+    for (const auto& [sheet, list] : bySheet) {
+        ++drawing;
+        const quint32 base = quint32(drawing) * 1024;
+        const quint32 count = quint32(list.size()) + 1;
+        spidMax = base + count;
+        shapes += count;
+        ArtPut32(clusters, quint32(drawing));
+        ArtPut32(clusters, count);
+        TBaseRecordStorage& objects = sheetObjects(sheet);
+        QByteArray fdg;
+        ArtPut32(fdg, count);
+        ArtPut32(fdg, base + count - 1);
+        QByteArray patriarch = Container(0xF004, Art(1, 0, 0xF009, QByteArray(16, '\0')) + Shape(0, base, 0x0005));
+        const QByteArray head = Art(0, drawing, 0xF008, fdg);
+        std::vector<QByteArray> frames;
+        for (size_t k = 0; k < list.size(); ++k) {
+            const TXLSBiffNewPicture& p = pictures[list[k]];
+            QByteArray opt;
+            ArtPut16(opt, 0x4104);  // the picture, by its place in the store
+            ArtPut32(opt, quint32(list[k] + 1));
+            QByteArray anchor;
+            ArtPut16(anchor, 0x0002);
+            for (int v : {p.Anchor.Col1, p.Anchor.Dx1, p.Anchor.Row1, p.Anchor.Dy1, p.Anchor.Col2, p.Anchor.Dx2,
+                          p.Anchor.Row2, p.Anchor.Dy2})
+                ArtPut16(anchor, v);
+            frames.push_back(Container(0xF004, Shape(75, base + quint32(k) + 1, 0x0A00) + Art(3, 1, 0xF00B, opt) +
+                                                   Art(0, 0, 0xF010, anchor) + Art(0, 0, 0xF011, QByteArray())));
+        }
+        // The first drawing record opens the containers whose lengths cover
+        // every frame; each frame's record is followed by its object record.
+        qsizetype framesSize = 0;
+        for (const QByteArray& f : frames)
+            framesSize += f.size();
+        QByteArray groupHeader;
+        ArtPut16(groupHeader, 0xF);
+        ArtPut16(groupHeader, 0xF003);
+        ArtPut32(groupHeader, quint32(patriarch.size() + framesSize));
+        QByteArray dgHeader;
+        ArtPut16(dgHeader, 0xF);
+        ArtPut16(dgHeader, 0xF002);
+        ArtPut32(dgHeader, quint32(head.size() + groupHeader.size() + patriarch.size() + framesSize));
+        for (size_t k = 0; k < frames.size(); ++k) {
+            QByteArray record = frames[k];
+            if (k == 0)
+                record = dgHeader + head + groupHeader + patriarch + record;
+            objects.AddRecord(DrawingRecord, record);
+            QByteArray obj;
+            ArtPut16(obj, 0x15);
+            ArtPut16(obj, 0x12);
+            ArtPut16(obj, 0x08);  // a picture
+            ArtPut16(obj, int(k + 1));
+            ArtPut16(obj, 0x6011);
+            obj.append(12, '\0');
+            ArtPut16(obj, 0x07);
+            ArtPut16(obj, 0x02);
+            ArtPut16(obj, 0xFFFF);
+            ArtPut16(obj, 0x08);
+            ArtPut16(obj, 0x02);
+            ArtPut16(obj, 0x0001);
+            ArtPut32(obj, 0);
+            objects.AddRecord(ObjRecord, obj);
+        }
+    }
+    QByteArray dgg;
+    ArtPut32(dgg, spidMax);
+    ArtPut32(dgg, quint32(bySheet.size()) + 1);
+    ArtPut32(dgg, shapes);
+    ArtPut32(dgg, quint32(bySheet.size()));
+    group.AddRecord(DrawingGroupRecord, Container(0xF000, Art(0, 0, 0xF006, dgg + clusters) +
+                                                              Container(0xF001, store, int(pictures.size()))));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// What a loaded .xls workbook's kept drawing records hold for the workbook
+// interface: the cell notes of a sheet and its pictures with their anchors.
+// The records themselves stay as read and are written back unchanged.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TBaseRecordStorage;
+
+struct TXLSBiffNote {
+    int Col = 0, Row = 0;
+    QString Author;
+    QString Text;
+};
+
+struct TXLSBiffPicture {
+    int BlipIndex = 0;  // 1-based position in the picture store
+    int Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
+    int Dx1 = 0, Dy1 = 0, Dx2 = 0, Dy2 = 0;  // 1/1024 of a column, 1/256 of a row
+};
+
+// One picture of the store: its image type (the BLIP types: 2 EMF, 3 WMF,
+// 4 PICT, 5 JPEG, 6 PNG, 7 DIB, 17 TIFF) and the image as a file holds it
+// (a DIB gets its bitmap file header; EMF and WMF are left empty).
+struct TXLSBiffBlip {
+    int Type = 0;
+    QByteArray Data;
+};
+
+// The notes of a sheet's drawing records, their texts joined from the text
+// objects; damaged or cut records are skipped.
+std::vector<TXLSBiffNote> ReadBiffNotes(const TBaseRecordStorage& objects);
+// The shapes of a sheet's drawing records that show a stored picture.
+std::vector<TXLSBiffPicture> ReadBiffPictures(const TBaseRecordStorage& objects);
+// The picture store of the workbook's drawing group, in store order.
+std::vector<TXLSBiffBlip> ReadBiffBlips(const TBaseRecordStorage& group);
+
+// A picture to add to an .xls workbook that has no drawings: its image (PNG
+// or JPEG), its sheet and the cells of its corners with offsets.
+struct TXLSBiffNewPicture {
+    int Sheet = 0;
+    QByteArray Data;
+    bool Jpeg = false;
+    TXLSBiffPicture Anchor;
+};
+
+// The drawing group record of the pictures' store, and for each sheet with
+// pictures its drawing and object records, appended to the given storages.
+void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRecordStorage& group,
+                       const std::function<TBaseRecordStorage&(int)>& sheetObjects);

@@ -1,0 +1,216 @@
+#include "spreadsheet/excel/XLSPicture5.h"
+
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSBiffDrawings5.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/excel/XLSRange5.h"
+#include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 EmuPerPixel = 9525;
+constexpr int MaxPixels = 65535;
+
+int Be16(const QByteArray& d, qsizetype at) { return (uint8_t(d[at]) << 8) | uint8_t(d[at + 1]); }
+
+quint32 Le32(const QByteArray& d, qsizetype at) {
+    return quint32(uint8_t(d[at])) | (quint32(uint8_t(d[at + 1])) << 8) | (quint32(uint8_t(d[at + 2])) << 16) |
+           (quint32(uint8_t(d[at + 3])) << 24);
+}
+
+quint32 Be32(const QByteArray& d, qsizetype at) { return (quint32(Be16(d, at)) << 16) | quint32(Be16(d, at + 2)); }
+
+void JpegSize(const QByteArray& d, TXLSImageInfo& info) {
+    qsizetype at = 2;
+    while (at + 4 <= d.size()) {
+        if (uint8_t(d[at]) != 0xFF)
+            return;
+        const uint8_t marker = uint8_t(d[at + 1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        const int length = Be16(d, at + 2);
+        if (length < 2)
+            return;
+        // Frame headers: SOF0 to SOF15 but DHT, JPG and DAC.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (at + 9 > d.size())
+                return;
+            info.Height = Be16(d, at + 5);
+            info.Width = Be16(d, at + 7);
+            return;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return;
+        at += 2 + length;
+    }
+}
+
+}  // namespace
+
+TXLSImageInfo ImageInfo(const QByteArray& d) {
+    TXLSImageInfo info;
+    if (d.startsWith("\x89PNG\r\n\x1a\n")) {
+        info.Extension = QStringLiteral("png");
+        if (d.size() >= 24 && d.mid(12, 4) == "IHDR") {
+            const quint32 w = Be32(d, 16), h = Be32(d, 20);
+            if (w <= quint32(MaxPixels) && h <= quint32(MaxPixels)) {
+                info.Width = int(w);
+                info.Height = int(h);
+            }
+        }
+    } else if (d.startsWith("BM") && d.size() >= 26) {
+        info.Extension = QStringLiteral("bmp");
+        const qint32 w = qint32(Le32(d, 18)), h = qint32(Le32(d, 22));
+        if (w > 0 && w <= MaxPixels && h != 0 && h >= -MaxPixels && h <= MaxPixels) {
+            info.Width = w;
+            info.Height = h < 0 ? -h : h;
+        }
+    } else if (d.size() >= 3 && uint8_t(d[0]) == 0xFF && uint8_t(d[1]) == 0xD8 && uint8_t(d[2]) == 0xFF) {
+        info.Extension = QStringLiteral("jpeg");
+        JpegSize(d, info);
+    }
+    return info;
+}
+
+bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
+    TXLSWorksheet& ws = Items(sheet);
+    const TXLSImageInfo info = ImageInfo(picture.Data);
+    if (info.Extension.isEmpty())
+        throw Exception(
+            QStringLiteral("The picture for sheet \"%1\" is neither a PNG nor a JPEG image").arg(ws.Name()));
+    const int width = picture.Width > 0 ? picture.Width : info.Width;
+    const int height = picture.Height > 0 ? picture.Height : info.Height;
+    if (width <= 0 || height <= 0 || width > MaxPixels || height > MaxPixels)
+        throw Exception(QStringLiteral("The size of the picture for sheet \"%1\" can not be told").arg(ws.Name()));
+    if (picture.Col < 0 || picture.Row < 0 || picture.Col > XLSMaxCol || picture.Row > XLSMaxRow ||
+        picture.ColOffset < 0 || picture.RowOffset < 0)
+        throw Exception(QStringLiteral("A picture can not stand at column %1, row %2 of sheet \"%3\"")
+                            .arg(picture.Col + 1)
+                            .arg(picture.Row + 1)
+                            .arg(ws.Name()));
+    TXc12DataWorksheet& model = ws.ModelSheet();
+    if (FBiff && FBiff->DrawingGroup().Count() > 0)
+        throw Exception(QStringLiteral("The workbook \"%1\" holds drawings of its own; pictures can not be added to it")
+                            .arg(Filename()));
+    if (auto* kept = dynamic_cast<TXLSXKeptSheet*>(model.Kept.get());
+        kept && kept->Doc && kept->Doc->GetWorksheet()->Drawing->Has(TCT_Drawing::aR_id))
+        throw Exception(
+            QStringLiteral("Sheet \"%1\" has drawings of its own; pictures can not be added to it").arg(ws.Name()));
+    TXc12Picture p;
+    p.Data = picture.Data;
+    p.Extension = info.Extension;
+    p.Col = picture.Col;
+    p.Row = picture.Row;
+    p.ColOffset = picture.ColOffset;
+    p.RowOffset = picture.RowOffset;
+    p.Width = width * EmuPerPixel;
+    p.Height = height * EmuPerPixel;
+    model.Pictures.push_back(p);
+    return true;
+}
+
+// The kept drawing records of a loaded .xls workbook: each sheet's notes
+// become comments, its PNG, JPEG and bitmap pictures the sheet's pictures
+// (written only when the workbook is saved as .xlsx).
+void TXLSComponent5::TakeBiffDrawings() {
+    const std::vector<TXLSBiffBlip> blips = ReadBiffBlips(FBiff->DrawingGroup());
+    const int sheets = std::min(GetCount(), FBiff->SheetCount());
+    for (int s = 0; s < sheets; ++s) {
+        TXLSWorksheet& ws = Items(s);
+        const TBaseRecordStorage& objects = FBiff->GetSheet(s).DrawingObjects();
+        for (const TXLSBiffNote& n : ReadBiffNotes(objects))
+            if (n.Col <= XLSMaxCol && n.Row <= XLSMaxRow)
+                ws.Comments().Add(n.Col, n.Row, n.Text, n.Author);
+        int k = 0;
+        for (const TXLSBiffPicture& p : ReadBiffPictures(objects)) {
+            ++k;
+            if (p.BlipIndex > int(blips.size()))
+                continue;
+            const TXLSBiffBlip& blip = blips[size_t(p.BlipIndex - 1)];
+            const TXLSImageInfo info = ImageInfo(blip.Data);
+            if (info.Extension.isEmpty() || info.Width <= 0 || info.Height <= 0)
+                continue;
+            // Offsets count 1/1024 of a column and 1/256 of a row, taken here
+            // at the default 64 by 20 pixels.
+            TXc12Picture pic;
+            pic.Data = blip.Data;
+            pic.Extension = info.Extension;
+            pic.Name = QStringLiteral("Pict%1_%2.%3")
+                           .arg(s + 1)
+                           .arg(k)
+                           .arg(info.Extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : info.Extension);
+            pic.Col = p.Col1;
+            pic.Row = p.Row1;
+            pic.ColOffset = qint64(std::llround(std::min(p.Dx1, 1023) / 1024.0 * 64)) * EmuPerPixel;
+            pic.RowOffset = qint64(std::llround(std::min(p.Dy1, 255) / 256.0 * 20)) * EmuPerPixel;
+            pic.Width = info.Width * EmuPerPixel;
+            pic.Height = info.Height * EmuPerPixel;
+            pic.FromFile = true;
+            ws.ModelSheet().Pictures.push_back(pic);
+        }
+    }
+}
+
+QByteArray TXLSComponent5::WriteBiffWithPictures() {
+    std::vector<TXLSBiffNewPicture> pictures;
+    for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s)
+        for (const TXc12Picture& p : Items(s).ModelSheet().Pictures) {
+            if (p.FromFile)
+                continue;
+            // The far corner at the default 64 by 20 pixels a cell.
+            const qint64 x1 = p.ColOffset / EmuPerPixel, y1 = p.RowOffset / EmuPerPixel;
+            const qint64 x2 = x1 + p.Width / EmuPerPixel, y2 = y1 + p.Height / EmuPerPixel;
+            TXLSBiffNewPicture n;
+            n.Sheet = s;
+            n.Data = p.Data;
+            n.Jpeg = p.Extension == QLatin1String("jpeg");
+            n.Anchor.Col1 = p.Col + int(x1 / 64);
+            n.Anchor.Dx1 = int((x1 % 64) * 1024 / 64);
+            n.Anchor.Row1 = p.Row + int(y1 / 20);
+            n.Anchor.Dy1 = int((y1 % 20) * 256 / 20);
+            n.Anchor.Col2 = int(std::min<qint64>(p.Col + x2 / 64, 255));
+            n.Anchor.Dx2 = int((x2 % 64) * 1024 / 64);
+            n.Anchor.Row2 = int(std::min<qint64>(p.Row + y2 / 20, 65535));
+            n.Anchor.Dy2 = int((y2 % 20) * 256 / 20);
+            n.Anchor.Col1 = std::min(n.Anchor.Col1, 255);
+            n.Anchor.Row1 = std::min(n.Anchor.Row1, 65535);
+            pictures.push_back(n);
+        }
+    if (pictures.empty())
+        return FBiff->WriteToBytes();
+    std::vector<int> sheets;
+    for (const TXLSBiffNewPicture& p : pictures)
+        if (sheets.empty() || sheets.back() != p.Sheet)
+            sheets.push_back(p.Sheet);
+    bool drawn = FBiff->DrawingGroup().Count() > 0;
+    for (int s : sheets)
+        drawn = drawn || FBiff->GetSheet(s).DrawingObjects().Count() > 0;
+    if (drawn)
+        throw Exception(
+            QStringLiteral("The workbook \"%1\" holds drawings of its own; its new pictures can not be written")
+                .arg(Filename()));
+    // The records live only while the file is written: the workbook keeps the
+    // pictures, not records built from them.
+    struct TScope {
+        TBIFF5& Biff;
+        const std::vector<int>& Sheets;
+        ~TScope() {
+            Biff.DrawingGroup().Clear();
+            for (int s : Sheets)
+                Biff.GetSheet(s).DrawingObjects().Clear();
+        }
+    } scope{*FBiff, sheets};
+    BuildBiffPictures(pictures, FBiff->DrawingGroup(),
+                      [this](int s) -> TBaseRecordStorage& { return FBiff->GetSheet(s).DrawingObjects(); });
+    return FBiff->WriteToBytes();
+}

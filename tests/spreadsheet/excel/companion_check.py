@@ -1,0 +1,118 @@
+"""What openpyxl reads of a workbook's sheets, as JSON, optionally after
+LibreOffice has opened the workbook and saved it again as .xlsx.
+
+  companion_check.py read FILE
+  companion_check.py lo FILE OUTDIR     LibreOffice converts FILE to .xlsx in OUTDIR first
+  companion_check.py notes-xls OUTDIR   an .xls workbook of three sheets with a note on each
+                                        and a picture on the second, saved by LibreOffice
+"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+
+
+def color(c):
+    if c is None or c.type != 'rgb' or not isinstance(c.rgb, str):
+        return None
+    return c.rgb[-6:].upper()
+
+
+def cell_info(c):
+    return {
+        'value': c.value if not hasattr(c.value, 'isoformat') else c.value.isoformat(),
+        'format': c.number_format,
+        'bold': bool(c.font.b),
+        'fill': color(c.fill.fgColor) if c.fill.fill_type == 'solid' else None,
+    }
+
+
+def sheet_info(ws):
+    out = {'cells': {}, 'columns': {}, 'rows': {}}
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is not None or c.has_style:
+                out['cells'][c.coordinate] = cell_info(c)
+    for key, d in ws.column_dimensions.items():
+        if d.style_id:
+            out['columns'][key] = {'min': d.min, 'max': d.max, 'bold': bool(d.font.b), 'format': d.number_format,
+                                   'fill': color(d.fill.fgColor) if d.fill.fill_type == 'solid' else None}
+    for key, d in ws.row_dimensions.items():
+        if d.s:
+            out['rows'][str(key)] = {'fill': color(d.fill.fgColor) if d.fill.fill_type == 'solid' else None,
+                                     'bold': bool(d.font.b), 'height': d.ht}
+    ps, m = ws.page_setup, ws.page_margins
+    out['orientation'] = ps.orientation
+    out['paper'] = ps.paperSize
+    out['margins'] = [m.left, m.right, m.top, m.bottom, m.header, m.footer]
+    out['header'] = ws.oddHeader.center.text
+    out['footer'] = ws.oddFooter.right.text
+    out['freeze'] = ws.freeze_panes
+    out['protected'] = bool(ws.protection.sheet)
+    out['password'] = ws.protection.password
+    out['row_breaks'] = [b.id for b in ws.row_breaks.brk]
+    out['col_breaks'] = [b.id for b in ws.col_breaks.brk]
+    area = ws.print_area
+    out['print_area'] = ','.join(area) if isinstance(area, (list, tuple)) else area
+    out['merged'] = sorted(str(r) for r in ws.merged_cells.ranges)
+    images = []
+    for img in ws._images:
+        a = img.anchor
+        images.append({'col': a._from.col, 'row': a._from.row, 'format': img.format})
+    out['images'] = images
+    return out
+
+
+def read(path):
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    return {ws.title: sheet_info(ws) for ws in wb.worksheets}
+
+
+def notes_xls(outdir):
+    import openpyxl
+    from openpyxl.comments import Comment
+    from openpyxl.drawing.image import Image
+    from PIL import Image as PilImage
+    import peers
+    png = os.path.join(outdir, 'red.png')
+    PilImage.new('RGB', (48, 32), (200, 30, 30)).save(png)
+    wb = openpyxl.Workbook()
+    for i, name in enumerate(['First', 'Second', 'Third']):
+        ws = wb.active if i == 0 else wb.create_sheet(name)
+        ws.title = name
+        ws['A1'] = i
+        ws['B%d' % (i + 2)].comment = Comment('note %d' % (i + 1), 'author%d' % (i + 1))
+    img = Image(png)
+    img.anchor = 'C5'
+    wb['Second'].add_image(img)
+    source = os.path.join(outdir, 'notes.xlsx')
+    wb.save(source)
+    sub = os.path.join(outdir, 'xls')
+    os.makedirs(sub, exist_ok=True)
+    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', sub, source])
+    return os.path.join(sub, 'notes.xls')
+
+
+def main(argv):
+    if argv[1] == 'notes-xls':
+        sys.stdout.write(notes_xls(argv[2]))
+        return
+    if argv[1] == 'read':
+        path = argv[2]
+    elif argv[1] == 'lo':
+        import peers
+        source, outdir = argv[2], argv[3]
+        stem = os.path.splitext(os.path.basename(source))[0]
+        sub = os.path.join(outdir, 'lo-' + stem + '-' + os.path.splitext(source)[1][1:])
+        os.makedirs(sub, exist_ok=True)
+        peers.soffice_in(outdir, ['--convert-to', 'xlsx', '--outdir', sub, source])
+        path = os.path.join(sub, stem + '.xlsx')
+    else:
+        raise SystemExit(__doc__)
+    json.dump(read(path), sys.stdout, default=str)
+
+
+if __name__ == '__main__':
+    main(sys.argv)
