@@ -32,7 +32,7 @@ void TXLSReadII::Read(const QByteArray& bytes)
         FManager.SetVersion(xvExcel97);
         FManager.BeginRead();
         FCodePage = CodePageName(1252);
-        ReadBiff4Sheet();
+        ReadBiff4();
         return;
     }
     // Other storages and streams are kept for writing back.
