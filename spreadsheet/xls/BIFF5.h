@@ -4,20 +4,12 @@
 // worksheets), the other elements of the compound file and the password.
 #include "spreadsheet/model/Xc12Manager.h"
 #include "spreadsheet/xls/BIFF_RecordStorage5.h"
+#include "spreadsheet/xls/BIFF_Sheet5.h"
 #include "spreadsheet/xls/XLSFormulaHandler5.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-enum THiddenState : uint8_t { hsVisible, hsHidden, hsVeryHidden };
-
-// The drawings, pictures, notes, text boxes, controls and embedded charts of a
-// sheet: its MSODRAWING, OBJ, TXO, NOTE and MSODRAWINGSELECTION records with
-// their CONTINUE records and the chart substreams nested among them, in file
-// order. Written back unchanged, except that the sheet references of chart
-// series formulas are held in the model's form (see TXLSReadII).
-class TDrawingObjects : public TBaseRecordStorage {};
 
 // Raw STYLE record bodies as read, each with the STYLEEXT body that followed it.
 class TStyles {
@@ -59,22 +51,6 @@ private:
     std::vector<std::unique_ptr<TSheetChart>> FItems;
 };
 
-class TSheet {
-public:
-    TSheet();
-    void Clear();
-    QString Name;
-    int TabIndex = 0;
-    THiddenState Hidden = hsVisible;
-    bool Prepared = false;
-    TRecordStorageSheet& Records() { return FRecords; }
-    TDrawingObjects& DrawingObjects() { return FDrawingObjects; }
-
-private:
-    TRecordStorageSheet FRecords;
-    TDrawingObjects FDrawingObjects;
-};
-
 class TBIFF5 {
 public:
     explicit TBIFF5(TXc12Manager& manager);
@@ -97,8 +73,9 @@ public:
     void Write();
     QByteArray WriteToBytes();
 
-    int SheetCount() const { return int(FSheets.size()); }
-    TSheet& GetSheet(int index) { return *FSheets.at(size_t(index)); }
+    int SheetCount() const { return FSheets.Count(); }
+    TSheet& GetSheet(int index) { return FSheets.GetSheet(index); }
+    TSheets& Sheets() { return FSheets; }
     TSheet& AddSheet();
     // A root sheet inserted or removed at a position, keeping the others' records.
     TSheet& InsertSheet(int index);
@@ -135,7 +112,7 @@ private:
     int FVersion = 6;
     int FVersionRead = 0;
     TRecordStorageGlobals FGlobals;
-    std::vector<std::unique_ptr<TSheet>> FSheets;
+    TSheets FSheets;
     TCompoundFile FExtra;
     TXLSFormulaHandler FFormulas;
     TStyles FStyles;

@@ -381,7 +381,7 @@ void TXLSReadII::BoundSheet(const QByteArray& body)
         ws->Name = s.Name;
         s.Worksheet = ws->Index;
         TSheet& sheet = FRoot.AddSheet();
-        sheet.Name = s.Name;
+        sheet.AssignName(s.Name);
         sheet.Hidden = THiddenState(std::min<int>(s.State, 2));
         TXc12Sheet* ms = FManager.Workbook().Sheets.Add();
         ms->Name = s.Name;

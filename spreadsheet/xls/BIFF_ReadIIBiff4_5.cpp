@@ -267,7 +267,7 @@ bool TXLSReadII::ReadBiff4Sheet(const QString& name, THiddenState state, bool in
         ws = FManager.Worksheets().Add(n + 1);
         ws->Name = name;
         TSheet& sheet = FRoot.AddSheet();
-        sheet.Name = ws->Name;
+        sheet.AssignName(ws->Name);
         sheet.Hidden = state;
         sheet.Prepared = true;
         TXc12Sheet* ms = FManager.Workbook().Sheets.Add();

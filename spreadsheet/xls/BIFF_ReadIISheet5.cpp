@@ -174,18 +174,28 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
     case 0x00E5: { // MERGEDCELLS
         Placeholder(0x8106);
-        const int n = c.U16();
-        for (int i = 0; i < n; ++i) {
-            TXLSCellArea a;
-            a.Row1 = c.U16();
-            a.Row2 = c.U16();
-            a.Col1 = c.U16();
-            a.Col2 = c.U16();
-            if (a.Row2 >= a.Row1 && a.Col2 >= a.Col1 && a.Col2 <= MaxCol)
-                FWorksheet->MergedCells().AddMerged(a);
+        TMergedCells& merged = FSheet->MergedCells();
+        const int before = merged.Count();
+        merged.Read(body);
+        for (int i = before; i < merged.Count(); ++i) {
+            const TSelectedArea& a = merged.GetItems(i);
+            FWorksheet->MergedCells().AddMerged(MakeCellArea(a.FirstCol, a.FirstRow, a.LastCol, a.LastRow));
         }
         return dDrop;
     }
+    case 0x01B0:  // CONDFMT and its rules
+        if (FVersion < 6)
+            return dKeep;
+        Placeholder(0x8106);
+        FSheet->ConditionalFormats().Read(FStream, id, body);
+        return dDrop;
+    case 0x01B2:
+    case 0x01BE:  // DVAL and its validations, or a DV on its own
+        if (FVersion < 6)
+            return dKeep;
+        Placeholder(0x8106);
+        FSheet->Validations().Read(FStream, id, body);
+        return dDrop;
     case 0x0014: case 0x0015: { // HEADER, FOOTER
         Placeholder(0x8102);
         const QString text = body.isEmpty() ? QString() : FVersion >= 6 ? c.Biff8String16() : c.ByteString8(FCodePage);
@@ -203,14 +213,16 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     case 0x001A: PageBreaks(id, body); return dDrop;
     case 0x0041: { // PANE
         Placeholder(0x8106);
-        const int x = c.U16(), y = c.U16(), top = c.U16(), left = c.U16();
+        TPane& pane = FSheet->Pane();
+        pane.SetBody(body);
         if (FWorksheet->SheetViews().empty())
             FWorksheet->AddSheetView();
         TXc12Pane& p = FWorksheet->SheetViews().front()->Pane;
-        p.XSplit = x;
-        p.YSplit = y;
-        p.TopLeftCell = MakeCellAreaFromCell(left, top);
-        p.ActivePane = uint8_t(c.Left() >= 1 ? c.U8() : 3);
+        pane.PaneType = p.State == 1 ? ptFrozen : ptSplit;
+        p.XSplit = pane.SplitColX;
+        p.YSplit = pane.SplitRowY;
+        p.TopLeftCell = MakeCellAreaFromCell(pane.LeftCol, pane.TopRow);
+        p.ActivePane = pane.ActivePane;
         return dDrop;
     }
     case 0x023E: { // WINDOW2
@@ -271,7 +283,6 @@ void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body) {
 
 void TXLSReadII::Selection(const QByteArray& body) {
     Placeholder(0x8106);
-    TBiffCursor c(body, 0x001D);
     if (FWorksheet->SheetViews().empty())
         FWorksheet->AddSheetView();
     TXc12SheetView& v = *FWorksheet->SheetViews().front();
@@ -280,18 +291,20 @@ void TXLSReadII::Selection(const QByteArray& body) {
     FSelectionsRead = true;
     if (v.Selections.size() >= 4)
         return;
-    const uint8_t pane = c.U8();
-    const int row = c.U16(), col = c.U16(), activeId = c.U16(), refs = c.U16();
+    TSelectedAreas sel;
+    sel.SetBody(body);
     TXc12Selection* s = v.AddSelection();
-    s->Pane = pane & 3;
-    s->ActiveCell = MakeCellAreaFromCell(std::min(col, MaxCol), row);
-    s->ActiveCellId = activeId;
+    s->Pane = sel.Pane & 3;
+    s->ActiveCell = MakeCellAreaFromCell(sel.ActiveCol, sel.ActiveRow);
+    s->ActiveCellId = sel.ActiveIndex;
     s->Sqref.Clear();
-    for (int i = 0; i < refs && c.Left() >= 6; ++i) {
-        const int r1 = c.U16(), r2 = c.U16(), c1 = c.U8(), c2 = c.U8();
-        if (r2 >= r1 && c2 >= c1)
-            s->Sqref.AddArea(c1, r1, c2, r2);
+    for (int i = 0; i < sel.Count(); ++i) {
+        const TSelectedArea& a = sel.GetItems(i);
+        s->Sqref.AddArea(a.FirstCol, a.FirstRow, a.LastCol, a.LastRow);
     }
     if (s->Sqref.Count() == 0)
-        s->Sqref.AddCell(std::min(col, MaxCol), row);
+        s->Sqref.AddCell(sel.ActiveCol, sel.ActiveRow);
+    // The sheet's own: the selection of the active pane.
+    if (sel.Pane == FSheet->Pane().ActivePane || FSheet->Pane().PaneType == ptNone)
+        FSheet->SelectedAreas() = sel;
 }

@@ -14,7 +14,6 @@ namespace {
 constexpr int MaxCol = 255;
 constexpr int MaxRow = 65535;
 constexpr int FirstCellXF = 15;
-constexpr int MaxMergedPerRecord = 1026;
 constexpr int RowsPerBlock = 32;
 constexpr int RowRecordSize = 20;
 
@@ -690,25 +689,26 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
 
 void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
 {
-    (void)index;
+    TSheet& sheet = FRoot.GetSheet(index);
     const TXc12SheetView* view = ws.SheetViews().empty() ? nullptr : ws.SheetViews().front().get();
-    uint8_t activePane = 3;
+    // The pane, the selections and the merged cells in their BIFF form, from the model.
+    TPane& pane = sheet.Pane();
+    pane.Clear();
     if (view && view->Pane.State == 1 && (view->Pane.XSplit > 0 || view->Pane.YSplit > 0)) {
         const TXc12Pane& p = view->Pane;
-        QByteArray b;
-        Put16(b, uint16_t(std::lround(p.XSplit)));
-        Put16(b, uint16_t(std::lround(p.YSplit)));
-        Put16(b, uint16_t(std::max(0, p.TopLeftCell.Row1)));
-        Put16(b, uint16_t(std::max(0, p.TopLeftCell.Col1)));
-        activePane = p.XSplit > 0 && p.YSplit > 0 ? 0 : p.YSplit > 0 ? 2 : 1;
-        Put16(b, activePane);
-        FStream.WriteRecord(0x0041, b);
+        pane.PaneType = ptFrozen;
+        pane.SplitColX = int(std::lround(p.XSplit));
+        pane.SplitRowY = int(std::lround(p.YSplit));
+        pane.TopRow = p.TopLeftCell.Row1;
+        pane.LeftCol = p.TopLeftCell.Col1;
+        pane.ActivePane = p.XSplit > 0 && p.YSplit > 0 ? 0 : p.YSplit > 0 ? 2 : 1;
+        FStream.WriteRecord(0x0041, pane.Body());
     }
     // The selections of the panes the sheet has; the first cell when none is left.
-    const bool hasX = view && view->Pane.State == 1 && view->Pane.XSplit > 0;
-    const bool hasY = view && view->Pane.State == 1 && view->Pane.YSplit > 0;
-    auto paneExists = [&](int pane) {
-        switch (pane) {
+    const bool hasX = pane.PaneType != ptNone && view->Pane.XSplit > 0;
+    const bool hasY = pane.PaneType != ptNone && view->Pane.YSplit > 0;
+    auto paneExists = [&](int p) {
+        switch (p) {
         case 3: return true;
         case 2: return hasY;
         case 1: return hasX;
@@ -720,63 +720,35 @@ void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
         for (const auto& s : view->Selections) {
             if (!paneExists(s->Pane) || s->Sqref.Count() == 0)
                 continue;
-            QByteArray sel;
-            Put8(sel, s->Pane);
-            const int row = std::clamp(s->ActiveCell.Row1, 0, MaxRow), col = std::clamp(s->ActiveCell.Col1, 0, MaxCol);
-            Put16(sel, uint16_t(row));
-            Put16(sel, uint16_t(col));
-            const int n = std::min(s->Sqref.Count(), 1000);
-            Put16(sel, uint16_t(std::clamp(s->ActiveCellId, 0, n - 1)));
-            Put16(sel, uint16_t(n));
-            for (int k = 0; k < n; ++k) {
+            TSelectedAreas sel;
+            sel.Pane = s->Pane;
+            sel.ActiveCol = s->ActiveCell.Col1;
+            sel.ActiveRow = s->ActiveCell.Row1;
+            sel.ActiveIndex = s->ActiveCellId;
+            sel.Delete(0);
+            for (int k = 0; k < s->Sqref.Count(); ++k) {
                 const TCellArea* a = s->Sqref.GetItems(k);
-                Put16(sel, uint16_t(std::clamp(a->Row1(), 0, MaxRow)));
-                Put16(sel, uint16_t(std::clamp(a->Row2(), 0, MaxRow)));
-                Put8(sel, uint8_t(std::clamp(a->Col1(), 0, MaxCol)));
-                Put8(sel, uint8_t(std::clamp(a->Col2(), 0, MaxCol)));
+                sel.Add(a->Col1(), a->Row1(), a->Col2(), a->Row2());
             }
-            FStream.WriteRecord(0x001D, sel);
+            FStream.WriteRecord(0x001D, sel.Body());
+            if (sel.Pane == pane.ActivePane)
+                sheet.SelectedAreas() = sel;
             ++written;
         }
     if (!written) {
-        QByteArray sel;
-        Put8(sel, activePane);
-        Put16(sel, 0);
-        Put16(sel, 0);
-        Put16(sel, 0);
-        Put16(sel, 1);
-        Put16(sel, 0);
-        Put16(sel, 0);
-        Put8(sel, 0);
-        Put8(sel, 0);
-        FStream.WriteRecord(0x001D, sel);
+        TSelectedAreas& sel = sheet.SelectedAreas();
+        sel.Clear();
+        sel.Pane = pane.ActivePane;
+        FStream.WriteRecord(0x001D, sel.Body());
     }
-    TXc12MergedCells& merged = ws.MergedCells();
-    std::vector<TXLSCellArea> areas;
-    for (int i = 0; i < merged.Count(); ++i) {
-        const TCellArea* a = merged.GetItems(i);
-        if (a->Col2() > MaxCol || a->Row2() > MaxRow || a->Col1() < 0 || a->Row1() < 0)
-            continue;
-        TXLSCellArea x;
-        x.Col1 = a->Col1();
-        x.Col2 = a->Col2();
-        x.Row1 = a->Row1();
-        x.Row2 = a->Row2();
-        areas.push_back(x);
+    TMergedCells& merged = sheet.MergedCells();
+    merged.Clear();
+    for (int i = 0; i < ws.MergedCells().Count(); ++i) {
+        const TCellArea* a = ws.MergedCells().GetItems(i);
+        merged.Add(a->Col1(), a->Row1(), a->Col2(), a->Row2());
     }
-    for (size_t at = 0; at < areas.size(); at += MaxMergedPerRecord) {
-        const size_t n = std::min<size_t>(MaxMergedPerRecord, areas.size() - at);
-        QByteArray b;
-        Put16(b, uint16_t(n));
-        for (size_t k = 0; k < n; ++k) {
-            const TXLSCellArea& a = areas[at + k];
-            Put16(b, uint16_t(a.Row1));
-            Put16(b, uint16_t(a.Row2));
-            Put16(b, uint16_t(a.Col1));
-            Put16(b, uint16_t(a.Col2));
-        }
-        FStream.WriteRecord(0x00E5, b);
-    }
+    merged.Write(FStream);
+    sheet.ConditionalFormats().Write(FStream);
 }
 
 void TXLSWriteII::WriteSheet(int index)
@@ -789,8 +761,14 @@ void TXLSWriteII::WriteSheet(int index)
         sheet.Prepared = true;
     }
     const TXc12SheetView* view = ws.SheetViews().empty() ? nullptr : ws.SheetViews().front().get();
+    // The validations follow the hyperlinks kept after the sheet objects.
+    bool validationsDue = false;
     for (int i = 0; i < rs.Count(); ++i) {
         const TBiffRecord* r = rs.GetItems(i);
+        if (validationsDue && r->Id != 0x01B8 && r->Id != 0x0800 && r->Id != 0x003C) {
+            sheet.Validations().Write(FStream);
+            validationsDue = false;
+        }
         switch (r->Id) {
         case 0x0809:
             FStream.WriteRecord(r->Id, DefaultBofBody(0x0010));
@@ -840,7 +818,10 @@ void TXLSWriteII::WriteSheet(int index)
             WriteKept(sheet.DrawingObjects());
             break;
         case phPageBreaks: WritePageBreaks(ws); break;
-        case phSheetObjects: WriteSheetObjects(ws, index); break;
+        case phSheetObjects:
+            WriteSheetObjects(ws, index);
+            validationsDue = true;
+            break;
         case phHeaderFooter: {
             const TXc12HeaderFooter& hf = ws.HeaderFooter();
             for (auto [id, text] : {std::pair<uint16_t, QString>{0x0014, hf.OddHeader}, {0x0015, hf.OddFooter}}) {
@@ -867,6 +848,8 @@ void TXLSWriteII::WriteSheet(int index)
             break;
         }
     }
+    if (validationsDue)
+        sheet.Validations().Write(FStream);
     PatchIndex();
 }
 

@@ -112,7 +112,7 @@ TEST(ExcelComponent, SheetListRules)
 
     c.Items(0).SetName(QString(40, u'n'));
     EXPECT_EQ(c.Items(0).Name(), QString(31, u'n'));
-    EXPECT_EQ(c.Biff()->GetSheet(0).Name, QString(31, u'n'));
+    EXPECT_EQ(c.Biff()->GetSheet(0).Name(), QString(31, u'n'));
     c.Items(0).SetName(QString(31, u'N'));
     EXPECT_EQ(c.Items(0).Name(), QString(31, u'n'));
     EXPECT_EQ(w.Codes, std::vector<int>{3003});
