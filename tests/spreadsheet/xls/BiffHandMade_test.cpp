@@ -409,3 +409,106 @@ TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets) {
     ASSERT_LT(size_t(aiSheetRef), refs.size());
     EXPECT_EQ(refs[size_t(aiSheetRef)], 1);
 }
+
+namespace {
+// The records of a written workbook stream from the sheet at index on: id and body.
+std::vector<std::pair<uint16_t, QByteArray>> SheetRecords(const QByteArray& file, int index) {
+    TXLSStream stream;
+    stream.OpenBytes(file);
+    std::vector<std::pair<uint16_t, QByteArray>> out;
+    int bofs = 0;
+    uint16_t id = 0, length = 0;
+    while (stream.ReadHeader(id, length)) {
+        const QByteArray body = stream.ReadBody(length, id);
+        if (id == 0x0809)
+            ++bofs;
+        if (bofs == index + 2)
+            out.emplace_back(id, body);
+        if (bofs == index + 2 && id == 0x000A)
+            break;
+    }
+    return out;
+}
+}  // namespace
+
+TEST(BiffHandMade, ConditionalFormatsValidationsAndMergedCellsStayWithTheirSheet) {
+    // A sheet whose conditional format, validations and merged areas lie among
+    // other records, one DV beyond the number its DVAL announces, and one
+    // merged area past the last column.
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("First", false);
+    s.BoundSheet("Second", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    s.SheetStarts(1);
+    s.Number(0, 0, 2);
+    const QByteArray dval = QByteArray::fromHex(
+        "0000"
+        "00000000"
+        "00000000"
+        "ffffffff"
+        "01000000");
+    const QByteArray dv1 = QByteArray::fromHex("0100000001000000010000000100000000000000000000000100000000000000");
+    const QByteArray dv2 = QByteArray::fromHex("0200000001000000010000000100000000000000000000000100010001000100");
+    s.Record(0x01B2, dval);
+    s.Record(0x01BE, dv1);
+    s.Record(0x001D, QByteArray::fromHex("030000000000000100000000000000"));
+    s.Record(0x00E5, QByteArray::fromHex("0200"
+                                         "0100020000000100"
+                                         "0000000000002c01"));
+    const QByteArray condfmt = QByteArray::fromHex("01000100010001000000010001000000000001000000000000000100");
+    const QByteArray cf = QByteArray::fromHex("010503000000ffff3820000000049f171e3c00");
+    s.Record(0x01B0, condfmt);
+    s.Record(0x01B1, cf);
+    const QByteArray hlink = QByteArray::fromHex("00000000000000000102030405060708");
+    s.Record(0x01B8, hlink);
+    s.Record(0x01BE, dv2);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    ASSERT_EQ(root.SheetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TSheet& sheet = root.GetSheet(i);
+        EXPECT_EQ(sheet.ConditionalFormats().Count(), i);
+        EXPECT_EQ(sheet.Validations().Count(), 2 * i);
+        EXPECT_EQ(sheet.MergedCells().Count(), i);
+    }
+    EXPECT_EQ(m.Manager->Worksheets().GetItems(1)->MergedCells().Count(), 1);
+    // Written in the order of the format, after the selection: merged cells,
+    // conditional formats, hyperlinks, validations with their true count.
+    // A sheet put in front moves nothing from its neighbour.
+    for (const bool inserted : {false, true}) {
+        if (inserted) {
+            m.Manager->Worksheets().Insert(0)->Name = QStringLiteral("New");
+            root.InsertSheet(0);
+        }
+        const QByteArray file = root.WriteToBytes();
+        const int at = inserted ? 2 : 1;
+        std::vector<uint16_t> ids;
+        std::map<uint16_t, QByteArray> bodies;
+        for (const auto& [id, body] : SheetRecords(file, at)) {
+            if (!ids.empty() || id == 0x001D)
+                ids.push_back(id);
+            bodies[id] = body;
+        }
+        const std::vector<uint16_t> expected{0x001D, 0x00E5, 0x01B0, 0x01B1, 0x01B8, 0x01B2, 0x01BE, 0x01BE, 0x000A};
+        EXPECT_EQ(ids, expected) << "inserted " << inserted;
+        EXPECT_EQ(bodies[0x00E5], QByteArray::fromHex("0100"
+                                                      "0100020000000100"));
+        EXPECT_EQ(bodies[0x01B0], condfmt);
+        EXPECT_EQ(bodies[0x01B1], cf);
+        EXPECT_EQ(bodies[0x01B2], QByteArray::fromHex("0000"
+                                                      "00000000"
+                                                      "00000000"
+                                                      "ffffffff"
+                                                      "02000000"));
+        for (int other = 0; other < at; ++other)
+            for (const auto& [id, body] : SheetRecords(file, other))
+                EXPECT_TRUE(id != 0x01B0 && id != 0x01B1 && id != 0x01B2 && id != 0x01BE && id != 0x00E5)
+                    << "sheet " << other << " record " << id;
+    }
+}
