@@ -254,6 +254,16 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     case 0x000D: case 0x000C: case 0x000F: case 0x0011: case 0x0010: case 0x005F: case 0x002B: case 0x002A:
     case 0x0082: case 0x0080: case 0x0225: case 0x0081: case 0x0083: case 0x0084: case 0x00A1: case 0x0012:
     case 0x0055: case 0x0013: {
+        if (id == 0x0081 && body.size() >= 2) {
+            // WSBOOL: page breaks, fit to page and the outline settings.
+            const uint16_t w = uint16_t(uint8_t(body[0]) | (uint8_t(body[1]) << 8));
+            TXc12SheetPr& pr = FWorksheet->SheetPr();
+            pr.PageSetupPr.AutoPageBreaks = w & 0x0001;
+            pr.PageSetupPr.FitToPage = w & 0x0100;
+            pr.OutlinePr.ApplyStyles = w & 0x0020;
+            pr.OutlinePr.SummaryBelow = w & 0x0040;
+            pr.OutlinePr.SummaryRight = w & 0x0080;
+        }
         TRecordStorageSheet& rs = FSheet->Records();
         const TBiffRecord* cur = rs.Current(id);
         if (cur && cur->Body.size() == body.size())

@@ -598,6 +598,21 @@ void TXLSWriteII::WriteSheet(int index)
             WriteIndex(ws);
             break;
         case 0x020B: case 0x00D7: break; // INDEX and DBCELL are written with the cells
+        case 0x0081: {
+            // WSBOOL: the model's page breaks, fit to page and outline settings; the other bits as kept.
+            QByteArray b = r->Body;
+            if (b.size() >= 2) {
+                const TXc12SheetPr& pr = ws.SheetPr();
+                uint16_t w = uint16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)) & uint16_t(~0x01E1);
+                w |= uint16_t((pr.PageSetupPr.AutoPageBreaks ? 0x0001 : 0) | (pr.OutlinePr.ApplyStyles ? 0x0020 : 0) |
+                              (pr.OutlinePr.SummaryBelow ? 0x0040 : 0) | (pr.OutlinePr.SummaryRight ? 0x0080 : 0) |
+                              (pr.PageSetupPr.FitToPage ? 0x0100 : 0));
+                b[0] = char(w & 0xFF);
+                b[1] = char(w >> 8);
+            }
+            FStream.WriteRecord(r->Id, b);
+            break;
+        }
         case 0x0055:
             FDefColWidthAt = FStream.Data().size();
             FStream.WriteRecord(r->Id, r->Body);

@@ -512,3 +512,45 @@ TEST(BiffHandMade, ConditionalFormatsValidationsAndMergedCellsStayWithTheirSheet
                     << "sheet " << other << " record " << id;
     }
 }
+
+TEST(BiffHandMade, WorkspaceWordCarriesPageAndOutlineSettings) {
+    // WSBOOL: fit to page, no automatic breaks, summary rows above, outline symbols shown.
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Record(0x0081, Word(0x0400 | 0x0100 | 0x0080));
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    TXc12SheetPr& pr = m.Manager->Worksheets().GetItems(0)->SheetPr();
+    EXPECT_TRUE(pr.PageSetupPr.FitToPage);
+    EXPECT_FALSE(pr.PageSetupPr.AutoPageBreaks);
+    EXPECT_FALSE(pr.OutlinePr.SummaryBelow);
+    EXPECT_TRUE(pr.OutlinePr.SummaryRight);
+    EXPECT_FALSE(pr.OutlinePr.ApplyStyles);
+    auto written = [&]() {
+        for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 0))
+            if (id == 0x0081)
+                return uint8_t(body[0]) | (uint8_t(body[1]) << 8);
+        return -1;
+    };
+    EXPECT_EQ(written(), 0x0580);
+    pr.PageSetupPr.FitToPage = false;
+    pr.PageSetupPr.AutoPageBreaks = true;
+    pr.OutlinePr.SummaryBelow = true;
+    pr.OutlinePr.ApplyStyles = true;
+    EXPECT_EQ(written(), 0x04E1);
+    // A new sheet: the default word, with what the model says.
+    m.AddSheet(QStringLiteral("New"))->SheetPr().PageSetupPr.FitToPage = true;
+    bool found = false;
+    for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 1))
+        if (id == 0x0081) {
+            EXPECT_EQ(uint8_t(body[0]) | (uint8_t(body[1]) << 8), 0x05C1);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
