@@ -23,6 +23,8 @@ void TBIFF5::Clear()
     FGlobals.SetDefaults();
     FSheets.Reset();
     FExtra.Clear();
+    if (FVBA)
+        FVBA->Clear();
     FFormulas.Clear();
     FStyles.Clear();
     FSheetCharts.Clear();
@@ -34,6 +36,41 @@ void TBIFF5::Clear()
 }
 
 void TBIFF5::SetVersion(int version) { FVersion = version; }
+
+namespace {
+const QString VBAStorage = QStringLiteral("_VBA_PROJECT_CUR");
+}  // namespace
+
+bool TXLSVBA::Present(const TExtraObjects& extra) {
+    const TCompoundEntry* e = extra.Root().Find(VBAStorage);
+    return e && e->IsStorage();
+}
+
+void TXLSVBA::Take(TExtraObjects& extra) {
+    auto& children = extra.Root().Children;
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->IsStorage() && children[i]->Name.compare(VBAStorage, Qt::CaseInsensitive) == 0) {
+            FStorage = std::move(children[i]);
+            FPosition = i;
+            children.erase(children.begin() + qsizetype(i));
+            return;
+        }
+}
+
+void TXLSVBA::Give(TExtraObjects& extra) const {
+    if (!FStorage)
+        return;
+    extra.Root().Remove(FStorage->Name);
+    auto& children = extra.Root().Children;
+    children.insert(children.begin() + qsizetype(std::min(FPosition, children.size())), FStorage->Clone());
+}
+
+void TBIFF5::SetVBAEnabled(bool value) {
+    if (value && !FVBA)
+        FVBA = std::make_unique<TXLSVBA>();
+    else if (!value)
+        FVBA.reset();
+}
 
 TSheet& TBIFF5::AddSheet() { return FSheets.AddSheet(0); }
 

@@ -51,6 +51,22 @@ private:
     std::vector<std::unique_ptr<TSheetChart>> FItems;
 };
 
+// The macro project of a workbook: the "_VBA_PROJECT_CUR" storage of its file.
+class TXLSVBA {
+public:
+    static bool Present(const TExtraObjects& extra);
+    // Takes the project's storage out of the elements read with the file.
+    void Take(TExtraObjects& extra);
+    // Puts a copy among the elements to write, where it was read from.
+    void Give(TExtraObjects& extra) const;
+    bool Empty() const { return !FStorage; }
+    void Clear() { FStorage.reset(); }
+
+private:
+    std::unique_ptr<TCompoundEntry> FStorage;
+    size_t FPosition = 0;
+};
+
 class TBIFF5 {
 public:
     explicit TBIFF5(TXc12Manager& manager);
@@ -85,7 +101,12 @@ public:
 
     TXc12Manager& Manager() { return FManager; }
     TRecordStorageGlobals& Globals() { return FGlobals; }
-    TCompoundFile& ExtraObjects() { return FExtra; }
+    TExtraObjects& ExtraObjects() { return FExtra; }
+    // The macro project: present while switched on; written back with OBPROJ
+    // while macros are preserved.
+    void SetVBAEnabled(bool value);
+    TXLSVBA* VBA() { return FVBA.get(); }
+    bool PreserveMacros = true;
     // References to other workbooks that the formulas of the file use.
     TXLSFormulaHandler& Formulas() { return FFormulas; }
     TStyles& Styles() { return FStyles; }
@@ -113,7 +134,8 @@ private:
     int FVersionRead = 0;
     TRecordStorageGlobals FGlobals;
     TSheets FSheets;
-    TCompoundFile FExtra;
+    TExtraObjects FExtra;
+    std::unique_ptr<TXLSVBA> FVBA;
     TXLSFormulaHandler FFormulas;
     TStyles FStyles;
     TSheetCharts FSheetCharts;

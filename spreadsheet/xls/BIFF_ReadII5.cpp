@@ -36,9 +36,11 @@ void TXLSReadII::Read(const QByteArray& bytes)
         return;
     }
     // Other storages and streams are kept for writing back.
-    FRoot.ExtraObjects().Root().Children.clear();
-    for (const auto& c : FStream.ExtraObjects().Root().Children)
-        FRoot.ExtraObjects().Root().Children.push_back(c->Clone());
+    FRoot.ExtraObjects().Assign(FStream.ExtraObjects());
+    if (TXLSVBA::Present(FRoot.ExtraObjects())) {
+        FRoot.SetVBAEnabled(true);
+        FRoot.VBA()->Take(FRoot.ExtraObjects());
+    }
     FManager.Clear();
     FManager.SetVersion(xvExcel97);
     FManager.BeginRead();

@@ -147,8 +147,9 @@ QByteArray TXLSWriteII::Write()
         FStream.Data().replace(at, TXLSCrypt::FilePassSize, filePass);
         FStream.EncryptStream(crypt);
     }
-    for (const auto& c : FRoot.ExtraObjects().Root().Children)
-        FStream.ExtraObjects().Root().Children.push_back(c->Clone());
+    FStream.ExtraObjects().Assign(FRoot.ExtraObjects());
+    if (FRoot.VBA() && FRoot.PreserveMacros)
+        FRoot.VBA()->Give(FStream.ExtraObjects());
     QByteArray bytes = FStream.ContainerBytes();
     FManager.EndProgress();
     return bytes;
@@ -211,6 +212,10 @@ void TXLSWriteII::WriteGlobals() {
         }
         case phFormatting: WriteFormatting(); break;
         case phBoundsheets: FBoundsheets.Write(FStream); break;
+        case 0x00D3:  // OBPROJ: the workbook has a macro project
+            if (FRoot.PreserveMacros && FRoot.VBA() && !FRoot.VBA()->Empty())
+                FStream.WriteRecord(r->Id, r->Body);
+            break;
         case phDrawingGroup: FRoot.DrawingGroup().WriteAll(FStream); break;
         case phNames: WriteNames(); break;
         case phSST: FSST.Write([this] { StepProgress(); }); break;

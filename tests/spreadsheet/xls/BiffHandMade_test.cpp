@@ -554,3 +554,55 @@ TEST(BiffHandMade, WorkspaceWordCarriesPageAndOutlineSettings) {
         }
     EXPECT_TRUE(found);
 }
+
+TEST(BiffHandMade, MacroProjectIsWrittenBackWhilePreserved) {
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.Record(0x00D3, {});  // OBPROJ
+    s.BoundSheet("Data", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    TCompoundFile file;
+    file.LoadFromBytes(s.File());
+    file.Root().AddStream(QStringLiteral("\x05SummaryInformation"), QByteArray(64, 'S'));
+    TCompoundEntry* vba = file.Root().AddStorage(QStringLiteral("_VBA_PROJECT_CUR"));
+    vba->AddStream(QStringLiteral("PROJECT"), QByteArray("ID=\"{00000000}\"\r\n"));
+    vba->AddStorage(QStringLiteral("VBA"))->AddStream(QStringLiteral("dir"), QByteArray(5000, 'd'));
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(file.SaveToBytes());
+    ASSERT_NE(root.VBA(), nullptr);
+    EXPECT_EQ(root.ExtraObjects().Root().Find(QStringLiteral("_VBA_PROJECT_CUR")), nullptr);
+    auto written = [&](bool& project, bool& obproj, bool& summary) {
+        TCompoundFile out;
+        out.LoadFromBytes(root.WriteToBytes());
+        const TCompoundEntry* p = out.Root().Find(QStringLiteral("_VBA_PROJECT_CUR"));
+        project = p && p->Find(QStringLiteral("VBA")) &&
+                  p->Find(QStringLiteral("VBA"))->Find(QStringLiteral("dir"))->Data == QByteArray(5000, 'd');
+        summary = out.Root().Find(QStringLiteral("\x05SummaryInformation")) != nullptr;
+        obproj = false;
+        TXLSStream st;
+        st.OpenBytes(out.SaveToBytes());
+        uint16_t id = 0, length = 0;
+        while (st.ReadHeader(id, length) && id != 0x000A) {
+            st.ReadBody(length, id);
+            obproj = obproj || id == 0x00D3;
+        }
+    };
+    // Kept; not kept when macros are not preserved or the project is switched off.
+    for (const int step : {0, 1, 2}) {
+        if (step == 1)
+            root.PreserveMacros = false;
+        if (step == 2) {
+            root.PreserveMacros = true;
+            root.SetVBAEnabled(false);
+        }
+        bool project = false, obproj = false, summary = false;
+        written(project, obproj, summary);
+        EXPECT_EQ(project, step == 0) << step;
+        EXPECT_EQ(obproj, step == 0) << step;
+        EXPECT_TRUE(summary) << step;
+    }
+}
