@@ -199,8 +199,11 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
     if (d == dObject && FVersion >= 6) {
         if (FInGlobals)
             FRoot.DrawingGroup().AddRecord(id, body);
-        else if (FSheet)
+        else if (FSheet) {
             FSheet->DrawingObjects().AddRecord(id, body);
+            if (id == 0x005D)
+                FSheet->ControlsObjects().Add(body, FSheet->DrawingObjects().Count() - 1);
+        }
     }
     if (d == dKeep && FVersion >= 6) {
         if (FInGlobals)

@@ -211,6 +211,32 @@ void TDataValidations::Clear() {
     FRecords.Clear();
 }
 
+bool TControlObjects::IsControl(uint16_t objectType) {
+    switch (objectType) {
+    case 0x07:  // button
+    case 0x0B:  // check box
+    case 0x0C:  // option button
+    case 0x10:  // spinner
+    case 0x11:  // scroll bar
+    case 0x12:  // list box
+    case 0x13:  // group box
+    case 0x14:  // combo box
+        return true;
+    default: return false;
+    }
+}
+
+bool TControlObjects::Add(const QByteArray& objBody, int record) {
+    // The first subrecord is ftCmo (0x15, 18 bytes): object type, then id.
+    if (objBody.size() < 8 || Word16(objBody, 0) != 0x15)
+        return false;
+    const uint16_t ot = uint16_t(Word16(objBody, 4));
+    if (!IsControl(ot))
+        return false;
+    FItems.push_back({ot, uint16_t(Word16(objBody, 6)), record});
+    return true;
+}
+
 void TBasicSheet::SetName(const QString& value) {
     const QString upper = value.toUpper();
     if (upper == FName.toUpper())
@@ -231,6 +257,7 @@ void TSheet::Clear() {
     SheetProtection = TSheetProtections::FromBits(0x7FFF);
     FRecords.SetDefaults();
     FDrawingObjects.Clear();
+    FControls.Clear();
     FMergedCells.Clear();
     FPane.Clear();
     FSelectedAreas.Clear();

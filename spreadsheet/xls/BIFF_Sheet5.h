@@ -204,6 +204,27 @@ private:
 // series formulas are held in the model's form (see TXLSReadII).
 class TDrawingObjects : public TBaseRecordStorage {};
 
+// The form controls among a sheet's drawing objects (buttons, check boxes,
+// option buttons, list and combo boxes, spinners, scroll bars, group boxes):
+// each OBJ record's object type and id, and its place in the drawing records.
+class TControlObjects {
+public:
+    struct TControl {
+        uint16_t ObjectType = 0;  // the OBJ record's ot
+        uint16_t Id = 0;
+        int Record = 0;  // index in the sheet's drawing objects
+    };
+    // An OBJ record added to the drawing objects at index: kept when it is a control.
+    bool Add(const QByteArray& objBody, int record);
+    int Count() const { return int(FItems.size()); }
+    const TControl& GetItems(int index) const { return FItems.at(size_t(index)); }
+    void Clear() { FItems.clear(); }
+    static bool IsControl(uint16_t objectType);
+
+private:
+    std::vector<TControl> FItems;
+};
+
 class TSheets;
 
 // A sheet substream of the file: its name and its position among all of them.
@@ -254,6 +275,7 @@ public:
 
     TRecordStorageSheet& Records() { return FRecords; }
     TDrawingObjects& DrawingObjects() { return FDrawingObjects; }
+    TControlObjects& ControlsObjects() { return FControls; }
     TMergedCells& MergedCells() { return FMergedCells; }
     TPane& Pane() { return FPane; }
     TSelectedAreas& SelectedAreas() { return FSelectedAreas; }
@@ -265,6 +287,7 @@ private:
     void SetWord(uint16_t id, int at, uint16_t value);
     TRecordStorageSheet FRecords;
     TDrawingObjects FDrawingObjects;
+    TControlObjects FControls;
     TMergedCells FMergedCells;
     TPane FPane;
     TSelectedAreas FSelectedAreas;

@@ -606,3 +606,43 @@ TEST(BiffHandMade, MacroProjectIsWrittenBackWhilePreserved) {
         EXPECT_TRUE(summary) << step;
     }
 }
+
+TEST(BiffHandMade, FormControlsAreListedAmongTheDrawingObjects) {
+    // A picture and a check box: two OBJ records with their ftCmo and ftEnd.
+    auto obj = [](uint16_t ot, uint16_t id) {
+        QByteArray b;
+        Put16(b, 0x15);
+        Put16(b, 0x12);
+        Put16(b, ot);
+        Put16(b, id);
+        b.append(QByteArray(14, '\0'));
+        Put32(b, 0);  // ftEnd
+        return b;
+    };
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    s.Record(0x00EC, QByteArray::fromHex("0f0002f008000000"));
+    s.Record(0x005D, obj(0x08, 1));
+    s.Record(0x00EC, QByteArray::fromHex("0f0004f000000000"));
+    s.Record(0x005D, obj(0x0B, 2));
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    const TControlObjects& controls = root.GetSheet(0).ControlsObjects();
+    ASSERT_EQ(controls.Count(), 1);
+    EXPECT_EQ(controls.GetItems(0).ObjectType, 0x0B);
+    EXPECT_EQ(controls.GetItems(0).Id, 2);
+    const TBiffRecord* r = root.GetSheet(0).DrawingObjects().GetItems(controls.GetItems(0).Record);
+    EXPECT_EQ(r->Id, 0x005D);
+    EXPECT_EQ(r->Body, obj(0x0B, 2));
+    // Written back with the other drawing records.
+    int objs = 0;
+    for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 0))
+        objs += id == 0x005D;
+    EXPECT_EQ(objs, 2);
+}
