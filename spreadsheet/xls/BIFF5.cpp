@@ -110,8 +110,18 @@ void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
             r->Body.replace(8, cce, tokens);
         }
     };
-    for (int i = 0; i < FSheets.Count(); ++i)
+    auto shift = [index, delta](QByteArray& tokens) {
+        WalkFormulaTokens(tokens, QByteArray(), [index, delta](int ixti, bool nameX) {
+            if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
+                return ixti;
+            return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+        });
+    };
+    for (int i = 0; i < FSheets.Count(); ++i) {
         adjust(FSheets.GetSheet(i).DrawingObjects());
+        FSheets.GetSheet(i).ConditionalFormats().AdjustFormulas(shift);
+        FSheets.GetSheet(i).Validations().AdjustFormulas(shift);
+    }
     for (int i = 0; i < FSheetCharts.Count(); ++i)
         adjust(FSheetCharts.GetItems(i).Records);
 }

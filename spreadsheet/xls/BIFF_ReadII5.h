@@ -37,6 +37,8 @@ private:
     // A record of a substream kept whole (chart, macro sheet, embedded chart).
     void KeepRaw(uint16_t id, const QByteArray& body);
     void PageBreaks(uint16_t id, const QByteArray& body);
+    // Reads a holder's records and takes their formulas over in the model's form.
+    void HoldFormulas(TFormulaRecords& records, const std::function<void()>& read);
     void Selection(const QByteArray& body);
     void Eof();
     TDisposition Globals(uint16_t id, const QByteArray& body);

@@ -2,6 +2,7 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
 
 #include <cstring>
@@ -187,14 +188,14 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         if (FVersion < 6)
             return dKeep;
         Placeholder(0x8106);
-        FSheet->ConditionalFormats().Read(FStream, id, body);
+        HoldFormulas(FSheet->ConditionalFormats(), [&] { FSheet->ConditionalFormats().Read(FStream, id, body); });
         return dDrop;
     case 0x01B2:
     case 0x01BE:  // DVAL and its validations, or a DV on its own
         if (FVersion < 6)
             return dKeep;
         Placeholder(0x8106);
-        FSheet->Validations().Read(FStream, id, body);
+        HoldFormulas(FSheet->Validations(), [&] { FSheet->Validations().Read(FStream, id, body); });
         return dDrop;
     case 0x0014: case 0x0015: { // HEADER, FOOTER
         Placeholder(0x8102);
@@ -274,6 +275,23 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
     default: return dKeep;
     }
+}
+
+void TXLSReadII::HoldFormulas(TFormulaRecords& records, const std::function<void()>& read) {
+    const int first = records.Records().Count();
+    read();
+    records.MapFormulas(
+        first,
+        [this](QByteArray& tokens) {
+            WalkFormulaTokens(
+                tokens, QByteArray(), [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+                [this](int index) { return CellName(index); });
+            FRoot.KeptSheetRefs = true;
+        },
+        [this](const QString& message) {
+            Warn(QStringLiteral("A formula of a conditional format or validation of sheet \"%1\" is kept as read: %2")
+                     .arg(FWorksheet->Name, message));
+        });
 }
 
 void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body) {

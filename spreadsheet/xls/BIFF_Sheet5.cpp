@@ -145,6 +145,115 @@ void TPane::SetBody(const QByteArray& body) {
     ActivePane = uint8_t(c.Left() >= 1 ? c.U8() : 3);
 }
 
+bool TFormulaRecords::FormulaSpans(uint16_t id, const QByteArray& body, std::vector<std::pair<int, int>>& spans) {
+    spans.clear();
+    const int size = int(body.size());
+    if (id == 0x01B1) {
+        // CF: type, operator, the two token lengths; the tokens end the body.
+        if (size < 6)
+            return false;
+        const int cce1 = Word16(body, 2), cce2 = Word16(body, 4);
+        if (6 + cce1 + cce2 > size)
+            return false;
+        spans.emplace_back(size - cce1 - cce2, cce1);
+        spans.emplace_back(size - cce2, cce2);
+        return true;
+    }
+    if (id != 0x01BE)
+        return false;
+    // DV: options, four texts, then each formula as length, 2 unused bytes, tokens.
+    int at = 4;
+    for (int i = 0; i < 4; ++i) {
+        if (at + 3 > size)
+            return false;
+        const int cch = Word16(body, at);
+        at += 3 + cch * ((uint8_t(body[at + 2]) & 1) ? 2 : 1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (at + 4 > size)
+            return false;
+        const int cce = Word16(body, at);
+        at += 4;
+        if (at + cce > size)
+            return false;
+        spans.emplace_back(at, cce);
+        at += cce;
+    }
+    return true;
+}
+
+namespace {
+// The record's formulas mapped in a copy of its body.
+void MapBody(uint16_t id, QByteArray& body, const TFormulaMap& map) {
+    std::vector<std::pair<int, int>> spans;
+    if (!TFormulaRecords::FormulaSpans(id, body, spans))
+        throw Exception(QStringLiteral("its formulas do not fit in the record"));
+    for (const auto& [at, length] : spans) {
+        if (!length)
+            continue;
+        QByteArray tokens = body.mid(at, length);
+        map(tokens);
+        if (tokens.size() != length)
+            throw Exception(QStringLiteral("a formula changed its length"));
+        body.replace(at, length, tokens);
+    }
+}
+
+bool HoldsFormulas(uint16_t id) { return id == 0x01B1 || id == 0x01BE; }
+}  // namespace
+
+void TFormulaRecords::MapFormulas(int first, const TFormulaMap& map, const TFormulaFault& fault) {
+    FHeld.resize(size_t(FRecords.Count()), false);
+    for (int i = first; i < FRecords.Count(); ++i) {
+        TBiffRecord* r = FRecords.GetItems(i);
+        // A record that goes on in CONTINUE records is kept as read.
+        const bool continued = i + 1 < FRecords.Count() && FRecords.GetItems(i + 1)->Id == 0x003C;
+        if (!HoldsFormulas(r->Id) || continued)
+            continue;
+        QByteArray body = r->Body;
+        try {
+            MapBody(r->Id, body, map);
+            r->Body = body;
+            FHeld[size_t(i)] = true;
+        } catch (const Exception& e) {
+            fault(e.Message());
+        }
+    }
+}
+
+void TFormulaRecords::AdjustFormulas(const TFormulaMap& map) {
+    for (int i = 0; i < FRecords.Count() && size_t(i) < FHeld.size(); ++i) {
+        if (!FHeld[size_t(i)])
+            continue;
+        TBiffRecord* r = FRecords.GetItems(i);
+        QByteArray body = r->Body;
+        try {
+            MapBody(r->Id, body, map);
+            r->Body = body;
+        } catch (const Exception&) {
+        }
+    }
+}
+
+bool TFormulaRecords::WrittenBody(int index, const TFormulaMap& map, QByteArray& body, QString& fault) const {
+    const TBiffRecord* r = FRecords.GetItems(index);
+    body = r->Body;
+    if (size_t(index) >= FHeld.size() || !FHeld[size_t(index)])
+        return true;
+    try {
+        MapBody(r->Id, body, map);
+        return true;
+    } catch (const Exception& e) {
+        fault = e.Message();
+        return false;
+    }
+}
+
+void TFormulaRecords::ClearRecords() {
+    FRecords.Clear();
+    FHeld.clear();
+}
+
 void TConditionalFormats::Read(TXLSStream& stream, uint16_t id, const QByteArray& body) {
     FRecords.AddRecord(id, body);
     ++FFormats;
@@ -161,8 +270,34 @@ void TConditionalFormats::Read(TXLSStream& stream, uint16_t id, const QByteArray
 
 void TConditionalFormats::Write(TXLSStream& stream) const { FRecords.WriteAll(stream); }
 
+void TConditionalFormats::Write(TXLSStream& stream, const TFormulaMap& map, const TFormulaFault& fault) const {
+    // One CONDFMT with its rules at a time: all of them, or none.
+    std::vector<std::pair<uint16_t, QByteArray>> group;
+    bool broken = false;
+    auto flush = [&]() {
+        if (!broken)
+            for (const auto& [id, body] : group)
+                stream.WriteRecord(id, body);
+        group.clear();
+        broken = false;
+    };
+    for (int i = 0; i < FRecords.Count(); ++i) {
+        const uint16_t id = FRecords.GetItems(i)->Id;
+        if (id == 0x01B0)
+            flush();
+        QByteArray body;
+        QString why;
+        if (!WrittenBody(i, map, body, why)) {
+            fault(QStringLiteral("A conditional format is not written: %1").arg(why));
+            broken = true;
+        }
+        group.emplace_back(id, body);
+    }
+    flush();
+}
+
 void TConditionalFormats::Clear() {
-    FRecords.Clear();
+    ClearRecords();
     FFormats = FMismatched = 0;
 }
 
@@ -189,7 +324,32 @@ int TDataValidations::Count() const {
 }
 
 void TDataValidations::Write(TXLSStream& stream) const {
-    const int n = Count();
+    Write(
+        stream, [](QByteArray&) {}, [](const QString&) {});
+}
+
+void TDataValidations::Write(TXLSStream& stream, const TFormulaMap& map, const TFormulaFault& fault) const {
+    // The validations that can be written, each with its CONTINUE records.
+    std::vector<std::pair<uint16_t, QByteArray>> out;
+    int n = 0;
+    bool skipping = false;
+    for (int i = 0; i < FRecords.Count(); ++i) {
+        const uint16_t id = FRecords.GetItems(i)->Id;
+        if (id == 0x003C) {
+            if (!skipping)
+                out.emplace_back(id, FRecords.GetItems(i)->Body);
+            continue;
+        }
+        QByteArray body;
+        QString why;
+        skipping = !WrittenBody(i, map, body, why);
+        if (skipping) {
+            fault(QStringLiteral("A data validation is not written: %1").arg(why));
+            continue;
+        }
+        out.emplace_back(id, body);
+        ++n;
+    }
     if (!n)
         return;
     QByteArray header = FHeader;
@@ -203,12 +363,13 @@ void TDataValidations::Write(TXLSStream& stream) const {
     header[16] = char((n >> 16) & 0xFF);
     header[17] = char((n >> 24) & 0xFF);
     stream.WriteRecord(0x01B2, header);
-    FRecords.WriteAll(stream);
+    for (const auto& [id, body] : out)
+        stream.WriteRecord(id, body);
 }
 
 void TDataValidations::Clear() {
     FHeader.clear();
-    FRecords.Clear();
+    ClearRecords();
 }
 
 bool TControlObjects::IsControl(uint16_t objectType) {

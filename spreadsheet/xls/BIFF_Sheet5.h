@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -150,6 +152,32 @@ private:
     TBaseRecordStorage FRecords;
 };
 
+// Rewrites the tokens of one formula in place; raises when it can not.
+using TFormulaMap = std::function<void(QByteArray& tokens)>;
+using TFormulaFault = std::function<void(const QString& message)>;
+
+// Records whose bodies hold formulas (CF rules, DV records): the formulas are
+// held in the model's form of sheet and name references once read; a record
+// whose formulas could not be taken over is kept as read.
+class TFormulaRecords {
+public:
+    // The places (offset, length) of the formula tokens of a CF or DV body; false when they do not fit.
+    static bool FormulaSpans(uint16_t id, const QByteArray& body, std::vector<std::pair<int, int>>& spans);
+    // Maps the formulas of the records from index first on; a record whose map raises is kept as read.
+    void MapFormulas(int first, const TFormulaMap& map, const TFormulaFault& fault);
+    // Maps the formulas of every record that holds them in the model's form.
+    void AdjustFormulas(const TFormulaMap& map);
+    // The body of record index as it is written: its formulas mapped; false when they can not be.
+    bool WrittenBody(int index, const TFormulaMap& map, QByteArray& body, QString& fault) const;
+    TBaseRecordStorage& Records() { return FRecords; }
+    const TBaseRecordStorage& Records() const { return FRecords; }
+
+protected:
+    void ClearRecords();
+    TBaseRecordStorage FRecords;
+    std::vector<bool> FHeld;  // per record: its formulas are in the model's form
+};
+
 // An object that reads itself from the record stream (from the record that
 // starts it, taking the records that it announces) and writes itself back.
 class TXLSStreamObj {
@@ -161,40 +189,38 @@ public:
 
 // The conditional formats of a sheet: each CONDFMT record with the CF rule
 // records it announces (and their CONTINUE records), written back as read.
-class TConditionalFormats : public TXLSStreamObj {
+class TConditionalFormats : public TXLSStreamObj, public TFormulaRecords {
 public:
     void Read(TXLSStream& stream, uint16_t id, const QByteArray& body) override;
     void Write(TXLSStream& stream) const override;
+    // With the formulas in the written file's form; a format whose rules can not be written is left out.
+    void Write(TXLSStream& stream, const TFormulaMap& map, const TFormulaFault& fault) const;
     // Number of CONDFMT records.
     int Count() const { return FFormats; }
     // CF records found for a CONDFMT that announced another number.
     int Mismatched() const { return FMismatched; }
-    const TBaseRecordStorage& Records() const { return FRecords; }
-    TBaseRecordStorage& Records() { return FRecords; }
     void Clear();
 
 private:
-    TBaseRecordStorage FRecords;
     int FFormats = 0;
     int FMismatched = 0;
 };
 
 // The data validations of a sheet: the DVAL header and the DV records.
-class TDataValidations : public TXLSStreamObj {
+class TDataValidations : public TXLSStreamObj, public TFormulaRecords {
 public:
     // From DVAL: its first 18 bytes and the DV records it announces; a DV
     // found on its own is added to the list.
     void Read(TXLSStream& stream, uint16_t id, const QByteArray& body) override;
     // DVAL with the number of DV records, then the DV records; nothing when there are none.
     void Write(TXLSStream& stream) const override;
+    // With the formulas in the written file's form; a validation that can not be written is left out.
+    void Write(TXLSStream& stream, const TFormulaMap& map, const TFormulaFault& fault) const;
     int Count() const;
-    const TBaseRecordStorage& Records() const { return FRecords; }
-    TBaseRecordStorage& Records() { return FRecords; }
     void Clear();
 
 private:
-    QByteArray FHeader;
-    TBaseRecordStorage FRecords;  // DV and their CONTINUE records
+    QByteArray FHeader;  // the records are the DV records with their CONTINUE records
 };
 
 // The drawings, pictures, notes, text boxes, controls and embedded charts of a

@@ -576,7 +576,8 @@ void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
         merged.Add(a->Col1(), a->Row1(), a->Col2(), a->Row2());
     }
     merged.Write(FStream);
-    sheet.ConditionalFormats().Write(FStream);
+    sheet.ConditionalFormats().Write(
+        FStream, [this](QByteArray& tokens) { FormulaToFile(tokens); }, [this](const QString& m) { Warn(m); });
 }
 
 void TXLSWriteII::WriteSheet(int index)
@@ -594,7 +595,7 @@ void TXLSWriteII::WriteSheet(int index)
     for (int i = 0; i < rs.Count(); ++i) {
         const TBiffRecord* r = rs.GetItems(i);
         if (validationsDue && r->Id != 0x01B8 && r->Id != 0x0800 && r->Id != 0x003C) {
-            sheet.Validations().Write(FStream);
+            WriteValidations(sheet);
             validationsDue = false;
         }
         switch (r->Id) {
@@ -692,7 +693,7 @@ void TXLSWriteII::WriteSheet(int index)
         }
     }
     if (validationsDue)
-        sheet.Validations().Write(FStream);
+        WriteValidations(sheet);
     PatchIndex();
 }
 
@@ -892,6 +893,32 @@ void TXLSWriteII::WritePageBreaks(TXc12DataWorksheet& ws) {
         b[1] = char(n >> 8);
         FStream.WriteRecord(id, b);
     }
+}
+
+void TXLSWriteII::FormulaToFile(QByteArray& tokens) {
+    WalkFormulaTokens(
+        tokens, QByteArray(),
+        [this](int ixti, bool) {
+            const int f = FileSheetRef(ixti);
+            if (f < 0)
+                throw Exception(QStringLiteral("its sheet is gone"));
+            return f;
+        },
+        [this](int index) {
+            if (index < 1 || size_t(index) > FNameIndex.size() || !FNameIndex[size_t(index) - 1])
+                throw Exception(QStringLiteral("the defined name it uses is not written"));
+            return FNameIndex[size_t(index) - 1];
+        });
+}
+
+void TXLSWriteII::WriteValidations(TSheet& sheet) {
+    sheet.Validations().Write(
+        FStream, [this](QByteArray& tokens) { FormulaToFile(tokens); }, [this](const QString& m) { Warn(m); });
+}
+
+void TXLSWriteII::Warn(const QString& message) {
+    if (FRoot.OnWarning)
+        FRoot.OnWarning(message);
 }
 
 void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {

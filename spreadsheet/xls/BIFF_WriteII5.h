@@ -25,6 +25,10 @@ private:
     void WritePageBreaks(TXc12DataWorksheet& ws);
     // Records kept from the file (drawings, notes, charts), chart references made the written file's.
     void WriteKept(const TBaseRecordStorage& records);
+    // A held formula's sheet and name references made the written file's; raises when one is gone.
+    void FormulaToFile(QByteArray& tokens);
+    void WriteValidations(TSheet& sheet);
+    void Warn(const QString& message);
     int FileXF(int modelXF) const;
     void CollectStrings();
     // A formula cell held as tokens: its FORMULA record, the ARRAY or TABLE
