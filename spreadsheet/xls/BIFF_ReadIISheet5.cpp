@@ -184,12 +184,18 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         }
         return dDrop;
     }
-    case 0x01B0:  // CONDFMT and its rules
+    case 0x01B0: {  // CONDFMT and its rules
         if (FVersion < 6)
             return dKeep;
         Placeholder(0x8106);
-        HoldFormulas(FSheet->ConditionalFormats(), [&] { FSheet->ConditionalFormats().Read(FStream, id, body); });
+        TConditionalFormats& cf = FSheet->ConditionalFormats();
+        const int mismatched = cf.Mismatched();
+        HoldFormulas(cf, [&] { cf.Read(FStream, id, body); });
+        if (cf.Mismatched() != mismatched)
+            Warn(QStringLiteral("A conditional format of sheet \"%1\" has another number of rules than it announces")
+                     .arg(FWorksheet->Name));
         return dDrop;
+    }
     case 0x01B2:
     case 0x01BE:  // DVAL and its validations, or a DV on its own
         if (FVersion < 6)
