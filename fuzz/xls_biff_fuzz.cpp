@@ -1,6 +1,6 @@
 // BIFF reader: the record stream of a workbook (wrapped in a compound file) into
 // the workbook model, then written again. A stream that starts with the BOF of
-// Excel 2.1, 3.0 or 4.0 is read as such a worksheet file, unwrapped.
+// Excel 2.1, 3.0 or 4.0 is read as such a worksheet or workbook file, unwrapped.
 #include <cstddef>
 #include <cstdint>
 

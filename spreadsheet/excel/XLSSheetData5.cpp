@@ -145,7 +145,7 @@ void TXLSWorksheet::SetName(const QString& value)
     }
     FSheet.Name = name;
     if (TBIFF5* biff = FWorkbook.Biff(); biff && FSheet.Index < biff->SheetCount())
-        biff->GetSheet(FSheet.Index).Name = name;
+        biff->GetSheet(FSheet.Index).AssignName(name);
 }
 
 QString TXLSWorksheet::AsString(int col, int row)
@@ -445,7 +445,7 @@ TXLSWorksheet& TXLSWorkbook::Add()
     ws->Name = name;
     FSheets.push_back(std::make_unique<TXLSWorksheet>(*this, *ws));
     if (FBiff)
-        FBiff->InsertSheet(GetCount() - 1).Name = name;
+        FBiff->InsertSheet(GetCount() - 1).AssignName(name);
     return *FSheets.back();
 }
 
@@ -462,7 +462,7 @@ void TXLSWorkbook::Insert(int index, int count)
         ws->Name = name;
         FSheets.insert(FSheets.begin() + index + i, std::make_unique<TXLSWorksheet>(*this, *ws));
         if (FBiff)
-            FBiff->InsertSheet(index + i).Name = name;
+            FBiff->InsertSheet(index + i).AssignName(name);
     }
 }
 
@@ -600,7 +600,7 @@ TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName)
     FSheets.insert(FSheets.begin() + index, std::make_unique<TXLSWorksheet>(*this, *ws));
     if (FBiff) {
         FBiff->DeleteSheet(index);
-        FBiff->InsertSheet(index).Name = name;
+        FBiff->InsertSheet(index).AssignName(name);
     }
     return *FSheets[size_t(index)];
 }

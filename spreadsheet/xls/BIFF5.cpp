@@ -10,20 +10,9 @@
 #include <QFile>
 #include <QSaveFile>
 
-TSheet::TSheet() { Clear(); }
-
-void TSheet::Clear()
-{
-    FRecords.SetDefaults();
-    FDrawingObjects.Clear();
-    Prepared = false;
-    Hidden = hsVisible;
-    TabIndex = 0;
-}
-
 TBIFF5::TBIFF5(TXc12Manager& manager) : FManager(manager)
 {
-    FSheets.push_back(std::make_unique<TSheet>());
+    FSheets.AddSheet(0);
     SetVersion(6);
 }
 
@@ -32,9 +21,10 @@ TBIFF5::~TBIFF5() = default;
 void TBIFF5::Clear()
 {
     FGlobals.SetDefaults();
-    FSheets.clear();
-    FSheets.push_back(std::make_unique<TSheet>());
+    FSheets.Reset();
     FExtra.Clear();
+    if (FVBA)
+        FVBA->Clear();
     FFormulas.Clear();
     FStyles.Clear();
     FSheetCharts.Clear();
@@ -47,33 +37,53 @@ void TBIFF5::Clear()
 
 void TBIFF5::SetVersion(int version) { FVersion = version; }
 
-TSheet& TBIFF5::AddSheet()
-{
-    FSheets.push_back(std::make_unique<TSheet>());
-    return *FSheets.back();
+namespace {
+const QString VBAStorage = QStringLiteral("_VBA_PROJECT_CUR");
+}  // namespace
+
+bool TXLSVBA::Present(const TExtraObjects& extra) {
+    const TCompoundEntry* e = extra.Root().Find(VBAStorage);
+    return e && e->IsStorage();
 }
 
-TSheet& TBIFF5::InsertSheet(int index)
-{
-    index = std::clamp(index, 0, SheetCount());
-    return **FSheets.insert(FSheets.begin() + index, std::make_unique<TSheet>());
+void TXLSVBA::Take(TExtraObjects& extra) {
+    auto& children = extra.Root().Children;
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->IsStorage() && children[i]->Name.compare(VBAStorage, Qt::CaseInsensitive) == 0) {
+            FStorage = std::move(children[i]);
+            FPosition = i;
+            children.erase(children.begin() + qsizetype(i));
+            return;
+        }
 }
 
-void TBIFF5::DeleteSheet(int index)
-{
-    if (index >= 0 && index < SheetCount())
-        FSheets.erase(FSheets.begin() + index);
+void TXLSVBA::Give(TExtraObjects& extra) const {
+    if (!FStorage)
+        return;
+    extra.Root().Remove(FStorage->Name);
+    auto& children = extra.Root().Children;
+    children.insert(children.begin() + qsizetype(std::min(FPosition, children.size())), FStorage->Clone());
 }
+
+void TBIFF5::SetVBAEnabled(bool value) {
+    if (value && !FVBA)
+        FVBA = std::make_unique<TXLSVBA>();
+    else if (!value)
+        FVBA.reset();
+}
+
+TSheet& TBIFF5::AddSheet() { return FSheets.AddSheet(0); }
+
+TSheet& TBIFF5::InsertSheet(int index) { return FSheets.InsertSheet(index); }
+
+void TBIFF5::DeleteSheet(int index) { FSheets.DeleteSheet(index, false); }
 
 void TBIFF5::SyncSheets()
 {
-    const int n = FManager.Worksheets().Count();
-    while (int(FSheets.size()) < n)
-        AddSheet();
-    while (int(FSheets.size()) > n && !FSheets.empty())
-        FSheets.pop_back();
-    for (int i = 0; i < n; ++i)
-        FSheets[size_t(i)]->Name = FManager.Worksheets().GetItems(i)->Name;
+    QStringList names;
+    for (int i = 0; i < FManager.Worksheets().Count(); ++i)
+        names << FManager.Worksheets().GetItems(i)->Name;
+    FSheets.Resize(names);
 }
 
 void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
@@ -100,8 +110,18 @@ void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
             r->Body.replace(8, cce, tokens);
         }
     };
-    for (auto& s : FSheets)
-        adjust(s->DrawingObjects());
+    auto shift = [index, delta](QByteArray& tokens) {
+        WalkFormulaTokens(tokens, QByteArray(), [index, delta](int ixti, bool nameX) {
+            if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
+                return ixti;
+            return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+        });
+    };
+    for (int i = 0; i < FSheets.Count(); ++i) {
+        adjust(FSheets.GetSheet(i).DrawingObjects());
+        FSheets.GetSheet(i).ConditionalFormats().AdjustFormulas(shift);
+        FSheets.GetSheet(i).Validations().AdjustFormulas(shift);
+    }
     for (int i = 0; i < FSheetCharts.Count(); ++i)
         adjust(FSheetCharts.GetItems(i).Records);
 }
@@ -117,18 +137,20 @@ void TBIFF5::Read()
 void TBIFF5::ReadFromBytes(const QByteArray& bytes)
 {
     Clear();
-    FSheets.clear();
+    FSheets.ClearSheets();
     try {
         TXLSReadII reader(*this);
         reader.Read(bytes);
         FVersionRead = FVersion;
     } catch (...) {
-        if (FSheets.empty())
-            FSheets.push_back(std::make_unique<TSheet>());
+        if (FSheets.Count() == 0)
+            FSheets.Reset();
         throw;
     }
-    if (FSheets.empty())
-        FSheets.push_back(std::make_unique<TSheet>());
+    if (FSheets.Count() == 0)
+        FSheets.Reset();
+    for (int i = 0; i < FSheets.Count(); ++i)
+        FSheets.GetSheet(i).TakeDimensions();
 }
 
 QByteArray TBIFF5::WriteToBytes()

@@ -4,20 +4,12 @@
 // worksheets), the other elements of the compound file and the password.
 #include "spreadsheet/model/Xc12Manager.h"
 #include "spreadsheet/xls/BIFF_RecordStorage5.h"
+#include "spreadsheet/xls/BIFF_Sheet5.h"
 #include "spreadsheet/xls/XLSFormulaHandler5.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-enum THiddenState : uint8_t { hsVisible, hsHidden, hsVeryHidden };
-
-// The drawings, pictures, notes, text boxes, controls and embedded charts of a
-// sheet: its MSODRAWING, OBJ, TXO, NOTE and MSODRAWINGSELECTION records with
-// their CONTINUE records and the chart substreams nested among them, in file
-// order. Written back unchanged, except that the sheet references of chart
-// series formulas are held in the model's form (see TXLSReadII).
-class TDrawingObjects : public TBaseRecordStorage {};
 
 // Raw STYLE record bodies as read, each with the STYLEEXT body that followed it.
 class TStyles {
@@ -59,20 +51,20 @@ private:
     std::vector<std::unique_ptr<TSheetChart>> FItems;
 };
 
-class TSheet {
+// The macro project of a workbook: the "_VBA_PROJECT_CUR" storage of its file.
+class TXLSVBA {
 public:
-    TSheet();
-    void Clear();
-    QString Name;
-    int TabIndex = 0;
-    THiddenState Hidden = hsVisible;
-    bool Prepared = false;
-    TRecordStorageSheet& Records() { return FRecords; }
-    TDrawingObjects& DrawingObjects() { return FDrawingObjects; }
+    static bool Present(const TExtraObjects& extra);
+    // Takes the project's storage out of the elements read with the file.
+    void Take(TExtraObjects& extra);
+    // Puts a copy among the elements to write, where it was read from.
+    void Give(TExtraObjects& extra) const;
+    bool Empty() const { return !FStorage; }
+    void Clear() { FStorage.reset(); }
 
 private:
-    TRecordStorageSheet FRecords;
-    TDrawingObjects FDrawingObjects;
+    std::unique_ptr<TCompoundEntry> FStorage;
+    size_t FPosition = 0;
 };
 
 class TBIFF5 {
@@ -97,8 +89,9 @@ public:
     void Write();
     QByteArray WriteToBytes();
 
-    int SheetCount() const { return int(FSheets.size()); }
-    TSheet& GetSheet(int index) { return *FSheets.at(size_t(index)); }
+    int SheetCount() const { return FSheets.Count(); }
+    TSheet& GetSheet(int index) { return FSheets.GetSheet(index); }
+    TSheets& Sheets() { return FSheets; }
     TSheet& AddSheet();
     // A root sheet inserted or removed at a position, keeping the others' records.
     TSheet& InsertSheet(int index);
@@ -108,7 +101,12 @@ public:
 
     TXc12Manager& Manager() { return FManager; }
     TRecordStorageGlobals& Globals() { return FGlobals; }
-    TCompoundFile& ExtraObjects() { return FExtra; }
+    TExtraObjects& ExtraObjects() { return FExtra; }
+    // The macro project: present while switched on; written back with OBPROJ
+    // while macros are preserved.
+    void SetVBAEnabled(bool value);
+    TXLSVBA* VBA() { return FVBA.get(); }
+    bool PreserveMacros = true;
     // References to other workbooks that the formulas of the file use.
     TXLSFormulaHandler& Formulas() { return FFormulas; }
     TStyles& Styles() { return FStyles; }
@@ -135,8 +133,9 @@ private:
     int FVersion = 6;
     int FVersionRead = 0;
     TRecordStorageGlobals FGlobals;
-    std::vector<std::unique_ptr<TSheet>> FSheets;
-    TCompoundFile FExtra;
+    TSheets FSheets;
+    TExtraObjects FExtra;
+    std::unique_ptr<TXLSVBA> FVBA;
     TXLSFormulaHandler FFormulas;
     TStyles FStyles;
     TSheetCharts FSheetCharts;

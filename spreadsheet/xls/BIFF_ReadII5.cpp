@@ -32,13 +32,15 @@ void TXLSReadII::Read(const QByteArray& bytes)
         FManager.SetVersion(xvExcel97);
         FManager.BeginRead();
         FCodePage = CodePageName(1252);
-        ReadBiff4Sheet();
+        ReadBiff4();
         return;
     }
     // Other storages and streams are kept for writing back.
-    FRoot.ExtraObjects().Root().Children.clear();
-    for (const auto& c : FStream.ExtraObjects().Root().Children)
-        FRoot.ExtraObjects().Root().Children.push_back(c->Clone());
+    FRoot.ExtraObjects().Assign(FStream.ExtraObjects());
+    if (TXLSVBA::Present(FRoot.ExtraObjects())) {
+        FRoot.SetVBAEnabled(true);
+        FRoot.VBA()->Take(FRoot.ExtraObjects());
+    }
     FManager.Clear();
     FManager.SetVersion(xvExcel97);
     FManager.BeginRead();
@@ -197,8 +199,11 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
     if (d == dObject && FVersion >= 6) {
         if (FInGlobals)
             FRoot.DrawingGroup().AddRecord(id, body);
-        else if (FSheet)
+        else if (FSheet) {
             FSheet->DrawingObjects().AddRecord(id, body);
+            if (id == 0x005D)
+                FSheet->ControlsObjects().Add(body, FSheet->DrawingObjects().Count() - 1);
+        }
     }
     if (d == dKeep && FVersion >= 6) {
         if (FInGlobals)
@@ -381,7 +386,7 @@ void TXLSReadII::BoundSheet(const QByteArray& body)
         ws->Name = s.Name;
         s.Worksheet = ws->Index;
         TSheet& sheet = FRoot.AddSheet();
-        sheet.Name = s.Name;
+        sheet.AssignName(s.Name);
         sheet.Hidden = THiddenState(std::min<int>(s.State, 2));
         TXc12Sheet* ms = FManager.Workbook().Sheets.Add();
         ms->Name = s.Name;

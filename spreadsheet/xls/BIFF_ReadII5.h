@@ -4,6 +4,7 @@
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <map>
@@ -23,14 +24,22 @@ private:
     };
     enum TDisposition { dKeep, dStore, dDrop, dObject };
 
-    // An Excel 2.1, 3.0 or 4.0 worksheet file.
-    void ReadBiff4Sheet();
+    // An Excel 2.1, 3.0 or 4.0 worksheet file, or an Excel 4.0 workbook.
+    void ReadBiff4();
+    void ReadBiff4Workbook();
+    // One worksheet substream from its BOF to its EOF; false for a chart or
+    // macro sheet of a workbook, which is passed over.
+    bool ReadBiff4Sheet(const QString& name, THiddenState state, bool inWorkbook);
+    QString Biff4Error(int count, uint16_t id, qint64 headerPos, const QString& message) const;
+    QHash<QString, int> FBiff4Formats;  // number format code -> model id, for all sheets
     void Record(uint16_t id, const QByteArray& body, qint64 headerPos);
     void Bof(uint16_t id, const QByteArray& body, qint64 headerPos);
     // A record of a substream kept whole (chart, macro sheet, embedded chart).
     void KeepRaw(uint16_t id, const QByteArray& body);
     void PageBreaks(uint16_t id, const QByteArray& body);
     void SheetSettingToModel(uint16_t id, const QByteArray& body);
+    // Reads a holder's records and takes their formulas over in the model's form.
+    void HoldFormulas(TFormulaRecords& records, const std::function<void()>& read);
     void Selection(const QByteArray& body);
     void Eof();
     TDisposition Globals(uint16_t id, const QByteArray& body);

@@ -1,16 +1,20 @@
-// Excel 2.1, 3.0 and 4.0 worksheet files (BIFF2 to BIFF4): one sheet of cells
-// in a plain record stream, read into the model; nothing is kept for writing.
+// Excel 2.1, 3.0 and 4.0 files (BIFF2 to BIFF4) in a plain record stream: a
+// worksheet, or an Excel 4.0 workbook whose globals list its sheets and whose
+// sheet substreams follow them, each with its own fonts and formats. Read into
+// the model; nothing is kept for writing.
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 constexpr int MaxCol = 255;
 constexpr int MaxRow = 65535;
 constexpr int MaxFormats = 4096;
+constexpr size_t MaxBundleSheets = 4096;
 
 // The number formats an Excel 4.0 file starts from, by index.
 const char* const Biff4Formats[] = {"General",
@@ -49,7 +53,133 @@ const char* const Biff4Formats[] = {"General",
                                     "_-* #,##0.00\\ _$_-;\\-* #,##0.00\\ _$_-;_-* \"-\"??\\ _$_-;_-@_-"};
 }  // namespace
 
-void TXLSReadII::ReadBiff4Sheet() {
+QString TXLSReadII::Biff4Error(int count, uint16_t id, qint64 headerPos, const QString& message) const {
+    return QStringLiteral("%1Error on reading record # %2, %3 Offs: %4\r%5")
+        .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
+        .arg(count)
+        .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper())
+        .arg(QStringLiteral("%1").arg(uint32_t(headerPos), 8, 16, QLatin1Char('0')).toUpper())
+        .arg(message);
+}
+
+void TXLSReadII::ReadBiff4() {
+    // The substream type of the first BOF tells a workbook from a single sheet.
+    uint16_t id = 0, length = 0, type = 0;
+    if (FStream.ReadHeader(id, length) && (id & 0xFF) == 0x09) {
+        const QByteArray body = FStream.ReadBody(length, id);
+        if (body.size() >= 4)
+            type = uint16_t(uint8_t(body[2]) | (uint8_t(body[3]) << 8));
+    }
+    FStream.Seek(0);
+    if (type == 0x0100)
+        ReadBiff4Workbook();
+    else
+        ReadBiff4Sheet(QStringLiteral("Sheet1"), hsVisible, false);
+    FManager.AfterRead();
+}
+
+void TXLSReadII::ReadBiff4Workbook() {
+    // The globals: code page, date system and the list of sheets.
+    struct TBundle {
+        QString Name;
+        uint32_t Position = 0;  // of the sheet's BOF; 0 when the record does not say
+        THiddenState State = hsVisible;
+    };
+    std::vector<TBundle> bundles;
+    int count = 0;
+    uint16_t id = 0, length = 0;
+    bool ended = false;
+    while (!ended) {
+        const qint64 headerPos = FStream.Position();
+        if (!FStream.ReadHeader(id, length))
+            break;
+        try {
+            const QByteArray body = FStream.ReadBody(length, id);
+            TBiffCursor c(body, id);
+            switch (id) {
+            case 0x0409:
+                if (count > 0)
+                    throw Exception(QStringLiteral("A BOF inside the workbook globals"));
+                break;
+            case 0x000A: ended = true; break;
+            case 0x002F: throw Exception(QStringLiteral("Encrypted Excel 2.1 to 4.0 worksheets are not supported"));
+            case 0x0042: {
+                const int cp = c.U16();
+                FRoot.CodePage = cp;
+                FCodePage = CodePageName(cp);
+                break;
+            }
+            case 0x0022: FManager.Workbook().WorkbookPr.Date1904 = c.U16() == 1; break;
+            case 0x008E:    // BUNDLESHEET: the sheet's BOF position, options, name
+            case 0x0085: {  // the same without the position
+                if (bundles.size() >= MaxBundleSheets)
+                    throw Exception(QStringLiteral("More than %1 sheets").arg(MaxBundleSheets));
+                TBundle b;
+                if (id == 0x008E)
+                    b.Position = c.U32();
+                b.State = THiddenState(std::min(c.U16() & 3, 2));
+                b.Name = c.ByteString8(FCodePage);
+                if (id == 0x008E && (b.Position == 0 || b.Position >= FStream.Size()))
+                    throw Exception(QStringLiteral("Sheet \"%1\" starts at offset %2, outside the file")
+                                        .arg(b.Name)
+                                        .arg(b.Position));
+                bundles.push_back(b);
+                break;
+            }
+            default: break;
+            }
+        } catch (const Exception& e) {
+            throw Exception(Biff4Error(count, id, headerPos, e.Message()));
+        }
+        ++count;
+    }
+    if (!ended)
+        throw Exception(QStringLiteral("%1The workbook globals end early at offset %2 (no EOF record)")
+                            .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
+                            .arg(FStream.Position()));
+    // The sheet substreams: where their BUNDLESHEET says, or one after the
+    // other (records between them, such as BUNDLEHEADER, are passed over).
+    auto nextBof = [&]() {
+        while (true) {
+            const qint64 at = FStream.Position();
+            if (!FStream.ReadHeader(id, length))
+                return false;
+            if ((id & 0xFF) == 0x09) {
+                FStream.Seek(at);
+                return true;
+            }
+            FStream.ReadBody(length, id);
+        }
+    };
+    std::set<QString> used;
+    auto freeName = [&](QString name) {
+        const QString base = name.isEmpty() ? QStringLiteral("Sheet") : name;
+        for (int n = name.isEmpty() ? 1 : 2; name.isEmpty() || used.count(name.toUpper()); ++n)
+            name = base + QString::number(n);
+        used.insert(name.toUpper());
+        return name;
+    };
+    size_t sheets = 0;
+    for (size_t i = 0; i < bundles.size() || (bundles.empty() && i < MaxBundleSheets); ++i) {
+        if (FRoot.Aborted)
+            return;
+        if (i < bundles.size() && bundles[i].Position)
+            FStream.Seek(bundles[i].Position);
+        else if (!nextBof()) {
+            if (i < bundles.size())
+                Warn(QStringLiteral("Sheet \"%1\" is missing from the file").arg(bundles[i].Name));
+            break;
+        }
+        const TBundle b = i < bundles.size() ? bundles[i] : TBundle{};
+        if (ReadBiff4Sheet(freeName(b.Name), b.State, true))
+            ++sheets;
+    }
+    if (!sheets)
+        throw Exception(QStringLiteral("%1The Excel 4.0 workbook holds no worksheet")
+                            .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": ")));
+}
+
+bool TXLSReadII::ReadBiff4Sheet(const QString& name, THiddenState state, bool inWorkbook) {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     // File format index -> code, from the FORMAT records in order (the defaults first).
     QStringList formats;
@@ -60,21 +190,27 @@ void TXLSReadII::ReadBiff4Sheet() {
     std::vector<int> fileXF;    // file XF -> model XF
     std::map<int, int> attrXF;  // BIFF2 cell attributes (format index) -> model XF
     int nextXF = -1;            // BIFF2: the IXFE of the next cell
+    // A code gets one model id for all the sheets of a workbook.
     auto formatId = [&](int index) {
         if (index < 0 || index >= formats.size())
             return 0;
         const QString& code = formats[index];
         if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
             return 0;
-        return 164 + index;
+        auto it = FBiff4Formats.constFind(code);
+        if (it != FBiff4Formats.constEnd())
+            return it.value();
+        const int id = 165 + int(FBiff4Formats.size());
+        FBiff4Formats.insert(code, id);
+        ss.NumFmts().SetFormatAt(code, id);
+        return id;
     };
     auto storeFormats = [&]() {
         if (formatsStored)
             return;
         formatsStored = true;
         for (int i = 0; i < formats.size(); ++i)
-            if (formatId(i))
-                ss.NumFmts().SetFormatAt(formats[i], formatId(i));
+            formatId(i);
     };
     auto newXF = [&](int fontIndex, int formatIndex) {
         storeFormats();
@@ -124,17 +260,23 @@ void TXLSReadII::ReadBiff4Sheet() {
         return DecodeBytes(raw.constData(), int(raw.size()), FCodePage);
     };
 
-    // The worksheet, named as the programs of the time named it.
-    TXc12DataWorksheet* ws = FManager.Worksheets().Add(1);
-    ws->Name = QStringLiteral("Sheet1");
-    TSheet& sheet = FRoot.AddSheet();
-    sheet.Name = ws->Name;
-    sheet.Prepared = true;
-    TXc12Sheet* ms = FManager.Workbook().Sheets.Add();
-    ms->Name = ws->Name;
-    ms->SheetId = 1;
-    FWorksheet = ws;
-    TXLSCellMMU& cells = ws->Cells();
+    // The worksheet, made at its BOF: a chart or macro sheet of a workbook is passed over.
+    TXc12DataWorksheet* ws = nullptr;
+    auto addSheet = [&]() {
+        const int n = FManager.Worksheets().Count();
+        ws = FManager.Worksheets().Add(n + 1);
+        ws->Name = name;
+        TSheet& sheet = FRoot.AddSheet();
+        sheet.AssignName(ws->Name);
+        sheet.Hidden = state;
+        sheet.Prepared = true;
+        TXc12Sheet* ms = FManager.Workbook().Sheets.Add();
+        ms->Name = ws->Name;
+        ms->SheetId = n + 1;
+        ms->State = state;
+        FWorksheet = ws;
+    };
+    int skipDepth = 0;  // nested substreams of a sheet passed over
 
     struct TPendingText {
         bool Active = false;
@@ -148,11 +290,19 @@ void TXLSReadII::ReadBiff4Sheet() {
         if (!FStream.ReadHeader(id, length))
             break;
         if (FRoot.Aborted)
-            return;
+            return ws != nullptr;
         try {
             const QByteArray body = FStream.ReadBody(length, id);
             TBiffCursor c(body, id);
             c.CodePage = FCodePage;
+            if (skipDepth) {
+                if ((id & 0xFF) == 0x09)
+                    ++skipDepth;
+                else if (id == 0x000A && --skipDepth == 0)
+                    return false;
+                ++count;
+                continue;
+            }
             if (id != 0x0007 && id != 0x0207)
                 pendingText.Active = false;
             switch (id) {
@@ -165,16 +315,31 @@ void TXLSReadII::ReadBiff4Sheet() {
                 c.U16();
                 const uint16_t type = c.U16();
                 if (type == 0x0100)
-                    throw Exception(
-                        QStringLiteral("Excel 4.0 workbooks (several sheets in one file) are not supported; "
-                                       "save each sheet on its own or as a later version"));
+                    throw Exception(QStringLiteral("An Excel 4.0 workbook inside a workbook"));
+                if (type != 0x0010 && inWorkbook) {
+                    Warn(QStringLiteral("Sheet \"%1\" is a chart or macro sheet: not read").arg(name));
+                    skipDepth = 1;
+                    break;
+                }
                 if (type != 0x0010)
                     throw Exception(
                         QStringLiteral("Only Excel 2.1 to 4.0 worksheets are read (this is a chart or macro sheet)"));
+                addSheet();
                 break;
             }
             case 0x000A: ended = true; break;
             case 0x002F: throw Exception(QStringLiteral("Encrypted Excel 2.1 to 4.0 worksheets are not supported"));
+            default:
+                if (!ws)
+                    throw Exception(QStringLiteral("The sheet does not start with a BOF record"));
+                break;
+            }
+            if (ended || (id & 0xFF) == 0x09) {
+                ++count;
+                continue;
+            }
+            TXLSCellMMU& cells = ws->Cells();
+            switch (id) {
             case 0x0042: {
                 const int cp = c.U16();
                 FRoot.CodePage = cp;
@@ -316,12 +481,7 @@ void TXLSReadII::ReadBiff4Sheet() {
             default: break;
             }
         } catch (const Exception& e) {
-            throw Exception(QStringLiteral("%1Error on reading record # %2, %3 Offs: %4\r%5")
-                                .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
-                                .arg(count)
-                                .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper())
-                                .arg(QStringLiteral("%1").arg(uint32_t(headerPos), 8, 16, QLatin1Char('0')).toUpper())
-                                .arg(e.Message()));
+            throw Exception(Biff4Error(count, id, headerPos, e.Message()));
         }
         ++count;
     }
@@ -330,5 +490,5 @@ void TXLSReadII::ReadBiff4Sheet() {
                             .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
                             .arg(FStream.Position()));
     FWorksheet = nullptr;
-    FManager.AfterRead();
+    return ws != nullptr;
 }

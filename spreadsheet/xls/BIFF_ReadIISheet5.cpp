@@ -2,6 +2,7 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
 
 #include <cstring>
@@ -174,18 +175,34 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
     case 0x00E5: { // MERGEDCELLS
         Placeholder(0x8106);
-        const int n = c.U16();
-        for (int i = 0; i < n; ++i) {
-            TXLSCellArea a;
-            a.Row1 = c.U16();
-            a.Row2 = c.U16();
-            a.Col1 = c.U16();
-            a.Col2 = c.U16();
-            if (a.Row2 >= a.Row1 && a.Col2 >= a.Col1 && a.Col2 <= MaxCol)
-                FWorksheet->MergedCells().AddMerged(a);
+        TMergedCells& merged = FSheet->MergedCells();
+        const int before = merged.Count();
+        merged.Read(body);
+        for (int i = before; i < merged.Count(); ++i) {
+            const TSelectedArea& a = merged.GetItems(i);
+            FWorksheet->MergedCells().AddMerged(MakeCellArea(a.FirstCol, a.FirstRow, a.LastCol, a.LastRow));
         }
         return dDrop;
     }
+    case 0x01B0: {  // CONDFMT and its rules
+        if (FVersion < 6)
+            return dKeep;
+        Placeholder(0x8106);
+        TConditionalFormats& cf = FSheet->ConditionalFormats();
+        const int mismatched = cf.Mismatched();
+        HoldFormulas(cf, [&] { cf.Read(FStream, id, body); });
+        if (cf.Mismatched() != mismatched)
+            Warn(QStringLiteral("A conditional format of sheet \"%1\" has another number of rules than it announces")
+                     .arg(FWorksheet->Name));
+        return dDrop;
+    }
+    case 0x01B2:
+    case 0x01BE:  // DVAL and its validations, or a DV on its own
+        if (FVersion < 6)
+            return dKeep;
+        Placeholder(0x8106);
+        HoldFormulas(FSheet->Validations(), [&] { FSheet->Validations().Read(FStream, id, body); });
+        return dDrop;
     case 0x0014: case 0x0015: { // HEADER, FOOTER
         Placeholder(0x8102);
         const QString text = body.isEmpty() ? QString() : FVersion >= 6 ? c.Biff8String16() : c.ByteString8(FCodePage);
@@ -203,14 +220,16 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     case 0x001A: PageBreaks(id, body); return dDrop;
     case 0x0041: { // PANE
         Placeholder(0x8106);
-        const int x = c.U16(), y = c.U16(), top = c.U16(), left = c.U16();
+        TPane& pane = FSheet->Pane();
+        pane.SetBody(body);
         if (FWorksheet->SheetViews().empty())
             FWorksheet->AddSheetView();
         TXc12Pane& p = FWorksheet->SheetViews().front()->Pane;
-        p.XSplit = x;
-        p.YSplit = y;
-        p.TopLeftCell = MakeCellAreaFromCell(left, top);
-        p.ActivePane = uint8_t(c.Left() >= 1 ? c.U8() : 3);
+        pane.PaneType = p.State == 1 ? ptFrozen : ptSplit;
+        p.XSplit = pane.SplitColX;
+        p.YSplit = pane.SplitRowY;
+        p.TopLeftCell = MakeCellAreaFromCell(pane.LeftCol, pane.TopRow);
+        p.ActivePane = pane.ActivePane;
         return dDrop;
     }
     case 0x023E: { // WINDOW2
@@ -255,7 +274,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
 }
 
-// The page setup and the sheet protection as the model holds them; the
+// The page setup, the sheet protection and the sheet properties as the model holds them; the
 // records themselves stay in the sheet's storage.
 void TXLSReadII::SheetSettingToModel(uint16_t id, const QByteArray& body) {
     TBiffCursor c(body, id);
@@ -279,7 +298,33 @@ void TXLSReadII::SheetSettingToModel(uint16_t id, const QByteArray& body) {
         FWorksheet->SheetProtection().Sheet = c.U16() != 0;
     } else if (id == 0x0013 && c.Left() >= 2) {
         FWorksheet->SheetProtection().Password = c.U16();
+    } else if (id == 0x0081 && body.size() >= 2) {
+        // WSBOOL: page breaks, fit to page and the outline settings.
+        const uint16_t w = uint16_t(uint8_t(body[0]) | (uint8_t(body[1]) << 8));
+        TXc12SheetPr& pr = FWorksheet->SheetPr();
+        pr.PageSetupPr.AutoPageBreaks = w & 0x0001;
+        pr.PageSetupPr.FitToPage = w & 0x0100;
+        pr.OutlinePr.ApplyStyles = w & 0x0020;
+        pr.OutlinePr.SummaryBelow = w & 0x0040;
+        pr.OutlinePr.SummaryRight = w & 0x0080;
     }
+}
+
+void TXLSReadII::HoldFormulas(TFormulaRecords& records, const std::function<void()>& read) {
+    const int first = records.Records().Count();
+    read();
+    records.MapFormulas(
+        first,
+        [this](QByteArray& tokens) {
+            WalkFormulaTokens(
+                tokens, QByteArray(), [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+                [this](int index) { return CellName(index); });
+            FRoot.KeptSheetRefs = true;
+        },
+        [this](const QString& message) {
+            Warn(QStringLiteral("A formula of a conditional format or validation of sheet \"%1\" is kept as read: %2")
+                     .arg(FWorksheet->Name, message));
+        });
 }
 
 void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body) {
@@ -299,7 +344,6 @@ void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body) {
 
 void TXLSReadII::Selection(const QByteArray& body) {
     Placeholder(0x8106);
-    TBiffCursor c(body, 0x001D);
     if (FWorksheet->SheetViews().empty())
         FWorksheet->AddSheetView();
     TXc12SheetView& v = *FWorksheet->SheetViews().front();
@@ -308,18 +352,20 @@ void TXLSReadII::Selection(const QByteArray& body) {
     FSelectionsRead = true;
     if (v.Selections.size() >= 4)
         return;
-    const uint8_t pane = c.U8();
-    const int row = c.U16(), col = c.U16(), activeId = c.U16(), refs = c.U16();
+    TSelectedAreas sel;
+    sel.SetBody(body);
     TXc12Selection* s = v.AddSelection();
-    s->Pane = pane & 3;
-    s->ActiveCell = MakeCellAreaFromCell(std::min(col, MaxCol), row);
-    s->ActiveCellId = activeId;
+    s->Pane = sel.Pane & 3;
+    s->ActiveCell = MakeCellAreaFromCell(sel.ActiveCol, sel.ActiveRow);
+    s->ActiveCellId = sel.ActiveIndex;
     s->Sqref.Clear();
-    for (int i = 0; i < refs && c.Left() >= 6; ++i) {
-        const int r1 = c.U16(), r2 = c.U16(), c1 = c.U8(), c2 = c.U8();
-        if (r2 >= r1 && c2 >= c1)
-            s->Sqref.AddArea(c1, r1, c2, r2);
+    for (int i = 0; i < sel.Count(); ++i) {
+        const TSelectedArea& a = sel.GetItems(i);
+        s->Sqref.AddArea(a.FirstCol, a.FirstRow, a.LastCol, a.LastRow);
     }
     if (s->Sqref.Count() == 0)
-        s->Sqref.AddCell(std::min(col, MaxCol), row);
+        s->Sqref.AddCell(sel.ActiveCol, sel.ActiveRow);
+    // The sheet's own: the selection of the active pane.
+    if (sel.Pane == FSheet->Pane().ActivePane || FSheet->Pane().PaneType == ptNone)
+        FSheet->SelectedAreas() = sel;
 }

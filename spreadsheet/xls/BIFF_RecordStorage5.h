@@ -40,12 +40,21 @@ protected:
     std::vector<std::unique_ptr<TBiffRecord>> FItems;
 };
 
-class TRecordStorageDefault : public TBaseRecordStorage {
+// A list that places the records read from a file (and the placeholders of
+// the groups the writer generates) by a fixed set of ids.
+class TRecordStorage : public TBaseRecordStorage {
 public:
     // Reloads the default set and empties the list.
     virtual void SetDefaults() = 0;
-    void StoreRecord(uint16_t id, const QByteArray& body);
-    void StorePlaceholder(uint16_t id);
+    // A record read from the file; ids outside the set are not stored.
+    virtual void StoreRecord(uint16_t id, const QByteArray& body) = 0;
+    virtual void StorePlaceholder(uint16_t id) = 0;
+};
+
+class TRecordStorageDefault : public TRecordStorage {
+public:
+    void StoreRecord(uint16_t id, const QByteArray& body) override;
+    void StorePlaceholder(uint16_t id) override;
     // Empties the list and appends copies of the whole default set.
     void CopyDefaults();
     void Clear() override;

@@ -26,6 +26,12 @@ int TXLSStream::Open(const QString& fileName)
     return OpenBytes(f.readAll(), fileName);
 }
 
+void TExtraObjects::Assign(const TExtraObjects& other) {
+    Root().Children.clear();
+    for (const auto& c : other.Root().Children)
+        Root().Children.push_back(c->Clone());
+}
+
 int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName)
 {
     FFileName = fileName;
@@ -35,7 +41,7 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName)
     FExtra.Clear();
     if (TCompoundFile::IsCompoundFile(bytes)) {
         try {
-            FExtra.LoadFromBytes(bytes);
+            FExtra.Storage().LoadFromBytes(bytes);
         } catch (const Exception& e) {
             throw Exception(fileName.isEmpty() ? e.Message() : QStringLiteral("%1: %2").arg(fileName, e.Message()));
         }

@@ -11,6 +11,22 @@
 
 constexpr int BIFF8MaxRecordBody = 8224;
 
+// The elements of a compound file other than its record stream (summary
+// streams, macro project, embedded objects), kept to be written back.
+class TExtraObjects {
+public:
+    TCompoundEntry& Root() { return FFile.Root(); }
+    const TCompoundEntry& Root() const { return FFile.Root(); }
+    TCompoundFile& Storage() { return FFile; }
+    const TCompoundFile& Storage() const { return FFile; }
+    void Clear() { FFile.Clear(); }
+    // These elements become copies of the other's.
+    void Assign(const TExtraObjects& other);
+
+private:
+    TCompoundFile FFile;
+};
+
 class TXLSStream {
 public:
     TXLSStream();
@@ -21,7 +37,7 @@ public:
     int Version() const { return FVersion; }
     const QString& FileName() const { return FFileName; }
     // Every element of the container but the record stream (copied back on write).
-    TCompoundFile& ExtraObjects() { return FExtra; }
+    TExtraObjects& ExtraObjects() { return FExtra; }
     qint64 Position() const { return FPos; }
     qint64 Size() const { return FData.size(); }
     void Seek(qint64 position);
@@ -57,7 +73,7 @@ private:
     QByteArray FData;
     qint64 FPos = 0;
     int FVersion = 0;
-    TCompoundFile FExtra;
+    TExtraObjects FExtra;
     TXLSCrypt FCrypt;
     bool FDecrypt = false;
 };

@@ -14,7 +14,6 @@ namespace {
 constexpr int MaxCol = 255;
 constexpr int MaxRow = 65535;
 constexpr int FirstCellXF = 15;
-constexpr int MaxMergedPerRecord = 1026;
 constexpr int RowsPerBlock = 32;
 constexpr int RowRecordSize = 20;
 
@@ -44,17 +43,6 @@ void Patch32(QByteArray& b, qint64 at, uint32_t v)
 
 TXLSWriteII::TXLSWriteII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
 
-int TXLSWriteII::FileFont(const TXc12Font* font) const
-{
-    // A workbook read from a file has the file's fonts from model font 1 on, and
-    // its first font stands for the model's default; file index 4 does not exist.
-    const int count = FManager.StyleSheet().Fonts().Count();
-    if (!font || font->Index <= 0 || count == 1)
-        return 0;
-    const int p = font->Index - 1;
-    return p < 4 ? p : p + 1;
-}
-
 int TXLSWriteII::FileXF(int modelXF) const
 {
     if (modelXF < 0 || modelXF >= int(FXFMap.size()))
@@ -67,25 +55,7 @@ void TXLSWriteII::CollectStrings()
     FModelToFileSST.assign(size_t(FManager.SST().Count()), -1);
     // Texts of the shared strings are distinct already; the index by text is
     // needed (and built) only once a formula's text result comes along.
-    bool indexed = false;
-    auto add = [&](const QString& text, bool formula) {
-        ++FStringUses;
-        if (formula && !indexed) {
-            for (size_t k = 0; k < FStrings.size(); ++k)
-                FTextToFileSST.insert(FStrings[k], int(k));
-            indexed = true;
-        }
-        if (indexed) {
-            auto it = FTextToFileSST.constFind(text);
-            if (it != FTextToFileSST.constEnd())
-                return it.value();
-        }
-        const int i = int(FStrings.size());
-        FStrings.push_back(text);
-        if (indexed)
-            FTextToFileSST.insert(text, i);
-        return i;
-    };
+    auto add = [&](const QString& text, bool formula) { return FSST.Add(text, formula); };
     for (int s = 0; s < FManager.Worksheets().Count(); ++s) {
         TXLSCellMMU& cells = FManager.Worksheets().GetItems(s)->Cells();
         cells.SetIterateRows(-1);
@@ -108,7 +78,7 @@ void TXLSWriteII::CollectStrings()
                     if (FModelToFileSST[size_t(pos)] < 0)
                         FModelToFileSST[size_t(pos)] = add(cells.GetSSTText(item), false);
                     else
-                        ++FStringUses;
+                        FSST.Use();
                 } else if (t == xctStringFormula) {
                     const QString text = TXLSCellMMU::GetFormulaString(item);
                     if (!text.isEmpty())
@@ -138,18 +108,33 @@ QByteArray TXLSWriteII::Write()
     for (int i = 0; i < xfCount; ++i)
         FXFMap[size_t(i)] = FirstCellXF + i;
     CollectStrings();
-    std::vector<qint64> boundsheetAt;
-    WriteGlobals(boundsheetAt);
-    for (int i = 0; i < FManager.Worksheets().Count(); ++i) {
-        Patch32(FStream.Data(), boundsheetAt.at(size_t(i)), uint32_t(FStream.Data().size()));
-        WriteSheet(i);
+    // The sheet list. The characters the format forbids in sheet names are
+    // replaced, as in .xlsx. Chart sheets, macro sheets and modules follow the
+    // worksheets, so that the sheet references of formulas keep their worksheets.
+    FBoundsheets.Clear();
+    QStringList names;
+    for (int s = 0; s < FManager.Worksheets().Count(); ++s)
+        names << FManager.Worksheets().GetItems(s)->Name;
+    names = Xc12SafeSheetNames(names);
+    for (int s = 0; s < names.size(); ++s) {
+        int hidden = FRoot.GetSheet(s).Hidden;
+        if (hidden == hsVisible && s < FManager.Workbook().Sheets.Count())
+            hidden = FManager.Workbook().Sheets.GetItems(s)->State;  // a workbook read from .xlsx
+        FBoundsheets.AddSheet(s, names[s], uint8_t(hidden), 0);
     }
     const TSheetCharts& charts = FRoot.SheetCharts();
+    for (int s = 0; s < charts.Count(); ++s)
+        FBoundsheets.AddChart(s, charts.GetItems(s).Name, charts.GetItems(s).State, charts.GetItems(s).Type);
+    WriteGlobals();
+    for (int i = 0; i < FManager.Worksheets().Count(); ++i) {
+        FBoundsheets.GetSheets(i)->PatchOffset(FStream);
+        WriteSheet(i);
+    }
     for (int i = 0; i < charts.Count(); ++i) {
-        Patch32(FStream.Data(), boundsheetAt.at(size_t(FManager.Worksheets().Count() + i)),
-                uint32_t(FStream.Data().size()));
+        FBoundsheets.GetCharts(i)->PatchOffset(FStream);
         WriteKept(charts.GetItems(i).Records);
     }
+    FBoundsheets.Clear();
     if (!FRoot.Password.isEmpty()) {
         TXLSCrypt crypt;
         QByteArray filePass;
@@ -162,8 +147,9 @@ QByteArray TXLSWriteII::Write()
         FStream.Data().replace(at, TXLSCrypt::FilePassSize, filePass);
         FStream.EncryptStream(crypt);
     }
-    for (const auto& c : FRoot.ExtraObjects().Root().Children)
-        FStream.ExtraObjects().Root().Children.push_back(c->Clone());
+    FStream.ExtraObjects().Assign(FRoot.ExtraObjects());
+    if (FRoot.VBA() && FRoot.PreserveMacros)
+        FRoot.VBA()->Give(FStream.ExtraObjects());
     QByteArray bytes = FStream.ContainerBytes();
     FManager.EndProgress();
     return bytes;
@@ -175,8 +161,7 @@ void TXLSWriteII::StepProgress() {
         FManager.Progress(std::min(FProgressDone, FProgressTotal));
 }
 
-void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
-{
+void TXLSWriteII::WriteGlobals() {
     TRecordStorageGlobals& g = FRoot.Globals();
     if (g.Count() == 0 || FRoot.VersionRead() == 0)
         g.CopyDefaults();
@@ -226,41 +211,14 @@ void TXLSWriteII::WriteGlobals(std::vector<qint64>& boundsheetAt)
             break;
         }
         case phFormatting: WriteFormatting(); break;
-        case phBoundsheets: {
-            // The characters the format forbids in sheet names are replaced, as in .xlsx.
-            QStringList names;
-            for (int s = 0; s < sheets; ++s)
-                names << FManager.Worksheets().GetItems(s)->Name;
-            names = Xc12SafeSheetNames(names);
-            for (int s = 0; s < sheets; ++s) {
-                QByteArray b;
-                Put32(b, 0);
-                int hidden = FRoot.GetSheet(s).Hidden;
-                if (hidden == hsVisible && s < FManager.Workbook().Sheets.Count())
-                    hidden = FManager.Workbook().Sheets.GetItems(s)->State; // a workbook read from .xlsx
-                Put8(b, uint8_t(std::min(hidden, 2)));
-                Put8(b, 0);
-                PutString8(b, names[s]);
-                boundsheetAt.push_back(FStream.Data().size() + 4);
-                FStream.WriteRecord(0x0085, b);
-            }
-            // Chart sheets, macro sheets and modules follow the worksheets, so
-            // that the sheet references of formulas keep their worksheets.
-            for (int s = 0; s < FRoot.SheetCharts().Count(); ++s) {
-                const TSheetCharts::TSheetChart& chart = FRoot.SheetCharts().GetItems(s);
-                QByteArray b;
-                Put32(b, 0);
-                Put8(b, uint8_t(std::min<int>(chart.State, 2)));
-                Put8(b, chart.Type);
-                PutString8(b, chart.Name.left(31));
-                boundsheetAt.push_back(FStream.Data().size() + 4);
-                FStream.WriteRecord(0x0085, b);
-            }
+        case phBoundsheets: FBoundsheets.Write(FStream); break;
+        case 0x00D3:  // OBPROJ: the workbook has a macro project
+            if (FRoot.PreserveMacros && FRoot.VBA() && !FRoot.VBA()->Empty())
+                FStream.WriteRecord(r->Id, r->Body);
             break;
-        }
         case phDrawingGroup: FRoot.DrawingGroup().WriteAll(FStream); break;
         case phNames: WriteNames(); break;
-        case phSST: WriteSST(); break;
+        case phSST: FSST.Write([this] { StepProgress(); }); break;
         default:
             if (!r->IsPlaceholder())
                 FStream.WriteRecord(r->Id, r->Body);
@@ -309,79 +267,10 @@ void TXLSWriteII::WriteFormatting()
         PutString16(b, f->GetFormatCode().left(255));
         FStream.WriteRecord(0x041E, b);
     }
-    // Style formats.
-    for (int i = 0; i < FirstCellXF; ++i) {
-        QByteArray b;
-        Put16(b, 0);
-        Put16(b, 0);
-        Put16(b, 0xFFF5);
-        Put16(b, 0x20);
-        Put16(b, i == 0 ? 0 : 0xF400);
-        Put16(b, 0);
-        Put16(b, 0);
-        Put32(b, 0);
-        Put16(b, 0x20C0);
-        FStream.WriteRecord(0x00E0, b);
-    }
-    // A cell format, or as a style format (attributes all its own, no parent).
-    auto xfBody = [&](const TXc12XF* xf, bool asStyle) {
-        QByteArray b;
-        const TXc12CellAlignment& a = xf->GetAlignment();
-        Put16(b, uint16_t(FileFont(xf->GetFont())));
-        Put16(b, uint16_t(xf->GetNumberFormat() ? xf->GetNumberFormat()->Index : 0));
-        // Locked, hidden and the quote prefix; parent: the Normal style.
-        Put16(b, uint16_t((xf->GetProtection() & 3) | (xf->GetQuotePrefix() ? 8 : 0) | (asStyle ? 0xFFF4 : 0)));
-        Put16(b, uint16_t((a.GetHorizAlignment() & 7) | ((a.GetOptions() & 1) ? 8 : 0) | ((a.GetVertAlignment() & 7) << 4) |
-                          ((a.GetRotation() & 0xFF) << 8)));
-        // Every attribute is the cell format's own (not its style's).
-        Put16(b, uint16_t(std::clamp(a.GetIndent(), 0, 15) | ((a.GetOptions() & 2) ? 0x10 : 0) |
-                          ((a.GetReadingOrder() & 3) << 6) | (asStyle ? 0 : 0xFC00)));
-        const TXc12Border* br = xf->GetBorder();
-        uint16_t lines = 0, colours = 0;
-        uint32_t more = 0;
-        if (br) {
-            auto st = [&](TXc12Border::Line l) { return uint32_t(br->GetLine(l).Style) & 0xF; };
-            auto co = [&](TXc12Border::Line l) { return uint32_t(ColourIndex(br->GetLine(l).Color, 64)) & 0x7F; };
-            lines = uint16_t(st(TXc12Border::Left) | (st(TXc12Border::Right) << 4) | (st(TXc12Border::Top) << 8) |
-                             (st(TXc12Border::Bottom) << 12));
-            colours = uint16_t(co(TXc12Border::Left) | (co(TXc12Border::Right) << 7));
-            more = co(TXc12Border::Top) | (co(TXc12Border::Bottom) << 7);
-            if ((br->GetOptions() & 3) && st(TXc12Border::Diagonal)) {
-                colours |= uint16_t((br->GetOptions() & 3) << 14);
-                more |= (co(TXc12Border::Diagonal) << 14) | (st(TXc12Border::Diagonal) << 21);
-            }
-        }
-        uint16_t fillWord = 0x20C0;
-        if (const TXc12Fill* f = xf->GetFill(); f && !f->GetIsGradient() && f->GetPatternType() != efpNone &&
-                                                f->GetPatternType() <= efpGray0625) {
-            more |= uint32_t(f->GetPatternType()) << 26;
-            fillWord = uint16_t((ColourIndex(f->GetFgColor(), 64) & 0x7F) | ((ColourIndex(f->GetBgColor(), 65) & 0x7F) << 7));
-        }
-        Put16(b, lines);
-        Put16(b, colours);
-        Put32(b, more);
-        Put16(b, fillWord);
-        return b;
-    };
+    THelperWriteXF xfWriter(FManager, FStream);
+    xfWriter.WriteStyleXFs();
+    xfWriter.WriteXFs();
     TXc12XFs& xfs = ss.XFs();
-    for (int i = 0; i < xfs.Count(); ++i) {
-        const TXc12XF* xf = xfs.GetItems(i);
-        if (!xf) {
-            QByteArray b;
-            Put16(b, 0);
-            Put16(b, 0);
-            Put16(b, 0x0001);
-            Put16(b, 0x20);
-            Put16(b, 0);
-            Put16(b, 0);
-            Put16(b, 0);
-            Put32(b, 0);
-            Put16(b, 0x20C0);
-            FStream.WriteRecord(0x00E0, b);
-            continue;
-        }
-        FStream.WriteRecord(0x00E0, xfBody(xf, false));
-    }
     // The file's styles other than Normal: each gets a style format made from
     // the cell format its STYLE named (that format is written as a cell format).
     const TStyles& styles = FRoot.Styles();
@@ -397,7 +286,7 @@ void TXLSWriteII::WriteFormatting()
         const int model = (word & 0x0FFF) + 1;
         if (model >= xfs.Count() || !xfs.GetItems(model) || nextXF >= 4000)
             continue;
-        FStream.WriteRecord(0x00E0, xfBody(xfs.GetItems(model), true));
+        xfWriter.Write(xfs.GetItems(model), true);
         styleXF.emplace_back(i, nextXF++);
     }
     QByteArray style;
@@ -424,68 +313,6 @@ void TXLSWriteII::WriteFormatting()
             Put32(b, colours.GetItems(8 + i)->GetRGB() & 0xFFFFFF);
         FStream.WriteRecord(0x0092, b);
     }
-}
-
-void TXLSWriteII::WriteSST()
-{
-    const int max = BIFF8MaxRecordBody;
-    QByteArray body;
-    Put32(body, FStringUses);
-    Put32(body, uint32_t(FStrings.size()));
-    uint16_t id = 0x00FC;
-    qint64 recordAt = FStream.Data().size();
-    const int perBucket = std::max<int>(8, int(FStrings.size() / 128) + 1);
-    QByteArray ext;
-    Put16(ext, uint16_t(perBucket));
-    body.reserve(max + 16);
-    auto flush = [&]() {
-        FStream.WriteRecord(id, body);
-        body.resize(0);
-        id = 0x003C;
-        recordAt = FStream.Data().size();
-    };
-    for (size_t i = 0; i < FStrings.size(); ++i) {
-        StepProgress();
-        const QString& s = FStrings[i];
-        bool wide = false;
-        for (QChar ch : s)
-            if (ch.unicode() > 0xFF)
-                wide = true;
-        const int cs = wide ? 2 : 1;
-        if (body.size() + 3 + (s.isEmpty() ? 0 : cs) > max)
-            flush();
-        if (i % size_t(perBucket) == 0) {
-            Put32(ext, uint32_t(recordAt + 4 + body.size()));
-            Put16(ext, uint16_t(4 + body.size()));
-            Put16(ext, 0);
-        }
-        Put16(body, uint16_t(s.size()));
-        Put8(body, wide ? 1 : 0);
-        int done = 0;
-        while (done < s.size()) {
-            int n = std::min<int>(int(s.size()) - done, (max - int(body.size())) / cs);
-            if (n <= 0) {
-                flush();
-                Put8(body, wide ? 1 : 0);
-                continue;
-            }
-            const qsizetype at = body.size();
-            body.resize(at + qsizetype(n) * cs);
-            char* p = body.data() + at;
-            const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16()) + done;
-            for (int k = 0; k < n; ++k) {
-                if (wide) {
-                    p[2 * k] = char(u[k] & 0xFF);
-                    p[2 * k + 1] = char(u[k] >> 8);
-                } else {
-                    p[k] = char(u[k]);
-                }
-            }
-            done += n;
-        }
-    }
-    flush();
-    FStream.WriteRecord(0x00FF, ext);
 }
 
 void TXLSWriteII::WriteColumns(TXc12DataWorksheet& ws)
@@ -646,7 +473,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
                     break;
                 }
                 record(0x00FD, 10, row, col, xf);
-                Put32(cellRecords, uint32_t(FTextToFileSST.value(text)));
+                Put32(cellRecords, uint32_t(FSST.IndexOf(text)));
                 break;
             }
             default: break;
@@ -690,25 +517,26 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
 
 void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
 {
-    (void)index;
+    TSheet& sheet = FRoot.GetSheet(index);
     const TXc12SheetView* view = ws.SheetViews().empty() ? nullptr : ws.SheetViews().front().get();
-    uint8_t activePane = 3;
+    // The pane, the selections and the merged cells in their BIFF form, from the model.
+    TPane& pane = sheet.Pane();
+    pane.Clear();
     if (view && view->Pane.State == 1 && (view->Pane.XSplit > 0 || view->Pane.YSplit > 0)) {
         const TXc12Pane& p = view->Pane;
-        QByteArray b;
-        Put16(b, uint16_t(std::lround(p.XSplit)));
-        Put16(b, uint16_t(std::lround(p.YSplit)));
-        Put16(b, uint16_t(std::max(0, p.TopLeftCell.Row1)));
-        Put16(b, uint16_t(std::max(0, p.TopLeftCell.Col1)));
-        activePane = p.XSplit > 0 && p.YSplit > 0 ? 0 : p.YSplit > 0 ? 2 : 1;
-        Put16(b, activePane);
-        FStream.WriteRecord(0x0041, b);
+        pane.PaneType = ptFrozen;
+        pane.SplitColX = int(std::lround(p.XSplit));
+        pane.SplitRowY = int(std::lround(p.YSplit));
+        pane.TopRow = p.TopLeftCell.Row1;
+        pane.LeftCol = p.TopLeftCell.Col1;
+        pane.ActivePane = p.XSplit > 0 && p.YSplit > 0 ? 0 : p.YSplit > 0 ? 2 : 1;
+        FStream.WriteRecord(0x0041, pane.Body());
     }
     // The selections of the panes the sheet has; the first cell when none is left.
-    const bool hasX = view && view->Pane.State == 1 && view->Pane.XSplit > 0;
-    const bool hasY = view && view->Pane.State == 1 && view->Pane.YSplit > 0;
-    auto paneExists = [&](int pane) {
-        switch (pane) {
+    const bool hasX = pane.PaneType != ptNone && view->Pane.XSplit > 0;
+    const bool hasY = pane.PaneType != ptNone && view->Pane.YSplit > 0;
+    auto paneExists = [&](int p) {
+        switch (p) {
         case 3: return true;
         case 2: return hasY;
         case 1: return hasX;
@@ -720,63 +548,36 @@ void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
         for (const auto& s : view->Selections) {
             if (!paneExists(s->Pane) || s->Sqref.Count() == 0)
                 continue;
-            QByteArray sel;
-            Put8(sel, s->Pane);
-            const int row = std::clamp(s->ActiveCell.Row1, 0, MaxRow), col = std::clamp(s->ActiveCell.Col1, 0, MaxCol);
-            Put16(sel, uint16_t(row));
-            Put16(sel, uint16_t(col));
-            const int n = std::min(s->Sqref.Count(), 1000);
-            Put16(sel, uint16_t(std::clamp(s->ActiveCellId, 0, n - 1)));
-            Put16(sel, uint16_t(n));
-            for (int k = 0; k < n; ++k) {
+            TSelectedAreas sel;
+            sel.Pane = s->Pane;
+            sel.ActiveCol = s->ActiveCell.Col1;
+            sel.ActiveRow = s->ActiveCell.Row1;
+            sel.ActiveIndex = s->ActiveCellId;
+            sel.Delete(0);
+            for (int k = 0; k < s->Sqref.Count(); ++k) {
                 const TCellArea* a = s->Sqref.GetItems(k);
-                Put16(sel, uint16_t(std::clamp(a->Row1(), 0, MaxRow)));
-                Put16(sel, uint16_t(std::clamp(a->Row2(), 0, MaxRow)));
-                Put8(sel, uint8_t(std::clamp(a->Col1(), 0, MaxCol)));
-                Put8(sel, uint8_t(std::clamp(a->Col2(), 0, MaxCol)));
+                sel.Add(a->Col1(), a->Row1(), a->Col2(), a->Row2());
             }
-            FStream.WriteRecord(0x001D, sel);
+            FStream.WriteRecord(0x001D, sel.Body());
+            if (sel.Pane == pane.ActivePane)
+                sheet.SelectedAreas() = sel;
             ++written;
         }
     if (!written) {
-        QByteArray sel;
-        Put8(sel, activePane);
-        Put16(sel, 0);
-        Put16(sel, 0);
-        Put16(sel, 0);
-        Put16(sel, 1);
-        Put16(sel, 0);
-        Put16(sel, 0);
-        Put8(sel, 0);
-        Put8(sel, 0);
-        FStream.WriteRecord(0x001D, sel);
+        TSelectedAreas& sel = sheet.SelectedAreas();
+        sel.Clear();
+        sel.Pane = pane.ActivePane;
+        FStream.WriteRecord(0x001D, sel.Body());
     }
-    TXc12MergedCells& merged = ws.MergedCells();
-    std::vector<TXLSCellArea> areas;
-    for (int i = 0; i < merged.Count(); ++i) {
-        const TCellArea* a = merged.GetItems(i);
-        if (a->Col2() > MaxCol || a->Row2() > MaxRow || a->Col1() < 0 || a->Row1() < 0)
-            continue;
-        TXLSCellArea x;
-        x.Col1 = a->Col1();
-        x.Col2 = a->Col2();
-        x.Row1 = a->Row1();
-        x.Row2 = a->Row2();
-        areas.push_back(x);
+    TMergedCells& merged = sheet.MergedCells();
+    merged.Clear();
+    for (int i = 0; i < ws.MergedCells().Count(); ++i) {
+        const TCellArea* a = ws.MergedCells().GetItems(i);
+        merged.Add(a->Col1(), a->Row1(), a->Col2(), a->Row2());
     }
-    for (size_t at = 0; at < areas.size(); at += MaxMergedPerRecord) {
-        const size_t n = std::min<size_t>(MaxMergedPerRecord, areas.size() - at);
-        QByteArray b;
-        Put16(b, uint16_t(n));
-        for (size_t k = 0; k < n; ++k) {
-            const TXLSCellArea& a = areas[at + k];
-            Put16(b, uint16_t(a.Row1));
-            Put16(b, uint16_t(a.Row2));
-            Put16(b, uint16_t(a.Col1));
-            Put16(b, uint16_t(a.Col2));
-        }
-        FStream.WriteRecord(0x00E5, b);
-    }
+    merged.Write(FStream);
+    sheet.ConditionalFormats().Write(
+        FStream, [this](QByteArray& tokens) { FormulaToFile(tokens); }, [this](const QString& m) { Warn(m); });
 }
 
 namespace {
@@ -828,14 +629,35 @@ void TXLSWriteII::WriteSheet(int index)
         sheet.Prepared = true;
     }
     const TXc12SheetView* view = ws.SheetViews().empty() ? nullptr : ws.SheetViews().front().get();
+    // The validations follow the hyperlinks kept after the sheet objects.
+    bool validationsDue = false;
     for (int i = 0; i < rs.Count(); ++i) {
         const TBiffRecord* r = rs.GetItems(i);
+        if (validationsDue && r->Id != 0x01B8 && r->Id != 0x0800 && r->Id != 0x003C) {
+            WriteValidations(sheet);
+            validationsDue = false;
+        }
         switch (r->Id) {
         case 0x0809:
             FStream.WriteRecord(r->Id, DefaultBofBody(0x0010));
             WriteIndex(ws);
             break;
         case 0x020B: case 0x00D7: break; // INDEX and DBCELL are written with the cells
+        case 0x0081: {
+            // WSBOOL: the model's page breaks, fit to page and outline settings; the other bits as kept.
+            QByteArray b = r->Body;
+            if (b.size() >= 2) {
+                const TXc12SheetPr& pr = ws.SheetPr();
+                uint16_t w = uint16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)) & uint16_t(~0x01E1);
+                w |= uint16_t((pr.PageSetupPr.AutoPageBreaks ? 0x0001 : 0) | (pr.OutlinePr.ApplyStyles ? 0x0020 : 0) |
+                              (pr.OutlinePr.SummaryBelow ? 0x0040 : 0) | (pr.OutlinePr.SummaryRight ? 0x0080 : 0) |
+                              (pr.PageSetupPr.FitToPage ? 0x0100 : 0));
+                b[0] = char(w & 0xFF);
+                b[1] = char(w >> 8);
+            }
+            FStream.WriteRecord(r->Id, b);
+            break;
+        }
         case 0x0055:
             FDefColWidthAt = FStream.Data().size();
             FStream.WriteRecord(r->Id, r->Body);
@@ -879,7 +701,10 @@ void TXLSWriteII::WriteSheet(int index)
             WriteKept(sheet.DrawingObjects());
             break;
         case phPageBreaks: WritePageBreaks(ws); break;
-        case phSheetObjects: WriteSheetObjects(ws, index); break;
+        case phSheetObjects:
+            WriteSheetObjects(ws, index);
+            validationsDue = true;
+            break;
         case phHeaderFooter: {
             const TXc12HeaderFooter& hf = ws.HeaderFooter();
             for (auto [id, text] : {std::pair<uint16_t, QString>{0x0014, hf.OddHeader}, {0x0015, hf.OddFooter}}) {
@@ -919,6 +744,8 @@ void TXLSWriteII::WriteSheet(int index)
             break;
         }
     }
+    if (validationsDue)
+        WriteValidations(sheet);
     PatchIndex();
 }
 
@@ -1118,6 +945,32 @@ void TXLSWriteII::WritePageBreaks(TXc12DataWorksheet& ws) {
         b[1] = char(n >> 8);
         FStream.WriteRecord(id, b);
     }
+}
+
+void TXLSWriteII::FormulaToFile(QByteArray& tokens) {
+    WalkFormulaTokens(
+        tokens, QByteArray(),
+        [this](int ixti, bool) {
+            const int f = FileSheetRef(ixti);
+            if (f < 0)
+                throw Exception(QStringLiteral("its sheet is gone"));
+            return f;
+        },
+        [this](int index) {
+            if (index < 1 || size_t(index) > FNameIndex.size() || !FNameIndex[size_t(index) - 1])
+                throw Exception(QStringLiteral("the defined name it uses is not written"));
+            return FNameIndex[size_t(index) - 1];
+        });
+}
+
+void TXLSWriteII::WriteValidations(TSheet& sheet) {
+    sheet.Validations().Write(
+        FStream, [this](QByteArray& tokens) { FormulaToFile(tokens); }, [this](const QString& m) { Warn(m); });
+}
+
+void TXLSWriteII::Warn(const QString& message) {
+    if (FRoot.OnWarning)
+        FRoot.OnWarning(message);
 }
 
 void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {

@@ -3,6 +3,7 @@
 // walked in order, the groups behind their placeholders generated from the
 // model (formats, sheet list, shared strings, columns, rows and cells, views).
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_WriteHelpers5.h"
 
 #include <QHash>
 #include <vector>
@@ -14,9 +15,8 @@ public:
     QByteArray Write();
 
 private:
-    void WriteGlobals(std::vector<qint64>& boundsheetAt);
+    void WriteGlobals();
     void WriteFormatting();
-    void WriteSST();
     void WriteNames();
     void WriteSheet(int index);
     void WriteCells(TXc12DataWorksheet& ws);
@@ -25,8 +25,11 @@ private:
     void WritePageBreaks(TXc12DataWorksheet& ws);
     // Records kept from the file (drawings, notes, charts), chart references made the written file's.
     void WriteKept(const TBaseRecordStorage& records);
+    // A held formula's sheet and name references made the written file's; raises when one is gone.
+    void FormulaToFile(QByteArray& tokens);
+    void WriteValidations(TSheet& sheet);
+    void Warn(const QString& message);
     int FileXF(int modelXF) const;
-    int FileFont(const TXc12Font* font) const;
     void CollectStrings();
     // A formula cell held as tokens: its FORMULA record, the ARRAY or TABLE
     // record of its group and the STRING record of a text result. False for a
@@ -41,10 +44,9 @@ private:
     TBIFF5& FRoot;
     TXc12Manager& FManager;
     TXLSStream FStream;
-    std::vector<QString> FStrings;     // file SST in order
+    THelperWriteSST FSST{FStream};
     std::vector<int> FModelToFileSST;   // model SST position -> file index, -1 while unseen
-    QHash<QString, int> FTextToFileSST;
-    uint32_t FStringUses = 0;
+    TBoundsheetList FBoundsheets;
     std::vector<int> FXFMap; // model XF -> file XF
     // The sheet's INDEX: where it stands, and what it points at.
     qint64 FIndexAt = -1;

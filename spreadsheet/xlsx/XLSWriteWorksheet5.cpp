@@ -87,7 +87,7 @@ void TXLSWriteXLSX::WriteSheetChildren(TXc12DataWorksheet& sheet, TCT_Worksheet&
         WriteColor(pr.TabColor, *root.SheetPr->TabColor);
     if (!pr.CodeName.isEmpty())
         root.SheetPr->SetCodeName(pr.CodeName);
-    if (pr.FitToPage)
+    if (pr.PageSetupPr.FitToPage)
         root.SheetPr->PageSetUpPr->SetFitToPage(true);
 
     for (const auto& v : sheet.SheetViews()) {

@@ -3,11 +3,14 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -112,7 +115,7 @@ TEST(ExcelComponent, SheetListRules)
 
     c.Items(0).SetName(QString(40, u'n'));
     EXPECT_EQ(c.Items(0).Name(), QString(31, u'n'));
-    EXPECT_EQ(c.Biff()->GetSheet(0).Name, QString(31, u'n'));
+    EXPECT_EQ(c.Biff()->GetSheet(0).Name(), QString(31, u'n'));
     c.Items(0).SetName(QString(31, u'N'));
     EXPECT_EQ(c.Items(0).Name(), QString(31, u'n'));
     EXPECT_EQ(w.Codes, std::vector<int>{3003});
@@ -297,4 +300,175 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
         EXPECT_EQ(back.Items(1).AsFormula(0, 0), QStringLiteral("#REF!+Sheet1!A1"));
         EXPECT_EQ(back.Items(1).AsFormula(0, 3), QStringLiteral("1+1"));
     }
+}
+
+namespace {
+// A workbook stream built record by record: a sheet "Data" whose list
+// validation takes its choices from the name Choices (on sheet "Lists") and
+// whose second formula points at a cell of "Lists".
+QByteArray ValidationWorkbook() {
+    QByteArray s;
+    auto rec = [&s](uint16_t id, const QByteArray& body) {
+        Put16(s, id);
+        Put16(s, uint16_t(body.size()));
+        s.append(body);
+    };
+    auto bof = [&](uint16_t type) {
+        QByteArray b;
+        for (uint16_t w : {uint16_t(0x0600), type, uint16_t(6319), uint16_t(1997)})
+            Put16(b, w);
+        Put32(b, 0);
+        Put32(b, 0x106);
+        rec(0x0809, b);
+    };
+    std::vector<int> bound;
+    bof(0x0005);
+    for (const char* name : {"Data", "Lists"}) {
+        bound.push_back(int(s.size()) + 4);
+        QByteArray b;
+        Put32(b, 0);
+        Put16(b, 0);
+        Put8(b, uint8_t(strlen(name)));
+        Put8(b, 0);
+        b.append(name);
+        rec(0x0085, b);
+    }
+    rec(0x01AE, QByteArray::fromHex("02000104"));  // SUPBOOK: this workbook
+    rec(0x0017, QByteArray::fromHex("0200"
+                                    "000000000000"
+                                    "000001000100"));  // EXTERNSHEET: Data, Lists
+    QByteArray name = QByteArray::fromHex(
+        "0000"
+        "00"
+        "07"
+        "0b00"
+        "0000"
+        "0000"
+        "00000000"
+        "00");
+    name.append("Choices");
+    name.append(
+        QByteArray::fromHex("3b"
+                            "0100"
+                            "0000"
+                            "0200"
+                            "0000"
+                            "0000"));  // Lists!$A$1:$A$3
+    rec(0x0018, name);
+    rec(0x000A, {});
+    auto start = [&](int i) {
+        const uint32_t at = uint32_t(s.size());
+        for (int k = 0; k < 4; ++k)
+            s[bound[size_t(i)] + k] = char((at >> (8 * k)) & 0xFF);
+        bof(0x0010);
+    };
+    start(0);
+    rec(0x0203, QByteArray::fromHex("000000000f00") + QByteArray(8, '\0'));
+    rec(0x01B2, QByteArray::fromHex("0000"
+                                    "00000000"
+                                    "00000000"
+                                    "ffffffff"
+                                    "01000000"));
+    QByteArray dv = QByteArray::fromHex(
+        "03000000"
+        "010000"
+        "00"
+        "010000"
+        "00"
+        "010000"
+        "00"
+        "010000"
+        "00");
+    dv.append(
+        QByteArray::fromHex("0500"
+                            "0000"
+                            "2301000000"));  // =Choices
+    dv.append(
+        QByteArray::fromHex("0700"
+                            "0000"
+                            "3a010001000000"));  // =Lists!A2
+    dv.append(
+        QByteArray::fromHex("0100"
+                            "0000"
+                            "0400"
+                            "0100"
+                            "0100"));
+    rec(0x01BE, dv);
+    rec(0x000A, {});
+    start(1);
+    rec(0x0203, QByteArray::fromHex("000000000f00") + QByteArray(8, '\0'));
+    rec(0x000A, {});
+    TCompoundFile f;
+    f.Root().AddStream(QStringLiteral("Workbook"), s);
+    return f.SaveToBytes();
+}
+
+// The written workbook: its NAME records' names, EXTERNSHEET sheet of each
+// reference index, and the DV record bodies of each sheet.
+struct TWritten {
+    QStringList Names;
+    std::vector<int> RefSheets;
+    std::vector<std::vector<QByteArray>> Validations;
+};
+
+TWritten Parse(const QByteArray& file) {
+    TWritten w;
+    TXLSStream st;
+    st.OpenBytes(file);
+    uint16_t id = 0, length = 0;
+    int bofs = 0;
+    while (st.ReadHeader(id, length)) {
+        const QByteArray b = st.ReadBody(length, id);
+        if (id == 0x0809 && ++bofs > 1)
+            w.Validations.emplace_back();
+        if (id == 0x0018 && b.size() > 15 && uint8_t(b[14]) == 1)
+            w.Names << QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + 15), uint8_t(b[3]));
+        else if (id == 0x0018 && b.size() > 15)
+            w.Names << QString::fromLatin1(b.mid(15, uint8_t(b[3])));
+        if (id == 0x0017)
+            for (int i = 0; i < (uint8_t(b[0]) | (uint8_t(b[1]) << 8)); ++i)
+                w.RefSheets.push_back(uint8_t(b[2 + 6 * i + 2]) | (uint8_t(b[2 + 6 * i + 3]) << 8));
+        if (id == 0x01BE && !w.Validations.empty())
+            w.Validations.back().push_back(b);
+    }
+    return w;
+}
+}  // namespace
+
+TEST(ExcelComponent, ValidationFormulasFollowTheirSheetsAndNames) {
+    TXLSComponent5 c;
+    c.LoadFromBytes(ValidationWorkbook());
+    const int nameAt = 4 + 4 * 4 + 4 + 1;  // ptgName's index, after the texts and the first formula's length
+    const int refAt = nameAt + 4 + 4 + 1;  // ptgRef3d's reference index
+    // The sheet's one validation, whose first formula names Choices.
+    auto check = [](const TWritten& w, int sheet, const char* step) -> QByteArray {
+        if (int(w.Validations.size()) <= sheet || w.Validations[size_t(sheet)].size() != 1) {
+            ADD_FAILURE() << step << ": not one validation on sheet " << sheet;
+            return QByteArray(64, '\0');
+        }
+        const QByteArray& dv = w.Validations[size_t(sheet)][0];
+        const int name = uint8_t(dv[nameAt]) | (uint8_t(dv[nameAt + 1]) << 8);
+        if (name < 1 || name > w.Names.size())
+            ADD_FAILURE() << step << ": name index " << name;
+        else
+            EXPECT_EQ(w.Names[name - 1], QStringLiteral("Choices")) << step;
+        return dv;
+    };
+    // Written as read.
+    const QByteArray original = check(Parse(c.SaveToBytes()), 0, "as read");
+    // A sheet in front: the reference follows "Lists" to the third sheet.
+    c.Insert(0, 1);
+    TWritten w = Parse(c.SaveToBytes());
+    const QByteArray moved = check(w, 1, "inserted");
+    const int ixti = uint8_t(moved[refAt]) | (uint8_t(moved[refAt + 1]) << 8);
+    ASSERT_LT(ixti, int(w.RefSheets.size()));
+    EXPECT_EQ(moved.mid(refAt + 2), original.mid(refAt + 2));
+    EXPECT_EQ(w.RefSheets[size_t(ixti)], 2);
+    EXPECT_EQ(uint8_t(moved[refAt - 1]), 0x3A);
+    // Renamed: nothing to change. Deleted: the reference becomes #REF!.
+    c.Items(2).SetName(QStringLiteral("Choices list"));
+    EXPECT_EQ(check(Parse(c.SaveToBytes()), 1, "renamed"), moved);
+    c.Delete(2, 1);
+    const QByteArray gone = check(Parse(c.SaveToBytes()), 1, "deleted");
+    EXPECT_EQ(uint8_t(gone[refAt - 1]), 0x3C);
 }

@@ -409,3 +409,240 @@ TEST(BiffHandMade, ChartAndMacroSheetsAreKeptAfterTheWorksheets) {
     ASSERT_LT(size_t(aiSheetRef), refs.size());
     EXPECT_EQ(refs[size_t(aiSheetRef)], 1);
 }
+
+namespace {
+// The records of a written workbook stream from the sheet at index on: id and body.
+std::vector<std::pair<uint16_t, QByteArray>> SheetRecords(const QByteArray& file, int index) {
+    TXLSStream stream;
+    stream.OpenBytes(file);
+    std::vector<std::pair<uint16_t, QByteArray>> out;
+    int bofs = 0;
+    uint16_t id = 0, length = 0;
+    while (stream.ReadHeader(id, length)) {
+        const QByteArray body = stream.ReadBody(length, id);
+        if (id == 0x0809)
+            ++bofs;
+        if (bofs == index + 2)
+            out.emplace_back(id, body);
+        if (bofs == index + 2 && id == 0x000A)
+            break;
+    }
+    return out;
+}
+}  // namespace
+
+TEST(BiffHandMade, ConditionalFormatsValidationsAndMergedCellsStayWithTheirSheet) {
+    // A sheet whose conditional format, validations and merged areas lie among
+    // other records, one DV beyond the number its DVAL announces, and one
+    // merged area past the last column.
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("First", false);
+    s.BoundSheet("Second", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    s.SheetStarts(1);
+    s.Number(0, 0, 2);
+    const QByteArray dval = QByteArray::fromHex(
+        "0000"
+        "00000000"
+        "00000000"
+        "ffffffff"
+        "01000000");
+    const QByteArray dv1 = QByteArray::fromHex("0100000001000000010000000100000000000000000000000100000000000000");
+    const QByteArray dv2 = QByteArray::fromHex("0200000001000000010000000100000000000000000000000100010001000100");
+    s.Record(0x01B2, dval);
+    s.Record(0x01BE, dv1);
+    s.Record(0x001D, QByteArray::fromHex("030000000000000100000000000000"));
+    s.Record(0x00E5, QByteArray::fromHex("0200"
+                                         "0100020000000100"
+                                         "0000000000002c01"));
+    const QByteArray condfmt = QByteArray::fromHex("01000100010001000000010001000000000001000000000000000100");
+    const QByteArray cf = QByteArray::fromHex("010503000000ffff3820000000049f171e3c00");
+    s.Record(0x01B0, condfmt);
+    s.Record(0x01B1, cf);
+    const QByteArray hlink = QByteArray::fromHex("00000000000000000102030405060708");
+    s.Record(0x01B8, hlink);
+    s.Record(0x01BE, dv2);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    ASSERT_EQ(root.SheetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TSheet& sheet = root.GetSheet(i);
+        EXPECT_EQ(sheet.ConditionalFormats().Count(), i);
+        EXPECT_EQ(sheet.Validations().Count(), 2 * i);
+        EXPECT_EQ(sheet.MergedCells().Count(), i);
+    }
+    EXPECT_EQ(m.Manager->Worksheets().GetItems(1)->MergedCells().Count(), 1);
+    // Written in the order of the format, after the selection: merged cells,
+    // conditional formats, hyperlinks, validations with their true count.
+    // A sheet put in front moves nothing from its neighbour.
+    for (const bool inserted : {false, true}) {
+        if (inserted) {
+            m.Manager->Worksheets().Insert(0)->Name = QStringLiteral("New");
+            root.InsertSheet(0);
+        }
+        const QByteArray file = root.WriteToBytes();
+        const int at = inserted ? 2 : 1;
+        std::vector<uint16_t> ids;
+        std::map<uint16_t, QByteArray> bodies;
+        for (const auto& [id, body] : SheetRecords(file, at)) {
+            if (!ids.empty() || id == 0x001D)
+                ids.push_back(id);
+            bodies[id] = body;
+        }
+        const std::vector<uint16_t> expected{0x001D, 0x00E5, 0x01B0, 0x01B1, 0x01B8, 0x01B2, 0x01BE, 0x01BE, 0x000A};
+        EXPECT_EQ(ids, expected) << "inserted " << inserted;
+        EXPECT_EQ(bodies[0x00E5], QByteArray::fromHex("0100"
+                                                      "0100020000000100"));
+        EXPECT_EQ(bodies[0x01B0], condfmt);
+        EXPECT_EQ(bodies[0x01B1], cf);
+        EXPECT_EQ(bodies[0x01B2], QByteArray::fromHex("0000"
+                                                      "00000000"
+                                                      "00000000"
+                                                      "ffffffff"
+                                                      "02000000"));
+        for (int other = 0; other < at; ++other)
+            for (const auto& [id, body] : SheetRecords(file, other))
+                EXPECT_TRUE(id != 0x01B0 && id != 0x01B1 && id != 0x01B2 && id != 0x01BE && id != 0x00E5)
+                    << "sheet " << other << " record " << id;
+    }
+}
+
+TEST(BiffHandMade, WorkspaceWordCarriesPageAndOutlineSettings) {
+    // WSBOOL: fit to page, no automatic breaks, summary rows above, outline symbols shown.
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Record(0x0081, Word(0x0400 | 0x0100 | 0x0080));
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    TXc12SheetPr& pr = m.Manager->Worksheets().GetItems(0)->SheetPr();
+    EXPECT_TRUE(pr.PageSetupPr.FitToPage);
+    EXPECT_FALSE(pr.PageSetupPr.AutoPageBreaks);
+    EXPECT_FALSE(pr.OutlinePr.SummaryBelow);
+    EXPECT_TRUE(pr.OutlinePr.SummaryRight);
+    EXPECT_FALSE(pr.OutlinePr.ApplyStyles);
+    auto written = [&]() {
+        for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 0))
+            if (id == 0x0081)
+                return uint8_t(body[0]) | (uint8_t(body[1]) << 8);
+        return -1;
+    };
+    EXPECT_EQ(written(), 0x0580);
+    pr.PageSetupPr.FitToPage = false;
+    pr.PageSetupPr.AutoPageBreaks = true;
+    pr.OutlinePr.SummaryBelow = true;
+    pr.OutlinePr.ApplyStyles = true;
+    EXPECT_EQ(written(), 0x04E1);
+    // A new sheet: the default word, with what the model says.
+    m.AddSheet(QStringLiteral("New"))->SheetPr().PageSetupPr.FitToPage = true;
+    bool found = false;
+    for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 1))
+        if (id == 0x0081) {
+            EXPECT_EQ(uint8_t(body[0]) | (uint8_t(body[1]) << 8), 0x05C1);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST(BiffHandMade, MacroProjectIsWrittenBackWhilePreserved) {
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.Record(0x00D3, {});  // OBPROJ
+    s.BoundSheet("Data", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    s.Record(0x000A, {});
+    TCompoundFile file;
+    file.LoadFromBytes(s.File());
+    file.Root().AddStream(QStringLiteral("\x05SummaryInformation"), QByteArray(64, 'S'));
+    TCompoundEntry* vba = file.Root().AddStorage(QStringLiteral("_VBA_PROJECT_CUR"));
+    vba->AddStream(QStringLiteral("PROJECT"), QByteArray("ID=\"{00000000}\"\r\n"));
+    vba->AddStorage(QStringLiteral("VBA"))->AddStream(QStringLiteral("dir"), QByteArray(5000, 'd'));
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(file.SaveToBytes());
+    ASSERT_NE(root.VBA(), nullptr);
+    EXPECT_EQ(root.ExtraObjects().Root().Find(QStringLiteral("_VBA_PROJECT_CUR")), nullptr);
+    auto written = [&](bool& project, bool& obproj, bool& summary) {
+        TCompoundFile out;
+        out.LoadFromBytes(root.WriteToBytes());
+        const TCompoundEntry* p = out.Root().Find(QStringLiteral("_VBA_PROJECT_CUR"));
+        project = p && p->Find(QStringLiteral("VBA")) &&
+                  p->Find(QStringLiteral("VBA"))->Find(QStringLiteral("dir"))->Data == QByteArray(5000, 'd');
+        summary = out.Root().Find(QStringLiteral("\x05SummaryInformation")) != nullptr;
+        obproj = false;
+        TXLSStream st;
+        st.OpenBytes(out.SaveToBytes());
+        uint16_t id = 0, length = 0;
+        while (st.ReadHeader(id, length) && id != 0x000A) {
+            st.ReadBody(length, id);
+            obproj = obproj || id == 0x00D3;
+        }
+    };
+    // Kept; not kept when macros are not preserved or the project is switched off.
+    for (const int step : {0, 1, 2}) {
+        if (step == 1)
+            root.PreserveMacros = false;
+        if (step == 2) {
+            root.PreserveMacros = true;
+            root.SetVBAEnabled(false);
+        }
+        bool project = false, obproj = false, summary = false;
+        written(project, obproj, summary);
+        EXPECT_EQ(project, step == 0) << step;
+        EXPECT_EQ(obproj, step == 0) << step;
+        EXPECT_TRUE(summary) << step;
+    }
+}
+
+TEST(BiffHandMade, FormControlsAreListedAmongTheDrawingObjects) {
+    // A picture and a check box: two OBJ records with their ftCmo and ftEnd.
+    auto obj = [](uint16_t ot, uint16_t id) {
+        QByteArray b;
+        Put16(b, 0x15);
+        Put16(b, 0x12);
+        Put16(b, ot);
+        Put16(b, id);
+        b.append(QByteArray(14, '\0'));
+        Put32(b, 0);  // ftEnd
+        return b;
+    };
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    s.Record(0x00EC, QByteArray::fromHex("0f0002f008000000"));
+    s.Record(0x005D, obj(0x08, 1));
+    s.Record(0x00EC, QByteArray::fromHex("0f0004f000000000"));
+    s.Record(0x005D, obj(0x0B, 2));
+    s.Record(0x000A, {});
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    const TControlObjects& controls = root.GetSheet(0).ControlsObjects();
+    ASSERT_EQ(controls.Count(), 1);
+    EXPECT_EQ(controls.GetItems(0).ObjectType, 0x0B);
+    EXPECT_EQ(controls.GetItems(0).Id, 2);
+    const TBiffRecord* r = root.GetSheet(0).DrawingObjects().GetItems(controls.GetItems(0).Record);
+    EXPECT_EQ(r->Id, 0x005D);
+    EXPECT_EQ(r->Body, obj(0x0B, 2));
+    // Written back with the other drawing records.
+    int objs = 0;
+    for (const auto& [id, body] : SheetRecords(root.WriteToBytes(), 0))
+        objs += id == 0x005D;
+    EXPECT_EQ(objs, 2);
+}

@@ -404,3 +404,87 @@ TEST(BiffWorkbook, Biff5IsReadButNotWritten)
         EXPECT_TRUE(e.Message().contains(QLatin1String("Excel 5.0/95"))) << e.Message().toStdString();
     }
 }
+
+TEST(BiffSheets, NamesOptionsAndSelections) {
+    TSheets sheets;
+    sheets.Reset();
+    TSheet& first = sheets.GetSheet(0);
+    EXPECT_EQ(first.Name(), QStringLiteral("Sheet1"));
+    sheets.AddSheet().SetName(QStringLiteral("Sheet2"));
+    // A change of case alone is not applied; another sheet's name in any case raises.
+    first.SetName(QStringLiteral("sheet1"));
+    EXPECT_EQ(first.Name(), QStringLiteral("Sheet1"));
+    try {
+        first.SetName(QStringLiteral("SHEET2"));
+        ADD_FAILURE() << "renamed";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Sheet name \"SHEET2\" allready exists"));
+    }
+    EXPECT_EQ(first.Name(), QStringLiteral("Sheet1"));
+    EXPECT_EQ(sheets.FindByName(QStringLiteral("sHeEt2")), &sheets.GetSheet(1));
+    sheets.DeleteSheet(1, true);
+    sheets.DeleteSheet(0, true);
+    ASSERT_EQ(sheets.Count(), 1);
+    EXPECT_NE(&sheets.GetSheet(0), &first);
+
+    // Options and workspace options live in the WINDOW2 and WSBOOL bodies.
+    TSheet& s = sheets.GetSheet(0);
+    auto word = [&](uint16_t id) {
+        const QByteArray& b = s.Records().Current(id)->Body;
+        return uint8_t(b[0]) | (uint8_t(b[1]) << 8);
+    };
+    s.SetOptions({soProtected});
+    EXPECT_EQ(word(0x023E), 0x04A0);
+    EXPECT_EQ(s.Options(), TSheetOptions());
+    s.SetOptions({soShowFormulas, soGridlines, soShowZeros});
+    EXPECT_EQ(word(0x023E), 0x04A0 | 0x13);
+    EXPECT_EQ(s.Options(), (TSheetOptions{soShowFormulas, soGridlines, soShowZeros}));
+    s.SetWorkspaceOptions({woFitToPage, woOutlineSymbols});
+    EXPECT_EQ(word(0x0081), 0x0500);
+    s.SetZoom(150);
+    s.SetDefaultColWidth(12);
+    TSheet copy;
+    copy.Assign(s);
+    EXPECT_EQ(copy.Zoom(), 150);
+    EXPECT_EQ(copy.DefaultColWidth(), 12);
+    EXPECT_EQ(copy.WorkspaceOptions(), (TWorkspaceOptions{woFitToPage, woOutlineSymbols}));
+
+    // A selection starts at A1; its body is the default SELECTION record.
+    TSelectedAreas sel;
+    EXPECT_EQ(sel.Body(), QByteArray::fromHex("030000000000000100000000000000"));
+    sel.AddCell(3, 7);
+    EXPECT_EQ(sel.Count(), 2);
+    EXPECT_EQ(sel.ActiveIndex, 1);
+    sel.SelectCell(2, 5);
+    ASSERT_EQ(sel.Count(), 1);
+    EXPECT_EQ(sel.GetItems(0), (TSelectedArea{2, 5, 2, 5}));
+    TSelectedAreas back;
+    back.SetBody(sel.Body());
+    EXPECT_EQ(back.Body(), sel.Body());
+    EXPECT_EQ(back.ActiveCol, 2);
+    EXPECT_EQ(back.ActiveRow, 5);
+}
+
+TEST(BiffSheets, MergedCellsGoInRecordsOfAtMost1026Areas) {
+    TMergedCells merged;
+    for (int i = 0; i < 2000; ++i)
+        merged.Add(i % 200, 2 * i, i % 200 + 1, 2 * i);
+    merged.Add(250, 0, 256, 0);  // past the last column: not written
+    TXLSStream stream;
+    stream.CreateWrite(6);
+    merged.Write(stream);
+    TXLSStream in;
+    in.OpenBytes(stream.Data());
+    std::vector<int> counts;
+    TMergedCells again;
+    uint16_t id = 0, length = 0;
+    while (in.ReadHeader(id, length)) {
+        const QByteArray body = in.ReadBody(length, id);
+        ASSERT_EQ(id, 0x00E5);
+        counts.push_back(uint8_t(body[0]) | (uint8_t(body[1]) << 8));
+        again.Read(body);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{1026, 974}));
+    ASSERT_EQ(again.Count(), 2000);
+    EXPECT_EQ(again.GetItems(1999), merged.GetItems(1999));
+}

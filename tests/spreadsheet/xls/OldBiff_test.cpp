@@ -1,5 +1,6 @@
-// Excel 2.1, 3.0 and 4.0 worksheets written from the record layouts at test
-// time: their cells read as Gnumeric reads them; writing them back is refused.
+// Excel 2.1, 3.0 and 4.0 worksheets and Excel 4.0 workbooks written from the
+// record layouts at test time: their cells read as Gnumeric reads them; writing
+// them back is refused.
 #include "XlsTestUtil.h"
 
 #include "common/src/base/UException.h"
@@ -68,11 +69,68 @@ TEST_P(OldBiff, CellsAsGnumericReadsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, OldBiff, ::testing::Values("biff2.xls", "biff3.xls", "biff4.xls"));
 
+namespace {
+std::map<std::pair<int, int>, QString> ShownSheet(const TDumpSheet& sheet) {
+    std::map<std::pair<int, int>, QString> out;
+    for (const auto& [pos, cell] : sheet)
+        out[pos] = Shown(cell);
+    return out;
+}
+}  // namespace
+
+TEST(OldBiffWorkbook, SheetsAsGnumericReadsThem) {
+    const QJsonArray peer =
+        QJsonDocument::fromJson(RunPython({Script, QStringLiteral("sheets"), Made() + QStringLiteral("/biff4w.xls")}))
+            .array();
+    ASSERT_EQ(peer.size(), 3);
+    // Listed by name only, in file order; listed with positions, laid out in
+    // reverse with a chart sheet among them: the same workbook.
+    for (const char* file : {"/biff4w.xls", "/biff4w-placed.xls"}) {
+        SCOPED_TRACE(file);
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        QStringList warnings;
+        root.OnWarning = [&](const QString& w) { warnings << w; };
+        root.SetFilename(Made() + QLatin1String(file));
+        root.Read();
+        const TDump d = DumpModel(*m.Manager);
+        ASSERT_EQ(d.Sheets.size(), 3u);
+        EXPECT_EQ(d.Names, (QStringList{"Data", "Zweite", "Hidden"}));
+        for (int s = 0; s < 3; ++s) {
+            EXPECT_EQ(m.Manager->Workbook().Sheets.GetItems(s)->State, s == 2 ? 1 : 0);
+            EXPECT_EQ(root.GetSheet(s).Hidden, s == 2 ? hsHidden : hsVisible);
+        }
+        for (int s = 0; s < 3; ++s) {
+            std::map<std::pair<int, int>, QString> theirs;
+            for (const QJsonValue& v : peer[s].toArray()) {
+                const QJsonArray a = v.toArray();
+                theirs[{a[0].toInt(), a[1].toInt()}] = a[2].toString();
+            }
+            EXPECT_EQ(ShownSheet(d.Sheets[size_t(s)]), theirs) << "sheet " << s;
+        }
+        // Each sheet's cell formats are its own.
+        EXPECT_EQ(d.Sheets[1].at({3, 2}).Format, QStringLiteral("0.00"));
+        EXPECT_EQ(d.Sheets[1].at({4, 3}).Format, QStringLiteral("#,##0"));
+        EXPECT_EQ(d.Sheets[2].at({6, 5}).Format, QStringLiteral("0%"));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(';').toStdString();
+    }
+}
+
 TEST(OldBiffFile, WorkbooksAndTruncatedSheetsAreNamed) {
-    // An Excel 4.0 workbook (several sheets in one file) and a sheet without its end.
+    // An Excel 4.0 workbook without sheets, one whose sheet lies outside the
+    // file, and a sheet without its end.
     const QByteArray workbook = QByteArray::fromHex("090406000004000100000a000000");
+    const QByteArray outside = QByteArray::fromHex(
+        "09040600000400010000"
+        "8e000b00"
+        "ff000000"
+        "0000"
+        "0444617461"
+        "0a000000");
     const QByteArray cut = QByteArray::fromHex("0904060000041000000003020e00000000000000000000000000f03f");
-    for (const auto& [bytes, expected] : {std::pair{workbook, "Excel 4.0 workbooks"}, std::pair{cut, "ends early"}}) {
+    for (const auto& [bytes, expected] :
+         {std::pair{workbook, "holds no worksheet"},
+          std::pair{outside, "Sheet \"Data\" starts at offset 255, outside the file"}, std::pair{cut, "ends early"}}) {
         TTestModel m;
         TBIFF5 root(*m.Manager);
         root.SetFilename(QStringLiteral("old.xls"));

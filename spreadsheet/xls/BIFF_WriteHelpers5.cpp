@@ -1,0 +1,245 @@
+#include "spreadsheet/xls/BIFF_WriteHelpers5.h"
+
+#include "spreadsheet/xls/BIFF_Utils5.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int XFStyleFormats = 15;
+
+uint8_t PaletteIndexOf(const TXc12Color& c, uint8_t automatic) {
+    return c.Kind == 1 && c.Index < 128 ? c.Index : automatic;
+}
+}  // namespace
+
+void TBoundsheetData::PatchOffset(TXLSStream& stream) const {
+    QByteArray& d = stream.Data();
+    const uint32_t p = uint32_t(d.size());
+    for (int i = 0; i < 4; ++i)
+        d[OffsetPos + i] = char((p >> (8 * i)) & 0xFF);
+}
+
+TBoundsheetData* TBoundsheetList::GetSheets(int index) const {
+    for (const auto& e : FItems)
+        if (e->Kind != 1 && e->Index == index)
+            return e.get();
+    return nullptr;
+}
+
+TBoundsheetData* TBoundsheetList::GetCharts(int index) const {
+    for (const auto& e : FItems)
+        if (e->Kind == 1 && e->Index == index)
+            return e.get();
+    return nullptr;
+}
+
+TBoundsheetData& TBoundsheetList::AddSheet(int index, const QString& name, uint8_t hidden, uint8_t kind) {
+    static const uint8_t kinds[] = {0, 2, 3};
+    static const uint8_t dts[] = {0x00, 0x06, 0x01};
+    auto e = std::make_unique<TBoundsheetData>();
+    e->Kind = kinds[std::min<int>(kind, 2)];
+    e->Dt = dts[std::min<int>(kind, 2)];
+    e->Index = index;
+    e->Name = name;
+    e->Hidden = hidden;
+    FItems.push_back(std::move(e));
+    return *FItems.back();
+}
+
+TBoundsheetData& TBoundsheetList::AddChart(int index, const QString& name, uint8_t hidden, uint8_t dt) {
+    auto e = std::make_unique<TBoundsheetData>();
+    e->Kind = 1;
+    e->Dt = dt;
+    e->Index = index;
+    e->Name = name;
+    e->Hidden = hidden;
+    FItems.push_back(std::move(e));
+    return *FItems.back();
+}
+
+void TBoundsheetList::Write(TXLSStream& stream) {
+    for (const auto& e : FItems) {
+        QByteArray b;
+        Put32(b, 0);
+        Put8(b, uint8_t(std::min<int>(e->Hidden, 2)));
+        Put8(b, e->Dt);
+        PutString8(b, e->Name.left(31));
+        e->OffsetPos = stream.Data().size() + 4;
+        stream.WriteRecord(0x0085, b);
+    }
+}
+
+int THelperWriteXF::FileFont(TXc12Manager& manager, const TXc12Font* font) {
+    // A workbook read from a file has the file's fonts from model font 1 on, and
+    // its first font stands for the model's default; file index 4 does not exist.
+    const int count = manager.StyleSheet().Fonts().Count();
+    if (!font || font->Index <= 0 || count == 1)
+        return 0;
+    const int p = font->Index - 1;
+    return p < 4 ? p : p + 1;
+}
+
+void THelperWriteXF::WriteStyleXFs() {
+    for (int i = 0; i < XFStyleFormats; ++i) {
+        QByteArray b;
+        Put16(b, 0);
+        Put16(b, 0);
+        Put16(b, 0xFFF5);
+        Put16(b, 0x20);
+        Put16(b, i == 0 ? 0 : 0xF400);
+        Put16(b, 0);
+        Put16(b, 0);
+        Put32(b, 0);
+        Put16(b, 0x20C0);
+        FStream.WriteRecord(0x00E0, b);
+    }
+}
+
+void THelperWriteXF::WriteXFs() {
+    TXc12XFs& xfs = FManager.StyleSheet().XFs();
+    for (int i = 0; i < xfs.Count(); ++i) {
+        const TXc12XF* xf = xfs.GetItems(i);
+        if (xf) {
+            Write(xf, false);
+            continue;
+        }
+        QByteArray b;
+        Put16(b, 0);
+        Put16(b, 0);
+        Put16(b, 0x0001);
+        Put16(b, 0x20);
+        Put16(b, 0);
+        Put16(b, 0);
+        Put16(b, 0);
+        Put32(b, 0);
+        Put16(b, 0x20C0);
+        FStream.WriteRecord(0x00E0, b);
+    }
+}
+
+QByteArray THelperWriteXF::Body(const TXc12XF* xf, bool asStyle) const {
+    QByteArray b;
+    const TXc12CellAlignment& a = xf->GetAlignment();
+    Put16(b, uint16_t(FileFont(FManager, xf->GetFont())));
+    Put16(b, uint16_t(xf->GetNumberFormat() ? xf->GetNumberFormat()->Index : 0));
+    // Locked, hidden and the quote prefix; parent: the Normal style.
+    Put16(b, uint16_t((xf->GetProtection() & 3) | (xf->GetQuotePrefix() ? 8 : 0) | (asStyle ? 0xFFF4 : 0)));
+    Put16(b, uint16_t((a.GetHorizAlignment() & 7) | ((a.GetOptions() & 1) ? 8 : 0) | ((a.GetVertAlignment() & 7) << 4) |
+                      ((a.GetRotation() & 0xFF) << 8)));
+    // Every attribute is the cell format's own (not its style's).
+    Put16(b, uint16_t(std::clamp(a.GetIndent(), 0, 15) | ((a.GetOptions() & 2) ? 0x10 : 0) |
+                      ((a.GetReadingOrder() & 3) << 6) | (asStyle ? 0 : 0xFC00)));
+    const TXc12Border* br = xf->GetBorder();
+    uint16_t lines = 0, colours = 0;
+    uint32_t more = 0;
+    if (br) {
+        auto st = [&](TXc12Border::Line l) { return uint32_t(br->GetLine(l).Style) & 0xF; };
+        auto co = [&](TXc12Border::Line l) { return uint32_t(PaletteIndexOf(br->GetLine(l).Color, 64)) & 0x7F; };
+        lines = uint16_t(st(TXc12Border::Left) | (st(TXc12Border::Right) << 4) | (st(TXc12Border::Top) << 8) |
+                         (st(TXc12Border::Bottom) << 12));
+        colours = uint16_t(co(TXc12Border::Left) | (co(TXc12Border::Right) << 7));
+        more = co(TXc12Border::Top) | (co(TXc12Border::Bottom) << 7);
+        if ((br->GetOptions() & 3) && st(TXc12Border::Diagonal)) {
+            colours |= uint16_t((br->GetOptions() & 3) << 14);
+            more |= (co(TXc12Border::Diagonal) << 14) | (st(TXc12Border::Diagonal) << 21);
+        }
+    }
+    uint16_t fillWord = 0x20C0;
+    if (const TXc12Fill* f = xf->GetFill();
+        f && !f->GetIsGradient() && f->GetPatternType() != efpNone && f->GetPatternType() <= efpGray0625) {
+        more |= uint32_t(f->GetPatternType()) << 26;
+        fillWord = uint16_t((PaletteIndexOf(f->GetFgColor(), 64) & 0x7F) |
+                            ((PaletteIndexOf(f->GetBgColor(), 65) & 0x7F) << 7));
+    }
+    Put16(b, lines);
+    Put16(b, colours);
+    Put32(b, more);
+    Put16(b, fillWord);
+    return b;
+}
+
+void THelperWriteExtSST::Write(TXLSStream& stream) const {
+    QByteArray ext;
+    Put16(ext, uint16_t(FBucketSize));
+    for (const TEntry& e : FItems) {
+        Put32(ext, e.Pos);
+        Put16(ext, e.Offset);
+        Put16(ext, 0);
+    }
+    stream.WriteRecord(0x00FF, ext);
+}
+
+int THelperWriteSST::Add(const QString& text, bool formula) {
+    ++FUses;
+    if (formula && !FIndexed) {
+        for (size_t k = 0; k < FStrings.size(); ++k)
+            FIndex.insert(FStrings[k], int(k));
+        FIndexed = true;
+    }
+    if (FIndexed) {
+        auto it = FIndex.constFind(text);
+        if (it != FIndex.constEnd())
+            return it.value();
+    }
+    const int i = int(FStrings.size());
+    FStrings.push_back(text);
+    if (FIndexed)
+        FIndex.insert(text, i);
+    return i;
+}
+
+void THelperWriteSST::Write(const std::function<void()>& step) {
+    const int max = BIFF8MaxRecordBody;
+    QByteArray body;
+    Put32(body, FUses);
+    Put32(body, uint32_t(FStrings.size()));
+    uint16_t id = 0x00FC;
+    qint64 recordAt = FStream.Data().size();
+    THelperWriteExtSST ext(std::max<int>(8, int(FStrings.size() / 128) + 1));
+    body.reserve(max + 16);
+    auto flush = [&]() {
+        FStream.WriteRecord(id, body);
+        body.resize(0);
+        id = 0x003C;
+        recordAt = FStream.Data().size();
+    };
+    for (size_t i = 0; i < FStrings.size(); ++i) {
+        step();
+        const QString& s = FStrings[i];
+        bool wide = false;
+        for (QChar ch : s)
+            if (ch.unicode() > 0xFF)
+                wide = true;
+        const int cs = wide ? 2 : 1;
+        if (body.size() + 3 + (s.isEmpty() ? 0 : cs) > max)
+            flush();
+        if (i % size_t(ext.BucketSize()) == 0)
+            ext.Add(uint32_t(recordAt + 4 + body.size()), uint16_t(4 + body.size()));
+        Put16(body, uint16_t(s.size()));
+        Put8(body, wide ? 1 : 0);
+        int done = 0;
+        while (done < s.size()) {
+            int n = std::min<int>(int(s.size()) - done, (max - int(body.size())) / cs);
+            if (n <= 0) {
+                flush();
+                Put8(body, wide ? 1 : 0);
+                continue;
+            }
+            const qsizetype at = body.size();
+            body.resize(at + qsizetype(n) * cs);
+            char* p = body.data() + at;
+            const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16()) + done;
+            for (int k = 0; k < n; ++k) {
+                if (wide) {
+                    p[2 * k] = char(u[k] & 0xFF);
+                    p[2 * k + 1] = char(u[k] >> 8);
+                } else {
+                    p[k] = char(u[k]);
+                }
+            }
+            done += n;
+        }
+    }
+    flush();
+    ext.Write(FStream);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Parts of the BIFF8 writer's workbook globals: the sheet list with the places
+// of its stream offsets, the cell formats and the shared strings.
+#include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xls/BIFF_Sheet5.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One BOUNDSHEET record: which sheet, and where its stream offset lies once written.
+class TBoundsheetData {
+public:
+    uint8_t Kind = 0;  // 0 worksheet, 1 chart sheet, 2 VB module, 3 macro sheet
+    int Index = 0;     // in the sheets, or in the chart sheets
+    qint64 OffsetPos = -1;
+    QString Name;
+    uint8_t Hidden = hsVisible;
+    uint8_t Dt = 0;  // the record's sheet type
+    // Writes the stream's current end into the record's offset field.
+    void PatchOffset(TXLSStream& stream) const;
+};
+
+class TBoundsheetList {
+public:
+    int Count() const { return int(FItems.size()); }
+    TBoundsheetData& GetItems(int index) const { return *FItems.at(size_t(index)); }
+    // The entry of a worksheet, VB module or macro sheet; of a chart sheet; none when absent.
+    TBoundsheetData* GetSheets(int index) const;
+    TBoundsheetData* GetCharts(int index) const;
+    // A sheet of the given TSheet kind (0 worksheet, 1 VB module, 2 macro sheet).
+    TBoundsheetData& AddSheet(int index, const QString& name, uint8_t hidden, uint8_t kind);
+    // A kept substream that is no worksheet, with the sheet type and state it was read with.
+    TBoundsheetData& AddChart(int index, const QString& name, uint8_t hidden = 0, uint8_t dt = 0x02);
+    void Clear() { FItems.clear(); }
+    // BOUNDSHEET: offset (patched later), state, sheet type, name.
+    void Write(TXLSStream& stream);
+
+private:
+    std::vector<std::unique_ptr<TBoundsheetData>> FItems;
+};
+
+// The cell formats: the style formats the writer puts first and one XF per model cell format.
+class THelperWriteXF {
+public:
+    THelperWriteXF(TXc12Manager& manager, TXLSStream& stream) : FManager(manager), FStream(stream) {}
+    // The 15 style formats that precede the cell formats.
+    void WriteStyleXFs();
+    // One XF per model cell format in order; an absent entry gets a plain one.
+    void WriteXFs();
+    // The body of a cell format, or of a style format made from it (no parent).
+    QByteArray Body(const TXc12XF* xf, bool asStyle) const;
+    void Write(const TXc12XF* xf, bool asStyle) { FStream.WriteRecord(0x00E0, Body(xf, asStyle)); }
+    // The file's font index of a model font (file index 4 does not exist).
+    static int FileFont(TXc12Manager& manager, const TXc12Font* font);
+
+private:
+    TXc12Manager& FManager;
+    TXLSStream& FStream;
+};
+
+// The EXTSST entries: where every bucket's first string starts.
+class THelperWriteExtSST {
+public:
+    explicit THelperWriteExtSST(int bucketSize) : FBucketSize(bucketSize) {}
+    int BucketSize() const { return FBucketSize; }
+    void Add(uint32_t streamPos, uint16_t offset) { FItems.push_back({streamPos, offset}); }
+    int Count() const { return int(FItems.size()); }
+    void Write(TXLSStream& stream) const;
+
+private:
+    struct TEntry {
+        uint32_t Pos;
+        uint16_t Offset;
+    };
+    int FBucketSize;
+    std::vector<TEntry> FItems;
+};
+
+// The shared strings of the written file: collected from the cells, then
+// written as SST with its CONTINUE records and EXTSST.
+class THelperWriteSST {
+public:
+    explicit THelperWriteSST(TXLSStream& stream) : FStream(stream) {}
+    // A string used once more; a formula's text result is merged with an equal
+    // shared string. Returns its index.
+    int Add(const QString& text, bool formula);
+    // One more use of a string added before.
+    void Use() { ++FUses; }
+    int IndexOf(const QString& text) const { return FIndex.value(text); }
+    int Count() const { return int(FStrings.size()); }
+    // step is called once per string written.
+    void Write(const std::function<void()>& step);
+
+private:
+    TXLSStream& FStream;
+    std::vector<QString> FStrings;
+    QHash<QString, int> FIndex;  // built once a formula's text comes along
+    bool FIndexed = false;
+    uint32_t FUses = 0;
+};
