@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
+#include "spreadsheet/xlsx/XLSXWorkbookRecords5.h"
 
 #include <QDateTime>
 
@@ -76,11 +77,14 @@ void TXLSReadXLSX::Warn(int code, const QString& text)
 {
     if (OnWarning)
         OnWarning(code, text);
+    else
+        FManager.Warning(text, code);
 }
 
 void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
 {
-    FPackage->OnWarning = [this](const QString& text) { Warn(xrwParser, text); };
+    FPackage->OnWarning = [this](const QString& text) { Warn(xrwPackage, text); };
+    FPackage->OnParserWarning = [this](const QString& text) { Warn(xrwParser, text); };
     // The manager counts the share read in millionths.
     constexpr int ProgressSteps = 1000000;
     FPackage->OnProgress = [this](double done) { FManager.Progress(int(done * ProgressSteps)); };
@@ -255,9 +259,11 @@ void TXLSReadXLSX::ReadString(const TXLSXReadString& s)
 void TXLSReadXLSX::ReadSheets(const QString& displayName)
 {
     TXLSXReadWorkbook wb;
+    wb.OnRecords = [this](const TCT_Workbook& e) { XLSXReadWorkbookRecords(e, FManager.Workbook()); };
     FPackage->ReadWorkbook(wb);
     FManager.Workbook().WorkbookPr.Date1904 = wb.Date1904;
     FManager.Workbook().Kept = wb.Kept;
+    FManager.DocProps().Load(wb.CoreProperties);
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     std::vector<const TXLSXReadSheet*> kept;
     for (const TXLSXReadSheet& e : wb.Sheets) {
@@ -281,6 +287,18 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         TXc12DefinedName* d = FManager.Workbook().DefinedNames().Add(n.Name, n.LocalSheetId);
         d->SetContent(n.Content);
         d->Hidden = n.Hidden;
+        d->Comment = n.Comment;
+        d->CustomMenu = n.CustomMenu;
+        d->Description = n.Description;
+        d->Help = n.Help;
+        d->StatusBar = n.StatusBar;
+        d->ShortcutKey = n.ShortcutKey;
+        d->Function = n.Function;
+        d->VbProcedure = n.VbProcedure;
+        d->Xlm = n.Xlm;
+        d->PublishToServer = n.PublishToServer;
+        d->WorkbookParameter = n.WorkbookParameter;
+        d->FunctionGroupId = n.FunctionGroupId;
     }
 
     for (size_t i = 0; i < kept.size(); ++i) {
