@@ -37,15 +37,27 @@ void TXc12DocProps::Load(const QByteArray& bytes) {
     FCore.LoadFromBytes(bytes);
 }
 
-// The node below the document element, found by the prefix the file binds to the DCMI terms.
+// The child of the document element with the local name in the DCMI terms
+// namespace, declared on the child itself or on the document element.
 TXpgDOMNode* TXc12DocProps::Node(const char* local) const {
     TXpgDOMNode* root = FCore.Root()->GetCount() > 0 ? FCore.Root()->GetItems(0) : nullptr;
     if (!root)
         return nullptr;
-    for (int i = 0; i < root->Attributes.Count(); ++i) {
-        const TXpgDOMAttribute* a = root->Attributes.GetItems(i);
-        if (a->Value == DcTerms && a->Name.startsWith(QLatin1String("xmlns:")))
-            return root->FindPath(a->Name.mid(6) + QLatin1Char(':') + QLatin1String(local));
+    auto bound = [](const TXpgDOMNode* n, const QString& prefix) {
+        const QString name = QStringLiteral("xmlns:") + prefix;
+        for (int i = 0; i < n->Attributes.Count(); ++i)
+            if (n->Attributes.GetItems(i)->Name == name)
+                return n->Attributes.GetItems(i)->Value == DcTerms;
+        return false;
+    };
+    const QString suffix = QLatin1Char(':') + QLatin1String(local);
+    for (int i = 0; i < root->GetCount(); ++i) {
+        TXpgDOMNode* n = root->GetItems(i);
+        if (!n->Name.endsWith(suffix))
+            continue;
+        const QString prefix = n->Name.left(n->Name.size() - suffix.size());
+        if (bound(n, prefix) || bound(root, prefix))
+            return n;
     }
     return nullptr;
 }

@@ -449,12 +449,12 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
     kw->DefinedNames->Clear();
     kw->BookViews->Clear();
     // The lists the model holds; its single records are written over the kept ones.
-    kw->FunctionGroups->Clear();
-    kw->CustomWorkbookViews->Clear();
-    kw->PivotCaches->Clear();
-    kw->SmartTagTypes->Clear();
+    kw->FunctionGroups->FunctionGroup->Clear();
+    kw->CustomWorkbookViews->CustomWorkbookView->Clear();
+    kw->PivotCaches->PivotCache->Clear();
+    kw->SmartTagTypes->SmartTagType->Clear();
     kw->FileRecoveryPr->Clear();
-    kw->WebPublishObjects->Clear();
+    kw->WebPublishObjects->WebPublishObject->Clear();
     auto others = [](const QString& type) { return !WrittenFromModel(type); };
     try {
         kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others);

@@ -352,7 +352,9 @@ void XLSXWriteWorkbookRecords(const TXc12DataWorkbook& wb, int sheetCount, TCT_W
         const TXc12FileRecoveryPr& m = *wb.FileRecoveryPrs.GetItems(i);
         TCT_FileRecoveryPr& f = *e.FileRecoveryPr->Add();
         // An element with every value at its default is still written.
-        f.SetAutoRecover(m.AutoRecover);
+        if (m.AutoRecover && !m.CrashSave && !m.DataExtractLoad && !m.RepairLoad)
+            f.SetAutoRecover(true);
+        f.AutoRecover = m.AutoRecover;
         f.CrashSave = m.CrashSave;
         f.DataExtractLoad = m.DataExtractLoad;
         f.RepairLoad = m.RepairLoad;
@@ -369,6 +371,7 @@ void XLSXWriteWorkbookRecords(const TXc12DataWorkbook& wb, int sheetCount, TCT_W
         f.Title = m.Title;
         f.AutoRepublish = m.AutoRepublish;
     }
-    if (wb.WebPublishObjects.Count() > 0)
+    // The count, when the file gave one, follows the list.
+    if (e.WebPublishObjects->Has(TCT_WebPublishObjects::aCount))
         e.WebPublishObjects->SetCount(uint32_t(wb.WebPublishObjects.Count()));
 }

@@ -1,0 +1,193 @@
+// The workbook part's records beyond sheets and names (custom views, smart
+// tags, web publishing, file recovery, file sharing), the core properties and
+// the defined names' other fields: read into the model from a workbook
+// openpyxl made, changed through the model, written back and read again by
+// openpyxl and by the workbook part itself. A damaged package's warnings reach
+// the run log of a command-line run through the error manager.
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "support/E2ESupport.h"
+
+using namespace e2e;
+
+namespace {
+
+const QString Script = QStringLiteral(QUORLANE_KEEP_SCRIPT);
+
+QString Py(const QString& code, const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), code} + args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "python3 failed (install python3-openpyxl): " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool MakeBook(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {Script, QStringLiteral("book"), path});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+// The workbook part's records as the written file holds them, one line each.
+const char* const ReadRecords = R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+w = ET.fromstring(z.read('xl/workbook.xml'))
+def attrs(e, *names): return ','.join('%s=%s' % (n, e.get(n)) for n in names if e.get(n) is not None)
+for v in w.iter(M + 'customWorkbookView'):
+    print('view', attrs(v, 'name', 'maximized', 'personalView', 'activeSheetId', 'showComments', 'showObjects', 'tabRatio',
+                        'windowWidth', 'includePrintSettings', 'showFormulaBar'))
+for t in w.iter(M + 'smartTagType'): print('tag', attrs(t, 'name', 'url'))
+for p in w.iter(M + 'smartTagPr'): print('tags', attrs(p, 'embed', 'show'))
+for p in w.iter(M + 'webPublishing'): print('web', attrs(p, 'css', 'dpi', 'codePage', 'targetScreenSize'))
+for r in w.iter(M + 'fileRecoveryPr'): print('recovery', attrs(r, 'autoRecover', 'crashSave', 'repairLoad'))
+for o in w.iter(M + 'webPublishObject'): print('publish', attrs(o, 'id', 'divId', 'title', 'autoRepublish'))
+for s in w.iter(M + 'fileSharing'): print('sharing', attrs(s, 'readOnlyRecommended', 'userName'))
+for s in w.iter(M + 'oleSize'): print('ole', attrs(s, 'ref'))
+import openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+print('names', [(n.name, n.comment, n.attr_text) for n in b.defined_names.definedName])
+print('links', len(b._external_links), 'title', b.properties.title, 'creator', b.properties.creator,
+      'keywords', b.properties.keywords, 'created', b.properties.created.year > 2000)
+)";
+
+}  // namespace
+
+TEST(XlsxWorkbookModel, RecordsReadIntoTheModelChangedAndWrittenBack) {
+    testsupport::TempDir dir;
+    const QString made = dir.File(QStringLiteral("made.xlsx"));
+    ASSERT_TRUE(MakeBook(made));
+    TXLSComponent5 book;
+    book.LoadFromFile(made);
+    TXc12DataWorkbook& wb = book.Manager().Workbook();
+
+    ASSERT_EQ(wb.CustomWorkbookViews.Count(), 2);
+    const TXc12CustomWorkbookView* review = wb.CustomWorkbookViews.GetItems(0);
+    EXPECT_EQ(review->Name, QStringLiteral("Review"));
+    EXPECT_TRUE(review->Maximized);
+    EXPECT_FALSE(review->IncludePrintSettings);
+    EXPECT_FALSE(review->ShowFormulaBar);
+    EXPECT_EQ(review->ActiveSheetId, 2);
+    EXPECT_EQ(review->ShowComments, 0);  // commNone
+    EXPECT_EQ(review->TabRatio, 750);
+    const TXc12CustomWorkbookView* print = wb.CustomWorkbookViews.GetItems(1);
+    EXPECT_TRUE(print->PersonalView);
+    EXPECT_EQ(print->XWindow, 20);
+    EXPECT_EQ(print->ShowObjects, 1);  // placeholders
+    EXPECT_TRUE(print->IncludePrintSettings);
+    ASSERT_EQ(wb.FileRecoveryPrs.Count(), 2);
+    EXPECT_TRUE(wb.FileRecoveryPrs.GetItems(0)->RepairLoad);
+    EXPECT_TRUE(wb.FileRecoveryPrs.GetItems(0)->AutoRecover);
+    EXPECT_FALSE(wb.FileRecoveryPrs.GetItems(1)->AutoRecover);
+    ASSERT_EQ(wb.SmartTagTypes.Count(), 1);
+    EXPECT_EQ(wb.SmartTagTypes.GetItems(0)->Name, QStringLiteral("place"));
+    EXPECT_TRUE(wb.SmartTagPr.Embed);
+    EXPECT_EQ(wb.WebPublishing.Dpi, 120);
+    EXPECT_FALSE(wb.WebPublishing.Css);
+    EXPECT_EQ(wb.WebPublishing.TargetScreenSize, 4);  // 1024x768
+    ASSERT_EQ(wb.WebPublishObjects.Count(), 1);
+    EXPECT_EQ(wb.WebPublishObjects.GetItems(0)->Id, 7);
+    EXPECT_EQ(wb.WebPublishObjects.GetItems(0)->DestinationFile, QStringLiteral("page.htm"));
+    EXPECT_TRUE(wb.FileSharing.ReadOnlyRecommended);
+    EXPECT_EQ(wb.FileSharing.UserName, QStringLiteral("Tester"));
+    EXPECT_EQ(CellAreaToRefStr(wb.OleSize), QStringLiteral("A1:D12"));
+    ASSERT_EQ(wb.Sheets.Count(), 2);
+    EXPECT_EQ(wb.Sheets.GetItems(1)->Name, QStringLiteral("Second"));
+    const int scores = wb.DefinedNames().Find(QStringLiteral("scores"), -1);
+    ASSERT_GE(scores, 0);
+    EXPECT_EQ(wb.DefinedNames().GetItems(scores)->Comment, QStringLiteral("All the scores"));
+    EXPECT_TRUE(book.Manager().DocProps().GetCreated().isValid());
+
+    // Changed through the model's own lists.
+    wb.CustomWorkbookViews.GetItems(0)->Name = QStringLiteral("Checked");
+    wb.CustomWorkbookViews.Delete(1);
+    TXc12SmartTagType* tag = wb.SmartTagTypes.Add();
+    tag->NamespaceUri = QStringLiteral("urn:example");
+    tag->Name = QStringLiteral("person");
+    wb.FileRecoveryPrs.Delete(0);
+    wb.WebPublishObjects.GetItems(0)->Title = QStringLiteral("Renamed <page>");
+    wb.WebPublishing.Dpi = 96;
+    const QString written = dir.File(QStringLiteral("written.xlsx"));
+    book.SaveToFile(written);
+
+    EXPECT_EQ(
+        Py(QString::fromUtf8(ReadRecords), {written}).split(QLatin1Char('\n')),
+        QStringList(
+            {QStringLiteral("view name=Checked,maximized=1,activeSheetId=2,showComments=commNone,tabRatio=750,"
+                            "windowWidth=1200,includePrintSettings=0,showFormulaBar=0"),
+             QStringLiteral("tag name=place,url=https://example.com/place"), QStringLiteral("tag name=person"),
+             QStringLiteral("tags embed=1,show=noIndicator"),
+             QStringLiteral("web css=0,dpi=96,codePage=65001,targetScreenSize=1024x768"),
+             QStringLiteral("recovery autoRecover=0,crashSave=1"),
+             QStringLiteral("publish id=7,divId=Book_7,title=Renamed <page>,autoRepublish=1"),
+             QStringLiteral("sharing readOnlyRecommended=1,userName=Tester"), QStringLiteral("ole ref=A1:D12"),
+             QStringLiteral("names [('Scores', 'All the scores', 'First!$C$2:$C$6')]"),
+             QStringLiteral("links 1 title Workbook records creator Tester keywords views, links created True")}));
+
+    // A new workbook has none of them, and one default view.
+    TXLSComponent5 fresh;
+    TXc12DataWorkbook& nw = fresh.Manager().Workbook();
+    EXPECT_EQ(nw.CustomWorkbookViews.Count() + nw.SmartTagTypes.Count() + nw.FileRecoveryPrs.Count() +
+                  nw.WebPublishObjects.Count() + nw.PivotCaches.Count(),
+              0);
+    EXPECT_EQ(nw.BookViews.Count(), 1);
+    EXPECT_EQ(nw.CalcPr.CalcId, 125725);
+    EXPECT_EQ(nw.WorkbookPr.DefaultThemeVersion, 124226);
+}
+
+// A cell naming a cell format that does not exist and merged cells with a
+// broken reference: the run converts the sheet, and the run log names the file
+// and each fault with the error manager's code.
+TEST(XlsxWorkbookModel, WarningsOfADamagedPackageReachTheRunLog) {
+    testsupport::TempDir dir;
+    const QString made = dir.File(QStringLiteral("made.xlsx"));
+    ASSERT_TRUE(MakeBook(made));
+    const QString damaged = dir.File(QStringLiteral("damaged.xlsx"));
+    Py(QStringLiteral("import sys, re, zipfile\n"
+                      "src = zipfile.ZipFile(sys.argv[1]); dst = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                      "for n in src.namelist():\n"
+                      "    d = src.read(n)\n"
+                      "    if n == 'xl/worksheets/sheet1.xml':\n"
+                      "        d = d.replace(b'<c r=\"A2\" t=\"n\">', b'<c r=\"A2\" s=\"99\" t=\"n\">', 1)\n"
+                      "        d = d.replace(b'</sheetData>', b'</sheetData><mergeCells count=\"1\"><mergeCell "
+                      "ref=\"A0:B\"/></mergeCells>', 1)\n"
+                      "    dst.writestr(n, d)\n"
+                      "dst.close()\n"),
+       {made, damaged});
+    // The component hears them with their codes.
+    TXLSComponent5 book;
+    std::vector<int> codes;
+    book.OnWarning = [&codes](int code, const QString&) { codes.push_back(code); };
+    book.LoadFromFile(damaged);
+    EXPECT_EQ(codes, (std::vector<int>{2005, 2002}));
+
+    const QString csv = dir.File(QStringLiteral("out.csv"));
+    auto keys = CsvSessionKeys(damaged, csv);
+    Set(keys, QStringLiteral("SourceType"), QStringLiteral("Excel"));
+    Set(keys, QStringLiteral("Sheet"), QStringLiteral("First"));
+    Set(keys, QStringLiteral("Header"), QStringLiteral("-1"));
+    const QString session = dir.File(QStringLiteral("job.qlx"));
+    const QString log = dir.File(QStringLiteral("job.log"));
+    WriteSession(session, keys);
+    const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+    const QString text = Text(log);
+    EXPECT_EQ(r.ExitCode, 0) << text.toStdString();
+    EXPECT_TRUE(CsvRecords(csv).contains(QStringLiteral(R"(["1", "n1", "3.5"])")))
+        << CsvRecords(csv).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(text.contains(
+        damaged + QStringLiteral(": W2002: Sheet \"First\": 1 cells name a cell format that does not exist")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(damaged + QStringLiteral(": W2005: ")) &&
+                text.contains(QStringLiteral("merged cells \"A0:B\" ignored")))
+        << text.toStdString();
+}
