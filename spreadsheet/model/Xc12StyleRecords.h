@@ -143,7 +143,8 @@ public:
     TXc12Font* GetCommentFont(bool bold);
     // Measures the default font from the fixed metrics table (no display here).
     void CalcMaxDigitWidth();
-    void ResolveIndexedColors();
+    // Caches the colour of every indexed colour from the palette (66 entries).
+    void ResolveIndexedColors(const uint32_t* palette);
     int MaxDigitWidth() const { return FMaxDigitWidth; }
     int PixelHeight() const { return FPixelHeight; }
 
@@ -227,7 +228,7 @@ public:
     bool GetIsGradient() const { return FGradient != nullptr; }
     void SetIsGradient(bool value);
     TXc12GradientFill* GetGradientFill() const { return FGradient.get(); }
-    void ResolveIndexedColors();
+    void ResolveIndexedColors(const uint32_t* palette);
 
 private:
     std::unique_ptr<TXc12GradientFill> FGradient;
@@ -240,7 +241,7 @@ class TXc12Fills : public TXLSStyleObjectList<TXc12Fill> {
 public:
     TXc12Fills() { TXc12Fills::AddDefaults(); }
     TXc12Fill* Add() { return AddNew(); }
-    void ResolveIndexedColors();
+    void ResolveIndexedColors(const uint32_t* palette);
 
 protected:
     void AddDefaults() override;

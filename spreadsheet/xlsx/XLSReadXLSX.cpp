@@ -106,6 +106,16 @@ void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
 void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
 {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    // The file's palette replaces the default one for this workbook.
+    if (!s.IndexedColors.empty()) {
+        TXc12IndexColorObjs& palette = ss.IndexedColors();
+        while (palette.Count() > 0)
+            palette.RemoveAt(palette.Count() - 1);
+        for (size_t i = 0; i < s.IndexedColors.size() && i < 64; ++i) {
+            const uint32_t argb = s.IndexedColors[i];
+            palette.Add()->SetRGB(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+        }
+    }
     for (const auto& [id, code] : s.NumFmts) {
         if (id < 0 || id > 0xFFFF) {
             Warn(xrwStyleIndex, QStringLiteral("Number format %1 ignored").arg(id));

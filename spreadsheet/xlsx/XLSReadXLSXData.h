@@ -77,6 +77,8 @@ struct TXLSXReadStyles {
         bool Hidden = false, CustomBuiltin = false;
     };
     std::vector<TCellStyle> CellStyles;
+    // The palette of indexed colours (ARGB as written), empty when the part has none.
+    std::vector<uint32_t> IndexedColors;
 };
 
 // One shared or inline string: plain text, or runs each with its font (none

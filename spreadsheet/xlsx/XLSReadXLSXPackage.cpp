@@ -354,6 +354,9 @@ bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
             r.CustomBuiltin = c->CustomBuiltin;
             styles.CellStyles.push_back(r);
         }
+    if (Present(ss->Colors) && Present(ss->Colors->IndexedColors))
+        for (int i = 0; i < ss->Colors->IndexedColors->RgbColor->Count(); ++i)
+            styles.IndexedColors.push_back(ss->Colors->IndexedColors->RgbColor->GetItems(i)->Rgb);
     TCT_Stylesheet* kept = FImpl->KeptWorkbook->Styles->GetStyleSheet();
     kept->Dxfs->Assign(*ss->Dxfs);
     kept->TableStyles->Assign(*ss->TableStyles);

@@ -107,6 +107,20 @@ TEST(XlsxWorkbookModel, RecordsReadIntoTheModelChangedAndWrittenBack) {
     ASSERT_GE(scores, 0);
     EXPECT_EQ(wb.DefinedNames().GetItems(scores)->Comment, QStringLiteral("All the scores"));
     EXPECT_TRUE(book.Manager().DocProps().GetCreated().isValid());
+    // The file's palette replaces the default one: indexed colour 10 is not red here.
+    TXc12DataStyleSheet& styles = book.Manager().StyleSheet();
+    ASSERT_EQ(styles.IndexedColors().Count(), 64);
+    EXPECT_EQ(styles.IndexedColor(10), 0x563412u);
+    EXPECT_EQ(styles.IndexedColor(2), 0x0000FFu);
+    int indexedFonts = 0;
+    for (int i = 0; i < styles.Fonts().Count(); ++i) {
+        const TXc12Color c = styles.Fonts().GetItems(i)->GetColor();
+        if (c.Kind == 1 && c.Index == 10) {
+            EXPECT_EQ(c.Value, 0x563412u);
+            ++indexedFonts;
+        }
+    }
+    EXPECT_EQ(indexedFonts, 1);
 
     // Changed through the model's own lists.
     wb.CustomWorkbookViews.GetItems(0)->Name = QStringLiteral("Checked");
@@ -134,8 +148,9 @@ TEST(XlsxWorkbookModel, RecordsReadIntoTheModelChangedAndWrittenBack) {
              QStringLiteral("names [('Scores', 'All the scores', 'First!$C$2:$C$6')]"),
              QStringLiteral("links 1 title Workbook records creator Tester keywords views, links created True")}));
 
-    // A new workbook has none of them, and one default view.
+    // A new workbook has none of them, one default view and the default palette.
     TXLSComponent5 fresh;
+    EXPECT_EQ(fresh.Manager().StyleSheet().IndexedColor(10), 0x0000FFu);
     TXc12DataWorkbook& nw = fresh.Manager().Workbook();
     EXPECT_EQ(nw.CustomWorkbookViews.Count() + nw.SmartTagTypes.Count() + nw.FileRecoveryPrs.Count() +
                   nw.WebPublishObjects.Count() + nw.PivotCaches.Count(),

@@ -185,6 +185,7 @@ def make_openpyxl_workbook(target):
                 data = data.replace('</sheets>', '</sheets>' + BOOK_RECORDS['externalReferences'], 1)
                 data = re.sub(r'(<calcPr[^>]*/>)', r'\1' + BOOK_RECORDS['tail'].replace('\\', '\\\\'), data, count=1)
             elif item == 'xl/styles.xml':
+                data = re.sub(r'<colors>.*?</colors>', '', data, flags=re.S)
                 data = re.sub(r'<tableStyles[^>]*/>', TABLE_STYLES + COLORS, data, count=1)
             elif item == 'xl/_rels/workbook.xml.rels':
                 data = data.replace('</Relationships>', '<Relationship Id="rId90" Type="%s/externalLink" '
