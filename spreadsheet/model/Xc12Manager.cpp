@@ -118,7 +118,9 @@ TXc12Manager::~TXc12Manager()
     FWorksheets.reset();
     FWorkbook.reset();
     FSST.reset();
+    FXLinks.reset();
     FStyleSheet.reset();
+    FGraphicManager.reset();
     FDocProps.reset();
 }
 
@@ -129,17 +131,20 @@ void TXc12Manager::CreateData()
     FWorkbook = std::make_unique<TXc12DataWorkbook>(FFactory);
     FWorksheets = std::make_unique<TXc12DataWorksheets>(FFactory, *FSST, *FStyleSheet);
     FSST->SetBiffMode(FVersion < xvExcel2007);
+    FXLinks = std::make_unique<TXc12DataXLinks>();
+    FGraphicManager = std::make_unique<TXc12GraphicManager>(FErrorManager);
     FDocProps = std::make_unique<TXc12DocProps>();
 }
 
 void TXc12Manager::Clear(int sheetCount)
 {
-    (void)sheetCount;
+    FXLinks->Clear(sheetCount);
     FWorksheets->Clear();
     FWorkbook->Clear();
     FSST->Clear();
     FStyleSheet->Clear();
     FDocProps->Clear();
+    FGraphicManager->ClearImages();
     Created = QDateTime();
     Modified = QDateTime();
 }
@@ -169,6 +174,7 @@ void TXc12Manager::AfterRead()
 void TXc12Manager::BeforeWrite()
 {
     FStyleSheet->BeforeWrite();
+    FGraphicManager->PrepareImages();
     if (!StampTimes)
         return;
     const QDateTime now = Now();

@@ -4,6 +4,7 @@
 // version, direct read and write through the event cell, progress, separators.
 #include "spreadsheet/model/Xc12DataWorkbook.h"
 #include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/model/Xc12DataXLinks.h"
 #include "spreadsheet/model/Xc12DocProps.h"
 
 #include "spreadsheet/model/ExcelMask.h"
@@ -94,6 +95,8 @@ public:
     TXc12DataWorksheets& Worksheets() { return *FWorksheets; }
     TXLSEventCell& EventCell() { return FEventCell; }
     TXc12DocProps& DocProps() { return *FDocProps; }
+    TXc12DataXLinks& XLinks() { return *FXLinks; }
+    TXc12GraphicManager& GraphicManager() { return *FGraphicManager; }
     TXLSErrorManager* ErrorManager() const { return FErrorManager; }
     void SetErrorManager(TXLSErrorManager* errorManager) { FErrorManager = errorManager; }
     // A numbered warning through the error manager; none given, it goes nowhere.
@@ -127,6 +130,8 @@ private:
     std::unique_ptr<TXc12DataSST> FSST;
     std::unique_ptr<TXc12DataWorkbook> FWorkbook;
     std::unique_ptr<TXc12DataWorksheets> FWorksheets;
+    std::unique_ptr<TXc12DataXLinks> FXLinks;
+    std::unique_ptr<TXc12GraphicManager> FGraphicManager;
     std::unique_ptr<TXc12DocProps> FDocProps;
     bool FReading = false;
     TXLSEventCell FEventCell;

@@ -2,9 +2,11 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
+#include "spreadsheet/xlsx/XLSXExternalLink5.h"
 #include "spreadsheet/xlsx/XLSXWorkbookRecords5.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 #include <charconv>
 #include <cmath>
@@ -274,6 +276,23 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
     FManager.Workbook().WorkbookPr.Date1904 = wb.Date1904;
     FManager.Workbook().Kept = wb.Kept;
     FManager.DocProps().Load(wb.CoreProperties);
+    for (const TXLSXReadWorkbook::TExternalLink& x : wb.ExternalLinks) {
+        TXPGDocXLink doc;
+        try {
+            doc.LoadFromBytes(x.Data);
+        } catch (const Exception& e) {
+            Warn(xrwPackage, QStringLiteral("The external link %1 of \"%2\" can not be read: %3")
+                                 .arg(x.RelId, displayName, e.Message()));
+            continue;
+        }
+        auto target = [&x](const QString& id) {
+            for (const auto& [rel, to] : x.Targets)
+                if (rel == id)
+                    return QUrl::fromPercentEncoding(to.toUtf8());
+            return QString();
+        };
+        doc.CopyTo(*FManager.XLinks().Add(), target, [this](const QString& text) { Warn(xrwPackage, text); });
+    }
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     std::vector<const TXLSXReadSheet*> kept;
     for (const TXLSXReadSheet& e : wb.Sheets) {

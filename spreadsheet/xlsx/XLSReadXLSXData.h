@@ -120,6 +120,14 @@ struct TXLSXReadWorkbook {
     std::shared_ptr<TXc12KeptContent> Kept;
     // The core document properties part as read (a default part when the package has none).
     QByteArray CoreProperties;
+    // The external link parts, in the order of the workbook's references, with
+    // the targets of their relationships by id.
+    struct TExternalLink {
+        QString RelId;
+        QByteArray Data;
+        std::vector<std::pair<QString, QString>> Targets;
+    };
+    std::vector<TExternalLink> ExternalLinks;
 };
 
 // One cell, its position already resolved (also for cells without a reference).

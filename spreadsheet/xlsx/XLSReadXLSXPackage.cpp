@@ -468,6 +468,23 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
     }
     workbook.Kept = std::move(kept);
     workbook.CoreProperties = FImpl->Data.CoreProperties.SaveToBytes();
+    if (Present(wb->ExternalReferences) && wbPart)
+        for (int i = 0; i < wb->ExternalReferences->ExternalReference->Count(); ++i) {
+            const QString id = wb->ExternalReferences->ExternalReference->GetItems(i)->R_id;
+            TXLSXReadWorkbook::TExternalLink link;
+            link.RelId = id;
+            try {
+                std::unique_ptr<QIODevice> s = c.OpenExternalLink(id);
+                link.Data = s->readAll();
+            } catch (const Exception& e) {
+                FImpl->Warn(QStringLiteral("%1: external link %2 can not be read: %3").arg(part, id, e.Message()));
+                continue;
+            }
+            if (const TOPCItem* item = wbPart->FindById(id))
+                for (int k = 0; k < item->Count(); ++k)
+                    link.Targets.emplace_back(item->GetItems(k)->GetId(), item->GetItems(k)->GetTarget());
+            workbook.ExternalLinks.push_back(std::move(link));
+        }
 }
 
 std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::KeepChartsheet(const QString& relId)

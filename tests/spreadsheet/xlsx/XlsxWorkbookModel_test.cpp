@@ -122,6 +122,30 @@ TEST(XlsxWorkbookModel, RecordsReadIntoTheModelChangedAndWrittenBack) {
     }
     EXPECT_EQ(indexedFonts, 1);
 
+    // The external link, with the values it cached.
+    ASSERT_EQ(book.Manager().XLinks().Count(), 1);
+    const TXc12ExternalLink* link = book.Manager().XLinks().GetItems(0);
+    EXPECT_EQ(link->Path, QStringLiteral("prices list.xlsx"));
+    EXPECT_EQ(link->SheetNames, QStringList({QStringLiteral("Prices"), QStringLiteral("Stock")}));
+    ASSERT_EQ(link->DefinedNames.size(), 1u);
+    EXPECT_EQ(link->DefinedNames[0].RefersTo, QStringLiteral("=Prices!$B$1"));
+    ASSERT_EQ(link->SheetData.size(), 2u);
+    EXPECT_TRUE(link->SheetData[1].RefreshError);
+    const std::vector<TXc12XRow>& rows = link->SheetData[0].Rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].Row, 2);
+    ASSERT_EQ(rows[0].Cells.size(), 2u);
+    ASSERT_EQ(rows[1].Cells.size(), 2u);
+    EXPECT_EQ(rows[0].Cells[0].Kind, 4);
+    EXPECT_EQ(rows[0].Cells[0].String, QStringLiteral("tea"));
+    EXPECT_EQ(rows[0].Cells[1].Kind, 3);
+    EXPECT_EQ(rows[0].Cells[1].Number, 2.5);
+    EXPECT_EQ(rows[1].Cells[0].Kind, 1);
+    EXPECT_TRUE(rows[1].Cells[0].Boolean);
+    EXPECT_EQ(rows[1].Cells[1].Kind, 2);
+    EXPECT_EQ(rows[1].Cells[1].Error, errNA);
+    EXPECT_FALSE(link->IsDde() || link->IsOle());
+
     // Changed through the model's own lists.
     wb.CustomWorkbookViews.GetItems(0)->Name = QStringLiteral("Checked");
     wb.CustomWorkbookViews.Delete(1);
