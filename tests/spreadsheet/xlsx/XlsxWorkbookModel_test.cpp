@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xlsx/XLSXExternalLink5.h"
 #include "support/E2ESupport.h"
 
 using namespace e2e;
@@ -229,4 +230,53 @@ TEST(XlsxWorkbookModel, WarningsOfADamagedPackageReachTheRunLog) {
     EXPECT_TRUE(text.contains(damaged + QStringLiteral(": W2005: ")) &&
                 text.contains(QStringLiteral("merged cells \"A0:B\" ignored")))
         << text.toStdString();
+}
+
+// DDE and OLE links and cached values that do not read: each value that can
+// not be read is reported and skipped, the others stay.
+TEST(XlsxWorkbookModel, DdeAndOleLinksAndUnreadableValues) {
+    const QByteArray dde =
+        "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><ddeLink "
+        "ddeService=\"Excel\" "
+        "ddeTopic=\"C:\\a.xls\"><ddeItems><ddeItem name=\"R1C1\" advise=\"1\"><values rows=\"1\" cols=\"4\">"
+        "<value><val>3.5</val></value><value t=\"str\"><val>x</val></value><value t=\"b\"><val>maybe</val></value>"
+        "<value t=\"e\"><val>#REF!</val></value></values></ddeItem><ddeItem name=\"StdDocumentName\" ole=\"1\"/>"
+        "</ddeItems></ddeLink></externalLink>";
+    TXPGDocXLink doc;
+    doc.LoadFromBytes(dde);
+    TXc12ExternalLink link;
+    QStringList warnings;
+    doc.CopyTo(
+        link, [](const QString&) { return QString(); }, [&](const QString& w) { warnings << w; });
+    EXPECT_TRUE(link.IsDde());
+    EXPECT_EQ(link.DdeTopic, QStringLiteral("C:\\a.xls"));
+    ASSERT_EQ(link.DdeItems.size(), 2u);
+    EXPECT_TRUE(link.DdeItems[0].Advise);
+    EXPECT_EQ(link.DdeItems[0].Cols, 4);
+    ASSERT_EQ(link.DdeItems[0].Values.size(), 3u);
+    EXPECT_EQ(link.DdeItems[0].Values[0].Number, 3.5);
+    EXPECT_EQ(link.DdeItems[0].Values[1].String, QStringLiteral("x"));
+    EXPECT_EQ(link.DdeItems[0].Values[2].Error, errRef);
+    EXPECT_TRUE(link.DdeItems[1].Ole);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("Invalid boolean value \"maybe\""))) << warnings[0].toStdString();
+
+    const QByteArray ole =
+        "<x:externalLink xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><x:oleLink r:id=\"rId3\" "
+        "progId=\"Word.Document.12\"><x:oleItems><x:oleItem name=\"_123\" icon=\"1\" preferPic=\"true\"/></x:oleItems>"
+        "</x:oleLink></x:externalLink>";
+    TXPGDocXLink oleDoc;
+    oleDoc.LoadFromBytes(ole);
+    TXc12ExternalLink oleLink;
+    oleDoc.CopyTo(
+        oleLink,
+        [](const QString& id) { return id == QLatin1String("rId3") ? QStringLiteral("notes.docx") : QString(); },
+        [&](const QString& w) { warnings << w; });
+    EXPECT_TRUE(oleLink.IsOle());
+    EXPECT_EQ(oleLink.Path, QStringLiteral("notes.docx"));
+    EXPECT_EQ(oleLink.ProgId, QStringLiteral("Word.Document.12"));
+    ASSERT_EQ(oleLink.OleItems.size(), 1u);
+    EXPECT_TRUE(oleLink.OleItems[0].Icon && oleLink.OleItems[0].PreferPic && !oleLink.OleItems[0].Advise);
+    EXPECT_EQ(warnings.size(), 1);
 }
