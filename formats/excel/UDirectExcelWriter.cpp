@@ -93,7 +93,7 @@ void TDirectExcelWriter::OpenWorkbook() {
     FWorkbook = std::make_unique<TXLSComponent5>();
     FWorkbook->SetFilename(FExpandedFileName);
     FWorkbook->SetVersion(IsXlsxFileName(FExpandedFileName) ? xvExcel2007 : xvExcel97);
-    FWorkbook->OnWarning = [this](int, const QString& text) { TLog::Global()->Info(FExpandedFileName + QStringLiteral(": ") + text); };
+    FWorkbook->OnWarning = [this](int, const QString& text) { LogWorkbookWarning(FExpandedFileName, text); };
     if (IsNewFile())
         return;
     // The run names its source; a destination that can not be read is named here.

@@ -12,6 +12,12 @@ bool IsXlsxFileName(const QString& fileName) {
     return ext == QLatin1String("xlsx") || ext == QLatin1String("xlsb") || ext == QLatin1String("xlsm");
 }
 
+void LogWorkbookWarning(const QString& fileName, const QString& text) {
+    const QString message = fileName + QStringLiteral(": ") + text;
+    TLog::Global()->Log(llWarn, message);
+    TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+}
+
 TNativeExcelObject::TNativeExcelObject() : FComponent(std::make_unique<TXLSComponent5>()) {}
 
 TNativeExcelObject::~TNativeExcelObject() = default;
@@ -34,9 +40,7 @@ void TNativeExcelObject::Open() {
         const TStamp stamp = StampOf(FFileName);
         FComponent->SetFilename(FFileName);
         // What the workbook reader skips or changes goes to the run log.
-        FComponent->OnWarning = [file = FFileName](int, const QString& text) {
-            TLog::Global()->Info(file + QStringLiteral(": ") + text);
-        };
+        FComponent->OnWarning = [file = FFileName](int, const QString& text) { LogWorkbookWarning(file, text); };
         ++FReads;
         FComponent->OnReadProgress = [](double done) {
             TWorkProgress::Report(QStringLiteral("Reading workbook"), done);

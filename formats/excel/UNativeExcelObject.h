@@ -7,6 +7,10 @@
 class TXLSComponent5;
 class TXLSWorksheet;
 
+// A warning of the workbook library about the file: in the debug log and in
+// the run log of the command line.
+void LogWorkbookWarning(const QString& fileName, const QString& text);
+
 // Whether a file name's extension (any case) is .xlsx, .xlsb or .xlsm.
 bool IsXlsxFileName(const QString& fileName);
 

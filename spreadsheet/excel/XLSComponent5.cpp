@@ -36,8 +36,8 @@ TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes)
     return TWorkbookFileKind::wfkUnknown;
 }
 
-TXLSModelHolder::TXLSModelHolder() : Model(std::make_unique<TXc12Manager>(Factory))
-{
+TXLSModelHolder::TXLSModelHolder()
+    : Errors(NewXLSErrorManager()), Model(std::make_unique<TXc12Manager>(Factory, u'.', u',', -1, Errors.get())) {
     Model->CreateData();
 }
 
@@ -45,11 +45,13 @@ TXLSModelHolder::~TXLSModelHolder() = default;
 
 TXLSComponent5::TXLSComponent5() : TXLSWorkbook(*Model)
 {
+    SetXLSErrorListener(*Errors, [this](int code, bool, const QString& text) { Warning(code, text); });
     Clear(1);
 }
 
 TXLSComponent5::~TXLSComponent5()
 {
+    SetXLSErrorListener(*Errors, nullptr);
     ClearSheets();
 }
 
@@ -123,8 +125,8 @@ void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes)
     FManager.SetVersion(xvExcel2007);
     Clear(0);
     FManager.BeginRead();
+    // Its warnings go through the manager's error manager.
     TXLSReadXLSX reader(FManager);
-    reader.OnWarning = [this](int code, const QString& text) { Warning(code, text); };
     try {
         reader.Read(bytes, Filename().isEmpty() ? QStringLiteral("workbook") : Filename());
     } catch (...) {

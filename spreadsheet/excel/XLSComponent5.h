@@ -4,6 +4,7 @@
 // The file's format is told by its first bytes, not by its name.
 #include "spreadsheet/excel/XLSSheetData5.h"
 #include "spreadsheet/model/Xc12ClassFactory.h"
+#include "spreadsheet/package/XLSErrorSink.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -23,6 +24,8 @@ struct TXLSModelHolder {
     TXLSModelHolder();
     ~TXLSModelHolder();
     TXc12ClassFactory Factory;
+    // The numbered messages of the model's readers and writers.
+    TXLSErrorManagerPtr Errors;
     std::unique_ptr<TXc12Manager> Model;
 };
 

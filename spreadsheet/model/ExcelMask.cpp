@@ -154,7 +154,7 @@ void TExcelMask::ParseBracket(const QString& content, Section& section)
             k = tkElapsedSecond;
         else
             return;
-        section.Tokens.push_back(Token{k, QString(), static_cast<int>(up.size())});
+        section.Tokens.push_back(TMaskData{k, QString(), static_cast<int>(up.size())});
     }
     // Anything else (locale codes, calendars, [DBNum]) is ignored.
 }
@@ -219,45 +219,45 @@ void TExcelMask::ParseSection(const QString& text, Section& section)
                 lastDate = static_cast<int>(toks.size()) - 1;
             i = close + 1;
         } else if (lc == u'g' && text.mid(i, 7).compare(QLatin1String("general"), Qt::CaseInsensitive) == 0) {
-            toks.push_back(Token{tkGeneral, QString(), 0});
+            toks.push_back(TMaskData{tkGeneral, QString(), 0});
             i += 7;
         } else if (c == u'@') {
-            toks.push_back(Token{tkText, QString(), 0});
+            toks.push_back(TMaskData{tkText, QString(), 0});
             section.IsText = true;
             ++i;
         } else if (c == u'0' || c == u'#' || c == u'?') {
-            toks.push_back(Token{c == u'0' ? tkDigit0 : c == u'#' ? tkDigitHash : tkDigitQ, QString(), 0});
+            toks.push_back(TMaskData{c == u'0' ? tkDigit0 : c == u'#' ? tkDigitHash : tkDigitQ, QString(), 0});
             ++i;
         } else if (c == u'.') {
             if (lastDate >= 0 && i + 1 < n && text[i + 1] == u'0') {
                 int k = i + 1;
                 while (k < n && text[k] == u'0')
                     ++k;
-                toks.push_back(Token{tkSubSecond, QString(), k - i - 1});
+                toks.push_back(TMaskData{tkSubSecond, QString(), k - i - 1});
                 lastDate = static_cast<int>(toks.size()) - 1;
                 i = k;
             } else {
-                toks.push_back(Token{tkPoint, QString(), 0});
+                toks.push_back(TMaskData{tkPoint, QString(), 0});
                 ++i;
             }
         } else if (c == u',') {
-            toks.push_back(Token{tkComma, QString(), 0});
+            toks.push_back(TMaskData{tkComma, QString(), 0});
             ++i;
         } else if (c == u'%') {
-            toks.push_back(Token{tkPercent, QString(), 0});
+            toks.push_back(TMaskData{tkPercent, QString(), 0});
             ++i;
         } else if (lc == u'e' && i + 1 < n && (text[i + 1] == u'+' || text[i + 1] == u'-')) {
-            toks.push_back(Token{tkExp, QString(c), text[i + 1] == u'+' ? 1 : 0});
+            toks.push_back(TMaskData{tkExp, QString(c), text[i + 1] == u'+' ? 1 : 0});
             i += 2;
         } else if (c == u'/') {
-            toks.push_back(Token{tkSlash, QString(), 0});
+            toks.push_back(TMaskData{tkSlash, QString(), 0});
             ++i;
         } else if (lc == u'a' && text.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            toks.push_back(Token{tkAmPm, text.mid(i, 5), 0});
+            toks.push_back(TMaskData{tkAmPm, text.mid(i, 5), 0});
             lastDate = static_cast<int>(toks.size()) - 1;
             i += 5;
         } else if (lc == u'a' && text.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
-            toks.push_back(Token{tkAmPm, text.mid(i, 3), 0});
+            toks.push_back(TMaskData{tkAmPm, text.mid(i, 3), 0});
             lastDate = static_cast<int>(toks.size()) - 1;
             i += 3;
         } else if (lc == u'y' || lc == u'm' || lc == u'd' || lc == u'h' || lc == u's') {
@@ -286,7 +286,7 @@ void TExcelMask::ParseSection(const QString& text, Section& section)
                 else
                     kind = run == 1 ? tkMonth : run == 2 ? tkMonth2 : run == 3 ? tkMonthShort : run == 4 ? tkMonthLong : tkMonthLetter;
             }
-            toks.push_back(Token{kind, QString(), run});
+            toks.push_back(TMaskData{kind, QString(), run});
             lastDate = static_cast<int>(toks.size()) - 1;
             i = k;
         } else {
@@ -294,7 +294,7 @@ void TExcelMask::ParseSection(const QString& text, Section& section)
             ++i;
         }
     }
-    for (const Token& t : toks)
+    for (const TMaskData& t : toks)
         if (IsDateToken(t.Kind))
             section.IsDate = true;
 }
@@ -370,7 +370,7 @@ QString TExcelMask::FormatSection(const Section& section, double value, bool sho
     if (section.IsText) {
         // A section for text shows a number in the general form, with its literals.
         QString out;
-        for (const Token& t : section.Tokens)
+        for (const TMaskData& t : section.Tokens)
             out += t.Kind == tkLiteral ? t.Text : t.Kind == tkText ? GeneralText(v, FSettings.DecimalSeparator) : QString();
         return out;
     }

@@ -46,15 +46,18 @@ public:
         tkDayShort, tkDayLong, tkHour, tkHour2, tkMinute, tkMinute2, tkSecond, tkSecond2, tkElapsedHour,
         tkElapsedMinute, tkElapsedSecond, tkAmPm, tkSubSecond
     };
-    struct Token {
+    // One token of a section: its kind, and the text of a literal.
+    struct TMaskData {
         TokenKind Kind;
         QString Text;  // literal text; for tkAmPm the spelling ("AM/PM", "A/P", "a/p")
         int Count = 0; // digits of elapsed/subsecond tokens, exponent sign flag
     };
 
+    using TMaskDataList = std::vector<TMaskData>;
+
 private:
     struct Section {
-        std::vector<Token> Tokens;
+        TMaskDataList Tokens;
         bool HasColor = false;
         uint32_t Color = 0;
         bool HasCondition = false;

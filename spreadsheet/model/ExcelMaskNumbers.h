@@ -91,9 +91,8 @@ inline QString Pad(long long v, int width)
     return s;
 }
 
-inline TExcelMask::Token Lit(const QString& text, bool quoted = false)
-{
-    return TExcelMask::Token{TExcelMask::tkLiteral, text, quoted ? 1 : 0};
+inline TExcelMask::TMaskData Lit(const QString& text, bool quoted = false) {
+    return TExcelMask::TMaskData{TExcelMask::tkLiteral, text, quoted ? 1 : 0};
 }
 
 } // namespace ExcelMaskNumbers

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Tokens = std::vector<TExcelMask::Token>;
+using Tokens = TExcelMask::TMaskDataList;
 
 int CountDigits(const Tokens& toks, size_t begin, size_t end)
 {
@@ -24,8 +24,7 @@ QString Reversed(const QString& s)
     return r;
 }
 
-QString LiteralText(const TExcelMask::Token& t)
-{
+QString LiteralText(const TExcelMask::TMaskData& t) {
     switch (t.Kind) {
     case TExcelMask::tkLiteral:
         return t.Text;
@@ -142,13 +141,13 @@ QString TExcelMask::FormatNumberSection(const Section& section, double value, bo
     bool minus = showMinus && value < 0;
     if (CountDigits(toks, 0, numEnd) == 0 && pointAt == toks.size()) {
         QString out;
-        for (const Token& t : toks)
+        for (const TExcelMask::TMaskData& t : toks)
             out += t.Kind == tkGeneral ? GeneralText(a, point) : LiteralText(t);
         return (minus ? QStringLiteral("-") : QString()) + out;
     }
     (void)hasGeneral;
     int percents = 0;
-    for (const Token& t : toks)
+    for (const TExcelMask::TMaskData& t : toks)
         percents += t.Kind == tkPercent ? 1 : 0;
     size_t lastDigit = 0;
     for (size_t i = 0; i < numEnd; ++i)
@@ -171,8 +170,9 @@ QString TExcelMask::FormatNumberSection(const Section& section, double value, bo
     std::string ip, fp;
     QString out;
     if (expAt < toks.size()) {
-        const bool engineering = intDigits > 1 && std::any_of(toks.begin(), toks.begin() + static_cast<long>(intEnd),
-                                                              [](const Token& t) { return t.Kind == tkDigitHash; });
+        const bool engineering =
+            intDigits > 1 && std::any_of(toks.begin(), toks.begin() + static_cast<long>(intEnd),
+                                         [](const TExcelMask::TMaskData& t) { return t.Kind == tkDigitHash; });
         long long expo = 0;
         if (a != 0) {
             const int e10 = d.Exp + shift;
@@ -239,7 +239,7 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
     size_t denEnd = slash + 1;
     QString denText;
     while (denEnd < toks.size()) {
-        const Token& t = toks[denEnd];
+        const TExcelMask::TMaskData& t = toks[denEnd];
         if (IsDigitToken(t.Kind))
             denText += t.Kind == tkDigit0 ? u'0' : t.Kind == tkDigitHash ? u'#' : u'?';
         else if (t.Kind == tkLiteral && t.Text.size() == 1 && t.Text[0].isDigit())
@@ -332,7 +332,7 @@ QString TExcelMask::FormatDate(const Section& section, double value)
         return QString(10, u'#');
     int prec = 0;
     bool twelve = false;
-    for (const Token& t : toks) {
+    for (const TExcelMask::TMaskData& t : toks) {
         if (t.Kind == tkSubSecond)
             prec = std::max(prec, std::min(t.Count, 3));
         twelve = twelve || t.Kind == tkAmPm;
@@ -379,7 +379,7 @@ QString TExcelMask::FormatDate(const Section& section, double value)
     const long long totalSecs = days * 86400 + secs;
     QString out;
     for (size_t i = 0; i < toks.size(); ++i) {
-        const Token& t = toks[i];
+        const TExcelMask::TMaskData& t = toks[i];
         switch (t.Kind) {
         case tkLiteral:
             if (t.Count == 0 && t.Text == QLatin1String(":"))

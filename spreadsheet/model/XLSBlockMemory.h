@@ -14,6 +14,9 @@ struct TXLSMMUBlock {
     int32_t LastOffset = -1; // offset of the vector that lies last in Data
 };
 
+// A block of the cell store, as the store's row index holds it.
+using TMMUPtr = TXLSMMUBlock*;
+
 class TXLSMMUBlockManager;
 
 // Walks the items of one row vector.

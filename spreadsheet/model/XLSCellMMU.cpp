@@ -84,8 +84,7 @@ bool TXLSCellMMU::PrepareRow(int row)
     return FBlocks[block]->Offsets[row & 255] < 0;
 }
 
-TXLSMMUBlock* TXLSCellMMU::BlockOf(int row) const
-{
+TMMUPtr TXLSCellMMU::BlockOf(int row) const {
     if (row < 0)
         return nullptr;
     const size_t block = static_cast<uint32_t>(row) >> 8;
@@ -368,7 +367,7 @@ void TXLSCellMMU::DeleteCell(int col, int row)
 bool TXLSCellMMU::FindCell(int col, int row, TXLSCellItem& item)
 {
     item = TXLSCellItem();
-    TXLSMMUBlock* block = BlockOf(row);
+    TMMUPtr block = BlockOf(row);
     if (!block || col < 0)
         return false;
     if (FBlockManager.Block() != block)
@@ -391,7 +390,7 @@ TXLSCellItem TXLSCellMMU::FindCellRecord(int col, int row)
 
 uint8_t* TXLSCellMMU::GetRowRecord(int row)
 {
-    TXLSMMUBlock* block = BlockOf(row);
+    TMMUPtr block = BlockOf(row);
     if (!block)
         return nullptr;
     if (FBlockManager.Block() != block)
@@ -511,7 +510,7 @@ bool TXLSCellMMU::NextRow()
     while (FCurrRow < FLastRow) {
         ++FCurrRow;
         const int b = FCurrRow >> 8;
-        TXLSMMUBlock* block = FBlocks[static_cast<size_t>(b)].get();
+        TMMUPtr block = FBlocks[static_cast<size_t>(b)].get();
         if (!block->Data.empty()) {
             int r = FCurrRow & 255;
             if (FBlockManager.Block() != block)
@@ -534,7 +533,7 @@ bool TXLSCellMMU::NextInRow()
 {
     if (FCurrRow < 0)
         return false;
-    TXLSMMUBlock* block = FBlocks[static_cast<size_t>(FCurrRow >> 8)].get();
+    TMMUPtr block = FBlocks[static_cast<size_t>(FCurrRow >> 8)].get();
     if (FBlockManager.Block() != block)
         FBlockManager.SetBlock(block);
     FBlockManager.SelectRow(FCurrRow & 255);

@@ -120,7 +120,7 @@ public:
 private:
     static void CheckPosition(int col, int row);
     uint8_t* Store(int col, int row, int xf, uint8_t kind);
-    TXLSMMUBlock* BlockOf(int row) const;
+    TMMUPtr BlockOf(int row) const;
     void InitBlocks(int count);
 
     TXc12DataSST& FSST;

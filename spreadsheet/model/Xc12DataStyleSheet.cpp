@@ -263,15 +263,27 @@ void TXc12DataStyleSheet::Clear()
     FDXFs.ClearItems();
 }
 
+uint32_t TXc12DataStyleSheet::IndexedColor(int index) const {
+    if (index < 0)
+        return 0;
+    if (index < 64 && index < FIndexedColors.Count())
+        return FIndexedColors.GetItems(index)->GetRGB();
+    return Xc12IndexedPalette[std::min(index, 65)];
+}
+
 void TXc12DataStyleSheet::AfterRead()
 {
-    FFills.ResolveIndexedColors();
+    // The workbook's own palette, where it has one, in place of the default.
+    uint32_t palette[66];
+    for (int i = 0; i < 66; ++i)
+        palette[i] = IndexedColor(i);
+    FFills.ResolveIndexedColors(palette);
     for (int i = 0; i < FMruColors.Count(); ++i) {
         TXc12Color& c = FMruColors.GetItems(i)->GetColor();
         if (c.Kind == 1)
-            c.Value = Xc12IndexedPalette[std::min<int>(c.Index, 65)];
+            c.Value = palette[std::min<int>(c.Index, 65)];
     }
-    FFonts.ResolveIndexedColors();
+    FFonts.ResolveIndexedColors(palette);
 }
 
 template <class L>

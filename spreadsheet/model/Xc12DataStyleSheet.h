@@ -310,7 +310,10 @@ public:
     TXc12CellStyles& CellStyles() { return FCellStyles; }
     TXc12TableStyles& TableStyles() { return FTableStyles; }
     TXc12ColorObjs& MruColors() { return FMruColors; }
+    // The palette the workbook gives (red in the low byte), empty for the default one.
     TXc12IndexColorObjs& IndexedColors() { return FIndexedColors; }
+    // The colour of an indexed colour: the workbook's palette, else the default.
+    uint32_t IndexedColor(int index) const;
     TXc12XFEditor& XFEditor() { return FXFEditor; }
 
     std::function<void(int& x, int& y)> OnResolution;

@@ -178,8 +178,7 @@ void TXc12DefinedNames::Clear()
 // ---- workbook
 
 TXc12DataWorkbook::TXc12DataWorkbook(TXc12ClassFactory& factory)
-    : FFactory(factory), FDefinedNames(factory.CreateDefinedNames())
-{
+    : TXc12Data(factory), FDefinedNames(factory.CreateDefinedNames()) {
     if (!FDefinedNames)
         FDefinedNames = std::make_unique<TXc12DefinedNames>(&factory);
     Clear(true);
@@ -201,6 +200,8 @@ void TXc12DataWorkbook::Clear(bool newWorkbook)
     FDefinedNames->Clear();
     CalcPr = TXc12CalcPr();
     OleSize = TXLSCellArea();
+    CustomWorkbookViews.Clear();
+    PivotCaches.Clear();
     SmartTagPr = TXc12SmartTagPr();
     SmartTagTypes.Clear();
     WebPublishing = TXc12WebPublishing();

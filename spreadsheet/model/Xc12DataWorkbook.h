@@ -102,6 +102,25 @@ struct TXc12WebPublishObject {
     bool AutoRepublish = false;
 };
 
+struct TXc12CustomWorkbookView {
+    QString Name, Guid;
+    bool AutoUpdate = false;
+    int MergeInterval = 0;
+    bool ChangesSavedWin = false, OnlySync = false, PersonalView = false, IncludePrintSettings = true,
+         IncludeHiddenRowCol = true, Maximized = false, Minimized = false, ShowHorizontalScroll = true,
+         ShowVerticalScroll = true, ShowSheetTabs = true;
+    int XWindow = 0, YWindow = 0, WindowWidth = 0, WindowHeight = 0, TabRatio = 600, ActiveSheetId = 0;
+    bool ShowFormulaBar = true, ShowStatusbar = true;
+    uint8_t ShowComments = 1;  // commIndicator
+    uint8_t ShowObjects = 0;   // all
+};
+
+// A pivot cache of the workbook: its id and the relationship of its definition part.
+struct TXc12PivotCache {
+    uint32_t CacheId = 0;
+    QString RelId;
+};
+
 // Owning list of plain records.
 template <class T>
 class TXc12RecordList {
@@ -137,6 +156,13 @@ public:
         return withDefault ? Add() : nullptr;
     }
 };
+
+class TXc12Sheets : public TXc12RecordList<TXc12Sheet> {};
+class TXc12CustomWorkbookViews : public TXc12RecordList<TXc12CustomWorkbookView> {};
+class TXc12SmartTagTypes : public TXc12RecordList<TXc12SmartTagType> {};
+class TXc12FileRecoveryPrs : public TXc12RecordList<TXc12FileRecoveryPr> {};
+class TXc12WebPublishObjects : public TXc12RecordList<TXc12WebPublishObject> {};
+class TXc12PivotCaches : public TXc12RecordList<TXc12PivotCache> {};
 
 struct TXc12FunctionGroups {
     QStringList Names;
@@ -199,10 +225,23 @@ private:
     bool FIndexBuilt = false;
 };
 
-class TXc12DataWorkbook {
+// Base of the model parts that the class factory binds.
+class TXc12Data {
+public:
+    explicit TXc12Data(TXc12ClassFactory& factory) : FFactory(factory) {}
+    virtual ~TXc12Data() = default;
+    TXc12Data(const TXc12Data&) = delete;
+    TXc12Data& operator=(const TXc12Data&) = delete;
+    TXc12ClassFactory& ClassFactory() const { return FFactory; }
+
+protected:
+    TXc12ClassFactory& FFactory;
+};
+
+class TXc12DataWorkbook : public TXc12Data {
 public:
     explicit TXc12DataWorkbook(TXc12ClassFactory& factory);
-    ~TXc12DataWorkbook();
+    ~TXc12DataWorkbook() override;
     // Empties the model for the next file; a new workbook also resets the date system.
     void Clear(bool newWorkbook = false);
 
@@ -211,16 +250,18 @@ public:
     TXc12WorkbookPr WorkbookPr;
     TXc12WorkbookProtection WorkbookProtection;
     TXc12BookViews BookViews;
-    TXc12RecordList<TXc12Sheet> Sheets;
+    TXc12Sheets Sheets;
     TXc12FunctionGroups FunctionGroups;
     TXc12DefinedNames& DefinedNames() { return *FDefinedNames; }
     TXc12CalcPr CalcPr;
     TXLSCellArea OleSize;
+    TXc12CustomWorkbookViews CustomWorkbookViews;
+    TXc12PivotCaches PivotCaches;
     TXc12SmartTagPr SmartTagPr;
-    TXc12RecordList<TXc12SmartTagType> SmartTagTypes;
+    TXc12SmartTagTypes SmartTagTypes;
     TXc12WebPublishing WebPublishing;
-    TXc12RecordList<TXc12FileRecoveryPr> FileRecoveryPrs;
-    TXc12RecordList<TXc12WebPublishObject> WebPublishObjects;
+    TXc12FileRecoveryPrs FileRecoveryPrs;
+    TXc12WebPublishObjects WebPublishObjects;
     // The connections part, kept whole between reading and writing.
     QByteArray Connections;
     // The workbook's elements and parts no reader consumed, written back with it.
@@ -228,6 +269,5 @@ public:
     QString UserName;
 
 private:
-    TXc12ClassFactory& FFactory;
     std::unique_ptr<TXc12DefinedNames> FDefinedNames;
 };

@@ -1,5 +1,10 @@
 #include "spreadsheet/model/Xc12Manager.h"
 
+#include "spreadsheet/package/XLSErrorSink.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
 // ---- event cell
 
 void TXLSEventCell::Reset()
@@ -58,14 +63,53 @@ void TXLSEventCell::SetFormula(const QString& text)
     FIsFormula = true;
 }
 
+// ---- paper size
+
+int Xc12PaperSizeFromCode(const QString& code) {
+    if (code.isEmpty())
+        return 0;
+    switch (code.at(0).unicode()) {
+    case u'1': return 1;
+    case u'5': return 5;
+    case u'8': return 8;
+    default: return 9;
+    }
+}
+
+QString Xc12LocalePaperCode() {
+    // The locale's paper (LC_PAPER, or LC_ALL/LANG) through a locale object of
+    // its own: the process locale stays as it is.
+    locale_t loc = newlocale(LC_PAPER_MASK, "", locale_t(nullptr));
+    if (loc == locale_t(nullptr))
+        return QString();
+    const auto height = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, loc)));
+    const auto width = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, loc)));
+    freelocale(loc);
+    if (height <= 0 || width <= 0)
+        return QString();
+    // Millimetres to the paper codes of the platform the workbooks come from.
+    struct TPaper {
+        int Height, Width;
+        const char* Code;
+    };
+    static const TPaper papers[] = {{279, 216, "1"}, {356, 216, "5"}, {420, 297, "8"}, {297, 210, "9"}};
+    for (const TPaper& p : papers)
+        if (p.Height == height && p.Width == width)
+            return QString::fromLatin1(p.Code);
+    return QStringLiteral("0");
+}
+
 // ---- manager
 
-TXc12Manager::TXc12Manager(TXc12ClassFactory& factory, QChar decimalSeparator, QChar listSeparator, int paperSize)
-    : ArrayColSeparator(decimalSeparator == u',' ? u'\\' : u','),
-      ListSeparator(listSeparator),
-      DefaultPaperSize(paperSize),
-      FFactory(factory)
-{
+TXc12Manager::TXc12Manager(TXc12ClassFactory& factory, QChar decimalSeparator, QChar listSeparator, int paperSize,
+                           TXLSErrorManager* errorManager)
+    : ArrayColSeparator(decimalSeparator == u',' ? u'\\' : u','), ListSeparator(listSeparator),
+      DefaultPaperSize(paperSize >= 0 ? paperSize : Xc12PaperSizeFromCode(Xc12LocalePaperCode())), FFactory(factory),
+      FErrorManager(errorManager) {}
+
+void TXc12Manager::Warning(const QString& argument, int code) {
+    if (FErrorManager)
+        XLSErrorManagerWarning(*FErrorManager, argument, code);
 }
 
 TXc12Manager::~TXc12Manager()
@@ -74,7 +118,10 @@ TXc12Manager::~TXc12Manager()
     FWorksheets.reset();
     FWorkbook.reset();
     FSST.reset();
+    FXLinks.reset();
     FStyleSheet.reset();
+    FGraphicManager.reset();
+    FDocProps.reset();
 }
 
 void TXc12Manager::CreateData()
@@ -84,15 +131,20 @@ void TXc12Manager::CreateData()
     FWorkbook = std::make_unique<TXc12DataWorkbook>(FFactory);
     FWorksheets = std::make_unique<TXc12DataWorksheets>(FFactory, *FSST, *FStyleSheet);
     FSST->SetBiffMode(FVersion < xvExcel2007);
+    FXLinks = std::make_unique<TXc12DataXLinks>();
+    FGraphicManager = std::make_unique<TXc12GraphicManager>(FErrorManager);
+    FDocProps = std::make_unique<TXc12DocProps>();
 }
 
 void TXc12Manager::Clear(int sheetCount)
 {
-    (void)sheetCount;
+    FXLinks->Clear(sheetCount);
     FWorksheets->Clear();
     FWorkbook->Clear();
     FSST->Clear();
     FStyleSheet->Clear();
+    FDocProps->Clear();
+    FGraphicManager->ClearImages();
     Created = QDateTime();
     Modified = QDateTime();
 }
@@ -122,12 +174,19 @@ void TXc12Manager::AfterRead()
 void TXc12Manager::BeforeWrite()
 {
     FStyleSheet->BeforeWrite();
+    FGraphicManager->PrepareImages();
     if (!StampTimes)
         return;
     const QDateTime now = Now();
     if (!Created.isValid() || Created.date().year() <= 2000)
         Created = now;
     Modified = now;
+    if (!FDocProps->TimeStamps)
+        return;
+    const QDateTime created = FDocProps->GetCreated();
+    if (!created.isValid() || created.date().year() <= 2000)
+        FDocProps->SetCreated(now);
+    FDocProps->SetModified(now);
 }
 
 void TXc12Manager::BeginProgress(TXLSProgressType type, int total)

@@ -4,6 +4,8 @@
 // version, direct read and write through the event cell, progress, separators.
 #include "spreadsheet/model/Xc12DataWorkbook.h"
 #include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/model/Xc12DataXLinks.h"
+#include "spreadsheet/model/Xc12DocProps.h"
 
 #include "spreadsheet/model/ExcelMask.h"
 
@@ -50,10 +52,20 @@ private:
     QString FFormula;
 };
 
+class TXLSErrorManager;
+
+// The paper size a paper-size code of the locale gives: its first character
+// decides ('1' letter, '5' legal, '8' A3, anything else A4); 0 for no code.
+int Xc12PaperSizeFromCode(const QString& code);
+// The paper-size code of the user's locale (LC_PAPER), empty when it can not be told.
+QString Xc12LocalePaperCode();
+
 class TXc12Manager {
 public:
+    // A paper size below 0 is taken from the locale. The error manager, when
+    // given, receives the warnings of the readers and writers; it is not owned.
     TXc12Manager(TXc12ClassFactory& factory, QChar decimalSeparator = u'.', QChar listSeparator = u',',
-                 int paperSize = 9);
+                 int paperSize = -1, TXLSErrorManager* errorManager = nullptr);
     ~TXc12Manager();
     TXc12Manager(const TXc12Manager&) = delete;
     TXc12Manager& operator=(const TXc12Manager&) = delete;
@@ -82,6 +94,13 @@ public:
     TXc12DataWorkbook& Workbook() { return *FWorkbook; }
     TXc12DataWorksheets& Worksheets() { return *FWorksheets; }
     TXLSEventCell& EventCell() { return FEventCell; }
+    TXc12DocProps& DocProps() { return *FDocProps; }
+    TXc12DataXLinks& XLinks() { return *FXLinks; }
+    TXc12GraphicManager& GraphicManager() { return *FGraphicManager; }
+    TXLSErrorManager* ErrorManager() const { return FErrorManager; }
+    void SetErrorManager(TXLSErrorManager* errorManager) { FErrorManager = errorManager; }
+    // A numbered warning through the error manager; none given, it goes nowhere.
+    void Warning(const QString& argument, int code);
     bool Date1904() const { return FWorkbook && FWorkbook->WorkbookPr.Date1904; }
     // The text a number shows under a format code, in the workbook's date system.
     QString FormatValue(double value, const QString& code, uint32_t* color = nullptr) const;
@@ -105,11 +124,15 @@ public:
 
 private:
     TXc12ClassFactory& FFactory;
+    TXLSErrorManager* FErrorManager;
     TExcelVersion FVersion = xvExcel2007;
     std::unique_ptr<TXc12DataStyleSheet> FStyleSheet;
     std::unique_ptr<TXc12DataSST> FSST;
     std::unique_ptr<TXc12DataWorkbook> FWorkbook;
     std::unique_ptr<TXc12DataWorksheets> FWorksheets;
+    std::unique_ptr<TXc12DataXLinks> FXLinks;
+    std::unique_ptr<TXc12GraphicManager> FGraphicManager;
+    std::unique_ptr<TXc12DocProps> FDocProps;
     bool FReading = false;
     TXLSEventCell FEventCell;
     TXLSProgressType FProgressType = xptReadFile;

@@ -119,12 +119,11 @@ void TXc12Fonts::CalcMaxDigitWidth()
     FPixelHeight = -static_cast<int>(std::lround(size * 96.0 / 72.0));
 }
 
-void TXc12Fonts::ResolveIndexedColors()
-{
+void TXc12Fonts::ResolveIndexedColors(const uint32_t* palette) {
     for (int i = 0; i < Count(); ++i) {
         TXc12Color& c = FItems[static_cast<size_t>(i)]->ColorRef();
         if (c.Kind == 1)
-            c.Value = Xc12IndexedPalette[std::min<int>(c.Index, 65)];
+            c.Value = palette[std::min<int>(c.Index, 65)];
     }
 }
 
@@ -222,11 +221,10 @@ void TXc12Fill::Assign(const TXc12Fill& source)
     }
 }
 
-void TXc12Fill::ResolveIndexedColors()
-{
-    auto resolve = [](TXc12Color& c) {
+void TXc12Fill::ResolveIndexedColors(const uint32_t* palette) {
+    auto resolve = [palette](TXc12Color& c) {
         if (c.Kind == 1)
-            c.Value = Xc12IndexedPalette[std::min<int>(c.Index, 65)];
+            c.Value = palette[std::min<int>(c.Index, 65)];
     };
     resolve(FFgColor);
     resolve(FBgColor);
@@ -244,10 +242,9 @@ void TXc12Fills::AddDefaults()
     f->SetKept(true);
 }
 
-void TXc12Fills::ResolveIndexedColors()
-{
+void TXc12Fills::ResolveIndexedColors(const uint32_t* palette) {
     for (int i = 0; i < Count(); ++i)
-        FItems[static_cast<size_t>(i)]->ResolveIndexedColors();
+        FItems[static_cast<size_t>(i)]->ResolveIndexedColors(palette);
 }
 
 // ---- borders

@@ -86,6 +86,8 @@ enum TXc12FontStyleBit : uint8_t {
     xfsBold = 0x01, xfsItalic = 0x02, xfsStrikeOut = 0x04, xfsOutline = 0x08, xfsShadow = 0x10,
     xfsCondense = 0x20, xfsExtend = 0x40
 };
+// A set of TXc12FontStyleBit members, one byte.
+using TXc12FontStyle = uint8_t;
 enum TXc12Underline : uint8_t { xulNone, xulSingle, xulDouble, xulSingleAccount, xulDoubleAccount };
 enum TXc12SubSuperscript : uint8_t { xssNone, xssSuperscript, xssSubscript };
 
@@ -106,8 +108,8 @@ public:
     void SetSize(double size);
     TXc12Color GetColor() const { return FColor; }
     void SetColor(const TXc12Color& color) { FColor = color; }
-    uint8_t GetStyle() const { return FStyle; }
-    void SetStyle(uint8_t style) { FStyle = style; }
+    TXc12FontStyle GetStyle() const { return FStyle; }
+    void SetStyle(TXc12FontStyle style) { FStyle = style; }
     TXc12Underline GetUnderline() const { return FUnderline; }
     void SetUnderline(TXc12Underline value) { FUnderline = value; }
     TXc12SubSuperscript GetSubSuperscript() const { return FSubSuperscript; }
@@ -126,7 +128,7 @@ private:
     QString FName;
     int32_t FCharset = 0;
     int32_t FFamily = 0;
-    uint8_t FStyle = 0;
+    TXc12FontStyle FStyle = 0;
     TXc12Underline FUnderline = xulNone;
     TXc12SubSuperscript FSubSuperscript = xssNone;
     TXc12Color FColor;
@@ -143,7 +145,8 @@ public:
     TXc12Font* GetCommentFont(bool bold);
     // Measures the default font from the fixed metrics table (no display here).
     void CalcMaxDigitWidth();
-    void ResolveIndexedColors();
+    // Caches the colour of every indexed colour from the palette (66 entries).
+    void ResolveIndexedColors(const uint32_t* palette);
     int MaxDigitWidth() const { return FMaxDigitWidth; }
     int PixelHeight() const { return FPixelHeight; }
 
@@ -227,7 +230,7 @@ public:
     bool GetIsGradient() const { return FGradient != nullptr; }
     void SetIsGradient(bool value);
     TXc12GradientFill* GetGradientFill() const { return FGradient.get(); }
-    void ResolveIndexedColors();
+    void ResolveIndexedColors(const uint32_t* palette);
 
 private:
     std::unique_ptr<TXc12GradientFill> FGradient;
@@ -240,7 +243,7 @@ class TXc12Fills : public TXLSStyleObjectList<TXc12Fill> {
 public:
     TXc12Fills() { TXc12Fills::AddDefaults(); }
     TXc12Fill* Add() { return AddNew(); }
-    void ResolveIndexedColors();
+    void ResolveIndexedColors(const uint32_t* palette);
 
 protected:
     void AddDefaults() override;

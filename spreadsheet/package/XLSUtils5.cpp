@@ -1,4 +1,5 @@
 #include "spreadsheet/package/XLSUtils5.h"
+#include "spreadsheet/package/XLSErrorSink.h"
 
 #include <cmath>
 
@@ -17,6 +18,10 @@ const TMessage kMessages[] = {
     {1004, "File is encrypted, password is wrong."},
     {1005, "Direct write: Cell columna and row can not be the same as previous"},
     {2001, "XML read error: \"%s\""},
+    {2002, "%s"},
+    {2003, "%s"},
+    {2004, "%s"},
+    {2005, "%s"},
     {3001, "Can not find Defined Name \"%s\""},
     {3002, "Circular formula \"%s\""},
     {3003, "There is allready a sheet with name \"%s\""},
@@ -229,4 +234,32 @@ QString IndentBlanks(int n) { return n > 0 ? QString(2 * n, QLatin1Char(' ')) : 
 bool IsZipStream(QIODevice& stream) {
     const QByteArray head = stream.peek(4);
     return head.size() == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+}
+
+// ---- the error manager for layers that can not see its class
+
+void TXLSErrorManagerDeleter::operator()(TXLSErrorManager* manager) const { delete manager; }
+
+TXLSErrorManagerPtr NewXLSErrorManager() { return TXLSErrorManagerPtr(new TXLSErrorManager()); }
+
+void XLSErrorManagerWarning(TXLSErrorManager& manager, const QString& argument, int code) {
+    manager.Warning(argument, code);
+}
+
+void XLSErrorManagerError(TXLSErrorManager& manager, const QString& argument, int code) {
+    manager.Error(argument, code);
+}
+
+void SetXLSErrorListener(TXLSErrorManager& manager,
+                         std::function<void(int code, bool warning, const QString& text)> listener) {
+    if (!listener) {
+        manager.OnError = nullptr;
+        return;
+    }
+    manager.OnError = [listener = std::move(listener)](TObject*, TXLSErrorLevel level, const QString& text) {
+        // The text is the level's letter, the code and ": ".
+        const int colon = int(text.indexOf(QLatin1Char(':')));
+        const int code = colon > 1 ? text.mid(1, colon - 1).toInt() : 0;
+        listener(code, level != TXLSErrorLevel::xelError && level != TXLSErrorLevel::xelFatal, text);
+    };
 }

@@ -42,6 +42,13 @@ public:
     TXLSSavedFileDataList Tables;
 };
 
+// The bytes of a pivot cache's records part.
+class TXLSPivotCacheRecords : public TObject {
+    QUORLANE_CLASS(TXLSPivotCacheRecords)
+public:
+    QByteArray Stream;
+};
+
 // Pivot caches and tables carried as opaque XML between reading and writing.
 class TXLSPivotCacheDefinition : public TIndexObject {
     QUORLANE_CLASS(TXLSPivotCacheDefinition)
@@ -50,7 +57,7 @@ public:
     int32_t RefCount = 0;
     TXpgSimpleDOM Xml;
     uint32_t CacheId = 0;
-    QByteArray Records;
+    TXLSPivotCacheRecords Records;
 };
 
 class TXLSPivotCacheDefinitions : public TIndexObjectList {

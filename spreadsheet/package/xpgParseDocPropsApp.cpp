@@ -48,10 +48,186 @@ const TMember kMembers[] = {
 
 }  // namespace
 
+// ---------------------------------------------------------------- small value elements
+
+namespace {
+
+int64_t NumberText(TXPGReader& r) { return QLocale::c().toLongLong((r.HasText() ? r.GetText() : QString()).trimmed()); }
+
+QString AttributeValue(TXPGReader& r, const char* local) {
+    TXpgXMLAttributeList& a = r.Attributes();
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (a.GetLocalName(i) == QLatin1String(local))
+            return a.GetValues(i);
+    return QString();
+}
+
+}  // namespace
+
+void TCT_Vstream::Read(TXPGReader& r) {
+    Version = AttributeValue(r, "version");
+    Content = NumberText(r);
+}
+
+void TCT_Vstream::Write(TXpgWriteXML& w) {
+    if (CountAssigned() == 0)
+        return;
+    if (!Version.isEmpty())
+        w.AddAttribute(QStringLiteral("version"), Version);
+    w.WriteTextTag(Vt("vstream"), QString::number(Content));
+}
+
+void TCT_Cf::Read(TXPGReader& r) {
+    Format = AttributeValue(r, "format");
+    Content = NumberText(r);
+}
+
+void TCT_Cf::Write(TXpgWriteXML& w) {
+    if (!Format.isEmpty())
+        w.AddAttribute(QStringLiteral("format"), Format);
+    w.WriteTextTag(Vt("cf"), QString::number(Content));
+}
+
+TXPGBase* TCT_DigSigBlob::HandleElement(TXPGReader& r) {
+    if (!IsVt(r) || !r.NameIs("blob"))
+        return nullptr;
+    Blob = NumberText(r);
+    return Ignore();
+}
+
+void TCT_DigSigBlob::WriteElements(TXpgWriteXML& w) {
+    if (Blob != 0)
+        w.WriteTextTag(Vt("blob"), QString::number(Blob));
+}
+
+// ---------------------------------------------------------------- array
+
+int TCT_Array::CountAssigned() {
+    int c = Variant->CountAssigned() + Variant->Count();
+    for (TBaseXpgList* l : std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &Int, &Ui1, &Ui2, &Ui4, &Uint, &R4, &R8,
+                                                                &Decimal, &Bstr, &Date, &Bool, &Error, &Cy})
+        c += l->GetCount();
+    // The bounds are written whenever the array is.
+    return SetCounts(2 + (BaseType != 255 ? 1 : 0), c, 0);
+}
+
+TXPGBase* TCT_Array::HandleElement(TXPGReader& r) {
+    if (!IsVt(r))
+        return nullptr;
+    const QString n = r.GetName();
+    if (n == QLatin1String("variant"))
+        return Variant->Add();
+    const QString text = r.HasText() ? r.GetText() : QString();
+    TLongwordXpgList* numbers[] = {&I1, &I2, &I4, &Int, &Ui1, &Ui2, &Ui4, &Uint};
+    const char* numberNames[] = {"i1", "i2", "i4", "int", "ui1", "ui2", "ui4", "uint"};
+    for (int i = 0; i < 8; ++i)
+        if (n == QLatin1String(numberNames[i])) {
+            numbers[i]->Add(uint32_t(QLocale::c().toLongLong(text.trimmed())));
+            return Ignore();
+        }
+    if (n == QLatin1String("r4"))
+        R4.Add(XmlStrToFloat(text));
+    else if (n == QLatin1String("r8"))
+        R8.Add(XmlStrToFloat(text));
+    else if (n == QLatin1String("decimal"))
+        Decimal.Add(XmlStrToFloat(text));
+    else if (n == QLatin1String("bstr"))
+        Bstr.Add(text);
+    else if (n == QLatin1String("date"))
+        Date.Add(XmlStrToDateTime(text));
+    else if (n == QLatin1String("bool")) {
+        const QString t = text.trimmed().toLower();
+        Bool.Add(t == QLatin1String("true") || t == QLatin1String("1"));
+    } else if (n == QLatin1String("error"))
+        Error.Add(text);
+    else if (n == QLatin1String("cy"))
+        Cy.Add(text);
+    else
+        return nullptr;
+    return Ignore();
+}
+
+void TCT_Array::HandleAttributes(TXpgXMLAttributeList& a) {
+    static const char* const baseTypes[] = {"variant", "i1", "i2",      "i4",   "int",  "ui1",  "ui2", "ui4",  "uint",
+                                            "r4",      "r8", "decimal", "bstr", "date", "bool", "cy",  "error"};
+    for (int i = 0; i < a.GetCount(); ++i) {
+        const QString n = a.GetLocalName(i);
+        if (n == QLatin1String("lBounds"))
+            LBounds = XmlStrToIntDef(a.GetValues(i).trimmed(), 0);
+        else if (n == QLatin1String("uBounds"))
+            UBounds = XmlStrToIntDef(a.GetValues(i).trimmed(), 0);
+        else if (n == QLatin1String("baseType")) {
+            BaseType = 0;
+            for (int k = 0; k < int(std::size(baseTypes)); ++k)
+                if (a.GetValues(i) == QLatin1String(baseTypes[k]))
+                    BaseType = uint8_t(k);
+        } else {
+            UnknownAttribute(a.GetAttributes(i));
+        }
+    }
+}
+
+void TCT_Array::WriteAttributes(TXpgWriteXML& w) {
+    static const char* const baseTypes[] = {"variant", "i1", "i2",      "i4",   "int",  "ui1",  "ui2", "ui4",  "uint",
+                                            "r4",      "r8", "decimal", "bstr", "date", "bool", "cy",  "error"};
+    w.AddAttribute(QStringLiteral("lBounds"), QString::number(LBounds));
+    w.AddAttribute(QStringLiteral("uBounds"), QString::number(UBounds));
+    if (BaseType < std::size(baseTypes))
+        w.AddAttribute(QStringLiteral("baseType"), QLatin1String(baseTypes[BaseType]));
+}
+
+void TCT_Array::WriteElements(TXpgWriteXML& w) {
+    Variant->Write(w, Vt("variant"));
+    auto signedList = [&](const TLongwordXpgList& l, const char* name) {
+        for (int i = 0; i < l.GetCount(); ++i)
+            w.WriteTextTag(Vt(name), QString::number(int32_t(l.GetItems(i))));
+    };
+    signedList(I1, "i1");
+    signedList(I2, "i2");
+    signedList(I4, "i4");
+    signedList(Int, "int");
+    Ui1.WriteElements(w, Vt("ui1"));
+    Ui2.WriteElements(w, Vt("ui2"));
+    Ui4.WriteElements(w, Vt("ui4"));
+    Uint.WriteElements(w, Vt("uint"));
+    R4.WriteElements(w, Vt("r4"));
+    R8.WriteElements(w, Vt("r8"));
+    Decimal.WriteElements(w, Vt("decimal"));
+    Bstr.WriteElements(w, Vt("bstr"));
+    Date.WriteElements(w, Vt("date"));
+    Bool.WriteElements(w, Vt("bool"));
+    Error.WriteElements(w, Vt("error"));
+    Cy.WriteElements(w, Vt("cy"));
+}
+
+void TCT_Array::Clear() {
+    TXPGBase::Clear();
+    LBounds = UBounds = 0;
+    BaseType = 255;
+    Variant->Clear();
+    for (TBaseXpgList* l : std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &Int, &Ui1, &Ui2, &Ui4, &Uint, &R4, &R8,
+                                                                &Decimal, &Bstr, &Date, &Bool, &Error, &Cy})
+        l->Clear();
+}
+
 // ---------------------------------------------------------------- variant
 
+TCT_Variant::TCT_Variant(TXPGDocBase* owner) : TXPGBase(owner, 35, 0), Empty(owner), Null(owner), Vstream(owner) {}
+
+TCT_Variant::~TCT_Variant() = default;
+
+TCT_Array& TCT_Variant::GetArray() {
+    if (!Array)
+        Array = std::make_unique<TCT_Array>(Owner);
+    return *Array;
+}
+
 int TCT_Variant::CountAssigned() {
-    const int c = int(Texts.size() + Numbers.size() + Doubles.size() + DateTimes.size()) + (BoolSet ? 1 : 0);
+    int c = int(Texts.size() + Numbers.size() + Doubles.size() + DateTimes.size()) + (BoolSet ? 1 : 0);
+    if (Array && Array->CountAssigned() > 0)
+        ++c;
+    if (Vstream.CountAssigned() > 0)
+        ++c;
     return SetCounts(0, c, 0);
 }
 
@@ -68,6 +244,10 @@ TXPGBase* TCT_Variant::HandleElement(TXPGReader& r) {
         BoolSet = true;
     } else if (n == QLatin1String("empty") || n == QLatin1String("null")) {
         return Ignore();
+    } else if (n == QLatin1String("array")) {
+        return &GetArray();
+    } else if (n == QLatin1String("vstream")) {
+        Vstream.Read(r);
     } else {
         return nullptr;
     }
@@ -75,6 +255,12 @@ TXPGBase* TCT_Variant::HandleElement(TXPGReader& r) {
 }
 
 void TCT_Variant::WriteElements(TXpgWriteXML& w) {
+    if (Array && Array->CountAssigned() > 0) {
+        Array->WriteAttributes(w);
+        w.BeginTag(Vt("array"));
+        Array->WriteElements(w);
+        w.EndTag();
+    }
     for (const char* k : kNumberKinds)
         if (Numbers.contains(QLatin1String(k))) w.WriteTextTag(Vt(k), QString::number(Numbers.value(QLatin1String(k))));
     for (const char* k : kDoubleKinds)
@@ -86,10 +272,13 @@ void TCT_Variant::WriteElements(TXpgWriteXML& w) {
     if (BoolSet) w.WriteTextTag(Vt("bool"), Bool ? QStringLiteral("true") : QStringLiteral("false"));
     for (const char* k : kTailTextKinds)
         if (Texts.contains(QLatin1String(k))) w.WriteTextTag(Vt(k), Texts.value(QLatin1String(k)));
+    Vstream.Write(w);
 }
 
 void TCT_Variant::Clear() {
     TXPGBase::Clear();
+    Array.reset();
+    Vstream.Clear();
     Texts.clear();
     Numbers.clear();
     Doubles.clear();
@@ -106,6 +295,7 @@ int TCT_Vector::CountAssigned() {
     for (TBaseXpgList* l : std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &I8, &Ui1, &Ui2, &Ui4, &Ui8, &R4, &R8, &Lpstr,
                                                                &Lpwstr, &Bstr, &Date, &Filetime, &Bool, &Cy, &Error, &Clsid})
         c += l->GetCount();
+    c += Cf.Count();
     const int a = (BaseType != stvbtUnset) + (Size != 0);  // size is written whenever the vector is
     return SetCounts(a, c, 0);
 }
@@ -138,6 +328,8 @@ TXPGBase* TCT_Vector::HandleElement(TXPGReader& r) {
     } else if (n == QLatin1String("cy")) Cy.Add(text);
     else if (n == QLatin1String("error")) Error.Add(text);
     else if (n == QLatin1String("clsid")) Clsid.Add(text);
+    else if (n == QLatin1String("cf"))
+        Cf.Add()->Read(r);
     else return nullptr;
     return Ignore();
 }
@@ -195,6 +387,8 @@ void TCT_Vector::WriteElements(TXpgWriteXML& w) {
     Cy.WriteElements(w, Vt("cy"));
     Error.WriteElements(w, Vt("error"));
     Clsid.WriteElements(w, Vt("clsid"));
+    for (int i = 0; i < Cf.Count(); ++i)
+        Cf.GetItems(i)->Write(w);
 }
 
 void TCT_Vector::Clear() {
@@ -205,6 +399,7 @@ void TCT_Vector::Clear() {
     for (TBaseXpgList* l : std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &I8, &Ui1, &Ui2, &Ui4, &Ui8, &R4, &R8, &Lpstr,
                                                                &Lpwstr, &Bstr, &Date, &Filetime, &Bool, &Cy, &Error, &Clsid})
         l->Clear();
+    Cf.Clear();
 }
 
 TXPGBase* TCT_VectorVariant::HandleElement(TXPGReader& r) {
@@ -226,10 +421,11 @@ void TCT_VectorVariant::WriteElements(TXpgWriteXML& w) {
 // ---------------------------------------------------------------- properties
 
 TCT_Properties::TCT_Properties(TXPGDocBase* owner)
-    : TXPGBase(owner, 27, 0), HeadingPairs(owner), TitlesOfParts(owner), HLinks(owner) {}
+    : TXPGBase(owner, 27, 0), HeadingPairs(owner), TitlesOfParts(owner), HLinks(owner), DigSig(owner) {}
 
 int TCT_Properties::CountAssigned() {
-    int c = HeadingPairs.CountAssigned() + TitlesOfParts.CountAssigned() + HLinks.CountAssigned();
+    int c =
+        HeadingPairs.CountAssigned() + TitlesOfParts.CountAssigned() + HLinks.CountAssigned() + DigSig.CountAssigned();
     for (const auto& t : FTexts)
         if (!t.isEmpty()) ++c;
     for (const auto& n : FNumbers)
@@ -257,7 +453,7 @@ TXPGBase* TCT_Properties::HandleElement(TXPGReader& r) {
             if (n == QLatin1String("HeadingPairs")) return &HeadingPairs;
             if (n == QLatin1String("TitlesOfParts")) return &TitlesOfParts;
             return &HLinks;
-        default: return Ignore();  // the digital signature blob is not kept
+        default: return &DigSig;
         }
     }
     return nullptr;
@@ -286,7 +482,13 @@ void TCT_Properties::WriteElements(TXpgWriteXML& w) {
             }
             break;
         }
-        default: break;
+        default:
+            if (DigSig.CountAssigned() > 0) {
+                w.BeginTag(n);
+                DigSig.WriteElements(w);
+                w.EndTag();
+            }
+            break;
         }
     }
 }
@@ -298,6 +500,7 @@ void TCT_Properties::Clear() {
     FBools.clear();
     HeadingPairs.Clear();
     TitlesOfParts.Clear();
+    DigSig.Clear();
     HLinks.Clear();
 }
 

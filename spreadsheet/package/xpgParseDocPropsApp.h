@@ -18,11 +18,79 @@ enum TST_VectorBaseType : uint8_t {
     stvbtUnset = 255
 };
 
+// vt:empty and vt:null: never assigned, so read without effect and never written.
+class TCT_Empty : public TXPGBase {
+    QUORLANE_CLASS(TCT_Empty)
+public:
+    explicit TCT_Empty(TXPGDocBase* owner) : TXPGBase(owner, 0, 0) {}
+    int CountAssigned() override { return 0; }
+};
+
+class TCT_Null : public TXPGBase {
+    QUORLANE_CLASS(TCT_Null)
+public:
+    explicit TCT_Null(TXPGDocBase* owner) : TXPGBase(owner, 0, 0) {}
+    int CountAssigned() override { return 0; }
+};
+
+// vt:vstream and vt:cf: an attribute (version, format) and content held as a number.
+class TCT_Vstream : public TXPGBase {
+    QUORLANE_CLASS(TCT_Vstream)
+public:
+    explicit TCT_Vstream(TXPGDocBase* owner) : TXPGBase(owner, 0, 1) {}
+    int CountAssigned() override { return SetCounts(Version.isEmpty() ? 0 : 1, 0, Content != 0 ? 1 : 0); }
+    void Clear() override {
+        TXPGBase::Clear();
+        Version.clear();
+        Content = 0;
+    }
+    // Reads the element the reader stands on.
+    void Read(TXPGReader& reader);
+    void Write(TXpgWriteXML& writer);
+    QString Version;
+    int64_t Content = 0;
+};
+
+class TCT_Cf : public TXPGBase {
+    QUORLANE_CLASS(TCT_Cf)
+public:
+    explicit TCT_Cf(TXPGDocBase* owner) : TXPGBase(owner, 0, 1) {}
+    int CountAssigned() override { return SetCounts(Format.isEmpty() ? 0 : 1, 0, Content != 0 ? 1 : 0); }
+    void Clear() override {
+        TXPGBase::Clear();
+        Format.clear();
+        Content = 0;
+    }
+    void Read(TXPGReader& reader);
+    void Write(TXpgWriteXML& writer);
+    QString Format;
+    int64_t Content = 0;
+};
+using TCT_CfXpgList = TXPGBaseObjectList<TCT_Cf>;
+
+// DigSig: the signature blob, held as a number.
+class TCT_DigSigBlob : public TXPGBase {
+    QUORLANE_CLASS(TCT_DigSigBlob)
+public:
+    explicit TCT_DigSigBlob(TXPGDocBase* owner) : TXPGBase(owner, 1, 0) {}
+    int CountAssigned() override { return SetCounts(0, Blob != 0 ? 1 : 0, 0); }
+    TXPGBase* HandleElement(TXPGReader& reader) override;
+    void WriteElements(TXpgWriteXML& writer) override;
+    void Clear() override {
+        TXPGBase::Clear();
+        Blob = 0;
+    }
+    int64_t Blob = 0;
+};
+
+class TCT_Array;
+
 // One vt:variant: the simple choices, held side by side; each written when set.
 class TCT_Variant : public TXPGBase {
     QUORLANE_CLASS(TCT_Variant)
 public:
-    explicit TCT_Variant(TXPGDocBase* owner) : TXPGBase(owner, 35, 0) {}
+    explicit TCT_Variant(TXPGDocBase* owner);
+    ~TCT_Variant() override;
     int CountAssigned() override;
     TXPGBase* HandleElement(TXPGReader& reader) override;
     void WriteElements(TXpgWriteXML& writer) override;
@@ -35,9 +103,39 @@ public:
     QHash<QString, double> DateTimes;
     bool Bool = false;
     bool BoolSet = false;
+    // vt:array, made when one is read or set.
+    std::unique_ptr<TCT_Array> Array;
+    TCT_Array& GetArray();
+    TCT_Empty Empty;
+    TCT_Null Null;
+    TCT_Vstream Vstream;
 };
 
 using TCT_VariantXpgList = TXPGBaseObjectList<TCT_Variant>;
+
+// vt:array: its bounds and base type, then variants and value lists.
+class TCT_Array : public TXPGBase {
+    QUORLANE_CLASS(TCT_Array)
+public:
+    explicit TCT_Array(TXPGDocBase* owner)
+        : TXPGBase(owner, 17, 3), Variant(std::make_unique<TCT_VariantXpgList>(owner)) {}
+    int CountAssigned() override;
+    TXPGBase* HandleElement(TXPGReader& reader) override;
+    void HandleAttributes(TXpgXMLAttributeList& attributes) override;
+    void WriteAttributes(TXpgWriteXML& writer) override;
+    void WriteElements(TXpgWriteXML& writer) override;
+    void Clear() override;
+
+    int32_t LBounds = 0, UBounds = 0;
+    uint8_t BaseType = 255;
+    std::unique_ptr<TCT_VariantXpgList> Variant;
+    TLongwordXpgList I1, I2, I4, Int, Ui1, Ui2, Ui4, Uint;
+    TExtendedXpgList R4, R8, Decimal;
+    TStringXpgList Bstr;
+    TTDateTimeXpgList Date;
+    TBooleanXpgList Bool;
+    TStringXpgList Error, Cy;
+};
 
 class TCT_Vector : public TXPGBase {
     QUORLANE_CLASS(TCT_Vector)
@@ -60,6 +158,7 @@ public:
     TTDateTimeXpgList Date, Filetime;
     TBooleanXpgList Bool;
     TStringXpgList Cy, Error, Clsid;
+    TCT_CfXpgList Cf{Owner};
 };
 
 // HeadingPairs, TitlesOfParts and HLinks: one vt:vector.
@@ -95,6 +194,7 @@ public:
     TCT_VectorVariant HeadingPairs;
     TCT_VectorLpstr TitlesOfParts;
     TCT_VectorVariant HLinks;
+    TCT_DigSigBlob DigSig;
 
 private:
     QHash<QString, QString> FTexts;

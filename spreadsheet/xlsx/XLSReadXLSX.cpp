@@ -2,8 +2,11 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
+#include "spreadsheet/xlsx/XLSXExternalLink5.h"
+#include "spreadsheet/xlsx/XLSXWorkbookRecords5.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 #include <charconv>
 #include <cmath>
@@ -76,11 +79,14 @@ void TXLSReadXLSX::Warn(int code, const QString& text)
 {
     if (OnWarning)
         OnWarning(code, text);
+    else
+        FManager.Warning(text, code);
 }
 
 void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
 {
-    FPackage->OnWarning = [this](const QString& text) { Warn(xrwParser, text); };
+    FPackage->OnWarning = [this](const QString& text) { Warn(xrwPackage, text); };
+    FPackage->OnParserWarning = [this](const QString& text) { Warn(xrwParser, text); };
     // The manager counts the share read in millionths.
     constexpr int ProgressSteps = 1000000;
     FPackage->OnProgress = [this](double done) { FManager.Progress(int(done * ProgressSteps)); };
@@ -102,6 +108,16 @@ void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
 void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
 {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    // The file's palette replaces the default one for this workbook.
+    if (!s.IndexedColors.empty()) {
+        TXc12IndexColorObjs& palette = ss.IndexedColors();
+        while (palette.Count() > 0)
+            palette.RemoveAt(palette.Count() - 1);
+        for (size_t i = 0; i < s.IndexedColors.size() && i < 64; ++i) {
+            const uint32_t argb = s.IndexedColors[i];
+            palette.Add()->SetRGB(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+        }
+    }
     for (const auto& [id, code] : s.NumFmts) {
         if (id < 0 || id > 0xFFFF) {
             Warn(xrwStyleIndex, QStringLiteral("Number format %1 ignored").arg(id));
@@ -255,9 +271,28 @@ void TXLSReadXLSX::ReadString(const TXLSXReadString& s)
 void TXLSReadXLSX::ReadSheets(const QString& displayName)
 {
     TXLSXReadWorkbook wb;
+    wb.OnRecords = [this](const TCT_Workbook& e) { XLSXReadWorkbookRecords(e, FManager.Workbook()); };
     FPackage->ReadWorkbook(wb);
     FManager.Workbook().WorkbookPr.Date1904 = wb.Date1904;
     FManager.Workbook().Kept = wb.Kept;
+    FManager.DocProps().Load(wb.CoreProperties);
+    for (const TXLSXReadWorkbook::TExternalLink& x : wb.ExternalLinks) {
+        TXPGDocXLink doc;
+        try {
+            doc.LoadFromBytes(x.Data);
+        } catch (const Exception& e) {
+            Warn(xrwPackage, QStringLiteral("The external link %1 of \"%2\" can not be read: %3")
+                                 .arg(x.RelId, displayName, e.Message()));
+            continue;
+        }
+        auto target = [&x](const QString& id) {
+            for (const auto& [rel, to] : x.Targets)
+                if (rel == id)
+                    return QUrl::fromPercentEncoding(to.toUtf8());
+            return QString();
+        };
+        doc.CopyTo(*FManager.XLinks().Add(), target, [this](const QString& text) { Warn(xrwPackage, text); });
+    }
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     std::vector<const TXLSXReadSheet*> kept;
     for (const TXLSXReadSheet& e : wb.Sheets) {
@@ -281,6 +316,18 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         TXc12DefinedName* d = FManager.Workbook().DefinedNames().Add(n.Name, n.LocalSheetId);
         d->SetContent(n.Content);
         d->Hidden = n.Hidden;
+        d->Comment = n.Comment;
+        d->CustomMenu = n.CustomMenu;
+        d->Description = n.Description;
+        d->Help = n.Help;
+        d->StatusBar = n.StatusBar;
+        d->ShortcutKey = n.ShortcutKey;
+        d->Function = n.Function;
+        d->VbProcedure = n.VbProcedure;
+        d->Xlm = n.Xlm;
+        d->PublishToServer = n.PublishToServer;
+        d->WorkbookParameter = n.WorkbookParameter;
+        d->FunctionGroupId = n.FunctionGroupId;
     }
 
     for (size_t i = 0; i < kept.size(); ++i) {

@@ -34,6 +34,7 @@ public:
     // Exception naming the file and the part.
     void Read(const QByteArray& bytes, const QString& displayName);
 
+    // Warnings with their codes; unset, they go to the manager's error manager.
     std::function<void(int code, const QString& text)> OnWarning;
 
     // Serial number of an ISO 8601 date, time or date-time in the given date

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class TCT_Workbook;
+
 struct TXLSXReadColor {
     bool Present = false;
     bool Auto = false;
@@ -75,6 +77,8 @@ struct TXLSXReadStyles {
         bool Hidden = false, CustomBuiltin = false;
     };
     std::vector<TCellStyle> CellStyles;
+    // The palette of indexed colours (ARGB as written), empty when the part has none.
+    std::vector<uint32_t> IndexedColors;
 };
 
 // One shared or inline string: plain text, or runs each with its font (none
@@ -105,10 +109,25 @@ struct TXLSXReadWorkbook {
         QString Name, Content;
         int LocalSheetId = -1;
         bool Hidden = false;
+        QString Comment, CustomMenu, Description, Help, StatusBar, ShortcutKey;
+        bool Function = false, VbProcedure = false, Xlm = false, PublishToServer = false, WorkbookParameter = false;
+        int FunctionGroupId = 0;
     };
     std::vector<TName> Names;
+    // The workbook element as read, for the records the model copies from it.
+    std::function<void(const TCT_Workbook&)> OnRecords;
     // The elements and parts kept for writing back.
     std::shared_ptr<TXc12KeptContent> Kept;
+    // The core document properties part as read (a default part when the package has none).
+    QByteArray CoreProperties;
+    // The external link parts, in the order of the workbook's references, with
+    // the targets of their relationships by id.
+    struct TExternalLink {
+        QString RelId;
+        QByteArray Data;
+        std::vector<std::pair<QString, QString>> Targets;
+    };
+    std::vector<TExternalLink> ExternalLinks;
 };
 
 // One cell, its position already resolved (also for cells without a reference).
@@ -189,8 +208,10 @@ public:
     std::shared_ptr<TXc12KeptContent> KeepChartsheet(const QString& relId);
     void Close();
 
-    // Warnings of the parser (unknown elements and attributes) and of the package.
+    // Warnings of the package: parts, records and references skipped or unreadable.
     std::function<void(const QString&)> OnWarning;
+    // Warnings of the XML parser (unknown elements and attributes); unset, they go to OnWarning.
+    std::function<void(const QString&)> OnParserWarning;
     // The share of the shared strings and worksheets read so far, 0 to 1,
     // counted in their unpacked bytes; called every 1024 strings, rows or cells.
     // It may raise to end the read.

@@ -164,6 +164,7 @@ struct TXLSXPackageReader::TImpl {
     std::unique_ptr<QBuffer> Stream;
     QString DisplayName;
     std::function<void(const QString&)>* OnWarning = nullptr;
+    std::function<void(const QString&)>* OnParserWarning = nullptr;
     std::function<void(double)>* OnProgress = nullptr;
     qint64 ProgressTotal = 0;  // unpacked bytes of the shared strings and worksheets
     qint64 ProgressDone = 0;   // of the parts read completely
@@ -237,7 +238,13 @@ struct TXLSXPackageReader::TImpl {
     template <class Prepare>
     void Load(std::unique_ptr<QIODevice> stream, TXPGDocXLSX& doc, const QString& part, Prepare prepare)
     {
-        doc.Errors.SetOnError([this, part](TXpgPErrors& e) { Warn(part + QStringLiteral(": ") + e.LastMessage); });
+        doc.Errors.SetOnError([this, part](TXpgPErrors& e) {
+            const QString text = part + QStringLiteral(": ") + e.LastMessage;
+            if (OnParserWarning && *OnParserWarning)
+                (*OnParserWarning)(text);
+            else
+                Warn(text);
+        });
         prepare();
         try {
             doc.LoadFromStream(*stream);
@@ -254,6 +261,7 @@ struct TXLSXPackageReader::TImpl {
 TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>())
 {
     FImpl->OnWarning = &OnWarning;
+    FImpl->OnParserWarning = &OnParserWarning;
     FImpl->OnProgress = &OnProgress;
 }
 
@@ -346,6 +354,9 @@ bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
             r.CustomBuiltin = c->CustomBuiltin;
             styles.CellStyles.push_back(r);
         }
+    if (Present(ss->Colors) && Present(ss->Colors->IndexedColors))
+        for (int i = 0; i < ss->Colors->IndexedColors->RgbColor->Count(); ++i)
+            styles.IndexedColors.push_back(ss->Colors->IndexedColors->RgbColor->GetItems(i)->Rgb);
     TCT_Stylesheet* kept = FImpl->KeptWorkbook->Styles->GetStyleSheet();
     kept->Dxfs->Assign(*ss->Dxfs);
     kept->TableStyles->Assign(*ss->TableStyles);
@@ -390,6 +401,18 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
             r.Content = n.Content;
             r.LocalSheetId = n.Has(TCT_DefinedName::aLocalSheetId) ? int(n.LocalSheetId) : -1;
             r.Hidden = n.Hidden;
+            r.Comment = n.Comment;
+            r.CustomMenu = n.CustomMenu;
+            r.Description = n.Description;
+            r.Help = n.Help;
+            r.StatusBar = n.StatusBar;
+            r.ShortcutKey = n.ShortcutKey;
+            r.Function = n.Function;
+            r.VbProcedure = n.VbProcedure;
+            r.Xlm = n.Xlm;
+            r.PublishToServer = n.PublishToServer;
+            r.WorkbookParameter = n.WorkbookParameter;
+            r.FunctionGroupId = int(std::min<uint32_t>(n.FunctionGroupId, 0x7FFFFFFF));
             workbook.Names.push_back(r);
         };
     });
@@ -398,6 +421,8 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
         throw Exception(QStringLiteral("The part \"%1\" of \"%2\" holds no workbook").arg(part, FImpl->DisplayName));
     if (Present(wb->WorkbookPr))
         workbook.Date1904 = wb->WorkbookPr->Date1904;
+    if (workbook.OnRecords)
+        workbook.OnRecords(*wb);
     if (Present(wb->BookViews) && wb->BookViews->WorkbookView->Count() > 0)
         workbook.ActiveTab = int(wb->BookViews->WorkbookView->GetItems(0)->ActiveTab);
     TOPCItem* wbPart = FImpl->Data.Container.Workbook;
@@ -426,6 +451,13 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
     kw->Sheets->Clear();
     kw->DefinedNames->Clear();
     kw->BookViews->Clear();
+    // The lists the model holds; its single records are written over the kept ones.
+    kw->FunctionGroups->FunctionGroup->Clear();
+    kw->CustomWorkbookViews->CustomWorkbookView->Clear();
+    kw->PivotCaches->PivotCache->Clear();
+    kw->SmartTagTypes->SmartTagType->Clear();
+    kw->FileRecoveryPr->Clear();
+    kw->WebPublishObjects->WebPublishObject->Clear();
     auto others = [](const QString& type) { return !WrittenFromModel(type); };
     try {
         kept->RootRels = FImpl->Kept->Keep(c, *c.Root(), others);
@@ -435,6 +467,24 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
         throw Exception(QStringLiteral("Can not keep the parts of \"%1\": %2").arg(FImpl->DisplayName, e.Message()));
     }
     workbook.Kept = std::move(kept);
+    workbook.CoreProperties = FImpl->Data.CoreProperties.SaveToBytes();
+    if (Present(wb->ExternalReferences) && wbPart)
+        for (int i = 0; i < wb->ExternalReferences->ExternalReference->Count(); ++i) {
+            const QString id = wb->ExternalReferences->ExternalReference->GetItems(i)->R_id;
+            TXLSXReadWorkbook::TExternalLink link;
+            link.RelId = id;
+            try {
+                std::unique_ptr<QIODevice> s = c.OpenExternalLink(id);
+                link.Data = s->readAll();
+            } catch (const Exception& e) {
+                FImpl->Warn(QStringLiteral("%1: external link %2 can not be read: %3").arg(part, id, e.Message()));
+                continue;
+            }
+            if (const TOPCItem* item = wbPart->FindById(id))
+                for (int k = 0; k < item->Count(); ++k)
+                    link.Targets.emplace_back(item->GetItems(k)->GetId(), item->GetItems(k)->GetTarget());
+            workbook.ExternalLinks.push_back(std::move(link));
+        }
 }
 
 std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::KeepChartsheet(const QString& relId)

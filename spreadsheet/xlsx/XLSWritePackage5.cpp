@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/XLSWritePackage5.h"
 
+#include "common/src/base/UException.h"
 #include "spreadsheet/package/Xc12FileData5.h"
 
 TXlsxWriterPackage::TXlsxWriterPackage(TXc12FileData* fileData) : FData(fileData)
@@ -12,9 +13,20 @@ TXlsxWriterPackage::TXlsxWriterPackage(TXc12FileData* fileData) : FData(fileData
 
 TXlsxWriterPackage::~TXlsxWriterPackage() = default;
 
-void TXlsxWriterPackage::Open(QIODevice& stream, const QDateTime& nowUtc)
-{
-    FData->StampCoreTimes(nowUtc);
+void TXlsxWriterPackage::SetCoreProperties(const QByteArray& bytes) {
+    TXpgSimpleDOM probe;
+    try {
+        probe.LoadFromBytes(bytes);
+    } catch (const Exception&) {
+        return;
+    }
+    if (!probe.IsEmpty())
+        FData->CoreProperties.LoadFromBytes(bytes);
+}
+
+void TXlsxWriterPackage::Open(QIODevice& stream, const QDateTime& nowUtc, bool stamp) {
+    if (stamp)
+        FData->StampCoreTimes(nowUtc);
     FData->WritePackage(stream);
 }
 

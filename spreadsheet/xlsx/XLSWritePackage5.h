@@ -20,8 +20,11 @@ public:
     TXlsxWriterPackage(const TXlsxWriterPackage&) = delete;
     TXlsxWriterPackage& operator=(const TXlsxWriterPackage&) = delete;
 
-    // Opens the package on the stream and writes docProps/core.xml stamped with the time.
-    void Open(QIODevice& stream, const QDateTime& nowUtc);
+    // The core document properties to write instead of the default part; bytes
+    // that are not XML leave the default.
+    void SetCoreProperties(const QByteArray& bytes);
+    // Opens the package on the stream and writes docProps/core.xml, stamped with the time when asked.
+    void Open(QIODevice& stream, const QDateTime& nowUtc, bool stamp = true);
     TOPC_XLSX& Container();
     // docProps/app.xml: the application (Quorlane) and the sheet names.
     void WriteDocPropsApp(const QStringList& sheetNames);

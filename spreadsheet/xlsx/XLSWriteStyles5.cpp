@@ -315,6 +315,14 @@ void TXLSWriteXLSX::WriteCellStyles(TCT_Stylesheet& root)
 // What the model does not hold of a read style sheet goes back as it was read.
 void TXLSWriteXLSX::WriteKeptStyles(TCT_Stylesheet& root)
 {
+    // A palette the model holds (of an .xls workbook, or set) unless the file's own is kept.
+    TXc12IndexColorObjs& palette = FManager.StyleSheet().IndexedColors();
+    root.Colors->IndexedColors->RgbColor->Clear();
+    for (int i = 0; i < palette.Count() && i < 64; ++i) {
+        const uint32_t rgb = palette.GetItems(i)->GetRGB();
+        root.Colors->IndexedColors->RgbColor->Add()->SetRgb(0xFF000000U | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) |
+                                                            ((rgb >> 16) & 0xFF));
+    }
     auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
     if (!kept)
         return;
@@ -322,7 +330,8 @@ void TXLSWriteXLSX::WriteKeptStyles(TCT_Stylesheet& root)
     if (FManager.StyleSheet().DXFs().Count() == 0)
         root.Dxfs->Assign(*k.Dxfs);
     root.TableStyles->Assign(*k.TableStyles);
-    root.Colors->Assign(*k.Colors);
+    if (k.Colors->IndexedColors->RgbColor->Count() > 0 || k.Colors->MruColors->Color->Count() > 0)
+        root.Colors->Assign(*k.Colors);
     root.ExtLst->Assign(*k.ExtLst);
 }
 

@@ -1,6 +1,7 @@
 // The workbook part: written last, when every part it names exists.
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
+#include "spreadsheet/xlsx/XLSXWorkbookRecords5.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,43 +16,7 @@ void TXLSWriteXLSX::WriteWorkbook()
     TXc12DataWorkbook& wb = FManager.Workbook();
     TXc12DataWorksheets& sheets = FManager.Worksheets();
 
-    const TXc12FileVersion& fv = wb.FileVersion;
-    root.FileVersion->SetAppName(fv.AppName);
-    root.FileVersion->SetLastEdited(fv.LastEdited);
-    root.FileVersion->SetLowestEdited(fv.LowestEdited);
-    root.FileVersion->SetRupBuild(fv.RupBuild);
-
-    const TXc12WorkbookPr& pr = wb.WorkbookPr;
-    if (pr.Date1904)
-        root.WorkbookPr->SetDate1904(true);
-    if (!pr.CodeName.isEmpty())
-        root.WorkbookPr->SetCodeName(pr.CodeName);
-    root.WorkbookPr->SetDefaultThemeVersion(uint32_t(pr.DefaultThemeVersion));
-
-    int activeTab = 0;
-    for (int i = 0; i < wb.BookViews.Count(); ++i) {
-        const TXc12BookView* v = wb.BookViews.GetItems(i);
-        TCT_BookView* e = root.BookViews->WorkbookView->Add();
-        e->SetXWindow(v->XWindow);
-        e->SetYWindow(v->YWindow);
-        if (v->WindowWidth > 0)
-            e->SetWindowWidth(uint32_t(v->WindowWidth));
-        if (v->WindowHeight > 0)
-            e->SetWindowHeight(uint32_t(v->WindowHeight));
-        if (v->Visibility != 0)
-            e->SetVisibility(v->Visibility);
-        if (v->TabRatio != 600)
-            e->SetTabRatio(uint32_t(std::max(0, v->TabRatio)));
-        // A tab outside the sheets written would make the file unreadable.
-        activeTab = std::clamp(v->ActiveTab, 0, std::max(0, sheets.Count() - 1));
-        if (activeTab != 0)
-            e->SetActiveTab(uint32_t(activeTab));
-        const int first = std::clamp(v->FirstSheet, 0, std::max(0, sheets.Count() - 1));
-        if (first != 0)
-            e->SetFirstSheet(uint32_t(first));
-    }
-    if (wb.BookViews.Count() == 0)
-        root.BookViews->WorkbookView->Add()->SetXWindow(0);
+    XLSXWriteWorkbookRecords(wb, sheets.Count(), root);
 
     for (int i = 0; i < sheets.Count(); ++i) {
         TCT_Sheet* e = root.Sheets->Sheet->Add();
@@ -85,15 +50,21 @@ void TXLSWriteXLSX::WriteWorkbook()
                 e->SetLocalSheetId(uint32_t(n->LocalSheetId));
             if (!n->Comment.isEmpty())
                 e->SetComment(n->Comment);
+            e->CustomMenu = n->CustomMenu;
+            e->Description = n->Description;
+            e->Help = n->Help;
+            e->StatusBar = n->StatusBar;
+            e->Function = n->Function;
+            e->VbProcedure = n->VbProcedure;
+            e->Xlm = n->Xlm;
+            e->FunctionGroupId = uint32_t(std::max(0, n->FunctionGroupId));
+            e->ShortcutKey = n->ShortcutKey;
+            e->PublishToServer = n->PublishToServer;
+            e->WorkbookParameter = n->WorkbookParameter;
             e->Content = n->GetContent();
         };
         FStreamTotal = 0;
     }
-
-    const TXc12CalcPr& calc = wb.CalcPr;
-    root.CalcPr->SetCalcId(uint32_t(calc.CalcId));
-    if (calc.FullCalcOnLoad)
-        root.CalcPr->SetFullCalcOnLoad(true);
 
     if (kept)
         DeclareKeptNamespaces(*kept->Doc);

@@ -44,7 +44,9 @@ void TXLSWriteXLSX::Write(QIODevice& stream)
         FProgressTotal += std::max(0, sheets.GetItems(i)->Cells().LastRow() + 1);
     FProgressDone = 0;
     FManager.BeginProgress(xptWriteFile, FProgressTotal);
-    FPackage.Open(stream, FManager.Now());
+    TXc12DocProps& props = FManager.DocProps();
+    FPackage.SetCoreProperties(props.Save());
+    FPackage.Open(stream, FManager.Now(), FManager.StampTimes && props.TimeStamps);
     AddWorkbookPart();
     WriteKeptWorkbookParts();
     WriteDocPropsApp();

@@ -174,4 +174,97 @@ TEST(Manager, ModelLifecycleEventsAndDateSystem)
     EXPECT_EQ(m.Modified.date().year(), 2026);
 }
 
+// The created time of the core properties as the file gave it: renewed when
+// it lies in 2000 or before, is missing or does not parse; the modified time
+// always; nothing is added to a part without the nodes.
+TEST(Manager, CoreTimesStampedBeforeAWrite) {
+    const QString head = QStringLiteral(
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\">"
+        "<dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\">Kept</dc:title>");
+    auto created = [](const QString& text) {
+        return QStringLiteral(
+                   "<dcterms:created xmlns:dcterms=\"http://purl.org/dc/terms/\">%1</dcterms:created>"
+                   "<dcterms:modified "
+                   "xmlns:dcterms=\"http://purl.org/dc/terms/\">2010-01-01T00:00:00Z</dcterms:modified>")
+            .arg(text);
+    };
+    struct Case {
+        const char* Name;
+        QString Body;
+        const char* Created;  // after the write; empty: no node
+    };
+    const std::vector<Case> cases = {
+        {"1999", created(QStringLiteral("1999-05-05T00:00:00Z")), "2026-01-02T03:04:05Z"},
+        {"2000", created(QStringLiteral("2000-12-31T23:00:00Z")), "2026-01-02T03:04:05Z"},
+        {"2001", created(QStringLiteral("2001-05-05T06:07:08Z")), "2001-05-05T06:07:08Z"},
+        {"garbage", created(QStringLiteral("yesterday")), "2026-01-02T03:04:05Z"},
+        {"none", QString(), ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TXc12ClassFactory factory;
+        TXc12Manager m(factory, u'.', u',', 9);
+        m.CreateData();
+        m.Now = [] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC); };
+        m.DocProps().Load((head + k.Body + QStringLiteral("</cp:coreProperties>")).toUtf8());
+        m.BeforeWrite();
+        const QString out = QString::fromUtf8(m.DocProps().Save());
+        EXPECT_TRUE(out.contains(QStringLiteral(">Kept</dc:title>"))) << out.toStdString();
+        if (*k.Created) {
+            EXPECT_TRUE(out.contains(QStringLiteral(">%1</dcterms:created>").arg(QLatin1String(k.Created))))
+                << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral(">2026-01-02T03:04:05Z</dcterms:modified>"))) << out.toStdString();
+        } else {
+            EXPECT_FALSE(out.contains(QStringLiteral("created"))) << out.toStdString();
+            EXPECT_FALSE(m.DocProps().GetCreated().isValid());
+        }
+    }
+    // Bytes that are no XML leave the part a new workbook has.
+    TXc12DocProps props;
+    props.Load("<not xml");
+    EXPECT_TRUE(QString::fromUtf8(props.Save()).contains(QStringLiteral("dcterms:created")));
+}
+
+TEST(Manager, DefaultPaperSizeFromTheLocaleCode) {
+    const std::vector<std::pair<const char*, int>> cases = {{"1", 1},  {"5", 5}, {"8", 8}, {"9", 9},
+                                                            {"11", 1}, {"0", 9}, {"x", 9}, {"", 0}};
+    for (const auto& [code, size] : cases)
+        EXPECT_EQ(Xc12PaperSizeFromCode(QString::fromLatin1(code)), size) << code;
+    TXc12ClassFactory factory;
+    EXPECT_EQ(TXc12Manager(factory, u'.', u',', 5).DefaultPaperSize, 5);
+    // From the locale: one of the codes, or 0 when the locale tells none.
+    const int fromLocale = TXc12Manager(factory).DefaultPaperSize;
+    EXPECT_TRUE(fromLocale == 0 || fromLocale == 1 || fromLocale == 5 || fromLocale == 8 || fromLocale == 9)
+        << fromLocale;
+    EXPECT_EQ(fromLocale, Xc12PaperSizeFromCode(Xc12LocalePaperCode()));
+}
+
+// The workbook's record lists through their own operations; a clear empties
+// them all and leaves one default book view.
+TEST(DataWorkbook, RecordListsAddDeleteAndClear) {
+    TXc12ClassFactory factory;
+    TXc12DataWorkbook wb(factory);
+    EXPECT_EQ(&wb.ClassFactory(), &factory);
+    TXc12CustomWorkbookView* v = wb.CustomWorkbookViews.Add();
+    EXPECT_TRUE(v->IncludePrintSettings && v->IncludeHiddenRowCol && v->ShowFormulaBar && v->ShowStatusbar);
+    EXPECT_EQ(v->ShowComments, 1);
+    EXPECT_EQ(v->TabRatio, 600);
+    wb.CustomWorkbookViews.Add()->Name = QStringLiteral("Second");
+    wb.CustomWorkbookViews.Delete(0);
+    EXPECT_EQ(wb.CustomWorkbookViews.GetItems(0)->Name, QStringLiteral("Second"));
+    EXPECT_THROW(wb.CustomWorkbookViews.GetItems(1), Exception);
+    EXPECT_TRUE(wb.FileRecoveryPrs.Add()->AutoRecover);
+    EXPECT_EQ(wb.WebPublishObjects.Add()->Id, 0);
+    wb.SmartTagTypes.Add()->Name = QStringLiteral("place");
+    wb.PivotCaches.Add()->CacheId = 3;
+    wb.Sheets.Add()->Name = QStringLiteral("One");
+    EXPECT_EQ(wb.Sheets.GetItems(0)->SheetId, -1);
+    wb.BookViews.Add();
+    wb.Clear();
+    EXPECT_EQ(wb.CustomWorkbookViews.Count() + wb.FileRecoveryPrs.Count() + wb.WebPublishObjects.Count() +
+                  wb.SmartTagTypes.Count() + wb.PivotCaches.Count() + wb.Sheets.Count(),
+              0);
+    EXPECT_EQ(wb.BookViews.Count(), 1);
+}
+
 } // namespace

@@ -277,4 +277,46 @@ TEST(DocumentProperties, AppAndCorePropertiesAsWritten) {
     EXPECT_EQ(fd.CoreProperties.Root()->FindPath("cp:coreProperties/dcterms:created")->Text, "2026-01-02T03:04:05Z");
 }
 
+// The value elements beside vectors: an array in a variant, a stream version,
+// a clipboard format in a vector and the signature blob are read and written
+// back; empty and null values are read without effect and never written.
+TEST(DocumentProperties, ArraysStreamsClipboardFormatsAndSignatures) {
+    const QByteArray in =
+        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+        "<HLinks><vt:vector baseType=\"variant\" size=\"3\"><vt:variant><vt:array lBounds=\"0\" uBounds=\"1\" "
+        "baseType=\"i4\"><vt:i4>-7</vt:i4><vt:i4>9</vt:i4></vt:array></vt:variant>"
+        "<vt:variant><vt:vstream version=\"{1234}\">42</vt:vstream></vt:variant>"
+        "<vt:variant><vt:empty/><vt:null/></vt:variant></vt:vector></HLinks>"
+        "<HeadingPairs><vt:vector baseType=\"cf\" size=\"1\"><vt:cf format=\"EMF\">5</vt:cf></vt:vector></HeadingPairs>"
+        "<DigSig><vt:blob>77</vt:blob></DigSig></Properties>";
+    xpgParseDocPropsApp::TXPGDocDocPropsApp doc;
+    QByteArray copy = in;
+    QBuffer b(&copy);
+    b.open(QIODevice::ReadOnly);
+    doc.LoadFromStream(b);
+    EXPECT_EQ(doc.Errors.Count, 0);
+    xpgParseDocPropsApp::TCT_Properties& p = doc.GetProperties();
+    ASSERT_EQ(p.HLinks.Vector.Variant->Count(), 3);
+    xpgParseDocPropsApp::TCT_Variant* first = p.HLinks.Vector.Variant->GetItems(0);
+    ASSERT_TRUE(first->Array);
+    EXPECT_EQ(first->Array->UBounds, 1);
+    EXPECT_EQ(first->Array->I4.GetCount(), 2);
+    EXPECT_EQ(int32_t(first->Array->I4.GetItems(0)), -7);
+    EXPECT_EQ(p.HLinks.Vector.Variant->GetItems(1)->Vstream.Version, "{1234}");
+    EXPECT_EQ(p.HLinks.Vector.Variant->GetItems(1)->Vstream.Content, 42);
+    EXPECT_EQ(p.HLinks.Vector.Variant->GetItems(2)->CountAssigned(), 0);
+    ASSERT_EQ(p.HeadingPairs.Vector.Cf.Count(), 1);
+    EXPECT_EQ(p.HeadingPairs.Vector.Cf.GetItems(0)->Format, "EMF");
+    EXPECT_EQ(p.DigSig.Blob, 77);
+
+    const QString out = QString::fromUtf8(doc.SaveToBytes()).remove(QLatin1Char('\r'));
+    for (const char* part : {"<vt:array lBounds=\"0\" uBounds=\"1\" baseType=\"i4\" >", "<vt:i4>-7</vt:i4>",
+                             "<vt:vstream version=\"{1234}\" >42</vt:vstream>", "<vt:cf format=\"EMF\" >5</vt:cf>",
+                             "<DigSig><vt:blob>77</vt:blob></DigSig>"})
+        EXPECT_TRUE(out.contains(QLatin1String(part))) << part << " in " << out.toStdString();
+    EXPECT_FALSE(out.contains(QLatin1String("vt:empty")) || out.contains(QLatin1String("vt:null")))
+        << out.toStdString();
+}
+
 }  // namespace

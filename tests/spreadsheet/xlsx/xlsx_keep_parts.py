@@ -5,6 +5,7 @@
                           slow: LibreOffice and exceljs) and OUT/macro.xlsm; prints the names
   compare BEFORE AFTER S  every part, sheet and feature of BEFORE is in AFTER unchanged but the
                           cells of sheet S, whose old cells must stay; prints "ok" or the faults
+  book FILE               write FILE: workbook records, custom properties, an external link, a palette
   check FILE              no dangling relationship, no part without a content type, every r:id
                           of a part names one of its relationships; prints "ok" or the faults
   cells FILE              every sheet's cells as openpyxl reads them
@@ -22,7 +23,7 @@ import sml_workbooks  # noqa: E402
 
 FAST = ['openpyxl_views', 'openpyxl_print', 'openpyxl_filters', 'openpyxl_rules', 'openpyxl_comments',
         'openpyxl_protect', 'openpyxl_tables', 'xlsxwriter_rules', 'xlsxwriter_views', 'xlsxwriter_rich',
-        'xlsxwriter_chartsheet']
+        'xlsxwriter_chartsheet', 'openpyxl_workbook']
 SLOW = ['libreoffice_views', 'libreoffice_rules', 'libreoffice_filters', 'libreoffice_comments',
         'libreoffice_tables', 'libreoffice_print', 'exceljs_features']
 
@@ -99,6 +100,113 @@ def make_openpyxl_tables(target):
     wb.save(target)
 
 
+# Workbook records openpyxl does not write, put into its workbook part in the schema's order.
+BOOK_RECORDS = {
+    'fileSharing': '<fileSharing readOnlyRecommended="1" userName="Tester"/>',
+    'externalReferences': '<externalReferences><externalReference r:id="rId90"/></externalReferences>',
+    'tail': ('<oleSize ref="A1:D12"/>'
+             '<customWorkbookViews>'
+             '<customWorkbookView name="Review" guid="{0D5A9C1E-3B7F-4C2A-9E61-5A2B7C3D4E01}" maximized="1" '
+             'windowWidth="1200" windowHeight="700" tabRatio="750" activeSheetId="2" showComments="commNone" '
+             'showFormulaBar="0" includePrintSettings="0"/>'
+             '<customWorkbookView name="Print" guid="{6F2E1D0C-9B8A-4765-A4B3-C2D1E0F9A8B7}" personalView="1" '
+             'xWindow="20" yWindow="30" windowWidth="900" windowHeight="600" activeSheetId="1" showObjects="placeholders"/>'
+             '</customWorkbookViews>'
+             '<smartTagPr embed="1" show="noIndicator"/>'
+             '<smartTagTypes><smartTagType namespaceUri="urn:schemas-microsoft-com:office:smarttags" name="place" '
+             'url="https://example.com/place"/></smartTagTypes>'
+             '<webPublishing css="0" dpi="120" codePage="65001" targetScreenSize="1024x768"/>'
+             '<fileRecoveryPr repairLoad="1"/><fileRecoveryPr autoRecover="0" crashSave="1"/>'
+             '<webPublishObjects count="1"><webPublishObject id="7" divId="Book_7" sourceObject="First!A1:C4" '
+             'destinationFile="page.htm" title="Scores" autoRepublish="1"/></webPublishObjects>'),
+}
+
+EXTERNAL_LINK = ('<externalLink xmlns="%s" xmlns:r="%s"><externalBook r:id="rId1">'
+                 '<sheetNames><sheetName val="Prices"/><sheetName val="Stock"/></sheetNames>'
+                 '<definedNames><definedName name="Rate" refersTo="=Prices!$B$1"/></definedNames>'
+                 '<sheetDataSet><sheetData sheetId="0"><row r="1"><cell r="A1" t="str"><v>tea</v></cell>'
+                 '<cell r="B1"><v>2.5</v></cell></row><row r="3"><cell r="A3" t="b"><v>1</v></cell>'
+                 '<cell r="B3" t="e"><v>#N/A</v></cell></row></sheetData><sheetData sheetId="1" refreshError="1"/>'
+                 '</sheetDataSet></externalBook></externalLink>') % (MAIN, R_NS)
+
+CUSTOM_PROPERTIES = (
+    '<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/custom-properties" '
+    'xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">' + ''.join(
+        '<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="%d" name="%s"><vt:%s>%s</vt:%s></property>'
+        % (i + 2, n, t, v, t) for i, (n, t, v) in enumerate([
+            ('Project', 'lpwstr', 'Quorlane &amp; friends'), ('Build', 'i4', '42'), ('Ratio', 'r8', '0.25'),
+            ('Checked', 'bool', 'true'), ('Due', 'filetime', '2026-03-04T05:06:07Z')])) + '</Properties>')
+
+# A differential format's custom table style, and a palette whose entry 10 is not red.
+TABLE_STYLES = ('<tableStyles count="1" defaultTableStyle="TableStyleMedium9" defaultPivotStyle="PivotStyleLight16">'
+                '<tableStyle name="Quiet" pivot="0" count="1"><tableStyleElement type="headerRow" dxfId="0"/>'
+                '</tableStyle></tableStyles>')
+PALETTE = ['FF000000', 'FFFFFFFF', 'FFFF0000', 'FF00FF00', 'FF0000FF', 'FFFFFF00', 'FFFF00FF', 'FF00FFFF'] * 2
+PALETTE[10] = 'FF123456'
+PALETTE += ['FF%02X%02X%02X' % (i * 4, 255 - i * 4, i * 2) for i in range(48)]
+COLORS = '<colors><indexedColors>%s</indexedColors></colors>' % ''.join('<rgbColor rgb="%s"/>' % c for c in PALETTE)
+
+
+def make_openpyxl_workbook(target):
+    """Workbook records beyond sheets and names, custom document properties of
+    several types, an external link, a custom table style and an own palette."""
+    import datetime
+    import openpyxl
+    from openpyxl.formatting.rule import CellIsRule
+    from openpyxl.styles import Font, PatternFill
+    from openpyxl.workbook.defined_name import DefinedName
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'First'
+    ws.append(['Id', 'Name', 'Score'])
+    for r in range(1, 6):
+        ws.append([r, 'n%d' % r, r * 3.5])
+    ws['B2'].font = Font(color=openpyxl.styles.colors.Color(indexed=10))
+    ws.conditional_formatting.add('C2:C6', CellIsRule(operator='greaterThan', formula=['5'],
+                                                     fill=PatternFill(bgColor='FFC7CE', fill_type='solid')))
+    wb.create_sheet('Second').append(['x', 1])
+    name = DefinedName('Scores', attr_text='First!$C$2:$C$6', comment='All the scores')
+    try:
+        wb.defined_names['Scores'] = name
+    except (TypeError, AttributeError):
+        wb.defined_names.append(name)
+    wb.properties.title = 'Workbook records'
+    wb.properties.creator = 'Tester'
+    wb.properties.keywords = 'views, links'
+    plain = target + '.plain.xlsx'
+    wb.save(plain)
+    with zipfile.ZipFile(plain) as src, zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as dst:
+        for item in src.namelist():
+            data = src.read(item).decode('utf-8')
+            if item == 'xl/workbook.xml':
+                if 'xmlns:r=' not in data.split('>', 1)[0]:
+                    data = data.replace('<workbook ', '<workbook xmlns:r="%s" ' % R_NS, 1)
+                data = re.sub(r'(<workbookPr[ />])', BOOK_RECORDS['fileSharing'] + r'\1', data, count=1)
+                data = data.replace('</sheets>', '</sheets>' + BOOK_RECORDS['externalReferences'], 1)
+                data = re.sub(r'(<calcPr[^>]*/>)', r'\1' + BOOK_RECORDS['tail'].replace('\\', '\\\\'), data, count=1)
+            elif item == 'xl/styles.xml':
+                data = re.sub(r'<colors>.*?</colors>', '', data, flags=re.S)
+                data = re.sub(r'<tableStyles[^>]*/>', TABLE_STYLES + COLORS, data, count=1)
+            elif item == 'xl/_rels/workbook.xml.rels':
+                data = data.replace('</Relationships>', '<Relationship Id="rId90" Type="%s/externalLink" '
+                                    'Target="externalLinks/externalLink1.xml"/></Relationships>' % R_NS)
+            elif item == '_rels/.rels':
+                data = data.replace('</Relationships>', '<Relationship Id="rId91" Type="%s/custom-properties" '
+                                    'Target="docProps/custom.xml"/></Relationships>' % R_NS)
+            elif item == '[Content_Types].xml':
+                data = data.replace('</Types>', '<Override PartName="/xl/externalLinks/externalLink1.xml" ContentType='
+                                    '"application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"/>'
+                                    '<Override PartName="/docProps/custom.xml" ContentType='
+                                    '"application/vnd.openxmlformats-officedocument.custom-properties+xml"/></Types>')
+            dst.writestr(item, data)
+        dst.writestr('xl/externalLinks/externalLink1.xml', EXTERNAL_LINK)
+        dst.writestr('docProps/custom.xml', CUSTOM_PROPERTIES)
+        dst.writestr('xl/externalLinks/_rels/externalLink1.xml.rels',
+                     '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/externalLinkPath" '
+                     'Target="prices%%20list.xlsx" TargetMode="External"/></Relationships>' % (PKG_REL, R_NS))
+    os.remove(plain)
+
+
 def make_exceljs(out, target):
     subprocess.run(['node', '-e', EXCELJS, target], check=True, env=peers.node_env(), stdout=subprocess.DEVNULL)
 
@@ -150,6 +258,8 @@ def make(out, group):
         for n in names:
             if n == 'openpyxl_tables':
                 make_openpyxl_tables(os.path.join(out, n + '.xlsx'))
+            elif n == 'openpyxl_workbook':
+                make_openpyxl_workbook(os.path.join(out, n + '.xlsx'))
             elif n.startswith('openpyxl_'):
                 sml_workbooks.openpyxl_book(n, os.path.join(out, n + '.xlsx'))
             else:
@@ -203,6 +313,12 @@ class Package:
         for s in root.iter('{%s}sheet' % MAIN):
             out[s.get('name')] = rels[s.get('{%s}id' % R_NS)][1]
         return out
+
+    def part_of_type(self, part, suffix):
+        for typ, target, external in self.rels(part).values():
+            if typ.endswith(suffix) and not external:
+                return target
+        return None
 
     def workbook_part(self):
         for rel in self.rels('').values():
@@ -303,6 +419,22 @@ def compare(before_path, after_path, target):
         faults.append('workbook elements differ')
     same_rels(bw, aw, 'workbook', MADE_RELS + ('/vbaProject',) if not after_path.lower().endswith('.xlsm') else MADE_RELS)
     same_rels('', '', 'package', MADE_RELS)
+    # The style sheet's differential formats, table styles and palette, and the
+    # core properties but their times, which the writer makes anew.
+    bst, ast = b.part_of_type(bw, '/styles'), a.part_of_type(aw, '/styles')
+    if bst and ast:
+        bx, ax = ET.fromstring(b.read(bst)), ET.fromstring(a.read(ast))
+        for tag in ('dxfs', 'tableStyles', 'colors'):
+            be, ae = bx.find('{%s}%s' % (MAIN, tag)), ax.find('{%s}%s' % (MAIN, tag))
+            if (be is None) != (ae is None) or (be is not None and canon(be) != canon(ae)):
+                faults.append('styles: %s differ' % tag)
+    bcp, acp = b.part_of_type('', '/core-properties'), a.part_of_type('', '/core-properties')
+    if bcp and acp:
+        times = {'{http://purl.org/dc/terms/}created', '{http://purl.org/dc/terms/}modified'}
+        if canon(ET.fromstring(b.read(bcp)), times) != canon(ET.fromstring(a.read(acp)), times):
+            faults.append('core properties differ')
+    elif bcp:
+        faults.append('core properties are missing')
     # Cells: every sheet as before; the target keeps its old cells.
     bc, ac = cells(before_path), cells(after_path)
     for name, rows in bc.items():
@@ -369,6 +501,8 @@ if __name__ == '__main__':
         make(sys.argv[2], sys.argv[3])
     elif cmd == 'compare' and len(sys.argv) == 5:
         print('\n'.join(compare(sys.argv[2], sys.argv[3], sys.argv[4])) or 'ok')
+    elif cmd == 'book' and len(sys.argv) == 3:
+        make_openpyxl_workbook(sys.argv[2])
     elif cmd == 'check' and len(sys.argv) == 3:
         print('\n'.join(check(sys.argv[2])) or 'ok')
     elif cmd == 'cells' and len(sys.argv) == 3:

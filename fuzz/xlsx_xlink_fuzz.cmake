@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xlsx_xlink_fuzz quorlane_ss_xlsx)

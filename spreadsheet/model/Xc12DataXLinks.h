@@ -1,0 +1,120 @@
+#pragma once
+// The workbook's links to other workbooks, DDE servers and OLE objects, with
+// the values the file cached of them; and the workbook's image list.
+#include "spreadsheet/model/Xc12ModelUtils.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// A cached value: kind 0 none, 1 boolean, 2 error, 3 number, 4 string.
+struct TXc12XCellValue {
+    uint8_t Kind = 0;
+    bool Boolean = false;
+    uint8_t Error = 0;
+    double Number = 0;
+    QString String;
+};
+
+struct TXc12XCell : TXc12XCellValue {
+    int Col = 0;
+    int ValueMetadata = 0;
+};
+
+struct TXc12XRow {
+    int Row = 0;
+    std::vector<TXc12XCell> Cells;
+};
+
+struct TXc12XSheetData {
+    int SheetId = 0;
+    bool RefreshError = false;
+    std::vector<TXc12XRow> Rows;
+};
+
+struct TXc12XDefinedName {
+    QString Name, RefersTo;
+    int SheetId = -1;
+};
+
+struct TXc12DdeItem {
+    QString Name;
+    bool Ole = false, Advise = false, PreferPic = false;
+    int Rows = 1, Cols = 1;
+    std::vector<TXc12XCellValue> Values;
+};
+
+struct TXc12OleItem {
+    QString Name;
+    bool Icon = false, Advise = false, PreferPic = false;
+};
+
+// One external link part: an external book, a DDE link or an OLE link.
+class TXc12ExternalLink {
+public:
+    // The linked workbook's file name, or the OLE object's path.
+    QString Path;
+    QStringList SheetNames;
+    std::vector<TXc12XDefinedName> DefinedNames;
+    std::vector<TXc12XSheetData> SheetData;
+    QString DdeService, DdeTopic;
+    std::vector<TXc12DdeItem> DdeItems;
+    QString ProgId;
+    std::vector<TXc12OleItem> OleItems;
+    bool IsDde() const { return !DdeService.isEmpty() || !DdeItems.empty(); }
+    bool IsOle() const { return !ProgId.isEmpty() || !OleItems.empty(); }
+};
+
+class TXc12DataXLinks {
+public:
+    TXc12ExternalLink* Add();
+    int Count() const { return int(FItems.size()); }
+    TXc12ExternalLink* GetItems(int index) const;
+    // Empties the list; the sheet count is that of the workbook being cleared.
+    void Clear(int sheetCount = 0);
+
+private:
+    std::vector<std::unique_ptr<TXc12ExternalLink>> FItems;
+};
+
+// An image of the workbook's drawings: its part name, type and bytes.
+struct TXc12GraphicImage {
+    QString Name;
+    QString ContentType;
+    QByteArray Data;
+};
+
+class TXc12GraphicImages {
+public:
+    TXc12GraphicImage* Add();
+    int Count() const { return int(FItems.size()); }
+    TXc12GraphicImage* GetItems(int index) const;
+    // The image with these bytes, nullptr when there is none.
+    TXc12GraphicImage* Find(const QByteArray& data) const;
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TXc12GraphicImage>> FItems;
+};
+
+class TXLSErrorManager;
+
+// The workbook's images. The drawings that show them are written as they
+// were read, so a write needs nothing of it beyond an image list without
+// repeats.
+class TXc12GraphicManager {
+public:
+    explicit TXc12GraphicManager(TXLSErrorManager* errorManager) : FErrorManager(errorManager) {}
+    TXc12GraphicImages& Images() { return FImages; }
+    void ClearImages() { FImages.Clear(); }
+    // Before a write: drops images whose bytes repeat an earlier one.
+    void PrepareImages();
+    TXLSErrorManager* ErrorManager() const { return FErrorManager; }
+
+private:
+    TXLSErrorManager* FErrorManager;
+    TXc12GraphicImages FImages;
+};
