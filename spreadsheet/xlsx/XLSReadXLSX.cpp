@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
+#include "spreadsheet/xlsx/XLSXSheetParts5.h"
 
 #include <QDateTime>
 
@@ -336,6 +337,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
             throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
         }
         FSheet->Kept = std::move(ev.Kept);
+        ReadSheetParts(*FSheet);
         if (FBadStyles > 0)
             Warn(xrwStyleIndex, QStringLiteral("Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
                                     .arg(FSheet->Name).arg(FBadStyles));

@@ -4,6 +4,7 @@
 #include "spreadsheet/model/Xc12ModelUtils.h"
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
+#include "spreadsheet/xlsx/XLSXSheetParts5.h"
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
 {
@@ -34,6 +35,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     root.Dimension->SetRef(ref.isEmpty() ? QStringLiteral("A1") : ref);
     if (!kept)
         WriteSheetChildren(sheet, root);
+    XLSXSheetParts::Write(sheet, root);
 
     TXLSWriteSheetData data(sheet, *root.SheetData);
     data.OnRowWritten = [this] { StepProgress(); };
@@ -75,7 +77,7 @@ void TXLSWriteXLSX::WriteSheetChildren(TXc12DataWorksheet& sheet, TCT_Worksheet&
         WriteColor(pr.TabColor, *root.SheetPr->TabColor);
     if (!pr.CodeName.isEmpty())
         root.SheetPr->SetCodeName(pr.CodeName);
-    if (pr.FitToPage)
+    if (pr.PageSetupPr.FitToPage)
         root.SheetPr->PageSetUpPr->SetFitToPage(true);
 
     for (const auto& v : sheet.SheetViews()) {

@@ -1,0 +1,564 @@
+#include "spreadsheet/xlsx/XLSXSheetParts5.h"
+
+#include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/sml/SmlDocument.h"
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
+
+namespace {
+
+// A copy of an element as read, with a document of its own.
+template <class T>
+class TXLSXKeptElement : public TXc12KeptContent {
+public:
+    TXLSXKeptElement() : Doc(std::make_unique<TXPGDocXLSX>()), E(std::make_unique<T>(Doc.get())) {}
+    std::unique_ptr<TXPGDocXLSX> Doc;
+    std::unique_ptr<T> E;
+};
+
+template <class T>
+std::shared_ptr<TXc12KeptContent> KeepCopy(const T& e) {
+    auto k = std::make_shared<TXLSXKeptElement<T>>();
+    k->E->Assign(e);
+    return k;
+}
+
+// Starts the element from the copy kept when it was read.
+template <class T>
+void FromKept(const std::shared_ptr<TXc12KeptContent>& kept, T& e) {
+    if (auto* k = dynamic_cast<TXLSXKeptElement<T>*>(kept.get()))
+        e.Assign(*k->E);
+}
+
+// An attribute goes out when it was read or differs from its default.
+template <class E, class V, class S>
+void Put(E& e, int attr, const V& value, const V& def, S setter) {
+    if (e.Has(attr) || value != def)
+        (e.*setter)(value);
+}
+
+int OptIndex(const TXPGSmlBase& e, bool has, uint32_t v) {
+    Q_UNUSED(e);
+    return has ? int(std::min<uint32_t>(v, 0x7FFFFFFF)) : -1;
+}
+
+template <class E, class S>
+void PutIndex(E& e, int attr, int value, S setter) {
+    if (value >= 0)
+        (e.*setter)(uint32_t(value));
+    else if (e.Has(attr))
+        e.ClearAttribute(attr);
+}
+
+TXLSCellArea AreaOf(const QString& text) { return AreaStrToCellArea(text); }
+
+QString RefOf(const TXLSCellArea& a) { return a.Col1 < 0 ? QString() : CellAreaToRefStr(a); }
+
+void SqrefOf(const QStringList& list, TCellAreas& areas) { areas.SetAsText(list.join(QLatin1Char(' '))); }
+
+QStringList SqrefText(const TCellAreas& areas) { return areas.GetAsText().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+TXc12Color ColorOf(const TCT_Color& c) {
+    TXc12Color r;
+    if (c.Auto)
+        MakeXc12ColorAuto(r, 0);
+    else if (c.Theme >= 0)
+        MakeXc12ColorTheme(r, std::min(c.Theme, 255), c.Tint);
+    else if (c.Indexed >= 0)
+        MakeXc12ColorIndexed(r, c.Indexed & 0xFF);
+    else if (c.HasRgb())
+        MakeXc12ColorRGB(r, c.Rgb);
+    else
+        r.Kind = 4;
+    r.Tint = c.Tint;
+    return r;
+}
+
+// The colour as read when the model still holds it, else the model's.
+void WriteColor(const TXc12Color& color, const TCT_Color* kept, TCT_Color& e) {
+    if (kept && kept->IsAssigned() && Xc12ColorEqual(ColorOf(*kept), color)) {
+        e.Assign(*kept);
+        return;
+    }
+    e.Clear();
+    TXLSWriteXLSX::WriteColor(color, e);
+}
+
+// ---------------------------------------------------------------- sort state and autofilter
+
+void ReadSortState(const TCT_SortState& e, TXc12SortState& s) {
+    s.Clear();
+    s.Present = true;
+    s.Kept = KeepCopy(e);
+    s.ColumnSort = e.ColumnSort;
+    s.CaseSensitive = e.CaseSensitive;
+    s.SortMethod = e.SortMethod;
+    s.Ref = AreaOf(e.Ref);
+    for (int i = 0; i < e.SortCondition->Count(); ++i) {
+        const TCT_SortCondition& c = *e.SortCondition->GetItems(i);
+        TXc12SortCondition* m = s.SortConditions.Add();
+        m->Kept = KeepCopy(c);
+        m->Descending = c.Descending;
+        m->SortBy = c.SortBy;
+        m->Ref = AreaOf(c.Ref);
+        m->CustomList = c.CustomList;
+        m->DxfId = OptIndex(c, c.Has(TCT_SortCondition::aDxfId), c.DxfId);
+        m->IconSet = c.IconSet;
+        m->IconId = OptIndex(c, c.Has(TCT_SortCondition::aIconId), c.IconId);
+    }
+}
+
+void WriteSortState(const TXc12SortState& s, TCT_SortState& e) {
+    e.Clear();
+    if (!s.Present)
+        return;
+    FromKept(s.Kept, e);
+    Put(e, TCT_SortState::aColumnSort, s.ColumnSort, false, &TCT_SortState::SetColumnSort);
+    Put(e, TCT_SortState::aCaseSensitive, s.CaseSensitive, false, &TCT_SortState::SetCaseSensitive);
+    Put(e, TCT_SortState::aSortMethod, s.SortMethod, uint8_t(2), &TCT_SortState::SetSortMethod);
+    e.SetRef(RefOf(s.Ref));
+    e.SortCondition->Clear();
+    for (int i = 0; i < s.SortConditions.Count(); ++i) {
+        const TXc12SortCondition& m = *s.SortConditions.GetItems(i);
+        TCT_SortCondition& c = *e.SortCondition->Add();
+        FromKept(m.Kept, c);
+        Put(c, TCT_SortCondition::aDescending, m.Descending, false, &TCT_SortCondition::SetDescending);
+        Put(c, TCT_SortCondition::aSortBy, m.SortBy, uint8_t(0), &TCT_SortCondition::SetSortBy);
+        c.SetRef(RefOf(m.Ref));
+        Put(c, TCT_SortCondition::aCustomList, m.CustomList, QString(), &TCT_SortCondition::SetCustomList);
+        PutIndex(c, TCT_SortCondition::aDxfId, m.DxfId, &TCT_SortCondition::SetDxfId);
+        Put(c, TCT_SortCondition::aIconSet, m.IconSet, uint8_t(0), &TCT_SortCondition::SetIconSet);
+        PutIndex(c, TCT_SortCondition::aIconId, m.IconId, &TCT_SortCondition::SetIconId);
+    }
+}
+
+void ReadFilterColumn(const TCT_FilterColumn& e, TXc12AutoFilterColumn& m) {
+    m.Kept = KeepCopy(e);
+    m.ColId = int(std::min<uint32_t>(e.ColId, 0x7FFFFFFF));
+    m.HiddenButton = e.HiddenButton;
+    m.ShowButton = e.ShowButton;
+    if (e.Filters->IsPresent()) {
+        m.HasFilters = true;
+        m.Blank = e.Filters->Blank;
+        m.CalendarType = e.Filters->CalendarType;
+        for (int i = 0; i < e.Filters->Filter->Count(); ++i)
+            m.Filters << e.Filters->Filter->GetItems(i)->Val;
+        for (int i = 0; i < e.Filters->DateGroupItem->Count(); ++i) {
+            const TCT_DateGroupItem& d = *e.Filters->DateGroupItem->GetItems(i);
+            m.DateGroupItems.push_back(
+                {int(d.Year), int(d.Month), int(d.Day), int(d.Hour), int(d.Minute), int(d.Second), d.DateTimeGrouping});
+        }
+    }
+    if (e.Top10->IsPresent()) {
+        m.HasTop10 = true;
+        m.Top = e.Top10->Top;
+        m.Percent = e.Top10->Percent;
+        m.Val = e.Top10->Val;
+        m.FilterVal = e.Top10->FilterVal;
+        m.HasFilterVal = e.Top10->Has(TCT_Top10::aFilterVal);
+    }
+    if (e.CustomFilters->IsPresent() && e.CustomFilters->CustomFilter->Count() > 0) {
+        m.HasCustomFilters = true;
+        m.And = e.CustomFilters->And;
+        for (int i = 0; i < std::min(2, e.CustomFilters->CustomFilter->Count()); ++i) {
+            const TCT_CustomFilter& f = *e.CustomFilters->CustomFilter->GetItems(i);
+            m.CustomFilters.push_back({f.Operator, f.Val});
+        }
+    }
+    if (e.DynamicFilter->IsPresent()) {
+        const TCT_DynamicFilter& d = *e.DynamicFilter;
+        m.DynamicType = d.Type;
+        m.DynamicVal = d.Val;
+        m.HasDynamicVal = d.Has(TCT_DynamicFilter::aVal);
+        m.DynamicMaxVal = d.MaxVal;
+        m.HasDynamicMaxVal = d.Has(TCT_DynamicFilter::aMaxVal);
+        m.DynamicValIso = d.ValIso;
+        m.DynamicMaxValIso = d.MaxValIso;
+    }
+    if (e.ColorFilter->IsPresent()) {
+        m.HasColorFilter = true;
+        m.ColorDxfId = OptIndex(*e.ColorFilter, e.ColorFilter->Has(TCT_ColorFilter::aDxfId), e.ColorFilter->DxfId);
+        m.CellColor = e.ColorFilter->CellColor;
+    }
+    if (e.IconFilter->IsPresent()) {
+        m.HasIconFilter = true;
+        m.IconSet = e.IconFilter->IconSet;
+        m.IconId = OptIndex(*e.IconFilter, e.IconFilter->Has(TCT_IconFilter::aIconId), e.IconFilter->IconId);
+    }
+}
+
+void WriteFilterColumn(const TXc12AutoFilterColumn& m, TCT_FilterColumn& e) {
+    FromKept(m.Kept, e);
+    e.SetColId(uint32_t(std::max(0, m.ColId)));
+    Put(e, TCT_FilterColumn::aHiddenButton, m.HiddenButton, false, &TCT_FilterColumn::SetHiddenButton);
+    Put(e, TCT_FilterColumn::aShowButton, m.ShowButton, true, &TCT_FilterColumn::SetShowButton);
+    TCT_Filters& f = *e.Filters;
+    if (m.HasFilters) {
+        Put(f, TCT_Filters::aBlank, m.Blank, false, &TCT_Filters::SetBlank);
+        Put(f, TCT_Filters::aCalendarType, m.CalendarType, uint8_t(0), &TCT_Filters::SetCalendarType);
+        const int keptCount = f.Filter->Count();
+        std::vector<QString> old;
+        for (int i = 0; i < keptCount; ++i)
+            old.push_back(f.Filter->GetItems(i)->Val);
+        if (old != std::vector<QString>(m.Filters.begin(), m.Filters.end())) {
+            f.Filter->Clear();
+            for (const QString& v : m.Filters)
+                f.Filter->Add()->SetVal(v);
+        }
+        f.DateGroupItem->Clear();
+        for (const TXc12DateGroupItem& d : m.DateGroupItems) {
+            TCT_DateGroupItem& x = *f.DateGroupItem->Add();
+            x.SetYear(uint32_t(d.Year));
+            if (d.Month)
+                x.SetMonth(uint32_t(d.Month));
+            if (d.Day)
+                x.SetDay(uint32_t(d.Day));
+            if (d.Hour)
+                x.SetHour(uint32_t(d.Hour));
+            if (d.Minute)
+                x.SetMinute(uint32_t(d.Minute));
+            if (d.Second)
+                x.SetSecond(uint32_t(d.Second));
+            x.SetDateTimeGrouping(d.DateTimeGrouping);
+        }
+        f.AssignedFlags |= xaPresent;
+    } else {
+        f.Clear();
+    }
+    if (m.HasTop10) {
+        TCT_Top10& t = *e.Top10;
+        Put(t, TCT_Top10::aTop, m.Top, true, &TCT_Top10::SetTop);
+        Put(t, TCT_Top10::aPercent, m.Percent, false, &TCT_Top10::SetPercent);
+        t.SetVal(m.Val);
+        if (m.HasFilterVal)
+            t.SetFilterVal(m.FilterVal);
+    } else {
+        e.Top10->Clear();
+    }
+    if (m.HasCustomFilters) {
+        TCT_CustomFilters& c = *e.CustomFilters;
+        Put(c, TCT_CustomFilters::aAnd, m.And, false, &TCT_CustomFilters::SetAnd);
+        const int extra = c.CustomFilter->Count();
+        for (size_t i = 0; i < m.CustomFilters.size(); ++i) {
+            TCT_CustomFilter& x = int(i) < extra ? *c.CustomFilter->GetItems(int(i)) : *c.CustomFilter->Add();
+            Put(x, TCT_CustomFilter::aOperator, m.CustomFilters[i].Operator, uint8_t(0),
+                &TCT_CustomFilter::SetOperator);
+            Put(x, TCT_CustomFilter::aVal, m.CustomFilters[i].Val, QString(), &TCT_CustomFilter::SetVal);
+        }
+        while (c.CustomFilter->Count() > int(m.CustomFilters.size()))
+            c.CustomFilter->Delete(c.CustomFilter->Count() - 1);
+    } else {
+        e.CustomFilters->Clear();
+    }
+    if (m.DynamicType != 255) {
+        TCT_DynamicFilter& d = *e.DynamicFilter;
+        d.SetType(m.DynamicType);
+        if (m.HasDynamicVal)
+            d.SetVal(m.DynamicVal);
+        if (m.HasDynamicMaxVal)
+            d.SetMaxVal(m.DynamicMaxVal);
+        Put(d, TCT_DynamicFilter::aValIso, m.DynamicValIso, QString(), &TCT_DynamicFilter::SetValIso);
+        Put(d, TCT_DynamicFilter::aMaxValIso, m.DynamicMaxValIso, QString(), &TCT_DynamicFilter::SetMaxValIso);
+    } else {
+        e.DynamicFilter->Clear();
+    }
+    if (m.HasColorFilter) {
+        PutIndex(*e.ColorFilter, TCT_ColorFilter::aDxfId, m.ColorDxfId, &TCT_ColorFilter::SetDxfId);
+        Put(*e.ColorFilter, TCT_ColorFilter::aCellColor, m.CellColor, true, &TCT_ColorFilter::SetCellColor);
+        e.ColorFilter->AssignedFlags |= xaPresent;
+    } else {
+        e.ColorFilter->Clear();
+    }
+    if (m.HasIconFilter) {
+        e.IconFilter->SetIconSet(m.IconSet);
+        PutIndex(*e.IconFilter, TCT_IconFilter::aIconId, m.IconId, &TCT_IconFilter::SetIconId);
+    } else {
+        e.IconFilter->Clear();
+    }
+}
+
+void ReadAutoFilter(const TCT_AutoFilter& e, TXc12AutoFilter& a) {
+    a.Clear();
+    a.Present = true;
+    a.Kept = KeepCopy(e);
+    a.Ref = AreaOf(e.Ref);
+    for (int i = 0; i < e.FilterColumn->Count(); ++i)
+        ReadFilterColumn(*e.FilterColumn->GetItems(i), *a.Add());
+    if (e.SortState->IsPresent())
+        ReadSortState(*e.SortState, a.SortState);
+}
+
+void WriteAutoFilter(const TXc12AutoFilter& a, TCT_AutoFilter& e) {
+    e.Clear();
+    if (!a.Present)
+        return;
+    FromKept(a.Kept, e);
+    Put(e, TCT_AutoFilter::aRef, RefOf(a.Ref), QString(), &TCT_AutoFilter::SetRef);
+    e.FilterColumn->Clear();
+    for (int i = 0; i < a.Count(); ++i)
+        WriteFilterColumn(*a.GetItems(i), *e.FilterColumn->Add());
+    WriteSortState(a.SortState, *e.SortState);
+    e.AssignedFlags |= xaPresent;
+}
+
+// ---------------------------------------------------------------- conditional formats
+
+void ReadCfvos(const TCT_CfvoXpgList& list, TXc12Cfvos& out) {
+    for (int i = 0; i < list.Count(); ++i) {
+        const TCT_Cfvo& c = *list.GetItems(i);
+        TXc12Cfvo* m = out.Add();
+        m->Kept = KeepCopy(c);
+        m->Type = c.Type;
+        m->Val = c.Val;
+        m->Gte = c.Gte;
+    }
+}
+
+void WriteCfvo(const TXc12Cfvo& m, TCT_Cfvo& c) {
+    FromKept(m.Kept, c);
+    c.SetType(m.Type);
+    Put(c, TCT_Cfvo::aVal, m.Val, QString(), &TCT_Cfvo::SetVal);
+    Put(c, TCT_Cfvo::aGte, m.Gte, true, &TCT_Cfvo::SetGte);
+}
+
+void ReadRule(const TCT_CfRule& e, TXc12CfRule& r) {
+    r.Kept = KeepCopy(e);
+    r.Type = e.Type;
+    r.DxfId = OptIndex(e, e.Has(TCT_CfRule::aDxfId), e.DxfId);
+    r.Priority = e.Priority;
+    r.StopIfTrue = e.StopIfTrue;
+    r.AboveAverage = e.AboveAverage;
+    r.Percent = e.Percent;
+    r.Bottom = e.Bottom;
+    r.Operator = e.Operator;
+    r.Text = e.Text;
+    r.TimePeriod = e.TimePeriod;
+    r.Rank = int(std::min<uint32_t>(e.Rank, 0x7FFFFFFF));
+    r.StdDev = e.StdDev;
+    r.EqualAverage = e.EqualAverage;
+    for (int i = 0; i < std::min<int>(3, int(e.Formula.size())); ++i)
+        r.SerFormulas(i, e.Formula[i]);
+    if (e.ColorScale->IsPresent()) {
+        r.ColorScale.Present = true;
+        ReadCfvos(*e.ColorScale->Cfvo, r.ColorScale.Cfvos);
+        for (int i = 0; i < e.ColorScale->Color->Count(); ++i)
+            r.ColorScale.Colors.Add(ColorOf(*e.ColorScale->Color->GetItems(i)));
+    }
+    if (e.DataBar->IsPresent()) {
+        const TCT_DataBar& d = *e.DataBar;
+        r.DataBar.Present = true;
+        r.DataBar.MinLength = int(d.MinLength);
+        r.DataBar.MaxLength = int(d.MaxLength);
+        r.DataBar.ShowValue = d.ShowValue;
+        for (int i = 0; i < std::min(2, d.Cfvo->Count()); ++i) {
+            const TCT_Cfvo& c = *d.Cfvo->GetItems(i);
+            r.DataBar.Cfvo[i].Kept = KeepCopy(c);
+            r.DataBar.Cfvo[i].Type = c.Type;
+            r.DataBar.Cfvo[i].Val = c.Val;
+            r.DataBar.Cfvo[i].Gte = c.Gte;
+        }
+        if (d.Color->IsAssigned())
+            r.DataBar.Color = ColorOf(*d.Color);
+    }
+    if (e.IconSet->IsPresent()) {
+        const TCT_IconSet& s = *e.IconSet;
+        r.IconSet.Present = true;
+        r.IconSet.IconSet = s.IconSet;
+        r.IconSet.ShowValue = s.ShowValue;
+        r.IconSet.Percent = s.Percent;
+        r.IconSet.Reverse = s.Reverse;
+        ReadCfvos(*s.Cfvo, r.IconSet.Cfvos);
+    }
+}
+
+void WriteRule(const TXc12CfRule& r, TCT_CfRule& e) {
+    FromKept(r.Kept, e);
+    if (r.Type != 255)
+        e.SetType(r.Type);
+    PutIndex(e, TCT_CfRule::aDxfId, r.DxfId, &TCT_CfRule::SetDxfId);
+    e.SetPriority(r.Priority);
+    Put(e, TCT_CfRule::aStopIfTrue, r.StopIfTrue, false, &TCT_CfRule::SetStopIfTrue);
+    Put(e, TCT_CfRule::aAboveAverage, r.AboveAverage, true, &TCT_CfRule::SetAboveAverage);
+    Put(e, TCT_CfRule::aPercent, r.Percent, false, &TCT_CfRule::SetPercent);
+    Put(e, TCT_CfRule::aBottom, r.Bottom, false, &TCT_CfRule::SetBottom);
+    if (r.Operator != 255)
+        e.SetOperator(r.Operator);
+    Put(e, TCT_CfRule::aText, r.Text, QString(), &TCT_CfRule::SetText);
+    if (r.TimePeriod != 255)
+        e.SetTimePeriod(r.TimePeriod);
+    Put(e, TCT_CfRule::aRank, uint32_t(std::max(0, r.Rank)), uint32_t(0), &TCT_CfRule::SetRank);
+    Put(e, TCT_CfRule::aStdDev, int32_t(r.StdDev), int32_t(0), &TCT_CfRule::SetStdDev);
+    Put(e, TCT_CfRule::aEqualAverage, r.EqualAverage, false, &TCT_CfRule::SetEqualAverage);
+    e.Formula.clear();
+    for (int i = 0; i < r.FormulaCount(); ++i)
+        e.Formula << r.GetFormulas(i);
+
+    TCT_ColorScale& cs = *e.ColorScale;
+    if (r.ColorScale.Present) {
+        std::vector<std::unique_ptr<TCT_Color>> old;
+        for (int i = 0; i < cs.Color->Count(); ++i) {
+            old.push_back(std::make_unique<TCT_Color>(cs.Color->GetItems(i)->Owner));
+            old.back()->Assign(*cs.Color->GetItems(i));
+        }
+        cs.Clear();
+        for (int i = 0; i < r.ColorScale.Cfvos.Count(); ++i)
+            WriteCfvo(*r.ColorScale.Cfvos.GetItems(i), *cs.Cfvo->Add());
+        for (int i = 0; i < r.ColorScale.Colors.Count(); ++i)
+            WriteColor(r.ColorScale.Colors.GetItems(i), size_t(i) < old.size() ? old[size_t(i)].get() : nullptr,
+                       *cs.Color->Add());
+        cs.AssignedFlags |= xaPresent;
+    } else {
+        cs.Clear();
+    }
+    TCT_DataBar& db = *e.DataBar;
+    if (r.DataBar.Present) {
+        const TXc12DataBar& m = r.DataBar;
+        Put(db, TCT_DataBar::aMinLength, uint32_t(m.MinLength), uint32_t(10), &TCT_DataBar::SetMinLength);
+        Put(db, TCT_DataBar::aMaxLength, uint32_t(m.MaxLength), uint32_t(90), &TCT_DataBar::SetMaxLength);
+        Put(db, TCT_DataBar::aShowValue, m.ShowValue, true, &TCT_DataBar::SetShowValue);
+        db.Cfvo->Clear();
+        for (const TXc12Cfvo& c : m.Cfvo)
+            WriteCfvo(c, *db.Cfvo->Add());
+        TCT_Color old(db.Color->Owner);
+        old.Assign(*db.Color);
+        if (m.Color.Kind != 4)
+            WriteColor(m.Color, &old, *db.Color);
+        else
+            db.Color->Clear();
+        db.AssignedFlags |= xaPresent;
+    } else {
+        db.Clear();
+    }
+    TCT_IconSet& is = *e.IconSet;
+    if (r.IconSet.Present) {
+        const TXc12IconSet& m = r.IconSet;
+        Put(is, TCT_IconSet::aIconSet, m.IconSet, uint8_t(3), &TCT_IconSet::SetIconSet);
+        Put(is, TCT_IconSet::aShowValue, m.ShowValue, true, &TCT_IconSet::SetShowValue);
+        Put(is, TCT_IconSet::aPercent, m.Percent, true, &TCT_IconSet::SetPercent);
+        Put(is, TCT_IconSet::aReverse, m.Reverse, false, &TCT_IconSet::SetReverse);
+        is.Cfvo->Clear();
+        for (int i = 0; i < m.Cfvos.Count(); ++i)
+            WriteCfvo(*m.Cfvos.GetItems(i), *is.Cfvo->Add());
+        is.AssignedFlags |= xaPresent;
+    } else {
+        is.Clear();
+    }
+}
+
+// ---------------------------------------------------------------- data validations
+
+void ReadValidations(const TCT_DataValidations& e, TXc12DataValidations& list) {
+    list.Clear();
+    list.Kept = KeepCopy(e);
+    list.DisablePrompts = e.DisablePrompts;
+    list.XWindow = OptIndex(e, e.Has(TCT_DataValidations::aXWindow), e.XWindow);
+    list.YWindow = OptIndex(e, e.Has(TCT_DataValidations::aYWindow), e.YWindow);
+    for (int i = 0; i < e.DataValidation->Count(); ++i) {
+        const TCT_DataValidation& d = *e.DataValidation->GetItems(i);
+        TXc12DataValidation* v = list.Add();
+        v->Kept = KeepCopy(d);
+        v->Type = d.Type;
+        v->ErrorStyle = d.ErrorStyle;
+        v->ImeMode = d.ImeMode;
+        v->Operator = d.Operator;
+        v->AllowBlank = d.AllowBlank;
+        v->ShowDropDown = d.ShowDropDown;
+        v->ShowInputMessage = d.ShowInputMessage;
+        v->ShowErrorMessage = d.ShowErrorMessage;
+        v->ErrorTitle = d.ErrorTitle;
+        v->Error = d.Error;
+        v->PromptTitle = d.PromptTitle;
+        v->Prompt = d.Prompt;
+        SqrefOf(d.Sqref, v->Sqref);
+        v->Formula1 = d.Formula1;
+        v->HasFormula1 = d.Formula1Present;
+        v->Formula2 = d.Formula2;
+        v->HasFormula2 = d.Formula2Present;
+    }
+}
+
+void WriteValidations(const TXc12DataValidations& list, TCT_DataValidations& e) {
+    e.Clear();
+    if (list.Count() == 0)
+        return;
+    FromKept(list.Kept, e);
+    Put(e, TCT_DataValidations::aDisablePrompts, list.DisablePrompts, false, &TCT_DataValidations::SetDisablePrompts);
+    PutIndex(e, TCT_DataValidations::aXWindow, list.XWindow, &TCT_DataValidations::SetXWindow);
+    PutIndex(e, TCT_DataValidations::aYWindow, list.YWindow, &TCT_DataValidations::SetYWindow);
+    e.SetCount(uint32_t(list.Count()));
+    e.DataValidation->Clear();
+    for (int i = 0; i < list.Count(); ++i) {
+        const TXc12DataValidation& v = *list.GetItems(i);
+        TCT_DataValidation& d = *e.DataValidation->Add();
+        FromKept(v.Kept, d);
+        Put(d, TCT_DataValidation::aType, v.Type, uint8_t(0), &TCT_DataValidation::SetType);
+        Put(d, TCT_DataValidation::aErrorStyle, v.ErrorStyle, uint8_t(0), &TCT_DataValidation::SetErrorStyle);
+        Put(d, TCT_DataValidation::aImeMode, v.ImeMode, uint8_t(0), &TCT_DataValidation::SetImeMode);
+        Put(d, TCT_DataValidation::aOperator, v.Operator, uint8_t(0), &TCT_DataValidation::SetOperator);
+        Put(d, TCT_DataValidation::aAllowBlank, v.AllowBlank, false, &TCT_DataValidation::SetAllowBlank);
+        Put(d, TCT_DataValidation::aShowDropDown, v.ShowDropDown, false, &TCT_DataValidation::SetShowDropDown);
+        Put(d, TCT_DataValidation::aShowInputMessage, v.ShowInputMessage, false,
+            &TCT_DataValidation::SetShowInputMessage);
+        Put(d, TCT_DataValidation::aShowErrorMessage, v.ShowErrorMessage, false,
+            &TCT_DataValidation::SetShowErrorMessage);
+        Put(d, TCT_DataValidation::aErrorTitle, v.ErrorTitle, QString(), &TCT_DataValidation::SetErrorTitle);
+        Put(d, TCT_DataValidation::aError, v.Error, QString(), &TCT_DataValidation::SetError);
+        Put(d, TCT_DataValidation::aPromptTitle, v.PromptTitle, QString(), &TCT_DataValidation::SetPromptTitle);
+        Put(d, TCT_DataValidation::aPrompt, v.Prompt, QString(), &TCT_DataValidation::SetPrompt);
+        d.SetSqref(SqrefText(v.Sqref));
+        d.Formula1 = v.Formula1;
+        d.Formula1Present = v.HasFormula1;
+        d.Formula2 = v.Formula2;
+        d.Formula2Present = v.HasFormula2;
+    }
+}
+
+}  // namespace
+
+void XLSXSheetParts::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
+    if (ws.AutoFilter->IsPresent())
+        ReadAutoFilter(*ws.AutoFilter, sheet.AutoFilter());
+    if (ws.SortState->IsPresent())
+        ReadSortState(*ws.SortState, sheet.SortState());
+    TXc12ConditionalFormattings& cfs = sheet.ConditionalFormats();
+    for (int i = 0; i < ws.ConditionalFormatting->Count(); ++i) {
+        const TCT_ConditionalFormatting& e = *ws.ConditionalFormatting->GetItems(i);
+        TXc12ConditionalFormatting* cf = cfs.Add();
+        cf->Kept = KeepCopy(e);
+        cf->Pivot = e.Pivot;
+        SqrefOf(e.Sqref, cf->Sqref);
+        for (int j = 0; j < e.CfRule->Count(); ++j)
+            ReadRule(*e.CfRule->GetItems(j), *cf->CfRules.Add());
+    }
+    if (ws.DataValidations->IsPresent())
+        ReadValidations(*ws.DataValidations, sheet.DataValidations());
+    ws.AutoFilter->Clear();
+    ws.SortState->Clear();
+    ws.ConditionalFormatting->Clear();
+    ws.DataValidations->Clear();
+}
+
+void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws) {
+    WriteAutoFilter(sheet.AutoFilter(), *ws.AutoFilter);
+    WriteSortState(sheet.SortState(), *ws.SortState);
+    ws.ConditionalFormatting->Clear();
+    TXc12ConditionalFormattings& cfs = sheet.ConditionalFormats();
+    for (int i = 0; i < cfs.Count(); ++i) {
+        const TXc12ConditionalFormatting& cf = *cfs.GetItems(i);
+        TCT_ConditionalFormatting& e = *ws.ConditionalFormatting->Add();
+        FromKept(cf.Kept, e);
+        Put(e, TCT_ConditionalFormatting::aPivot, cf.Pivot, false, &TCT_ConditionalFormatting::SetPivot);
+        e.SetSqref(SqrefText(cf.Sqref));
+        e.CfRule->Clear();
+        for (int j = 0; j < cf.CfRules.Count(); ++j)
+            WriteRule(*cf.CfRules.GetItems(j), *e.CfRule->Add());
+    }
+    WriteValidations(sheet.DataValidations(), *ws.DataValidations);
+}
+
+void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
+    auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
+    if (kept && kept->Doc && kept->Doc->GetWorksheet())
+        XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
+}
