@@ -1,0 +1,170 @@
+// A workbook made by openpyxl with an autofilter and sort state, conditional
+// formats of every kind (cell value, formula, colour scale, data bar, icon
+// set) and validations: read into the sheet's holders, written back, and
+// read by openpyxl the same from both files.
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Script = QStringLiteral(QUORLANE_SHEET_PARTS_SCRIPT);
+
+QString RunScript(const QString& command, const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {Script, command, path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "xlsx_sheet_parts.py " << command.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class XlsxSheetParts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Made = Dir.filePath(QStringLiteral("made.xlsx"));
+        RunScript(QStringLiteral("make"), Made);
+        Book.SetFilename(Made);
+        Book.LoadFromBytes(ReadFile(Made));
+    }
+    TXc12DataWorksheet& Sheet(int i) { return *Book.Manager().Worksheets().GetItems(i); }
+
+    QTemporaryDir Dir;
+    QString Made;
+    TXLSComponent5 Book;
+};
+
+TEST_F(XlsxSheetParts, FilterAndSortStateLandInTheHolders) {
+    TXc12AutoFilter& af = Sheet(0).AutoFilter();
+    ASSERT_TRUE(af.Present);
+    EXPECT_EQ(CellAreaToRefStr(af.Ref), "A1:D11");
+    ASSERT_EQ(af.Count(), 1);
+    EXPECT_EQ(af.GetItems(0)->ColId, 3);
+    EXPECT_TRUE(af.GetItems(0)->HasFilters);
+    EXPECT_EQ(af.GetItems(0)->Filters, QStringList{QStringLiteral("odd")});
+    EXPECT_FALSE(af.GetItems(0)->HasTop10);
+    ASSERT_TRUE(af.SortState.Present);
+    ASSERT_EQ(af.SortState.SortConditions.Count(), 1);
+    EXPECT_TRUE(af.SortState.SortConditions.GetItems(0)->Descending);
+    EXPECT_EQ(CellAreaToRefStr(af.SortState.SortConditions.GetItems(0)->Ref), "C2:C11");
+    // The other sheet has none.
+    EXPECT_FALSE(Sheet(1).AutoFilter().Present);
+}
+
+TEST_F(XlsxSheetParts, RulesOfEveryKindLandInTheHolders) {
+    TXc12ConditionalFormattings& cfs = Sheet(0).ConditionalFormats();
+    ASSERT_EQ(cfs.Count(), 4);  // openpyxl groups the rules by range
+    struct TSeen {
+        QString Sqref;
+        int Priority;
+        int Formulas;
+        bool Scale, Bar, Icons;
+    };
+    std::vector<TSeen> seen;
+    for (int i = 0; i < cfs.Count(); ++i)
+        for (int j = 0; j < cfs.GetItems(i)->CfRules.Count(); ++j) {
+            const TXc12CfRule& r = *cfs.GetItems(i)->CfRules.GetItems(j);
+            seen.push_back({cfs.GetItems(i)->Sqref.GetAsText(), r.Priority, r.FormulaCount(), r.ColorScale.Present,
+                            r.DataBar.Present, r.IconSet.Present});
+            if (r.ColorScale.Present) {
+                EXPECT_EQ(r.ColorScale.Cfvos.Count(), 3);
+                ASSERT_EQ(r.ColorScale.Colors.Count(), 3);
+                EXPECT_EQ(r.ColorScale.Colors.GetItems(0).Kind, 2);
+                EXPECT_EQ(r.ColorScale.Cfvos.GetItems(1)->Val, "50");
+            }
+            if (r.DataBar.Present)
+                EXPECT_EQ(r.DataBar.Color.Kind, 2);
+            if (r.IconSet.Present) {
+                EXPECT_EQ(r.IconSet.IconSet, 0);  // 3Arrows
+                EXPECT_FALSE(r.IconSet.ShowValue);
+                EXPECT_EQ(r.IconSet.Cfvos.Count(), 3);
+            }
+            if (r.Priority == 1) {
+                EXPECT_EQ(r.GetFormulas(0), "10");
+                EXPECT_GE(r.DxfId, 0);
+            }
+            if (r.Priority == 5)
+                EXPECT_TRUE(r.StopIfTrue);
+        }
+    ASSERT_EQ(seen.size(), 5u);
+    int scales = 0, bars = 0, icons = 0;
+    for (const TSeen& s : seen) {
+        scales += s.Scale;
+        bars += s.Bar;
+        icons += s.Icons;
+        if (s.Icons)
+            EXPECT_EQ(s.Sqref, "A2:A11 C2:C3");
+    }
+    EXPECT_EQ(scales, 1);
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(icons, 1);
+}
+
+TEST_F(XlsxSheetParts, ValidationsLandInTheHolders) {
+    TXc12DataValidations& dvs = Sheet(0).DataValidations();
+    ASSERT_EQ(dvs.Count(), 2);
+    const TXc12DataValidation& list = *dvs.GetItems(0);
+    EXPECT_EQ(list.Type, 3);  // list
+    EXPECT_EQ(list.Formula1, "\"odd,even\"");
+    EXPECT_TRUE(list.AllowBlank);
+    EXPECT_EQ(list.Error, "Pick one");
+    EXPECT_EQ(list.Sqref.GetAsText(), "D2:D11");
+    const TXc12DataValidation& whole = *dvs.GetItems(1);
+    EXPECT_EQ(whole.Type, 1);  // whole
+    EXPECT_EQ(whole.Formula2, "100");
+    EXPECT_TRUE(whole.HasFormula2);
+    EXPECT_EQ(whole.Prompt, "1 to 100");
+}
+
+// openpyxl reads the same filters, rules, validations, comment and table from
+// the written files, with and without a sheet appended, as from the original.
+TEST_F(XlsxSheetParts, WrittenBackOpenpyxlReadsTheSame) {
+    const QString before = RunScript(QStringLiteral("read"), Made);
+    ASSERT_FALSE(before.isEmpty());
+    const QString again = Dir.filePath(QStringLiteral("again.xlsx"));
+    WriteFile(again, Book.SaveToBytes());
+    EXPECT_EQ(RunScript(QStringLiteral("read"), again), before);
+
+    Book.Add();
+    const QString appended = Dir.filePath(QStringLiteral("appended.xlsx"));
+    WriteFile(appended, Book.SaveToBytes());
+    const QString after = RunScript(QStringLiteral("read"), appended);
+    EXPECT_TRUE(after.startsWith(before)) << after.toStdString();
+    EXPECT_GT(after.size(), before.size());
+}
+
+// A change made through the holders reaches the file.
+TEST_F(XlsxSheetParts, ChangedHoldersAreWritten) {
+    TXc12DataValidation& v = *Sheet(0).DataValidations().GetItems(1);
+    v.Formula2 = QStringLiteral("50");
+    v.Prompt = QStringLiteral("1 to 50");
+    Sheet(0).AutoFilter().GetItems(0)->Filters = QStringList{QStringLiteral("even")};
+    Sheet(0).ConditionalFormats().Delete(0);  // C2:C11: the cell-value rule and the data bar
+    const QString path = Dir.filePath(QStringLiteral("changed.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    const QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral("'1', '50', False, True, None, None, '1 to 50'"))) << got.toStdString();
+    EXPECT_TRUE(got.contains(QStringLiteral("filter A1:D11 [(3, ['even'])]"))) << got.toStdString();
+    EXPECT_EQ(got.count(QStringLiteral("rule ")), 3) << got.toStdString();
+}
+
+}  // namespace
