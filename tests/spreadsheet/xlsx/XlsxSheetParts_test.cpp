@@ -3,6 +3,7 @@
 // set) and validations: read into the sheet's holders, written back, and
 // read by openpyxl the same from both files.
 #include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
 #include <QFile>
@@ -168,3 +169,17 @@ TEST_F(XlsxSheetParts, ChangedHoldersAreWritten) {
 }
 
 }  // namespace
+
+// The component's factory makes the workbook layer's classes for what a read adds.
+TEST_F(XlsxSheetParts, ComponentFactoryMakesTheWorkbookLayerClasses) {
+    TXc12DataWorksheet& s = Sheet(0);
+    EXPECT_NE(dynamic_cast<TXLSAutofilter*>(&s.AutoFilter()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSAutofilterColumn*>(s.AutoFilter().GetItems(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSConditionalFormats*>(&s.ConditionalFormats()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSConditionalFormat*>(s.ConditionalFormats().GetItems(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSDataValidations*>(&s.DataValidations()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSDataValidation*>(s.DataValidations().GetItems(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSMergedCells*>(&s.MergedCells()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSHyperlinks*>(&s.Hyperlinks()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSHyperlink*>(s.Hyperlinks().AddHyperlink()), nullptr);
+}
