@@ -20,8 +20,9 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     FSheetRelIds << FCurrentSheetPart->GetId();
     FPackage.WriteSavedParts(sheet.Index, FCurrentSheetPart);
     // Before the hyperlinks, which take the ids the kept relationships leave free.
+    std::vector<std::unique_ptr<TXLSKeptPart>> tableParts;
     if (kept)
-        FPackage.WriteKept(FCurrentSheetPart, kept->Rels);
+        FPackage.WriteKept(FCurrentSheetPart, XLSXSheetParts::WriteTables(sheet, kept->Rels, tableParts));
 
     TCT_Worksheet& root = *FDoc->GetWorksheet();
     if (kept) {

@@ -6,6 +6,10 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 
+#include "common/src/base/UException.h"
+
+#include <QBuffer>
+
 namespace {
 
 // A copy of an element as read, with a document of its own.
@@ -514,7 +518,235 @@ void WriteValidations(const TXc12DataValidations& list, TCT_DataValidations& e) 
     }
 }
 
+// A table part as read: its root's namespace declarations and the kept part
+// (its name and its own relationships).
+class TXLSXKeptTable : public TXc12KeptContent {
+public:
+    TXLSXKeptTable() : Doc(std::make_unique<TXPGDocXLSX>()) {}
+    std::unique_ptr<TXPGDocXLSX> Doc;
+    TXLSKeptPart* Part = nullptr;
+};
+
+bool IsTableRel(const TXLSKeptRel& r) { return !r.External && r.Part && r.Type.endsWith(QLatin1String("/table")); }
+
+TXc12TableFormula FormulaOf(const TCT_TableFormula& e) {
+    TXc12TableFormula f;
+    f.Present = e.IsPresent();
+    f.Array = e.Array;
+    f.Text = e.Content;
+    return f;
+}
+
+void WriteFormula(const TXc12TableFormula& f, TCT_TableFormula& e) {
+    if (!f.Present) {
+        e.Clear();
+        return;
+    }
+    Put(e, TCT_TableFormula::aArray, f.Array, false, &TCT_TableFormula::SetArray);
+    e.Content = f.Text;
+    e.AssignedFlags |= xaPresent;
+}
+
 }  // namespace
+
+void XLSXSheetParts::ReadTable(const TCT_Table& e, TXc12Table& t) {
+    t.Id = int(std::min<uint32_t>(e.Id, 0x7FFFFFFF));
+    t.Name = e.Name;
+    t.DisplayName = e.DisplayName;
+    t.Comment = e.Comment;
+    t.Ref = AreaOf(e.Ref);
+    t.TableType = e.TableType;
+    t.HeaderRowCount = int(std::min<uint32_t>(e.HeaderRowCount, 0x7FFFFFFF));
+    t.InsertRow = e.InsertRow;
+    t.InsertRowShift = e.InsertRowShift;
+    t.TotalsRowCount = int(std::min<uint32_t>(e.TotalsRowCount, 0x7FFFFFFF));
+    t.TotalsRowShown = e.TotalsRowShown;
+    t.Published = e.Published;
+    t.HeaderRowDxfId = OptIndex(e, e.Has(TCT_Table::aHeaderRowDxfId), e.HeaderRowDxfId);
+    t.DataDxfId = OptIndex(e, e.Has(TCT_Table::aDataDxfId), e.DataDxfId);
+    t.TotalsRowDxfId = OptIndex(e, e.Has(TCT_Table::aTotalsRowDxfId), e.TotalsRowDxfId);
+    t.HeaderRowBorderDxfId = OptIndex(e, e.Has(TCT_Table::aHeaderRowBorderDxfId), e.HeaderRowBorderDxfId);
+    t.TableBorderDxfId = OptIndex(e, e.Has(TCT_Table::aTableBorderDxfId), e.TableBorderDxfId);
+    t.TotalsRowBorderDxfId = OptIndex(e, e.Has(TCT_Table::aTotalsRowBorderDxfId), e.TotalsRowBorderDxfId);
+    t.HeaderRowCellStyle = e.HeaderRowCellStyle;
+    t.DataCellStyle = e.DataCellStyle;
+    t.TotalsRowCellStyle = e.TotalsRowCellStyle;
+    t.ConnectionId = OptIndex(e, e.Has(TCT_Table::aConnectionId), e.ConnectionId);
+    if (e.AutoFilter->IsPresent())
+        ReadAutoFilter(*e.AutoFilter, t.AutoFilter);
+    if (e.SortState->IsPresent())
+        ReadSortState(*e.SortState, t.SortState);
+    for (int i = 0; i < e.TableColumns->TableColumn->Count(); ++i) {
+        const TCT_TableColumn& c = *e.TableColumns->TableColumn->GetItems(i);
+        TXc12TableColumn* m = t.Columns.Add();
+        m->Kept = KeepCopy(c);
+        m->Id = int(std::min<uint32_t>(c.Id, 0x7FFFFFFF));
+        m->UniqueName = c.UniqueName;
+        m->Name = c.Name;
+        m->TotalsRowFunction = c.TotalsRowFunction;
+        m->TotalsRowLabel = c.TotalsRowLabel;
+        m->QueryTableFieldId = OptIndex(c, c.Has(TCT_TableColumn::aQueryTableFieldId), c.QueryTableFieldId);
+        m->HeaderRowDxfId = OptIndex(c, c.Has(TCT_TableColumn::aHeaderRowDxfId), c.HeaderRowDxfId);
+        m->DataDxfId = OptIndex(c, c.Has(TCT_TableColumn::aDataDxfId), c.DataDxfId);
+        m->TotalsRowDxfId = OptIndex(c, c.Has(TCT_TableColumn::aTotalsRowDxfId), c.TotalsRowDxfId);
+        m->HeaderRowCellStyle = c.HeaderRowCellStyle;
+        m->DataCellStyle = c.DataCellStyle;
+        m->TotalsRowCellStyle = c.TotalsRowCellStyle;
+        m->CalculatedColumnFormula = FormulaOf(*c.CalculatedColumnFormula);
+        m->TotalsRowFormula = FormulaOf(*c.TotalsRowFormula);
+        if (c.XmlColumnPr->IsPresent()) {
+            m->XmlColumnPr.Present = true;
+            m->XmlColumnPr.MapId = int(std::min<uint32_t>(c.XmlColumnPr->MapId, 0x7FFFFFFF));
+            m->XmlColumnPr.XPath = c.XmlColumnPr->Xpath;
+            m->XmlColumnPr.Denormalized = c.XmlColumnPr->Denormalized;
+            m->XmlColumnPr.XmlDataType = c.XmlColumnPr->XmlDataType;
+        }
+    }
+    if (e.TableStyleInfo->IsPresent()) {
+        const TCT_TableStyleInfo& s = *e.TableStyleInfo;
+        t.StyleInfo.Present = true;
+        t.StyleInfo.Name = s.Name;
+        t.StyleInfo.ShowFirstColumn = s.ShowFirstColumn;
+        t.StyleInfo.ShowLastColumn = s.ShowLastColumn;
+        t.StyleInfo.ShowRowStripes = s.ShowRowStripes;
+        t.StyleInfo.ShowColumnStripes = s.ShowColumnStripes;
+    }
+}
+
+void XLSXSheetParts::WriteTable(const TXc12Table& t, TCT_Table& e) {
+    e.SetId(uint32_t(std::max(0, t.Id)));
+    Put(e, TCT_Table::aName, t.Name, QString(), &TCT_Table::SetName);
+    e.SetDisplayName(t.DisplayName);
+    Put(e, TCT_Table::aComment, t.Comment, QString(), &TCT_Table::SetComment);
+    e.SetRef(RefOf(t.Ref));
+    Put(e, TCT_Table::aTableType, t.TableType, uint8_t(0), &TCT_Table::SetTableType);
+    Put(e, TCT_Table::aHeaderRowCount, uint32_t(std::max(0, t.HeaderRowCount)), uint32_t(1),
+        &TCT_Table::SetHeaderRowCount);
+    Put(e, TCT_Table::aInsertRow, t.InsertRow, false, &TCT_Table::SetInsertRow);
+    Put(e, TCT_Table::aInsertRowShift, t.InsertRowShift, false, &TCT_Table::SetInsertRowShift);
+    Put(e, TCT_Table::aTotalsRowCount, uint32_t(std::max(0, t.TotalsRowCount)), uint32_t(0),
+        &TCT_Table::SetTotalsRowCount);
+    Put(e, TCT_Table::aTotalsRowShown, t.TotalsRowShown, true, &TCT_Table::SetTotalsRowShown);
+    Put(e, TCT_Table::aPublished, t.Published, false, &TCT_Table::SetPublished);
+    PutIndex(e, TCT_Table::aHeaderRowDxfId, t.HeaderRowDxfId, &TCT_Table::SetHeaderRowDxfId);
+    PutIndex(e, TCT_Table::aDataDxfId, t.DataDxfId, &TCT_Table::SetDataDxfId);
+    PutIndex(e, TCT_Table::aTotalsRowDxfId, t.TotalsRowDxfId, &TCT_Table::SetTotalsRowDxfId);
+    PutIndex(e, TCT_Table::aHeaderRowBorderDxfId, t.HeaderRowBorderDxfId, &TCT_Table::SetHeaderRowBorderDxfId);
+    PutIndex(e, TCT_Table::aTableBorderDxfId, t.TableBorderDxfId, &TCT_Table::SetTableBorderDxfId);
+    PutIndex(e, TCT_Table::aTotalsRowBorderDxfId, t.TotalsRowBorderDxfId, &TCT_Table::SetTotalsRowBorderDxfId);
+    Put(e, TCT_Table::aHeaderRowCellStyle, t.HeaderRowCellStyle, QString(), &TCT_Table::SetHeaderRowCellStyle);
+    Put(e, TCT_Table::aDataCellStyle, t.DataCellStyle, QString(), &TCT_Table::SetDataCellStyle);
+    Put(e, TCT_Table::aTotalsRowCellStyle, t.TotalsRowCellStyle, QString(), &TCT_Table::SetTotalsRowCellStyle);
+    PutIndex(e, TCT_Table::aConnectionId, t.ConnectionId, &TCT_Table::SetConnectionId);
+    WriteAutoFilter(t.AutoFilter, *e.AutoFilter);
+    WriteSortState(t.SortState, *e.SortState);
+    TCT_TableColumns& cols = *e.TableColumns;
+    cols.TableColumn->Clear();
+    cols.SetCount(uint32_t(t.Columns.Count()));
+    for (int i = 0; i < t.Columns.Count(); ++i) {
+        const TXc12TableColumn& m = *t.Columns.GetItems(i);
+        TCT_TableColumn& c = *cols.TableColumn->Add();
+        FromKept(m.Kept, c);
+        c.SetId(uint32_t(std::max(0, m.Id)));
+        Put(c, TCT_TableColumn::aUniqueName, m.UniqueName, QString(), &TCT_TableColumn::SetUniqueName);
+        c.SetName(m.Name);
+        Put(c, TCT_TableColumn::aTotalsRowFunction, m.TotalsRowFunction, uint8_t(0),
+            &TCT_TableColumn::SetTotalsRowFunction);
+        Put(c, TCT_TableColumn::aTotalsRowLabel, m.TotalsRowLabel, QString(), &TCT_TableColumn::SetTotalsRowLabel);
+        PutIndex(c, TCT_TableColumn::aQueryTableFieldId, m.QueryTableFieldId, &TCT_TableColumn::SetQueryTableFieldId);
+        PutIndex(c, TCT_TableColumn::aHeaderRowDxfId, m.HeaderRowDxfId, &TCT_TableColumn::SetHeaderRowDxfId);
+        PutIndex(c, TCT_TableColumn::aDataDxfId, m.DataDxfId, &TCT_TableColumn::SetDataDxfId);
+        PutIndex(c, TCT_TableColumn::aTotalsRowDxfId, m.TotalsRowDxfId, &TCT_TableColumn::SetTotalsRowDxfId);
+        Put(c, TCT_TableColumn::aHeaderRowCellStyle, m.HeaderRowCellStyle, QString(),
+            &TCT_TableColumn::SetHeaderRowCellStyle);
+        Put(c, TCT_TableColumn::aDataCellStyle, m.DataCellStyle, QString(), &TCT_TableColumn::SetDataCellStyle);
+        Put(c, TCT_TableColumn::aTotalsRowCellStyle, m.TotalsRowCellStyle, QString(),
+            &TCT_TableColumn::SetTotalsRowCellStyle);
+        WriteFormula(m.CalculatedColumnFormula, *c.CalculatedColumnFormula);
+        WriteFormula(m.TotalsRowFormula, *c.TotalsRowFormula);
+        if (m.XmlColumnPr.Present) {
+            TCT_XmlColumnPr& x = *c.XmlColumnPr;
+            x.SetMapId(uint32_t(std::max(0, m.XmlColumnPr.MapId)));
+            x.SetXpath(m.XmlColumnPr.XPath);
+            Put(x, TCT_XmlColumnPr::aDenormalized, m.XmlColumnPr.Denormalized, false,
+                &TCT_XmlColumnPr::SetDenormalized);
+            x.SetXmlDataType(m.XmlColumnPr.XmlDataType);
+        } else {
+            c.XmlColumnPr->Clear();
+        }
+    }
+    TCT_TableStyleInfo& s = *e.TableStyleInfo;
+    if (t.StyleInfo.Present) {
+        Put(s, TCT_TableStyleInfo::aName, t.StyleInfo.Name, QString(), &TCT_TableStyleInfo::SetName);
+        Put(s, TCT_TableStyleInfo::aShowFirstColumn, t.StyleInfo.ShowFirstColumn, false,
+            &TCT_TableStyleInfo::SetShowFirstColumn);
+        Put(s, TCT_TableStyleInfo::aShowLastColumn, t.StyleInfo.ShowLastColumn, false,
+            &TCT_TableStyleInfo::SetShowLastColumn);
+        Put(s, TCT_TableStyleInfo::aShowRowStripes, t.StyleInfo.ShowRowStripes, false,
+            &TCT_TableStyleInfo::SetShowRowStripes);
+        Put(s, TCT_TableStyleInfo::aShowColumnStripes, t.StyleInfo.ShowColumnStripes, false,
+            &TCT_TableStyleInfo::SetShowColumnStripes);
+        s.AssignedFlags |= xaPresent;
+    } else {
+        s.Clear();
+    }
+}
+
+void XLSXSheetParts::ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorksheet& sheet) {
+    for (const TXLSKeptRel& r : rels) {
+        if (!IsTableRel(r))
+            continue;
+        auto kept = std::make_shared<TXLSXKeptTable>();
+        kept->Part = r.Part;
+        QByteArray data = r.Part->Data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            kept->Doc->LoadFromStream(buffer);
+        } catch (const Exception& e) {
+            throw Exception(
+                QStringLiteral("Can not read the table part \"%1\": %2").arg(r.Part->PartName, e.Message()));
+        }
+        if (kept->Doc->Root()->Read != TSmlPart::Table)
+            throw Exception(QStringLiteral("The part \"%1\" holds no table").arg(r.Part->PartName));
+        TXc12Table* t = sheet.Tables().Add();
+        ReadTable(*kept->Doc->GetTable(), *t);
+        t->RelId = r.Id;
+        t->Kept = kept;
+    }
+}
+
+std::vector<TXLSKeptRel> XLSXSheetParts::WriteTables(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
+                                                     std::vector<std::unique_ptr<TXLSKeptPart>>& made) {
+    std::vector<TXLSKeptRel> out;
+    TXc12Tables& tables = sheet.Tables();
+    for (const TXLSKeptRel& r : rels) {
+        if (!IsTableRel(r)) {
+            out.push_back(r);
+            continue;
+        }
+        for (int i = 0; i < tables.Count(); ++i) {
+            const TXc12Table& t = *tables.GetItems(i);
+            auto* kept = dynamic_cast<TXLSXKeptTable*>(t.Kept.get());
+            if (t.RelId != r.Id || !kept || kept->Part != r.Part)
+                continue;
+            TXPGDocXLSX doc;
+            doc.Root()->Attributes = kept->Doc->Root()->Attributes;
+            doc.GetTable()->Assign(*kept->Doc->GetTable());
+            WriteTable(t, *doc.GetTable());
+            auto part = std::make_unique<TXLSKeptPart>(*r.Part);
+            QBuffer buffer(&part->Data);
+            buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            doc.SaveToStream(buffer, TSmlPart::Table);
+            TXLSKeptRel rel = r;
+            rel.Part = part.get();
+            made.push_back(std::move(part));
+            out.push_back(rel);
+            break;
+        }
+    }
+    return out;
+}
 
 void XLSXSheetParts::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     if (ws.AutoFilter->IsPresent())
@@ -555,10 +787,25 @@ void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws) {
             WriteRule(*cf.CfRules.GetItems(j), *e.CfRule->Add());
     }
     WriteValidations(sheet.DataValidations(), *ws.DataValidations);
+    // The table parts the sheet's tables are written into.
+    TCT_TableParts& parts = *ws.TableParts;
+    parts.Clear();
+    int written = 0;
+    for (int i = 0; i < sheet.Tables().Count(); ++i) {
+        const TXc12Table& t = *sheet.Tables().GetItems(i);
+        if (t.RelId.isEmpty() || !dynamic_cast<TXLSXKeptTable*>(t.Kept.get()))
+            continue;
+        parts.TablePart->Add()->SetR_id(t.RelId);
+        ++written;
+    }
+    if (written > 0)
+        parts.SetCount(uint32_t(written));
 }
 
 void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
-    if (kept && kept->Doc && kept->Doc->GetWorksheet())
+    if (kept && kept->Doc && kept->Doc->GetWorksheet()) {
         XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
+        XLSXSheetParts::ReadTables(kept->Rels, sheet);
+    }
 }

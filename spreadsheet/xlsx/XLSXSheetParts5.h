@@ -1,11 +1,16 @@
 #pragma once
 // The worksheet elements the model holds apart from cells: the autofilter and
-// sort state, conditional formats and data validations, moved from the
+// sort state, conditional formats, data validations and tables, moved from the
 // worksheet element read into the sheet's holders, and written back from them.
 // Each holder keeps a copy of the element it was read from, so that what it
 // cannot represent (extensions, attributes of other vocabularies, attributes
 // written with their default value) goes back unchanged.
+#include <memory>
+#include <vector>
+
 class TCT_Worksheet;
+class TXLSKeptPart;
+struct TXLSKeptRel;
 class TCT_Table;
 class TXc12DataWorksheet;
 class TXc12Table;
@@ -17,4 +22,10 @@ void Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet);
 void Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws);
 void ReadTable(const TCT_Table& e, TXc12Table& table);
 void WriteTable(const TXc12Table& table, TCT_Table& e);
+// The sheet's table parts kept by the read become its tables.
+void ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorksheet& sheet);
+// The kept relationships with each table part written from its table (parts
+// held by made); a table part whose table was removed is left out.
+std::vector<TXLSKeptRel> WriteTables(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
+                                     std::vector<std::unique_ptr<TXLSKeptPart>>& made);
 }  // namespace XLSXSheetParts

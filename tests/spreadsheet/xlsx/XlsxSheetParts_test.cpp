@@ -183,3 +183,33 @@ TEST_F(XlsxSheetParts, ComponentFactoryMakesTheWorkbookLayerClasses) {
     EXPECT_NE(dynamic_cast<TXLSHyperlinks*>(&s.Hyperlinks()), nullptr);
     EXPECT_NE(dynamic_cast<TXLSHyperlink*>(s.Hyperlinks().AddHyperlink()), nullptr);
 }
+
+TEST_F(XlsxSheetParts, TablePartsLandInTheHoldersAndChangesAreWritten) {
+    ASSERT_EQ(Sheet(0).Tables().Count(), 0);
+    TXc12Tables& tables = Sheet(1).Tables();
+    ASSERT_EQ(tables.Count(), 1);
+    TXc12Table& t = *tables.GetItems(tables.Find(QStringLiteral("scores")));
+    EXPECT_EQ(t.DisplayName, "Scores");
+    EXPECT_EQ(CellAreaToRefStr(t.Ref), "A1:B4");
+    ASSERT_EQ(t.Columns.Count(), 2);
+    EXPECT_EQ(t.Columns.GetItems(1)->Name, "Points");
+    EXPECT_TRUE(t.StyleInfo.Present);
+    EXPECT_EQ(t.StyleInfo.Name, "TableStyleMedium9");
+    EXPECT_TRUE(t.StyleInfo.ShowRowStripes);
+    EXPECT_TRUE(t.AutoFilter.Present);  // openpyxl gives each table a filter over its area
+
+    t.StyleInfo.Name = QStringLiteral("TableStyleLight1");
+    const QString path = Dir.filePath(QStringLiteral("table.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    const QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral("table Scores A1:B4 ['Who', 'Points'] TableStyleLight1")))
+        << got.toStdString();
+
+    // A table taken out of the model leaves neither its part nor its reference.
+    tables.Delete(0);
+    const QString none = Dir.filePath(QStringLiteral("notable.xlsx"));
+    WriteFile(none, Book.SaveToBytes());
+    const QString left = RunScript(QStringLiteral("read"), none);
+    EXPECT_FALSE(left.contains(QStringLiteral("table "))) << left.toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("sheet Table"))) << left.toStdString();
+}
