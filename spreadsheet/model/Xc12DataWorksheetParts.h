@@ -9,6 +9,7 @@
 #include "spreadsheet/model/Xc12DataStyleSheet.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/xpgPSimpleDOM.h"
 
 #include <QByteArray>
 #include <QString>
@@ -375,8 +376,8 @@ public:
     int ShapeId = -1;
     TXc12CommentAuthor* Author = nullptr;
     int AuthorId = 0;
-    // The note's shape from the sheet's drawing, written back with the comment.
-    QByteArray Shape;
+    // The note's shape from the sheet's VML drawing, written back with the comment.
+    std::unique_ptr<TXpgDOMNode> Shape;
     uint32_t Color = 0xFFFFE1;
     // Anchor: first column, its offset, first row, its offset, last column, its offset, last row, its offset.
     int Anchor[8] = {0, 15, 0, 10, 0, 31, 0, 9};

@@ -331,13 +331,13 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         };
         try {
             FPackage->ReadWorksheet(FSheet->RelId, ev);
+            FSheet->Kept = std::move(ev.Kept);
+            ReadSheetParts(*FSheet);
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
         }
-        FSheet->Kept = std::move(ev.Kept);
-        ReadSheetParts(*FSheet);
         if (FBadStyles > 0)
             Warn(xrwStyleIndex, QStringLiteral("Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
                                     .arg(FSheet->Name).arg(FBadStyles));

@@ -22,7 +22,9 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     // Before the hyperlinks, which take the ids the kept relationships leave free.
     std::vector<std::unique_ptr<TXLSKeptPart>> tableParts;
     if (kept)
-        FPackage.WriteKept(FCurrentSheetPart, XLSXSheetParts::WriteTables(sheet, kept->Rels, tableParts));
+        FPackage.WriteKept(FCurrentSheetPart,
+                           XLSXSheetParts::WriteComments(
+                               sheet, XLSXSheetParts::WriteTables(sheet, kept->Rels, tableParts), tableParts));
 
     TCT_Worksheet& root = *FDoc->GetWorksheet();
     if (kept) {

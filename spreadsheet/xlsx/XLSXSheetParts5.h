@@ -5,6 +5,9 @@
 // Each holder keeps a copy of the element it was read from, so that what it
 // cannot represent (extensions, attributes of other vocabularies, attributes
 // written with their default value) goes back unchanged.
+#include <QString>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +17,8 @@ struct TXLSKeptRel;
 class TCT_Table;
 class TXc12DataWorksheet;
 class TXc12Table;
+class TXc12Font;
+struct TXLSXReadFont;
 
 namespace XLSXSheetParts {
 // Fills the sheet's holders and clears those elements from the worksheet element.
@@ -24,6 +29,15 @@ void ReadTable(const TCT_Table& e, TXc12Table& table);
 void WriteTable(const TXc12Table& table, TCT_Table& e);
 // The sheet's table parts kept by the read become its tables.
 void ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorksheet& sheet);
+// The sheet's comments part kept by the read becomes its comments, their
+// note shapes taken out of the VML drawing named by vmlRelId; fontOf gives
+// the style sheet's font of a run.
+void ReadComments(std::vector<TXLSKeptRel>& rels, const QString& vmlRelId, TXc12DataWorksheet& sheet,
+                  const std::function<TXc12Font*(const TXLSXReadFont&)>& fontOf);
+// The kept relationships with the comments part written from the comments
+// and the VML drawing with their note shapes (as read while they stand).
+std::vector<TXLSKeptRel> WriteComments(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
+                                       std::vector<std::unique_ptr<TXLSKeptPart>>& made);
 // The kept relationships with each table part written from its table (parts
 // held by made); a table part whose table was removed is left out.
 std::vector<TXLSKeptRel> WriteTables(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,

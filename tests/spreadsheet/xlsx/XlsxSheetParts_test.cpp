@@ -213,3 +213,41 @@ TEST_F(XlsxSheetParts, TablePartsLandInTheHoldersAndChangesAreWritten) {
     EXPECT_FALSE(left.contains(QStringLiteral("table "))) << left.toStdString();
     EXPECT_TRUE(left.contains(QStringLiteral("sheet Table"))) << left.toStdString();
 }
+
+// The comment and its note shape land in the holders; a moved, an added and
+// a changed comment reach the comments part and the VML drawing.
+TEST_F(XlsxSheetParts, CommentsLandInTheHoldersAndChangesAreWritten) {
+    TXc12Comments& comments = Sheet(0).Comments();
+    ASSERT_EQ(comments.Count(), 1);
+    TXc12Comment& c = *comments.GetItems(0);
+    EXPECT_EQ(c.Col, 1);
+    EXPECT_EQ(c.Row, 1);
+    EXPECT_EQ(c.Text, "A note on n1");
+    ASSERT_NE(c.Author, nullptr);
+    EXPECT_EQ(c.Author->Name, "Tester");
+    ASSERT_NE(c.Shape, nullptr);                                   // taken out of the VML drawing
+    EXPECT_TRUE(c.Shape->Name.endsWith(QLatin1String(":shape")));  // openpyxl binds its own prefixes
+    EXPECT_EQ(Sheet(1).Comments().Count(), 0);
+
+    c.Text = QStringLiteral("Changed note");
+    TXc12Comment* added = comments.Add();
+    added->Col = 3;
+    added->Row = 4;
+    added->Text = QStringLiteral("Added note");
+    added->Author = comments.FindOrAddAuthor(QStringLiteral("Second"));
+    added->SetDefaultAnchor();
+    const QString path = Dir.filePath(QStringLiteral("comments.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    const QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral("comment B2 Changed note Tester\ncomment D5 Added note Second\n")))
+        << got.toStdString();
+
+    // Read back by the reader: both notes have their shape.
+    TXLSComponent5 again;
+    again.LoadFromBytes(ReadFile(path));
+    TXc12Comments& back = again.Manager().Worksheets().GetItems(0)->Comments();
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_NE(back.GetItems(0)->Shape, nullptr);
+    EXPECT_NE(back.GetItems(1)->Shape, nullptr);
+    EXPECT_EQ(back.GetItems(1)->Anchor[0], 4);
+}
