@@ -251,3 +251,32 @@ TEST_F(XlsxSheetParts, CommentsLandInTheHoldersAndChangesAreWritten) {
     EXPECT_NE(back.GetItems(1)->Shape, nullptr);
     EXPECT_EQ(back.GetItems(1)->Anchor[0], 4);
 }
+
+// The same workbook saved again by LibreOffice, in its own form (rules with
+// extensions, a comment without author name): read into the holders and
+// written back, openpyxl reads the same from both.
+TEST(XlsxSheetPartsLibreOffice, ReadIntoHoldersAndWrittenBackTheSame) {
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("lo.xlsx"));
+    RunScript(QStringLiteral("lo"), made);
+    TXLSComponent5 book;
+    book.LoadFromBytes(ReadFile(made));
+    TXc12DataWorksheet& s = *book.Manager().Worksheets().GetItems(0);
+    EXPECT_TRUE(s.AutoFilter().Present);
+    EXPECT_EQ(s.AutoFilter().Count(), 1);
+    int rules = 0;
+    for (int i = 0; i < s.ConditionalFormats().Count(); ++i)
+        rules += s.ConditionalFormats().GetItems(i)->CfRules.Count();
+    EXPECT_EQ(rules, 5);
+    EXPECT_EQ(s.DataValidations().Count(), 2);
+    ASSERT_EQ(s.Comments().Count(), 1);
+    EXPECT_EQ(s.Comments().GetItems(0)->Text, "A note on n1");
+    EXPECT_NE(s.Comments().GetItems(0)->Shape, nullptr);
+    EXPECT_EQ(book.Manager().Worksheets().GetItems(1)->Tables().Count(), 1);
+
+    const QString before = RunScript(QStringLiteral("read"), made);
+    ASSERT_FALSE(before.isEmpty());
+    const QString again = dir.filePath(QStringLiteral("again.xlsx"));
+    WriteFile(again, book.SaveToBytes());
+    EXPECT_EQ(RunScript(QStringLiteral("read"), again), before);
+}

@@ -2,11 +2,17 @@
 """A workbook of filters, sort state, rules, validations, a comment and a table made by openpyxl, and what openpyxl reads of them.
 
   make FILE    write the workbook
+  lo FILE      the workbook saved again by LibreOffice
   read FILE    print the sheets features as openpyxl reads them
 """
+import os
+import shutil
 import sys
+import tempfile
 
 import openpyxl
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 
 
 def make(path):
@@ -76,7 +82,19 @@ def read(path):
     print('\n'.join(out))
 
 
+def libreoffice(path):
+    import peers
+    with tempfile.TemporaryDirectory() as t:
+        src = os.path.join(t, 'made.xlsx')
+        make(src)
+        out = os.path.join(t, 'out')
+        os.makedirs(out)
+        peers.soffice_in(t, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, src])
+        shutil.move(os.path.join(out, 'made.xlsx'), path)
+
+
 if __name__ == '__main__':
-    if len(sys.argv) != 3 or sys.argv[1] not in ('make', 'read'):
+    commands = {'make': make, 'lo': libreoffice, 'read': read}
+    if len(sys.argv) != 3 or sys.argv[1] not in commands:
         raise SystemExit(__doc__)
-    make(sys.argv[2]) if sys.argv[1] == 'make' else read(sys.argv[2])
+    commands[sys.argv[1]](sys.argv[2])
