@@ -20,11 +20,14 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     FSheetRelIds << FCurrentSheetPart->GetId();
     FPackage.WriteSavedParts(sheet.Index, FCurrentSheetPart);
     // Before the hyperlinks, which take the ids the kept relationships leave free.
-    std::vector<std::unique_ptr<TXLSKeptPart>> tableParts;
-    if (kept)
-        FPackage.WriteKept(FCurrentSheetPart,
-                           XLSXSheetParts::WriteComments(
-                               sheet, XLSXSheetParts::WriteTables(sheet, kept->Rels, tableParts), tableParts));
+    // The parts the tables and comments are written into, beside the kept ones.
+    std::vector<std::unique_ptr<TXLSKeptPart>> madeParts;
+    FNewParts.VmlRelId.clear();
+    const std::vector<TXLSKeptRel> rels = XLSXSheetParts::WriteComments(
+        sheet, XLSXSheetParts::WriteTables(sheet, kept ? kept->Rels : std::vector<TXLSKeptRel>(), madeParts, FNewParts),
+        madeParts, FNewParts);
+    if (!rels.empty())
+        FPackage.WriteKept(FCurrentSheetPart, rels);
 
     TCT_Worksheet& root = *FDoc->GetWorksheet();
     if (kept) {
@@ -38,7 +41,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     root.Dimension->SetRef(ref.isEmpty() ? QStringLiteral("A1") : ref);
     if (!kept)
         WriteSheetChildren(sheet, root);
-    XLSXSheetParts::Write(sheet, root);
+    XLSXSheetParts::Write(sheet, root, FNewParts);
 
     TXLSWriteSheetData data(sheet, *root.SheetData);
     data.OnRowWritten = [this] { StepProgress(); };

@@ -923,38 +923,6 @@ void XLSXSheetParts::ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorkshe
     }
 }
 
-std::vector<TXLSKeptRel> XLSXSheetParts::WriteTables(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
-                                                     std::vector<std::unique_ptr<TXLSKeptPart>>& made) {
-    std::vector<TXLSKeptRel> out;
-    TXc12Tables& tables = sheet.Tables();
-    for (const TXLSKeptRel& r : rels) {
-        if (!IsTableRel(r)) {
-            out.push_back(r);
-            continue;
-        }
-        for (int i = 0; i < tables.Count(); ++i) {
-            const TXc12Table& t = *tables.GetItems(i);
-            auto* kept = dynamic_cast<TXLSXKeptTable*>(t.Kept.get());
-            if (t.RelId != r.Id || !kept || kept->Part != r.Part)
-                continue;
-            TXPGDocXLSX doc;
-            doc.Root()->Attributes = kept->Doc->Root()->Attributes;
-            doc.GetTable()->Assign(*kept->Doc->GetTable());
-            WriteTable(t, *doc.GetTable());
-            auto part = std::make_unique<TXLSKeptPart>(*r.Part);
-            QBuffer buffer(&part->Data);
-            buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            doc.SaveToStream(buffer, TSmlPart::Table);
-            TXLSKeptRel rel = r;
-            rel.Part = part.get();
-            made.push_back(std::move(part));
-            out.push_back(rel);
-            break;
-        }
-    }
-    return out;
-}
-
 void XLSXSheetParts::ReadComments(std::vector<TXLSKeptRel>& rels, const QString& vmlRelId, TXc12DataWorksheet& sheet,
                                   const std::function<TXc12Font*(const TXLSXReadFont&)>& fontOf) {
     const TXLSKeptRel* commentsRel = nullptr;
@@ -1043,90 +1011,169 @@ void XLSXSheetParts::ReadComments(std::vector<TXLSKeptRel>& rels, const QString&
     comments.Kept = kept;
 }
 
+namespace {
+
+const char* const MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* const RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The comments part from the comments: what the read kept of each comment and
+// of the part root, the rest from the model.
+QByteArray CommentsPartData(const TXc12Comments& comments, const TXLSXKeptComments* kept) {
+    TXPGDocXLSX doc;
+    TCT_Comments& root = *doc.GetComments();
+    if (kept) {
+        doc.Root()->Attributes = kept->Doc->Root()->Attributes;
+        root.Authors->Assign(*kept->Doc->GetComments()->Authors);
+        root.ExtLst->Assign(*kept->Doc->GetComments()->ExtLst);
+    } else {
+        doc.DeclarePrefix(QStringLiteral("xmlns"), QLatin1String(MainNs));
+    }
+    int author = 0, index = 0;
+    root.Authors->OnWrite = [&](QString* name, bool& more) {
+        more = author < comments.Authors.Count();
+        if (more && name)
+            *name = comments.Authors.GetItems(author++)->Name;
+    };
+    root.CommentList->OnWriteComment = [&](TCT_Comment* e, bool& more) {
+        more = index < comments.Count();
+        if (!more || !e)
+            return;
+        const TXc12Comment& c = *comments.GetItems(index++);
+        auto* k = dynamic_cast<TXLSXKeptComment*>(c.Kept.get());
+        if (k)
+            e->Assign(*k->E);
+        e->SetRef(ColRowToRefStr(c.Col, c.Row));
+        int id = 0;
+        for (int a = 0; a < comments.Authors.Count(); ++a)
+            if (comments.Authors.GetItems(a) == c.Author)
+                id = a;
+        e->SetAuthorId(uint32_t(id));
+        if (!c.Guid.isEmpty())
+            e->SetGuid(c.Guid);
+        if (c.ShapeId >= 0)
+            e->SetShapeId(uint32_t(c.ShapeId));
+        if (!k || k->Text != c.Text || !SameRuns(k->Runs, c.Runs)) {
+            e->Text->Clear();
+            TXLSWriteXLSX::WriteRichText(c.Text, c.Runs.data(), int(c.Runs.size()), *e->Text);
+        }
+    };
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    doc.SaveToStream(buffer, TSmlPart::Comments);
+    return data;
+}
+
+// The VML drawing: its document element as kept (or a new one), then one note shape per comment.
+QByteArray VmlPartData(const TXc12Comments& comments, const TXpgDOMNode* keptRoot, int sheetNumber) {
+    TXpgSimpleDOM dom;
+    TXpgDOMNode* root = nullptr;
+    if (keptRoot) {
+        root = dom.Root()->Add(keptRoot->Clone());
+    } else {
+        root = dom.Root()->AddChild(QStringLiteral("xml"));
+        root->AddAttribute(QStringLiteral("xmlns:v"), QStringLiteral("urn:schemas-microsoft-com:vml"));
+        root->AddAttribute(QStringLiteral("xmlns:o"), QStringLiteral("urn:schemas-microsoft-com:office:office"));
+        root->AddAttribute(QStringLiteral("xmlns:x"), QStringLiteral("urn:schemas-microsoft-com:office:excel"));
+        TXpgDOMNode* layout = root->AddChild(QStringLiteral("o:shapelayout"));
+        layout->AddAttribute(QStringLiteral("v:ext"), QStringLiteral("edit"));
+        TXpgDOMNode* idmap = layout->AddChild(QStringLiteral("o:idmap"));
+        idmap->AddAttribute(QStringLiteral("v:ext"), QStringLiteral("edit"));
+        idmap->AddAttribute(QStringLiteral("data"), QString::number(sheetNumber));
+        TXpgDOMNode* type = root->AddChild(QStringLiteral("v:shapetype"));
+        type->AddAttribute(QStringLiteral("id"), QStringLiteral("_x0000_t202"));
+        type->AddAttribute(QStringLiteral("coordsize"), QStringLiteral("21600,21600"));
+        type->AddAttribute(QStringLiteral("o:spt"), QStringLiteral("202"));
+        type->AddAttribute(QStringLiteral("path"), QStringLiteral("m,l,21600r21600,l21600,xe"));
+        type->AddChild(QStringLiteral("v:stroke"))->AddAttribute(QStringLiteral("joinstyle"), QStringLiteral("miter"));
+        TXpgDOMNode* path = type->AddChild(QStringLiteral("v:path"));
+        path->AddAttribute(QStringLiteral("gradientshapeok"), QStringLiteral("t"));
+        path->AddAttribute(QStringLiteral("o:connecttype"), QStringLiteral("rect"));
+    }
+    for (int i = 0; i < comments.Count(); ++i) {
+        const TXc12Comment& c = *comments.GetItems(i);
+        std::unique_ptr<TXpgDOMNode> shape = c.Shape ? c.Shape->Clone() : DefaultShape(c, sheetNumber * 1024 + 1 + i);
+        SetClientData(*shape, u"Row", QString::number(c.Row));
+        SetClientData(*shape, u"Column", QString::number(c.Col));
+        root->Add(std::move(shape));
+    }
+    return dom.SaveToBytes();
+}
+
+QString FreeRelId(const std::vector<TXLSKeptRel>& rels) {
+    for (int n = int(rels.size()) + 1;; ++n) {
+        const QString id = QStringLiteral("rId%1").arg(n);
+        if (std::none_of(rels.begin(), rels.end(), [&](const TXLSKeptRel& r) { return r.Id == id; }))
+            return id;
+    }
+}
+
+// A part made from the model, related from the sheet under a free id.
+TXLSKeptRel AddMadePart(std::vector<TXLSKeptRel>& out, std::vector<std::unique_ptr<TXLSKeptPart>>& made,
+                        const QString& name, const QString& contentType, const char* relType, QByteArray data) {
+    auto part = std::make_unique<TXLSKeptPart>();
+    part->PartName = name;
+    part->ContentType = contentType;
+    part->Data = std::move(data);
+    TXLSKeptRel rel;
+    rel.Id = FreeRelId(out);
+    rel.Type = QLatin1String(RelNs) + QLatin1Char('/') + QLatin1String(relType);
+    rel.Part = part.get();
+    made.push_back(std::move(part));
+    out.push_back(rel);
+    return rel;
+}
+
+}  // namespace
+
+QString TXLSXNewPartNames::Take(const QString& stem, const QString& extension) {
+    for (int n = 1;; ++n) {
+        const QString name = stem + QString::number(n) + extension;
+        if (!Used.contains(name) && !(Kept && Kept->Contains(name))) {
+            Used.insert(name);
+            return name;
+        }
+    }
+}
+
 std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
-                                                       std::vector<std::unique_ptr<TXLSKeptPart>>& made) {
+                                                       std::vector<std::unique_ptr<TXLSKeptPart>>& made,
+                                                       TXLSXNewPartNames& names) {
     TXc12Comments& comments = sheet.Comments();
     auto* kept = dynamic_cast<TXLSXKeptComments*>(comments.Kept.get());
-    if (!kept)
-        return rels;
     std::vector<TXLSKeptRel> out;
+    bool written = false;
     for (const TXLSKeptRel& r : rels) {
-        if (r.Part == kept->Part && IsRelOfType(r, "/comments")) {
+        if (kept && kept->Part && r.Part == kept->Part && IsRelOfType(r, "/comments")) {
             if (comments.Count() == 0)
                 continue;
+            written = true;
             if (kept->Unchanged(comments)) {
                 out.push_back(r);
                 continue;
             }
-            TXPGDocXLSX doc;
-            doc.Root()->Attributes = kept->Doc->Root()->Attributes;
-            TCT_Comments& root = *doc.GetComments();
-            root.Authors->Assign(*kept->Doc->GetComments()->Authors);
-            root.ExtLst->Assign(*kept->Doc->GetComments()->ExtLst);
-            int author = 0, index = 0;
-            root.Authors->OnWrite = [&](QString* name, bool& more) {
-                more = author < comments.Authors.Count();
-                if (more && name)
-                    *name = comments.Authors.GetItems(author++)->Name;
-            };
-            root.CommentList->OnWriteComment = [&](TCT_Comment* e, bool& more) {
-                more = index < comments.Count();
-                if (!more || !e)
-                    return;
-                const TXc12Comment& c = *comments.GetItems(index++);
-                auto* k = dynamic_cast<TXLSXKeptComment*>(c.Kept.get());
-                if (k)
-                    e->Assign(*k->E);
-                e->SetRef(ColRowToRefStr(c.Col, c.Row));
-                int id = 0;
-                for (int a = 0; a < comments.Authors.Count(); ++a)
-                    if (comments.Authors.GetItems(a) == c.Author)
-                        id = a;
-                e->SetAuthorId(uint32_t(id));
-                if (!c.Guid.isEmpty())
-                    e->SetGuid(c.Guid);
-                if (c.ShapeId >= 0)
-                    e->SetShapeId(uint32_t(c.ShapeId));
-                if (!k || k->Text != c.Text || !SameRuns(k->Runs, c.Runs)) {
-                    e->Text->Clear();
-                    TXLSWriteXLSX::WriteRichText(c.Text, c.Runs.data(), int(c.Runs.size()), *e->Text);
-                }
-            };
             auto part = std::make_unique<TXLSKeptPart>(*r.Part);
-            QBuffer buffer(&part->Data);
-            buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            doc.SaveToStream(buffer, TSmlPart::Comments);
+            part->Data = CommentsPartData(comments, kept);
             TXLSKeptRel rel = r;
             rel.Part = part.get();
             made.push_back(std::move(part));
             out.push_back(rel);
             continue;
         }
-        if (kept->Vml && r.Part == kept->Vml) {
+        if (kept && kept->Vml && r.Part == kept->Vml) {
             bool same = int(kept->Shapes.size()) == comments.Count();
             for (int i = 0; same && i < comments.Count(); ++i) {
                 const TXc12Comment& c = *comments.GetItems(i);
                 const auto& s = kept->Shapes[size_t(i)];
                 same = s.Comment == &c && s.Shape == c.Shape.get() && s.Col == c.Col && s.Row == c.Row;
             }
-            if (same) {
+            if (same || kept->VmlDom.Root()->GetCount() == 0) {
                 out.push_back(r);
                 continue;
             }
             // The shapes the VML kept, then one note shape per comment.
-            TXpgSimpleDOM dom;
-            if (kept->VmlDom.Root()->GetCount() == 0)
-                continue;
-            TXpgDOMNode* root = dom.Root()->Add(kept->VmlDom.Root()->GetItems(0)->Clone());
-            for (int i = 0; i < comments.Count(); ++i) {
-                const TXc12Comment& c = *comments.GetItems(i);
-                std::unique_ptr<TXpgDOMNode> shape = c.Shape ? c.Shape->Clone() : DefaultShape(c, 1025 + i);
-                SetClientData(*shape, u"Row", QString::number(c.Row));
-                SetClientData(*shape, u"Column", QString::number(c.Col));
-                root->Add(std::move(shape));
-            }
             auto part = std::make_unique<TXLSKeptPart>(*r.Part);
-            part->Data = dom.SaveToBytes();
+            part->Data = VmlPartData(comments, kept->VmlDom.Root()->GetItems(0), sheet.Index + 1);
             TXLSKeptRel rel = r;
             rel.Part = part.get();
             made.push_back(std::move(part));
@@ -1134,6 +1181,84 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet
             continue;
         }
         out.push_back(r);
+    }
+    // Comments the read did not bring (a sheet without a comments part): new
+    // parts for the comments and their note shapes.
+    if (!written && comments.Count() > 0) {
+        AddMadePart(out, made, names.Take(QStringLiteral("xl/comments/comment"), QStringLiteral(".xml")),
+                    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"),
+                    "comments", CommentsPartData(comments, nullptr));
+        const bool keptVml = kept && kept->Vml;
+        if (!keptVml) {
+            const TXLSKeptRel vml = AddMadePart(
+                out, made, names.Take(QStringLiteral("xl/drawings/commentsDrawing"), QStringLiteral(".vml")),
+                QStringLiteral("application/vnd.openxmlformats-officedocument.vmlDrawing"), "vmlDrawing",
+                VmlPartData(comments, nullptr, sheet.Index + 1));
+            names.VmlRelId = vml.Id;
+        }
+    }
+    return out;
+}
+
+std::vector<TXLSKeptRel> XLSXSheetParts::WriteTables(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
+                                                     std::vector<std::unique_ptr<TXLSKeptPart>>& made,
+                                                     TXLSXNewPartNames& names) {
+    std::vector<TXLSKeptRel> out;
+    TXc12Tables& tables = sheet.Tables();
+    std::vector<bool> written(size_t(tables.Count()), false);
+    auto partData = [](const TXc12Table& t, const TXLSXKeptTable* kept) {
+        TXPGDocXLSX doc;
+        if (kept) {
+            doc.Root()->Attributes = kept->Doc->Root()->Attributes;
+            doc.GetTable()->Assign(*kept->Doc->GetTable());
+        } else {
+            doc.DeclarePrefix(QStringLiteral("xmlns"), QLatin1String(MainNs));
+        }
+        XLSXSheetParts::WriteTable(t, *doc.GetTable());
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        doc.SaveToStream(buffer, TSmlPart::Table);
+        return data;
+    };
+    for (const TXLSKeptRel& r : rels) {
+        if (!IsTableRel(r)) {
+            out.push_back(r);
+            continue;
+        }
+        for (int i = 0; i < tables.Count(); ++i) {
+            const TXc12Table& t = *tables.GetItems(i);
+            auto* kept = dynamic_cast<TXLSXKeptTable*>(t.Kept.get());
+            if (written[size_t(i)] || t.RelId != r.Id || !kept || kept->Part != r.Part)
+                continue;
+            auto part = std::make_unique<TXLSKeptPart>(*r.Part);
+            part->Data = partData(t, kept);
+            TXLSKeptRel rel = r;
+            rel.Part = part.get();
+            made.push_back(std::move(part));
+            out.push_back(rel);
+            written[size_t(i)] = true;
+            break;
+        }
+    }
+    // Tables the read did not bring: a new part each.
+    for (int i = 0; i < tables.Count(); ++i) {
+        if (written[size_t(i)])
+            continue;
+        TXc12Table& t = *tables.GetItems(i);
+        auto* kept = dynamic_cast<TXLSXKeptTable*>(t.Kept.get());
+        const TXLSKeptRel rel =
+            AddMadePart(out, made, names.Take(QStringLiteral("xl/tables/table"), QStringLiteral(".xml")),
+                        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"),
+                        "table", partData(t, kept));
+        if (!kept) {
+            auto k = std::make_shared<TXLSXKeptTable>();
+            k->Doc->DeclarePrefix(QStringLiteral("xmlns"), QLatin1String(MainNs));
+            t.Kept = k;
+        } else {
+            kept->Part = nullptr;
+        }
+        t.RelId = rel.Id;
     }
     return out;
 }
@@ -1161,7 +1286,7 @@ void XLSXSheetParts::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     ws.DataValidations->Clear();
 }
 
-void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws) {
+void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, const TXLSXNewPartNames& names) {
     WriteAutoFilter(sheet.AutoFilter(), *ws.AutoFilter);
     WriteSortState(sheet.SortState(), *ws.SortState);
     ws.ConditionalFormatting->Clear();
@@ -1192,6 +1317,8 @@ void XLSXSheetParts::Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws) {
     }
     if (written == 0)
         parts.Clear();
+    if (!names.VmlRelId.isEmpty())
+        ws.LegacyDrawing->SetR_id(names.VmlRelId);
     else if (counted)
         parts.SetCount(uint32_t(written));
 }

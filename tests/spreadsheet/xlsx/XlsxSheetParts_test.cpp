@@ -280,3 +280,63 @@ TEST(XlsxSheetPartsLibreOffice, ReadIntoHoldersAndWrittenBackTheSame) {
     WriteFile(again, book.SaveToBytes());
     EXPECT_EQ(RunScript(QStringLiteral("read"), again), before);
 }
+
+// Comments and tables given to sheets that were read without them, and to a
+// new workbook, get parts of their own.
+TEST_F(XlsxSheetParts, NewCommentsAndTablesGetPartsOfTheirOwn) {
+    auto addNote = [](TXc12DataWorksheet& s, int col, int row, const QString& text) {
+        TXc12Comment* c = s.Comments().Add();
+        c->Col = col;
+        c->Row = row;
+        c->Text = text;
+        c->Author = s.Comments().FindOrAddAuthor(QStringLiteral("Quorlane"));
+        c->SetDefaultAnchor();
+    };
+    auto addTable = [](TXc12DataWorksheet& s, int id, const QString& name, const QStringList& columns) {
+        TXc12Table* t = s.Tables().Add();
+        t->Id = id;
+        t->Name = t->DisplayName = name;
+        t->Ref = MakeCellArea(0, 0, int(columns.size()) - 1, 3);
+        t->AutoFilter.Present = true;
+        t->AutoFilter.Ref = t->Ref;
+        for (int i = 0; i < columns.size(); ++i) {
+            TXc12TableColumn* c = t->Columns.Add();
+            c->Id = i + 1;
+            c->Name = columns[i];
+        }
+        t->StyleInfo.Present = true;
+        t->StyleInfo.Name = QStringLiteral("TableStyleLight9");
+    };
+    addNote(Sheet(1), 2, 0, QStringLiteral("New note"));
+    addTable(Sheet(0), 7, QStringLiteral("Ids"),
+             {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Score"), QStringLiteral("Group")});
+    const QString path = Dir.filePath(QStringLiteral("new.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral(
+        "comment B2 A note on n1 Tester\ntable Ids A1:D4 ['Id', 'Name', 'Score', 'Group'] TableStyleLight9\n")))
+        << got.toStdString();
+    EXPECT_TRUE(got.contains(QStringLiteral("comment C1 New note Quorlane\ntable Scores A1:B4"))) << got.toStdString();
+    // Written twice, the same.
+    EXPECT_EQ(RunScript(QStringLiteral("read"), (WriteFile(path, Book.SaveToBytes()), path)), got);
+
+    // A new workbook.
+    TXLSComponent5 fresh;
+    fresh.Clear(1);
+    TXc12DataWorksheet& s = *fresh.Manager().Worksheets().GetItems(0);
+    addNote(s, 0, 0, QStringLiteral("First"));
+    addNote(s, 1, 5, QStringLiteral("Second"));
+    addTable(s, 1, QStringLiteral("Fresh"), {QStringLiteral("A"), QStringLiteral("B")});
+    for (int c = 0; c < 2; ++c)
+        s.Cells().StoreString(c, 0, 0, c == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+    const QString made = Dir.filePath(QStringLiteral("fresh.xlsx"));
+    WriteFile(made, fresh.SaveToBytes());
+    got = RunScript(QStringLiteral("read"), made);
+    EXPECT_TRUE(got.contains(QStringLiteral(
+        "comment A1 First Quorlane\ncomment B6 Second Quorlane\ntable Fresh A1:B4 ['A', 'B'] TableStyleLight9")))
+        << got.toStdString();
+    // LibreOffice opens it with both notes and the table (it keeps no author names or table styles).
+    got = RunScript(QStringLiteral("loread"), made);
+    EXPECT_TRUE(got.contains(QStringLiteral("comment A1 First  \ncomment B6 Second  \ntable Fresh A1:B4 ['A', 'B']")))
+        << got.toStdString();
+}

@@ -4,6 +4,7 @@
   make FILE    write the workbook
   lo FILE      the workbook saved again by LibreOffice
   read FILE    print the sheets features as openpyxl reads them
+  loread FILE  the same of FILE saved again by LibreOffice
 """
 import os
 import shutil
@@ -93,8 +94,19 @@ def libreoffice(path):
         shutil.move(os.path.join(out, 'made.xlsx'), path)
 
 
+def libreoffice_read(path):
+    import peers
+    with tempfile.TemporaryDirectory() as t:
+        out = os.path.join(t, 'out')
+        os.makedirs(out)
+        src = os.path.join(t, 'in.xlsx')
+        shutil.copy(path, src)
+        peers.soffice_in(t, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, src])
+        read(os.path.join(out, 'in.xlsx'))
+
+
 if __name__ == '__main__':
-    commands = {'make': make, 'lo': libreoffice, 'read': read}
+    commands = {'make': make, 'lo': libreoffice, 'read': read, 'loread': libreoffice_read}
     if len(sys.argv) != 3 or sys.argv[1] not in commands:
         raise SystemExit(__doc__)
     commands[sys.argv[1]](sys.argv[2])
