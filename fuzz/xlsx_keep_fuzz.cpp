@@ -2,7 +2,8 @@
 // consume is read and written back, then the result read again. The first
 // byte picks what the rest of the input becomes: 'R' the sheet's
 // relationships, 'D' the drawing's relationships, 'W' the worksheet, 'C' the
-// content types; 'Z' hands the rest over as the whole package.
+// content types, 'T' the table part, 'M' the comments part, 'V' the VML
+// drawing of the comments; 'Z' hands the rest over as the whole package.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -19,11 +20,43 @@ std::map<QString, QByteArray> BaseParts() {
     const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     const QByteArray rel = kXlsxRel;
     std::map<QString, QByteArray> p = XlsxBaseParts();
-    p["xl/worksheets/sheet1.xml"] = QByteArray("<worksheet xmlns=\"") + kXlsxMain + "\" xmlns:r=\"" + rel +
-                                    "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"
-                                    "<drawing r:id=\"rId1\"/></worksheet>";
-    p["xl/worksheets/_rels/sheet1.xml.rels"] = rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
-                                               "/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>";
+    p["[Content_Types].xml"] =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/></Types>";
+    p["xl/worksheets/sheet1.xml"] =
+        QByteArray("<worksheet xmlns=\"") + kXlsxMain + "\" xmlns:r=\"" + rel +
+        "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"
+        "<autoFilter ref=\"A1:B3\"><filterColumn colId=\"0\"><filters><filter val=\"a\"/></filters>"
+        "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1:A3\"><cfRule type=\"colorScale\" "
+        "priority=\"1\"><colorScale><cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FFFF0000\"/>"
+        "<color theme=\"4\" tint=\"0.5\"/></colorScale></cfRule></conditionalFormatting>"
+        "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\"B1:B3\"><formula1>\"x,y\""
+        "</formula1></dataValidation></dataValidations>"
+        "<drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId3\"/>"
+        "<tableParts count=\"1\"><tablePart r:id=\"rId2\"/></tableParts></worksheet>";
+    p["xl/worksheets/_rels/sheet1.xml.rels"] =
+        rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "/drawing\" Target=\"../drawings/drawing1.xml\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + rel + "/table\" Target=\"../tables/table1.xml\"/>" +
+        "<Relationship Id=\"rId3\" Type=\"" + rel + "/vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/>" +
+        "<Relationship Id=\"rId4\" Type=\"" + rel + "/comments\" Target=\"../comments1.xml\"/></Relationships>";
+    p["xl/tables/table1.xml"] =
+        QByteArray("<table xmlns=\"") + kXlsxMain +
+        "\" id=\"1\" name=\"T\" displayName=\"T\" ref=\"A1:B3\"><autoFilter ref=\"A1:B3\"/>"
+        "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"a\"/><tableColumn id=\"2\" name=\"b\">"
+        "<calculatedColumnFormula>A2*2</calculatedColumnFormula></tableColumn></tableColumns>"
+        "<tableStyleInfo name=\"TableStyleMedium2\" showRowStripes=\"1\"/></table>";
+    p["xl/comments1.xml"] =
+        QByteArray("<comments xmlns=\"") + kXlsxMain +
+        "\"><authors><author>A</author></authors><commentList><comment ref=\"B2\" authorId=\"0\">"
+        "<text><r><rPr><b/><sz val=\"9\"/></rPr><t>bold</t></r><r><t> plain</t></r></text></comment>"
+        "</commentList></comments>";
+    p["xl/drawings/vmlDrawing1.vml"] =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+        "<v:shape id=\"_x0000_s1025\" fillcolor=\"#ffffe1\"><x:ClientData ObjectType=\"Note\">"
+        "<x:Anchor>2, 15, 0, 10, 4, 31, 4, "
+        "9</x:Anchor><x:Row>1</x:Row><x:Column>1</x:Column></x:ClientData></v:shape></xml>";
     p["xl/drawings/drawing1.xml"] = "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"/>";
     p["xl/drawings/_rels/drawing1.xml.rels"] =
         rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "/image\" Target=\"../media/image1.png\"/>" +
@@ -38,6 +71,9 @@ QByteArray Package(char kind, const QByteArray& body) {
     case 'R': parts["xl/worksheets/_rels/sheet1.xml.rels"] = body; break;
     case 'D': parts["xl/drawings/_rels/drawing1.xml.rels"] = body; break;
     case 'C': parts["[Content_Types].xml"] = body; break;
+    case 'T': parts["xl/tables/table1.xml"] = body; break;
+    case 'M': parts["xl/comments1.xml"] = body; break;
+    case 'V': parts["xl/drawings/vmlDrawing1.vml"] = body; break;
     default: parts["xl/worksheets/sheet1.xml"] = body; break;
     }
     return ZipParts(parts);

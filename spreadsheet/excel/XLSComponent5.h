@@ -3,7 +3,7 @@
 // the workbook model and, while the workbook is an .xls workbook, its BIFF root.
 // The file's format is told by its first bytes, not by its name.
 #include "spreadsheet/excel/XLSSheetData5.h"
-#include "spreadsheet/model/Xc12ClassFactory.h"
+#include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/package/XLSErrorSink.h"
 
 #include <QByteArray>
@@ -23,7 +23,7 @@ TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes);
 struct TXLSModelHolder {
     TXLSModelHolder();
     ~TXLSModelHolder();
-    TXc12ClassFactory Factory;
+    TXLSClassFactory Factory;
     // The numbered messages of the model's readers and writers.
     TXLSErrorManagerPtr Errors;
     std::unique_ptr<TXc12Manager> Model;

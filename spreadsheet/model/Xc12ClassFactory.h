@@ -1,6 +1,7 @@
 #pragma once
 // Creates the model objects that the workbook layer may replace by subclasses
-// of its own (defined names, merged cells, hyperlinks). The default factory
+// of its own (defined names, merged cells, hyperlinks, data validations,
+// conditional formats, the autofilter and its columns). The default factory
 // makes the model's own classes.
 #include <memory>
 
@@ -10,6 +11,13 @@ class TXc12MergedCells;
 class TXc12MergedCell;
 class TXc12Hyperlinks;
 class TXc12Hyperlink;
+class TXc12DataValidations;
+class TXc12DataValidation;
+class TXc12ConditionalFormatting;
+class TXc12ConditionalFormattings;
+class TXc12AutoFilter;
+class TXc12AutoFilterColumn;
+class TXc12DataWorksheet;
 
 class TXc12ClassFactory {
 public:
@@ -20,4 +28,10 @@ public:
     virtual std::unique_ptr<TXc12MergedCell> CreateMergedCell();
     virtual std::unique_ptr<TXc12Hyperlinks> CreateHyperlinks();
     virtual std::unique_ptr<TXc12Hyperlink> CreateHyperlink(TXc12Hyperlinks* owner);
+    virtual std::unique_ptr<TXc12DataValidations> CreateDataValidations();
+    virtual std::unique_ptr<TXc12DataValidation> CreateDataValidation();
+    virtual std::unique_ptr<TXc12ConditionalFormatting> CreateConditionalFormat();
+    virtual std::unique_ptr<TXc12ConditionalFormattings> CreateConditionalFormats();
+    virtual std::unique_ptr<TXc12AutoFilter> CreateAutoFilter(TXc12DataWorksheet* sheet);
+    virtual std::unique_ptr<TXc12AutoFilterColumn> CreateAutoFilterColumn(TXc12AutoFilter* owner);
 };

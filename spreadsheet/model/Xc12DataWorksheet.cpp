@@ -65,11 +65,13 @@ TXc12Selection* TXc12SheetView::AddSelection()
 
 TXc12DataWorksheet::TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TXc12DataSST& sst,
                                        TXc12DataStyleSheet& styles)
-    : FCells(std::make_unique<TXLSCellMMU>(index, sst, styles)),
-      FHyperlinks(factory.CreateHyperlinks()),
-      FMergedCells(factory.CreateMergedCells())
-{
+    : FCells(std::make_unique<TXLSCellMMU>(index, sst, styles)), FComments(std::make_unique<TXc12Comments>(&styles)),
+      FTables(std::make_unique<TXc12Tables>(&factory)), FHyperlinks(factory.CreateHyperlinks()),
+      FMergedCells(factory.CreateMergedCells()), FAutoFilter(factory.CreateAutoFilter(this)),
+      FConditionalFormats(factory.CreateConditionalFormats()), FDataValidations(factory.CreateDataValidations()) {
     Index = index;
+    if (FConditionalFormats)
+        FConditionalFormats->Owner = this;
     if (FHyperlinks)
         FHyperlinks->SetFactory(&factory);
     if (FMergedCells)

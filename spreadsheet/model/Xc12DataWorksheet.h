@@ -4,6 +4,7 @@
 #include "spreadsheet/model/CellAreas.h"
 #include "spreadsheet/model/XLSCellMMU.h"
 #include "spreadsheet/model/Xc12ClassFactory.h"
+#include "spreadsheet/model/Xc12DataWorksheetParts.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
 
 #include <QByteArray>
@@ -156,6 +157,9 @@ struct TXc12Break {
     bool Man = false, Pt = false;
 };
 
+// A sheet's row or column breaks (the counts are derived).
+class TXc12PageBreaks : public std::vector<TXc12Break> {};
+
 struct TXc12SheetFormatPr {
     int BaseColWidth = 8;
     double DefaultColWidth = 0;
@@ -230,6 +234,21 @@ public:
     TXc12SheetFormatPr& SheetFormatPr() { return FSheetFormatPr; }
     TXc12SheetProtection& SheetProtection() { return FSheetProtection; }
     TCellRefs& CellWatches() { return FCellWatches; }
+    TXc12Comments& Comments() { return *FComments; }
+    TXc12Tables& Tables() { return *FTables; }
+    TXc12AutoFilter& AutoFilter() { return *FAutoFilter; }
+    TXc12SortState& SortState() { return FSortState; }
+    TXc12ConditionalFormattings& ConditionalFormats() { return *FConditionalFormats; }
+    TXc12DataValidations& DataValidations() { return *FDataValidations; }
+    TXc12SheetCalcPr& SheetCalcPr() { return FSheetCalcPr; }
+    TXc12ProtectedRanges& ProtectedRanges() { return FProtectedRanges; }
+    TXc12Scenarios& Scenarios() { return FScenarios; }
+    TXc12IgnoredErrors& IgnoredErrors() { return FIgnoredErrors; }
+    TXc12SmartTags& SmartTags() { return FSmartTags; }
+    TXc12OleObjects& OleObjects() { return FOleObjects; }
+    TXc12Controls& Controls() { return FControls; }
+    TXc12WebPublishItems& WebPublishItems() { return FWebPublishItems; }
+    TXc12CustomProperties& CustomProperties() { return FCustomProperties; }
     // The sheet's VML drawing part, kept as it was read.
     QByteArray LegacyDrawing;
     // Pictures placed on the sheet by the program.
@@ -245,15 +264,30 @@ public:
 private:
     std::unique_ptr<TXLSCellMMU> FCells;
     TXc12Columns FColumns;
+    std::unique_ptr<TXc12Comments> FComments;
+    std::unique_ptr<TXc12Tables> FTables;
     std::unique_ptr<TXc12Hyperlinks> FHyperlinks;
     std::unique_ptr<TXc12MergedCells> FMergedCells;
+    std::unique_ptr<TXc12AutoFilter> FAutoFilter;
+    TXc12SortState FSortState;
+    std::unique_ptr<TXc12ConditionalFormattings> FConditionalFormats;
+    std::unique_ptr<TXc12DataValidations> FDataValidations;
+    TXc12SheetCalcPr FSheetCalcPr;
+    TXc12ProtectedRanges FProtectedRanges;
+    TXc12Scenarios FScenarios;
+    TXc12IgnoredErrors FIgnoredErrors;
+    TXc12SmartTags FSmartTags;
+    TXc12OleObjects FOleObjects;
+    TXc12Controls FControls;
+    TXc12WebPublishItems FWebPublishItems;
+    TXc12CustomProperties FCustomProperties;
     std::vector<std::unique_ptr<TXc12SheetView>> FSheetViews;
     TXc12PageSetup FPageSetup;
     TXc12PageMargins FPageMargins;
     TXc12PrintOptions FPrintOptions;
     TXc12HeaderFooter FHeaderFooter;
-    std::vector<TXc12Break> FRowBreaks;
-    std::vector<TXc12Break> FColBreaks;
+    TXc12PageBreaks FRowBreaks;
+    TXc12PageBreaks FColBreaks;
     TXc12SheetPr FSheetPr;
     TXc12SheetFormatPr FSheetFormatPr;
     TXc12SheetProtection FSheetProtection;

@@ -52,6 +52,7 @@ public:
     static QString RelativeTarget(const QString& fromFolder, const QString& partName);
 
     int Count() const { return int(FParts.size()); }
+    bool Contains(const QString& partName) const { return FParts.count(partName) > 0; }
 
 private:
     std::map<QString, std::unique_ptr<TXLSKeptPart>> FParts;

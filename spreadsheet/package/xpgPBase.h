@@ -42,6 +42,9 @@ public:
     bool IsAssigned() const { return AssignedFlags != 0; }
     bool IsPresent() const { return (AssignedFlags & xaPresent) != 0; }
 
+    // Marks the attribute absent again (it is not written).
+    void ClearAttribute(int bit) { FAttributesSet &= ~(uint64_t(1) << bit); }
+
     // Marker result of HandleElement: skip the child's subtree without a report.
     static TXPGBase* Ignore();
 

@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
 #include "spreadsheet/xlsx/XLSXExternalLink5.h"
+#include "spreadsheet/xlsx/XLSXSheetParts5.h"
 #include "spreadsheet/xlsx/XLSXWorkbookRecords5.h"
 
 #include <QDateTime>
@@ -377,12 +378,13 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         };
         try {
             FPackage->ReadWorksheet(FSheet->RelId, ev);
+            FSheet->Kept = std::move(ev.Kept);
+            ReadSheetParts(*FSheet);
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
         }
-        FSheet->Kept = std::move(ev.Kept);
         if (FBadStyles > 0)
             Warn(xrwStyleIndex, QStringLiteral("Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
                                     .arg(FSheet->Name).arg(FBadStyles));

@@ -60,6 +60,9 @@ private:
     void ReadString(const TXLSXReadString& s);
     void ReadSheets(const QString& displayName);
     void ReadCell(const TXLSXReadCell& c);
+    // Moves the filter, sort, rule, validation, table and comment elements and
+    // parts kept with the sheet into its holders.
+    void ReadSheetParts(TXc12DataWorksheet& sheet);
     void StoreFormula(const TXLSXReadCell& c, int xf);
     void SetCachedResult(const TXLSXReadCell& c);
     [[noreturn]] void BadSharedString(const TXLSXReadCell& c);

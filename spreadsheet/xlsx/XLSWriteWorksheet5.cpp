@@ -5,6 +5,7 @@
 #include "spreadsheet/xlsx/XLSWritePictures5.h"
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
+#include "spreadsheet/xlsx/XLSXSheetParts5.h"
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
 {
@@ -20,8 +21,14 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     FSheetRelIds << FCurrentSheetPart->GetId();
     FPackage.WriteSavedParts(sheet.Index, FCurrentSheetPart);
     // Before the hyperlinks, which take the ids the kept relationships leave free.
-    if (kept)
-        FPackage.WriteKept(FCurrentSheetPart, kept->Rels);
+    // The parts the tables and comments are written into, beside the kept ones.
+    std::vector<std::unique_ptr<TXLSKeptPart>> madeParts;
+    FNewParts.VmlRelId.clear();
+    const std::vector<TXLSKeptRel> rels = XLSXSheetParts::WriteComments(
+        sheet, XLSXSheetParts::WriteTables(sheet, kept ? kept->Rels : std::vector<TXLSKeptRel>(), madeParts, FNewParts),
+        madeParts, FNewParts);
+    if (!rels.empty())
+        FPackage.WriteKept(FCurrentSheetPart, rels);
 
     TCT_Worksheet& root = *FDoc->GetWorksheet();
     if (kept) {
@@ -46,6 +53,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
             root.Drawing->SetR_id(WriteSheetPictures(c, FCurrentSheetPart, sheet));
         }
     }
+    XLSXSheetParts::Write(sheet, root, FNewParts);
 
     TXLSWriteSheetData data(sheet, *root.SheetData);
     data.OnRowWritten = [this] { StepProgress(); };

@@ -38,6 +38,9 @@ void TXLSWriteXLSX::Write(QIODevice& stream)
         names << sheets.GetItems(i)->Name;
     SheetNames = XlsxWriterSheetNames(names);
     FSheetRelIds.clear();
+    FNewParts = TXLSXNewPartNames();
+    if (auto* keptBook = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get()))
+        FNewParts.Kept = keptBook->Parts.get();
 
     FProgressTotal = FManager.SST().Count();
     for (int i = 0; i < sheets.Count(); ++i)

@@ -5,6 +5,7 @@
 // string at a time.
 #include "spreadsheet/model/Xc12Manager.h"
 #include "spreadsheet/xlsx/XLSWritePackage5.h"
+#include "spreadsheet/xlsx/XLSXSheetParts5.h"
 #include "spreadsheet/sml/SmlDocument.h"
 
 #include <QIODevice>
@@ -69,6 +70,8 @@ private:
     TXc12DataWorksheet* FCurrentSheet = nullptr;
     TOPCItem* FCurrentSheetPart = nullptr;
     QStringList FSheetRelIds;
+    // Names of the table, comment and drawing parts made from the model.
+    TXLSXNewPartNames FNewParts;
     int FStreamTotal = 0;
     int FStreamIndex = 0;
     int FMergeIndex = 0;

@@ -1,0 +1,60 @@
+#pragma once
+// The worksheet elements the model holds apart from cells: the autofilter and
+// sort state, conditional formats, data validations and tables, moved from the
+// worksheet element read into the sheet's holders, and written back from them.
+// Each holder keeps a copy of the element it was read from, so that what it
+// cannot represent (extensions, attributes of other vocabularies, attributes
+// written with their default value) goes back unchanged.
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCT_Worksheet;
+class TXLSKeptPart;
+class TXLSKeptParts;
+struct TXLSKeptRel;
+class TCT_Table;
+class TXc12DataWorksheet;
+class TXc12Table;
+class TXc12Font;
+struct TXLSXReadFont;
+
+// Names of the parts a write makes from the model, free among the kept parts
+// and those made before.
+class TXLSXNewPartNames {
+public:
+    const TXLSKeptParts* Kept = nullptr;
+    QSet<QString> Used;
+    // The sheet's new VML drawing of its comments, when one was made.
+    QString VmlRelId;
+    QString Take(const QString& stem, const QString& extension);
+};
+
+namespace XLSXSheetParts {
+// Fills the sheet's holders and clears those elements from the worksheet element.
+void Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet);
+// Fills the worksheet element's filter, sort, rule and validation elements from the holders.
+void Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, const TXLSXNewPartNames& names);
+void ReadTable(const TCT_Table& e, TXc12Table& table);
+void WriteTable(const TXc12Table& table, TCT_Table& e);
+// The sheet's table parts kept by the read become its tables.
+void ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorksheet& sheet);
+// The sheet's comments part kept by the read becomes its comments, their
+// note shapes taken out of the VML drawing named by vmlRelId; fontOf gives
+// the style sheet's font of a run.
+void ReadComments(std::vector<TXLSKeptRel>& rels, const QString& vmlRelId, TXc12DataWorksheet& sheet,
+                  const std::function<TXc12Font*(const TXLSXReadFont&)>& fontOf);
+// The kept relationships with the comments part written from the comments
+// and the VML drawing with their note shapes (as read while they stand);
+// comments on a sheet read without them get new parts.
+std::vector<TXLSKeptRel> WriteComments(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
+                                       std::vector<std::unique_ptr<TXLSKeptPart>>& made, TXLSXNewPartNames& names);
+// The kept relationships with each table part written from its table (parts
+// held by made); a table part whose table was removed is left out, a table
+// the read did not bring gets a new part.
+std::vector<TXLSKeptRel> WriteTables(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
+                                     std::vector<std::unique_ptr<TXLSKeptPart>>& made, TXLSXNewPartNames& names);
+}  // namespace XLSXSheetParts

@@ -1,0 +1,342 @@
+// A workbook made by openpyxl with an autofilter and sort state, conditional
+// formats of every kind (cell value, formula, colour scale, data bar, icon
+// set) and validations: read into the sheet's holders, written back, and
+// read by openpyxl the same from both files.
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSClassFactory5.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Script = QStringLiteral(QUORLANE_SHEET_PARTS_SCRIPT);
+
+QString RunScript(const QString& command, const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {Script, command, path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "xlsx_sheet_parts.py " << command.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class XlsxSheetParts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Made = Dir.filePath(QStringLiteral("made.xlsx"));
+        RunScript(QStringLiteral("make"), Made);
+        Book.SetFilename(Made);
+        Book.LoadFromBytes(ReadFile(Made));
+    }
+    TXc12DataWorksheet& Sheet(int i) { return *Book.Manager().Worksheets().GetItems(i); }
+
+    QTemporaryDir Dir;
+    QString Made;
+    TXLSComponent5 Book;
+};
+
+TEST_F(XlsxSheetParts, FilterAndSortStateLandInTheHolders) {
+    TXc12AutoFilter& af = Sheet(0).AutoFilter();
+    ASSERT_TRUE(af.Present);
+    EXPECT_EQ(CellAreaToRefStr(af.Ref), "A1:D11");
+    ASSERT_EQ(af.Count(), 1);
+    EXPECT_EQ(af.GetItems(0)->ColId, 3);
+    EXPECT_TRUE(af.GetItems(0)->HasFilters);
+    EXPECT_EQ(af.GetItems(0)->Filters, QStringList{QStringLiteral("odd")});
+    EXPECT_FALSE(af.GetItems(0)->HasTop10);
+    ASSERT_TRUE(af.SortState.Present);
+    ASSERT_EQ(af.SortState.SortConditions.Count(), 1);
+    EXPECT_TRUE(af.SortState.SortConditions.GetItems(0)->Descending);
+    EXPECT_EQ(CellAreaToRefStr(af.SortState.SortConditions.GetItems(0)->Ref), "C2:C11");
+    // The other sheet has none.
+    EXPECT_FALSE(Sheet(1).AutoFilter().Present);
+}
+
+TEST_F(XlsxSheetParts, RulesOfEveryKindLandInTheHolders) {
+    TXc12ConditionalFormattings& cfs = Sheet(0).ConditionalFormats();
+    ASSERT_EQ(cfs.Count(), 4);  // openpyxl groups the rules by range
+    struct TSeen {
+        QString Sqref;
+        int Priority;
+        int Formulas;
+        bool Scale, Bar, Icons;
+    };
+    std::vector<TSeen> seen;
+    for (int i = 0; i < cfs.Count(); ++i)
+        for (int j = 0; j < cfs.GetItems(i)->CfRules.Count(); ++j) {
+            const TXc12CfRule& r = *cfs.GetItems(i)->CfRules.GetItems(j);
+            seen.push_back({cfs.GetItems(i)->Sqref.GetAsText(), r.Priority, r.FormulaCount(), r.ColorScale.Present,
+                            r.DataBar.Present, r.IconSet.Present});
+            if (r.ColorScale.Present) {
+                EXPECT_EQ(r.ColorScale.Cfvos.Count(), 3);
+                ASSERT_EQ(r.ColorScale.Colors.Count(), 3);
+                EXPECT_EQ(r.ColorScale.Colors.GetItems(0).Kind, 2);
+                EXPECT_EQ(r.ColorScale.Cfvos.GetItems(1)->Val, "50");
+            }
+            if (r.DataBar.Present)
+                EXPECT_EQ(r.DataBar.Color.Kind, 2);
+            if (r.IconSet.Present) {
+                EXPECT_EQ(r.IconSet.IconSet, 0);  // 3Arrows
+                EXPECT_FALSE(r.IconSet.ShowValue);
+                EXPECT_EQ(r.IconSet.Cfvos.Count(), 3);
+            }
+            if (r.Priority == 1) {
+                EXPECT_EQ(r.GetFormulas(0), "10");
+                EXPECT_GE(r.DxfId, 0);
+            }
+            if (r.Priority == 5)
+                EXPECT_TRUE(r.StopIfTrue);
+        }
+    ASSERT_EQ(seen.size(), 5u);
+    int scales = 0, bars = 0, icons = 0;
+    for (const TSeen& s : seen) {
+        scales += s.Scale;
+        bars += s.Bar;
+        icons += s.Icons;
+        if (s.Icons)
+            EXPECT_EQ(s.Sqref, "A2:A11 C2:C3");
+    }
+    EXPECT_EQ(scales, 1);
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(icons, 1);
+}
+
+TEST_F(XlsxSheetParts, ValidationsLandInTheHolders) {
+    TXc12DataValidations& dvs = Sheet(0).DataValidations();
+    ASSERT_EQ(dvs.Count(), 2);
+    const TXc12DataValidation& list = *dvs.GetItems(0);
+    EXPECT_EQ(list.Type, 3);  // list
+    EXPECT_EQ(list.Formula1, "\"odd,even\"");
+    EXPECT_TRUE(list.AllowBlank);
+    EXPECT_EQ(list.Error, "Pick one");
+    EXPECT_EQ(list.Sqref.GetAsText(), "D2:D11");
+    const TXc12DataValidation& whole = *dvs.GetItems(1);
+    EXPECT_EQ(whole.Type, 1);  // whole
+    EXPECT_EQ(whole.Formula2, "100");
+    EXPECT_TRUE(whole.HasFormula2);
+    EXPECT_EQ(whole.Prompt, "1 to 100");
+}
+
+// openpyxl reads the same filters, rules, validations, comment and table from
+// the written files, with and without a sheet appended, as from the original.
+TEST_F(XlsxSheetParts, WrittenBackOpenpyxlReadsTheSame) {
+    const QString before = RunScript(QStringLiteral("read"), Made);
+    ASSERT_FALSE(before.isEmpty());
+    const QString again = Dir.filePath(QStringLiteral("again.xlsx"));
+    WriteFile(again, Book.SaveToBytes());
+    EXPECT_EQ(RunScript(QStringLiteral("read"), again), before);
+
+    Book.Add();
+    const QString appended = Dir.filePath(QStringLiteral("appended.xlsx"));
+    WriteFile(appended, Book.SaveToBytes());
+    const QString after = RunScript(QStringLiteral("read"), appended);
+    EXPECT_TRUE(after.startsWith(before)) << after.toStdString();
+    EXPECT_GT(after.size(), before.size());
+}
+
+// A change made through the holders reaches the file.
+TEST_F(XlsxSheetParts, ChangedHoldersAreWritten) {
+    TXc12DataValidation& v = *Sheet(0).DataValidations().GetItems(1);
+    v.Formula2 = QStringLiteral("50");
+    v.Prompt = QStringLiteral("1 to 50");
+    Sheet(0).AutoFilter().GetItems(0)->Filters = QStringList{QStringLiteral("even")};
+    Sheet(0).ConditionalFormats().Delete(0);  // C2:C11: the cell-value rule and the data bar
+    const QString path = Dir.filePath(QStringLiteral("changed.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    const QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral("'1', '50', False, True, None, None, '1 to 50'"))) << got.toStdString();
+    EXPECT_TRUE(got.contains(QStringLiteral("filter A1:D11 [(3, ['even'])]"))) << got.toStdString();
+    EXPECT_EQ(got.count(QStringLiteral("rule ")), 3) << got.toStdString();
+}
+
+}  // namespace
+
+// The component's factory makes the workbook layer's classes for what a read adds.
+TEST_F(XlsxSheetParts, ComponentFactoryMakesTheWorkbookLayerClasses) {
+    TXc12DataWorksheet& s = Sheet(0);
+    EXPECT_NE(dynamic_cast<TXLSAutofilter*>(&s.AutoFilter()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSAutofilterColumn*>(s.AutoFilter().GetItems(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSConditionalFormats*>(&s.ConditionalFormats()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSConditionalFormat*>(s.ConditionalFormats().GetItems(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSDataValidations*>(&s.DataValidations()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSDataValidation*>(s.DataValidations().GetItems(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSMergedCells*>(&s.MergedCells()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSHyperlinks*>(&s.Hyperlinks()), nullptr);
+    EXPECT_NE(dynamic_cast<TXLSHyperlink*>(s.Hyperlinks().AddHyperlink()), nullptr);
+}
+
+TEST_F(XlsxSheetParts, TablePartsLandInTheHoldersAndChangesAreWritten) {
+    ASSERT_EQ(Sheet(0).Tables().Count(), 0);
+    TXc12Tables& tables = Sheet(1).Tables();
+    ASSERT_EQ(tables.Count(), 1);
+    TXc12Table& t = *tables.GetItems(tables.Find(QStringLiteral("scores")));
+    EXPECT_EQ(t.DisplayName, "Scores");
+    EXPECT_EQ(CellAreaToRefStr(t.Ref), "A1:B4");
+    ASSERT_EQ(t.Columns.Count(), 2);
+    EXPECT_EQ(t.Columns.GetItems(1)->Name, "Points");
+    EXPECT_TRUE(t.StyleInfo.Present);
+    EXPECT_EQ(t.StyleInfo.Name, "TableStyleMedium9");
+    EXPECT_TRUE(t.StyleInfo.ShowRowStripes);
+    EXPECT_TRUE(t.AutoFilter.Present);  // openpyxl gives each table a filter over its area
+
+    t.StyleInfo.Name = QStringLiteral("TableStyleLight1");
+    const QString path = Dir.filePath(QStringLiteral("table.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    const QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral("table Scores A1:B4 ['Who', 'Points'] TableStyleLight1")))
+        << got.toStdString();
+
+    // A table taken out of the model leaves neither its part nor its reference.
+    tables.Delete(0);
+    const QString none = Dir.filePath(QStringLiteral("notable.xlsx"));
+    WriteFile(none, Book.SaveToBytes());
+    const QString left = RunScript(QStringLiteral("read"), none);
+    EXPECT_FALSE(left.contains(QStringLiteral("table "))) << left.toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("sheet Table"))) << left.toStdString();
+}
+
+// The comment and its note shape land in the holders; a moved, an added and
+// a changed comment reach the comments part and the VML drawing.
+TEST_F(XlsxSheetParts, CommentsLandInTheHoldersAndChangesAreWritten) {
+    TXc12Comments& comments = Sheet(0).Comments();
+    ASSERT_EQ(comments.Count(), 1);
+    TXc12Comment& c = *comments.GetItems(0);
+    EXPECT_EQ(c.Col, 1);
+    EXPECT_EQ(c.Row, 1);
+    EXPECT_EQ(c.Text, "A note on n1");
+    ASSERT_NE(c.Author, nullptr);
+    EXPECT_EQ(c.Author->Name, "Tester");
+    ASSERT_NE(c.Shape, nullptr);                                   // taken out of the VML drawing
+    EXPECT_TRUE(c.Shape->Name.endsWith(QLatin1String(":shape")));  // openpyxl binds its own prefixes
+    EXPECT_EQ(Sheet(1).Comments().Count(), 0);
+
+    c.Text = QStringLiteral("Changed note");
+    TXc12Comment* added = comments.Add();
+    added->Col = 3;
+    added->Row = 4;
+    added->Text = QStringLiteral("Added note");
+    added->Author = comments.FindOrAddAuthor(QStringLiteral("Second"));
+    added->SetDefaultAnchor();
+    const QString path = Dir.filePath(QStringLiteral("comments.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    const QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral("comment B2 Changed note Tester\ncomment D5 Added note Second\n")))
+        << got.toStdString();
+
+    // Read back by the reader: both notes have their shape.
+    TXLSComponent5 again;
+    again.LoadFromBytes(ReadFile(path));
+    TXc12Comments& back = again.Manager().Worksheets().GetItems(0)->Comments();
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_NE(back.GetItems(0)->Shape, nullptr);
+    EXPECT_NE(back.GetItems(1)->Shape, nullptr);
+    EXPECT_EQ(back.GetItems(1)->Anchor[0], 4);
+}
+
+// The same workbook saved again by LibreOffice, in its own form (rules with
+// extensions, a comment without author name): read into the holders and
+// written back, openpyxl reads the same from both.
+TEST(XlsxSheetPartsLibreOffice, ReadIntoHoldersAndWrittenBackTheSame) {
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("lo.xlsx"));
+    RunScript(QStringLiteral("lo"), made);
+    TXLSComponent5 book;
+    book.LoadFromBytes(ReadFile(made));
+    TXc12DataWorksheet& s = *book.Manager().Worksheets().GetItems(0);
+    EXPECT_TRUE(s.AutoFilter().Present);
+    EXPECT_EQ(s.AutoFilter().Count(), 1);
+    int rules = 0;
+    for (int i = 0; i < s.ConditionalFormats().Count(); ++i)
+        rules += s.ConditionalFormats().GetItems(i)->CfRules.Count();
+    EXPECT_EQ(rules, 5);
+    EXPECT_EQ(s.DataValidations().Count(), 2);
+    ASSERT_EQ(s.Comments().Count(), 1);
+    EXPECT_EQ(s.Comments().GetItems(0)->Text, "A note on n1");
+    EXPECT_NE(s.Comments().GetItems(0)->Shape, nullptr);
+    EXPECT_EQ(book.Manager().Worksheets().GetItems(1)->Tables().Count(), 1);
+
+    const QString before = RunScript(QStringLiteral("read"), made);
+    ASSERT_FALSE(before.isEmpty());
+    const QString again = dir.filePath(QStringLiteral("again.xlsx"));
+    WriteFile(again, book.SaveToBytes());
+    EXPECT_EQ(RunScript(QStringLiteral("read"), again), before);
+}
+
+// Comments and tables given to sheets that were read without them, and to a
+// new workbook, get parts of their own.
+TEST_F(XlsxSheetParts, NewCommentsAndTablesGetPartsOfTheirOwn) {
+    auto addNote = [](TXc12DataWorksheet& s, int col, int row, const QString& text) {
+        TXc12Comment* c = s.Comments().Add();
+        c->Col = col;
+        c->Row = row;
+        c->Text = text;
+        c->Author = s.Comments().FindOrAddAuthor(QStringLiteral("Quorlane"));
+        c->SetDefaultAnchor();
+    };
+    auto addTable = [](TXc12DataWorksheet& s, int id, const QString& name, const QStringList& columns) {
+        TXc12Table* t = s.Tables().Add();
+        t->Id = id;
+        t->Name = t->DisplayName = name;
+        t->Ref = MakeCellArea(0, 0, int(columns.size()) - 1, 3);
+        t->AutoFilter.Present = true;
+        t->AutoFilter.Ref = t->Ref;
+        for (int i = 0; i < columns.size(); ++i) {
+            TXc12TableColumn* c = t->Columns.Add();
+            c->Id = i + 1;
+            c->Name = columns[i];
+        }
+        t->StyleInfo.Present = true;
+        t->StyleInfo.Name = QStringLiteral("TableStyleLight9");
+    };
+    addNote(Sheet(1), 2, 0, QStringLiteral("New note"));
+    addTable(Sheet(0), 7, QStringLiteral("Ids"),
+             {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Score"), QStringLiteral("Group")});
+    const QString path = Dir.filePath(QStringLiteral("new.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral(
+        "comment B2 A note on n1 Tester\ntable Ids A1:D4 ['Id', 'Name', 'Score', 'Group'] TableStyleLight9\n")))
+        << got.toStdString();
+    EXPECT_TRUE(got.contains(QStringLiteral("comment C1 New note Quorlane\ntable Scores A1:B4"))) << got.toStdString();
+    // Written twice, the same.
+    EXPECT_EQ(RunScript(QStringLiteral("read"), (WriteFile(path, Book.SaveToBytes()), path)), got);
+
+    // A new workbook.
+    TXLSComponent5 fresh;
+    fresh.Clear(1);
+    TXc12DataWorksheet& s = *fresh.Manager().Worksheets().GetItems(0);
+    addNote(s, 0, 0, QStringLiteral("First"));
+    addNote(s, 1, 5, QStringLiteral("Second"));
+    addTable(s, 1, QStringLiteral("Fresh"), {QStringLiteral("A"), QStringLiteral("B")});
+    for (int c = 0; c < 2; ++c)
+        s.Cells().StoreString(c, 0, 0, c == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+    const QString made = Dir.filePath(QStringLiteral("fresh.xlsx"));
+    WriteFile(made, fresh.SaveToBytes());
+    got = RunScript(QStringLiteral("read"), made);
+    EXPECT_TRUE(got.contains(QStringLiteral(
+        "comment A1 First Quorlane\ncomment B6 Second Quorlane\ntable Fresh A1:B4 ['A', 'B'] TableStyleLight9")))
+        << got.toStdString();
+    // LibreOffice opens it with both notes and the table (it keeps no author names or table styles).
+    got = RunScript(QStringLiteral("loread"), made);
+    EXPECT_TRUE(got.contains(QStringLiteral("comment A1 First  \ncomment B6 Second  \ntable Fresh A1:B4 ['A', 'B']")))
+        << got.toStdString();
+}

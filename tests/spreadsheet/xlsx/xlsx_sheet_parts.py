@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""A workbook of filters, sort state, rules, validations, a comment and a table made by openpyxl, and what openpyxl reads of them.
+
+  make FILE    write the workbook
+  lo FILE      the workbook saved again by LibreOffice
+  read FILE    print the sheets features as openpyxl reads them
+  loread FILE  the same of FILE saved again by LibreOffice
+"""
+import os
+import shutil
+import sys
+import tempfile
+
+import openpyxl
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+
+
+def make(path):
+    from openpyxl.formatting.rule import CellIsRule, ColorScaleRule, DataBarRule, IconSetRule, FormulaRule
+    from openpyxl.styles import PatternFill, Font
+    from openpyxl.worksheet.datavalidation import DataValidation
+    from openpyxl.comments import Comment
+    from openpyxl.worksheet.table import Table, TableStyleInfo
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Data'
+    ws.append(['Id', 'Name', 'Score', 'Group'])
+    for i in range(1, 11):
+        ws.append([i, 'n%d' % i, i * 1.5, 'odd' if i % 2 else 'even'])
+    ws.auto_filter.ref = 'A1:D11'
+    ws.auto_filter.add_filter_column(3, ['odd'])
+    ws.auto_filter.add_sort_condition('C2:C11', descending=True)
+    ws.conditional_formatting.add('C2:C11', CellIsRule(operator='greaterThan', formula=['10'], fill=PatternFill('solid', bgColor='FFC7CE')))
+    ws.conditional_formatting.add('A2:A11', ColorScaleRule(start_type='min', start_color='F8696B', mid_type='percentile', mid_value=50, mid_color='FFEB84', end_type='max', end_color='63BE7B'))
+    ws.conditional_formatting.add('C2:C11', DataBarRule(start_type='min', end_type='max', color='638EC6'))
+    ws.conditional_formatting.add('A2:A11 C2:C3', IconSetRule('3Arrows', 'percent', [0, 33, 67], showValue=False))
+    ws.conditional_formatting.add('B2:B11', FormulaRule(formula=['LEN(B2)>2'], stopIfTrue=True, font=Font(bold=True)))
+    dv = DataValidation(type='list', formula1='"odd,even"', allow_blank=True, showErrorMessage=True, error='Pick one', errorTitle='Group')
+    dv.add('D2:D11')
+    ws.add_data_validation(dv)
+    dv2 = DataValidation(type='whole', operator='between', formula1='1', formula2='100', prompt='1 to 100', showInputMessage=True)
+    dv2.add('A2:A11')
+    ws.add_data_validation(dv2)
+    ws['B2'].comment = Comment('A note on n1', 'Tester')
+    t = wb.create_sheet('Table')
+    t.append(['Who', 'Points'])
+    for r in [['a', 1], ['b', 2], ['c', 3]]:
+        t.append(r)
+    tab = Table(displayName='Scores', ref='A1:B4')
+    tab.tableStyleInfo = TableStyleInfo(name='TableStyleMedium9', showRowStripes=True)
+    t.add_table(tab)
+    wb.save(path)
+
+
+def read(path):
+    wb = openpyxl.load_workbook(path)
+    out = []
+    for ws in wb.worksheets:
+        out.append('sheet %s' % ws.title)
+        af = ws.auto_filter
+        out.append('filter %s %s' % (af.ref, [(c.colId, c.filters.filter if c.filters else None) for c in af.filterColumn]))
+        if af.sortState:
+            out.append('sort %s %s' % (af.sortState.ref, [(c.ref, c.descending) for c in af.sortState.sortCondition]))
+        for rng in ws.conditional_formatting:
+            for r in rng.rules:
+                d = [str(rng.sqref), r.type, r.operator, r.formula, r.priority, r.dxfId, r.stopIfTrue]
+                if r.colorScale:
+                    d.append(('scale', [(v.type, v.val) for v in r.colorScale.cfvo], [c.rgb for c in r.colorScale.color]))
+                if r.dataBar:
+                    d.append(('bar', [(v.type, v.val) for v in r.dataBar.cfvo], r.dataBar.color.rgb if r.dataBar.color else None))
+                if r.iconSet:
+                    d.append(('icons', r.iconSet.iconSet, r.iconSet.showValue, [(v.type, v.val) for v in r.iconSet.cfvo]))
+                out.append('rule %s' % d)
+        for v in ws.data_validations.dataValidation:
+            out.append('valid %s' % [str(v.sqref), v.type, v.operator, v.formula1, v.formula2, v.allow_blank, v.showErrorMessage, v.error, v.errorTitle, v.prompt, v.showInputMessage])
+        for row in ws.iter_rows():
+            for c in row:
+                if c.comment:
+                    out.append('comment %s %s %s' % (c.coordinate, c.comment.text, c.comment.author))
+        for tb in ws.tables.values():
+            out.append('table %s %s %s %s' % (tb.displayName, tb.ref, [c.name for c in tb.tableColumns], tb.tableStyleInfo.name if tb.tableStyleInfo else None))
+    print('\n'.join(out))
+
+
+def libreoffice(path):
+    import peers
+    with tempfile.TemporaryDirectory() as t:
+        src = os.path.join(t, 'made.xlsx')
+        make(src)
+        out = os.path.join(t, 'out')
+        os.makedirs(out)
+        peers.soffice_in(t, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, src])
+        shutil.move(os.path.join(out, 'made.xlsx'), path)
+
+
+def libreoffice_read(path):
+    import peers
+    with tempfile.TemporaryDirectory() as t:
+        out = os.path.join(t, 'out')
+        os.makedirs(out)
+        src = os.path.join(t, 'in.xlsx')
+        shutil.copy(path, src)
+        peers.soffice_in(t, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, src])
+        read(os.path.join(out, 'in.xlsx'))
+
+
+if __name__ == '__main__':
+    commands = {'make': make, 'lo': libreoffice, 'read': read, 'loread': libreoffice_read}
+    if len(sys.argv) != 3 or sys.argv[1] not in commands:
+        raise SystemExit(__doc__)
+    commands[sys.argv[1]](sys.argv[2])
