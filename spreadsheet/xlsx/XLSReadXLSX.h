@@ -59,6 +59,9 @@ private:
     void ReadString(const TXLSXReadString& s);
     void ReadSheets(const QString& displayName);
     void ReadCell(const TXLSXReadCell& c);
+    // Direct read: the cell goes to the manager's read-cell event instead.
+    void ReadCellEvent(const TXLSXReadCell& c);
+    QString EventFormulaText(const TXLSXReadCell& c);
     void StoreFormula(const TXLSXReadCell& c, int xf);
     void SetCachedResult(const TXLSXReadCell& c);
     [[noreturn]] void BadSharedString(const TXLSXReadCell& c);

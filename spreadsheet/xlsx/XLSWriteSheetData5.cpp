@@ -61,6 +61,17 @@ TXLSWriteSheetData::~TXLSWriteSheetData()
 void TXLSWriteSheetData::BindEvents()
 {
     FColumnIndex = 0;
+    if (Manager && Manager->IsDirectWriteSheet(FSheet.Index)) {
+        TXLSEventCell& e = Manager->EventCell();
+        e.SheetIndex = FSheet.Index;
+        e.SheetName = FSheet.Name;
+        e.Reset();
+        e.Stopped = false;
+        FPendingEventCell = false;
+        FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteEventRow(row, more); };
+        FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteEventCell(cell, more); };
+        return;
+    }
     FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteRow(row, more); };
     FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteCell(cell, more); };
     FindSharedMasters();
@@ -175,6 +186,96 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
         cell.V = CellErrorToErrorText(TXLSCellMMU::GetFormulaError(item));
         cell.T = ctError;
         break;
+    }
+}
+
+static void RaiseSamePosition()
+{
+    throw Exception(QStringLiteral("Direct write: Cell columna and row can not be the same as previous"));
+}
+
+// The row is numbered by its first cell, which the handler may place on a
+// later row: rows without cells are never written.
+void TXLSWriteSheetData::WriteEventRow(TCT_Row& row, bool& more)
+{
+    TXLSEventCell& e = Manager->EventCell();
+    Manager->DoWriteCellEvent(true);
+    more = e.IsActive();
+    if (!more)
+        return;
+    Manager->DoWriteCellEvent(false);
+    more = e.IsActive();
+    if (!more)
+        return;
+    if (!Manager->SyncEventCellPosition())
+        RaiseSamePosition();
+    if (OnRowWritten)
+        OnRowWritten();
+    row.Clear();
+    row.R = uint32_t(e.Row + 1);
+    FPendingEventCell = true;
+}
+
+void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more)
+{
+    TXLSEventCell& e = Manager->EventCell();
+    if (FPendingEventCell) {
+        FPendingEventCell = false;
+    } else {
+        Manager->DoWriteCellEvent(false);
+        if (!e.IsActive()) {
+            more = false;
+            return;
+        }
+        if (!Manager->SyncEventCellPosition())
+            RaiseSamePosition();
+    }
+    more = true;
+    FillEventCell(cell);
+    e.Clear();
+}
+
+// A cell the handler left without a value is not written.
+void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell)
+{
+    const TXLSEventCell& e = Manager->EventCell();
+    const TXLSCellType type = e.GetCellType();
+    if (type == xctNone || type == xctBlank)
+        return;
+    cell.R = ColRowToRefStr(e.Col, e.Row);
+    if (e.Style && e.Style->Index > 0)
+        cell.S = uint32_t(e.Style->Index);
+    if (e.IsFormula() && !e.GetFormula().isEmpty()) {
+        const QString f = e.GetFormula();
+        cell.F->Content = f.startsWith(u'=') ? f.mid(1) : f;
+    }
+    switch (type) {
+    case xctBoolean:
+    case xctBooleanFormula:
+        cell.V = e.GetBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+        cell.T = ctBoolean;
+        break;
+    case xctError:
+    case xctErrorFormula:
+        cell.V = CellErrorToErrorText(TXc12CellError(e.GetError()));
+        cell.T = ctError;
+        break;
+    case xctString:
+    case xctStringFormula:
+        cell.V = e.GetString();
+        cell.VPresent = true;
+        cell.T = ctString;
+        break;
+    default: {
+        const double v = e.GetFloat();
+        if (std::isfinite(v)) {
+            cell.V = XlsxWriterNumberText(v);
+        } else {
+            cell.V = QStringLiteral("#NUM!");
+            cell.T = ctError;
+        }
+        break;
+    }
     }
 }
 
