@@ -20,7 +20,10 @@ constexpr int MaxCellText = 32767;
 constexpr int MaxSignificantDigits = 15;
 constexpr qsizetype SpillChunk = 1 << 20;
 
-template <typename T> void Append(QByteArray& out, T v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+template <typename T>
+void Append(QByteArray& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
 
 // Reads the rows of the spill file back in chunks.
 class TSpillReader {
@@ -35,7 +38,8 @@ public:
         FBuffer.clear();
         FPos = 0;
     }
-    template <typename T> T Get() {
+    template <typename T>
+    T Get() {
         T v;
         Take(&v, sizeof v);
         return v;
@@ -287,7 +291,8 @@ void TDirectExcelWriter::WriteDirect() {
         if (const TSpillSheet* s = spillOf(i)) {
             totalRows += s->Rows;
             if (s->Rows > 0)
-                model.Worksheets().GetItems(i)->SetDimension(MakeCellArea(s->FirstCol, s->FirstRow, s->LastCol, s->LastRow));
+                model.Worksheets().GetItems(i)->SetDimension(
+                    MakeCellArea(s->FirstCol, s->FirstRow, s->LastCol, s->LastRow));
         }
     TSpillReader reader(FSpill->fileName());
     struct {

@@ -63,7 +63,7 @@ private:
     std::unique_ptr<QTemporaryFile> FSpill;
     QByteArray FSpillBuffer;
     qint64 FSpillSize = 0;
-    QHash<QString, TSpillSheet> FSpillSheets; // by lower-cased sheet name
-    QString FSpillSheet;                      // the sheet rows go to
+    QHash<QString, TSpillSheet> FSpillSheets;  // by lower-cased sheet name
+    QString FSpillSheet;                       // the sheet rows go to
     std::vector<TSpillCell> FRowCells;
 };

@@ -164,8 +164,7 @@ void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplat
     AfterLoad();
 }
 
-void TXLSComponent5::BindProgress(const std::function<void(TXLSProgressType, double)>& share)
-{
+void TXLSComponent5::BindProgress(const std::function<void(TXLSProgressType, double)>& share) {
     if (!FOnProgress && !share) {
         FManager.OnProgress = nullptr;
         return;

@@ -190,8 +190,7 @@ bool TXc12Manager::SyncEventCellPosition()
     return beyond;
 }
 
-bool TXc12Manager::IsDirectWriteSheet(int sheetIndex) const
-{
+bool TXc12Manager::IsDirectWriteSheet(int sheetIndex) const {
     if (!DirectWrite || !OnWriteCell)
         return false;
     return OnDirectWriteSheet ? OnDirectWriteSheet(sheetIndex) : sheetIndex == FEventCell.SheetIndex;

@@ -341,8 +341,9 @@ void TXLSReadII::FilePass(const QByteArray& body)
     QString password = FRoot.Password;
     if (!FRoot.OnPassword || !FRoot.OnPassword(password) || password.isEmpty() || password == given) {
         if (FRoot.Password.isEmpty())
-            throw Exception(QStringLiteral("File is encrypted, password missing. If you think the file is unencrypted, try \"%1\"")
-                                .arg(DefaultPassword));
+            throw Exception(
+                QStringLiteral("File is encrypted, password missing. If you think the file is unencrypted, try \"%1\"")
+                    .arg(DefaultPassword));
         throw Exception(QStringLiteral("File is encrypted, password is wrong."));
     }
     if (!FStream.SetReadPassword(body, password))

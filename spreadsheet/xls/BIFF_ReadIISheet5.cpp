@@ -30,8 +30,7 @@ bool TXLSReadII::CellPlace(int col, int row)
     return true;
 }
 
-TXLSEventCell& TXLSReadII::EventCell(int col, int row, int xf)
-{
+TXLSEventCell& TXLSReadII::EventCell(int col, int row, int xf) {
     TXLSEventCell& e = FManager.EventCell();
     e.Reset();
     e.SheetIndex = FWorksheet->Index;
@@ -52,8 +51,7 @@ void TXLSReadII::StoreString(int col, int row, int xf, const QString& text)
     FWorksheet->Cells().StoreString(col, row, xf, text.left(TXc12DataSST::MaxTextLength));
 }
 
-void TXLSReadII::PutFloat(int col, int row, int xf, double v)
-{
+void TXLSReadII::PutFloat(int col, int row, int xf, double v) {
     if (FManager.DirectRead) {
         EventCell(col, row, xf).SetFloat(v);
         FManager.DoReadCellEvent();
@@ -62,8 +60,7 @@ void TXLSReadII::PutFloat(int col, int row, int xf, double v)
     FWorksheet->Cells().StoreFloat(col, row, xf, v);
 }
 
-void TXLSReadII::PutBoolean(int col, int row, int xf, bool v)
-{
+void TXLSReadII::PutBoolean(int col, int row, int xf, bool v) {
     if (FManager.DirectRead) {
         EventCell(col, row, xf).SetBoolean(v);
         FManager.DoReadCellEvent();
@@ -72,8 +69,7 @@ void TXLSReadII::PutBoolean(int col, int row, int xf, bool v)
     FWorksheet->Cells().SetBoolean(col, row, xf, v);
 }
 
-void TXLSReadII::PutError(int col, int row, int xf, int error)
-{
+void TXLSReadII::PutError(int col, int row, int xf, int error) {
     if (FManager.DirectRead) {
         EventCell(col, row, xf).SetError(error);
         FManager.DoReadCellEvent();
@@ -82,8 +78,7 @@ void TXLSReadII::PutError(int col, int row, int xf, int error)
     FWorksheet->Cells().SetError(col, row, xf, error);
 }
 
-void TXLSReadII::PutSST(int col, int row, int xf, int index)
-{
+void TXLSReadII::PutSST(int col, int row, int xf, int index) {
     if (FManager.DirectRead) {
         EventCell(col, row, xf).SetString(FManager.SST().GetItemText(index));
         FManager.DoReadCellEvent();

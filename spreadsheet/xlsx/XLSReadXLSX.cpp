@@ -471,8 +471,7 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c)
 
 // The values are those the cell store would hold; a cell without a value
 // (a blank) is not handed over.
-void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c)
-{
+void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
     TXLSEventCell& e = FManager.EventCell();
     e.Reset();
     e.SheetIndex = FSheet->Index;
@@ -491,7 +490,8 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c)
             return;
         }
     } else if (c.Type == 6) {
-        e.SetString((c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
+        e.SetString(
+            (c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
         FManager.DoReadCellEvent();
         return;
     } else if (empty) {
@@ -518,7 +518,8 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c)
     case 3: {
         const TXc12CellError err = ErrorTextToCellError(c.Value.trimmed());
         if (c.HasFormula && err == errUnknown)
-            throw Exception(QStringLiteral("Invalid error value \"%1\" in cell %2").arg(c.Value.left(40), ColRowToRefStr(c.Col, c.Row)));
+            throw Exception(QStringLiteral("Invalid error value \"%1\" in cell %2")
+                                .arg(c.Value.left(40), ColRowToRefStr(c.Col, c.Row)));
         e.SetError(err);
         break;
     }
@@ -538,8 +539,7 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c)
 }
 
 // A shared formula's dependent gets its master's text moved to it.
-QString TXLSReadXLSX::EventFormulaText(const TXLSXReadCell& c)
-{
+QString TXLSReadXLSX::EventFormulaText(const TXLSXReadCell& c) {
     if (c.FormulaType != 3)
         return c.Formula;
     int c1, r1, c2, r2;
@@ -550,7 +550,8 @@ QString TXLSReadXLSX::EventFormulaText(const TXLSXReadCell& c)
         sf.MasterCol = c.Col;
         sf.MasterRow = c.Row;
         if (hasRef) {
-            sf.Col1 = std::min(c1, c2), sf.Row1 = std::min(r1, r2), sf.Col2 = std::max(c1, c2), sf.Row2 = std::max(r1, r2);
+            sf.Col1 = std::min(c1, c2), sf.Row1 = std::min(r1, r2), sf.Col2 = std::max(c1, c2),
+            sf.Row2 = std::max(r1, r2);
         } else {
             sf.Col1 = sf.Col2 = c.Col, sf.Row1 = sf.Row2 = c.Row;
         }

@@ -189,15 +189,13 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
     }
 }
 
-static void RaiseSamePosition()
-{
+static void RaiseSamePosition() {
     throw Exception(QStringLiteral("Direct write: Cell columna and row can not be the same as previous"));
 }
 
 // The row is numbered by its first cell, which the handler may place on a
 // later row: rows without cells are never written.
-void TXLSWriteSheetData::WriteEventRow(TCT_Row& row, bool& more)
-{
+void TXLSWriteSheetData::WriteEventRow(TCT_Row& row, bool& more) {
     TXLSEventCell& e = Manager->EventCell();
     Manager->DoWriteCellEvent(true);
     more = e.IsActive();
@@ -216,8 +214,7 @@ void TXLSWriteSheetData::WriteEventRow(TCT_Row& row, bool& more)
     FPendingEventCell = true;
 }
 
-void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more)
-{
+void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more) {
     TXLSEventCell& e = Manager->EventCell();
     if (FPendingEventCell) {
         FPendingEventCell = false;
@@ -236,8 +233,7 @@ void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more)
 }
 
 // A cell the handler left without a value is not written.
-void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell)
-{
+void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell) {
     const TXLSEventCell& e = Manager->EventCell();
     const TXLSCellType type = e.GetCellType();
     if (type == xctNone || type == xctBlank)

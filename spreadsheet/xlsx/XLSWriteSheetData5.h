@@ -53,5 +53,5 @@ private:
     TXLSCellMMU& FCells;
     TCT_SheetData& FSheetData;
     int FColumnIndex = 0;
-    bool FPendingEventCell = false; // a row's first cell, taken to number the row
+    bool FPendingEventCell = false;  // a row's first cell, taken to number the row
 };
