@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -159,7 +160,9 @@ void TDirectExcelWriter::OpenWorkbook() {
     FSpillSheets.clear();
     if (IsNewFile()) {
         if (IsXlsxFileName(FExpandedFileName)) {
-            FSpill = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quorlane-rows-XXXXXX"));
+            // Beside the destination: the rows take about the room the workbook will.
+            FSpill = std::make_unique<QTemporaryFile>(QFileInfo(FExpandedFileName).absolutePath() +
+                                                      QStringLiteral("/.quorlane-rows-XXXXXX"));
             if (!FSpill->open())
                 throw Exception(QStringLiteral("Can not create a temporary file for the rows of ") + FExpandedFileName +
                                 QStringLiteral(": ") + FSpill->errorString());
@@ -213,10 +216,17 @@ int TDirectExcelWriter::IndexOfSheet(const QString& name) const {
 void TDirectExcelWriter::FlushSpill() {
     if (FSpillBuffer.isEmpty())
         return;
+    errno = 0;
     if (FSpill->write(FSpillBuffer) != FSpillBuffer.size())
-        throw Exception(QStringLiteral("Can not write the temporary file for the rows of ") + FExpandedFileName +
-                        QStringLiteral(": ") + FSpill->errorString());
+        FailSpill();
     FSpillBuffer.clear();
+}
+
+// The rows are part of the workbook being written: a full disk names it.
+void TDirectExcelWriter::FailSpill() {
+    const QString reason = errno != 0 ? qt_error_string(errno) : FSpill->errorString();
+    throw Exception(QStringLiteral("Can not write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason +
+                    QStringLiteral(" (keeping its rows in \"") + FSpill->fileName() + QStringLiteral("\")"));
 }
 
 // A sheet (re)started: its rows begin at the end of the spill file.
@@ -276,9 +286,9 @@ void TDirectExcelWriter::EndRow() {
 // time, while their parts are written.
 void TDirectExcelWriter::WriteDirect() {
     FlushSpill();
+    errno = 0;
     if (!FSpill->flush())
-        throw Exception(QStringLiteral("Can not write the temporary file for the rows of ") + FExpandedFileName +
-                        QStringLiteral(": ") + FSpill->errorString());
+        FailSpill();
     TXc12Manager& model = FWorkbook->Manager();
     qint64 totalRows = 0;
     auto spillOf = [this](int index) -> const TSpillSheet* {

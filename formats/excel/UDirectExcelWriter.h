@@ -50,6 +50,7 @@ private:
     void RefreshSheetNames();
     void SpillRow();
     void FlushSpill();
+    [[noreturn]] void FailSpill();
     void BeginSpillSheet(const QString& name);
     void WriteDirect();
     void PutCell(int col, bool isNumber, double number, const QString& text);

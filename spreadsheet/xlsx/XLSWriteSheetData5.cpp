@@ -10,7 +10,7 @@
 namespace {
 
 // Ordinals of the cell types.
-enum : uint8_t { ctBoolean = 0, ctNumber = 1, ctError = 3, ctShared = 4, ctString = 5 };
+enum : uint8_t { ctBoolean = 0, ctNumber = 1, ctError = 3, ctShared = 4, ctString = 5, ctInline = 6 };
 
 } // namespace
 
@@ -189,6 +189,20 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
     }
 }
 
+static bool IsHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+static bool HasEscapeShape(const QString& text)
+{
+    for (qsizetype i = text.indexOf(QLatin1String("_x")); i >= 0 && i + 6 < text.size();
+         i = text.indexOf(QLatin1String("_x"), i + 1))
+        if (IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) && text[i + 6] == u'_')
+            return true;
+    return false;
+}
+
 static void RaiseSamePosition() {
     throw Exception(QStringLiteral("Direct write: Cell columna and row can not be the same as previous"));
 }
@@ -256,7 +270,24 @@ void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell) {
         cell.V = CellErrorToErrorText(TXc12CellError(e.GetError()));
         cell.T = ctError;
         break;
-    case xctString:
+    case xctString: {
+        // An inline string, so that the shared strings do not grow with the
+        // sheet; a text shaped like the _xHHHH_ escape goes to the shared
+        // strings, where every reader takes the escape back.
+        const QString text = e.GetString();
+        if (HasEscapeShape(text)) {
+            cell.V = QString::number(Manager->SST().Add(text));
+            cell.T = ctShared;
+            break;
+        }
+        TCT_Xstring& t = *cell.Is->T;
+        t.Content = text;
+        if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+            t.SetXml_space(QStringLiteral("preserve"));
+        t.AssignedFlags |= xaPresent;
+        cell.T = ctInline;
+        break;
+    }
     case xctStringFormula:
         cell.V = e.GetString();
         cell.VPresent = true;
