@@ -189,13 +189,9 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
     }
 }
 
-static bool IsHex(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+static bool IsHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
-static bool HasEscapeShape(const QString& text)
-{
+static bool HasEscapeShape(const QString& text) {
     for (qsizetype i = text.indexOf(QLatin1String("_x")); i >= 0 && i + 6 < text.size();
          i = text.indexOf(QLatin1String("_x"), i + 1))
         if (IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) && text[i + 6] == u'_')

@@ -16,13 +16,12 @@
 
 namespace {
 
-using TCells = std::map<std::tuple<int, int, int>, QString>; // sheet, row, column -> kind and value
+using TCells = std::map<std::tuple<int, int, int>, QString>;  // sheet, row, column -> kind and value
 
 QString Number(double v) { return QStringLiteral("n:") + QString::number(v, 'g', 17); }
 
 // Every cell with a value, as the cell store holds it.
-TCells StoreCells(TXLSComponent5& c)
-{
+TCells StoreCells(TXLSComponent5& c) {
     TCells out;
     for (int i = 0; i < c.GetCount(); ++i) {
         TXLSWorksheet& ws = c.Items(i);
@@ -38,7 +37,9 @@ TCells StoreCells(TXLSComponent5& c)
             QString v;
             switch (TXLSCellMMU::GetCellType(item)) {
             case xctBoolean:
-            case xctBooleanFormula: v = ws.AsVariant(col, row).toBool() ? QStringLiteral("b:1") : QStringLiteral("b:0"); break;
+            case xctBooleanFormula:
+                v = ws.AsVariant(col, row).toBool() ? QStringLiteral("b:1") : QStringLiteral("b:0");
+                break;
             case xctFloat:
             case xctFloatFormula: v = Number(ws.AsVariant(col, row).toDouble()); break;
             case xctError:
@@ -53,8 +54,7 @@ TCells StoreCells(TXLSComponent5& c)
     return out;
 }
 
-QString EventValue(const TXLSEventCell& e)
-{
+QString EventValue(const TXLSEventCell& e) {
     switch (e.GetCellType()) {
     case xctBoolean:
     case xctBooleanFormula: return e.GetBoolean() ? QStringLiteral("b:1") : QStringLiteral("b:0");
@@ -71,8 +71,7 @@ QString EventValue(const TXLSEventCell& e)
 QString CasesDir() { return QStringLiteral(DIRECT_CASES_DIR); }
 
 // Each cell of the workbook read by openpyxl, one a line, sorted.
-QStringList OpenpyxlCells(const QString& path)
-{
+QStringList OpenpyxlCells(const QString& path) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(DIRECT_CASES_SCRIPT), QStringLiteral("read"), path});
     EXPECT_TRUE(p.waitForFinished(120000));
@@ -91,8 +90,7 @@ class ExcelDirectRead : public ::testing::TestWithParam<TReadCase> {};
 
 // Every cell that reaches the cell store reaches the read-cell event, with
 // the same value, on the same sheet and place; nothing is kept in the store.
-TEST_P(ExcelDirectRead, SameCellsAsTheCellStore)
-{
+TEST_P(ExcelDirectRead, SameCellsAsTheCellStore) {
     const QString path = CasesDir() + u'/' + QString::fromLatin1(GetParam().File);
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
     TXLSComponent5 stored;
@@ -108,7 +106,8 @@ TEST_P(ExcelDirectRead, SameCellsAsTheCellStore)
     direct.SetOnReadCell([&](TXLSEventCell& e) {
         const QString v = EventValue(e);
         EXPECT_FALSE(v.isEmpty()) << "a cell without a value at " << e.Col << "," << e.Row;
-        EXPECT_TRUE(got.emplace(std::make_tuple(e.SheetIndex, e.Row, e.Col), v).second) << "twice " << e.Col << "," << e.Row;
+        EXPECT_TRUE(got.emplace(std::make_tuple(e.SheetIndex, e.Row, e.Col), v).second)
+            << "twice " << e.Col << "," << e.Row;
         if (names.size() <= e.SheetIndex)
             names.resize(e.SheetIndex + 1);
         names[e.SheetIndex] = e.SheetName;
@@ -137,13 +136,12 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectRead,
 // error, gaps within rows and whole rows left out.
 struct TWriteCell {
     int Col, Row;
-    char Kind; // n, s, b, e
+    char Kind;  // n, s, b, e
     double Num;
     QString Text;
 };
 
-std::vector<TWriteCell> SheetCells(int seed)
-{
+std::vector<TWriteCell> SheetCells(int seed) {
     std::vector<TWriteCell> out;
     for (int c = 0; c < 4; ++c)
         out.push_back({c, 0, 's', 0, QStringLiteral("col %1").arg(c)});
@@ -166,8 +164,7 @@ std::vector<TWriteCell> SheetCells(int seed)
     return out;
 }
 
-void StoreSheet(TXLSComponent5& c, int sheet, const std::vector<TWriteCell>& cells)
-{
+void StoreSheet(TXLSComponent5& c, int sheet, const std::vector<TWriteCell>& cells) {
     TXLSWorksheet& ws = c.Items(sheet);
     TXLSCellMMU& store = c.Manager().Worksheets().GetItems(sheet)->Cells();
     for (const TWriteCell& w : cells) {
@@ -186,8 +183,7 @@ class TFeeder {
 public:
     std::map<int, std::vector<TWriteCell>> Sheets;
 
-    void operator()(TXLSEventCell& e)
-    {
+    void operator()(TXLSEventCell& e) {
         if (e.SheetIndex != FSheet) {
             FSheet = e.SheetIndex;
             FNext = 0;
@@ -234,8 +230,7 @@ class ExcelDirectWrite : public ::testing::TestWithParam<TWriteCase> {};
 // A workbook whose sheets take their cells from the write-cell event reads
 // back (here and in openpyxl) as the same workbook written from the cell
 // store; a sheet between them keeps its stored cells.
-TEST_P(ExcelDirectWrite, SameWorkbookAsTheCellStore)
-{
+TEST_P(ExcelDirectWrite, SameWorkbookAsTheCellStore) {
     const TWriteCase& tc = GetParam();
     auto build = [&](TXLSComponent5& c) {
         c.SetVersion(tc.Version);
@@ -298,8 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectWrite,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A handler that goes back to a place written before fails the write.
-TEST(ExcelDirectWriteErrors, SamePlaceTwiceFails)
-{
+TEST(ExcelDirectWriteErrors, SamePlaceTwiceFails) {
     TXLSComponent5 c;
     c.SetDirectWrite(true);
     int calls = 0;
@@ -320,4 +314,4 @@ TEST(ExcelDirectWriteErrors, SamePlaceTwiceFails)
     }
 }
 
-} // namespace
+}  // namespace
