@@ -70,8 +70,8 @@ QString EventValue(const TXLSEventCell& e) {
 
 QString CasesDir() { return QStringLiteral(DIRECT_CASES_DIR); }
 
-// Each cell of the workbook read by openpyxl, one a line, sorted.
-QStringList OpenpyxlCells(const QString& path) {
+// Each cell of the workbook read by openpyxl (.xlsx) or xlrd (.xls), one a line, sorted.
+QStringList PeerCells(const QString& path) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(DIRECT_CASES_SCRIPT), QStringLiteral("read"), path});
     EXPECT_TRUE(p.waitForFinished(120000));
@@ -282,14 +282,14 @@ TEST_P(ExcelDirectWrite, SameWorkbookAsTheCellStore) {
         backB.Items(i).CalcDimensions();
         EXPECT_EQ(backB.Items(i).GetLastRow(), backA.Items(i).GetLastRow());
     }
-    if (tc.Version == xvExcel2007) {
-        EXPECT_EQ(OpenpyxlCells(b), OpenpyxlCells(a));
-    }
+    EXPECT_EQ(PeerCells(b), PeerCells(a));
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectWrite,
                          ::testing::Values(TWriteCase{"xlsx_one", xvExcel2007, false},
-                                           TWriteCase{"xlsx_extra", xvExcel2007, true}),
+                                           TWriteCase{"xlsx_extra", xvExcel2007, true},
+                                           TWriteCase{"xls_one", xvExcel97, false},
+                                           TWriteCase{"xls_extra", xvExcel97, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A handler that goes back to a place written before fails the write.

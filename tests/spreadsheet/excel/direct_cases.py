@@ -88,6 +88,16 @@ def make(out):
 
 def read_openpyxl(path):
     """Every cell with a value of every sheet: sheet, cell, value as text (for the writer tests)."""
+    if path.endswith('.xls'):
+        import xlrd
+        book = xlrd.open_workbook(path)
+        for sh in book.sheets():
+            for r in range(sh.nrows):
+                for c in range(sh.ncols):
+                    cell = sh.cell(r, c)
+                    if cell.ctype != xlrd.XL_CELL_EMPTY:
+                        print('%s!%d,%d=%d:%r' % (sh.name, r, c, cell.ctype, cell.value))
+        return
     import openpyxl
     wb = openpyxl.load_workbook(path)
     for ws in wb.worksheets:
