@@ -782,8 +782,7 @@ void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
 // Texts go into LABEL records, which hold up to 255 characters; numbers into
 // RK or NUMBER records, booleans and errors into BOOLERR. A formula's text is
 // not written, its result is.
-void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws)
-{
+void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws) {
     FDirectRows.clear();
     TXLSEventCell& e = FManager.EventCell();
     e.SheetIndex = ws.Index;
@@ -829,10 +828,11 @@ void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws)
             case xctStringFormula: {
                 const QString text = e.GetString();
                 if (text.size() > 255)
-                    throw Exception(QStringLiteral("Direct write: the text of cell %1 of sheet \"%2\" has %3 characters, "
-                                                   "more than the 255 an .xls cell written this way holds")
-                                        .arg(ColRowToRefStr(e.Col, e.Row), ws.Name)
-                                        .arg(text.size()));
+                    throw Exception(
+                        QStringLiteral("Direct write: the text of cell %1 of sheet \"%2\" has %3 characters, "
+                                       "more than the 255 an .xls cell written this way holds")
+                            .arg(ColRowToRefStr(e.Col, e.Row), ws.Name)
+                            .arg(text.size()));
                 QByteArray body;
                 PutWords(body, e.Row, e.Col, xf);
                 PutString16(body, text);
@@ -864,8 +864,7 @@ void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws)
 }
 
 // The rows in blocks of 32 as WriteCells writes them: ROW records, the cells, DBCELL.
-void TXLSWriteII::WriteDirectCells()
-{
+void TXLSWriteII::WriteDirectCells() {
     for (size_t at = 0; at < FDirectRows.size(); at += RowsPerBlock) {
         const size_t end = std::min(FDirectRows.size(), at + RowsPerBlock);
         QByteArray rows;
