@@ -19,8 +19,7 @@ public:
 
 // The rows: numbers in a numeric column (also texts that are no numbers
 // there), texts with escapes, spaces, an empty one, a long one, gaps.
-void WriteRows(TTypedExcelWriter& w, const QString& path, const QString& saveType)
-{
+void WriteRows(TTypedExcelWriter& w, const QString& path, const QString& saveType) {
     const QStringList cols{QStringLiteral("id"), QStringLiteral("amount"), QStringLiteral("text"),
                            QStringLiteral("note")};
     w.SetFileName(path);
@@ -37,7 +36,9 @@ void WriteRows(TTypedExcelWriter& w, const QString& path, const QString& saveTyp
         w.SetValue(0, QString::number(r));
         w.SetValue(1, r % 9 == 0 ? QStringLiteral("n/a") : QString::number(r * 1.5 - 7));
         if (r % 4)
-            w.SetValue(2, r == 5 ? QStringLiteral("Order_x0020_Id") : r == 6 ? QString() : QStringLiteral(" text %1 ").arg(r % 3));
+            w.SetValue(2, r == 5   ? QStringLiteral("Order_x0020_Id")
+                          : r == 6 ? QString()
+                                   : QStringLiteral(" text %1 ").arg(r % 3));
         if (r == 50)
             w.SetValue(3, QString(5000, u'ü'));
         w.Write();
@@ -45,29 +46,30 @@ void WriteRows(TTypedExcelWriter& w, const QString& path, const QString& saveTyp
     w.AfterWork();
 }
 
-QStringList OpenpyxlCells(const QString& path, const QStringList& sheets)
-{
+QStringList OpenpyxlCells(const QString& path, const QStringList& sheets) {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            QStringList{QStringLiteral("-c"),
-                        QStringLiteral("import sys, openpyxl\n"
-                                       "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                                       "for name in sys.argv[2:]:\n"
-                                       "    ws = wb[name]\n"
-                                       "    print('dims', name, ws.dimensions)\n"
-                                       "    for row in ws.iter_rows():\n"
-                                       "        for c in row:\n"
-                                       "            if c.value is not None:\n"
-                                       "                print(name, c.coordinate, type(c.value).__name__, repr(c.value), c.number_format)\n"),
-                        path} +
-                sheets);
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{
+            QStringLiteral("-c"),
+            QStringLiteral(
+                "import sys, openpyxl\n"
+                "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                "for name in sys.argv[2:]:\n"
+                "    ws = wb[name]\n"
+                "    print('dims', name, ws.dimensions)\n"
+                "    for row in ws.iter_rows():\n"
+                "        for c in row:\n"
+                "            if c.value is not None:\n"
+                "                print(name, c.coordinate, type(c.value).__name__, repr(c.value), c.number_format)\n"),
+            path} +
+            sheets);
     EXPECT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-TEST(ExcelDirectDestination, NewWorkbookReadsAsTheCellStorePathWrites)
-{
+TEST(ExcelDirectDestination, NewWorkbookReadsAsTheCellStorePathWrites) {
     testsupport::TempDir dir;
     // The cell-store path: the sheets go into an existing workbook.
     const QString old = dir.File(QStringLiteral("old.xlsx"));
@@ -98,4 +100,4 @@ TEST(ExcelDirectDestination, NewWorkbookReadsAsTheCellStorePathWrites)
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("quorlane-rows")).size(), 0);
 }
 
-} // namespace
+}  // namespace
