@@ -301,8 +301,7 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
 
 // An encrypted .xls opens with the password given; the password event is
 // asked only when that one does not open it, and a wrong answer fails.
-TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails)
-{
+TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("secret.xls"));
     {
@@ -318,7 +317,7 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails)
         bool Handler;
         QString Answer;
         int Asked;
-        QString Error; // empty: the workbook opens
+        QString Error;  // empty: the workbook opens
     };
     const QString wrong = QStringLiteral("File is encrypted, password is wrong.");
     const TCase cases[] = {
@@ -328,7 +327,8 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails)
         {"asked wrong", QString(), true, QStringLiteral("nope"), 1, wrong},
         {"no answer", QStringLiteral("nope"), true, QString(), 1, wrong},
         {"no handler", QString(), false, QString(), 0,
-         QStringLiteral("File is encrypted, password missing. If you think the file is unencrypted, try \"VelvetSweatshop\"")},
+         QStringLiteral(
+             "File is encrypted, password missing. If you think the file is unencrypted, try \"VelvetSweatshop\"")},
     };
     for (const TCase& tc : cases) {
         TXLSComponent5 c;
