@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TXLSComponent5 direct;
     direct.SetDirectRead(true);
     qint64 chars = 0;
-    direct.SetOnReadCell([&chars](TXLSEventCell& e) { chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size(); });
+    direct.SetOnReadCell(
+        [&chars](TXLSEventCell& e) { chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size(); });
     try {
         direct.LoadFromBytes(file.SaveToBytes());
     } catch (const Exception&) {
