@@ -365,13 +365,19 @@ void TDirectExcelWriter::WriteDirect() {
     e.LastRow = 1048575;
     e.FirstCol = 0;
     e.LastCol = 16383;
+    // The handlers refer to this frame: they go with it, also on failure.
+    struct TUnbind {
+        TXLSComponent5& Book;
+        ~TUnbind() {
+            Book.SetDirectWrite(false);
+            Book.SetOnWriteCell(nullptr);
+            Book.Manager().OnDirectWriteSheet = nullptr;
+        }
+    } unbind{*FWorkbook};
     FWorkbook->SetDirectWrite(true);
     TWorkProgress::Report(QStringLiteral("Saving workbook"), 0);
     FWorkbook->Write();
     TWorkProgress::Report(QStringLiteral("Saving workbook"), 1);
-    FWorkbook->SetDirectWrite(false);
-    FWorkbook->SetOnWriteCell(nullptr);
-    model.OnDirectWriteSheet = nullptr;
 }
 
 void TDirectExcelWriter::DeleteAllSheets() {
