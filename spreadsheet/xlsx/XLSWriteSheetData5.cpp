@@ -268,10 +268,10 @@ void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell) {
         break;
     case xctString: {
         // An inline string, so that the shared strings do not grow with the
-        // sheet; a text shaped like the _xHHHH_ escape goes to the shared
-        // strings, where every reader takes the escape back.
+        // sheet; an empty text, and one shaped like the _xHHHH_ escape, go to
+        // the shared strings, which every reader takes back as they were.
         const QString text = e.GetString();
-        if (HasEscapeShape(text)) {
+        if (text.isEmpty() || HasEscapeShape(text)) {
             cell.V = QString::number(Manager->SST().Add(text));
             cell.T = ctShared;
             break;
