@@ -1,11 +1,12 @@
 // Workbook component: a record stream (wrapped in a compound file) loaded,
 // every stored cell read as text, as formatted text and as a value, and the
-// workbook saved again.
+// workbook saved again; then it is read once more through the read-cell event.
 #include <cstddef>
 #include <cstdint>
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/model/Xc12Manager.h"
 #include "spreadsheet/xls/BIFF5.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,5 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)book.SaveToBytes();
     } catch (const Exception&) {
     }
-    return 0;
+    // The same input read directly: every cell through the read-cell event.
+    TXLSComponent5 direct;
+    direct.SetDirectRead(true);
+    qint64 chars = 0;
+    direct.SetOnReadCell(
+        [&chars](TXLSEventCell& e) { chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size(); });
+    try {
+        direct.LoadFromBytes(file.SaveToBytes());
+    } catch (const Exception&) {
+    }
+    return chars < 0;
 }

@@ -1,7 +1,8 @@
 // XLSX reader: the first byte picks the part the rest of the input becomes
 // (worksheet, shared strings, styles or workbook) in an otherwise sound
 // package; 'Z' hands the rest over as the whole package. Every stored cell is
-// then read as text, formatted text and value.
+// then read as text, formatted text and value, and the input is read once
+// more through the read-cell event.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -9,6 +10,7 @@
 #include "common/src/base/UException.h"
 #include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/model/Xc12Manager.h"
 
 namespace {
 
@@ -50,5 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const Exception&) {
     }
-    return 0;
+    // The same input read directly: every cell through the read-cell event.
+    TXLSComponent5 direct;
+    direct.SetDirectRead(true);
+    qint64 chars = 0;
+    direct.SetOnReadCell(
+        [&chars](TXLSEventCell& e) { chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size(); });
+    try {
+        direct.LoadFromBytes(kind == 'Z' ? body : Package(kind, body));
+    } catch (const Exception&) {
+    }
+    return chars < 0;
 }

@@ -1,8 +1,11 @@
 #include "formats/excel/UDirectExcelWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
@@ -10,11 +13,66 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UWorkProgress.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/model/Xc12Manager.h"
 
 namespace {
 constexpr int MaxCellText = 32767;
 // The digits a workbook number keeps.
 constexpr int MaxSignificantDigits = 15;
+constexpr qsizetype SpillChunk = 1 << 20;
+
+template <typename T>
+void Append(QByteArray& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// Reads the rows of the spill file back in chunks.
+class TSpillReader {
+public:
+    explicit TSpillReader(const QString& fileName) : FFile(fileName) {
+        if (!FFile.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Can not read the temporary file \"") + fileName + QStringLiteral("\": ") +
+                            FFile.errorString());
+    }
+    void Seek(qint64 offset) {
+        FFile.seek(offset);
+        FBuffer.clear();
+        FPos = 0;
+    }
+    template <typename T>
+    T Get() {
+        T v;
+        Take(&v, sizeof v);
+        return v;
+    }
+    QString Text(int length) {
+        QString s(length, Qt::Uninitialized);
+        Take(s.data(), qsizetype(length) * 2);
+        return s;
+    }
+
+private:
+    void Take(void* to, qsizetype n) {
+        char* p = static_cast<char*>(to);
+        while (n > 0) {
+            if (FPos >= FBuffer.size()) {
+                FBuffer = FFile.read(SpillChunk);
+                FPos = 0;
+                if (FBuffer.isEmpty())
+                    throw Exception(QStringLiteral("The temporary file \"") + FFile.fileName() +
+                                    QStringLiteral("\" ends too early"));
+            }
+            const qsizetype k = std::min(n, FBuffer.size() - FPos);
+            std::memcpy(p, FBuffer.constData() + FPos, size_t(k));
+            FPos += k;
+            p += k;
+            n -= k;
+        }
+    }
+    QFile FFile;
+    QByteArray FBuffer;
+    qsizetype FPos = 0;
+};
 
 bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -84,7 +142,10 @@ TDirectExcelWriter::TDirectExcelWriter() = default;
 
 TDirectExcelWriter::~TDirectExcelWriter() = default;
 
-void TDirectExcelWriter::CancelWork() { FWorkbook.reset(); }
+void TDirectExcelWriter::CancelWork() {
+    FWorkbook.reset();
+    FSpill.reset();
+}
 
 void TDirectExcelWriter::OpenWorkbook() {
     if (QFileInfo(FExpandedFileName).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0)
@@ -94,8 +155,23 @@ void TDirectExcelWriter::OpenWorkbook() {
     FWorkbook->SetFilename(FExpandedFileName);
     FWorkbook->SetVersion(IsXlsxFileName(FExpandedFileName) ? xvExcel2007 : xvExcel97);
     FWorkbook->OnWarning = [this](int, const QString& text) { LogWorkbookWarning(FExpandedFileName, text); };
-    if (IsNewFile())
+    FDirect = false;
+    FSpill.reset();
+    FSpillSheets.clear();
+    if (IsNewFile()) {
+        if (IsXlsxFileName(FExpandedFileName)) {
+            // Beside the destination: the rows take about the room the workbook will.
+            FSpill = std::make_unique<QTemporaryFile>(QFileInfo(FExpandedFileName).absolutePath() +
+                                                      QStringLiteral("/.quorlane-rows-XXXXXX"));
+            if (!FSpill->open())
+                throw Exception(QStringLiteral("Can not create a temporary file for the rows of ") + FExpandedFileName +
+                                QStringLiteral(": ") + FSpill->errorString());
+            FSpillBuffer.clear();
+            FSpillSize = 0;
+            FDirect = true;
+        }
         return;
+    }
     // The run names its source; a destination that can not be read is named here.
     try {
         FWorkbook->OnReadProgress = [](double done) {
@@ -113,6 +189,12 @@ void TDirectExcelWriter::OpenWorkbook() {
 void TDirectExcelWriter::SaveWorkbook() {
     if (!FWorkbook)
         return;
+    if (FDirect) {
+        WriteDirect();
+        FWorkbook.reset();
+        FSpill.reset();
+        return;
+    }
     FWorkbook->OnSaveProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Saving workbook"), done); };
     FWorkbook->Write();
     FWorkbook.reset();
@@ -131,7 +213,175 @@ int TDirectExcelWriter::IndexOfSheet(const QString& name) const {
     return -1;
 }
 
+void TDirectExcelWriter::FlushSpill() {
+    if (FSpillBuffer.isEmpty())
+        return;
+    errno = 0;
+    if (FSpill->write(FSpillBuffer) != FSpillBuffer.size())
+        FailSpill();
+    FSpillBuffer.clear();
+}
+
+// The rows are part of the workbook being written: a full disk names it.
+void TDirectExcelWriter::FailSpill() {
+    const QString reason = errno != 0 ? qt_error_string(errno) : FSpill->errorString();
+    throw Exception(QStringLiteral("Can not write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason +
+                    QStringLiteral(" (keeping its rows in \"") + FSpill->fileName() + QStringLiteral("\")"));
+}
+
+// A sheet (re)started: its rows begin at the end of the spill file.
+void TDirectExcelWriter::BeginSpillSheet(const QString& name) {
+    FRowCells.clear();
+    TSpillSheet s;
+    s.Offset = FSpillSize;
+    FSpillSheets.insert(name.toLower(), s);
+    FSpillSheet = name.toLower();
+}
+
+void TDirectExcelWriter::PutCell(int col, bool isNumber, double number, const QString& text) {
+    TSpillCell c;
+    c.Col = col;
+    c.IsNumber = isNumber;
+    c.Number = number;
+    c.Text = text;
+    FRowCells.push_back(std::move(c));
+}
+
+// Row: number, cell count; cell: column, kind, then the number or the text's
+// length and UTF-16 code units. Rows without cells are not kept.
+void TDirectExcelWriter::SpillRow() {
+    if (FRowCells.empty())
+        return;
+    const qsizetype before = FSpillBuffer.size();
+    Append<int32_t>(FSpillBuffer, FCurrentRow);
+    Append<int32_t>(FSpillBuffer, int32_t(FRowCells.size()));
+    TSpillSheet& sheet = FSpillSheets[FSpillSheet];
+    for (const TSpillCell& c : FRowCells) {
+        Append<int32_t>(FSpillBuffer, c.Col);
+        Append<uint8_t>(FSpillBuffer, c.IsNumber ? 1 : 0);
+        if (c.IsNumber) {
+            Append<double>(FSpillBuffer, c.Number);
+        } else {
+            Append<int32_t>(FSpillBuffer, int32_t(c.Text.size()));
+            FSpillBuffer.append(reinterpret_cast<const char*>(c.Text.constData()), c.Text.size() * 2);
+        }
+        sheet.FirstCol = std::min(sheet.FirstCol, c.Col);
+        sheet.LastCol = std::max(sheet.LastCol, c.Col);
+    }
+    sheet.FirstRow = std::min(sheet.FirstRow, FCurrentRow);
+    sheet.LastRow = std::max(sheet.LastRow, FCurrentRow);
+    ++sheet.Rows;
+    FSpillSize += FSpillBuffer.size() - before;
+    FRowCells.clear();
+    if (FSpillBuffer.size() >= SpillChunk)
+        FlushSpill();
+}
+
+void TDirectExcelWriter::EndRow() {
+    if (FDirect)
+        SpillRow();
+}
+
+// The sheets that got rows take them from the spill file, one row at a
+// time, while their parts are written.
+void TDirectExcelWriter::WriteDirect() {
+    FlushSpill();
+    errno = 0;
+    if (!FSpill->flush())
+        FailSpill();
+    TXc12Manager& model = FWorkbook->Manager();
+    qint64 totalRows = 0;
+    auto spillOf = [this](int index) -> const TSpillSheet* {
+        if (index < 0 || index >= FWorkbook->GetCount())
+            return nullptr;
+        const auto it = FSpillSheets.constFind(FWorkbook->Items(index).Name().toLower());
+        return it == FSpillSheets.cend() ? nullptr : &*it;
+    };
+    for (int i = 0; i < FWorkbook->GetCount(); ++i)
+        if (const TSpillSheet* s = spillOf(i)) {
+            totalRows += s->Rows;
+            if (s->Rows > 0)
+                model.Worksheets().GetItems(i)->SetDimension(
+                    MakeCellArea(s->FirstCol, s->FirstRow, s->LastCol, s->LastRow));
+        }
+    TSpillReader reader(FSpill->fileName());
+    struct {
+        int Sheet = -1;
+        int Remaining = 0;
+        bool InRow = false;
+        int Row = 0;
+        std::vector<TSpillCell> Cells;
+        size_t Next = 0;
+        qint64 Done = 0;
+    } st;
+    model.OnDirectWriteSheet = [&spillOf](int index) { return spillOf(index) != nullptr; };
+    FWorkbook->SetOnWriteCell([&](TXLSEventCell& e) {
+        if (st.Sheet != e.SheetIndex) {
+            const TSpillSheet* s = spillOf(e.SheetIndex);
+            st.Sheet = e.SheetIndex;
+            st.Remaining = s ? s->Rows : 0;
+            st.InRow = false;
+            if (s)
+                reader.Seek(s->Offset);
+        }
+        if (!st.InRow) {
+            if (st.Remaining == 0) {
+                e.Stopped = true;
+                return;
+            }
+            --st.Remaining;
+            st.Row = reader.Get<int32_t>();
+            const int n = reader.Get<int32_t>();
+            st.Cells.resize(size_t(n));
+            for (TSpillCell& c : st.Cells) {
+                c.Col = reader.Get<int32_t>();
+                c.IsNumber = reader.Get<uint8_t>() != 0;
+                if (c.IsNumber)
+                    c.Number = reader.Get<double>();
+                else
+                    c.Text = reader.Text(reader.Get<int32_t>());
+            }
+            st.Next = 0;
+            st.InRow = true;
+            e.Row = st.Row;
+            if ((++st.Done & 4095) == 0 && totalRows > 0)
+                TWorkProgress::Report(QStringLiteral("Saving workbook"), double(st.Done) / double(totalRows));
+        }
+        if (st.Next >= st.Cells.size()) {
+            // The row is done.
+            e.Col = e.LastCol;
+            st.InRow = false;
+            return;
+        }
+        const TSpillCell& c = st.Cells[st.Next++];
+        e.Col = c.Col;
+        if (c.IsNumber)
+            e.SetFloat(c.Number);
+        else
+            e.SetString(c.Text);
+    });
+    TXLSEventCell& e = model.EventCell();
+    e.FirstRow = 0;
+    e.LastRow = 1048575;
+    e.FirstCol = 0;
+    e.LastCol = 16383;
+    // The handlers refer to this frame: they go with it, also on failure.
+    struct TUnbind {
+        TXLSComponent5& Book;
+        ~TUnbind() {
+            Book.SetDirectWrite(false);
+            Book.SetOnWriteCell(nullptr);
+            Book.Manager().OnDirectWriteSheet = nullptr;
+        }
+    } unbind{*FWorkbook};
+    FWorkbook->SetDirectWrite(true);
+    TWorkProgress::Report(QStringLiteral("Saving workbook"), 0);
+    FWorkbook->Write();
+    TWorkProgress::Report(QStringLiteral("Saving workbook"), 1);
+}
+
 void TDirectExcelWriter::DeleteAllSheets() {
+    FSpillSheets.clear();
     for (int i = FWorkbook->GetCount() - 1; i >= 0; --i)
         FWorkbook->Delete(i, 1);
     FSheetNames.clear();
@@ -158,6 +408,8 @@ void TDirectExcelWriter::ReplaceSheet() {
     FWorkbook->Replace(i, FSheetName);
     RefreshSheetNames();
     FCurrentRow = 0;
+    if (FDirect)
+        BeginSpillSheet(FSheetName);
 }
 
 // The new sheet takes the place of the last one, which moves behind it.
@@ -168,6 +420,8 @@ void TDirectExcelWriter::AddSheet() {
     FWorkbook->Items(index).SetName(FSheetName);
     RefreshSheetNames();
     FCurrentRow = 0;
+    if (FDirect)
+        BeginSpillSheet(FSheetName);
 }
 
 void TDirectExcelWriter::ContinueSheet() {
@@ -187,9 +441,16 @@ void TDirectExcelWriter::SelectSheet() {
     if (FSheetIndex < 0)
         throw Exception(QStringLiteral("No sheet \"") + FSheetName + QStringLiteral("\" in ") + FExpandedFileName);
     if (FCurrentRow == 0) {
-        TXLSWorksheet& ws = FWorkbook->Items(FSheetIndex);
-        for (int i = 0; i < FColumnNames.size(); ++i)
-            ws.SetAsString(i, 0, FColumnNames[i].left(MaxCellText));
+        if (FDirect) {
+            FSpillSheet = FSheetName.toLower();
+            for (int i = 0; i < FColumnNames.size(); ++i)
+                PutCell(i, false, 0, FColumnNames[i].left(MaxCellText));
+            SpillRow();
+        } else {
+            TXLSWorksheet& ws = FWorkbook->Items(FSheetIndex);
+            for (int i = 0; i < FColumnNames.size(); ++i)
+                ws.SetAsString(i, 0, FColumnNames[i].left(MaxCellText));
+        }
         FCurrentRow = 1;
     }
 }
@@ -198,16 +459,21 @@ void TDirectExcelWriter::SelectSheet() {
 // back as the same text; any other value is kept as a text cell (leading
 // zeros, long ids, "nan"); an empty value leaves the cell empty.
 void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
-    TXLSWorksheet& ws = FWorkbook->Items(FSheetIndex);
     if (FTypedColumns && IsNumericFieldType(SourceFieldType(columnIndex))) {
         const QString trimmed = text.trimmed();
         double v = 0;
         if (ReadsBackAsNumber(trimmed, v)) {
-            ws.SetAsFloat(columnIndex, FCurrentRow, v);
+            if (FDirect)
+                PutCell(columnIndex, true, v, QString());
+            else
+                FWorkbook->Items(FSheetIndex).SetAsFloat(columnIndex, FCurrentRow, v);
             return;
         }
         if (trimmed.isEmpty())
             return;
     }
-    ws.SetAsString(columnIndex, FCurrentRow, text.left(MaxCellText));
+    if (FDirect)
+        PutCell(columnIndex, false, 0, text.left(MaxCellText));
+    else
+        FWorkbook->Items(FSheetIndex).SetAsString(columnIndex, FCurrentRow, text.left(MaxCellText));
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <QHash>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <memory>
+#include <vector>
 
 #include "formats/excel/UExcelWriter.h"
 
@@ -8,7 +11,9 @@ class TXLSComponent5;
 
 // The Excel writer over the program's own workbook component: an existing
 // destination is read first, its other sheets stay, and the whole workbook is
-// written back at the end.
+// written back at the end. A new .xlsx workbook keeps its rows in a temporary
+// file instead of the cell store and streams them into the sheets when it is
+// written.
 class TDirectExcelWriter : public TExcelWriter {
     QUORLANE_CLASS(TDirectExcelWriter)
 public:
@@ -24,15 +29,42 @@ protected:
     void DeleteAllSheets() override;
     void SelectSheet() override;
     void WriteCell(int columnIndex, const QString& text) override;
-    void EndRow() override {}
+    void EndRow() override;
     void OpenWorkbook() override;
     void SaveWorkbook() override;
 
 private:
+    struct TSpillCell {
+        int Col = 0;
+        bool IsNumber = false;
+        double Number = 0;
+        QString Text;
+    };
+    // The rows of one streamed sheet: where they start in the spill file.
+    struct TSpillSheet {
+        qint64 Offset = 0;
+        int Rows = 0;
+        int FirstRow = 1 << 30, FirstCol = 1 << 30;
+        int LastRow = -1, LastCol = -1;
+    };
     void RefreshSheetNames();
+    void SpillRow();
+    void FlushSpill();
+    [[noreturn]] void FailSpill();
+    void BeginSpillSheet(const QString& name);
+    void WriteDirect();
+    void PutCell(int col, bool isNumber, double number, const QString& text);
     int IndexOfSheet(const QString& name) const;
 
     std::unique_ptr<TXLSComponent5> FWorkbook;
     QStringList FSheetNames;
     int FSheetIndex = -1;
+
+    bool FDirect = false;
+    std::unique_ptr<QTemporaryFile> FSpill;
+    QByteArray FSpillBuffer;
+    qint64 FSpillSize = 0;
+    QHash<QString, TSpillSheet> FSpillSheets;  // by lower-cased sheet name
+    QString FSpillSheet;                       // the sheet rows go to
+    std::vector<TSpillCell> FRowCells;
 };

@@ -95,13 +95,15 @@ void TXLSComponent5::LoadFromFile(const QString& fileName)
         TXc12Manager& Manager;
         ~TProgressScope() { Manager.OnProgress = nullptr; }
     } progressScope{FManager};
+    std::function<void(TXLSProgressType, double)> share;
     if (OnReadProgress) {
         OnReadProgress(0);
-        FManager.OnProgress = [this](TXLSProgressType type, TXLSProgressState, double done) {
+        share = [this](TXLSProgressType type, double done) {
             if (type == xptReadFile)
                 OnReadProgress(done);
         };
     }
+    BindProgress(share);
     LoadFromBytes(bytes);
 }
 
@@ -144,7 +146,13 @@ void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplat
     FManager.BeginRead();
     FBiff = std::make_unique<TBIFF5>(FManager);
     FBiff->SetFilename(Filename());
-    FBiff->OnPassword = OnPassword;
+    FBiff->Password = Password;
+    FBiff->OnPassword = [this](QString& password) {
+        if (!OnPassword)
+            return false;
+        OnPassword(*this, password);
+        return true;
+    };
     FBiff->OnWarning = [this](const QString& text) { Warning(0, text); };
     try {
         FBiff->ReadFromBytes(bytes);
@@ -156,6 +164,19 @@ void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplat
     if (fromTemplate)
         FManager.StyleSheet().XFEditor().LockStyleObjects();
     AfterLoad();
+}
+
+void TXLSComponent5::BindProgress(const std::function<void(TXLSProgressType, double)>& share) {
+    if (!FOnProgress && !share) {
+        FManager.OnProgress = nullptr;
+        return;
+    }
+    FManager.OnProgress = [this, share](TXLSProgressType type, TXLSProgressState state, double value) {
+        if (FOnProgress)
+            FOnProgress(type, state, value);
+        if (share)
+            share(type, value);
+    };
 }
 
 void TXLSComponent5::AfterLoad()
@@ -211,10 +232,12 @@ void TXLSComponent5::SaveToFile(const QString& fileName)
         TXc12Manager& Manager;
         ~TProgressScope() { Manager.OnProgress = nullptr; }
     } progressScope{FManager};
+    std::function<void(TXLSProgressType, double)> share;
     if (OnSaveProgress) {
         OnSaveProgress(0);
-        FManager.OnProgress = [this](TXLSProgressType, TXLSProgressState, double done) { OnSaveProgress(done); };
+        share = [this](TXLSProgressType, double done) { OnSaveProgress(done); };
     }
+    BindProgress(share);
     QByteArray bytes;
     if (FBiff)
         bytes = SaveToBytes();

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 enum class TWorkbookFileKind { wfkUnknown, wfkXls, wfkXlsx, wfkXlsb };
 
@@ -29,6 +30,30 @@ struct TXLSModelHolder {
     std::unique_ptr<TXc12Manager> Model;
 };
 
+class TXLSComponent5;
+
+// A value handed to or returned from a worksheet function.
+struct TFormulaValue {
+    enum TKind { fvNone, fvFloat, fvString, fvBoolean, fvError };
+    TKind Kind = fvNone;
+    double Float = 0;
+    QString String;
+    bool Boolean = false;
+    TXc12CellError Error = errNull;
+};
+
+// The arguments and the result of a user-defined function.
+struct TXLSUserFuncData {
+    std::vector<TFormulaValue> Args;
+    TFormulaValue Result;
+};
+
+// The password of an encrypted workbook, in and out.
+using TPasswordEvent = std::function<void(TXLSComponent5& Sender, QString& Password)>;
+using TFunctionEvent = std::function<void(TXLSComponent5& Sender, const QString& FuncName,
+                                          const std::vector<TFormulaValue>& Args, TFormulaValue& Result)>;
+using TUserFunctionEvent = std::function<void(const QString& AName, TXLSUserFuncData& AData)>;
+
 class TXLSComponent5 : private TXLSModelHolder, public TXLSWorkbook {
 public:
     TXLSComponent5();
@@ -43,6 +68,26 @@ public:
 
     QString Filename() const { return FManager.Filename; }
     void SetFilename(const QString& name) { FManager.Filename = name; }
+
+    // With DirectRead set, reading hands every cell with a value to OnReadCell
+    // instead of keeping it; with DirectWrite set, writing takes the cells of
+    // the event cell's sheet (or of the sheets the model's OnDirectWriteSheet
+    // names) from OnWriteCell.
+    bool DirectRead() const { return FManager.DirectRead; }
+    void SetDirectRead(bool value) { FManager.DirectRead = value; }
+    bool DirectWrite() const { return FManager.DirectWrite; }
+    void SetDirectWrite(bool value) { FManager.DirectWrite = value; }
+    const TCellReadWriteEvent& OnReadCell() const { return FManager.OnReadCell; }
+    void SetOnReadCell(TCellReadWriteEvent event) { FManager.OnReadCell = std::move(event); }
+    const TCellReadWriteEvent& OnWriteCell() const { return FManager.OnWriteCell; }
+    void SetOnWriteCell(TCellReadWriteEvent event) { FManager.OnWriteCell = std::move(event); }
+    const TXLSProgressEvent& OnProgress() const { return FOnProgress; }
+    void SetOnProgress(TXLSProgressEvent event) { FOnProgress = std::move(event); }
+    // Worksheet functions are not calculated here: no handler is ever kept.
+    TFunctionEvent OnFunction() const { return nullptr; }
+    void SetOnFunction(const TFunctionEvent&) {}
+    const TUserFunctionEvent& OnUserFunction() const { return FOnUserFunction; }
+    void SetOnUserFunction(TUserFunctionEvent event) { FOnUserFunction = std::move(event); }
 
     void Read() { LoadFromFile(Filename()); }
     void Write() { SaveToFile(Filename()); }
@@ -60,7 +105,10 @@ public:
     // read with drawings (pictures, notes, charts) of its own.
     bool InsertPicture(const TXLSPicture& picture, int sheet) override;
 
-    std::function<bool(QString&)> OnPassword;
+    // Asked when an encrypted workbook does not open with the password given.
+    TPasswordEvent OnPassword;
+    // The password tried first on an encrypted .xls workbook.
+    QString Password;
     // The share of SaveToFile done, from 0 to 1; it may raise to end the save,
     // which then leaves the file as it was.
     std::function<void(double)> OnSaveProgress;
@@ -75,4 +123,10 @@ private:
     void TakeBiffDrawings();
     // The BIFF workbook with the pictures placed since the load.
     QByteArray WriteBiffWithPictures();
+
+    // Progress of the model to OnProgress and to the read or save share.
+    void BindProgress(const std::function<void(TXLSProgressType, double)>& share);
+
+    TXLSProgressEvent FOnProgress;
+    TUserFunctionEvent FOnUserFunction;
 };

@@ -665,10 +665,12 @@ void TXLSWorkbook::ClearSheets()
     FCmdFormat->Reset();
 }
 
+// A sheet written from the write-cell event keeps the area its writer set.
 void TXLSWorkbook::RecalcDimensions()
 {
-    for (auto& s : FSheets)
-        s->RecalcDimension();
+    for (size_t i = 0; i < FSheets.size(); ++i)
+        if (!FManager.IsDirectWriteSheet(int(i)))
+            FSheets[i]->RecalcDimension();
 }
 
 void TXLSWorkbook::PrepareWrite() {

@@ -249,6 +249,12 @@ bool TXc12Manager::SyncEventCellPosition()
     return beyond;
 }
 
+bool TXc12Manager::IsDirectWriteSheet(int sheetIndex) const {
+    if (!DirectWrite || !OnWriteCell)
+        return false;
+    return OnDirectWriteSheet ? OnDirectWriteSheet(sheetIndex) : sheetIndex == FEventCell.SheetIndex;
+}
+
 QString TXc12Manager::FormatValue(double value, const QString& code, uint32_t* color) const
 {
     TExcelMask mask;

@@ -60,6 +60,11 @@ int Xc12PaperSizeFromCode(const QString& code);
 // The paper-size code of the user's locale (LC_PAPER), empty when it can not be told.
 QString Xc12LocalePaperCode();
 
+// The events through which cells pass one at a time instead of the cell store.
+using TCellReadWriteEvent = std::function<void(TXLSEventCell& ACell)>;
+using TXLSProgressEvent =
+    std::function<void(TXLSProgressType AProgressType, TXLSProgressState AProgressState, double AValue)>;
+
 class TXc12Manager {
 public:
     // A paper size below 0 is taken from the locale. The error manager, when
@@ -88,6 +93,10 @@ public:
     void DoReadCellEvent();
     void DoWriteCellEvent(bool rowMode);
     bool SyncEventCellPosition();
+    // Whether the writer takes this sheet's cells from OnWriteCell: with
+    // DirectWrite set, the sheets OnDirectWriteSheet names, or without it the
+    // event cell's sheet.
+    bool IsDirectWriteSheet(int sheetIndex) const;
 
     TXc12DataStyleSheet& StyleSheet() { return *FStyleSheet; }
     TXc12DataSST& SST() { return *FSST; }
@@ -112,9 +121,10 @@ public:
     QChar ListSeparator;
     int DefaultPaperSize;
     QString DefaultSeriesName = QStringLiteral("Series");
-    std::function<void(TXLSEventCell&)> OnReadCell;
-    std::function<void(TXLSEventCell&)> OnWriteCell;
-    std::function<void(TXLSProgressType, TXLSProgressState, double)> OnProgress;
+    TCellReadWriteEvent OnReadCell;
+    TCellReadWriteEvent OnWriteCell;
+    TXLSProgressEvent OnProgress;
+    std::function<bool(int)> OnDirectWriteSheet;
     std::function<void(TXc12Manager&)> OnAfterRead;
     // Core-property times: created (read from the file) and the stamps before a write.
     bool StampTimes = true;

@@ -98,16 +98,41 @@ void TXpgWriteXML::Out(const QByteArray& bytes) {
         throw Exception(QStringLiteral("Can not write XML: %1").arg(FStream->errorString()));
 }
 
+// Tags gather in one buffer that goes to the stream when it is large and
+// whenever the document element has closed.
+void TXpgWriteXML::Emit() {
+    if (FBuffer.size() < FlushSize && !FStack.isEmpty())
+        return;
+    Out(FBuffer);
+    FBuffer.resize(0);
+}
+
+void TXpgWriteXML::AppendName(QByteArray& to, const QString& name) {
+    for (QChar ch : name)
+        if (ch.unicode() >= 0x80) {
+            to += name.toUtf8();
+            return;
+        }
+    const qsizetype at = to.size();
+    to.resize(at + name.size());
+    char* p = to.data() + at;
+    for (QChar ch : name)
+        *p++ = char(ch.unicode());
+}
+
 void TXpgWriteXML::BeginWrite(QIODevice& stream) {
     FStream = &stream;
-    FPending.clear();
+    FPending.resize(0);
     FStack.clear();
     Text.clear();
-    Out(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"));
+    FBuffer.resize(0);
+    FBuffer.reserve(FlushSize + 4096);
+    FBuffer += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
+    Emit();
 }
 
 void TXpgWriteXML::AddAttribute(const QString& name, const QString& value) {
-    FPending += name.toUtf8();
+    AppendName(FPending, name);
     FPending += "=\"";
     FPending += Escape(value, true);
     FPending += "\" ";
@@ -115,27 +140,35 @@ void TXpgWriteXML::AddAttribute(const QString& name, const QString& value) {
 
 void TXpgWriteXML::AddRawAttributes(const QString& text) { FPending += text.toUtf8(); }
 
+void TXpgWriteXML::OpenTag(const QString& name) {
+    FBuffer += '<';
+    AppendName(FBuffer, name);
+    if (!FPending.isEmpty()) {
+        FBuffer += ' ';
+        FBuffer += FPending;
+        FPending.resize(0);
+    }
+}
+
 void TXpgWriteXML::BeginTag(const QString& name) {
-    QByteArray b = "<" + name.toUtf8();
-    if (!FPending.isEmpty())
-        b += ' ' + FPending;
-    b += ">\r";
-    FPending.clear();
-    Out(b);
+    OpenTag(name);
+    FBuffer += ">\r";
     FStack.append(name);
+    Emit();
 }
 
 void TXpgWriteXML::EndTag() {
     if (FStack.isEmpty())
         throw Exception(QStringLiteral("Empty stack"));
-    QByteArray b;
     if (!Text.isEmpty()) {
-        b = Escape(Text, false);
+        FBuffer += Escape(Text, false);
         Text.clear();
     }
-    b += "</" + FStack.takeLast().toUtf8() + ">\r";
-    FPending.clear();
-    Out(b);
+    FBuffer += "</";
+    AppendName(FBuffer, FStack.takeLast());
+    FBuffer += ">\r";
+    FPending.resize(0);
+    Emit();
 }
 
 void TXpgWriteXML::SimpleTag(const QString& name) {
@@ -145,24 +178,24 @@ void TXpgWriteXML::SimpleTag(const QString& name) {
         WriteTextTag(name, t);
         return;
     }
-    QByteArray b = "<" + name.toUtf8();
-    if (!FPending.isEmpty())
-        b += ' ' + FPending;
-    b += "/>\r";
-    FPending.clear();
-    Out(b);
+    OpenTag(name);
+    FBuffer += "/>\r";
+    Emit();
 }
 
 void TXpgWriteXML::WriteTextTag(const QString& name, const QString& text) {
-    const QByteArray n = name.toUtf8();
-    QByteArray b = "<" + n;
-    if (!FPending.isEmpty())
-        b += ' ' + FPending;
-    b += '>';
-    b += Escape(text, false);
-    b += "</" + n + ">\r";
-    FPending.clear();
-    Out(b);
+    OpenTag(name);
+    FBuffer += '>';
+    FBuffer += Escape(text, false);
+    FBuffer += "</";
+    AppendName(FBuffer, name);
+    FBuffer += ">\r";
+    Emit();
 }
 
-void TXpgWriteXML::WriteEmptyTag(const QString& name) { Out("<" + name.toUtf8() + "/>\r"); }
+void TXpgWriteXML::WriteEmptyTag(const QString& name) {
+    FBuffer += '<';
+    AppendName(FBuffer, name);
+    FBuffer += "/>\r";
+    Emit();
+}

@@ -28,8 +28,13 @@ public:
     static QByteArray EscapeAttribute(const QString& text);
 
 private:
+    static constexpr qsizetype FlushSize = 64 * 1024;
+    static void AppendName(QByteArray& to, const QString& name);
     void Out(const QByteArray& bytes);
+    void Emit();
+    void OpenTag(const QString& name);
     QIODevice* FStream = nullptr;
+    QByteArray FBuffer;
     QByteArray FPending;
     QStringList FStack;
 };

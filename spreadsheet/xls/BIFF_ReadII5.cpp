@@ -336,16 +336,20 @@ void TXLSReadII::FilePass(const QByteArray& body)
         throw Exception(QStringLiteral("Unknown type of encryption"));
     if (body.size() < TXLSCrypt::FilePassSize)
         throw Exception(QStringLiteral("Unknown type of encryption"));
+    // The password given (or the one Excel uses for workbooks that are only
+    // write-protected) first; another one is asked for once.
+    const QString given = FRoot.Password.isEmpty() ? DefaultPassword : FRoot.Password;
+    if (FStream.SetReadPassword(body, given)) {
+        FRoot.Password = given;
+        return;
+    }
     QString password = FRoot.Password;
-    if (password.isEmpty() && FRoot.OnPassword)
-        FRoot.OnPassword(password);
-    if (password.isEmpty()) {
-        if (FStream.SetReadPassword(body, DefaultPassword)) {
-            FRoot.Password = DefaultPassword;
-            return;
-        }
-        throw Exception(QStringLiteral("File is encrypted, password missing. If you think the file is unencrypted, try \"%1\"")
-                            .arg(DefaultPassword));
+    if (!FRoot.OnPassword || !FRoot.OnPassword(password) || password.isEmpty() || password == given) {
+        if (FRoot.Password.isEmpty())
+            throw Exception(
+                QStringLiteral("File is encrypted, password missing. If you think the file is unencrypted, try \"%1\"")
+                    .arg(DefaultPassword));
+        throw Exception(QStringLiteral("File is encrypted, password is wrong."));
     }
     if (!FStream.SetReadPassword(body, password))
         throw Exception(QStringLiteral("File is encrypted, password is wrong."));

@@ -65,6 +65,12 @@ private:
     int ModelXF(int fileXF) const;
     bool CellPlace(int col, int row);
     void StoreString(int col, int row, int xf, const QString& text);
+    // Cell values: into the cell store, or under direct read to the read-cell event.
+    void PutFloat(int col, int row, int xf, double v);
+    void PutBoolean(int col, int row, int xf, bool v);
+    void PutError(int col, int row, int xf, int error);
+    void PutSST(int col, int row, int xf, int index);
+    TXLSEventCell& EventCell(int col, int row, int xf);
     void Warn(const QString& text);
 
     TBIFF5& FRoot;

@@ -408,7 +408,7 @@ bool TXLSReadII::ReadBiff4Sheet(const QString& name, THiddenState state, bool in
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const double v = c.U16();
                 if (place(col, row))
-                    cells.StoreFloat(col, row, xf, v);
+                    PutFloat(col, row, xf, v);
                 break;
             }
             case 0x0003:
@@ -416,14 +416,14 @@ bool TXLSReadII::ReadBiff4Sheet(const QString& name, THiddenState state, bool in
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const double v = c.F64();
                 if (place(col, row))
-                    cells.StoreFloat(col, row, xf, v);
+                    PutFloat(col, row, xf, v);
                 break;
             }
             case 0x027E: {  // RK
                 const int row = c.U16(), col = c.U16(), xf = cellXF(c);
                 const double v = DecodeRK(c.U32());
                 if (place(col, row))
-                    cells.StoreFloat(col, row, xf, v);
+                    PutFloat(col, row, xf, v);
                 break;
             }
             case 0x0004:
@@ -442,9 +442,9 @@ bool TXLSReadII::ReadBiff4Sheet(const QString& name, THiddenState state, bool in
                 if (!place(col, row))
                     break;
                 if (isError)
-                    cells.SetError(col, row, xf, ErrorCodeToCellError(v));
+                    PutError(col, row, xf, ErrorCodeToCellError(v));
                 else
-                    cells.SetBoolean(col, row, xf, v != 0);
+                    PutBoolean(col, row, xf, v != 0);
                 break;
             }
             case 0x0006:
@@ -457,15 +457,15 @@ bool TXLSReadII::ReadBiff4Sheet(const QString& name, THiddenState state, bool in
                 if (uint8_t(result[6]) == 0xFF && uint8_t(result[7]) == 0xFF) {
                     switch (uint8_t(result[0])) {
                     case 0: pendingText = {true, col, row, xf}; break;
-                    case 1: cells.SetBoolean(col, row, xf, result[2] != 0); break;
-                    case 2: cells.SetError(col, row, xf, ErrorCodeToCellError(uint8_t(result[2]))); break;
+                    case 1: PutBoolean(col, row, xf, result[2] != 0); break;
+                    case 2: PutError(col, row, xf, ErrorCodeToCellError(uint8_t(result[2]))); break;
                     case 3: StoreString(col, row, xf, QString()); break;
                     default: break;
                     }
                 } else {
                     double v;
                     std::memcpy(&v, result.constData(), 8);
-                    cells.StoreFloat(col, row, xf, v);
+                    PutFloat(col, row, xf, v);
                 }
                 break;
             }

@@ -87,7 +87,8 @@ void TXLSReadII::FlushFormula()
     if (!FPending.Active)
         return;
     FPending.Active = false;
-    if (FVersion >= 6) {
+    // A direct read hands on the formula's result.
+    if (FVersion >= 6 && !FManager.DirectRead) {
         try {
             StoreFormulaCell();
             return;
@@ -102,20 +103,19 @@ void TXLSReadII::FlushFormula()
 void TXLSReadII::StoreFormulaValue()
 {
     const TPendingFormula& p = FPending;
-    TXLSCellMMU& cells = FWorksheet->Cells();
     const uint8_t* r = p.Result;
     if (r[6] == 0xFF && r[7] == 0xFF) {
         switch (r[0]) {
         case 0: StoreString(p.Col, p.Row, p.XF, p.Text); break;
-        case 1: cells.SetBoolean(p.Col, p.Row, p.XF, r[2] != 0); break;
-        case 2: cells.SetError(p.Col, p.Row, p.XF, ErrorCodeToCellError(r[2])); break;
+        case 1: PutBoolean(p.Col, p.Row, p.XF, r[2] != 0); break;
+        case 2: PutError(p.Col, p.Row, p.XF, ErrorCodeToCellError(r[2])); break;
         case 3: StoreString(p.Col, p.Row, p.XF, QString()); break;
         default: break;
         }
     } else {
         double v;
         std::memcpy(&v, r, 8);
-        cells.StoreFloat(p.Col, p.Row, p.XF, v);
+        PutFloat(p.Col, p.Row, p.XF, v);
     }
 }
 

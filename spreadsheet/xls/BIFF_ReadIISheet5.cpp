@@ -31,9 +31,61 @@ bool TXLSReadII::CellPlace(int col, int row)
     return true;
 }
 
+TXLSEventCell& TXLSReadII::EventCell(int col, int row, int xf) {
+    TXLSEventCell& e = FManager.EventCell();
+    e.Reset();
+    e.SheetIndex = FWorksheet->Index;
+    e.SheetName = FWorksheet->Name;
+    e.Col = col;
+    e.Row = row;
+    e.Style = FManager.StyleSheet().XFs().GetItems(xf);
+    return e;
+}
+
 void TXLSReadII::StoreString(int col, int row, int xf, const QString& text)
 {
+    if (FManager.DirectRead) {
+        EventCell(col, row, xf).SetString(text.left(TXc12DataSST::MaxTextLength));
+        FManager.DoReadCellEvent();
+        return;
+    }
     FWorksheet->Cells().StoreString(col, row, xf, text.left(TXc12DataSST::MaxTextLength));
+}
+
+void TXLSReadII::PutFloat(int col, int row, int xf, double v) {
+    if (FManager.DirectRead) {
+        EventCell(col, row, xf).SetFloat(v);
+        FManager.DoReadCellEvent();
+        return;
+    }
+    FWorksheet->Cells().StoreFloat(col, row, xf, v);
+}
+
+void TXLSReadII::PutBoolean(int col, int row, int xf, bool v) {
+    if (FManager.DirectRead) {
+        EventCell(col, row, xf).SetBoolean(v);
+        FManager.DoReadCellEvent();
+        return;
+    }
+    FWorksheet->Cells().SetBoolean(col, row, xf, v);
+}
+
+void TXLSReadII::PutError(int col, int row, int xf, int error) {
+    if (FManager.DirectRead) {
+        EventCell(col, row, xf).SetError(error);
+        FManager.DoReadCellEvent();
+        return;
+    }
+    FWorksheet->Cells().SetError(col, row, xf, error);
+}
+
+void TXLSReadII::PutSST(int col, int row, int xf, int index) {
+    if (FManager.DirectRead) {
+        EventCell(col, row, xf).SetString(FManager.SST().GetItemText(index));
+        FManager.DoReadCellEvent();
+        return;
+    }
+    FWorksheet->Cells().StoreSSTIndex(col, row, xf, index);
 }
 
 QString TXLSReadII::LabelText(TBiffCursor& c)
@@ -56,14 +108,14 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         const double v = c.F64();
         if (CellPlace(col, row))
-            cells.StoreFloat(col, row, xf, v);
+            PutFloat(col, row, xf, v);
         return dDrop;
     }
     case 0x027E: { // RK
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         const double v = DecodeRK(c.U32());
         if (CellPlace(col, row))
-            cells.StoreFloat(col, row, xf, v);
+            PutFloat(col, row, xf, v);
         return dDrop;
     }
     case 0x00BD: { // MULRK
@@ -73,7 +125,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
             const int xf = ModelXF(c.U16());
             const double v = DecodeRK(c.U32());
             if (CellPlace(first + i, row))
-                cells.StoreFloat(first + i, row, xf, v);
+                PutFloat(first + i, row, xf, v);
         }
         return dDrop;
     }
@@ -103,7 +155,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
                                 .arg(index)
                                 .arg(FManager.SST().Count()));
         if (CellPlace(col, row))
-            cells.StoreSSTIndex(col, row, xf, int(index));
+            PutSST(col, row, xf, int(index));
         return dDrop;
     }
     case 0x0204: case 0x00D6: { // LABEL, RSTRING
@@ -119,9 +171,9 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         if (!CellPlace(col, row))
             return dDrop;
         if (isError)
-            cells.SetError(col, row, xf, ErrorCodeToCellError(v));
+            PutError(col, row, xf, ErrorCodeToCellError(v));
         else
-            cells.SetBoolean(col, row, xf, v != 0);
+            PutBoolean(col, row, xf, v != 0);
         return dDrop;
     }
     case 0x0006: case 0x0406: { // FORMULA

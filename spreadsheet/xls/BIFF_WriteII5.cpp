@@ -618,10 +618,125 @@ QByteArray SetupBody(TXc12DataWorksheet& ws, QByteArray b) {
 }
 
 }  // namespace
+// Texts go into LABEL records, which hold up to 255 characters; numbers into
+// RK or NUMBER records, booleans and errors into BOOLERR. A formula's text is
+// not written, its result is.
+void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws) {
+    FDirectRows.clear();
+    TXLSEventCell& e = FManager.EventCell();
+    e.SheetIndex = ws.Index;
+    e.SheetName = ws.Name;
+    e.Reset();
+    e.Stopped = false;
+    while (true) {
+        FManager.DoWriteCellEvent(true);
+        if (!e.IsActive())
+            break;
+        TDirectRow row;
+        row.Row = -1;
+        while (true) {
+            FManager.DoWriteCellEvent(false);
+            if (!e.IsActive())
+                break;
+            if (!FManager.SyncEventCellPosition())
+                throw Exception(QStringLiteral("Direct write: Cell columna and row can not be the same as previous"));
+            const TXLSCellType type = e.GetCellType();
+            if (type == xctNone || type == xctBlank || e.Col > MaxCol || e.Row > MaxRow) {
+                e.Clear();
+                continue;
+            }
+            if (row.Row < 0) {
+                row.Row = e.Row;
+                row.First = e.Col;
+            }
+            row.Last = e.Col;
+            const int xf = FileXF(e.Style ? e.Style->Index : 0);
+            QByteArray& b = row.Cells;
+            switch (type) {
+            case xctBoolean:
+            case xctBooleanFormula:
+            case xctError:
+            case xctErrorFormula: {
+                const bool isError = type == xctError || type == xctErrorFormula;
+                PutWords(b, 0x0205, 8, e.Row, e.Col, xf);
+                Put8(b, isError ? CellErrorToErrorCode(TXc12CellError(e.GetError())) : (e.GetBoolean() ? 1 : 0));
+                Put8(b, isError ? 1 : 0);
+                break;
+            }
+            case xctString:
+            case xctStringFormula: {
+                const QString text = e.GetString();
+                if (text.size() > 255)
+                    throw Exception(
+                        QStringLiteral("Direct write: the text of cell %1 of sheet \"%2\" has %3 characters, "
+                                       "more than the 255 an .xls cell written this way holds")
+                            .arg(ColRowToRefStr(e.Col, e.Row), ws.Name)
+                            .arg(text.size()));
+                QByteArray body;
+                PutWords(body, e.Row, e.Col, xf);
+                PutString16(body, text);
+                PutWords(b, 0x0204, int(body.size()));
+                b.append(body);
+                break;
+            }
+            default: {
+                const double v = e.GetFloat();
+                uint32_t rk;
+                if (EncodeRK(v, rk)) {
+                    PutWords(b, 0x027E, 10, e.Row, e.Col, xf, rk & 0xFFFF, rk >> 16);
+                } else {
+                    PutWords(b, 0x0203, 14, e.Row, e.Col, xf);
+                    PutF64(b, v);
+                }
+                break;
+            }
+            }
+            e.Clear();
+        }
+        if (row.Row >= 0) {
+            StepProgress();
+            FDirectRows.push_back(std::move(row));
+        }
+        if (e.Stopped)
+            break;
+    }
+}
+
+// The rows in blocks of 32 as WriteCells writes them: ROW records, the cells, DBCELL.
+void TXLSWriteII::WriteDirectCells() {
+    for (size_t at = 0; at < FDirectRows.size(); at += RowsPerBlock) {
+        const size_t end = std::min(FDirectRows.size(), at + RowsPerBlock);
+        QByteArray rows;
+        for (size_t i = at; i < end; ++i) {
+            const TDirectRow& r = FDirectRows[i];
+            PutWords(rows, 0x0208, 16, r.Row, r.First, r.Last + 1, 255, 0, 0);
+            Put32(rows, 0x100 | (uint32_t(FirstCellXF) << 16));
+        }
+        const qint64 start = FStream.Data().size();
+        FStream.WriteRaw(rows);
+        QByteArray b;
+        qint64 previous = start + RowRecordSize;
+        for (size_t i = at; i < end; ++i) {
+            const qint64 pos = FStream.Data().size();
+            FStream.WriteRaw(FDirectRows[i].Cells);
+            Put16(b, uint16_t(pos - previous));
+            previous = pos;
+        }
+        const qint64 dbcell = FStream.Data().size();
+        QByteArray body;
+        Put32(body, uint32_t(dbcell - start));
+        body.append(b);
+        FStream.WriteRecord(0x00D7, body);
+        FDbCells.push_back(uint32_t(dbcell));
+    }
+}
 
 void TXLSWriteII::WriteSheet(int index)
 {
     TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(index);
+    FDirectSheet = FManager.IsDirectWriteSheet(index);
+    if (FDirectSheet)
+        PullDirectRows(ws);
     TSheet& sheet = FRoot.GetSheet(index);
     TRecordStorageSheet& rs = sheet.Records();
     if (!sheet.Prepared || rs.Count() == 0) {
@@ -663,8 +778,20 @@ void TXLSWriteII::WriteSheet(int index)
             FStream.WriteRecord(r->Id, r->Body);
             break;
         case 0x0200: {
-            ws.Cells().CalcDimension();
-            const TXLSCellArea d = ws.Cells().GetDimension();
+            TXLSCellArea d;
+            if (FDirectSheet) {
+                for (const TDirectRow& r : FDirectRows) {
+                    d.Col1 = d.Col1 < 0 ? r.First : std::min(d.Col1, r.First);
+                    d.Col2 = std::max(d.Col2, r.Last);
+                }
+                if (!FDirectRows.empty()) {
+                    d.Row1 = FDirectRows.front().Row;
+                    d.Row2 = FDirectRows.back().Row;
+                }
+            } else {
+                ws.Cells().CalcDimension();
+                d = ws.Cells().GetDimension();
+            }
             QByteArray b;
             if (d.Row1 < 0 || d.Col1 < 0) {
                 b = QByteArray(14, '\0');
@@ -697,7 +824,10 @@ void TXLSWriteII::WriteSheet(int index)
         }
         case phColumns: WriteColumns(ws); break;
         case phCells:
-            WriteCells(ws);
+            if (FDirectSheet)
+                WriteDirectCells();
+            else
+                WriteCells(ws);
             WriteKept(sheet.DrawingObjects());
             break;
         case phPageBreaks: WritePageBreaks(ws); break;
@@ -747,6 +877,8 @@ void TXLSWriteII::WriteSheet(int index)
     if (validationsDue)
         WriteValidations(sheet);
     PatchIndex();
+    FDirectRows.clear();
+    FDirectSheet = false;
 }
 
 // INDEX after the BOF: the rows of the sheet and one DBCELL position per block
@@ -756,11 +888,19 @@ void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws)
     TXLSCellMMU& cells = ws.Cells();
     int rows = 0;
     FFirstRow = FRowEnd = 0;
-    cells.SetIterateRows(-1);
-    while (cells.NextRow() && cells.CurrentRow() <= MaxRow) {
-        if (!rows++)
-            FFirstRow = cells.CurrentRow();
-        FRowEnd = cells.CurrentRow() + 1;
+    if (FDirectSheet) {
+        rows = int(FDirectRows.size());
+        if (rows > 0) {
+            FFirstRow = FDirectRows.front().Row;
+            FRowEnd = FDirectRows.back().Row + 1;
+        }
+    } else {
+        cells.SetIterateRows(-1);
+        while (cells.NextRow() && cells.CurrentRow() <= MaxRow) {
+            if (!rows++)
+                FFirstRow = cells.CurrentRow();
+            FRowEnd = cells.CurrentRow() + 1;
+        }
     }
     FDbCells.clear();
     FDefColWidthAt = 0;

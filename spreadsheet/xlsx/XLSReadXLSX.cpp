@@ -341,8 +341,16 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
         FFormulaAreas.clear();
         FBadStyles = 0;
         TXLSXSheetEvents ev;
-        ev.OnCell = [this](const TXLSXReadCell& c) { ReadCell(c); };
+        if (FManager.DirectRead) {
+            ev.OnCell = [this](const TXLSXReadCell& c) { ReadCellEvent(c); };
+            FManager.EventCell().SheetIndex = FSheet->Index;
+            FManager.EventCell().SheetName = FSheet->Name;
+        } else {
+            ev.OnCell = [this](const TXLSXReadCell& c) { ReadCell(c); };
+        }
         ev.OnRow = [this](const TXLSXReadRow& r) {
+            if (FManager.DirectRead)
+                return;
             if (!r.HasStyle && r.Height <= 0 && r.Flags == 0 && r.OutlineLevel == 0)
                 return;
             uint8_t* rec = FSheet->Cells().SetRow(r.Row, r.HasStyle ? CellXF(r.Style) : 0);
@@ -354,6 +362,8 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
             WriteRowRecord(rec, rr);
         };
         ev.OnCol = [this](const TXLSXReadCol& c) {
+            if (FManager.DirectRead)
+                return;
             TXc12Column* col = FSheet->Columns().Add(FManager.StyleSheet().XFs().GetItems(CellXF(c.Style)));
             col->Min = c.First;
             col->Max = c.Last;
@@ -506,6 +516,105 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c)
     case 5: cells.StoreString(c.Col, c.Row, xf, c.Value.left(TXc12DataSST::MaxTextLength)); break;
     default: cells.StoreFloat(c.Col, c.Row, xf, Number(c.Value)); break;
     }
+}
+
+// The values are those the cell store would hold; a cell without a value
+// (a blank) is not handed over.
+void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
+    TXLSEventCell& e = FManager.EventCell();
+    e.Reset();
+    e.SheetIndex = FSheet->Index;
+    e.SheetName = FSheet->Name;
+    e.Col = c.Col;
+    e.Row = c.Row;
+    e.Style = FManager.StyleSheet().XFs().GetItems(CellXF(c.Style));
+    const bool empty = !c.HasValue || c.Value.isEmpty();
+    if (c.HasFormula) {
+        const QString text = EventFormulaText(c);
+        if (!text.isEmpty())
+            e.SetFormula(text);
+        if (empty && c.Type != 6) {
+            e.SetString(QString());
+            FManager.DoReadCellEvent();
+            return;
+        }
+    } else if (c.Type == 6) {
+        e.SetString(
+            (c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
+        FManager.DoReadCellEvent();
+        return;
+    } else if (empty) {
+        if (c.Type != 5 || !c.HasValue)
+            return;
+        e.SetString(QString());
+        FManager.DoReadCellEvent();
+        return;
+    }
+    switch (c.Type) {
+    case 0: {
+        const QString v = c.Value.trimmed().toLower();
+        e.SetBoolean(v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("t"));
+        break;
+    }
+    case 2: {
+        double serial = 0;
+        if (IsoToSerial(c.Value, FManager.Date1904(), serial))
+            e.SetFloat(serial);
+        else
+            e.SetString(c.Value.left(TXc12DataSST::MaxTextLength));
+        break;
+    }
+    case 3: {
+        const TXc12CellError err = ErrorTextToCellError(c.Value.trimmed());
+        if (c.HasFormula && err == errUnknown)
+            throw Exception(QStringLiteral("Invalid error value \"%1\" in cell %2")
+                                .arg(c.Value.left(40), ColRowToRefStr(c.Col, c.Row)));
+        e.SetError(err);
+        break;
+    }
+    case 4: {
+        bool ok = false;
+        const int index = c.Value.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
+            BadSharedString(c);
+        e.SetString(FManager.SST().GetItemText(index));
+        break;
+    }
+    case 5: e.SetString(c.Value.left(TXc12DataSST::MaxTextLength)); break;
+    case 6: e.SetString((c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength)); break;
+    default: e.SetFloat(Number(c.Value)); break;
+    }
+    FManager.DoReadCellEvent();
+}
+
+// A shared formula's dependent gets its master's text moved to it.
+QString TXLSReadXLSX::EventFormulaText(const TXLSXReadCell& c) {
+    if (c.FormulaType != 3)
+        return c.Formula;
+    int c1, r1, c2, r2;
+    const bool hasRef = !c.Ref.isEmpty() && (AreaStrToColRows(c.Ref, c1, r1, c2, r2) ||
+                                             (RefStrToColRow(c.Ref, c1, r1) && (c2 = c1, r2 = r1, true)));
+    if (!c.Formula.isEmpty()) {
+        TSharedFormula sf;
+        sf.MasterCol = c.Col;
+        sf.MasterRow = c.Row;
+        if (hasRef) {
+            sf.Col1 = std::min(c1, c2), sf.Row1 = std::min(r1, r2), sf.Col2 = std::max(c1, c2),
+            sf.Row2 = std::max(r1, r2);
+        } else {
+            sf.Col1 = sf.Col2 = c.Col, sf.Row1 = sf.Row2 = c.Row;
+        }
+        sf.Formula = c.Formula;
+        FSharedFormulas[c.SharedIndex] = sf;
+        return c.Formula;
+    }
+    const auto it = FSharedFormulas.find(c.SharedIndex);
+    if (it == FSharedFormulas.end())
+        return QString();
+    const TSharedFormula& sf = it->second;
+    if (c.Col < sf.Col1 || c.Col > sf.Col2 || c.Row < sf.Row1 || c.Row > sf.Row2)
+        return QString();
+    return ShiftFormula(sf.Formula, c.Col - sf.MasterCol, c.Row - sf.MasterRow);
 }
 
 // A cell that names a shared string the table lacks has no text to show:

@@ -63,6 +63,9 @@ private:
     // Moves the filter, sort, rule, validation, table and comment elements and
     // parts kept with the sheet into its holders.
     void ReadSheetParts(TXc12DataWorksheet& sheet);
+    // Direct read: the cell goes to the manager's read-cell event instead.
+    void ReadCellEvent(const TXLSXReadCell& c);
+    QString EventFormulaText(const TXLSXReadCell& c);
     void StoreFormula(const TXLSXReadCell& c, int xf);
     void SetCachedResult(const TXLSXReadCell& c);
     [[noreturn]] void BadSharedString(const TXLSXReadCell& c);

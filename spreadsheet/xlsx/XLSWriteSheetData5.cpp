@@ -10,7 +10,7 @@
 namespace {
 
 // Ordinals of the cell types.
-enum : uint8_t { ctBoolean = 0, ctNumber = 1, ctError = 3, ctShared = 4, ctString = 5 };
+enum : uint8_t { ctBoolean = 0, ctNumber = 1, ctError = 3, ctShared = 4, ctString = 5, ctInline = 6 };
 
 } // namespace
 
@@ -61,6 +61,17 @@ TXLSWriteSheetData::~TXLSWriteSheetData()
 void TXLSWriteSheetData::BindEvents()
 {
     FColumnIndex = 0;
+    if (Manager && Manager->IsDirectWriteSheet(FSheet.Index)) {
+        TXLSEventCell& e = Manager->EventCell();
+        e.SheetIndex = FSheet.Index;
+        e.SheetName = FSheet.Name;
+        e.Reset();
+        e.Stopped = false;
+        FPendingEventCell = false;
+        FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteEventRow(row, more); };
+        FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteEventCell(cell, more); };
+        return;
+    }
     FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteRow(row, more); };
     FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteCell(cell, more); };
     FindSharedMasters();
@@ -175,6 +186,119 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
         cell.V = CellErrorToErrorText(TXLSCellMMU::GetFormulaError(item));
         cell.T = ctError;
         break;
+    }
+}
+
+static bool IsHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+static bool HasEscapeShape(const QString& text) {
+    for (qsizetype i = text.indexOf(QLatin1String("_x")); i >= 0 && i + 6 < text.size();
+         i = text.indexOf(QLatin1String("_x"), i + 1))
+        if (IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) && text[i + 6] == u'_')
+            return true;
+    return false;
+}
+
+static void RaiseSamePosition() {
+    throw Exception(QStringLiteral("Direct write: Cell columna and row can not be the same as previous"));
+}
+
+// The row is numbered by its first cell, which the handler may place on a
+// later row: rows without cells are never written.
+void TXLSWriteSheetData::WriteEventRow(TCT_Row& row, bool& more) {
+    TXLSEventCell& e = Manager->EventCell();
+    Manager->DoWriteCellEvent(true);
+    more = e.IsActive();
+    if (!more)
+        return;
+    Manager->DoWriteCellEvent(false);
+    more = e.IsActive();
+    if (!more)
+        return;
+    if (!Manager->SyncEventCellPosition())
+        RaiseSamePosition();
+    if (OnRowWritten)
+        OnRowWritten();
+    row.Clear();
+    row.R = uint32_t(e.Row + 1);
+    FPendingEventCell = true;
+}
+
+void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more) {
+    TXLSEventCell& e = Manager->EventCell();
+    if (FPendingEventCell) {
+        FPendingEventCell = false;
+    } else {
+        Manager->DoWriteCellEvent(false);
+        if (!e.IsActive()) {
+            more = false;
+            return;
+        }
+        if (!Manager->SyncEventCellPosition())
+            RaiseSamePosition();
+    }
+    more = true;
+    FillEventCell(cell);
+    e.Clear();
+}
+
+// A cell the handler left without a value is not written.
+void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell) {
+    const TXLSEventCell& e = Manager->EventCell();
+    const TXLSCellType type = e.GetCellType();
+    if (type == xctNone || type == xctBlank)
+        return;
+    cell.R = ColRowToRefStr(e.Col, e.Row);
+    if (e.Style && e.Style->Index > 0)
+        cell.S = uint32_t(e.Style->Index);
+    if (e.IsFormula() && !e.GetFormula().isEmpty()) {
+        const QString f = e.GetFormula();
+        cell.F->Content = f.startsWith(u'=') ? f.mid(1) : f;
+    }
+    switch (type) {
+    case xctBoolean:
+    case xctBooleanFormula:
+        cell.V = e.GetBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+        cell.T = ctBoolean;
+        break;
+    case xctError:
+    case xctErrorFormula:
+        cell.V = CellErrorToErrorText(TXc12CellError(e.GetError()));
+        cell.T = ctError;
+        break;
+    case xctString: {
+        // An inline string, so that the shared strings do not grow with the
+        // sheet; an empty text, and one shaped like the _xHHHH_ escape, go to
+        // the shared strings, which every reader takes back as they were.
+        const QString text = e.GetString();
+        if (text.isEmpty() || HasEscapeShape(text)) {
+            cell.V = QString::number(Manager->SST().Add(text));
+            cell.T = ctShared;
+            break;
+        }
+        TCT_Xstring& t = *cell.Is->T;
+        t.Content = text;
+        if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+            t.SetXml_space(QStringLiteral("preserve"));
+        t.AssignedFlags |= xaPresent;
+        cell.T = ctInline;
+        break;
+    }
+    case xctStringFormula:
+        cell.V = e.GetString();
+        cell.VPresent = true;
+        cell.T = ctString;
+        break;
+    default: {
+        const double v = e.GetFloat();
+        if (std::isfinite(v)) {
+            cell.V = XlsxWriterNumberText(v);
+        } else {
+            cell.V = QStringLiteral("#NUM!");
+            cell.T = ctError;
+        }
+        break;
+    }
     }
 }
 

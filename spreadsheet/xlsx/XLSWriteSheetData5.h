@@ -2,6 +2,7 @@
 // Rows, cells and columns of one worksheet, handed to the element model one
 // at a time from the sheet's cell store: nothing grows with the sheet.
 #include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/model/Xc12Manager.h"
 #include "spreadsheet/sml/SmlDocument.h"
 
 #include <functional>
@@ -23,6 +24,12 @@ public:
     void WriteRow(TCT_Row& row, bool& more);
     void WriteCell(TCT_Cell& cell, bool& more);
     void WriteColumn(TCT_Col* col, bool& more);
+    // Direct write: rows and cells pulled from the manager's write-cell event.
+    void WriteEventRow(TCT_Row& row, bool& more);
+    void WriteEventCell(TCT_Cell& cell, bool& more);
+
+    // Set for a sheet that may take its cells from the write-cell event.
+    TXc12Manager* Manager = nullptr;
 
     // Called after each row handed to the element model.
     std::function<void()> OnRowWritten;
@@ -33,6 +40,7 @@ public:
 private:
     void WriteFormula(const TXLSCellItem& item, TCT_Cell& cell);
     void FindSharedMasters();
+    void FillEventCell(TCT_Cell& cell);
 
     // Shared formulas that have exactly one master in the sheet: index -> area.
     struct TSharedArea {
@@ -45,4 +53,5 @@ private:
     TXLSCellMMU& FCells;
     TCT_SheetData& FSheetData;
     int FColumnIndex = 0;
+    bool FPendingEventCell = false;  // a row's first cell, taken to number the row
 };

@@ -59,6 +59,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     data.OnRowWritten = [this] { StepProgress(); };
     data.FormulaText = FormulaText;
     data.OnWarning = OnWarning;
+    data.Manager = &FManager;
     FDoc->OnWriteCol = [&data](TCT_Col* col, bool& more) { data.WriteColumn(col, more); };
     if (sheet.Columns().Count() > 0)
         root.Cols->Add();

@@ -471,4 +471,66 @@ TEST(ExcelComponent, ValidationFormulasFollowTheirSheetsAndNames) {
     c.Delete(2, 1);
     const QByteArray gone = check(Parse(c.SaveToBytes()), 1, "deleted");
     EXPECT_EQ(uint8_t(gone[refAt - 1]), 0x3C);
+
+// An encrypted .xls opens with the password given; the password event is
+// asked only when that one does not open it, and a wrong answer fails.
+TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("secret.xls"));
+    {
+        TXLSComponent5 c;
+        c.SetVersion(xvExcel97);
+        c.Items(0).SetAsString(0, 0, QStringLiteral("hidden"));
+        c.Biff()->Password = QStringLiteral("Secret 1");
+        c.SaveToFile(path);
+    }
+    struct TCase {
+        const char* Name;
+        QString Given;
+        bool Handler;
+        QString Answer;
+        int Asked;
+        QString Error;  // empty: the workbook opens
+    };
+    const QString wrong = QStringLiteral("File is encrypted, password is wrong.");
+    const TCase cases[] = {
+        {"given", QStringLiteral("Secret 1"), true, QString(), 0, QString()},
+        {"asked", QString(), true, QStringLiteral("Secret 1"), 1, QString()},
+        {"given wrong, asked", QStringLiteral("nope"), true, QStringLiteral("Secret 1"), 1, QString()},
+        {"asked wrong", QString(), true, QStringLiteral("nope"), 1, wrong},
+        {"no answer", QStringLiteral("nope"), true, QString(), 1, wrong},
+        {"no handler", QString(), false, QString(), 0,
+         QStringLiteral(
+             "File is encrypted, password missing. If you think the file is unencrypted, try \"VelvetSweatshop\"")},
+    };
+    for (const TCase& tc : cases) {
+        TXLSComponent5 c;
+        c.Password = tc.Given;
+        int asked = 0;
+        if (tc.Handler) {
+            c.OnPassword = [&](TXLSComponent5& sender, QString& password) {
+                EXPECT_EQ(&sender, &c);
+                EXPECT_EQ(password, tc.Given);
+                ++asked;
+                password = tc.Answer;
+            };
+        }
+        QString error;
+        try {
+            c.LoadFromFile(path);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        // A failure names the file and the record.
+        if (tc.Error.isEmpty()) {
+            EXPECT_EQ(error, QString()) << tc.Name;
+        } else {
+            EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << tc.Name << ": " << error.toStdString();
+            EXPECT_TRUE(error.endsWith(tc.Error)) << tc.Name << ": " << error.toStdString();
+        }
+        EXPECT_EQ(asked, tc.Asked) << tc.Name;
+        if (tc.Error.isEmpty()) {
+            EXPECT_EQ(c.Items(0).AsString(0, 0), QStringLiteral("hidden")) << tc.Name;
+        }
+    }
 }

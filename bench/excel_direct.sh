@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Benchmark: workbooks written and read by the Excel destination and source,
+# beside the tools a user would pick instead. Time and peak memory of
+#   CSV -> XLSX and XLSX -> CSV of ROWS x 10 (default 1,000,000), and
+#   CSV -> XLS and XLS -> CSV of XLS_ROWS x 10 (default 65,000),
+# for quorlane, LibreOffice (soffice), Gnumeric (ssconvert), xlsxwriter
+# (constant_memory), openpyxl (read_only), SheetJS, xlwt and xlrd.
+# Every command runs pinned to the same two cores (CORES, default 6,7), RUNS
+# times (default 3); the table shows the best time and the largest peak.
+# Usage: bench/excel_direct.sh [rows] [xls rows]   (QUORLANE_EXE=path skips the Release build)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+rows="${1:-1000000}"
+xls_rows="${2:-65000}"
+cores="${CORES:-6,7}"
+bench_runs=3
+bench_workdir excel-direct
+
+exe="${QUORLANE_EXE:-}"
+if [ -z "$exe" ]; then
+  JOBS="${JOBS:-2}" bench_build "$here/build/rel" quorlane
+  exe="$here/build/rel/app/quorlane"
+fi
+node_path="$(/usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import peers; print(peers.node_modules())' "$here/tests/support")"
+
+make_csv() {  # make_csv <file> <rows>
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import csv, sys
+with open(sys.argv[1], 'w', newline='', encoding='utf-8') as f:
+    w = csv.writer(f, lineterminator='\n')
+    w.writerow(['id', 'name', 'amount', 'ratio', 'day', 'flag', 'city', 'code', 'count', 'note'])
+    cities = ['Paris', 'Zürich', 'Kraków', 'Łódź']
+    for r in range(1, int(sys.argv[2]) + 1):
+        w.writerow([r, 'name %d' % (r % 5000), r * 1.25, round(1.0 / r, 9), '2024-%02d-%02d' % (r % 12 + 1, r % 28 + 1),
+                    'true' if r % 2 else 'false', cities[r % 4], 'C%07d' % r, r % 1000, 'note, "quoted"'])
+PY
+}
+make_csv "$work/data.csv" "$rows"
+make_csv "$work/small.csv" "$xls_rows"
+echo "Input: $rows rows x 10 columns ($(du -h "$work/data.csv" | cut -f1) CSV); .xls: $xls_rows rows"
+
+session() {  # session <file> <source keys> <dest keys>
+  { echo "[Convert]"; echo "ConvertType=FileToFile"; echo "$2"; echo "$3"
+    echo "LoadRowsType=All"; echo "ErrorsToAllow=0"; } >"$1"
+}
+to_excel() {  # to_excel <session> <csv> <workbook>
+  session "$1" "SourceType=Csv
+SourceFile=$2
+SourceEncodingName=UTF-8
+TxtStartRow=1
+SourceDelimiter=,
+SourceQuotedBy=\"
+SourceHeader=-1" "DestType=Excel
+DestFile=$3
+SheetName=Data
+SaveType=Replace
+RecordLimit=0
+ReplaceExistFile=-1"
+}
+from_excel() {  # from_excel <session> <workbook> <csv>
+  session "$1" "SourceType=Excel
+SourceFile=$2
+Sheet=Data
+Header=-1" "DestType=Csv
+DestFile=$3
+Encoding=UTF-8
+DestDelimiter=,
+DestQuotedBy=\"
+DestHeader=-1"
+}
+to_excel "$work/to.qlx" "$work/data.csv" "$work/q.xlsx"
+from_excel "$work/from.qlx" "$work/q.xlsx" "$work/q.csv"
+to_excel "$work/to-xls.qlx" "$work/small.csv" "$work/q.xls"
+from_excel "$work/from-xls.qlx" "$work/q.xls" "$work/q-xls.csv"
+
+cat >"$work/xlsxwriter_write.py" <<'PY'
+import csv, sys, xlsxwriter
+wb = xlsxwriter.Workbook(sys.argv[2], {'constant_memory': True})
+ws = wb.add_worksheet('Data')
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    for r, row in enumerate(csv.reader(f)):
+        ws.write_row(r, 0, row)
+wb.close()
+PY
+cat >"$work/openpyxl_read.py" <<'PY'
+import csv, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+with open(sys.argv[2], 'w', newline='', encoding='utf-8') as f:
+    w = csv.writer(f, lineterminator='\n')
+    for row in wb['Data'].iter_rows(values_only=True):
+        w.writerow(['' if v is None else v for v in row])
+PY
+cat >"$work/xlwt_write.py" <<'PY'
+import csv, sys, xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('Data')
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    for r, row in enumerate(csv.reader(f)):
+        for c, v in enumerate(row):
+            ws.write(r, c, v)
+wb.save(sys.argv[2])
+PY
+cat >"$work/xlrd_read.py" <<'PY'
+import csv, sys, xlrd
+sh = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')
+with open(sys.argv[2], 'w', newline='', encoding='utf-8') as f:
+    w = csv.writer(f, lineterminator='\n')
+    for r in range(sh.nrows):
+        w.writerow(sh.row_values(r))
+PY
+cat >"$work/sheetjs.js" <<'JS'
+const XLSX = require('xlsx');
+const fs = require('fs');
+const [mode, from, to] = process.argv.slice(2);
+if (mode === 'write') {
+  const wb = XLSX.read(fs.readFileSync(from, 'utf8'), {type: 'string', raw: true, dense: true});
+  wb.SheetNames[0] = 'Data';
+  wb.Sheets['Data'] = wb.Sheets[Object.keys(wb.Sheets)[0]];
+  XLSX.writeFile(wb, to, {compression: true});
+} else {
+  const wb = XLSX.readFile(from, {dense: true});
+  fs.writeFileSync(to, XLSX.utils.sheet_to_csv(wb.Sheets['Data']));
+}
+JS
+
+profile="file://$work/lo-profile"
+mkdir -p "$work/lo" "$work/lo2" "$work/lo3" "$work/lo4"
+soffice -env:UserInstallation="$profile" --headless --terminate_after_init >/dev/null 2>&1 || true
+pin=(taskset -c "$cores")
+run_node=(env NODE_PATH="$node_path" taskset -c "$cores" node --max-old-space-size=16384)
+
+bench_measure "csv->xlsx quorlane" "${pin[@]}" "$exe" session="$work/to.qlx" logfile="$work/to.log"
+bench_measure "csv->xlsx soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to xlsx --outdir "$work/lo" "$work/data.csv"
+bench_measure "csv->xlsx ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:xlsx2 "$work/data.csv" "$work/g.xlsx"
+bench_measure "csv->xlsx xlsxwriter" "${pin[@]}" /usr/bin/python3 "$work/xlsxwriter_write.py" "$work/data.csv" "$work/x.xlsx"
+bench_measure "csv->xlsx sheetjs" "${run_node[@]}" "$work/sheetjs.js" write "$work/data.csv" "$work/s.xlsx"
+bench_measure "xlsx->csv quorlane" "${pin[@]}" "$exe" session="$work/from.qlx" logfile="$work/from.log"
+bench_measure "xlsx->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo2" "$work/q.xlsx"
+bench_measure "xlsx->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xlsx" "$work/g.csv"
+bench_measure "xlsx->csv openpyxl" "${pin[@]}" /usr/bin/python3 "$work/openpyxl_read.py" "$work/q.xlsx" "$work/o.csv"
+bench_measure "xlsx->csv sheetjs" "${run_node[@]}" "$work/sheetjs.js" read "$work/q.xlsx" "$work/s.csv"
+bench_measure "csv->xls quorlane" "${pin[@]}" "$exe" session="$work/to-xls.qlx" logfile="$work/to-xls.log"
+bench_measure "csv->xls soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to xls --outdir "$work/lo3" "$work/small.csv"
+bench_measure "csv->xls ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:excel_biff8 "$work/small.csv" "$work/g.xls"
+bench_measure "csv->xls xlwt" "${pin[@]}" /usr/bin/python3 "$work/xlwt_write.py" "$work/small.csv" "$work/w.xls"
+bench_measure "xls->csv quorlane" "${pin[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls.log"
+bench_measure "xls->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo4" "$work/q.xls"
+bench_measure "xls->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xls" "$work/g-xls.csv"
+bench_measure "xls->csv xlrd" "${pin[@]}" /usr/bin/python3 "$work/xlrd_read.py" "$work/q.xls" "$work/r.csv"
+
+# Each job's ratio is against quorlane's time for it.
+bench_base() { echo "${1%% *} quorlane"; }
+bench_table "time/quorlane" this/base
+echo "rows read back: quorlane $(($(wc -l <"$work/q.csv") - 1)) of $rows (xlsx), $(($(wc -l <"$work/q-xls.csv") - 1)) of $xls_rows (xls)"

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Workbooks for the direct read and write tests, made by the programs people use.
+
+make OUT   writes into OUT:
+  openpyxl-one.xlsx    one sheet: numbers, texts (shared and repeated), booleans,
+                       a date, an error, formulas without cached values, blanks
+  openpyxl-many.xlsx   three sheets, the middle one empty
+  xlwt-one.xls         one sheet: numbers, texts, booleans, an error, a formula
+  xlwt-many.xls        three sheets, the middle one empty
+  lo-many.xlsx, lo-many.xls  openpyxl-many.xlsx saved by LibreOffice (cached
+                       formula results, shared strings, RK and MULRK numbers)
+"""
+import datetime, os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import peers  # noqa: E402
+
+
+def fill_openpyxl(ws, seed):
+    ws.append(['id', 'name', 'amount', 'flag', 'when', 'note'])
+    for r in range(1, 41):
+        ws.append([r + seed, 'name %d' % (r % 7), r * 1.25 - 3, r % 2 == 0,
+                   datetime.date(2024, 1 + r % 12, 1 + r % 28), None if r % 5 else 'five'])
+    ws['H2'] = '=C2*2'
+    ws['H3'] = '=SUM(C2:C5)'
+    ws['I2'] = '#N/A'
+    ws['J50'] = 'far away ü'
+    ws['A60'] = 1e-7
+    ws['B60'] = -123456789012345.0
+
+
+def make_openpyxl(out):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    fill_openpyxl(wb.active, 0)
+    wb.active.title = 'Data'
+    wb.save(os.path.join(out, 'openpyxl-one.xlsx'))
+    wb = openpyxl.Workbook()
+    wb.active.title = 'First'
+    fill_openpyxl(wb.active, 100)
+    wb.create_sheet('Empty')
+    fill_openpyxl(wb.create_sheet('Third'), 1000)
+    wb.save(os.path.join(out, 'openpyxl-many.xlsx'))
+
+
+def fill_xlwt(ws, seed):
+    import xlwt
+    date_style = xlwt.easyxf(num_format_str='YYYY-MM-DD')
+    for c, h in enumerate(['id', 'name', 'amount', 'flag', 'when']):
+        ws.write(0, c, h)
+    for r in range(1, 41):
+        ws.write(r, 0, r + seed)
+        ws.write(r, 1, 'name %d' % (r % 7))
+        ws.write(r, 2, r * 1.25 - 3)
+        ws.write(r, 3, r % 2 == 0)
+        ws.write(r, 4, datetime.date(2024, 1 + r % 12, 1 + r % 28), date_style)
+    ws.write(1, 7, xlwt.Formula('C2*2'))
+    ws.write(49, 9, 'far away ü')
+    ws.write(59, 0, 1e-7)
+
+
+def make_xlwt(out):
+    import xlwt
+    wb = xlwt.Workbook()
+    fill_xlwt(wb.add_sheet('Data'), 0)
+    wb.save(os.path.join(out, 'xlwt-one.xls'))
+    wb = xlwt.Workbook()
+    fill_xlwt(wb.add_sheet('First'), 100)
+    wb.add_sheet('Empty')
+    fill_xlwt(wb.add_sheet('Third'), 1000)
+    wb.save(os.path.join(out, 'xlwt-many.xls'))
+
+
+def make(out):
+    os.makedirs(out, exist_ok=True)
+    make_openpyxl(out)
+    make_xlwt(out)
+    src = os.path.join(out, 'openpyxl-many.xlsx')
+    lo = os.path.join(out, 'lo')
+    os.makedirs(lo, exist_ok=True)
+    for ext, name in (('xlsx', 'lo-many.xlsx'), ('xls', 'lo-many.xls')):
+        target = os.path.join(out, name)
+        if os.path.exists(target):
+            continue
+        peers.soffice_in(out, ['--convert-to', ext, '--outdir', lo, src])
+        os.replace(os.path.join(lo, 'openpyxl-many.' + ext), target)
+
+
+def read_openpyxl(path):
+    """Every cell with a value of every sheet: sheet, cell, value as text (for the writer tests)."""
+    if path.endswith('.xls'):
+        import xlrd
+        book = xlrd.open_workbook(path)
+        for sh in book.sheets():
+            for r in range(sh.nrows):
+                for c in range(sh.ncols):
+                    cell = sh.cell(r, c)
+                    if cell.ctype != xlrd.XL_CELL_EMPTY:
+                        print('%s!%d,%d=%d:%r' % (sh.name, r, c, cell.ctype, cell.value))
+        return
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    for ws in wb.worksheets:
+        for row in ws.iter_rows():
+            for cell in row:
+                if cell.value is not None:
+                    print('%s!%s=%s:%r' % (ws.title, cell.coordinate, type(cell.value).__name__, cell.value))
+
+
+if __name__ == '__main__':
+    if sys.argv[1] == 'make':
+        make(sys.argv[2])
+    elif sys.argv[1] == 'read':
+        read_openpyxl(sys.argv[2])
