@@ -168,16 +168,6 @@ struct TXc12SheetFormatPr {
     int OutlineLevelRow = 0, OutlineLevelCol = 0;
 };
 
-// Outline settings of a sheet (CT_OutlinePr).
-struct TXc12OutlinePr {
-    bool ApplyStyles = false, SummaryBelow = true, SummaryRight = true, ShowOutlineSymbols = true;
-};
-
-// Page setup settings of a sheet's properties (CT_PageSetUpPr).
-struct TXc12PageSetupPr {
-    bool AutoPageBreaks = true, FitToPage = false;
-};
-
 struct TXc12SheetPr {
     bool SyncHorizontal = false, SyncVertical = false, TransitionEvaluation = false, TransitionEntry = false,
          Published = true, FilterMode = false, EnableFormatConditionsCalculation = true;

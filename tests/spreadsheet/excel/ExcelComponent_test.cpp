@@ -471,6 +471,7 @@ TEST(ExcelComponent, ValidationFormulasFollowTheirSheetsAndNames) {
     c.Delete(2, 1);
     const QByteArray gone = check(Parse(c.SaveToBytes()), 1, "deleted");
     EXPECT_EQ(uint8_t(gone[refAt - 1]), 0x3C);
+}
 
 // An encrypted .xls opens with the password given; the password event is
 // asked only when that one does not open it, and a wrong answer fails.
