@@ -1087,9 +1087,9 @@ void TXLSWriteII::WritePageBreaks(TXc12DataWorksheet& ws) {
     }
 }
 
-void TXLSWriteII::FormulaToFile(QByteArray& tokens) {
+void TXLSWriteII::FormulaToFile(QByteArray& tokens, const QByteArray& extra) {
     WalkFormulaTokens(
-        tokens, QByteArray(),
+        tokens, extra,
         [this](int ixti, bool) {
             const int f = FileSheetRef(ixti);
             if (f < 0)
@@ -1126,19 +1126,7 @@ void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {
         if (cce > 0 && 8 + cce <= b.size()) {
             QByteArray tokens = b.mid(8, cce);
             try {
-                WalkFormulaTokens(
-                    tokens, b.mid(8 + cce),
-                    [this](int ixti, bool) {
-                        const int f = FileSheetRef(ixti);
-                        if (f < 0)
-                            throw Exception(QStringLiteral("its sheet is gone"));
-                        return f;
-                    },
-                    [this](int index) {
-                        if (index < 1 || size_t(index) > FNameIndex.size() || !FNameIndex[size_t(index) - 1])
-                            throw Exception(QStringLiteral("the defined name it uses is not written"));
-                        return FNameIndex[size_t(index) - 1];
-                    });
+                FormulaToFile(tokens, b.mid(8 + cce));
                 b.replace(8, cce, tokens);
             } catch (const Exception& e) {
                 if (FRoot.OnWarning)

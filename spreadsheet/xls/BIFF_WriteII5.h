@@ -26,7 +26,9 @@ private:
     // Records kept from the file (drawings, notes, charts), chart references made the written file's.
     void WriteKept(const TBaseRecordStorage& records);
     // A held formula's sheet and name references made the written file's; raises when one is gone.
-    void FormulaToFile(QByteArray& tokens);
+    // The model's sheet and name references of the tokens become the written file's;
+    // raises when one has no place in the file. Extra is the data that follows the tokens.
+    void FormulaToFile(QByteArray& tokens, const QByteArray& extra = QByteArray());
     void WriteValidations(TSheet& sheet);
     void Warn(const QString& message);
     int FileXF(int modelXF) const;
