@@ -344,7 +344,7 @@ void TDirectExcelWriter::WriteDirect() {
             st.Next = 0;
             st.InRow = true;
             e.Row = st.Row;
-            if ((++st.Done & 4095) == 0 && totalRows > 0)
+            if ((++st.Done & 1023) == 0 && totalRows > 0)
                 TWorkProgress::Report(QStringLiteral("Saving workbook"), double(st.Done) / double(totalRows));
         }
         if (st.Next >= st.Cells.size()) {
