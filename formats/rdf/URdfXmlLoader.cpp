@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "common/src/base/UException.h"
 #include "common/src/xml/UXmlDocument.h"
@@ -31,15 +32,38 @@ QString FirstAttributeValue(const TXmlNode& element) {
     return {};
 }
 
-TRdfXmlLoader::TResource ReadResource(const TXmlNode& element) {
+// The IRI that names a node element: rdf:about, else rdf:ID, else rdf:nodeID as
+// a blank node label, else its first attribute; empty for one without attributes.
+QString NodeName(const TXmlNode& element) {
+    if (const TXmlNode* a = element.GetAttributeByName("rdf:about"))
+        return Text(a->GetValue());
+    if (const TXmlNode* a = element.GetAttributeByName("rdf:ID"))
+        return Text(a->GetValue());
+    if (const TXmlNode* a = element.GetAttributeByName("rdf:nodeID"))
+        return QStringLiteral("_:") + Text(a->GetValue());
+    return FirstAttributeValue(element);
+}
+
+bool HasChildElements(const TXmlNode& element) {
+    for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i)
+        if (element.GetNodes(i)->GetKind() == nkElement)
+            return true;
+    return false;
+}
+
+// Reads the resource E and, after it, the named node elements nested in its
+// properties. A property that holds node elements takes their names as its
+// value (the items of an rdf:parseType="Collection" in order, joined with ",");
+// nested content that names no node can not be one value and raises through
+// fail, so that nothing of the file is dropped unsaid.
+void ReadResource(const TXmlNode& element, std::vector<TRdfXmlLoader::TResource>& out,
+                  const std::function<void(const QString&)>& fail) {
     TRdfXmlLoader::TResource resource;
     if (element.GetAttributeCount() == 0)
-        return resource;
+        return;
     resource.HasSubject = true;
-    const TXmlNode* about = element.GetAttributeByName("rdf:about");
-    if (!about)
-        about = element.GetAttributeByName("rdf:ID");
-    resource.Subject = about ? Text(about->GetValue()) : FirstAttributeValue(element);
+    resource.Subject = NodeName(element);
+    std::vector<const TXmlNode*> nested;
     auto& properties = resource.Properties;
     for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i) {
         const TXmlNode* child = element.GetNodes(i);
@@ -48,8 +72,34 @@ TRdfXmlLoader::TResource ReadResource(const TXmlNode& element) {
         const QString name = Text(child->GetName());
         const QString own = OwnText(*child);
         QString value = own.trimmed().isEmpty() ? QString() : own;
-        if (value.isEmpty() && child->GetAttributeCount() > 0)
+        if (value.isEmpty() && HasChildElements(*child)) {
+            const TXmlNode* parseType = child->GetAttributeByName("rdf:parseType");
+            const QString kind = parseType ? Text(parseType->GetValue()) : QString();
+            if (parseType && kind != QLatin1String("Collection"))
+                fail(QStringLiteral("the property %1 of %2 holds rdf:parseType=\"%3\" content, which can not be read "
+                                    "as one value")
+                         .arg(name, resource.Subject, kind));
+            QStringList items;
+            for (int k = child->GetTagNodeCount(); k < child->GetNodeCount(); ++k) {
+                const TXmlNode* item = child->GetNodes(k);
+                if (item->GetKind() != nkElement)
+                    continue;
+                const QString itemName = NodeName(*item);
+                if (itemName.isEmpty())
+                    fail(QStringLiteral("the property %1 of %2 holds a node without rdf:about, rdf:ID or "
+                                        "rdf:nodeID, which can not be read as one value")
+                             .arg(name, resource.Subject));
+                items << itemName;
+                nested.push_back(item);
+            }
+            if (!parseType && items.size() > 1)
+                fail(QStringLiteral("the property %1 of %2 holds %3 nodes where one is allowed")
+                         .arg(name, resource.Subject)
+                         .arg(items.size()));
+            value = items.join(QLatin1Char(','));
+        } else if (value.isEmpty() && child->GetAttributeCount() > 0) {
             value = FirstAttributeValue(*child);
+        }
         auto it = std::find_if(properties.begin(), properties.end(), [&](const auto& p) { return p.first == name; });
         if (it == properties.end()) {
             if (!value.isEmpty())
@@ -58,7 +108,9 @@ TRdfXmlLoader::TResource ReadResource(const TXmlNode& element) {
             it->second += QLatin1Char(',') + value;
         }
     }
-    return resource;
+    out.push_back(std::move(resource));
+    for (const TXmlNode* node : nested)
+        ReadResource(*node, out, fail);
 }
 
 class ESyntax : public Exception {
@@ -123,7 +175,13 @@ void TRdfXmlLoader::ReadDocument() {
         if (!root || node->Parent() != root || kind == nkAttribute || kind == nkWhiteSpace)
             return;
         if (kind == nkElement)
-            FResources.push_back(ReadResource(*node));
+            ReadResource(*node, FResources, [&](const QString& what) {
+                throw ESyntax(
+                    QStringLiteral("RDF/XML content ending at line %1, column %2 of %3 can not be converted: %4")
+                        .arg(doc.ParseLine())
+                        .arg(doc.ParseColumn())
+                        .arg(FFileName, what));
+            });
         // the resource is kept in its reduced form; its elements go
         root->NodeDelete(root->NodeIndexOf(node));
     };

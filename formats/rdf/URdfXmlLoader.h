@@ -10,7 +10,10 @@
 // element) a page: a resource's subject is its rdf:about (else rdf:ID, else
 // its first attribute); each child element is a property named as written,
 // its text (or first attribute, where rdf:resource stands) the value; values
-// of a repeated property are joined with ",". The root's namespace
+// of a repeated property are joined with ",". A property holding node
+// elements (a nested description, the items of a collection) takes their
+// names, and each becomes a resource of its own; nested content that names no
+// node (a blank node, a literal of XML) fails the load. The root's namespace
 // attributes are the prefixes.
 //
 // The document is read once by the XML library; each resource is kept in

@@ -127,6 +127,57 @@ TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
     EXPECT_TRUE(ReadAll(*Loaded(empty), QStringLiteral("S-P-O")).isEmpty());
 }
 
+// A property holding node elements takes their names (a collection's items in
+// order) and each node's own properties become rows of their own; content that
+// names no node fails naming the file and the place instead of being dropped.
+TEST(RdfXmlLoader, NestedNodesAndCollections) {
+    const QByteArray head =
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex:\">\n"
+        "<rdf:Description rdf:about=\"urn:a\">\n";
+    const QByteArray tail = "</rdf:Description>\n</rdf:RDF>\n";
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("nested.rdf"));
+    WriteBytes(file, head +
+                         "  <ex:members rdf:parseType=\"Collection\">\n"
+                         "    <rdf:Description rdf:about=\"urn:m1\"/>\n"
+                         "    <rdf:Description rdf:about=\"urn:m2\"><ex:name>Two</ex:name></rdf:Description>\n"
+                         "  </ex:members>\n"
+                         "  <ex:knows><ex:Person rdf:about=\"urn:p\"><ex:name>P</ex:name></ex:Person></ex:knows>\n" +
+                         tail);
+    const QList<QStringList> expected = {
+        {"urn:a", "urn:ex:members", "urn:m1,urn:m2"},
+        {"urn:a", "urn:ex:knows", "urn:p"},
+        {"urn:m2", "urn:ex:name", "Two"},
+        {"urn:p", "urn:ex:name", "P"},
+    };
+    EXPECT_EQ(ReadAll(*Loaded(file), QStringLiteral("S-P-O")), expected);
+
+    const struct {
+        const char* Name;
+        QByteArray Body;
+        const char* What;
+    } cases[] = {
+        {"resource.rdf", "  <ex:addr rdf:parseType=\"Resource\"><ex:city>X</ex:city></ex:addr>\n",
+         "the property ex:addr of urn:a holds rdf:parseType=\"Resource\" content, which can not be read as one value"},
+        {"literal.rdf", "  <ex:doc rdf:parseType=\"Literal\"><b>bold</b></ex:doc>\n",
+         "the property ex:doc of urn:a holds rdf:parseType=\"Literal\" content, which can not be read as one value"},
+        {"blank.rdf", "  <ex:knows><rdf:Description><ex:name>Q</ex:name></rdf:Description></ex:knows>\n",
+         "the property ex:knows of urn:a holds a node without rdf:about, rdf:ID or rdf:nodeID, which can not be "
+         "read as one value"},
+    };
+    for (const auto& c : cases) {
+        const QString bad = dir.File(QLatin1String(c.Name));
+        WriteBytes(bad, head + c.Body + tail);
+        const QString message = ExceptionMessage([&] { Loaded(bad); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("RDF/XML content ending at line 4, column ")) &&
+                    message.endsWith(QStringLiteral(" of ") + bad + QStringLiteral(" can not be converted: ") +
+                                     QLatin1String(c.What)))
+            << message.toStdString();
+        // rapper reads the nested statements from each: failing keeps them from being lost unsaid
+        EXPECT_FALSE(PeerTriples(QStringLiteral("rdfxml"), bad).isEmpty()) << c.Name;
+    }
+}
+
 TEST(JsonLdLoader, NodesLinksAndTypes) {
     auto s = Loaded(DataPath(QStringLiteral("rdf/people.jsonld")));
     const QString alice = QStringLiteral("http://example.org/people#alice");
