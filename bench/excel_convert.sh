@@ -14,16 +14,7 @@ if [ -z "$exe" ]; then
   exe="$here/build/release/app/quorlane"
 fi
 
-/usr/bin/python3 - "$work/data.csv" "$rows" <<'PY'
-import csv, sys
-with open(sys.argv[1], 'w', newline='', encoding='utf-8') as f:
-    w = csv.writer(f, lineterminator='\n')
-    w.writerow(['id', 'name', 'amount', 'ratio', 'day', 'flag', 'city', 'code', 'count', 'note'])
-    cities = ['Paris', 'Zürich', 'Kraków', 'Łódź']
-    for r in range(1, int(sys.argv[2]) + 1):
-        w.writerow([r, 'name %d' % (r % 5000), r * 1.25, round(1.0 / r, 9), '2024-%02d-%02d' % (r % 12 + 1, r % 28 + 1),
-                    'true' if r % 2 else 'false', cities[r % 4], 'C%07d' % r, r % 1000, 'note, "quoted"'])
-PY
+bench_workbook_csv "$work/data.csv" "$rows"
 echo "Input: $rows rows x 10 columns, $(du -h "$work/data.csv" | cut -f1) CSV"
 
 session() {  # session <file> <source keys> <dest keys>

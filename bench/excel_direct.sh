@@ -23,20 +23,8 @@ if [ -z "$exe" ]; then
 fi
 node_path="$(/usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import peers; print(peers.node_modules())' "$here/tests/support")"
 
-make_csv() {  # make_csv <file> <rows>
-  /usr/bin/python3 - "$1" "$2" <<'PY'
-import csv, sys
-with open(sys.argv[1], 'w', newline='', encoding='utf-8') as f:
-    w = csv.writer(f, lineterminator='\n')
-    w.writerow(['id', 'name', 'amount', 'ratio', 'day', 'flag', 'city', 'code', 'count', 'note'])
-    cities = ['Paris', 'Zürich', 'Kraków', 'Łódź']
-    for r in range(1, int(sys.argv[2]) + 1):
-        w.writerow([r, 'name %d' % (r % 5000), r * 1.25, round(1.0 / r, 9), '2024-%02d-%02d' % (r % 12 + 1, r % 28 + 1),
-                    'true' if r % 2 else 'false', cities[r % 4], 'C%07d' % r, r % 1000, 'note, "quoted"'])
-PY
-}
-make_csv "$work/data.csv" "$rows"
-make_csv "$work/small.csv" "$xls_rows"
+bench_workbook_csv "$work/data.csv" "$rows"
+bench_workbook_csv "$work/small.csv" "$xls_rows"
 echo "Input: $rows rows x 10 columns ($(du -h "$work/data.csv" | cut -f1) CSV); .xls: $xls_rows rows"
 
 session() {  # session <file> <source keys> <dest keys>

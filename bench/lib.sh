@@ -137,3 +137,18 @@ for r in range(rows):
 wb.close()
 PY
 }
+
+# bench_workbook_csv <file> <rows>: the 10-column CSV (numbers, dates, flags,
+# non-ASCII and quoted texts) the workbook benchmarks convert.
+bench_workbook_csv() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import csv, sys
+with open(sys.argv[1], 'w', newline='', encoding='utf-8') as f:
+    w = csv.writer(f, lineterminator='\n')
+    w.writerow(['id', 'name', 'amount', 'ratio', 'day', 'flag', 'city', 'code', 'count', 'note'])
+    cities = ['Paris', 'Zürich', 'Kraków', 'Łódź']
+    for r in range(1, int(sys.argv[2]) + 1):
+        w.writerow([r, 'name %d' % (r % 5000), r * 1.25, round(1.0 / r, 9), '2024-%02d-%02d' % (r % 12 + 1, r % 28 + 1),
+                    'true' if r % 2 else 'false', cities[r % 4], 'C%07d' % r, r % 1000, 'note, "quoted"'])
+PY
+}
