@@ -34,7 +34,7 @@ const char* const Biff4Formats[] = {"General",
                                     "0.00%",
                                     "0.00E+00",
                                     "#\" \"?/?",
-                                    "#\" \"??/??",
+                                    "#\" \"?\?/??",  // \? keeps the text from reading as a trigraph
                                     "yyyy/mm/dd",
                                     "dd/mmm/yy",
                                     "dd/mmm",

@@ -243,7 +243,7 @@ TEST(TxtReader, UnclosedQuoteRunsToEndOfFile) {
 TEST(TxtReader, LineBreaksInQuotedValuesAsTheFileHoldsThem) {
     testsupport::TempDir dir;
     for (const char* encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
-        for (const QString lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+        for (const QString& lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
             SCOPED_TRACE(std::string(encoding) + " " + QString(lineBreak).toUtf8().toHex().toStdString());
             const QString text = QStringLiteral("id,note\r\n1,\"x") + lineBreak + QStringLiteral("y") + lineBreak +
                                  lineBreak + QStringLiteral("z\"\r\n2,w");

@@ -107,7 +107,7 @@ TEST(XmlWriter, ColumnNamesBecomeValidUniqueNames) {
     int n = 0;
     for (const auto& c : cases) {
         EXPECT_EQ(TXmlWriter::ToUniqueXmlNames(c.Columns), c.Names) << c.Columns.join('|').toStdString();
-        for (const QString nodeType : {QStringLiteral("Child Element"), QStringLiteral("Attribute")}) {
+        for (const QString& nodeType : {QStringLiteral("Child Element"), QStringLiteral("Attribute")}) {
             const QString path = dir.File(QString::number(n++) + QStringLiteral(".xml"));
             QStringList row;
             for (int i = 0; i < c.Columns.size(); ++i)
