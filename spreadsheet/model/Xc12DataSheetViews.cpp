@@ -2,8 +2,7 @@
 
 #include "spreadsheet/model/Xc12ClassFactory.h"
 
-void TXc12Selection::Clear()
-{
+void TXc12Selection::Clear() {
     Kept.reset();
     Pane = 3;
     ActiveCell = MakeCellAreaFromCell(0, 0);
@@ -12,19 +11,14 @@ void TXc12Selection::Clear()
     Sqref.AddCell(0, 0);
 }
 
-bool TXc12Selection::IsDefault() const
-{
+bool TXc12Selection::IsDefault() const {
     return Pane == 3 && ActiveCell.Col1 == 0 && ActiveCell.Row1 == 0 && ActiveCellId == 0 &&
            Sqref.GetAsText() == QLatin1String("A1");
 }
 
-void TXc12PivotAreaReference::Clear()
-{
-    *this = TXc12PivotAreaReference();
-}
+void TXc12PivotAreaReference::Clear() { *this = TXc12PivotAreaReference(); }
 
-void TXc12PivotArea::Clear()
-{
+void TXc12PivotArea::Clear() {
     Kept.reset();
     Field = INT32_MIN;
     Type = 1;
@@ -38,8 +32,7 @@ void TXc12PivotArea::Clear()
     References.Clear();
 }
 
-void TXc12PivotSelection::Clear()
-{
+void TXc12PivotSelection::Clear() {
     Pane = 3;
     ShowHeader = Label = Data = Extendable = false;
     Count = 0;
@@ -49,12 +42,11 @@ void TXc12PivotSelection::Clear()
     PivotArea.Clear();
 }
 
-void TXc12SheetView::Clear()
-{
+void TXc12SheetView::Clear() {
     Kept.reset();
     WindowProtection = ShowFormulas = RightToLeft = TabSelected = false;
-    ShowGridLines = ShowRowColHeaders = ShowZeros = ShowRuler = ShowOutlineSymbols = DefaultGridColor =
-        ShowWhiteSpace = true;
+    ShowGridLines = ShowRowColHeaders = ShowZeros = ShowRuler = ShowOutlineSymbols = DefaultGridColor = ShowWhiteSpace =
+        true;
     View = 0;
     TopLeftCell = TXLSCellArea();
     ColorId = 64;
@@ -67,20 +59,17 @@ void TXc12SheetView::Clear()
     PivotSelections.Clear();
 }
 
-bool TXc12PrintOptions::IsDefault() const
-{
+bool TXc12PrintOptions::IsDefault() const {
     return !HorizontalCentered && !VerticalCentered && !Headings && !GridLines && GridLinesSet;
 }
 
-bool TXc12HeaderFooter::IsDefault() const
-{
+bool TXc12HeaderFooter::IsDefault() const {
     return !DifferentOddEven && !DifferentFirst && ScaleWithDoc && AlignWithMargins && OddHeader.isEmpty() &&
            OddFooter.isEmpty() && EvenHeader.isEmpty() && EvenFooter.isEmpty() && FirstHeader.isEmpty() &&
            FirstFooter.isEmpty();
 }
 
-TXc12CustomSheetView::TXc12CustomSheetView(TXc12ClassFactory* factory) : FFactory(factory)
-{
+TXc12CustomSheetView::TXc12CustomSheetView(TXc12ClassFactory* factory) : FFactory(factory) {
     TXc12ClassFactory fallback;
     FAutoFilter = (FFactory ? FFactory : &fallback)->CreateAutoFilter(nullptr);
     if (!FAutoFilter)
@@ -89,8 +78,7 @@ TXc12CustomSheetView::TXc12CustomSheetView(TXc12ClassFactory* factory) : FFactor
 
 TXc12CustomSheetView::~TXc12CustomSheetView() = default;
 
-void TXc12CustomSheetView::Clear()
-{
+void TXc12CustomSheetView::Clear() {
     Kept.reset();
     Guid = QUuid();
     Scale = 100;
@@ -113,13 +101,11 @@ void TXc12CustomSheetView::Clear()
     FAutoFilter->Clear();
 }
 
-std::unique_ptr<TXc12CustomSheetView> TXc12CustomSheetViews::CreateItem()
-{
+std::unique_ptr<TXc12CustomSheetView> TXc12CustomSheetViews::CreateItem() {
     return std::make_unique<TXc12CustomSheetView>(FFactory);
 }
 
-void TXc12DataConsolidate::Clear()
-{
+void TXc12DataConsolidate::Clear() {
     Kept.reset();
     Function = 8;
     StartLabels = LeftLabels = TopLabels = Link = false;

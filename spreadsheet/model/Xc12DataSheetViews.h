@@ -34,9 +34,9 @@ public:
     int Field = -1;  // -1: absent
     int Count = -1;  // -1: absent
     bool Selected = true, ByPosition = false, Relative = false, DefaultSubtotal = false, SumSubtotal = false,
-         CountASubtotal = false, AvgSubtotal = false, MaxSubtotal = false, MinSubtotal = false,
-         ProductSubtotal = false, CountSubtotal = false, StdDevSubtotal = false, StdDevPSubtotal = false,
-         VarSubtotal = false, VarPSubtotal = false;
+         CountASubtotal = false, AvgSubtotal = false, MaxSubtotal = false, MinSubtotal = false, ProductSubtotal = false,
+         CountSubtotal = false, StdDevSubtotal = false, StdDevPSubtotal = false, VarSubtotal = false,
+         VarPSubtotal = false;
     // The indexes of the items referred to (the package layer's integer list
     // is not visible to the model).
     std::vector<int32_t> X;
@@ -102,8 +102,7 @@ public:
 
 class TXc12PrintOptions : public TXc12KeptHolder {
 public:
-    bool HorizontalCentered = false, VerticalCentered = false, Headings = false, GridLines = false,
-         GridLinesSet = true;
+    bool HorizontalCentered = false, VerticalCentered = false, Headings = false, GridLines = false, GridLinesSet = true;
     bool IsDefault() const;
 };
 
@@ -141,17 +140,17 @@ public:
     ~TXc12CustomSheetView();
     QUuid Guid;
     int Scale = 100, ColorId = 64;
-    bool ShowPageBreaks = false, ShowFormulas = false, ShowGridLines = true, ShowRowCol = true,
-         OutlineSymbols = true, ZeroValues = true, FitToPage = false, PrintArea = false, Filter = false,
-         ShowAutoFilter = false, HiddenRows = false, HiddenColumns = false;
+    bool ShowPageBreaks = false, ShowFormulas = false, ShowGridLines = true, ShowRowCol = true, OutlineSymbols = true,
+         ZeroValues = true, FitToPage = false, PrintArea = false, Filter = false, ShowAutoFilter = false,
+         HiddenRows = false, HiddenColumns = false;
     uint8_t State = 0;  // visible
     bool FilterUnique = false;
     uint8_t View = 0;  // normal
     bool ShowRuler = true;
     TXLSCellArea TopLeftCell;
     // The children; the flags say which the view has.
-    bool HasPane = false, HasSelection = false, HasPageMargins = false, HasPrintOptions = false,
-         HasPageSetup = false, HasHeaderFooter = false;
+    bool HasPane = false, HasSelection = false, HasPageMargins = false, HasPrintOptions = false, HasPageSetup = false,
+         HasHeaderFooter = false;
     TXc12Pane Pane;
     TXc12Selection Selection;
     TXc12PageBreaks RowBreaks, ColBreaks;

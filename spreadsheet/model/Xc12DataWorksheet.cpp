@@ -84,10 +84,7 @@ QString TXc12DataWorksheet::GetQuotedName() const
     return Name;
 }
 
-TXc12SheetView* TXc12DataWorksheet::AddSheetView()
-{
-    return FSheetViews.Add();
-}
+TXc12SheetView* TXc12DataWorksheet::AddSheetView() { return FSheetViews.Add(); }
 
 TXc12DataWorksheet* TXc12DataWorksheets::Add(int sheetId)
 {

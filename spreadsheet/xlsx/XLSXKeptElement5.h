@@ -16,8 +16,7 @@ public:
 };
 
 template <class T>
-std::shared_ptr<TXc12KeptContent> KeepCopy(const T& e)
-{
+std::shared_ptr<TXc12KeptContent> KeepCopy(const T& e) {
     auto k = std::make_shared<TXLSXKeptElement<T>>();
     k->E->Assign(e);
     return k;
@@ -25,24 +24,21 @@ std::shared_ptr<TXc12KeptContent> KeepCopy(const T& e)
 
 // The copy kept when the element was read, or none.
 template <class T>
-const T* KeptElement(const std::shared_ptr<TXc12KeptContent>& kept)
-{
+const T* KeptElement(const std::shared_ptr<TXc12KeptContent>& kept) {
     auto* k = dynamic_cast<TXLSXKeptElement<T>*>(kept.get());
     return k ? k->E.get() : nullptr;
 }
 
 // Starts the element from the copy kept when it was read.
 template <class T>
-void FromKept(const std::shared_ptr<TXc12KeptContent>& kept, T& e)
-{
+void FromKept(const std::shared_ptr<TXc12KeptContent>& kept, T& e) {
     if (auto* k = dynamic_cast<TXLSXKeptElement<T>*>(kept.get()))
         e.Assign(*k->E);
 }
 
 // An attribute goes out when it was read or differs from its default.
 template <class E, class V, class S>
-void Put(E& e, int attr, const V& value, const V& def, S setter)
-{
+void Put(E& e, int attr, const V& value, const V& def, S setter) {
     if (e.Has(attr) || value != def)
         (e.*setter)(value);
 }

@@ -23,7 +23,16 @@ QString TextOf(const TXLSCellArea& a) { return a.Col1 < 0 || a.Row1 < 0 ? QStrin
 QStringList SqrefText(const TCellAreas& areas) { return areas.GetAsText().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 template <class E>
-void MarkPresent(E& e) { e.AssignedFlags |= xaPresent; }
+void MarkPresent(E& e) {
+    e.AssignedFlags |= xaPresent;
+}
+
+// The attribute goes out no more: unmarked, its field back at the default.
+template <class E, class V>
+void Drop(E& e, int attr, V& field, V def = V()) {
+    e.ClearAttribute(attr);
+    field = def;
+}
 
 TXc12Color ColorOf(const TCT_Color& c) {
     TXc12Color r;
@@ -56,13 +65,20 @@ void WritePane(const TXc12Pane& p, const TCT_Pane* kept, TCT_Pane& e) {
     e.Clear();
     if (kept)
         e.Assign(*kept);
-    Put(e, TCT_Pane::aXSplit, p.XSplit, 0.0, &TCT_Pane::SetXSplit);
-    Put(e, TCT_Pane::aYSplit, p.YSplit, 0.0, &TCT_Pane::SetYSplit);
+    // A split of 0 is no split.
+    if (p.XSplit > 0)
+        e.SetXSplit(p.XSplit);
+    else
+        Drop(e, TCT_Pane::aXSplit, e.XSplit);
+    if (p.YSplit > 0)
+        e.SetYSplit(p.YSplit);
+    else
+        Drop(e, TCT_Pane::aYSplit, e.YSplit);
     const QString tl = TextOf(p.TopLeftCell);
     if (!tl.isEmpty())
         e.SetTopLeftCell(tl);
     else if (e.Has(TCT_Pane::aTopLeftCell))
-        e.ClearAttribute(TCT_Pane::aTopLeftCell);
+        Drop(e, TCT_Pane::aTopLeftCell, e.TopLeftCell);
     Put(e, TCT_Pane::aActivePane, p.ActivePane, uint8_t(3), &TCT_Pane::SetActivePane);
     Put(e, TCT_Pane::aState, p.State, uint8_t(0), &TCT_Pane::SetState);
 }
@@ -145,7 +161,7 @@ void WritePivotArea(const TXc12PivotArea& a, TCT_PivotArea& e) {
     if (a.Field != INT32_MIN)
         e.SetField(a.Field);
     else if (e.Has(TCT_PivotArea::aField))
-        e.ClearAttribute(TCT_PivotArea::aField);
+        Drop(e, TCT_PivotArea::aField, e.Field);
     using A = TCT_PivotArea;
     Put(e, A::aType, a.Type, uint8_t(1), &A::SetType);
     Put(e, A::aDataOnly, a.DataOnly, true, &A::SetDataOnly);
@@ -159,11 +175,11 @@ void WritePivotArea(const TXc12PivotArea& a, TCT_PivotArea& e) {
     if (a.Axis != 4)
         e.SetAxis(a.Axis);
     else if (e.Has(A::aAxis))
-        e.ClearAttribute(A::aAxis);
+        Drop(e, A::aAxis, e.Axis, uint8_t(255));
     if (a.FieldPosition >= 0)
         e.SetFieldPosition(uint32_t(a.FieldPosition));
     else if (e.Has(A::aFieldPosition))
-        e.ClearAttribute(A::aFieldPosition);
+        Drop(e, A::aFieldPosition, e.FieldPosition);
     const bool counted = e.References->Has(TCT_PivotAreaReferences::aCount);
     e.References->Clear();
     for (int i = 0; i < a.References.Count(); ++i) {
@@ -296,13 +312,13 @@ void WriteSheetView(const TXc12SheetView& v, TCT_SheetView& e) {
     if (!tl.isEmpty())
         e.SetTopLeftCell(tl);
     else if (e.Has(V::aTopLeftCell))
-        e.ClearAttribute(V::aTopLeftCell);
+        Drop(e, V::aTopLeftCell, e.TopLeftCell);
     Put(e, V::aColorId, Unsigned(v.ColorId), 64u, &V::SetColorId);
     // Zoom outside 10 to 400 percent is no valid view.
     if (v.ZoomScale >= 10 && v.ZoomScale <= 400)
         Put(e, V::aZoomScale, uint32_t(v.ZoomScale), 100u, &V::SetZoomScale);
     else if (e.Has(V::aZoomScale))
-        e.ClearAttribute(V::aZoomScale);
+        Drop(e, V::aZoomScale, e.ZoomScale, 100u);
     Put(e, V::aZoomScaleNormal, Unsigned(v.ZoomScaleNormal), 0u, &V::SetZoomScaleNormal);
     Put(e, V::aZoomScaleSheetLayoutView, Unsigned(v.ZoomScaleSheetLayoutView), 0u, &V::SetZoomScaleSheetLayoutView);
     Put(e, V::aZoomScalePageLayoutView, Unsigned(v.ZoomScalePageLayoutView), 0u, &V::SetZoomScalePageLayoutView);
@@ -464,7 +480,7 @@ void WritePageSetup(const TXc12PageSetup& p, int paperSize, TCT_PageSetup& e) {
     if (paperSize > 0)
         e.SetPaperSize(uint32_t(paperSize));
     else if (e.Has(P::aPaperSize))
-        e.ClearAttribute(P::aPaperSize);
+        Drop(e, P::aPaperSize, e.PaperSize, 1u);
     Put(e, P::aPaperHeight, p.PaperHeight, QString(), &P::SetPaperHeight);
     Put(e, P::aPaperWidth, p.PaperWidth, QString(), &P::SetPaperWidth);
     Put(e, P::aScale, Unsigned(p.Scale), 100u, &P::SetScale);
@@ -674,7 +690,6 @@ void WriteConsolidate(const TXc12DataConsolidate& d, TCT_DataConsolidate& e) {
 }
 
 }  // namespace XLSXSheetSettings
-
 
 void XLSXSheetSettings::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     if (ws.SheetPr->IsPresent()) {
@@ -906,7 +921,8 @@ void XLSXSheetSettings::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     ws.WebPublishItems->Clear();
 }
 
-void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Worksheet& ws, bool read, int defaultPaperSize) {
+void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Worksheet& ws, bool read,
+                              int defaultPaperSize) {
     // The holders' accessors are not const.
     auto& sheet = const_cast<TXc12DataWorksheet&>(constSheet);
 
@@ -944,7 +960,8 @@ void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Workshee
         Put(o, O::aSummaryRight, p.OutlinePr.SummaryRight, true, &O::SetSummaryRight);
         Put(o, O::aShowOutlineSymbols, p.OutlinePr.ShowOutlineSymbols, true, &O::SetShowOutlineSymbols);
         TCT_PageSetUpPr& u = *e.PageSetUpPr;
-        Put(u, TCT_PageSetUpPr::aAutoPageBreaks, p.PageSetupPr.AutoPageBreaks, true, &TCT_PageSetUpPr::SetAutoPageBreaks);
+        Put(u, TCT_PageSetUpPr::aAutoPageBreaks, p.PageSetupPr.AutoPageBreaks, true,
+            &TCT_PageSetUpPr::SetAutoPageBreaks);
         Put(u, TCT_PageSetUpPr::aFitToPage, p.PageSetupPr.FitToPage, false, &TCT_PageSetUpPr::SetFitToPage);
     }
 
@@ -990,20 +1007,20 @@ void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Workshee
             if (p.Password)
                 e.SetPassword(p.Password);
             else if (e.Has(P::aPassword))
-                e.ClearAttribute(P::aPassword);
-            const auto text = [&e](int attr, const QString& value, void (P::*setter)(const QString&)) {
+                Drop(e, P::aPassword, e.Password);
+            const auto text = [&e](int attr, const QString& value, QString& field, void (P::*setter)(const QString&)) {
                 if (!value.isEmpty())
                     (e.*setter)(value);
-                else if (e.Has(attr))
-                    e.ClearAttribute(attr);
+                else
+                    Drop(e, attr, field);
             };
-            text(P::aAlgorithmName, p.AlgorithmName, &P::SetAlgorithmName);
-            text(P::aHashValue, p.HashValue, &P::SetHashValue);
-            text(P::aSaltValue, p.SaltValue, &P::SetSaltValue);
+            text(P::aAlgorithmName, p.AlgorithmName, e.AlgorithmName, &P::SetAlgorithmName);
+            text(P::aHashValue, p.HashValue, e.HashValue, &P::SetHashValue);
+            text(P::aSaltValue, p.SaltValue, e.SaltValue, &P::SetSaltValue);
             if (p.SpinCount >= 0)
                 e.SetSpinCount(uint32_t(p.SpinCount));
             else if (e.Has(P::aSpinCount))
-                e.ClearAttribute(P::aSpinCount);
+                Drop(e, P::aSpinCount, e.SpinCount);
             Put(e, P::aSheet, p.Sheet, false, &P::SetSheet);
             Put(e, P::aObjects, p.Objects, false, &P::SetObjects);
             Put(e, P::aScenarios, p.Scenarios, false, &P::SetScenarios);
@@ -1032,7 +1049,7 @@ void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Workshee
         if (r.Password)
             e.SetPassword(r.Password);
         else if (e.Has(TCT_ProtectedRange::aPassword))
-            e.ClearAttribute(TCT_ProtectedRange::aPassword);
+            Drop(e, TCT_ProtectedRange::aPassword, e.Password);
         e.SetSqref(SqrefText(r.Sqref));
         e.SetName(r.Name);
         Put(e, TCT_ProtectedRange::aSecurityDescriptor, r.SecurityDescriptor, QString(),
