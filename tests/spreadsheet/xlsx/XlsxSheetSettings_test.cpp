@@ -225,6 +225,34 @@ TEST_F(XlsxSheetSettings, ChangedCustomViewAndConsolidationAreWritten) {
     EXPECT_TRUE(view.contains(QLatin1String("sqref=\"C4:D5\""))) << view.toStdString();
 }
 
+// A sheet of every settings element the model holds (pivot selections,
+// scenarios, protected ranges, smart tags, web publishing items among them),
+// written by hand: read and written back, each element comes back as it was.
+TEST(XlsxSheetSettingsFixture, EveryHeldElementComesBack) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString made = dir.filePath(QStringLiteral("fixture.xlsx"));
+    RunScript({QStringLiteral("fixture"), made});
+    TXLSComponent5 book;
+    book.SetFilename(made);
+    book.LoadFromBytes(ReadFile(made));
+    TXc12DataWorksheet& s = *book.Manager().Worksheets().GetItems(0);
+    ASSERT_EQ(s.SheetViews().Count(), 2);
+    const TXc12PivotSelection& p = *s.SheetViews().GetItems(0)->PivotSelections.GetItems(0);
+    EXPECT_EQ(p.PivotArea.Field, -2);
+    ASSERT_EQ(p.PivotArea.References.Count(), 1);
+    EXPECT_EQ(p.PivotArea.References.GetItems(0)->X, (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(p.RelId, "rId9");
+    EXPECT_EQ(s.Scenarios().GetItems(0)->InputCells.Count(), 2);
+    EXPECT_EQ(s.ProtectedRanges().GetItems(0)->Sqref.GetAsText(), "A1:B2 D4");
+    EXPECT_EQ(s.PhoneticPr().Type, 3);  // noConversion
+    EXPECT_EQ(s.WebPublishItems().GetItems(0)->SourceRef.GetAsText(), "A1");
+    EXPECT_EQ(s.SmartTags().GetItems(0)->GetItems(0)->Properties.GetItems(0)->Val, "v");
+    const QString again = dir.filePath(QStringLiteral("again.xlsx"));
+    WriteFile(again, book.SaveToBytes());
+    EXPECT_EQ(RunScript({QStringLiteral("same"), made, again}), "ok");
+}
+
 // The holders a new sheet starts with.
 TEST(XlsxSheetSettingsModel, NewHoldersHoldTheSchemaDefaults) {
     TXLSComponent5 book;

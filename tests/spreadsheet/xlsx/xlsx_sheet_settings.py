@@ -2,6 +2,7 @@
 """A workbook whose sheets carry views, properties, protection and print settings, made by openpyxl, and what openpyxl reads of them.
 
   make FILE          write the workbook (a custom view and a data consolidation are added to the first sheet's XML)
+  fixture FILE       the workbook with a first sheet of every settings element the model holds, written by hand
   read FILE          print the sheets' settings as openpyxl reads them
   same BEFORE AFTER  'ok' when every sheet of BEFORE has the same settings elements in AFTER, else the differences
 """
@@ -15,8 +16,47 @@ import zipfile
 import openpyxl
 
 MAIN = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
-SETTINGS = ('sheetPr', 'sheetViews', 'sheetFormatPr', 'sheetProtection', 'dataConsolidate', 'customSheetViews',
-            'printOptions', 'pageMargins', 'pageSetup', 'headerFooter', 'rowBreaks', 'colBreaks')
+SETTINGS = ('sheetPr', 'sheetViews', 'sheetFormatPr', 'sheetCalcPr', 'sheetProtection', 'protectedRanges', 'scenarios',
+            'dataConsolidate', 'customSheetViews', 'phoneticPr', 'printOptions', 'pageMargins', 'pageSetup',
+            'headerFooter', 'rowBreaks', 'colBreaks', 'cellWatches', 'ignoredErrors', 'smartTags', 'webPublishItems')
+
+FIXTURE = (
+    '<worksheet xmlns="%s" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+    '<sheetPr codeName="S" filterMode="1"><tabColor theme="4" tint="0.5"/><outlinePr summaryBelow="0"/>'
+    '<pageSetUpPr autoPageBreaks="0" fitToPage="1"/></sheetPr><dimension ref="A1"/><sheetViews>'
+    '<sheetView tabSelected="1" zoomScale="85" zoomScaleNormal="85" workbookViewId="0">'
+    '<pane xSplit="1" ySplit="2" topLeftCell="B3" activePane="bottomRight" state="frozen"/>'
+    '<selection pane="bottomRight" activeCell="C4" activeCellId="1" sqref="A1 C4:D5"/>'
+    '<pivotSelection pane="topRight" showHeader="1" axis="axisRow" dimension="1" activeRow="3" r:id="rId9">'
+    '<pivotArea field="-2" type="data" dataOnly="0" offset="A1:B1" axis="axisCol" fieldPosition="0">'
+    '<references count="1"><reference field="1" count="2" byPosition="1"><x v="0"/><x v="3"/></reference>'
+    '</references></pivotArea></pivotSelection></sheetView>'
+    '<sheetView workbookViewId="1" view="pageLayout" showRuler="0"/></sheetViews>'
+    '<sheetFormatPr baseColWidth="10" defaultRowHeight="14.4" outlineLevelRow="1"/>'
+    '<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData><sheetCalcPr fullCalcOnLoad="1"/>'
+    '<sheetProtection password="CF75" sheet="1" formatColumns="0" selectLockedCells="1"/>'
+    '<protectedRanges><protectedRange password="83AF" sqref="A1:B2 D4" name="Range1"/></protectedRanges>'
+    '<scenarios current="0" show="0" sqref="A1"><scenario name="Best" locked="1" count="2" user="me" comment="c">'
+    '<inputCells r="A1" val="3"/><inputCells r="B2" val="x" numFmtId="2"/></scenario></scenarios>'
+    '<dataConsolidate function="max" topLabels="1" link="1"><dataRefs count="1"><dataRef ref="A1:B2" sheet="S"/>'
+    '</dataRefs></dataConsolidate><customSheetViews><customSheetView guid="{2B1F3C64-5A0D-4E7B-9C1D-0F3A6B7C8D9E}" '
+    'scale="90" showPageBreaks="1" state="hidden"><pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" '
+    'state="frozen"/><selection pane="bottomLeft" activeCell="A5" sqref="A5"/><rowBreaks count="1" '
+    'manualBreakCount="1"><brk id="4" max="16383" man="1"/></rowBreaks><printOptions headings="1"/>'
+    '<pageSetup orientation="landscape" copies="2"/><headerFooter differentFirst="1"><firstHeader>&amp;CF'
+    '</firstHeader></headerFooter><autoFilter ref="A1:B3"/></customSheetView></customSheetViews>'
+    '<phoneticPr fontId="1" type="noConversion" alignment="center"/>'
+    '<printOptions horizontalCentered="1" gridLines="1"/>'
+    '<pageMargins left="0.5" right="0.5" top="1" bottom="1" header="0.3" footer="0.3"/>'
+    '<pageSetup paperSize="9" scale="80" firstPageNumber="3" useFirstPageNumber="1" pageOrder="overThenDown"/>'
+    '<headerFooter differentOddEven="1"><oddHeader>&amp;CH</oddHeader><evenFooter>&amp;RE</evenFooter></headerFooter>'
+    '<rowBreaks count="2" manualBreakCount="2"><brk id="10" min="0" max="16383" man="1"/><brk id="20" max="16383" '
+    'man="1"/></rowBreaks><colBreaks count="1" manualBreakCount="1"><brk id="2" max="1048575" man="1"/></colBreaks>'
+    '<cellWatches><cellWatch r="A1"/></cellWatches><ignoredErrors><ignoredError sqref="A1 B2" '
+    'numberStoredAsText="1" formula="1"/></ignoredErrors><smartTags><cellSmartTags r="A1"><cellSmartTag type="0">'
+    '<cellSmartTagPr key="k" val="v"/></cellSmartTag></cellSmartTags></smartTags>'
+    '<webPublishItems count="1"><webPublishItem id="1" divId="d" sourceType="range" sourceRef="A1" '
+    'destinationFile="out.htm" title="T"/></webPublishItems></worksheet>' % MAIN)
 
 # Placed after sortState and before mergeCells/phoneticPr, as the schema orders them.
 EXTRA = ('<dataConsolidate function="average" leftLabels="1" topLabels="1">'
@@ -70,6 +110,20 @@ def make(path):
                     text = data.decode('utf-8')
                     text = re.sub(r'(<printOptions|<pageMargins)', EXTRA + r'\1', text, count=1)
                     data = text.encode('utf-8')
+                zout.writestr(item, data)
+        shutil.copy(out, path)
+    finally:
+        shutil.rmtree(tmp)
+
+
+def fixture(path):
+    make(path)
+    tmp = tempfile.mkdtemp()
+    try:
+        out = tmp + '/x.xlsx'
+        with zipfile.ZipFile(path) as zin, zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as zout:
+            for item in zin.infolist():
+                data = FIXTURE.encode('utf-8') if item.filename == 'xl/worksheets/sheet1.xml' else zin.read(item.filename)
                 zout.writestr(item, data)
         shutil.copy(out, path)
     finally:
@@ -143,6 +197,8 @@ if __name__ == '__main__':
     cmd = sys.argv[1]
     if cmd == 'make':
         make(sys.argv[2])
+    elif cmd == 'fixture':
+        fixture(sys.argv[2])
     elif cmd == 'read':
         read(sys.argv[2])
     elif cmd == 'same':
