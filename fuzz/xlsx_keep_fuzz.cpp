@@ -1,5 +1,6 @@
 // XLSX kept parts: a workbook whose sheet relates to parts the reader does not
-// consume is read and written back, then the result read again. The first
+// consume, and carries views, protection and print settings, is read and
+// written back, then the result read again. The first
 // byte picks what the rest of the input becomes: 'R' the sheet's
 // relationships, 'D' the drawing's relationships, 'W' the worksheet, 'C' the
 // content types, 'T' the table part, 'M' the comments part, 'V' the VML
@@ -27,13 +28,33 @@ std::map<QString, QByteArray> BaseParts() {
         "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/></Types>";
     p["xl/worksheets/sheet1.xml"] =
         QByteArray("<worksheet xmlns=\"") + kXlsxMain + "\" xmlns:r=\"" + rel +
-        "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"
+        "\"><sheetPr codeName=\"S\"><tabColor theme=\"4\"/><outlinePr summaryBelow=\"0\"/>"
+        "<pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetViews><sheetView zoomScale=\"85\" workbookViewId=\"0\">"
+        "<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" activePane=\"bottomRight\" state=\"frozen\"/>"
+        "<selection pane=\"bottomRight\" activeCell=\"C4\" sqref=\"C4:D5 F6\"/><pivotSelection pane=\"topRight\" "
+        "axis=\"axisRow\"><pivotArea field=\"-2\" type=\"data\" offset=\"A1\"><references count=\"1\"><reference "
+        "field=\"1\" count=\"2\"><x v=\"0\"/><x v=\"3\"/></reference></references></pivotArea></pivotSelection>"
+        "</sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"14.4\"/>"
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"
+        "<sheetProtection password=\"CF75\" sheet=\"1\" formatColumns=\"0\"/><protectedRanges><protectedRange "
+        "sqref=\"A1:B2\" name=\"P\"/></protectedRanges><scenarios current=\"0\"><scenario name=\"S\" count=\"1\">"
+        "<inputCells r=\"A1\" val=\"3\"/></scenario></scenarios>"
         "<autoFilter ref=\"A1:B3\"><filterColumn colId=\"0\"><filters><filter val=\"a\"/></filters>"
-        "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1:A3\"><cfRule type=\"colorScale\" "
+        "</filterColumn></autoFilter><dataConsolidate function=\"max\"><dataRefs count=\"1\"><dataRef "
+        "ref=\"A1:B2\" sheet=\"S\"/></dataRefs></dataConsolidate><customSheetViews><customSheetView "
+        "guid=\"{2B1F3C64-5A0D-4E7B-9C1D-0F3A6B7C8D9E}\" scale=\"90\"><pane ySplit=\"1\" state=\"frozen\"/>"
+        "<selection sqref=\"A2\"/><rowBreaks count=\"1\"><brk id=\"4\" max=\"16383\" man=\"1\"/></rowBreaks>"
+        "<pageSetup orientation=\"landscape\"/><autoFilter ref=\"A1:B3\"/></customSheetView></customSheetViews>"
+        "<phoneticPr fontId=\"1\" type=\"noConversion\"/><conditionalFormatting sqref=\"A1:A3\"><cfRule "
+        "type=\"colorScale\" "
         "priority=\"1\"><colorScale><cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FFFF0000\"/>"
         "<color theme=\"4\" tint=\"0.5\"/></colorScale></cfRule></conditionalFormatting>"
         "<dataValidations count=\"1\"><dataValidation type=\"list\" sqref=\"B1:B3\"><formula1>\"x,y\""
         "</formula1></dataValidation></dataValidations>"
+        "<printOptions gridLines=\"1\"/><pageMargins left=\"0.5\" right=\"0.5\" top=\"1\" bottom=\"1\" "
+        "header=\"0.3\" footer=\"0.3\"/><pageSetup paperSize=\"9\" scale=\"80\"/><headerFooter><oddHeader>&amp;CH"
+        "</oddHeader></headerFooter><colBreaks count=\"1\"><brk id=\"2\" man=\"1\"/></colBreaks><ignoredErrors>"
+        "<ignoredError sqref=\"A1\" numberStoredAsText=\"1\"/></ignoredErrors>"
         "<drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId3\"/>"
         "<tableParts count=\"1\"><tablePart r:id=\"rId2\"/></tableParts></worksheet>";
     p["xl/worksheets/_rels/sheet1.xml.rels"] =

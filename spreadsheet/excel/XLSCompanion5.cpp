@@ -325,6 +325,11 @@ void TXLSPane::Freeze(int col, int row) {
 void TXLSSheetProtection::Protect(const QString& password) {
     FModel.Sheet = true;
     FModel.Password = password.isEmpty() ? 0 : PasswordHash(password);
+    // A hashed password read with the sheet would stand beside the new one.
+    FModel.AlgorithmName.clear();
+    FModel.HashValue.clear();
+    FModel.SaltValue.clear();
+    FModel.SpinCount = -1;
 }
 
 uint16_t TXLSSheetProtection::PasswordHash(const QString& password) {

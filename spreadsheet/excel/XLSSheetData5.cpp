@@ -105,9 +105,9 @@ TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) 
     FComments = std::make_unique<TXLSComments>();
     FPrintSettings = std::make_unique<TXLSPrintSettings>(FSheet, workbook.GetNames());
     // The pane stands over the first sheet view, which the model sheet gets when it has none.
-    if (FSheet.SheetViews().empty())
+    if (FSheet.SheetViews().Count() == 0)
         FSheet.AddSheetView();
-    FPane = std::make_unique<TXLSPane>(FSheet.SheetViews().front()->Pane);
+    FPane = std::make_unique<TXLSPane>(FSheet.SheetViews().GetItems(0)->Pane);
     FProtection = std::make_unique<TXLSSheetProtection>(FSheet.SheetProtection());
     FSelectedAreas = std::make_unique<TXLSSelectedAreas>();
     FCellAreas = std::make_unique<TCellAreas>();
@@ -678,6 +678,6 @@ void TXLSWorkbook::PrepareWrite() {
     if (!FOptions->HideFormulasOnWrite)
         return;
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
-        for (auto& view : FManager.Worksheets().GetItems(i)->SheetViews())
-            view->ShowFormulas = false;
+        for (int v = 0; v < FManager.Worksheets().GetItems(i)->SheetViews().Count(); ++v)
+            FManager.Worksheets().GetItems(i)->SheetViews().GetItems(v)->ShowFormulas = false;
 }

@@ -57,18 +57,13 @@ TXc12MergedCell* TXc12MergedCells::AddMerged(const TXLSCellArea& area)
     return static_cast<TXc12MergedCell*>(AddAreaRec(area));
 }
 
-TXc12Selection* TXc12SheetView::AddSelection()
-{
-    Selections.push_back(std::make_unique<TXc12Selection>());
-    return Selections.back().get();
-}
-
 TXc12DataWorksheet::TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TXc12DataSST& sst,
                                        TXc12DataStyleSheet& styles)
     : FCells(std::make_unique<TXLSCellMMU>(index, sst, styles)), FComments(std::make_unique<TXc12Comments>(&styles)),
       FTables(std::make_unique<TXc12Tables>(&factory)), FHyperlinks(factory.CreateHyperlinks()),
       FMergedCells(factory.CreateMergedCells()), FAutoFilter(factory.CreateAutoFilter(this)),
-      FConditionalFormats(factory.CreateConditionalFormats()), FDataValidations(factory.CreateDataValidations()) {
+      FConditionalFormats(factory.CreateConditionalFormats()), FDataValidations(factory.CreateDataValidations()),
+      FCustomSheetViews(&factory) {
     Index = index;
     if (FConditionalFormats)
         FConditionalFormats->Owner = this;
@@ -89,11 +84,7 @@ QString TXc12DataWorksheet::GetQuotedName() const
     return Name;
 }
 
-TXc12SheetView* TXc12DataWorksheet::AddSheetView()
-{
-    FSheetViews.push_back(std::make_unique<TXc12SheetView>());
-    return FSheetViews.back().get();
-}
+TXc12SheetView* TXc12DataWorksheet::AddSheetView() { return FSheetViews.Add(); }
 
 TXc12DataWorksheet* TXc12DataWorksheets::Add(int sheetId)
 {

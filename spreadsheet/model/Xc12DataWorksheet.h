@@ -4,6 +4,7 @@
 #include "spreadsheet/model/CellAreas.h"
 #include "spreadsheet/model/XLSCellMMU.h"
 #include "spreadsheet/model/Xc12ClassFactory.h"
+#include "spreadsheet/model/Xc12DataSheetViews.h"
 #include "spreadsheet/model/Xc12DataWorksheetParts.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
 
@@ -96,71 +97,7 @@ private:
     TXc12ClassFactory* FFactory;
 };
 
-struct TXc12Pane {
-    double XSplit = 0, YSplit = 0;
-    TXLSCellArea TopLeftCell;
-    uint8_t ActivePane = 3;
-    uint8_t State = 0;
-};
-
-struct TXc12Selection {
-    uint8_t Pane = 3;
-    TXLSCellArea ActiveCell = MakeCellAreaFromCell(0, 0);
-    int ActiveCellId = 0;
-    TCellAreas Sqref;
-    TXc12Selection() { Sqref.AddCell(0, 0); }
-};
-
-class TXc12SheetView {
-public:
-    bool WindowProtection = false, ShowFormulas = false, ShowGridLines = true, ShowRowColHeaders = true,
-         ShowZeros = true, RightToLeft = false, TabSelected = false, ShowRuler = true, ShowOutlineSymbols = true,
-         DefaultGridColor = true, ShowWhiteSpace = true;
-    uint8_t View = 0;
-    TXLSCellArea TopLeftCell;
-    int ColorId = 64;
-    int ZoomScale = 100, ZoomScaleNormal = 0, ZoomScaleSheetLayoutView = 0, ZoomScalePageLayoutView = 0;
-    int WorkbookViewId = 0;
-    TXc12Pane Pane;
-    std::vector<std::unique_ptr<TXc12Selection>> Selections;
-    TXc12Selection* AddSelection();
-    TXc12SheetView() { AddSelection(); }
-};
-
-struct TXc12PageMargins {
-    double Left = 0.7, Right = 0.7, Top = 0.75, Bottom = 0.75, Header = 0.3, Footer = 0.3;
-};
-
-struct TXc12PrintOptions {
-    bool HorizontalCentered = false, VerticalCentered = false, Headings = false, GridLines = false,
-         GridLinesSet = true;
-};
-
-class TXc12PageSetup {
-public:
-    int PaperSize = 0, Scale = 100, FirstPageNumber = 1, FitToWidth = 1, FitToHeight = 1;
-    uint8_t PageOrder = 0, Orientation = 0, CellComments = 0, Errors = 0;
-    bool UsePrinterDefaults = true, BlackAndWhite = false, Draft = false, UseFirstPageNumber = false;
-    int HorizontalDpi = 600, VerticalDpi = 600, Copies = 1;
-    QString RelId;
-    QByteArray PrinterSettings;
-    void SetPrinterSettings(const QByteArray& data) { PrinterSettings = data; }
-};
-
-struct TXc12HeaderFooter {
-    bool DifferentOddEven = false, DifferentFirst = false, ScaleWithDoc = true, AlignWithMargins = true;
-    QString OddHeader, OddFooter, EvenHeader, EvenFooter, FirstHeader, FirstFooter;
-};
-
-struct TXc12Break {
-    int Id = 0, Min = 0, Max = 0;
-    bool Man = false, Pt = false;
-};
-
-// A sheet's row or column breaks (the counts are derived).
-class TXc12PageBreaks : public std::vector<TXc12Break> {};
-
-struct TXc12SheetFormatPr {
+struct TXc12SheetFormatPr : TXc12KeptHolder {
     int BaseColWidth = 8;
     double DefaultColWidth = 0;
     int DefaultRowHeight = 0; // twentieths of a point
@@ -168,7 +105,7 @@ struct TXc12SheetFormatPr {
     int OutlineLevelRow = 0, OutlineLevelCol = 0;
 };
 
-struct TXc12SheetPr {
+struct TXc12SheetPr : TXc12KeptHolder {
     bool SyncHorizontal = false, SyncVertical = false, TransitionEvaluation = false, TransitionEntry = false,
          Published = true, FilterMode = false, EnableFormatConditionsCalculation = true;
     TXLSCellArea SyncRef;
@@ -178,8 +115,11 @@ struct TXc12SheetPr {
     TXc12PageSetupPr PageSetupPr;
 };
 
-struct TXc12SheetProtection {
+struct TXc12SheetProtection : TXc12KeptHolder {
     uint16_t Password = 0;
+    // The hashed password of later versions; empty when none.
+    QString AlgorithmName, HashValue, SaltValue;
+    int SpinCount = -1;
     bool Sheet = false, Objects = false, Scenarios = false, FormatCells = true, FormatColumns = true,
          FormatRows = true, InsertColumns = true, InsertRows = true, InsertHyperlinks = true, DeleteColumns = true,
          DeleteRows = true, SelectLockedCells = false, Sort = true, AutoFilter = true, PivotTables = true,
@@ -213,13 +153,16 @@ public:
     TXc12Columns& Columns() { return FColumns; }
     TXc12Hyperlinks& Hyperlinks() { return *FHyperlinks; }
     TXc12MergedCells& MergedCells() { return *FMergedCells; }
-    std::vector<std::unique_ptr<TXc12SheetView>>& SheetViews() { return FSheetViews; }
+    TXc12SheetViews& SheetViews() { return FSheetViews; }
+    TXc12CustomSheetViews& CustomSheetViews() { return FCustomSheetViews; }
+    TXc12DataConsolidate& DataConsolidate() { return FDataConsolidate; }
+    TXc12PhoneticPr& PhoneticPr() { return FPhoneticPr; }
     TXc12PageSetup& PageSetup() { return FPageSetup; }
     TXc12PageMargins& PageMargins() { return FPageMargins; }
     TXc12PrintOptions& PrintOptions() { return FPrintOptions; }
     TXc12HeaderFooter& HeaderFooter() { return FHeaderFooter; }
-    std::vector<TXc12Break>& RowBreaks() { return FRowBreaks; }
-    std::vector<TXc12Break>& ColBreaks() { return FColBreaks; }
+    TXc12PageBreaks& RowBreaks() { return FRowBreaks; }
+    TXc12PageBreaks& ColBreaks() { return FColBreaks; }
     TXc12SheetPr& SheetPr() { return FSheetPr; }
     TXc12SheetFormatPr& SheetFormatPr() { return FSheetFormatPr; }
     TXc12SheetProtection& SheetProtection() { return FSheetProtection; }
@@ -271,7 +214,10 @@ private:
     TXc12Controls FControls;
     TXc12WebPublishItems FWebPublishItems;
     TXc12CustomProperties FCustomProperties;
-    std::vector<std::unique_ptr<TXc12SheetView>> FSheetViews;
+    TXc12CustomSheetViews FCustomSheetViews;
+    TXc12SheetViews FSheetViews;
+    TXc12DataConsolidate FDataConsolidate;
+    TXc12PhoneticPr FPhoneticPr;
     TXc12PageSetup FPageSetup;
     TXc12PageMargins FPageMargins;
     TXc12PrintOptions FPrintOptions;

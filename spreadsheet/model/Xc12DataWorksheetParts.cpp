@@ -232,6 +232,7 @@ void TXc12Comments::Clear() {
 }
 
 void TXc12ProtectedRange::Clear() {
+    Kept.reset();
     Password = 0;
     Sqref.Clear();
     Name.clear();

@@ -419,7 +419,7 @@ public:
     void Clear() { *this = TXc12SheetCalcPr(); }
 };
 
-class TXc12ProtectedRange {
+class TXc12ProtectedRange : public TXc12KeptHolder {
 public:
     uint16_t Password = 0;
     TCellAreas Sqref;
@@ -467,7 +467,7 @@ public:
     bool EvalError = false, TwoDigitTextYear = false, NumberStoredAsText = false, Formula = false, FormulaRange = false,
          UnlockedFormula = false, EmptyCellReference = false, ListDataValidation = false, CalculatedColumn = false;
 };
-class TXc12IgnoredErrors : public TXc12ItemList<TXc12IgnoredError> {};
+class TXc12IgnoredErrors : public TXc12ItemList<TXc12IgnoredError>, public TXc12KeptHolder {};
 
 class TXc12CellSmartTagPr {
 public:

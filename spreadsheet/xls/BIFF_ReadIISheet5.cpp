@@ -274,9 +274,9 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         Placeholder(0x8106);
         TPane& pane = FSheet->Pane();
         pane.SetBody(body);
-        if (FWorksheet->SheetViews().empty())
+        if (FWorksheet->SheetViews().Count() == 0)
             FWorksheet->AddSheetView();
-        TXc12Pane& p = FWorksheet->SheetViews().front()->Pane;
+        TXc12Pane& p = FWorksheet->SheetViews().GetItems(0)->Pane;
         pane.PaneType = p.State == 1 ? ptFrozen : ptSplit;
         p.XSplit = pane.SplitColX;
         p.YSplit = pane.SplitRowY;
@@ -286,9 +286,9 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
     case 0x023E: { // WINDOW2
         const uint16_t opt = c.U16();
-        if (FWorksheet->SheetViews().empty())
+        if (FWorksheet->SheetViews().Count() == 0)
             FWorksheet->AddSheetView();
-        TXc12SheetView& v = *FWorksheet->SheetViews().front();
+        TXc12SheetView& v = *FWorksheet->SheetViews().GetItems(0);
         v.ShowFormulas = opt & 1;
         v.ShowGridLines = opt & 2;
         v.ShowRowColHeaders = opt & 4;
@@ -396,13 +396,13 @@ void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body) {
 
 void TXLSReadII::Selection(const QByteArray& body) {
     Placeholder(0x8106);
-    if (FWorksheet->SheetViews().empty())
+    if (FWorksheet->SheetViews().Count() == 0)
         FWorksheet->AddSheetView();
-    TXc12SheetView& v = *FWorksheet->SheetViews().front();
+    TXc12SheetView& v = *FWorksheet->SheetViews().GetItems(0);
     if (!FSelectionsRead)
-        v.Selections.clear();
+        v.Selections.Clear();
     FSelectionsRead = true;
-    if (v.Selections.size() >= 4)
+    if (v.Selections.Count() >= 4)
         return;
     TSelectedAreas sel;
     sel.SetBody(body);

@@ -518,7 +518,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
 void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
 {
     TSheet& sheet = FRoot.GetSheet(index);
-    const TXc12SheetView* view = ws.SheetViews().empty() ? nullptr : ws.SheetViews().front().get();
+    const TXc12SheetView* view = ws.SheetViews().Count() == 0 ? nullptr : ws.SheetViews().GetItems(0);
     // The pane, the selections and the merged cells in their BIFF form, from the model.
     TPane& pane = sheet.Pane();
     pane.Clear();
@@ -545,7 +545,8 @@ void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
     };
     int written = 0;
     if (view)
-        for (const auto& s : view->Selections) {
+        for (int si = 0; si < view->Selections.Count(); ++si) {
+            const TXc12Selection* s = view->Selections.GetItems(si);
             if (!paneExists(s->Pane) || s->Sqref.Count() == 0)
                 continue;
             TSelectedAreas sel;
@@ -743,7 +744,7 @@ void TXLSWriteII::WriteSheet(int index)
         rs.CopyDefaults();
         sheet.Prepared = true;
     }
-    const TXc12SheetView* view = ws.SheetViews().empty() ? nullptr : ws.SheetViews().front().get();
+    const TXc12SheetView* view = ws.SheetViews().Count() == 0 ? nullptr : ws.SheetViews().GetItems(0);
     // The validations follow the hyperlinks kept after the sheet objects.
     bool validationsDue = false;
     for (int i = 0; i < rs.Count(); ++i) {

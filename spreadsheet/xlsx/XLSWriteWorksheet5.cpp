@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
+#include "spreadsheet/xlsx/XLSXSheetSettings5.h"
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
 {
@@ -40,8 +41,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
     const TXLSCellArea dim = sheet.GetDimension();
     const QString ref = CellAreaToRefStr(dim);
     root.Dimension->SetRef(ref.isEmpty() ? QStringLiteral("A1") : ref);
-    if (!kept)
-        WriteSheetChildren(sheet, root);
+    XLSXSheetSettings::Write(sheet, root, kept != nullptr, FManager.DefaultPaperSize);
     if (!sheet.Pictures.empty()) {
         // A sheet read with a drawing of its own keeps that one.
         if (root.Drawing->Has(TCT_Drawing::aR_id)) {
@@ -87,118 +87,6 @@ bool TXLSWriteXLSX::WriteKeptChartsheet(TXc12DataWorksheet& sheet)
     c.WriteItem(part, kept->Chartsheet->Data);
     c.CloseItem(part);
     return true;
-}
-
-void TXLSWriteXLSX::WriteSheetChildren(TXc12DataWorksheet& sheet, TCT_Worksheet& root)
-{
-    const TXc12SheetPr& pr = sheet.SheetPr();
-    if (pr.TabColor.Kind != 4 && (pr.TabColor.Kind != 0 || pr.TabColor.Value != 0))
-        WriteColor(pr.TabColor, *root.SheetPr->TabColor);
-    if (!pr.CodeName.isEmpty())
-        root.SheetPr->SetCodeName(pr.CodeName);
-    if (pr.PageSetupPr.FitToPage)
-        root.SheetPr->PageSetUpPr->SetFitToPage(true);
-
-    for (const auto& v : sheet.SheetViews()) {
-        TCT_SheetView* e = root.SheetViews->SheetView->Add();
-        e->SetWorkbookViewId(uint32_t(v->WorkbookViewId));
-        if (v->TabSelected)
-            e->SetTabSelected(true);
-        if (!v->ShowGridLines)
-            e->SetShowGridLines(false);
-        if (v->RightToLeft)
-            e->SetRightToLeft(true);
-        if (v->ZoomScale != 100 && v->ZoomScale >= 10 && v->ZoomScale <= 400)
-            e->SetZoomScale(uint32_t(v->ZoomScale));
-        const TXc12Pane& p = v->Pane;
-        if (p.XSplit > 0 || p.YSplit > 0) {
-            if (p.XSplit > 0)
-                e->Pane->SetXSplit(p.XSplit);
-            if (p.YSplit > 0)
-                e->Pane->SetYSplit(p.YSplit);
-            const QString tl = CellAreaToRefStr(p.TopLeftCell);
-            if (!tl.isEmpty())
-                e->Pane->SetTopLeftCell(tl);
-            e->Pane->SetActivePane(p.ActivePane);
-            e->Pane->SetState(p.State);
-        }
-    }
-    if (sheet.SheetViews().empty())
-        root.SheetViews->SheetView->Add()->SetWorkbookViewId(0);
-
-    const TXc12SheetFormatPr& fmt = sheet.SheetFormatPr();
-    root.SheetFormatPr->SetDefaultRowHeight(fmt.DefaultRowHeight > 0 ? fmt.DefaultRowHeight / 20.0 : 15.0);
-    if (fmt.DefaultColWidth > 0)
-        root.SheetFormatPr->SetDefaultColWidth(fmt.DefaultColWidth);
-    if (fmt.CustomHeight)
-        root.SheetFormatPr->SetCustomHeight(true);
-    if (fmt.ZeroHeight)
-        root.SheetFormatPr->SetZeroHeight(true);
-    if (fmt.OutlineLevelRow > 0)
-        root.SheetFormatPr->SetOutlineLevelRow(uint32_t(fmt.OutlineLevelRow));
-    if (fmt.OutlineLevelCol > 0)
-        root.SheetFormatPr->SetOutlineLevelCol(uint32_t(fmt.OutlineLevelCol));
-
-    if (sheet.SheetProtection().Sheet) {
-        const TXc12SheetProtection& sp = sheet.SheetProtection();
-        root.SheetProtection->SetSheet(true);
-        if (sp.Password)
-            root.SheetProtection->SetPassword(sp.Password);
-    }
-
-    const TXc12PrintOptions& po = sheet.PrintOptions();
-    if (po.HorizontalCentered)
-        root.PrintOptions->SetHorizontalCentered(true);
-    if (po.VerticalCentered)
-        root.PrintOptions->SetVerticalCentered(true);
-    if (po.Headings)
-        root.PrintOptions->SetHeadings(true);
-    if (po.GridLines)
-        root.PrintOptions->SetGridLines(true);
-
-    const TXc12PageMargins& m = sheet.PageMargins();
-    root.PageMargins->SetLeft(m.Left);
-    root.PageMargins->SetRight(m.Right);
-    root.PageMargins->SetTop(m.Top);
-    root.PageMargins->SetBottom(m.Bottom);
-    root.PageMargins->SetHeader(m.Header);
-    root.PageMargins->SetFooter(m.Footer);
-
-    const TXc12PageSetup& ps = sheet.PageSetup();
-    if (ps.PaperSize > 0)
-        root.PageSetup->SetPaperSize(uint32_t(ps.PaperSize));
-    if (ps.Orientation != 0)
-        root.PageSetup->SetOrientation(ps.Orientation);
-
-    const TXc12HeaderFooter& hf = sheet.HeaderFooter();
-    if (!hf.OddHeader.isEmpty())
-        root.HeaderFooter->OddHeader = hf.OddHeader;
-    if (!hf.OddFooter.isEmpty())
-        root.HeaderFooter->OddFooter = hf.OddFooter;
-
-    const auto breaks = [](const std::vector<TXc12Break>& list, TCT_PageBreak& element) {
-        if (list.empty())
-            return;
-        int manual = 0;
-        for (const TXc12Break& b : list) {
-            TCT_Break* e = element.Brk->Add();
-            e->SetId(uint32_t(b.Id));
-            if (b.Min > 0)
-                e->SetMin(uint32_t(b.Min));
-            if (b.Max > 0)
-                e->SetMax(uint32_t(b.Max));
-            if (b.Man) {
-                e->SetMan(true);
-                ++manual;
-            }
-            if (b.Pt)
-                e->SetPt(true);
-        }
-        element.SetCount(uint32_t(list.size()));
-        element.SetManualBreakCount(uint32_t(manual));
-    };
-    breaks(sheet.RowBreaks(), *root.RowBreaks);
-    breaks(sheet.ColBreaks(), *root.ColBreaks);
 }
 
 void TXLSWriteXLSX::WriteMergedCell(TCT_MergeCell* item, bool& more)

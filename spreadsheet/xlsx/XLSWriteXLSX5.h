@@ -58,7 +58,6 @@ private:
     void WriteSharedString(TCT_Rst& item, bool& more);
     void WriteWorkbook();
     void WriteWorksheet(TXc12DataWorksheet& sheet);
-    void WriteSheetChildren(TXc12DataWorksheet& sheet, TCT_Worksheet& root);
     void WriteMergedCell(TCT_MergeCell* item, bool& more);
     void WriteHyperlink(TCT_Hyperlink* item, bool& more);
     void StoreRoot(TOPCItem* part, TSmlPart kind);

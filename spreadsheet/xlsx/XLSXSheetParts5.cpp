@@ -6,42 +6,14 @@
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
+#include "spreadsheet/xlsx/XLSXKeptElement5.h"
+#include "spreadsheet/xlsx/XLSXSheetSettings5.h"
 
 #include "common/src/base/UException.h"
 
 #include <QBuffer>
 
 namespace {
-
-// A copy of an element as read, with a document of its own.
-template <class T>
-class TXLSXKeptElement : public TXc12KeptContent {
-public:
-    TXLSXKeptElement() : Doc(std::make_unique<TXPGDocXLSX>()), E(std::make_unique<T>(Doc.get())) {}
-    std::unique_ptr<TXPGDocXLSX> Doc;
-    std::unique_ptr<T> E;
-};
-
-template <class T>
-std::shared_ptr<TXc12KeptContent> KeepCopy(const T& e) {
-    auto k = std::make_shared<TXLSXKeptElement<T>>();
-    k->E->Assign(e);
-    return k;
-}
-
-// Starts the element from the copy kept when it was read.
-template <class T>
-void FromKept(const std::shared_ptr<TXc12KeptContent>& kept, T& e) {
-    if (auto* k = dynamic_cast<TXLSXKeptElement<T>*>(kept.get()))
-        e.Assign(*k->E);
-}
-
-// An attribute goes out when it was read or differs from its default.
-template <class E, class V, class S>
-void Put(E& e, int attr, const V& value, const V& def, S setter) {
-    if (e.Has(attr) || value != def)
-        (e.*setter)(value);
-}
 
 int OptIndex(const TXPGSmlBase& e, bool has, uint32_t v) {
     Q_UNUSED(e);
@@ -1263,6 +1235,10 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteTables(TXc12DataWorksheet& sheet, 
     return out;
 }
 
+void XLSXSheetParts::ReadFilter(const TCT_AutoFilter& e, TXc12AutoFilter& filter) { ReadAutoFilter(e, filter); }
+
+void XLSXSheetParts::WriteFilter(const TXc12AutoFilter& filter, TCT_AutoFilter& e) { WriteAutoFilter(filter, e); }
+
 void XLSXSheetParts::Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet) {
     if (ws.AutoFilter->IsPresent())
         ReadAutoFilter(*ws.AutoFilter, sheet.AutoFilter());
@@ -1327,6 +1303,7 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
     if (kept && kept->Doc && kept->Doc->GetWorksheet()) {
         XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
+        XLSXSheetSettings::Read(*kept->Doc->GetWorksheet(), sheet);
         XLSXSheetParts::ReadTables(kept->Rels, sheet);
         XLSXSheetParts::ReadComments(kept->Rels, kept->Doc->GetWorksheet()->LegacyDrawing->R_id, sheet,
                                      [this](const TXLSXReadFont& f) { return RunFont(f); });

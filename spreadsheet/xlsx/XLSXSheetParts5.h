@@ -17,6 +17,8 @@ class TXLSKeptPart;
 class TXLSKeptParts;
 struct TXLSKeptRel;
 class TCT_Table;
+class TCT_AutoFilter;
+class TXc12AutoFilter;
 class TXc12DataWorksheet;
 class TXc12Table;
 class TXc12Font;
@@ -39,6 +41,9 @@ void Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet);
 // Fills the worksheet element's filter, sort, rule and validation elements from the holders.
 void Write(TXc12DataWorksheet& sheet, TCT_Worksheet& ws, const TXLSXNewPartNames& names);
 void ReadTable(const TCT_Table& e, TXc12Table& table);
+// An autofilter element and its holder (a sheet's, a table's or a custom view's).
+void ReadFilter(const TCT_AutoFilter& e, TXc12AutoFilter& filter);
+void WriteFilter(const TXc12AutoFilter& filter, TCT_AutoFilter& e);
 void WriteTable(const TXc12Table& table, TCT_Table& e);
 // The sheet's table parts kept by the read become its tables.
 void ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorksheet& sheet);

@@ -77,10 +77,10 @@ TEST(Worksheets, AddInsertFindAndNames)
     EXPECT_EQ(second->GetQuotedName(), QStringLiteral("'Data 2'"));
     first->Name = QStringLiteral("Sheet1");
     EXPECT_EQ(first->GetQuotedName(), QStringLiteral("Sheet1"));
-    ASSERT_EQ(first->SheetViews().size(), 1u);
-    EXPECT_EQ(first->SheetViews()[0]->ZoomScale, 100);
-    EXPECT_EQ(first->SheetViews()[0]->ColorId, 64);
-    EXPECT_EQ(first->SheetViews()[0]->Selections[0]->Sqref.GetAsText(), QStringLiteral("A1"));
+    ASSERT_EQ(first->SheetViews().Count(), 1);
+    EXPECT_EQ(first->SheetViews().GetItems(0)->ZoomScale, 100);
+    EXPECT_EQ(first->SheetViews().GetItems(0)->ColorId, 64);
+    EXPECT_EQ(first->SheetViews().GetItems(0)->Selections.GetItems(0)->Sqref.GetAsText(), QStringLiteral("A1"));
     EXPECT_EQ(first->PageMargins().Top, 0.75);
     first->MergedCells().AddMerged(MakeCellArea(0, 0, 1, 1));
     EXPECT_EQ(first->MergedCells().GetAsText(), QStringLiteral("A1:B2"));

@@ -93,9 +93,9 @@ QString WriteBuilt(const QString& name, const QString& password = QString())
     c.SetBoolean(1, 2, 0, true);
     c.SetError(2, 2, 0, errDiv0);
     c.StoreString(0, 3, 0, QString(32767, QLatin1Char('y')));
-    if (ws->SheetViews().empty())
+    if (ws->SheetViews().Count() == 0)
         ws->AddSheetView();
-    TXc12Pane& pane = ws->SheetViews().front()->Pane;
+    TXc12Pane& pane = ws->SheetViews().GetItems(0)->Pane;
     pane.State = 1;
     pane.XSplit = 1;
     pane.YSplit = 2;
