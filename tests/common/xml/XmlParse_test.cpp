@@ -52,8 +52,9 @@ TEST(XmlParse, UnicodeValuesEqualTheValues) {
                 const TXmlNode* root = doc->Root();
                 ASSERT_TRUE(root) << text;
                 EXPECT_EQ(root->GetValueUnicode(), QString::fromStdString(root->GetValue())) << text << " " << style;
-                if (const TXmlNode* k = root->GetAttributeByName("k"))
+                if (const TXmlNode* k = root->GetAttributeByName("k")) {
                     EXPECT_EQ(k->GetValueUnicode(), QString::fromStdString(k->GetValue())) << text << " " << style;
+                }
             }
         }
     }
