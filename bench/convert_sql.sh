@@ -67,7 +67,10 @@ bench_add "csv->sql(postgres-upsert) quorlane" "$exe" session="$work/pg.qlx" log
 bench_add "csv(1/10)->sql quorlane" "$exe" session="$work/small.qlx" logfile="$work/small.log"
 bench_alternate
 # The load: quorlane's script run by sqlite3, beside sqlite3's own import and DuckDB's COPY.
-bench_add "csv->sqlite(load) quorlane" sh -c "rm -f '$work/q.db' && '$exe' session='$work/sqlite.qlx' logfile='$work/load.log' && exec sqlite3 '$work/q.db' <'$work/q_sqlite.sql'"
+# The script holds the inserts alone: the table comes first and one transaction holds them, as a user would load it.
+create="CREATE TABLE orders (Id INTEGER, Name TEXT, City TEXT, OrderDate TEXT, ShipTime TEXT, Amount REAL, Qty INTEGER, Rate REAL, Flag TEXT, Note TEXT);"
+bench_add "csv->sqlite(load) quorlane" sh -c "rm -f '$work/q.db' && '$exe' session='$work/sqlite.qlx' logfile='$work/load.log' &&
+  { echo '$create BEGIN;'; cat '$work/q_sqlite.sql'; echo 'COMMIT;'; } | exec sqlite3 -bail '$work/q.db'"
 bench_add "csv->sqlite(load) sqlite3-import" sh -c "rm -f '$work/i.db' && exec sqlite3 '$work/i.db' '.import --csv $work/data.csv orders'"
 [ -z "$duck" ] || bench_add "csv->sqlite(load) duckdb-copy" sh -c "rm -f '$work/d.duckdb' && exec node '$duck' '$work/data.csv' '$work/d.duckdb' ${DUCK_THREADS:-2}"
 bench_alternate
