@@ -155,6 +155,7 @@ PY
 
 # bench_quorlane <build folder> [cmake options...]: sets `exe` to the quorlane
 # binary: $QUORLANE_EXE when set, else a Release build of it in that folder.
+# shellcheck disable=SC2034  # exe is for the caller
 bench_quorlane() {
   if [ -n "${QUORLANE_EXE:-}" ]; then
     exe="$QUORLANE_EXE"

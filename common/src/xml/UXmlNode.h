@@ -338,7 +338,6 @@ public:
     ~TxdAttribute() override;
     std::string GetName() const override { return StringById(FNameId); }
     std::string GetValue() const override;
-    QString GetValueUnicode() const override;
     void SetName(const std::string& name) override { FNameId = IdOfString(name); }
     void SetValue(const std::string& value) override;
     void CopyFrom(const TXmlNode& source) override;
@@ -400,6 +399,7 @@ public:
     std::string GetName() const override { return StringById(FNameId); }
     const std::string& NameRef() const { return StringById(FNameId); }
     std::string GetValue() const override;
+    QString GetValueUnicode() const override;
     void SetName(const std::string& name) override { FNameId = IdOfString(name); }
     void SetValue(const std::string& value) override;
     void CopyFrom(const TXmlNode& source) override;
