@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Benchmark: JSON Lines -> CSV and a JSON document (one array of records) ->
-# CSV, records of 10 members, side by side with Miller and DuckDB at one
-# thread. Reports wall time, peak memory and the ratios to quorlane; a second
-# JSON Lines file of a tenth of the size shows whether memory stays flat.
-# Usage: bench/convert_json.sh [records]   (default 1000000, about 150 MB; RUNS=n runs per tool, best kept)
+# CSV, records of 10 members, side by side with jq -r @csv, DuckDB read_json
+# (DUCK_THREADS threads, default 2) and Miller, all pinned to the cores CORES
+# (default 6,7) and run in turns. Reports wall time, peak memory and the ratios
+# to quorlane; a second JSON Lines file of a tenth of the size shows whether
+# memory stays flat.
+# Usage: bench/convert_json.sh [records]   (default 1000000, about 150 MB; RUNS=n rounds, default 3, best kept;
+#        QUORLANE_EXE=path skips the Release build; DUCKDB_DIR keeps the npm DuckDB between runs)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
@@ -11,12 +14,12 @@ build="$here/build/bench"
 bench_workdir json-bench
 
 command -v mlr >/dev/null || { echo "Miller (mlr) is missing: apt-get install miller" >&2; exit 1; }
-JOBS="${JOBS:-3}" bench_build "$build" quorlane
-exe="$build/app/quorlane"
+command -v jq >/dev/null || { echo "jq is missing: apt-get install jq" >&2; exit 1; }
+bench_quorlane "$build"
 
-python3 "$here/bench/gen_json.py" "$work/data.jsonl" "$rows" lines
-python3 "$here/bench/gen_json.py" "$work/small.jsonl" "$((rows / 10))" lines
-python3 "$here/bench/gen_json.py" "$work/data.json" "$rows" document
+/usr/bin/python3 "$here/bench/gen_json.py" "$work/data.jsonl" "$rows" lines
+/usr/bin/python3 "$here/bench/gen_json.py" "$work/small.jsonl" "$((rows / 10))" lines
+/usr/bin/python3 "$here/bench/gen_json.py" "$work/data.json" "$rows" document
 echo "Input: $rows records; JSON Lines $(du -h "$work/data.jsonl" | cut -f1), document $(du -h "$work/data.json" | cut -f1)"
 
 session() {  # session <file> <source> <dest>
@@ -40,39 +43,48 @@ session "$work/small.qlx" "$work/small.jsonl" "$work/q_small.csv"
 session "$work/doc.qlx" "$work/data.json" "$work/q_doc.csv"
 
 duck=""
-if (cd "$work" && npm install --silent --no-audit --no-fund @duckdb/node-api >/dev/null 2>&1); then
-  cat >"$work/duck.mjs" <<'JS'
+duckdir="${DUCKDB_DIR:-$work/duck}"
+if bench_duckdb "$duckdir"; then
+  cat >"$duckdir/json.mjs" <<'JS'
 import { DuckDBInstance } from '@duckdb/node-api';
-const [src, dst, format] = process.argv.slice(2);
-const db = await DuckDBInstance.create(':memory:', { threads: '1' });
+const [src, dst, format, threads] = process.argv.slice(2);
+const db = await DuckDBInstance.create(':memory:', { threads });
 const con = await db.connect();
 await con.run(`COPY (SELECT * FROM read_json('${src}', format='${format}')) TO '${dst}' (HEADER)`);
 JS
-  duck="node $work/duck.mjs"
+  duck="$duckdir/json.mjs"
 else
   echo "note: @duckdb/node-api did not install; DuckDB skipped"
 fi
 
-bench_runs=1
+bench_runs=3
+threads="${DUCK_THREADS:-2}"
+jq_lines='input | (keys_unsorted | @csv), ([.[]] | @csv), (inputs | [.[]] | @csv)'
+jq_doc='(.[0] | keys_unsorted | @csv), (.[] | [.[]] | @csv)'
 
-bench_measure "quorlane jsonl->csv" "$exe" session="$work/lines.qlx" logfile="$work/lines.log"
-bench_measure "quorlane jsonl->csv (1/10)" "$exe" session="$work/small.qlx" logfile="$work/small.log"
-bench_measure "quorlane document->csv" "$exe" session="$work/doc.qlx" logfile="$work/doc.log"
-bench_measure "mlr jsonl->csv" mlr --ijsonl --ocsv cat "$work/data.jsonl"
-bench_measure "mlr document->csv" mlr --ijson --ocsv cat "$work/data.json"
-if [ -n "$duck" ]; then
-  bench_measure "duckdb(1 thread) jsonl->csv" $duck "$work/data.jsonl" "$work/d_lines.csv" newline_delimited
-  bench_measure "duckdb(1 thread) document->csv" $duck "$work/data.json" "$work/d_doc.csv" array
-fi
+bench_add "jsonl->csv quorlane" "$exe" session="$work/lines.qlx" logfile="$work/lines.log"
+bench_add "jsonl->csv jq" sh -c "exec jq -rn '$jq_lines' '$work/data.jsonl' >'$work/j_lines.csv'"
+[ -z "$duck" ] || bench_add "jsonl->csv duckdb" node "$duck" "$work/data.jsonl" "$work/d_lines.csv" newline_delimited "$threads"
+bench_add "jsonl->csv mlr" sh -c "exec mlr --ijsonl --ocsv cat '$work/data.jsonl' >'$work/m_lines.csv'"
+bench_add "jsonl(1/10)->csv quorlane" "$exe" session="$work/small.qlx" logfile="$work/small.log"
+bench_alternate
+bench_add "json->csv quorlane" "$exe" session="$work/doc.qlx" logfile="$work/doc.log"
+bench_add "json->csv jq" sh -c "exec jq -r '$jq_doc' '$work/data.json' >'$work/j_doc.csv'"
+[ -z "$duck" ] || bench_add "json->csv duckdb" node "$duck" "$work/data.json" "$work/d_doc.csv" array "$threads"
+bench_add "json->csv mlr" sh -c "exec mlr --ijson --ocsv cat '$work/data.json' >'$work/m_doc.csv'"
+bench_alternate
 
-python3 - "$work/q_lines.csv" "$work/q_doc.csv" "$work/data.jsonl" <<'PY'
+/usr/bin/python3 - "$work/q_lines.csv" "$work/q_doc.csv" "$work/data.jsonl" "$work/j_lines.csv" <<'PY'
 import csv, json, sys
 with open(sys.argv[1], newline='', encoding='utf-8-sig') as a, open(sys.argv[2], newline='', encoding='utf-8-sig') as b:
     lines, doc = list(csv.reader(a)), list(csv.reader(b))
 with open(sys.argv[3], encoding='utf-8') as f:
     n = sum(1 for _ in f)
-print("records written: jsonl", len(lines) - 1, "document", len(doc) - 1, "of", n, "; same records:", lines == doc)
+with open(sys.argv[4], newline='', encoding='utf-8') as f:
+    jq_rows = sum(1 for _ in csv.reader(f)) - 1
+print("records written: jsonl", len(lines) - 1, "document", len(doc) - 1, "jq", jq_rows, "of", n,
+      "; same records:", lines == doc)
 PY
 
-bench_base() { [[ "$1" == *"document"* ]] && echo "quorlane document->csv" || echo "quorlane jsonl->csv"; }
+bench_base() { echo "${1%% *} quorlane"; }
 bench_table "quorlane/this" base/this

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Benchmark: CSV -> SQLite insert script and CSV -> PostgreSQL upsert script,
-# beside CSV -> TSV of the same generated file. Reports wall time and peak
-# memory of each and the ratio to CSV -> TSV (aim: within 2x, memory flat).
-# Usage: bench/convert_sql.sh [rows]   (default 1000000; RUNS=n runs per case, best wall time kept)
+# beside CSV -> TSV of the same generated file, and the load of the CSV into a
+# SQLite database (quorlane's script run by sqlite3) side by side with
+# sqlite3 .import and DuckDB COPY (DUCK_THREADS threads, default 2); all pinned
+# to the cores CORES (default 6,7) and run in turns. Reports wall time and
+# peak memory of each and the ratio to its base (aim: within 2x of CSV -> TSV,
+# memory flat).
+# Usage: bench/convert_sql.sh [rows]   (default 1000000; RUNS=n rounds, default 3, best wall time kept;
+#        QUORLANE_EXE=path or BUILD=folder skips the Release build)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
 build="${BUILD:-$here/build/bench}"
 bench_workdir bench
 
-[ -n "${BUILD:-}" ] || bench_build "$build" quorlane
-exe="$build/app/quorlane"
+if [ -n "${BUILD:-}" ] && [ -z "${QUORLANE_EXE:-}" ]; then
+  exe="$build/app/quorlane"
+else
+  bench_quorlane "$build"
+fi
 
 /usr/bin/python3 "$here/bench/gen_csv.py" "$work/data.csv" "$rows"
 /usr/bin/python3 "$here/bench/gen_csv.py" "$work/small.csv" "$((rows / 10))"
@@ -34,12 +42,41 @@ session "$work/sqlite.qlx" "$work/data.csv" "$work/q_sqlite.sql" Sql SQLite Inse
 session "$work/pg.qlx" "$work/data.csv" "$work/q_pg.sql" Sql PostgreSQL Upsert
 session "$work/small.qlx" "$work/small.csv" "$work/small.sql" Sql SQLite Insert
 
+duck=""
+duckdir="${DUCKDB_DIR:-$work/duck}"
+if bench_duckdb "$duckdir"; then
+  cat >"$duckdir/copy_table.mjs" <<'JS'
+import { DuckDBInstance } from '@duckdb/node-api';
+const [src, db, threads] = process.argv.slice(2);
+const instance = await DuckDBInstance.create(db, { threads });
+const con = await instance.connect();
+await con.run(`CREATE TABLE orders (Id BIGINT, Name VARCHAR, City VARCHAR, OrderDate DATE, ShipTime VARCHAR,
+               Amount DOUBLE, Qty BIGINT, Rate DOUBLE, Flag VARCHAR, Note VARCHAR)`);
+await con.run(`COPY orders FROM '${src}' (HEADER)`);
+JS
+  duck="$duckdir/copy_table.mjs"
+else
+  echo "note: @duckdb/node-api did not install; DuckDB skipped"
+fi
+
 bench_runs=3
 
-bench_measure "csv->tsv" "$exe" session="$work/tsv.qlx" logfile="$work/tsv.log"
-bench_measure "csv->sqlite insert" "$exe" session="$work/sqlite.qlx" logfile="$work/sqlite.log"
-bench_measure "csv->postgres upsert" "$exe" session="$work/pg.qlx" logfile="$work/pg.log"
-bench_measure "csv->sqlite insert (1/10 rows)" "$exe" session="$work/small.qlx" logfile="$work/small.log"
+bench_add "csv->tsv quorlane" "$exe" session="$work/tsv.qlx" logfile="$work/tsv.log"
+bench_add "csv->sql quorlane" "$exe" session="$work/sqlite.qlx" logfile="$work/sqlite.log"
+bench_add "csv->sql(postgres-upsert) quorlane" "$exe" session="$work/pg.qlx" logfile="$work/pg.log"
+bench_add "csv(1/10)->sql quorlane" "$exe" session="$work/small.qlx" logfile="$work/small.log"
+bench_alternate
+# The load: quorlane's script run by sqlite3, beside sqlite3's own import and DuckDB's COPY.
+# The script holds the inserts alone: the table comes first and one transaction holds them, as a user would load it.
+create="CREATE TABLE orders (Id INTEGER, Name TEXT, City TEXT, OrderDate TEXT, ShipTime TEXT, Amount REAL, Qty INTEGER, Rate REAL, Flag TEXT, Note TEXT);"
+bench_add "csv->sqlite(load) quorlane" sh -c "rm -f '$work/q.db' && '$exe' session='$work/sqlite.qlx' logfile='$work/load.log' &&
+  { echo '$create BEGIN;'; cat '$work/q_sqlite.sql'; echo 'COMMIT;'; } | exec sqlite3 -bail '$work/q.db'"
+bench_add "csv->sqlite(load) sqlite3-import" sh -c "rm -f '$work/i.db' && exec sqlite3 '$work/i.db' '.import --csv $work/data.csv orders'"
+[ -z "$duck" ] || bench_add "csv->sqlite(load) duckdb-copy" sh -c "rm -f '$work/d.duckdb' && exec node '$duck' '$work/data.csv' '$work/d.duckdb' ${DUCK_THREADS:-2}"
+bench_alternate
+echo "rows loaded: quorlane script $(sqlite3 "$work/q.db" 'select count(*) from orders'), sqlite3 .import $(sqlite3 "$work/i.db" 'select count(*) from orders')"
+
 grep -h "records" "$work/sqlite.log" "$work/pg.log" | tail -n 2 || true
 
-bench_table "x csv->tsv" this/base
+bench_base() { [[ "$1" == *"(load)"* ]] && echo "csv->sqlite(load) quorlane" || echo "csv->tsv quorlane"; }
+bench_table "x base" this/base

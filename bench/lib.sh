@@ -152,3 +152,55 @@ with open(sys.argv[1], 'w', newline='', encoding='utf-8') as f:
                     'true' if r % 2 else 'false', cities[r % 4], 'C%07d' % r, r % 1000, 'note, "quoted"'])
 PY
 }
+
+# bench_quorlane <build folder> [cmake options...]: sets `exe` to the quorlane
+# binary: $QUORLANE_EXE when set, else a Release build of it in that folder.
+# shellcheck disable=SC2034  # exe is for the caller
+bench_quorlane() {
+  if [ -n "${QUORLANE_EXE:-}" ]; then
+    exe="$QUORLANE_EXE"
+    return 0
+  fi
+  local build="$1"
+  shift
+  JOBS="${JOBS:-2}" bench_build "$build" quorlane "$@"
+  exe="$build/app/quorlane"
+}
+
+# Side by side: bench_add <name> <command...> queues a command; bench_alternate
+# runs the queue RUNS times (default bench_runs) in turns (A B C A B C ...),
+# each pinned to the cores CORES (default 6,7), and keeps each command's best
+# time and largest peak as a row of bench_results. A command that needs a
+# shell (redirection) is given as: sh -c 'exec ... >file'.
+bench_queue=()
+bench_add() {
+  local name="$1"
+  shift
+  bench_queue+=("$name|$(printf '%q ' "$@")")
+}
+bench_alternate() {
+  local -A best=() peak=()
+  local entry name cmd rss
+  for _ in $(seq "${RUNS:-$bench_runs}"); do
+    for entry in "${bench_queue[@]}"; do
+      name="${entry%%|*}"
+      cmd="${entry#*|}"
+      eval "bench_once taskset -c '${CORES:-6,7}' $cmd" >/dev/null || { echo "$name failed:"; cat "$work/err.txt"; }
+      rss=$(awk -v k="$bench_peak_kib" 'BEGIN{printf "%.1f", k/1024}')
+      best[$name]=$(awk -v a="${best[$name]:-}" -v b="$bench_wall" 'BEGIN{ print (a=="" || b<a) ? b : a }')
+      peak[$name]=$(awk -v a="${peak[$name]:-0}" -v b="$rss" 'BEGIN{ print (b>a) ? b : a }')
+    done
+  done
+  for entry in "${bench_queue[@]}"; do
+    name="${entry%%|*}"
+    bench_results+=("$name|${best[$name]}|${peak[$name]}")
+  done
+  bench_queue=()
+}
+
+# bench_duckdb <folder>: installs npm's @duckdb/node-api into the folder once
+# (kept between runs); fails when it cannot be installed.
+bench_duckdb() {
+  [ -d "$1/node_modules/@duckdb/node-api" ] ||
+    (mkdir -p "$1" && cd "$1" && npm install --silent --no-audit --no-fund @duckdb/node-api >/dev/null 2>&1)
+}

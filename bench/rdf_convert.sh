@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Benchmark: RDF -> CSV of a generated file (1 M statements by default) as
-# N-Triples and as Turtle, in both data modes, side by side with rapper -c
-# (parse and count). Reports wall time, peak memory and the ratio to rapper.
-# Usage: bench/rdf_convert.sh [statements]   (RUNS=n runs per tool, best wall time kept)
+# N-Triples and as Turtle, in both data modes, side by side with rapper
+# writing N-Triples and rapper -c (the load alone: parse and count); all
+# pinned to the cores CORES (default 6,7) and run in turns. Reports wall time,
+# peak memory and the ratio to rapper's conversion.
+# Usage: bench/rdf_convert.sh [statements]   (RUNS=n rounds, default 3, best wall time kept;
+#        QUORLANE_EXE=path skips the Release build)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 count="${1:-1000000}"
@@ -10,8 +13,7 @@ build="$here/build/bench"
 bench_workdir rdf-bench
 command -v rapper >/dev/null || { echo "rapper is missing (apt-get install raptor2-utils)"; exit 1; }
 
-bench_build "$build" quorlane
-exe="$build/app/quorlane"
+bench_quorlane "$build"
 
 /usr/bin/python3 "$here/bench/gen_rdf.py" "$work/data.nt" "$work/data.ttl" "$count"
 echo "Input: $count statements; N-Triples $(du -h "$work/data.nt" | cut -f1), Turtle $(du -h "$work/data.ttl" | cut -f1)"
@@ -38,17 +40,19 @@ for f in nt ttl; do
   session "$work/$f-rel.qlx" "$work/data.$f" "$work/$f-rel.csv" Relational
 done
 
-bench_runs=1
+bench_runs=3
 
-bench_measure "rapper -c ntriples" rapper -q -c -i ntriples "$work/data.nt"
-bench_measure "rapper -c turtle" rapper -q -c -i turtle "$work/data.ttl"
 for f in nt ttl; do
-  bench_measure "quorlane $f S-P-O" "$exe" session="$work/$f-spo.qlx" logfile="$work/$f-spo.log"
-  bench_measure "quorlane $f Relational" "$exe" session="$work/$f-rel.qlx" logfile="$work/$f-rel.log"
+  syntax=$([ "$f" = nt ] && echo ntriples || echo turtle)
+  bench_add "$f->csv quorlane" "$exe" session="$work/$f-spo.qlx" logfile="$work/$f-spo.log"
+  bench_add "$f->csv rapper->ntriples" sh -c "exec rapper -q -i $syntax -o ntriples '$work/data.$f' >'$work/$f-rapper.nt'"
+  bench_add "$f->csv rapper-count(load)" rapper -q -c -i "$syntax" "$work/data.$f"
+  bench_add "$f(relational)->csv quorlane" "$exe" session="$work/$f-rel.qlx" logfile="$work/$f-rel.log"
+  bench_alternate
 done
 for f in nt ttl; do
   echo "$f S-P-O rows: $(($(wc -l <"$work/$f-spo.csv") - 1)); Relational rows: $(($(wc -l <"$work/$f-rel.csv") - 1))"
 done
 
-bench_base() { [[ "$1" == *"ttl"* || "$1" == *"turtle"* ]] && echo "rapper -c turtle" || echo "rapper -c ntriples"; }
+bench_base() { [[ "$1" == nt* ]] && echo "nt->csv rapper->ntriples" || echo "ttl->csv rapper->ntriples"; }
 bench_table "this/rapper" this/base

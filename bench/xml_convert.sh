@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Benchmark: a generated XML file of records (1 M records, about 200 MB by
-# default) -> CSV, side by side with Python's xml.etree.ElementTree.iterparse
-# writing the same CSV and `xmllint --stream --noout` as a parse-only floor.
-# Reports wall time, peak memory, and the peak memory of quorlane as a
-# multiple of the file size (the document is read whole).
-# Usage: bench/xml_convert.sh [records]   (RUNS=n runs per tool, best wall time kept)
+# default) -> CSV, side by side with a Python lxml.etree.iterparse script and
+# Python's xml.etree.ElementTree.iterparse writing the same CSV, and
+# `xmllint --stream --noout` as a parse-only floor; all pinned to the cores
+# CORES (default 6,7) and run in turns. Reports wall time, peak memory, and
+# the peak memory of quorlane as a multiple of the file size.
+# Usage: bench/xml_convert.sh [records]   (RUNS=n rounds, default 3, best wall time kept;
+#        QUORLANE_EXE=path skips the Release build)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 records="${1:-1000000}"
 build="$here/build/bench"
 bench_workdir xml-bench
 
-bench_build "$build" quorlane
-exe="$build/app/quorlane"
+bench_quorlane "$build"
 
 /usr/bin/python3 "$here/bench/gen_xml.py" "$work/data.xml" "$records"
 size_mib=$(awk -v b="$(stat -c %s "$work/data.xml")" 'BEGIN{printf "%.1f", b/1048576}')
@@ -36,7 +37,10 @@ QLX
 
 cat >"$work/iterparse.py" <<'PY'
 import csv, sys
-import xml.etree.ElementTree as ET
+if sys.argv[3] == "lxml":
+    from lxml import etree as ET
+else:
+    import xml.etree.ElementTree as ET
 src, dst = sys.argv[1], sys.argv[2]
 cols = ["id", "kind", "name", "amount", "date", "note"]
 with open(dst, "w", newline="", encoding="utf-8") as out:
@@ -56,18 +60,24 @@ PY
 
 bench_runs=3
 
-bench_measure "quorlane xml->csv" "$exe" session="$work/xml.qlx" logfile="$work/xml.log"
-bench_measure "python iterparse xml->csv" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/p.csv"
-bench_measure "xmllint --stream --noout" xmllint --stream --noout "$work/data.xml"
+bench_add "xml->csv quorlane" "$exe" session="$work/xml.qlx" logfile="$work/xml.log"
+bench_add "xml->csv lxml-iterparse" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/l.csv" lxml
+bench_add "xml->csv etree-iterparse" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/p.csv" etree
+bench_add "xml->csv xmllint-stream-noout" xmllint --stream --noout "$work/data.xml"
+bench_alternate
 
-/usr/bin/python3 - "$work/q.csv" "$work/p.csv" <<'PY'
+/usr/bin/python3 - "$work/q.csv" "$work/p.csv" "$work/l.csv" <<'PY'
 import csv, sys
-with open(sys.argv[1], newline='', encoding='utf-8-sig') as a, open(sys.argv[2], newline='', encoding='utf-8') as b:
-    same = list(csv.reader(a)) == list(csv.reader(b))
-print("quorlane's CSV equals the iterparse CSV as records:", same)
+def rows(path, enc):
+    with open(path, newline='', encoding=enc) as f:
+        return list(csv.reader(f))
+q = rows(sys.argv[1], 'utf-8-sig')
+print("quorlane's CSV equals the iterparse CSV as records: etree", q == rows(sys.argv[2], 'utf-8'),
+      "lxml", q == rows(sys.argv[3], 'utf-8'))
 PY
 grep -h "records" "$work/xml.log" | tail -n 2 || true
 
+bench_base() { echo "${1%% *} quorlane"; }
 bench_table "quorlane/this" base/this
-qrss=$(bench_result "quorlane xml->csv" 3)
+qrss=$(bench_result "xml->csv quorlane" 3)
 awk -v m="$qrss" -v s="$size_mib" 'BEGIN{ printf "quorlane peak memory / file size: %.2f\n", m/s }'

@@ -10,14 +10,17 @@ TJsonObjectReader::TJsonObjectReader(QString fileName) : FFileName(std::move(fil
 TJsonObjectReader::~TJsonObjectReader() = default;
 
 std::shared_ptr<TJsonObjectReader> TJsonObjectReader::CreateForFile(const QString& fileName) {
-    TJsonFormatDetector detector;
     std::shared_ptr<TJsonObjectReader> reader;
-    if (detector.IsOneLinePerObject(fileName))
-        reader = std::make_shared<TOneLineJsonObjectReader>(fileName);
-    else if (detector.IsMultiLineObjects(fileName))
-        reader = std::make_shared<TMultipleLineJsonObjectReader>(fileName);
-    else
-        reader = std::make_shared<TWholeJsonObjectReader>(fileName);
+    {
+        // The detector's buffers (a whole line of a one-line document) go before the load.
+        TJsonFormatDetector detector;
+        if (detector.IsOneLinePerObject(fileName))
+            reader = std::make_shared<TOneLineJsonObjectReader>(fileName);
+        else if (detector.IsMultiLineObjects(fileName))
+            reader = std::make_shared<TMultipleLineJsonObjectReader>(fileName);
+        else
+            reader = std::make_shared<TWholeJsonObjectReader>(fileName);
+    }
     reader->Load();
     return reader;
 }

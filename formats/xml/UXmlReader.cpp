@@ -70,8 +70,13 @@ void TXmlReader::Open() {
     FRepeatedNames.clear();
     FCandidates.clear();
     FBrowse = false;
+    FPreview = false;
     FFaults.clear();
     FDocument = TXmlDocCache::GetDocument(FFileName);
+    if (FPreviewDocument != FDocument.get()) {
+        FPreviewValues.clear();
+        FPreviewDocument = FDocument.get();
+    }
     if (!FDocument->Root()) {
         QString text = QStringLiteral("File \"") + FFileName + QStringLiteral("\" maybe not a valid XML file.");
         if (!FDocument->Faults().empty())
@@ -254,21 +259,42 @@ void TXmlReader::FetchColumnNamesOnNode(const QString& prefix, TXmlNode* node, i
     }
 }
 
+void TXmlReader::OpenForPreview(int rowCount) {
+    TFileReader::OpenForPreview(rowCount);
+    FPreview = true;
+}
+
+QString TXmlReader::ValueOf(const TXmlNode* node) {
+    constexpr qsizetype kLongValue = 65536;
+    if (!FPreviewValues.isEmpty()) {
+        if (const auto it = FPreviewValues.constFind(node); it != FPreviewValues.constEnd()) {
+            QString value = it.value();
+            if (!FPreview)
+                FPreviewValues.erase(it);
+            return value;
+        }
+    }
+    QString value = node->GetValueUnicode();
+    if (FPreview && value.size() >= kLongValue)
+        FPreviewValues.insert(node, value);
+    return value;
+}
+
 void TXmlReader::FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels,
                                      QHash<QString, QString>& values) {
     const QString p = Prefixed(prefix);
     const bool containers = !IsValueNode(node);
     if (!containers)
-        values.insert((p + Name(node)).toLower(), node->GetValueUnicode());
+        values.insert((p + Name(node)).toLower(), ValueOf(node));
     for (int i = 0; i < node->GetNodeCount(); ++i)
         if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute)
-            values.insert((p + Name(a)).toLower(), a->GetValueUnicode());
+            values.insert((p + Name(a)).toLower(), ValueOf(a));
     if (!containers)
         return;
     for (TXmlNode* child : ChildrenToVisit(node, prefix.isEmpty(), prefix, false)) {
         const QString path = p + Name(child);
         if (IsValueNode(child))
-            values.insert(path.toLower(), child->GetValueUnicode());
+            values.insert(path.toLower(), ValueOf(child));
         else if (levels > 1)
             FetchDataListOnNode(path, child, levels - 1, values);
     }

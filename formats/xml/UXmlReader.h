@@ -26,6 +26,7 @@ public:
     int GetRowIndex() override { return RowIndex; }
     QString GetPositionText() override;
     void Open() override;
+    void OpenForPreview(int rowCount) override;
     void Close() override {}
     void GotoIndex(int index) override;
     bool HasMore() override;
@@ -56,6 +57,7 @@ private:
     void FetchColumnNames();
     void FetchColumnNamesOnNode(const QString& prefix, TXmlNode* node, int levels);
     void FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels, QHash<QString, QString>& values);
+    QString ValueOf(const TXmlNode* node);
     // The child containers of a node that a walk visits.
     std::vector<TXmlNode*> ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix, bool names);
     void AddColumn(const QString& name);
@@ -73,6 +75,11 @@ private:
     std::vector<TXmlNode*> FItems;
     QHash<QString, QString> FRecordValues;    // lower-case path = value
     QHash<QString, QString> FRecordOnValues;  // lower-case path = value
+    // Long values of the preview's records, given once more to the reading
+    // that follows, so that the sample and the conversion share one text.
+    QHash<const TXmlNode*, QString> FPreviewValues;
+    const TXmlDocument* FPreviewDocument = nullptr;
+    bool FPreview = false;
     QSet<QString> FColumnKeys;
     QStringList FRepeatedNames;
     QSet<QString> FRepeatedKeys;

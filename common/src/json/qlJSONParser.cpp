@@ -5,6 +5,7 @@
 // value or a member may start, "\'" is an escape, and an array may end with a
 // comma. Only the first value of the text is read.
 #include <QHash>
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -27,19 +28,6 @@ QString CharText(char16_t c) {
         return QString(QChar(c));
     return QStringLiteral("U+") + QStringLiteral("%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper();
 }
-
-// A block stream from the pool for the life of a scope.
-class TStreamLease {
-public:
-    TStreamLease() : FStream(AcquireBlockStream()) {}
-    ~TStreamLease() { ReleaseBlockStream(FStream); }
-    TStreamLease(const TStreamLease&) = delete;
-    TStreamLease& operator=(const TStreamLease&) = delete;
-    TWriteOnlyBlockStream* operator->() const { return FStream; }
-
-private:
-    TWriteOnlyBlockStream* FStream;
-};
 
 class TParser {
 public:
@@ -314,19 +302,16 @@ QString TParser::ParseJsonString() {
             break;
         ++i;
     }
-    // The escape-free start goes to the stream as one piece; then characters
-    // collect in a local buffer, flushed to the stream each time it fills.
-    TStreamLease stream;
-    stream->WriteText(QStringView(Text + start, i - start));
-    char16_t buffer[96];
-    int used = 0;
-    auto put = [&](char16_t c) {
-        if (used == int(std::size(buffer))) {
-            stream->Write(buffer, sizeof buffer);
-            used = 0;
-        }
-        buffer[used++] = c;
-    };
+    // Escapes only shorten the text, so the characters up to the closing
+    // quote bound its length: the string is built in place in one buffer.
+    qsizetype end = i;
+    while (end < Length && Text[end].unicode() != u'"' && Text[end].unicode() != 0)
+        end += Text[end].unicode() == u'\\' ? 2 : 1;
+    QString result(std::min(end, Length) - start, Qt::Uninitialized);
+    char16_t* const first = reinterpret_cast<char16_t*>(result.data());
+    std::copy(Text + start, Text + i, reinterpret_cast<QChar*>(first));
+    char16_t* out = first + (i - start);
+    auto put = [&out](char16_t c) { *out++ = c; };
     Cursor = i;
     auto read = [this]() -> char16_t { return Cursor < Length ? Text[Cursor++].unicode() : (++Cursor, char16_t(0)); };
     for (;;) {
@@ -336,8 +321,10 @@ QString TParser::ParseJsonString() {
             Fail(QStringLiteral("Unterminated UnicodeString"));
         }
         if (c == u'"') {
-            stream->Write(buffer, size_t(used) * sizeof(char16_t));
-            QString result = stream->ToString();
+            result.truncate(out - first);
+            // A text much shorter than its buffer (mostly \u escapes) gives the rest back.
+            if (result.capacity() - result.size() > 4096 && result.size() < result.capacity() / 2)
+                result.squeeze();
             return UnifyStrings ? UnifyString(result) : result;
         }
         if (c != u'\\') {

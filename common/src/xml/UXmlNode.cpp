@@ -129,6 +129,7 @@ TXmlNode::TXmlNode(TXmlDocument* document) : TxdDebugPersistent(document), FDocu
 
 const std::string& TXmlNode::StringById(int32_t id) const { return FDocument->StringTable().StringRef(id); }
 int32_t TXmlNode::IdOfString(const std::string& text) const { return FDocument->StringTable().Intern(text); }
+int32_t TXmlNode::IdOfString(std::string&& text) const { return FDocument->StringTable().InternOwned(std::move(text)); }
 bool TXmlNode::KeepWhitespace() const { return FDocument->KeepWhitespace; }
 void TXmlNode::DoNodeNew() { FDocument->DoNodeNew(this); }
 void TXmlNode::DoNodeLoaded() { FDocument->DoNodeLoaded(this); }
@@ -352,7 +353,13 @@ void TXmlNode::DeleteAttribute(int index) {
         NodeRemove(a);
 }
 
-QString TXmlNode::GetValueUnicode() const { return Utf8ToWideString(GetValue()); }
+QString TXmlNode::GetValueUnicode() const {
+    // A stored text without entity references goes to UTF-16 straight, without
+    // the copies GetValue makes on the way.
+    if (const std::string* raw = EscapedValueRef(); raw && raw->find('&') == std::string::npos)
+        return Utf8ToWideString(*raw);
+    return Utf8ToWideString(GetValue());
+}
 
 TXmlNode* TXmlNode::ChildByName(const std::string& name) const {
     for (int i = 0; i < GetNodeCount(); ++i)
@@ -546,6 +553,23 @@ std::string TxdElement::GetValue() const {
     if (!FDocument->KeepLineEnds)
         value = LfToCrLf(value, FDocument->LineEndStyle);
     return value;
+}
+
+QString TxdElement::GetValueUnicode() const {
+    const TXmlNode* n = FNodes.GetItems(FValueIndex);
+    const std::string* raw = n ? n->EscapedValueRef() : nullptr;
+    // GetValue's way where it changes the text beyond trimming.
+    if (!raw || raw->find('&') != std::string::npos ||
+        (!FDocument->KeepLineEnds && FDocument->LineEndStyle == 1 && raw->find('\n') != std::string::npos))
+        return TXmlNode::GetValueUnicode();
+    std::string_view value(*raw);
+    if (!FDocument->KeepWhitespace) {
+        while (!value.empty() && static_cast<unsigned char>(value.front()) < 33)
+            value.remove_prefix(1);
+        while (!value.empty() && static_cast<unsigned char>(value.back()) < 33)
+            value.remove_suffix(1);
+    }
+    return Utf8ToWideString(value);
 }
 
 void TxdElement::SetValue(const std::string& value) {

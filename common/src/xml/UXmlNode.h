@@ -154,7 +154,9 @@ public:
     void SetAttributeValueByName(const std::string& name, const std::string& value);
     void AddAttribute(const std::string& name, const std::string& value);
     void DeleteAttribute(int index);
-    QString GetValueUnicode() const;
+    virtual QString GetValueUnicode() const;
+    // The stored text of a node that keeps its value escaped, as in the file; null for others.
+    virtual const std::string* EscapedValueRef() const { return nullptr; }
     bool IsEmpty() const { return GetNodeCount() == 0 && GetValue().empty(); }
     TXmlNode* ChildByName(const std::string& name) const;
     void ChildrenByName(const std::string& name, TxdNodeList* list) const;
@@ -229,6 +231,7 @@ public:
 protected:
     const std::string& StringById(int32_t id) const;
     int32_t IdOfString(const std::string& text) const;
+    int32_t IdOfString(std::string&& text) const;
     bool KeepWhitespace() const;
     void DoNodeNew();
     void DoNodeLoaded();
@@ -255,6 +258,8 @@ public:
     TxdNodeKind GetKind() const override { return nkCharData; }
     virtual std::string GetRawValue() const { return StringById(FValueId); }
     virtual void SetRawValue(const std::string& value) { FValueId = IdOfString(value); }
+    void SetRawValue(std::string&& value) { FValueId = IdOfString(std::move(value)); }
+    const std::string* EscapedValueRef() const override { return &StringById(FValueId); }
     int32_t ValueId() const { return FValueId; }
 
 protected:
@@ -339,6 +344,7 @@ public:
     TXmlNode* ParseFrom(TxdXmlParser& parser) override;
     void WriteTo(TxdStream& stream) const override;
     TxdNodeKind GetKind() const override { return nkAttribute; }
+    const std::string* EscapedValueRef() const override { return FValue->EscapedValueRef(); }
     TxdQuotedText* Value() const { return FValue.get(); }
 
 private:
@@ -393,6 +399,7 @@ public:
     std::string GetName() const override { return StringById(FNameId); }
     const std::string& NameRef() const { return StringById(FNameId); }
     std::string GetValue() const override;
+    QString GetValueUnicode() const override;
     void SetName(const std::string& name) override { FNameId = IdOfString(name); }
     void SetValue(const std::string& value) override;
     void CopyFrom(const TXmlNode& source) override;

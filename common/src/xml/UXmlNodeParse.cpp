@@ -206,7 +206,7 @@ void TxdElement::ParseIntermediateText(TxdXmlParser& p) {
         return;
     auto* n = new TxdCharData(FDocument);
     n->SetSourcePos(pos);
-    n->SetRawValue(text);
+    n->SetRawValue(std::move(text));
     const int index = NodeAdd(n);
     if (FValueIndex == -1)
         FValueIndex = index;

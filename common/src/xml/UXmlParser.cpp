@@ -497,6 +497,9 @@ void TxdXmlParser::MoveBuffers() {
         FLineStartPos = FBasePos + int64_t(lf) + 1;
     FBasePos += int64_t(limit);
     FBuf.erase(0, limit);
+    // The room a long text needed goes back once it has been read.
+    if (FBuf.capacity() > (size_t(16) << 20) && FBuf.capacity() > 4 * std::max(FBuf.size(), size_t(FChunkSize)))
+        FBuf.shrink_to_fit();
     FCur -= limit;
     FConvertedFrom -= limit;
     FLineCachePos = 0;

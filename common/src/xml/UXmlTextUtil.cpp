@@ -17,7 +17,8 @@ bool TrimBlanks(std::string& text) {
         --e;
     if (b == 0 && e == text.size())
         return false;
-    text = text.substr(b, e - b);
+    text.erase(e);
+    text.erase(0, b);
     return true;
 }
 

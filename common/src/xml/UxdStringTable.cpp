@@ -58,12 +58,25 @@ int32_t TxdStringTable::Intern(std::string_view text) {
     const auto it = FIndex.find(text);
     if (it != FIndex.end())
         return it->second;
+    return Add(std::string(text));
+}
+
+int32_t TxdStringTable::InternOwned(std::string&& text) {
+    if (text.empty())
+        return 0;
+    const auto it = FIndex.find(std::string_view(text));
+    if (it != FIndex.end())
+        return it->second;
+    return Add(std::move(text));
+}
+
+int32_t TxdStringTable::Add(std::string&& text) {
     if (FById.size() >= size_t(std::numeric_limits<int32_t>::max() - 1))
         throw Exception(QStringLiteral("XML string table is full"));
     const int32_t id = int32_t(FById.size()) + 1;
-    FById.push_back(std::make_unique<TxdString>(id, std::string(text)));
-    FIndex.emplace(std::string_view(FById.back()->Data), id);
     FBytes += int64_t(text.size());
+    FById.push_back(std::make_unique<TxdString>(id, std::move(text)));
+    FIndex.emplace(std::string_view(FById.back()->Data), id);
     FSortedValid = false;
     return id;
 }

@@ -46,6 +46,8 @@ public:
     explicit TxdStringTable(TxdDebugComponent* owner = nullptr) : TxdDebugComponent(owner) {}
 
     int32_t Intern(std::string_view text);
+    // As Intern; a new text keeps the given string's storage.
+    int32_t InternOwned(std::string&& text);
     // The empty text for 0 or below; above the count also the warning "string ID not found".
     std::string GetStringById(int32_t id);
     const std::string& StringRef(int32_t id) const;
@@ -57,6 +59,7 @@ public:
     int64_t ByteCount() const { return FBytes; }
 
 private:
+    int32_t Add(std::string&& text);
     std::vector<std::unique_ptr<TxdString>> FById;
     std::unordered_map<std::string_view, int32_t> FIndex;
     TxdStringList FSorted;

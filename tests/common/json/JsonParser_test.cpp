@@ -152,4 +152,32 @@ TEST(JsonParser, LongAndEscapedStringsRoundTrip) {
     EXPECT_EQ(v->ToString(), QLatin1Char('"') + s + QLatin1Char('"'));
 }
 
+// Strings with escapes are decoded into a buffer sized from the raw text up
+// to the closing quote; every shape of escape must fit it and end it right.
+TEST(JsonParser, EscapedStringsDecodeAtEveryPlace) {
+    const QString units = QString(3000, QLatin1Char('x')).replace(QLatin1String("x"), QLatin1String("\\u00e9"));
+    const struct {
+        const char* Name;
+        QString Input;
+        QString Expected;
+    } cases[] = {
+        {"escape first", QStringLiteral("\"\\nab\""), QStringLiteral("\nab")},
+        {"escaped quote last", QStringLiteral("\"ab\\\"\""), QStringLiteral("ab\"")},
+        {"escaped backslash before the quote", QStringLiteral("\"ab\\\\\""), QStringLiteral("ab\\")},
+        {"only escapes", QStringLiteral("\"\\t\\r\\/\""), QStringLiteral("\t\r/")},
+        {"a long run of unicode escapes", QLatin1Char('"') + units + QLatin1Char('"'), QString(3000, QChar(0xE9))},
+        {"a surrogate pair", QStringLiteral("\"\\ud83d\\ude00!\""), QString::fromUtf8("\xF0\x9F\x98\x80!")},
+    };
+    for (const auto& c : cases) {
+        const auto v = V::ParseString(c.Input);
+        ASSERT_TRUE(v) << c.Name;
+        EXPECT_EQ(V::ValueText(v.get()), c.Expected) << c.Name;
+    }
+    // Cut off right after a backslash, or in the middle of a unicode escape.
+    for (const char16_t* input : {u"\"ab\\", u"\"ab\\u00", u"\"\\"}) {
+        EXPECT_NE(Error(QString::fromUtf16(input)), QStringLiteral("(no error)"))
+            << QString::fromUtf16(input).toStdString();
+    }
+}
+
 }  // namespace

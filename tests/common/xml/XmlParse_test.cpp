@@ -27,6 +27,42 @@ TEST(XmlParse, LineBreaksOfValuesComeBackAsCrLf) {
     EXPECT_EQ(doc->Root()->GetValue(), "line1\nline2");
 }
 
+// The UTF-16 value skips GetValue's copies where it can; it must be the same text.
+TEST(XmlParse, UnicodeValuesEqualTheValues) {
+    const std::string big(70000, 'v');
+    const char* const texts[] = {
+        "<a k=\"  x y \">  x y  </a>",
+        "<a k=\"x &amp; y\">x &amp; y</a>",
+        "<a k=\"l1\nl2\">l1\nl2</a>",
+        "<a k=\"l1\r\nl2\">\n l1\r\nl2 \n</a>",
+        "<a k=\"caf\xC3\xA9 &#233;\"> caf\xC3\xA9 </a>",
+        "<a k=''><![CDATA[ <b> &amp; ]]></a>",
+        "<a k='\t'><![CDATA[ plain ]]></a>",
+        "<a><b/>after</a>",
+        "<a>&#xD;&#xA;x</a>",
+    };
+    for (const char* text : texts) {
+        for (int style = 0; style < 4; ++style) {
+            auto doc = std::make_unique<TXmlDocument>(nullptr, false, false);
+            doc->KeepWhitespace = style & 1;
+            doc->KeepLineEnds = style & 2;
+            doc->ReadFromString(text);
+            for (int lineEnds = 0; lineEnds < 2; ++lineEnds) {
+                doc->LineEndStyle = lineEnds;
+                const TXmlNode* root = doc->Root();
+                ASSERT_TRUE(root) << text;
+                EXPECT_EQ(root->GetValueUnicode(), QString::fromStdString(root->GetValue())) << text << " " << style;
+                if (const TXmlNode* k = root->GetAttributeByName("k")) {
+                    EXPECT_EQ(k->GetValueUnicode(), QString::fromStdString(k->GetValue())) << text << " " << style;
+                }
+            }
+        }
+    }
+    const auto doc = Parse("<a k=\"" + big + "\"> " + big + " </a>");
+    EXPECT_EQ(doc->Root()->GetValueUnicode(), QString::fromStdString(big));
+    EXPECT_EQ(doc->Root()->GetAttributeByName("k")->GetValueUnicode(), QString::fromStdString(big));
+}
+
 TEST(XmlParse, CDataIsTheValueAndStaysRaw) {
     EXPECT_EQ(Parse("<a><![CDATA[ <b> ]]></a>")->Root()->GetValue(), "<b>");
     EXPECT_EQ(Parse("<a><![cdata[&amp;]]></a>")->Root()->GetValue(), "&amp;");
