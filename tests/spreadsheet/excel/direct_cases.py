@@ -9,6 +9,9 @@ make OUT   writes into OUT:
   xlwt-many.xls        three sheets, the middle one empty
   lo-many.xlsx, lo-many.xls  openpyxl-many.xlsx saved by LibreOffice (cached
                        formula results, shared strings, RK and MULRK numbers)
+  openpyxl-big.xlsx, xlwt-big.xls  3,000 rows on a first sheet, a second
+                       sheet after it
+  unordered.xlsx       openpyxl-one.xlsx with its third row before its second
 """
 import datetime, os, sys
 
@@ -71,10 +74,52 @@ def make_xlwt(out):
     wb.save(os.path.join(out, 'xlwt-many.xls'))
 
 
+def make_big(out):
+    import openpyxl, xlwt
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Big'
+    ws.append(['n', 'text', 'half', 'even'])
+    for r in range(1, 3001):
+        ws.append([r, 'row %d' % r if r % 3 else None, r / 2, r % 2 == 0])
+    wb.create_sheet('After').append(['x', 1])
+    wb.save(os.path.join(out, 'openpyxl-big.xlsx'))
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet('Big')
+    for c, h in enumerate(['n', 'text', 'half', 'even']):
+        ws.write(0, c, h)
+    for r in range(1, 3001):
+        ws.write(r, 0, r)
+        if r % 3:
+            ws.write(r, 1, 'row %d' % r)
+        ws.write(r, 2, r / 2)
+        ws.write(r, 3, r % 2 == 0)
+    wb.add_sheet('After').write(0, 0, 'x')
+    wb.save(os.path.join(out, 'xlwt-big.xls'))
+
+
+def make_unordered(out):
+    import re, zipfile
+    with zipfile.ZipFile(os.path.join(out, 'openpyxl-one.xlsx')) as z:
+        parts = [(i, z.read(i.filename)) for i in z.infolist()]
+    with zipfile.ZipFile(os.path.join(out, 'unordered.xlsx'), 'w', zipfile.ZIP_DEFLATED) as z:
+        for info, data in parts:
+            if info.filename == 'xl/worksheets/sheet1.xml':
+                text = data.decode('utf-8')
+                rows = re.findall(r'<row r="[23]".*?</row>', text, re.S)
+                assert len(rows) == 2
+                text = text.replace(rows[0] + rows[1], rows[1] + rows[0])
+                assert text.find('<row r="3"') < text.find('<row r="2"')
+                data = text.encode('utf-8')
+            z.writestr(info, data)
+
+
 def make(out):
     os.makedirs(out, exist_ok=True)
     make_openpyxl(out)
     make_xlwt(out)
+    make_big(out)
+    make_unordered(out)
     src = os.path.join(out, 'openpyxl-many.xlsx')
     lo = os.path.join(out, 'lo')
     os.makedirs(lo, exist_ok=True)
