@@ -2,6 +2,7 @@
 // the cell-store access on workbooks of openpyxl, xlwt and LibreOffice made at
 // test time (tests/spreadsheet/excel/direct_cases.py).
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include "formats/excel/UDirectExcelObject.h"
 #include "formats/excel/UExcelReader.h"
 #include "formats/excel/UNativeExcelObject.h"
+#include "formats/excel/UExcelSourceOptions.h"
 #include "framework/core/UConfigIni.h"
+#include "framework/core/URttiUtil.h"
 
 namespace {
 
@@ -59,8 +62,11 @@ struct TRecords {
     bool operator==(const TRecords& o) const { return Names == o.Names && Rows == o.Rows; }
 };
 
-TRecords ReadSheet(const QString& path, const QString& sheet, bool header) {
+TRecords ReadSheet(const QString& path, const QString& sheet, bool header, const QString& password = QString(),
+                   std::function<bool(const QString&, QString&)> ask = nullptr) {
     TAdaptiveExcelReader reader;
+    reader.SetPassword(password);
+    reader.OnPassword = std::move(ask);
     reader.InitFile(path);
     reader.SetSheetName(sheet);
     reader.SetHeader(header);
@@ -185,6 +191,99 @@ TEST(ExcelDirectSourceStream, DamagedWorkbookFailsNamingTheFile) {
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
     }
+}
+
+// A workbook LibreOffice saved with a password: read with it (given, or
+// answered when asked, the question naming the file), through the direct
+// access as through the cell store; without it or with a wrong one the read
+// fails naming the file.
+TEST(ExcelDirectSourcePassword, EncryptedXlsFromLibreOffice) {
+    const QString path = Case("encrypted.xls");
+    const QString password = QStringLiteral("Secret 1");
+    const TRecords plain = ReadSheet(Case("openpyxl-one.xlsx"), QStringLiteral("Data"), true);
+    const TRecords given = ReadSheet(path, QStringLiteral("Data"), true, password);
+    EXPECT_TRUE(given.Direct);
+    EXPECT_EQ(given.Names, plain.Names);
+    ASSERT_EQ(given.Rows.size(), plain.Rows.size());
+    // LibreOffice gives the formulas their results: the values before them compare.
+    EXPECT_EQ(given.Rows.first().mid(0, 6), plain.Rows.first().mid(0, 6));
+    {
+        TConfigScope off("[Excel]\nDirectRead=0\n");
+        const TRecords stored = ReadSheet(path, QStringLiteral("Data"), true, password);
+        EXPECT_FALSE(stored.Direct);
+        EXPECT_EQ(stored.Rows, given.Rows);
+    }
+    QStringList asked;
+    const TRecords answered =
+        ReadSheet(path, QStringLiteral("Data"), true, QStringLiteral("wrong"), [&](const QString& file, QString& pw) {
+            asked << file;
+            pw = password;
+            return true;
+        });
+    EXPECT_EQ(answered.Rows, given.Rows);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), path);
+
+    struct TBad {
+        const char* Given;
+        bool Ask;
+        const char* Says;
+    };
+    for (const TBad& bad : {TBad{"", false, "password missing"}, TBad{"wrong", false, "password is wrong"},
+                            TBad{"wrong", true, "password is wrong"}}) {
+        SCOPED_TRACE(bad.Says);
+        try {
+            ReadSheet(path, QStringLiteral("Data"), true, QString::fromLatin1(bad.Given),
+                      bad.Ask ? std::function<bool(const QString&, QString&)>([](const QString&, QString& pw) {
+                          pw = QStringLiteral("still wrong");
+                          return true;
+                      })
+                              : nullptr);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(bad.Says))) << e.Message().toStdString();
+        }
+    }
+}
+
+// The source options keep the password only encrypted in the session file,
+// and read it back; a password written by hand, without the encrypted flag,
+// is taken as it stands.
+TEST(ExcelDirectSourcePassword, SessionKeepsThePasswordEncrypted) {
+    QTemporaryDir dir;
+    const QString session = dir.filePath(QStringLiteral("s.qlx"));
+    auto options =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    options->SetFileName(Case("encrypted.xls"));
+    options->SetSheet(QStringLiteral("Data"));
+    options->Header = true;
+    options->Password = QStringLiteral("Secret 1");
+    options->SaveToFile(session, QStringLiteral("Convert"));
+    QFile f(session);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    EXPECT_FALSE(text.contains(QStringLiteral("Secret 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SourcePasswordEncrypted=1"))) << text.toStdString();
+    auto back =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    back->LoadFromFile(session, QStringLiteral("Convert"));
+    EXPECT_EQ(back->Password, QStringLiteral("Secret 1"));
+    EXPECT_TRUE(back->Equals(*options));
+
+    QFile hand(dir.filePath(QStringLiteral("hand.qlx")));
+    ASSERT_TRUE(hand.open(QIODevice::WriteOnly));
+    hand.write(QString(text)
+                   .replace(QStringLiteral("SourcePasswordEncrypted=1"), QStringLiteral("X=1"))
+                   .replace(QRegularExpression(QStringLiteral("SourcePassword=[0-9a-f]+")),
+                            QStringLiteral("SourcePassword=Secret 1"))
+                   .toUtf8());
+    hand.close();
+    auto typed =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    typed->LoadFromFile(hand.fileName(), QStringLiteral("Convert"));
+    EXPECT_EQ(typed->Password, QStringLiteral("Secret 1"));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ make OUT   writes into OUT:
   openpyxl-big.xlsx, xlwt-big.xls  3,000 rows on a first sheet, a second
                        sheet after it
   unordered.xlsx       openpyxl-one.xlsx with its third row before its second
+  encrypted.xls        openpyxl-one.xlsx saved by LibreOffice with the password
+                       "Secret 1" (its .xlsx export takes no password this way)
 """
 import datetime, os, sys
 
@@ -114,12 +116,29 @@ def make_unordered(out):
             z.writestr(info, data)
 
 
+PASSWORD = 'Secret 1'
+
+
+def make_encrypted(out):
+    targets = [(os.path.join(out, 'encrypted.xls'), 'MS Excel 97')]
+    if all(os.path.exists(t) for t, _ in targets):
+        return
+    office = peers.Office(os.path.join(os.path.abspath(out), 'lo-profile-uno'), 'quorlane_direct_%d' % os.getpid())
+    try:
+        for target, name in targets:
+            office.convert(os.path.join(out, 'openpyxl-one.xlsx'), target, [],
+                           [office.prop('FilterName', name), office.prop('Password', PASSWORD)])
+    finally:
+        office.close()
+
+
 def make(out):
     os.makedirs(out, exist_ok=True)
     make_openpyxl(out)
     make_xlwt(out)
     make_big(out)
     make_unordered(out)
+    make_encrypted(out)
     src = os.path.join(out, 'openpyxl-many.xlsx')
     lo = os.path.join(out, 'lo')
     os.makedirs(lo, exist_ok=True)
