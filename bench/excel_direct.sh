@@ -5,6 +5,8 @@
 #   CSV -> XLS and XLS -> CSV of XLS_ROWS x 10 (default 65,000),
 # for quorlane, LibreOffice (soffice), Gnumeric (ssconvert), xlsxwriter
 # (constant_memory), openpyxl (read_only), SheetJS, xlwt and xlrd.
+# The reading jobs also run with [Excel] DirectRead=0 ("quorlane-store"): the
+# source then reads the workbook into the cell store, as before direct reading.
 # Every command runs pinned to the same two cores (CORES, default 6,7), RUNS
 # times (default 3); the table shows the best time and the largest peak.
 # Usage: bench/excel_direct.sh [rows] [xls rows]   (QUORLANE_EXE=path skips the Release build)
@@ -115,6 +117,9 @@ profile="file://$work/lo-profile"
 mkdir -p "$work/lo" "$work/lo2" "$work/lo3" "$work/lo4"
 soffice -env:UserInstallation="$profile" --headless --terminate_after_init >/dev/null 2>&1 || true
 pin=(taskset -c "$cores")
+mkdir -p "$work/store-data/Quorlane"
+printf '[Excel]\nDirectRead=0\n' >"$work/store-data/Quorlane/config.ini"
+store=(env XDG_DATA_HOME="$work/store-data" taskset -c "$cores")
 run_node=(env NODE_PATH="$node_path" taskset -c "$cores" node --max-old-space-size=16384)
 
 bench_measure "csv->xlsx quorlane" "${pin[@]}" "$exe" session="$work/to.qlx" logfile="$work/to.log"
@@ -123,6 +128,7 @@ bench_measure "csv->xlsx ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:xlsx
 bench_measure "csv->xlsx xlsxwriter" "${pin[@]}" /usr/bin/python3 "$work/xlsxwriter_write.py" "$work/data.csv" "$work/x.xlsx"
 bench_measure "csv->xlsx sheetjs" "${run_node[@]}" "$work/sheetjs.js" write "$work/data.csv" "$work/s.xlsx"
 bench_measure "xlsx->csv quorlane" "${pin[@]}" "$exe" session="$work/from.qlx" logfile="$work/from.log"
+bench_measure "xlsx->csv quorlane-store" "${store[@]}" "$exe" session="$work/from.qlx" logfile="$work/from-store.log"
 bench_measure "xlsx->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo2" "$work/q.xlsx"
 bench_measure "xlsx->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xlsx" "$work/g.csv"
 bench_measure "xlsx->csv openpyxl" "${pin[@]}" /usr/bin/python3 "$work/openpyxl_read.py" "$work/q.xlsx" "$work/o.csv"
@@ -132,6 +138,7 @@ bench_measure "csv->xls soffice" "${pin[@]}" soffice -env:UserInstallation="$pro
 bench_measure "csv->xls ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:excel_biff8 "$work/small.csv" "$work/g.xls"
 bench_measure "csv->xls xlwt" "${pin[@]}" /usr/bin/python3 "$work/xlwt_write.py" "$work/small.csv" "$work/w.xls"
 bench_measure "xls->csv quorlane" "${pin[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls.log"
+bench_measure "xls->csv quorlane-store" "${store[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls-store.log"
 bench_measure "xls->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo4" "$work/q.xls"
 bench_measure "xls->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xls" "$work/g-xls.csv"
 bench_measure "xls->csv xlrd" "${pin[@]}" /usr/bin/python3 "$work/xlrd_read.py" "$work/q.xls" "$work/r.csv"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "common/src/base/UException.h"
-#include "sql/UCryptUtil.h"
+#include "framework/core/UCryptUtil.h"
 #include "sql/UDBScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include "framework/core/UMyIniFile.h"
 #include "platform/UIniFile.h"
 #include "platform/USettingsStore.h"
-#include "sql/UCryptUtil.h"
+#include "framework/core/UCryptUtil.h"
 
 bool StoredTextToBool(const QString& text) {
     bool ok = false;

@@ -2,9 +2,13 @@
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UAdoExcelObject.h"
+#include "formats/excel/UDirectExcelObject.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/UConfigIni.h"
 #include "framework/core/ULog.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+
+#include <QFile>
 
 namespace {
 bool IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
@@ -52,7 +56,7 @@ qint64 TExcelReader::MaxEmptyCells() {
 void TExcelReader::Open() {
     Close();
     LogFileInfo();
-    OpenWorkbook(FFileName);
+    OpenForRecords(FFileName);
     SelectSheetByName(FSheetName);
     FSheetName = FExcel->GetCurrentSheetName();
     FColumnNames = FExcel->GetCurrentFirstRow();
@@ -248,15 +252,54 @@ bool TExcelReader::GuessHasHeader() const { return FExcel->GuessHasHeader(); }
 QStringList TExcelReader::GetSheetNames() const { return FExcel->SheetNames(); }
 
 TAdaptiveExcelReader::TAdaptiveExcelReader()
-    : FAdo(std::make_unique<TAdoExcelObject>()), FNative(std::make_unique<TNativeExcelObject>()) {
+    : FAdo(std::make_unique<TAdoExcelObject>()), FNative(std::make_unique<TNativeExcelObject>()),
+      FDirect(std::make_unique<TDirectExcelObject>()) {
     FExcel = FAdo.get();
 }
 
 TAdaptiveExcelReader::~TAdaptiveExcelReader() { FExcel = nullptr; }
 
+bool TAdaptiveExcelReader::ReadsDirect() const { return FExcel == FDirect.get(); }
+
+// Only a file that starts as a workbook does: anything else goes the way of
+// OpenWorkbook at once. Whatever the direct access can not read is read again
+// as OpenWorkbook does, which raises the error a reader of the file expects.
+void TAdaptiveExcelReader::PassPassword() {
+    FNative->Password = FDirect->Password = Password();
+    FNative->OnPassword = FDirect->OnPassword = OnPassword;
+}
+
+void TAdaptiveExcelReader::OpenForRecords(const QString& fileName) {
+    FDirect->Close();
+    PassPassword();
+    if (IsAll(SheetName()) || !TDirectExcelObject::Enabled() || FNative->Holds(fileName)) {
+        OpenWorkbook(fileName);
+        return;
+    }
+    QFile file(fileName);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+    const TWorkbookFileKind kind = SniffWorkbookBytes(head);
+    if (kind == TWorkbookFileKind::wfkXls || kind == TWorkbookFileKind::wfkXlsx) {
+        try {
+            FDirect->OpenFile(fileName);
+            if (!FDirect->SheetNames().isEmpty()) {
+                TLog::Global()->Debug(QStringLiteral("Use DirectExcelObject"));
+                FExcel = FDirect.get();
+                return;
+            }
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            TLog::Global()->Debug(QString::fromUtf8(e.what()));
+        }
+    }
+    OpenWorkbook(fileName);
+}
+
 // A workbook read already and unchanged since is not read again: its sheet
 // tables stay, the reading starts over at the first sheet.
 void TAdaptiveExcelReader::OpenWorkbook(const QString& fileName) {
+    PassPassword();
     FExcel = FNative.get();
     if (FNative->Holds(fileName)) {
         FNative->SelectSheet(0);

@@ -1,9 +1,11 @@
 #pragma once
 #include <QList>
+#include <functional>
 #include <memory>
 
 #include "framework/engine/UFileReader.h"
 
+class TDirectExcelObject;
 class TExcelObject;
 class TNativeExcelObject;
 
@@ -29,6 +31,8 @@ public:
     QString ColumnValueNoFileName(int index) override;
     QStringList GetExtraValues() override;
     virtual void OpenWorkbook(const QString& fileName);
+    // The workbook opened for reading its records; by default OpenWorkbook.
+    virtual void OpenForRecords(const QString& fileName) { OpenWorkbook(fileName); }
 
     // [Excel] MaxEmptyCells of config.ini: the empty cells a sheet may add to
     // the output beyond the cells it stores (default 50,000,000).
@@ -44,6 +48,12 @@ public:
     bool GuessHasHeader() const;
     QStringList GetSheetNames() const;
     TExcelObject* ExcelObject() const { return FExcel; }
+    // The password tried first on an encrypted workbook.
+    void SetPassword(const QString& password) { FPassword = password; }
+    const QString& Password() const { return FPassword; }
+    // Asked for another password when the one given does not open the file;
+    // false when there is none to give (the read then fails naming the file).
+    std::function<bool(const QString& fileName, QString& password)> OnPassword;
 
 protected:
     TExcelObject* FExcel = nullptr; // the access in use; owned by the subclass
@@ -58,6 +68,7 @@ private:
     int SheetColumn(int index) const;
 
     QString FSheetName;
+    QString FPassword;
     bool FAllSheets = false;
     int FSheetIndex = 0;
     int FRawRows = 0;
@@ -72,14 +83,23 @@ private:
 // read (a binary workbook among others), or in which it finds no sheet with
 // cells, goes once to the table-style access. When that fails too, its error
 // is the one raised; the native error only reaches the log.
+// The records of one sheet of an .xls or .xlsx workbook are read without the
+// cell store (TDirectExcelObject) unless the workbook is held already, is
+// read whole ("ALL") or [Excel] DirectRead=0 is set.
 class TAdaptiveExcelReader : public TExcelReader {
     QUORLANE_CLASS(TAdaptiveExcelReader)
 public:
     TAdaptiveExcelReader();
     ~TAdaptiveExcelReader() override;
     void OpenWorkbook(const QString& fileName) override;
+    void OpenForRecords(const QString& fileName) override;
+    // Whether the records read last came through the direct access.
+    bool ReadsDirect() const;
 
 private:
+    void PassPassword();
+
     std::unique_ptr<TExcelObject> FAdo;
     std::unique_ptr<TNativeExcelObject> FNative;
+    std::unique_ptr<TDirectExcelObject> FDirect;
 };

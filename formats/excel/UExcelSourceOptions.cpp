@@ -1,12 +1,15 @@
 #include "formats/excel/UExcelSourceOptions.h"
 
 #include "formats/excel/UExcelReader.h"
+#include "framework/core/UCryptUtil.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/model/UOptionKeys.h"
 
 namespace {
 const QString KeySheet = QStringLiteral("Sheet");
 const QString KeyHeader = QStringLiteral("Header");
+const QString KeyPassword = QStringLiteral("SourcePassword");
+const QString KeyPasswordEncrypted = QStringLiteral("SourcePasswordEncrypted");
 
 bool IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 
@@ -24,7 +27,9 @@ const TOptionKeys<TExcelSourceOptions>& TExcelSourceOptions::KeyTable() {
     static const TOptionKeys<T> keys = {
         CustomKey<T>(
             KeySheet, TKeyForm::Text,
-            [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeySheet, SheetToWrite(o.Sheet())); },
+            [](const T& o, TSessionWriter& w, const QString& s) {
+                w.WriteString(s, KeySheet, SheetToWrite(o.Sheet()));
+            },
             [](T& o, const TSessionReader& r, const QString& s) {
                 const QString text = r.ReadString(s, KeySheet, QString());
                 o.SetSheet(text);
@@ -32,6 +37,22 @@ const TOptionKeys<TExcelSourceOptions>& TExcelSourceOptions::KeyTable() {
             },
             [](const T& a, const T& b) { return a.Sheet() == b.Sheet(); }),
         BoolKey(KeyHeader, &T::Header, false, TKeyForm::BoolText),
+        // Written only in its stored (encrypted) form; a hand-written file may
+        // hold it as typed, without the encrypted flag.
+        CustomKey<T>(
+            KeyPassword, TKeyForm::Text,
+            [](const T& o, TSessionWriter& w, const QString& s) {
+                if (o.Password.isEmpty())
+                    return;
+                w.WriteBool(s, KeyPasswordEncrypted, true);
+                w.WriteString(s, KeyPassword, EncryptPassword(o.Password));
+            },
+            [](T& o, const TSessionReader& r, const QString& s) {
+                const QString text = r.ReadString(s, KeyPassword, QString());
+                o.Password =
+                    !text.isEmpty() && r.ReadBool(s, KeyPasswordEncrypted, false) ? DecryptPassword(text) : text;
+            },
+            [](const T& a, const T& b) { return a.Password == b.Password; }),
     };
     return keys;
 }
@@ -72,6 +93,7 @@ TDataReader* TExcelSourceOptions::ApplyToReader() {
         reader->SetSheetName(FSheet);
     }
     reader->SetHeader(Header);
+    reader->SetPassword(Password);
     if (!IsAll(reader->SheetName()))
         ItemName = reader->SheetName();
     return reader;

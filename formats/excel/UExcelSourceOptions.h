@@ -4,8 +4,9 @@
 class TExcelReader;
 
 // The source options of a workbook: the sheet (empty: the first; "ALL", any
-// case: every sheet) and whether the first row holds the field names. Session
-// keys "Sheet" and "Header".
+// case: every sheet), whether the first row holds the field names and the
+// password of an encrypted workbook. Session keys "Sheet", "Header" and
+// "SourcePassword" (stored encrypted, with "SourcePasswordEncrypted").
 class TExcelSourceOptions : public TKeyedOptions<TExcelSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
     QUORLANE_CLASS(TExcelSourceOptions)
 public:
@@ -14,6 +15,7 @@ public:
     // Unless the name is "ALL", the item name becomes the name without "$".
     void SetSheet(const QString& name);
     bool Header = false;
+    QString Password;
 
     TExcelReader* ExcelReader() const;
     void CreateDataReader() override;

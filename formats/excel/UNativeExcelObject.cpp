@@ -18,6 +18,17 @@ void LogWorkbookWarning(const QString& fileName, const QString& text) {
     TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
 }
 
+void BindPassword(TXLSComponent5& component, const QString& fileName, const QString& password,
+                  const std::function<bool(const QString&, QString&)>& ask) {
+    component.Password = password;
+    component.OnPassword = nullptr;
+    if (ask)
+        component.OnPassword = [fileName, ask](TXLSComponent5&, QString& answer) {
+            if (!ask(fileName, answer))
+                answer.clear();
+        };
+}
+
 TNativeExcelObject::TNativeExcelObject() : FComponent(std::make_unique<TXLSComponent5>()) {}
 
 TNativeExcelObject::~TNativeExcelObject() = default;
@@ -42,6 +53,7 @@ void TNativeExcelObject::Open() {
         // What the workbook reader skips or changes goes to the run log.
         FComponent->OnWarning = [file = FFileName](int, const QString& text) { LogWorkbookWarning(file, text); };
         ++FReads;
+        BindPassword(*FComponent, FFileName, Password, OnPassword);
         FComponent->OnReadProgress = [](double done) {
             TWorkProgress::Report(QStringLiteral("Reading workbook"), done);
         };

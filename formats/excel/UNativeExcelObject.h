@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <functional>
 #include <memory>
 
 #include "framework/engine/UExcelObject.h"
@@ -10,6 +11,11 @@ class TXLSWorksheet;
 // A warning of the workbook library about the file: in the debug log and in
 // the run log of the command line.
 void LogWorkbookWarning(const QString& fileName, const QString& text);
+
+// Gives the component the password to try first on an encrypted workbook and
+// the question for another one (asked with the file's name).
+void BindPassword(TXLSComponent5& component, const QString& fileName, const QString& password,
+                  const std::function<bool(const QString&, QString&)>& ask);
 
 // Whether a file name's extension (any case) is .xlsx, .xlsb or .xlsm.
 bool IsXlsxFileName(const QString& fileName);
@@ -35,6 +41,11 @@ public:
     // The text as the cell's number format shows it.
     QString CellValue(int row, int column) override;
     qint64 StoredCellCount(const QString& sheetName) const override { return FStoredCells.value(sheetName, -1); }
+
+    // The password tried first on an encrypted workbook, and what is asked for
+    // another one when it fails (false: none to give).
+    QString Password;
+    std::function<bool(const QString& fileName, QString& password)> OnPassword;
 
     // True when the workbook read last is this file, unchanged since, with sheets listed.
     bool Holds(const QString& fileName) const;

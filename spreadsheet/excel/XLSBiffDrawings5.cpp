@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -260,9 +261,109 @@ QByteArray Shape(int type, quint32 spid, quint32 flags) {
 
 }  // namespace
 
+namespace {
+
+// Characters of a continue record: the width flag, then UTF-16.
+QByteArray WidePiece(const QString& text) {
+    QByteArray b(1, char(1));
+    for (const QChar c : text)
+        ArtPut16(b, c.unicode());
+    return b;
+}
+
+// A note's shape: a hidden text box in the note colour beside its cell,
+// closed by the client text box record, which stands in a drawing record of
+// its own after the object record.
+QByteArray NoteShape(quint32 spid, const TXLSBiffNewNote& n) {
+    QByteArray opt;
+    int props = 0;
+    const auto prop = [&](int id, quint32 v) {
+        ArtPut16(opt, id);
+        ArtPut32(opt, v);
+        ++props;
+    };
+    prop(0x0080, 0);           // text id
+    prop(0x0181, 0x08000050);  // fill: the info background colour
+    prop(0x0183, 0x08000050);
+    prop(0x01BF, 0x00100010);
+    prop(0x0201, 0);           // shadow colour
+    prop(0x023F, 0x00030003);  // shadowed
+    prop(0x03BF, 0x00020002);  // hidden
+    QByteArray anchor;
+    ArtPut16(anchor, 0x0003);
+    const int col2 = std::min(n.Col + 3, 255), row1 = n.Row < 1 ? 0 : n.Row - 1, row2 = std::min(n.Row + 3, 65535);
+    for (int v : {std::min(n.Col + 1, 255), 240, row1, 128, col2, 496, row2, 115})
+        ArtPut16(anchor, v);
+    return Container(0xF004, Shape(202, spid, 0x0A00) + Art(3, props, 0xF00B, opt) + Art(0, 0, 0xF010, anchor) +
+                                 Art(0, 0, 0xF011, QByteArray()) + Art(0, 0, 0xF00D, QByteArray()));
+}
+
+QByteArray ObjectRecord(int kind, int id, int flags, const QByteArray& more) {
+    QByteArray obj;
+    ArtPut16(obj, 0x15);
+    ArtPut16(obj, 0x12);
+    ArtPut16(obj, kind);
+    ArtPut16(obj, id);
+    ArtPut16(obj, flags);
+    obj.append(12, '\0');
+    return obj + more;
+}
+
+// A note's object, text and formatting records.
+void AddNoteRecords(TBaseRecordStorage& objects, int id, const TXLSBiffNewNote& n, const QByteArray& textbox) {
+    QByteArray nts;
+    ArtPut16(nts, 0x0D);
+    ArtPut16(nts, 0x16);
+    nts += QCryptographicHash::hash(QStringLiteral("%1:%2:%3").arg(id).arg(n.Col).arg(n.Row).toUtf8(),
+                                    QCryptographicHash::Md5);
+    nts.append(6, '\0');
+    nts.append(4, '\0');  // the end
+    objects.AddRecord(ObjRecord, ObjectRecord(0x19, id, 0x4011, nts));
+    objects.AddRecord(DrawingRecord, textbox);
+    const QString text = n.Text.left(32767);
+    QByteArray txo;
+    ArtPut16(txo, 0x0212);
+    ArtPut16(txo, 0);
+    txo.append(6, '\0');
+    ArtPut16(txo, int(text.size()));
+    ArtPut16(txo, text.isEmpty() ? 0 : 16);
+    txo.append(4, '\0');
+    objects.AddRecord(TxoRecord, txo);
+    if (text.isEmpty())
+        return;
+    for (qsizetype at = 0; at < text.size(); at += 4000)
+        objects.AddRecord(ContinueRecord, WidePiece(text.mid(at, 4000)));
+    QByteArray runs;
+    ArtPut16(runs, 0);
+    ArtPut16(runs, 0);
+    ArtPut32(runs, 0);
+    ArtPut16(runs, int(text.size()));
+    ArtPut16(runs, 0);
+    ArtPut32(runs, 0);
+    objects.AddRecord(ContinueRecord, runs);
+}
+
+QByteArray NoteRecordBody(int id, const TXLSBiffNewNote& n) {
+    QByteArray b;
+    ArtPut16(b, n.Row);
+    ArtPut16(b, n.Col);
+    ArtPut16(b, 0);  // hidden
+    ArtPut16(b, id);
+    const QString author = n.Author.left(255);
+    ArtPut16(b, int(author.size()));
+    b.append(char(1));
+    for (const QChar c : author)
+        ArtPut16(b, c.unicode());
+    b.append('\0');
+    return b;
+}
+
+}  // namespace
+
 void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRecordStorage& group,
-                       const std::function<TBaseRecordStorage&(int)>& sheetObjects) {
-    if (pictures.empty())
+                       const std::function<TBaseRecordStorage&(int)>& sheetObjects,
+                       const std::vector<TXLSBiffNewNote>& notes) {
+    if (pictures.empty() && notes.empty())
         return;
     // The store: one entry per picture, each holding its image.
     QByteArray store;
@@ -279,18 +380,22 @@ void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRec
         bse.append(4, '\0');
         store += Art(2, p.Jpeg ? 5 : 6, 0xF007, bse + blip);
     }
-    // One drawing per sheet: a group shape (the patriarch) and one picture
-    // frame per picture, shape ids from 1024 times the drawing's number.
-    std::map<int, std::vector<size_t>> bySheet;
+    // One drawing per sheet: a group shape (the patriarch), one picture frame
+    // per picture and one text box per note, shape ids from 1024 times the
+    // drawing's number.
+    std::map<int, std::pair<std::vector<size_t>, std::vector<size_t>>> bySheet;
     for (size_t i = 0; i < pictures.size(); ++i)
-        bySheet[pictures[i].Sheet].push_back(i);
+        bySheet[pictures[i].Sheet].first.push_back(i);
+    for (size_t i = 0; i < notes.size(); ++i)
+        bySheet[notes[i].Sheet].second.push_back(i);
     QByteArray clusters;
     quint32 spidMax = 0, shapes = 0;
     int drawing = 0;
-    for (const auto& [sheet, list] : bySheet) {
+    for (const auto& [sheet, lists] : bySheet) {
+        const auto& [list, noteList] = lists;
         ++drawing;
         const quint32 base = quint32(drawing) * 1024;
-        const quint32 count = quint32(list.size()) + 1;
+        const quint32 count = quint32(list.size() + noteList.size()) + 1;
         spidMax = base + count;
         shapes += count;
         ArtPut32(clusters, quint32(drawing));
@@ -315,8 +420,10 @@ void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRec
             frames.push_back(Container(0xF004, Shape(75, base + quint32(k) + 1, 0x0A00) + Art(3, 1, 0xF00B, opt) +
                                                    Art(0, 0, 0xF010, anchor) + Art(0, 0, 0xF011, QByteArray())));
         }
+        for (size_t k = 0; k < noteList.size(); ++k)
+            frames.push_back(NoteShape(base + quint32(list.size() + k) + 1, notes[noteList[k]]));
         // The first drawing record opens the containers whose lengths cover
-        // every frame; each frame's record is followed by its object record.
+        // every shape; each shape's record is followed by its object record.
         qsizetype framesSize = 0;
         for (const QByteArray& f : frames)
             framesSize += f.size();
@@ -330,31 +437,41 @@ void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRec
         ArtPut32(dgHeader, quint32(head.size() + groupHeader.size() + patriarch.size() + framesSize));
         for (size_t k = 0; k < frames.size(); ++k) {
             QByteArray record = frames[k];
+            const bool note = k >= list.size();
+            QByteArray textbox;
+            if (note) {
+                // The client text box (8 bytes) goes after the object record.
+                textbox = record.right(8);
+                record.chop(8);
+            }
             if (k == 0)
                 record = dgHeader + head + groupHeader + patriarch + record;
             objects.AddRecord(DrawingRecord, record);
-            QByteArray obj;
-            ArtPut16(obj, 0x15);
-            ArtPut16(obj, 0x12);
-            ArtPut16(obj, 0x08);  // a picture
-            ArtPut16(obj, int(k + 1));
-            ArtPut16(obj, 0x6011);
-            obj.append(12, '\0');
-            ArtPut16(obj, 0x07);
-            ArtPut16(obj, 0x02);
-            ArtPut16(obj, 0xFFFF);
-            ArtPut16(obj, 0x08);
-            ArtPut16(obj, 0x02);
-            ArtPut16(obj, 0x0001);
-            ArtPut32(obj, 0);
-            objects.AddRecord(ObjRecord, obj);
+            const int id = int(k + 1);
+            if (note) {
+                AddNoteRecords(objects, id, notes[noteList[k - list.size()]], textbox);
+                continue;
+            }
+            QByteArray more;
+            ArtPut16(more, 0x07);
+            ArtPut16(more, 0x02);
+            ArtPut16(more, 0xFFFF);
+            ArtPut16(more, 0x08);
+            ArtPut16(more, 0x02);
+            ArtPut16(more, 0x0001);
+            ArtPut32(more, 0);
+            objects.AddRecord(ObjRecord, ObjectRecord(0x08, id, 0x6011, more));  // a picture
         }
+        for (size_t k = 0; k < noteList.size(); ++k)
+            objects.AddRecord(NoteRecord, NoteRecordBody(int(list.size() + k + 1), notes[noteList[k]]));
     }
     QByteArray dgg;
     ArtPut32(dgg, spidMax);
     ArtPut32(dgg, quint32(bySheet.size()) + 1);
     ArtPut32(dgg, shapes);
     ArtPut32(dgg, quint32(bySheet.size()));
-    group.AddRecord(DrawingGroupRecord, Container(0xF000, Art(0, 0, 0xF006, dgg + clusters) +
-                                                              Container(0xF001, store, int(pictures.size()))));
+    QByteArray groupBody = Art(0, 0, 0xF006, dgg + clusters);
+    if (!pictures.empty())
+        groupBody += Container(0xF001, store, int(pictures.size()));
+    group.AddRecord(DrawingGroupRecord, Container(0xF000, groupBody));
 }

@@ -47,7 +47,17 @@ struct TXLSBiffNewPicture {
     TXLSBiffPicture Anchor;
 };
 
+// A cell note to add to a sheet without drawings of its own.
+struct TXLSBiffNewNote {
+    int Sheet = 0;
+    int Col = 0, Row = 0;
+    QString Author;
+    QString Text;
+};
+
 // The drawing group record of the pictures' store, and for each sheet with
-// pictures its drawing and object records, appended to the given storages.
+// pictures or notes its drawing, object and text records and its note
+// records, appended to the given storages.
 void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRecordStorage& group,
-                       const std::function<TBaseRecordStorage&(int)>& sheetObjects);
+                       const std::function<TBaseRecordStorage&(int)>& sheetObjects,
+                       const std::vector<TXLSBiffNewNote>& notes = {});

@@ -122,15 +122,33 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
 // The kept drawing records of a loaded .xls workbook: each sheet's notes
 // become comments, its PNG, JPEG and bitmap pictures the sheet's pictures
 // (written only when the workbook is saved as .xlsx).
+namespace {
+
+QStringList NoteKeys(const TXLSComments& comments) {
+    QStringList keys;
+    for (int i = 0; i < comments.Count(); ++i) {
+        const TXLSComment c = comments.Items(i);
+        keys << QStringLiteral("%1,%2").arg(c.Col).arg(c.Row) << c.Author << c.Text;
+    }
+    return keys;
+}
+
+// The notes of a sheet's drawing records, as the sheet's comments take them.
+void AddBiffNotes(const TBaseRecordStorage& objects, TXLSComments& comments) {
+    for (const TXLSBiffNote& n : ReadBiffNotes(objects))
+        if (n.Col <= XLSMaxCol && n.Row <= XLSMaxRow)
+            comments.Add(n.Col, n.Row, n.Text, n.Author);
+}
+
+}  // namespace
+
 void TXLSComponent5::TakeBiffDrawings() {
     const std::vector<TXLSBiffBlip> blips = ReadBiffBlips(FBiff->DrawingGroup());
     const int sheets = std::min(GetCount(), FBiff->SheetCount());
     for (int s = 0; s < sheets; ++s) {
         TXLSWorksheet& ws = Items(s);
         const TBaseRecordStorage& objects = FBiff->GetSheet(s).DrawingObjects();
-        for (const TXLSBiffNote& n : ReadBiffNotes(objects))
-            if (n.Col <= XLSMaxCol && n.Row <= XLSMaxRow)
-                ws.Comments().Add(n.Col, n.Row, n.Text, n.Author);
+        AddBiffNotes(objects, ws.Comments());
         int k = 0;
         for (const TXLSBiffPicture& p : ReadBiffPictures(objects)) {
             ++k;
@@ -186,12 +204,34 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
             n.Anchor.Row1 = std::min(n.Anchor.Row1, 65535);
             pictures.push_back(n);
         }
-    if (pictures.empty())
+    // Comments other than the notes of a sheet's own records become notes; a
+    // sheet whose notes are unchanged keeps its records as read.
+    std::vector<TXLSBiffNewNote> notes;
+    for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s) {
+        const TXLSComments& comments = Items(s).Comments();
+        TXc12Comments held;
+        TXLSComments read(held);
+        AddBiffNotes(FBiff->GetSheet(s).DrawingObjects(), read);
+        if (NoteKeys(comments) == NoteKeys(read))
+            continue;
+        if (FBiff->GetSheet(s).DrawingObjects().Count() > 0 || FBiff->DrawingGroup().Count() > 0)
+            throw Exception(QStringLiteral("The workbook \"%1\" holds drawings of its own; the changed comments of "
+                                           "sheet \"%2\" can not be written")
+                                .arg(Filename(), Items(s).Name()));
+        for (int i = 0; i < comments.Count(); ++i) {
+            const TXLSComment c = comments.Items(i);
+            notes.push_back({s, c.Col, c.Row, c.Author, c.Text});
+        }
+    }
+    if (pictures.empty() && notes.empty())
         return FBiff->WriteToBytes();
     std::vector<int> sheets;
     for (const TXLSBiffNewPicture& p : pictures)
         if (sheets.empty() || sheets.back() != p.Sheet)
             sheets.push_back(p.Sheet);
+    for (const TXLSBiffNewNote& n : notes)
+        if (std::find(sheets.begin(), sheets.end(), n.Sheet) == sheets.end())
+            sheets.push_back(n.Sheet);
     bool drawn = FBiff->DrawingGroup().Count() > 0;
     for (int s : sheets)
         drawn = drawn || FBiff->GetSheet(s).DrawingObjects().Count() > 0;
@@ -210,7 +250,8 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
                 Biff.GetSheet(s).DrawingObjects().Clear();
         }
     } scope{*FBiff, sheets};
-    BuildBiffPictures(pictures, FBiff->DrawingGroup(),
-                      [this](int s) -> TBaseRecordStorage& { return FBiff->GetSheet(s).DrawingObjects(); });
+    BuildBiffPictures(
+        pictures, FBiff->DrawingGroup(),
+        [this](int s) -> TBaseRecordStorage& { return FBiff->GetSheet(s).DrawingObjects(); }, notes);
     return FBiff->WriteToBytes();
 }

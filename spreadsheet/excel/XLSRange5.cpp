@@ -188,35 +188,49 @@ void TXLSRange::SetXF(int xf) {
         }
 }
 
-const TXLSComment& TXLSComments::Items(int index) const {
+namespace {
+
+TXLSComment CommentOf(const TXc12Comment& c) { return {c.Col, c.Row, c.Author ? c.Author->Name : QString(), c.Text}; }
+
+}  // namespace
+
+TXLSComment TXLSComments::Items(int index) const {
     if (index < 0 || index >= Count())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return FItems[size_t(index)];
+    return CommentOf(*FComments.GetItems(index));
 }
 
-TXLSComment& TXLSComments::Add(int col, int row, const QString& text, const QString& author) {
+TXLSComment TXLSComments::Add(int col, int row, const QString& text, const QString& author) {
     if (col < 0 || row < 0 || col > XLSMaxCol || row > XLSMaxRow)
         throw Exception(QStringLiteral("A comment can not stand at column %1, row %2").arg(col + 1).arg(row + 1));
-    for (TXLSComment& c : FItems)
-        if (c.Col == col && c.Row == row) {
-            c.Text = text;
-            c.Author = author;
-            return c;
-        }
-    FItems.push_back({col, row, author, text});
-    return FItems.back();
+    TXc12Comment* c = FComments.Find(col, row);
+    if (!c) {
+        c = FComments.Add();
+        c->Col = col;
+        c->Row = row;
+        c->SetDefaultAnchor();
+    }
+    c->Text = text;
+    c->Runs.clear();
+    c->Author = FComments.FindOrAddAuthor(author);
+    return CommentOf(*c);
 }
 
-const TXLSComment* TXLSComments::Find(int col, int row) const {
-    for (const TXLSComment& c : FItems)
-        if (c.Col == col && c.Row == row)
-            return &c;
-    return nullptr;
+TXLSComment TXLSComments::Find(int col, int row) const {
+    const TXc12Comment* c = FComments.Find(col, row);
+    return c ? CommentOf(*c) : TXLSComment{-1, -1, QString(), QString()};
+}
+
+int TXLSComments::IndexOf(int col, int row) const {
+    for (int i = 0; i < Count(); ++i)
+        if (FComments.GetItems(i)->Col == col && FComments.GetItems(i)->Row == row)
+            return i;
+    return -1;
 }
 
 void TXLSComments::Delete(int index) {
     Items(index);
-    FItems.erase(FItems.begin() + index);
+    FComments.Delete(index);
 }
 
 void TXLSCmdFormat::BeginEdit(int xf) {

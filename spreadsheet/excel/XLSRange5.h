@@ -57,19 +57,24 @@ struct TXLSComment {
     QString Text;
 };
 
-// The cell comments (notes) of a sheet, one per cell.
+// The cell comments (notes) of a sheet, one per cell, over the model sheet's
+// comments: what is added here is written with the workbook.
 class TXLSComments {
 public:
-    int Count() const { return int(FItems.size()); }
-    const TXLSComment& Items(int index) const;
-    // A comment at a cell that has one replaces it.
-    TXLSComment& Add(int col, int row, const QString& text, const QString& author = QString());
-    const TXLSComment* Find(int col, int row) const;
+    explicit TXLSComments(TXc12Comments& comments) : FComments(comments) {}
+    int Count() const { return FComments.Count(); }
+    TXLSComment Items(int index) const;
+    // A comment at a cell that has one replaces its text and author.
+    TXLSComment Add(int col, int row, const QString& text, const QString& author = QString());
+    // The comment of a cell; Col -1 when the cell has none.
+    TXLSComment Find(int col, int row) const;
+    // The position of a cell's comment in the list, -1 when it has none.
+    int IndexOf(int col, int row) const;
     void Delete(int index);
-    void Clear() { FItems.clear(); }
+    void Clear() { FComments.Clear(); }
 
 private:
-    std::vector<TXLSComment> FItems;
+    TXc12Comments& FComments;
 };
 
 // A picture and where it sits: its top left corner in a cell, with offsets in

@@ -95,6 +95,10 @@ std::vector<TTextFormula> TextFormulas(TXLSCellMMU& cells) {
 
 } // namespace
 
+QString XLSGeneralNumber(double value) { return GeneralNumber(value); }
+
+QString XLSBooleanText(bool value) { return BooleanText(value); }
+
 TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) : FWorkbook(workbook), FSheet(sheet)
 {
     TXc12DataStyleSheet& styles = workbook.Manager().StyleSheet();
@@ -102,7 +106,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) 
     FRows = std::make_unique<TXLSRows>(FSheet.Cells(), context);
     FColumns = std::make_unique<TXLSColumns>(FSheet.Columns(), context, this);
     FColumns->OnChange = [](int, int) {};
-    FComments = std::make_unique<TXLSComments>();
+    FComments = std::make_unique<TXLSComments>(FSheet.Comments());
     FPrintSettings = std::make_unique<TXLSPrintSettings>(FSheet, workbook.GetNames());
     // The pane stands over the first sheet view, which the model sheet gets when it has none.
     if (FSheet.SheetViews().Count() == 0)
@@ -198,17 +202,18 @@ QVariant TXLSWorksheet::AsVariant(int col, int row)
     }
 }
 
-// Dates and times of the built-in ids 14, 20 and 22 are shown in one fixed,
-// locale-free form; every other format goes through its code.
 QString TXLSWorksheet::FormatNumber(double value, int xf)
 {
     TXc12XFs& xfs = FWorkbook.Manager().StyleSheet().XFs();
-    TXc12NumberFormat* nf = nullptr;
-    if (xf >= 0 && xf < xfs.Count())
-        nf = xfs.GetItems(xf)->GetNumberFormat();
+    return FormatCellNumber(FWorkbook.Manager(), xf >= 0 && xf < xfs.Count() ? xfs.GetItems(xf) : nullptr, value);
+}
+
+// Dates and times of the built-in ids 14, 20 and 22 are shown in one fixed,
+// locale-free form; every other format goes through its code.
+QString FormatCellNumber(const TXc12Manager& m, const TXc12XF* xf, double value) {
+    const TXc12NumberFormat* nf = xf ? xf->GetNumberFormat() : nullptr;
     if (!nf)
         return GeneralNumber(value);
-    TXc12Manager& m = FWorkbook.Manager();
     switch (nf->Index) {
     case 14: return m.FormatValue(value, QStringLiteral("yyyy-mm-dd"));
     case 20: return m.FormatValue(value, QStringLiteral("hh:mm:ss"));

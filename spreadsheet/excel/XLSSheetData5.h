@@ -32,6 +32,13 @@ class TXLSSheetProtection;
 class TXLSWorkbookData;
 struct TXLSPicture;
 
+// The text of a cell's number: the general form (at most 15 significant
+// digits), a boolean's TRUE or FALSE, and a number as the cell format's number
+// format shows it (the built-in date and time ids in a fixed, locale-free form).
+QString XLSGeneralNumber(double value);
+QString XLSBooleanText(bool value);
+QString FormatCellNumber(const TXc12Manager& manager, const TXc12XF* xf, double value);
+
 class TXLSWorksheet {
 public:
     TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet);

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/USettingsStore.h"
-#include "sql/UCryptUtil.h"
+#include "framework/core/UCryptUtil.h"
 #include "sql/UDBLogonOption.h"
-#include "sql/UDesCipher.h"
+#include "framework/core/UDesCipher.h"
 #include "support/TestSupport.h"
 
 namespace {

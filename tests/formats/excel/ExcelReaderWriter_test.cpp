@@ -262,6 +262,9 @@ TEST(ExcelReader, ReadsTheWorkbookOnce) {
     c.SaveToFile(book);
     r.SetSheetName(QStringLiteral("B"));
     EXPECT_EQ(ReadAll(r).Values, QStringList{QStringLiteral("new")});
+    // The changed file is read again, one sheet without the cell store.
+    EXPECT_TRUE(r.ReadsDirect());
+    EXPECT_TRUE(r.HasSheet(QStringLiteral("B")));
     EXPECT_EQ(native->Reads(), 2);
 }
 

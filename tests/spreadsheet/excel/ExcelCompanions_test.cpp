@@ -8,6 +8,7 @@
 #include "spreadsheet/excel/XLSPicture5.h"
 #include "spreadsheet/excel/XLSRange5.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -479,4 +480,77 @@ TEST(ExcelCompanions, XlsNotesAndPicturesAfterLoad) {
     ASSERT_EQ(images.size(), 1);
     EXPECT_EQ(images[0].toObject()[QStringLiteral("col")].toInt(), 2);
     EXPECT_EQ(images[0].toObject()[QStringLiteral("row")].toInt(), 4);
+}
+
+// Comments added through a sheet's comments object: one replaced, one
+// deleted, on two sheets, one with a picture beside them. Written as .xlsx
+// (comment part and note drawing) and as .xls (note, object, text and
+// drawing records); openpyxl reads the .xlsx, LibreOffice both, and a load of
+// the file finds them again.
+TEST(ExcelCompanions, CommentsAddedAreWrittenAndReadBack) {
+    QTemporaryDir dir;
+    for (const bool xls : {false, true}) {
+        SCOPED_TRACE(xls ? "xls" : "xlsx");
+        TXLSComponent5 book;
+        if (xls)
+            book.SetVersion(xvExcel97);
+        book.Add();
+        TXLSComments& first = book.Items(0).Comments();
+        book.Items(0).SetAsFloat(0, 0, 1);
+        first.Add(1, 2, QStringLiteral("old text"), QStringLiteral("Ann"));
+        first.Add(0, 0, QStringLiteral("to delete"), QStringLiteral("Bo"));
+        first.Add(1, 2, QStringLiteral("Zoë's note\nline two"), QStringLiteral("Ann"));
+        first.Add(3, 7, QStringLiteral("on an empty cell"), QStringLiteral("Cy"));
+        ASSERT_EQ(first.IndexOf(0, 0), 1);
+        first.Delete(first.IndexOf(0, 0));
+        EXPECT_EQ(first.Count(), 2);
+        EXPECT_EQ(first.Find(1, 2).Text, QStringLiteral("Zoë's note\nline two"));
+        EXPECT_EQ(first.Find(0, 0).Col, -1);
+        EXPECT_THROW(first.Add(-1, 0, QStringLiteral("x")), Exception);
+        book.Items(1).Comments().Add(0, 0, QString(QStringLiteral("long ")).repeated(1000), QString());
+        TXLSPicture pic;
+        pic.Data = Png(8, 8);
+        pic.Col = 4;
+        pic.Row = 4;
+        EXPECT_TRUE(book.Items(1).InsertPicture(pic));
+
+        const QString path = dir.filePath(xls ? QStringLiteral("notes.xls") : QStringLiteral("notes.xlsx"));
+        book.SaveToFile(path);
+        std::vector<std::pair<const char*, QJsonObject>> reads;
+        if (!xls)
+            reads.emplace_back("openpyxl", Check(path));
+        reads.emplace_back("LibreOffice", Check(path, true));
+        for (const auto& [who, all] : reads) {
+            SCOPED_TRACE(who);
+            const QJsonObject one = all[QStringLiteral("Sheet1")].toObject()[QStringLiteral("comments")].toObject();
+            ASSERT_EQ(one.size(), 2) << QJsonDocument(one).toJson().toStdString();
+            EXPECT_EQ(Str(one[QStringLiteral("B3")].toArray()[0]), "Zoë's note\nline two");
+            EXPECT_EQ(Str(one[QStringLiteral("D8")].toArray()[0]), "on an empty cell");
+            if (QString::fromLatin1(who) == QLatin1String("openpyxl"))
+                EXPECT_EQ(Str(one[QStringLiteral("B3")].toArray()[1]), "Ann");
+            const QJsonObject two = all[QStringLiteral("Sheet2")].toObject();
+            EXPECT_EQ(Str(two[QStringLiteral("comments")].toObject()[QStringLiteral("A1")].toArray()[0]),
+                      QString(QStringLiteral("long ")).repeated(1000).toStdString());
+            EXPECT_EQ(two[QStringLiteral("images")].toArray().size(), 1);
+        }
+        TXLSComponent5 again;
+        again.LoadFromFile(path);
+        ASSERT_EQ(again.Items(0).Comments().Count(), 2);
+        EXPECT_EQ(again.Items(0).Comments().Find(1, 2).Author, QStringLiteral("Ann"));
+        EXPECT_EQ(again.Items(0).Comments().Find(3, 7).Text, QStringLiteral("on an empty cell"));
+        EXPECT_EQ(again.Items(1).Comments().Count(), 1);
+        if (xls) {
+            // Saved again unchanged, the notes go as read; a changed one on a
+            // sheet with drawings of its own is refused, naming the sheet.
+            again.SaveToFile(dir.filePath(QStringLiteral("same.xls")));
+            again.Items(0).Comments().Add(0, 0, QStringLiteral("new"));
+            try {
+                again.SaveToFile(dir.filePath(QStringLiteral("changed.xls")));
+                ADD_FAILURE() << "saved";
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Sheet1\""))) << e.Message().toStdString();
+            }
+            EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("changed.xls"))));
+        }
+    }
 }

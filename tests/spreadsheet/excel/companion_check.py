@@ -61,6 +61,8 @@ def sheet_info(ws):
         a = img.anchor
         images.append({'col': a._from.col, 'row': a._from.row, 'format': img.format})
     out['images'] = images
+    out['comments'] = {c.coordinate: [c.comment.text, c.comment.author]
+                       for row in ws.iter_rows() for c in row if c.comment}
     return out
 
 

@@ -9,6 +9,11 @@ make OUT   writes into OUT:
   xlwt-many.xls        three sheets, the middle one empty
   lo-many.xlsx, lo-many.xls  openpyxl-many.xlsx saved by LibreOffice (cached
                        formula results, shared strings, RK and MULRK numbers)
+  openpyxl-big.xlsx, xlwt-big.xls  3,000 rows on a first sheet, a second
+                       sheet after it
+  unordered.xlsx       openpyxl-one.xlsx with its third row before its second
+  encrypted.xls        openpyxl-one.xlsx saved by LibreOffice with the password
+                       "Secret 1" (its .xlsx export takes no password this way)
 """
 import datetime, os, sys
 
@@ -71,10 +76,69 @@ def make_xlwt(out):
     wb.save(os.path.join(out, 'xlwt-many.xls'))
 
 
+def make_big(out):
+    import openpyxl, xlwt
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Big'
+    ws.append(['n', 'text', 'half', 'even'])
+    for r in range(1, 3001):
+        ws.append([r, 'row %d' % r if r % 3 else None, r / 2, r % 2 == 0])
+    wb.create_sheet('After').append(['x', 1])
+    wb.save(os.path.join(out, 'openpyxl-big.xlsx'))
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet('Big')
+    for c, h in enumerate(['n', 'text', 'half', 'even']):
+        ws.write(0, c, h)
+    for r in range(1, 3001):
+        ws.write(r, 0, r)
+        if r % 3:
+            ws.write(r, 1, 'row %d' % r)
+        ws.write(r, 2, r / 2)
+        ws.write(r, 3, r % 2 == 0)
+    wb.add_sheet('After').write(0, 0, 'x')
+    wb.save(os.path.join(out, 'xlwt-big.xls'))
+
+
+def make_unordered(out):
+    import re, zipfile
+    with zipfile.ZipFile(os.path.join(out, 'openpyxl-one.xlsx')) as z:
+        parts = [(i, z.read(i.filename)) for i in z.infolist()]
+    with zipfile.ZipFile(os.path.join(out, 'unordered.xlsx'), 'w', zipfile.ZIP_DEFLATED) as z:
+        for info, data in parts:
+            if info.filename == 'xl/worksheets/sheet1.xml':
+                text = data.decode('utf-8')
+                rows = re.findall(r'<row r="[23]".*?</row>', text, re.S)
+                assert len(rows) == 2
+                text = text.replace(rows[0] + rows[1], rows[1] + rows[0])
+                assert text.find('<row r="3"') < text.find('<row r="2"')
+                data = text.encode('utf-8')
+            z.writestr(info, data)
+
+
+PASSWORD = 'Secret 1'
+
+
+def make_encrypted(out):
+    targets = [(os.path.join(out, 'encrypted.xls'), 'MS Excel 97')]
+    if all(os.path.exists(t) for t, _ in targets):
+        return
+    office = peers.Office(os.path.join(os.path.abspath(out), 'lo-profile-uno'), 'quorlane_direct_%d' % os.getpid())
+    try:
+        for target, name in targets:
+            office.convert(os.path.join(out, 'openpyxl-one.xlsx'), target, [],
+                           [office.prop('FilterName', name), office.prop('Password', PASSWORD)])
+    finally:
+        office.close()
+
+
 def make(out):
     os.makedirs(out, exist_ok=True)
     make_openpyxl(out)
     make_xlwt(out)
+    make_big(out)
+    make_unordered(out)
+    make_encrypted(out)
     src = os.path.join(out, 'openpyxl-many.xlsx')
     lo = os.path.join(out, 'lo')
     os.makedirs(lo, exist_ok=True)

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-// The stored form of logon passwords: DES-ECB ciphertext as lower-case hex,
+// The stored form of passwords (logons, encrypted workbooks): DES-ECB ciphertext as lower-case hex,
 // keyed from the upper-case MD5 hex digest of the password key. The key is the
 // setting [DBLogon] PasswordKey of config.ini ("09736" when it is not set, which
 // reads the passwords stored by earlier versions). This hides a password from a

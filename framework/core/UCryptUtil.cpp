@@ -1,10 +1,10 @@
-#include "sql/UCryptUtil.h"
+#include "framework/core/UCryptUtil.h"
 
 #include <QCryptographicHash>
 #include <QMutex>
 
 #include "framework/core/UConfigIni.h"
-#include "sql/UDesCipher.h"
+#include "framework/core/UDesCipher.h"
 
 namespace {
 QMutex keyMutex;
@@ -32,7 +32,8 @@ QString MD5HexOfText(const QString& text) {
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
         for (qsizetype i = 0; i + 1 < le.size(); i += 2)
             std::swap(le[i], le[i + 1]);
-    return QString::fromLatin1(QCryptographicHash::hash(le.left(text.size()), QCryptographicHash::Md5).toHex()).toUpper();
+    return QString::fromLatin1(QCryptographicHash::hash(le.left(text.size()), QCryptographicHash::Md5).toHex())
+        .toUpper();
 }
 
 QString EncryptPassword(const QString& password) {

@@ -1,0 +1,328 @@
+#include "formats/excel/UDirectExcelObject.h"
+
+#include <algorithm>
+
+#include "common/src/base/UException.h"
+#include "formats/excel/UNativeExcelObject.h"
+#include "framework/core/UConfigIni.h"
+#include "framework/core/UWorkProgress.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+
+namespace {
+
+// Rows handed over at once, and batches the stream thread may read ahead.
+constexpr size_t BatchRows = 256;
+constexpr size_t QueuedBatches = 4;
+
+// Ends the stream thread's read early: not an error, so no exception class.
+struct TStreamStop {};
+
+bool HasValue(const TXLSEventCell& e) { return e.GetCellType() != xctNone && e.GetCellType() != xctBlank; }
+
+// The cell as the cell store's formatted text would show it.
+TDirectExcelObject::TCell TakeCell(const TXc12Manager& manager, const TXLSEventCell& e) {
+    TDirectExcelObject::TCell c;
+    switch (e.GetCellType()) {
+    case xctBoolean:
+    case xctBooleanFormula:
+        c.Kind = TDirectExcelObject::TCell::ckBoolean;
+        c.Boolean = e.GetBoolean();
+        break;
+    case xctFloat:
+    case xctFloatFormula:
+        c.Kind = TDirectExcelObject::TCell::ckNumber;
+        c.Number = e.GetFloat();
+        c.Text = FormatCellNumber(manager, e.Style, c.Number);
+        break;
+    case xctError:
+    case xctErrorFormula:
+        c.Kind = TDirectExcelObject::TCell::ckText;
+        c.Text = CellErrorToErrorText(e.GetError());
+        break;
+    case xctString:
+    case xctStringFormula:
+        c.Kind = TDirectExcelObject::TCell::ckText;
+        c.Text = e.GetString();
+        break;
+    default: break;
+    }
+    return c;
+}
+
+QString PlainText(const TDirectExcelObject::TCell& c) {
+    switch (c.Kind) {
+    case TDirectExcelObject::TCell::ckBoolean: return XLSBooleanText(c.Boolean);
+    case TDirectExcelObject::TCell::ckNumber: return XLSGeneralNumber(c.Number);
+    case TDirectExcelObject::TCell::ckText: return c.Text;
+    default: return {};
+    }
+}
+
+}  // namespace
+
+TDirectExcelObject::TDirectExcelObject() = default;
+
+TDirectExcelObject::~TDirectExcelObject() { StopStream(); }
+
+bool TDirectExcelObject::Enabled() {
+    return TConfigIni::Global().Value(QStringLiteral("Excel"), QStringLiteral("DirectRead")).trimmed() !=
+           QLatin1String("0");
+}
+
+void TDirectExcelObject::Open() {
+    StopStream();
+    FAllNames.clear();
+    FSheets.clear();
+    TXLSComponent5 component;
+    bool ordered = true;
+    QString unordered;
+    try {
+        component.SetFilename(FFileName);
+        FOpenedWith = Password;
+        BindPassword(component, FFileName, Password, [this](const QString& file, QString& answer) {
+            if (!OnPassword || !OnPassword(file, answer))
+                return false;
+            FOpenedWith = answer;
+            return true;
+        });
+        component.OnWarning = [file = FFileName](int, const QString& text) { LogWorkbookWarning(file, text); };
+        component.OnReadProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Reading workbook"), done); };
+        component.SetDirectRead(true);
+        TSheetInfo* sheet = nullptr;
+        int lastRow = -1;
+        component.SetOnReadCell([&](TXLSEventCell& e) {
+            if (!HasValue(e))
+                return;
+            if (!sheet || sheet->Index != e.SheetIndex) {
+                sheet = &FSheets[e.SheetName];
+                if (sheet->Index >= 0 && sheet->Index != e.SheetIndex) {
+                    ordered = false;  // two sheets of one name: the cell store tells
+                    unordered = e.SheetName;
+                }
+                sheet->Index = e.SheetIndex;
+                lastRow = sheet->LastRow;
+            }
+            if (e.Row < lastRow) {
+                ordered = false;
+                unordered = e.SheetName;
+            }
+            lastRow = e.Row;
+            ++sheet->Cells;
+            sheet->LastRow = std::max(sheet->LastRow, e.Row);
+            sheet->LastCol = std::max(sheet->LastCol, e.Col);
+            if (e.Row == 0) {
+                while (sheet->First.size() <= e.Col)
+                    sheet->First.append(QString());
+                sheet->First[e.Col] = PlainText(TakeCell(component.Manager(), e));
+            }
+        });
+        component.Read();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        FSheets.clear();
+        throw Exception(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\" as Excel file: ") +
+                        QString::fromUtf8(e.what()));
+    }
+    if (!ordered) {
+        FSheets.clear();
+        throw Exception(QStringLiteral("The rows of sheet \"") + unordered + QStringLiteral("\" in ") + FFileName +
+                        QStringLiteral(" are not in order"));
+    }
+    for (int i = 0; i < component.GetCount(); ++i)
+        FAllNames.append(component.Items(i).Name());
+}
+
+void TDirectExcelObject::ListSheets() { FSheetNames.append(FAllNames); }
+
+bool TDirectExcelObject::SkipSheet(int position) { return RowCounts().value(FSheetNames.value(position)) == 0; }
+
+int TDirectExcelObject::RowCount(int position) { return FSheets.value(FSheetNames.value(position)).LastRow + 1; }
+
+QStringList TDirectExcelObject::FirstRow(int position) {
+    const TSheetInfo info = FSheets.value(FSheetNames.value(position));
+    QStringList row = info.First;
+    if (info.LastRow < 0)
+        return {};
+    while (row.size() <= info.LastCol)
+        row.append(QString());
+    return row;
+}
+
+qint64 TDirectExcelObject::StoredCellCount(const QString& sheetName) const {
+    if (!FAllNames.contains(sheetName))
+        return -1;
+    return FSheets.value(sheetName).Cells;
+}
+
+QVariant TDirectExcelObject::CellVariant(int row, int column) {
+    const TCell* c = Find(row - 1, column - 1);
+    if (!c)
+        return QVariant(0);
+    switch (c->Kind) {
+    case TCell::ckBoolean: return c->Boolean;
+    case TCell::ckNumber: return c->Number;
+    case TCell::ckText: return c->Text;
+    default: return QVariant(0);
+    }
+}
+
+QString TDirectExcelObject::CellText(int row, int column) {
+    const TCell* c = Find(row - 1, column - 1);
+    return c ? PlainText(*c) : QString();
+}
+
+QString TDirectExcelObject::CellValue(int row, int column) {
+    const TCell* c = Find(row - 1, column - 1);
+    if (!c)
+        return {};
+    return c->Kind == TCell::ckBoolean ? XLSBooleanText(c->Boolean) : c->Text;
+}
+
+const TDirectExcelObject::TCell* TDirectExcelObject::Find(int row, int column) {
+    if (row < 0 || column < 0)
+        return nullptr;
+    const QString sheet = GetCurrentSheetName();
+    if (FStreamSheet != sheet || row < FAsked || FStreamSheet.isEmpty()) {
+        StopStream();
+        FStreamSheet = sheet;
+        StartStream();
+    }
+    FAsked = row;
+    while (FRow.Row < row && NextRow()) {
+    }
+    if (FRow.Row != row || size_t(column) >= FRow.Cells.size())
+        return nullptr;
+    const TCell& c = FRow.Cells[size_t(column)];
+    return c.Kind == TCell::ckNone ? nullptr : &c;
+}
+
+bool TDirectExcelObject::NextRow() {
+    if (FBatchPos < FBatch.size()) {
+        FRow = std::move(FBatch[FBatchPos++]);
+        return true;
+    }
+    if (FStreamEnded)
+        return false;
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [this] { return !FQueue.empty() || FFinished; });
+    if (FQueue.empty()) {
+        FStreamEnded = true;
+        if (FError) {
+            const std::exception_ptr error = FError;
+            lock.unlock();
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                throw Exception(QStringLiteral("Can not read file \"") + FFileName +
+                                QStringLiteral("\" as Excel file: ") + QString::fromUtf8(e.what()));
+            }
+        }
+        return false;
+    }
+    FBatch = std::move(FQueue.front());
+    FQueue.pop_front();
+    lock.unlock();
+    FChanged.notify_all();
+    FBatchPos = 0;
+    return NextRow();
+}
+
+void TDirectExcelObject::StartStream() {
+    const int index = FSheets.value(FStreamSheet).Index;
+    FRow = {};
+    FBatch.clear();
+    FBatchPos = 0;
+    FAsked = -1;
+    FQueue.clear();
+    FStop = false;
+    FFinished = false;
+    FError = nullptr;
+    FStreamEnded = index < 0;
+    if (index < 0)
+        return;
+    ++FStreams;
+    FThread =
+        std::thread([this, file = FFileName, password = FOpenedWith, index] { RunStream(file, password, index); });
+}
+
+void TDirectExcelObject::StopStream() {
+    if (FThread.joinable()) {
+        {
+            std::lock_guard lock(FLock);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+    FQueue.clear();
+    FBatch.clear();
+    FBatchPos = 0;
+    FRow = {};
+    FStreamSheet.clear();
+    FStreamEnded = true;
+    FAsked = -1;
+}
+
+// The stream thread: reads the workbook again with its own component and
+// hands over the rows of one sheet; it ends after that sheet's last cell.
+void TDirectExcelObject::RunStream(QString fileName, QString password, int sheetIndex) {
+    std::vector<TRow> batch;
+    TRow row;
+    bool seen = false;
+    const auto hand = [&](bool last) {
+        if (row.Row >= 0)
+            batch.push_back(std::move(row));
+        row = {};
+        if (batch.empty() || (!last && batch.size() < BatchRows))
+            return;
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [this] { return FQueue.size() < QueuedBatches || FStop; });
+        if (FStop)
+            throw TStreamStop();
+        FQueue.push_back(std::move(batch));
+        batch = {};
+        batch.reserve(BatchRows);
+        lock.unlock();
+        FChanged.notify_all();
+    };
+    std::exception_ptr error;
+    try {
+        TXLSComponent5 component;
+        component.SetFilename(fileName);
+        component.Password = password;
+        component.SetDirectRead(true);
+        component.SetOnReadCell([&](TXLSEventCell& e) {
+            if (e.SheetIndex != sheetIndex) {
+                if (seen)
+                    throw TStreamStop();  // the sheet is read
+                return;
+            }
+            if (!HasValue(e))
+                return;
+            seen = true;
+            if (e.Row != row.Row) {
+                hand(false);
+                row.Row = e.Row;
+            }
+            if (row.Cells.size() <= size_t(e.Col))
+                row.Cells.resize(size_t(e.Col) + 1);
+            row.Cells[size_t(e.Col)] = TakeCell(component.Manager(), e);
+        });
+        try {
+            component.Read();
+        } catch (const TStreamStop&) {
+        }
+        hand(true);
+    } catch (const TStreamStop&) {
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::lock_guard lock(FLock);
+        FFinished = true;
+        if (!FStop)
+            FError = error;
+    }
+    FChanged.notify_all();
+}

@@ -1,0 +1,289 @@
+// The Excel source read without the cell store, checked cell by cell against
+// the cell-store access on workbooks of openpyxl, xlwt and LibreOffice made at
+// test time (tests/spreadsheet/excel/direct_cases.py).
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/src/base/UException.h"
+#include "formats/excel/UDirectExcelObject.h"
+#include "formats/excel/UExcelReader.h"
+#include "formats/excel/UNativeExcelObject.h"
+#include "formats/excel/UExcelSourceOptions.h"
+#include "framework/core/UConfigIni.h"
+#include "framework/core/URttiUtil.h"
+
+namespace {
+
+QString Case(const char* name) { return QStringLiteral(DIRECT_CASES_DIR "/") + QString::fromLatin1(name); }
+
+// Every sheet's table, and every cell of every listed sheet in the three
+// forms the access gives, alike in both accesses.
+void ExpectSameAccess(TExcelObject& direct, TExcelObject& stored, const QString& path) {
+    stored.OpenFile(path);
+    direct.OpenFile(path);
+    ASSERT_EQ(direct.SheetNames(), stored.SheetNames());
+    ASSERT_FALSE(direct.SheetNames().isEmpty());
+    EXPECT_EQ(direct.RowCounts(), stored.RowCounts());
+    EXPECT_EQ(direct.FirstRows(), stored.FirstRows());
+    EXPECT_EQ(direct.TotalRows(), stored.TotalRows());
+    for (int s = 0; s < stored.SheetNames().size(); ++s) {
+        const QString name = stored.SheetNames()[s];
+        EXPECT_EQ(direct.StoredCellCount(name), stored.StoredCellCount(name)) << name.toStdString();
+        direct.SelectSheet(s);
+        stored.SelectSheet(s);
+        const int rows = stored.GetCurrentRowCount();
+        const int cols = int(stored.GetCurrentFirstRow().size()) + 1;  // one past the last column
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const std::string at = name.toStdString() + " R" + std::to_string(r) + "C" + std::to_string(c);
+                ASSERT_EQ(direct.CellValue(r, c), stored.CellValue(r, c)) << at;
+                ASSERT_EQ(direct.CellText(r, c), stored.CellText(r, c)) << at;
+                ASSERT_EQ(direct.CellVariant(r, c), stored.CellVariant(r, c)) << at;
+            }
+    }
+}
+
+class ExcelDirectSource : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExcelDirectSource, AccessGivesTheCellStoresCells) {
+    TDirectExcelObject direct;
+    TNativeExcelObject stored;
+    ExpectSameAccess(direct, stored, Case(GetParam()));
+}
+
+// The records a source reads from each sheet, with and without the header:
+// through the direct access and with [Excel] DirectRead=0 through the cell store.
+struct TRecords {
+    QStringList Names;
+    QList<QStringList> Rows;
+    bool Direct = false;
+    bool operator==(const TRecords& o) const { return Names == o.Names && Rows == o.Rows; }
+};
+
+TRecords ReadSheet(const QString& path, const QString& sheet, bool header, const QString& password = QString(),
+                   std::function<bool(const QString&, QString&)> ask = nullptr) {
+    TAdaptiveExcelReader reader;
+    reader.SetPassword(password);
+    reader.OnPassword = std::move(ask);
+    reader.InitFile(path);
+    reader.SetSheetName(sheet);
+    reader.SetHeader(header);
+    reader.Open();
+    TRecords out;
+    for (int i = 0; i < reader.GetColumnCount(); ++i)
+        out.Names.append(reader.GetColumnName(i));
+    if (reader.GetTotalRows() > 0)
+        reader.GotoIndex(0);
+    // As the conversion loop: onto the next record, then its values.
+    while (reader.HasMore()) {
+        reader.Next();
+        QStringList row;
+        for (int i = 0; i < out.Names.size(); ++i)
+            row.append(reader.ColumnValueNoFileName(i));
+        out.Rows.append(row);
+    }
+    out.Direct = reader.ReadsDirect();
+    reader.Close();
+    return out;
+}
+
+struct TConfigScope {
+    QTemporaryDir Dir;
+    explicit TConfigScope(const QByteArray& text) {
+        QFile f(Dir.filePath(QStringLiteral("config.ini")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        TConfigIni::Reload(f.fileName());
+    }
+    ~TConfigScope() { TConfigIni::Reload(); }
+};
+
+TEST_P(ExcelDirectSource, RecordsAsFromTheCellStore) {
+    const QString path = Case(GetParam());
+    TNativeExcelObject sheets;
+    sheets.OpenFile(path);
+    for (const QString& sheet : sheets.SheetNames())
+        for (const bool header : {false, true}) {
+            const TRecords direct = ReadSheet(path, sheet, header);
+            TRecords stored;
+            {
+                TConfigScope off("[Excel]\nDirectRead=0\n");
+                stored = ReadSheet(path, sheet, header);
+            }
+            EXPECT_TRUE(direct.Direct);
+            EXPECT_FALSE(stored.Direct);
+            EXPECT_FALSE(stored.Rows.isEmpty() && stored.Names.isEmpty());
+            EXPECT_EQ(direct.Names, stored.Names) << sheet.toStdString() << " header " << header;
+            EXPECT_EQ(direct.Rows, stored.Rows) << sheet.toStdString() << " header " << header;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectSource,
+                         ::testing::Values("openpyxl-one.xlsx", "openpyxl-many.xlsx", "xlwt-one.xls", "xlwt-many.xls",
+                                           "lo-many.xlsx", "lo-many.xls", "openpyxl-big.xlsx", "xlwt-big.xls"),
+                         [](const auto& info) {
+                             QString n = QString::fromLatin1(info.param);
+                             return n.replace(u'-', u'_').replace(u'.', u'_').toStdString();
+                         });
+
+// Rows asked out of order read the sheet again; a stream left half read ends
+// with its access, on both kinds of file.
+TEST(ExcelDirectSourceStream, GoingBackAndStoppingEarly) {
+    for (const char* file : {"openpyxl-big.xlsx", "xlwt-big.xls"}) {
+        const QString path = Case(file);
+        TNativeExcelObject stored;
+        stored.OpenFile(path);
+        TDirectExcelObject direct;
+        direct.OpenFile(path);
+        ASSERT_EQ(direct.GetCurrentRowCount(), 3001) << file;
+        for (const int row : {2500, 2501, 10, 11, 3001, 1}) {
+            EXPECT_EQ(direct.CellValue(row, 2), stored.CellValue(row, 2)) << file << " row " << row;
+            EXPECT_EQ(direct.CellValue(row, 3), stored.CellValue(row, 3)) << file << " row " << row;
+        }
+        EXPECT_EQ(direct.Streams(), 3) << file;
+        // The next sheet starts a stream of its own; the half-read one ends.
+        direct.SelectSheet(1);
+        EXPECT_EQ(direct.CellValue(1, 1), QStringLiteral("x"));
+        direct.SelectSheet(0);
+        EXPECT_EQ(direct.CellValue(5, 1), QStringLiteral("4"));
+        EXPECT_EQ(direct.Streams(), 5) << file;
+    }
+    TDirectExcelObject left;
+    left.OpenFile(Case("xlwt-big.xls"));
+    EXPECT_EQ(left.CellValue(3, 1), QStringLiteral("2"));
+}
+
+// Rows out of order in the file: the direct access refuses the workbook
+// naming the sheet, and the source reads it through the cell store, in row order.
+TEST(ExcelDirectSourceStream, RowsOutOfOrderGoThroughTheCellStore) {
+    const QString path = Case("unordered.xlsx");
+    TDirectExcelObject direct;
+    try {
+        direct.OpenFile(path);
+        FAIL() << "opened";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Data\""))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    }
+    const TRecords records = ReadSheet(path, QStringLiteral("Data"), true);
+    EXPECT_FALSE(records.Direct);
+    ASSERT_GE(records.Rows.size(), 2);
+    EXPECT_EQ(records.Rows[0].value(0), QStringLiteral("1"));
+    EXPECT_EQ(records.Rows[1].value(0), QStringLiteral("2"));
+}
+
+// A damaged workbook fails as it did before, naming the file.
+TEST(ExcelDirectSourceStream, DamagedWorkbookFailsNamingTheFile) {
+    QTemporaryDir dir;
+    QFile in(Case("openpyxl-big.xlsx"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString path = dir.filePath(QStringLiteral("cut.xlsx"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.readAll().left(20000));
+    out.close();
+    try {
+        ReadSheet(path, QStringLiteral("Big"), true);
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    }
+}
+
+// A workbook LibreOffice saved with a password: read with it (given, or
+// answered when asked, the question naming the file), through the direct
+// access as through the cell store; without it or with a wrong one the read
+// fails naming the file.
+TEST(ExcelDirectSourcePassword, EncryptedXlsFromLibreOffice) {
+    const QString path = Case("encrypted.xls");
+    const QString password = QStringLiteral("Secret 1");
+    const TRecords plain = ReadSheet(Case("openpyxl-one.xlsx"), QStringLiteral("Data"), true);
+    const TRecords given = ReadSheet(path, QStringLiteral("Data"), true, password);
+    EXPECT_TRUE(given.Direct);
+    EXPECT_EQ(given.Names, plain.Names);
+    ASSERT_EQ(given.Rows.size(), plain.Rows.size());
+    // LibreOffice gives the formulas their results: the values before them compare.
+    EXPECT_EQ(given.Rows.first().mid(0, 6), plain.Rows.first().mid(0, 6));
+    {
+        TConfigScope off("[Excel]\nDirectRead=0\n");
+        const TRecords stored = ReadSheet(path, QStringLiteral("Data"), true, password);
+        EXPECT_FALSE(stored.Direct);
+        EXPECT_EQ(stored.Rows, given.Rows);
+    }
+    QStringList asked;
+    const TRecords answered =
+        ReadSheet(path, QStringLiteral("Data"), true, QStringLiteral("wrong"), [&](const QString& file, QString& pw) {
+            asked << file;
+            pw = password;
+            return true;
+        });
+    EXPECT_EQ(answered.Rows, given.Rows);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), path);
+
+    struct TBad {
+        const char* Given;
+        bool Ask;
+        const char* Says;
+    };
+    for (const TBad& bad : {TBad{"", false, "password missing"}, TBad{"wrong", false, "password is wrong"},
+                            TBad{"wrong", true, "password is wrong"}}) {
+        SCOPED_TRACE(bad.Says);
+        try {
+            ReadSheet(path, QStringLiteral("Data"), true, QString::fromLatin1(bad.Given),
+                      bad.Ask ? std::function<bool(const QString&, QString&)>([](const QString&, QString& pw) {
+                          pw = QStringLiteral("still wrong");
+                          return true;
+                      })
+                              : nullptr);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(bad.Says))) << e.Message().toStdString();
+        }
+    }
+}
+
+// The source options keep the password only encrypted in the session file,
+// and read it back; a password written by hand, without the encrypted flag,
+// is taken as it stands.
+TEST(ExcelDirectSourcePassword, SessionKeepsThePasswordEncrypted) {
+    QTemporaryDir dir;
+    const QString session = dir.filePath(QStringLiteral("s.qlx"));
+    auto options =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    options->SetFileName(Case("encrypted.xls"));
+    options->SetSheet(QStringLiteral("Data"));
+    options->Header = true;
+    options->Password = QStringLiteral("Secret 1");
+    options->SaveToFile(session, QStringLiteral("Convert"));
+    QFile f(session);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    EXPECT_FALSE(text.contains(QStringLiteral("Secret 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SourcePasswordEncrypted=1"))) << text.toStdString();
+    auto back =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    back->LoadFromFile(session, QStringLiteral("Convert"));
+    EXPECT_EQ(back->Password, QStringLiteral("Secret 1"));
+    EXPECT_TRUE(back->Equals(*options));
+
+    QFile hand(dir.filePath(QStringLiteral("hand.qlx")));
+    ASSERT_TRUE(hand.open(QIODevice::WriteOnly));
+    hand.write(QString(text)
+                   .replace(QStringLiteral("SourcePasswordEncrypted=1"), QStringLiteral("X=1"))
+                   .replace(QRegularExpression(QStringLiteral("SourcePassword=[0-9a-f]+")),
+                            QStringLiteral("SourcePassword=Secret 1"))
+                   .toUtf8());
+    hand.close();
+    auto typed =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    typed->LoadFromFile(hand.fileName(), QStringLiteral("Convert"));
+    EXPECT_EQ(typed->Password, QStringLiteral("Secret 1"));
+}
+
+}  // namespace
