@@ -1,5 +1,6 @@
 #include "formats/excel/UDirectExcelObject.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 #include "common/src/base/UException.h"
@@ -64,9 +65,18 @@ TDirectExcelObject::TDirectExcelObject() = default;
 
 TDirectExcelObject::~TDirectExcelObject() { StopStream(); }
 
-bool TDirectExcelObject::Enabled() {
-    return TConfigIni::Global().Value(QStringLiteral("Excel"), QStringLiteral("DirectRead")).trimmed() !=
-           QLatin1String("0");
+bool TDirectExcelObject::Enabled(const QString& setting, bool xlsx, qint64 bytes) {
+    const QString v = setting.trimmed();
+    if (v == QLatin1String("0"))
+        return false;
+    if (v == QLatin1String("1"))
+        return true;
+    return xlsx && bytes >= DirectReadMinBytes;
+}
+
+bool TDirectExcelObject::Enabled(const QString& fileName, bool xlsx) {
+    return Enabled(TConfigIni::Global().Value(QStringLiteral("Excel"), QStringLiteral("DirectRead")), xlsx,
+                   QFileInfo(fileName).size());
 }
 
 void TDirectExcelObject::Open() {

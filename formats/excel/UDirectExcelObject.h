@@ -43,9 +43,13 @@ public:
 
     // How many times the cells of a sheet have been read on the stream thread.
     int Streams() const { return FStreams; }
-    // Whether the files of this name may be read so: [Excel] DirectRead of
-    // config.ini, on unless 0.
-    static bool Enabled();
+    // Whether a sheet of this workbook is read so: [Excel] DirectRead of
+    // config.ini, 1 always, 0 never; otherwise (the default) an .xlsx of at
+    // least DirectReadMinBytes, whose cell store would grow with its rows. A
+    // smaller workbook, and an .xls (at most 65,536 rows), read faster whole.
+    static bool Enabled(const QString& setting, bool xlsx, qint64 bytes);
+    static bool Enabled(const QString& fileName, bool xlsx);
+    static constexpr qint64 DirectReadMinBytes = qint64(16) << 20;
 
     // A cell as the stream hands it over.
     struct TCell {

@@ -272,14 +272,15 @@ void TAdaptiveExcelReader::PassPassword() {
 void TAdaptiveExcelReader::OpenForRecords(const QString& fileName) {
     FDirect->Close();
     PassPassword();
-    if (IsAll(SheetName()) || !TDirectExcelObject::Enabled() || FNative->Holds(fileName)) {
+    if (IsAll(SheetName()) || FNative->Holds(fileName)) {
         OpenWorkbook(fileName);
         return;
     }
     QFile file(fileName);
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
     const TWorkbookFileKind kind = SniffWorkbookBytes(head);
-    if (kind == TWorkbookFileKind::wfkXls || kind == TWorkbookFileKind::wfkXlsx) {
+    if ((kind == TWorkbookFileKind::wfkXls || kind == TWorkbookFileKind::wfkXlsx) &&
+        TDirectExcelObject::Enabled(fileName, kind == TWorkbookFileKind::wfkXlsx)) {
         try {
             FDirect->OpenFile(fileName);
             if (!FDirect->SheetNames().isEmpty()) {

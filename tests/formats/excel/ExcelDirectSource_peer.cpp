@@ -89,6 +89,26 @@ TRecords ReadSheet(const QString& path, const QString& sheet, bool header, const
     return out;
 }
 
+// These workbooks are small: the program reads them whole unless told, so
+// the tests here run with [Excel] DirectRead=1 and a scope changes it.
+QString DirectOnConfig() {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Excel]\nDirectRead=1\n");
+    }
+    return path;
+}
+
+class TDirectOn : public ::testing::Environment {
+public:
+    void SetUp() override { TConfigIni::Reload(DirectOnConfig()); }
+    void TearDown() override { TConfigIni::Reload(); }
+};
+const auto* const directOn = ::testing::AddGlobalTestEnvironment(new TDirectOn);
+
 struct TConfigScope {
     QTemporaryDir Dir;
     explicit TConfigScope(const QByteArray& text) {
@@ -98,8 +118,27 @@ struct TConfigScope {
         f.close();
         TConfigIni::Reload(f.fileName());
     }
-    ~TConfigScope() { TConfigIni::Reload(); }
+    ~TConfigScope() { TConfigIni::Reload(DirectOnConfig()); }
 };
+
+// Without a setting, only a large .xlsx is read sheet by sheet.
+TEST(ExcelDirectSourceSetting, ChoosesTheDirectReadByFileKindAndSize) {
+    const qint64 big = TDirectExcelObject::DirectReadMinBytes;
+    struct TCase {
+        const char* Setting;
+        bool Xlsx;
+        qint64 Bytes;
+        bool Direct;
+    } cases[] = {{"", true, big, true},       {"", true, big - 1, false}, {"", false, big * 4, false},
+                 {"auto", true, big, true},   {"1", false, 10, true},     {" 1 ", true, 10, true},
+                 {"0", true, big * 4, false}, {"yes", true, 10, false}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(TDirectExcelObject::Enabled(QString::fromLatin1(c.Setting), c.Xlsx, c.Bytes), c.Direct)
+            << "'" << c.Setting << "' xlsx " << c.Xlsx << " bytes " << c.Bytes;
+    // The default config reads a small sheet whole.
+    TConfigScope none("");
+    EXPECT_FALSE(ReadSheet(Case("openpyxl-one.xlsx"), QStringLiteral("Data"), true).Direct);
+}
 
 TEST_P(ExcelDirectSource, RecordsAsFromTheCellStore) {
     const QString path = Case(GetParam());

@@ -9,6 +9,7 @@
 #include "formats/excel/UExcelSourceOptions.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "framework/core/UConfigIni.h"
 #include "framework/core/ULog.h"
 #include "spreadsheet/xls/BIFF_CompoundFile5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
@@ -240,6 +241,16 @@ TEST(ExcelWriter, ContinuationNamesStayWithin31Characters) {
 TEST(ExcelReader, ReadsTheWorkbookOnce) {
     testsupport::TempDir dir;
     const QString book = MakeBook(dir);
+    // A small workbook is read sheet by sheet only when the settings say so.
+    {
+        QFile config(dir.File(QStringLiteral("config.ini")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[Excel]\nDirectRead=1\n");
+    }
+    TConfigIni::Reload(dir.File(QStringLiteral("config.ini")));
+    struct TDefaultConfig {
+        ~TDefaultConfig() { TConfigIni::Reload(); }
+    } restore;
     TAdaptiveExcelReader r;
     r.InitFile(book);
     r.SetHeader(true);
