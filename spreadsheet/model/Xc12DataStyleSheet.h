@@ -144,6 +144,8 @@ private:
 class TXc12DXFs : public TXLSStyleObjectList<TXc12DXF> {
 public:
     TXc12DXF* Add() { return AddNew(); }
+    // The style sheet read had the list, empty or not: written back so.
+    bool Given = false;
 };
 
 class TXc12CellStyle : public TXLSStyleObject {

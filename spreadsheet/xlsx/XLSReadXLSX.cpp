@@ -282,6 +282,7 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
 // every one read keeps its place; table styles name them the same way.
 void TXLSReadXLSX::ReadDxfs(const TXLSXReadStyles& s) {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    ss.DXFs().Given = s.HasDxfs;
     for (const TXLSXReadDxf& r : s.Dxfs) {
         TXc12DXF* d = ss.DXFs().Add();
         if (r.HasFont) {

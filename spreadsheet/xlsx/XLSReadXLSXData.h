@@ -114,6 +114,7 @@ struct TXLSXReadStyles {
     // The palette of indexed colours (ARGB as written), empty when the part has none.
     std::vector<uint32_t> IndexedColors;
     std::vector<TXLSXReadColor> MruColors;
+    bool HasDxfs = false;
     std::vector<TXLSXReadDxf> Dxfs;
     QString DefaultTableStyle, DefaultPivotStyle;
     std::vector<TXLSXReadTableStyle> TableStyles;

@@ -432,7 +432,8 @@ bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
     if (Present(ss->Colors) && Present(ss->Colors->MruColors))
         for (int i = 0; i < ss->Colors->MruColors->Color->Count(); ++i)
             styles.MruColors.push_back(ColorOf(*ss->Colors->MruColors->Color->GetItems(i)));
-    if (Present(ss->Dxfs))
+    styles.HasDxfs = Present(ss->Dxfs);
+    if (styles.HasDxfs)
         for (int i = 0; i < ss->Dxfs->Dxf->Count(); ++i)
             styles.Dxfs.push_back(DxfOf(*ss->Dxfs->Dxf->GetItems(i)));
     if (Present(ss->TableStyles)) {

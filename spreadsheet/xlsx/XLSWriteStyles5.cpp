@@ -325,8 +325,10 @@ void TXLSWriteXLSX::WriteCellStyles(TCT_Stylesheet& root)
 
 void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root)
 {
-    // Written also when empty, as spreadsheet programs do.
+    // An empty list only where the workbook read had one.
     TXc12DXFs& list = FManager.StyleSheet().DXFs();
+    if (list.Count() == 0 && !list.Given)
+        return;
     root.Dxfs->AssignedFlags |= xaPresent;
     root.Dxfs->SetCount(uint32_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
