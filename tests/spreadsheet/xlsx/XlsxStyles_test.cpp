@@ -174,9 +174,6 @@ TEST_F(XlsxStyles, WrittenBackPeersReadTheSame) {
         book.LoadFromBytes(ReadFile(made));
         const QString again = Dir.filePath(name + QStringLiteral("_again.xlsx"));
         WriteFile(again, book.SaveToBytes());
-        if (qEnvironmentVariableIsSet("KEEPDIR"))
-            QFile::copy(again,
-                        qEnvironmentVariable("KEEPDIR") + QLatin1Char('/') + name + QStringLiteral("_again.xlsx"));
         EXPECT_EQ(Reading(again), before.toStdString());
 
         book.Add();
