@@ -4,7 +4,9 @@
 // byte picks what the rest of the input becomes: 'R' the sheet's
 // relationships, 'D' the drawing's relationships, 'W' the worksheet, 'C' the
 // content types, 'T' the table part, 'M' the comments part, 'V' the VML
-// drawing of the comments; 'Z' hands the rest over as the whole package.
+// drawing of the comments, 'S' the style sheet (differential formats, table
+// styles and colours are read into the model and written from it); 'Z' hands
+// the rest over as the whole package.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -25,7 +27,19 @@ std::map<QString, QByteArray> BaseParts() {
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/></Types>";
+        "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+        "<Default Extension=\"png\" ContentType=\"image/png\"/></Types>";
+    p["xl/styles.xml"] =
+        QByteArray("<styleSheet xmlns=\"") + kXlsxMain +
+        "\"><fills count=\"2\"><fill><patternFill/></fill><fill><gradientFill degree=\"90\"><stop position=\"0\">"
+        "<color rgb=\"FF92D050\"/></stop><stop position=\"1\"><color theme=\"4\"/></stop></gradientFill></fill></fills>"
+        "<cellXfs count=\"2\"><xf/><xf fillId=\"1\"/></cellXfs><dxfs count=\"2\"><dxf><font><b val=\"0\"/><color "
+        "rgb=\"FF9C0006\"/></font><fill><patternFill><bgColor rgb=\"FFFFC7CE\"/></patternFill></fill><border><left "
+        "style=\"thin\"/></border><protection locked=\"0\"/></dxf><dxf><numFmt numFmtId=\"170\" formatCode=\"0.0\"/>"
+        "</dxf></dxfs><tableStyles count=\"1\" defaultTableStyle=\"TableStyleMedium9\"><tableStyle name=\"House\" "
+        "pivot=\"0\" count=\"2\"><tableStyleElement type=\"wholeTable\" dxfId=\"0\"/><tableStyleElement "
+        "type=\"headerRow\" size=\"2\" dxfId=\"1\"/></tableStyle></tableStyles><colors><mruColors><color "
+        "rgb=\"FF7030A0\"/><color indexed=\"10\"/></mruColors></colors></styleSheet>";
     p["xl/worksheets/sheet1.xml"] =
         QByteArray("<worksheet xmlns=\"") + kXlsxMain + "\" xmlns:r=\"" + rel +
         "\"><sheetPr codeName=\"S\"><tabColor theme=\"4\"/><outlinePr summaryBelow=\"0\"/>"
@@ -95,6 +109,7 @@ QByteArray Package(char kind, const QByteArray& body) {
     case 'T': parts["xl/tables/table1.xml"] = body; break;
     case 'M': parts["xl/comments1.xml"] = body; break;
     case 'V': parts["xl/drawings/vmlDrawing1.vml"] = body; break;
+    case 'S': parts["xl/styles.xml"] = body; break;
     default: parts["xl/worksheets/sheet1.xml"] = body; break;
     }
     return ZipParts(parts);

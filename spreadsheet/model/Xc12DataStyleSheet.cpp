@@ -261,6 +261,7 @@ void TXc12DataStyleSheet::Clear()
     PointDefaultXF(FXFs);
     PointDefaultXF(FStyleXFs);
     FDXFs.ClearItems();
+    FDXFs.Given = false;
 }
 
 uint32_t TXc12DataStyleSheet::IndexedColor(int index) const {

@@ -112,7 +112,21 @@ public:
     TXc12Border* GetBorder() const { return FBorder.get(); }
     TXc12CellAlignment* GetAlignment() const { return FAlignment.get(); }
     uint8_t GetProtection() const { return FProtection; }
-    void SetProtection(uint8_t v) { FProtection = v; }
+    void SetProtection(uint8_t v) {
+        FProtection = v;
+        FHasProtection = true;
+    }
+    // A format changes only what it gives: protection, the font's style bits
+    // written (true or false) and a fill's pattern may each be left out.
+    bool HasProtection() const { return FHasProtection; }
+    uint8_t GetFontStyleGiven() const { return FFontStyleGiven; }
+    void SetFontStyleGiven(uint8_t v) { FFontStyleGiven = v; }
+    bool GetFillPatternGiven() const { return FFillPatternGiven; }
+    void SetFillPatternGiven(bool v) { FFillPatternGiven = v; }
+    // The border's sides written: left 1, right 2, top 4, bottom 8, diagonal 16,
+    // vertical 32, horizontal 64.
+    uint8_t GetBorderSidesGiven() const { return FBorderSidesGiven; }
+    void SetBorderSidesGiven(uint8_t v) { FBorderSidesGiven = v; }
 
 private:
     std::unique_ptr<TXc12Font> FFont;
@@ -121,11 +135,17 @@ private:
     std::unique_ptr<TXc12Border> FBorder;
     std::unique_ptr<TXc12CellAlignment> FAlignment;
     uint8_t FProtection = 0;
+    bool FHasProtection = false;
+    uint8_t FFontStyleGiven = 0;
+    bool FFillPatternGiven = true;
+    uint8_t FBorderSidesGiven = 0;
 };
 
 class TXc12DXFs : public TXLSStyleObjectList<TXc12DXF> {
 public:
     TXc12DXF* Add() { return AddNew(); }
+    // The style sheet read had the list, empty or not: written back so.
+    bool Given = false;
 };
 
 class TXc12CellStyle : public TXLSStyleObject {
@@ -252,9 +272,13 @@ public:
     bool Equal(const TXLSStyleObject& other) const override;
     uint32_t GetRGB() const { return FRGB; }
     void SetRGB(uint32_t v) { FRGB = v; }
+    // The alpha byte the file wrote, kept for writing back.
+    uint8_t GetAlpha() const { return FAlpha; }
+    void SetAlpha(uint8_t v) { FAlpha = v; }
 
 private:
     uint32_t FRGB = 0;
+    uint8_t FAlpha = 0xFF;
 };
 
 class TXc12IndexColorObjs : public TXLSStyleObjectList<TXc12IndexColorObj> {

@@ -80,7 +80,8 @@ private:
     std::vector<std::unique_ptr<TXc12ExternalLink>> FItems;
 };
 
-// An image of the workbook's drawings: its part name, type and bytes.
+// An image of the workbook's drawings: its part name (such as
+// "xl/media/image1.png"), content type and bytes.
 struct TXc12GraphicImage {
     QString Name;
     QString ContentType;
@@ -102,9 +103,9 @@ private:
 
 class TXLSErrorManager;
 
-// The workbook's images. The drawings that show them are written as they
-// were read, so a write needs nothing of it beyond an image list without
-// repeats.
+// The workbook's images: those its drawings showed when read (each once,
+// however many drawings show it) and those of the pictures placed since. A
+// write takes every image's bytes from here and stores each image once.
 class TXc12GraphicManager {
 public:
     explicit TXc12GraphicManager(TXLSErrorManager* errorManager) : FErrorManager(errorManager) {}

@@ -255,6 +255,25 @@ bool TXc12Manager::IsDirectWriteSheet(int sheetIndex) const {
     return OnDirectWriteSheet ? OnDirectWriteSheet(sheetIndex) : sheetIndex == FEventCell.SheetIndex;
 }
 
+int TXc12Manager::FindTable(const QString& name, TXc12Tables** tables, int* sheetIndex) {
+    for (int i = 0; i < FWorksheets->Count(); ++i) {
+        TXc12Tables& list = FWorksheets->GetItems(i)->Tables();
+        const int found = list.Find(name);
+        if (found < 0)
+            continue;
+        if (tables)
+            *tables = &list;
+        if (sheetIndex)
+            *sheetIndex = i;
+        return found;
+    }
+    if (tables)
+        *tables = nullptr;
+    if (sheetIndex)
+        *sheetIndex = -1;
+    return -1;
+}
+
 QString TXc12Manager::FormatValue(double value, const QString& code, uint32_t* color) const
 {
     TExcelMask mask;

@@ -97,6 +97,9 @@ public:
     // DirectWrite set, the sheets OnDirectWriteSheet names, or without it the
     // event cell's sheet.
     bool IsDirectWriteSheet(int sheetIndex) const;
+    // The index of the table of that name (case ignored) in the first sheet
+    // that has one, with that sheet's tables and index; -1 when no sheet has it.
+    int FindTable(const QString& name, TXc12Tables** tables = nullptr, int* sheetIndex = nullptr);
 
     TXc12DataStyleSheet& StyleSheet() { return *FStyleSheet; }
     TXc12DataSST& SST() { return *FSST; }

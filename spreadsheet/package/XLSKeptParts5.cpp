@@ -62,6 +62,16 @@ TXLSKeptPart* TXLSKeptParts::KeepPart(TOPCContainer& container, TOPCItem& item) 
     return p;
 }
 
+TXLSKeptPart* TXLSKeptParts::Find(const QString& partName) const {
+    auto found = FParts.find(partName);
+    return found == FParts.end() ? nullptr : found->second.get();
+}
+
+void TXLSKeptParts::ForEach(const std::function<void(TXLSKeptPart&)>& visit) const {
+    for (const auto& [name, part] : FParts)
+        visit(*part);
+}
+
 QString TXLSKeptParts::RelativeTarget(const QString& fromFolder, const QString& partName) {
     const QStringList from = fromFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QStringList to = partName.split(QLatin1Char('/'), Qt::SkipEmptyParts);

@@ -53,6 +53,10 @@ public:
 
     int Count() const { return int(FParts.size()); }
     bool Contains(const QString& partName) const { return FParts.count(partName) > 0; }
+    // The kept part of that name, nullptr when there is none.
+    TXLSKeptPart* Find(const QString& partName) const;
+    // Every kept part, in the order of their names.
+    void ForEach(const std::function<void(TXLSKeptPart&)>& visit) const;
 
 private:
     std::map<QString, std::unique_ptr<TXLSKeptPart>> FParts;

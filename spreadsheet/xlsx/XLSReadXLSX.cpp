@@ -51,10 +51,59 @@ void FillFont(TXc12Font& f, const TXLSXReadFont& s)
     f.SetStyle(s.Style);
 }
 
-void FillBorderLine(TXc12BorderPr& line, const TXLSXReadBorderLine& s)
-{
+// A colour a differential format leaves out stays out (kind 4).
+TXc12Color GivenColor(const TXLSXReadColor& c, bool differential) {
+    if (differential && !c.Present) {
+        TXc12Color none;
+        none.Kind = 4;
+        return none;
+    }
+    return ModelColor(c);
+}
+
+// A line without a colour is drawn in the automatic colour, not in white.
+void FillBorderLine(TXc12BorderPr& line, const TXLSXReadBorderLine& s, bool differential) {
     line.Style = TXc12CellBorderStyle(s.Style <= cbsSlantedDashDot ? s.Style : 0);
-    line.Color = ModelColor(s.Color);
+    if (s.Color.Present || differential)
+        line.Color = GivenColor(s.Color, differential);
+    else
+        MakeXc12ColorAuto(line.Color, 0);
+}
+
+void FillBorder(TXc12Border& b, const TXLSXReadBorder& r, bool differential) {
+    b.Clear();
+    b.SetOptions(r.Options);
+    FillBorderLine(b.GetLine(TXc12Border::Left), r.Left, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Right), r.Right, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Top), r.Top, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Bottom), r.Bottom, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Diagonal), r.Diagonal, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Vertical), r.Vertical, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Horizontal), r.Horizontal, differential);
+}
+
+void FillFill(TXc12Fill& f, const TXLSXReadFill& s, bool differential) {
+    f.Clear();
+    if (s.Gradient) {
+        f.SetIsGradient(true);
+        TXc12GradientFill& g = *f.GetGradientFill();
+        for (const auto& [position, color] : s.Stops)
+            g.GetStops().AddStop(ModelColor(color), position);
+        g.SetType(uint8_t(s.GradientType == 1 ? 1 : 0));
+        g.SetDegree(s.Degree);
+        if (s.Edges & 1)
+            g.SetLeft(s.Left);
+        if (s.Edges & 2)
+            g.SetRight(s.Right);
+        if (s.Edges & 4)
+            g.SetTop(s.Top);
+        if (s.Edges & 8)
+            g.SetBottom(s.Bottom);
+    } else if (s.Pattern) {
+        f.SetPatternType(TXc12FillPattern(s.PatternType <= efpGray0625 ? s.PatternType : 0));
+        f.SetFgColor(GivenColor(s.Fg, differential));
+        f.SetBgColor(GivenColor(s.Bg, differential));
+    }
 }
 
 // Days from the epoch of the date system to a calendar date; in the 1900
@@ -103,6 +152,14 @@ void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
         ReadStyles(styles);
     FPackage->ReadSharedStrings([this](const TXLSXReadString& s) { ReadString(s); });
     ReadSheets(displayName);
+    // The drawings' images, each read once, make the workbook's image list.
+    TXc12GraphicImages& images = FManager.GraphicManager().Images();
+    FPackage->ForEachImage([&images](const QString& name, const QString& type, const QByteArray& data) {
+        TXc12GraphicImage* image = images.Add();
+        image->Name = name;
+        image->ContentType = type;
+        image->Data = data;
+    });
     FManager.EndProgress();
 }
 
@@ -116,7 +173,9 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
             palette.RemoveAt(palette.Count() - 1);
         for (size_t i = 0; i < s.IndexedColors.size() && i < 64; ++i) {
             const uint32_t argb = s.IndexedColors[i];
-            palette.Add()->SetRGB(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+            TXc12IndexColorObj* c = palette.Add();
+            c->SetRGB(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+            c->SetAlpha(uint8_t(argb >> 24));
         }
     }
     for (const auto& [id, code] : s.NumFmts) {
@@ -133,28 +192,12 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
     TXc12Fills& fills = ss.Fills();
     const int keptFills = fills.GetLockedCount();
     for (size_t i = 0; i < s.Fills.size(); ++i) {
-        TXc12Fill& f = int(i) < keptFills ? *fills.GetItems(int(i)) : *fills.Add();
-        f.Clear();
-        if (s.Fills[i].Pattern) {
-            f.SetPatternType(TXc12FillPattern(s.Fills[i].PatternType <= efpGray0625 ? s.Fills[i].PatternType : 0));
-            f.SetFgColor(ModelColor(s.Fills[i].Fg));
-            f.SetBgColor(ModelColor(s.Fills[i].Bg));
-        }
+        FillFill(int(i) < keptFills ? *fills.GetItems(int(i)) : *fills.Add(), s.Fills[i], false);
     }
     TXc12Borders& borders = ss.Borders();
     const int keptBorders = borders.GetLockedCount();
     for (size_t i = 0; i < s.Borders.size(); ++i) {
-        TXc12Border& b = int(i) < keptBorders ? *borders.GetItems(int(i)) : *borders.Add();
-        const TXLSXReadBorder& r = s.Borders[i];
-        b.Clear();
-        b.SetOptions(r.Options);
-        FillBorderLine(b.GetLine(TXc12Border::Left), r.Left);
-        FillBorderLine(b.GetLine(TXc12Border::Right), r.Right);
-        FillBorderLine(b.GetLine(TXc12Border::Top), r.Top);
-        FillBorderLine(b.GetLine(TXc12Border::Bottom), r.Bottom);
-        FillBorderLine(b.GetLine(TXc12Border::Diagonal), r.Diagonal);
-        FillBorderLine(b.GetLine(TXc12Border::Vertical), r.Vertical);
-        FillBorderLine(b.GetLine(TXc12Border::Horizontal), r.Horizontal);
+        FillBorder(int(i) < keptBorders ? *borders.GetItems(int(i)) : *borders.Add(), s.Borders[i], false);
     }
 
     // The records read stay through a write: cell style formats and the runs
@@ -228,8 +271,75 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
         if (ss.StyleXFs().Count() > 0)
             cs->SetXF(ss.StyleXFs().GetItems(c.XfId < uint32_t(ss.StyleXFs().Count()) ? int(c.XfId) : 0));
     }
+    ReadDxfs(s);
+    for (const TXLSXReadColor& c : s.MruColors)
+        ss.MruColors().AddColor(ModelColor(c));
     if (bad > 0)
         Warn(xrwStyleIndex, QStringLiteral("%1 style references name no entry of the style sheet; the first entry is used").arg(bad));
+}
+
+// Rules, filters and tables name differential formats by their position, so
+// every one read keeps its place; table styles name them the same way.
+void TXLSReadXLSX::ReadDxfs(const TXLSXReadStyles& s) {
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    ss.DXFs().Given = s.HasDxfs;
+    for (const TXLSXReadDxf& r : s.Dxfs) {
+        TXc12DXF* d = ss.DXFs().Add();
+        if (r.HasFont) {
+            TXc12Font& f = *d->CreateFont();
+            FillFont(f, r.Font);
+            if (!r.Font.Color.Present)
+                f.SetColor(GivenColor(r.Font.Color, true));
+            d->SetFontStyleGiven(r.FontStyleGiven);
+        }
+        if (r.HasNumFmt) {
+            TXc12NumberFormat* n = d->CreateNumberFormat();
+            n->SetFormatCode(r.FormatCode);
+            n->Index = r.NumFmtId;
+        }
+        if (r.HasFill) {
+            FillFill(*d->CreateFill(), r.Fill, true);
+            d->SetFillPatternGiven(r.Fill.Gradient || r.Fill.PatternGiven);
+        }
+        if (r.Cell.HasAlignment) {
+            TXc12CellAlignment& a = *d->CreateAlignment();
+            a.SetHorizAlignment(uint8_t(r.Cell.Horizontal));
+            a.SetVertAlignment(uint8_t(r.Cell.Vertical));
+            a.SetRotation(r.Cell.Rotation);
+            a.SetOptions(r.Cell.AlignOptions);
+            a.SetIndent(r.Cell.Indent);
+            a.SetRelativeIndent(r.Cell.RelativeIndent);
+            a.SetReadingOrder(uint8_t(r.Cell.ReadingOrder));
+        }
+        if (r.HasBorder) {
+            FillBorder(*d->CreateBorder(), r.Border, true);
+            d->SetBorderSidesGiven(r.BorderSidesGiven);
+        }
+        if (r.Cell.HasProtection)
+            d->SetProtection(r.Cell.Protection);
+    }
+    TXc12TableStyles& styles = ss.TableStyles();
+    styles.DefaultTableStyle = s.DefaultTableStyle;
+    styles.DefaultPivotStyle = s.DefaultPivotStyle;
+    int bad = 0;
+    for (const TXLSXReadTableStyle& r : s.TableStyles) {
+        TXc12TableStyle* t = styles.Add();
+        t->SetName(r.Name);
+        t->SetPivot(r.Pivot);
+        t->SetTable(r.Table);
+        for (const auto& e : r.Elements) {
+            TXc12TableStyleElement* m = t->GetElements().Add();
+            m->SetType(uint8_t(e.Type));
+            m->SetSize(int(e.Size));
+            if (e.DxfId >= ss.DXFs().Count())
+                ++bad;
+            else if (e.DxfId >= 0)
+                m->SetDXF(ss.DXFs().GetItems(e.DxfId));
+        }
+    }
+    if (bad > 0)
+        Warn(xrwStyleIndex,
+             QStringLiteral("%1 table style elements name no differential format; they are read without one").arg(bad));
 }
 
 TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s)

@@ -57,6 +57,7 @@ private:
 
     void Warn(int code, const QString& text);
     void ReadStyles(const TXLSXReadStyles& styles);
+    void ReadDxfs(const TXLSXReadStyles& styles);
     void ReadString(const TXLSXReadString& s);
     void ReadSheets(const QString& displayName);
     void ReadCell(const TXLSXReadCell& c);

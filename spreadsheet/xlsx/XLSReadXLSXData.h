@@ -40,10 +40,17 @@ struct TXLSXReadFont {
 struct TXLSXReadFill {
     bool Pattern = false;
     int PatternType = 0;     // model order, none 0
+    bool PatternGiven = true;  // a differential fill may leave the pattern out
     TXLSXReadColor Fg, Bg;
+    bool Gradient = false;
+    int GradientType = 0;  // linear 0, path 1
+    double Degree = 0, Left = 0, Right = 0, Top = 0, Bottom = 0;
+    uint8_t Edges = 0;  // left 1, right 2, top 4, bottom 8 given
+    std::vector<std::pair<double, TXLSXReadColor>> Stops;
 };
 
 struct TXLSXReadBorderLine {
+    bool Present = false;
     int Style = 0;
     TXLSXReadColor Color;
 };
@@ -64,6 +71,33 @@ struct TXLSXReadXF {
     bool QuotePrefix = false, PivotButton = false;
 };
 
+// A differential format: only the parts it has are given.
+struct TXLSXReadDxf {
+    bool HasFont = false;
+    TXLSXReadFont Font;
+    uint8_t FontStyleGiven = 0;  // the style bits written, true or false
+    bool HasNumFmt = false;
+    int NumFmtId = 0;
+    QString FormatCode;
+    bool HasFill = false;
+    TXLSXReadFill Fill;
+    bool HasBorder = false;
+    TXLSXReadBorder Border;
+    uint8_t BorderSidesGiven = 0;  // left 1, right 2, top 4, bottom 8, diagonal 16, vertical 32, horizontal 64
+    TXLSXReadXF Cell;              // alignment and protection
+};
+
+struct TXLSXReadTableStyle {
+    QString Name;
+    bool Pivot = true, Table = true;
+    struct TElement {
+        int Type = 0;
+        uint32_t Size = 1;
+        int DxfId = -1;
+    };
+    std::vector<TElement> Elements;
+};
+
 struct TXLSXReadStyles {
     std::vector<std::pair<int, QString>> NumFmts;
     std::vector<TXLSXReadFont> Fonts;
@@ -79,6 +113,11 @@ struct TXLSXReadStyles {
     std::vector<TCellStyle> CellStyles;
     // The palette of indexed colours (ARGB as written), empty when the part has none.
     std::vector<uint32_t> IndexedColors;
+    std::vector<TXLSXReadColor> MruColors;
+    bool HasDxfs = false;
+    std::vector<TXLSXReadDxf> Dxfs;
+    QString DefaultTableStyle, DefaultPivotStyle;
+    std::vector<TXLSXReadTableStyle> TableStyles;
 };
 
 // One shared or inline string: plain text, or runs each with its font (none
@@ -206,6 +245,9 @@ public:
     void ReadWorksheet(const QString& relId, TXLSXSheetEvents& events);
     // A chart sheet, kept whole with the parts below it.
     std::shared_ptr<TXc12KeptContent> KeepChartsheet(const QString& relId);
+    // The images among the kept parts (each once, however many drawings show
+    // it): part name, content type and bytes.
+    void ForEachImage(const std::function<void(const QString&, const QString&, const QByteArray&)>& visit) const;
     void Close();
 
     // Warnings of the package: parts, records and references skipped or unreadable.

@@ -24,19 +24,18 @@ bool Present(const std::unique_ptr<T>& e)
     return e && e->IsPresent();
 }
 
-TXLSXReadColor ColorOf(const std::unique_ptr<TCT_Color>& c)
-{
+TXLSXReadColor ColorOf(const TCT_Color& c) {
     TXLSXReadColor r;
-    if (!Present(c))
-        return r;
     r.Present = true;
-    r.Auto = c->Auto;
-    r.Indexed = c->Indexed;
-    r.Rgb = c->Rgb;
-    r.Theme = c->Theme;
-    r.Tint = c->Tint;
+    r.Auto = c.Auto;
+    r.Indexed = c.Indexed;
+    r.Rgb = c.Rgb;
+    r.Theme = c.Theme;
+    r.Tint = c.Tint;
     return r;
 }
+
+TXLSXReadColor ColorOf(const std::unique_ptr<TCT_Color>& c) { return Present(c) ? ColorOf(*c) : TXLSXReadColor(); }
 
 // TCT_Font and the run properties TCT_RPrElt have the same children but the name.
 template <class F>
@@ -91,26 +90,17 @@ TXLSXReadBorderLine LineOf(const std::unique_ptr<TCT_BorderPr>& b)
 {
     TXLSXReadBorderLine r;
     if (Present(b)) {
+        r.Present = true;
         r.Style = b->Style;
         r.Color = ColorOf(b->Color);
     }
     return r;
 }
 
-TXLSXReadXF XFOf(const TCT_Xf& x)
-{
-    TXLSXReadXF r;
-    r.NumFmtId = x.NumFmtId;
-    r.FontId = x.FontId;
-    r.FillId = x.FillId;
-    r.BorderId = x.BorderId;
-    r.XfId = x.XfId;
-    const bool apply[] = {x.ApplyNumberFormat, x.ApplyFont, x.ApplyFill, x.ApplyBorder, x.ApplyAlignment, x.ApplyProtection};
-    for (int i = 0; i < 6; ++i)
-        if (apply[i])
-            r.Apply |= uint8_t(1u << i);
-    if (Present(x.Alignment)) {
-        const TCT_CellAlignment& a = *x.Alignment;
+void AlignmentOf(const std::unique_ptr<TCT_CellAlignment>& al, const std::unique_ptr<TCT_CellProtection>& p,
+                 TXLSXReadXF& r) {
+    if (Present(al)) {
+        const TCT_CellAlignment& a = *al;
         r.HasAlignment = true;
         r.Horizontal = a.Horizontal == 255 ? 0 : a.Horizontal;
         r.Vertical = a.Vertical == 255 ? 2 : a.Vertical;
@@ -120,10 +110,102 @@ TXLSXReadXF XFOf(const TCT_Xf& x)
         r.RelativeIndent = a.RelativeIndent;
         r.ReadingOrder = int(a.ReadingOrder);
     }
-    if (Present(x.Protection)) {
+    if (Present(p)) {
         r.HasProtection = true;
-        r.Protection = uint8_t((x.Protection->Locked ? 1 : 0) | (x.Protection->Hidden ? 2 : 0));
+        r.Protection = uint8_t((p->Locked ? 1 : 0) | (p->Hidden ? 2 : 0));
     }
+}
+
+TXLSXReadFill FillOf(const TCT_Fill& f) {
+    TXLSXReadFill r;
+    if (Present(f.PatternFill)) {
+        const TCT_PatternFill& p = *f.PatternFill;
+        r.Pattern = true;
+        r.PatternGiven = p.Has(TCT_PatternFill::aPatternType);
+        r.PatternType = p.PatternType == 255 ? 0 : p.PatternType;
+        r.Fg = ColorOf(p.FgColor);
+        r.Bg = ColorOf(p.BgColor);
+    } else if (Present(f.GradientFill)) {
+        const TCT_GradientFill& g = *f.GradientFill;
+        r.Gradient = true;
+        r.GradientType = g.Type == 255 ? 0 : g.Type;
+        r.Degree = g.Degree;
+        const bool given[] = {g.Has(TCT_GradientFill::aLeft), g.Has(TCT_GradientFill::aRight),
+                              g.Has(TCT_GradientFill::aTop), g.Has(TCT_GradientFill::aBottom)};
+        for (int i = 0; i < 4; ++i)
+            if (given[i])
+                r.Edges |= uint8_t(1u << i);
+        r.Left = g.Left;
+        r.Right = g.Right;
+        r.Top = g.Top;
+        r.Bottom = g.Bottom;
+        for (int i = 0; i < g.Stop->Count(); ++i)
+            r.Stops.emplace_back(g.Stop->GetItems(i)->Position, ColorOf(g.Stop->GetItems(i)->Color));
+    }
+    return r;
+}
+
+TXLSXReadBorder BorderOf(const TCT_Border& b) {
+    TXLSXReadBorder r;
+    r.Options = uint8_t((b.DiagonalDown ? 1 : 0) | (b.DiagonalUp ? 2 : 0) | (b.Outline ? 4 : 0));
+    r.Left = LineOf(Present(b.Left) ? b.Left : b.Start);
+    r.Right = LineOf(Present(b.Right) ? b.Right : b.End);
+    r.Top = LineOf(b.Top);
+    r.Bottom = LineOf(b.Bottom);
+    r.Diagonal = LineOf(b.Diagonal);
+    r.Vertical = LineOf(b.Vertical);
+    r.Horizontal = LineOf(b.Horizontal);
+    return r;
+}
+
+TXLSXReadDxf DxfOf(const TCT_Dxf& d) {
+    TXLSXReadDxf r;
+    if (Present(d.Font)) {
+        const TCT_Font& f = *d.Font;
+        r.HasFont = true;
+        r.Font = FontOf(f, f.Name);
+        const std::unique_ptr<TCT_BooleanProperty>* bits[] = {&f.B,      &f.I,        &f.Strike, &f.Outline,
+                                                              &f.Shadow, &f.Condense, &f.Extend};
+        for (int i = 0; i < 7; ++i)
+            if (Present(*bits[i]))
+                r.FontStyleGiven |= uint8_t(1u << i);
+    }
+    if (Present(d.NumFmt)) {
+        r.HasNumFmt = true;
+        r.NumFmtId = int(d.NumFmt->NumFmtId);
+        r.FormatCode = d.NumFmt->FormatCode;
+    }
+    if (Present(d.Fill)) {
+        r.HasFill = true;
+        r.Fill = FillOf(*d.Fill);
+    }
+    if (Present(d.Border)) {
+        r.HasBorder = true;
+        r.Border = BorderOf(*d.Border);
+        const TXLSXReadBorderLine* sides[] = {&r.Border.Left,      &r.Border.Right,    &r.Border.Top,
+                                              &r.Border.Bottom,    &r.Border.Diagonal, &r.Border.Vertical,
+                                              &r.Border.Horizontal};
+        for (int i = 0; i < 7; ++i)
+            if (sides[i]->Present)
+                r.BorderSidesGiven |= uint8_t(1u << i);
+    }
+    AlignmentOf(d.Alignment, d.Protection, r.Cell);
+    return r;
+}
+
+TXLSXReadXF XFOf(const TCT_Xf& x) {
+    TXLSXReadXF r;
+    r.NumFmtId = x.NumFmtId;
+    r.FontId = x.FontId;
+    r.FillId = x.FillId;
+    r.BorderId = x.BorderId;
+    r.XfId = x.XfId;
+    const bool apply[] = {x.ApplyNumberFormat, x.ApplyFont,      x.ApplyFill,
+                          x.ApplyBorder,       x.ApplyAlignment, x.ApplyProtection};
+    for (int i = 0; i < 6; ++i)
+        if (apply[i])
+            r.Apply |= uint8_t(1u << i);
+    AlignmentOf(x.Alignment, x.Protection, r);
     r.QuotePrefix = x.QuotePrefix;
     r.PivotButton = x.PivotButton;
     return r;
@@ -284,6 +366,14 @@ void TXLSXPackageReader::Open(const QByteArray& bytes, const QString& displayNam
     FImpl->CountProgressTotal();
 }
 
+void TXLSXPackageReader::ForEachImage(
+    const std::function<void(const QString&, const QString&, const QByteArray&)>& visit) const {
+    FImpl->Kept->ForEach([&](TXLSKeptPart& part) {
+        if (part.ContentType.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+            visit(part.PartName, part.ContentType, part.Data);
+    });
+}
+
 void TXLSXPackageReader::Close()
 {
     if (FImpl->Data.Container.State != 0)
@@ -313,29 +403,11 @@ bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
         }
     if (Present(ss->Fills))
         for (int i = 0; i < ss->Fills->Fill->Count(); ++i) {
-            const TCT_Fill* f = ss->Fills->Fill->GetItems(i);
-            TXLSXReadFill r;
-            if (Present(f->PatternFill)) {
-                r.Pattern = true;
-                r.PatternType = f->PatternFill->PatternType == 255 ? 0 : f->PatternFill->PatternType;
-                r.Fg = ColorOf(f->PatternFill->FgColor);
-                r.Bg = ColorOf(f->PatternFill->BgColor);
-            }
-            styles.Fills.push_back(r);
+            styles.Fills.push_back(FillOf(*ss->Fills->Fill->GetItems(i)));
         }
     if (Present(ss->Borders))
         for (int i = 0; i < ss->Borders->Border->Count(); ++i) {
-            const TCT_Border* b = ss->Borders->Border->GetItems(i);
-            TXLSXReadBorder r;
-            r.Options = uint8_t((b->DiagonalDown ? 1 : 0) | (b->DiagonalUp ? 2 : 0) | (b->Outline ? 4 : 0));
-            r.Left = LineOf(Present(b->Left) ? b->Left : b->Start);
-            r.Right = LineOf(Present(b->Right) ? b->Right : b->End);
-            r.Top = LineOf(b->Top);
-            r.Bottom = LineOf(b->Bottom);
-            r.Diagonal = LineOf(b->Diagonal);
-            r.Vertical = LineOf(b->Vertical);
-            r.Horizontal = LineOf(b->Horizontal);
-            styles.Borders.push_back(r);
+            styles.Borders.push_back(BorderOf(*ss->Borders->Border->GetItems(i)));
         }
     if (Present(ss->CellStyleXfs))
         for (int i = 0; i < ss->CellStyleXfs->Xf->Count(); ++i)
@@ -357,11 +429,33 @@ bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
     if (Present(ss->Colors) && Present(ss->Colors->IndexedColors))
         for (int i = 0; i < ss->Colors->IndexedColors->RgbColor->Count(); ++i)
             styles.IndexedColors.push_back(ss->Colors->IndexedColors->RgbColor->GetItems(i)->Rgb);
-    TCT_Stylesheet* kept = FImpl->KeptWorkbook->Styles->GetStyleSheet();
-    kept->Dxfs->Assign(*ss->Dxfs);
-    kept->TableStyles->Assign(*ss->TableStyles);
-    kept->Colors->Assign(*ss->Colors);
-    kept->ExtLst->Assign(*ss->ExtLst);
+    if (Present(ss->Colors) && Present(ss->Colors->MruColors))
+        for (int i = 0; i < ss->Colors->MruColors->Color->Count(); ++i)
+            styles.MruColors.push_back(ColorOf(*ss->Colors->MruColors->Color->GetItems(i)));
+    styles.HasDxfs = Present(ss->Dxfs);
+    if (styles.HasDxfs)
+        for (int i = 0; i < ss->Dxfs->Dxf->Count(); ++i)
+            styles.Dxfs.push_back(DxfOf(*ss->Dxfs->Dxf->GetItems(i)));
+    if (Present(ss->TableStyles)) {
+        const TCT_TableStyles& ts = *ss->TableStyles;
+        styles.DefaultTableStyle = ts.DefaultTableStyle;
+        styles.DefaultPivotStyle = ts.DefaultPivotStyle;
+        for (int i = 0; i < ts.TableStyle->Count(); ++i) {
+            const TCT_TableStyle* t = ts.TableStyle->GetItems(i);
+            TXLSXReadTableStyle r;
+            r.Name = t->Name;
+            r.Pivot = t->Pivot;
+            r.Table = t->Table;
+            for (int j = 0; j < t->TableStyleElement->Count(); ++j) {
+                const TCT_TableStyleElement* e = t->TableStyleElement->GetItems(j);
+                r.Elements.push_back(
+                    {int(e->Type), e->Size, e->Has(TCT_TableStyleElement::aDxfId) ? int(e->DxfId) : -1});
+            }
+            styles.TableStyles.push_back(std::move(r));
+        }
+    }
+    // Extensions (such as the later differential formats of slicers) go back as read.
+    FImpl->KeptWorkbook->Styles->GetStyleSheet()->ExtLst->Assign(*ss->ExtLst);
     return true;
 }
 

@@ -31,6 +31,8 @@ public:
     void WriteSavedParts(int sheetIndex, TOPCItem* sheetPart);
     // Relationships kept by a read, under a part of this package; each kept part is written once.
     void WriteKept(TOPCItem* parent, const std::vector<TXLSKeptRel>& rels, const TXLSKeptRelFilter& accept = {});
+    // The names of the kept and image parts written so far.
+    QSet<QString>& Written() { return FWrittenKept; }
     // A kept theme stands in for the default one.
     void SetThemeKept();
     // The default theme when none was kept, the kept parts, then the package closed.

@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/XLSWritePictures5.h"
 
+#include "spreadsheet/package/XLSKeptParts5.h"
+
 namespace {
 
 const QString DrawingContentType = QStringLiteral("application/vnd.openxmlformats-officedocument.drawing+xml");
@@ -26,9 +28,17 @@ QByteArray AnchorXml(const TXc12Picture& p, int id, const QString& relId) {
     return xml.toUtf8();
 }
 
+bool NameTaken(const TXc12GraphicImages& images, const QString& name) {
+    for (int i = 0; i < images.Count(); ++i)
+        if (images.GetItems(i)->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
-QString WriteSheetPictures(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc12DataWorksheet& sheet) {
+QString WriteSheetPictures(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc12DataWorksheet& sheet,
+                           TXc12GraphicImages& images, QSet<QString>& written) {
     if (sheet.Pictures.empty())
         return QString();
     const int n = sheet.Index + 1;
@@ -43,13 +53,29 @@ QString WriteSheetPictures(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc1
     for (const TXc12Picture& p : sheet.Pictures) {
         ++k;
         const QString ext = p.Extension.toLower();
-        container.ContentTypes().AddDefault(ext, TOPC_XLSX::ImageContentType(ext));
-        TOPCItem* image =
-            container.AddPart(drawing, OPCTypes::Office("image"),
-                              QStringLiteral("../media/picture%1_%2.%3").arg(n).arg(k).arg(ext), QString());
-        container.WriteItem(image, p.Data);
-        container.CloseItem(image);
-        xml += AnchorXml(p, k, image->GetId());
+        TXc12GraphicImage* image = images.Find(p.Data);
+        if (!image) {
+            // A name no image of the list and no written part has.
+            QString name;
+            for (int extra = 0; name.isEmpty() || written.contains(name) || NameTaken(images, name); ++extra)
+                name = extra == 0 ? QStringLiteral("xl/media/picture%1_%2.%3").arg(n).arg(k).arg(ext)
+                                  : QStringLiteral("xl/media/picture%1_%2_%3.%4").arg(n).arg(k).arg(extra).arg(ext);
+            image = images.Add();
+            image->Name = name;
+            image->ContentType = TOPC_XLSX::ImageContentType(ext);
+            image->Data = p.Data;
+        }
+        const QString target = TXLSKeptParts::RelativeTarget(drawing->GetFolder(), image->Name);
+        TOPCItem* part = drawing->AddChild(OPCTypes::Office("image"), target);
+        if (written.contains(image->Name)) {
+            part->State = 0;  // named again, stored once
+        } else {
+            written.insert(image->Name);
+            container.ContentTypes().AddOverride(image->Name, image->ContentType);
+            container.WriteItem(part, image->Data);
+            container.CloseItem(part);
+        }
+        xml += AnchorXml(p, k, part->GetId());
     }
     xml += "</xdr:wsDr>";
     container.WriteItem(drawing, xml);

@@ -45,8 +45,9 @@ void WriteBorderSide(const TXc12BorderPr& side, TCT_BorderPr& e)
         TXLSWriteXLSX::WriteColor(side.Color, *e.Color);
 }
 
-void WriteFill(const TXc12Fill& fill, TCT_Fill& e)
-{
+// A differential fill may leave its pattern out (a solid fill then) and gives
+// only the colours it has.
+void WriteFill(const TXc12Fill& fill, TCT_Fill& e, bool differential = false, bool patternGiven = true) {
     if (const TXc12GradientFill* g = fill.GetIsGradient() ? fill.GetGradientFill() : nullptr) {
         TCT_GradientFill& ge = *e.GradientFill;
         for (int i = 0; i < g->GetStops().Count(); ++i) {
@@ -69,6 +70,14 @@ void WriteFill(const TXc12Fill& fill, TCT_Fill& e)
         return;
     }
     TCT_PatternFill& pe = *e.PatternFill;
+    if (differential) {
+        pe.AssignedFlags |= xaPresent;
+        if (patternGiven)
+            pe.SetPatternType(fill.GetPatternType());
+        TXLSWriteXLSX::WriteColor(fill.GetFgColor(), *pe.FgColor);
+        TXLSWriteXLSX::WriteColor(fill.GetBgColor(), *pe.BgColor);
+        return;
+    }
     pe.SetPatternType(fill.GetPatternType());
     if (fill.GetPatternType() != efpNone) {
         TXLSWriteXLSX::WriteColor(fill.GetFgColor(), *pe.FgColor);
@@ -163,6 +172,8 @@ void TXLSWriteXLSX::WriteStyles()
     WriteXfs(ss.XFs(), *root.CellXfs->Xf);
     WriteCellStyles(root);
     WriteDxfs(root);
+    WriteTableStyles(root);
+    WriteColors(root);
     WriteKeptStyles(root);
     StoreRoot(part, TSmlPart::StyleSheet);
 }
@@ -312,50 +323,133 @@ void TXLSWriteXLSX::WriteCellStyles(TCT_Stylesheet& root)
         root.CellStyles->SetCount(n);
 }
 
-// What the model does not hold of a read style sheet goes back as it was read.
-void TXLSWriteXLSX::WriteKeptStyles(TCT_Stylesheet& root)
-{
-    // A palette the model holds (of an .xls workbook, or set) unless the file's own is kept.
-    TXc12IndexColorObjs& palette = FManager.StyleSheet().IndexedColors();
-    root.Colors->IndexedColors->RgbColor->Clear();
-    for (int i = 0; i < palette.Count() && i < 64; ++i) {
-        const uint32_t rgb = palette.GetItems(i)->GetRGB();
-        root.Colors->IndexedColors->RgbColor->Add()->SetRgb(0xFF000000U | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) |
-                                                            ((rgb >> 16) & 0xFF));
-    }
-    auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
-    if (!kept)
-        return;
-    const TCT_Stylesheet& k = *kept->Styles->GetStyleSheet();
-    if (FManager.StyleSheet().DXFs().Count() == 0)
-        root.Dxfs->Assign(*k.Dxfs);
-    root.TableStyles->Assign(*k.TableStyles);
-    if (k.Colors->IndexedColors->RgbColor->Count() > 0 || k.Colors->MruColors->Color->Count() > 0)
-        root.Colors->Assign(*k.Colors);
-    root.ExtLst->Assign(*k.ExtLst);
-}
-
 void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root)
 {
+    // An empty list only where the workbook read had one.
     TXc12DXFs& list = FManager.StyleSheet().DXFs();
-    if (list.Count() == 0)
+    if (list.Count() == 0 && !list.Given)
         return;
+    root.Dxfs->AssignedFlags |= xaPresent;
     root.Dxfs->SetCount(uint32_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         TCT_Dxf* e = root.Dxfs->Dxf->Add();
+        e->AssignedFlags |= xaPresent;
         TXc12DXF* d = list.GetItems(i);
         if (!d)
             continue;
-        if (d->GetFont())
-            WriteFont(*d->GetFont(), *e->Font);
+        if (const TXc12Font* f = d->GetFont()) {
+            WriteFont(*f, *e->Font);
+            e->Font->AssignedFlags |= xaPresent;
+            // Style bits the format turns off are written as false.
+            const std::unique_ptr<TCT_BooleanProperty>* bits[] = {
+                &e->Font->B,      &e->Font->I,        &e->Font->Strike, &e->Font->Outline,
+                &e->Font->Shadow, &e->Font->Condense, &e->Font->Extend};
+            for (int b = 0; b < 7; ++b)
+                if ((d->GetFontStyleGiven() & (1u << b)) && !(f->GetStyle() & (1u << b)))
+                    (*bits[b])->SetVal(false);
+        }
         if (d->GetNumberFormat() && !d->GetNumberFormat()->GetFormatCode().isEmpty()) {
             e->NumFmt->SetNumFmtId(uint32_t(std::max(0, d->GetNumberFormat()->Index)));
             e->NumFmt->SetFormatCode(d->GetNumberFormat()->GetFormatCode());
         }
         if (d->GetFill())
-            WriteFill(*d->GetFill(), *e->Fill);
-        if (d->GetAlignment())
+            WriteFill(*d->GetFill(), *e->Fill, true, d->GetFillPatternGiven());
+        if (d->GetAlignment()) {
             WriteAlignment(*d->GetAlignment(), *e->Alignment);
-        WriteProtection(d->GetProtection(), *e->Protection);
+            e->Alignment->AssignedFlags |= xaPresent;
+        }
+        if (const TXc12Border* b = d->GetBorder()) {
+            TCT_Border& be = *e->Border;
+            be.AssignedFlags |= xaPresent;
+            if (b->GetOptions() & 2)
+                be.SetDiagonalUp(true);
+            if (b->GetOptions() & 1)
+                be.SetDiagonalDown(true);
+            // Outline is on unless the format turns it off.
+            if (!(b->GetOptions() & 4))
+                be.SetOutline(false);
+            // In the order of the sides-given bits.
+            const std::pair<TXc12Border::Line, TCT_BorderPr*> sides[] = {
+                {TXc12Border::Left, be.Left.get()},
+                {TXc12Border::Right, be.Right.get()},
+                {TXc12Border::Top, be.Top.get()},
+                {TXc12Border::Bottom, be.Bottom.get()},
+                {TXc12Border::Diagonal, be.Diagonal.get()},
+                {TXc12Border::Vertical, be.Vertical.get()},
+                {TXc12Border::Horizontal, be.Horizontal.get()}};
+            for (int k = 0; k < 7; ++k) {
+                const TXc12BorderPr& line = b->GetLine(sides[k].first);
+                if (!(d->GetBorderSidesGiven() & (1u << k)) && line.Style == cbsNone)
+                    continue;
+                TCT_BorderPr& side = *sides[k].second;
+                side.AssignedFlags |= xaPresent;
+                if (line.Style != cbsNone)
+                    side.SetStyle(line.Style);
+                WriteColor(line.Color, *side.Color);
+            }
+        }
+        if (d->HasProtection()) {
+            WriteProtection(d->GetProtection(), *e->Protection);
+            e->Protection->AssignedFlags |= xaPresent;
+        }
     }
+}
+
+void TXLSWriteXLSX::WriteTableStyles(TCT_Stylesheet& root) {
+    TXc12TableStyles& list = FManager.StyleSheet().TableStyles();
+    if (list.Count() == 0 && list.DefaultTableStyle.isEmpty() && list.DefaultPivotStyle.isEmpty())
+        return;
+    TCT_TableStyles& e = *root.TableStyles;
+    e.AssignedFlags |= xaPresent;
+    e.SetCount(uint32_t(list.Count()));
+    if (!list.DefaultTableStyle.isEmpty())
+        e.SetDefaultTableStyle(list.DefaultTableStyle);
+    if (!list.DefaultPivotStyle.isEmpty())
+        e.SetDefaultPivotStyle(list.DefaultPivotStyle);
+    TXc12DXFs& dxfs = FManager.StyleSheet().DXFs();
+    for (int i = 0; i < list.Count(); ++i) {
+        TXc12TableStyle* t = list.GetItems(i);
+        if (!t)
+            continue;
+        TCT_TableStyle* te = e.TableStyle->Add();
+        te->SetName(t->GetName());
+        if (!t->GetPivot())
+            te->SetPivot(false);
+        if (!t->GetTable())
+            te->SetTable(false);
+        TXc12TableStyleElements& elements = t->GetElements();
+        te->SetCount(uint32_t(elements.Count()));
+        for (int j = 0; j < elements.Count(); ++j) {
+            const TXc12TableStyleElement* m = elements.GetItems(j);
+            TCT_TableStyleElement* ee = te->TableStyleElement->Add();
+            ee->SetType(m->GetType() == 255 ? 0 : m->GetType());
+            if (m->GetSize() != 1)
+                ee->SetSize(uint32_t(m->GetSize()));
+            // The position the format has in the list as written.
+            const int dxf = m->GetDXF() ? dxfs.IndexOfObject(m->GetDXF()) : -1;
+            if (dxf >= 0)
+                ee->SetDxfId(uint32_t(dxf));
+        }
+    }
+}
+
+// The workbook's palette when it has one of its own, and the recently used colours.
+void TXLSWriteXLSX::WriteColors(TCT_Stylesheet& root) {
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    TXc12IndexColorObjs& palette = ss.IndexedColors();
+    for (int i = 0; i < palette.Count() && i < 64; ++i) {
+        const uint32_t rgb = palette.GetItems(i)->GetRGB();
+        root.Colors->IndexedColors->RgbColor->Add()->SetRgb(uint32_t(palette.GetItems(i)->GetAlpha()) << 24 |
+                                                            ((rgb & 0xFF) << 16) | (rgb & 0xFF00) |
+                                                            ((rgb >> 16) & 0xFF));
+    }
+    for (int i = 0; i < ss.MruColors().Count(); ++i)
+        WriteColor(ss.MruColors().GetItems(i)->GetColor(), *root.Colors->MruColors->Color->Add());
+}
+
+// What the model does not hold of a read style sheet goes back as it was read.
+void TXLSWriteXLSX::WriteKeptStyles(TCT_Stylesheet& root) {
+    auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
+    if (kept)
+        root.ExtLst->Assign(*kept->Styles->GetStyleSheet()->ExtLst);
 }

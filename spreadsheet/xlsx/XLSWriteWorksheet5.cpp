@@ -50,7 +50,8 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
                               "The pictures placed on sheet \"%1\" are not written: the sheet has a drawing of its own")
                               .arg(sheet.Name));
         } else {
-            root.Drawing->SetR_id(WriteSheetPictures(c, FCurrentSheetPart, sheet));
+            root.Drawing->SetR_id(WriteSheetPictures(c, FCurrentSheetPart, sheet, FManager.GraphicManager().Images(),
+                                                     FPackage.Written()));
         }
     }
     XLSXSheetParts::Write(sheet, root, FNewParts);

@@ -41,6 +41,11 @@ void TXLSWriteXLSX::Write(QIODevice& stream)
     FNewParts = TXLSXNewPartNames();
     if (auto* keptBook = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get()))
         FNewParts.Kept = keptBook->Parts.get();
+    // The drawings read with the workbook show the images of its image list.
+    TXc12GraphicImages& images = FManager.GraphicManager().Images();
+    for (int i = 0; FNewParts.Kept && i < images.Count(); ++i)
+        if (TXLSKeptPart* part = FNewParts.Kept->Find(images.GetItems(i)->Name))
+            part->Data = images.GetItems(i)->Data;
 
     FProgressTotal = FManager.SST().Count();
     for (int i = 0; i < sheets.Count(); ++i)

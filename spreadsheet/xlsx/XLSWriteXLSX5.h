@@ -53,6 +53,8 @@ private:
     void WriteXfs(TXc12XFs& list, TCT_XfXpgList& elements);
     void WriteCellStyles(TCT_Stylesheet& root);
     void WriteDxfs(TCT_Stylesheet& root);
+    void WriteTableStyles(TCT_Stylesheet& root);
+    void WriteColors(TCT_Stylesheet& root);
     void WriteKeptStyles(TCT_Stylesheet& root);
     void WriteSharedStrings();
     void WriteSharedString(TCT_Rst& item, bool& more);

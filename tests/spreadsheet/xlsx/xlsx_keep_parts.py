@@ -355,6 +355,19 @@ def mainq(*names):
     return {'{%s}%s' % (MAIN, n) for n in names}
 
 
+STYLE_BITS = mainq('b', 'i', 'strike', 'outline', 'shadow', 'condense', 'extend')
+
+
+def style_defaults(node):
+    """A copy of a style list whose font style bits and underlines state their default value."""
+    import copy
+    node = copy.deepcopy(node)
+    for e in node.iter():
+        if 'val' not in e.attrib and (e.tag in STYLE_BITS or e.tag == '{%s}u' % MAIN):
+            e.set('val', 'single' if e.tag == '{%s}u' % MAIN else '1')
+    return node
+
+
 # The parts and elements the writer makes from the model.
 MADE_RELS = ('/worksheet', '/chartsheet', '/styles', '/sharedStrings', '/calcChain', '/officeDocument',
              '/core-properties', '/extended-properties', '/hyperlink')
@@ -419,14 +432,16 @@ def compare(before_path, after_path, target):
         faults.append('workbook elements differ')
     same_rels(bw, aw, 'workbook', MADE_RELS + ('/vbaProject',) if not after_path.lower().endswith('.xlsm') else MADE_RELS)
     same_rels('', '', 'package', MADE_RELS)
-    # The style sheet's differential formats, table styles and palette, and the
-    # core properties but their times, which the writer makes anew.
+    # The style sheet's differential formats, table styles and palette (written
+    # from the model: a style bit or underline written without its value is
+    # the same as with its default), and the core properties but their times,
+    # which the writer makes anew.
     bst, ast = b.part_of_type(bw, '/styles'), a.part_of_type(aw, '/styles')
     if bst and ast:
         bx, ax = ET.fromstring(b.read(bst)), ET.fromstring(a.read(ast))
         for tag in ('dxfs', 'tableStyles', 'colors'):
             be, ae = bx.find('{%s}%s' % (MAIN, tag)), ax.find('{%s}%s' % (MAIN, tag))
-            if (be is None) != (ae is None) or (be is not None and canon(be) != canon(ae)):
+            if (be is None) != (ae is None) or (be is not None and canon(style_defaults(be)) != canon(style_defaults(ae))):
                 faults.append('styles: %s differ' % tag)
     bcp, acp = b.part_of_type('', '/core-properties'), a.part_of_type('', '/core-properties')
     if bcp and acp:

@@ -1,0 +1,204 @@
+// Differential formats, table styles, recently used colours and gradient
+// fills of workbooks made by openpyxl and xlsxwriter: read into the style
+// sheet, written from it (also with a sheet of new cell formats appended), and
+// read the same by openpyxl and, after it saves them again, by LibreOffice.
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/excel/XLSRange5.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace xlsx_styles_test {
+
+const QString Script = QStringLiteral(QUORLANE_STYLES_SCRIPT);
+
+QString RunScript(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "xlsx_styles.py " << args.join(QLatin1Char(' ')).toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// What the script reads of a workbook, for comparing.
+std::string Reading(const QString& path) { return RunScript({QStringLiteral("read"), path}).toStdString(); }
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class XlsxStyles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Names = RunScript({QStringLiteral("make"), Dir.path()}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(Names.size(), 2);
+    }
+    QString Made(const QString& name) const { return Dir.filePath(name + QStringLiteral(".xlsx")); }
+
+    QTemporaryDir Dir;
+    QStringList Names;
+};
+
+TEST_F(XlsxStyles, DifferentialFormatsAndTableStylesLandInTheStyleSheet) {
+    TXLSComponent5 book;
+    book.LoadFromBytes(ReadFile(Made(QStringLiteral("openpyxl"))));
+    TXc12DataStyleSheet& ss = book.Manager().StyleSheet();
+    ASSERT_EQ(ss.DXFs().Count(), 5);
+
+    // A rule's format: a bold red font and a fill that gives only its colour.
+    const TXc12DXF& red = *ss.DXFs().GetItems(2);
+    ASSERT_TRUE(red.GetFont() && red.GetFill());
+    EXPECT_TRUE(red.GetFont()->GetStyle() & xfsBold);
+    EXPECT_EQ(red.GetFont()->GetColor().Kind, 2);
+    EXPECT_EQ(red.GetFont()->GetColor().ARGB, 0x009C0006u);
+    EXPECT_TRUE(red.GetFont()->GetName().isEmpty());
+    EXPECT_FALSE(red.GetFillPatternGiven());
+    EXPECT_EQ(red.GetFill()->GetBgColor().ARGB, 0x00FFC7CEu);
+    EXPECT_EQ(red.GetFill()->GetFgColor().Kind, 4);
+    EXPECT_FALSE(red.HasProtection() || red.GetBorder() || red.GetNumberFormat() || red.GetAlignment());
+
+    // Bold turned off, a theme colour, two border sides, a number format,
+    // alignment and protection.
+    const TXc12DXF& mixed = *ss.DXFs().GetItems(3);
+    ASSERT_TRUE(mixed.GetFont() && mixed.GetBorder() && mixed.GetNumberFormat() && mixed.GetAlignment());
+    EXPECT_EQ(mixed.GetFont()->GetStyle(), xfsItalic);
+    EXPECT_EQ(mixed.GetFontStyleGiven(), xfsBold | xfsItalic);
+    EXPECT_EQ(mixed.GetFont()->GetColor().Kind, 3);
+    EXPECT_DOUBLE_EQ(mixed.GetFont()->GetColor().Tint, -0.25);
+    EXPECT_EQ(mixed.GetBorder()->GetLine(TXc12Border::Left).Style, cbsThin);
+    EXPECT_EQ(mixed.GetBorder()->GetLine(TXc12Border::Bottom).Style, cbsDouble);
+    EXPECT_EQ(mixed.GetBorder()->GetLine(TXc12Border::Bottom).Color.Kind, 4);
+    EXPECT_EQ(mixed.GetBorderSidesGiven(), 1 | 8);
+    EXPECT_EQ(mixed.GetNumberFormat()->GetFormatCode(), QStringLiteral("0.000"));
+    EXPECT_EQ(mixed.GetNumberFormat()->Index, 170);
+    EXPECT_EQ(mixed.GetAlignment()->GetHorizAlignment(), 2);  // center
+    ASSERT_TRUE(mixed.HasProtection());
+    EXPECT_EQ(mixed.GetProtection(), 0);
+
+    // The workbook's table style names its formats as objects.
+    TXc12TableStyles& ts = ss.TableStyles();
+    EXPECT_EQ(ts.DefaultTableStyle, QStringLiteral("TableStyleMedium9"));
+    EXPECT_EQ(ts.DefaultPivotStyle, QStringLiteral("PivotStyleLight16"));
+    ASSERT_EQ(ts.Count(), 1);
+    TXc12TableStyle& house = *ts.GetItems(0);
+    EXPECT_EQ(house.GetName(), QStringLiteral("House"));
+    EXPECT_FALSE(house.GetPivot());
+    EXPECT_TRUE(house.GetTable());
+    ASSERT_EQ(house.GetElements().Count(), 3);
+    EXPECT_EQ(house.GetElements().GetItems(0)->GetDXF(), ss.DXFs().GetItems(0));
+    EXPECT_EQ(house.GetElements().GetItems(1)->GetType(), 1);  // headerRow
+    EXPECT_EQ(house.GetElements().GetItems(2)->GetDXF(), ss.DXFs().GetItems(1));
+    EXPECT_EQ(house.GetElements().GetItems(2)->GetSize(), 2);
+
+    // Recently used colours of each kind, and the cells' gradient fills.
+    ASSERT_EQ(ss.MruColors().Count(), 3);
+    EXPECT_EQ(ss.MruColors().GetItems(0)->GetColor().Kind, 2);
+    EXPECT_EQ(ss.MruColors().GetItems(1)->GetColor().Kind, 3);
+    EXPECT_EQ(ss.MruColors().GetItems(2)->GetColor().Kind, 1);
+    int gradients = 0;
+    for (int i = 0; i < ss.Fills().Count(); ++i)
+        if (ss.Fills().GetItems(i)->GetIsGradient())
+            ++gradients;
+    EXPECT_EQ(gradients, 2);
+
+    // A format added through the model is written after the file's own, which
+    // keep their places; a table style element naming it gets its position.
+    TXc12DXF* added = ss.DXFs().Add();
+    added->CreateFont()->SetStyle(xfsStrikeOut);
+    TXc12Color none;
+    none.Kind = 4;
+    added->GetFont()->SetColor(none);
+    house.GetElements().GetItems(0)->SetDXF(added);
+    const QString path = Dir.filePath(QStringLiteral("changed.xlsx"));
+    WriteFile(path, book.SaveToBytes());
+    const QString got = RunScript({QStringLiteral("read"), path});
+    EXPECT_TRUE(got.contains(QStringLiteral("dxf 5 <dxf><font><strike val=\"1\" /></font></dxf>")))
+        << got.toStdString();
+    EXPECT_TRUE(
+        got.contains(QStringLiteral("table style House pivot False table None [('wholeTable', None, "
+                                    "'<dxf><font><strike val=\"1\" /></font></dxf>')")))
+        << got.toStdString();
+    const QString before = RunScript({QStringLiteral("read"), Made(QStringLiteral("openpyxl"))});
+    for (const QString& line : before.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("rule ")) || line.startsWith(QStringLiteral("dxf ")))
+            EXPECT_TRUE(got.contains(line)) << line.toStdString();
+    }
+}
+
+// A table is found by its name in any case on the sheet that holds it.
+TEST_F(XlsxStyles, FindTableSearchesEverySheet) {
+    TXLSComponent5 book;
+    book.LoadFromBytes(ReadFile(Made(QStringLiteral("openpyxl"))));
+    TXc12Manager& m = book.Manager();
+    TXc12Tables* tables = nullptr;
+    int sheet = -1;
+    EXPECT_EQ(m.FindTable(QStringLiteral("sCORES"), &tables, &sheet), 0);
+    EXPECT_EQ(sheet, 1);
+    ASSERT_EQ(tables, &m.Worksheets().GetItems(1)->Tables());
+    EXPECT_EQ(tables->GetItems(0)->DisplayName, QStringLiteral("Scores"));
+    EXPECT_EQ(m.FindTable(QStringLiteral("Score"), &tables, &sheet), -1);
+    EXPECT_EQ(tables, nullptr);
+    EXPECT_EQ(sheet, -1);
+    EXPECT_EQ(m.FindTable(QStringLiteral("scores")), 0);
+}
+
+// Written back as read, and with a sheet appended whose cells take new fonts,
+// fills and cell formats: openpyxl reads the same differential formats, rules,
+// table styles and colours from all three; LibreOffice, saving each again,
+// makes the same of them.
+TEST_F(XlsxStyles, WrittenBackPeersReadTheSame) {
+    const QString lo = Dir.filePath(QStringLiteral("lo"));
+    ASSERT_TRUE(QDir().mkpath(lo));
+    QStringList toConvert;
+    for (const QString& name : Names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString made = Made(name);
+        const QString before = RunScript({QStringLiteral("read"), made});
+        ASSERT_TRUE(before.contains(QStringLiteral("rule "))) << before.toStdString();
+        TXLSComponent5 book;
+        book.LoadFromBytes(ReadFile(made));
+        const QString again = Dir.filePath(name + QStringLiteral("_again.xlsx"));
+        WriteFile(again, book.SaveToBytes());
+        EXPECT_EQ(Reading(again), before.toStdString());
+
+        book.Add();
+        TXLSWorksheet& ws = book.Items(book.GetCount() - 1);
+        book.CmdFormat().BeginEdit();
+        book.CmdFormat().SetBold(true);
+        book.CmdFormat().SetFontColor(0x3366FF);
+        book.CmdFormat().SetFillColor(0xCCFFCC);
+        const int xf = book.CmdFormat().Apply();
+        ws.SetAsString(0, 0, QStringLiteral("appended"));
+        ws.Range(0, 0, 0, 0).SetXF(xf);
+        const QString appended = Dir.filePath(name + QStringLiteral("_appended.xlsx"));
+        WriteFile(appended, book.SaveToBytes());
+        EXPECT_EQ(Reading(appended), before.toStdString());
+        toConvert << made << again << appended;
+    }
+    RunScript(QStringList{QStringLiteral("lo"), lo} + toConvert);
+    for (const QString& name : Names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString before =
+            RunScript({QStringLiteral("read"), lo + QLatin1Char('/') + name + QStringLiteral(".xlsx")});
+        ASSERT_TRUE(before.contains(QStringLiteral("rule "))) << before.toStdString();
+        EXPECT_EQ(Reading(lo + QLatin1Char('/') + name + QStringLiteral("_again.xlsx")), before.toStdString());
+        EXPECT_EQ(Reading(lo + QLatin1Char('/') + name + QStringLiteral("_appended.xlsx")), before.toStdString());
+    }
+}
+
+}  // namespace xlsx_styles_test

@@ -1,0 +1,177 @@
+#!/usr/bin/python3
+"""Workbooks with differential formats (rules and tables that name them), a
+table style of their own, recently used colours and a gradient fill, and what
+openpyxl reads of their style sheets.
+
+  make DIR       write DIR/openpyxl.xlsx and DIR/xlsxwriter.xlsx; prints the names
+  read FILE      print the differential formats, table styles, colours and the
+                 formats the rules and tables name, as openpyxl reads them
+  lo DIR FILE..  each FILE saved again by LibreOffice into DIR, in one run
+"""
+import os
+import shutil
+import sys
+import tempfile
+import zipfile
+import xml.etree.ElementTree as ET
+
+import openpyxl
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+
+MRU = (b'<mruColors><color rgb="FF7030A0"/><color theme="5" tint="0.399975585192419"/>'
+       b'<color indexed="10"/></mruColors>')
+
+
+def add_mru_colors(path):
+    """openpyxl writes no recently used colours and no false style bit: put them into its style sheet."""
+    tmp = path + '.tmp'
+    with zipfile.ZipFile(path) as src, zipfile.ZipFile(tmp, 'w', zipfile.ZIP_DEFLATED) as dst:
+        for n in src.namelist():
+            d = src.read(n)
+            if n == 'xl/styles.xml':
+                # openpyxl leaves a style bit turned off out; a format may write it.
+                d = d.replace(b'<dxf><font><i val="1"/>', b'<dxf><font><b val="0"/><i val="1"/>', 1)
+                if b'<colors>' in d:
+                    d = d.replace(b'</colors>', MRU + b'</colors>', 1)
+                else:
+                    d = d.replace(b'<extLst', b'<colors>' + MRU + b'</colors><extLst', 1) if b'<extLst' in d else \
+                        d.replace(b'</styleSheet>', b'<colors>' + MRU + b'</colors></styleSheet>', 1)
+            dst.writestr(n, d)
+    os.replace(tmp, path)
+
+
+def make_openpyxl(path):
+    from openpyxl.formatting.rule import CellIsRule, FormulaRule, Rule
+    from openpyxl.styles import Border, Font, GradientFill, PatternFill, Side, Alignment, Protection
+    from openpyxl.styles.differential import DifferentialStyle
+    from openpyxl.styles.numbers import NumberFormat
+    from openpyxl.styles.table import TableStyle, TableStyleElement, TableStyleList
+    from openpyxl.worksheet.table import Table, TableStyleInfo
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Rules'
+    ws.append(['Id', 'Name', 'Score'])
+    for i in range(1, 11):
+        ws.append([i, 'n%d' % i, i * 1.5])
+    # A fill that gives only its colour (a solid fill in a differential format).
+    ws.conditional_formatting.add('C2:C11', CellIsRule(operator='greaterThan', formula=['10'],
+                                                       fill=PatternFill(bgColor='FFC7CE'), font=Font(color='9C0006', b=True)))
+    # Bold turned off, a border side, a number format, an alignment and protection.
+    dxf = DifferentialStyle(font=Font(b=False, i=True, color=openpyxl.styles.colors.Color(theme=4, tint=-0.25)),
+                            border=Border(left=Side(style='thin', color='FF0000FF'), bottom=Side(style='double')),
+                            numFmt=NumberFormat(numFmtId=170, formatCode='0.000'),
+                            alignment=Alignment(horizontal='center'), protection=Protection(locked=False))
+    ws.conditional_formatting.add('A2:A11', Rule(type='expression', formula=['MOD(A2,2)=0'], dxf=dxf))
+    ws.conditional_formatting.add('B2:B11', FormulaRule(formula=['LEN(B2)>2'],
+                                                        fill=PatternFill('lightGray', fgColor='FF00B050', bgColor='FFFFFF00')))
+    ws['E2'].fill = GradientFill(degree=90, stop=('FF92D050', 'FF0070C0'))
+    ws['E3'].fill = GradientFill(type='path', left=0.5, right=0.5, top=0.5, bottom=0.5, stop=('FFFFFFFF', 'FFC00000'))
+    # A table style of the workbook's own, from two more formats.
+    ds = wb._differential_styles
+    whole = ds.add(DifferentialStyle(border=Border(outline=True, left=Side(style='medium', color='FF1F4E78'))))
+    header = ds.add(DifferentialStyle(font=Font(b=True, color='FFFFFFFF'), fill=PatternFill('solid', fgColor='FF1F4E78', bgColor='FF1F4E78')))
+    wb._table_styles = TableStyleList(defaultTableStyle='TableStyleMedium9', defaultPivotStyle='PivotStyleLight16', tableStyle=[
+        TableStyle(name='House', pivot=False, count=3, tableStyleElement=[
+            TableStyleElement(type='wholeTable', dxfId=whole), TableStyleElement(type='headerRow', dxfId=header),
+            TableStyleElement(type='firstRowStripe', size=2, dxfId=header)])])
+    t = wb.create_sheet('Table')
+    t.append(['Who', 'Points'])
+    for r in [['a', 1], ['b', 2], ['c', 3]]:
+        t.append(r)
+    tab = Table(displayName='Scores', ref='A1:B4')
+    tab.tableStyleInfo = TableStyleInfo(name='House', showRowStripes=True)
+    t.add_table(tab)
+    wb.save(path)
+    add_mru_colors(path)
+
+
+def make_xlsxwriter(path):
+    import xlsxwriter
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet('Rules')
+    for i in range(1, 11):
+        ws.write_row(i, 0, [i, 'n%d' % i, i * 1.5])
+    bad = wb.add_format({'bold': True, 'font_color': '#9C0006', 'bg_color': '#FFC7CE', 'num_format': '0.0%', 'border': 1})
+    good = wb.add_format({'italic': True, 'underline': 1, 'font_strikeout': True, 'pattern': 4, 'fg_color': '#00B050', 'bg_color': '#FFFFFF'})
+    ws.conditional_format('C2:C11', {'type': 'cell', 'criteria': '>', 'value': 10, 'format': bad})
+    ws.conditional_format('A2:A11', {'type': 'formula', 'criteria': '=MOD(A2,2)=0', 'format': good})
+    ws.conditional_format('B2:B11', {'type': 'duplicate', 'format': bad})
+    wb.close()
+
+
+def norm(v):
+    try:
+        return repr(float(v)) if v not in ('true', 'false') else ('1.0' if v == 'true' else '0.0')
+    except ValueError:
+        return v
+
+
+def dxf_text(d):
+    return ET.tostring(d.to_tree()).decode() if d is not None else None
+
+
+def read(path):
+    wb = openpyxl.load_workbook(path)
+    dxfs = wb._differential_styles.styles
+    out = ['dxf %d %s' % (i, dxf_text(d)) for i, d in enumerate(dxfs)]
+    ts = wb._table_styles
+    if ts is not None:
+        out.append('table styles default %s %s' % (ts.defaultTableStyle, ts.defaultPivotStyle))
+        for s in ts.tableStyle:
+            out.append('table style %s pivot %s table %s %s' % (s.name, s.pivot, s.table, [
+                (e.type, e.size, dxf_text(dxfs[e.dxfId]) if e.dxfId is not None else None) for e in s.tableStyleElement]))
+    # The formats the rules name, as the rules see them.
+    for ws in wb.worksheets:
+        for rng in ws.conditional_formatting:
+            for r in rng.rules:
+                d = dxfs[r.dxfId] if r.dxfId is not None and r.dxfId < len(dxfs) else None
+                out.append('rule %s %s %s %s' % (ws.title, rng.sqref, r.type, dxf_text(d)))
+        for tb in ws.tables.values():
+            out.append('table %s %s' % (tb.displayName, tb.tableStyleInfo.name if tb.tableStyleInfo else None))
+        for row in ws.iter_rows():
+            for c in row:
+                if c.fill is not None and c.fill.tagname == 'gradientFill':
+                    out.append('gradient %s %s' % (c.coordinate, ET.tostring(c.fill.to_tree()).decode()))
+    colors = wb._colors
+    out.append('indexed colours %d' % len(colors or []))
+    with zipfile.ZipFile(path) as z:
+        styles = ET.fromstring(z.read('xl/styles.xml'))
+    main = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+    # The formats as written, to the attribute: namespaces, attribute order and
+    # number forms aside.
+    def canon(e):
+        a = dict(e.attrib)
+        tag = e.tag.split('}')[-1]
+        if 'val' not in a and tag in ('b', 'i', 'strike', 'outline', 'shadow', 'condense', 'extend', 'u'):
+            a['val'] = 'single' if tag == 'u' else '1'
+        attrs = ','.join('%s=%s' % (k, v if k == 'formatCode' else norm(v)) for k, v in sorted(a.items()))
+        return '%s(%s)[%s]' % (e.tag.split('}')[-1], attrs, ''.join(canon(c) for c in e))
+    for i, d in enumerate(styles.iter(main + 'dxf')):
+        out.append('written dxf %d %s' % (i, canon(d)))
+    for c in styles.iter(main + 'mruColors'):
+        out.append('mru %s' % [sorted(x.attrib.items()) for x in c])
+    print('\n'.join(out))
+
+
+def libreoffice(outdir, files):
+    import peers
+    with tempfile.TemporaryDirectory() as t:
+        out = os.path.join(t, 'out')
+        os.makedirs(out)
+        peers.soffice_in(t, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', out, *files])
+        for f in files:
+            shutil.move(os.path.join(out, os.path.basename(f)), os.path.join(outdir, os.path.basename(f)))
+
+
+if __name__ == '__main__':
+    if len(sys.argv) == 3 and sys.argv[1] == 'make':
+        make_openpyxl(os.path.join(sys.argv[2], 'openpyxl.xlsx'))
+        make_xlsxwriter(os.path.join(sys.argv[2], 'xlsxwriter.xlsx'))
+        print('openpyxl\nxlsxwriter')
+    elif len(sys.argv) == 3 and sys.argv[1] == 'read':
+        read(sys.argv[2])
+    elif len(sys.argv) >= 4 and sys.argv[1] == 'lo':
+        libreoffice(sys.argv[2], sys.argv[3:])
+    else:
+        raise SystemExit(__doc__)
