@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -20,11 +21,6 @@ constexpr int MaxCellText = 32767;
 // The digits a workbook number keeps.
 constexpr int MaxSignificantDigits = 15;
 constexpr qsizetype SpillChunk = 1 << 20;
-
-template <typename T>
-void Append(QByteArray& out, T v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
 
 // Reads the rows of the spill file back in chunks.
 class TSpillReader {
@@ -129,8 +125,19 @@ bool ReadsBackAsNumber(const QString& text, double& value) {
     }
     if (significant > MaxSignificantDigits)
         return false;
+    // The text is ASCII of the shape above: parsed from a byte copy, correctly
+    // rounded as the locale's parser does; anything it does not take plainly
+    // (very long, out of range) goes to that parser.
+    char bytes[128];
     bool ok = false;
-    value = QLocale::c().toDouble(text, &ok);
+    if (n < qsizetype(sizeof bytes)) {
+        for (qsizetype k = 0; k < n; ++k)
+            bytes[k] = char(text[k].unicode());
+        const auto r = std::from_chars(bytes, bytes + n, value);
+        ok = r.ec == std::errc() && r.ptr == bytes + n;
+    }
+    if (!ok)
+        value = QLocale::c().toDouble(text, &ok);
     // Out of range either way: too large becomes infinite, too small zero.
     if (!ok || !std::isfinite(value) || (value == 0 && started))
         return false;
@@ -252,18 +259,31 @@ void TDirectExcelWriter::PutCell(int col, bool isNumber, double number, const QS
 void TDirectExcelWriter::SpillRow() {
     if (FRowCells.empty())
         return;
+    qsizetype size = 8;
+    for (const TSpillCell& c : FRowCells)
+        size += 5 + (c.IsNumber ? qsizetype(sizeof(double)) : 4 + c.Text.size() * 2);
     const qsizetype before = FSpillBuffer.size();
-    Append<int32_t>(FSpillBuffer, FCurrentRow);
-    Append<int32_t>(FSpillBuffer, int32_t(FRowCells.size()));
+    FSpillBuffer.resize(before + size);
+    char* p = FSpillBuffer.data() + before;
+    auto put = [&p](const void* v, size_t n) {
+        std::memcpy(p, v, n);
+        p += n;
+    };
+    const int32_t row = FCurrentRow, count = int32_t(FRowCells.size());
+    put(&row, 4);
+    put(&count, 4);
     TSpillSheet& sheet = FSpillSheets[FSpillSheet];
     for (const TSpillCell& c : FRowCells) {
-        Append<int32_t>(FSpillBuffer, c.Col);
-        Append<uint8_t>(FSpillBuffer, c.IsNumber ? 1 : 0);
+        const int32_t col = c.Col;
+        const uint8_t isNumber = c.IsNumber ? 1 : 0;
+        put(&col, 4);
+        put(&isNumber, 1);
         if (c.IsNumber) {
-            Append<double>(FSpillBuffer, c.Number);
+            put(&c.Number, sizeof(double));
         } else {
-            Append<int32_t>(FSpillBuffer, int32_t(c.Text.size()));
-            FSpillBuffer.append(reinterpret_cast<const char*>(c.Text.constData()), c.Text.size() * 2);
+            const int32_t length = int32_t(c.Text.size());
+            put(&length, 4);
+            put(c.Text.constData(), size_t(length) * 2);
         }
         sheet.FirstCol = std::min(sheet.FirstCol, c.Col);
         sheet.LastCol = std::max(sheet.LastCol, c.Col);
@@ -271,7 +291,7 @@ void TDirectExcelWriter::SpillRow() {
     sheet.FirstRow = std::min(sheet.FirstRow, FCurrentRow);
     sheet.LastRow = std::max(sheet.LastRow, FCurrentRow);
     ++sheet.Rows;
-    FSpillSize += FSpillBuffer.size() - before;
+    FSpillSize += size;
     FRowCells.clear();
     if (FSpillBuffer.size() >= SpillChunk)
         FlushSpill();

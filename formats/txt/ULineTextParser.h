@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "common/src/base/UObject.h"
+#include "formats/txt/UDelimitedRules.h"
 
 // Delimiter and quote texts as session files and pages hold them.
 // "TAB" is the tab, "WHITESPACE" the blank, else the first character; empty gives 0.
@@ -12,7 +13,7 @@ QString DelimiterCharToText(QChar c);
 // The first character; empty gives 0 (no quoting).
 QChar QuoteTextToChar(const QString& text);
 
-// Splits one record text into values.
+// Splits one record text into values by the rules of UDelimitedRules.h.
 //
 // Blanks and control characters other than the tab are skipped before a value.
 // A value that starts with the quote character runs to the next quote character
@@ -28,13 +29,12 @@ class TQuoteScan {
 public:
     TQuoteScan(QChar delimiter, QChar quoteChar) : FDelimiter(delimiter.unicode()), FQuote(quoteChar.unicode()) {}
     void Feed(QStringView text);
-    bool InQuotes() const { return FState == State::Quoted; }
+    bool InQuotes() const { return FState == DelimitedRules::Quoted; }
 
 private:
-    enum class State { Start, Unquoted, Quoted, QuoteSeen };
     char16_t FDelimiter;
     char16_t FQuote;
-    State FState = State::Start;
+    DelimitedRules::State FState = DelimitedRules::Start;
 };
 
 class TLineTextParser : public TObject {

@@ -5,11 +5,24 @@
 #include "spreadsheet/package/xpgPXMLChars.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 using xpgxml::AppendUtf8;
 using xpgxml::HexValue;
+
+// Appends bytes with one resize (the library's append goes through insert).
+inline void Put(QByteArray& to, const char* bytes, qsizetype n) {
+    const qsizetype at = to.size();
+    to.resize(at + n);
+    std::memcpy(to.data() + at, bytes, size_t(n));
+}
+template <qsizetype N>
+inline void Put(QByteArray& to, const char (&literal)[N]) {
+    Put(to, literal, N - 1);
+}
+inline void Put(QByteArray& to, const QByteArray& bytes) { Put(to, bytes.constData(), bytes.size()); }
 
 inline void AppendXEscape(QByteArray& out, ushort u) {
     char buf[8];
@@ -26,29 +39,36 @@ bool IsXEscapeAt(const QString& t, int i) {
     return true;
 }
 
-QByteArray Escape(const QString& t, bool attribute) {
-    bool plain = true;
-    for (QChar ch : t) {
-        const ushort u = ch.unicode();
-        if (u < 0x20 || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' || u == '_' ||
-            (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE) {
-            plain = false;
+// Appends t, escaped, to out: ASCII without markup characters is copied as it
+// is, the rest of the text from the first other character on is escaped.
+void EscapeTo(QByteArray& out, const QString& t, bool attribute) {
+    const qsizetype n = t.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(t.constData());
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char* p = out.data() + at;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u < 0x20 || u >= 0x80 || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'' || u == '_')
             break;
-        }
+        p[i] = char(u);
     }
-    if (plain)
-        return t.toUtf8();
-    QByteArray out;
-    out.reserve(t.size() + 16);
-    const int n = int(t.size());
-    for (int i = 0; i < n; ++i) {
-        const ushort u = t[i].unicode();
+    if (i == n)
+        return;
+    out.resize(at + i);
+    for (; i < n; ++i) {
+        const ushort u = s[i];
+        if (u < 0x80 && u >= 0x20 && u != '&' && u != '<' && u != '>' && u != '"' && u != '\'' && u != '_') {
+            out += char(u);
+            continue;
+        }
         if (const char* entity = XmlPredefinedEntity(u)) {
             out += entity;
             continue;
         }
         if (u == '_') {
-            if (!attribute && IsXEscapeAt(t, i))
+            if (!attribute && IsXEscapeAt(t, int(i)))
                 out += "_x005F_";
             else
                 out += '_';
@@ -67,8 +87,8 @@ QByteArray Escape(const QString& t, bool attribute) {
             }
             continue;
         }
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && t[i + 1].unicode() >= 0xDC00 && t[i + 1].unicode() <= 0xDFFF) {
-            const uint32_t cp = 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (t[i + 1].unicode() - 0xDC00);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            const uint32_t cp = 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             AppendUtf8(out, cp);
             ++i;
             continue;
@@ -83,6 +103,11 @@ QByteArray Escape(const QString& t, bool attribute) {
         }
         AppendUtf8(out, u);
     }
+}
+
+QByteArray Escape(const QString& t, bool attribute) {
+    QByteArray out;
+    EscapeTo(out, t, attribute);
     return out;
 }
 
@@ -133,9 +158,9 @@ void TXpgWriteXML::BeginWrite(QIODevice& stream) {
 
 void TXpgWriteXML::AddAttribute(const QString& name, const QString& value) {
     AppendName(FPending, name);
-    FPending += "=\"";
-    FPending += Escape(value, true);
-    FPending += "\" ";
+    Put(FPending, "=\"");
+    EscapeTo(FPending, value, true);
+    Put(FPending, "\" ");
 }
 
 void TXpgWriteXML::AddRawAttributes(const QString& text) { FPending += text.toUtf8(); }
@@ -145,14 +170,14 @@ void TXpgWriteXML::OpenTag(const QString& name) {
     AppendName(FBuffer, name);
     if (!FPending.isEmpty()) {
         FBuffer += ' ';
-        FBuffer += FPending;
+        Put(FBuffer, FPending);
         FPending.resize(0);
     }
 }
 
 void TXpgWriteXML::BeginTag(const QString& name) {
     OpenTag(name);
-    FBuffer += ">\r";
+    Put(FBuffer, ">\r");
     FStack.append(name);
     Emit();
 }
@@ -161,12 +186,12 @@ void TXpgWriteXML::EndTag() {
     if (FStack.isEmpty())
         throw Exception(QStringLiteral("Empty stack"));
     if (!Text.isEmpty()) {
-        FBuffer += Escape(Text, false);
+        EscapeTo(FBuffer, Text, false);
         Text.clear();
     }
-    FBuffer += "</";
+    Put(FBuffer, "</");
     AppendName(FBuffer, FStack.takeLast());
-    FBuffer += ">\r";
+    Put(FBuffer, ">\r");
     FPending.resize(0);
     Emit();
 }
@@ -179,23 +204,23 @@ void TXpgWriteXML::SimpleTag(const QString& name) {
         return;
     }
     OpenTag(name);
-    FBuffer += "/>\r";
+    Put(FBuffer, "/>\r");
     Emit();
 }
 
 void TXpgWriteXML::WriteTextTag(const QString& name, const QString& text) {
     OpenTag(name);
     FBuffer += '>';
-    FBuffer += Escape(text, false);
-    FBuffer += "</";
+    EscapeTo(FBuffer, text, false);
+    Put(FBuffer, "</");
     AppendName(FBuffer, name);
-    FBuffer += ">\r";
+    Put(FBuffer, ">\r");
     Emit();
 }
 
 void TXpgWriteXML::WriteEmptyTag(const QString& name) {
     FBuffer += '<';
     AppendName(FBuffer, name);
-    FBuffer += "/>\r";
+    Put(FBuffer, "/>\r");
     Emit();
 }

@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,27 +25,45 @@ QString XlsxWriterNumberText(double value)
     const char* e = std::strchr(buf, 'e');
     const int exp10 = std::atoi(e + 1);
     const bool negative = buf[0] == '-';
-    QByteArray digits;
+    // The shortest digits that read back as the value, without the point.
+    char digits[32];
+    int count = 0;
     for (const char* p = buf + (negative ? 1 : 0); p < e; ++p)
         if (*p != '.')
-            digits += *p;
-    QByteArray out = negative ? QByteArray("-") : QByteArray();
+            digits[count++] = *p;
+    char out[64];
+    char* o = out;
+    if (negative)
+        *o++ = '-';
+    auto put = [&o](const char* from, int n) {
+        std::memcpy(o, from, size_t(n));
+        o += n;
+    };
     if (exp10 >= -4 && exp10 < 15) {
         if (exp10 >= 0) {
-            if (digits.size() <= exp10 + 1)
-                out += digits + QByteArray(exp10 + 1 - digits.size(), '0');
-            else
-                out += digits.left(exp10 + 1) + '.' + digits.mid(exp10 + 1);
+            if (count <= exp10 + 1) {
+                put(digits, count);
+                o = std::fill_n(o, exp10 + 1 - count, '0');
+            } else {
+                put(digits, exp10 + 1);
+                *o++ = '.';
+                put(digits + exp10 + 1, count - exp10 - 1);
+            }
         } else {
-            out += "0." + QByteArray(-exp10 - 1, '0') + digits;
+            put("0.", 2);
+            o = std::fill_n(o, -exp10 - 1, '0');
+            put(digits, count);
         }
     } else {
-        out += digits.left(1);
-        if (digits.size() > 1)
-            out += '.' + digits.mid(1);
-        out += 'E' + QByteArray::number(exp10);
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            put(digits + 1, count - 1);
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, out + sizeof out, exp10).ptr;
     }
-    return QString::fromLatin1(out);
+    return QString::fromLatin1(out, o - out);
 }
 
 TXLSWriteSheetData::TXLSWriteSheetData(TXc12DataWorksheet& sheet, TCT_SheetData& sheetData)

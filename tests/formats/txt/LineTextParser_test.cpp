@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-
+#include "formats/txt/UDelimitedRules.h"
 #include "formats/txt/ULineTextParser.h"
+#include "formats/txt/UUtf8Fields.h"
 #include "formats/txt/UTxtRecordBuilder.h"
 #include "support/TestSupport.h"
 
@@ -91,6 +92,87 @@ TEST(LineTextParser, QuoteScanTellsAnOpenQuotedValue) {
     TQuoteScan none(u',', QChar(0));
     none.Feed(u"\"a");
     EXPECT_FALSE(none.InQuotes());
+}
+
+TEST(DelimitedRules, TableHoldsTheDocumentedRules) {
+    using namespace DelimitedRules;
+    struct Case {
+        const char* What;
+        State From;
+        char32_t Char;
+        char32_t Delimiter;
+        char32_t Quote;
+        Rule Want;
+    };
+    const Case cases[] = {
+        {"a blank before a value is skipped", Start, u' ', u',', u'"', {Start, Skip}},
+        {"a control character before a value is skipped", Start, 1, u',', u'"', {Start, Skip}},
+        {"a tab is data", Start, u'\t', u',', u'"', {Unquoted, Open}},
+        {"character 0 is data", Start, 0, u',', u'"', {Unquoted, Open}},
+        {"the quote character opens a quoted value", Start, u'"', u',', u'"', {Quoted, OpenQuoted}},
+        {"a delimiter before a value ends an empty one", Start, u',', u',', u'"', {Delimited, Empty}},
+        {"two delimiters hold an empty value", Delimited, u',', u',', u'"', {Delimited, Empty}},
+        {"a quote inside an unquoted value is data", Unquoted, u'"', u',', u'"', {Unquoted, Keep}},
+        {"blanks inside an unquoted value are kept", Unquoted, u' ', u',', u'"', {Unquoted, Keep}},
+        {"LF inside an unquoted value is kept", Unquoted, u'\n', u',', u'"', {Unquoted, Keep}},
+        {"a control character ends an unquoted value", Unquoted, 1, u',', u'"', {AfterValue, Skip}},
+        {"a space delimiter works as a control character", Unquoted, u' ', u' ', u'"', {AfterValue, Skip}},
+        {"a delimiter ends an unquoted value", Unquoted, u';', u';', u'"', {Delimited, Skip}},
+        {"a delimiter inside a quoted value is data", Quoted, u',', u',', u'"', {Quoted, Keep}},
+        {"a quote in a quoted value may close it", Quoted, u'"', u',', u'"', {QuoteSeen, Mark}},
+        {"a doubled quote stands for one", QuoteSeen, u'"', u',', u'"', {Quoted, KeepQuote}},
+        {"text after a closing quote is a value of its own", QuoteSeen, u'x', u',', u'"', {Unquoted, Open}},
+        {"blanks after a closing quote are skipped", QuoteSeen, u' ', u',', u'"', {AfterValue, Skip}},
+        {"after a value the delimiter is taken", AfterValue, u',', u',', u'"', {Delimited, Skip}},
+        {"a quote that is the delimiter opens a value", Start, u',', u',', u',', {Quoted, OpenQuoted}},
+        {"a quote that is the delimiter separates after a value", AfterValue, u',', u',', u',', {Delimited, Skip}},
+        {"a blank quote character never opens a value", Start, u' ', u';', u' ', {Start, Skip}},
+        {"without quoting the quote is data", Start, u'"', u',', 0, {Unquoted, Open}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(kRules[c.From][ClassOf(c.Char, c.Delimiter, c.Quote)] == c.Want) << c.What;
+    // Only the end right after a delimiter ends a value (an empty one).
+    for (int s = 0; s < StateCount; ++s)
+        EXPECT_EQ(kAtEnd[s] == Empty, s == Delimited) << s;
+}
+
+// The quote follower, the text splitter and the UTF-8 splitter read a record
+// alike also where the quote character is the delimiter or a blank: the
+// follower once took a quote after a closed value for an opening one and
+// joined the next line to the record.
+TEST(LineTextParser, ThreeSplittersAgreeOnOddQuoteCharacters) {
+    struct Case {
+        QString Text;
+        QChar Delimiter;
+        QChar Quote;
+        QStringList Values;
+        bool Open;
+    };
+    const Case cases[] = {
+        {",a, ,b", u',', u',', {"a", "b"}, false}, {",a,,,b", u',', u',', {"a,", "b"}, false},
+        {",a, ,,b", u',', u',', {"a", "b"}, true}, {"a; b", u';', u' ', {"a", "b"}, false},
+        {" a b", u';', u' ', {"a b"}, false},      {"x\x01y", u',', QChar(1), {"x", "y"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string where = c.Text.toStdString();
+        QStringList values;
+        TLineTextParser::Split(c.Text, c.Delimiter, c.Quote, values);
+        EXPECT_EQ(values, c.Values) << where;
+        TQuoteScan scan(c.Delimiter, c.Quote);
+        scan.Feed(QStringView(c.Text).left(2));
+        scan.Feed(QStringView(c.Text).mid(2));
+        EXPECT_EQ(scan.InQuotes(), c.Open) << where;
+        const QByteArray bytes = c.Text.toUtf8();
+        TUtf8Fields fields;
+        EXPECT_EQ(fields.Split(bytes.constData(), bytes.size(), char(c.Delimiter.unicode()), char(c.Quote.unicode())),
+                  !c.Open)
+            << where;
+        if (!c.Open) {
+            QStringList decoded;
+            fields.Decode(decoded);
+            EXPECT_EQ(decoded, c.Values) << where;
+        }
+    }
 }
 
 TEST(LineTextParser, DelimiterAndQuoteTexts) {
