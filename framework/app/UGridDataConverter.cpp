@@ -85,9 +85,12 @@ void TGridDataConverter::StartConvert() {
         FEncodedSource = dynamic_cast<TEncodedRecordSource*>(FDataReader);
         FEncodedSink = dynamic_cast<TEncodedRecordSink*>(FDataWriter);
         FEncodedRuns = false;
-        if (FEncodedSource && FEncodedSink && ErrorLimit() == 0 && !FDataWriter->IsBatchMode())
+        if (FEncodedSource)
             FEncodedRuns =
-                FEncodedSource->SetUtf8RecordEncoder(FEncodedSink->Utf8RecordEncoder(FColumnCount), FColumnCount);
+                FEncodedSource->SetUtf8RecordEncoder(FEncodedSink && ErrorLimit() == 0 && !FDataWriter->IsBatchMode()
+                                                         ? FEncodedSink->Utf8RecordEncoder(FColumnCount)
+                                                         : nullptr,
+                                                     FColumnCount);
         Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
         if (Status()->TotalRows > 0)
             FDataReader->GotoIndex(0);
