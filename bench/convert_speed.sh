@@ -12,7 +12,10 @@
 #       scale: multiplies the row counts (default 1; 0.1 for a quick look)
 # Needs hyperfine, miller, python3, node + npm (DuckDB comes from npm's
 # @duckdb/node-api; without it DuckDB is skipped). QUORLANE=path uses that
-# binary instead of building build/rel.
+# binary instead of building build/rel. PEERS="duckdb miller python cat" (the
+# default) names the other tools to run; RUNS=n the runs of each (default 5).
+# Pin a comparison to some cores with taskset -c; DuckDB's "all threads" are
+# then those cores.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 data="${1:-/tmp/quorlane-convert-bench}"
@@ -28,8 +31,11 @@ if [ -z "$exe" ]; then
 fi
 /usr/bin/python3 "$here/bench/gen_convert_files.py" "$data" "$scale"
 
+peers=" ${PEERS:-duckdb miller python cat} "
 duck=""
-if [ -d "$data/duck/node_modules/@duckdb/node-api" ] ||
+if [[ "$peers" != *" duckdb "* ]]; then
+  :
+elif [ -d "$data/duck/node_modules/@duckdb/node-api" ] ||
    (mkdir -p "$data/duck" && cd "$data/duck" && npm install --silent --no-audit --no-fund @duckdb/node-api >/dev/null 2>&1); then
   cat >"$data/duck/copy.mjs" <<'JS'
 import { DuckDBInstance } from '@duckdb/node-api';
@@ -84,8 +90,18 @@ for f in rows1m quoted1m wide1000 narrow10m rows5m; do
     names+=("duckdb 1 thread" "duckdb $(nproc) threads")
     cmds+=("$duck $src $work/$f.d1.tsv 1" "$duck $src $work/$f.dn.tsv $(nproc)")
   fi
-  names+=(miller "python csv" cat)
-  cmds+=("mlr --icsv --otsv cat $src" "/usr/bin/python3 $work/pycsv.py $src $work/$f.py.tsv" "cat $src")
+  if [[ "$peers" == *" miller "* ]]; then
+    names+=(miller)
+    cmds+=("mlr --icsv --otsv cat $src")
+  fi
+  if [[ "$peers" == *" python "* ]]; then
+    names+=("python csv")
+    cmds+=("/usr/bin/python3 $work/pycsv.py $src $work/$f.py.tsv")
+  fi
+  if [[ "$peers" == *" cat "* ]]; then
+    names+=(cat)
+    cmds+=("cat $src")
+  fi
   args=()
   for i in "${!cmds[@]}"; do args+=(-n "${names[$i]}" "${cmds[$i]}"); done
   bench_hyperfine "$work/$f.json" "$runs" "${args[@]}"

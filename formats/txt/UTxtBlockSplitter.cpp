@@ -48,14 +48,10 @@ const char* FindLineBreak(const char* p, const char* end) {
 }  // namespace
 
 TTxtBlockSplitter::TTxtBlockSplitter(const QString& fileName, qint64 begin, qint64 end, char delimiter, char quote,
-                                     int workers, qint64 blockSize)
-    : FFileName(fileName),
-      FBegin(begin),
-      FEnd(end),
-      FDelimiter(delimiter),
-      FQuote(quote),
-      FBlockSize(blockSize > 0 ? blockSize : kBlockSize),
-      FMaxInFlight(std::size_t(std::max(workers, 1) + 3)) {
+                                     int workers, qint64 blockSize, TFinisher finisher)
+    : FFileName(fileName), FBegin(begin), FEnd(end), FDelimiter(delimiter), FQuote(quote),
+      FBlockSize(blockSize > 0 ? blockSize : kBlockSize), FMaxInFlight(std::size_t(std::max(workers, 1) + 3)),
+      FFinisher(std::move(finisher)), FSplit(FMaxInFlight) {
     try {
         FThreads.emplace_back([this] { ReadLoop(); });
         for (int i = 0; i < std::max(workers, 1); ++i)
@@ -73,7 +69,9 @@ void TTxtBlockSplitter::Stop() {
         std::lock_guard lock(FMutex);
         FStopping = true;
     }
-    FChanged.notify_all();
+    FRoomCv.notify_all();
+    FWorkCv.notify_all();
+    FReadyCv.notify_all();
     for (std::thread& t : FThreads)
         t.join();
     FThreads.clear();
@@ -102,13 +100,14 @@ void TTxtBlockSplitter::Fail(std::exception_ptr error) {
             FError = error;
         FReadDone = true;
     }
-    FChanged.notify_all();
+    FWorkCv.notify_all();
+    FReadyCv.notify_all();
 }
 
 void TTxtBlockSplitter::ReadLoop() {
     try {
         QFile file(FFileName);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(FBegin))
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(FBegin))
             throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\"."));
         qint64 pos = FBegin;        // next byte to read
         qint64 blockStart = FBegin; // file offset of the next block
@@ -116,7 +115,7 @@ void TTxtBlockSplitter::ReadLoop() {
         while (pos < FEnd || !carry.empty()) {
             {
                 std::unique_lock lock(FMutex);
-                FChanged.wait(lock, [this] { return FStopping || FQueued - FHandedOut < FMaxInFlight; });
+                FRoomCv.wait(lock, [this] { return FStopping || FQueued - FHandedOut < FMaxInFlight; });
                 if (FStopping)
                     return;
             }
@@ -146,13 +145,14 @@ void TTxtBlockSplitter::ReadLoop() {
                 std::lock_guard lock(FMutex);
                 FToSplit.emplace_back(FQueued++, std::move(block));
             }
-            FChanged.notify_all();
+            FWorkCv.notify_one();
         }
         {
             std::lock_guard lock(FMutex);
             FReadDone = true;
         }
-        FChanged.notify_all();
+        FWorkCv.notify_all();
+        FReadyCv.notify_all();
     } catch (...) {
         Fail(std::current_exception());
     }
@@ -163,37 +163,47 @@ void TTxtBlockSplitter::WorkLoop() {
         std::pair<std::uint64_t, std::unique_ptr<TTxtBlock>> job;
         {
             std::unique_lock lock(FMutex);
-            FChanged.wait(lock, [this] { return FStopping || !FToSplit.empty() || FReadDone; });
+            FWorkCv.wait(lock, [this] { return FStopping || !FToSplit.empty() || FReadDone; });
             if (FStopping || FToSplit.empty())
                 return;
             job = std::move(FToSplit.front());
             FToSplit.pop_front();
         }
         SplitBlock(*job.second, FDelimiter, FQuote);
+        if (FFinisher) {
+            try {
+                FFinisher(*job.second);
+            } catch (...) {
+                Fail(std::current_exception());
+                return;
+            }
+        }
+        bool wake = false;
         {
             std::lock_guard lock(FMutex);
-            FSplit.emplace(job.first, std::move(job.second));
+            FSplit[job.first % FMaxInFlight] = std::move(job.second);
+            wake = FCallerWaits && job.first == FHandedOut;
         }
-        FChanged.notify_all();
+        if (wake)
+            FReadyCv.notify_one();
     }
 }
 
 std::unique_ptr<TTxtBlock> TTxtBlockSplitter::Next() {
     std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [this] {
-        return FSplit.count(FHandedOut) != 0 || FError || (FReadDone && FHandedOut == FQueued);
-    });
-    const auto found = FSplit.find(FHandedOut);
-    if (found == FSplit.end()) {
+    std::unique_ptr<TTxtBlock>& slot = FSplit[FHandedOut % FMaxInFlight];
+    FCallerWaits = true;
+    FReadyCv.wait(lock, [&] { return slot || FError || FStopping || (FReadDone && FHandedOut == FQueued); });
+    FCallerWaits = false;
+    if (!slot) {
         if (FError)
             std::rethrow_exception(FError);
         return nullptr;
     }
-    std::unique_ptr<TTxtBlock> block = std::move(found->second);
-    FSplit.erase(found);
+    std::unique_ptr<TTxtBlock> block = std::move(slot);
     ++FHandedOut;
     lock.unlock();
-    FChanged.notify_all();
+    FRoomCv.notify_one();
     return block;
 }
 
@@ -201,6 +211,8 @@ void TTxtBlockSplitter::SplitBlock(TTxtBlock& block, char delimiter, char quote)
     block.Spans.clear();
     block.Unquoted.clear();
     block.Records.clear();
+    block.Encoded.clear();
+    block.EncodedEnds.clear();
     block.StopAt = -1;
     block.Records.push_back(0);
     const char* const d = block.Data.data();

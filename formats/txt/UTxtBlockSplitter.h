@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -42,6 +42,12 @@ struct TTxtBlock {
     // Offset in Data of the first line that was not split (not valid UTF-8,
     // or a quoted value runs on past its line break); -1: every line was.
     qsizetype StopAt = -1;
+    // What the block's finisher made of the records: their bytes one after
+    // the other, and per record the end of its bytes, with kNotEncoded set
+    // for a record it left (empty when there is no finisher).
+    std::vector<char> Encoded;
+    std::vector<std::uint64_t> EncodedEnds;
+    static constexpr std::uint64_t kNotEncoded = std::uint64_t(1) << 63;
 
     qsizetype RecordCount() const { return Records.empty() ? 0 : qsizetype(Records.size()) - 1; }
 };
@@ -52,15 +58,18 @@ struct TTxtBlock {
 //
 // A block ends after an LF, or after a CR not followed by LF, so no line and
 // no CR LF is cut. Lines end at CR LF, LF or a lone CR. The blocks in flight
-// are bounded, so memory stays flat whatever the file's size.
+// are bounded, so memory stays flat whatever the file's size. Each side
+// waits on its own condition and is woken only when it can go on.
 class TTxtBlockSplitter {
 public:
-    static constexpr qint64 kBlockSize = 131072;
+    static constexpr qint64 kBlockSize = 262144;
+    // Runs on a worker after a block was split.
+    using TFinisher = std::function<void(TTxtBlock&)>;
 
     // Reading starts at once. workers >= 1. Raises std::system_error when
     // the threads cannot be started.
     TTxtBlockSplitter(const QString& fileName, qint64 begin, qint64 end, char delimiter, char quote, int workers,
-                      qint64 blockSize = kBlockSize);
+                      qint64 blockSize = kBlockSize, TFinisher finisher = {});
     // Stops the threads (also while blocks are still unread).
     ~TTxtBlockSplitter();
     TTxtBlockSplitter(const TTxtBlockSplitter&) = delete;
@@ -89,16 +98,21 @@ private:
     char FQuote;
     qint64 FBlockSize;
     std::size_t FMaxInFlight;
+    TFinisher FFinisher;
 
     std::mutex FMutex;
-    std::condition_variable FChanged;
+    std::condition_variable FRoomCv;   // the reader: a block was handed out
+    std::condition_variable FWorkCv;   // the workers: a block to split
+    std::condition_variable FReadyCv;  // the caller: the next block is split
     bool FStopping = false;
     bool FReadDone = false;       // every block was queued
+    bool FCallerWaits = false;
     std::exception_ptr FError;
     std::uint64_t FQueued = 0;    // blocks read so far
     std::uint64_t FHandedOut = 0; // blocks given to the caller
     std::deque<std::pair<std::uint64_t, std::unique_ptr<TTxtBlock>>> FToSplit;
-    std::map<std::uint64_t, std::unique_ptr<TTxtBlock>> FSplit;
+    // Split blocks by their number less FHandedOut (a ring of FMaxInFlight).
+    std::vector<std::unique_ptr<TTxtBlock>> FSplit;
     std::vector<std::unique_ptr<TTxtBlock>> FFree;
     std::vector<std::thread> FThreads;
 };

@@ -6,6 +6,9 @@
 #include <climits>
 #include <system_error>
 #include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "framework/core/UBlockTextReader.h"
 #include "common/src/base/UException.h"
@@ -38,6 +41,49 @@ private:
 qint64 ReadAheadSetting(int index) {
     static const QList<QByteArray> parts = qgetenv("QUORLANE_TEXT_READ_AHEAD").split(':');
     return index < parts.size() ? std::max<qint64>(parts.at(index).toLongLong(), 0) : 0;
+}
+
+// The cores this process may run on (a run pinned to some cores gets no more
+// threads than they can carry).
+int UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+#endif
+    return int(std::thread::hardware_concurrency());
+}
+
+// Encodes the records of a split block that need nothing but their values:
+// none beyond the columns holds text (such a record is rejected whole).
+void EncodeBlock(TTxtBlock& block, const TUtf8RecordEncoder& encoder, qsizetype columns) {
+    thread_local std::vector<QByteArrayView> values;
+    values.resize(size_t(columns));
+    const qsizetype records = block.RecordCount();
+    block.EncodedEnds.resize(size_t(records));
+    block.Encoded.reserve(block.Data.size() + size_t(records) * 2);
+    const char* const data = block.Data.data();
+    const char* const unquoted = block.Unquoted.data();
+    for (qsizetype r = 0; r < records; ++r) {
+        const TUtf8Span* spans = block.Spans.data() + block.Records[size_t(r)];
+        const qsizetype count = qsizetype(block.Records[size_t(r) + 1]) - qsizetype(block.Records[size_t(r)]);
+        bool encoded = true;
+        for (qsizetype i = columns; i < count && encoded; ++i)
+            encoded = spans[i].Size == 0;
+        if (encoded) {
+            for (qsizetype i = 0; i < columns; ++i) {
+                if (i >= count) {
+                    values[size_t(i)] = QByteArrayView();
+                    continue;
+                }
+                const TUtf8Span& s = spans[i];
+                values[size_t(i)] = QByteArrayView(s.Begin >= 0 ? data + s.Begin : unquoted + (-1 - s.Begin), s.Size);
+            }
+            encoded = encoder.Encode(values.data(), columns, block.Encoded);
+        }
+        block.EncodedEnds[size_t(r)] = std::uint64_t(block.Encoded.size()) | (encoded ? 0 : TTxtBlock::kNotEncoded);
+    }
 }
 
 }  // namespace
@@ -93,8 +139,12 @@ void TTxtReader::Open() {
     StopReadAhead();
     FLineReader.reset();
     auto lineReader = std::make_unique<TBlockTextReader>();
+    // Streamed whatever the size: a whole file in memory costs a copy and
+    // pages that a pass in blocks does without.
     if (FBlockSize > 0)
         lineReader->SetBufferSizes(FBlockSize, FMemoryCopyLimit);
+    else
+        lineReader->SetBufferSizes(TBlockTextReader::kBlockSize, 0);
     lineReader->Open(FFileName);
     lineReader->SetEncoding(FEncodingName);
     FLineReader = std::move(lineReader);
@@ -133,6 +183,7 @@ void TTxtReader::ReadColumnNames() {
 
 void TTxtReader::Close() {
     StopReadAhead();
+    FEncoder.reset();
     FBlock.reset();
     FPrevBlock.reset();
     FLineReader.reset();
@@ -190,8 +241,14 @@ bool TTxtReader::ReadUtf8Record() {
     qint64 length = 0;
     if (!FLineReader->PeekLineBytes(data, length) || !TextEncoding::IsValidUtf8(data, length))
         return false;
-    if (!FUtf8Fields.Split(data, length, char(FDelimiter.unicode()), char(FQuoteChar.unicode())))
+    // The values stay in the line reader's buffer, which holds still until
+    // the next line is looked at.
+    FLineSpans.clear();
+    FLineUnquoted.clear();
+    if (!TUtf8Fields::SplitLine(data, length, 0, char(FDelimiter.unicode()), char(FQuoteChar.unicode()), FLineSpans,
+                                FLineUnquoted))
         return false;  // a quoted value runs on over the line break
+    FUtf8Fields.View(data, FLineUnquoted.data(), FLineSpans.data(), qsizetype(FLineSpans.size()));
     // A multi-line record short of its columns takes the next line.
     if (FMultiLine && FUtf8Fields.Count() < FColumnCount)
         return false;
@@ -218,14 +275,20 @@ void TTxtReader::StartReadAhead() {
     if (end - begin < minBytes)
         return;  // not worth starting threads
     int threads = FReadAheadThreads > 0 ? FReadAheadThreads : int(ReadAheadSetting(2));
-    if (threads <= 0)
-        threads = std::min(int(std::thread::hardware_concurrency()) - 1, 8);
+    if (threads <= 0 && UsableCores() > 1)
+        threads = std::min(UsableCores(), 8);
     if (threads < 1)
         return;
     const qint64 blockSize = FReadAheadBlockSize > 0 ? FReadAheadBlockSize : ReadAheadSetting(1);
+    TTxtBlockSplitter::TFinisher finisher;
+    if (FEncoder)
+        finisher = [encoder = FEncoder, columns = qsizetype(FColumnNames.size())](TTxtBlock& block) {
+            EncodeBlock(block, *encoder, columns);
+        };
     try {
-        FSplitter = std::make_unique<TTxtBlockSplitter>(FFileName, begin, end, char(FDelimiter.unicode()),
-                                                        char(FQuoteChar.unicode()), threads, blockSize);
+        FSplitter =
+            std::make_unique<TTxtBlockSplitter>(FFileName, begin, end, char(FDelimiter.unicode()),
+                                                char(FQuoteChar.unicode()), threads, blockSize, std::move(finisher));
     } catch (const std::system_error&) {
         return;  // no threads to be had: one line at a time
     }
@@ -264,6 +327,44 @@ bool TTxtReader::ReadAheadHasMore() {
         }
     }
     return true;
+}
+
+bool TTxtReader::SetUtf8RecordEncoder(std::shared_ptr<const TUtf8RecordEncoder> encoder, int columnCount) {
+    if (encoder && (FileNameAsColumn || columnCount != FColumnNames.size()))
+        encoder.reset();
+    FEncoder = std::move(encoder);
+    return FEncoder != nullptr;
+}
+
+int TTxtReader::TakeEncodedRecords(int maxCount, const char*& data, qsizetype& size) {
+    if (!FEncoder || maxCount <= 0)
+        return 0;
+    if (FReadAhead && !FReadAheadTried && !FPreview)
+        StartReadAhead();
+    if (!FSplitter || !ReadAheadHasMore() || FBlock->EncodedEnds.empty())
+        return 0;
+    const std::vector<std::uint64_t>& ends = FBlock->EncodedEnds;
+    const qsizetype first = FBlockRecord;
+    const qsizetype last = std::min<qsizetype>(FBlock->RecordCount(), first + maxCount);
+    qsizetype r = first;
+    while (r < last && (ends[size_t(r)] & TTxtBlock::kNotEncoded) == 0)
+        ++r;
+    const int taken = int(r - first);
+    if (taken == 0)
+        return 0;
+    const std::uint64_t begin = first == 0 ? 0 : ends[size_t(first) - 1] & ~TTxtBlock::kNotEncoded;
+    data = FBlock->Encoded.data() + begin;
+    size = qsizetype(ends[size_t(r) - 1] - begin);
+    FBlockRecord = r;
+    FBlockLines += taken;
+    FRecordFirstLine = FBlockLines;
+    for (int i = 0; i < taken; ++i)
+        FBuilder->CountRecord();
+    // No record of the run is kept as the current one.
+    FInUtf8 = false;
+    FFieldsStale = false;
+    FFields.clear();
+    return taken;
 }
 
 bool TTxtReader::NextReadAheadRecord() {

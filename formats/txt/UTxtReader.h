@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
+#include "framework/engine/UEncodedRecords.h"
 #include "framework/engine/UFileReader.h"
 #include "formats/txt/UUtf8Fields.h"
 
@@ -25,7 +27,7 @@ class TTxtRecordBuilder;
 // the file was given to InitFile; an estimate when the count was extrapolated;
 // -1 when no file was counted. A record over several lines counts once, so an
 // exact total is an upper bound of the records in a multi-line file.
-class TTxtReader : public TFileReader {
+class TTxtReader : public TFileReader, public TEncodedRecordSource {
     QUORLANE_CLASS(TTxtReader)
 public:
     TTxtReader();
@@ -43,10 +45,14 @@ public:
     // Records are padded with empty values up to this count; Open sets it to the
     // number of values of the first record.
     void SetColumnCount(int count) { FColumnCount = count; }
-    // Block size and in-memory limit of the line reader, for tests.
+    // Block size and in-memory limit of the line reader, for tests (by
+    // default the file is streamed in the line reader's blocks).
     void SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit);
     // Records of a big file may be split on other threads (see ReadRecord).
     void SetReadAhead(bool allow) override { FReadAhead = allow; }
+    // Records of read-ahead blocks are also encoded on the splitting threads.
+    bool SetUtf8RecordEncoder(std::shared_ptr<const TUtf8RecordEncoder> encoder, int columnCount) override;
+    int TakeEncodedRecords(int maxCount, const char*& data, qsizetype& size) override;
     // From how many bytes on a file is split on other threads, the size of
     // its blocks and the number of splitting threads (0: the defaults), for
     // tests and benchmarks. The environment variable
@@ -142,6 +148,9 @@ private:
     mutable QStringList FFields;
     mutable bool FFieldsStale = false;
     TUtf8Fields FUtf8Fields;
+    // The values of a line that FUtf8Fields shows in the line reader's buffer.
+    std::vector<TUtf8Span> FLineSpans;
+    std::vector<char> FLineUnquoted;
     bool FInUtf8 = false;
     // Lines may be kept as bytes: UTF-8 text, ASCII delimiter and quote.
     bool FUtf8Route = false;
@@ -159,6 +168,7 @@ private:
     qint64 FReadAheadMinBytes = 0;
     qint64 FReadAheadBlockSize = 0;
     int FReadAheadThreads = 0;
+    std::shared_ptr<const TUtf8RecordEncoder> FEncoder;
     std::unique_ptr<TTxtBlockSplitter> FSplitter;
     std::unique_ptr<TTxtBlock> FBlock;
     std::unique_ptr<TTxtBlock> FPrevBlock;

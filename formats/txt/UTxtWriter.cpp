@@ -1,6 +1,7 @@
 #include "formats/txt/UTxtWriter.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "framework/core/UDBUtil.h"
 #include "framework/engine/UCsvRecordFormatter.h"
@@ -161,6 +162,71 @@ bool TTxtWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
     FSpans[columnIndex] = {FRecordUsed, d - start};
     FRecordUsed += d - start;
     return true;
+}
+
+namespace {
+
+// The UTF-8 route of SetValueUtf8 and Write for a whole record.
+class TTxtUtf8Encoder : public TUtf8RecordEncoder {
+public:
+    TTxtUtf8Encoder(char delimiter, char quote, std::vector<bool> quoted, qsizetype columns, bool trailing)
+        : FDelimiter(delimiter), FQuote(quote), FQuoted(std::move(quoted)), FColumns(columns), FTrailing(trailing) {}
+
+    bool Encode(const QByteArrayView* values, qsizetype count, std::vector<char>& out) const override {
+        qsizetype size = 2;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char* p = values[i].data();
+            const char* const end = p + values[i].size();
+            for (; p < end; ++p) {
+                const char c = *p;
+                if (c == FDelimiter || c == '\r' || c == '\n' || (c == FQuote && FQuote != 0))
+                    return false;
+            }
+            size += values[i].size() + (FQuoted[size_t(i)] ? 2 : 0);
+        }
+        const qsizetype columns = std::max(count, FColumns);
+        size += columns == 0 ? 0 : (FTrailing ? columns : columns - 1);
+        const std::size_t start = out.size();
+        out.resize(start + std::size_t(size));
+        char* d = out.data() + start;
+        for (qsizetype i = 0; i < columns; ++i) {
+            if (i > 0)
+                *d++ = FDelimiter;
+            if (i >= count)
+                continue;
+            const bool quoted = FQuoted[size_t(i)];
+            if (quoted)
+                *d++ = FQuote;
+            d = std::copy(values[i].data(), values[i].data() + values[i].size(), d);
+            if (quoted)
+                *d++ = FQuote;
+        }
+        if (FTrailing && columns > 0)
+            *d++ = FDelimiter;
+        *d++ = '\r';
+        *d++ = '\n';
+        return true;
+    }
+
+private:
+    char FDelimiter;
+    char FQuote;                // 0: none
+    std::vector<bool> FQuoted;  // per column set
+    qsizetype FColumns;         // the columns of every line
+    bool FTrailing;
+};
+
+}  // namespace
+
+std::shared_ptr<const TUtf8RecordEncoder> TTxtWriter::Utf8RecordEncoder(int columnCount) const {
+    if (!FUtf8Route || FUtf16Line || !IsFileOpen() || columnCount < 0 || FLineEndBytes != QByteArrayView("\r\n") ||
+        FDelimiterBytes.size() != 1)
+        return nullptr;
+    std::vector<bool> quoted(static_cast<std::size_t>(columnCount));
+    for (int i = 0; i < columnCount; ++i)
+        quoted[size_t(i)] = FQuoteByte != 0 && (FQuoteNumbers || !IsNumericFieldType(SourceFieldType(i)));
+    return std::make_shared<TTxtUtf8Encoder>(FDelimiterByte, FQuoteByte, std::move(quoted), FColumnNames.size(),
+                                             FTrailing);
 }
 
 void TTxtWriter::SetValue(int columnIndex, const QString& value) {

@@ -3,12 +3,13 @@
 #include <QStringList>
 #include <vector>
 
+#include "framework/engine/UEncodedRecords.h"
 #include "framework/engine/UFlatFileWriter.h"
 
 // Writes records as delimited text: one line per record ending in CR LF, values
 // joined by the delimiter and wrapped in the quote text, with an optional header
 // line. A quote text inside a value or a column name is doubled.
-class TTxtWriter : public TFlatFileWriter {
+class TTxtWriter : public TFlatFileWriter, public TEncodedRecordSink {
     QUORLANE_CLASS(TTxtWriter)
 public:
     TTxtWriter() = default;
@@ -45,6 +46,11 @@ public:
     // neither of them nor a line break; false for any other.
     bool SetValueUtf8(int columnIndex, QByteArrayView value) override;
     void Write() override;
+    // On the UTF-8 route: records whose values hold no delimiter, quote or
+    // line break, encoded as SetValueUtf8 and Write would write them.
+    std::shared_ptr<const TUtf8RecordEncoder> Utf8RecordEncoder(int columnCount) const override;
+    // The encoder's output, written as Write writes a line.
+    void WriteEncodedRecords(const char* data, qsizetype size) override { WriteEncoded(data, size); }
 
 private:
     QString QuoteText(QString text, bool replaceLineBreaks) const;

@@ -8,6 +8,7 @@
 #include "framework/engine/UDBExportSettings.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/engine/UDataWriter.h"
+#include "framework/engine/UEncodedRecords.h"
 #include "framework/engine/UFileWriter.h"
 #include "framework/engine/UWriteError.h"
 
@@ -22,6 +23,7 @@ void TGridDataConverter::Init() {
     FDataWriter = nullptr;
     FBadFileCreator = nullptr;
     FBadRowCount = 0;
+    FEncodedRuns = false;
     FBadFileFailed = false;
     FRowsAfterLimit = 0;
     FKeptCount = 0;
@@ -79,6 +81,16 @@ void TGridDataConverter::StartConvert() {
         // Records read ahead on other threads come in the same order; an
         // error limit stops the loop, so those runs read one at a time.
         FDataReader->SetReadAhead(ErrorLimit() == 0);
+        // So are the records the writer can take whole, encoded as they are split.
+        FEncodedSource = dynamic_cast<TEncodedRecordSource*>(FDataReader);
+        FEncodedSink = dynamic_cast<TEncodedRecordSink*>(FDataWriter);
+        FEncodedRuns = false;
+        if (FEncodedSource)
+            FEncodedRuns =
+                FEncodedSource->SetUtf8RecordEncoder(FEncodedSink && ErrorLimit() == 0 && !FDataWriter->IsBatchMode()
+                                                         ? FEncodedSink->Utf8RecordEncoder(FColumnCount)
+                                                         : nullptr,
+                                                     FColumnCount);
         Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
         if (Status()->TotalRows > 0)
             FDataReader->GotoIndex(0);
@@ -153,6 +165,17 @@ void TGridDataConverter::WriteError(const QString& message) {
     }
     WriteBadRecord();
     ReportRecordError(text, message);
+}
+
+int TGridDataConverter::ConvertRun(int maxCount) {
+    if (!FEncodedRuns)
+        return 0;
+    const char* data = nullptr;
+    qsizetype size = 0;
+    const int count = FEncodedSource->TakeEncodedRecords(maxCount, data, size);
+    if (count > 0)
+        FEncodedSink->WriteEncodedRecords(data, size);
+    return count;
 }
 
 void TGridDataConverter::ConvertOneRecord() {

@@ -8,6 +8,8 @@ class TConvertItem;
 class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
+class TEncodedRecordSource;
+class TEncodedRecordSink;
 
 // Fills the loop's steps for records of text values: takes reader, writer and
 // bad-row file from the convert item, copies each record value by value, and
@@ -49,6 +51,8 @@ protected:
     bool HasNext() override;
     void Next() override;
     void ConvertOneRecord() override;
+    // Records that the reader's threads encoded for the writer go out whole.
+    int ConvertRun(int maxCount) override;
     bool IsTotalUnknown() override;
     void CalcTotalRows() override;
 
@@ -67,6 +71,10 @@ private:
     TDataWriter* FDataWriter = nullptr;
     TBadFileCreator* FBadFileCreator = nullptr;
     bool FReadFailed = false;
+    // The reader encodes records for the writer.
+    bool FEncodedRuns = false;
+    TEncodedRecordSource* FEncodedSource = nullptr;
+    TEncodedRecordSink* FEncodedSink = nullptr;
     int FBadRowCount = 0;
     bool FBadFileFailed = false;
     int FRowsAfterLimit = 0;

@@ -90,6 +90,11 @@ void TIterativeConverter::RunLoop() {
     FInLoop = true;
     FStepName = QStringLiteral("HasNext");
     while (HasNext() && !ShouldStop()) {
+        const int left = IsTotalUnknown() ? kProgressRecords : FStatus->TotalRows - FRecordIndex;
+        if (const int count = ConvertRun(std::min(left, kProgressRecords)); count > 0) {
+            CountRun(count);
+            continue;
+        }
         FStepName = QStringLiteral("Next");
         Next();
         FStepName = QStringLiteral("ConvertOneRecord");
@@ -128,6 +133,15 @@ void TIterativeConverter::UpdateProgress(bool final) {
         ((FRecordsSinceProgress & 63) != 0 || quint32(TickCount() - FProgressTick) < kProgressMs))
         return;
     FireProgress();
+}
+
+void TIterativeConverter::CountRun(int count) {
+    FRecordIndex += count;
+    const int converted = FRecordIndex - FStatus->Errors;
+    FStatus->Converted = converted < 0 ? 0 : converted;
+    FRecordsSinceProgress += count;
+    if (FRecordsSinceProgress >= kProgressRecords || quint32(TickCount() - FProgressTick) >= kProgressMs)
+        FireProgress();
 }
 
 void TIterativeConverter::FireProgress() {

@@ -66,6 +66,13 @@ protected:
     virtual bool HasNext() = 0;
     virtual void Next() = 0;
     virtual void ConvertOneRecord() = 0;
+    // Takes and converts up to maxCount next records at once where it can,
+    // none of them failing; returns how many (0: Next and ConvertOneRecord
+    // take the next record).
+    virtual int ConvertRun(int maxCount) {
+        Q_UNUSED(maxCount);
+        return 0;
+    }
     virtual bool IsTotalUnknown();
     virtual void CalcTotalRows() = 0;
 
@@ -76,6 +83,8 @@ protected:
     // Counts the record; progress and the window's events follow every
     // kProgressRecords records or kProgressMs milliseconds, and when final.
     void UpdateProgress(bool final);
+    // Counts a run of records that ConvertRun converted.
+    void CountRun(int count);
     void FireProgress();
     void SetConvertedCount(bool final);
     void ReportErrorLimit();

@@ -2,10 +2,35 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UTextEncoding.h"
+
+namespace {
+
+// The first CR or LF in [p, end), or end.
+const char* FindLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+}  // namespace
 
 QString TBlockTextReader::KnownEncodingName(const QString& name) {
     const QString n = name.trimmed();
@@ -103,8 +128,7 @@ void TBlockTextReader::ContinueAt(qint64 offset, int lineNumber) {
     FPos = std::min(std::max(offset, FPos), FDataEnd);
     FLineNumber = lineNumber;
     FFirstLine = false;
-    FLfNext = -1;
-    FLfScannedTo = 0;
+    FBreakScannedTo = 0;
 }
 
 void TBlockTextReader::Rewind(qint64 offset) {
@@ -148,8 +172,7 @@ qint64 TBlockTextReader::ReadAt(qint64 offset, char* data, qint64 size) {
 }
 
 void TBlockTextReader::ComputeDataEnd() {
-    FLfNext = -1;
-    FLfScannedTo = 0;
+    FBreakScannedTo = 0;
     if (!FInMemory && !FFileStream) {
         FDataEnd = std::min(FDataEnd, FPos);
         return;
@@ -210,27 +233,22 @@ bool TBlockTextReader::LoadMoreInMemory() {
 bool TBlockTextReader::FindLine8Bit(qint64& length, qint64& next) {
     const qint64 availEnd = std::min(BufferEnd(), FDataEnd);
     const bool atEnd = BufferEnd() >= FDataEnd;
-    const char* buf = FBuffer.constData() - FBufferOffset;  // indexed by file offset
+    const char* const line = FBuffer.constData() + (FPos - FBufferOffset);
     const qint64 avail = availEnd - FPos;
-    // The next LF is searched once and remembered, so that CR-only text does
-    // not rescan the rest of the buffer for every line.
-    if (FLfNext < FPos) {
-        const qint64 from = std::max(FPos, FLfScannedTo);
-        const void* lf = from < availEnd ? std::memchr(buf + from, '\n', size_t(availEnd - from)) : nullptr;
-        if (lf) {
-            FLfNext = static_cast<const char*>(lf) - buf;
-        } else {
-            FLfNext = -1;
-            FLfScannedTo = availEnd;
-        }
+    // One pass for both line breaks: the scan stops at the line's first CR or
+    // LF, so CR-only text costs no more than LF text. A line that runs on
+    // into the next block is not scanned again from its start.
+    const qint64 from = std::clamp<qint64>(FBreakScannedTo - FPos, 0, avail);
+    const qint64 k = FindLineBreak(line + from, line + avail) - line;
+    if (k < avail && line[k] == '\n') {
+        length = k;
+        next = k + 1;
+        return true;
     }
-    const qint64 lineEnd = FLfNext >= FPos ? FLfNext - FPos : avail;
-    const void* cr = std::memchr(buf + FPos, '\r', size_t(lineEnd));
-    if (cr) {
-        const qint64 k = static_cast<const char*>(cr) - (buf + FPos);
+    if (k < avail) {
         if (k + 1 < avail) {
             length = k;
-            next = buf[FPos + k + 1] == '\n' ? k + 2 : k + 1;
+            next = line[k + 1] == '\n' ? k + 2 : k + 1;
             return true;
         }
         if (!atEnd)
@@ -239,11 +257,7 @@ bool TBlockTextReader::FindLine8Bit(qint64& length, qint64& next) {
         next = k + 1;
         return true;
     }
-    if (FLfNext >= FPos) {
-        length = lineEnd;
-        next = lineEnd + 1;
-        return true;
-    }
+    FBreakScannedTo = availEnd;
     if (!atEnd)
         return false;
     length = avail;

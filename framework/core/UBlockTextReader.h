@@ -140,8 +140,7 @@ private:
     qint64 FDataEnd = 0;  // end of the text (trailing NUL padding excluded)
     qint64 FReadStart = 0;  // where the current pass began
     bool FFirstLine = true;
-    qint64 FLfNext = -1;       // offset of the next LF at or after FPos, or -1
-    qint64 FLfScannedTo = 0;   // no LF lies before this offset when FLfNext is -1
+    qint64 FBreakScannedTo = 0;  // no CR or LF lies from FPos up to this offset
     qint64 FPeekedNext = -1;   // offset of the line after the peeked one, relative to FPos
     bool FReplaceInvalidUtf8 = false;
     qint64 FFirstInvalidUtf8 = -1;

@@ -3,6 +3,7 @@
 // values, bytes, errors, positions and counts, wherever the block edges fall.
 #include <QByteArrayView>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "common/src/base/UException.h"
 #include "formats/txt/UTxtReader.h"
@@ -228,4 +229,105 @@ TEST(TxtReaderReadAhead, WhenItIsUsedAndRewinds) {
     ReadRecords(closing, part, 3);
     EXPECT_TRUE(part.ReadAhead);
     closing.Close();
+}
+
+namespace {
+
+// Joins the values with '|', and leaves every record with an 'x' in a value.
+class TJoiningEncoder : public TUtf8RecordEncoder {
+public:
+    bool Encode(const QByteArrayView* values, qsizetype count, std::vector<char>& out) const override {
+        QByteArray line;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (values[i].contains('x'))
+                return false;
+            line += (i > 0 ? "|" : "") + values[i].toByteArray();
+        }
+        line += '\n';
+        out.insert(out.end(), line.cbegin(), line.cend());
+        return true;
+    }
+};
+
+// The record as the conversion writes it: its columns joined, or "bad" for
+// one with text beyond them; "(x)" marks a record that was not encoded.
+QByteArray RecordLine(TTxtReader& r) {
+    for (const QString& extra : r.GetExtraValues())
+        if (!extra.isEmpty())
+            return "bad\n";
+    QByteArray line;
+    for (int i = 0; i < r.GetColumnCount(); ++i)
+        line += (i > 0 ? "|" : "") + r.Fields().value(i).toUtf8();
+    return line + "\n";
+}
+
+}  // namespace
+
+// Records encoded on the threads come out in order, between the records that
+// are read one at a time (not encoded, not split, rejected), in runs of any
+// length, with the counts and positions of reading them one by one.
+TEST(TxtReaderReadAhead, EncodedRecordsComeInOrder) {
+    testsupport::TempDir dir;
+    const QString path = dir.File(QStringLiteral("in.csv"));
+    int encoded = 0;
+    for (const Source& source : Sources()) {
+        SCOPED_TRACE(source.Name);
+        testsupport::WriteBytes(path, source.Text);
+        Settings s = source.Options;
+        s.Block = 0;
+        QByteArray expected;
+        int expectedCount = 0;
+        {
+            TTxtReader r;
+            OpenReader(r, path, s);
+            while (r.HasMore()) {
+                try {
+                    r.Next();
+                    expected += RecordLine(r).replace("x", "(x)");
+                } catch (const Exception&) {
+                    expected += "error\n";
+                }
+            }
+            expectedCount = r.RecordCount();
+        }
+        for (const qint64 block : {3, 13, 4096}) {
+            for (const int run : {1, 4, 4096}) {
+                SCOPED_TRACE(block);
+                SCOPED_TRACE(run);
+                s.Block = block;
+                s.Threads = 2;
+                TTxtReader r;
+                r.InitFile(path);
+                r.SetEncodingName(QLatin1String(s.Encoding));
+                r.SetHeader(s.Header);
+                r.SetStartRow(s.StartRow);
+                r.Open();
+                ASSERT_TRUE(r.SetUtf8RecordEncoder(std::make_shared<TJoiningEncoder>(), r.GetColumnCount()));
+                r.SetReadAhead(true);
+                r.SetReadAheadSizes(1, s.Block, s.Threads);
+                r.GotoIndex(0);
+                QByteArray got;
+                while (r.HasMore()) {
+                    const char* data = nullptr;
+                    qsizetype size = 0;
+                    if (const int n = r.TakeEncodedRecords(run, data, size); n > 0) {
+                        ASSERT_LE(n, run);
+                        EXPECT_EQ(QByteArrayView(data, size).count('\n'), n);
+                        got.append(data, size);
+                        encoded += n;
+                        continue;
+                    }
+                    try {
+                        r.Next();
+                        got += RecordLine(r).replace("x", "(x)");
+                    } catch (const Exception&) {
+                        got += "error\n";
+                    }
+                }
+                EXPECT_EQ(got, expected);
+                EXPECT_EQ(r.RecordCount(), expectedCount);
+            }
+        }
+    }
+    EXPECT_GT(encoded, 1000);
 }
