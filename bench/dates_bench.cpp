@@ -45,17 +45,29 @@ std::vector<QString> MakeValues(int count) {
         switch (rng.Below(20)) {
         case 0: values.push_back(ymd); break;
         case 1: values.push_back(ymd + QLatin1Char(' ') + hms); break;
-        case 2: values.push_back(ymd + QLatin1Char('T') + hms + QStringLiteral(".%1Z").arg(ms, 3, 10, QLatin1Char('0'))); break;
+        case 2:
+            values.push_back(ymd + QLatin1Char('T') + hms + QStringLiteral(".%1Z").arg(ms, 3, 10, QLatin1Char('0')));
+            break;
         case 3: values.push_back(QStringLiteral("%1/%2/%3").arg(Two(m), Two(d)).arg(y)); break;
         case 4: values.push_back(QStringLiteral("%1.%2.%3 %4").arg(Two(d), Two(m)).arg(y).arg(hms)); break;
         case 5: values.push_back(QStringLiteral("%1 %2 %3").arg(Two(d), QLatin1String(months[m - 1])).arg(y)); break;
         case 6: values.push_back(QStringLiteral("%1%2%3").arg(y).arg(Two(m), Two(d))); break;
-        case 7: values.push_back(QStringLiteral("%1/%2/%3 %4:%5:%6 PM").arg(Two(m), Two(d)).arg(y).arg(1 + rng.Below(12)).arg(Two(mi), Two(ss))); break;
+        case 7:
+            values.push_back(QStringLiteral("%1/%2/%3 %4:%5:%6 PM")
+                                 .arg(Two(m), Two(d))
+                                 .arg(y)
+                                 .arg(1 + rng.Below(12))
+                                 .arg(Two(mi), Two(ss)));
+            break;
         case 8: values.push_back(ymd + QLatin1Char(' ') + hms + QStringLiteral("+08:00")); break;
-        case 9: values.push_back(QStringLiteral("Mon, %1 %2 %3 %4 -0700").arg(Two(d), QLatin1String(months[m - 1])).arg(y).arg(hms)); break;
+        case 9:
+            values.push_back(
+                QStringLiteral("Mon, %1 %2 %3 %4 -0700").arg(Two(d), QLatin1String(months[m - 1])).arg(y).arg(hms));
+            break;
         case 10: values.push_back(QString::number(30000 + rng.Below(20000))); break;
         case 11: values.push_back(QStringLiteral("%1.%2").arg(30000 + rng.Below(20000)).arg(rng.Below(1000))); break;
-        case 12: case 13: values.push_back(QString::number(int(rng.Next() % 10000000))); break;
+        case 12:
+        case 13: values.push_back(QString::number(int(rng.Next() % 10000000))); break;
         case 14: values.push_back(QStringLiteral("%1,%2").arg(rng.Below(10000)).arg(Two(rng.Below(100)))); break;
         case 15: values.push_back(QStringLiteral("-%1.%2e3").arg(rng.Below(1000)).arg(rng.Below(100))); break;
         default: values.push_back(QString::fromUtf8(words[rng.Below(int(std::size(words)))])); break;

@@ -12,8 +12,7 @@
 
 namespace {
 
-long RssKb()
-{
+long RssKb() {
     std::ifstream f("/proc/self/status");
     std::string line;
     while (std::getline(f, line))
@@ -22,15 +21,13 @@ long RssKb()
     return 0;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
+double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const long numeric = argc > 1 ? std::atol(argv[1]) : 10000000;
     const long strings = argc > 2 ? std::atol(argv[2]) : 1000000;
     const long formatted = argc > 3 ? std::atol(argv[3]) : 10000000;
@@ -75,8 +72,9 @@ int main(int argc, char** argv)
         std::printf("strings: %ld distinct set in %.2f s, read back in %.2f s (%ld chars), %.1f bytes per cell\n",
                     strings, setTime, Seconds(t), chars, strings ? (rss1 - rss0) * 1024.0 / strings : 0.0);
     }
-    const char* codes[] = {"General", "0", "0.00", "#,##0", "#,##0.00", "0%", "0.00E+00", "# ?/?",
-                           "m/d/yy", "d-mmm-yy", "h:mm:ss", "[$\u20ac-407] #,##0.00;[Red]-#,##0.00"};
+    const char* codes[] = {"General",  "0",        "0.00",     "#,##0",
+                           "#,##0.00", "0%",       "0.00E+00", "# ?/?",
+                           "m/d/yy",   "d-mmm-yy", "h:mm:ss",  "[$\u20ac-407] #,##0.00;[Red]-#,##0.00"};
     const int nCodes = 12;
     TExcelMask masks[nCodes];
     for (int i = 0; i < nCodes; ++i)

@@ -18,8 +18,10 @@ public:
 protected:
     void BeginElement() override {
         ++Tags;
-        if (TagStartsWithC() && NameIs("c")) ++Cells;
-        if (HasText()) TextBytes += GetText().size();
+        if (TagStartsWithC() && NameIs("c"))
+            ++Cells;
+        if (HasText())
+            TextBytes += GetText().size();
     }
 };
 
@@ -34,12 +36,14 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         QFile f(QString::fromLocal8Bit(argv[1]));
-        if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Can not open %1").arg(f.fileName()));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Can not open %1").arg(f.fileName()));
         TOPC_XLSX c;
         c.OpenRead(f);
         TOPCItemList sheets;
         c.Workbook->FindChildrenOfType(OPCTypes::Office("worksheet"), sheets, true);
-        if (sheets.empty()) throw Exception(QStringLiteral("No worksheet"));
+        if (sheets.empty())
+            throw Exception(QStringLiteral("No worksheet"));
         auto s = c.GetPartStream(sheets.front());
         TCounter r;
         const long long bytes = r.LoadFromStream(*s);

@@ -36,12 +36,14 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         QFile f(QString::fromLocal8Bit(argv[1]));
-        if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Can not open %1").arg(f.fileName()));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Can not open %1").arg(f.fileName()));
         TOPC_XLSX c;
         c.OpenRead(f);
         TOPCItemList sheets;
         c.Workbook->FindChildrenOfType(OPCTypes::Office("worksheet"), sheets, true);
-        if (sheets.empty()) throw Exception(QStringLiteral("No worksheet"));
+        if (sheets.empty())
+            throw Exception(QStringLiteral("No worksheet"));
         auto s = c.GetPartStream(sheets.front());
         TXPGDocXLSX doc;
         long long cells = 0, rows = 0, text = 0;
@@ -57,13 +59,15 @@ int main(int argc, char** argv) {
         // The same number of rows and cells written back: 10 cells a row.
         long long row = 0, cell = 0;
         data.OnWriteRow = [&](TCT_Row& r, bool& more) {
-            if (row >= rows) return;
+            if (row >= rows)
+                return;
             r.R = uint32_t(++row);
             cell = 0;
             more = true;
         };
         data.Row->OnWriteCell = [&](TCT_Cell& c, bool& more) {
-            if (cell >= 10) return;
+            if (cell >= 10)
+                return;
             c.R = QStringLiteral("A%1").arg(row);
             c.V = QString::number(row * 10 + cell++);
             more = true;
@@ -71,8 +75,8 @@ int main(int argc, char** argv) {
         TNullDevice out;
         out.open(QIODevice::WriteOnly);
         doc.SaveToStream(out, TSmlPart::Worksheet);
-        std::printf("rows %lld cells %lld text %lld read %.3f s, written %lld bytes, total %.3f s\n", rows, cells, text, read,
-                    out.Bytes, t.nsecsElapsed() / 1e9);
+        std::printf("rows %lld cells %lld text %lld read %.3f s, written %lld bytes, total %.3f s\n", rows, cells, text,
+                    read, out.Bytes, t.nsecsElapsed() / 1e9);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

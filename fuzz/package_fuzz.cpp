@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fd.Container.ZipLimits.MaxTotalSize = 256 * 1024 * 1024;
         fd.ReadPackage(b);
         try {
-            if (auto s = fd.Container.OpenStyles()) s->readAll();
+            if (auto s = fd.Container.OpenStyles())
+                s->readAll();
         } catch (const Exception&) {
         }
         fd.CollectSavedParts();

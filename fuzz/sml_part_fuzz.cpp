@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         TXPGDocXLSX doc;
         int cells = 0;
-        doc.GetWorksheet()->SheetData->Row->OnReadCell = [&](TCT_Cell& c) { cells += c.V.size() + c.F->Content.size(); };
+        doc.GetWorksheet()->SheetData->Row->OnReadCell = [&](TCT_Cell& c) {
+            cells += c.V.size() + c.F->Content.size();
+        };
         doc.GetWorksheet()->SheetData->OnReadRow = [&](TCT_Row& r) { cells += int(r.R & 1); };
         doc.GetWorkbook()->DefinedNames->OnRead = [&](TCT_DefinedName& n) { cells += n.Content.size(); };
         doc.OnReadCol = [&](TCT_Col& c) { cells += int(c.Min & 1); };

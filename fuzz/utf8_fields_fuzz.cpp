@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         TUtf8Fields bytes;
         const bool closed = bytes.Split(line, length, delimiter, quote);
-        TQuoteScan scan{QChar(char16_t(static_cast<unsigned char>(delimiter))), QChar(char16_t(static_cast<unsigned char>(quote)))};
+        TQuoteScan scan{QChar(char16_t(static_cast<unsigned char>(delimiter))),
+                        QChar(char16_t(static_cast<unsigned char>(quote)))};
         scan.Feed(text);
         if (closed && scan.InQuotes())
             std::abort();  // the builder would join the next line

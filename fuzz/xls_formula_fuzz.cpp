@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             (void)DecodeFormula(tokens, extra, cx);
         } catch (const Exception&) {
-            __builtin_trap(); // compiled tokens always decode
+            __builtin_trap();  // compiled tokens always decode
         }
     }
     (void)RewriteSheetRefs(QString::fromUtf8(bytes), [](QString& first, QString& last) {

@@ -28,7 +28,9 @@ QByteArray Rec(uint32_t id, const QByteArray& body) {
     return r + body;
 }
 
-QByteArray U32(uint32_t v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF) + char((v >> 16) & 0xFF) + char(v >> 24); }
+QByteArray U32(uint32_t v) {
+    return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF) + char((v >> 16) & 0xFF) + char(v >> 24);
+}
 
 QByteArray Wide(const char* s) {
     QByteArray r = U32(uint32_t(qstrlen(s)));
@@ -43,16 +45,18 @@ std::map<QString, QByteArray> BaseParts() {
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"bin\" ContentType=\"application/octet-stream\"/></Types>";
-    p["_rels/.rels"] = QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                  "<Relationship Id=\"rId1\" Type=\"") + kRel + "/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>";
+    p["_rels/.rels"] = QByteArray(
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" Type=\"") +
+                       kRel + "/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>";
     p["xl/_rels/workbook.bin.rels"] =
         QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
         "<Relationship Id=\"rId1\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet1.bin\"/>" +
         "<Relationship Id=\"rId2\" Type=\"" + kRel + "/styles\" Target=\"styles.bin\"/>" +
         "<Relationship Id=\"rId3\" Type=\"" + kRel + "/sharedStrings\" Target=\"sharedStrings.bin\"/></Relationships>";
     p["xl/workbook.bin"] = Rec(153, U32(0) + U32(0) + Wide("")) + Rec(156, U32(0) + U32(1) + Wide("rId1") + Wide("S"));
-    p["xl/styles.bin"] = Rec(617, U32(2)) + Rec(47, QByteArray(16, '\0')) + Rec(47, QByteArray("\0\0\x0e\0", 4) + QByteArray(12, '\0')) +
-                         Rec(618, {});
+    p["xl/styles.bin"] = Rec(617, U32(2)) + Rec(47, QByteArray(16, '\0')) +
+                         Rec(47, QByteArray("\0\0\x0e\0", 4) + QByteArray(12, '\0')) + Rec(618, {});
     p["xl/sharedStrings.bin"] = Rec(159, U32(1) + U32(1)) + Rec(19, QByteArray(1, '\0') + Wide("a"));
     p["xl/worksheets/sheet1.bin"] = Rec(0, U32(0) + QByteArray(13, '\0')) + Rec(7, U32(0) + U32(0) + U32(0)) +
                                     Rec(5, U32(1) + U32(1) + QByteArray("\0\0\0\0\0\x20\xe6\x40", 8));

@@ -92,7 +92,8 @@ std::map<QString, QByteArray> BaseParts() {
         "<v:shape id=\"_x0000_s1025\" fillcolor=\"#ffffe1\"><x:ClientData ObjectType=\"Note\">"
         "<x:Anchor>2, 15, 0, 10, 4, 31, 4, "
         "9</x:Anchor><x:Row>1</x:Row><x:Column>1</x:Column></x:ClientData></v:shape></xml>";
-    p["xl/drawings/drawing1.xml"] = "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"/>";
+    p["xl/drawings/drawing1.xml"] =
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"/>";
     p["xl/drawings/_rels/drawing1.xml.rels"] =
         rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "/image\" Target=\"../media/image1.png\"/>" +
         "<Relationship Id=\"rId2\" Type=\"" + rel + "/drawing\" Target=\"drawing1.xml\"/></Relationships>";

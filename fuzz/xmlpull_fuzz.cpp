@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TXpgSimpleDOM dom;
         dom.LoadFromStream(*stream());
         dom.SaveToBytes();
-        if (!dom.IsEmpty()) dom.Root()->GetItems(0)->Clone();
+        if (!dom.IsEmpty())
+            dom.Root()->GetItems(0)->Clone();
     });
     Guard([&] {
         xpgParseOPC::TXPGDocOPC doc;

@@ -10,8 +10,8 @@
 // characters that the code page cannot hold become '?'.
 namespace AnsiCodePage {
 
-QString Name();                      // iconv name, e.g. "WINDOWS-1252"
-void SetName(const QString& name);   // raises Exception for a name iconv does not know
+QString Name();                     // iconv name, e.g. "WINDOWS-1252"
+void SetName(const QString& name);  // raises Exception for a name iconv does not know
 
 QByteArray Encode(const QString& text);
 QString Decode(const char* data, qsizetype size);

@@ -31,11 +31,11 @@ struct TRequest {
 };
 
 struct TResult {
-    bool Ok = false;         // the transfer itself completed (any HTTP status)
-    QString Error;           // why not, when !Ok
-    long StatusCode = 0;     // of the final response
-    QString StatusLine;      // "HTTP/1.1 404 Not Found" of the final response
-    bool Started = false;    // OnStart was called
+    bool Ok = false;       // the transfer itself completed (any HTTP status)
+    QString Error;         // why not, when !Ok
+    long StatusCode = 0;   // of the final response
+    QString StatusLine;    // "HTTP/1.1 404 Not Found" of the final response
+    bool Started = false;  // OnStart was called
 };
 
 TResult Get(const TRequest& request);
@@ -43,9 +43,9 @@ TResult Get(const TRequest& request);
 // One part of a multipart/form-data body (RFC 7578).
 struct TFormPart {
     QString Name;
-    QByteArray Text;       // a text part: sent as UTF-8 with 8bit transfer encoding
-    QString FilePath;      // a file part when not empty: the file's bytes under its own name
-    QString ContentType;   // of a file part; none when empty
+    QByteArray Text;      // a text part: sent as UTF-8 with 8bit transfer encoding
+    QString FilePath;     // a file part when not empty: the file's bytes under its own name
+    QString ContentType;  // of a file part; none when empty
 };
 
 // A POST of the parts in their order; the reply body goes to OnData as with Get.

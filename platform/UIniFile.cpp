@@ -143,12 +143,8 @@ void TIniFile::Save() {
     }
     QByteArray bytes;
     switch (FEncoding) {
-    case TEncoding::Utf8:
-        bytes = text.toUtf8();
-        break;
-    case TEncoding::Utf8Bom:
-        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        break;
+    case TEncoding::Utf8: bytes = text.toUtf8(); break;
+    case TEncoding::Utf8Bom: bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8(); break;
     case TEncoding::Utf16LE: {
         QStringEncoder enc(QStringEncoder::Utf16LE, QStringEncoder::Flag::Stateless);
         bytes = QByteArray("\xFF\xFE") + QByteArray(enc(text));
@@ -159,9 +155,7 @@ void TIniFile::Save() {
         bytes = QByteArray("\xFE\xFF") + QByteArray(enc(text));
         break;
     }
-    case TEncoding::Ansi:
-        bytes = AnsiCodePage::Encode(text);
-        break;
+    case TEncoding::Ansi: bytes = AnsiCodePage::Encode(text); break;
     }
     QSaveFile f(FFileName);
     if (FFileName.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())

@@ -15,9 +15,9 @@ void TMemoryTaskStore::Save(const TTaskDefinition& task) {
     TTaskDefinition stored = task;
     const auto old = FTasks.constFind(task.Name);
     stored.MostRecentRunTime = old == FTasks.constEnd() ? QDateTime() : old->MostRecentRunTime;
-    stored.Status = task.Triggers.isEmpty() ? tsNotScheduled
+    stored.Status = task.Triggers.isEmpty()              ? tsNotScheduled
                     : stored.MostRecentRunTime.isValid() ? tsReady
-                                                          : tsHasNotRun;
+                                                         : tsHasNotRun;
     FTasks.insert(task.Name, stored);
 }
 

@@ -38,8 +38,8 @@ TOsFacts Facts() {
     if (::uname(&u) == 0) {
         f.Name = QString::fromUtf8(u.sysname);
         f.Machine = QString::fromUtf8(u.machine);
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?")).match(QString::fromUtf8(u.release));
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"))
+                                              .match(QString::fromUtf8(u.release));
         if (m.hasMatch()) {
             f.Major = m.captured(1).toInt();
             f.Minor = m.captured(2).toInt();

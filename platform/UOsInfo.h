@@ -5,8 +5,8 @@
 namespace OsInfo {
 
 struct TOsFacts {
-    QString Name;     // PRETTY_NAME of os-release, else the kernel name ("Linux")
-    int Major = 0;    // kernel release, e.g. 6.1.0 -> 6, 1, 0
+    QString Name;   // PRETTY_NAME of os-release, else the kernel name ("Linux")
+    int Major = 0;  // kernel release, e.g. 6.1.0 -> 6, 1, 0
     int Minor = 0;
     int Build = 0;
     QString Machine;  // "x86_64", "aarch64", ...

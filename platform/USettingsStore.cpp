@@ -51,8 +51,7 @@ QString FileName() {
         if (!OverrideName().isEmpty())
             return OverrideName();
     }
-    return SpecialFolders::ConfigLocation() +
-           QStringLiteral("/Velmorra/Quorlane.ini");
+    return SpecialFolders::ConfigLocation() + QStringLiteral("/Velmorra/Quorlane.ini");
 }
 
 void SetFileName(const QString& fileName) {
@@ -79,8 +78,7 @@ void WriteString(const QString& keyPath, const QString& name, const QString& val
         throw Exception(QStringLiteral("Failed to set data for '") + name + u'\'');
 }
 
-void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& values,
-                  const QStringList& removed) {
+void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& values, const QStringList& removed) {
     auto s = Open(keyPath);
     for (const auto& value : values)
         s->setValue(value.first, value.second);
@@ -88,8 +86,8 @@ void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& 
         s->remove(name);
     s->sync();
     if (s->status() != QSettings::NoError)
-        throw Exception(QStringLiteral("Failed to set data for '") + (values.isEmpty() ? QString() : values.first().first) +
-                        u'\'');
+        throw Exception(QStringLiteral("Failed to set data for '") +
+                        (values.isEmpty() ? QString() : values.first().first) + u'\'');
 }
 
 QStringList ReadStrings(const QString& keyPath, const QStringList& names) {

@@ -11,8 +11,7 @@ std::unique_ptr<TTaskStore>& StoreHolder() {
 }
 
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kWeekNames[] = {"first", "second", "third", "fourth", "last"};
 
 QString DayList(int mask) {
@@ -38,16 +37,15 @@ QString MonthList(int mask) {
 
 QString TTaskTrigger::Description() const {
     const QString at = QStringLiteral("At ") + StartTime.toString(QStringLiteral("HH:mm"));
-    const QString starting = BeginDate.isValid()
-                                 ? QStringLiteral(", starting ") + BeginDate.toString(Qt::ISODate)
-                                 : QString();
+    const QString starting =
+        BeginDate.isValid() ? QStringLiteral(", starting ") + BeginDate.toString(Qt::ISODate) : QString();
     switch (TriggerType) {
-    case ttOnce:
-        return at + QStringLiteral(" on ") + BeginDate.toString(Qt::ISODate);
+    case ttOnce: return at + QStringLiteral(" on ") + BeginDate.toString(Qt::ISODate);
     case ttDaily:
-        return at + (Details.DaysInterval > 1
-                         ? QStringLiteral(" every ") + QString::number(Details.DaysInterval) + QStringLiteral(" days")
-                         : QStringLiteral(" every day")) +
+        return at +
+               (Details.DaysInterval > 1
+                    ? QStringLiteral(" every ") + QString::number(Details.DaysInterval) + QStringLiteral(" days")
+                    : QStringLiteral(" every day")) +
                starting;
     case ttWeekly:
         return at + QStringLiteral(" every ") + DayList(Details.DaysOfTheWeek) +
@@ -188,8 +186,9 @@ QString JoinArguments(const QStringList& arguments) {
         for (const QChar c : a)
             if (!(c.isLetterOrNumber() || QStringView(u"-_./=:,+@%").contains(c)))
                 plain = false;
-        quoted << (plain ? a : QLatin1Char('\'') + QString(a).replace(QLatin1String("'"), QLatin1String("'\\''")) +
-                                   QLatin1Char('\''));
+        quoted << (plain ? a
+                         : QLatin1Char('\'') + QString(a).replace(QLatin1String("'"), QLatin1String("'\\''")) +
+                               QLatin1Char('\''));
     }
     return quoted.join(QLatin1Char(' '));
 }

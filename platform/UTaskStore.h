@@ -12,8 +12,19 @@
 // systemd user timers and an in-memory one for tests.
 
 enum TTriggerType {
-    ttOnce, ttDaily, ttWeekly, ttMonthlyDate, ttMonthlyDow, ttOnIdle, ttAtStartup, ttAtLogon, ttOnConnect,
-    ttOnDisconnect, ttOnLock, ttOnUnlock, ttUnknown
+    ttOnce,
+    ttDaily,
+    ttWeekly,
+    ttMonthlyDate,
+    ttMonthlyDow,
+    ttOnIdle,
+    ttAtStartup,
+    ttAtLogon,
+    ttOnConnect,
+    ttOnDisconnect,
+    ttOnLock,
+    ttOnUnlock,
+    ttUnknown
 };
 
 // The type-specific part of a trigger; fields a type does not use are 0.
@@ -45,8 +56,19 @@ struct TTaskTrigger {
 };
 
 enum TTaskStatus {
-    tsReady, tsRunning, tsDisabled, tsHasNotRun, tsNoMoreRuns, tsNotScheduled, tsTerminated, tsNoValidTriggers,
-    ts2Unknown, ts2Disabled, ts2Queued, ts2Ready, ts2Running
+    tsReady,
+    tsRunning,
+    tsDisabled,
+    tsHasNotRun,
+    tsNoMoreRuns,
+    tsNotScheduled,
+    tsTerminated,
+    tsNoValidTriggers,
+    ts2Unknown,
+    ts2Disabled,
+    ts2Queued,
+    ts2Ready,
+    ts2Running
 };
 
 // The run settings of a task, in the order of the properties dialog's "Flags" list.

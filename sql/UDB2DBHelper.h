@@ -5,7 +5,9 @@
 class TDB2DBHelper : public TDBHelper {
     QUORLANE_CLASS(TDB2DBHelper)
 public:
-    QString QuoteName(const QString& name) const override { return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"')); }
+    QString QuoteName(const QString& name) const override {
+        return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"'));
+    }
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
                          const QStringList& values) const override;
     bool UseStringToDateFunction() const override { return true; }

@@ -57,7 +57,7 @@ void TDBConnection::Connect() {
         db.setPassword(Password);
         const QString timeout = QString::number(ConnectTimeoutSeconds);
         db.setConnectOptions(driver == QLatin1String("QPSQL") ? QStringLiteral("connect_timeout=") + timeout
-                                                               : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + timeout);
+                                                              : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + timeout);
     } else if (Database != QLatin1String(":memory:") && !QFileInfo(Database).isFile()) {
         // A missing file is an error, not a new empty database.
         db = QSqlDatabase();
@@ -97,8 +97,9 @@ QString TDBConnection::ServerVersion() const {
         return QString();
     const QString driver = DriverFor(ProviderName);
     const QString sql = driver == QLatin1String("QSQLITE") ? QStringLiteral("select 'SQLite ' || sqlite_version()")
-                        : driver == QLatin1String("QMYSQL") ? QStringLiteral("select concat(version(), ' ', @@version_comment)")
-                                                             : QStringLiteral("select version()");
+                        : driver == QLatin1String("QMYSQL")
+                            ? QStringLiteral("select concat(version(), ' ', @@version_comment)")
+                            : QStringLiteral("select version()");
     QSqlQuery q(Handle());
     if (q.exec(sql) && q.next())
         return q.value(0).toString();

@@ -25,10 +25,9 @@ void OpenMetaData(TDBMetaData& meta, const QString& kind, const QString& schema,
 }
 
 QString TypeTextOfRow(const TDBMetaData& meta, bool tableInfo) {
-    return TDBDictionary::ColumnTypeText(meta.FieldByName(QStringLiteral("DATA_TYPE")),
-                                         meta.FieldByName(QStringLiteral("DATA_PRECISION")),
-                                         meta.FieldByName(QStringLiteral("DATA_SCALE")),
-                                         meta.FieldByName(QStringLiteral("DATA_LENGTH")), tableInfo);
+    return TDBDictionary::ColumnTypeText(
+        meta.FieldByName(QStringLiteral("DATA_TYPE")), meta.FieldByName(QStringLiteral("DATA_PRECISION")),
+        meta.FieldByName(QStringLiteral("DATA_SCALE")), meta.FieldByName(QStringLiteral("DATA_LENGTH")), tableInfo);
 }
 
 }  // namespace
@@ -101,7 +100,8 @@ void TDBDictionary::LoadIndexes(const QString& schema, const QString& table, TTa
     TDBMetaData meta(FConnection);
     OpenMetaData(meta, QStringLiteral("Indexes"), NormalizeName(schema), NormalizeName(table));
     while (meta.Next()) {
-        const bool unique = meta.FieldByName(QStringLiteral("UNIQUE")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        const bool unique =
+            meta.FieldByName(QStringLiteral("UNIQUE")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         SetValue(info.IndexKinds, meta.FieldByName(QStringLiteral("INDEX_NAME")),
                  unique ? QStringLiteral("UNIQUE") : QStringLiteral("NON_UNIQUE"));
     }

@@ -13,7 +13,8 @@ void TDBFDBHelper::AdjustForPlainDbf(QStringList& fieldTypes) {
         const QString type = line.mid(eq + 1).toLower();
         QString result = line.mid(eq + 1);
         if (type.contains(QLatin1String("varchar")))
-            result = type == QLatin1String("varchar(255)") ? QStringLiteral("char(254)") : type.mid(type.indexOf(QLatin1String("var")) + 3);
+            result = type == QLatin1String("varchar(255)") ? QStringLiteral("char(254)")
+                                                           : type.mid(type.indexOf(QLatin1String("var")) + 3);
         else if (type.contains(QLatin1String("datetime")))
             result = QStringLiteral("date");
         else if (type == QLatin1String("integer") || type == QLatin1String("double") || type == QLatin1String("float"))

@@ -79,16 +79,15 @@ QString TDBHelper::GetUpsertSql(const QString&, const QString&, const QString&, 
     throw Exception(QStringLiteral("Upsert statements are not supported for ") + ClassName());
 }
 
-QString TDBHelper::GetParamExpr(const QString& paramName, const QString&) const {
-    return QLatin1Char(':') + paramName;
-}
+QString TDBHelper::GetParamExpr(const QString& paramName, const QString&) const { return QLatin1Char(':') + paramName; }
 
 QString TDBHelper::GetLobParamExpr(const QString& paramName, const QString&) const {
     return QLatin1Char(':') + paramName;
 }
 
 bool TDBHelper::UseStringToDateFunction() const {
-    throw Exception(QStringLiteral("Class: ") + ClassName() + QStringLiteral(" Should implement UseStringToDateFunction"));
+    throw Exception(QStringLiteral("Class: ") + ClassName() +
+                    QStringLiteral(" Should implement UseStringToDateFunction"));
 }
 
 QString TDBHelper::GetStringToDateFunction(TFieldType) const {

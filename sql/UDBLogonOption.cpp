@@ -13,9 +13,7 @@
 namespace {
 QString BoolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 QString UnicodeText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
-QString Quoted(const QString& name, const QString& value) {
-    return name + QStringLiteral("=\"") + value + u'"';
-}
+QString Quoted(const QString& name, const QString& value) { return name + QStringLiteral("=\"") + value + u'"'; }
 }  // namespace
 
 TDBLogonOption::TDBLogonOption() : FSSHOption(std::make_unique<TSSHConnectionOption>()) {}
@@ -164,7 +162,8 @@ QString TServerDBLogonOption::GetCmdLineParams() const {
                       Quoted(QStringLiteral("username"), UserName), Quoted(QStringLiteral("database"), Database)};
     if (UseSSH) {
         const TSSHConnectionOption& ssh = SSHOption();
-        pairs << Quoted(QStringLiteral("usessh"), QStringLiteral("1")) << Quoted(QStringLiteral("ssh_server"), ssh.SSHHost)
+        pairs << Quoted(QStringLiteral("usessh"), QStringLiteral("1"))
+              << Quoted(QStringLiteral("ssh_server"), ssh.SSHHost)
               << Quoted(QStringLiteral("ssh_port"), QString::number(ssh.SSHPort))
               << Quoted(QStringLiteral("ssh_username"), ssh.SSHUserName);
         if (!ssh.SSHKeyFile.isEmpty())

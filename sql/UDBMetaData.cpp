@@ -68,13 +68,15 @@ void TDBMetaData::Query(const QString& sql, const QStringList& values) {
     QSqlQuery query(FConnection->Handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw Exception(query.lastError().databaseText().trimmed().isEmpty() ? query.lastError().text()
-                                                                              : query.lastError().databaseText().trimmed());
+        throw Exception(query.lastError().databaseText().trimmed().isEmpty()
+                            ? query.lastError().text()
+                            : query.lastError().databaseText().trimmed());
     for (const QString& v : values)
         query.addBindValue(v);
     if (!query.exec())
-        throw Exception(query.lastError().databaseText().trimmed().isEmpty() ? query.lastError().text()
-                                                                              : query.lastError().databaseText().trimmed());
+        throw Exception(query.lastError().databaseText().trimmed().isEmpty()
+                            ? query.lastError().text()
+                            : query.lastError().databaseText().trimmed());
     while (query.next()) {
         TRow row;
         const QSqlRecord record = query.record();
@@ -89,10 +91,10 @@ void TDBMetaData::Open() {
     if (!FConnection || !FConnection->Connected())
         throw Exception(QStringLiteral("The database connection is not open."));
     const QString driver = TDBConnection::DriverFor(FConnection->ProviderName);
-    const int kind = MetaDataKind.compare(QLatin1String("Columns"), Qt::CaseInsensitive) == 0         ? 0
+    const int kind = MetaDataKind.compare(QLatin1String("Columns"), Qt::CaseInsensitive) == 0        ? 0
                      : MetaDataKind.compare(QLatin1String("Indexes"), Qt::CaseInsensitive) == 0      ? 1
                      : MetaDataKind.compare(QLatin1String("IndexColumns"), Qt::CaseInsensitive) == 0 ? 2
-                                                                                                       : -1;
+                                                                                                     : -1;
     if (kind < 0)
         throw Exception(QStringLiteral("Unknown metadata kind \"") + MetaDataKind + QStringLiteral("\"."));
     const char* const* set = nullptr;

@@ -26,7 +26,9 @@ TDBLogonOption* TDBObjectFactory::GetLogonOption() const { return GetDBLogon()->
 
 bool TDBObjectFactory::Connected() const { return GetConnection() && GetConnection()->Connected(); }
 
-QString TDBObjectFactory::ServerVersion() const { return GetConnection() ? GetConnection()->ServerVersion() : QString(); }
+QString TDBObjectFactory::ServerVersion() const {
+    return GetConnection() ? GetConnection()->ServerVersion() : QString();
+}
 
 bool TDBObjectFactory::LogonFromCmdLine(const QStringList& params) { return GetDBLogon()->LogonFromCmdLine(params); }
 

@@ -15,7 +15,9 @@ inline QString After(const QString& x, const QString& s) {
     return p < 0 ? QString() : x.mid(p + s.size());
 }
 inline QString Right(const QString& x, qsizetype n) { return n <= 0 ? QString() : x.right(n); }
-inline QString DropRight(const QString& x, qsizetype n) { return n <= 0 ? x : x.left(qMax<qsizetype>(0, x.size() - n)); }
+inline QString DropRight(const QString& x, qsizetype n) {
+    return n <= 0 ? x : x.left(qMax<qsizetype>(0, x.size() - n));
+}
 // n characters from position p (1-based).
 inline QString Mid(const QString& x, qsizetype p, qsizetype n) {
     if (p < 1 || n <= 0 || p > x.size())

@@ -22,7 +22,8 @@ QString TLogonOption::GetServerKey(const QString& serverKeyName) const {
 
 void TLogonOption::LoadFromRegistry(const QString& serverKeyName) {
     const QString key = GetServerKey(serverKeyName);
-    SavePassword = StoredTextToBool(SettingsStore::ReadString(key, QStringLiteral("Save Password"), QStringLiteral("0")));
+    SavePassword =
+        StoredTextToBool(SettingsStore::ReadString(key, QStringLiteral("Save Password"), QStringLiteral("0")));
     PasswordEncrypted =
         StoredTextToBool(SettingsStore::ReadString(key, QStringLiteral("PasswordEncrypted"), QStringLiteral("0")));
     Password = SettingsStore::ReadString(key, QStringLiteral("Password"));
@@ -32,7 +33,8 @@ void TLogonOption::LoadFromRegistry(const QString& serverKeyName) {
 
 void TLogonOption::SaveToRegistry(const QString& serverKeyName) const {
     const QString key = GetServerKey(serverKeyName);
-    SettingsStore::WriteString(key, QStringLiteral("Save Password"), SavePassword ? QStringLiteral("1") : QStringLiteral("0"));
+    SettingsStore::WriteString(key, QStringLiteral("Save Password"),
+                               SavePassword ? QStringLiteral("1") : QStringLiteral("0"));
     SettingsStore::WriteString(key, QStringLiteral("PasswordEncrypted"), QStringLiteral("1"));
     SettingsStore::WriteString(key, QStringLiteral("Password"),
                                SavePassword && !Password.isEmpty() ? EncryptPassword(Password) : QString());
@@ -69,9 +71,10 @@ void TLogonOption::RefusePasswordParams(const QStringList& params) {
     for (const QString& p : params) {
         const qsizetype eq = p.indexOf(u'=');
         if (eq > 0 && p.left(eq).contains(QLatin1String("password"), Qt::CaseInsensitive))
-            throw Exception(QStringLiteral("A password is not taken from the command line (\"") + p.left(eq) +
-                            QStringLiteral("\"): other users can read it. Save the password in the logon window, "
-                                           "or set QUORLANE_DB_PASSWORD (and QUORLANE_SSH_PASSWORD) in the environment."));
+            throw Exception(
+                QStringLiteral("A password is not taken from the command line (\"") + p.left(eq) +
+                QStringLiteral("\"): other users can read it. Save the password in the logon window, "
+                               "or set QUORLANE_DB_PASSWORD (and QUORLANE_SSH_PASSWORD) in the environment."));
     }
 }
 

@@ -6,7 +6,9 @@
 class TMsSqlDBHelper : public TDBHelper {
     QUORLANE_CLASS(TMsSqlDBHelper)
 public:
-    QString QuoteName(const QString& name) const override { return QuoteWith(name, QLatin1Char('['), QLatin1Char(']')); }
+    QString QuoteName(const QString& name) const override {
+        return QuoteWith(name, QLatin1Char('['), QLatin1Char(']'));
+    }
     // A text with a character outside ASCII is written N'...', so that it does
     // not pass through the database's code page.
     QString StringLiteral(const QString& text) const override;

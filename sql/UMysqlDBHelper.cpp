@@ -35,7 +35,8 @@ QString TMysqlDBHelper::StringLiteral(const QString& text) const {
         if (!run.isEmpty())
             parts << TDBHelper::StringLiteral(run);
         run.clear();
-        parts << (c == QLatin1Char('\\') ? QStringLiteral("CHAR(92 USING utf8mb4)") : QStringLiteral("CHAR(13 USING utf8mb4)"));
+        parts << (c == QLatin1Char('\\') ? QStringLiteral("CHAR(92 USING utf8mb4)")
+                                         : QStringLiteral("CHAR(13 USING utf8mb4)"));
     }
     if (!run.isEmpty())
         parts << TDBHelper::StringLiteral(run);

@@ -5,7 +5,9 @@
 class TMysqlDBHelper : public TDBHelper {
     QUORLANE_CLASS(TMysqlDBHelper)
 public:
-    QString QuoteName(const QString& name) const override { return QuoteWith(name, QLatin1Char('`'), QLatin1Char('`')); }
+    QString QuoteName(const QString& name) const override {
+        return QuoteWith(name, QLatin1Char('`'), QLatin1Char('`'));
+    }
     // "'" doubled, "\" as "\\", NUL as "\0" (for a server reading backslash escapes).
     QString EscapeString(const QString& text) const override;
     // Quotes doubled, which reads the same with and without NO_BACKSLASH_ESCAPES;

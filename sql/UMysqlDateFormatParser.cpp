@@ -22,7 +22,7 @@ QString TMysqlDateFormatParser::MaskOfDBFormat(const QString& format) {
 
 QString TMysqlDateFormatParser::ToDBFormat(const QString& format) {
     QString s = format;
-    static const char* const kSteps[][2] = {{"yyyy", "%Y"}, {"yy", "%y"}, {"mm", "%m"}, {"mon", "%M"},
+    static const char* const kSteps[][2] = {{"yyyy", "%Y"}, {"yy", "%y"}, {"mm", "%m"},   {"mon", "%M"},
                                             {"dy", "%w"},   {"dd", "%d"}, {"hh24", "%H"}, {"hh", "%h"},
                                             {"mi", "%i"},   {"ss", "%s"}, {"AM", "%p"}};
     for (const auto& step : kSteps)

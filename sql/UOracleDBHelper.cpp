@@ -25,14 +25,10 @@ QString TOracleDBHelper::GetStringToDateFunction(TFieldType fieldType) const {
     switch (fieldType) {
     case ftDate:
     case ftTime:
-    case ftDateTime:
-        return QStringLiteral("to_date");
-    case ftTimeStamp:
-        return QStringLiteral("to_timestamp");
-    case ftTimeStampOffset:
-        return QStringLiteral("to_timestamp_tz");
-    default:
-        return QString();
+    case ftDateTime: return QStringLiteral("to_date");
+    case ftTimeStamp: return QStringLiteral("to_timestamp");
+    case ftTimeStampOffset: return QStringLiteral("to_timestamp_tz");
+    default: return QString();
     }
 }
 

@@ -6,7 +6,9 @@
 class TOracleDBHelper : public TDBHelper {
     QUORLANE_CLASS(TOracleDBHelper)
 public:
-    QString QuoteName(const QString& name) const override { return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"')); }
+    QString QuoteName(const QString& name) const override {
+        return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"'));
+    }
     QString GetUpsertSql(const QString& schema, const QString& table, const QString& key, const QStringList& columns,
                          const QStringList& values) const override;
     QString GetCurrentDateKeyword() const override { return QStringLiteral("sysdate"); }

@@ -58,7 +58,8 @@ QString TOracleDateFormatParser::GetSqlDateFormat(const QString& format, TFieldT
 }
 
 void TOracleDateFormatParser::InitDBFormats() {
-    RewriteMasks << QStringLiteral("yyyy-mm-dd hh24:mi:ss.fffffff") << QStringLiteral("yyyy-mm-dd hh24:mi:ss.fffffff TZR");
+    RewriteMasks << QStringLiteral("yyyy-mm-dd hh24:mi:ss.fffffff")
+                 << QStringLiteral("yyyy-mm-dd hh24:mi:ss.fffffff TZR");
 }
 
 void TOracleDateFormatParser::RewriteValue() {

@@ -6,7 +6,9 @@
 class TPostgresDBHelper : public TDBHelper {
     QUORLANE_CLASS(TPostgresDBHelper)
 public:
-    QString QuoteName(const QString& name) const override { return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"')); }
+    QString QuoteName(const QString& name) const override {
+        return QuoteWith(name, QLatin1Char('"'), QLatin1Char('"'));
+    }
     // Plain '...' with quotes doubled; a text holding a backslash is written
     // E'...' with "\\" and "''", which reads the same whatever
     // standard_conforming_strings says.

@@ -127,8 +127,7 @@ void TSSHConnection::ValidateServerKey() {
     ssh_key_free(key);
     const QString where = Host + u':' + QString::number(Port);
     switch (ssh_session_is_known_server(s)) {
-    case SSH_KNOWN_HOSTS_OK:
-        return;
+    case SSH_KNOWN_HOSTS_OK: return;
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
         throw Exception(QStringLiteral("The SSH server key of ") + where +
@@ -145,8 +144,8 @@ void TSSHConnection::ValidateServerKey() {
                                 QString::fromUtf8(ssh_get_error(s)));
             return;
         }
-        throw Exception(QStringLiteral("The SSH server key of ") + where + QStringLiteral(" is not known (") +
-                        keyType + QStringLiteral(" fingerprint ") + fingerprint +
+        throw Exception(QStringLiteral("The SSH server key of ") + where + QStringLiteral(" is not known (") + keyType +
+                        QStringLiteral(" fingerprint ") + fingerprint +
                         QStringLiteral("); the connection is refused. Accept the key once in the logon window."));
     case SSH_KNOWN_HOSTS_ERROR:
     default:

@@ -173,8 +173,8 @@ void TSqlCreator::BuildDateExpr(TColumn& c, const QString& param) {
     const TFieldType type = c.FieldType == ftUnknown ? ftDateTime : c.FieldType;
     const QString form = FTableStruct->GetDateParser()->GetSqlDateFormat(c.DateFormat, type);
     if (TSqlTemplate::HasMarkChar(form))
-        throw Exception(QStringLiteral("The date format of column \"%1\" holds a character that can not be written")
-                            .arg(c.Name));
+        throw Exception(
+            QStringLiteral("The date format of column \"%1\" holds a character that can not be written").arg(c.Name));
     if (form.trimmed().isEmpty() || form.compare(QLatin1String("auto detect"), Qt::CaseInsensitive) == 0)
         return;
     const qsizetype at = form.indexOf(QLatin1String("ParamName"));
@@ -248,21 +248,16 @@ QString TSqlCreator::GetDeleteSql() const {
 
 QString TSqlCreator::ValueExpr(int index, const QString& value) {
     if (index < 0 || size_t(index) >= FColumns.size())
-        throw Exception(QStringLiteral("Column index %1 is beyond the %2 destination columns")
-                            .arg(index)
-                            .arg(FColumns.size()));
+        throw Exception(
+            QStringLiteral("Column index %1 is beyond the %2 destination columns").arg(index).arg(FColumns.size()));
     TColumn& c = FColumns[size_t(index)];
     TDBHelper::CheckNoNul(value);
     const QString v = c.HasNullIf && value.compare(c.NullIf, Qt::CaseInsensitive) == 0 ? kNull : value;
     switch (c.Kind) {
-    case ckDate:
-        return DateExpr(c, v);
-    case ckBoolean:
-        return BooleanExpr(index, c, value);
-    case ckNumber:
-        return NumberExpr(index, c, v);
-    default:
-        return v == kNull ? kNull : FDBHelper->StringLiteral(v);
+    case ckDate: return DateExpr(c, v);
+    case ckBoolean: return BooleanExpr(index, c, value);
+    case ckNumber: return NumberExpr(index, c, v);
+    default: return v == kNull ? kNull : FDBHelper->StringLiteral(v);
     }
 }
 
@@ -312,7 +307,7 @@ QString TSqlCreator::NumberExpr(int index, TColumn& c, const QString& value) {
     }
     // Words for a missing value; "nan" is a value no literal can carry.
     static const QStringList kNullNumbers = {QStringLiteral("null"), QStringLiteral("n/a"), QStringLiteral("na"),
-                                             QStringLiteral("-"), QStringLiteral("--"), QString()};
+                                             QStringLiteral("-"),    QStringLiteral("--"),  QString()};
     if (kNullNumbers.contains(t))
         return kNull;
     const QString n = ParseNumber(index, c, v, nullptr);

@@ -7,10 +7,8 @@
 const TOptionKeys<TSqlExportOptions>& TSqlExportOptions::KeyTable() {
     using T = TSqlExportOptions;
     static const TOptionKeys<T> keys = {
-        TextKey(S("DestDBType"), &T::DBType),
-        TextKey(S("DestSchema"), &T::Schema),
-        TextKey(S("DestTable"), &T::TableName),
-        TextKey(S("DestMode"), &T::Mode),
+        TextKey(S("DestDBType"), &T::DBType),       TextKey(S("DestSchema"), &T::Schema),
+        TextKey(S("DestTable"), &T::TableName),     TextKey(S("DestMode"), &T::Mode),
         TextKey(S("DestUpdateKey"), &T::UpdateKey),
     };
     return keys;

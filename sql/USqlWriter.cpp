@@ -23,10 +23,10 @@ void TSqlWriter::BeforeWork() {
     if (DestTableStruct() && DestTableStruct()->GetColumnNames().isEmpty() && !FColumnNames.isEmpty())
         DestTableStruct()->SetColumnNames(FColumnNames);
     FTemplateText = FCreator->GetStatementTemplate() + QStringLiteral(";\r\n");
-    const QString head = DestTableStruct() && DestTableStruct()->LoadMode.compare(QLatin1String("Replace"),
-                                                                                  Qt::CaseInsensitive) == 0
-                             ? FCreator->GetDeleteSql() + QStringLiteral(";\r\n")
-                             : QString();
+    const QString head =
+        DestTableStruct() && DestTableStruct()->LoadMode.compare(QLatin1String("Replace"), Qt::CaseInsensitive) == 0
+            ? FCreator->GetDeleteSql() + QStringLiteral(";\r\n")
+            : QString();
     OpenFile();
     if (!head.isEmpty())
         WriteText(head);

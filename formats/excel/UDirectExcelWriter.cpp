@@ -451,8 +451,7 @@ void TDirectExcelWriter::ContinueSheet() {
     if (TXLSWorksheet* ws = FWorkbook->Find(FSheetName)) {
         ws->RecalcDimension();
         FCurrentRow = std::max(0, ws->GetLastRow() + 1);
-    }
-    else
+    } else
         AddSheet();
 }
 

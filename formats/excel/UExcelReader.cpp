@@ -116,8 +116,8 @@ void TExcelReader::CheckEmptyCells() const {
                             QStringLiteral(" spans ") + QString::number(rows) + QStringLiteral(" rows and ") +
                             QString::number(columns) + QStringLiteral(" columns but holds ") + QString::number(stored) +
                             QStringLiteral(" values: its output would have ") + QString::number(empty) +
-                            QStringLiteral(" empty cells, more than the limit MaxEmptyCells=") + QString::number(limit) +
-                            QStringLiteral(" ([Excel] in config.ini)."));
+                            QStringLiteral(" empty cells, more than the limit MaxEmptyCells=") +
+                            QString::number(limit) + QStringLiteral(" ([Excel] in config.ini)."));
     }
 }
 

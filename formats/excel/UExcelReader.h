@@ -56,7 +56,7 @@ public:
     std::function<bool(const QString& fileName, QString& password)> OnPassword;
 
 protected:
-    TExcelObject* FExcel = nullptr; // the access in use; owned by the subclass
+    TExcelObject* FExcel = nullptr;  // the access in use; owned by the subclass
 
 private:
     int HeaderRows() const;

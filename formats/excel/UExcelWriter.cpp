@@ -73,9 +73,7 @@ void TExcelWriter::StartNextSheet() {
     SelectSheet();
 }
 
-void TExcelWriter::BeginRow() {
-    FRowSet.fill(false);
-}
+void TExcelWriter::BeginRow() { FRowSet.fill(false); }
 
 void TExcelWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0)

@@ -3,6 +3,4 @@
 #include "formats/html/UHtmlExportOptions.h"
 #include "framework/core/URttiUtil.h"
 
-void RegisterHtml() {
-    TRttiUtil::RegisterType<THtmlExportOptions>();
-}
+void RegisterHtml() { TRttiUtil::RegisterType<THtmlExportOptions>(); }

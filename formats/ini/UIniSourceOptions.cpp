@@ -13,7 +13,8 @@ bool NamesItem(const QString& section) { return !section.isEmpty() && section !=
 const TOptionKeys<TIniSourceOptions>& TIniSourceOptions::KeyTable() {
     using T = TIniSourceOptions;
     static const TOptionKeys<T> keys = {
-        CustomKey<T>(KeyDataSection, TKeyForm::Text,
+        CustomKey<T>(
+            KeyDataSection, TKeyForm::Text,
             [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyDataSection, o.DataSection()); },
             [](T& o, const TSessionReader& r, const QString& s) { o.SetDataSection(r.ReadString(s, KeyDataSection)); },
             [](const T& a, const T& b) { return a.DataSection() == b.DataSection(); }),

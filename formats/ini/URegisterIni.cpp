@@ -3,6 +3,4 @@
 #include "formats/ini/UIniSourceOptions.h"
 #include "framework/core/URttiUtil.h"
 
-void RegisterIni() {
-    TRttiUtil::RegisterType<TIniSourceOptions>();
-}
+void RegisterIni() { TRttiUtil::RegisterType<TIniSourceOptions>(); }

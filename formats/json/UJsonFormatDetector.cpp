@@ -31,7 +31,8 @@ bool TJsonFormatDetector::IsOneLinePerObject(const QString& fileName) {
         if (line.isEmpty() || IsJsonCommentLine(line))
             continue;
         ++examined;
-        if (line.startsWith(QLatin1Char('{')) && (line.endsWith(QLatin1Char('}')) || line.endsWith(QLatin1String("},")))) {
+        if (line.startsWith(QLatin1Char('{')) &&
+            (line.endsWith(QLatin1Char('}')) || line.endsWith(QLatin1String("},")))) {
             ++matched;
         } else if (IsStructureLine(line)) {
             failed = true;

@@ -25,9 +25,8 @@ int ToIndex(const QString& text) {
 
 // The segments of a RecordOn path: at "." when it has no "/" but a ".", else at "/".
 QStringList RecordOnSegments(const QString& recordOn) {
-    const QChar sep = (!recordOn.contains(QLatin1Char('/')) && recordOn.contains(QLatin1Char('.')))
-                          ? QLatin1Char('.')
-                          : QLatin1Char('/');
+    const QChar sep = (!recordOn.contains(QLatin1Char('/')) && recordOn.contains(QLatin1Char('.'))) ? QLatin1Char('.')
+                                                                                                    : QLatin1Char('/');
     return recordOn.split(sep);
 }
 }  // namespace
@@ -35,9 +34,7 @@ QStringList RecordOnSegments(const QString& recordOn) {
 TJsonReader::TJsonReader() { SetHeader(true); }
 TJsonReader::~TJsonReader() = default;
 
-bool TJsonReader::RecordsAreFileObjects() const {
-    return DataItem.isEmpty() || DataItem == QLatin1String("[]");
-}
+bool TJsonReader::RecordsAreFileObjects() const { return DataItem.isEmpty() || DataItem == QLatin1String("[]"); }
 
 bool TJsonReader::ReadsFileObjects() const {
     return RecordsAreFileObjects() && FObjectReader && FObjectReader->IsLineBased();
@@ -287,11 +284,8 @@ void TJsonReader::CollectColumns(const QString& path, const TqlJSONValue* value,
         else
             CollectColumns(path, value->ElementAt(0), depth);
         break;
-    case TqlJSONKind::Object:
-        CollectObjectColumns(path, value, depth);
-        break;
-    default:
-        AddColumn(path.isEmpty() ? FDataItemName : path);
+    case TqlJSONKind::Object: CollectObjectColumns(path, value, depth); break;
+    default: AddColumn(path.isEmpty() ? FDataItemName : path);
     }
 }
 
@@ -353,8 +347,7 @@ QString TJsonReader::ValueToText(const TqlJSONValue* value) {
     return V::ValueText(value);
 }
 
-void TJsonReader::CollectValues(const QString& path, const TqlJSONValue* value, int depth, TValues& into,
-                                bool record) {
+void TJsonReader::CollectValues(const QString& path, const TqlJSONValue* value, int depth, TValues& into, bool record) {
     if (!value || value->Kind() == TqlJSONKind::Undefined)
         return;
     switch (value->Kind()) {
@@ -364,11 +357,8 @@ void TJsonReader::CollectValues(const QString& path, const TqlJSONValue* value, 
         else if (path.isEmpty() || !record)
             CollectValues(path, value->ElementAt(0), depth, into, record);
         break;
-    case TqlJSONKind::Object:
-        CollectObjectValues(path, value, depth, into, record);
-        break;
-    default:
-        Store(into, path.isEmpty() ? FDataItemName : path, V::ValueText(value));
+    case TqlJSONKind::Object: CollectObjectValues(path, value, depth, into, record); break;
+    default: Store(into, path.isEmpty() ? FDataItemName : path, V::ValueText(value));
     }
 }
 

@@ -9,9 +9,7 @@ bool IsJsonCommentLine(const QString& line) {
            (line.startsWith(QLatin1String("/*")) && line.endsWith(QLatin1String("*/")));
 }
 
-bool IsJsonArrayFile(const QString& fileName) {
-    return TrimJson(ReadFirstLine(fileName)).startsWith(QLatin1Char('['));
-}
+bool IsJsonArrayFile(const QString& fileName) { return TrimJson(ReadFirstLine(fileName)).startsWith(QLatin1Char('[')); }
 
 bool IsJsonArrayText(const QString& text) {
     return text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'));

@@ -79,10 +79,25 @@ void TJsonWriter::Write() {
     QString indent;
     QString open, close;
     switch (FLayout) {
-    case TLayout::ArrayWithName: indent = QStringLiteral("\t\t\t"); open = QStringLiteral("\t\t{"); close = QStringLiteral("\t\t}"); break;
-    case TLayout::ArrayWithoutName: indent = QStringLiteral("\t\t"); open = QStringLiteral("\t{"); close = QStringLiteral("\t}"); break;
-    case TLayout::OneByOne: indent = QStringLiteral("\t"); open = QStringLiteral("{"); close = QStringLiteral("}"); break;
-    case TLayout::Lines: open = QStringLiteral("{"); close = QStringLiteral("}"); break;
+    case TLayout::ArrayWithName:
+        indent = QStringLiteral("\t\t\t");
+        open = QStringLiteral("\t\t{");
+        close = QStringLiteral("\t\t}");
+        break;
+    case TLayout::ArrayWithoutName:
+        indent = QStringLiteral("\t\t");
+        open = QStringLiteral("\t{");
+        close = QStringLiteral("\t}");
+        break;
+    case TLayout::OneByOne:
+        indent = QStringLiteral("\t");
+        open = QStringLiteral("{");
+        close = QStringLiteral("}");
+        break;
+    case TLayout::Lines:
+        open = QStringLiteral("{");
+        close = QStringLiteral("}");
+        break;
     }
     const bool lines = FLayout == TLayout::Lines;
     FLine.resize(0);

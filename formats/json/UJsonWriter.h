@@ -37,7 +37,7 @@ private:
     // What decides how a column's values are written, looked up once per work.
     struct TColumnPlan {
         QString SourceName;
-        QString DateFormat;  // empty: not a date column
+        QString DateFormat;        // empty: not a date column
         bool MissingType = false;  // field types are known, but not this column's
         bool Real = false;
         bool Numeric = false;
@@ -52,7 +52,7 @@ private:
     QChar FDecimalSeparator;
     TLayout FLayout = TLayout::ArrayWithName;
     mutable std::vector<TColumnPlan> FPlans;  // by column, made on first use
-    QList<QString> FMembers;  // the record's members by column; null when not set
+    QList<QString> FMembers;                  // the record's members by column; null when not set
     qint64 FRecordCount = 0;
     QString FLine;
 };

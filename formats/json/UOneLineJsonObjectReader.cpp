@@ -38,9 +38,9 @@ void TOneLineJsonObjectReader::Load() {
                 break;
         } catch (const EqlJSONException& e) {
             if (!firstError)
-                firstError = std::make_unique<EqlJSONException>(
-                    e.Message() + QStringLiteral(", on line ") + QString::number(FCurrentLine) +
-                    QStringLiteral(" of ") + FFileName);
+                firstError = std::make_unique<EqlJSONException>(e.Message() + QStringLiteral(", on line ") +
+                                                                QString::number(FCurrentLine) + QStringLiteral(" of ") +
+                                                                FFileName);
         }
     }
     if (!FFirstValue && firstError)

@@ -189,7 +189,7 @@ void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subjec
 }
 
 QString TJsonLdLoader::NodeId(const TqlJSONValue& object) {
-    const QString names[] = {QStringLiteral("@id"), QStringLiteral("id"), FIdAlias,
+    const QString names[] = {QStringLiteral("@id"),    QStringLiteral("id"),    FIdAlias,
                              QStringLiteral("@value"), QStringLiteral("value"), FValueAlias};
     for (const QString& name : names) {
         if (name.isEmpty())

@@ -23,8 +23,7 @@ void TRdfFileStruct::SetLoadWholeLimit(qint64 bytes) { LoadWholeBytes = bytes; }
 qint64 TRdfFileStruct::LoadWholeLimit() { return LoadWholeBytes; }
 
 TRdfFileStruct::TRdfFileStruct()
-    : FTable(std::make_unique<TRdfTripleTable>()),
-      FSPOStrategy(std::make_unique<TSPOStrategy>()),
+    : FTable(std::make_unique<TRdfTripleTable>()), FSPOStrategy(std::make_unique<TSPOStrategy>()),
       FRelationalStrategy(std::make_unique<TRelationalStrategy>()) {
     FSPOStrategy->SetTable(FTable.get());
     FRelationalStrategy->SetTable(FTable.get());

@@ -52,9 +52,7 @@ void TRdfReader::Next() {
     FFileStruct->Next();
 }
 
-int TRdfReader::GetTotalRows() {
-    return int(qMin<qint64>(FTotalRows, std::numeric_limits<int>::max()));
-}
+int TRdfReader::GetTotalRows() { return int(qMin<qint64>(FTotalRows, std::numeric_limits<int>::max())); }
 
 bool TRdfReader::IsTotalEstimated() { return FFileStruct && FFileStruct->IsTotalEstimated(); }
 

@@ -15,7 +15,8 @@ const TOptionKeys<TRdfSourceOptions>& TRdfSourceOptions::KeyTable() {
     using T = TRdfSourceOptions;
     static const TOptionKeys<T> keys = {
         TextKey(KeyDataMode, &T::RdfDataMode),
-        CustomKey<T>(KeyClassType, TKeyForm::Text,
+        CustomKey<T>(
+            KeyClassType, TKeyForm::Text,
             [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyClassType, o.RdfClassType()); },
             [](T& o, const TSessionReader& r, const QString& s) { o.SetClassType(r.ReadString(s, KeyClassType)); },
             [](const T& a, const T& b) { return a.RdfClassType() == b.RdfClassType(); })

@@ -173,13 +173,34 @@ QString UnescapeRdfString(const QString& text) {
         }
         const QChar e = text[i + 1];
         switch (e.unicode()) {
-        case 't': out.append(QLatin1Char('\t')); ++i; continue;
-        case 'n': out.append(QLatin1Char('\n')); ++i; continue;
-        case 'r': out.append(QLatin1Char('\r')); ++i; continue;
-        case 'b': out.append(QLatin1Char('\b')); ++i; continue;
-        case 'f': out.append(QLatin1Char('\f')); ++i; continue;
-        case '"': case '\'': case '\\': out.append(e); ++i; continue;
-        case 'u': case 'U': {
+        case 't':
+            out.append(QLatin1Char('\t'));
+            ++i;
+            continue;
+        case 'n':
+            out.append(QLatin1Char('\n'));
+            ++i;
+            continue;
+        case 'r':
+            out.append(QLatin1Char('\r'));
+            ++i;
+            continue;
+        case 'b':
+            out.append(QLatin1Char('\b'));
+            ++i;
+            continue;
+        case 'f':
+            out.append(QLatin1Char('\f'));
+            ++i;
+            continue;
+        case '"':
+        case '\'':
+        case '\\':
+            out.append(e);
+            ++i;
+            continue;
+        case 'u':
+        case 'U': {
             const int digits = e == QLatin1Char('u') ? 4 : 8;
             if (i + 1 + digits < n) {
                 char32_t code = 0;
@@ -197,8 +218,7 @@ QString UnescapeRdfString(const QString& text) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
         out.append(c);
     }

@@ -278,7 +278,8 @@ private:
             return Blank();
         if (literals && (c == u'"' || c == u'\''))
             return Literal();
-        if (literals && (IsDigit(c) || ((c == u'+' || c == u'-' || c == u'.') && (IsDigit(Peek(1)) || (Peek(1) == u'.' && IsDigit(Peek(2)))))))
+        if (literals && (IsDigit(c) || ((c == u'+' || c == u'-' || c == u'.') &&
+                                        (IsDigit(Peek(1)) || (Peek(1) == u'.' && IsDigit(Peek(2)))))))
             return Number();
         if (literals && (At("true") || At("false"))) {
             const qsizetype n = At("true") ? 4 : 5;
@@ -548,8 +549,7 @@ void TTurtleParser::ScanPending() {
                 ++i;
             }
             continue;
-        case TScan::Normal:
-            break;
+        case TScan::Normal: break;
         }
         if (IsBlank(c)) {
             ++i;

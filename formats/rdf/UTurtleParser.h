@@ -61,10 +61,10 @@ private:
     void ParseStatement(qsizetype end);
 
     QString FFileName;
-    QString FPending;             // text of the statement being read
-    QList<int> FLineNumbers;      // line number of each line in FPending
-    QList<qsizetype> FLineStarts; // offset of each line in FPending
-    qsizetype FScanned = 0;       // FPending is scanned up to here
+    QString FPending;              // text of the statement being read
+    QList<int> FLineNumbers;       // line number of each line in FPending
+    QList<qsizetype> FLineStarts;  // offset of each line in FPending
+    qsizetype FScanned = 0;        // FPending is scanned up to here
     TScan FScan = TScan::Normal;
     QChar FQuote;
     int FDepth = 0;

@@ -109,9 +109,9 @@ void TTxtBlockSplitter::ReadLoop() {
         QFile file(FFileName);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(FBegin))
             throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\"."));
-        qint64 pos = FBegin;        // next byte to read
-        qint64 blockStart = FBegin; // file offset of the next block
-        std::vector<char> carry;    // the start of a line the last block did not take
+        qint64 pos = FBegin;         // next byte to read
+        qint64 blockStart = FBegin;  // file offset of the next block
+        std::vector<char> carry;     // the start of a line the last block did not take
         while (pos < FEnd || !carry.empty()) {
             {
                 std::unique_lock lock(FMutex);

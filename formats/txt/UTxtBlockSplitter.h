@@ -33,9 +33,9 @@ struct TUninitAllocator : std::allocator<T> {
 // A run of whole lines of a delimited UTF-8 file, split into records of one
 // line each.
 struct TTxtBlock {
-    qint64 Offset = 0;          // file offset of Data's first byte
+    qint64 Offset = 0;                               // file offset of Data's first byte
     std::vector<char, TUninitAllocator<char>> Data;  // whole lines, with their line breaks
-    std::vector<char> Unquoted; // values that held doubled quotes
+    std::vector<char> Unquoted;                      // values that held doubled quotes
     std::vector<TUtf8Span> Spans;
     // First span of each split record, then the end of the last one.
     std::vector<std::uint32_t> Records;
@@ -105,11 +105,11 @@ private:
     std::condition_variable FWorkCv;   // the workers: a block to split
     std::condition_variable FReadyCv;  // the caller: the next block is split
     bool FStopping = false;
-    bool FReadDone = false;       // every block was queued
+    bool FReadDone = false;  // every block was queued
     bool FCallerWaits = false;
     std::exception_ptr FError;
-    std::uint64_t FQueued = 0;    // blocks read so far
-    std::uint64_t FHandedOut = 0; // blocks given to the caller
+    std::uint64_t FQueued = 0;     // blocks read so far
+    std::uint64_t FHandedOut = 0;  // blocks given to the caller
     std::deque<std::pair<std::uint64_t, std::unique_ptr<TTxtBlock>>> FToSplit;
     // Split blocks by their number less FHandedOut (a ring of FMaxInFlight).
     std::vector<std::unique_ptr<TTxtBlock>> FSplit;

@@ -11,13 +11,13 @@ class TTxtExportOptions : public TKeyedOptions<TTxtExportOptions, TFileExportOpt
     QUORLANE_CLASS(TTxtExportOptions)
 public:
     static const TOptionKeys<TTxtExportOptions>& KeyTable();
-    QString Delimiter;          // a character, "TAB", "WHITESPACE" or any typed text
-    QString QuotedBy;           // the quote text; "None" writes unquoted values
-    bool QuotedNumber = true;   // numeric columns are quoted like the others
+    QString Delimiter;         // a character, "TAB", "WHITESPACE" or any typed text
+    QString QuotedBy;          // the quote text; "None" writes unquoted values
+    bool QuotedNumber = true;  // numeric columns are quoted like the others
     bool Header = false;
-    bool Trailing = false;      // a delimiter after the last value too
-    bool ReplaceCRLF = true;    // each line break inside a value becomes a blank
-    QString FileExt;            // default extension of the output; not saved
+    bool Trailing = false;    // a delimiter after the last value too
+    bool ReplaceCRLF = true;  // each line break inside a value becomes a blank
+    QString FileExt;          // default extension of the output; not saved
 
     void LoadFromFile(const QString& fileName, const QString& section) override;
     void Assign(const TFileExportOptions& other) override;

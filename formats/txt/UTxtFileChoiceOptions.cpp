@@ -5,11 +5,12 @@
 const TOptionKeys<TTxtFileChoiceOptions>& TTxtFileChoiceOptions::KeyTable() {
     using T = TTxtFileChoiceOptions;
     static const TOptionKeys<T> keys = {
-        TextKey(QStringLiteral("SourceFile"), &T::SourceFile).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
-            o.SourceFile = r.ReadString(s, QStringLiteral("SourceFile"));
-            if (o.SourceFile.isEmpty())
-                o.SourceFile = r.ReadString(s, QStringLiteral("DataFile"));
-        }),
+        TextKey(QStringLiteral("SourceFile"), &T::SourceFile)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+                o.SourceFile = r.ReadString(s, QStringLiteral("SourceFile"));
+                if (o.SourceFile.isEmpty())
+                    o.SourceFile = r.ReadString(s, QStringLiteral("DataFile"));
+            }),
     };
     return keys;
 }

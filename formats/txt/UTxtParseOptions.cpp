@@ -50,7 +50,8 @@ const TOptionKeys<TTxtParseOptions>& TTxtParseOptions::KeyTable() {
             }),
         IntegerKey(S("TxtStartRow"), &T::StartRow, 1),
         character("SourceDelimiter", "Delimiter", &T::Delimiter, DelimiterCharToText, DelimiterTextToChar),
-        character("SourceQuotedBy", "QuotedBy", &T::QuoteChar, [](QChar c) { return QString(c); }, QuoteTextToChar),
+        character(
+            "SourceQuotedBy", "QuotedBy", &T::QuoteChar, [](QChar c) { return QString(c); }, QuoteTextToChar),
         flag("SourceHeader", "Header", &T::Header),
         flag("SourceMultiLine", "MultiLine", &T::MultiLine),
         IntegerKey(S("SourceColumnCount"), &T::ColumnCount, 0, 0, T::MaxColumnCount)

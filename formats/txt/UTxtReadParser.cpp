@@ -43,9 +43,7 @@ void TTxtReadParser::Detect(const TTxtParseParams& params) {
     RunDetection();
 }
 
-void TTxtReadParser::AllRedo() {
-    FRedoHeader = FRedoDelimiter = FRedoQuote = FRedoColumnCount = FRedoMultiLine = true;
-}
+void TTxtReadParser::AllRedo() { FRedoHeader = FRedoDelimiter = FRedoQuote = FRedoColumnCount = FRedoMultiLine = true; }
 
 // Acts on the first difference only: a changed file, encoding or start row
 // restarts every guess; a changed setting is kept and no longer guessed.

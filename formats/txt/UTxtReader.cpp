@@ -89,8 +89,7 @@ void EncodeBlock(TTxtBlock& block, const TUtf8RecordEncoder& encoder, qsizetype 
 }  // namespace
 
 TTxtReader::TTxtReader()
-    : FParser(std::make_unique<TLineTextParser>()),
-      FBuilder(std::make_unique<TTxtRecordBuilder>()),
+    : FParser(std::make_unique<TLineTextParser>()), FBuilder(std::make_unique<TTxtRecordBuilder>()),
       FDateDetector(std::make_unique<TDateFormatDetector>()) {
     FBuilder->SetDateDetector(FDateDetector.get());
 }
@@ -114,9 +113,7 @@ QString TTxtReader::BracketChars() const { return FBuilder->BracketChars(); }
 
 qint64 TTxtReader::StartPosition() const { return FLineReader ? FLineReader->StartPosition() : 0; }
 
-QString TTxtReader::ReaderEncodingName() const {
-    return FLineReader ? FLineReader->ReaderEncodingName() : QString();
-}
+QString TTxtReader::ReaderEncodingName() const { return FLineReader ? FLineReader->ReaderEncodingName() : QString(); }
 
 void TTxtReader::ConfigureBuilder() {
     FBuilder->SetDelimiter(FDelimiter);

@@ -158,7 +158,7 @@ private:
     QChar FQuoteChar = u'"';
     bool FMultiLine = false;
     int FColumnCount = 0;
-    qint64 FBlockSize = 0;        // 0: the line reader's defaults
+    qint64 FBlockSize = 0;  // 0: the line reader's defaults
     qint64 FMemoryCopyLimit = 0;
     bool FPreview = false;
     // Reading ahead: allowed by the caller, tried once per pass, its blocks.

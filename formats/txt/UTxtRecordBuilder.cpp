@@ -97,8 +97,9 @@ bool TTxtRecordBuilder::Next(TTxtLineSource& source, QStringList& fields) {
     if (open)
         FRecordError = QStringLiteral("A quoted value of the record does not end: its quote is not closed.");
     else if (!FMultiLine && lines > 1)
-        FRecordError = QStringLiteral("A quoted value of the record holds a line break, and the file is read one "
-                                      "record per line.");
+        FRecordError = QStringLiteral(
+            "A quoted value of the record holds a line break, and the file is read one "
+            "record per line.");
     if (!FRecordError.isEmpty())
         ++FRecordCount;
     return true;

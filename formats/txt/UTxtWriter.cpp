@@ -27,8 +27,9 @@ void TTxtWriter::BeforeWork() {
     if (FQuote.isEmpty() && FHeader)
         for (const QString& name : std::as_const(FColumnNames))
             if (HoldsDelimiterOrBreak(name))
-                throw Exception(QStringLiteral("The column name \"") + name +
-                                QStringLiteral("\" holds the delimiter or a line break, and no quote character is set."));
+                throw Exception(
+                    QStringLiteral("The column name \"") + name +
+                    QStringLiteral("\" holds the delimiter or a line break, and no quote character is set."));
     // What every record holds must be written as it is: a delimiter, quote
     // or (with a header) column name that the encoding cannot hold fails here.
     const auto checkEncodable = [this](const QString& what, const QString& text) {
@@ -251,9 +252,9 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
         // Written raw, the value would read back as other values or records.
         FSpans[columnIndex] = {};
         throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
-                        (columnIndex < FColumnNames.size() ? QStringLiteral(" [") + FColumnNames.at(columnIndex) +
-                                                                 QStringLiteral("]")
-                                                           : QString()) +
+                        (columnIndex < FColumnNames.size()
+                             ? QStringLiteral(" [") + FColumnNames.at(columnIndex) + QStringLiteral("]")
+                             : QString()) +
                         QStringLiteral(" holds the delimiter or a line break, and no quote character is set."));
     }
     FScratch.resize(0);

@@ -90,7 +90,7 @@ private:
     bool FUtf8 = false;
     bool FUtf8Route = false;  // SetValueUtf8 may take values
     char FDelimiterByte = 0;
-    char FQuoteByte = 0;      // 0: no quote text
+    char FQuoteByte = 0;  // 0: no quote text
     QByteArray FDelimiterBytes;
     QByteArray FQuoteBytes;
     QByteArray FLineEndBytes;

@@ -14,7 +14,8 @@ const QString KeyRecordOn = QStringLiteral("RecordOn");
 const TOptionKeys<TXmlSourceOptions>& TXmlSourceOptions::KeyTable() {
     using T = TXmlSourceOptions;
     static const TOptionKeys<T> keys = {
-        CustomKey<T>(KeyDataItem, TKeyForm::Text,
+        CustomKey<T>(
+            KeyDataItem, TKeyForm::Text,
             [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyDataItem, o.DataItem()); },
             [](T& o, const TSessionReader& r, const QString& s) {
                 o.SetDataItem(r.ReadString(s, KeyDataItem));

@@ -16,9 +16,9 @@ class TApp : public TObject {
     QUORLANE_CLASS(TApp)
 public:
     struct THooks {
-        std::function<int()> RunGUI;                                // runs the main window until it closes
-        std::function<void(const QString&)> ShowExceptionReport;    // the exception report dialog
-        std::function<void()> NotifyUpdateAtStart;                  // starts the start-up update check
+        std::function<int()> RunGUI;                              // runs the main window until it closes
+        std::function<void(const QString&)> ShowExceptionReport;  // the exception report dialog
+        std::function<void()> NotifyUpdateAtStart;                // starts the start-up update check
     };
     static void SetHooks(THooks hooks);
     static const THooks& Hooks();

@@ -62,8 +62,8 @@ bool TCmdLineProcessor::Parse(const QStringList& arguments) {
     // A device, a pipe or a folder is never taken as the log.
     FLogRefusal.clear();
     if (!FLogFileName.isEmpty() && QFileInfo::exists(FLogFileName) && !QFileInfo(FLogFileName).isFile()) {
-        FLogRefusal = QStringLiteral("The log file \"") + FLogFileName +
-                      QStringLiteral("\" exists and is not a regular file.");
+        FLogRefusal =
+            QStringLiteral("The log file \"") + FLogFileName + QStringLiteral("\" exists and is not a regular file.");
         FLogFileName.clear();
     }
     FLogAppender = std::make_unique<TFileLogAppender>(FLogFileName);

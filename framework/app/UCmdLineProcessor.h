@@ -43,7 +43,7 @@ protected:
     TSessionObjectFactory* FSessionObjectFactory = nullptr;
     TLogger* FLogger = nullptr;
     std::unique_ptr<TFileLogAppender> FLogAppender;
-    std::unique_ptr<TLogAppender> FErrorOutput;  // error lines also on stderr
+    std::unique_ptr<TLogAppender> FErrorOutput;   // error lines also on stderr
     std::unique_ptr<TLogAppender> FExceptionLog;  // and in the exception log
     bool FFailed = false;
     QString FLogRefusal;  // why the named log file is not used

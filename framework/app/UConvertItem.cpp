@@ -25,8 +25,8 @@ bool SameFile(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty())
         return false;
     std::error_code ec;
-    bool same = std::filesystem::equivalent(std::filesystem::path(a.toStdString()),
-                                            std::filesystem::path(b.toStdString()), ec);
+    bool same =
+        std::filesystem::equivalent(std::filesystem::path(a.toStdString()), std::filesystem::path(b.toStdString()), ec);
     return !ec && same;
 }
 
@@ -47,9 +47,7 @@ void TConvertItem::Config(bool isMultiItem, TConvertTypeOptions* convertTypeOpti
     FMiscOptions = miscOptions;
 }
 
-bool TConvertItem::StartsWriterWork() const {
-    return !FDestOptions || !FDestOptions->InNTo1Run || !FWriterWorkStarted;
-}
+bool TConvertItem::StartsWriterWork() const { return !FDestOptions || !FDestOptions->InNTo1Run || !FWriterWorkStarted; }
 
 bool TConvertItem::EndsWriterWork() const { return !FDestOptions || !FDestOptions->InNTo1Run; }
 
@@ -206,15 +204,15 @@ void TConvertItem::CheckColumnCounts() {
     const int readCount = FDataReader->GetColumnCount();
     const int writeCount = FDataWriter->GetColumnCount();
     if (writeCount < readCount)
-        throw Exception(QStringLiteral("The destination has ") + QString::number(writeCount) +
-                        QStringLiteral(" fields for ") + QString::number(readCount) +
-                        QStringLiteral(" source columns: set Fields to one destination field for each column that "
-                                       "Columns selects, or leave Columns and Fields empty to convert every column. ") +
-                        QString::asprintf(
-            "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
-            "SourceOptions.OriginColumnCount: %d. ",
-            readCount, writeCount, FSourceOptions ? int(FSourceOptions->Columns.size()) : 0,
-            FSourceOptions ? int(FSourceOptions->ColumnNames.size()) : 0));
+        throw Exception(
+            QStringLiteral("The destination has ") + QString::number(writeCount) + QStringLiteral(" fields for ") +
+            QString::number(readCount) +
+            QStringLiteral(" source columns: set Fields to one destination field for each column that "
+                           "Columns selects, or leave Columns and Fields empty to convert every column. ") +
+            QString::asprintf("ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
+                              "SourceOptions.OriginColumnCount: %d. ",
+                              readCount, writeCount, FSourceOptions ? int(FSourceOptions->Columns.size()) : 0,
+                              FSourceOptions ? int(FSourceOptions->ColumnNames.size()) : 0));
 }
 
 bool TConvertItem::NeedConvert() const { return FDestOptions->NeedConvert(); }

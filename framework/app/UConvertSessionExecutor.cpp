@@ -66,8 +66,9 @@ bool TConvertSessionExecutor::Execute() {
         FItemCount = FConvertSession->ItemCount();
         // A run that converts nothing is no success.
         if (FItemCount == 0)
-            throw Exception(QStringLiteral("No file selected: nothing was converted. Name the files to convert in "
-                                           "SelectedFiles, or check that DataFolder and Filter find files."));
+            throw Exception(
+                QStringLiteral("No file selected: nothing was converted. Name the files to convert in "
+                               "SelectedFiles, or check that DataFolder and Filter find files."));
         StartBatch();
         BindOutputer();
         Convert();
@@ -152,8 +153,9 @@ void TConvertSessionExecutor::Convert() {
                                  setup.RowsSelectOptions, setup.MiscOptions);
             name = setup.SourceOptions->GetSourceText();
         } catch (const std::exception& e) {
-            ReportItemFailure(e, MessageOf(e),
-                              QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"));
+            ReportItemFailure(
+                e, MessageOf(e),
+                QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"));
             if (name.isEmpty())
                 name = QStringLiteral("Item on index: ") + QString::number(index);
             failed << name;
@@ -261,8 +263,7 @@ void TConvertSessionExecutor::DumpRecentSession() {
     try {
         if (!RunMode::IsGUI())
             return;
-        const QString path = QDir(ProductFolder())
-                                 .filePath(QStringLiteral("recent.") + FConvertSession->DefaultExt());
+        const QString path = QDir(ProductFolder()).filePath(QStringLiteral("recent.") + FConvertSession->DefaultExt());
         const QString check = TryWriteFile(path);
         if (!check.isEmpty()) {
             TLog::Global()->Debug(QStringLiteral("Cannot create template session file \"") + path +

@@ -49,7 +49,7 @@ int TDBConvertApp::RunCommandLine() {
 QString TDBConvertApp::SystemInfo() const {
     QString info = TConvertApp::SystemInfo();
     const std::pair<TAppDatabase*, const char*> sides[] = {{SourceDatabase(), "Source DB Version: "},
-                                                               {TargetDatabase(), "Dest DB Version: "}};
+                                                           {TargetDatabase(), "Dest DB Version: "}};
     for (const auto& [database, label] : sides) {
         if (database && database->Connected())
             info += QStringLiteral("\r\n") + QLatin1String(label) + database->ServerVersion();
@@ -59,14 +59,15 @@ QString TDBConvertApp::SystemInfo() const {
 
 void TDBConvertApp::GetSourceDBType() {
     const QString name = ProductName();
-    FSourceDBType = name.contains(QLatin1String("To")) ? ProviderFromAbbreviation(TextBefore(name, QStringLiteral("To")))
-                                                      : QString();
+    FSourceDBType = name.contains(QLatin1String("To"))
+                        ? ProviderFromAbbreviation(TextBefore(name, QStringLiteral("To")))
+                        : QString();
 }
 
 void TDBConvertApp::GetTargetDBType() {
     const QString name = ProductName();
     FTargetDBType = name.contains(QLatin1String("To")) ? ProviderFromAbbreviation(TextAfter(name, QStringLiteral("To")))
-                                                      : QString();
+                                                       : QString();
 }
 
 void TDBConvertApp::CreateDBObjects() {

@@ -214,9 +214,9 @@ void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {
     TAppDatabase* database = FSqlTarget == QLatin1String("source") ? FSourceDatabase
-                                 : FSqlTarget == QLatin1String("dest") ? FTargetDatabase
-                                 : FSourceDatabase                     ? FSourceDatabase
-                                                                       : FTargetDatabase;
+                             : FSqlTarget == QLatin1String("dest") ? FTargetDatabase
+                             : FSourceDatabase                     ? FSourceDatabase
+                                                                   : FTargetDatabase;
     if (!database) {
         FLogger->Error(QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql."));
         Fail();

@@ -330,14 +330,16 @@ void TGridDataConverter::Abort() {
     FKeptCount = ownsWriter ? 0 : Status()->Converted;
     const auto* fileWriter = dynamic_cast<const TFileWriter*>(FDataWriter);
     const QString dest = fileWriter ? fileWriter->ExpandedFileName() : QString();
-    QString text = ownsWriter ? (dest.isEmpty() ? QStringLiteral("Nothing was written to the destination")
-                                                : QStringLiteral("The destination \"") + dest +
-                                                      QStringLiteral("\" was left as it was"))
-                              : QString::number(FKeptCount) + QStringLiteral(" records were written");
+    QString text =
+        ownsWriter
+            ? (dest.isEmpty() ? QStringLiteral("Nothing was written to the destination")
+                              : QStringLiteral("The destination \"") + dest + QStringLiteral("\" was left as it was"))
+            : QString::number(FKeptCount) + QStringLiteral(" records were written");
     if (FBadFileCreator && FBadFileCreator->Failed())
         text += QStringLiteral(", the Bad File \"") + FBadFileCreator->BadFileName() +
-                QStringLiteral("\" could not be written and holds no record of this item, the other records of this "
-                               "item were not converted.");
+                QStringLiteral(
+                    "\" could not be written and holds no record of this item, the other records of this "
+                    "item were not converted.");
     else
         text += QStringLiteral(", ") + QString::number(FBadRowCount) +
                 QStringLiteral(" records are in the Bad File, the other records of this item were not converted.");

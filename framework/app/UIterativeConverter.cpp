@@ -179,7 +179,8 @@ void TIterativeConverter::SetConvertedCount(bool final) {
 
 void TIterativeConverter::ReportErrorLimit() {
     FLimitReached = true;
-    FStatus->LimitText = QStringLiteral("Maxinum error count (") + QString::number(FErrorLimit) + QStringLiteral(") exceeded. ");
+    FStatus->LimitText =
+        QStringLiteral("Maxinum error count (") + QString::number(FErrorLimit) + QStringLiteral(") exceeded. ");
     TLog::Global()->Info(FStatus->LimitText);
     FStatus->FireErrorLimit();
 }
@@ -187,9 +188,9 @@ void TIterativeConverter::ReportErrorLimit() {
 void TIterativeConverter::ReportException(const QString& message) {
     // Before and after the loop no record is at fault: the count there would
     // name a record that does not exist.
-    FStatus->ErrorText = FInLoop ? QStringLiteral("On record index ") + QString::number(FRecordIndex) +
-                                       QStringLiteral(", ") + message
-                                 : message;
+    FStatus->ErrorText =
+        FInLoop ? QStringLiteral("On record index ") + QString::number(FRecordIndex) + QStringLiteral(", ") + message
+                : message;
     FStatus->FireError();
     TLog::Global()->Error(message);
 }

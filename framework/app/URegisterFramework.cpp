@@ -13,8 +13,9 @@
 
 void RegisterFramework() {
     TRttiUtil::RegisterType<TFolderChoiceOptions>();
-    TConvertSessionObjectFactory::RegisterDirectCreator(
-        QStringLiteral("FileDestOptions"), [](const QString& type) { return std::make_unique<TFileDestOptions>(type); });
+    TConvertSessionObjectFactory::RegisterDirectCreator(QStringLiteral("FileDestOptions"), [](const QString& type) {
+        return std::make_unique<TFileDestOptions>(type);
+    });
     TRttiUtil::RegisterType<TExcelFolderContainOptions>();
     TConvertSessionObjectFactory::RegisterDirectCreator(
         QStringLiteral("FolderContainOptions"),

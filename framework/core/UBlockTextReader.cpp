@@ -59,7 +59,8 @@ void TBlockTextReader::Open(const QString& fileName) {
     FBuffer = QByteArray();
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") + file->errorString());
+        throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") +
+                        file->errorString());
     FFileStream = std::move(file);
     FSize = FFileStream->size();
     // A file kept in memory is loaded as far as it is read: a look at its
@@ -93,11 +94,13 @@ void TBlockTextReader::SetEncoding(const QString& name) {
     } else {
         FReaderEncodingName = known;
     }
-    if (FBom.isEmpty() && (FReaderEncodingName == QLatin1String("UTF-8") || FReaderEncodingName == QLatin1String("Ansi")) &&
+    if (FBom.isEmpty() &&
+        (FReaderEncodingName == QLatin1String("UTF-8") || FReaderEncodingName == QLatin1String("Ansi")) &&
         Utf16Guess() != QLatin1String("UTF-8"))
         throw Exception(QStringLiteral("The file \"") + FFileName +
                         QStringLiteral("\" looks like UTF-16 text without a byte-order mark; it cannot be read as ") +
-                        FReaderEncodingName + QStringLiteral(". Choose the encoding \"Unicode\" or \"Unicode Big Endian\"."));
+                        FReaderEncodingName +
+                        QStringLiteral(". Choose the encoding \"Unicode\" or \"Unicode Big Endian\"."));
     TLog::Global()->Debug(QStringLiteral("BlockTextReader EncodingName ") + FReaderEncodingName);
     if (FReaderEncodingName == QLatin1String("UTF-8"))
         FDecoder = TDecoder::Utf8;
@@ -316,12 +319,8 @@ void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
         }
         break;
     case TDecoder::Utf16LE:
-    case TDecoder::Utf16BE:
-        TextEncoding::DecodeUtf16(data, length, FDecoder == TDecoder::Utf16BE, FLine);
-        break;
-    case TDecoder::Ansi:
-        TextEncoding::DecodeAnsi(data, length, FLine);
-        break;
+    case TDecoder::Utf16BE: TextEncoding::DecodeUtf16(data, length, FDecoder == TDecoder::Utf16BE, FLine); break;
+    case TDecoder::Ansi: TextEncoding::DecodeAnsi(data, length, FLine); break;
     }
 }
 

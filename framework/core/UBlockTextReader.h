@@ -136,12 +136,12 @@ private:
     // when it was read into memory.
     QByteArray FBuffer;
     qint64 FBufferOffset = 0;
-    qint64 FPos = 0;      // next line's first byte
-    qint64 FDataEnd = 0;  // end of the text (trailing NUL padding excluded)
+    qint64 FPos = 0;        // next line's first byte
+    qint64 FDataEnd = 0;    // end of the text (trailing NUL padding excluded)
     qint64 FReadStart = 0;  // where the current pass began
     bool FFirstLine = true;
     qint64 FBreakScannedTo = 0;  // no CR or LF lies from FPos up to this offset
-    qint64 FPeekedNext = -1;   // offset of the line after the peeked one, relative to FPos
+    qint64 FPeekedNext = -1;     // offset of the line after the peeked one, relative to FPos
     bool FReplaceInvalidUtf8 = false;
     qint64 FFirstInvalidUtf8 = -1;
 };

@@ -21,11 +21,8 @@ QString ProviderFromAbbreviation(const QString& text) {
 }
 
 QString ProviderFromText(const QString& text) {
-    static const std::pair<const char*, const char*> kNames[] = {{"postgres", "Postgres"},
-                                                                 {"sql server", "MsSql"},
-                                                                 {"mysql", "Mysql"},
-                                                                 {"sqlite", "Sqlite"},
-                                                                 {"dbf", "DBF"}};
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"}, {"sqlite", "Sqlite"}, {"dbf", "DBF"}};
     const QString lower = text.toLower();
     for (const auto& [k, v] : kNames)
         if (lower.contains(QLatin1String(k)))
@@ -62,10 +59,8 @@ bool IsNumericFieldType(TFieldType type) {
     case ftBCD:
     case ftAutoInc:
     case ftLargeint:
-    case ftShortint:
-        return true;
-    default:
-        return false;
+    case ftShortint: return true;
+    default: return false;
     }
 }
 

@@ -58,11 +58,12 @@ QString ShownText(const QString& message) {
 void FillFields(TReportFields& fields, const QString& message, const QString& systemInfo, const TOfficeFacts& facts) {
     fields.Set(QStringLiteral("app_name"), QStringLiteral("Quorlane"));
     fields.Set(QStringLiteral("os_version"), OSVersionText());
-    fields.Set(QStringLiteral("app_version"), AppVersionString() + QStringLiteral(" (") + QSysInfo::buildCpuArchitecture() + u')');
+    fields.Set(QStringLiteral("app_version"),
+               AppVersionString() + QStringLiteral(" (") + QSysInfo::buildCpuArchitecture() + u')');
     fields.Set(QStringLiteral("access_version"), facts.Access.ReportText());
     fields.Set(QStringLiteral("excel_version"), facts.Excel.ReportText());
-    fields.Set(QStringLiteral("info"), QStringLiteral("Exception: ") + message + QStringLiteral("\r\n\r\nSystem Info: ") +
-                                           systemInfo);
+    fields.Set(QStringLiteral("info"),
+               QStringLiteral("Exception: ") + message + QStringLiteral("\r\n\r\nSystem Info: ") + systemInfo);
     fields.Set(QStringLiteral("msg"), message);
 }
 

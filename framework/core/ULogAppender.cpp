@@ -15,9 +15,7 @@ QDateTime LogNow() { return Clock() ? Clock()() : QDateTime::currentDateTime(); 
 
 void SetLogClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
 
-QString LogTimeStamp(const QDateTime& t) {
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz"));
-}
+QString LogTimeStamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz")); }
 
 TLogAppender::~TLogAppender() {
     std::lock_guard<std::recursive_mutex> guard(TLogger::Mutex());

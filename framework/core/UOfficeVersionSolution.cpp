@@ -6,7 +6,8 @@ TOfficeFacts TOfficeFacts::Platform() {
     TOfficeFacts facts;
     facts.Access = {QString(), QStringLiteral("x86")};
     facts.Excel = {QString(), QStringLiteral("x86")};
-    facts.OsArchitecture = OSVersionText().contains(QLatin1String("64")) ? QStringLiteral("x64") : QStringLiteral("x86");
+    facts.OsArchitecture =
+        OSVersionText().contains(QLatin1String("64")) ? QStringLiteral("x64") : QStringLiteral("x86");
     facts.ProgramArchitecture = sizeof(void*) == 8 ? QStringLiteral("x64") : QStringLiteral("x86");
     return facts;
 }
@@ -32,15 +33,18 @@ bool TOfficeVersionSolution::Solve(const QString& text) {
         const bool old = access.Version.isEmpty() || MajorVersion(access.Version) < 12;
         if (!old && !x86)
             return false;
-        Solution = QStringLiteral("If you can not open Office 2007 and above file (*.accdb, *.xlsx), please download and "
-                                  "install Microsoft Access Database Engine.");
+        Solution = QStringLiteral(
+            "If you can not open Office 2007 and above file (*.accdb, *.xlsx), please download and "
+            "install Microsoft Access Database Engine.");
         Keyword = QStringLiteral("office_engine");
         return true;
     }
     if (!access.Version.isEmpty() && !x86)
         return false;
-    const QString other = FFacts.ProgramArchitecture == QLatin1String("x64") ? QStringLiteral("x86") : QStringLiteral("x64");
-    Solution = QStringLiteral("Please reinstall Quorlane {ChangeToArch} version. ").replace(QLatin1String("{ChangeToArch}"), other);
+    const QString other =
+        FFacts.ProgramArchitecture == QLatin1String("x64") ? QStringLiteral("x86") : QStringLiteral("x64");
+    Solution = QStringLiteral("Please reinstall Quorlane {ChangeToArch} version. ")
+                   .replace(QLatin1String("{ChangeToArch}"), other);
     Keyword = QStringLiteral("arch");
     return true;
 }

@@ -17,7 +17,6 @@ void TOutputer::Output(const QString& text) {
             return;
         FReportedFailure = true;
         ReportLogWriteFailure(FLogFile, e.Message());
-        TLog::Global()->Debug(QStringLiteral("Cannot write log file ") + FLogFile + QStringLiteral(": ") +
-                              e.Message());
+        TLog::Global()->Debug(QStringLiteral("Cannot write log file ") + FLogFile + QStringLiteral(": ") + e.Message());
     }
 }

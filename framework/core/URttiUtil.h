@@ -30,7 +30,8 @@ public:
     static void RegisterComponentType(const QString& className, TComponentCreator creator);
     template <class T>
     static void RegisterComponentType() {
-        RegisterComponentType(T::StaticClassName(), [](TObject* owner) { return std::unique_ptr<TObject>(new T(owner)); });
+        RegisterComponentType(T::StaticClassName(),
+                              [](TObject* owner) { return std::unique_ptr<TObject>(new T(owner)); });
         if constexpr (std::is_default_constructible_v<T>)
             RegisterType<T>();
     }

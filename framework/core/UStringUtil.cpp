@@ -55,8 +55,7 @@ QString UnquoteText(const QString& text, QChar quote) {
         result.remove(0, 1);
     if (result.endsWith(quote) && !result.startsWith(quote))
         result.chop(1);
-    if (result.size() == 2 && result.at(0) == quote && result.at(1) == quote &&
-        (quote == u'"' || quote == u'\''))
+    if (result.size() == 2 && result.at(0) == quote && result.at(1) == quote && (quote == u'"' || quote == u'\''))
         result.clear();
     return result;
 }

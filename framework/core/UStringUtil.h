@@ -18,7 +18,7 @@ QString DequotedText(const QString& text, QChar quote);
 int CountOccurrences(const QString& sub, const QString& text);
 // 1-based position of the last occurrence, -1 when there is none.
 int LastCharPos(QChar c, const QString& text);
-QString TextAfterLastChar(const QString& text, QChar c);  // whole text when c is missing
+QString TextAfterLastChar(const QString& text, QChar c);      // whole text when c is missing
 QString TextAfter(const QString& text, const QString& sub);   // empty when sub is missing
 QString TextBefore(const QString& text, const QString& sub);  // empty when sub is missing
 QString TextBetween(const QString& text, const QString& opening, const QString& closing);

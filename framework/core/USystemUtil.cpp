@@ -62,7 +62,8 @@ QString ExeBitness(const QString& fileName) {
     if (fileName.isEmpty() || !f.open(QIODevice::ReadOnly))
         return QStringLiteral("x86");
     const QByteArray head = f.read(64);
-    if (head.size() >= 5 && head.startsWith("\x7F" "ELF"))
+    if (head.size() >= 5 && head.startsWith("\x7F"
+                                            "ELF"))
         return head[4] == 2 ? QStringLiteral("x64") : QStringLiteral("x86");
     if (head.size() >= 64 && head.startsWith("MZ")) {
         const quint32 peOffset = qFromLittleEndian<quint32>(head.constData() + 0x3C);
@@ -81,11 +82,16 @@ QString ExeBitness(const QString& fileName) {
 QString FileVersionText(const QString& fileName) {
     if (!QFileInfo::exists(fileName)) {
         const int code = ENOENT;
-        return QStringLiteral("GetFileVersionInfo failed: (%1) %2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code)));
+        return QStringLiteral("GetFileVersionInfo failed: (%1) %2")
+            .arg(code)
+            .arg(QString::fromLocal8Bit(std::strerror(code)));
     }
     if (FileVersionString(fileName) == QLatin1String("x.x.x.x"))
         return QString();
-    return QStringLiteral("v%1.%2.%3 build 0").arg(QUORLANE_VERSION_MAJOR).arg(QUORLANE_VERSION_MINOR).arg(QUORLANE_VERSION_PATCH);
+    return QStringLiteral("v%1.%2.%3 build 0")
+        .arg(QUORLANE_VERSION_MAJOR)
+        .arg(QUORLANE_VERSION_MINOR)
+        .arg(QUORLANE_VERSION_PATCH);
 }
 
 QString AppDataFolder() { return SpecialFolders::AppData(); }

@@ -6,9 +6,9 @@
 
 // "<name> (Version <major>.<minor>, Build <build>, 64-bit Edition)" (or 32-bit).
 QString OSVersionText();
-bool IsWindows64();        // the system is a 64-bit one
-QString WindowsBitness();  // "x64" or "x86"
-QString AppBitness();      // the program's own: "x64" or "x86"
+bool IsWindows64();         // the system is a 64-bit one
+QString WindowsBitness();   // "x64" or "x86"
+QString AppBitness();       // the program's own: "x64" or "x86"
 QString AppVersionLabel();  // the program's version and " (x64)"
 
 // Paths kept empty by the program under "Software\Velmorra\<program name>".
@@ -28,9 +28,9 @@ QString AppDataFolder();    // no trailing separator; empty on failure
 QString DocumentsFolder();  // no trailing separator; empty on failure
 // AppDataFolder/name/, created when missing; raises "Cannot create "<folder>"".
 QString AppDataSubFolder(const QString& name);
-QString ProductFolder();  // AppDataSubFolder("Quorlane")
+QString ProductFolder();                        // AppDataSubFolder("Quorlane")
 QString ExceptionLogPath(const QString& name);  // AppDataSubFolder(name) + "exception.log"
-QString ProgramFileName();  // the running executable's file name, without folder
+QString ProgramFileName();                      // the running executable's file name, without folder
 
 QString SystemLanguageName();
 QString SystemDecimalSeparator();

@@ -41,7 +41,8 @@ QString ExpandDateMacros(const QString& text, const QDateTime& now) {
     const QDate d = now.date();
     const QTime t = now.time();
     QString s = text;
-    s.replace(QLatin1String("#yyyy#"), QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')), Qt::CaseInsensitive);
+    s.replace(QLatin1String("#yyyy#"), QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')),
+              Qt::CaseInsensitive);
     s.replace(QLatin1String("#mm#"), TwoDigits(d.month()), Qt::CaseInsensitive);
     s.replace(QLatin1String("#dd#"), TwoDigits(d.day()), Qt::CaseInsensitive);
     s.replace(QLatin1String("#hh#"), TwoDigits(t.hour()), Qt::CaseInsensitive);

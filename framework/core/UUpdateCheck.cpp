@@ -37,8 +37,7 @@ bool ReadsAsTrue(const QString& text) {
 
 TUpdateCheck::TUpdateCheck()
     : Now([] { return QDateTime::currentDateTime(); }),
-      Fetch([](const QString& url) { return MakerServer::HttpGetText(url); }),
-      FullVersion(AppVersionString()) {}
+      Fetch([](const QString& url) { return MakerServer::HttpGetText(url); }), FullVersion(AppVersionString()) {}
 
 QString TUpdateCheck::LocalVersion() const {
     const QStringList parts = FullVersion.split(u'.');
@@ -121,7 +120,8 @@ bool TUpdateCheck::NotifyTurnedOff() const {
 }
 
 void TUpdateCheck::SetNotifyTurnedOff(bool off) {
-    SettingsStore::WriteString(MakerServer::ProductKey(), NotNotifyName(), off ? QStringLiteral("-1") : QStringLiteral("0"));
+    SettingsStore::WriteString(MakerServer::ProductKey(), NotNotifyName(),
+                               off ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
 QString TUpdateCheck::FetchRemoteVersion(const QString& url) {
@@ -168,7 +168,8 @@ TUpdateCheck::TResult TUpdateCheck::ManualCheck() {
         if (url.isEmpty())
             return result;
         result.RemoteVersion = FetchRemoteVersion(url);
-        result.Outcome = IsNewer(result.RemoteVersion, FullVersion) ? TOutcome::UpdateAvailable : TOutcome::LatestVersion;
+        result.Outcome =
+            IsNewer(result.RemoteVersion, FullVersion) ? TOutcome::UpdateAvailable : TOutcome::LatestVersion;
         SaveCheckDate();
     } catch (const Exception& e) {
         result.Outcome = TOutcome::NoServer;

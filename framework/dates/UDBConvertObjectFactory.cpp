@@ -4,7 +4,9 @@
 #include "framework/core/ULog.h"
 #include "framework/core/URttiUtil.h"
 
-QString TDBConvertObjectFactory::ProviderKey(const QString& databaseTypeName) { return ProviderFromText(databaseTypeName); }
+QString TDBConvertObjectFactory::ProviderKey(const QString& databaseTypeName) {
+    return ProviderFromText(databaseTypeName);
+}
 
 QString TDBConvertObjectFactory::DateFormatParserClassName(const QString& databaseTypeName) {
     return ProviderClassName(databaseTypeName, QStringLiteral("DateFormatParser"));

@@ -24,8 +24,18 @@ struct TDetectionRow {
 // Character kinds of the detection prefilter.
 namespace TCharKinds {
 enum : quint32 {
-    Slash = 1, Minus = 2, Dot = 4, Colon = 8, Underscore = 16, Comma = 32, Space = 64, Plus = 128, Bar = 256,
-    Letter = 512, Other = 1024, All = 2047
+    Slash = 1,
+    Minus = 2,
+    Dot = 4,
+    Colon = 8,
+    Underscore = 16,
+    Comma = 32,
+    Space = 64,
+    Plus = 128,
+    Bar = 256,
+    Letter = 512,
+    Other = 1024,
+    All = 2047
 };
 // The kinds present in a text.
 quint32 Of(const QString& text);

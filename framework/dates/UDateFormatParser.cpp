@@ -151,8 +151,8 @@ QString TDateFormatParser::DetectColumnDBFormat(const TSampleRows& rows, int col
 }
 
 QString TDateFormatParser::GetDBFormat(const QString& format) {
-    QString f = format.toUpper().contains(QLatin1String("ISODATE")) ? QStringLiteral("yyyy-mm-ddThh24:mi:ss.fffTZR")
-                                                                     : format;
+    QString f =
+        format.toUpper().contains(QLatin1String("ISODATE")) ? QStringLiteral("yyyy-mm-ddThh24:mi:ss.fffTZR") : format;
     return ToDBFormat(f);
 }
 

@@ -37,8 +37,7 @@ TDateLocaleTranslator::TDateLocaleTranslator(const TLocaleFormatSettings& settin
 }
 
 const QStringList& TDateLocaleTranslator::EnglishMonthNames() {
-    static const QStringList names{"jan", "feb", "mar", "apr", "may", "jun",
-                                   "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const QStringList names{"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     return names;
 }
 
@@ -120,9 +119,11 @@ int TDateLocaleTranslator::MonthNumber(const QString& word) const {
 
 int TDateLocaleTranslator::AmPmOf(const QString& text) const {
     const QString upper = text.toUpper();
-    if (upper.contains(QLatin1String("PM")) || (!FAmPmTexts[1].isEmpty() && text.contains(FAmPmTexts[1], Qt::CaseInsensitive)))
+    if (upper.contains(QLatin1String("PM")) ||
+        (!FAmPmTexts[1].isEmpty() && text.contains(FAmPmTexts[1], Qt::CaseInsensitive)))
         return 2;
-    if (upper.contains(QLatin1String("AM")) || (!FAmPmTexts[0].isEmpty() && text.contains(FAmPmTexts[0], Qt::CaseInsensitive)))
+    if (upper.contains(QLatin1String("AM")) ||
+        (!FAmPmTexts[0].isEmpty() && text.contains(FAmPmTexts[0], Qt::CaseInsensitive)))
         return 1;
     return 0;
 }

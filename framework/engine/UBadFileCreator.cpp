@@ -92,8 +92,7 @@ void TBadFileCreator::CheckFolder() {
     QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.quorlane_probe_XXXXXX"));
     if (probe.open())
         return;  // the probe removes itself
-    const QString folder =
-        SpecialFolders::DocumentsLocation() + QStringLiteral("/Quorlane");
+    const QString folder = SpecialFolders::DocumentsLocation() + QStringLiteral("/Quorlane");
     QDir().mkpath(folder);
     FBadFileName = folder + QLatin1Char('/') + info.fileName();
 }

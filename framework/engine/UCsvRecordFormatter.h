@@ -9,7 +9,8 @@
 class TCsvRecordFormatter {
 public:
     TCsvRecordFormatter() = default;
-    TCsvRecordFormatter(QString delimiter, QString quote) : FDelimiter(std::move(delimiter)), FQuote(std::move(quote)) {}
+    TCsvRecordFormatter(QString delimiter, QString quote)
+        : FDelimiter(std::move(delimiter)), FQuote(std::move(quote)) {}
 
     void SetDelimiter(const QString& delimiter) { FDelimiter = delimiter; }
     // Empty: values are written as they are.

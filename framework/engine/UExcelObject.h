@@ -63,6 +63,6 @@ private:
     QString NameAt(int position) const;
 
     int FTotalRows = 0;
-    QHash<QString, int> FRowCounts;           // every listed sheet, skipped ones included
+    QHash<QString, int> FRowCounts;          // every listed sheet, skipped ones included
     QHash<QString, QStringList> FFirstRows;  // keys compare exactly
 };

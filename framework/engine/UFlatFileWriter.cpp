@@ -162,7 +162,8 @@ void TFlatFileWriter::CheckEncodable(int columnIndex, QStringView value) const {
 
 QString TFlatFileWriter::CharacterText(QStringView text, qsizetype at) {
     const char16_t u = text[at].unicode();
-    const bool pair = QChar::isHighSurrogate(u) && at + 1 < text.size() && QChar::isLowSurrogate(text[at + 1].unicode());
+    const bool pair =
+        QChar::isHighSurrogate(u) && at + 1 < text.size() && QChar::isLowSurrogate(text[at + 1].unicode());
     const char32_t c = pair ? QChar::surrogateToUcs4(u, text[at + 1].unicode()) : char32_t(u);
     QString code = QString::number(quint32(c), 16).toUpper();
     while (code.size() < 4)

@@ -90,7 +90,7 @@ private:
     TUnencodable FUnencodable = TUnencodable::Refuse;
     mutable std::unique_ptr<TCodePageEncoder> FAnsiEncoder;
     mutable QString FAnsiEncoderFor;  // the encoding name FAnsiEncoder was made for
-    bool FBackupMade = false;  // OpenFile moved the target to ".bak"
+    bool FBackupMade = false;         // OpenFile moved the target to ".bak"
     // "<target>.lock" while the output is open: two runs never write one target at once.
     std::unique_ptr<QLockFile> FLock;
 };

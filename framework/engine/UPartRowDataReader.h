@@ -32,6 +32,6 @@ private:
 
     int FirstRow;
     int LoadRows;
-    int FPosition = 0;        // window index of the record the next Next reads
-    bool FNeedsSeek = true;   // the inner reader still stands at its own start
+    int FPosition = 0;       // window index of the record the next Next reads
+    bool FNeedsSeek = true;  // the inner reader still stands at its own start
 };

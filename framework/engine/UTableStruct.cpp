@@ -8,7 +8,9 @@
 namespace {
 
 QString ColumnCountError(int n, const QString& step, const QString& name, int index) {
-    return QStringLiteral("Column Count should not > %1\r\n TTableStruct.%2, FieldName: %3 FieldIndex: %4 >  Source Column Count: %1 - 1")
+    return QStringLiteral(
+               "Column Count should not > %1\r\n TTableStruct.%2, FieldName: %3 FieldIndex: %4 >  Source Column Count: "
+               "%1 - 1")
         .arg(QString::number(n), step, name, QString::number(index));
 }
 

@@ -22,14 +22,10 @@ TWriterEncoding WriterEncodingFromName(const QString& name) {
 
 QByteArray WriterEncodingBom(TWriterEncoding encoding) {
     switch (encoding) {
-    case TWriterEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF", 3);
-    case TWriterEncoding::Utf16LE:
-        return QByteArray("\xFF\xFE", 2);
-    case TWriterEncoding::Utf16BE:
-        return QByteArray("\xFE\xFF", 2);
-    default:
-        return {};
+    case TWriterEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF", 3);
+    case TWriterEncoding::Utf16LE: return QByteArray("\xFF\xFE", 2);
+    case TWriterEncoding::Utf16BE: return QByteArray("\xFE\xFF", 2);
+    default: return {};
     }
 }
 
@@ -94,17 +90,11 @@ void AppendUtf16(QStringView text, bool big, QByteArray& out) {
 
 void AppendWriterText(TWriterEncoding encoding, QStringView text, QByteArray& out) {
     switch (encoding) {
-    case TWriterEncoding::Ansi:
-        out += AnsiCodePage::Encode(text.toString());
-        return;
+    case TWriterEncoding::Ansi: out += AnsiCodePage::Encode(text.toString()); return;
     case TWriterEncoding::Utf8:
-    case TWriterEncoding::Utf8Bom:
-        AppendUtf8(text, out);
-        return;
+    case TWriterEncoding::Utf8Bom: AppendUtf8(text, out); return;
     case TWriterEncoding::Utf16LE:
-    case TWriterEncoding::Utf16BE:
-        AppendUtf16(text, encoding == TWriterEncoding::Utf16BE, out);
-        return;
+    case TWriterEncoding::Utf16BE: AppendUtf16(text, encoding == TWriterEncoding::Utf16BE, out); return;
     }
 }
 

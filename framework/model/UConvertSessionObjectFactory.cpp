@@ -46,9 +46,8 @@ void SetLine(QHash<QString, TConvertSessionObjectFactory::TTypeStemList>& table,
 
 QString Lookup(const QHash<QString, TConvertSessionObjectFactory::TTypeStemList>& table, const QString& typeName,
                const QString& role, const QString& operation, const QString& side) {
-    const QString key = (typeName == QStringLiteral("Csv") || typeName == QStringLiteral("Tsv"))
-                            ? QStringLiteral("Txt")
-                            : typeName;
+    const QString key =
+        (typeName == QStringLiteral("Csv") || typeName == QStringLiteral("Tsv")) ? QStringLiteral("Txt") : typeName;
     const QString tail = side + QStringLiteral("/ClassType: ") + typeName + QLatin1Char('/') + role;
     auto it = table.constFind(role);
     if (it == table.constEnd())
@@ -143,10 +142,9 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::LoadSession(const QS
         const TSessionReader r(fileName);
         for (const char* key : {"SourceType", "DestType"})
             if (r.ReadString(section, QLatin1String(key)).trimmed().isEmpty())
-                throw Exception(QStringLiteral("The session file \"") + r.FileName() +
-                                QStringLiteral("\" has no ") + QLatin1String(key) + QStringLiteral(" key in [") +
-                                section + QStringLiteral("]: set ") + QLatin1String(key) +
-                                QStringLiteral(" to the type of the ") +
+                throw Exception(QStringLiteral("The session file \"") + r.FileName() + QStringLiteral("\" has no ") +
+                                QLatin1String(key) + QStringLiteral(" key in [") + section + QStringLiteral("]: set ") +
+                                QLatin1String(key) + QStringLiteral(" to the type of the ") +
                                 (key[0] == 'S' ? QStringLiteral("source") : QStringLiteral("destination")) +
                                 QStringLiteral(", e.g. ") + QLatin1String(key) + QStringLiteral("=Csv."));
         throw;
@@ -168,7 +166,7 @@ std::unique_ptr<TOutputer> TConvertSessionObjectFactory::NewOutputer(const QStri
 TDialogChoice TConvertSessionObjectFactory::DialogFor(const QString& itemType, const QString& dialogKind) const {
     if (dialogKind == QStringLiteral("Summary"))
         return {itemType == QStringLiteral("Table") ? QStringLiteral("TPreviewSummaryDlg")
-                                                   : QStringLiteral("TSimpleSummaryDlg"),
+                                                    : QStringLiteral("TSimpleSummaryDlg"),
                 QString()};
     if (dialogKind == QStringLiteral("Convert"))
         return {IsSetType(itemType) ? QStringLiteral("TOutputAllDlg") : QStringLiteral("TOutputDlg"), QString()};
@@ -229,9 +227,9 @@ QString TConvertSessionObjectFactory::OriginName(const QString& typeName) {
 QString TConvertSessionObjectFactory::GetSetItemsName(const QString& typeName) { return SetItemsName(typeName); }
 
 bool TConvertSessionObjectFactory::IsFileSourceType(const QString& typeName) {
-    static const QStringList kTypes = {QStringLiteral("Txt"),   QStringLiteral("Csv"), QStringLiteral("Tsv"),
-                                       QStringLiteral("Ini"),   QStringLiteral("Excel"), QStringLiteral("Xml"),
-                                       QStringLiteral("Json"),  QStringLiteral("Rdf")};
+    static const QStringList kTypes = {QStringLiteral("Txt"),  QStringLiteral("Csv"),   QStringLiteral("Tsv"),
+                                       QStringLiteral("Ini"),  QStringLiteral("Excel"), QStringLiteral("Xml"),
+                                       QStringLiteral("Json"), QStringLiteral("Rdf")};
     return kTypes.contains(typeName);
 }
 
@@ -286,10 +284,8 @@ std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const
     return TRttiUtil::CheckedCast<TDestOptions>(NewDestRoleObject(typeName, QStringLiteral("DestOptions")));
 }
 
-std::unique_ptr<TFileExportOptions> TConvertSessionObjectFactory::NewFileExportOptions(
-    const QString& typeName) const {
-    return TRttiUtil::CheckedCast<TFileExportOptions>(
-        NewDestRoleObject(typeName, QStringLiteral("FileExportOptions")));
+std::unique_ptr<TFileExportOptions> TConvertSessionObjectFactory::NewFileExportOptions(const QString& typeName) const {
+    return TRttiUtil::CheckedCast<TFileExportOptions>(NewDestRoleObject(typeName, QStringLiteral("FileExportOptions")));
 }
 
 std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSetContainOptions(
@@ -303,11 +299,11 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
     if (options.Is1To1())
         return Built<TSourceSetOptions>(std::make_unique<T1ItemSourceSetOptions>(options.SourceType));
     if (options.IsNTo1())
-        return Built<TSourceSetOptions>(std::make_unique<TNItemSourceSetOptions>(
-            SetBaseType(options.SourceType), QStringLiteral("SetTypeNTo1")));
+        return Built<TSourceSetOptions>(
+            std::make_unique<TNItemSourceSetOptions>(SetBaseType(options.SourceType), QStringLiteral("SetTypeNTo1")));
     if (options.IsNToN())
-        return Built<TSourceSetOptions>(std::make_unique<TNItemSourceSetOptions>(
-            SetBaseType(options.SourceType), QStringLiteral("SetTypeNToN")));
+        return Built<TSourceSetOptions>(
+            std::make_unique<TNItemSourceSetOptions>(SetBaseType(options.SourceType), QStringLiteral("SetTypeNToN")));
     RaiseShape(QStringLiteral("NewSourceSetOptions"), options);
 }
 
@@ -366,8 +362,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceAreaUIPackage(
     RaiseShape(QStringLiteral("NewSourceAreaUIPackage"), options);
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestAreaUIPackage(
-    const TConvertTypeOptions& options) const {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestAreaUIPackage(const TConvertTypeOptions& options) const {
     if (options.Is1To1() || options.IsNTo1())
         return NewDestRoleObject(options.DestType, QStringLiteral("DestUIPackage"));
     if (options.IsNToN())
@@ -385,8 +380,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetController(
     RaiseShape(QStringLiteral("NewSourceSetController"), options);
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetController(
-    const TConvertTypeOptions& options) const {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetController(const TConvertTypeOptions& options) const {
     if (options.Is1To1() || options.IsNTo1())
         return NewWindowObject(QStringLiteral("1ItemDestSetController"), options.DestType);
     if (options.IsNToN())
@@ -394,8 +388,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetController(
     RaiseShape(QStringLiteral("NewDestSetController"), options);
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecuteUIPackage(
-    const TConvertTypeOptions& options) const {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecuteUIPackage(const TConvertTypeOptions& options) const {
     if (options.Is1To1())
         return NewWindowObject(QStringLiteral("ConvertExecuteUIPackage"));
     if (options.IsNTo1() || options.IsNToN())
@@ -403,8 +396,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecuteUIPackage(
     RaiseShape(QStringLiteral("NewExecuteUIPackage"), options);
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(
-    const TConvertTypeOptions& options) const {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(const TConvertTypeOptions& options) const {
     if (options.Is1To1())
         return NewWindowObject(QStringLiteral("ConvertSessionExecuteController"));
     if (options.IsNTo1() || options.IsNToN())
@@ -412,8 +404,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(
     RaiseShape(QStringLiteral("NewExcuteController"), options);
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(
-    const TConvertTypeOptions& options) const {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(const TConvertTypeOptions& options) const {
     // One item needs no map: a plain part stands in for the map page.
     if (options.Is1To1() || options.IsNTo1())
         return NewWindowObject(QStringLiteral("PartUIPackage"));
@@ -422,8 +413,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(
     RaiseShape(QStringLiteral("NewItemMapUIPackage"), options);
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(
-    const TConvertTypeOptions& options) const {
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(const TConvertTypeOptions& options) const {
     if (options.Is1To1() || options.IsNTo1())
         return NewWindowObject(QStringLiteral("NullItemMapController"));
     if (options.IsNToN())
@@ -433,12 +423,12 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewUIPackage(const QString& destType) const {
     return NewWindowObject(destType == QStringLiteral("Table") ? QStringLiteral("GridPreviewUIPackage")
-                                                              : QStringLiteral("PartUIPackage"));
+                                                               : QStringLiteral("PartUIPackage"));
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewController(const QString& destType) const {
     return NewWindowObject(destType == QStringLiteral("Table") ? QStringLiteral("GridPreviewController")
-                                                              : QStringLiteral("NullPreviewController"));
+                                                               : QStringLiteral("NullPreviewController"));
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapUIPackage(const QString& destType) const {

@@ -14,8 +14,9 @@ const TOptionKeys<TDestFileOptions>& TDestFileOptions::KeyTable() {
             if (o.DestFile.isEmpty())
                 o.DestFile = r.ReadString(s, QStringLiteral("DataFile"));
         }),
-        TextKey(QStringLiteral("Encoding"), &T::Encoding)
-            .ReadBy([](T& o, const TSessionReader& r, const QString& s) { o.Encoding = ReadDestEncoding(r, s); }),
+        TextKey(QStringLiteral("Encoding"), &T::Encoding).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.Encoding = ReadDestEncoding(r, s);
+        }),
     };
     return keys;
 }

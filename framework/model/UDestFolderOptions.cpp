@@ -17,14 +17,16 @@ namespace {
 const TOptionKeys<TDestFolderOptions>& TDestFolderOptions::KeyTable() {
     using T = TDestFolderOptions;
     static const TOptionKeys<T> keys = {
-        TextKey(QStringLiteral("DestFolder"), &T::DestFolder).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
-            o.DestFolder = r.ReadString(s, QStringLiteral("DestFolder"));
-            o.FolderFromDataFolder = o.DestFolder.isEmpty();
-            if (o.FolderFromDataFolder)
-                o.DestFolder = r.ReadString(s, QStringLiteral("DataFolder"));
+        TextKey(QStringLiteral("DestFolder"), &T::DestFolder)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+                o.DestFolder = r.ReadString(s, QStringLiteral("DestFolder"));
+                o.FolderFromDataFolder = o.DestFolder.isEmpty();
+                if (o.FolderFromDataFolder)
+                    o.DestFolder = r.ReadString(s, QStringLiteral("DataFolder"));
+            }),
+        TextKey(QStringLiteral("Encoding"), &T::Encoding).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+            o.Encoding = ReadDestEncoding(r, s);
         }),
-        TextKey(QStringLiteral("Encoding"), &T::Encoding)
-            .ReadBy([](T& o, const TSessionReader& r, const QString& s) { o.Encoding = ReadDestEncoding(r, s); }),
     };
     return keys;
 }
@@ -54,4 +56,3 @@ QString ItemOutputFile(const QString& folder, const QString& itemFileName, const
                         folder + QStringLiteral("\"."));
     return path;
 }
-

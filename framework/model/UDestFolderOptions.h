@@ -29,4 +29,3 @@ QString SafeFileNameComponent(const QString& name);
 // and "." with the extension when there is one. Raises when the folder is
 // empty or is no existing folder, or when the path would leave the folder.
 QString ItemOutputFile(const QString& folder, const QString& itemFileName, const QString& ext);
-

@@ -25,8 +25,8 @@ void TDestOptions::ClearFields() {
 
 void TDestOptions::AddField(const TDestItemInfo& info, bool askMatcher) {
     FieldNames.append(info.Name);
-    const bool keepDateFormat = askMatcher ? (FDateFormatMatcher && FDateFormatMatcher->AcceptsColumn(info.Name))
-                                           : !info.DateFormat.isEmpty();
+    const bool keepDateFormat =
+        askMatcher ? (FDateFormatMatcher && FDateFormatMatcher->AcceptsColumn(info.Name)) : !info.DateFormat.isEmpty();
     if (!info.Name.isEmpty() && keepDateFormat)
         FieldDateFormats.Set(info.Name, info.DateFormat);
     if (!info.NullIf.isEmpty())

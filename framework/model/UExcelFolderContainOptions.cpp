@@ -9,12 +9,13 @@
 const TOptionKeys<TExcelFolderContainOptions>& TExcelFolderContainOptions::KeyTable() {
     using T = TExcelFolderContainOptions;
     static const TOptionKeys<T> keys = {
-        TextKey(QStringLiteral("DestFolder"), &T::DestFolder).ReadBy([](T& o, const TSessionReader& r, const QString& s) {
-            o.DestFolder = r.ReadString(s, QStringLiteral("DestFolder"));
-            o.FolderFromDataFolder = o.DestFolder.isEmpty();
-            if (o.DestFolder.isEmpty())
-                o.DestFolder = r.ReadString(s, QStringLiteral("DataFolder"));
-        }),
+        TextKey(QStringLiteral("DestFolder"), &T::DestFolder)
+            .ReadBy([](T& o, const TSessionReader& r, const QString& s) {
+                o.DestFolder = r.ReadString(s, QStringLiteral("DestFolder"));
+                o.FolderFromDataFolder = o.DestFolder.isEmpty();
+                if (o.DestFolder.isEmpty())
+                    o.DestFolder = r.ReadString(s, QStringLiteral("DataFolder"));
+            }),
         TextKey(QStringLiteral("FileType"), &T::FileType),
         IntegerKey(QStringLiteral("RecordLimit"), &T::RecordLimit, T::DefaultRecordLimit),
     };

@@ -14,7 +14,8 @@ const QString KeyFields = QStringLiteral("Fields");
 const TOptionKeys<TFileDestOptions>& TFileDestOptions::KeyTable() {
     using T = TFileDestOptions;
     static const TOptionKeys<T> keys = {
-        CustomKey<T>(KeyFields, TKeyForm::Text,
+        CustomKey<T>(
+            KeyFields, TKeyForm::Text,
             [](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, KeyFields, o.FieldsText()); },
             [](T& o, const TSessionReader& r, const QString& s) {
                 // The file holds the whole field list: a second load replaces, not adds.
@@ -31,7 +32,7 @@ const TOptionKeys<TFileDestOptions>& TFileDestOptions::KeyTable() {
             },
             [](const T& a, const T& b) {
                 return a.FieldNames == b.FieldNames && a.FieldDateFormats == b.FieldDateFormats &&
-                    a.FieldNullIfs == b.FieldNullIfs;
+                       a.FieldNullIfs == b.FieldNullIfs;
             }),
     };
     return keys;
@@ -132,8 +133,8 @@ QString TFileDestOptions::GetDestText() const {
 
 QString TFileDestOptions::GetItemName() const {
     const QString& f = FDestFileOptions->DestFile;
-    const qsizetype i = std::max({f.lastIndexOf(QLatin1Char('\\')), f.lastIndexOf(QLatin1Char(':')),
-                                  f.lastIndexOf(QLatin1Char('/'))});
+    const qsizetype i =
+        std::max({f.lastIndexOf(QLatin1Char('\\')), f.lastIndexOf(QLatin1Char(':')), f.lastIndexOf(QLatin1Char('/'))});
     return f.mid(i + 1);
 }
 

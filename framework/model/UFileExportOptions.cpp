@@ -34,6 +34,5 @@ void TFileExportOptions::SetColumnNames(const QStringList& names) {
 
 std::unique_ptr<TDateFormatMatcher> TFileExportOptions::NewDateFormatMatcher() const {
     TTableStruct* table = FTableStruct.get();
-    return std::make_unique<TFileDateFormatMatcher>(
-        [table]() { return table ? table->GetDateParser() : nullptr; });
+    return std::make_unique<TFileDateFormatMatcher>([table]() { return table ? table->GetDateParser() : nullptr; });
 }

@@ -21,7 +21,8 @@ bool IsBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 const TOptionKeys<TFileItemMapSourceColumnOptions>& TFileItemMapSourceColumnOptions::KeyTable() {
     using T = TFileItemMapSourceColumnOptions;
     static const TOptionKeys<T> keys = {
-        CustomKey<T>(KeySelectedFiles, TKeyForm::Text,
+        CustomKey<T>(
+            KeySelectedFiles, TKeyForm::Text,
             [](const T& o, TSessionWriter& w, const QString& s) {
                 w.WriteString(s, KeySelectedFiles, T::JoinNames(o.GetSelectedItems()));
             },

@@ -40,7 +40,8 @@ const TOptionKeys<TFileSourceOptions>& TFileSourceOptions::KeyTable() {
     const QString file = QStringLiteral("SourceFile");
     const QString url = QStringLiteral("SourceUrl");
     static const TOptionKeys<T> keys = {
-        CustomKey<T>(file, TKeyForm::Text,
+        CustomKey<T>(
+            file, TKeyForm::Text,
             [file](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, file, o.FileName); },
             [file](T& o, const TSessionReader& r, const QString& s) {
                 o.SetFileName(r.ReadString(s, file));
@@ -49,7 +50,8 @@ const TOptionKeys<TFileSourceOptions>& TFileSourceOptions::KeyTable() {
             },
             [](const T& a, const T& b) { return a.GetFileName() == b.GetFileName(); })
             .ComparedWhen([](const T& o) { return OneToOne(o) && o.SourceUrl.isEmpty(); }),
-        CustomKey<T>(url, TKeyForm::Text,
+        CustomKey<T>(
+            url, TKeyForm::Text,
             [url](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, url, o.SourceUrl); },
             [url](T& o, const TSessionReader& r, const QString& s) { o.SourceUrl = r.ReadString(s, url); },
             [](const T& a, const T& b) { return a.SourceUrl == b.SourceUrl; })

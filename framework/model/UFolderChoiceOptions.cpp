@@ -40,8 +40,8 @@ const TOptionKeys<TFolderChoiceOptions>& TFolderChoiceOptions::KeyTable() {
             o.Filter = r.ReadString(s, QStringLiteral("Filter"));
             if (o.Filter.isEmpty()) {
                 const QString ext = r.ReadString(s, QStringLiteral("Ext"));
-                o.Filter = !ext.isEmpty() && ext != QLatin1String("all") ? QStringLiteral("*.") + ext
-                                                                         : QStringLiteral("*.*");
+                o.Filter =
+                    !ext.isEmpty() && ext != QLatin1String("all") ? QStringLiteral("*.") + ext : QStringLiteral("*.*");
             }
         }),
         BoolKey(QStringLiteral("MoveFiles"), &T::MoveFiles, false).NotCompared(),
@@ -143,8 +143,7 @@ void TFolderChoiceOptions::MoveConvertedFiles(const QStringList& files) {
         Warn(QStringLiteral("No Move To Folder is set: the converted files stay where they are."));
         return;
     }
-    const QString folder =
-        MoveToFolder.endsWith(QLatin1Char('/')) ? MoveToFolder : MoveToFolder + QLatin1Char('/');
+    const QString folder = MoveToFolder.endsWith(QLatin1Char('/')) ? MoveToFolder : MoveToFolder + QLatin1Char('/');
     for (const QString& source : files) {
         const QString target = folder + QFileInfo(source).fileName();
         QString error;
@@ -155,4 +154,3 @@ void TFolderChoiceOptions::MoveConvertedFiles(const QStringList& files) {
                  QStringLiteral(": ") + error);
     }
 }
-

@@ -13,7 +13,8 @@ bool SameChar(QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseF
 bool Glob(const QString& name, const QString& mask) {
     qsizetype n = 0, m = 0, starM = -1, starN = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == QLatin1Char('?') || (mask[m] != QLatin1Char('*') && SameChar(mask[m], name[n])))) {
+        if (m < mask.size() &&
+            (mask[m] == QLatin1Char('?') || (mask[m] != QLatin1Char('*') && SameChar(mask[m], name[n])))) {
             ++n;
             ++m;
         } else if (m < mask.size() && mask[m] == QLatin1Char('*')) {

@@ -16,8 +16,8 @@ class TItemMapSourceColumnOptions : public TKeyedOptions<TItemMapSourceColumnOpt
     QUORLANE_CLASS(TItemMapSourceColumnOptions)
 public:
     static const TOptionKeys<TItemMapSourceColumnOptions>& KeyTable();
-    TItemMapItems* Items = nullptr;           // owned by the item map options
-    TSourceSetOptions* SourceSet = nullptr;   // not owned
+    TItemMapItems* Items = nullptr;          // owned by the item map options
+    TSourceSetOptions* SourceSet = nullptr;  // not owned
     bool IncludeAllSourceItems = false;
 
     // The source item of every entry, in order, whatever its Selected flag.

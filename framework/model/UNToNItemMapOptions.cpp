@@ -75,7 +75,9 @@ int TNToNItemMapOptions::GetOriginIndex(int n) const {
     throw Exception(QStringLiteral("TNToNItemMapOptions.GetOriginIndex(") + QString::number(n) + QLatin1Char(')'));
 }
 
-QString TNToNItemMapOptions::GetSourceItem(int index) const { return FItems.at(static_cast<size_t>(index))->SourceItem; }
+QString TNToNItemMapOptions::GetSourceItem(int index) const {
+    return FItems.at(static_cast<size_t>(index))->SourceItem;
+}
 
 QString TNToNItemMapOptions::GetDestItem(int index) const { return FDestColumnOptions->GetDestItem(index); }
 

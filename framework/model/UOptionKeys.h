@@ -107,32 +107,37 @@ TOptionKey<T> CustomKey(const QString& name, TKeyForm form,
 // integer outside min..max, or no integer, fails the load (see ReadInteger).
 template <class T, class M>
 TOptionKey<T> TextKey(const QString& name, M T::*member, const QString& def = QString()) {
-    return CustomKey<T>(name, TKeyForm::Text,
-            [name, member](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, name, o.*member); },
-            [name, member, def](T& o, const TSessionReader& r, const QString& s) { o.*member = r.ReadString(s, name, def); },
-            [member](const T& a, const T& b) { return a.*member == b.*member; });
+    return CustomKey<T>(
+        name, TKeyForm::Text,
+        [name, member](const T& o, TSessionWriter& w, const QString& s) { w.WriteString(s, name, o.*member); },
+        [name, member, def](T& o, const TSessionReader& r, const QString& s) {
+            o.*member = r.ReadString(s, name, def);
+        },
+        [member](const T& a, const T& b) { return a.*member == b.*member; });
 }
 
 template <class T>
 TOptionKey<T> IntegerKey(const QString& name, int T::*member, int def, int min = INT_MIN, int max = INT_MAX) {
-    return CustomKey<T>(name, TKeyForm::Integer,
-            [name, member](const T& o, TSessionWriter& w, const QString& s) { w.WriteInteger(s, name, o.*member); },
-            [name, member, def, min, max](T& o, const TSessionReader& r, const QString& s) {
-                o.*member = r.ReadInteger(s, name, def, min, max);
-            },
-            [member](const T& a, const T& b) { return a.*member == b.*member; });
+    return CustomKey<T>(
+        name, TKeyForm::Integer,
+        [name, member](const T& o, TSessionWriter& w, const QString& s) { w.WriteInteger(s, name, o.*member); },
+        [name, member, def, min, max](T& o, const TSessionReader& r, const QString& s) {
+            o.*member = r.ReadInteger(s, name, def, min, max);
+        },
+        [member](const T& a, const T& b) { return a.*member == b.*member; });
 }
 
 // Written "1"/"0" (Bool) or "-1"/"0" (BoolText); both read alike.
 template <class T>
 TOptionKey<T> BoolKey(const QString& name, bool T::*member, bool def, TKeyForm form = TKeyForm::Bool) {
-    return CustomKey<T>(name, form,
-            [name, member, form](const T& o, TSessionWriter& w, const QString& s) {
-                if (form == TKeyForm::BoolText)
-                    w.WriteBoolText(s, name, o.*member);
-                else
-                    w.WriteBool(s, name, o.*member);
-            },
-            [name, member, def](T& o, const TSessionReader& r, const QString& s) { o.*member = r.ReadBool(s, name, def); },
-            [member](const T& a, const T& b) { return a.*member == b.*member; });
+    return CustomKey<T>(
+        name, form,
+        [name, member, form](const T& o, TSessionWriter& w, const QString& s) {
+            if (form == TKeyForm::BoolText)
+                w.WriteBoolText(s, name, o.*member);
+            else
+                w.WriteBool(s, name, o.*member);
+        },
+        [name, member, def](T& o, const TSessionReader& r, const QString& s) { o.*member = r.ReadBool(s, name, def); },
+        [member](const T& a, const T& b) { return a.*member == b.*member; });
 }

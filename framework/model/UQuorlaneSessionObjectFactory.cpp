@@ -52,8 +52,7 @@ std::unique_ptr<TItemMapSourceColumnOptions> TQuorlaneSessionObjectFactory::NewI
     return std::make_unique<TFileItemMapSourceColumnOptions>();
 }
 
-std::unique_ptr<TItemMapDestColumnOptions> TQuorlaneSessionObjectFactory::NewItemMapDestColumnOptions(
-    const QString&) {
+std::unique_ptr<TItemMapDestColumnOptions> TQuorlaneSessionObjectFactory::NewItemMapDestColumnOptions(const QString&) {
     return std::make_unique<TFileItemMapDestColumnOptions>();
 }
 
@@ -73,15 +72,14 @@ TDialogChoice TQuorlaneSessionObjectFactory::DialogFor(const QString& itemType, 
             if (itemType == t + S("Set"))
                 return {S("TOpen") + t + S("Dlg"), QString()};
     } else if (dialogKind == S("SourceSet")) {
-        static const QList<QPair<QString, QString>> kMasks = {
-            {S("TxtSet"), S("*.txt;*.dat;*.*")},
-            {S("CsvSet"), S("*.csv;*.*")},
-            {S("TsvSet"), S("*.tsv;*.*")},
-            {S("IniSet"), S("*.ini;*.properties;*.*")},
-            {S("ExcelSet"), S("*.xls;*.xlsx;*.xlsb;*.xlsm;*.*")},
-            {S("XmlSet"), S("*.xml;*.*")},
-            {S("JsonSet"), S("*.json;*.dat;*.*")},
-            {S("RdfSet"), S("*.ttl;*.nt;*.ntriples;*.*")}};
+        static const QList<QPair<QString, QString>> kMasks = {{S("TxtSet"), S("*.txt;*.dat;*.*")},
+                                                              {S("CsvSet"), S("*.csv;*.*")},
+                                                              {S("TsvSet"), S("*.tsv;*.*")},
+                                                              {S("IniSet"), S("*.ini;*.properties;*.*")},
+                                                              {S("ExcelSet"), S("*.xls;*.xlsx;*.xlsb;*.xlsm;*.*")},
+                                                              {S("XmlSet"), S("*.xml;*.*")},
+                                                              {S("JsonSet"), S("*.json;*.dat;*.*")},
+                                                              {S("RdfSet"), S("*.ttl;*.nt;*.ntriples;*.*")}};
         for (const auto& m : kMasks)
             if (itemType == m.first)
                 return {S("TOpenFolderDlg"), m.second};

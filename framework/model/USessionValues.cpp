@@ -47,8 +47,8 @@ int SessionInteger(const QString& text, const QString& key, const QString& fileN
         return (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
     };
     if (body.isEmpty() || !std::all_of(body.begin(), body.end(), isDigit))
-        throw Exception(QStringLiteral("'") + LogSafeText(text) + QStringLiteral("' is not a valid integer value for ") +
-                        key + where);
+        throw Exception(QStringLiteral("'") + LogSafeText(text) +
+                        QStringLiteral("' is not a valid integer value for ") + key + where);
     bool ok = false;
     qlonglong value = 0;
     if (hex) {

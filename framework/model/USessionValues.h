@@ -23,8 +23,7 @@ public:
     // The key's whole number (decimal, or "0x"/"$" hexadecimal), def when the key
     // is missing or empty. A value that is no whole number, or one outside
     // min..max, raises an Exception naming the key, the value and the file.
-    int ReadInteger(const QString& section, const QString& key, int def, int min = INT_MIN,
-                    int max = INT_MAX) const;
+    int ReadInteger(const QString& section, const QString& key, int def, int min = INT_MIN, int max = INT_MAX) const;
     bool ReadBool(const QString& section, const QString& key, bool def) const;
     // The list form: the trimmed value cut at every "|". An empty value gives
     // an empty list (callers decide what they keep then).

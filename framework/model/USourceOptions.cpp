@@ -19,8 +19,8 @@ int ToInt(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok)
-        throw Exception(QStringLiteral("'") + LogSafeText(text) + QStringLiteral("' is not a valid integer value for ") +
-                        KeyColumns);
+        throw Exception(QStringLiteral("'") + LogSafeText(text) +
+                        QStringLiteral("' is not a valid integer value for ") + KeyColumns);
     return v;
 }
 
@@ -32,7 +32,8 @@ int ToInt(const QString& text) {
 const TOptionKeys<TSourceOptions>& TSourceOptions::KeyTable() {
     using T = TSourceOptions;
     static const TOptionKeys<T> keys = {
-        CustomKey<T>(KeyColumns, TKeyForm::NumberList,
+        CustomKey<T>(
+            KeyColumns, TKeyForm::NumberList,
             [](const T& o, TSessionWriter& w, const QString& s) {
                 QStringList columns;
                 for (const QString& c : o.Columns)
@@ -49,12 +50,13 @@ const TOptionKeys<TSourceOptions>& TSourceOptions::KeyTable() {
                 o.Columns = zeroBased;
             },
             [](const T& a, const T& b) { return a.Columns == b.Columns; }),
-        CustomKey<T>(KeySelectedColumnNames, TKeyForm::List,
+        CustomKey<T>(
+            KeySelectedColumnNames, TKeyForm::List,
             [](const T& o, TSessionWriter& w, const QString& s) {
                 QStringList names;
                 for (qsizetype i = 0; i < o.Columns.size(); ++i)
                     names.append(i < o.SelectedColumnNames.size() ? o.SelectedColumnNames[i]
-                                                               : o.ColumnNames.value(ToInt(o.Columns[i])));
+                                                                  : o.ColumnNames.value(ToInt(o.Columns[i])));
                 w.WriteList(s, KeySelectedColumnNames, names);
             },
             [](T& o, const TSessionReader& r, const QString& s) {
@@ -122,7 +124,8 @@ TDataReader* TSourceOptions::DataReader() {
         wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" of source \"") + LogSafeText(GetSourceText()) +
                               QStringLiteral("\""));
     else
-        wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" in session file \"") + FSessionFile + QStringLiteral("\"."));
+        wrapper->SetMapOrigin(KeyColumns + QStringLiteral(" in session file \"") + FSessionFile +
+                              QStringLiteral("\"."));
     return wrapper;
 }
 
@@ -279,11 +282,10 @@ QString UrlForLog(const QString& text) {
         return text.left(text.indexOf(QStringLiteral("://")) + 3) + QStringLiteral("***");
     url.setUserInfo(QString());
     if (url.hasQuery()) {
-        static const QStringList kSecret = {QStringLiteral("pass"),   QStringLiteral("pwd"),
-                                            QStringLiteral("token"),  QStringLiteral("secret"),
-                                            QStringLiteral("key"),    QStringLiteral("auth"),
-                                            QStringLiteral("sig"),    QStringLiteral("credential"),
-                                            QStringLiteral("session")};
+        static const QStringList kSecret = {
+            QStringLiteral("pass"),   QStringLiteral("pwd"),        QStringLiteral("token"),
+            QStringLiteral("secret"), QStringLiteral("key"),        QStringLiteral("auth"),
+            QStringLiteral("sig"),    QStringLiteral("credential"), QStringLiteral("session")};
         QUrlQuery query(url);
         QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
         for (auto& item : items) {

@@ -117,9 +117,7 @@ bool TTaskSession::IsModified() const {
     return !Equals(*copy);
 }
 
-QString TTaskSession::GetDescription() const {
-    return FFileName.isEmpty() ? GetItemDescription() : FFileName;
-}
+QString TTaskSession::GetDescription() const { return FFileName.isEmpty() ? GetItemDescription() : FFileName; }
 
 bool IsSetType(const QString& typeName) { return typeName.contains(QStringLiteral("Set")); }
 

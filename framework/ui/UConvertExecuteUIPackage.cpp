@@ -44,7 +44,8 @@ void TProgressBatchOutputUIPackage::Bind(QWidget* form) {
 }
 
 TNItemConvertExecuteUIPackage::TNItemConvertExecuteUIPackage()
-    : FGrid(std::make_unique<TGridBatchOutputUIPackage>()), FProgress(std::make_unique<TProgressBatchOutputUIPackage>()) {}
+    : FGrid(std::make_unique<TGridBatchOutputUIPackage>()),
+      FProgress(std::make_unique<TProgressBatchOutputUIPackage>()) {}
 
 TNItemConvertExecuteUIPackage::~TNItemConvertExecuteUIPackage() = default;
 

@@ -19,7 +19,7 @@ public:
     std::function<void()> OnStop;
     std::function<void()> OnSaveConfig;
     std::function<bool()> OnCloseQuery;  // unset: the page may close
-    std::function<void()> OnClose;        // closes the wizard
+    std::function<void()> OnClose;       // closes the wizard
     std::function<void()> OnView;
 
     void EnterRunningState();

@@ -7,9 +7,7 @@
 #include "framework/ui/UConvertRowsSelectUIPackage.h"
 
 TConvertRowsSelectView::TConvertRowsSelectView(TConvertRowsSelectUIPackage& package)
-    : cbbConvertRows(package.cbbConvertRows),
-      edtConvertRows(package.edtConvertRows),
-      edtSkipRows(package.edtSkipRows),
+    : cbbConvertRows(package.cbbConvertRows), edtConvertRows(package.edtConvertRows), edtSkipRows(package.edtSkipRows),
       lblSkipRows(package.lblSkipRows) {
     SetEvent(cbbConvertRows, QStringLiteral("OnChange"), [this](QObject* sender) {
         ShowWindowEdits(cbbConvertRows->currentIndex() > 0);

@@ -26,8 +26,7 @@ TConvertSessionExecuteController::~TConvertSessionExecuteController() {
 void TConvertSessionExecuteController::InitUI(TPartUIPackage* package) {
     auto* bundle = DeclaredCast<TConvertExecuteUIPackage>(package, QStringLiteral("TPartUIPackage"));
     const TOutputUIPackage& output = bundle->Output();
-    FOutputer->SetControls(output.pbConvert, output.lblMessage, output.lblNotify, output.lblPercent,
-                           output.memOutput);
+    FOutputer->SetControls(output.pbConvert, output.lblMessage, output.lblNotify, output.lblPercent, output.memOutput);
 }
 
 void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
@@ -48,9 +47,8 @@ bool TConvertSessionExecuteController::Run() {
         timer->restart();
         QCoreApplication::processEvents();
     });
-    TIterativeConverter::SetKeepStoppedOutputHook([this](const QString& destination) {
-        return AskKeepStoppedOutput(destination);
-    });
+    TIterativeConverter::SetKeepStoppedOutputHook(
+        [this](const QString& destination) { return AskKeepStoppedOutput(destination); });
     FRunning = true;
     FDisplayName = QGuiApplication::applicationDisplayName();
     struct TRunEnd {
@@ -73,9 +71,9 @@ void TConvertSessionExecuteController::Stop() {
 
 bool TConvertSessionExecuteController::AskKeepStoppedOutput(const QString& destination) {
     const QString text =
-        (destination.isEmpty() ? QStringLiteral("The conversion was stopped.")
-                               : QStringLiteral("The conversion to \"") + destination +
-                                     QStringLiteral("\" was stopped.")) +
+        (destination.isEmpty()
+             ? QStringLiteral("The conversion was stopped.")
+             : QStringLiteral("The conversion to \"") + destination + QStringLiteral("\" was stopped.")) +
         QStringLiteral("\nKeep the records written so far? No leaves the destination as it was before the run.");
     return UiServices().Ask(QApplication::activeWindow(), TUiServices::TMessageKind::Confirmation, text) ==
            TUiServices::TAnswer::Yes;

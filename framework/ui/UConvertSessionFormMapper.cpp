@@ -23,9 +23,7 @@ bool TConvertSessionFormMapper::ValidateAll() {
     return true;
 }
 
-TSessionManager& TConvertSessionSaveLoadAgent::Manager() {
-    return FManager ? *FManager : TSessionManager::Instance();
-}
+TSessionManager& TConvertSessionSaveLoadAgent::Manager() { return FManager ? *FManager : TSessionManager::Instance(); }
 
 bool TConvertSessionSaveLoadAgent::CloseQuery() {
     try {

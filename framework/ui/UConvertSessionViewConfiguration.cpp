@@ -27,11 +27,8 @@ T* Add(std::vector<std::unique_ptr<TDataConvertController>>& list, std::unique_p
 
 }  // namespace
 
-TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession* session,
-                                                                   TConvertUIPackage* package)
-    : FSession(session),
-      FPackage(package),
-      FMapper(std::make_unique<TConvertSessionFormMapper>()),
+TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession* session, TConvertUIPackage* package)
+    : FSession(session), FPackage(package), FMapper(std::make_unique<TConvertSessionFormMapper>()),
       FAgent(std::make_unique<TConvertSessionSaveLoadAgent>(FMapper.get())) {
     const TConvertTypeOptions& type = *session->ConvertTypeOptions();
     const TConvertSessionObjectFactory& factory = ConvertFactory();
@@ -45,8 +42,8 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
     FPreview =
         Add(FControllers, TRttiUtil::CheckedCast<TPreviewController>(factory.NewPreviewController(type.DestType)));
     FRowsSelect = Add(FControllers, std::make_unique<TConvertRowsSelectController>());
-    FExecute = Add(FControllers,
-                   TRttiUtil::CheckedCast<TConvertSessionExecuteController>(factory.NewExcuteController(type)));
+    FExecute =
+        Add(FControllers, TRttiUtil::CheckedCast<TConvertSessionExecuteController>(factory.NewExcuteController(type)));
     FMisc = Add(FControllers, std::make_unique<TConvertMiscController>());
     for (const auto& controller : FControllers)
         FMapper->AddController(controller.get());
@@ -104,4 +101,6 @@ void TConvertSessionViewConfiguration::Stop() { FExecute->Stop(); }
 bool TConvertSessionViewConfiguration::IsRunning() const { return FExecute->IsRunning(); }
 void TConvertSessionViewConfiguration::ViewOutput() { FDestSet->ViewOutput(); }
 bool TConvertSessionViewConfiguration::ValidateAll() { return FMapper->ValidateAll(); }
-void TConvertSessionViewConfiguration::SetSessionManager(TSessionManager* manager) { FAgent->SetSessionManager(manager); }
+void TConvertSessionViewConfiguration::SetSessionManager(TSessionManager* manager) {
+    FAgent->SetSessionManager(manager);
+}

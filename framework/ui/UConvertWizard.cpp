@@ -191,9 +191,7 @@ QString NoPages(const QString& side, const QString& type) {
            QStringLiteral(" has no wizard pages yet; its sessions run from the command line.");
 }
 
-QString BaseType(const QString& type) {
-    return type.endsWith(QStringLiteral("Set")) ? type.chopped(3) : type;
-}
+QString BaseType(const QString& type) { return type.endsWith(QStringLiteral("Set")) ? type.chopped(3) : type; }
 
 bool SourceRoles(const QString& type, std::initializer_list<const char*> roles) {
     for (const char* role : roles)

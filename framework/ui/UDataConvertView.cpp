@@ -20,7 +20,8 @@ QString KeyOf(const QObject* control, const QString& eventName) {
 
 }  // namespace
 
-TDataConvertView::TDataConvertView() : FContext(std::make_unique<QObject>()), FEventMap(std::make_unique<TNotifyEventMap>()) {}
+TDataConvertView::TDataConvertView()
+    : FContext(std::make_unique<QObject>()), FEventMap(std::make_unique<TNotifyEventMap>()) {}
 
 TDataConvertView::~TDataConvertView() {
     FContext.reset();  // disconnects every gate before the gates go

@@ -23,8 +23,8 @@ TDestPageForm::TDestPageForm(const QString& objectName, bool withFolder, const Q
         AddRow(QStringLiteral("Filename:"), file, "Label3");
     }
     auto* encoding = Named(new QComboBox, "cbbEncoding");
-    encoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
-                        QStringLiteral("Unicode")});
+    encoding->addItems(
+        {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"), QStringLiteral("Unicode")});
     // A new destination holds any character; a loaded session shows its own choice.
     encoding->setCurrentText(QStringLiteral("UTF-8"));
     AddRow(QStringLiteral("Encoding:"), encoding, "lblEncoding", 1);

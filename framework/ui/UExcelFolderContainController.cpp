@@ -57,7 +57,8 @@ TExcelFolderContainView::TExcelFolderContainView(TExcelFolderContainUIPackage& p
     const QString folder = TDestFolderOptions::DefaultFolder();
     QDir().mkpath(folder);
     package.edtDataFolder->SetFileName(folder);
-    for (QObject* control : {static_cast<QObject*>(package.edtDataFolder), static_cast<QObject*>(package.cbbEncoding)}) {
+    for (QObject* control :
+         {static_cast<QObject*>(package.edtDataFolder), static_cast<QObject*>(package.cbbEncoding)}) {
         SetEvent(control, QStringLiteral("OnChange"), [this](QObject* s) { DoChange(s); });
         RegisterEvent(control, QStringLiteral("OnChange"));
     }
@@ -77,7 +78,9 @@ TExcelFolderContainView::~TExcelFolderContainView() = default;
 
 bool TExcelFolderContainView::IsXlsx() const { return FButtons->checkedId() == 1; }
 
-void TExcelFolderContainView::ApplyTypeLimit() { FPackage.edtRecordsPerSheet->setValue(IsXlsx() ? XlsxLimit : XlsLimit); }
+void TExcelFolderContainView::ApplyTypeLimit() {
+    FPackage.edtRecordsPerSheet->setValue(IsXlsx() ? XlsxLimit : XlsLimit);
+}
 
 void TExcelFolderContainView::ClampLimit() {
     QSpinBox* spin = FPackage.edtRecordsPerSheet;

@@ -188,8 +188,8 @@ QString TExceptionReportDlg::DescribeFields() const {
     ExceptionReport::SetScreenshotField(fields, chkScreenshot->isChecked(), FScreenshotPath);
     QString text;
     for (const auto& [name, value] : fields.Items())
-        text += name + QStringLiteral(": ") + (name == QLatin1String("screenshot") ? value + QStringLiteral(" (the picture)") : value) +
-                u'\n';
+        text += name + QStringLiteral(": ") +
+                (name == QLatin1String("screenshot") ? value + QStringLiteral(" (the picture)") : value) + u'\n';
     if (chkLog->isChecked())
         text += QStringLiteral("log: the log shown above\n");
     return text;

@@ -32,9 +32,7 @@ public:
 };
 
 TFieldMapView::TFieldMapView(TFieldMapUIPackage& package)
-    : FMapColumns(package.cbMapColumns),
-      FGrid(package.grdFields),
-      FSelectAll(package.btnSelectAll),
+    : FMapColumns(package.cbMapColumns), FGrid(package.grdFields), FSelectAll(package.btnSelectAll),
       FSelectNone(package.btnSelectNone) {
     FDelegate = new TChoiceDelegate(FGrid);
     FGrid->setItemDelegateForColumn(ColDateFormat, FDelegate);

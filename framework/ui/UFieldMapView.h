@@ -24,8 +24,14 @@ public:
     virtual void DateFormatsSet() {}
     virtual QString GetDestName(int row) const = 0;
     virtual void SetDestName(int row, const QString& name) = 0;
-    virtual bool GetRowFlag(int row) const { (void)row; return false; }
-    virtual void SetRowFlag(int row, bool flag) { (void)row; (void)flag; }
+    virtual bool GetRowFlag(int row) const {
+        (void)row;
+        return false;
+    }
+    virtual void SetRowFlag(int row, bool flag) {
+        (void)row;
+        (void)flag;
+    }
 
     void SetDateFormats(const QStringList& formats);
     const QStringList& DateFormats() const { return FDateFormats; }

@@ -52,7 +52,8 @@ void TFileDestController::SourceChanged() {
     if (!FSourceOptions)
         return;
     auto* fileSource = dynamic_cast<TFileSourceOptions*>(FSourceOptions);
-    const QString baseName = fileSource ? ExtractFileBaseName(fileSource->GetFileName()) : FSourceOptions->GetItemName();
+    const QString baseName =
+        fileSource ? ExtractFileBaseName(fileSource->GetFileName()) : FSourceOptions->GetItemName();
     const bool nTo1 = FFileDestOptions && FFileDestOptions->InNTo1Run;
     // A file source's item name carries its extension; the proposal replaces it.
     FDestFile->ProposeFileName(nTo1 && !fileSource ? FSourceOptions->GetItemName() : baseName);

@@ -24,7 +24,8 @@ TDestFolderView::TDestFolderView(TDestFolderUIPackage& package) : FPackage(packa
     const QString folder = TDestFolderOptions::DefaultFolder();
     QDir().mkpath(folder);
     package.edtDataFolder->SetFileName(folder);
-    for (QObject* control : {static_cast<QObject*>(package.edtDataFolder), static_cast<QObject*>(package.cbbEncoding)}) {
+    for (QObject* control :
+         {static_cast<QObject*>(package.edtDataFolder), static_cast<QObject*>(package.cbbEncoding)}) {
         SetEvent(control, QStringLiteral("OnChange"), [this](QObject* s) { DoChange(s); });
         RegisterEvent(control, QStringLiteral("OnChange"));
     }
@@ -38,7 +39,8 @@ void TDestFolderView::SetEncoding(const QString& name) {
     // Options that name no encoding keep the page's default.
     if (name.isEmpty())
         return;
-    FPackage.cbbEncoding->setCurrentIndex(FPackage.cbbEncoding->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    FPackage.cbbEncoding->setCurrentIndex(
+        FPackage.cbbEncoding->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 void TDestFolderController::SetOptions(TDataConvertModel* options) {

@@ -47,7 +47,8 @@ bool TItemMapSourceColumnView::Validate() {
     for (int row = 0; row < FGrid->rowCount(); ++row)
         if (IsRowChecked(row))
             return true;
-    UiServices().ShowMessage(FGrid->window(), TUiServices::TMessageKind::Warning, QStringLiteral("please select items"));
+    UiServices().ShowMessage(FGrid->window(), TUiServices::TMessageKind::Warning,
+                             QStringLiteral("please select items"));
     SetFocusSafely(FGrid);
     return false;
 }

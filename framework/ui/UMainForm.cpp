@@ -119,10 +119,12 @@ TMainForm::TMainForm(QWidget* parent)
     addHelp("About1", QStringLiteral("About Quorlane"), &TMainForm::About1Click);
 
     auto* central = new QWidget(this);
-    auto* image1 = Picture(central, QStringLiteral("Image1"), QStyle::SP_FileDialogNewFolder, [this] { actNewConvertExecute(); });
+    auto* image1 =
+        Picture(central, QStringLiteral("Image1"), QStyle::SP_FileDialogNewFolder, [this] { actNewConvertExecute(); });
     alblWizard = LinkLabel(central, QStringLiteral("alblWizard"), QStringLiteral("Start a New Convert"),
                            [this] { actNewConvertExecute(); });
-    auto* image3 = Picture(central, QStringLiteral("Image3"), QStyle::SP_DialogOpenButton, [this] { actOpenSessionExecute(); });
+    auto* image3 =
+        Picture(central, QStringLiteral("Image3"), QStyle::SP_DialogOpenButton, [this] { actOpenSessionExecute(); });
     alblOpenSession = LinkLabel(central, QStringLiteral("alblOpenSession"), QStringLiteral("Open a Saved Session"),
                                 [this] { actOpenSessionExecute(); });
     pmSessions = new QMenu(this);
@@ -191,8 +193,9 @@ void TMainForm::actNewConvertExecute() {
     if (Runner())
         Runner()(this, options, QString());
     else
-        UiServices().ShowMessage(this, TUiServices::TMessageKind::Information,
-                                 QStringLiteral("The wizard for ") + options.Describe() + QStringLiteral(" is not available."));
+        UiServices().ShowMessage(
+            this, TUiServices::TMessageKind::Information,
+            QStringLiteral("The wizard for ") + options.Describe() + QStringLiteral(" is not available."));
     raise();
     activateWindow();
 }
@@ -210,13 +213,15 @@ void TMainForm::OpenSessionFile(const QString& fileName) {
     TConvertTypeOptions options;
     options.LoadFromFile(fileName, QStringLiteral("Convert"));
     if (options.SourceType.isEmpty() || options.DestType.isEmpty())
-        throw Exception(QStringLiteral("\"") + fileName +
-                        QStringLiteral("\" is no Quorlane session: its section [Convert] names no SourceType or DestType."));
+        throw Exception(
+            QStringLiteral("\"") + fileName +
+            QStringLiteral("\" is no Quorlane session: its section [Convert] names no SourceType or DestType."));
     if (Runner())
         Runner()(this, options, fileName);
     else
-        UiServices().ShowMessage(this, TUiServices::TMessageKind::Information,
-                                 QStringLiteral("The wizard for ") + options.Describe() + QStringLiteral(" is not available."));
+        UiServices().ShowMessage(
+            this, TUiServices::TMessageKind::Information,
+            QStringLiteral("The wizard for ") + options.Describe() + QStringLiteral(" is not available."));
     raise();
     activateWindow();
 }
@@ -251,8 +256,8 @@ void TMainForm::ShowLog1Click() {
 }
 
 void TMainForm::OpenExceptionFile1Click() {
-    const QString name = TApp::IsGUI() ? TApp::Instance()->AppName()
-                                       : TApp::AppNameFromFileName(OsInfo::ExecutablePath());
+    const QString name =
+        TApp::IsGUI() ? TApp::Instance()->AppName() : TApp::AppNameFromFileName(OsInfo::ExecutablePath());
     OpenWithDesktopOrTell(this, ExceptionLogPath(name));
 }
 

@@ -25,8 +25,8 @@ void TNItemDestSetController::AfterConstruction() {
         factory.NewDestRoleObject(FDestType, QStringLiteral("DestSetContainController")));
     FSubControllers.append(FContain.get());
     FContain->OnChange = [this](QObject* sender) { ViewChanged(sender); };
-    FDestController = TRttiUtil::CheckedCast<TDestController>(
-        factory.NewDestRoleObject(FDestType, QStringLiteral("DestController")));
+    FDestController =
+        TRttiUtil::CheckedCast<TDestController>(factory.NewDestRoleObject(FDestType, QStringLiteral("DestController")));
 }
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {

@@ -47,8 +47,8 @@ void TNItemWizard::BindSourceParts() {
 }
 
 bool TNItemWizard::SourceSetNext() {
-    auto* sourceSet = DeclaredCast<TNItemSourceSetController>(FView->SourceSetController(),
-                                                               QStringLiteral("TSourceSetController"));
+    auto* sourceSet =
+        DeclaredCast<TNItemSourceSetController>(FView->SourceSetController(), QStringLiteral("TSourceSetController"));
     try {
         sourceSet->CommitChoice();
         if (!sourceSet->Validate())

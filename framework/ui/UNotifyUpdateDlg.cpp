@@ -47,7 +47,8 @@ struct TMailbox {
 
 class TResultReceiver : public QObject {
 public:
-    TResultReceiver(QObject* parent, std::shared_ptr<TMailbox> mailbox) : QObject(parent), FMailbox(std::move(mailbox)) {
+    TResultReceiver(QObject* parent, std::shared_ptr<TMailbox> mailbox)
+        : QObject(parent), FMailbox(std::move(mailbox)) {
         std::lock_guard<std::mutex> guard(FMailbox->Lock);
         FMailbox->Receiver = this;
     }

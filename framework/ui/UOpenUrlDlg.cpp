@@ -155,9 +155,7 @@ QString TOpenUrlDlg::GetFileExt() const {
     return SourceType.toLower();
 }
 
-void TOpenUrlDlg::edtUrlChange() {
-    SetSaveToFile(ProductFolder() + GetUrlFileName() + u'.' + GetFileExt());
-}
+void TOpenUrlDlg::edtUrlChange() { SetSaveToFile(ProductFolder() + GetUrlFileName() + u'.' + GetFileExt()); }
 
 void TOpenUrlDlg::Focus(QWidget* control) {
     if (control->isEnabled() && control->isVisible())

@@ -49,8 +49,7 @@ TFieldMapPageArea::TFieldMapPageArea(QWidget* parent, bool withMapColumns, bool 
         layout->addWidget(Named<QCheckBox>(this, "cbMapColumns", QStringLiteral("Map Columns For Similar Files")));
     auto* grid = Named<QTableWidget>(this, "grdFields");
     QStringList headers{QStringLiteral("Include"), QStringLiteral("Source Column"),
-                        QStringLiteral("Destination Column"), QStringLiteral("Date Format"),
-                        QStringLiteral("NullIf")};
+                        QStringLiteral("Destination Column"), QStringLiteral("Date Format"), QStringLiteral("NullIf")};
     if (withNumericColumn)
         headers << QStringLiteral("IsNumeric");
     const int widths[] = {50, 135, 135, 110, 60, 72};

@@ -53,22 +53,18 @@ void RegisterShapeClasses() {
     F::RegisterWindowCreator(QStringLiteral("NItemSourceSetController"), [](const QString& type, const QString& set) {
         return Built<TNItemSourceSetController>(type, set);
     });
-    F::RegisterWindowCreator(QStringLiteral("1ItemDestSetController"), [](const QString& type, const QString&) {
-        return Built<T1ItemDestSetController>(type);
-    });
-    F::RegisterWindowCreator(QStringLiteral("NItemDestSetController"), [](const QString& type, const QString&) {
-        return Built<TNItemDestSetController>(type);
-    });
+    F::RegisterWindowCreator(QStringLiteral("1ItemDestSetController"),
+                             [](const QString& type, const QString&) { return Built<T1ItemDestSetController>(type); });
+    F::RegisterWindowCreator(QStringLiteral("NItemDestSetController"),
+                             [](const QString& type, const QString&) { return Built<TNItemDestSetController>(type); });
     TRttiUtil::RegisterType<TNItemConvertExecuteUIPackage>();
     TRttiUtil::RegisterType<TNItemConvertSessionExecuteController>();
     TRttiUtil::RegisterType<TNullItemMapController>();
     TRttiUtil::RegisterType<TNToNItemMapController>();
-    F::RegisterDirectCreator(QStringLiteral("ShowDataSourceUIPackage"), [](const QString& type) {
-        return std::make_unique<TShowDataSourceUIPackage>(type);
-    });
-    F::RegisterDirectCreator(QStringLiteral("ShowDataSourceController"), [](const QString& type) {
-        return std::make_unique<TShowDataSourceController>(type);
-    });
+    F::RegisterDirectCreator(QStringLiteral("ShowDataSourceUIPackage"),
+                             [](const QString& type) { return std::make_unique<TShowDataSourceUIPackage>(type); });
+    F::RegisterDirectCreator(QStringLiteral("ShowDataSourceController"),
+                             [](const QString& type) { return std::make_unique<TShowDataSourceController>(type); });
 }
 
 }  // namespace
@@ -81,12 +77,12 @@ void RegisterFrameworkUI() {
     TRttiUtil::RegisterType<TGridPreviewUIPackage>();
     TRttiUtil::RegisterType<TGridPreviewController>();
     TRttiUtil::RegisterType<TNullPreviewController>();
-    TConvertSessionObjectFactory::RegisterDirectCreator(
-        QStringLiteral("FileDestUIPackage"),
-        [](const QString& type) { return std::make_unique<TFileDestUIPackage>(type); });
-    TConvertSessionObjectFactory::RegisterDirectCreator(
-        QStringLiteral("FileDestController"),
-        [](const QString& type) { return std::make_unique<TFileDestController>(type); });
+    TConvertSessionObjectFactory::RegisterDirectCreator(QStringLiteral("FileDestUIPackage"), [](const QString& type) {
+        return std::make_unique<TFileDestUIPackage>(type);
+    });
+    TConvertSessionObjectFactory::RegisterDirectCreator(QStringLiteral("FileDestController"), [](const QString& type) {
+        return std::make_unique<TFileDestController>(type);
+    });
     TRttiUtil::RegisterType<TFolderChoiceUIPackage>();
     TRttiUtil::RegisterType<TFolderChoiceController>();
     TConvertSessionObjectFactory::RegisterDirectCreator(

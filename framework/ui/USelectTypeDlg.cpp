@@ -38,9 +38,9 @@ QString TypeOf(const QString& item, bool source) {
         const char* Item;
         const char* Source;
         const char* Dest;
-    } table[] = {{"TXT", "Txt", "Txt"},   {"CSV", "Csv", "Csv"},    {"TSV", "Tsv", "Tsv"},
-                 {"INI", "Ini", nullptr}, {"Excel", "Excel", "Excel"}, {"XML", "Xml", "Xml"},
-                 {"JSON", "Json", "Json"}, {"RDF", "Rdf", nullptr}, {"SQL", nullptr, "Sql"},
+    } table[] = {{"TXT", "Txt", "Txt"},    {"CSV", "Csv", "Csv"},       {"TSV", "Tsv", "Tsv"},
+                 {"INI", "Ini", nullptr},  {"Excel", "Excel", "Excel"}, {"XML", "Xml", "Xml"},
+                 {"JSON", "Json", "Json"}, {"RDF", "Rdf", nullptr},     {"SQL", nullptr, "Sql"},
                  {"Html", nullptr, "Html"}};
     for (const auto& row : table) {
         if (item != QLatin1String(row.Item))
@@ -60,16 +60,18 @@ TSelectTypeDlg::TSelectTypeDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Select Convert Type"));
     rgSourceFrom = RadioGroup(this, QStringLiteral("rgSourceFrom"), QStringLiteral("From"),
                               {QStringLiteral("File"), QStringLiteral("Files"), QStringLiteral("Url")}, SourceFrom);
-    rgSourceFormat = RadioGroup(this, QStringLiteral("rgSourceFormat"), QStringLiteral("Format"),
-                                {QStringLiteral("TXT"), QStringLiteral("CSV"), QStringLiteral("TSV"), QStringLiteral("INI"),
-                                 QStringLiteral("Excel"), QStringLiteral("XML"), QStringLiteral("JSON"), QStringLiteral("RDF")},
-                                SourceFormat);
+    rgSourceFormat =
+        RadioGroup(this, QStringLiteral("rgSourceFormat"), QStringLiteral("Format"),
+                   {QStringLiteral("TXT"), QStringLiteral("CSV"), QStringLiteral("TSV"), QStringLiteral("INI"),
+                    QStringLiteral("Excel"), QStringLiteral("XML"), QStringLiteral("JSON"), QStringLiteral("RDF")},
+                   SourceFormat);
     rgTargetTo = RadioGroup(this, QStringLiteral("rgTargetTo"), QStringLiteral("To"),
                             {QStringLiteral("File"), QStringLiteral("Files")}, TargetTo);
-    rgTargetFormat = RadioGroup(this, QStringLiteral("rgTargetFormat"), QStringLiteral("Format"),
-                                {QStringLiteral("SQL"), QStringLiteral("TXT"), QStringLiteral("CSV"), QStringLiteral("TSV"),
-                                 QStringLiteral("Excel"), QStringLiteral("XML"), QStringLiteral("JSON"), QStringLiteral("Html")},
-                                TargetFormat);
+    rgTargetFormat =
+        RadioGroup(this, QStringLiteral("rgTargetFormat"), QStringLiteral("Format"),
+                   {QStringLiteral("SQL"), QStringLiteral("TXT"), QStringLiteral("CSV"), QStringLiteral("TSV"),
+                    QStringLiteral("Excel"), QStringLiteral("XML"), QStringLiteral("JSON"), QStringLiteral("Html")},
+                   TargetFormat);
     btnNext = new QPushButton(QStringLiteral("OK"), this);
     btnNext->setObjectName(QStringLiteral("btnNext"));
     btnNext->setDefault(true);

@@ -10,9 +10,7 @@
 
 #include <QLabel>
 
-bool TSessionSaver::QueryShouldSave() {
-    return !FSession->IsBlank() && FSession->IsModified() && ConfirmSave();
-}
+bool TSessionSaver::QueryShouldSave() { return !FSession->IsBlank() && FSession->IsModified() && ConfirmSave(); }
 
 bool TSessionSaver::ConfirmSave() {
     return UiServices().Ask(QApplication::activeWindow(), TUiServices::TMessageKind::Confirmation,
@@ -25,9 +23,10 @@ void TSessionSaver::SaveWithDialog() {
     dialog.edtSessionFile->SetFileName(FSession->FileName());
     dialog.edtSessionFile->Filter = TFileNameEdit::QtFilter(FSession->Filter());
     dialog.edtSessionFile->DefaultExt = FSession->DefaultExt();
-    dialog.lblSessionDesc->setText(QStringLiteral("Save Session (") +
-                                   QString(FSession->GetDescription()).replace(QStringLiteral("\r\n"), QStringLiteral("  ")) +
-                                   QStringLiteral(")"));
+    dialog.lblSessionDesc->setText(
+        QStringLiteral("Save Session (") +
+        QString(FSession->GetDescription()).replace(QStringLiteral("\r\n"), QStringLiteral("  ")) +
+        QStringLiteral(")"));
     if (dialog.Execute())
         FSession->SaveToFile(dialog.edtSessionFile->FileName());
     FMakeBatch = dialog.MakeBatch;

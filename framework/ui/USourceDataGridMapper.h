@@ -14,6 +14,6 @@ public:
 
     void ShowData();
 
-    QTableWidget* Grid = nullptr;           // not owned
+    QTableWidget* Grid = nullptr;             // not owned
     TSourceOptions* SourceOptions = nullptr;  // not owned
 };

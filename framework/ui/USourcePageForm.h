@@ -26,8 +26,8 @@ QTableWidget* NewPreviewGrid(QWidget* parent, const char* name, bool editable = 
 class TTreeSourcePageForm : public QWidget {
 public:
     // recordsSpan: the columns the record count takes in the settings grid.
-    TTreeSourcePageForm(const QString& objectName, const QString& title, const QString& caption,
-                        const QString& filter, int recordsSpan, QWidget* parent);
+    TTreeSourcePageForm(const QString& objectName, const QString& title, const QString& caption, const QString& filter,
+                        int recordsSpan, QWidget* parent);
 
 protected:
     QPlainTextEdit* Text() const { return FText; }

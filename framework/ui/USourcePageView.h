@@ -28,13 +28,13 @@ public:
 
 // The controls a source page shares; all but the grid may be missing.
 struct TSourcePageControls {
-    TFileNameEdit* File = nullptr;       // none on some pages of a set's first file
-    QTableWidget* Grid = nullptr;        // the preview of the records
-    QPlainTextEdit* Text = nullptr;      // the file's first lines
-    QTreeWidget* Tree = nullptr;         // the file's structure, filled as nodes expand
-    QComboBox* ShowAs = nullptr;         // "Struct" shows the tree, else the text
-    QComboBox* Sublevel = nullptr;       // the depth of the records below the data item
-    QComboBox* RecordOn = nullptr;       // the repeated path that makes a record
+    TFileNameEdit* File = nullptr;   // none on some pages of a set's first file
+    QTableWidget* Grid = nullptr;    // the preview of the records
+    QPlainTextEdit* Text = nullptr;  // the file's first lines
+    QTreeWidget* Tree = nullptr;     // the file's structure, filled as nodes expand
+    QComboBox* ShowAs = nullptr;     // "Struct" shows the tree, else the text
+    QComboBox* Sublevel = nullptr;   // the depth of the records below the data item
+    QComboBox* RecordOn = nullptr;   // the repeated path that makes a record
 };
 
 // The data file edit of a source page: required on a one-to-one page, else

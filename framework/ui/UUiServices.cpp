@@ -32,7 +32,8 @@ void TQtUiServices::ShowMessage(QWidget* parent, TMessageKind kind, const QStrin
 
 TUiServices::TAnswer TQtUiServices::Ask(QWidget* parent, TMessageKind kind, const QString& text, bool withCancel) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-    if (withCancel) buttons |= QMessageBox::Cancel;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
     QMessageBox box(IconOf(kind), QStringLiteral("Quorlane"), text, buttons, parent);
     switch (box.exec()) {
     case QMessageBox::Yes: return TAnswer::Yes;
@@ -65,7 +66,8 @@ bool TQtUiServices::OpenWithDesktop(const QString& fileOrUrl) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
         return QDesktopServices::openUrl(url);
-    if (!QFileInfo::exists(fileOrUrl)) return false;
+    if (!QFileInfo::exists(fileOrUrl))
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileOrUrl).absoluteFilePath()));
 }
 
@@ -91,7 +93,8 @@ bool OpenWithDesktopOrTell(QWidget* parent, const QString& fileOrUrl) {
 
 TUiServices& UiServices() {
     auto& current = Current();
-    if (!current) current = std::make_unique<TQtUiServices>();
+    if (!current)
+        current = std::make_unique<TQtUiServices>();
     return *current;
 }
 

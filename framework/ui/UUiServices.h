@@ -34,12 +34,10 @@ class TQtUiServices : public TUiServices {
 public:
     void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) override;
     TAnswer Ask(QWidget* parent, TMessageKind kind, const QString& text, bool withCancel) override;
-    QString OpenFileName(QWidget* parent, const QString& caption, const QString& start,
-                         const QString& filter) override;
+    QString OpenFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter) override;
     QStringList OpenFileNames(QWidget* parent, const QString& caption, const QString& start,
                               const QString& filter) override;
-    QString SaveFileName(QWidget* parent, const QString& caption, const QString& start,
-                         const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& start, const QString& filter) override;
     QString FolderName(QWidget* parent, const QString& caption, const QString& start) override;
     bool OpenWithDesktop(const QString& fileOrUrl) override;
 };

@@ -20,10 +20,9 @@ namespace {
 
 constexpr qint64 MaxWorkbookBytes = qint64(2) * 1024 * 1024 * 1024 - 1;
 
-} // namespace
+}  // namespace
 
-TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes)
-{
+TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes) {
     static const char cfb[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
     if (bytes.startsWith(QByteArray::fromRawData(cfb, 8)))
         return TWorkbookFileKind::wfkXls;
@@ -43,20 +42,17 @@ TXLSModelHolder::TXLSModelHolder()
 
 TXLSModelHolder::~TXLSModelHolder() = default;
 
-TXLSComponent5::TXLSComponent5() : TXLSWorkbook(*Model)
-{
+TXLSComponent5::TXLSComponent5() : TXLSWorkbook(*Model) {
     SetXLSErrorListener(*Errors, [this](int code, bool, const QString& text) { Warning(code, text); });
     Clear(1);
 }
 
-TXLSComponent5::~TXLSComponent5()
-{
+TXLSComponent5::~TXLSComponent5() {
     SetXLSErrorListener(*Errors, nullptr);
     ClearSheets();
 }
 
-void TXLSComponent5::Clear(int count)
-{
+void TXLSComponent5::Clear(int count) {
     ClearSheets();
     FManager.ClearForNewWorkbook();
     count = std::clamp(count, 0, 255);
@@ -64,8 +60,7 @@ void TXLSComponent5::Clear(int count)
         Add();
 }
 
-void TXLSComponent5::SetVersion(TExcelVersion value)
-{
+void TXLSComponent5::SetVersion(TExcelVersion value) {
     if (value == Version())
         return;
     if (value == xvExcel97) {
@@ -80,8 +75,7 @@ void TXLSComponent5::SetVersion(TExcelVersion value)
     FManager.SetVersion(xvExcel2007);
 }
 
-void TXLSComponent5::LoadFromFile(const QString& fileName)
-{
+void TXLSComponent5::LoadFromFile(const QString& fileName) {
     SetFilename(fileName);
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -107,12 +101,9 @@ void TXLSComponent5::LoadFromFile(const QString& fileName)
     LoadFromBytes(bytes);
 }
 
-void TXLSComponent5::LoadFromBytes(const QByteArray& bytes)
-{
+void TXLSComponent5::LoadFromBytes(const QByteArray& bytes) {
     switch (SniffWorkbookBytes(bytes)) {
-    case TWorkbookFileKind::wfkXlsx:
-        LoadXlsxFromBytes(bytes);
-        break;
+    case TWorkbookFileKind::wfkXlsx: LoadXlsxFromBytes(bytes); break;
     case TWorkbookFileKind::wfkXlsb:
         throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks are not supported yet: ") + Filename());
     default:
@@ -121,8 +112,7 @@ void TXLSComponent5::LoadFromBytes(const QByteArray& bytes)
     }
 }
 
-void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes)
-{
+void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes) {
     FBiff.reset();
     FManager.SetVersion(xvExcel2007);
     Clear(0);
@@ -139,8 +129,7 @@ void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes)
     AfterLoad();
 }
 
-void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate)
-{
+void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate) {
     FManager.SetVersion(xvExcel97);
     Clear(0);
     FManager.BeginRead();
@@ -179,21 +168,18 @@ void TXLSComponent5::BindProgress(const std::function<void(TXLSProgressType, dou
     };
 }
 
-void TXLSComponent5::AfterLoad()
-{
+void TXLSComponent5::AfterLoad() {
     BuildSheetList();
     FManager.AfterRead();
     if (FBiff)
         TakeBiffDrawings();
 }
 
-static bool IsMacroWorkbookName(const QString& fileName)
-{
+static bool IsMacroWorkbookName(const QString& fileName) {
     return QFileInfo(fileName).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
 }
 
-void TXLSComponent5::SaveXlsxToStream(QIODevice& stream)
-{
+void TXLSComponent5::SaveXlsxToStream(QIODevice& stream) {
     PrepareWrite();
     RecalcDimensions();
     FManager.BeforeWrite();
@@ -204,8 +190,7 @@ void TXLSComponent5::SaveXlsxToStream(QIODevice& stream)
     writer.Write(stream);
 }
 
-QByteArray TXLSComponent5::SaveToBytes()
-{
+QByteArray TXLSComponent5::SaveToBytes() {
     if (!FBiff) {
         QByteArray data;
         QBuffer buffer(&data);
@@ -221,8 +206,7 @@ QByteArray TXLSComponent5::SaveToBytes()
     return WriteBiffWithPictures();
 }
 
-void TXLSComponent5::SaveToFile(const QString& fileName)
-{
+void TXLSComponent5::SaveToFile(const QString& fileName) {
     SetFilename(fileName);
     if (QFileInfo(fileName).suffix().compare(QLatin1String("xlsb"), Qt::CaseInsensitive) == 0)
         throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks can not be written; save as .xlsx or .xls: ") +

@@ -19,8 +19,7 @@ namespace {
 
 constexpr int MaxSheetName = 31;
 
-bool SameAsciiCase(const QString& a, const QString& b)
-{
+bool SameAsciiCase(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
@@ -38,8 +37,7 @@ bool SameAsciiCase(const QString& a, const QString& b)
 // The general number text: at most 15 significant digits without trailing
 // zeros; below 0.00001 or from 1E15 on an exponent without "+" or leading
 // zeros (1E20, 1.5E-7).
-QString GeneralNumber(double value)
-{
+QString GeneralNumber(double value) {
     if (!std::isfinite(value))
         return CellErrorToErrorText(errNum);
     if (value == 0)
@@ -93,14 +91,13 @@ std::vector<TTextFormula> TextFormulas(TXLSCellMMU& cells) {
     return found;
 }
 
-} // namespace
+}  // namespace
 
 QString XLSGeneralNumber(double value) { return GeneralNumber(value); }
 
 QString XLSBooleanText(bool value) { return BooleanText(value); }
 
-TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) : FWorkbook(workbook), FSheet(sheet)
-{
+TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) : FWorkbook(workbook), FSheet(sheet) {
     TXc12DataStyleSheet& styles = workbook.Manager().StyleSheet();
     const TXLSStyleContext context{&styles.XFs(), &styles.XFEditor()};
     FRows = std::make_unique<TXLSRows>(FSheet.Cells(), context);
@@ -140,8 +137,7 @@ bool TXLSWorksheet::InsertPicture(const TXLSPicture& picture) { return FWorkbook
 
 TCellAreas* TXLSWorksheet::SelectedCellAreas() { return FSelectedAreas.get(); }
 
-void TXLSWorksheet::SetName(const QString& value)
-{
+void TXLSWorksheet::SetName(const QString& value) {
     const QString name = value.left(MaxSheetName);
     if (FWorkbook.Manager().Worksheets().Find(name) >= 0) {
         FWorkbook.Warning(3003, QStringLiteral("There is allready a sheet with name \"%1\"").arg(name));
@@ -152,8 +148,7 @@ void TXLSWorksheet::SetName(const QString& value)
         biff->GetSheet(FSheet.Index).AssignName(name);
 }
 
-QString TXLSWorksheet::AsString(int col, int row)
-{
+QString TXLSWorksheet::AsString(int col, int row) {
     TXLSCellItem item;
     if (!FSheet.Cells().FindCell(col, row, item))
         return {};
@@ -172,8 +167,7 @@ QString TXLSWorksheet::AsString(int col, int row)
     }
 }
 
-QString TXLSWorksheet::AsFmtString(int col, int row)
-{
+QString TXLSWorksheet::AsFmtString(int col, int row) {
     TXLSCellItem item;
     if (!FSheet.Cells().FindCell(col, row, item))
         return {};
@@ -186,8 +180,7 @@ QString TXLSWorksheet::AsFmtString(int col, int row)
     }
 }
 
-QVariant TXLSWorksheet::AsVariant(int col, int row)
-{
+QVariant TXLSWorksheet::AsVariant(int col, int row) {
     TXLSCellItem item;
     if (!FSheet.Cells().FindCell(col, row, item))
         return QVariant(0);
@@ -202,8 +195,7 @@ QVariant TXLSWorksheet::AsVariant(int col, int row)
     }
 }
 
-QString TXLSWorksheet::FormatNumber(double value, int xf)
-{
+QString TXLSWorksheet::FormatNumber(double value, int xf) {
     TXc12XFs& xfs = FWorkbook.Manager().StyleSheet().XFs();
     return FormatCellNumber(FWorkbook.Manager(), xf >= 0 && xf < xfs.Count() ? xfs.GetItems(xf) : nullptr, value);
 }
@@ -229,8 +221,7 @@ QString FormatCellNumber(const TXc12Manager& m, const TXc12XF* xf, double value)
     return m.FormatValue(value, code);
 }
 
-int TXLSWorksheet::DefaultCellStyle(int col, int row)
-{
+int TXLSWorksheet::DefaultCellStyle(int col, int row) {
     // A position outside the sheet is left to the cell store to refuse.
     if (col >= 0 && col <= XLSMaxCol) {
         const TXLSColumn& column = FColumns->Items(col);
@@ -245,13 +236,11 @@ int TXLSWorksheet::DefaultCellStyle(int col, int row)
     return 0;
 }
 
-void TXLSWorksheet::SetAsString(int col, int row, const QString& value)
-{
+void TXLSWorksheet::SetAsString(int col, int row, const QString& value) {
     FSheet.Cells().SetString(col, row, value, DefaultCellStyle(col, row));
 }
 
-void TXLSWorksheet::SetAsFloat(int col, int row, double value)
-{
+void TXLSWorksheet::SetAsFloat(int col, int row, double value) {
     FSheet.Cells().SetFloat(col, row, value, DefaultCellStyle(col, row));
 }
 
@@ -353,8 +342,7 @@ void TXLSWorksheet::CompileFormulas() {
     }
 }
 
-qint64 TXLSWorksheet::CalcDimensions()
-{
+qint64 TXLSWorksheet::CalcDimensions() {
     qint64 count = 0;
     int c1 = std::numeric_limits<int>::max(), r1 = c1;
     int c2 = -2147483646, r2 = -2147483646;
@@ -385,13 +373,9 @@ qint64 TXLSWorksheet::CalcDimensions()
     return count;
 }
 
-void TXLSWorksheet::RecalcDimension()
-{
-    FSheet.Cells().CalcDimension();
-}
+void TXLSWorksheet::RecalcDimension() { FSheet.Cells().CalcDimension(); }
 
-bool TXLSWorksheet::IsEmpty()
-{
+bool TXLSWorksheet::IsEmpty() {
     TXLSCellMMU& cells = FSheet.Cells();
     cells.SetIterateRows(-1);
     while (cells.NextRow()) {
@@ -411,29 +395,25 @@ bool TXLSWorkbook::InsertPicture(const TXLSPicture&, int) { return false; }
 
 TXLSWorkbook::~TXLSWorkbook() = default;
 
-void TXLSWorkbook::Warning(int code, const QString& text)
-{
+void TXLSWorkbook::Warning(int code, const QString& text) {
     if (OnWarning)
         OnWarning(code, text);
 }
 
-TXLSWorksheet& TXLSWorkbook::Items(int index) const
-{
+TXLSWorksheet& TXLSWorkbook::Items(int index) const {
     if (index < 0 || index >= GetCount())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
     return *FSheets[size_t(index)];
 }
 
-TXLSWorksheet* TXLSWorkbook::Find(const QString& name) const
-{
+TXLSWorksheet* TXLSWorkbook::Find(const QString& name) const {
     for (const auto& s : FSheets)
         if (SameAsciiCase(s->Name(), name))
             return s.get();
     return nullptr;
 }
 
-QString TXLSWorkbook::UniqueSheetName() const
-{
+QString TXLSWorkbook::UniqueSheetName() const {
     const int count = FManager.Worksheets().Count();
     for (int i = 0; i <= 1000; ++i) {
         const QString name = QStringLiteral("Sheet") + QString::number(i + count);
@@ -443,8 +423,7 @@ QString TXLSWorkbook::UniqueSheetName() const
     throw Exception(QStringLiteral("Can not create unique worksheet name"));
 }
 
-TXLSWorksheet& TXLSWorkbook::Add()
-{
+TXLSWorksheet& TXLSWorkbook::Add() {
     TXc12DataWorksheet* ws = FManager.Worksheets().Add(-1);
     const QString name = UniqueSheetName();
     ws->Name = name;
@@ -454,8 +433,7 @@ TXLSWorksheet& TXLSWorkbook::Add()
     return *FSheets.back();
 }
 
-void TXLSWorkbook::Insert(int index, int count)
-{
+void TXLSWorkbook::Insert(int index, int count) {
     if (index < 0 || count <= 0)
         return;
     if (index > GetCount())
@@ -471,8 +449,7 @@ void TXLSWorkbook::Insert(int index, int count)
     }
 }
 
-void TXLSWorkbook::Delete(int index, int count)
-{
+void TXLSWorkbook::Delete(int index, int count) {
     if (index < 0 || index >= GetCount() || count <= 0)
         return;
     count = std::min(count, GetCount() - index);
@@ -595,8 +572,7 @@ void TXLSWorkbook::CompileFormulas() {
     FFormulasCompiled = true;
 }
 
-TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName)
-{
+TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     const QString name = newName.isEmpty() ? Items(index).Name() : newName.left(MaxSheetName);
     FSheets.erase(FSheets.begin() + index);
     FManager.Worksheets().Delete(index);
@@ -610,8 +586,7 @@ TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName)
     return *FSheets[size_t(index)];
 }
 
-void TXLSWorkbook::AdjustSheetRefs(int index, int delta)
-{
+void TXLSWorkbook::AdjustSheetRefs(int index, int delta) {
     if (delta == 0)
         return;
     TXc12DataWorksheets& sheets = FManager.Worksheets();
@@ -653,16 +628,14 @@ void TXLSWorkbook::AdjustSheetRefs(int index, int delta)
     }
 }
 
-void TXLSWorkbook::BuildSheetList()
-{
+void TXLSWorkbook::BuildSheetList() {
     FFormulasCompiled = false;
     FSheets.clear();
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
         FSheets.push_back(std::make_unique<TXLSWorksheet>(*this, *FManager.Worksheets().GetItems(i)));
 }
 
-void TXLSWorkbook::ClearSheets()
-{
+void TXLSWorkbook::ClearSheets() {
     FFormulasCompiled = false;
     FSheets.clear();
     FOptions->Reset();
@@ -671,8 +644,7 @@ void TXLSWorkbook::ClearSheets()
 }
 
 // A sheet written from the write-cell event keeps the area its writer set.
-void TXLSWorkbook::RecalcDimensions()
-{
+void TXLSWorkbook::RecalcDimensions() {
     for (size_t i = 0; i < FSheets.size(); ++i)
         if (!FManager.IsDirectWriteSheet(int(i)))
             FSheets[i]->RecalcDimension();

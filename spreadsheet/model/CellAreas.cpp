@@ -5,56 +5,44 @@
 
 namespace {
 
-[[noreturn]] void RaiseMergedPart()
-{
-    RaiseXc12(QStringLiteral("Can not change part of a merged cell"));
-}
+[[noreturn]] void RaiseMergedPart() { RaiseXc12(QStringLiteral("Can not change part of a merged cell")); }
 
-} // namespace
+}  // namespace
 
-QString TCellArea::GetAsText() const
-{
+QString TCellArea::GetAsText() const {
     if (Col1() == Col2() && Row1() == Row2())
         return ColRowToRefStr(Col1(), Row1());
     return ColRowsToRefStr(Col1(), Row1(), Col2(), Row2());
 }
 
-TCellArea* TBaseCellAreas::GetItems(int index) const
-{
+TCellArea* TBaseCellAreas::GetItems(int index) const {
     if (index < 0 || index >= Count())
         RaiseXc12(QStringLiteral("Index out of range"));
     return FItems[static_cast<size_t>(index)].get();
 }
 
-void TBaseCellAreas::Delete(int index)
-{
+void TBaseCellAreas::Delete(int index) {
     GetItems(index);
     FItems.erase(FItems.begin() + index);
 }
 
-TCellArea* TBaseCellAreas::Append(std::unique_ptr<TCellArea> area)
-{
+TCellArea* TBaseCellAreas::Append(std::unique_ptr<TCellArea> area) {
     FItems.push_back(std::move(area));
     return FItems.back().get();
 }
 
-TCellArea* TBaseCellAreas::Add()
-{
-    return Append(CreateArea());
-}
+TCellArea* TBaseCellAreas::Add() { return Append(CreateArea()); }
 
-TCellArea* TBaseCellAreas::AddArea(int c1, int r1, int c2, int r2)
-{
+TCellArea* TBaseCellAreas::AddArea(int c1, int r1, int c2, int r2) {
     if (c1 < 0 || r1 < 0 || c2 < c1 || r2 < r1 || c2 > XLSMaxCol || r2 > XLSMaxRow)
-        RaiseXc12(QStringLiteral("Cell area out of range: columns %1 to %2, rows %3 to %4")
-                      .arg(c1).arg(c2).arg(r1).arg(r2));
+        RaiseXc12(
+            QStringLiteral("Cell area out of range: columns %1 to %2, rows %3 to %4").arg(c1).arg(c2).arg(r1).arg(r2));
     TCellArea* a = Add();
     a->Assign(c1, r1, c2, r2);
     return a;
 }
 
-TCellArea* TBaseCellAreas::AddFromText(const QString& text)
-{
+TCellArea* TBaseCellAreas::AddFromText(const QString& text) {
     int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     if (text.indexOf(u':') >= 1) {
         if (!AreaStrToColRows(text, c1, r1, c2, r2))
@@ -72,40 +60,35 @@ TCellArea* TBaseCellAreas::AddFromText(const QString& text)
     return AddArea(c1, r1, c2, r2);
 }
 
-void TBaseCellAreas::SetAsText(const QString& text)
-{
+void TBaseCellAreas::SetAsText(const QString& text) {
     Clear();
     const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
     for (const QString& p : parts)
         AddFromText(p);
 }
 
-QString TBaseCellAreas::GetAsText() const
-{
+QString TBaseCellAreas::GetAsText() const {
     QStringList parts;
     for (const auto& a : FItems)
         parts << a->GetAsText();
     return parts.join(u' ');
 }
 
-int TBaseCellAreas::IndexOfArea(int c1, int r1, int c2, int r2) const
-{
+int TBaseCellAreas::IndexOfArea(int c1, int r1, int c2, int r2) const {
     for (int i = 0; i < Count(); ++i)
         if (FItems[static_cast<size_t>(i)]->Equals(c1, r1, c2, r2))
             return i;
     return -1;
 }
 
-int TBaseCellAreas::IndexOfCell(int col, int row) const
-{
+int TBaseCellAreas::IndexOfCell(int col, int row) const {
     for (int i = 0; i < Count(); ++i)
         if (FItems[static_cast<size_t>(i)]->Contains(col, row))
             return i;
     return -1;
 }
 
-bool TBaseCellAreas::IntersectsAny(int c1, int r1, int c2, int r2) const
-{
+bool TBaseCellAreas::IntersectsAny(int c1, int r1, int c2, int r2) const {
     TXLSCellArea out;
     for (const auto& a : FItems)
         if (Intersect(a->GetRec(), MakeCellArea(c1, r1, c2, r2), out))
@@ -113,8 +96,7 @@ bool TBaseCellAreas::IntersectsAny(int c1, int r1, int c2, int r2) const
     return false;
 }
 
-bool TBaseCellAreas::Intersect(const TXLSCellArea& a, const TXLSCellArea& b, TXLSCellArea& out)
-{
+bool TBaseCellAreas::Intersect(const TXLSCellArea& a, const TXLSCellArea& b, TXLSCellArea& out) {
     out.Col1 = std::max(a.Col1, b.Col1);
     out.Row1 = std::max(a.Row1, b.Row1);
     out.Col2 = std::min(a.Col2, b.Col2);
@@ -122,8 +104,7 @@ bool TBaseCellAreas::Intersect(const TXLSCellArea& a, const TXLSCellArea& b, TXL
     return out.Col1 <= out.Col2 && out.Row1 <= out.Row2;
 }
 
-std::vector<TXLSCellArea> TBaseCellAreas::SplitArea(int index, const TXLSCellArea& cut) const
-{
+std::vector<TXLSCellArea> TBaseCellAreas::SplitArea(int index, const TXLSCellArea& cut) const {
     const TXLSCellArea a = GetItems(index)->GetRec();
     std::vector<TXLSCellArea> parts;
     TXLSCellArea in;
@@ -142,8 +123,7 @@ std::vector<TXLSCellArea> TBaseCellAreas::SplitArea(int index, const TXLSCellAre
     return parts;
 }
 
-bool TBaseCellAreas::ClipArea(int& c1, int& r1, int& c2, int& r2)
-{
+bool TBaseCellAreas::ClipArea(int& c1, int& r1, int& c2, int& r2) {
     if (c1 > XLSMaxCol || r1 > XLSMaxRow || c2 < 0 || r2 < 0)
         return false;
     c1 = std::clamp(c1, 0, XLSMaxCol);
@@ -153,8 +133,7 @@ bool TBaseCellAreas::ClipArea(int& c1, int& r1, int& c2, int& r2)
     return true;
 }
 
-bool TBaseCellAreas::TryExtend(int c1, int r1, int c2, int r2)
-{
+bool TBaseCellAreas::TryExtend(int c1, int r1, int c2, int r2) {
     for (auto& a : FItems)
         if (a->Col1() <= c1 && a->Col2() >= c2 && a->Row1() <= r1 && a->Row2() >= r2)
             return true;
@@ -175,8 +154,7 @@ bool TBaseCellAreas::TryExtend(int c1, int r1, int c2, int r2)
 
 // ---- overlapping areas
 
-void TCellAreas::DeleteAreas(int c1, int r1, int c2, int r2)
-{
+void TCellAreas::DeleteAreas(int c1, int r1, int c2, int r2) {
     const TXLSCellArea cut = MakeCellArea(c1, r1, c2, r2);
     const int n = Count();
     std::vector<std::unique_ptr<TCellArea>> kept;
@@ -195,8 +173,7 @@ void TCellAreas::DeleteAreas(int c1, int r1, int c2, int r2)
         AddAreaRec(p);
 }
 
-void TCellAreas::CopyAreas(int c1, int r1, int c2, int r2, int dcol, int drow)
-{
+void TCellAreas::CopyAreas(int c1, int r1, int c2, int r2, int dcol, int drow) {
     const TXLSCellArea range = MakeCellArea(c1, r1, c2, r2);
     std::vector<TXLSCellArea> sources;
     for (const auto& a : FItems) {
@@ -215,8 +192,7 @@ void TCellAreas::CopyAreas(int c1, int r1, int c2, int r2, int dcol, int drow)
     }
 }
 
-TCellArea* TCellAreas::CombineArea(int c1, int r1, int c2, int r2)
-{
+TCellArea* TCellAreas::CombineArea(int c1, int r1, int c2, int r2) {
     const TXLSCellArea with = MakeCellArea(c1, r1, c2, r2);
     for (int i = Count() - 1; i >= 0; --i) {
         TXLSCellArea in;
@@ -228,8 +204,7 @@ TCellArea* TCellAreas::CombineArea(int c1, int r1, int c2, int r2)
     return Last();
 }
 
-void TCellAreas::Move(int dcol, int drow)
-{
+void TCellAreas::Move(int dcol, int drow) {
     for (int i = Count() - 1; i >= 0; --i) {
         TCellArea* a = FItems[static_cast<size_t>(i)].get();
         int nc1 = a->Col1() + dcol, nr1 = a->Row1() + drow, nc2 = a->Col2() + dcol, nr2 = a->Row2() + drow;
@@ -240,8 +215,7 @@ void TCellAreas::Move(int dcol, int drow)
     }
 }
 
-void TCellAreas::MoveAreas(int c1, int r1, int c2, int r2, int dcol, int drow)
-{
+void TCellAreas::MoveAreas(int c1, int r1, int c2, int r2, int dcol, int drow) {
     const TXLSCellArea range = MakeCellArea(c1, r1, c2, r2);
     std::vector<TXLSCellArea> moved;
     for (int i = Count() - 1; i >= 0; --i) {
@@ -265,8 +239,7 @@ void TCellAreas::MoveAreas(int c1, int r1, int c2, int r2, int dcol, int drow)
 
 // ---- non-overlapping areas
 
-void TSolidCellAreas::DeleteAreas(int c1, int r1, int c2, int r2)
-{
+void TSolidCellAreas::DeleteAreas(int c1, int r1, int c2, int r2) {
     const TXLSCellArea cut = MakeCellArea(c1, r1, c2, r2);
     for (int i = Count() - 1; i >= 0; --i) {
         TCellArea* a = FItems[static_cast<size_t>(i)].get();
@@ -284,8 +257,7 @@ void TSolidCellAreas::DeleteAreas(int c1, int r1, int c2, int r2)
     }
 }
 
-void TSolidCellAreas::CopyAreas(int c1, int r1, int c2, int r2, int dcol, int drow)
-{
+void TSolidCellAreas::CopyAreas(int c1, int r1, int c2, int r2, int dcol, int drow) {
     FRefused = false;
     if (dcol == 0 && drow == 0)
         return;
@@ -307,8 +279,7 @@ void TSolidCellAreas::CopyAreas(int c1, int r1, int c2, int r2, int dcol, int dr
         AddAreaRec(c);
 }
 
-TCellArea* TSolidCellAreas::CombineArea(int c1, int r1, int c2, int r2)
-{
+TCellArea* TSolidCellAreas::CombineArea(int c1, int r1, int c2, int r2) {
     TXLSCellArea all = MakeCellArea(c1, r1, c2, r2);
     for (int i = Count() - 1; i >= 0; --i) {
         const TXLSCellArea a = FItems[static_cast<size_t>(i)]->GetRec();
@@ -324,13 +295,9 @@ TCellArea* TSolidCellAreas::CombineArea(int c1, int r1, int c2, int r2)
     return AddAreaRec(all);
 }
 
-void TSolidCellAreas::Move(int, int)
-{
-    RaiseXc12(QStringLiteral("TSolidCellAreas.Move not implemented"));
-}
+void TSolidCellAreas::Move(int, int) { RaiseXc12(QStringLiteral("TSolidCellAreas.Move not implemented")); }
 
-void TSolidCellAreas::MoveAreas(int c1, int r1, int c2, int r2, int dcol, int drow)
-{
+void TSolidCellAreas::MoveAreas(int c1, int r1, int c2, int r2, int dcol, int drow) {
     for (const auto& a : FItems)
         if (a->ContainsStrictly(c1, r1) || a->ContainsStrictly(c2, r1) || a->ContainsStrictly(c1, r2) ||
             a->ContainsStrictly(c2, r2))
@@ -353,8 +320,7 @@ void TSolidCellAreas::MoveAreas(int c1, int r1, int c2, int r2, int dcol, int dr
     }
 }
 
-int TCellRefs::AddFromText(const QString& text)
-{
+int TCellRefs::AddFromText(const QString& text) {
     auto ref = std::make_unique<TCellRef>();
     if (!ref->SetAsText(text))
         RaiseXc12(QStringLiteral("Invalid cell reference \"%1\"").arg(text));
@@ -362,8 +328,7 @@ int TCellRefs::AddFromText(const QString& text)
     return Count() - 1;
 }
 
-TCellRef* TCellRefs::GetItems(int index) const
-{
+TCellRef* TCellRefs::GetItems(int index) const {
     if (index < 0 || index >= Count())
         RaiseXc12(QStringLiteral("Index out of range"));
     return FItems[static_cast<size_t>(index)].get();

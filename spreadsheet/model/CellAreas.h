@@ -19,23 +19,19 @@ public:
     virtual void SetCol2(int v) = 0;
     virtual void SetRow2(int v) = 0;
 
-    bool Equals(int c1, int r1, int c2, int r2) const
-    {
+    bool Equals(int c1, int r1, int c2, int r2) const {
         return Col1() == c1 && Row1() == r1 && Col2() == c2 && Row2() == r2;
     }
-    bool ContainsStrictly(int col, int row) const
-    {
+    bool ContainsStrictly(int col, int row) const {
         return Col1() < col && col < Col2() && Row1() < row && row < Row2();
     }
     bool Contains(int col, int row) const { return col >= Col1() && col <= Col2() && row >= Row1() && row <= Row2(); }
-    bool InsideOf(int c1, int r1, int c2, int r2) const
-    {
+    bool InsideOf(int c1, int r1, int c2, int r2) const {
         return Col1() >= c1 && Col2() <= c2 && Row1() >= r1 && Row2() <= r2;
     }
     TXLSCellArea GetRec() const { return MakeCellArea(Col1(), Row1(), Col2(), Row2()); }
     void SetRec(const TXLSCellArea& a) { Assign(a.Col1, a.Row1, a.Col2, a.Row2); }
-    void Assign(int c1, int r1, int c2, int r2)
-    {
+    void Assign(int c1, int r1, int c2, int r2) {
         SetCol1(c1);
         SetRow1(r1);
         SetCol2(c2);

@@ -6,9 +6,7 @@
 #include <QLocale>
 #include <cmath>
 
-
-TExcelMaskSettings::TExcelMaskSettings()
-{
+TExcelMaskSettings::TExcelMaskSettings() {
     ShortMonthNames = QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     LongMonthNames = QStringList{"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
@@ -16,8 +14,7 @@ TExcelMaskSettings::TExcelMaskSettings()
     LongDayNames = QStringList{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 }
 
-QString TExcelMask::GeneralText(double value, QChar decimalSeparator)
-{
+QString TExcelMask::GeneralText(double value, QChar decimalSeparator) {
     if (std::isnan(value))
         return QStringLiteral("#NUM!");
     if (std::isinf(value))
@@ -55,8 +52,7 @@ QString TExcelMask::GeneralText(double value, QChar decimalSeparator)
     return s;
 }
 
-void TExcelMask::SetMask(const QString& code)
-{
+void TExcelMask::SetMask(const QString& code) {
     if (code.size() > MaxCodeLength)
         RaiseXc12(QStringLiteral("Format string more than 255 characthers"));
     FCode = code;
@@ -90,14 +86,13 @@ void TExcelMask::SetMask(const QString& code)
     }
 }
 
-void TExcelMask::ParseBracket(const QString& content, Section& section)
-{
+void TExcelMask::ParseBracket(const QString& content, Section& section) {
     const QString up = content.toUpper();
     static const struct {
         const char* Name;
         uint32_t Rgb;
-    } colors[] = {{"BLACK", 0x000000}, {"BLUE", 0x0000FF},    {"CYAN", 0x00FFFF},  {"GREEN", 0x00FF00},
-                  {"MAGENTA", 0xFF00FF}, {"RED", 0xFF0000}, {"WHITE", 0xFFFFFF}, {"YELLOW", 0xFFFF00}};
+    } colors[] = {{"BLACK", 0x000000},   {"BLUE", 0x0000FF}, {"CYAN", 0x00FFFF},  {"GREEN", 0x00FF00},
+                  {"MAGENTA", 0xFF00FF}, {"RED", 0xFF0000},  {"WHITE", 0xFFFFFF}, {"YELLOW", 0xFFFF00}};
     for (const auto& c : colors)
         if (up == QLatin1String(c.Name)) {
             section.HasColor = true;
@@ -159,10 +154,9 @@ void TExcelMask::ParseBracket(const QString& content, Section& section)
     // Anything else (locale codes, calendars, [DBNum]) is ignored.
 }
 
-void TExcelMask::ParseSection(const QString& text, Section& section)
-{
+void TExcelMask::ParseSection(const QString& text, Section& section) {
     auto& toks = section.Tokens;
-    int lastDate = -1; // index of the last date or time token
+    int lastDate = -1;  // index of the last date or time token
     auto nextDateLetter = [&](int from) -> QChar {
         bool q = false;
         for (int j = from; j < text.size(); ++j) {
@@ -284,7 +278,11 @@ void TExcelMask::ParseSection(const QString& text, Section& section)
                 if (run <= 2 && (afterHour || nextDateLetter(k) == u's'))
                     kind = run == 1 ? tkMinute : tkMinute2;
                 else
-                    kind = run == 1 ? tkMonth : run == 2 ? tkMonth2 : run == 3 ? tkMonthShort : run == 4 ? tkMonthLong : tkMonthLetter;
+                    kind = run == 1   ? tkMonth
+                           : run == 2 ? tkMonth2
+                           : run == 3 ? tkMonthShort
+                           : run == 4 ? tkMonthLong
+                                      : tkMonthLetter;
             }
             toks.push_back(TMaskData{kind, QString(), run});
             lastDate = static_cast<int>(toks.size()) - 1;
@@ -299,28 +297,19 @@ void TExcelMask::ParseSection(const QString& text, Section& section)
             section.IsDate = true;
 }
 
-bool TExcelMask::Matches(const Section& s, double v)
-{
+bool TExcelMask::Matches(const Section& s, double v) {
     switch (s.CondOp) {
-    case 1:
-        return v < s.CondValue;
-    case 2:
-        return v <= s.CondValue;
-    case 3:
-        return v > s.CondValue;
-    case 4:
-        return v >= s.CondValue;
-    case 5:
-        return v == s.CondValue;
-    case 6:
-        return v != s.CondValue;
-    default:
-        return false;
+    case 1: return v < s.CondValue;
+    case 2: return v <= s.CondValue;
+    case 3: return v > s.CondValue;
+    case 4: return v >= s.CondValue;
+    case 5: return v == s.CondValue;
+    case 6: return v != s.CondValue;
+    default: return false;
     }
 }
 
-QString TExcelMask::FormatNumber(double value)
-{
+QString TExcelMask::FormatNumber(double value) {
     FColor = 0;
     FHasColor = false;
     int count = static_cast<int>(FSections.size());
@@ -357,13 +346,13 @@ QString TExcelMask::FormatNumber(double value)
     // The negative section shows the magnitude, and so does a section whose own
     // condition admits only negative numbers; other sections keep the sign.
     bool showMinus = !(index == 1 && !conditional);
-    if (s.HasCondition && ((s.CondOp == 1 && s.CondValue <= 0) || ((s.CondOp == 2 || s.CondOp == 5) && s.CondValue < 0)))
+    if (s.HasCondition &&
+        ((s.CondOp == 1 && s.CondValue <= 0) || ((s.CondOp == 2 || s.CondOp == 5) && s.CondValue < 0)))
         showMinus = false;
     return FormatSection(s, value, showMinus);
 }
 
-QString TExcelMask::FormatSection(const Section& section, double value, bool showMinus)
-{
+QString TExcelMask::FormatSection(const Section& section, double value, bool showMinus) {
     const double v = showMinus ? value : std::fabs(value);
     if (section.Tokens.empty())
         return showMinus ? GeneralText(value, FSettings.DecimalSeparator) : QString();
@@ -371,7 +360,9 @@ QString TExcelMask::FormatSection(const Section& section, double value, bool sho
         // A section for text shows a number in the general form, with its literals.
         QString out;
         for (const TMaskData& t : section.Tokens)
-            out += t.Kind == tkLiteral ? t.Text : t.Kind == tkText ? GeneralText(v, FSettings.DecimalSeparator) : QString();
+            out += t.Kind == tkLiteral ? t.Text
+                   : t.Kind == tkText  ? GeneralText(v, FSettings.DecimalSeparator)
+                                       : QString();
         return out;
     }
     if (section.IsDate)

@@ -17,7 +17,7 @@ struct TExcelMaskSettings {
     QChar TimeSeparator = u':';
     QStringList ShortMonthNames;
     QStringList LongMonthNames;
-    QStringList ShortDayNames; // Sunday first
+    QStringList ShortDayNames;  // Sunday first
     QStringList LongDayNames;
 };
 
@@ -41,16 +41,45 @@ public:
     static QString GeneralText(double value, QChar decimalSeparator = u'.');
 
     enum TokenKind : uint8_t {
-        tkLiteral, tkGeneral, tkText, tkDigit0, tkDigitHash, tkDigitQ, tkPoint, tkPercent, tkComma, tkExp,
-        tkSlash, tkYear2, tkYear4, tkMonth, tkMonth2, tkMonthShort, tkMonthLong, tkMonthLetter, tkDay, tkDay2,
-        tkDayShort, tkDayLong, tkHour, tkHour2, tkMinute, tkMinute2, tkSecond, tkSecond2, tkElapsedHour,
-        tkElapsedMinute, tkElapsedSecond, tkAmPm, tkSubSecond
+        tkLiteral,
+        tkGeneral,
+        tkText,
+        tkDigit0,
+        tkDigitHash,
+        tkDigitQ,
+        tkPoint,
+        tkPercent,
+        tkComma,
+        tkExp,
+        tkSlash,
+        tkYear2,
+        tkYear4,
+        tkMonth,
+        tkMonth2,
+        tkMonthShort,
+        tkMonthLong,
+        tkMonthLetter,
+        tkDay,
+        tkDay2,
+        tkDayShort,
+        tkDayLong,
+        tkHour,
+        tkHour2,
+        tkMinute,
+        tkMinute2,
+        tkSecond,
+        tkSecond2,
+        tkElapsedHour,
+        tkElapsedMinute,
+        tkElapsedSecond,
+        tkAmPm,
+        tkSubSecond
     };
     // One token of a section: its kind, and the text of a literal.
     struct TMaskData {
         TokenKind Kind;
-        QString Text;  // literal text; for tkAmPm the spelling ("AM/PM", "A/P", "a/p")
-        int Count = 0; // digits of elapsed/subsecond tokens, exponent sign flag
+        QString Text;   // literal text; for tkAmPm the spelling ("AM/PM", "A/P", "a/p")
+        int Count = 0;  // digits of elapsed/subsecond tokens, exponent sign flag
     };
 
     using TMaskDataList = std::vector<TMaskData>;
@@ -61,7 +90,7 @@ private:
         bool HasColor = false;
         uint32_t Color = 0;
         bool HasCondition = false;
-        int CondOp = 0; // 1 <, 2 <=, 3 >, 4 >=, 5 =, 6 <>
+        int CondOp = 0;  // 1 <, 2 <=, 3 >, 4 >=, 5 =, 6 <>
         double CondValue = 0;
         bool IsDate = false;
         bool IsText = false;

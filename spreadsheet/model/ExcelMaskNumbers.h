@@ -16,8 +16,7 @@ struct TDecimal {
     int Exp = 0;
 };
 
-inline TDecimal ToDecimal(double a)
-{
+inline TDecimal ToDecimal(double a) {
     TDecimal d;
     if (a == 0 || !std::isfinite(a))
         return d;
@@ -33,8 +32,7 @@ inline TDecimal ToDecimal(double a)
 // The number x 10^shift rounded half away from zero to `decimals` places:
 // integer digits without leading zeros (empty for 0) and exactly `decimals`
 // fraction digits.
-inline void Fixed(const TDecimal& d, int decimals, int shift, std::string& intPart, std::string& fracPart)
-{
+inline void Fixed(const TDecimal& d, int decimals, int shift, std::string& intPart, std::string& fracPart) {
     const int e = d.Exp + shift;
     const int top = std::max(e, 0);
     std::vector<int> out(static_cast<size_t>(top + decimals + 1), 0);
@@ -68,23 +66,17 @@ inline void Fixed(const TDecimal& d, int decimals, int shift, std::string& intPa
         fracPart += static_cast<char>('0' + out[i]);
 }
 
-inline bool IsDigitToken(TExcelMask::TokenKind k)
-{
+inline bool IsDigitToken(TExcelMask::TokenKind k) {
     return k == TExcelMask::tkDigit0 || k == TExcelMask::tkDigitHash || k == TExcelMask::tkDigitQ;
 }
 
-inline bool IsDateToken(TExcelMask::TokenKind k)
-{
-    return k >= TExcelMask::tkYear2 && k <= TExcelMask::tkSubSecond;
-}
+inline bool IsDateToken(TExcelMask::TokenKind k) { return k >= TExcelMask::tkYear2 && k <= TExcelMask::tkSubSecond; }
 
-inline QChar Filler(TExcelMask::TokenKind k)
-{
+inline QChar Filler(TExcelMask::TokenKind k) {
     return k == TExcelMask::tkDigit0 ? QChar(u'0') : k == TExcelMask::tkDigitQ ? QChar(u' ') : QChar();
 }
 
-inline QString Pad(long long v, int width)
-{
+inline QString Pad(long long v, int width) {
     QString s = QString::number(v);
     while (s.size() < width)
         s.prepend(u'0');
@@ -95,6 +87,6 @@ inline TExcelMask::TMaskData Lit(const QString& text, bool quoted = false) {
     return TExcelMask::TMaskData{TExcelMask::tkLiteral, text, quoted ? 1 : 0};
 }
 
-} // namespace ExcelMaskNumbers
+}  // namespace ExcelMaskNumbers
 
 using namespace ExcelMaskNumbers;

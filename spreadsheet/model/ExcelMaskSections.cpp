@@ -9,16 +9,14 @@ namespace {
 
 using Tokens = TExcelMask::TMaskDataList;
 
-int CountDigits(const Tokens& toks, size_t begin, size_t end)
-{
+int CountDigits(const Tokens& toks, size_t begin, size_t end) {
     int n = 0;
     for (size_t i = begin; i < end && i < toks.size(); ++i)
         n += IsDigitToken(toks[i].Kind) ? 1 : 0;
     return n;
 }
 
-QString Reversed(const QString& s)
-{
+QString Reversed(const QString& s) {
     QString r = s;
     std::reverse(r.begin(), r.end());
     return r;
@@ -26,21 +24,16 @@ QString Reversed(const QString& s)
 
 QString LiteralText(const TExcelMask::TMaskData& t) {
     switch (t.Kind) {
-    case TExcelMask::tkLiteral:
-        return t.Text;
-    case TExcelMask::tkSlash:
-        return QStringLiteral("/");
-    case TExcelMask::tkPercent:
-        return QStringLiteral("%");
-    default:
-        return QString();
+    case TExcelMask::tkLiteral: return t.Text;
+    case TExcelMask::tkSlash: return QStringLiteral("/");
+    case TExcelMask::tkPercent: return QStringLiteral("%");
+    default: return QString();
     }
 }
 
 // Writes integer digits into the digit placeholders of toks[begin, end) from
 // right to left; the leftmost placeholder takes every digit left over.
-QString IntegerPart(const Tokens& toks, size_t begin, size_t end, const std::string& digits, bool group, QChar sep)
-{
+QString IntegerPart(const Tokens& toks, size_t begin, size_t end, const std::string& digits, bool group, QChar sep) {
     const int placeholders = CountDigits(toks, begin, end);
     const int len = static_cast<int>(digits.size());
     QString rev;
@@ -76,8 +69,7 @@ QString IntegerPart(const Tokens& toks, size_t begin, size_t end, const std::str
 
 // Writes fraction digits left to right; trailing zeros of '#' and '?'
 // placeholders become nothing or a blank.
-QString FractionPart(const Tokens& toks, size_t begin, size_t end, const std::string& digits, QChar point)
-{
+QString FractionPart(const Tokens& toks, size_t begin, size_t end, const std::string& digits, QChar point) {
     std::vector<size_t> places;
     for (size_t i = begin; i < end; ++i)
         if (IsDigitToken(toks[i].Kind))
@@ -107,25 +99,23 @@ QString FractionPart(const Tokens& toks, size_t begin, size_t end, const std::st
     return out;
 }
 
-long long FloorDiv(long long a, long long b)
-{
+long long FloorDiv(long long a, long long b) {
     long long q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
 }
 
-} // namespace
+}  // namespace
 
-QString TExcelMask::FormatNumberSection(const Section& section, double value, bool showMinus)
-{
+QString TExcelMask::FormatNumberSection(const Section& section, double value, bool showMinus) {
     const Tokens& toks = section.Tokens;
     const double a = std::fabs(value);
     const QChar point = FSettings.DecimalSeparator;
     for (size_t i = 0; i < toks.size(); ++i)
         if (toks[i].Kind == tkSlash && CountDigits(toks, 0, i) > 0 && i + 1 < toks.size() &&
-            (IsDigitToken(toks[i + 1].Kind) || (toks[i + 1].Kind == tkLiteral && toks[i + 1].Text.size() == 1 &&
-                                                 toks[i + 1].Text[0].isDigit())))
+            (IsDigitToken(toks[i + 1].Kind) ||
+             (toks[i + 1].Kind == tkLiteral && toks[i + 1].Text.size() == 1 && toks[i + 1].Text[0].isDigit())))
             return FormatFraction(section, value, showMinus, i);
     size_t pointAt = toks.size(), expAt = toks.size();
     bool hasGeneral = false;
@@ -193,7 +183,8 @@ QString TExcelMask::FormatNumberSection(const Section& section, double value, bo
         out = IntegerPart(toks, 0, intEnd, ip, group, FSettings.ThousandSeparator);
         if (pointAt < numEnd)
             out += FractionPart(toks, pointAt, numEnd, fp, point);
-        minus = minus && (ip.find_first_not_of('0') != std::string::npos || fp.find_first_not_of('0') != std::string::npos);
+        minus =
+            minus && (ip.find_first_not_of('0') != std::string::npos || fp.find_first_not_of('0') != std::string::npos);
         out += toks[expAt].Text.isEmpty() ? QStringLiteral("E") : toks[expAt].Text;
         if (expo < 0)
             out += u'-';
@@ -229,8 +220,7 @@ QString TExcelMask::FormatNumberSection(const Section& section, double value, bo
     return (minus ? QStringLiteral("-") : QString()) + out;
 }
 
-QString TExcelMask::FormatFraction(const Section& section, double value, bool showMinus, size_t slash)
-{
+QString TExcelMask::FormatFraction(const Section& section, double value, bool showMinus, size_t slash) {
     const Tokens& toks = section.Tokens;
     size_t numStart = slash;
     while (numStart > 0 && IsDigitToken(toks[numStart - 1].Kind))
@@ -324,8 +314,7 @@ QString TExcelMask::FormatFraction(const Section& section, double value, bool sh
     return (minus ? QStringLiteral("-") : QString()) + out;
 }
 
-QString TExcelMask::FormatDate(const Section& section, double value)
-{
+QString TExcelMask::FormatDate(const Section& section, double value) {
     const Tokens& toks = section.Tokens;
     // Serials before day 0 or after 31 December 9999 have no date.
     if (value < 0 || value >= 2958466.0)
@@ -387,54 +376,22 @@ QString TExcelMask::FormatDate(const Section& section, double value)
             else
                 out += t.Text;
             break;
-        case tkSlash:
-            out += FSettings.DateSeparator;
-            break;
-        case tkPoint:
-            out += FSettings.DecimalSeparator;
-            break;
-        case tkPercent:
-            out += u'%';
-            break;
-        case tkComma:
-            out += u',';
-            break;
-        case tkDigit0:
-            out += u'0';
-            break;
-        case tkYear2:
-            out += Pad(year % 100, 2);
-            break;
-        case tkYear4:
-            out += Pad(year, 4);
-            break;
-        case tkMonth:
-            out += QString::number(month);
-            break;
-        case tkMonth2:
-            out += Pad(month, 2);
-            break;
-        case tkMonthShort:
-            out += FSettings.ShortMonthNames.value(month - 1);
-            break;
-        case tkMonthLong:
-            out += FSettings.LongMonthNames.value(month - 1);
-            break;
-        case tkMonthLetter:
-            out += FSettings.LongMonthNames.value(month - 1).left(1);
-            break;
-        case tkDay:
-            out += QString::number(day);
-            break;
-        case tkDay2:
-            out += Pad(day, 2);
-            break;
-        case tkDayShort:
-            out += FSettings.ShortDayNames.value(weekday);
-            break;
-        case tkDayLong:
-            out += FSettings.LongDayNames.value(weekday);
-            break;
+        case tkSlash: out += FSettings.DateSeparator; break;
+        case tkPoint: out += FSettings.DecimalSeparator; break;
+        case tkPercent: out += u'%'; break;
+        case tkComma: out += u','; break;
+        case tkDigit0: out += u'0'; break;
+        case tkYear2: out += Pad(year % 100, 2); break;
+        case tkYear4: out += Pad(year, 4); break;
+        case tkMonth: out += QString::number(month); break;
+        case tkMonth2: out += Pad(month, 2); break;
+        case tkMonthShort: out += FSettings.ShortMonthNames.value(month - 1); break;
+        case tkMonthLong: out += FSettings.LongMonthNames.value(month - 1); break;
+        case tkMonthLetter: out += FSettings.LongMonthNames.value(month - 1).left(1); break;
+        case tkDay: out += QString::number(day); break;
+        case tkDay2: out += Pad(day, 2); break;
+        case tkDayShort: out += FSettings.ShortDayNames.value(weekday); break;
+        case tkDayLong: out += FSettings.LongDayNames.value(weekday); break;
         case tkHour:
         case tkHour2: {
             int h = hour;
@@ -443,27 +400,13 @@ QString TExcelMask::FormatDate(const Section& section, double value)
             out += t.Kind == tkHour ? QString::number(h) : Pad(h, 2);
             break;
         }
-        case tkMinute:
-            out += QString::number(minute);
-            break;
-        case tkMinute2:
-            out += Pad(minute, 2);
-            break;
-        case tkSecond:
-            out += QString::number(second);
-            break;
-        case tkSecond2:
-            out += Pad(second, 2);
-            break;
-        case tkElapsedHour:
-            out += Pad(totalSecs / 3600, t.Count);
-            break;
-        case tkElapsedMinute:
-            out += Pad(totalSecs / 60, t.Count);
-            break;
-        case tkElapsedSecond:
-            out += Pad(totalSecs, t.Count);
-            break;
+        case tkMinute: out += QString::number(minute); break;
+        case tkMinute2: out += Pad(minute, 2); break;
+        case tkSecond: out += QString::number(second); break;
+        case tkSecond2: out += Pad(second, 2); break;
+        case tkElapsedHour: out += Pad(totalSecs / 3600, t.Count); break;
+        case tkElapsedMinute: out += Pad(totalSecs / 60, t.Count); break;
+        case tkElapsedSecond: out += Pad(totalSecs, t.Count); break;
         case tkAmPm: {
             const bool pm = hour >= 12;
             if (t.Text.size() == 5)
@@ -481,8 +424,7 @@ QString TExcelMask::FormatDate(const Section& section, double value)
                 out += digits.left(t.Count);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return out;

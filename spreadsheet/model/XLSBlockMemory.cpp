@@ -7,36 +7,26 @@
 
 namespace {
 
-uint16_t ReadU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-uint32_t ReadU32(const uint8_t* p)
-{
+uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-void WriteU16(uint8_t* p, uint32_t v)
-{
+void WriteU16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-void WriteU32(uint8_t* p, uint32_t v)
-{
+void WriteU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-int GapBytes(int n)
-{
-    return (n + 126) / 127;
-}
+int GapBytes(int n) { return (n + 126) / 127; }
 
-uint8_t* WriteGap(uint8_t* p, int n)
-{
+uint8_t* WriteGap(uint8_t* p, int n) {
     for (int i = 0; i < n / 127; ++i)
         *p++ = 0xFF;
     if (n % 127)
@@ -44,30 +34,22 @@ uint8_t* WriteGap(uint8_t* p, int n)
     return p;
 }
 
-int RowStart()
-{
-    return TXLSMMUVectorManager::HeaderSize + TXLSMMUVectorManager::RowTemplateSize();
-}
+int RowStart() { return TXLSMMUVectorManager::HeaderSize + TXLSMMUVectorManager::RowTemplateSize(); }
 
-} // namespace
+}  // namespace
 
-TXLSMMUBlock::TXLSMMUBlock()
-{
-    std::fill(std::begin(Offsets), std::end(Offsets), -1);
-}
+TXLSMMUBlock::TXLSMMUBlock() { std::fill(std::begin(Offsets), std::end(Offsets), -1); }
 
 // ---- iterator
 
-void TXLSMMUVectorIterator::Reset(uint8_t* vector)
-{
+void TXLSMMUVectorIterator::Reset(uint8_t* vector) {
     FVector = vector;
     FFirstCol = -1;
     FItem = 0;
     FPayload = nullptr;
 }
 
-void TXLSMMUVectorIterator::Decode()
-{
+void TXLSMMUVectorIterator::Decode() {
     const uint8_t* item = FVector + FItem;
     if (item[0] & 0x80) {
         FIsGap = true;
@@ -82,8 +64,7 @@ void TXLSMMUVectorIterator::Decode()
     FSize = TXLSMMUVectorManager::ItemSize(item);
 }
 
-bool TXLSMMUVectorIterator::Find(int& column)
-{
+bool TXLSMMUVectorIterator::Find(int& column) {
     if (!FVector || column < 0 || column >= TXLSMMUVectorManager::ColumnCount(FVector))
         return false;
     if (FFirstCol < 0 || column < FFirstCol) {
@@ -107,8 +88,7 @@ bool TXLSMMUVectorIterator::Find(int& column)
     return true;
 }
 
-bool TXLSMMUVectorIterator::FindNext(int& column)
-{
+bool TXLSMMUVectorIterator::FindNext(int& column) {
     if (!FVector)
         return false;
     const int count = TXLSMMUVectorManager::ColumnCount(FVector);
@@ -122,8 +102,7 @@ bool TXLSMMUVectorIterator::FindNext(int& column)
 
 // ---- rebuild
 
-TXLSMMURebuildVector::TXLSMMURebuildVector(const uint8_t* vector)
-{
+TXLSMMURebuildVector::TXLSMMURebuildVector(const uint8_t* vector) {
     FBuffer.reserve(65535);
     if (!vector)
         return;
@@ -150,8 +129,7 @@ TXLSMMURebuildVector::TXLSMMURebuildVector(const uint8_t* vector)
     }
 }
 
-void TXLSMMURebuildVector::SetEntry(int column, int32_t offset)
-{
+void TXLSMMURebuildVector::SetEntry(int column, int32_t offset) {
     if (column < 0 || column >= MaxColumns)
         RaiseXc12(QStringLiteral("Cell column %1 out of range").arg(column));
     if (column >= static_cast<int>(FEntries.size()))
@@ -159,16 +137,14 @@ void TXLSMMURebuildVector::SetEntry(int column, int32_t offset)
     FEntries[static_cast<size_t>(column)] = offset;
 }
 
-void TXLSMMURebuildVector::SetCell(int column, uint8_t kind)
-{
+void TXLSMMURebuildVector::SetCell(int column, uint8_t kind) {
     const int32_t off = static_cast<int32_t>(FBuffer.size());
     FBuffer.push_back(kind);
     FBuffer.resize(FBuffer.size() + static_cast<size_t>(TXLSMMUVectorManager::KindSize(kind)), 0);
     SetEntry(column, off);
 }
 
-void TXLSMMURebuildVector::SetVarCell(int column, uint8_t kind, uint16_t length)
-{
+void TXLSMMURebuildVector::SetVarCell(int column, uint8_t kind, uint16_t length) {
     const int32_t off = static_cast<int32_t>(FBuffer.size());
     FBuffer.push_back(static_cast<uint8_t>(kind | 0x80));
     FBuffer.push_back(static_cast<uint8_t>(length));
@@ -177,16 +153,14 @@ void TXLSMMURebuildVector::SetVarCell(int column, uint8_t kind, uint16_t length)
     SetEntry(column, off);
 }
 
-void TXLSMMURebuildVector::ClearCell(int column)
-{
+void TXLSMMURebuildVector::ClearCell(int column) {
     if (column >= 0 && column < static_cast<int>(FEntries.size()))
         FEntries[static_cast<size_t>(column)] = NoCell;
     while (!FEntries.empty() && FEntries.back() == NoCell)
         FEntries.pop_back();
 }
 
-int32_t TXLSMMURebuildVector::PackedSize() const
-{
+int32_t TXLSMMURebuildVector::PackedSize() const {
     int32_t pos = RowStart();
     const int n = static_cast<int>(FEntries.size());
     int i = 0;
@@ -215,8 +189,7 @@ int32_t TXLSMMURebuildVector::PackedSize() const
     return pos;
 }
 
-uint8_t* TXLSMMURebuildVector::Pack(uint8_t* vector, int column)
-{
+uint8_t* TXLSMMURebuildVector::Pack(uint8_t* vector, int column) {
     uint8_t* result = nullptr;
     int32_t pos = RowStart();
     int32_t lastRun = pos;
@@ -271,33 +244,24 @@ int32_t TXLSMMUVectorManager::FKindSizes[256] = {};
 int TXLSMMUVectorManager::FTemplateSize = 0;
 uint8_t TXLSMMUVectorManager::FTemplate[64] = {};
 
-void TXLSMMUVectorManager::RegisterKind(int kind, int size)
-{
+void TXLSMMUVectorManager::RegisterKind(int kind, int size) {
     if (kind < 0 || kind > 255)
         RaiseXc12(QStringLiteral("Index out of range"));
     FKindSizes[kind] = size;
 }
 
-void TXLSMMUVectorManager::SetRowTemplate(int size, const uint8_t* bytes)
-{
+void TXLSMMUVectorManager::SetRowTemplate(int size, const uint8_t* bytes) {
     if (size < 0 || size > static_cast<int>(sizeof(FTemplate)))
         RaiseXc12(QStringLiteral("Index out of range"));
     FTemplateSize = size;
     std::memcpy(FTemplate, bytes, static_cast<size_t>(size));
 }
 
-int TXLSMMUVectorManager::ColumnCount(const uint8_t* vector)
-{
-    return ReadU16(vector);
-}
+int TXLSMMUVectorManager::ColumnCount(const uint8_t* vector) { return ReadU16(vector); }
 
-uint32_t TXLSMMUVectorManager::LastRunOffset(const uint8_t* vector)
-{
-    return ReadU32(vector + 2);
-}
+uint32_t TXLSMMUVectorManager::LastRunOffset(const uint8_t* vector) { return ReadU32(vector + 2); }
 
-int32_t TXLSMMUVectorManager::ItemSize(const uint8_t* item)
-{
+int32_t TXLSMMUVectorManager::ItemSize(const uint8_t* item) {
     if (item[0] & 0x80)
         return 1;
     if (item[1] & 0x80)
@@ -305,27 +269,21 @@ int32_t TXLSMMUVectorManager::ItemSize(const uint8_t* item)
     return item[0] * FKindSizes[item[1]] + 2;
 }
 
-void TXLSMMUVectorManager::SetVector(uint8_t* vector)
-{
+void TXLSMMUVectorManager::SetVector(uint8_t* vector) {
     FVector = vector;
     FIterator.Reset(vector);
 }
 
-int TXLSMMUVectorManager::LastColumn() const
-{
-    return FVector ? ColumnCount(FVector) - 1 : -1;
-}
+int TXLSMMUVectorManager::LastColumn() const { return FVector ? ColumnCount(FVector) - 1 : -1; }
 
-int32_t TXLSMMUVectorManager::UsedSize() const
-{
+int32_t TXLSMMUVectorManager::UsedSize() const {
     if (ColumnCount(FVector) == 0)
         return RowStart();
     const uint32_t last = LastRunOffset(FVector);
     return static_cast<int32_t>(last) + ItemSize(FVector + last);
 }
 
-uint8_t* TXLSMMUVectorManager::NewVector(int column, int recordSize)
-{
+uint8_t* TXLSMMUVectorManager::NewVector(int column, int recordSize) {
     const int g = column > 0 ? GapBytes(column) : 0;
     const int size = RowStart() + g + recordSize;
     if (FBlocks.RowHasVector()) {
@@ -341,8 +299,7 @@ uint8_t* TXLSMMUVectorManager::NewVector(int column, int recordSize)
     return FVector + RowStart() + g;
 }
 
-uint8_t* TXLSMMUVectorManager::NewEmptyVector()
-{
+uint8_t* TXLSMMUVectorManager::NewEmptyVector() {
     FBlocks.AppendBytes(RowStart());
     WriteU16(FVector, 0);
     WriteU32(FVector + 2, static_cast<uint32_t>(RowStart()));
@@ -351,8 +308,7 @@ uint8_t* TXLSMMUVectorManager::NewEmptyVector()
     return FVector;
 }
 
-uint8_t* TXLSMMUVectorManager::Insert(int column, uint8_t kind, int recordSize, bool variable, uint16_t length)
-{
+uint8_t* TXLSMMUVectorManager::Insert(int column, uint8_t kind, int recordSize, bool variable, uint16_t length) {
     if (column < 0 || column >= TXLSMMURebuildVector::MaxColumns)
         RaiseXc12(QStringLiteral("Cell column %1 out of range").arg(column));
     auto writeHeader = [&](uint8_t* p) {
@@ -404,18 +360,15 @@ uint8_t* TXLSMMUVectorManager::Insert(int column, uint8_t kind, int recordSize, 
     return p;
 }
 
-uint8_t* TXLSMMUVectorManager::InsertCell(int column, uint8_t kind)
-{
+uint8_t* TXLSMMUVectorManager::InsertCell(int column, uint8_t kind) {
     return Insert(column, kind, FKindSizes[kind] + 2, false, 0);
 }
 
-uint8_t* TXLSMMUVectorManager::InsertVarCell(int column, uint8_t kind, uint16_t length)
-{
+uint8_t* TXLSMMUVectorManager::InsertVarCell(int column, uint8_t kind, uint16_t length) {
     return Insert(column, kind, length + 4, true, length);
 }
 
-void TXLSMMUVectorManager::RemoveCell(int column)
-{
+void TXLSMMUVectorManager::RemoveCell(int column) {
     if (!FVector || column < 0 || column >= ColumnCount(FVector))
         return;
     TXLSMMURebuildVector rebuild(FVector);
@@ -426,8 +379,7 @@ void TXLSMMUVectorManager::RemoveCell(int column)
     FIterator.Reset(FVector);
 }
 
-uint8_t* TXLSMMUVectorManager::FindCell(int column, uint8_t& kind)
-{
+uint8_t* TXLSMMUVectorManager::FindCell(int column, uint8_t& kind) {
     if (FIterator.Find(column)) {
         kind = FIterator.Kind();
         return FIterator.Payload();
@@ -435,8 +387,7 @@ uint8_t* TXLSMMUVectorManager::FindCell(int column, uint8_t& kind)
     return nullptr;
 }
 
-uint8_t* TXLSMMUVectorManager::FindNextCell(int& column, uint8_t& kind)
-{
+uint8_t* TXLSMMUVectorManager::FindNextCell(int& column, uint8_t& kind) {
     if (FIterator.FindNext(column)) {
         kind = FIterator.Kind();
         return FIterator.Payload();
@@ -444,8 +395,7 @@ uint8_t* TXLSMMUVectorManager::FindNextCell(int& column, uint8_t& kind)
     return nullptr;
 }
 
-int TXLSMMUVectorManager::FirstColumn()
-{
+int TXLSMMUVectorManager::FirstColumn() {
     if (!FVector || ColumnCount(FVector) == 0)
         return -1;
     int c = 0;
@@ -455,57 +405,49 @@ int TXLSMMUVectorManager::FirstColumn()
 
 // ---- block manager
 
-void TXLSMMUBlockManager::SetBlock(TXLSMMUBlock* block)
-{
+void TXLSMMUBlockManager::SetBlock(TXLSMMUBlock* block) {
     FBlock = block;
     FRow = -1;
     FVectors.SetVector(nullptr);
 }
 
-void TXLSMMUBlockManager::Repoint()
-{
+void TXLSMMUBlockManager::Repoint() {
     const int32_t off = FBlock->Offsets[FRow];
     FVectors.SetVector(off < 0 || FBlock->Data.empty() ? nullptr : FBlock->Data.data() + off);
 }
 
-void TXLSMMUBlockManager::SelectRow(int row)
-{
+void TXLSMMUBlockManager::SelectRow(int row) {
     if (row == FRow)
         return;
     FRow = row;
     Repoint();
 }
 
-uint8_t* TXLSMMUBlockManager::GetVector(int row)
-{
+uint8_t* TXLSMMUBlockManager::GetVector(int row) {
     SelectRow(row);
     return FVectors.Vector();
 }
 
-uint8_t* TXLSMMUBlockManager::GetRowRecord(int row)
-{
+uint8_t* TXLSMMUBlockManager::GetRowRecord(int row) {
     uint8_t* v = GetVector(row);
     return v ? v + TXLSMMUVectorManager::HeaderSize : nullptr;
 }
 
-uint8_t* TXLSMMUBlockManager::AddRowRecord(int row)
-{
+uint8_t* TXLSMMUBlockManager::AddRowRecord(int row) {
     SelectRow(row);
     if (!FVectors.Vector())
         FVectors.NewEmptyVector();
     return FVectors.Vector() + TXLSMMUVectorManager::HeaderSize;
 }
 
-uint8_t* TXLSMMUBlockManager::FindCell(int row, int column, uint8_t& kind)
-{
+uint8_t* TXLSMMUBlockManager::FindCell(int row, int column, uint8_t& kind) {
     SelectRow(row);
     if (!FVectors.Vector())
         return nullptr;
     return FVectors.FindCell(column, kind);
 }
 
-uint8_t* TXLSMMUBlockManager::NextVectorRow(int& row)
-{
+uint8_t* TXLSMMUBlockManager::NextVectorRow(int& row) {
     for (int r = std::max(row, 0); r < 256; ++r)
         if (FBlock->Offsets[r] >= 0) {
             SelectRow(r);
@@ -516,26 +458,22 @@ uint8_t* TXLSMMUBlockManager::NextVectorRow(int& row)
     return nullptr;
 }
 
-uint8_t* TXLSMMUBlockManager::InsertCell(int row, int column, uint8_t kind)
-{
+uint8_t* TXLSMMUBlockManager::InsertCell(int row, int column, uint8_t kind) {
     SelectRow(row);
     return FVectors.InsertCell(column, kind);
 }
 
-uint8_t* TXLSMMUBlockManager::InsertVarCell(int row, int column, uint8_t kind, uint16_t length)
-{
+uint8_t* TXLSMMUBlockManager::InsertVarCell(int row, int column, uint8_t kind, uint16_t length) {
     SelectRow(row);
     return FVectors.InsertVarCell(column, kind, length);
 }
 
-void TXLSMMUBlockManager::RemoveCell(int row, int column)
-{
+void TXLSMMUBlockManager::RemoveCell(int row, int column) {
     SelectRow(row);
     FVectors.RemoveCell(column);
 }
 
-void TXLSMMUBlockManager::GetBlockDimension(int& firstRow, int& lastRow, int& firstCol, int& lastCol)
-{
+void TXLSMMUBlockManager::GetBlockDimension(int& firstRow, int& lastRow, int& firstCol, int& lastCol) {
     firstRow = 2147483647;
     lastRow = -2147483646;
     firstCol = 2147483647;
@@ -554,8 +492,7 @@ void TXLSMMUBlockManager::GetBlockDimension(int& firstRow, int& lastRow, int& fi
     }
 }
 
-void TXLSMMUBlockManager::ShiftOffsets(int32_t after, int32_t delta)
-{
+void TXLSMMUBlockManager::ShiftOffsets(int32_t after, int32_t delta) {
     // Vectors keep their order in the data area: nothing lies after the last one.
     if (after >= FBlock->LastOffset)
         return;
@@ -565,8 +502,7 @@ void TXLSMMUBlockManager::ShiftOffsets(int32_t after, int32_t delta)
             off += delta;
 }
 
-uint8_t* TXLSMMUBlockManager::AppendBytes(int n)
-{
+uint8_t* TXLSMMUBlockManager::AppendBytes(int n) {
     const int32_t old = FBlock->Used();
     FBlock->Data.resize(static_cast<size_t>(old) + static_cast<size_t>(n), 0);
     if (FRow >= 0 && FBlock->Offsets[FRow] < 0) {
@@ -577,8 +513,7 @@ uint8_t* TXLSMMUBlockManager::AppendBytes(int n)
     return FBlock->Data.data() + old;
 }
 
-uint8_t* TXLSMMUBlockManager::InsertBytes(int vectorOffset, int n)
-{
+uint8_t* TXLSMMUBlockManager::InsertBytes(int vectorOffset, int n) {
     const int32_t base = FBlock->Offsets[FRow];
     const size_t at = static_cast<size_t>(base) + static_cast<size_t>(vectorOffset);
     FBlock->Data.insert(FBlock->Data.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(n), uint8_t(0));
@@ -587,8 +522,7 @@ uint8_t* TXLSMMUBlockManager::InsertBytes(int vectorOffset, int n)
     return FBlock->Data.data() + at;
 }
 
-void TXLSMMUBlockManager::ResizeVector(int32_t oldSize, int32_t newSize)
-{
+void TXLSMMUBlockManager::ResizeVector(int32_t oldSize, int32_t newSize) {
     const int32_t base = FBlock->Offsets[FRow];
     const int32_t d = newSize - oldSize;
     auto begin = FBlock->Data.begin();

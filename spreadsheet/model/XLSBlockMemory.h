@@ -11,7 +11,7 @@ struct TXLSMMUBlock {
     int32_t Used() const { return static_cast<int32_t>(Data.size()); }
     std::vector<uint8_t> Data;
     int32_t Offsets[256];
-    int32_t LastOffset = -1; // offset of the vector that lies last in Data
+    int32_t LastOffset = -1;  // offset of the vector that lies last in Data
 };
 
 // A block of the cell store, as the store's row index holds it.
@@ -31,8 +31,8 @@ public:
 private:
     void Decode();
     uint8_t* FVector = nullptr;
-    int32_t FItem = 0;      // offset of the current item in the vector
-    int32_t FFirstCol = -1; // first column of the current item
+    int32_t FItem = 0;       // offset of the current item in the vector
+    int32_t FFirstCol = -1;  // first column of the current item
     int32_t FCols = 0;
     int32_t FSize = 0;
     bool FIsGap = false;

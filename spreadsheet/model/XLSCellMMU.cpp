@@ -9,23 +9,20 @@ static_assert(std::endian::native == std::endian::little, "the cell store writes
 namespace {
 
 template <class T>
-T Get(const uint8_t* p)
-{
+T Get(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 
 template <class T>
-void Put(uint8_t* p, T v)
-{
+void Put(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
 
-} // namespace
+}  // namespace
 
-TXLSRowRecord ReadRowRecord(const uint8_t* record)
-{
+TXLSRowRecord ReadRowRecord(const uint8_t* record) {
     TXLSRowRecord r;
     r.Flags = record[0];
     r.Style = Get<uint16_t>(record + 1);
@@ -34,8 +31,7 @@ TXLSRowRecord ReadRowRecord(const uint8_t* record)
     return r;
 }
 
-void WriteRowRecord(uint8_t* record, const TXLSRowRecord& value)
-{
+void WriteRowRecord(uint8_t* record, const TXLSRowRecord& value) {
     record[0] = value.Flags;
     Put<uint16_t>(record + 1, value.Style);
     record[3] = value.OutlineLevel;
@@ -43,8 +39,7 @@ void WriteRowRecord(uint8_t* record, const TXLSRowRecord& value)
 }
 
 TXLSCellMMU::TXLSCellMMU(int sheetIndex, TXc12DataSST& sst, TXc12DataStyleSheet& styles)
-    : FSST(sst), FStyles(styles), FSheetIndex(sheetIndex)
-{
+    : FSST(sst), FStyles(styles), FSheetIndex(sheetIndex) {
     const int sizes[13] = {0, 0, 1, 2, 4, 4, 4, 4, 8, 2, 4, 1, 1};
     for (int k = 2; k <= 12; ++k) {
         TXLSMMUVectorManager::RegisterKind(k, sizes[k]);
@@ -58,8 +53,7 @@ TXLSCellMMU::TXLSCellMMU(int sheetIndex, TXc12DataSST& sst, TXc12DataStyleSheet&
 
 TXLSCellMMU::~TXLSCellMMU() = default;
 
-void TXLSCellMMU::Clear()
-{
+void TXLSCellMMU::Clear() {
     FBlockManager.SetBlock(nullptr);
     FBlocks.clear();
     FDimension = TXLSCellArea();
@@ -68,14 +62,12 @@ void TXLSCellMMU::Clear()
     PrepareRow(0);
 }
 
-void TXLSCellMMU::CheckPosition(int col, int row)
-{
+void TXLSCellMMU::CheckPosition(int col, int row) {
     if (col < 0 || col > XLSMaxCol || row < 0 || row > XLSMaxRow)
         RaiseXc12(QStringLiteral("Cell position out of range: column %1, row %2").arg(col).arg(row));
 }
 
-bool TXLSCellMMU::PrepareRow(int row)
-{
+bool TXLSCellMMU::PrepareRow(int row) {
     CheckPosition(0, row);
     const size_t block = static_cast<uint32_t>(row) >> 8;
     while (FBlocks.size() <= block)
@@ -91,8 +83,7 @@ TMMUPtr TXLSCellMMU::BlockOf(int row) const {
     return block < FBlocks.size() ? FBlocks[block].get() : nullptr;
 }
 
-uint8_t* TXLSCellMMU::Store(int col, int row, int xf, uint8_t kind)
-{
+uint8_t* TXLSCellMMU::Store(int col, int row, int xf, uint8_t kind) {
     CheckPosition(col, row);
     TXc12XFs& xfs = FStyles.XFs();
     if (xf < 0 || xf > 0xFFFF || xf >= xfs.Count() || !xfs.GetItems(xf))
@@ -109,27 +100,21 @@ uint8_t* TXLSCellMMU::Store(int col, int row, int xf, uint8_t kind)
     return p;
 }
 
-void TXLSCellMMU::SetBlank(int col, int row, int xf)
-{
-    Store(col, row, xf, 65);
-}
+void TXLSCellMMU::SetBlank(int col, int row, int xf) { Store(col, row, xf, 65); }
 
-void TXLSCellMMU::SetBoolean(int col, int row, int xf, bool value)
-{
+void TXLSCellMMU::SetBoolean(int col, int row, int xf, bool value) {
     uint8_t* p = Store(col, row, xf, xf ? 75 : 11);
     *p = value ? 1 : 0;
 }
 
-void TXLSCellMMU::SetError(int col, int row, int xf, int error)
-{
+void TXLSCellMMU::SetError(int col, int row, int xf, int error) {
     if (error < 0 || error >= Xc12CellErrorCount)
         RaiseXc12(QStringLiteral("Invalid error value"));
     uint8_t* p = Store(col, row, xf, xf ? 76 : 12);
     *p = static_cast<uint8_t>(error);
 }
 
-uint8_t TXLSCellMMU::EncodeFloat(double value, uint8_t* bytes)
-{
+uint8_t TXLSCellMMU::EncodeFloat(double value, uint8_t* bytes) {
     auto asFloat = [&]() {
         Put<double>(bytes, value);
         return uint8_t(8);
@@ -181,38 +166,27 @@ uint8_t TXLSCellMMU::EncodeFloat(double value, uint8_t* bytes)
     return kind;
 }
 
-double TXLSCellMMU::DecodeFloat(uint8_t kind, const uint8_t* bytes)
-{
+double TXLSCellMMU::DecodeFloat(uint8_t kind, const uint8_t* bytes) {
     switch (kind & 0x1F) {
-    case 2:
-        return static_cast<int8_t>(bytes[0]);
-    case 3:
-        return Get<int16_t>(bytes);
-    case 4:
-        return Get<int32_t>(bytes);
-    case 5:
-        return Get<int32_t>(bytes) / 100.0;
-    case 6:
-        return Get<int32_t>(bytes) / 10000.0;
-    case 7:
-        return Get<float>(bytes);
-    case 8:
-        return Get<double>(bytes);
-    default:
-        return 0;
+    case 2: return static_cast<int8_t>(bytes[0]);
+    case 3: return Get<int16_t>(bytes);
+    case 4: return Get<int32_t>(bytes);
+    case 5: return Get<int32_t>(bytes) / 100.0;
+    case 6: return Get<int32_t>(bytes) / 10000.0;
+    case 7: return Get<float>(bytes);
+    case 8: return Get<double>(bytes);
+    default: return 0;
     }
 }
 
-void TXLSCellMMU::StoreFloat(int col, int row, int xf, double value)
-{
+void TXLSCellMMU::StoreFloat(int col, int row, int xf, double value) {
     uint8_t bytes[8];
     const uint8_t kind = EncodeFloat(value, bytes);
     uint8_t* p = Store(col, row, xf, xf ? static_cast<uint8_t>(kind | 0x40) : kind);
     std::memcpy(p, bytes, static_cast<size_t>(TXLSMMUVectorManager::KindSize(kind)));
 }
 
-void TXLSCellMMU::StoreSSTIndex(int col, int row, int xf, int index)
-{
+void TXLSCellMMU::StoreSSTIndex(int col, int row, int xf, int index) {
     if (index < 0)
         RaiseXc12(QStringLiteral("Index out of range"));
     FSST.AddRef(index);
@@ -224,13 +198,11 @@ void TXLSCellMMU::StoreSSTIndex(int col, int row, int xf, int index)
         Put<int32_t>(p, index);
 }
 
-void TXLSCellMMU::StoreString(int col, int row, int xf, const QString& text)
-{
+void TXLSCellMMU::StoreString(int col, int row, int xf, const QString& text) {
     StoreSSTIndex(col, row, xf, FSST.Add(text));
 }
 
-void TXLSCellMMU::SetFloat(int col, int row, double value, int xf)
-{
+void TXLSCellMMU::SetFloat(int col, int row, double value, int xf) {
     TXLSCellItem item;
     if (FindCell(col, row, item)) {
         const TXLSCellType t = GetCellType(item);
@@ -249,8 +221,7 @@ void TXLSCellMMU::SetFloat(int col, int row, double value, int xf)
     StoreFloat(col, row, xf, value);
 }
 
-void TXLSCellMMU::SetString(int col, int row, const QString& text, int xf)
-{
+void TXLSCellMMU::SetString(int col, int row, const QString& text, int xf) {
     TXLSCellItem item;
     if (FindCell(col, row, item)) {
         const TXLSCellType t = GetCellType(item);
@@ -285,8 +256,7 @@ void TXLSCellMMU::SetString(int col, int row, const QString& text, int xf)
     StoreString(col, row, xf, text);
 }
 
-void TXLSCellMMU::SetCellXF(int col, int row, const TXLSCellItem& item, int xf)
-{
+void TXLSCellMMU::SetCellXF(int col, int row, const TXLSCellItem& item, int xf) {
     if (!item.Data)
         return;
     const int old = GetXFIndex(item);
@@ -302,15 +272,9 @@ void TXLSCellMMU::SetCellXF(int col, int row, const TXLSCellItem& item, int xf)
         return;
     }
     switch (GetCellType(item)) {
-    case xctBlank:
-        SetBlank(col, row, xf);
-        break;
-    case xctBoolean:
-        SetBoolean(col, row, xf, GetBoolean(item));
-        break;
-    case xctError:
-        SetError(col, row, xf, GetError(item));
-        break;
+    case xctBlank: SetBlank(col, row, xf); break;
+    case xctBoolean: SetBoolean(col, row, xf, GetBoolean(item)); break;
+    case xctError: SetError(col, row, xf, GetError(item)); break;
     case xctString: {
         const int index = GetSSTIndex(item);
         const uint8_t kind = index <= 65535 ? 9 : 10;
@@ -321,9 +285,7 @@ void TXLSCellMMU::SetCellXF(int col, int row, const TXLSCellItem& item, int xf)
             Put<int32_t>(p, index);
         break;
     }
-    case xctFloat:
-        StoreFloat(col, row, xf, GetFloat(item));
-        break;
+    case xctFloat: StoreFloat(col, row, xf, GetFloat(item)); break;
     default:
         LoadFormula(item);
         FFormulaHelper.Col = col;
@@ -335,8 +297,7 @@ void TXLSCellMMU::SetCellXF(int col, int row, const TXLSCellItem& item, int xf)
     FStyles.XFEditor().ReleaseXFIndex(old);
 }
 
-uint8_t* TXLSCellMMU::SetRow(int row, int xf)
-{
+uint8_t* TXLSCellMMU::SetRow(int row, int xf) {
     TXc12XFs& xfs = FStyles.XFs();
     if (xf < 0 || xf > 0xFFFF || xf >= xfs.Count() || !xfs.GetItems(xf))
         RaiseXc12(QStringLiteral("Cell format index %1 out of range").arg(xf));
@@ -351,8 +312,7 @@ uint8_t* TXLSCellMMU::SetRow(int row, int xf)
     return rec;
 }
 
-void TXLSCellMMU::DeleteCell(int col, int row)
-{
+void TXLSCellMMU::DeleteCell(int col, int row) {
     TXLSCellItem item;
     if (!FindCell(col, row, item))
         return;
@@ -364,8 +324,7 @@ void TXLSCellMMU::DeleteCell(int col, int row)
         FSST.Release(sst);
 }
 
-bool TXLSCellMMU::FindCell(int col, int row, TXLSCellItem& item)
-{
+bool TXLSCellMMU::FindCell(int col, int row, TXLSCellItem& item) {
     item = TXLSCellItem();
     TMMUPtr block = BlockOf(row);
     if (!block || col < 0)
@@ -381,15 +340,13 @@ bool TXLSCellMMU::FindCell(int col, int row, TXLSCellItem& item)
     return true;
 }
 
-TXLSCellItem TXLSCellMMU::FindCellRecord(int col, int row)
-{
+TXLSCellItem TXLSCellMMU::FindCellRecord(int col, int row) {
     TXLSCellItem item;
     FindCell(col, row, item);
     return item;
 }
 
-uint8_t* TXLSCellMMU::GetRowRecord(int row)
-{
+uint8_t* TXLSCellMMU::GetRowRecord(int row) {
     TMMUPtr block = BlockOf(row);
     if (!block)
         return nullptr;
@@ -398,15 +355,13 @@ uint8_t* TXLSCellMMU::GetRowRecord(int row)
     return FBlockManager.GetRowRecord(row & 255);
 }
 
-int TXLSCellMMU::GetXFIndex(const TXLSCellItem& item)
-{
+int TXLSCellMMU::GetXFIndex(const TXLSCellItem& item) {
     if (!item.Data || !(item.Kind & 0x40))
         return 0;
     return Get<uint16_t>((item.Kind & 0x80) ? item.Data + 3 : item.Data);
 }
 
-uint8_t* TXLSCellMMU::GetValuePtr(const TXLSCellItem& item)
-{
+uint8_t* TXLSCellMMU::GetValuePtr(const TXLSCellItem& item) {
     uint8_t* p = item.Data;
     if (item.Kind & 0x80)
         p += 3;
@@ -415,49 +370,39 @@ uint8_t* TXLSCellMMU::GetValuePtr(const TXLSCellItem& item)
     return p;
 }
 
-TXLSCellType TXLSCellMMU::KindToCellType(int kind)
-{
+TXLSCellType TXLSCellMMU::KindToCellType(int kind) {
     switch (kind & 0x1F) {
-    case 1:
-        return xctBlank;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-        return xctFloat;
-    case 9: case 10:
-        return xctString;
-    case 11:
-        return xctBoolean;
-    case 12:
-        return xctError;
-    case 20:
-        return xctFloatFormula;
-    case 21:
-        return xctStringFormula;
-    case 22:
-        return xctBooleanFormula;
-    case 23:
-        return xctErrorFormula;
-    default:
-        RaiseXc12(QStringLiteral("Invalid XLate code"));
+    case 1: return xctBlank;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: return xctFloat;
+    case 9:
+    case 10: return xctString;
+    case 11: return xctBoolean;
+    case 12: return xctError;
+    case 20: return xctFloatFormula;
+    case 21: return xctStringFormula;
+    case 22: return xctBooleanFormula;
+    case 23: return xctErrorFormula;
+    default: RaiseXc12(QStringLiteral("Invalid XLate code"));
     }
 }
 
-TXLSCellType TXLSCellMMU::GetCellType(const TXLSCellItem& item)
-{
-    return KindToCellType(item.Kind);
-}
+TXLSCellType TXLSCellMMU::GetCellType(const TXLSCellItem& item) { return KindToCellType(item.Kind); }
 
-bool TXLSCellMMU::GetBoolean(const TXLSCellItem& item)
-{
+bool TXLSCellMMU::GetBoolean(const TXLSCellItem& item) {
     return item.Data && (item.Kind & 0x1F) == 11 && *GetValuePtr(item) == 1;
 }
 
-int TXLSCellMMU::GetError(const TXLSCellItem& item)
-{
+int TXLSCellMMU::GetError(const TXLSCellItem& item) {
     return item.Data && (item.Kind & 0x1F) == 12 ? *GetValuePtr(item) : 0;
 }
 
-double TXLSCellMMU::GetFloat(const TXLSCellItem& item)
-{
+double TXLSCellMMU::GetFloat(const TXLSCellItem& item) {
     if (!item.Data)
         return 0;
     const int base = item.Kind & 0x1F;
@@ -468,36 +413,29 @@ double TXLSCellMMU::GetFloat(const TXLSCellItem& item)
     return 0;
 }
 
-int TXLSCellMMU::GetSSTIndex(const TXLSCellItem& item)
-{
+int TXLSCellMMU::GetSSTIndex(const TXLSCellItem& item) {
     if (!item.Data || (item.Kind & 0x80))
         return -1;
     switch (item.Kind & 0x1F) {
-    case 9:
-        return Get<uint16_t>(GetValuePtr(item));
-    case 10:
-        return Get<int32_t>(GetValuePtr(item));
-    default:
-        return -1;
+    case 9: return Get<uint16_t>(GetValuePtr(item));
+    case 10: return Get<int32_t>(GetValuePtr(item));
+    default: return -1;
     }
 }
 
-QString TXLSCellMMU::GetSSTText(const TXLSCellItem& item) const
-{
+QString TXLSCellMMU::GetSSTText(const TXLSCellItem& item) const {
     const int index = GetSSTIndex(item);
     return index < 0 ? QString() : FSST.GetItemText(index);
 }
 
 // ---- iteration
 
-void TXLSCellMMU::SetIterateRows(int row)
-{
+void TXLSCellMMU::SetIterateRows(int row) {
     FCurrRow = row;
     FLastRow = LastRow();
 }
 
-bool TXLSCellMMU::BeginIterate(int row)
-{
+bool TXLSCellMMU::BeginIterate(int row) {
     SetIterateRows(row - 1);
     const bool found = NextRow();
     if (found)
@@ -505,8 +443,7 @@ bool TXLSCellMMU::BeginIterate(int row)
     return found;
 }
 
-bool TXLSCellMMU::NextRow()
-{
+bool TXLSCellMMU::NextRow() {
     while (FCurrRow < FLastRow) {
         ++FCurrRow;
         const int b = FCurrRow >> 8;
@@ -529,8 +466,7 @@ bool TXLSCellMMU::NextRow()
     return false;
 }
 
-bool TXLSCellMMU::NextInRow()
-{
+bool TXLSCellMMU::NextInRow() {
     if (FCurrRow < 0)
         return false;
     TMMUPtr block = FBlocks[static_cast<size_t>(FCurrRow >> 8)].get();
@@ -549,8 +485,7 @@ bool TXLSCellMMU::NextInRow()
     return true;
 }
 
-bool TXLSCellMMU::Next()
-{
+bool TXLSCellMMU::Next() {
     for (;;) {
         if (NextInRow())
             return true;
@@ -561,8 +496,7 @@ bool TXLSCellMMU::Next()
 
 // ---- dimension
 
-void TXLSCellMMU::CalcDimension()
-{
+void TXLSCellMMU::CalcDimension() {
     if (FBlocks.empty())
         return;
     int c1 = 2147483647, r1 = 2147483647, c2 = -2147483646, r2 = -2147483646;
@@ -582,8 +516,7 @@ void TXLSCellMMU::CalcDimension()
     FDimension = MakeCellArea(c1, r1, c2, r2);
 }
 
-int TXLSCellMMU::LastRow() const
-{
+int TXLSCellMMU::LastRow() const {
     if (FBlocks.empty())
         return -1;
     const TXLSMMUBlock& last = *FBlocks.back();

@@ -16,10 +16,24 @@ struct TXLSCellItem {
 
 // Payload kinds of the store.
 enum : uint8_t {
-    xckBlank = 1, xckInt8 = 2, xckInt16 = 3, xckInt32 = 4, xckRK100 = 5, xckRK10000 = 6, xckFloat32 = 7,
-    xckFloat64 = 8, xckSST16 = 9, xckSST32 = 10, xckBoolean = 11, xckError = 12,
-    xckFormulaFloat = 20, xckFormulaString = 21, xckFormulaBoolean = 22, xckFormulaError = 23,
-    xckStyled = 0x40, xckVariable = 0x80
+    xckBlank = 1,
+    xckInt8 = 2,
+    xckInt16 = 3,
+    xckInt32 = 4,
+    xckRK100 = 5,
+    xckRK10000 = 6,
+    xckFloat32 = 7,
+    xckFloat64 = 8,
+    xckSST16 = 9,
+    xckSST32 = 10,
+    xckBoolean = 11,
+    xckError = 12,
+    xckFormulaFloat = 20,
+    xckFormulaString = 21,
+    xckFormulaBoolean = 22,
+    xckFormulaError = 23,
+    xckStyled = 0x40,
+    xckVariable = 0x80
 };
 
 // Row record: flags, style, outline level, height in twentieths of a point.

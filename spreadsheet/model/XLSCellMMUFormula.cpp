@@ -7,16 +7,14 @@
 namespace {
 
 template <class T>
-T Get(const uint8_t* p)
-{
+T Get(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 
 template <class T>
-void Put(uint8_t*& p, T v)
-{
+void Put(uint8_t*& p, T v) {
     std::memcpy(p, &v, sizeof(T));
     p += sizeof(T);
 }
@@ -24,10 +22,8 @@ void Put(uint8_t*& p, T v)
 // Reads a formula record, never past its stored length.
 class TRecordReader {
 public:
-    explicit TRecordReader(const uint8_t* payload)
-        : FPos(payload + 2), FEnd(payload + 2 + Get<uint16_t>(payload)) {}
-    const uint8_t* Take(size_t n)
-    {
+    explicit TRecordReader(const uint8_t* payload) : FPos(payload + 2), FEnd(payload + 2 + Get<uint16_t>(payload)) {}
+    const uint8_t* Take(size_t n) {
         if (static_cast<size_t>(FEnd - FPos) < n)
             RaiseXc12(QStringLiteral("Invalid stored formula"));
         const uint8_t* p = FPos;
@@ -38,8 +34,7 @@ public:
     uint16_t U16() { return Get<uint16_t>(Take(2)); }
     int32_t I32() { return Get<int32_t>(Take(4)); }
     double F64() { return Get<double>(Take(8)); }
-    QString Wide(size_t n)
-    {
+    QString Wide(size_t n) {
         const uint8_t* p = Take(n * 2);
         QString s(static_cast<qsizetype>(n), Qt::Uninitialized);
         std::memcpy(s.data(), p, n * 2);
@@ -51,32 +46,19 @@ private:
     const uint8_t* FEnd;
 };
 
-int BaseKind(int kind)
-{
-    return kind & 0x1F;
-}
+int BaseKind(int kind) { return kind & 0x1F; }
 
-} // namespace
+}  // namespace
 
-void TXLSCellMMU::StoreFormula()
-{
+void TXLSCellMMU::StoreFormula() {
     TXLSFormulaHelper& h = FFormulaHelper;
     uint8_t base;
     switch (h.FResultType) {
-    case xctFloatFormula:
-        base = 20;
-        break;
-    case xctStringFormula:
-        base = 21;
-        break;
-    case xctBooleanFormula:
-        base = 22;
-        break;
-    case xctErrorFormula:
-        base = 23;
-        break;
-    default:
-        RaiseXc12(QStringLiteral("Invalid formula cell type"));
+    case xctFloatFormula: base = 20; break;
+    case xctStringFormula: base = 21; break;
+    case xctBooleanFormula: base = 22; break;
+    case xctErrorFormula: base = 23; break;
+    default: RaiseXc12(QStringLiteral("Invalid formula cell type"));
     }
     CheckPosition(h.Col, h.Row);
     if (h.Formula.size() > 65535 || h.GetResultString().size() > 32000)
@@ -97,9 +79,7 @@ void TXLSCellMMU::StoreFormula()
         Put<uint16_t>(p, static_cast<uint16_t>(h.Style));
     FStyles.XFEditor().UseXFIndex(h.Style);
     switch (base) {
-    case 20:
-        Put<double>(p, h.GetResultFloat());
-        break;
+    case 20: Put<double>(p, h.GetResultFloat()); break;
     case 21: {
         const QString s = h.GetResultString();
         Put<uint16_t>(p, static_cast<uint16_t>(s.size()));
@@ -107,9 +87,7 @@ void TXLSCellMMU::StoreFormula()
         p += s.size() * 2;
         break;
     }
-    default:
-        *p++ = h.FResult[0];
-        break;
+    default: *p++ = h.FResult[0]; break;
     }
     switch (h.Form) {
     case xcftDataTable:
@@ -168,8 +146,7 @@ void TXLSCellMMU::StoreFormula()
         Put<int32_t>(p, h.SharedIndex);
 }
 
-void TXLSCellMMU::LoadFormula(const TXLSCellItem& item)
-{
+void TXLSCellMMU::LoadFormula(const TXLSCellItem& item) {
     TXLSFormulaHelper& h = FFormulaHelper;
     h.Clear();
     if (!item.Data || !(item.Kind & 0x80))
@@ -182,20 +159,11 @@ void TXLSCellMMU::LoadFormula(const TXLSCellItem& item)
         RaiseXc12(QStringLiteral("Invalid stored formula"));
     h.Style = (item.Kind & 0x40) ? r.U16() : 0;
     switch (type) {
-    case xctFloatFormula:
-        h.SetFloatResult(r.F64());
-        break;
-    case xctStringFormula:
-        h.SetStringResult(r.Wide(r.U16()));
-        break;
-    case xctBooleanFormula:
-        h.SetBooleanResult(r.U8() != 0);
-        break;
-    case xctErrorFormula:
-        h.SetErrorResult(r.U8());
-        break;
-    default:
-        RaiseXc12(QStringLiteral("Invalid XLate code"));
+    case xctFloatFormula: h.SetFloatResult(r.F64()); break;
+    case xctStringFormula: h.SetStringResult(r.Wide(r.U16())); break;
+    case xctBooleanFormula: h.SetBooleanResult(r.U8() != 0); break;
+    case xctErrorFormula: h.SetErrorResult(r.U8()); break;
+    default: RaiseXc12(QStringLiteral("Invalid XLate code"));
     }
     const uint16_t n = r.U16();
     const uint8_t encoding = r.U8();
@@ -245,8 +213,7 @@ void TXLSCellMMU::LoadFormula(const TXLSCellItem& item)
         h.SharedIndex = r.I32();
 }
 
-uint8_t* TXLSCellMMU::FindFormulaData(uint8_t* payload, int kind, int& n)
-{
+uint8_t* TXLSCellMMU::FindFormulaData(uint8_t* payload, int kind, int& n) {
     if (!payload || !(kind & 0x80))
         RaiseXc12(QStringLiteral("Invalid XLate code"));
     TRecordReader r(payload);
@@ -254,18 +221,11 @@ uint8_t* TXLSCellMMU::FindFormulaData(uint8_t* payload, int kind, int& n)
     if (kind & 0x40)
         r.U16();
     switch (BaseKind(kind)) {
-    case 20:
-        r.Take(8);
-        break;
-    case 21:
-        r.Take(static_cast<size_t>(r.U16()) * 2);
-        break;
+    case 20: r.Take(8); break;
+    case 21: r.Take(static_cast<size_t>(r.U16()) * 2); break;
     case 22:
-    case 23:
-        r.Take(1);
-        break;
-    default:
-        RaiseXc12(QStringLiteral("Invalid XLate code"));
+    case 23: r.Take(1); break;
+    default: RaiseXc12(QStringLiteral("Invalid XLate code"));
     }
     n = r.U16();
     uint8_t* encoding = const_cast<uint8_t*>(r.Take(1));
@@ -277,8 +237,7 @@ uint8_t* TXLSCellMMU::FindFormulaData(uint8_t* payload, int kind, int& n)
     return encoding;
 }
 
-QString TXLSCellMMU::GetFormulaText(const TXLSCellItem& item)
-{
+QString TXLSCellMMU::GetFormulaText(const TXLSCellItem& item) {
     if (!item.Data)
         return QString();
     int n = 0;
@@ -295,8 +254,7 @@ QString TXLSCellMMU::GetFormulaText(const TXLSCellItem& item)
     RaiseXc12(QStringLiteral("Invalid formula"));
 }
 
-int TXLSCellMMU::GetFormulaPtgs(const TXLSCellItem& item, const uint8_t*& buffer)
-{
+int TXLSCellMMU::GetFormulaPtgs(const TXLSCellItem& item, const uint8_t*& buffer) {
     int n = 0;
     const uint8_t* e = FindFormulaData(item.Data, item.Kind, n);
     if (*e != 0xFF)
@@ -305,21 +263,18 @@ int TXLSCellMMU::GetFormulaPtgs(const TXLSCellItem& item, const uint8_t*& buffer
     return n;
 }
 
-bool TXLSCellMMU::IsFormulaCompiled(const TXLSCellItem& item)
-{
+bool TXLSCellMMU::IsFormulaCompiled(const TXLSCellItem& item) {
     int n = 0;
     return *FindFormulaData(item.Data, item.Kind, n) == 0xFF;
 }
 
-double TXLSCellMMU::GetFormulaFloat(const TXLSCellItem& item)
-{
+double TXLSCellMMU::GetFormulaFloat(const TXLSCellItem& item) {
     if (!item.Data || (item.Kind & 0x9F) != 0x94)
         return 0;
     return Get<double>(GetValuePtr(item));
 }
 
-QString TXLSCellMMU::GetFormulaString(const TXLSCellItem& item)
-{
+QString TXLSCellMMU::GetFormulaString(const TXLSCellItem& item) {
     if (!item.Data || (item.Kind & 0x9F) != 0x95)
         return QString();
     TRecordReader r(item.Data);
@@ -329,18 +284,15 @@ QString TXLSCellMMU::GetFormulaString(const TXLSCellItem& item)
     return r.Wide(r.U16());
 }
 
-bool TXLSCellMMU::GetFormulaBoolean(const TXLSCellItem& item)
-{
+bool TXLSCellMMU::GetFormulaBoolean(const TXLSCellItem& item) {
     return item.Data && (item.Kind & 0x9F) == 0x96 && *GetValuePtr(item) == 1;
 }
 
-int TXLSCellMMU::GetFormulaError(const TXLSCellItem& item)
-{
+int TXLSCellMMU::GetFormulaError(const TXLSCellItem& item) {
     return item.Data && (item.Kind & 0x9F) == 0x97 ? *GetValuePtr(item) : 0;
 }
 
-void TXLSCellMMU::SetCompiledFormula(int col, int row, const TXLSCellItem& item, const uint8_t* buffer, int size)
-{
+void TXLSCellMMU::SetCompiledFormula(int col, int row, const TXLSCellItem& item, const uint8_t* buffer, int size) {
     if (!item.Data || item.Kind == 0)
         RaiseXc12(QStringLiteral("Invalid formula"));
     if (!buffer || size <= 0 || size > 65000)
@@ -355,8 +307,7 @@ void TXLSCellMMU::SetCompiledFormula(int col, int row, const TXLSCellItem& item,
     FFormulaHelper.SetFormulaData(nullptr, -1);
 }
 
-void TXLSCellMMU::SetFormulaFloatResult(const TXLSCellItem& item, int col, int row, double value)
-{
+void TXLSCellMMU::SetFormulaFloatResult(const TXLSCellItem& item, int col, int row, double value) {
     if (!item.Data || !(item.Kind & 0x80))
         RaiseXc12(QStringLiteral("Cell is not formula"));
     if (BaseKind(item.Kind) == 20) {
@@ -372,8 +323,7 @@ void TXLSCellMMU::SetFormulaFloatResult(const TXLSCellItem& item, int col, int r
     FStyles.XFEditor().ReleaseXFIndex(old);
 }
 
-void TXLSCellMMU::SetFormulaStringResult(const TXLSCellItem& item, int col, int row, const QString& text)
-{
+void TXLSCellMMU::SetFormulaStringResult(const TXLSCellItem& item, int col, int row, const QString& text) {
     if (!item.Data || !(item.Kind & 0x80))
         RaiseXc12(QStringLiteral("Cell is not formula"));
     if (BaseKind(item.Kind) == 21 && GetFormulaString(item) == text)

@@ -8,7 +8,12 @@
 #include <vector>
 
 enum TXLSCellFormulaType : uint8_t {
-    xcftNormal, xcftArray, xcftDataTable, xcftArrayChild, xcftArrayChild97, xcftDataTableChild
+    xcftNormal,
+    xcftArray,
+    xcftDataTable,
+    xcftArrayChild,
+    xcftArrayChild97,
+    xcftDataTableChild
 };
 
 class TXLSFormulaHelper {

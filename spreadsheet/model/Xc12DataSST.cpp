@@ -13,55 +13,43 @@ struct TXLSString {
 
 namespace {
 
-constexpr size_t HeaderSize = 7; // packed: int32, uint16, byte
+constexpr size_t HeaderSize = 7;  // packed: int32, uint16, byte
 
-uint8_t* Bytes(const TXLSString* e)
-{
-    return reinterpret_cast<uint8_t*>(const_cast<TXLSString*>(e));
-}
+uint8_t* Bytes(const TXLSString* e) { return reinterpret_cast<uint8_t*>(const_cast<TXLSString*>(e)); }
 
-int32_t ReadI32(const uint8_t* p)
-{
+int32_t ReadI32(const uint8_t* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-uint16_t ReadU16(const uint8_t* p)
-{
+uint16_t ReadU16(const uint8_t* p) {
     uint16_t v;
     std::memcpy(&v, p, 2);
     return v;
 }
 
-size_t TextOffset(uint8_t kind)
-{
+size_t TextOffset(uint8_t kind) {
     switch (kind & 0x0C) {
-    case 0:
-        return HeaderSize;
-    case 8:
-        return HeaderSize + 3;
-    case 4:
-        return HeaderSize + 5;
-    default:
-        return HeaderSize + 9;
+    case 0: return HeaderSize;
+    case 8: return HeaderSize + 3;
+    case 4: return HeaderSize + 5;
+    default: return HeaderSize + 9;
     }
 }
 
 // Runs follow the text at the next 8-byte boundary so they can be read in place.
-size_t RunOffset(uint8_t kind, size_t len)
-{
+size_t RunOffset(uint8_t kind, size_t len) {
     const size_t end = TextOffset(kind) + len * ((kind & 1) ? 2 : 1);
     return (end + 7) & ~size_t(7);
 }
 
-void CheckKind(uint8_t kind)
-{
+void CheckKind(uint8_t kind) {
     if (kind > 13 || (kind & 0x02))
         RaiseXc12(QStringLiteral("SST: Unhandled string type."));
 }
 
-} // namespace
+}  // namespace
 
 // ---- text index
 
@@ -71,8 +59,7 @@ constexpr int GrowAtChain = 16;
 
 // The buckets twice as many; nodes of one text keep their order (newest first).
 template <class TBuckets, class THash>
-void Regrow(TBuckets& buckets, const THash& hashOf)
-{
+void Regrow(TBuckets& buckets, const THash& hashOf) {
     TBuckets old(buckets.size() * 2);
     old.swap(buckets);
     std::vector<typename TBuckets::value_type> chain;
@@ -91,17 +78,13 @@ void Regrow(TBuckets& buckets, const THash& hashOf)
         }
     }
 }
-} // namespace
+}  // namespace
 
 TStringHash::TStringHash() : FBuckets(1024) {}
 
-uint32_t TStringHash::HashOf(const QString& text) const
-{
-    return uint32_t(qHash(QStringView(text)));
-}
+uint32_t TStringHash::HashOf(const QString& text) const { return uint32_t(qHash(QStringView(text))); }
 
-void TStringHash::Add(const QString& text, int32_t position)
-{
+void TStringHash::Add(const QString& text, int32_t position) {
     int chain = 0;
     for (const Node* n = FBuckets[HashOf(text) & (FBuckets.size() - 1)].get(); n; n = n->Next.get())
         ++chain;
@@ -115,16 +98,14 @@ void TStringHash::Add(const QString& text, int32_t position)
     head = std::move(node);
 }
 
-int32_t TStringHash::Find(const QString& text) const
-{
+int32_t TStringHash::Find(const QString& text) const {
     for (const Node* n = FBuckets[HashOf(text) & (FBuckets.size() - 1)].get(); n; n = n->Next.get())
         if (n->Text == text)
             return n->Position;
     return -1;
 }
 
-void TStringHash::Remove(const QString& text)
-{
+void TStringHash::Remove(const QString& text) {
     std::unique_ptr<Node>* link = &FBuckets[HashOf(text) & (FBuckets.size() - 1)];
     while (*link) {
         if ((*link)->Text == text) {
@@ -135,8 +116,7 @@ void TStringHash::Remove(const QString& text)
     }
 }
 
-void TStringHash::Clear()
-{
+void TStringHash::Clear() {
     for (auto& b : FBuckets) {
         // Unlink iteratively so long chains do not recurse.
         while (b)
@@ -148,23 +128,20 @@ void TStringHash::Clear()
 
 TXc12DataSST::TXc12DataSST(TXc12DataStyleSheet& styleSheet) : FStyles(styleSheet) {}
 
-TXc12DataSST::~TXc12DataSST()
-{
+TXc12DataSST::~TXc12DataSST() {
     for (TXLSString* e : FItems)
         if (e)
             std::free(e);
 }
 
-bool TXc12DataSST::NeedsWide(const QString& text)
-{
+bool TXc12DataSST::NeedsWide(const QString& text) {
     for (QChar c : text)
         if (c.unicode() > 255)
             return true;
     return false;
 }
 
-TXLSString* TXc12DataSST::MakeEntry(const QString& text, const TXc12FontRun* runs, int runCount)
-{
+TXLSString* TXc12DataSST::MakeEntry(const QString& text, const TXc12FontRun* runs, int runCount) {
     if (text.size() > MaxTextLength)
         RaiseXc12(QStringLiteral("Shared string longer than %1 characters").arg(MaxTextLength));
     if (runCount < 0 || runCount > 0xFFFF)
@@ -172,8 +149,9 @@ TXLSString* TXc12DataSST::MakeEntry(const QString& text, const TXc12FontRun* run
     const bool wide = NeedsWide(text);
     const uint8_t kind = static_cast<uint8_t>((wide ? 1 : 0) | (runCount > 0 ? 8 : 0));
     const size_t textBytes = static_cast<size_t>(text.size()) * (wide ? 2 : 1);
-    const size_t size = (runCount > 0 ? RunOffset(kind, static_cast<size_t>(text.size())) : TextOffset(kind) + textBytes) +
-                        static_cast<size_t>(runCount) * sizeof(TXc12FontRun);
+    const size_t size =
+        (runCount > 0 ? RunOffset(kind, static_cast<size_t>(text.size())) : TextOffset(kind) + textBytes) +
+        static_cast<size_t>(runCount) * sizeof(TXc12FontRun);
     auto* p = static_cast<uint8_t*>(std::calloc(1, size));
     if (!p)
         throw std::bad_alloc();
@@ -198,29 +176,23 @@ TXLSString* TXc12DataSST::MakeEntry(const QString& text, const TXc12FontRun* run
     return reinterpret_cast<TXLSString*>(p);
 }
 
-void TXc12DataSST::FreeEntry(TXLSString* entry)
-{
+void TXc12DataSST::FreeEntry(TXLSString* entry) {
     const int n = GetFormatRunCount(entry);
     if (n > 0)
         FStyles.XFEditor().ReleaseFontRuns(GetFormatRuns(entry), n);
     std::free(entry);
 }
 
-void TXc12DataSST::Grow()
-{
-    FItems.resize(FItems.size() + 255, nullptr);
-}
+void TXc12DataSST::Grow() { FItems.resize(FItems.size() + 255, nullptr); }
 
-int TXc12DataSST::AppendEntry(TXLSString* entry)
-{
+int TXc12DataSST::AppendEntry(TXLSString* entry) {
     if (FCount >= static_cast<int>(FItems.size()))
         Grow();
     FItems[static_cast<size_t>(FCount)] = entry;
     return FCount++;
 }
 
-int TXc12DataSST::Add(const QString& text)
-{
+int TXc12DataSST::Add(const QString& text) {
     if (!FHashBuilt)
         BuildHash();
     // Texts are kept as they are; the package writer escapes what looks like
@@ -247,25 +219,19 @@ int TXc12DataSST::Add(const QString& text)
     return pos;
 }
 
-void TXc12DataSST::AddString(const QString& text)
-{
-    AppendEntry(MakeEntry(text, nullptr, 0));
-}
+void TXc12DataSST::AddString(const QString& text) { AppendEntry(MakeEntry(text, nullptr, 0)); }
 
-int TXc12DataSST::AddRichString(const QString& text, const TXc12FontRun* runs, int runCount)
-{
+int TXc12DataSST::AddRichString(const QString& text, const TXc12FontRun* runs, int runCount) {
     return AppendEntry(MakeEntry(text, runs, runCount));
 }
 
-int TXc12DataSST::AddRawAnsi(int byteCount, const uint8_t* bytes)
-{
+int TXc12DataSST::AddRawAnsi(int byteCount, const uint8_t* bytes) {
     if (byteCount < 0 || byteCount > MaxTextLength)
         RaiseXc12(QStringLiteral("Shared string longer than %1 characters").arg(MaxTextLength));
     return AppendEntry(MakeEntry(QString::fromLatin1(reinterpret_cast<const char*>(bytes), byteCount), nullptr, 0));
 }
 
-int TXc12DataSST::AddRawWide(int charCount, const char16_t* units)
-{
+int TXc12DataSST::AddRawWide(int charCount, const char16_t* units) {
     if (charCount < 0 || charCount > MaxTextLength)
         RaiseXc12(QStringLiteral("Shared string longer than %1 characters").arg(MaxTextLength));
     const QString s = QString::fromUtf16(units, charCount);
@@ -286,15 +252,13 @@ int TXc12DataSST::AddRawWide(int charCount, const char16_t* units)
     return AppendEntry(e);
 }
 
-TXLSString* TXc12DataSST::EntryAt(int position) const
-{
+TXLSString* TXc12DataSST::EntryAt(int position) const {
     if (position < 0 || position >= FCount)
         RaiseXc12(QStringLiteral("Index out of range"));
     return FItems[static_cast<size_t>(position)];
 }
 
-void TXc12DataSST::AddRef(int position)
-{
+void TXc12DataSST::AddRef(int position) {
     TXLSString* e = EntryAt(position);
     if (!e)
         RaiseXc12(QStringLiteral("SST String is Nil"));
@@ -303,8 +267,7 @@ void TXc12DataSST::AddRef(int position)
     std::memcpy(p, &rc, 4);
 }
 
-void TXc12DataSST::Release(int position)
-{
+void TXc12DataSST::Release(int position) {
     if (position < 0 || position >= FCount)
         return;
     TXLSString* e = FItems[static_cast<size_t>(position)];
@@ -325,21 +288,16 @@ void TXc12DataSST::Release(int position)
         ++FFree;
 }
 
-const TXLSString* TXc12DataSST::GetItems(int position) const
-{
-    return EntryAt(position);
-}
+const TXLSString* TXc12DataSST::GetItems(int position) const { return EntryAt(position); }
 
-QString TXc12DataSST::GetItemText(int position) const
-{
+QString TXc12DataSST::GetItemText(int position) const {
     const TXLSString* e = EntryAt(position);
     if (!e)
         RaiseXc12(QStringLiteral("SST String is Nil"));
     return EntryText(e);
 }
 
-QString TXc12DataSST::EntryText(const TXLSString* entry)
-{
+QString TXc12DataSST::EntryText(const TXLSString* entry) {
     const uint8_t* p = Bytes(entry);
     const uint8_t kind = p[6];
     CheckKind(kind);
@@ -353,31 +311,20 @@ QString TXc12DataSST::EntryText(const TXLSString* entry)
     return QString::fromLatin1(reinterpret_cast<const char*>(t), len);
 }
 
-int TXc12DataSST::EntryRefCount(const TXLSString* entry)
-{
-    return ReadI32(Bytes(entry));
-}
+int TXc12DataSST::EntryRefCount(const TXLSString* entry) { return ReadI32(Bytes(entry)); }
 
-int TXc12DataSST::EntryLength(const TXLSString* entry)
-{
-    return ReadU16(Bytes(entry) + 4);
-}
+int TXc12DataSST::EntryLength(const TXLSString* entry) { return ReadU16(Bytes(entry) + 4); }
 
-uint8_t TXc12DataSST::EntryKind(const TXLSString* entry)
-{
-    return Bytes(entry)[6];
-}
+uint8_t TXc12DataSST::EntryKind(const TXLSString* entry) { return Bytes(entry)[6]; }
 
-int TXc12DataSST::GetFormatRunCount(const TXLSString* entry)
-{
+int TXc12DataSST::GetFormatRunCount(const TXLSString* entry) {
     const uint8_t* p = Bytes(entry);
     if (!(p[6] & 8))
         return 0;
     return ReadU16(p + HeaderSize + 1);
 }
 
-const TXc12FontRun* TXc12DataSST::GetFormatRuns(const TXLSString* entry)
-{
+const TXc12FontRun* TXc12DataSST::GetFormatRuns(const TXLSString* entry) {
     const uint8_t* p = Bytes(entry);
     const uint8_t kind = p[6];
     if (!(kind & 8))
@@ -386,8 +333,7 @@ const TXc12FontRun* TXc12DataSST::GetFormatRuns(const TXLSString* entry)
     return reinterpret_cast<const TXc12FontRun*>(p + RunOffset(kind, ReadU16(p + 4)));
 }
 
-void TXc12DataSST::BuildHash()
-{
+void TXc12DataSST::BuildHash() {
     FHash.Clear();
     for (int i = 0; i < FCount; ++i) {
         TXLSString* e = FItems[static_cast<size_t>(i)];
@@ -397,8 +343,7 @@ void TXc12DataSST::BuildHash()
     FHashBuilt = true;
 }
 
-void TXc12DataSST::Clear()
-{
+void TXc12DataSST::Clear() {
     for (int i = 0; i < FCount; ++i)
         if (FItems[static_cast<size_t>(i)])
             FreeEntry(FItems[static_cast<size_t>(i)]);

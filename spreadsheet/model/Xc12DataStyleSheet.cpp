@@ -2,8 +2,7 @@
 
 // ---- cell formats
 
-bool TXc12XF::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12XF::Equal(const TXLSStyleObject& other) const {
     const auto* x = dynamic_cast<const TXc12XF*>(&other);
     if (!x)
         return false;
@@ -21,8 +20,7 @@ bool TXc12XF::Equal(const TXLSStyleObject& other) const
     return true;
 }
 
-void TXc12XF::Assign(const TXc12XF& source)
-{
+void TXc12XF::Assign(const TXc12XF& source) {
     FAlignment = source.FAlignment;
     FProtection = source.FProtection;
     FNumFmt = source.FNumFmt;
@@ -34,47 +32,39 @@ void TXc12XF::Assign(const TXc12XF& source)
     FPivotButton = source.FPivotButton;
 }
 
-void TXc12XFs::AddDefaults()
-{
-    AddNew()->SetKept(true);
-}
+void TXc12XFs::AddDefaults() { AddNew()->SetKept(true); }
 
 // ---- differential formats
 
-TXc12Font* TXc12DXF::CreateFont()
-{
+TXc12Font* TXc12DXF::CreateFont() {
     if (FFont)
         RaiseXc12(QStringLiteral("DXF->Font is allready set"));
     FFont = std::make_unique<TXc12Font>();
     return FFont.get();
 }
 
-TXc12NumberFormat* TXc12DXF::CreateNumberFormat()
-{
+TXc12NumberFormat* TXc12DXF::CreateNumberFormat() {
     if (FNumFmt)
         RaiseXc12(QStringLiteral("DXF->NumFmt is allready set"));
     FNumFmt = std::make_unique<TXc12NumberFormat>();
     return FNumFmt.get();
 }
 
-TXc12Fill* TXc12DXF::CreateFill()
-{
+TXc12Fill* TXc12DXF::CreateFill() {
     if (FFill)
         RaiseXc12(QStringLiteral("DXF->Fill is allready set"));
     FFill = std::make_unique<TXc12Fill>();
     return FFill.get();
 }
 
-TXc12Border* TXc12DXF::CreateBorder()
-{
+TXc12Border* TXc12DXF::CreateBorder() {
     if (FBorder)
         RaiseXc12(QStringLiteral("DXF->Border is allready set"));
     FBorder = std::make_unique<TXc12Border>();
     return FBorder.get();
 }
 
-TXc12CellAlignment* TXc12DXF::CreateAlignment()
-{
+TXc12CellAlignment* TXc12DXF::CreateAlignment() {
     if (FAlignment)
         RaiseXc12(QStringLiteral("DXF->Alignment is allready set"));
     FAlignment = std::make_unique<TXc12CellAlignment>();
@@ -83,8 +73,7 @@ TXc12CellAlignment* TXc12DXF::CreateAlignment()
 
 // ---- cell styles, table styles, colours
 
-bool TXc12CellStyle::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12CellStyle::Equal(const TXLSStyleObject& other) const {
     const auto* c = dynamic_cast<const TXc12CellStyle*>(&other);
     if (!c || FBuiltinId != c->FBuiltinId || FCustomBuiltin != c->FCustomBuiltin || FHidden != c->FHidden ||
         FILevel != c->FILevel || FName != c->FName)
@@ -94,15 +83,13 @@ bool TXc12CellStyle::Equal(const TXLSStyleObject& other) const
     return FXF->Equal(*c->FXF);
 }
 
-void TXc12CellStyles::AddDefaults()
-{
+void TXc12CellStyles::AddDefaults() {
     TXc12CellStyle* s = AddNew();
     s->SetName(QStringLiteral("Normal"));
     s->SetKept(true);
 }
 
-TXc12CellStyle* TXc12CellStyles::FindOrAdd(const QString& name)
-{
+TXc12CellStyle* TXc12CellStyles::FindOrAdd(const QString& name) {
     const QString lower = name.toLower();
     for (int i = 0; i < Count(); ++i)
         if (GetItems(i)->GetName().toLower() == lower)
@@ -112,37 +99,32 @@ TXc12CellStyle* TXc12CellStyles::FindOrAdd(const QString& name)
     return s;
 }
 
-TXc12TableStyleElement* TXc12TableStyleElements::GetItems(int index) const
-{
+TXc12TableStyleElement* TXc12TableStyleElements::GetItems(int index) const {
     if (index < 0 || index >= Count())
         RaiseXc12(QStringLiteral("Index out of range"));
     return FItems[static_cast<size_t>(index)].get();
 }
 
-bool TXc12ColorObj::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12ColorObj::Equal(const TXLSStyleObject& other) const {
     const auto* c = dynamic_cast<const TXc12ColorObj*>(&other);
     return c && Xc12ColorEqual(FColor, c->FColor);
 }
 
-bool TXc12IndexColorObj::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12IndexColorObj::Equal(const TXLSStyleObject& other) const {
     const auto* c = dynamic_cast<const TXc12IndexColorObj*>(&other);
     return c && FRGB == c->FRGB;
 }
 
 // ---- XF editor
 
-TXc12XF* TXc12XFEditor::XFAt(int index) const
-{
+TXc12XF* TXc12XFEditor::XFAt(int index) const {
     TXc12XFs& xfs = FStyles.XFs();
     if (index < 0 || index >= xfs.Count() || !xfs.GetItems(index))
         RaiseXc12(QStringLiteral("Cell format index %1 out of range").arg(index));
     return xfs.GetItems(index);
 }
 
-void TXc12XFEditor::UseXF(TXc12XF* xf)
-{
+void TXc12XFEditor::UseXF(TXc12XF* xf) {
     xf->IncUseCount();
     if (xf->GetNumberFormat())
         xf->GetNumberFormat()->IncUseCount();
@@ -154,13 +136,9 @@ void TXc12XFEditor::UseXF(TXc12XF* xf)
         xf->GetBorder()->IncUseCount();
 }
 
-void TXc12XFEditor::UseXFIndex(int index)
-{
-    UseXF(XFAt(index));
-}
+void TXc12XFEditor::UseXFIndex(int index) { UseXF(XFAt(index)); }
 
-void TXc12XFEditor::ReleaseXF(TXc12XF* xf)
-{
+void TXc12XFEditor::ReleaseXF(TXc12XF* xf) {
     xf->DecUseCount();
     if (xf->GetNumberFormat())
         xf->GetNumberFormat()->DecUseCount();
@@ -172,20 +150,15 @@ void TXc12XFEditor::ReleaseXF(TXc12XF* xf)
         xf->GetBorder()->DecUseCount();
 }
 
-void TXc12XFEditor::ReleaseXFIndex(int index)
-{
-    ReleaseXF(XFAt(index));
-}
+void TXc12XFEditor::ReleaseXFIndex(int index) { ReleaseXF(XFAt(index)); }
 
-TXc12XF* TXc12XFEditor::UseDefaultXF()
-{
+TXc12XF* TXc12XFEditor::UseDefaultXF() {
     TXc12XF* xf = XFAt(0);
     UseXF(xf);
     return xf;
 }
 
-void TXc12XFEditor::LockStyleObjects()
-{
+void TXc12XFEditor::LockStyleObjects() {
     for (int i = 0; i < FStyles.NumFmts().Count(); ++i)
         FStyles.NumFmts().GetItems(i)->SetKept(true);
     for (int i = 0; i < FStyles.Fonts().Count(); ++i)
@@ -196,8 +169,7 @@ void TXc12XFEditor::LockStyleObjects()
         FStyles.Borders().GetItems(i)->SetKept(true);
 }
 
-TXc12Font* TXc12XFEditor::FindFont(const TXc12Font& font)
-{
+TXc12Font* TXc12XFEditor::FindFont(const TXc12Font& font) {
     TXc12Font* f = FStyles.Fonts().Find(font);
     if (!f)
         RaiseXc12(QStringLiteral("Can not find font"));
@@ -205,15 +177,13 @@ TXc12Font* TXc12XFEditor::FindFont(const TXc12Font& font)
     return f;
 }
 
-void TXc12XFEditor::UseFontRuns(const TXc12FontRun* runs, int count)
-{
+void TXc12XFEditor::UseFontRuns(const TXc12FontRun* runs, int count) {
     for (int i = 0; i < count; ++i)
         if (runs[i].Font)
             runs[i].Font->IncUseCount();
 }
 
-void TXc12XFEditor::ReleaseFontRuns(const TXc12FontRun* runs, int count)
-{
+void TXc12XFEditor::ReleaseFontRuns(const TXc12FontRun* runs, int count) {
     TXc12Fonts& fonts = FStyles.Fonts();
     for (int i = 0; i < count; ++i) {
         TXc12Font* f = runs[i].Font;
@@ -230,13 +200,9 @@ void TXc12XFEditor::ReleaseFontRuns(const TXc12FontRun* runs, int count)
 
 // ---- style sheet
 
-TXc12DataStyleSheet::TXc12DataStyleSheet() : FXFEditor(*this)
-{
-    Clear();
-}
+TXc12DataStyleSheet::TXc12DataStyleSheet() : FXFEditor(*this) { Clear(); }
 
-void TXc12DataStyleSheet::PointDefaultXF(TXc12XFs& list)
-{
+void TXc12DataStyleSheet::PointDefaultXF(TXc12XFs& list) {
     TXc12XF* xf = list.GetItems(0);
     xf->SetNumberFormat(FNumFmts.GetItems(0));
     xf->SetFill(FFills.GetItems(0));
@@ -245,8 +211,7 @@ void TXc12DataStyleSheet::PointDefaultXF(TXc12XFs& list)
     xf->SetStyleXF(nullptr);
 }
 
-void TXc12DataStyleSheet::Clear()
-{
+void TXc12DataStyleSheet::Clear() {
     // Cell formats refer to the records: reset them first so no reference dangles.
     FXFs.Reset();
     FStyleXFs.Reset();
@@ -272,8 +237,7 @@ uint32_t TXc12DataStyleSheet::IndexedColor(int index) const {
     return Xc12IndexedPalette[std::min(index, 65)];
 }
 
-void TXc12DataStyleSheet::AfterRead()
-{
+void TXc12DataStyleSheet::AfterRead() {
     // The workbook's own palette, where it has one, in place of the default.
     uint32_t palette[66];
     for (int i = 0; i < 66; ++i)
@@ -288,8 +252,7 @@ void TXc12DataStyleSheet::AfterRead()
 }
 
 template <class L>
-void TXc12DataStyleSheet::PurgeUnused(L& list)
-{
+void TXc12DataStyleSheet::PurgeUnused(L& list) {
     int i = 0;
     while (i < list.Count() - 1) {
         auto* r = list.GetItems(i);
@@ -300,8 +263,7 @@ void TXc12DataStyleSheet::PurgeUnused(L& list)
     }
 }
 
-void TXc12DataStyleSheet::BeforeWrite()
-{
+void TXc12DataStyleSheet::BeforeWrite() {
     PurgeUnused(FFonts);
     PurgeUnused(FFills);
     PurgeUnused(FBorders);
@@ -329,8 +291,7 @@ void TXc12DataStyleSheet::BeforeWrite()
     FDXFs.Reindex();
 }
 
-void TXc12DataStyleSheet::GetDPI(int& x, int& y) const
-{
+void TXc12DataStyleSheet::GetDPI(int& x, int& y) const {
     x = y = 96;
     if (OnResolution)
         OnResolution(x, y);

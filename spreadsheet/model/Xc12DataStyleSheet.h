@@ -23,8 +23,7 @@ public:
     uint8_t GetReadingOrder() const { return FReadingOrder; }
     void SetReadingOrder(uint8_t v) { FReadingOrder = v; }
     void Assign(const TXc12CellAlignment& s) { *this = s; }
-    bool Equal(const TXc12CellAlignment& o) const
-    {
+    bool Equal(const TXc12CellAlignment& o) const {
         return FHoriz == o.FHoriz && FVert == o.FVert && FRotation == o.FRotation && FOptions == o.FOptions &&
                FIndent == o.FIndent && FRelativeIndent == o.FRelativeIndent && FReadingOrder == o.FReadingOrder;
     }
@@ -87,8 +86,7 @@ public:
     TXc12XF* Add() { return AddNew(); }
     int AddXF(std::unique_ptr<TXc12XF> xf) { return AddObject(std::move(xf)); }
     // Replaces the record at a position by an empty position.
-    void Empty(int index)
-    {
+    void Empty(int index) {
         CheckIndex(index);
         FItems[static_cast<size_t>(index)].reset();
     }
@@ -201,8 +199,7 @@ private:
 
 class TXc12TableStyleElements {
 public:
-    TXc12TableStyleElement* Add()
-    {
+    TXc12TableStyleElement* Add() {
         FItems.push_back(std::make_unique<TXc12TableStyleElement>());
         return FItems.back().get();
     }
@@ -239,8 +236,7 @@ public:
     QString DefaultPivotStyle;
 
 protected:
-    void AddDefaults() override
-    {
+    void AddDefaults() override {
         DefaultTableStyle.clear();
         DefaultPivotStyle.clear();
     }
@@ -258,8 +254,7 @@ private:
 
 class TXc12ColorObjs : public TXLSStyleObjectList<TXc12ColorObj> {
 public:
-    TXc12ColorObj* AddColor(const TXc12Color& color)
-    {
+    TXc12ColorObj* AddColor(const TXc12Color& color) {
         TXc12ColorObj* c = AddNew();
         c->GetColor() = color;
         return c;

@@ -4,33 +4,25 @@
 
 // ---- class factory (here, beside the classes it makes by default)
 
-std::unique_ptr<TXc12DefinedNames> TXc12ClassFactory::CreateDefinedNames()
-{
+std::unique_ptr<TXc12DefinedNames> TXc12ClassFactory::CreateDefinedNames() {
     return std::make_unique<TXc12DefinedNames>(this);
 }
 
-std::unique_ptr<TXc12DefinedName> TXc12ClassFactory::CreateDefinedName()
-{
+std::unique_ptr<TXc12DefinedName> TXc12ClassFactory::CreateDefinedName() {
     return std::make_unique<TXc12DefinedName>();
 }
 
-std::unique_ptr<TXc12MergedCells> TXc12ClassFactory::CreateMergedCells()
-{
+std::unique_ptr<TXc12MergedCells> TXc12ClassFactory::CreateMergedCells() {
     return std::make_unique<TXc12MergedCells>(this);
 }
 
-std::unique_ptr<TXc12MergedCell> TXc12ClassFactory::CreateMergedCell()
-{
-    return std::make_unique<TXc12MergedCell>();
-}
+std::unique_ptr<TXc12MergedCell> TXc12ClassFactory::CreateMergedCell() { return std::make_unique<TXc12MergedCell>(); }
 
-std::unique_ptr<TXc12Hyperlinks> TXc12ClassFactory::CreateHyperlinks()
-{
+std::unique_ptr<TXc12Hyperlinks> TXc12ClassFactory::CreateHyperlinks() {
     return std::make_unique<TXc12Hyperlinks>(this);
 }
 
-std::unique_ptr<TXc12Hyperlink> TXc12ClassFactory::CreateHyperlink(TXc12Hyperlinks* owner)
-{
+std::unique_ptr<TXc12Hyperlink> TXc12ClassFactory::CreateHyperlink(TXc12Hyperlinks* owner) {
     auto link = std::make_unique<TXc12Hyperlink>();
     link->Owner = owner;
     return link;
@@ -38,8 +30,7 @@ std::unique_ptr<TXc12Hyperlink> TXc12ClassFactory::CreateHyperlink(TXc12Hyperlin
 
 // ---- workbook properties
 
-void TXc12WorkbookPr::Reset(bool keepDateSystem)
-{
+void TXc12WorkbookPr::Reset(bool keepDateSystem) {
     const bool date1904 = Date1904;
     const uint8_t showObjects = ShowObjects;
     *this = TXc12WorkbookPr();
@@ -56,19 +47,17 @@ const char* const BuiltInNames[8] = {"Consolidate_Area", "Extract",      "Databa
                                      "Print_Area",       "Print_Titles", "Sheet_Title", "_FilterDatabase"};
 }
 
-QString Xc12BuiltInNameText(int kind)
-{
+QString Xc12BuiltInNameText(int kind) {
     return kind >= 0 && kind < 8 ? QString::fromLatin1(BuiltInNames[kind]) : QString();
 }
 
-void TXc12DefinedName::SetName(const QString& text)
-{
+void TXc12DefinedName::SetName(const QString& text) {
     FName = text;
     if (!text.startsWith(QLatin1String("_xlnm."))) {
         BuiltIn = bnNone;
         return;
     }
-    static const int order[8] = {bnPrintArea, bnPrintTitles, bnCriteria, bnFilterDatabase,
+    static const int order[8] = {bnPrintArea, bnPrintTitles,     bnCriteria, bnFilterDatabase,
                                  bnExtract,   bnConsolidateArea, bnDatabase, bnSheetTitle};
     for (int kind : order)
         if (text.mid(6) == QLatin1String(BuiltInNames[kind])) {
@@ -80,8 +69,7 @@ void TXc12DefinedName::SetName(const QString& text)
     BuiltIn = bnNone;
 }
 
-void TXc12DefinedName::Clear()
-{
+void TXc12DefinedName::Clear() {
     FName.clear();
     Comment.clear();
     CustomMenu.clear();
@@ -99,15 +87,13 @@ void TXc12DefinedName::Clear()
     Free = false;
 }
 
-TXc12DefinedName* TXc12DefinedNames::GetItems(int index) const
-{
+TXc12DefinedName* TXc12DefinedNames::GetItems(int index) const {
     if (index < 0 || index >= Count())
         RaiseXc12(QStringLiteral("Index out of range"));
     return FItems[static_cast<size_t>(index)].get();
 }
 
-TXc12DefinedName* TXc12DefinedNames::TakePosition()
-{
+TXc12DefinedName* TXc12DefinedNames::TakePosition() {
     for (auto& n : FItems)
         if (n->Free)
             return n.get();
@@ -116,8 +102,7 @@ TXc12DefinedName* TXc12DefinedNames::TakePosition()
     return FItems.back().get();
 }
 
-TXc12DefinedName* TXc12DefinedNames::Add(const QString& name, int localSheetId)
-{
+TXc12DefinedName* TXc12DefinedNames::Add(const QString& name, int localSheetId) {
     TXc12DefinedName* n = TakePosition();
     n->Clear();
     n->SetName(name);
@@ -126,8 +111,7 @@ TXc12DefinedName* TXc12DefinedNames::Add(const QString& name, int localSheetId)
     return n;
 }
 
-TXc12DefinedName* TXc12DefinedNames::AddBuiltIn(int kind, int localSheetId)
-{
+TXc12DefinedName* TXc12DefinedNames::AddBuiltIn(int kind, int localSheetId) {
     if (kind < 0 || kind > bnNone)
         RaiseXc12(QStringLiteral("Unknown built in name \"%1\"").arg(kind));
     TXc12DefinedName* n = TakePosition();
@@ -138,8 +122,7 @@ TXc12DefinedName* TXc12DefinedNames::AddBuiltIn(int kind, int localSheetId)
     return n;
 }
 
-int TXc12DefinedNames::FindLocal(const QString& name, int sheet) const
-{
+int TXc12DefinedNames::FindLocal(const QString& name, int sheet) const {
     const QString up = name.toUpper();
     for (int i = 0; i < Count(); ++i) {
         const auto& n = FItems[static_cast<size_t>(i)];
@@ -149,8 +132,7 @@ int TXc12DefinedNames::FindLocal(const QString& name, int sheet) const
     return -1;
 }
 
-int TXc12DefinedNames::Find(const QString& name, int sheet)
-{
+int TXc12DefinedNames::Find(const QString& name, int sheet) {
     if (sheet >= 0) {
         const int local = FindLocal(name, sheet);
         if (local >= 0)
@@ -168,8 +150,7 @@ int TXc12DefinedNames::Find(const QString& name, int sheet)
     return FIndex.value(name.toUpper(), -1);
 }
 
-void TXc12DefinedNames::Clear()
-{
+void TXc12DefinedNames::Clear() {
     FItems.clear();
     FIndex.clear();
     FIndexBuilt = false;
@@ -186,8 +167,7 @@ TXc12DataWorkbook::TXc12DataWorkbook(TXc12ClassFactory& factory)
 
 TXc12DataWorkbook::~TXc12DataWorkbook() = default;
 
-void TXc12DataWorkbook::Clear(bool newWorkbook)
-{
+void TXc12DataWorkbook::Clear(bool newWorkbook) {
     UserName.clear();
     Kept.reset();
     FileVersion = TXc12FileVersion();

@@ -15,11 +15,26 @@ struct TXc12FileVersion {
     QString AppName = QStringLiteral("xl"), LastEdited = QStringLiteral("4"), LowestEdited = QStringLiteral("4"),
             RupBuild = QStringLiteral("5246"), CodeName;
     // Each setter keeps the default when the file gives no value.
-    void SetAppName(const QString& v) { if (!v.isEmpty()) AppName = v; }
-    void SetLastEdited(const QString& v) { if (!v.isEmpty()) LastEdited = v; }
-    void SetLowestEdited(const QString& v) { if (!v.isEmpty()) LowestEdited = v; }
-    void SetRupBuild(const QString& v) { if (!v.isEmpty()) RupBuild = v; }
-    void SetCodeName(const QString& v) { if (!v.isEmpty()) CodeName = v; }
+    void SetAppName(const QString& v) {
+        if (!v.isEmpty())
+            AppName = v;
+    }
+    void SetLastEdited(const QString& v) {
+        if (!v.isEmpty())
+            LastEdited = v;
+    }
+    void SetLowestEdited(const QString& v) {
+        if (!v.isEmpty())
+            LowestEdited = v;
+    }
+    void SetRupBuild(const QString& v) {
+        if (!v.isEmpty())
+            RupBuild = v;
+    }
+    void SetCodeName(const QString& v) {
+        if (!v.isEmpty())
+            CodeName = v;
+    }
 };
 
 struct TXc12FileSharing {
@@ -31,13 +46,12 @@ struct TXc12FileSharing {
 struct TXc12WorkbookPr {
     bool Date1904 = false;
     uint8_t ShowObjects = 0;
-    bool ShowBorderUnselectedTables = true, FilterPrivacy = false, PromptedSolutions = false,
-         ShowInkAnnotation = true, BackupFile = false, SaveExternalLinkValues = true;
+    bool ShowBorderUnselectedTables = true, FilterPrivacy = false, PromptedSolutions = false, ShowInkAnnotation = true,
+         BackupFile = false, SaveExternalLinkValues = true;
     uint8_t UpdateLinks = 0;
     QString CodeName;
-    bool HidePivotFieldList = false, ShowPivotChartFilter = false, AllowRefreshQuery = false,
-         PublishItems = false, CheckCompatibility = false, AutoCompressPictures = true,
-         RefreshAllConnections = false;
+    bool HidePivotFieldList = false, ShowPivotChartFilter = false, AllowRefreshQuery = false, PublishItems = false,
+         CheckCompatibility = false, AutoCompressPictures = true, RefreshAllConnections = false;
     int DefaultThemeVersion = 124226;
     // Back to the defaults; the date system and showObjects belong to the file
     // and are reset only for a new workbook.
@@ -52,8 +66,7 @@ struct TXc12WorkbookProtection {
 struct TXc12BookView {
     uint8_t Visibility = 0;
     bool Minimized = false, ShowHorizontalScroll = true, ShowVerticalScroll = true, ShowSheetTabs = true;
-    int XWindow = 0, YWindow = 0, WindowWidth = 0, WindowHeight = 0, TabRatio = 600, FirstSheet = 0,
-        ActiveTab = 0;
+    int XWindow = 0, YWindow = 0, WindowWidth = 0, WindowHeight = 0, TabRatio = 600, FirstSheet = 0, ActiveTab = 0;
     bool AutoFilterDateGrouping = true;
 };
 
@@ -125,20 +138,17 @@ struct TXc12PivotCache {
 template <class T>
 class TXc12RecordList {
 public:
-    T* Add()
-    {
+    T* Add() {
         FItems.push_back(std::make_unique<T>());
         return FItems.back().get();
     }
     int Count() const { return static_cast<int>(FItems.size()); }
-    T* GetItems(int index) const
-    {
+    T* GetItems(int index) const {
         if (index < 0 || index >= Count())
             RaiseXc12(QStringLiteral("Index out of range"));
         return FItems[static_cast<size_t>(index)].get();
     }
-    void Delete(int index)
-    {
+    void Delete(int index) {
         GetItems(index);
         FItems.erase(FItems.begin() + index);
     }
@@ -150,8 +160,7 @@ private:
 
 class TXc12BookViews : public TXc12RecordList<TXc12BookView> {
 public:
-    TXc12BookView* Reset(bool withDefault)
-    {
+    TXc12BookView* Reset(bool withDefault) {
         Clear();
         return withDefault ? Add() : nullptr;
     }
@@ -172,8 +181,15 @@ struct TXc12FunctionGroups {
 };
 
 enum TXc12BuiltInName : uint8_t {
-    bnConsolidateArea, bnExtract, bnDatabase, bnCriteria, bnPrintArea, bnPrintTitles, bnSheetTitle,
-    bnFilterDatabase, bnNone
+    bnConsolidateArea,
+    bnExtract,
+    bnDatabase,
+    bnCriteria,
+    bnPrintArea,
+    bnPrintTitles,
+    bnSheetTitle,
+    bnFilterDatabase,
+    bnNone
 };
 QString Xc12BuiltInNameText(int kind);
 
@@ -184,7 +200,10 @@ public:
     void SetContent(const QString& text) { FContent = text; }
     void SetName(const QString& text);
     // The text as it stands, also for an ordinary name that starts "_xlnm.".
-    void SetNameText(const QString& text) { FName = text; BuiltIn = bnNone; }
+    void SetNameText(const QString& text) {
+        FName = text;
+        BuiltIn = bnNone;
+    }
     QString GetName() const { return FName; }
     void Clear();
 

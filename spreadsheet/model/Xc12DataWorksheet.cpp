@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-TXc12Column* TXc12Columns::Add(TXc12XF* style)
-{
+TXc12Column* TXc12Columns::Add(TXc12XF* style) {
     FItems.push_back(std::make_unique<TXc12Column>());
     FItems.back()->Style = style;
     return FItems.back().get();
@@ -13,15 +12,13 @@ void TXc12Columns::Sort() {
     std::stable_sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return a->Min < b->Min; });
 }
 
-TXc12Column* TXc12Columns::GetItems(int index) const
-{
+TXc12Column* TXc12Columns::GetItems(int index) const {
     if (index < 0 || index >= Count())
         RaiseXc12(QStringLiteral("Index out of range"));
     return FItems[static_cast<size_t>(index)].get();
 }
 
-void TXc12Hyperlink::Clear()
-{
+void TXc12Hyperlink::Clear() {
     Type = 0;
     Display.clear();
     Address.clear();
@@ -31,29 +28,25 @@ void TXc12Hyperlink::Clear()
     Assign(0, 0, 0, 0);
 }
 
-std::unique_ptr<TCellArea> TXc12Hyperlinks::CreateArea()
-{
+std::unique_ptr<TCellArea> TXc12Hyperlinks::CreateArea() {
     TXc12ClassFactory fallback;
     auto link = (FFactory ? FFactory : &fallback)->CreateHyperlink(this);
     link->Owner = this;
     return link;
 }
 
-TXc12Hyperlink* TXc12Hyperlinks::AddHyperlink()
-{
+TXc12Hyperlink* TXc12Hyperlinks::AddHyperlink() {
     auto* link = static_cast<TXc12Hyperlink*>(Add());
     link->Clear();
     return link;
 }
 
-std::unique_ptr<TCellArea> TXc12MergedCells::CreateArea()
-{
+std::unique_ptr<TCellArea> TXc12MergedCells::CreateArea() {
     TXc12ClassFactory fallback;
     return (FFactory ? FFactory : &fallback)->CreateMergedCell();
 }
 
-TXc12MergedCell* TXc12MergedCells::AddMerged(const TXLSCellArea& area)
-{
+TXc12MergedCell* TXc12MergedCells::AddMerged(const TXLSCellArea& area) {
     return static_cast<TXc12MergedCell*>(AddAreaRec(area));
 }
 
@@ -76,8 +69,7 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TX
 
 TXc12DataWorksheet::~TXc12DataWorksheet() = default;
 
-QString TXc12DataWorksheet::GetQuotedName() const
-{
+QString TXc12DataWorksheet::GetQuotedName() const {
     for (QChar c : Name)
         if (!(c.isDigit() && c.unicode() < 128) && !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
             return u'\'' + Name + u'\'';
@@ -86,22 +78,19 @@ QString TXc12DataWorksheet::GetQuotedName() const
 
 TXc12SheetView* TXc12DataWorksheet::AddSheetView() { return FSheetViews.Add(); }
 
-TXc12DataWorksheet* TXc12DataWorksheets::Add(int sheetId)
-{
+TXc12DataWorksheet* TXc12DataWorksheets::Add(int sheetId) {
     auto sheet = std::make_unique<TXc12DataWorksheet>(FFactory, Count(), FSST, FStyles);
     sheet->SheetId = sheetId < 0 ? Count() + 1 : sheetId;
     return AddItem(std::move(sheet));
 }
 
-TXc12DataWorksheet* TXc12DataWorksheets::Insert(int position)
-{
+TXc12DataWorksheet* TXc12DataWorksheets::Insert(int position) {
     auto sheet = std::make_unique<TXc12DataWorksheet>(FFactory, Count(), FSST, FStyles);
     sheet->SheetId = Count() + 1;
     return InsertItem(position, std::move(sheet));
 }
 
-int TXc12DataWorksheets::Find(const QString& name) const
-{
+int TXc12DataWorksheets::Find(const QString& name) const {
     const QString up = name.toUpper();
     for (int i = 0; i < Count(); ++i)
         if (GetItems(i)->Name.toUpper() == up)
@@ -109,8 +98,7 @@ int TXc12DataWorksheets::Find(const QString& name) const
     return -1;
 }
 
-void TXc12DataWorksheets::Clear()
-{
+void TXc12DataWorksheets::Clear() {
     ClearItems();
     FSST.Clear();
     FStyles.Clear();

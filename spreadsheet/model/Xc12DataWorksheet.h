@@ -12,12 +12,12 @@
 
 class TXc12Column {
 public:
-    int Min = 0; // first and last column, 0-based
+    int Min = 0;  // first and last column, 0-based
     int Max = 0;
     double Width = 0;
     TXc12XF* Style = nullptr;
     int OutlineLevel = 0;
-    uint8_t Flags = 0; // bit 0 hidden, 1 bestFit, 2 customWidth, 3 phonetic, 4 collapsed
+    uint8_t Flags = 0;  // bit 0 hidden, 1 bestFit, 2 customWidth, 3 phonetic, 4 collapsed
     void Assign(const TXc12Column& s) { *this = s; }
 };
 
@@ -44,8 +44,7 @@ public:
     QString Tooltip;
     QString RelId;
     TXc12Hyperlinks* Owner = nullptr;
-    void SetAddress(const QString& text)
-    {
+    void SetAddress(const QString& text) {
         Address = text;
         AddressChanged();
     }
@@ -100,7 +99,7 @@ private:
 struct TXc12SheetFormatPr : TXc12KeptHolder {
     int BaseColWidth = 8;
     double DefaultColWidth = 0;
-    int DefaultRowHeight = 0; // twentieths of a point
+    int DefaultRowHeight = 0;  // twentieths of a point
     bool CustomHeight = false, ZeroHeight = false, ThickTop = false, ThickBottom = false;
     int OutlineLevelRow = 0, OutlineLevelCol = 0;
 };
@@ -120,10 +119,9 @@ struct TXc12SheetProtection : TXc12KeptHolder {
     // The hashed password of later versions; empty when none.
     QString AlgorithmName, HashValue, SaltValue;
     int SpinCount = -1;
-    bool Sheet = false, Objects = false, Scenarios = false, FormatCells = true, FormatColumns = true,
-         FormatRows = true, InsertColumns = true, InsertRows = true, InsertHyperlinks = true, DeleteColumns = true,
-         DeleteRows = true, SelectLockedCells = false, Sort = true, AutoFilter = true, PivotTables = true,
-         SelectUnlockedCells = false;
+    bool Sheet = false, Objects = false, Scenarios = false, FormatCells = true, FormatColumns = true, FormatRows = true,
+         InsertColumns = true, InsertRows = true, InsertHyperlinks = true, DeleteColumns = true, DeleteRows = true,
+         SelectLockedCells = false, Sort = true, AutoFilter = true, PivotTables = true, SelectUnlockedCells = false;
 };
 
 // A picture placed on the sheet: its image, the cell of its top left corner

@@ -7,8 +7,7 @@
 
 // ---- event cell
 
-void TXLSEventCell::Reset()
-{
+void TXLSEventCell::Reset() {
     Col = FirstCol - 1;
     Row = FirstRow;
     WrittenCol = -1;
@@ -16,16 +15,14 @@ void TXLSEventCell::Reset()
     Clear();
 }
 
-void TXLSEventCell::Clear()
-{
+void TXLSEventCell::Clear() {
     FCellType = xctNone;
     FFormula.clear();
     FIsFormula = false;
     Style = nullptr;
 }
 
-void TXLSEventCell::SetRefText(const QString& text)
-{
+void TXLSEventCell::SetRefText(const QString& text) {
     int c = 0, r = 0;
     if (!RefStrToColRow(text, c, r))
         RaiseXc12(QStringLiteral("Invalid cell reference \"%1\"").arg(text));
@@ -33,32 +30,27 @@ void TXLSEventCell::SetRefText(const QString& text)
     Row = r;
 }
 
-void TXLSEventCell::SetBoolean(bool v)
-{
+void TXLSEventCell::SetBoolean(bool v) {
     FBoolean = v;
     FCellType = FIsFormula ? xctBooleanFormula : xctBoolean;
 }
 
-void TXLSEventCell::SetError(int v)
-{
+void TXLSEventCell::SetError(int v) {
     FError = v;
     FCellType = FIsFormula ? xctErrorFormula : xctError;
 }
 
-void TXLSEventCell::SetFloat(double v)
-{
+void TXLSEventCell::SetFloat(double v) {
     FFloat = v;
     FCellType = FIsFormula ? xctFloatFormula : xctFloat;
 }
 
-void TXLSEventCell::SetString(const QString& v)
-{
+void TXLSEventCell::SetString(const QString& v) {
     FString = v;
     FCellType = FIsFormula ? xctStringFormula : xctString;
 }
 
-void TXLSEventCell::SetFormula(const QString& text)
-{
+void TXLSEventCell::SetFormula(const QString& text) {
     FFormula = text;
     FIsFormula = true;
 }
@@ -112,8 +104,7 @@ void TXc12Manager::Warning(const QString& argument, int code) {
         XLSErrorManagerWarning(*FErrorManager, argument, code);
 }
 
-TXc12Manager::~TXc12Manager()
-{
+TXc12Manager::~TXc12Manager() {
     // Sheets hold cell stores over the strings and styles: free them first.
     FWorksheets.reset();
     FWorkbook.reset();
@@ -124,8 +115,7 @@ TXc12Manager::~TXc12Manager()
     FDocProps.reset();
 }
 
-void TXc12Manager::CreateData()
-{
+void TXc12Manager::CreateData() {
     FStyleSheet = std::make_unique<TXc12DataStyleSheet>();
     FSST = std::make_unique<TXc12DataSST>(*FStyleSheet);
     FWorkbook = std::make_unique<TXc12DataWorkbook>(FFactory);
@@ -136,8 +126,7 @@ void TXc12Manager::CreateData()
     FDocProps = std::make_unique<TXc12DocProps>();
 }
 
-void TXc12Manager::Clear(int sheetCount)
-{
+void TXc12Manager::Clear(int sheetCount) {
     FXLinks->Clear(sheetCount);
     FWorksheets->Clear();
     FWorkbook->Clear();
@@ -149,21 +138,18 @@ void TXc12Manager::Clear(int sheetCount)
     Modified = QDateTime();
 }
 
-void TXc12Manager::ClearForNewWorkbook()
-{
+void TXc12Manager::ClearForNewWorkbook() {
     Clear();
     FWorkbook->Clear(true);
 }
 
-void TXc12Manager::SetVersion(TExcelVersion version)
-{
+void TXc12Manager::SetVersion(TExcelVersion version) {
     FVersion = version;
     if (FSST)
         FSST->SetBiffMode(version < xvExcel2007);
 }
 
-void TXc12Manager::AfterRead()
-{
+void TXc12Manager::AfterRead() {
     FReading = false;
     FStyleSheet->AfterRead();
     // The shared strings' index is built when a string is first added after reading.
@@ -171,8 +157,7 @@ void TXc12Manager::AfterRead()
         OnAfterRead(*this);
 }
 
-void TXc12Manager::BeforeWrite()
-{
+void TXc12Manager::BeforeWrite() {
     FStyleSheet->BeforeWrite();
     FGraphicManager->PrepareImages();
     if (!StampTimes)
@@ -189,34 +174,29 @@ void TXc12Manager::BeforeWrite()
     FDocProps->SetModified(now);
 }
 
-void TXc12Manager::BeginProgress(TXLSProgressType type, int total)
-{
+void TXc12Manager::BeginProgress(TXLSProgressType type, int total) {
     FProgressType = type;
     FProgressTotal = total;
     if (OnProgress)
         OnProgress(type, xpsBegin, 0);
 }
 
-void TXc12Manager::Progress(int position)
-{
+void TXc12Manager::Progress(int position) {
     if (OnProgress && FProgressTotal > 0)
         OnProgress(FProgressType, xpsWork, static_cast<double>(position) / FProgressTotal);
 }
 
-void TXc12Manager::EndProgress()
-{
+void TXc12Manager::EndProgress() {
     if (OnProgress)
         OnProgress(FProgressType, xpsEnd, 1.0);
 }
 
-void TXc12Manager::DoReadCellEvent()
-{
+void TXc12Manager::DoReadCellEvent() {
     if (OnReadCell)
         OnReadCell(FEventCell);
 }
 
-void TXc12Manager::DoWriteCellEvent(bool rowMode)
-{
+void TXc12Manager::DoWriteCellEvent(bool rowMode) {
     if (!OnWriteCell)
         return;
     TXLSEventCell& c = FEventCell;
@@ -237,8 +217,7 @@ void TXc12Manager::DoWriteCellEvent(bool rowMode)
     }
 }
 
-bool TXc12Manager::SyncEventCellPosition()
-{
+bool TXc12Manager::SyncEventCellPosition() {
     TXLSEventCell& c = FEventCell;
     const bool beyond = c.Row > c.WrittenRow || (c.Row == c.WrittenRow && c.Col > c.WrittenCol);
     if (beyond) {
@@ -274,8 +253,7 @@ int TXc12Manager::FindTable(const QString& name, TXc12Tables** tables, int* shee
     return -1;
 }
 
-QString TXc12Manager::FormatValue(double value, const QString& code, uint32_t* color) const
-{
+QString TXc12Manager::FormatValue(double value, const QString& code, uint32_t* color) const {
     TExcelMask mask;
     mask.SetDate1904(Date1904());
     mask.SetMask(code);

@@ -4,39 +4,35 @@
 
 namespace Xc12ModelUtils {
 
-void RaiseXc12(const QString& message)
-{
-    throw Exception(message);
-}
+void RaiseXc12(const QString& message) { throw Exception(message); }
 
 namespace {
 
-constexpr uint32_t Rgb(uint32_t rrggbb)
-{
+constexpr uint32_t Rgb(uint32_t rrggbb) {
     return ((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16);
 }
 
-} // namespace
+}  // namespace
 
 // The default indexed colours, red in the low byte; 0 to 7 are the eight basic
 // colours and 8 to 63 the default palette, 64 and 65 the system colours.
 const uint32_t Xc12IndexedPalette[66] = {
-    Rgb(0x000000), Rgb(0xFFFFFF), Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00), Rgb(0xFF00FF), Rgb(0x00FFFF),
-    Rgb(0x000000), Rgb(0xFFFFFF), Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00), Rgb(0xFF00FF), Rgb(0x00FFFF),
-    Rgb(0x800000), Rgb(0x008000), Rgb(0x000080), Rgb(0x808000), Rgb(0x800080), Rgb(0x008080), Rgb(0xC0C0C0), Rgb(0x808080),
-    Rgb(0x9999FF), Rgb(0x993366), Rgb(0xFFFFCC), Rgb(0xCCFFFF), Rgb(0x660066), Rgb(0xFF8080), Rgb(0x0066CC), Rgb(0xCCCCFF),
-    Rgb(0x000080), Rgb(0xFF00FF), Rgb(0xFFFF00), Rgb(0x00FFFF), Rgb(0x800080), Rgb(0x800000), Rgb(0x008080), Rgb(0x0000FF),
-    Rgb(0x00CCFF), Rgb(0xCCFFFF), Rgb(0xCCFFCC), Rgb(0xFFFF99), Rgb(0x99CCFF), Rgb(0xFF99CC), Rgb(0xCC99FF), Rgb(0xFFCC99),
-    Rgb(0x3366FF), Rgb(0x33CCCC), Rgb(0x99CC00), Rgb(0xFFCC00), Rgb(0xFF9900), Rgb(0xFF6600), Rgb(0x666699), Rgb(0x969696),
-    Rgb(0x003366), Rgb(0x339966), Rgb(0x003300), Rgb(0x333300), Rgb(0x993300), Rgb(0x993366), Rgb(0x333399), Rgb(0x333333),
-    0x0F000000, 0x0F000000};
+    Rgb(0x000000), Rgb(0xFFFFFF), Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00), Rgb(0xFF00FF),
+    Rgb(0x00FFFF), Rgb(0x000000), Rgb(0xFFFFFF), Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00),
+    Rgb(0xFF00FF), Rgb(0x00FFFF), Rgb(0x800000), Rgb(0x008000), Rgb(0x000080), Rgb(0x808000), Rgb(0x800080),
+    Rgb(0x008080), Rgb(0xC0C0C0), Rgb(0x808080), Rgb(0x9999FF), Rgb(0x993366), Rgb(0xFFFFCC), Rgb(0xCCFFFF),
+    Rgb(0x660066), Rgb(0xFF8080), Rgb(0x0066CC), Rgb(0xCCCCFF), Rgb(0x000080), Rgb(0xFF00FF), Rgb(0xFFFF00),
+    Rgb(0x00FFFF), Rgb(0x800080), Rgb(0x800000), Rgb(0x008080), Rgb(0x0000FF), Rgb(0x00CCFF), Rgb(0xCCFFFF),
+    Rgb(0xCCFFCC), Rgb(0xFFFF99), Rgb(0x99CCFF), Rgb(0xFF99CC), Rgb(0xCC99FF), Rgb(0xFFCC99), Rgb(0x3366FF),
+    Rgb(0x33CCCC), Rgb(0x99CC00), Rgb(0xFFCC00), Rgb(0xFF9900), Rgb(0xFF6600), Rgb(0x666699), Rgb(0x969696),
+    Rgb(0x003366), Rgb(0x339966), Rgb(0x003300), Rgb(0x333300), Rgb(0x993300), Rgb(0x993366), Rgb(0x333399),
+    Rgb(0x333333), 0x0F000000,    0x0F000000};
 
-const uint32_t Xc12ThemeColors[13] = {
-    Rgb(0xFFFFFF), Rgb(0x000000), Rgb(0xEEECE1), Rgb(0x1F497D), Rgb(0x4F81BD), Rgb(0xC0504D), Rgb(0x9BBB59),
-    Rgb(0x8064A2), Rgb(0x4BACC6), Rgb(0xF79646), Rgb(0x0000FF), Rgb(0x800080), Rgb(0x7F7F7F)};
+const uint32_t Xc12ThemeColors[13] = {Rgb(0xFFFFFF), Rgb(0x000000), Rgb(0xEEECE1), Rgb(0x1F497D), Rgb(0x4F81BD),
+                                      Rgb(0xC0504D), Rgb(0x9BBB59), Rgb(0x8064A2), Rgb(0x4BACC6), Rgb(0xF79646),
+                                      Rgb(0x0000FF), Rgb(0x800080), Rgb(0x7F7F7F)};
 
-void RGBToHSL(uint32_t color, uint8_t& h, uint8_t& l, uint8_t& s)
-{
+void RGBToHSL(uint32_t color, uint8_t& h, uint8_t& l, uint8_t& s) {
     const int r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
     const int mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
     const int L = (mx + mn) / 2;
@@ -58,8 +54,7 @@ void RGBToHSL(uint32_t color, uint8_t& h, uint8_t& l, uint8_t& s)
     s = static_cast<uint8_t>(S);
 }
 
-uint32_t HSLToRGB(uint8_t h, uint8_t l, uint8_t s)
-{
+uint32_t HSLToRGB(uint8_t h, uint8_t l, uint8_t s) {
     int r, g, b;
     if (s == 0) {
         r = g = b = l;
@@ -91,11 +86,9 @@ uint32_t HSLToRGB(uint8_t h, uint8_t l, uint8_t s)
     return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
-uint32_t Xc12ColorToRGB(const TXc12Color& color)
-{
+uint32_t Xc12ColorToRGB(const TXc12Color& color) {
     switch (color.Kind) {
-    case 1:
-        return color.Index < 66 ? Xc12IndexedPalette[color.Index] : 0;
+    case 1: return color.Index < 66 ? Xc12IndexedPalette[color.Index] : 0;
     case 2: {
         const uint32_t v = color.ARGB & 0xFFFFFF;
         return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
@@ -116,19 +109,16 @@ uint32_t Xc12ColorToRGB(const TXc12Color& color)
         nl = std::min(std::max(nl, 0.0), 255.0);
         return HSLToRGB(h, static_cast<uint8_t>(nl), s);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-void MakeXc12ColorAuto(TXc12Color& color, uint32_t value)
-{
+void MakeXc12ColorAuto(TXc12Color& color, uint32_t value) {
     color.Kind = 0;
     color.Value = value;
 }
 
-void MakeXc12ColorIndexed(TXc12Color& color, int index)
-{
+void MakeXc12ColorIndexed(TXc12Color& color, int index) {
     color.Kind = 1;
     color.Tint = 0;
     if (index >= 0 && index <= 64) {
@@ -140,40 +130,32 @@ void MakeXc12ColorIndexed(TXc12Color& color, int index)
     }
 }
 
-void MakeXc12ColorRGB(TXc12Color& color, uint32_t argb)
-{
+void MakeXc12ColorRGB(TXc12Color& color, uint32_t argb) {
     color.Kind = 2;
     color.ARGB = argb;
     color.Value = argb;
     color.Tint = 0;
 }
 
-void MakeXc12ColorTheme(TXc12Color& color, int index, double tint)
-{
+void MakeXc12ColorTheme(TXc12Color& color, int index, double tint) {
     color.Kind = 3;
     color.Index = static_cast<uint8_t>(index);
     color.Tint = tint;
     color.Value = Xc12ColorToRGB(color);
 }
 
-bool Xc12ColorEqual(const TXc12Color& a, const TXc12Color& b)
-{
+bool Xc12ColorEqual(const TXc12Color& a, const TXc12Color& b) {
     if (a.Kind != b.Kind)
         return false;
     switch (a.Kind) {
-    case 1:
-        return a.Index == b.Index;
-    case 2:
-        return a.ARGB == b.ARGB;
-    case 3:
-        return a.Index == b.Index && std::fabs(a.Tint - b.Tint) < 0.0001;
-    default:
-        return true;
+    case 1: return a.Index == b.Index;
+    case 2: return a.ARGB == b.ARGB;
+    case 3: return a.Index == b.Index && std::fabs(a.Tint - b.Tint) < 0.0001;
+    default: return true;
     }
 }
 
-TXLSCellArea MakeCellArea(int col1, int row1, int col2, int row2)
-{
+TXLSCellArea MakeCellArea(int col1, int row1, int col2, int row2) {
     TXLSCellArea a;
     a.Col1 = col1;
     a.Row1 = row1;
@@ -182,28 +164,15 @@ TXLSCellArea MakeCellArea(int col1, int row1, int col2, int row2)
     return a;
 }
 
-TXLSCellArea MakeCellAreaFromCell(int col, int row)
-{
-    return MakeCellArea(col, row, col, row);
-}
+TXLSCellArea MakeCellAreaFromCell(int col, int row) { return MakeCellArea(col, row, col, row); }
 
-void ClearCellArea(TXLSCellArea& area)
-{
-    area = TXLSCellArea();
-}
+void ClearCellArea(TXLSCellArea& area) { area = TXLSCellArea(); }
 
-bool IsCellAreaValid(const TXLSCellArea& area)
-{
-    return area.Col1 >= 0 && area.Row1 >= 0;
-}
+bool IsCellAreaValid(const TXLSCellArea& area) { return area.Col1 >= 0 && area.Row1 >= 0; }
 
-bool IsValidColRow(int col, int row)
-{
-    return col >= 0 && col <= XLSMaxCol && row >= 0 && row <= XLSMaxRow;
-}
+bool IsValidColRow(int col, int row) { return col >= 0 && col <= XLSMaxCol && row >= 0 && row <= XLSMaxRow; }
 
-bool RefStrToColRow(const QString& text, int& col, int& row)
-{
+bool RefStrToColRow(const QString& text, int& col, int& row) {
     if (text.isEmpty())
         return false;
     int p = text.size() - 1;
@@ -236,8 +205,7 @@ bool RefStrToColRow(const QString& text, int& col, int& row)
     return IsValidColRow(col, row);
 }
 
-bool ColStrToCol(const QString& text, int& col)
-{
+bool ColStrToCol(const QString& text, int& col) {
     int p = 0;
     if (p < text.size() && text[p] == u'$')
         ++p;
@@ -255,8 +223,7 @@ bool ColStrToCol(const QString& text, int& col)
     return col >= 0 && col <= XLSMaxCol;
 }
 
-bool RowStrToRow(const QString& text, int& row)
-{
+bool RowStrToRow(const QString& text, int& row) {
     int p = 0;
     if (p < text.size() && text[p] == u'$')
         ++p;
@@ -270,8 +237,7 @@ bool RowStrToRow(const QString& text, int& row)
     return row >= 0 && row <= XLSMaxRow;
 }
 
-bool AreaStrToColRows(const QString& text, int& col1, int& row1, int& col2, int& row2)
-{
+bool AreaStrToColRows(const QString& text, int& col1, int& row1, int& col2, int& row2) {
     QString s = text;
     const int bang = s.indexOf(u'!');
     if (bang >= 1)
@@ -300,8 +266,7 @@ bool AreaStrToColRows(const QString& text, int& col1, int& row1, int& col2, int&
     return false;
 }
 
-TXLSCellArea AreaStrToCellArea(const QString& text)
-{
+TXLSCellArea AreaStrToCellArea(const QString& text) {
     TXLSCellArea a;
     if (text.isEmpty())
         return a;
@@ -310,8 +275,7 @@ TXLSCellArea AreaStrToCellArea(const QString& text)
     return a;
 }
 
-QString ColToRefStr(int col)
-{
+QString ColToRefStr(int col) {
     QString s;
     if (col < 26) {
         s += QChar(u'A' + col);
@@ -328,18 +292,13 @@ QString ColToRefStr(int col)
     return s;
 }
 
-QString ColRowToRefStr(int col, int row)
-{
-    return ColToRefStr(col) + QString::number(row + 1);
-}
+QString ColRowToRefStr(int col, int row) { return ColToRefStr(col) + QString::number(row + 1); }
 
-QString ColRowsToRefStr(int col1, int row1, int col2, int row2)
-{
+QString ColRowsToRefStr(int col1, int row1, int col2, int row2) {
     return ColRowToRefStr(col1, row1) + u':' + ColRowToRefStr(col2, row2);
 }
 
-QString CellAreaToRefStr(const TXLSCellArea& area)
-{
+QString CellAreaToRefStr(const TXLSCellArea& area) {
     if (area.Col1 < 0 || area.Row1 < 0)
         return QString();
     if (area.Col2 < 0 || area.Row2 < 0 || (area.Col1 == area.Col2 && area.Row1 == area.Row2))
@@ -349,23 +308,21 @@ QString CellAreaToRefStr(const TXLSCellArea& area)
 
 namespace {
 const char* const ErrorTexts[Xc12CellErrorCount] = {
-    "_ERROR_ERROR_", "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA",
-    "#SPILL!", "#CALC!", "#FIELD!", "#BLOCKED!", "#CONNECT!", "#BUSY!", "#UNKNOWN!", "#EXTERNAL!"};
+    "_ERROR_ERROR_", "#NULL!", "#DIV/0!", "#VALUE!",   "#REF!",     "#NAME?", "#NUM!",     "#N/A",      "#GETTING_DATA",
+    "#SPILL!",       "#CALC!", "#FIELD!", "#BLOCKED!", "#CONNECT!", "#BUSY!", "#UNKNOWN!", "#EXTERNAL!"};
 }
 
-TXc12CellError ErrorTextToCellError(const QString& text)
-{
+TXc12CellError ErrorTextToCellError(const QString& text) {
     for (int i = 1; i < Xc12CellErrorCount; ++i)
         if (text == QLatin1String(ErrorTexts[i]))
             return static_cast<TXc12CellError>(i);
     return errUnknown;
 }
 
-QString CellErrorToErrorText(int value)
-{
+QString CellErrorToErrorText(int value) {
     if (value < 0 || value >= Xc12CellErrorCount)
         return QString::fromLatin1(ErrorTexts[0]);
     return QString::fromLatin1(ErrorTexts[value]);
 }
 
-} // namespace Xc12ModelUtils
+}  // namespace Xc12ModelUtils

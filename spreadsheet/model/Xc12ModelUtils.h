@@ -14,26 +14,76 @@
 
 namespace Xc12ModelUtils {
 
-enum TExcelVersion : uint8_t { xvNone, xvExcelUnknown, xvExcel21, xvExcel30, xvExcel40, xvExcel50, xvExcel97, xvExcel2007 };
+enum TExcelVersion : uint8_t {
+    xvNone,
+    xvExcelUnknown,
+    xvExcel21,
+    xvExcel30,
+    xvExcel40,
+    xvExcel50,
+    xvExcel97,
+    xvExcel2007
+};
 
 enum TXLSCellType : uint8_t {
-    xctNone, xctBlank, xctBoolean, xctError, xctString, xctFloat,
-    xctFloatFormula, xctStringFormula, xctBooleanFormula, xctErrorFormula
+    xctNone,
+    xctBlank,
+    xctBoolean,
+    xctError,
+    xctString,
+    xctFloat,
+    xctFloatFormula,
+    xctStringFormula,
+    xctBooleanFormula,
+    xctErrorFormula
 };
 
 // The modern errors (#GETTING_DATA and beyond) are kept as their own values.
 enum TXc12CellError : uint8_t {
-    errUnknown, errNull, errDiv0, errValue, errRef, errName, errNum, errNA, errGettingData,
-    errSpill, errCalc, errField, errBlocked, errConnect, errBusy, errUnknownFunction, errExternal
+    errUnknown,
+    errNull,
+    errDiv0,
+    errValue,
+    errRef,
+    errName,
+    errNum,
+    errNA,
+    errGettingData,
+    errSpill,
+    errCalc,
+    errField,
+    errBlocked,
+    errConnect,
+    errBusy,
+    errUnknownFunction,
+    errExternal
 };
 constexpr int Xc12CellErrorCount = 17;
 
 enum TXc12ClrSchemeColor : uint8_t {
-    cscLt1, cscDk1, cscLt2, cscDk2, cscAccent1, cscAccent2, cscAccent3, cscAccent4,
-    cscAccent5, cscAccent6, cscHLink, cscFolHLink, cscExtList
+    cscLt1,
+    cscDk1,
+    cscLt2,
+    cscDk2,
+    cscAccent1,
+    cscAccent2,
+    cscAccent3,
+    cscAccent4,
+    cscAccent5,
+    cscAccent6,
+    cscHLink,
+    cscFolHLink,
+    cscExtList
 };
 
-enum TXLSProgressType : uint8_t { xptReadFile, xptWriteFile, xptCompileFormulas, xptCalculateFormulas, xptExport, xptSortCells };
+enum TXLSProgressType : uint8_t {
+    xptReadFile,
+    xptWriteFile,
+    xptCompileFormulas,
+    xptCalculateFormulas,
+    xptExport,
+    xptSortCells
+};
 enum TXLSProgressState : uint8_t { xpsBegin, xpsWork, xpsEnd };
 
 // Raises the library's plain exception.
@@ -43,7 +93,7 @@ enum TXLSProgressState : uint8_t { xpsBegin, xpsWork, xpsEnd };
 struct TXc12Color {
     uint32_t Value = 0;
     double Tint = 0.0;
-    uint8_t Kind = 0; // 0 automatic, 1 indexed, 2 RGB, 3 theme, 4 none
+    uint8_t Kind = 0;  // 0 automatic, 1 indexed, 2 RGB, 3 theme, 4 none
     uint8_t Index = 0;
     uint32_t ARGB = 0;
 };
@@ -104,22 +154,19 @@ public:
     virtual ~TIndexObjectList() = default;
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    T* GetItems(int index) const
-    {
+    T* GetItems(int index) const {
         CheckIndex(index);
         return FItems[static_cast<size_t>(index)].get();
     }
     T* operator[](int index) const { return GetItems(index); }
 
     // Appends an item and sets its Index.
-    T* AddItem(std::unique_ptr<T> item)
-    {
+    T* AddItem(std::unique_ptr<T> item) {
         item->Index = Count();
         FItems.push_back(std::move(item));
         return FItems.back().get();
     }
-    T* InsertItem(int position, std::unique_ptr<T> item)
-    {
+    T* InsertItem(int position, std::unique_ptr<T> item) {
         if (position < 0 || position > Count())
             RaiseXc12(QStringLiteral("Index out of range"));
         T* raw = item.get();
@@ -127,14 +174,12 @@ public:
         Reindex();
         return raw;
     }
-    void Delete(int index)
-    {
+    void Delete(int index) {
         CheckIndex(index);
         FItems.erase(FItems.begin() + index);
         Reindex();
     }
-    std::unique_ptr<T> Extract(int index)
-    {
+    std::unique_ptr<T> Extract(int index) {
         CheckIndex(index);
         std::unique_ptr<T> item = std::move(FItems[static_cast<size_t>(index)]);
         FItems.erase(FItems.begin() + index);
@@ -143,22 +188,20 @@ public:
     }
     void ClearItems() { FItems.clear(); }
     void Reindex() { Renumber(0); }
-    void Renumber(int from)
-    {
+    void Renumber(int from) {
         for (int i = from < 0 ? 0 : from; i < Count(); ++i)
             if (FItems[static_cast<size_t>(i)])
                 FItems[static_cast<size_t>(i)]->Index = i;
     }
 
 protected:
-    void CheckIndex(int index) const
-    {
+    void CheckIndex(int index) const {
         if (index < 0 || index >= Count())
             RaiseXc12(QStringLiteral("Index out of range"));
     }
     std::vector<std::unique_ptr<T>> FItems;
 };
 
-} // namespace Xc12ModelUtils
+}  // namespace Xc12ModelUtils
 
 using namespace Xc12ModelUtils;

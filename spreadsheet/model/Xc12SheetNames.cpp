@@ -6,8 +6,7 @@ namespace {
 
 constexpr int MaxSheetName = 31;
 
-QString CleanName(const QString& name)
-{
+QString CleanName(const QString& name) {
     QString s = name;
     for (QChar& c : s)
         if (QStringLiteral("[]:*?/\\").contains(c))
@@ -28,10 +27,9 @@ QString CleanName(const QString& name)
     return s;
 }
 
-} // namespace
+}  // namespace
 
-QStringList Xc12SafeSheetNames(const QStringList& names)
-{
+QStringList Xc12SafeSheetNames(const QStringList& names) {
     QStringList result;
     QSet<QString> used;
     for (const QString& raw : names) {

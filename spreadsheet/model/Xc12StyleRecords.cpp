@@ -3,30 +3,26 @@
 #include <QLocale>
 #include <cmath>
 
-QString TXLSStyleObject::DebugText(int depth) const
-{
+QString TXLSStyleObject::DebugText(int depth) const {
     return QString(depth * 2, u' ') + QStringLiteral("Index: %1\n").arg(Index) + QString(depth * 2, u' ') +
            QStringLiteral("Uses: %1\n").arg(FUseCount);
 }
 
 // ---- fonts
 
-bool TXc12Font::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12Font::Equal(const TXLSStyleObject& other) const {
     const auto* f = dynamic_cast<const TXc12Font*>(&other);
     return f && FName.toUpper() == f->FName.toUpper() && FCharset == f->FCharset && FFamily == f->FFamily &&
            FStyle == f->FStyle && FUnderline == f->FUnderline && FSubSuperscript == f->FSubSuperscript &&
            Xc12ColorEqual(FColor, f->FColor) && FSize == f->FSize && FScheme == f->FScheme;
 }
 
-QString TXc12Font::DebugText(int depth) const
-{
+QString TXc12Font::DebugText(int depth) const {
     return TXLSStyleObject::DebugText(depth) + QString(depth * 2, u' ') +
            QStringLiteral("Font: %1 %2\n").arg(FName, QLocale::c().toString(FSize));
 }
 
-void TXc12Font::Clear()
-{
+void TXc12Font::Clear() {
     FName.clear();
     FCharset = 0;
     FFamily = 0;
@@ -38,8 +34,7 @@ void TXc12Font::Clear()
     FScheme = 0;
 }
 
-void TXc12Font::Assign(const TXc12Font& source)
-{
+void TXc12Font::Assign(const TXc12Font& source) {
     FName = source.FName;
     FCharset = source.FCharset;
     FFamily = source.FFamily;
@@ -51,21 +46,16 @@ void TXc12Font::Assign(const TXc12Font& source)
     FScheme = source.FScheme;
 }
 
-void TXc12Font::SetSize(double size)
-{
+void TXc12Font::SetSize(double size) {
     FSize = size;
     auto* list = dynamic_cast<TXc12Fonts*>(Owner());
     if (list && Index == 0 && size > 0)
         list->CalcMaxDigitWidth();
 }
 
-int TXc12Font::HeightTwips() const
-{
-    return static_cast<int>(std::nearbyint(FSize * 20));
-}
+int TXc12Font::HeightTwips() const { return static_cast<int>(std::nearbyint(FSize * 20)); }
 
-void TXc12Fonts::AddDefaults()
-{
+void TXc12Fonts::AddDefaults() {
     TXc12Font* f = AddNew();
     f->SetName(QStringLiteral("Calibri"));
     TXc12Color c;
@@ -77,22 +67,19 @@ void TXc12Fonts::AddDefaults()
     f->SetSize(11);
 }
 
-TXc12Font* TXc12Fonts::AddFont(std::unique_ptr<TXc12Font> font)
-{
+TXc12Font* TXc12Fonts::AddFont(std::unique_ptr<TXc12Font> font) {
     font->SetOwner(this);
     return AddItem(std::move(font));
 }
 
-TXc12Font* TXc12Fonts::Find(const TXc12Font& font) const
-{
+TXc12Font* TXc12Fonts::Find(const TXc12Font& font) const {
     for (int i = 0; i < Count(); ++i)
         if (FItems[static_cast<size_t>(i)]->Equal(font))
             return FItems[static_cast<size_t>(i)].get();
     return nullptr;
 }
 
-TXc12Font* TXc12Fonts::GetCommentFont(bool bold)
-{
+TXc12Font* TXc12Fonts::GetCommentFont(bool bold) {
     auto font = std::make_unique<TXc12Font>();
     font->SetName(QStringLiteral("Tahoma"));
     font->SetSize(8);
@@ -108,8 +95,7 @@ TXc12Font* TXc12Fonts::GetCommentFont(bool bold)
     return found;
 }
 
-void TXc12Fonts::CalcMaxDigitWidth()
-{
+void TXc12Fonts::CalcMaxDigitWidth() {
     // Fixed metrics at 96 pixels per inch: Calibri 11 has digits 7 pixels wide.
     FMaxDigitWidth = 0;
     if (Count() == 0)
@@ -129,29 +115,25 @@ void TXc12Fonts::ResolveIndexedColors(const uint32_t* palette) {
 
 // ---- fills
 
-TXc12GradientStop* TXc12GradientStopList::Add()
-{
+TXc12GradientStop* TXc12GradientStopList::Add() {
     FItems.push_back(std::make_unique<TXc12GradientStop>());
     return FItems.back().get();
 }
 
-TXc12GradientStop* TXc12GradientStopList::AddStop(const TXc12Color& color, double position)
-{
+TXc12GradientStop* TXc12GradientStopList::AddStop(const TXc12Color& color, double position) {
     TXc12GradientStop* s = Add();
     s->Color = color;
     s->Position = position;
     return s;
 }
 
-TXc12GradientStop* TXc12GradientStopList::GetItems(int index) const
-{
+TXc12GradientStop* TXc12GradientStopList::GetItems(int index) const {
     if (index < 0 || index >= Count())
         RaiseXc12(QStringLiteral("Index out of range"));
     return FItems[static_cast<size_t>(index)].get();
 }
 
-bool TXc12GradientStopList::Equal(const TXc12GradientStopList& other) const
-{
+bool TXc12GradientStopList::Equal(const TXc12GradientStopList& other) const {
     if (Count() != other.Count())
         return false;
     for (int i = 0; i < Count(); ++i) {
@@ -163,16 +145,14 @@ bool TXc12GradientStopList::Equal(const TXc12GradientStopList& other) const
     return true;
 }
 
-bool TXc12GradientFill::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12GradientFill::Equal(const TXLSStyleObject& other) const {
     const auto* g = dynamic_cast<const TXc12GradientFill*>(&other);
     auto near = [](double a, double b) { return std::fabs(a - b) <= 0.000001; };
-    return g && FStops.Equal(g->FStops) && FType == g->FType && near(FDegree, g->FDegree) &&
-           near(FLeft, g->FLeft) && near(FRight, g->FRight) && near(FTop, g->FTop) && near(FBottom, g->FBottom);
+    return g && FStops.Equal(g->FStops) && FType == g->FType && near(FDegree, g->FDegree) && near(FLeft, g->FLeft) &&
+           near(FRight, g->FRight) && near(FTop, g->FTop) && near(FBottom, g->FBottom);
 }
 
-void TXc12GradientFill::Assign(const TXc12GradientFill& source)
-{
+void TXc12GradientFill::Assign(const TXc12GradientFill& source) {
     FStops.Clear();
     for (int i = 0; i < source.FStops.Count(); ++i)
         FStops.AddStop(source.FStops.GetItems(i)->Color, source.FStops.GetItems(i)->Position);
@@ -183,8 +163,7 @@ void TXc12GradientFill::Assign(const TXc12GradientFill& source)
     SetBottom(source.FBottom);
 }
 
-bool TXc12Fill::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12Fill::Equal(const TXLSStyleObject& other) const {
     const auto* f = dynamic_cast<const TXc12Fill*>(&other);
     if (!f)
         return false;
@@ -193,24 +172,21 @@ bool TXc12Fill::Equal(const TXLSStyleObject& other) const
     return FPattern == f->FPattern && Xc12ColorEqual(FFgColor, f->FFgColor) && Xc12ColorEqual(FBgColor, f->FBgColor);
 }
 
-void TXc12Fill::Clear()
-{
+void TXc12Fill::Clear() {
     FGradient.reset();
     FPattern = efpNone;
     FFgColor = TXc12Color();
     FBgColor = TXc12Color();
 }
 
-void TXc12Fill::SetIsGradient(bool value)
-{
+void TXc12Fill::SetIsGradient(bool value) {
     if (value && !FGradient)
         FGradient = std::make_unique<TXc12GradientFill>();
     else if (!value)
         FGradient.reset();
 }
 
-void TXc12Fill::Assign(const TXc12Fill& source)
-{
+void TXc12Fill::Assign(const TXc12Fill& source) {
     if (source.FGradient) {
         SetIsGradient(true);
         FGradient->Assign(*source.FGradient);
@@ -233,8 +209,7 @@ void TXc12Fill::ResolveIndexedColors(const uint32_t* palette) {
             resolve(FGradient->GetStops().GetItems(i)->Color);
 }
 
-void TXc12Fills::AddDefaults()
-{
+void TXc12Fills::AddDefaults() {
     TXc12Fill* f = AddNew();
     f->SetKept(true);
     f = AddNew();
@@ -249,8 +224,7 @@ void TXc12Fills::ResolveIndexedColors(const uint32_t* palette) {
 
 // ---- borders
 
-bool TXc12Border::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12Border::Equal(const TXLSStyleObject& other) const {
     const auto* b = dynamic_cast<const TXc12Border*>(&other);
     if (!b || FOptions != b->FOptions)
         return false;
@@ -260,51 +234,87 @@ bool TXc12Border::Equal(const TXLSStyleObject& other) const
     return true;
 }
 
-void TXc12Border::Clear()
-{
+void TXc12Border::Clear() {
     FOptions = 0;
     for (auto& l : FLines)
         l.Clear();
 }
 
-void TXc12Border::Assign(const TXc12Border& source)
-{
+void TXc12Border::Assign(const TXc12Border& source) {
     FOptions = source.FOptions;
     FLines = source.FLines;
 }
 
-void TXc12Borders::AddDefaults()
-{
-    AddNew()->SetKept(true);
-}
+void TXc12Borders::AddDefaults() { AddNew()->SetKept(true); }
 
 // ---- number formats
 
 namespace {
 // Built-in codes as the published file-format standard gives them.
-const char* const BuiltInCodes[50] = {
-    "", "0", "0.00", "#,##0", "#,##0.00", "", "", "", "", "0%",
-    "0.00%", "0.00E+00", "# ?/?", "# ?\?/??", "m/d/yy", "d-mmm-yy", "d-mmm", "mmm-yy", "h:mm AM/PM", "h:mm:ss AM/PM",
-    "h:mm", "h:mm:ss", "m/d/yy h:mm", "", "", "", "", "", "", "",
-    "", "", "", "", "", "", "", "_(#,##0_);(#,##0)", "_(#,##0_);[Red](#,##0)", "_(#,##0.00_);(#,##0.00)",
-    "_(#,##0.00_);[Red](#,##0.00)", "", "", "", "", "mm:ss", "[h]:mm:ss", "mm:ss.0", "##0.0E+0", "@"};
-} // namespace
+const char* const BuiltInCodes[50] = {"",
+                                      "0",
+                                      "0.00",
+                                      "#,##0",
+                                      "#,##0.00",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "0%",
+                                      "0.00%",
+                                      "0.00E+00",
+                                      "# ?/?",
+                                      "# ?\?/??",
+                                      "m/d/yy",
+                                      "d-mmm-yy",
+                                      "d-mmm",
+                                      "mmm-yy",
+                                      "h:mm AM/PM",
+                                      "h:mm:ss AM/PM",
+                                      "h:mm",
+                                      "h:mm:ss",
+                                      "m/d/yy h:mm",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "_(#,##0_);(#,##0)",
+                                      "_(#,##0_);[Red](#,##0)",
+                                      "_(#,##0.00_);(#,##0.00)",
+                                      "_(#,##0.00_);[Red](#,##0.00)",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "mm:ss",
+                                      "[h]:mm:ss",
+                                      "mm:ss.0",
+                                      "##0.0E+0",
+                                      "@"};
+}  // namespace
 
-QString Xc12BuiltInNumberFormat(int id)
-{
+QString Xc12BuiltInNumberFormat(int id) {
     if (id < 0 || id > 49)
         return QString();
     return QString::fromLatin1(BuiltInCodes[id]);
 }
 
-bool TXc12NumberFormat::Equal(const TXLSStyleObject& other) const
-{
+bool TXc12NumberFormat::Equal(const TXLSStyleObject& other) const {
     const auto* n = dynamic_cast<const TXc12NumberFormat*>(&other);
     return n && FFormatCode == n->FFormatCode;
 }
 
-bool TXc12NumberFormat::IsCustom() const
-{
+bool TXc12NumberFormat::IsCustom() const {
     if (FFormatCode.isEmpty())
         return false;
     if (Index >= 0 && Index <= 49)
@@ -312,14 +322,12 @@ bool TXc12NumberFormat::IsCustom() const
     return true;
 }
 
-void TXc12NumberFormat::Assign(const TXc12NumberFormat& source)
-{
+void TXc12NumberFormat::Assign(const TXc12NumberFormat& source) {
     if (!Kept())
         FFormatCode = source.FFormatCode;
 }
 
-void TXc12NumberFormats::AddDefaults()
-{
+void TXc12NumberFormats::AddDefaults() {
     for (int i = 0; i < 50; ++i) {
         TXc12NumberFormat* f = AddNew();
         f->SetFormatCode(Xc12BuiltInNumberFormat(i));
@@ -327,8 +335,7 @@ void TXc12NumberFormats::AddDefaults()
     }
 }
 
-TXc12NumberFormat* TXc12NumberFormats::SetFormatAt(const QString& code, int id)
-{
+TXc12NumberFormat* TXc12NumberFormats::SetFormatAt(const QString& code, int id) {
     if (id < 0 || id > 0xFFFF)
         RaiseXc12(QStringLiteral("Index out of range"));
     if (id <= 49) {

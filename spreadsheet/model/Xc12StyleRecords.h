@@ -43,28 +43,25 @@ template <class T>
 class TXLSStyleObjectList : public TXLSStyleObjectListBase, public TIndexObjectList<T> {
 public:
     // Appends an existing record and returns its position.
-    int AddObject(std::unique_ptr<T> item)
-    {
+    int AddObject(std::unique_ptr<T> item) {
         item->SetOwner(this);
         return this->AddItem(std::move(item))->Index;
     }
-    void Reset()
-    {
+    void Reset() {
         this->ClearItems();
         AddDefaults();
     }
     // Number of leading kept records.
-    int GetLockedCount() const
-    {
+    int GetLockedCount() const {
         int n = 0;
-        while (n < this->Count() && this->FItems[static_cast<size_t>(n)] && this->FItems[static_cast<size_t>(n)]->Kept())
+        while (n < this->Count() && this->FItems[static_cast<size_t>(n)] &&
+               this->FItems[static_cast<size_t>(n)]->Kept())
             ++n;
         return n;
     }
     T* GetDefault() const { return this->GetItems(0); }
     // Position of a record in this list, -1 when absent.
-    int IndexOfObject(const T* item) const
-    {
+    int IndexOfObject(const T* item) const {
         for (int i = 0; i < this->Count(); ++i)
             if (this->FItems[static_cast<size_t>(i)].get() == item)
                 return i;
@@ -75,16 +72,20 @@ public:
 
 protected:
     virtual void AddDefaults() {}
-    T* AddNew()
-    {
+    T* AddNew() {
         auto item = std::make_unique<T>(this);
         return this->AddItem(std::move(item));
     }
 };
 
 enum TXc12FontStyleBit : uint8_t {
-    xfsBold = 0x01, xfsItalic = 0x02, xfsStrikeOut = 0x04, xfsOutline = 0x08, xfsShadow = 0x10,
-    xfsCondense = 0x20, xfsExtend = 0x40
+    xfsBold = 0x01,
+    xfsItalic = 0x02,
+    xfsStrikeOut = 0x04,
+    xfsOutline = 0x08,
+    xfsShadow = 0x10,
+    xfsCondense = 0x20,
+    xfsExtend = 0x40
 };
 // A set of TXc12FontStyleBit members, one byte.
 using TXc12FontStyle = uint8_t;
@@ -159,9 +160,25 @@ private:
 };
 
 enum TXc12FillPattern : uint8_t {
-    efpNone, efpSolid, efpMediumGray, efpDarkGray, efpLightGray, efpDarkHorizontal, efpDarkVertical,
-    efpDarkDown, efpDarkUp, efpDarkGrid, efpDarkTrellis, efpLightHorizontal, efpLightVertical,
-    efpLightDown, efpLightUp, efpLightGrid, efpLightTrellis, efpGray125, efpGray0625
+    efpNone,
+    efpSolid,
+    efpMediumGray,
+    efpDarkGray,
+    efpLightGray,
+    efpDarkHorizontal,
+    efpDarkVertical,
+    efpDarkDown,
+    efpDarkUp,
+    efpDarkGrid,
+    efpDarkTrellis,
+    efpLightHorizontal,
+    efpLightVertical,
+    efpLightDown,
+    efpLightUp,
+    efpLightGrid,
+    efpLightTrellis,
+    efpGray125,
+    efpGray0625
 };
 
 class TXc12GradientStop {
@@ -196,13 +213,25 @@ public:
     double GetDegree() const { return FDegree; }
     void SetDegree(double value) { FDegree = value; }
     double GetLeft() const { return FLeft; }
-    void SetLeft(double value) { FLeft = value; FFlags |= 1; }
+    void SetLeft(double value) {
+        FLeft = value;
+        FFlags |= 1;
+    }
     double GetRight() const { return FRight; }
-    void SetRight(double value) { FRight = value; FFlags |= 2; }
+    void SetRight(double value) {
+        FRight = value;
+        FFlags |= 2;
+    }
     double GetTop() const { return FTop; }
-    void SetTop(double value) { FTop = value; FFlags |= 4; }
+    void SetTop(double value) {
+        FTop = value;
+        FFlags |= 4;
+    }
     double GetBottom() const { return FBottom; }
-    void SetBottom(double value) { FBottom = value; FFlags |= 8; }
+    void SetBottom(double value) {
+        FBottom = value;
+        FFlags |= 8;
+    }
     uint8_t EdgeFlags() const { return FFlags; }
     TXc12GradientStopList& GetStops() { return FStops; }
     const TXc12GradientStopList& GetStops() const { return FStops; }
@@ -250,16 +279,27 @@ protected:
 };
 
 enum TXc12CellBorderStyle : uint8_t {
-    cbsNone, cbsThin, cbsMedium, cbsDashed, cbsDotted, cbsThick, cbsDouble, cbsHair, cbsMediumDashed,
-    cbsDashDot, cbsMediumDashDot, cbsDashDotDot, cbsMediumDashDotDot, cbsSlantedDashDot
+    cbsNone,
+    cbsThin,
+    cbsMedium,
+    cbsDashed,
+    cbsDotted,
+    cbsThick,
+    cbsDouble,
+    cbsHair,
+    cbsMediumDashed,
+    cbsDashDot,
+    cbsMediumDashDot,
+    cbsDashDotDot,
+    cbsMediumDashDotDot,
+    cbsSlantedDashDot
 };
 
 class TXc12BorderPr {
 public:
     TXc12Color Color;
     TXc12CellBorderStyle Style = cbsNone;
-    void Clear()
-    {
+    void Clear() {
         Color = TXc12Color();
         Style = cbsNone;
     }

@@ -23,7 +23,8 @@ std::vector<TXLSKeptRel> TXLSKeptParts::Keep(TOPCContainer& container, const TOP
     std::vector<TXLSKeptRel> out;
     for (int i = 0; i < from.Count(); ++i) {
         TOPCItem* item = from.GetItems(i);
-        if (accept && !accept(item->RelType)) continue;
+        if (accept && !accept(item->RelType))
+            continue;
         TXLSKeptRel rel;
         rel.Id = from.GetIdOf(i);
         rel.Type = item->RelType;
@@ -45,11 +46,14 @@ std::vector<TXLSKeptRel> TXLSKeptParts::Keep(TOPCContainer& container, const TOP
 
 TXLSKeptPart* TXLSKeptParts::KeepPart(TOPCContainer& container, TOPCItem& item) {
     const QString name = item.GetPartName();
-    if (name.isEmpty()) return nullptr;
+    if (name.isEmpty())
+        return nullptr;
     auto found = FParts.find(name);
-    if (found != FParts.end()) return found->second.get();
+    if (found != FParts.end())
+        return found->second.get();
     const int entry = container.EntryIndexOf(name);
-    if (entry < 0) return nullptr;
+    if (entry < 0)
+        return nullptr;
     auto part = std::make_unique<TXLSKeptPart>();
     part->PartName = name;
     part->ContentType = container.ContentTypes().ContentTypeOf(name);
@@ -76,26 +80,33 @@ QString TXLSKeptParts::RelativeTarget(const QString& fromFolder, const QString& 
     const QStringList from = fromFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QStringList to = partName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     int common = 0;
-    while (common < from.size() && common + 1 < to.size() && from[common] == to[common]) ++common;
+    while (common < from.size() && common + 1 < to.size() && from[common] == to[common])
+        ++common;
     QStringList out;
-    for (int i = common; i < from.size(); ++i) out << QStringLiteral("..");
-    for (int i = common; i < to.size(); ++i) out << to[i];
+    for (int i = common; i < from.size(); ++i)
+        out << QStringLiteral("..");
+    for (int i = common; i < to.size(); ++i)
+        out << to[i];
     return out.join(QLatin1Char('/'));
 }
 
 void TXLSKeptParts::Write(TOPCContainer& container, TOPCItem* parent, const std::vector<TXLSKeptRel>& rels,
                           QSet<QString>& written, const TXLSKeptRelFilter& accept, int depth) {
     if (depth > MaxDepth) {
-        container.Warn(QStringLiteral("Kept parts nested deeper than %1 below \"%2\" are dropped").arg(MaxDepth).arg(parent->GetPartName()));
+        container.Warn(QStringLiteral("Kept parts nested deeper than %1 below \"%2\" are dropped")
+                           .arg(MaxDepth)
+                           .arg(parent->GetPartName()));
         return;
     }
     for (const TXLSKeptRel& rel : rels) {
-        if (accept && !accept(rel.Type)) continue;
+        if (accept && !accept(rel.Type))
+            continue;
         if (rel.External) {
             parent->AddChildAs(rel.Id, rel.Type, rel.Target, true);
             continue;
         }
-        if (!rel.Part) continue;
+        if (!rel.Part)
+            continue;
         const QString name = rel.Part->PartName;
         if (!written.contains(name) && (WriterName(name) || container.Archive()->IndexOf(name) >= 0)) {
             // A part the writer made itself under the same name wins.
@@ -108,7 +119,8 @@ void TXLSKeptParts::Write(TOPCContainer& container, TOPCItem* parent, const std:
             continue;
         }
         written.insert(name);
-        if (!rel.Part->ContentType.isEmpty()) container.ContentTypes().AddOverride(name, rel.Part->ContentType);
+        if (!rel.Part->ContentType.isEmpty())
+            container.ContentTypes().AddOverride(name, rel.Part->ContentType);
         container.WriteItem(item, rel.Part->Data);
         container.CloseItem(item);
         Write(container, item, rel.Part->Rels, written, {}, depth + 1);

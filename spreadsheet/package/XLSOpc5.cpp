@@ -20,7 +20,8 @@ namespace {
 const QString kTransitional = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 const QString kStrict = QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/");
 QString Normal(const QString& t) {
-    if (t.startsWith(kStrict)) return kTransitional + t.mid(kStrict.size());
+    if (t.startsWith(kStrict))
+        return kTransitional + t.mid(kStrict.size());
     return t;
 }
 }  // namespace
@@ -37,9 +38,11 @@ namespace {
 bool ResolvePath(const QString& path, QString& out) {
     QStringList result;
     for (const QString& seg : path.split(QLatin1Char('/'))) {
-        if (seg.isEmpty() || seg == QLatin1String(".")) continue;
+        if (seg.isEmpty() || seg == QLatin1String("."))
+            continue;
         if (seg == QLatin1String("..")) {
-            if (result.isEmpty()) return false;
+            if (result.isEmpty())
+                return false;
             result.removeLast();
             continue;
         }
@@ -50,15 +53,19 @@ bool ResolvePath(const QString& path, QString& out) {
 }
 
 QString Trim(QString s) {
-    if (s.startsWith(QLatin1Char('/'))) s.remove(0, 1);
-    if (s.endsWith(QLatin1Char('/'))) s.chop(1);
+    if (s.startsWith(QLatin1Char('/')))
+        s.remove(0, 1);
+    if (s.endsWith(QLatin1Char('/')))
+        s.chop(1);
     return s;
 }
 
 QString RawPartName(const TOPCItem& item) {
-    if (!item.Parent || item.IsExternal()) return QString();
+    if (!item.Parent || item.IsExternal())
+        return QString();
     const QString target = item.GetTarget();
-    if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
     const QString folder = item.Parent->GetFolder();
     return folder.isEmpty() ? Trim(target) : Trim(folder) + QLatin1Char('/') + Trim(target);
 }
@@ -74,12 +81,14 @@ TOPCItem::TOPCItem(TOPCContainer* owner, TOPCItem* parent) : Owner(owner), Paren
 TOPCItem::~TOPCItem() = default;
 
 TOPCItem* TOPCItem::GetItems(int i) const {
-    if (i < 0 || i >= Count()) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("Index out of range"));
     return FChildren[size_t(i)].second.get();
 }
 
 QString TOPCItem::GetId() const {
-    if (!Parent || Index < 0 || Index >= Parent->Count()) return QString();
+    if (!Parent || Index < 0 || Index >= Parent->Count())
+        return QString();
     return Parent->FChildren[size_t(Index)].first;
 }
 
@@ -99,7 +108,8 @@ QString TOPCItem::GetTarget() const { return FTarget; }
 
 QString TOPCItem::GetPartName() const {
     QString out;
-    if (!ResolvePath(RawPartName(*this), out)) return QString();
+    if (!ResolvePath(RawPartName(*this), out))
+        return QString();
     return out;
 }
 
@@ -122,33 +132,39 @@ QString TOPCItem::GetRelsPartName() const {
 QString TOPCItem::NewId() const {
     for (int n = Count() + 1;; ++n) {
         QString id = QStringLiteral("rId%1").arg(n);
-        if (!FindById(id)) return id;
+        if (!FindById(id))
+            return id;
     }
 }
 
 TOPCItem* TOPCItem::FindById(const QString& id) const {
     for (const auto& c : FChildren)
-        if (c.first.compare(id, Qt::CaseInsensitive) == 0) return c.second.get();
+        if (c.first.compare(id, Qt::CaseInsensitive) == 0)
+            return c.second.get();
     return nullptr;
 }
 
 TOPCItem* TOPCItem::FindByTarget(const QString& target) const {
     for (const auto& c : FChildren)
-        if (c.second->GetTarget() == target) return c.second.get();
+        if (c.second->GetTarget() == target)
+            return c.second.get();
     return nullptr;
 }
 
 bool TOPCItem::FindChildrenOfType(const QString& type, TOPCItemList& list, bool clear) const {
-    if (clear) list.clear();
+    if (clear)
+        list.clear();
     for (const auto& c : FChildren)
-        if (OPCTypes::SameType(c.second->RelType, type)) list.push_back(c.second.get());
+        if (OPCTypes::SameType(c.second->RelType, type))
+            list.push_back(c.second.get());
     return !list.empty();
 }
 
 TOPCItem* TOPCItem::FindSingleChildOfType(const QString& type) const {
     TOPCItemList list;
     FindChildrenOfType(type, list, true);
-    if (list.size() > 1) throw Exception(QStringLiteral("OPC: only one item of type %1 excpected").arg(type));
+    if (list.size() > 1)
+        throw Exception(QStringLiteral("OPC: only one item of type %1 excpected").arg(type));
     return list.empty() ? nullptr : list.front();
 }
 
@@ -158,7 +174,8 @@ QString TOPCItem::GetChildTargetById(const QString& id) const {
 }
 
 TOPCItem* TOPCItem::AddChild(const QString& type, const QString& target) {
-    if (TOPCItem* found = FindByTarget(target)) return found;
+    if (TOPCItem* found = FindByTarget(target))
+        return found;
     const QString id = NewId();
     auto item = std::make_unique<TOPCItem>(Owner, this);
     item->RelType = type;
@@ -181,7 +198,8 @@ TOPCItem* TOPCItem::AddExternalChild(const QString& type, const QString& target)
 
 TOPCItem* TOPCItem::AddChildAs(const QString& id, const QString& type, const QString& target, bool external) {
     auto item = std::make_unique<TOPCItem>(Owner, this);
-    if (external) item->TargetMode = 0;
+    if (external)
+        item->TargetMode = 0;
     item->RelType = type;
     item->SetTarget(target);
     item->State = 2;
@@ -191,7 +209,8 @@ TOPCItem* TOPCItem::AddChildAs(const QString& id, const QString& type, const QSt
 
 void TOPCItem::MarkReadRecursive() {
     ReadMark = true;
-    for (auto& c : FChildren) c.second->MarkReadRecursive();
+    for (auto& c : FChildren)
+        c.second->MarkReadRecursive();
 }
 
 void TOPCItem::ClearChildren() {
@@ -200,17 +219,22 @@ void TOPCItem::ClearChildren() {
 }
 
 void TOPCItem::ReadRels(int depth, QStringList& path) {
-    if (IsExternal()) return;
+    if (IsExternal())
+        return;
     const QString name = GetRelsPartName();
     const int entry = Owner->EntryIndexOf(name);
-    if (entry < 0) return;
+    if (entry < 0)
+        return;
     const QString partName = GetPartName();
     if (path.contains(partName)) {
-        Owner->Warn(QStringLiteral("Relationship cycle at part \"%1\": its relationships are not followed again").arg(partName));
+        Owner->Warn(QStringLiteral("Relationship cycle at part \"%1\": its relationships are not followed again")
+                        .arg(partName));
         return;
     }
     if (depth > Owner->MaxRelsDepth) {
-        Owner->Warn(QStringLiteral("Relationships nested deeper than %1 parts at \"%2\": not followed").arg(Owner->MaxRelsDepth).arg(partName));
+        Owner->Warn(QStringLiteral("Relationships nested deeper than %1 parts at \"%2\": not followed")
+                        .arg(Owner->MaxRelsDepth)
+                        .arg(partName));
         return;
     }
     // Archive faults end the read; a malformed relationships part is a warning.
@@ -228,7 +252,8 @@ void TOPCItem::ReadRels(int depth, QStringList& path) {
     }
     path.append(partName);
     auto& list = doc.GetRelationships().Relationship;
-    for (int i = 0; i < list.Count(); ++i) AddFromRelationship(*list.GetItems(i), depth, path);
+    for (int i = 0; i < list.Count(); ++i)
+        AddFromRelationship(*list.GetItems(i), depth, path);
     path.removeLast();
 }
 
@@ -253,14 +278,17 @@ void TOPCItem::AddFromRelationship(const xpgParseOPC::TCT_Relationship& r, int d
 }
 
 void TOPCItem::WriteRels() {
-    if (FChildren.empty() || IsExternal()) return;
+    if (FChildren.empty() || IsExternal())
+        return;
     xpgParseOPC::TXPGDocOPC doc;
-    if (!Owner->RelsNamespace.isEmpty()) doc.Root.RootAttributes.Add(QStringLiteral("xmlns"), Owner->RelsNamespace);
+    if (!Owner->RelsNamespace.isEmpty())
+        doc.Root.RootAttributes.Add(QStringLiteral("xmlns"), Owner->RelsNamespace);
     for (const auto& c : FChildren) {
         auto* r = doc.GetRelationships().Relationship.Add();
         r->Id = c.first;
         r->Type = c.second->RelType;
-        if (c.second->TargetMode != 1) r->TargetMode = xpgParseOPC::sttmExternal;
+        if (c.second->TargetMode != 1)
+            r->TargetMode = xpgParseOPC::sttmExternal;
         r->Target = c.second->GetTarget();
     }
     QByteArray out;
@@ -268,29 +296,34 @@ void TOPCItem::WriteRels() {
     b.open(QIODevice::WriteOnly);
     doc.SaveToStream(b);
     Owner->Archive()->AddBytes(GetRelsPartName(), out);
-    for (const auto& c : FChildren) c.second->WriteRels();
+    for (const auto& c : FChildren)
+        c.second->WriteRels();
 }
 
 // ---------------------------------------------------------------- content types
 
 void TOPC_ContentTypes::AddDefault(const QString& extension, const QString& contentType) {
-    if (FindDefault(extension) < 0) FEntries.push_back({true, extension, contentType});
+    if (FindDefault(extension) < 0)
+        FEntries.push_back({true, extension, contentType});
 }
 
 void TOPC_ContentTypes::AddOverride(const QString& partName, const QString& contentType) {
     const QString name = partName.startsWith(QLatin1Char('/')) ? partName : QLatin1Char('/') + partName;
-    if (FindOverride(name) < 0) FEntries.push_back({false, name, contentType});
+    if (FindOverride(name) < 0)
+        FEntries.push_back({false, name, contentType});
 }
 
 int TOPC_ContentTypes::FindDefault(const QString& extension) const {
     for (int i = 0; i < Count(); ++i)
-        if (FEntries[size_t(i)].IsDefault && FEntries[size_t(i)].Key == extension) return i;
+        if (FEntries[size_t(i)].IsDefault && FEntries[size_t(i)].Key == extension)
+            return i;
     return -1;
 }
 
 int TOPC_ContentTypes::FindOverride(const QString& partName) const {
     for (int i = 0; i < Count(); ++i)
-        if (!FEntries[size_t(i)].IsDefault && FEntries[size_t(i)].Key == partName) return i;
+        if (!FEntries[size_t(i)].IsDefault && FEntries[size_t(i)].Key == partName)
+            return i;
     return -1;
 }
 
@@ -300,15 +333,20 @@ QString TOPC_ContentTypes::ContentTypeOf(const QString& partNameIn) const {
     if (i < 0) {
         // Part names compare without case in a package.
         for (int k = 0; k < Count(); ++k)
-            if (!FEntries[size_t(k)].IsDefault && FEntries[size_t(k)].Key.compare(partName, Qt::CaseInsensitive) == 0) i = k;
+            if (!FEntries[size_t(k)].IsDefault && FEntries[size_t(k)].Key.compare(partName, Qt::CaseInsensitive) == 0)
+                i = k;
     }
-    if (i >= 0) return FEntries[size_t(i)].ContentType;
+    if (i >= 0)
+        return FEntries[size_t(i)].ContentType;
     const int dot = int(partName.lastIndexOf(QLatin1Char('.')));
-    if (dot < 0 || dot < partName.lastIndexOf(QLatin1Char('/'))) return QString();
+    if (dot < 0 || dot < partName.lastIndexOf(QLatin1Char('/')))
+        return QString();
     const QString ext = partName.mid(dot + 1);
-    if (SourceDefaults.contains(ext.toLower())) return SourceDefaults.value(ext.toLower());
+    if (SourceDefaults.contains(ext.toLower()))
+        return SourceDefaults.value(ext.toLower());
     for (const TEntry& e : FEntries)
-        if (e.IsDefault && e.Key.compare(ext, Qt::CaseInsensitive) == 0) return e.ContentType;
+        if (e.IsDefault && e.Key.compare(ext, Qt::CaseInsensitive) == 0)
+            return e.ContentType;
     return QString();
 }
 
@@ -323,7 +361,8 @@ void TOPC_ContentTypes::AddBuiltInDefaults() {
     AddDefault(QStringLiteral("xml"), QStringLiteral("application/xml"));
     if (XlsxDefaults) {
         AddDefault(QStringLiteral("vml"), QStringLiteral("application/vnd.openxmlformats-officedocument.vmlDrawing"));
-        AddDefault(QStringLiteral("bin"), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"));
+        AddDefault(QStringLiteral("bin"),
+                   QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"));
         AddDefault(QStringLiteral("jpeg"), QStringLiteral("image/jpeg"));
         AddDefault(QStringLiteral("png"), QStringLiteral("image/png"));
     } else {
@@ -352,14 +391,17 @@ void TOPCContainer::Clear() {
 }
 
 int TOPCContainer::EntryIndexOf(const QString& partName) const {
-    if (!FArchive || partName.isEmpty()) return -1;
+    if (!FArchive || partName.isEmpty())
+        return -1;
     int i = FArchive->IndexOf(partName);
-    if (i < 0 && partName.contains(QLatin1Char('%'))) i = FArchive->IndexOf(QUrl::fromPercentEncoding(partName.toUtf8()));
+    if (i < 0 && partName.contains(QLatin1Char('%')))
+        i = FArchive->IndexOf(QUrl::fromPercentEncoding(partName.toUtf8()));
     return i;
 }
 
 void TOPCContainer::OpenRead(QIODevice& stream) {
-    if (State != 0) throw Exception(QStringLiteral("OPC is allready open"));
+    if (State != 0)
+        throw Exception(QStringLiteral("OPC is allready open"));
     FArchive = std::make_unique<TXLSZipArchive>();
     FArchive->Limits = ZipLimits;
     FArchive->DisplayName = DisplayName;
@@ -389,7 +431,8 @@ void TOPCContainer::Close() {
 
 std::unique_ptr<QIODevice> TOPCContainer::GetContentTypesStream() {
     const int i = EntryIndexOf(QStringLiteral("[Content_Types].xml"));
-    if (i < 0) return nullptr;
+    if (i < 0)
+        return nullptr;
     return FArchive->OpenEntry(i);
 }
 
@@ -406,7 +449,8 @@ void TOPCContainer::ReadContentTypes() {
     auto& types = doc.GetTypes();
     for (int i = 0; i < types.Default.Count(); ++i) {
         FContentTypes.AddDefault(types.Default.GetItems(i)->Extension, types.Default.GetItems(i)->ContentType);
-        FContentTypes.SourceDefaults.insert(types.Default.GetItems(i)->Extension.toLower(), types.Default.GetItems(i)->ContentType);
+        FContentTypes.SourceDefaults.insert(types.Default.GetItems(i)->Extension.toLower(),
+                                            types.Default.GetItems(i)->ContentType);
     }
     for (int i = 0; i < types.Override.Count(); ++i)
         FContentTypes.AddOverride(types.Override.GetItems(i)->PartName, types.Override.GetItems(i)->ContentType);
@@ -434,10 +478,12 @@ void TOPCContainer::WriteContentTypes() {
     FArchive->AddBytes(QStringLiteral("[Content_Types].xml"), out);
 }
 
-TOPCItem* TOPCContainer::AddPart(TOPCItem* parent, const QString& type, const QString& target, const QString& contentType) {
+TOPCItem* TOPCContainer::AddPart(TOPCItem* parent, const QString& type, const QString& target,
+                                 const QString& contentType) {
     TOPCItem* item = parent->AddChild(type, target);
     item->State = 2;
-    if (!contentType.isEmpty() && !item->GetPartName().isEmpty()) FContentTypes.AddOverride(item->GetPartName(), contentType);
+    if (!contentType.isEmpty() && !item->GetPartName().isEmpty())
+        FContentTypes.AddOverride(item->GetPartName(), contentType);
     return item;
 }
 
@@ -448,9 +494,11 @@ TOPCItem* TOPCContainer::AddExternal(TOPCItem* parent, const QString& type, cons
 }
 
 TOPCItem* TOPCContainer::OpenChildById(TOPCItem* parent, const QString& type, const QString& id) {
-    if (!parent) return nullptr;
+    if (!parent)
+        return nullptr;
     TOPCItem* item = parent->FindById(id);
-    if (!item) return nullptr;
+    if (!item)
+        return nullptr;
     if (!OPCTypes::SameType(item->RelType, type))
         throw Exception(QStringLiteral("OPC Item is not of excpected type \"%1\"").arg(type));
     item->State = 1;
@@ -458,35 +506,42 @@ TOPCItem* TOPCContainer::OpenChildById(TOPCItem* parent, const QString& type, co
 }
 
 TOPCItem* TOPCContainer::OpenChildOfType(TOPCItem* parent, const QString& type) {
-    if (!parent) return nullptr;
+    if (!parent)
+        return nullptr;
     TOPCItem* item = parent->FindSingleChildOfType(type);
-    if (item) item->State = 1;
+    if (item)
+        item->State = 1;
     return item;
 }
 
 std::unique_ptr<QIODevice> TOPCContainer::GetPartStream(TOPCItem* part) {
     const QString name = part->GetPartName();
     const int i = EntryIndexOf(name);
-    if (i < 0) throw Exception(QStringLiteral("Can not find file %1 in ZIP").arg(name));
+    if (i < 0)
+        throw Exception(QStringLiteral("Can not find file %1 in ZIP").arg(name));
     auto s = FArchive->OpenEntry(i);
-    if (MarkReads) part->MarkRead();
+    if (MarkReads)
+        part->MarkRead();
     return s;
 }
 
 QByteArray TOPCContainer::GetPartBytes(TOPCItem* part) { return GetPartStream(part)->readAll(); }
 
 void TOPCContainer::CloseItem(TOPCItem* part) {
-    if (!part || (part->State != 1 && part->State != 2)) throw Exception(QStringLiteral("Close on not open OPC Item."));
+    if (!part || (part->State != 1 && part->State != 2))
+        throw Exception(QStringLiteral("Close on not open OPC Item."));
     part->State = 0;
 }
 
 void TOPCContainer::WriteItem(TOPCItem* part, const QByteArray& data) {
-    if (!part || part->State != 2 || part->IsExternal() || part->GetPartName().isEmpty()) throw Exception(QStringLiteral("OPC Item is not opened for writing."));
+    if (!part || part->State != 2 || part->IsExternal() || part->GetPartName().isEmpty())
+        throw Exception(QStringLiteral("OPC Item is not opened for writing."));
     FArchive->AddBytes(part->GetPartName(), data);
 }
 
 QIODevice* TOPCContainer::CreateItemStream(TOPCItem* part) {
-    if (!part || part->State != 2 || part->IsExternal() || part->GetPartName().isEmpty()) throw Exception(QStringLiteral("OPC Item is not opened for writing."));
+    if (!part || part->State != 2 || part->IsExternal() || part->GetPartName().isEmpty())
+        throw Exception(QStringLiteral("OPC Item is not opened for writing."));
     return FArchive->BeginEntry(part->GetPartName());
 }
 
@@ -513,8 +568,10 @@ void TOPCContainer::WriteCoreProps(const QByteArray& data) {
 
 namespace {
 void CollectPreOrder(TOPCItem* item, TOPCItemList& list) {
-    if (!item->ReadMark && !item->FileName.isEmpty()) list.push_back(item);
-    for (int i = 0; i < item->Count(); ++i) CollectPreOrder(item->GetItems(i), list);
+    if (!item->ReadMark && !item->FileName.isEmpty())
+        list.push_back(item);
+    for (int i = 0; i < item->Count(); ++i)
+        CollectPreOrder(item->GetItems(i), list);
 }
 }  // namespace
 
@@ -522,7 +579,8 @@ void TOPCContainer::CollectUnreadParts(TOPCItemList& list) {
     TOPCItemList found;
     CollectPreOrder(FRoot.get(), found);
     for (TOPCItem* p : found) {
-        if (!p->IsExternal()) LoadPartData(p);
+        if (!p->IsExternal())
+            LoadPartData(p);
         list.push_back(p);
     }
 }
@@ -530,7 +588,8 @@ void TOPCContainer::CollectUnreadParts(TOPCItemList& list) {
 bool TOPCContainer::LoadPartData(TOPCItem* part) {
     const QString name = part->GetPartName();
     const int i = EntryIndexOf(name);
-    if (i < 0) return false;
+    if (i < 0)
+        return false;
     try {
         auto s = FArchive->OpenEntry(i);
         part->Data = std::make_unique<QByteArray>(s->readAll());

@@ -13,14 +13,16 @@
 class TOPCContainer;
 class TOPCItem;
 
-namespace xpgParseOPC { class TCT_Relationship; }
+namespace xpgParseOPC {
+class TCT_Relationship;
+}
 
 // Relationship types and namespaces of the packages.
 namespace OPCTypes {
 extern const QString RelsNamespace;
 extern const QString ContentTypesNamespace;
-extern const QString CoreProperties;        // package relationship type of docProps/core.xml
-extern const QString ExtendedProperties;    // officeDocument relationship type of docProps/app.xml
+extern const QString CoreProperties;      // package relationship type of docProps/core.xml
+extern const QString ExtendedProperties;  // officeDocument relationship type of docProps/app.xml
 // The officeDocument relationship type named by its last segment ("worksheet", "styles", ...).
 QString Office(const char* lastSegment);
 // True when two relationship types name the same type (transitional and strict forms match).
@@ -66,7 +68,7 @@ public:
     TOPCContainer* Owner;
     TOPCItem* Parent;
     int Index = -1;
-    uint8_t State = 0;       // 0 closed, 1 reading, 2 writing
+    uint8_t State = 0;  // 0 closed, 1 reading, 2 writing
     QString Folder;
     QString FileName;
     QString RelType;
@@ -150,7 +152,7 @@ public:
     int MaxParts = 100000;
     int PartCount = 0;
     TXLSZipLimits ZipLimits;
-    QString DisplayName;   // file name for messages
+    QString DisplayName;  // file name for messages
 
 protected:
     void ReadContentTypes();

@@ -5,9 +5,12 @@
 namespace {
 
 QString T(const char* s) { return OPCTypes::Office(s); }
-QString CT(const char* s) { return QStringLiteral("application/vnd.openxmlformats-officedocument.") + QString::fromLatin1(s); }
+QString CT(const char* s) {
+    return QStringLiteral("application/vnd.openxmlformats-officedocument.") + QString::fromLatin1(s);
+}
 QString Num(const char* pattern, int n) { return QString::fromLatin1(pattern).arg(n); }
-const QString kChartColorStyle = QStringLiteral("http://schemas.microsoft.com/office/2011/relationships/chartColorStyle");
+const QString kChartColorStyle =
+    QStringLiteral("http://schemas.microsoft.com/office/2011/relationships/chartColorStyle");
 const QString kChartStyle = QStringLiteral("http://schemas.microsoft.com/office/2011/relationships/chartStyle");
 
 }  // namespace
@@ -20,17 +23,21 @@ TOPC_XLSX::TOPC_XLSX() {
 }
 
 void TOPC_XLSX::OpenRead(QIODevice& stream) {
-    if (State != 0) throw Exception(QStringLiteral("OPC is allready open"));
+    if (State != 0)
+        throw Exception(QStringLiteral("OPC is allready open"));
     Workbook = CurrentSheet = CurrentDrawing = CurrentTable = nullptr;
     TOPCContainer::OpenRead(stream);
     TOPCItemList list;
     Root()->FindChildrenOfType(T("officeDocument"), list, true);
-    if (list.empty()) throw Exception(QStringLiteral("Can not find workbook in OPC"));
-    if (list.size() > 1) throw Exception(QStringLiteral("More than one workbook in OPC"));
+    if (list.empty())
+        throw Exception(QStringLiteral("Can not find workbook in OPC"));
+    if (list.size() > 1)
+        throw Exception(QStringLiteral("More than one workbook in OPC"));
     Workbook = list.front();
     TOPCItemList chains;
     Workbook->FindChildrenOfType(T("calcChain"), chains, true);
-    for (TOPCItem* c : chains) c->MarkRead();
+    for (TOPCItem* c : chains)
+        c->MarkRead();
 }
 
 void TOPC_XLSX::OpenWrite(QIODevice& stream) {
@@ -49,27 +56,38 @@ void TOPC_XLSX::Clear() {
 }
 
 void TOPC_XLSX::CheckWorkbook() const {
-    if (!Workbook) throw Exception(QStringLiteral("OPC Workbook is not open."));
+    if (!Workbook)
+        throw Exception(QStringLiteral("OPC Workbook is not open."));
 }
 
 QString TOPC_XLSX::ImageContentType(const QString& extension) {
     const QString e = extension.toLower();
-    if (e == QLatin1String("png")) return QStringLiteral("image/png");
-    if (e == QLatin1String("jpeg") || e == QLatin1String("jpg") || e == QLatin1String("jpe")) return QStringLiteral("image/jpeg");
-    if (e == QLatin1String("gif")) return QStringLiteral("image/gif");
-    if (e == QLatin1String("bmp")) return QStringLiteral("image/bmp");
-    if (e == QLatin1String("tif") || e == QLatin1String("tiff")) return QStringLiteral("image/tiff");
-    if (e == QLatin1String("emf")) return QStringLiteral("image/x-emf");
-    if (e == QLatin1String("wmf")) return QStringLiteral("image/x-wmf");
-    if (e == QLatin1String("svg")) return QStringLiteral("image/svg+xml");
-    if (e == QLatin1String("ico")) return QStringLiteral("image/x-icon");
+    if (e == QLatin1String("png"))
+        return QStringLiteral("image/png");
+    if (e == QLatin1String("jpeg") || e == QLatin1String("jpg") || e == QLatin1String("jpe"))
+        return QStringLiteral("image/jpeg");
+    if (e == QLatin1String("gif"))
+        return QStringLiteral("image/gif");
+    if (e == QLatin1String("bmp"))
+        return QStringLiteral("image/bmp");
+    if (e == QLatin1String("tif") || e == QLatin1String("tiff"))
+        return QStringLiteral("image/tiff");
+    if (e == QLatin1String("emf"))
+        return QStringLiteral("image/x-emf");
+    if (e == QLatin1String("wmf"))
+        return QStringLiteral("image/x-wmf");
+    if (e == QLatin1String("svg"))
+        return QStringLiteral("image/svg+xml");
+    if (e == QLatin1String("ico"))
+        return QStringLiteral("image/x-icon");
     return QString();
 }
 
 TOPCItem* TOPC_XLSX::AddWorkbook() {
-    if (Workbook) throw Exception(QStringLiteral("OPC workbook is open"));
-    Workbook = AddPart(Root(), T("officeDocument"), QStringLiteral("xl/workbook.xml"),
-                       CT("spreadsheetml.sheet.main+xml"));
+    if (Workbook)
+        throw Exception(QStringLiteral("OPC workbook is open"));
+    Workbook =
+        AddPart(Root(), T("officeDocument"), QStringLiteral("xl/workbook.xml"), CT("spreadsheetml.sheet.main+xml"));
     return Workbook;
 }
 
@@ -80,7 +98,8 @@ TOPCItem* TOPC_XLSX::AddStyles() {
 
 TOPCItem* TOPC_XLSX::AddSharedStrings() {
     CheckWorkbook();
-    return AddPart(Workbook, T("sharedStrings"), QStringLiteral("sharedStrings.xml"), CT("spreadsheetml.sharedStrings+xml"));
+    return AddPart(Workbook, T("sharedStrings"), QStringLiteral("sharedStrings.xml"),
+                   CT("spreadsheetml.sharedStrings+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddConnections() {
@@ -90,13 +109,15 @@ TOPCItem* TOPC_XLSX::AddConnections() {
 
 TOPCItem* TOPC_XLSX::AddWorksheet(int n) {
     CheckWorkbook();
-    CurrentSheet = AddPart(Workbook, T("worksheet"), Num("worksheets/sheet%1.xml", n), CT("spreadsheetml.worksheet+xml"));
+    CurrentSheet =
+        AddPart(Workbook, T("worksheet"), Num("worksheets/sheet%1.xml", n), CT("spreadsheetml.worksheet+xml"));
     return CurrentSheet;
 }
 
 TOPCItem* TOPC_XLSX::AddChartsheet(int n) {
     CheckWorkbook();
-    CurrentSheet = AddPart(Workbook, T("chartsheet"), Num("chartsheets/sheet%1.xml", n), CT("spreadsheetml.Chartsheet+xml"));
+    CurrentSheet =
+        AddPart(Workbook, T("chartsheet"), Num("chartsheets/sheet%1.xml", n), CT("spreadsheetml.Chartsheet+xml"));
     return CurrentSheet;
 }
 
@@ -109,7 +130,8 @@ TOPCItem* TOPC_XLSX::AddTheme(const QByteArray& data, int n) {
 
 TOPCItem* TOPC_XLSX::AddExternalLink(int n) {
     CheckWorkbook();
-    return AddPart(Workbook, T("externalLink"), Num("externalLinks/externalLink%1.xml", n), CT("spreadsheetml.externalLink+xml"));
+    return AddPart(Workbook, T("externalLink"), Num("externalLinks/externalLink%1.xml", n),
+                   CT("spreadsheetml.externalLink+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddExternalLinkPath(TOPCItem* part, const QString& path) {
@@ -126,7 +148,8 @@ TOPCItem* TOPC_XLSX::AddPivotCacheDefinition(TOPCItem* part, int n) {
 }
 
 TOPCItem* TOPC_XLSX::AddPivotCacheRecords(TOPCItem* part, int n) {
-    return AddPart(part, T("pivotCacheRecords"), Num("pivotCacheRecords%1.xml", n), CT("spreadsheetml.pivotCacheRecords+xml"));
+    return AddPart(part, T("pivotCacheRecords"), Num("pivotCacheRecords%1.xml", n),
+                   CT("spreadsheetml.pivotCacheRecords+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddComments(TOPCItem* part, int n) {
@@ -143,23 +166,28 @@ TOPCItem* TOPC_XLSX::AddDrawing(TOPCItem* part, int n) {
 }
 
 TOPCItem* TOPC_XLSX::AddChart() {
-    if (!CurrentDrawing) throw Exception(QStringLiteral("OPC drawing is not open."));
+    if (!CurrentDrawing)
+        throw Exception(QStringLiteral("OPC drawing is not open."));
     ++FCharts;
     return AddPart(CurrentDrawing, T("chart"), Num("../charts/chart%1.xml", FCharts), CT("drawingml.chart+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddChartColorStyle(TOPCItem* part) {
-    return AddPart(part, kChartColorStyle, Num("colors%1.xml", FCharts), QStringLiteral("application/vnd.ms-office.chartcolorstyle+xml"));
+    return AddPart(part, kChartColorStyle, Num("colors%1.xml", FCharts),
+                   QStringLiteral("application/vnd.ms-office.chartcolorstyle+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddChartStyle(TOPCItem* part) {
-    return AddPart(part, kChartStyle, Num("style%1.xml", FCharts), QStringLiteral("application/vnd.ms-office.chartstyle+xml"));
+    return AddPart(part, kChartStyle, Num("style%1.xml", FCharts),
+                   QStringLiteral("application/vnd.ms-office.chartstyle+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddImage(int n, const QString& extension) {
-    if (!CurrentDrawing) throw Exception(QStringLiteral("OPC drawing is not open."));
+    if (!CurrentDrawing)
+        throw Exception(QStringLiteral("OPC drawing is not open."));
     const QString ct = ImageContentType(extension);
-    if (!ct.isEmpty()) ContentTypes().AddDefault(extension, ct);
+    if (!ct.isEmpty())
+        ContentTypes().AddDefault(extension, ct);
     return AddPart(CurrentDrawing, T("image"), QStringLiteral("../media/image%1.%2").arg(n).arg(extension), QString());
 }
 
@@ -172,18 +200,22 @@ TOPCItem* TOPC_XLSX::AddTable(TOPCItem* part) {
 
 TOPCItem* TOPC_XLSX::AddQueryTable(TOPCItem* part) {
     ++FQueryTables;
-    return AddPart(part, T("queryTable"), Num("../queryTables/queryTable%1.xml", FQueryTables), CT("spreadsheetml.queryTable+xml"));
+    return AddPart(part, T("queryTable"), Num("../queryTables/queryTable%1.xml", FQueryTables),
+                   CT("spreadsheetml.queryTable+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddPivotTable() {
-    if (!CurrentSheet) throw Exception(QStringLiteral("OPC sheet is not open."));
+    if (!CurrentSheet)
+        throw Exception(QStringLiteral("OPC sheet is not open."));
     ++FPivotTables;
-    return AddPart(CurrentSheet, T("pivotTable"), Num("../pivotTables/pivotTable%1.xml", FPivotTables), CT("spreadsheetml.pivotTable+xml"));
+    return AddPart(CurrentSheet, T("pivotTable"), Num("../pivotTables/pivotTable%1.xml", FPivotTables),
+                   CT("spreadsheetml.pivotTable+xml"));
 }
 
 QString TOPC_XLSX::AddPrinterSettings(TOPCItem* part, const QByteArray& data) {
     ++FPrinterSettings;
-    TOPCItem* item = AddPart(part, T("printerSettings"), Num("../printerSettings/printerSettings%1.bin", FPrinterSettings), QString());
+    TOPCItem* item = AddPart(part, T("printerSettings"),
+                             Num("../printerSettings/printerSettings%1.bin", FPrinterSettings), QString());
     WriteItem(item, data);
     const QString id = item->GetId();
     CloseItem(item);
@@ -193,7 +225,8 @@ QString TOPC_XLSX::AddPrinterSettings(TOPCItem* part, const QByteArray& data) {
 // ---------------------------------------------------------------- reading
 
 std::unique_ptr<QIODevice> TOPC_XLSX::StreamAndClose(TOPCItem* part) {
-    if (!part) return nullptr;
+    if (!part)
+        return nullptr;
     auto s = GetPartStream(part);
     CloseItem(part);
     return s;
@@ -201,57 +234,70 @@ std::unique_ptr<QIODevice> TOPC_XLSX::StreamAndClose(TOPCItem* part) {
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenWorkbook() {
     Workbook = OpenChildOfType(Root(), T("officeDocument"));
-    if (!Workbook) return nullptr;
+    if (!Workbook)
+        return nullptr;
     return StreamAndClose(Workbook);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenStyles() { return StreamAndClose(OpenChildOfType(Workbook, T("styles"))); }
-std::unique_ptr<QIODevice> TOPC_XLSX::OpenSharedStrings() { return StreamAndClose(OpenChildOfType(Workbook, T("sharedStrings"))); }
-std::unique_ptr<QIODevice> TOPC_XLSX::OpenConnections() { return StreamAndClose(OpenChildOfType(Workbook, T("connections"))); }
+std::unique_ptr<QIODevice> TOPC_XLSX::OpenSharedStrings() {
+    return StreamAndClose(OpenChildOfType(Workbook, T("sharedStrings")));
+}
+std::unique_ptr<QIODevice> TOPC_XLSX::OpenConnections() {
+    return StreamAndClose(OpenChildOfType(Workbook, T("connections")));
+}
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenCoreProperties() {
     return StreamAndClose(OpenChildOfType(Root(), OPCTypes::CoreProperties));
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenWorksheet(const QString& id) {
     TOPCItem* item = OpenChildById(Workbook, T("worksheet"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find worksheet in OPC"));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find worksheet in OPC"));
     CurrentSheet = item;
     return GetPartStream(item);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenChartsheet(const QString& id) {
     TOPCItem* item = OpenChildById(Workbook, T("chartsheet"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find worksheet in OPC"));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find worksheet in OPC"));
     CurrentSheet = item;
     return GetPartStream(item);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenSheetComments(const QString& id) {
     TOPCItem* sheet = OpenChildById(Workbook, T("worksheet"), id);
-    if (!sheet) return nullptr;
+    if (!sheet)
+        return nullptr;
     CloseItem(sheet);
     return StreamAndClose(OpenChildOfType(sheet, T("comments")));
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenDrawing(const QString& id) {
     TOPCItem* item = OpenChildById(CurrentSheet, T("drawing"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find Drawing in OPC"));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find Drawing in OPC"));
     CurrentDrawing = item;
     return GetPartStream(item);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenTable(const QString& id) {
     TOPCItem* item = OpenChildById(CurrentSheet, T("table"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find Table in OPC"));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find Table in OPC"));
     CurrentTable = item;
     return GetPartStream(item);
 }
 
-std::unique_ptr<QIODevice> TOPC_XLSX::OpenQueryTable() { return StreamAndClose(OpenChildOfType(CurrentTable, T("queryTable"))); }
+std::unique_ptr<QIODevice> TOPC_XLSX::OpenQueryTable() {
+    return StreamAndClose(OpenChildOfType(CurrentTable, T("queryTable")));
+}
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenPivotTable(const QString& id) {
     TOPCItem* item = OpenChildById(CurrentSheet, T("pivotTable"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find pivotTable %1 in OPC").arg(id));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find pivotTable %1 in OPC").arg(id));
     auto s = StreamAndClose(item);
     item->MarkReadRecursive();
     return s;
@@ -263,41 +309,48 @@ std::unique_ptr<QIODevice> TOPC_XLSX::OpenPrinterSettings(const QString& id) {
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenVmlDrawing(const QString& id) {
     TOPCItem* item = OpenChildById(CurrentSheet, T("vmlDrawing"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find VmlDrawing %1 in OPC").arg(id));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find VmlDrawing %1 in OPC").arg(id));
     return StreamAndClose(item);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenImage(const QString& id, QString& target) {
     target.clear();
     TOPCItem* item = OpenChildById(CurrentDrawing, T("image"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find Image in OPC"));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find Image in OPC"));
     target = item->GetTarget();
     return StreamAndClose(item);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenExternalLink(const QString& id) {
     TOPCItem* item = OpenChildById(Workbook, T("externalLink"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find ExternalLink in OPC"));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find ExternalLink in OPC"));
     return StreamAndClose(item);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenPivotCacheDefinition(const QString& id) {
     TOPCItem* item = OpenChildById(Workbook, T("pivotCacheDefinition"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find pivotCacheDefintion %1 in OPC").arg(id));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find pivotCacheDefintion %1 in OPC").arg(id));
     return StreamAndClose(item);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenPivotCacheRecords(const QString& definitionId, const QString& recordsId) {
     TOPCItem* def = OpenChildById(Workbook, T("pivotCacheDefinition"), definitionId);
-    if (!def) throw Exception(QStringLiteral("Can not find pivotCacheDefintion %1 in OPC").arg(definitionId));
+    if (!def)
+        throw Exception(QStringLiteral("Can not find pivotCacheDefintion %1 in OPC").arg(definitionId));
     TOPCItem* rec = OpenChildById(def, T("pivotCacheRecords"), recordsId);
-    if (!rec) throw Exception(QStringLiteral("Can not find pivotCacheRecords %1 in OPC").arg(recordsId));
+    if (!rec)
+        throw Exception(QStringLiteral("Can not find pivotCacheRecords %1 in OPC").arg(recordsId));
     return StreamAndClose(rec);
 }
 
 TOPCItem* TOPC_XLSX::FindChart(const QString& id) {
     TOPCItem* item = OpenChildById(CurrentDrawing, T("chart"), id);
-    if (!item) throw Exception(QStringLiteral("Can not find Chart in OPC"));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find Chart in OPC"));
     return item;
 }
 
@@ -305,13 +358,15 @@ std::unique_ptr<QIODevice> TOPC_XLSX::OpenChart(const QString& id) { return Stre
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenChartColorStyle(TOPCItem* part, const QString& id) {
     TOPCItem* item = OpenChildById(part, kChartColorStyle, id);
-    if (!item) throw Exception(QStringLiteral("Can not find chart colour style %1 in OPC").arg(id));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find chart colour style %1 in OPC").arg(id));
     return StreamAndClose(item);
 }
 
 std::unique_ptr<QIODevice> TOPC_XLSX::OpenChartStyle(TOPCItem* part, const QString& id) {
     TOPCItem* item = OpenChildById(part, kChartStyle, id);
-    if (!item) throw Exception(QStringLiteral("Can not find chart style %1 in OPC").arg(id));
+    if (!item)
+        throw Exception(QStringLiteral("Can not find chart style %1 in OPC").arg(id));
     return StreamAndClose(item);
 }
 
@@ -337,20 +392,23 @@ bool TOPC_XLSX::IsChartsheet(const QString& id) const {
 
 QString TOPC_XLSX::GetSheetRelTarget(const QString& sheetId, const QString& relId) const {
     const TOPCItem* sheet = Workbook ? Workbook->FindById(sheetId) : nullptr;
-    if (!sheet) throw Exception(QStringLiteral("Can not find worksheet in OPC"));
+    if (!sheet)
+        throw Exception(QStringLiteral("Can not find worksheet in OPC"));
     return sheet->GetChildTargetById(relId);
 }
 
 bool TOPC_XLSX::GetDrawingImageIds(QStringList& list) const {
     if (CurrentDrawing)
         for (int i = 0; i < CurrentDrawing->Count(); ++i)
-            if (OPCTypes::SameType(CurrentDrawing->GetItems(i)->RelType, T("image"))) list.append(CurrentDrawing->GetIdOf(i));
+            if (OPCTypes::SameType(CurrentDrawing->GetItems(i)->RelType, T("image")))
+                list.append(CurrentDrawing->GetIdOf(i));
     return !list.isEmpty();
 }
 
 bool TOPC_XLSX::GetSheetPivotTableIds(QStringList& list) const {
     if (CurrentSheet)
         for (int i = 0; i < CurrentSheet->Count(); ++i)
-            if (OPCTypes::SameType(CurrentSheet->GetItems(i)->RelType, T("pivotTable"))) list.append(CurrentSheet->GetIdOf(i));
+            if (OPCTypes::SameType(CurrentSheet->GetItems(i)->RelType, T("pivotTable")))
+                list.append(CurrentSheet->GetIdOf(i));
     return !list.isEmpty();
 }

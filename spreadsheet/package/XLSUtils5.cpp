@@ -81,12 +81,15 @@ const TMessage kMessages[] = {
 QString TXLSErrorManager::GetMessageText(const QString& argument, int code) {
     QString result = QString::number(code) + QStringLiteral(": ");
     for (const TMessage& m : kMessages) {
-        if (m.Code != code) continue;
+        if (m.Code != code)
+            continue;
         QString text = QString::fromLatin1(m.Text);
-        if (code == 6004) return result + argument + text;
+        if (code == 6004)
+            return result + argument + text;
         // Replace the placeholder literally so an argument holding "%" stays as it is.
         int p = text.indexOf(QStringLiteral("%s"));
-        if (p >= 0) text = text.left(p) + argument + text.mid(p + 2);
+        if (p >= 0)
+            text = text.left(p) + argument + text.mid(p + 2);
         return result + text;
     }
     return result;
@@ -107,7 +110,8 @@ void TXLSErrorManager::Error(const QString& argument, int code) {
 }
 
 void TXLSErrorManager::Warning(const QString& argument, int code) {
-    if (code == 2001 && FXmlWarningsOff) return;
+    if (code == 2001 && FXmlWarningsOff)
+        return;
     ++FWarnings;
     const QString message = QStringLiteral("W") + GetMessageText(argument, code);
     if (SaveToList) {
@@ -119,24 +123,28 @@ void TXLSErrorManager::Warning(const QString& argument, int code) {
 }
 
 int32_t TIntegerList::GetItems(int i) const {
-    if (i < 0 || i >= Count()) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("Index out of range"));
     return FItems[size_t(i)];
 }
 
 void TIntegerList::SetItems(int i, int32_t value) {
-    if (i < 0 || i >= Count()) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("Index out of range"));
     FItems[size_t(i)] = value;
 }
 
 int32_t TIntegerList::Pop() {
-    if (FItems.empty()) throw Exception(QStringLiteral("Index out of range"));
+    if (FItems.empty())
+        throw Exception(QStringLiteral("Index out of range"));
     const int32_t v = FItems.back();
     FItems.pop_back();
     return v;
 }
 
 TIndexObject* TIndexObjectList::GetItems(int i) const {
-    if (i < 0 || i >= Count()) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("Index out of range"));
     return FItems[size_t(i)].get();
 }
 
@@ -147,17 +155,17 @@ int TIndexObjectList::Add(std::unique_ptr<TIndexObject> item) {
 }
 
 void TIndexObjectList::Insert(int i, std::unique_ptr<TIndexObject> item) {
-    if (i < 0 || i > Count()) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i > Count())
+        throw Exception(QStringLiteral("Index out of range"));
     FItems.insert(FItems.begin() + i, std::move(item));
     Reindex();
 }
 
-void TIndexObjectList::Delete(int i) {
-    Extract(i).reset();
-}
+void TIndexObjectList::Delete(int i) { Extract(i).reset(); }
 
 std::unique_ptr<TIndexObject> TIndexObjectList::Extract(int i) {
-    if (i < 0 || i >= Count()) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("Index out of range"));
     auto item = std::move(FItems[size_t(i)]);
     FItems.erase(FItems.begin() + i);
     Reindex();
@@ -174,7 +182,8 @@ void TIndexObjectList::Move(int from, int to) {
 }
 
 void TIndexObjectList::Reindex() {
-    for (int i = 0; i < Count(); ++i) FItems[size_t(i)]->Index = i;
+    for (int i = 0; i < Count(); ++i)
+        FItems[size_t(i)]->Index = i;
 }
 
 int CharPos(QChar c, const QString& text) {
@@ -204,7 +213,8 @@ uint32_t CalcCRC32(const void* buffer, size_t length) {
     const auto* p = static_cast<const uint8_t*>(buffer);
     for (size_t i = 0; i < length; ++i) {
         crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return crc;
 }
@@ -213,19 +223,23 @@ double EmuToCm(int64_t value) { return double(value) / 360000.0; }
 
 int64_t CmToEmu(double value) {
     const double v = std::nearbyint(value * 360000.0);
-    if (!(v > -9.2e18 && v < 9.2e18)) return 0;
+    if (!(v > -9.2e18 && v < 9.2e18))
+        return 0;
     return int64_t(v);
 }
 
 bool IsLatin1Text(const QString& text) {
     for (QChar c : text)
-        if (c.unicode() > 255) return false;
+        if (c.unicode() > 255)
+            return false;
     return true;
 }
 
 int ClampInt(int value, int min, int max) {
-    if (value < min) return min;
-    if (value > max) return max;
+    if (value < min)
+        return min;
+    if (value > max)
+        return max;
     return value;
 }
 

@@ -17,7 +17,8 @@ class TXLSErrorLevels {
 public:
     TXLSErrorLevels() = default;
     TXLSErrorLevels(std::initializer_list<TXLSErrorLevel> levels) {
-        for (auto l : levels) Include(l);
+        for (auto l : levels)
+            Include(l);
     }
     bool Contains(TXLSErrorLevel l) const { return (Bits & (1u << unsigned(l))) != 0; }
     void Include(TXLSErrorLevel l) { Bits |= 1u << unsigned(l); }
@@ -26,7 +27,14 @@ private:
     uint32_t Bits = 0;
 };
 
-enum class TXLSProgressType : uint8_t { xptReadFile, xptWriteFile, xptCompileFormulas, xptCalculateFormulas, xptExport, xptSortCells };
+enum class TXLSProgressType : uint8_t {
+    xptReadFile,
+    xptWriteFile,
+    xptCompileFormulas,
+    xptCalculateFormulas,
+    xptExport,
+    xptSortCells
+};
 enum class TXLSProgressState : uint8_t { xpsBegin, xpsWork, xpsEnd };
 using TXLSProgressEvent = std::function<void(TXLSProgressType, TXLSProgressState, double)>;
 
@@ -56,7 +64,10 @@ public:
     // The message list: texts and their codes, in order.
     const QStringList& Messages() const { return FMessages; }
     const QList<int>& MessageCodes() const { return FCodes; }
-    void ClearMessages() { FMessages.clear(); FCodes.clear(); }
+    void ClearMessages() {
+        FMessages.clear();
+        FCodes.clear();
+    }
 
 private:
     QStringList FMessages;
@@ -68,7 +79,10 @@ private:
 // A list of 32-bit integers.
 class TIntegerList {
 public:
-    int Add(int32_t value) { FItems.push_back(value); return int(FItems.size()) - 1; }
+    int Add(int32_t value) {
+        FItems.push_back(value);
+        return int(FItems.size()) - 1;
+    }
     int32_t GetItems(int i) const;
     void SetItems(int i, int32_t value);
     int32_t Pop();
@@ -84,7 +98,10 @@ class TIndexObject : public TObject {
 public:
     int32_t Index = 0;
     // The object of the given class name that this object answers for; none in the base.
-    virtual TObject* ObjectOfClass(const QString& className) { Q_UNUSED(className); return nullptr; }
+    virtual TObject* ObjectOfClass(const QString& className) {
+        Q_UNUSED(className);
+        return nullptr;
+    }
 };
 
 // Owning list that keeps each item's Index equal to its position.

@@ -31,18 +31,21 @@ void Put32(QByteArray& b, uint32_t v) {
 
 // CP437, the code page of zip names without the UTF-8 flag: bytes 0x80..0xFF.
 const char16_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
 QString DecodeName(const QByteArray& raw, bool utf8) {
-    if (utf8) return QString::fromUtf8(raw);
+    if (utf8)
+        return QString::fromUtf8(raw);
     QString s;
     s.reserve(raw.size());
     for (char c : raw) {
@@ -53,14 +56,19 @@ QString DecodeName(const QByteArray& raw, bool utf8) {
 }
 
 bool IsUnsafeName(const QString& name) {
-    if (name.isEmpty()) return true;
-    if (name.contains(QChar(0))) return true;
-    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))) return true;
-    if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()) return true;
+    if (name.isEmpty())
+        return true;
+    if (name.contains(QChar(0)))
+        return true;
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+        return true;
+    if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
+        return true;
     QString n = name;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     for (const QString& seg : n.split(QLatin1Char('/')))
-        if (seg == QLatin1String("..")) return true;
+        if (seg == QLatin1String(".."))
+            return true;
     return false;
 }
 
@@ -74,12 +82,16 @@ uint32_t DosDateTimeNow() {
 }
 
 bool EqualNoCaseAscii(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (int i = 0; i < a.size(); ++i) {
         ushort x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -105,33 +117,39 @@ QString WriteFailureReason(const QIODevice& device, int error) {
 }
 
 void TXLSZipArchive::Fail(const QString& what) const {
-    if (DisplayName.isEmpty()) throw Exception(what);
+    if (DisplayName.isEmpty())
+        throw Exception(what);
     throw Exception(QStringLiteral("%1: %2").arg(DisplayName, what));
 }
 
 TXLSZipFile* TXLSZipArchive::GetItems(int i) const {
-    if (i < 0 || i >= Count()) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i >= Count())
+        throw Exception(QStringLiteral("Index out of range"));
     return FItems[size_t(i)].get();
 }
 
 int TXLSZipArchive::IndexOf(const QString& name) const {
     for (int i = 0; i < Count(); ++i)
-        if (EqualNoCaseAscii(FItems[size_t(i)]->Name, name)) return i;
+        if (EqualNoCaseAscii(FItems[size_t(i)]->Name, name))
+            return i;
     return -1;
 }
 
 QByteArray TXLSZipArchive::ReadAt(uint64_t pos, int64_t len) {
     if (len < 0 || pos > uint64_t(FStream->size()) || uint64_t(len) > uint64_t(FStream->size()) - pos)
         Fail(QStringLiteral("File is not a valid ZIP file: data beyond the end of the file at offset %1").arg(pos));
-    if (!FStream->seek(qint64(pos))) Fail(QStringLiteral("File is not a valid ZIP file: can not seek to %1").arg(pos));
+    if (!FStream->seek(qint64(pos)))
+        Fail(QStringLiteral("File is not a valid ZIP file: can not seek to %1").arg(pos));
     QByteArray b = FStream->read(len);
-    if (b.size() != len) Fail(QStringLiteral("File is not a valid ZIP file: short read at offset %1").arg(pos));
+    if (b.size() != len)
+        Fail(QStringLiteral("File is not a valid ZIP file: short read at offset %1").arg(pos));
     return b;
 }
 
 void TXLSZipArchive::LoadFromStream(QIODevice& stream) {
     Close();
-    if (stream.isSequential()) throw Exception(QStringLiteral("ZIP archive needs a seekable stream"));
+    if (stream.isSequential())
+        throw Exception(QStringLiteral("ZIP archive needs a seekable stream"));
     FStream = &stream;
     FMode = 1;
     FInflatedTotal = 0;
@@ -150,11 +168,13 @@ void TXLSZipArchive::LoadFromStream(QIODevice& stream) {
         }
     }
     if (eocd >= 0) {
-        if (!ReadCentralDirectory(eocd)) Fail(QStringLiteral("File is not a valid ZIP file"));
+        if (!ReadCentralDirectory(eocd))
+            Fail(QStringLiteral("File is not a valid ZIP file"));
     } else {
         ScanLocalHeaders();
     }
-    for (auto& e : FItems) ReadLocalHeader(*e);
+    for (auto& e : FItems)
+        ReadLocalHeader(*e);
     CheckRanges();
 }
 
@@ -164,14 +184,16 @@ bool TXLSZipArchive::ReadCentralDirectory(int64_t eocdPos) {
     uint64_t count = Get16(e + 10);
     uint64_t cdSize = Get32(e + 12);
     uint64_t cdOffset = Get32(e + 16);
-    if (Get16(e + 4) != 0 || Get16(e + 6) != 0) Fail(QStringLiteral("Multi-disk ZIP archives are not supported"));
+    if (Get16(e + 4) != 0 || Get16(e + 6) != 0)
+        Fail(QStringLiteral("Multi-disk ZIP archives are not supported"));
     // ZIP64: the locator stands right before the end record.
     if (eocdPos >= 20) {
         const QByteArray loc = ReadAt(uint64_t(eocdPos - 20), 20);
         if (Get32(loc.constData()) == kZip64LocatorSig) {
             const uint64_t z64 = Get64(loc.constData() + 8);
             const QByteArray rec = ReadAt(z64, 56);
-            if (Get32(rec.constData()) != kZip64EndSig) Fail(QStringLiteral("File is not a valid ZIP file: bad ZIP64 end record"));
+            if (Get32(rec.constData()) != kZip64EndSig)
+                Fail(QStringLiteral("File is not a valid ZIP file: bad ZIP64 end record"));
             count = Get64(rec.constData() + 32);
             cdSize = Get64(rec.constData() + 40);
             cdOffset = Get64(rec.constData() + 48);
@@ -180,17 +202,22 @@ bool TXLSZipArchive::ReadCentralDirectory(int64_t eocdPos) {
     }
     if (count > uint64_t(Limits.MaxEntries))
         Fail(QStringLiteral("ZIP archive has %1 entries, more than the limit of %2").arg(count).arg(Limits.MaxEntries));
-    if (cdOffset > uint64_t(eocdPos) || cdSize > uint64_t(eocdPos) - cdOffset) return false;
-    if (count * 46 > cdSize) return false;
+    if (cdOffset > uint64_t(eocdPos) || cdSize > uint64_t(eocdPos) - cdOffset)
+        return false;
+    if (count * 46 > cdSize)
+        return false;
     FCentralOffset = cdOffset;
     const QByteArray cd = ReadAt(cdOffset, int64_t(cdSize));
     int64_t p = 0;
     for (uint64_t i = 0; i < count; ++i) {
-        if (p + 46 > cd.size()) return false;
+        if (p + 46 > cd.size())
+            return false;
         const char* r = cd.constData() + p;
-        if (Get32(r) != kCentralSig) return false;
+        if (Get32(r) != kCentralSig)
+            return false;
         const int nameLen = Get16(r + 28), extraLen = Get16(r + 30), commentLen = Get16(r + 32);
-        if (p + 46 + nameLen + extraLen + commentLen > cd.size()) return false;
+        if (p + 46 + nameLen + extraLen + commentLen > cd.size())
+            return false;
         auto f = std::make_unique<TXLSZipFile>();
         f->Archive = this;
         f->VersionMadeBy = Get16(r + 4);
@@ -209,7 +236,8 @@ bool TXLSZipArchive::ReadCentralDirectory(int64_t eocdPos) {
         int xp = 0;
         while (xp + 4 <= extraLen) {
             const int id = Get16(x + xp), len = Get16(x + xp + 2);
-            if (xp + 4 + len > extraLen) break;
+            if (xp + 4 + len > extraLen)
+                break;
             if (id == 1) {
                 int q = xp + 4;
                 auto take = [&](uint64_t& field) {
@@ -218,15 +246,19 @@ bool TXLSZipArchive::ReadCentralDirectory(int64_t eocdPos) {
                         q += 8;
                     }
                 };
-                if (f->UncompressedSize == 0xFFFFFFFFu) take(f->UncompressedSize);
-                if (f->CompressedSize == 0xFFFFFFFFu) take(f->CompressedSize);
-                if (f->LocalHeaderOffset == 0xFFFFFFFFu) take(f->LocalHeaderOffset);
+                if (f->UncompressedSize == 0xFFFFFFFFu)
+                    take(f->UncompressedSize);
+                if (f->CompressedSize == 0xFFFFFFFFu)
+                    take(f->CompressedSize);
+                if (f->LocalHeaderOffset == 0xFFFFFFFFu)
+                    take(f->LocalHeaderOffset);
             }
             xp += 4 + len;
         }
         f->Name = DecodeName(f->RawName, (f->Flags & 0x800) != 0);
         if (IsUnsafeName(f->Name))
-            Fail(QStringLiteral("Unsafe file name \"%1\" in ZIP").arg(QString(f->Name).replace(QChar(0), QLatin1String("\\0"))));
+            Fail(QStringLiteral("Unsafe file name \"%1\" in ZIP")
+                     .arg(QString(f->Name).replace(QChar(0), QLatin1String("\\0"))));
         FItems.push_back(std::move(f));
         p += 46 + nameLen + extraLen + commentLen;
     }
@@ -239,7 +271,8 @@ void TXLSZipArchive::ScanLocalHeaders() {
     uint64_t pos = 0;
     while (pos + 30 <= size) {
         const QByteArray h = ReadAt(pos, 30);
-        if (Get32(h.constData()) != kLocalSig) break;
+        if (Get32(h.constData()) != kLocalSig)
+            break;
         if (int(FItems.size()) >= Limits.MaxEntries)
             Fail(QStringLiteral("ZIP archive has more than %1 entries").arg(Limits.MaxEntries));
         auto f = std::make_unique<TXLSZipFile>();
@@ -256,7 +289,8 @@ void TXLSZipArchive::ScanLocalHeaders() {
             Fail(QStringLiteral("File is not a valid ZIP file: no central directory and sizes in a data descriptor"));
         f->RawName = ReadAt(pos + 30, nameLen);
         f->Name = DecodeName(f->RawName, (f->Flags & 0x800) != 0);
-        if (IsUnsafeName(f->Name)) Fail(QStringLiteral("Unsafe file name \"%1\" in ZIP").arg(f->Name));
+        if (IsUnsafeName(f->Name))
+            Fail(QStringLiteral("Unsafe file name \"%1\" in ZIP").arg(f->Name));
         f->ExternalAttributes = f->Name.endsWith(QLatin1Char('/')) ? 0x10 : 0x20;
         f->LocalHeaderOffset = pos;
         pos += 30 + uint64_t(nameLen) + uint64_t(extraLen) + f->CompressedSize;
@@ -269,7 +303,8 @@ void TXLSZipArchive::ReadLocalHeader(TXLSZipFile& f) {
     if (f.LocalHeaderOffset + 30 > FCentralOffset)
         Fail(QStringLiteral("Entry \"%1\" lies outside the ZIP data").arg(f.Name));
     const QByteArray h = ReadAt(f.LocalHeaderOffset, 30);
-    if (Get32(h.constData()) != kLocalSig) Fail(QStringLiteral("Unknown zip file"));
+    if (Get32(h.constData()) != kLocalSig)
+        Fail(QStringLiteral("Unknown zip file"));
     const uint64_t nameLen = Get16(h.constData() + 26), extraLen = Get16(h.constData() + 28);
     f.DataOffset = f.LocalHeaderOffset + 30 + nameLen + extraLen;
     if (f.DataOffset > FCentralOffset || f.CompressedSize > FCentralOffset - f.DataOffset)
@@ -278,7 +313,8 @@ void TXLSZipArchive::ReadLocalHeader(TXLSZipFile& f) {
 
 void TXLSZipArchive::CheckRanges() {
     std::vector<TXLSZipFile*> order;
-    for (auto& f : FItems) order.push_back(f.get());
+    for (auto& f : FItems)
+        order.push_back(f.get());
     std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->LocalHeaderOffset < b->LocalHeaderOffset; });
     for (size_t i = 1; i < order.size(); ++i) {
         const TXLSZipFile* a = order[i - 1];
@@ -290,25 +326,33 @@ void TXLSZipArchive::CheckRanges() {
 
 std::unique_ptr<QIODevice> TXLSZipArchive::OpenEntry(const QString& name) {
     const int i = IndexOf(name);
-    if (i < 0) throw Exception(QStringLiteral("Can not find file %1 in ZIP").arg(name));
+    if (i < 0)
+        throw Exception(QStringLiteral("Can not find file %1 in ZIP").arg(name));
     return OpenEntry(i);
 }
 
 std::unique_ptr<QIODevice> TXLSZipArchive::OpenEntry(int index) {
-    if (FMode != 1) throw Exception(QStringLiteral("ZIP file is not open"));
+    if (FMode != 1)
+        throw Exception(QStringLiteral("ZIP file is not open"));
     TXLSZipFile& f = *GetItems(index);
     if (f.IsEncrypted())
         Fail(QStringLiteral("ZIP entry \"%1\" is encrypted; encrypted archives are not supported").arg(f.Name));
     if (f.Method != 0 && f.Method != 8)
-        Fail(QStringLiteral("ZIP entry \"%1\" uses compression method %2, which is not supported").arg(f.Name).arg(f.Method));
+        Fail(QStringLiteral("ZIP entry \"%1\" uses compression method %2, which is not supported")
+                 .arg(f.Name)
+                 .arg(f.Method));
     if (f.Method == 0 && f.CompressedSize != f.UncompressedSize)
         Fail(QStringLiteral("ZIP entry \"%1\" is stored with different sizes").arg(f.Name));
     if (f.UncompressedSize > uint64_t(Limits.MaxEntrySize))
         Fail(QStringLiteral("ZIP entry \"%1\" inflates to %2 bytes, more than the limit of %3")
-                 .arg(f.Name).arg(f.UncompressedSize).arg(Limits.MaxEntrySize));
+                 .arg(f.Name)
+                 .arg(f.UncompressedSize)
+                 .arg(Limits.MaxEntrySize));
     if (f.UncompressedSize > uint64_t(Limits.RatioFloor) &&
         f.UncompressedSize / std::max<uint64_t>(f.CompressedSize, 1) > uint64_t(Limits.MaxRatio))
-        Fail(QStringLiteral("ZIP entry \"%1\" has a compression ratio above %2:1 (a zip bomb?)").arg(f.Name).arg(Limits.MaxRatio));
+        Fail(QStringLiteral("ZIP entry \"%1\" has a compression ratio above %2:1 (a zip bomb?)")
+                 .arg(f.Name)
+                 .arg(Limits.MaxRatio));
     if (FInflatedTotal + f.UncompressedSize > uint64_t(Limits.MaxTotalSize))
         Fail(QStringLiteral("ZIP archive inflates to more than the limit of %1 bytes").arg(Limits.MaxTotalSize));
     FInflatedTotal += f.UncompressedSize;
@@ -324,34 +368,40 @@ QByteArray TXLSZipArchive::ReadEntry(const QString& name) {
     char buf[kChunk];
     for (;;) {
         const qint64 n = s->read(buf, kChunk);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         out.append(buf, n);
     }
     return out;
 }
 
 QByteArray TXLSZipFile::ReadAll() {
-    const int i = int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
-                      Archive->FItems.begin());
+    const int i =
+        int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
+            Archive->FItems.begin());
     auto s = Archive->OpenEntry(i);
     return s->readAll();
 }
 
 void TXLSZipFile::SaveToStream(QIODevice& stream) {
-    const int i = int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
-                      Archive->FItems.begin());
+    const int i =
+        int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
+            Archive->FItems.begin());
     auto s = Archive->OpenEntry(i);
     char buf[kChunk];
     for (;;) {
         const qint64 n = s->read(buf, kChunk);
-        if (n <= 0) break;
-        if (stream.write(buf, n) != n) throw Exception(QStringLiteral("Can not write: %1").arg(stream.errorString()));
+        if (n <= 0)
+            break;
+        if (stream.write(buf, n) != n)
+            throw Exception(QStringLiteral("Can not write: %1").arg(stream.errorString()));
     }
 }
 
 void TXLSZipArchive::Close() {
     if (FMode == 2) {
-        if (FActive) EndEntry(FActive);
+        if (FActive)
+            EndEntry(FActive);
         WriteCentralDir();
     }
     FStream = nullptr;
@@ -371,25 +421,31 @@ TXLSOwnerStream::TXLSOwnerStream(TXLSZipArchive& archive, TXLSZipFile& entry)
     : FArchive(archive), FEntry(entry), FZ(std::make_unique<TInflate>()) {
     FCrc = uint32_t(crc32(0, nullptr, 0));
     if (entry.Method == 8) {
-        if (inflateInit2(&FZ->Z, -MAX_WBITS) != Z_OK) throw Exception(QStringLiteral("Can not start inflate"));
+        if (inflateInit2(&FZ->Z, -MAX_WBITS) != Z_OK)
+            throw Exception(QStringLiteral("Can not start inflate"));
         FZ->Init = true;
     }
 }
 
 TXLSOwnerStream::~TXLSOwnerStream() {
-    if (FZ->Init) inflateEnd(&FZ->Z);
+    if (FZ->Init)
+        inflateEnd(&FZ->Z);
 }
 
-void TXLSOwnerStream::Fail(const QString& what) const { FArchive.Fail(QStringLiteral("ZIP entry \"%1\": %2").arg(FEntry.Name, what)); }
+void TXLSOwnerStream::Fail(const QString& what) const {
+    FArchive.Fail(QStringLiteral("ZIP entry \"%1\": %2").arg(FEntry.Name, what));
+}
 
 qint64 TXLSOwnerStream::writeData(const char*, qint64) { throw Exception(QStringLiteral("Not implemented, write")); }
 
 void TXLSOwnerStream::Finish() {
-    if (FDone) return;
+    if (FDone)
+        return;
     FDone = true;
     if (FCrc != FEntry.CRC32)
         Fail(QStringLiteral("CRC error (stored %1, computed %2)")
-                 .arg(FEntry.CRC32, 8, 16, QLatin1Char('0')).arg(FCrc, 8, 16, QLatin1Char('0')));
+                 .arg(FEntry.CRC32, 8, 16, QLatin1Char('0'))
+                 .arg(FCrc, 8, 16, QLatin1Char('0')));
 }
 
 qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
@@ -403,7 +459,8 @@ qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
             while (FZ->Z.avail_out == sizeof probe && rc == Z_OK) {
                 if (FZ->Z.avail_in == 0) {
                     const uint64_t left = FEntry.CompressedSize - FIn;
-                    if (left == 0) break;
+                    if (left == 0)
+                        break;
                     FZ->In = FArchive.ReadAt(FEntry.DataOffset + FIn, int64_t(std::min<uint64_t>(left, kChunk)));
                     FIn += uint64_t(FZ->In.size());
                     FZ->Z.next_in = reinterpret_cast<Bytef*>(FZ->In.data());
@@ -411,7 +468,8 @@ qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
                 }
                 rc = inflate(&FZ->Z, Z_NO_FLUSH);
             }
-            if (FZ->Z.avail_out != sizeof probe) Fail(QStringLiteral("inflates to more than its stated size"));
+            if (FZ->Z.avail_out != sizeof probe)
+                Fail(QStringLiteral("inflates to more than its stated size"));
         }
         Finish();
         return FOut == 0 && FEntry.UncompressedSize == 0 ? 0 : -1;
@@ -428,7 +486,8 @@ qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
         while (FZ->Z.avail_out > 0) {
             if (FZ->Z.avail_in == 0) {
                 const uint64_t left = FEntry.CompressedSize - FIn;
-                if (left == 0) Fail(QStringLiteral("compressed data ends early"));
+                if (left == 0)
+                    Fail(QStringLiteral("compressed data ends early"));
                 FZ->In = FArchive.ReadAt(FEntry.DataOffset + FIn, int64_t(std::min<uint64_t>(left, kChunk)));
                 FIn += uint64_t(FZ->In.size());
                 FZ->Z.next_in = reinterpret_cast<Bytef*>(FZ->In.data());
@@ -436,17 +495,22 @@ qint64 TXLSOwnerStream::readData(char* data, qint64 maxlen) {
             }
             const int rc = inflate(&FZ->Z, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) {
-                if (FZ->Z.avail_out > 0) Fail(QStringLiteral("inflates to less than its stated size"));
+                if (FZ->Z.avail_out > 0)
+                    Fail(QStringLiteral("inflates to less than its stated size"));
                 break;
             }
-            if (rc != Z_OK && rc != Z_BUF_ERROR) Fail(QStringLiteral("invalid compressed data (%1)").arg(QString::fromLatin1(FZ->Z.msg ? FZ->Z.msg : "")));
-            if (rc == Z_BUF_ERROR && FZ->Z.avail_in > 0) Fail(QStringLiteral("invalid compressed data"));
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                Fail(QStringLiteral("invalid compressed data (%1)")
+                         .arg(QString::fromLatin1(FZ->Z.msg ? FZ->Z.msg : "")));
+            if (rc == Z_BUF_ERROR && FZ->Z.avail_in > 0)
+                Fail(QStringLiteral("invalid compressed data"));
         }
         got = want - qint64(FZ->Z.avail_out);
     }
     FCrc = uint32_t(crc32(FCrc, reinterpret_cast<const Bytef*>(data), uInt(got)));
     FOut += uint64_t(got);
-    if (FOut >= FEntry.UncompressedSize && FEntry.Method == 0) Finish();
+    if (FOut >= FEntry.UncompressedSize && FEntry.Method == 0)
+        Finish();
     return got;
 }
 
@@ -456,23 +520,27 @@ QString TXLSZipArchive::NormalizeName(const QString& nameIn) {
     QString name = nameIn;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     int p = int(name.indexOf(QLatin1String(":/")));
-    if (p >= 0) name = name.mid(p + 2);
+    if (p >= 0)
+        name = name.mid(p + 2);
     p = int(name.indexOf(QLatin1String("//")));
     if (p >= 0) {
         name = name.mid(p + 2);
         for (int k = 0; k < 2; ++k) {
             const int s = int(name.indexOf(QLatin1Char('/')));
-            if (s >= 0) name = name.mid(s + 1);
+            if (s >= 0)
+                name = name.mid(s + 1);
         }
     }
     // Entry names never begin with '/': readers would take them as absolute paths.
-    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    while (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
     return name;
 }
 
 void TXLSZipArchive::BeginWrite(QIODevice& stream) {
     Close();
-    if (stream.isSequential()) throw Exception(QStringLiteral("ZIP archive needs a seekable stream"));
+    if (stream.isSequential())
+        throw Exception(QStringLiteral("ZIP archive needs a seekable stream"));
     FStream = &stream;
     FMode = 2;
     FNextOffset = uint64_t(stream.pos());
@@ -499,18 +567,23 @@ QByteArray TXLSZipArchive::LocalHeaderBytes(const TXLSZipFile& f) const {
 }
 
 TXLSZipFile& TXLSZipArchive::NewEntry(const QString& nameIn, uint16_t method) {
-    if (FMode != 2) throw Exception(QStringLiteral("ZIP archive is not open for writing"));
+    if (FMode != 2)
+        throw Exception(QStringLiteral("ZIP archive is not open for writing"));
     const QString name = NormalizeName(nameIn);
-    if (IsUnsafeName(name)) throw Exception(QStringLiteral("Unsafe file name \"%1\" for ZIP").arg(name));
-    if (IndexOf(name) >= 0) throw Exception(QStringLiteral("Duplicate file \"%1\" in Zip").arg(name));
-    if (Count() >= 65535) Fail(QStringLiteral("ZIP archive can not hold more than 65535 entries"));
+    if (IsUnsafeName(name))
+        throw Exception(QStringLiteral("Unsafe file name \"%1\" for ZIP").arg(name));
+    if (IndexOf(name) >= 0)
+        throw Exception(QStringLiteral("Duplicate file \"%1\" in Zip").arg(name));
+    if (Count() >= 65535)
+        Fail(QStringLiteral("ZIP archive can not hold more than 65535 entries"));
     auto f = std::make_unique<TXLSZipFile>();
     f->Archive = this;
     f->Name = name;
     f->RawName = name.toUtf8();
     bool ascii = true;
     for (char c : f->RawName)
-        if (uint8_t(c) >= 0x80) ascii = false;
+        if (uint8_t(c) >= 0x80)
+            ascii = false;
     f->Flags = ascii ? 0 : 0x800;
     f->Method = method;
     f->DosTime = DosDateTimeNow();
@@ -522,7 +595,8 @@ TXLSZipFile& TXLSZipArchive::NewEntry(const QString& nameIn, uint16_t method) {
 }
 
 void TXLSZipArchive::PatchLocalHeader(TXLSZipFile& f) {
-    if (f.CompressedSize > 0xFFFFFFFEu || f.UncompressedSize > 0xFFFFFFFEu || f.DataOffset + f.CompressedSize > 0xFFFFFFFEu)
+    if (f.CompressedSize > 0xFFFFFFFEu || f.UncompressedSize > 0xFFFFFFFEu ||
+        f.DataOffset + f.CompressedSize > 0xFFFFFFFEu)
         Fail(QStringLiteral("ZIP archive larger than 4 GB is not supported for writing"));
     WriteAt(f.LocalHeaderOffset, LocalHeaderBytes(f));
     FNextOffset = f.DataOffset + f.CompressedSize;
@@ -530,7 +604,8 @@ void TXLSZipArchive::PatchLocalHeader(TXLSZipFile& f) {
 }
 
 void TXLSZipArchive::AddBytes(const QString& name, const QByteArray& bytes) {
-    if (FActive) throw Exception(QStringLiteral("There is an active zip"));
+    if (FActive)
+        throw Exception(QStringLiteral("There is an active zip"));
     TXLSZipFile& f = NewEntry(name, bytes.isEmpty() ? 0 : 8);
     if (!bytes.isEmpty()) {
         TXLSDeflateStream d(*this);
@@ -544,8 +619,10 @@ void TXLSZipArchive::AddBytes(const QString& name, const QByteArray& bytes) {
 }
 
 void TXLSZipArchive::AddFile(const QString& name, QIODevice& source) {
-    if (FActive) throw Exception(QStringLiteral("There is an active zip"));
-    if (!source.isSequential()) source.seek(0);
+    if (FActive)
+        throw Exception(QStringLiteral("There is an active zip"));
+    if (!source.isSequential())
+        source.seek(0);
     const bool empty = source.isSequential() ? false : source.size() == 0;
     TXLSZipFile& f = NewEntry(name, empty ? 0 : 8);
     if (!empty) {
@@ -554,7 +631,8 @@ void TXLSZipArchive::AddFile(const QString& name, QIODevice& source) {
         char buf[kChunk];
         for (;;) {
             const qint64 n = source.read(buf, kChunk);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             d.Deflate(buf, n, false);
         }
         d.Deflate(nullptr, 0, true);
@@ -566,7 +644,8 @@ void TXLSZipArchive::AddFile(const QString& name, QIODevice& source) {
 }
 
 QIODevice* TXLSZipArchive::BeginEntry(const QString& name) {
-    if (FActive) throw Exception(QStringLiteral("There is an active zip"));
+    if (FActive)
+        throw Exception(QStringLiteral("There is an active zip"));
     FActiveEntry = &NewEntry(name, 8);
     FActiveOwner = std::make_unique<TXLSDeflateStream>(*this);
     FActive = FActiveOwner.get();
@@ -575,7 +654,8 @@ QIODevice* TXLSZipArchive::BeginEntry(const QString& name) {
 }
 
 void TXLSZipArchive::EndEntry(QIODevice* stream) {
-    if (!FActive || stream != FActive) throw Exception(QStringLiteral("Stream is not TCompressionStream"));
+    if (!FActive || stream != FActive)
+        throw Exception(QStringLiteral("Stream is not TCompressionStream"));
     FActive->Deflate(nullptr, 0, true);
     FActiveEntry->CRC32 = FActive->FCrc;
     FActiveEntry->UncompressedSize = FActive->FIn;
@@ -638,7 +718,8 @@ TXLSDeflateStream::TXLSDeflateStream(TXLSZipArchive& archive) : FArchive(archive
 }
 
 TXLSDeflateStream::~TXLSDeflateStream() {
-    if (FZ->Init) deflateEnd(&FZ->Z);
+    if (FZ->Init)
+        deflateEnd(&FZ->Z);
 }
 
 void TXLSDeflateStream::Deflate(const char* data, qint64 len, bool finish) {
@@ -656,11 +737,14 @@ void TXLSDeflateStream::Deflate(const char* data, qint64 len, bool finish) {
         const qint64 n = kChunk - qint64(FZ->Z.avail_out);
         if (n > 0) {
             if (FArchive.FStream->write(out, n) != n)
-                FArchive.Fail(QStringLiteral("Can not write ZIP archive: %1").arg(WriteFailureReason(*FArchive.FStream, errno)));
+                FArchive.Fail(
+                    QStringLiteral("Can not write ZIP archive: %1").arg(WriteFailureReason(*FArchive.FStream, errno)));
             FOutBytes += uint64_t(n);
         }
-        if (finish ? rc == Z_STREAM_END : (FZ->Z.avail_in == 0 && FZ->Z.avail_out > 0)) break;
-        if (rc == Z_STREAM_ERROR) FArchive.Fail(QStringLiteral("deflate failed"));
+        if (finish ? rc == Z_STREAM_END : (FZ->Z.avail_in == 0 && FZ->Z.avail_out > 0))
+            break;
+        if (rc == Z_STREAM_ERROR)
+            FArchive.Fail(QStringLiteral("deflate failed"));
     }
 }
 

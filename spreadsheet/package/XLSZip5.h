@@ -16,10 +16,10 @@ QString WriteFailureReason(const QIODevice& device, int error);
 
 // Caps against hostile archives; every breach is a clear error.
 struct TXLSZipLimits {
-    int64_t MaxEntrySize = 2LL * 1024 * 1024 * 1024;   // inflated bytes of one entry
-    int64_t MaxTotalSize = 8LL * 1024 * 1024 * 1024;   // inflated bytes of all entries read
-    int64_t MaxRatio = 250;                            // inflated : compressed ...
-    int64_t RatioFloor = 16LL * 1024 * 1024;           // ... checked for entries above this size
+    int64_t MaxEntrySize = 2LL * 1024 * 1024 * 1024;  // inflated bytes of one entry
+    int64_t MaxTotalSize = 8LL * 1024 * 1024 * 1024;  // inflated bytes of all entries read
+    int64_t MaxRatio = 250;                           // inflated : compressed ...
+    int64_t RatioFloor = 16LL * 1024 * 1024;          // ... checked for entries above this size
     int MaxEntries = 100000;
 };
 
@@ -27,13 +27,13 @@ struct TXLSZipLimits {
 class TXLSZipFile : public TObject {
     QUORLANE_CLASS(TXLSZipFile)
 public:
-    QString Name;             // decoded: UTF-8 when flag bit 11 is set, else CP437
+    QString Name;  // decoded: UTF-8 when flag bit 11 is set, else CP437
     QByteArray RawName;
     uint16_t VersionMadeBy = 20;
     uint16_t VersionNeeded = 20;
     uint16_t Flags = 0;
     uint16_t Method = 0;
-    uint32_t DosTime = 0;     // time in the low word, date in the high word
+    uint32_t DosTime = 0;  // time in the low word, date in the high word
     uint32_t CRC32 = 0;
     uint64_t CompressedSize = 0;
     uint64_t UncompressedSize = 0;
@@ -58,7 +58,9 @@ public:
     ~TXLSOwnerStream() override;
     bool isSequential() const override { return true; }
     qint64 size() const override { return qint64(FEntry.UncompressedSize); }
-    qint64 bytesAvailable() const override { return qint64(FEntry.UncompressedSize - FOut) + QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override {
+        return qint64(FEntry.UncompressedSize - FOut) + QIODevice::bytesAvailable();
+    }
     bool atEnd() const override { return FOut >= FEntry.UncompressedSize && QIODevice::bytesAvailable() == 0; }
     const QString& EntryName() const { return FEntry.Name; }
 

@@ -281,5 +281,4 @@ const char* const Xc12DefaultThemeXml =
     "\t</a:themeElements>\r"
     "\t<a:objectDefaults/>\r"
     "\t<a:extraClrSchemeLst/>\r"
-    "</a:theme>"
-    ;
+    "</a:theme>";

@@ -32,7 +32,8 @@ TXLSSavedFileData* TXLSSavedFileDataList::Add(const QString& type, const QString
 
 TXLSSavedFileData* TXLSSavedFileDataList::FindByType(const QString& type) const {
     for (const auto& d : FItems)
-        if (OPCTypes::SameType(d->RelType, type)) return d.get();
+        if (OPCTypes::SameType(d->RelType, type))
+            return d.get();
     return nullptr;
 }
 
@@ -45,7 +46,8 @@ TXLSPivotCacheDefinition* TXLSPivotCacheDefinitions::Add() {
 
 TXLSPivotCacheDefinition* TXLSPivotCacheDefinitions::FindByCacheId(int64_t id) const {
     for (int i = 0; i < Count(); ++i)
-        if (int64_t(GetItems(i)->CacheId) == id) return GetItems(i);
+        if (int64_t(GetItems(i)->CacheId) == id)
+            return GetItems(i);
     return nullptr;
 }
 
@@ -87,7 +89,8 @@ void TXc12FileData::ReadCoreProps() {
         Warnings.append(QStringLiteral("docProps/core.xml can not be read: %1").arg(e.Message()));
         return;
     }
-    if (!s) return;
+    if (!s)
+        return;
     QByteArray bytes = s->readAll();
     s.reset();
     TXpgSimpleDOM dom;
@@ -97,7 +100,8 @@ void TXc12FileData::ReadCoreProps() {
         Warnings.append(QStringLiteral("docProps/core.xml can not be read: %1").arg(e.Message()));
         return;
     }
-    if (!dom.IsEmpty()) CoreProperties.LoadFromBytes(bytes);
+    if (!dom.IsEmpty())
+        CoreProperties.LoadFromBytes(bytes);
 }
 
 void TXc12FileData::AddSheetId(const QString& relationshipId) { SheetEntries.emplace_back(relationshipId, nullptr); }
@@ -105,7 +109,8 @@ void TXc12FileData::AddSheetId(const QString& relationshipId) { SheetEntries.emp
 TXLSSavedFileDataSheet* TXc12FileData::GetSheetEntry(const QString& relationshipId) {
     for (auto& e : SheetEntries)
         if (e.first == relationshipId) {
-            if (!e.second) e.second = std::make_unique<TXLSSavedFileDataSheet>();
+            if (!e.second)
+                e.second = std::make_unique<TXLSSavedFileDataSheet>();
             return e.second.get();
         }
     return nullptr;
@@ -119,20 +124,23 @@ void TXc12FileData::CollectSavedParts() {
     const QString workbook = OPCTypes::Office("officeDocument");
     const QString table = OPCTypes::Office("table");
     for (TOPCItem* part : list) {
-        if (part->IsExternal()) continue;
+        if (part->IsExternal())
+            continue;
         if (part->FileName == QLatin1String("calcChain.xml") || part->FileName == QLatin1String("app.xml") ||
             part->FileName.startsWith(QLatin1String("printerSettings")))
             continue;
         if (!part->Data) {
-            Warnings.append(QStringLiteral("Part \"%1\" has no content and is not written back").arg(part->GetPartName()));
+            Warnings.append(
+                QStringLiteral("Part \"%1\" has no content and is not written back").arg(part->GetPartName()));
             continue;
         }
         const TOPCItem* parent = part->Parent;
         if (parent && OPCTypes::SameType(parent->RelType, worksheet)) {
             TXLSSavedFileDataSheet* sheet = GetSheetEntry(parent->GetId());
             if (!sheet) {
-                Warnings.append(QStringLiteral("Part \"%1\" belongs to a sheet (\"%2\") the workbook does not list: dropped")
-                                    .arg(part->GetPartName(), parent->GetId()));
+                Warnings.append(
+                    QStringLiteral("Part \"%1\" belongs to a sheet (\"%2\") the workbook does not list: dropped")
+                        .arg(part->GetPartName(), parent->GetId()));
                 continue;
             }
             (OPCTypes::SameType(part->RelType, table) ? sheet->Tables : sheet->Parts)
@@ -141,7 +149,8 @@ void TXc12FileData::CollectSavedParts() {
             WorkbookParts.Add(part->RelType, part->GetTarget(), part->ContentType, std::move(part->Data));
         } else {
             // Under the package root, or below a part of another kind: kept at its own part name.
-            const QString target = parent && parent->Parent ? QLatin1Char('/') + part->GetPartName() : part->GetTarget();
+            const QString target =
+                parent && parent->Parent ? QLatin1Char('/') + part->GetPartName() : part->GetTarget();
             RootParts.Add(part->RelType, target, part->ContentType, std::move(part->Data));
         }
     }
@@ -158,7 +167,8 @@ void TXc12FileData::WriteCoreProps() { Container.WriteCoreProps(CoreProperties.S
 void TXc12FileData::WriteList(TXLSSavedFileDataList& list, TOPCItem* parent) {
     for (int i = 0; i < list.Count(); ++i) {
         TXLSSavedFileData* d = list.GetItems(i);
-        if (!d->Data) continue;
+        if (!d->Data)
+            continue;
         TOPCItem* item = Container.AddPart(parent, d->RelType, d->Target, d->ContentType);
         if (item->GetPartName().isEmpty()) {
             Warnings.append(QStringLiteral("Kept part with target \"%1\" can not be placed: dropped").arg(d->Target));
@@ -174,9 +184,11 @@ void TXc12FileData::WriteList(TXLSSavedFileDataList& list, TOPCItem* parent) {
 }
 
 void TXc12FileData::WriteSavedParts(int sheetIndex, TOPCItem* sheetPart) {
-    if (sheetIndex < 0 || sheetIndex >= int(SheetEntries.size())) return;
+    if (sheetIndex < 0 || sheetIndex >= int(SheetEntries.size()))
+        return;
     TXLSSavedFileDataSheet* sheet = SheetEntries[size_t(sheetIndex)].second.get();
-    if (!sheet) return;
+    if (!sheet)
+        return;
     WriteList(sheet->Parts, sheetPart);
     WriteList(sheet->Tables, sheetPart);
 }
@@ -185,7 +197,8 @@ void TXc12FileData::WriteDefaultTheme() { Container.AddTheme(QByteArray(Xc12Defa
 
 void TXc12FileData::WriteRetainedParts() {
     WriteList(RootParts, Container.Root());
-    if (Container.Workbook) WriteList(WorkbookParts, Container.Workbook);
+    if (Container.Workbook)
+        WriteList(WorkbookParts, Container.Workbook);
 }
 
 void TXc12FileData::FinishWrite() {
@@ -198,20 +211,25 @@ void TXc12FileData::FinishWrite() {
 
 void TXc12FileData::StampCoreTimes(const QDateTime& nowUtc) {
     TXpgDOMNode* root = CoreProperties.Root()->GetCount() > 0 ? CoreProperties.Root()->GetItems(0) : nullptr;
-    if (!root) return;
+    if (!root)
+        return;
     // The prefix bound to the DCMI terms namespace on the document element.
     QString prefix;
     for (int i = 0; i < root->Attributes.Count(); ++i) {
         const TXpgDOMAttribute* a = root->Attributes.GetItems(i);
-        if (a->Value == kDcTerms && a->Name.startsWith(QLatin1String("xmlns:"))) prefix = a->Name.mid(6);
+        if (a->Value == kDcTerms && a->Name.startsWith(QLatin1String("xmlns:")))
+            prefix = a->Name.mid(6);
     }
-    if (prefix.isEmpty()) return;
+    if (prefix.isEmpty())
+        return;
     const QString stamp = nowUtc.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
     auto node = [&](const char* local) { return root->FindPath(prefix + QLatin1Char(':') + QLatin1String(local)); };
-    if (TXpgDOMNode* m = node("modified")) m->Text = stamp;
+    if (TXpgDOMNode* m = node("modified"))
+        m->Text = stamp;
     TXpgDOMNode* c = node("created");
     if (c) {
         double v = 0;
-        if (!TryXmlStrToDateTime(c->Text, v) || v <= XmlEncodeDateTime(2000, 12, 31, 23, 59, 59)) c->Text = stamp;
+        if (!TryXmlStrToDateTime(c->Text, v) || v <= XmlEncodeDateTime(2000, 12, 31, 23, 59, 59))
+            c->Text = stamp;
     }
 }

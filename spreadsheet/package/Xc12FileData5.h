@@ -26,7 +26,8 @@ public:
 
 class TXLSSavedFileDataList {
 public:
-    TXLSSavedFileData* Add(const QString& type, const QString& target, const QString& contentType, std::unique_ptr<QByteArray> data);
+    TXLSSavedFileData* Add(const QString& type, const QString& target, const QString& contentType,
+                           std::unique_ptr<QByteArray> data);
     TXLSSavedFileData* FindByType(const QString& type) const;
     int Count() const { return int(FItems.size()); }
     TXLSSavedFileData* GetItems(int i) const { return FItems.at(size_t(i)).get(); }
@@ -64,7 +65,9 @@ class TXLSPivotCacheDefinitions : public TIndexObjectList {
 public:
     TXLSPivotCacheDefinition* Add();
     TXLSPivotCacheDefinition* FindByCacheId(int64_t id) const;
-    TXLSPivotCacheDefinition* GetItems(int i) const { return static_cast<TXLSPivotCacheDefinition*>(TIndexObjectList::GetItems(i)); }
+    TXLSPivotCacheDefinition* GetItems(int i) const {
+        return static_cast<TXLSPivotCacheDefinition*>(TIndexObjectList::GetItems(i));
+    }
 };
 
 class TXLSPivotTable : public TObject {

@@ -15,16 +15,72 @@ constexpr uint32_t Rgb(uint32_t hex) {
 }  // namespace
 
 const uint32_t Xc12IndexedPalette[66] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0,
-    Rgb(0xFFFFFF), Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00), Rgb(0xFF00FF), Rgb(0x00FFFF),
-    Rgb(0x800000), Rgb(0x008000), Rgb(0x000080), Rgb(0x808000), Rgb(0x800080), Rgb(0x008080), Rgb(0xC0C0C0),
-    Rgb(0x808080), Rgb(0x9999FF), Rgb(0x993366), Rgb(0xFFFFCC), Rgb(0xCCFFFF), Rgb(0x660066), Rgb(0xFF8080),
-    Rgb(0x0066CC), Rgb(0xCCCCFF), Rgb(0x000080), Rgb(0xFF00FF), Rgb(0xFFFF00), Rgb(0x00FFFF), Rgb(0x800080),
-    Rgb(0x800000), Rgb(0x008080), Rgb(0x0000FF), Rgb(0x00CCFF), Rgb(0xCCFFFF), Rgb(0xCCFFCC), Rgb(0xFFFF99),
-    Rgb(0x99CCFF), Rgb(0xFF99CC), Rgb(0xCC99FF), Rgb(0xFFCC99), Rgb(0x3366FF), Rgb(0x33CCCC), Rgb(0x99CC00),
-    Rgb(0xFFCC00), Rgb(0xFF9900), Rgb(0xFF6600), Rgb(0x666699), Rgb(0x969696), Rgb(0x003366), Rgb(0x339966),
-    Rgb(0x003300), Rgb(0x333300), Rgb(0x993300), Rgb(0x993366), Rgb(0x333399), Rgb(0x333333),
-    0x0F000000, 0x0F000000,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    Rgb(0xFFFFFF),
+    Rgb(0xFF0000),
+    Rgb(0x00FF00),
+    Rgb(0x0000FF),
+    Rgb(0xFFFF00),
+    Rgb(0xFF00FF),
+    Rgb(0x00FFFF),
+    Rgb(0x800000),
+    Rgb(0x008000),
+    Rgb(0x000080),
+    Rgb(0x808000),
+    Rgb(0x800080),
+    Rgb(0x008080),
+    Rgb(0xC0C0C0),
+    Rgb(0x808080),
+    Rgb(0x9999FF),
+    Rgb(0x993366),
+    Rgb(0xFFFFCC),
+    Rgb(0xCCFFFF),
+    Rgb(0x660066),
+    Rgb(0xFF8080),
+    Rgb(0x0066CC),
+    Rgb(0xCCCCFF),
+    Rgb(0x000080),
+    Rgb(0xFF00FF),
+    Rgb(0xFFFF00),
+    Rgb(0x00FFFF),
+    Rgb(0x800080),
+    Rgb(0x800000),
+    Rgb(0x008080),
+    Rgb(0x0000FF),
+    Rgb(0x00CCFF),
+    Rgb(0xCCFFFF),
+    Rgb(0xCCFFCC),
+    Rgb(0xFFFF99),
+    Rgb(0x99CCFF),
+    Rgb(0xFF99CC),
+    Rgb(0xCC99FF),
+    Rgb(0xFFCC99),
+    Rgb(0x3366FF),
+    Rgb(0x33CCCC),
+    Rgb(0x99CC00),
+    Rgb(0xFFCC00),
+    Rgb(0xFF9900),
+    Rgb(0xFF6600),
+    Rgb(0x666699),
+    Rgb(0x969696),
+    Rgb(0x003366),
+    Rgb(0x339966),
+    Rgb(0x003300),
+    Rgb(0x333300),
+    Rgb(0x993300),
+    Rgb(0x993366),
+    Rgb(0x333399),
+    Rgb(0x333333),
+    0x0F000000,
+    0x0F000000,
 };
 
 const uint32_t Xc12ThemeColors[13] = {
@@ -38,14 +94,18 @@ THSL RGBToHSL(uint32_t colour) {
     THSL out;
     const int l = (mx + mn) / 2;
     out.L = uint8_t(l);
-    if (mx == mn) return out;
+    if (mx == mn)
+        return out;
     const int d = mx - mn;
     int s = l < 128 ? (d * 256) / (mx + mn) : (d * 256) / (512 - mx - mn);
     out.S = uint8_t(std::min(s, 255));
     int h;
-    if (r == mx) h = (g - b) * 256 / d;
-    else if (g == mx) h = (b - r) * 256 / d + 512;
-    else h = (r - g) * 256 / d + 1024;
+    if (r == mx)
+        h = (g - b) * 256 / d;
+    else if (g == mx)
+        h = (b - r) * 256 / d + 512;
+    else
+        h = (r - g) * 256 / d + 1024;
     h /= 6;
     out.H = uint8_t(h & 0xFF);
     return out;
@@ -53,18 +113,25 @@ THSL RGBToHSL(uint32_t colour) {
 
 uint32_t HSLToRGB(uint8_t hh, uint8_t ll, uint8_t ss) {
     const int H = hh, L = ll, S = ss;
-    if (S == 0) return uint32_t(L) | (uint32_t(L) << 8) | (uint32_t(L) << 16);
+    if (S == 0)
+        return uint32_t(L) | (uint32_t(L) << 8) | (uint32_t(L) << 16);
     const int m2 = L < 128 ? (L * (S + 256)) / 256 : L + S - (L * S) / 256;
     const int m1 = 2 * L - m2;
     const int k = (m2 - m1) * 6;
     auto channel = [&](int h) {
-        if (h < 0) h += 256;
-        if (h > 256) h -= 256;
+        if (h < 0)
+            h += 256;
+        if (h > 256)
+            h -= 256;
         int v;
-        if (h < 43) v = m1 + (k * h) / 256;
-        else if (h < 128) v = m2;
-        else if (h < 171) v = m1 + (k * (170 - h)) / 256;
-        else v = m1;
+        if (h < 43)
+            v = m1 + (k * h) / 256;
+        else if (h < 128)
+            v = m2;
+        else if (h < 171)
+            v = m1 + (k * (170 - h)) / 256;
+        else
+            v = m1;
         return uint32_t(std::clamp(v, 0, 255));
     };
     return channel(H + 85) | (channel(H) << 8) | (channel(H - 85) << 16);
@@ -79,13 +146,17 @@ uint32_t Xc12ColorToRGB(const TXc12Color& c) {
         return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
     }
     case 3: {
-        if (c.Index > 12) return 0;
+        if (c.Index > 12)
+            return 0;
         const uint32_t base = Xc12ThemeColors[c.Index];
-        if (c.Tint == 0.0) return base;
+        if (c.Tint == 0.0)
+            return base;
         THSL hsl = RGBToHSL(base);
         double l;
-        if (c.Tint > 0) l = std::nearbyint(hsl.L * (1 - c.Tint) - (1 - c.Tint) * 255 + 255);
-        else l = std::nearbyint(hsl.L * (1 + c.Tint));
+        if (c.Tint > 0)
+            l = std::nearbyint(hsl.L * (1 - c.Tint) - (1 - c.Tint) * 255 + 255);
+        else
+            l = std::nearbyint(hsl.L * (1 + c.Tint));
         return HSLToRGB(hsl.H, uint8_t(std::clamp(l, 0.0, 255.0)), hsl.S);
     }
     default: return 0;
@@ -117,7 +188,8 @@ void MakeXc12ColorRGB(TXc12Color& c, uint32_t value) {
 }
 
 bool Xc12ColorEqual(const TXc12Color& a, const TXc12Color& b) {
-    if (a.Kind != b.Kind) return false;
+    if (a.Kind != b.Kind)
+        return false;
     switch (a.Kind) {
     case 0: return true;
     case 1: return a.Index == b.Index;
@@ -132,7 +204,9 @@ int64_t Xc12ColorHash(const TXc12Color& c) {
     case 0: return 1;
     case 1: return 1 + c.Index;
     case 2: return 2 + int64_t(c.ARGB);
-    case 3: return 3 + c.Index + (std::isfinite(c.Tint) && std::fabs(c.Tint) < 1e6 ? int64_t(std::nearbyint(c.Tint * 10000)) : 0);
+    case 3:
+        return 3 + c.Index +
+               (std::isfinite(c.Tint) && std::fabs(c.Tint) < 1e6 ? int64_t(std::nearbyint(c.Tint * 10000)) : 0);
     default: return 0;
     }
 }
@@ -144,9 +218,11 @@ bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // Parses a cell reference; reports the '$' marks. Returns false on any fault.
 bool ParseRef(const QString& t, int& col, int& row, bool& absCol, bool& absRow) {
-    if (t.isEmpty()) return false;
+    if (t.isEmpty())
+        return false;
     int p = int(t.size()) - 1;
-    while (p >= 0 && IsDigit(t[p])) --p;
+    while (p >= 0 && IsDigit(t[p]))
+        --p;
     const QString digits = t.mid(p + 1);
     absRow = false;
     absCol = false;
@@ -154,11 +230,13 @@ bool ParseRef(const QString& t, int& col, int& row, bool& absCol, bool& absRow) 
         absRow = true;
         --p;
     }
-    if (p < 0 || !IsUpperLetter(t[p])) return false;
+    if (p < 0 || !IsUpperLetter(t[p]))
+        return false;
     int64_t sum = 0, mul = 1;
     int letters = 0;
     while (p >= 0 && IsUpperLetter(t[p])) {
-        if (++letters > 4) return false;
+        if (++letters > 4)
+            return false;
         sum += int64_t(t[p].unicode() - 64) * mul;
         mul *= 26;
         --p;
@@ -167,11 +245,14 @@ bool ParseRef(const QString& t, int& col, int& row, bool& absCol, bool& absRow) 
         absCol = true;
         --p;
     }
-    if (p >= 0) return false;
-    if (digits.isEmpty() || digits.size() > 8) return false;
+    if (p >= 0)
+        return false;
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
     bool ok = false;
     const int r = digits.toInt(&ok);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     col = int(sum) - 1;
     row = r - 1;
     return col >= 0 && col <= XLS_MAXCOL && row >= 0 && row <= XLS_MAXROW;
@@ -190,11 +271,14 @@ bool RefStrToColRowAbs(const QString& text, int& col, int& row, bool& absCol, bo
 
 bool ColStrToCol(const QString& text, int& col) {
     int p = 0;
-    if (p < text.size() && text[p] == QLatin1Char('$')) ++p;
-    if (p >= text.size() || text.size() - p > 4) return false;
+    if (p < text.size() && text[p] == QLatin1Char('$'))
+        ++p;
+    if (p >= text.size() || text.size() - p > 4)
+        return false;
     int64_t sum = 0;
     for (; p < text.size(); ++p) {
-        if (!IsUpperLetter(text[p])) return false;
+        if (!IsUpperLetter(text[p]))
+            return false;
         sum = sum * 26 + (text[p].unicode() - 64);
     }
     col = int(sum) - 1;
@@ -203,11 +287,14 @@ bool ColStrToCol(const QString& text, int& col) {
 
 bool RowStrToRow(const QString& text, int& row) {
     int p = 0;
-    if (p < text.size() && text[p] == QLatin1Char('$')) ++p;
+    if (p < text.size() && text[p] == QLatin1Char('$'))
+        ++p;
     const QString digits = text.mid(p);
-    if (digits.isEmpty() || digits.size() > 8) return false;
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
     for (QChar c : digits)
-        if (!IsDigit(c)) return false;
+        if (!IsDigit(c))
+            return false;
     row = digits.toInt() - 1;
     return row >= 0 && row <= XLS_MAXROW;
 }
@@ -215,16 +302,19 @@ bool RowStrToRow(const QString& text, int& row) {
 bool AreaStrToColRows(const QString& textIn, int& col1, int& row1, int& col2, int& row2) {
     QString text = textIn;
     const int bang = int(text.indexOf(QLatin1Char('!')));
-    if (bang > 0) text = text.mid(bang + 1);
+    if (bang > 0)
+        text = text.mid(bang + 1);
     const int colon = int(text.indexOf(QLatin1Char(':')));
     if (colon < 0) {
-        if (!RefStrToColRow(text, col1, row1)) return false;
+        if (!RefStrToColRow(text, col1, row1))
+            return false;
         col2 = col1;
         row2 = row1;
         return true;
     }
     const QString a = text.left(colon), b = text.mid(colon + 1);
-    if (RefStrToColRow(a, col1, row1) && RefStrToColRow(b, col2, row2)) return true;
+    if (RefStrToColRow(a, col1, row1) && RefStrToColRow(b, col2, row2))
+        return true;
     if (ColStrToCol(a, col1) && ColStrToCol(b, col2) && col2 >= col1) {
         row1 = 0;
         row2 = XLS_MAXROW;
@@ -238,22 +328,26 @@ bool AreaStrToColRows(const QString& textIn, int& col1, int& row1, int& col2, in
     return false;
 }
 
-bool AreaStrToColRowsAbs(const QString& text, int& col1, int& row1, int& col2, int& row2,
-                         bool& absCol1, bool& absRow1, bool& absCol2, bool& absRow2) {
+bool AreaStrToColRowsAbs(const QString& text, int& col1, int& row1, int& col2, int& row2, bool& absCol1, bool& absRow1,
+                         bool& absCol2, bool& absRow2) {
     const int colon = int(text.indexOf(QLatin1Char(':')));
-    if (colon < 0) return false;
+    if (colon < 0)
+        return false;
     return RefStrToColRowAbs(text.left(colon), col1, row1, absCol1, absRow1) &&
            RefStrToColRowAbs(text.mid(colon + 1), col2, row2, absCol2, absRow2);
 }
 
 TXLSCellArea AreaStrToCellArea(const QString& text) {
     TXLSCellArea a;
-    if (text.isEmpty()) return a;
+    if (text.isEmpty())
+        return a;
     if (text.contains(QLatin1Char(':'))) {
-        if (!AreaStrToColRows(text, a.Col1, a.Row1, a.Col2, a.Row2)) ClearCellArea(a);
+        if (!AreaStrToColRows(text, a.Col1, a.Row1, a.Col2, a.Row2))
+            ClearCellArea(a);
     } else {
         int c = -1, r = -1;
-        if (RefStrToColRow(text, c, r)) SetCellArea(a, c, r, c, r);
+        if (RefStrToColRow(text, c, r))
+            SetCellArea(a, c, r, c, r);
     }
     return a;
 }
@@ -281,9 +375,12 @@ bool IsValidArea(int col1, int row1, int col2, int row2) {
 namespace {
 
 QString ColLetters(int col) {
-    if (col < 0) col = 0;
-    if (col < 26) return QString(QChar('A' + col));
-    if (col < 702) return QString(QChar('A' - 1 + col / 26)) + QChar('A' + col % 26);
+    if (col < 0)
+        col = 0;
+    if (col < 26)
+        return QString(QChar('A' + col));
+    if (col < 702)
+        return QString(QChar('A' - 1 + col / 26)) + QChar('A' + col % 26);
     const int b = (col - 702) / 676;
     const int c = (col - 702 - 676 * b) / 26;
     return QString(QChar('A' + b)) + QChar('A' + c) + QChar('A' + (col - 702) % 26);
@@ -295,9 +392,11 @@ QString ColRowToRefStr(int col, int row) { return ColLetters(col) + QString::num
 
 QString ColRowToRefStrAbs(int col, int row, bool absCol, bool absRow) {
     QString s;
-    if (absCol) s += QLatin1Char('$');
+    if (absCol)
+        s += QLatin1Char('$');
     s += ColLetters(col);
-    if (absRow) s += QLatin1Char('$');
+    if (absRow)
+        s += QLatin1Char('$');
     return s + QString::number(row + 1);
 }
 
@@ -305,8 +404,10 @@ QString ColRowsToRefStr(int col1, int row1, int col2, int row2) {
     return ColRowToRefStr(col1, row1) + QLatin1Char(':') + ColRowToRefStr(col2, row2);
 }
 
-QString ColRowsToRefStrAbs(int col1, int row1, int col2, int row2, bool absCol1, bool absRow1, bool absCol2, bool absRow2) {
-    return ColRowToRefStrAbs(col1, row1, absCol1, absRow1) + QLatin1Char(':') + ColRowToRefStrAbs(col2, row2, absCol2, absRow2);
+QString ColRowsToRefStrAbs(int col1, int row1, int col2, int row2, bool absCol1, bool absRow1, bool absCol2,
+                           bool absRow2) {
+    return ColRowToRefStrAbs(col1, row1, absCol1, absRow1) + QLatin1Char(':') +
+           ColRowToRefStrAbs(col2, row2, absCol2, absRow2);
 }
 
 QString ColRowsToRefStrPacked(int col1, int row1, int col2, int row2) {
@@ -319,30 +420,36 @@ QString ColRowsToRefStrPacked(int col1, int row1, int col2, int row2) {
 }
 
 QString CellAreaToRefStr(const TXLSCellArea& a) {
-    if (a.Col1 < 0 || a.Row1 < 0) return QString();
-    if (a.Col2 < 0 || a.Row2 < 0 || (a.Col1 == a.Col2 && a.Row1 == a.Row2)) return ColRowToRefStr(a.Col1, a.Row1);
+    if (a.Col1 < 0 || a.Row1 < 0)
+        return QString();
+    if (a.Col2 < 0 || a.Row2 < 0 || (a.Col1 == a.Col2 && a.Row1 == a.Row2))
+        return ColRowToRefStr(a.Col1, a.Row1);
     return ColRowsToRefStr(a.Col1, a.Row1, a.Col2, a.Row2);
 }
 
 namespace {
-const char* const kErrorTexts[] = {"_ERROR_ERROR_", "#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
-                                   "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
+const char* const kErrorTexts[] = {"_ERROR_ERROR_", "#NULL!", "#DIV/0!", "#VALUE!",      "#REF!",
+                                   "#NAME?",        "#NUM!",  "#N/A",    "#GETTING_DATA"};
 }
 
 TXc12CellError ErrorTextToCellError(const QString& text) {
     for (int i = 0; i < 9; ++i)
-        if (text == QLatin1String(kErrorTexts[i])) return TXc12CellError(i);
+        if (text == QLatin1String(kErrorTexts[i]))
+            return TXc12CellError(i);
     return errUnknown;
 }
 
 QString CellErrorToErrorText(int value) {
-    if (value < 0 || value > 8) value = 0;
+    if (value < 0 || value > 8)
+        value = 0;
     return QString::fromLatin1(kErrorTexts[value]);
 }
 
 uint8_t TokenToRefClass(uint8_t id) {
-    if (id & 0x80) return id;
+    if (id & 0x80)
+        return id;
     uint8_t r = id & 0x3F;
-    if (id & 0x40) r |= 0x20;
+    if (id & 0x40)
+        r |= 0x20;
     return r;
 }

@@ -2,29 +2,124 @@
 #include <QString>
 #include <cstdint>
 
-enum class TExcelVersion : uint8_t { xvNone, xvExcelUnknown, xvExcel21, xvExcel30, xvExcel40, xvExcel50, xvExcel97, xvExcel2007 };
-
-enum class TXLSCellType : uint8_t {
-    xctNone, xctBlank, xctBoolean, xctError, xctString, xctFloat,
-    xctFloatFormula, xctStringFormula, xctBooleanFormula, xctErrorFormula
+enum class TExcelVersion : uint8_t {
+    xvNone,
+    xvExcelUnknown,
+    xvExcel21,
+    xvExcel30,
+    xvExcel40,
+    xvExcel50,
+    xvExcel97,
+    xvExcel2007
 };
 
-enum TXc12CellError : uint8_t { errUnknown, errNull, errDiv0, errValue, errRef, errName, errNum, errNA, errGettingData };
+enum class TXLSCellType : uint8_t {
+    xctNone,
+    xctBlank,
+    xctBoolean,
+    xctError,
+    xctString,
+    xctFloat,
+    xctFloatFormula,
+    xctStringFormula,
+    xctBooleanFormula,
+    xctErrorFormula
+};
+
+enum TXc12CellError : uint8_t {
+    errUnknown,
+    errNull,
+    errDiv0,
+    errValue,
+    errRef,
+    errName,
+    errNum,
+    errNA,
+    errGettingData
+};
 
 enum TXc12IndexColor : uint8_t {
-    xc0, xc1, xc2, xc3, xc4, xc5, xc6, xc7,
-    xcBlack, xcWhite, xcRed, xcBrightGreen, xcBlue, xcYellow, xcPink, xcTurquoise, xcDarkRed, xcGreen,
-    xcDarkBlue, xcBrownGreen, xcViolet, xcBlueGreen, xcGray25, xcGray50,
-    xc24, xc25, xc26, xc27, xc28, xc29, xc30, xc31, xc32, xc33, xc34, xc35, xc36, xc37, xc38, xc39,
-    xcSky, xcPaleTurquois, xcPaleGreen, xcLightYellow, xcPaleSky, xcRose, xcLilac, xcLightBrown, xcDarkSky,
-    xcDarkTurquois, xcGrass, xcGold, xcLightOrange, xcOrange, xcDarkBlueGray, xcGray40, xcDarkGreenGray,
-    xcEmerald, xcDarkGreen, xcOlive, xcBrown, xcCherry, xcIndigo, xcGray80,
+    xc0,
+    xc1,
+    xc2,
+    xc3,
+    xc4,
+    xc5,
+    xc6,
+    xc7,
+    xcBlack,
+    xcWhite,
+    xcRed,
+    xcBrightGreen,
+    xcBlue,
+    xcYellow,
+    xcPink,
+    xcTurquoise,
+    xcDarkRed,
+    xcGreen,
+    xcDarkBlue,
+    xcBrownGreen,
+    xcViolet,
+    xcBlueGreen,
+    xcGray25,
+    xcGray50,
+    xc24,
+    xc25,
+    xc26,
+    xc27,
+    xc28,
+    xc29,
+    xc30,
+    xc31,
+    xc32,
+    xc33,
+    xc34,
+    xc35,
+    xc36,
+    xc37,
+    xc38,
+    xc39,
+    xcSky,
+    xcPaleTurquois,
+    xcPaleGreen,
+    xcLightYellow,
+    xcPaleSky,
+    xcRose,
+    xcLilac,
+    xcLightBrown,
+    xcDarkSky,
+    xcDarkTurquois,
+    xcGrass,
+    xcGold,
+    xcLightOrange,
+    xcOrange,
+    xcDarkBlueGray,
+    xcGray40,
+    xcDarkGreenGray,
+    xcEmerald,
+    xcDarkGreen,
+    xcOlive,
+    xcBrown,
+    xcCherry,
+    xcIndigo,
+    xcGray80,
     xcAutomatic
 };
 
 enum TXc12ClrSchemeColor : uint8_t {
-    cscLt1, cscDk1, cscLt2, cscDk2, cscAccent1, cscAccent2, cscAccent3, cscAccent4, cscAccent5, cscAccent6,
-    cscHLink, cscFolHLink, cscExtList
+    cscLt1,
+    cscDk1,
+    cscLt2,
+    cscDk2,
+    cscAccent1,
+    cscAccent2,
+    cscAccent3,
+    cscAccent4,
+    cscAccent5,
+    cscAccent6,
+    cscHLink,
+    cscFolHLink,
+    cscExtList
 };
 
 // Colour record: kind 0 automatic, 1 indexed, 2 RGB, 3 theme.
@@ -33,7 +128,7 @@ struct TXc12Color {
     double Tint = 0.0;
     uint8_t Kind = 0;
     uint8_t Index = 0;
-    uint32_t ARGB = 0;   // alpha, red, green, blue from the high byte down
+    uint32_t ARGB = 0;  // alpha, red, green, blue from the high byte down
 };
 
 // A rectangle of cells, 0-based; all -1 for none.
@@ -68,8 +163,8 @@ bool RefStrToColRowAbs(const QString& text, int& col, int& row, bool& absCol, bo
 bool ColStrToCol(const QString& text, int& col);
 bool RowStrToRow(const QString& text, int& row);
 bool AreaStrToColRows(const QString& text, int& col1, int& row1, int& col2, int& row2);
-bool AreaStrToColRowsAbs(const QString& text, int& col1, int& row1, int& col2, int& row2,
-                         bool& absCol1, bool& absRow1, bool& absCol2, bool& absRow2);
+bool AreaStrToColRowsAbs(const QString& text, int& col1, int& row1, int& col2, int& row2, bool& absCol1, bool& absRow1,
+                         bool& absCol2, bool& absRow2);
 TXLSCellArea AreaStrToCellArea(const QString& text);
 
 void ClearCellArea(TXLSCellArea& area);
@@ -84,7 +179,8 @@ bool IsValidArea(int col1, int row1, int col2, int row2);
 QString ColRowToRefStr(int col, int row);
 QString ColRowToRefStrAbs(int col, int row, bool absCol, bool absRow);
 QString ColRowsToRefStr(int col1, int row1, int col2, int row2);
-QString ColRowsToRefStrAbs(int col1, int row1, int col2, int row2, bool absCol1, bool absRow1, bool absCol2, bool absRow2);
+QString ColRowsToRefStrAbs(int col1, int row1, int col2, int row2, bool absCol1, bool absRow1, bool absCol2,
+                           bool absRow2);
 QString ColRowsToRefStrPacked(int col1, int row1, int col2, int row2);
 QString CellAreaToRefStr(const TXLSCellArea& area);
 

@@ -41,14 +41,17 @@ int TXPGBase::StrToEnum(TSmlEnum type, const QString& text) {
 
 QString TXPGBase::EnumToStr(TSmlEnum type, int ordinal) {
     const TXPGEnumDef& d = kSmlEnumDefs[int(type)];
-    if (ordinal < 0 || ordinal >= d.Count) return QString();
+    if (ordinal < 0 || ordinal >= d.Count)
+        return QString();
     return QString::fromLatin1(d.Members[ordinal]);
 }
 
 void TXPGBase::WriteChild(TXpgWriteXML& writer, TXPGBase& child, const QString& name, const QString& text) {
-    if (!child.IsAssigned()) return;
+    if (!child.IsAssigned())
+        return;
     child.WriteAttributes(writer);
-    if (!text.isEmpty()) writer.Text = text;
+    if (!text.isEmpty())
+        writer.Text = text;
     if (child.AssignedFlags & xaElements) {
         writer.BeginTag(name);
         child.WriteElements(writer);
@@ -60,15 +63,20 @@ void TXPGBase::WriteChild(TXpgWriteXML& writer, TXPGBase& child, const QString& 
 
 void TXPGBase::UnknownAttribute(const QString& name) {
     // Namespace declarations are no attributes of the element.
-    if (name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"))) return;
-    if (Owner) Owner->Errors.Error(0, name, 0);
+    if (name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:")))
+        return;
+    if (Owner)
+        Owner->Errors.Error(0, name, 0);
 }
 
 int TXPGBase::SetCounts(int attributes, int children, int text) {
     AssignedFlags = 0;
-    if (children > 0) AssignedFlags |= xaElements;
-    if (attributes > 0) AssignedFlags |= xaAttributes;
-    if (text > 0) AssignedFlags |= xaText;
+    if (children > 0)
+        AssignedFlags |= xaElements;
+    if (attributes > 0)
+        AssignedFlags |= xaAttributes;
+    if (text > 0)
+        AssignedFlags |= xaText;
     return attributes + children + text;
 }
 
@@ -76,19 +84,23 @@ void TXPGReader::BeginElement() {
     Parents.push_back(Current);
     TXPGBase* child = Current->HandleElement(*this);
     if (!child || child == TXPGBase::Ignore()) {
-        if (!child) Errors.Error(1, GetQName(), 0);
+        if (!child)
+            Errors.Error(1, GetQName(), 0);
         Current = Parents.back();
         Parents.pop_back();
         SkipElement();
         return;
     }
-    if (child != Current) child->AssignedFlags = xaPresent;
+    if (child != Current)
+        child->AssignedFlags = xaPresent;
     Current = child;
-    if (FAttributes.GetCount() > 0) Current->HandleAttributes(FAttributes);
+    if (FAttributes.GetCount() > 0)
+        Current->HandleAttributes(FAttributes);
 }
 
 void TXPGReader::EndElement() {
-    if (Parents.empty()) return;
+    if (Parents.empty())
+        return;
     Current = Parents.back();
     Parents.pop_back();
     Current->AfterElement();
@@ -100,7 +112,8 @@ void TXPGRootAttributes::Add(const QString& name, const QString& value) {
 }
 
 void TXPGRootAttributes::Write(TXpgWriteXML& writer) const {
-    for (int i = 0; i < FNames.size(); ++i) writer.AddAttribute(FNames[i], FValues[i]);
+    for (int i = 0; i < FNames.size(); ++i)
+        writer.AddAttribute(FNames[i], FValues[i]);
 }
 
 QString TXPGRootAttributes::Value(const QString& name) const {
@@ -110,6 +123,8 @@ QString TXPGRootAttributes::Value(const QString& name) const {
 
 void TXPGRootAttributes::Set(const QString& name, const QString& value) {
     const int i = int(FNames.indexOf(name));
-    if (i < 0) Add(name, value);
-    else FValues[i] = value;
+    if (i < 0)
+        Add(name, value);
+    else
+        FValues[i] = value;
 }

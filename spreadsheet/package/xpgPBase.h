@@ -92,13 +92,15 @@ public:
     void Clear() { FItems.clear(); }
     int CountAssigned() {
         int n = 0;
-        for (auto& i : FItems) n += i->CountAssigned();
+        for (auto& i : FItems)
+            n += i->CountAssigned();
         Assigned = n > 0;
         return n;
     }
     void Write(TXpgWriteXML& writer, const QString& name) {
         for (auto& i : FItems) {
-            if (i->AssignedFlags & xaAttributes) i->WriteAttributes(writer);
+            if (i->AssignedFlags & xaAttributes)
+                i->WriteAttributes(writer);
             if (i->AssignedFlags & xaElements) {
                 writer.BeginTag(name);
                 i->WriteElements(writer);
@@ -153,7 +155,10 @@ private:
 class TXPGRootAttributes {
 public:
     void Add(const QString& name, const QString& value);
-    void Clear() { FNames.clear(); FValues.clear(); }
+    void Clear() {
+        FNames.clear();
+        FValues.clear();
+    }
     int Count() const { return int(FNames.size()); }
     void Write(TXpgWriteXML& writer) const;
     QString Value(const QString& name) const;

@@ -8,19 +8,24 @@
 
 QString TBaseXpgList::GetDelimitedText() const {
     QStringList parts;
-    for (int i = 0; i < GetCount(); ++i) parts.append(GetAsString(i));
+    for (int i = 0; i < GetCount(); ++i)
+        parts.append(GetAsString(i));
     return parts.join(QLatin1Char(' '));
 }
 
 void TBaseXpgList::WriteElements(TXpgWriteXML& writer, const QString& name) const {
-    for (int i = 0; i < GetCount(); ++i) writer.WriteTextTag(name, GetAsString(i));
+    for (int i = 0; i < GetCount(); ++i)
+        writer.WriteTextTag(name, GetAsString(i));
 }
 
-QString TBooleanXpgList::GetAsString(int i) const { return GetItems(i) ? QStringLiteral("true") : QStringLiteral("false"); }
+QString TBooleanXpgList::GetAsString(int i) const {
+    return GetItems(i) ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 QString TBooleanXpgList::GetDelimitedText() const {
     QStringList parts;
-    for (int i = 0; i < GetCount(); ++i) parts.append(GetItems(i) ? QStringLiteral("True") : QStringLiteral("False"));
+    for (int i = 0; i < GetCount(); ++i)
+        parts.append(GetItems(i) ? QStringLiteral("True") : QStringLiteral("False"));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -34,7 +39,8 @@ bool TExtendedXpgList::TryParse(const QString& text, double& value) const { retu
 QString TLongwordXpgList::GetAsString(int i) const { return QString::number(GetItems(i)); }
 uint32_t TLongwordXpgList::Parse(const QString& text) const {
     uint32_t v = 0;
-    if (!TryXmlStrToLongword(text, v)) throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!TryXmlStrToLongword(text, v))
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
 }
 bool TLongwordXpgList::TryParse(const QString& text, uint32_t& value) const { return TryXmlStrToLongword(text, value); }
@@ -59,7 +65,8 @@ QString TStringXpgList::GetDelimitedText() const {
 
 void TStringXpgList::SetDelimitedText(const QString& text) {
     FItems.clear();
-    if (text.isEmpty()) return;
+    if (text.isEmpty())
+        return;
     QString cur;
     bool quoted = false;
     for (int i = 0; i < text.size(); ++i) {
@@ -93,12 +100,14 @@ void TStringXpgList::AddNameValue(const QString& name, const QString& value) {
 
 int TStringXpgList::IndexOf(const QString& text) const {
     for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+        if (FItems[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
 QString TStringXpgList::GetText() const {
     QString s;
-    for (const QString& i : FItems) s += i + QStringLiteral("\r\n");
+    for (const QString& i : FItems)
+        s += i + QStringLiteral("\r\n");
     return s;
 }

@@ -29,7 +29,8 @@ public:
 
 protected:
     void ReportError() {
-        if (OnError) OnError(*this);
+        if (OnError)
+            OnError(*this);
     }
 };
 
@@ -117,7 +118,9 @@ void TItemXpgList<T>::SetDelimitedText(const QString& textIn) {
         const QString part = p < 0 ? text : text.left(p);
         text = p < 0 ? QString() : text.mid(p + 1);
         T value{};
-        if (TryParse(part, value)) FItems.push_back(value);
-        else ReportError();
+        if (TryParse(part, value))
+            FItems.push_back(value);
+        else
+            ReportError();
     }
 }

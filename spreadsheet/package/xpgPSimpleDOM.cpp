@@ -11,16 +11,20 @@ TXpgDOMAttribute* TXpgDOMAttributes::Add(const QString& name, const QString& val
     return FItems.back().get();
 }
 
-TXpgDOMAttribute* TXpgDOMAttributes::AddInt(const QString& name, int value) { return Add(name, QString::number(value)); }
+TXpgDOMAttribute* TXpgDOMAttributes::AddInt(const QString& name, int value) {
+    return Add(name, QString::number(value));
+}
 
 void TXpgDOMAttributes::Assign(const TXpgDOMAttributes& other) {
     Clear();
-    for (const auto& a : other.FItems) Add(a->Name, a->Value);
+    for (const auto& a : other.FItems)
+        Add(a->Name, a->Value);
 }
 
 TXpgDOMAttribute* TXpgDOMAttributes::Find(const QString& name) const {
     for (const auto& a : FItems)
-        if (a->Name == name) return a.get();
+        if (a->Name == name)
+            return a.get();
     return nullptr;
 }
 
@@ -31,7 +35,8 @@ QString TXpgDOMAttributes::GetValue(const QString& name) const {
 
 int TXpgDOMAttributes::GetIntValue(const QString& name, int def) const {
     const TXpgDOMAttribute* a = Find(name);
-    if (!a) return def;
+    if (!a)
+        return def;
     int32_t v = 0;
     return TryXmlStrToInt(a->Value, v) ? v : 0;
 }
@@ -39,8 +44,10 @@ int TXpgDOMAttributes::GetIntValue(const QString& name, int def) const {
 void TXpgDOMAttributes::SetIntValue(const QString& name, int value) { SetValue(name, QString::number(value)); }
 
 void TXpgDOMAttributes::SetValue(const QString& name, const QString& value) {
-    if (TXpgDOMAttribute* a = Find(name)) a->Value = value;
-    else Add(name, value);
+    if (TXpgDOMAttribute* a = Find(name))
+        a->Value = value;
+    else
+        Add(name, value);
 }
 
 TXpgDOMNode* TXpgDOMNode::AddChild(const QString& name) {
@@ -56,7 +63,8 @@ TXpgDOMNode* TXpgDOMNode::Add(std::unique_ptr<TXpgDOMNode> node) {
 }
 
 std::unique_ptr<TXpgDOMNode> TXpgDOMNode::Extract(int i) {
-    if (i < 0 || i >= GetCount()) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i >= GetCount())
+        throw Exception(QStringLiteral("Index out of range"));
     auto node = std::move(FChildren[size_t(i)]);
     FChildren.erase(FChildren.begin() + i);
     node->Parent = nullptr;
@@ -68,7 +76,8 @@ std::unique_ptr<TXpgDOMNode> TXpgDOMNode::Clone() const {
     copy->Name = Name;
     copy->Text = Text;
     copy->Attributes.Assign(Attributes);
-    for (const auto& c : FChildren) copy->Add(c->Clone());
+    for (const auto& c : FChildren)
+        copy->Add(c->Clone());
     return copy;
 }
 
@@ -90,7 +99,8 @@ TXpgDOMNode* TXpgDOMNode::FindPath(const QString& path, bool raiseIfMissing) con
             }
             return nullptr;
         }
-        if (rest.isEmpty()) return const_cast<TXpgDOMNode*>(found);
+        if (rest.isEmpty())
+            return const_cast<TXpgDOMNode*>(found);
         node = found;
     }
 }
@@ -129,13 +139,16 @@ void TXpgSimpleDOM::LoadFromBytes(const QByteArray& bytes) {
 void TXpgSimpleDOM::LoadFromString(const QString& text) { LoadFromBytes(text.toUtf8()); }
 
 void TXpgSimpleDOM::BeginElement() {
-    if (++FNodes > MaxNodes) throw Exception(QStringLiteral("XML document has more than %1 elements").arg(MaxNodes));
+    if (++FNodes > MaxNodes)
+        throw Exception(QStringLiteral("XML document has more than %1 elements").arg(MaxNodes));
     TXpgDOMNode* node = FStack.back()->AddChild(GetQName());
     if (HasText()) {
         QString t = GetText();
         int a = 0, b = int(t.size());
-        while (a < b && t[a].unicode() <= 32) ++a;
-        while (b > a && t[b - 1].unicode() <= 32) --b;
+        while (a < b && t[a].unicode() <= 32)
+            ++a;
+        while (b > a && t[b - 1].unicode() <= 32)
+            --b;
         node->Text = t.mid(a, b - a);
     }
     for (int i = 0; i < FAttributes.GetCount(); ++i) {
@@ -147,7 +160,8 @@ void TXpgSimpleDOM::BeginElement() {
 }
 
 void TXpgSimpleDOM::EndElement() {
-    if (FStack.size() > 1) FStack.pop_back();
+    if (FStack.size() > 1)
+        FStack.pop_back();
 }
 
 namespace {
@@ -161,7 +175,8 @@ void WriteNode(TXpgWriteXML& w, const TXpgDOMNode& node) {
         return;
     }
     w.BeginTag(node.Name);
-    for (int i = 0; i < node.GetCount(); ++i) WriteNode(w, *node.GetItems(i));
+    for (int i = 0; i < node.GetCount(); ++i)
+        WriteNode(w, *node.GetItems(i));
     w.EndTag();
 }
 
@@ -170,7 +185,8 @@ void WriteNode(TXpgWriteXML& w, const TXpgDOMNode& node) {
 void TXpgSimpleDOM::SaveToStream(QIODevice& stream) const {
     TXpgWriteXML w;
     w.BeginWrite(stream);
-    if (FRoot->GetCount() > 0) WriteNode(w, *FRoot->GetItems(0));
+    if (FRoot->GetCount() > 0)
+        WriteNode(w, *FRoot->GetItems(0));
 }
 
 QByteArray TXpgSimpleDOM::SaveToBytes() const {

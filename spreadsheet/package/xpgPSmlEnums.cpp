@@ -5,27 +5,82 @@ namespace {
 const char* const kST_UnderlineValues[] = {"single", "double", "singleAccounting", "doubleAccounting", "none"};
 const char* const kST_VerticalAlignRun[] = {"baseline", "superscript", "subscript"};
 const char* const kST_VerticalAlignment[] = {"top", "center", "bottom", "justify", "distributed"};
-const char* const kST_BorderStyle[] = {"none", "thin", "medium", "dashed", "dotted", "thick", "double", "hair", "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
-const char* const kST_PatternType[] = {"none", "solid", "mediumGray", "darkGray", "lightGray", "darkHorizontal", "darkVertical", "darkDown", "darkUp", "darkGrid", "darkTrellis", "lightHorizontal", "lightVertical", "lightDown", "lightUp", "lightGrid", "lightTrellis", "gray125", "gray0625"};
+const char* const kST_BorderStyle[] = {
+    "none",         "thin",    "medium",        "dashed",     "dotted",           "thick",       "double", "hair",
+    "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
+const char* const kST_PatternType[] = {"none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
+                                       "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
+                                       "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
+                                       "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
 const char* const kST_FontScheme[] = {"none", "major", "minor"};
 const char* const kST_GradientType[] = {"linear", "path"};
-const char* const kST_TableStyleType[] = {"wholeTable", "headerRow", "totalRow", "firstColumn", "lastColumn", "firstRowStripe", "secondRowStripe", "firstColumnStripe", "secondColumnStripe", "firstHeaderCell", "lastHeaderCell", "firstTotalCell", "lastTotalCell", "firstSubtotalColumn", "secondSubtotalColumn", "thirdSubtotalColumn", "firstSubtotalRow", "secondSubtotalRow", "thirdSubtotalRow", "blankRow", "firstColumnSubheading", "secondColumnSubheading", "thirdColumnSubheading", "firstRowSubheading", "secondRowSubheading", "thirdRowSubheading", "pageFieldLabels", "pageFieldValues"};
-const char* const kST_HorizontalAlignment[] = {"general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed"};
+const char* const kST_TableStyleType[] = {"wholeTable",
+                                          "headerRow",
+                                          "totalRow",
+                                          "firstColumn",
+                                          "lastColumn",
+                                          "firstRowStripe",
+                                          "secondRowStripe",
+                                          "firstColumnStripe",
+                                          "secondColumnStripe",
+                                          "firstHeaderCell",
+                                          "lastHeaderCell",
+                                          "firstTotalCell",
+                                          "lastTotalCell",
+                                          "firstSubtotalColumn",
+                                          "secondSubtotalColumn",
+                                          "thirdSubtotalColumn",
+                                          "firstSubtotalRow",
+                                          "secondSubtotalRow",
+                                          "thirdSubtotalRow",
+                                          "blankRow",
+                                          "firstColumnSubheading",
+                                          "secondColumnSubheading",
+                                          "thirdColumnSubheading",
+                                          "firstRowSubheading",
+                                          "secondRowSubheading",
+                                          "thirdRowSubheading",
+                                          "pageFieldLabels",
+                                          "pageFieldValues"};
+const char* const kST_HorizontalAlignment[] = {"general", "left",    "center",           "right",
+                                               "fill",    "justify", "centerContinuous", "distributed"};
 const char* const kST_PhoneticAlignment[] = {"noControl", "left", "center", "distributed"};
 const char* const kST_PhoneticType[] = {"halfwidthKatakana", "fullwidthKatakana", "Hiragana", "noConversion"};
 const char* const kST_DateTimeGrouping[] = {"year", "month", "day", "hour", "minute", "second"};
 const char* const kST_SortMethod[] = {"stroke", "pinYin", "none"};
-const char* const kST_CalendarType[] = {"none", "gregorian", "gregorianUs", "japan", "taiwan", "korea", "hijri", "thai", "hebrew", "gregorianMeFrench", "gregorianArabic", "gregorianXlitEnglish", "gregorianXlitFrench"};
+const char* const kST_CalendarType[] = {"none",
+                                        "gregorian",
+                                        "gregorianUs",
+                                        "japan",
+                                        "taiwan",
+                                        "korea",
+                                        "hijri",
+                                        "thai",
+                                        "hebrew",
+                                        "gregorianMeFrench",
+                                        "gregorianArabic",
+                                        "gregorianXlitEnglish",
+                                        "gregorianXlitFrench"};
 const char* const kST_SortBy[] = {"value", "cellColor", "fontColor", "icon"};
-const char* const kST_IconSetType[] = {"3Arrows", "3ArrowsGray", "3Flags", "3TrafficLights1", "3TrafficLights2", "3Signs", "3Symbols", "3Symbols2", "4Arrows", "4ArrowsGray", "4RedToBlack", "4Rating", "4TrafficLights", "5Arrows", "5ArrowsGray", "5Rating", "5Quarters"};
-const char* const kST_DynamicFilterType[] = {"null", "aboveAverage", "belowAverage", "tomorrow", "today", "yesterday", "nextWeek", "thisWeek", "lastWeek", "nextMonth", "thisMonth", "lastMonth", "nextQuarter", "thisQuarter", "lastQuarter", "nextYear", "thisYear", "lastYear", "yearToDate", "Q1", "Q2", "Q3", "Q4", "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11", "M12"};
-const char* const kST_FilterOperator[] = {"equal", "lessThan", "lessThanOrEqual", "notEqual", "greaterThanOrEqual", "greaterThan"};
+const char* const kST_IconSetType[] = {
+    "3Arrows",        "3ArrowsGray", "3Flags",      "3TrafficLights1", "3TrafficLights2", "3Signs",
+    "3Symbols",       "3Symbols2",   "4Arrows",     "4ArrowsGray",     "4RedToBlack",     "4Rating",
+    "4TrafficLights", "5Arrows",     "5ArrowsGray", "5Rating",         "5Quarters"};
+const char* const kST_DynamicFilterType[] = {
+    "null",        "aboveAverage", "belowAverage", "tomorrow",  "today",      "yesterday",   "nextWeek",
+    "thisWeek",    "lastWeek",     "nextMonth",    "thisMonth", "lastMonth",  "nextQuarter", "thisQuarter",
+    "lastQuarter", "nextYear",     "thisYear",     "lastYear",  "yearToDate", "Q1",          "Q2",
+    "Q3",          "Q4",           "M1",           "M2",        "M3",         "M4",          "M5",
+    "M6",          "M7",           "M8",           "M9",        "M10",        "M11",         "M12"};
+const char* const kST_FilterOperator[] = {"equal",    "lessThan",           "lessThanOrEqual",
+                                          "notEqual", "greaterThanOrEqual", "greaterThan"};
 const char* const kST_Axis[] = {"axisRow", "axisCol", "axisPage", "axisValues"};
 const char* const kST_PivotAreaType[] = {"none", "normal", "data", "all", "origin", "button", "topRight"};
 const char* const kST_Visibility[] = {"visible", "hidden", "veryHidden"};
 const char* const kST_CalcMode[] = {"manual", "auto", "autoNoTable"};
 const char* const kST_UpdateLinks[] = {"userSet", "never", "always"};
-const char* const kST_TargetScreenSize[] = {"544x376", "640x480", "720x512", "800x600", "1024x768", "1152x882", "1152x900", "1280x1024", "1600x1200", "1800x1440", "1920x1200"};
+const char* const kST_TargetScreenSize[] = {"544x376",  "640x480",   "720x512",   "800x600",   "1024x768", "1152x882",
+                                            "1152x900", "1280x1024", "1600x1200", "1800x1440", "1920x1200"};
 const char* const kST_Comments[] = {"commNone", "commIndicator", "commIndAndComment"};
 const char* const kST_Objects[] = {"all", "placeholders", "none"};
 const char* const kST_SmartTagShow[] = {"all", "none", "noIndicator"};
@@ -38,23 +93,85 @@ const char* const kST_CellType[] = {"b", "n", "d", "e", "s", "str", "inlineStr"}
 const char* const kST_PaneState[] = {"split", "frozen", "frozenSplit"};
 const char* const kST_CellFormulaType[] = {"normal", "array", "dataTable", "shared"};
 const char* const kST_CellComments[] = {"none", "asDisplayed", "atEnd"};
-const char* const kST_DataValidationOperator[] = {"between", "notBetween", "equal", "notEqual", "lessThan", "lessThanOrEqual", "greaterThan", "greaterThanOrEqual"};
-const char* const kST_CfType[] = {"expression", "cellIs", "colorScale", "dataBar", "iconSet", "top10", "uniqueValues", "duplicateValues", "containsText", "notContainsText", "beginsWith", "endsWith", "containsBlanks", "notContainsBlanks", "containsErrors", "notContainsErrors", "timePeriod", "aboveAverage"};
+const char* const kST_DataValidationOperator[] = {"between",  "notBetween",      "equal",       "notEqual",
+                                                  "lessThan", "lessThanOrEqual", "greaterThan", "greaterThanOrEqual"};
+const char* const kST_CfType[] = {"expression",     "cellIs",
+                                  "colorScale",     "dataBar",
+                                  "iconSet",        "top10",
+                                  "uniqueValues",   "duplicateValues",
+                                  "containsText",   "notContainsText",
+                                  "beginsWith",     "endsWith",
+                                  "containsBlanks", "notContainsBlanks",
+                                  "containsErrors", "notContainsErrors",
+                                  "timePeriod",     "aboveAverage"};
 const char* const kST_PrintError[] = {"displayed", "blank", "dash", "NA"};
 const char* const kST_OleUpdate[] = {"OLEUPDATE_ALWAYS", "OLEUPDATE_ONCALL"};
-const char* const kST_WebSourceType[] = {"sheet", "printArea", "autoFilter", "range", "chart", "pivotTable", "query", "label"};
+const char* const kST_WebSourceType[] = {"sheet", "printArea",  "autoFilter", "range",
+                                         "chart", "pivotTable", "query",      "label"};
 const char* const kST_DataValidationErrorStyle[] = {"stop", "warning", "information"};
-const char* const kST_TimePeriod[] = {"today", "yesterday", "tomorrow", "last7Days", "thisMonth", "lastMonth", "nextMonth", "thisWeek", "lastWeek", "nextWeek"};
+const char* const kST_TimePeriod[] = {"today",     "yesterday", "tomorrow", "last7Days", "thisMonth",
+                                      "lastMonth", "nextMonth", "thisWeek", "lastWeek",  "nextWeek"};
 const char* const kST_Pane[] = {"bottomRight", "topRight", "bottomLeft", "topLeft"};
-const char* const kST_ConditionalFormattingOperator[] = {"lessThan", "lessThanOrEqual", "equal", "notEqual", "greaterThanOrEqual", "greaterThan", "between", "notBetween", "containsText", "notContains", "beginsWith", "endsWith"};
-const char* const kST_DataValidationImeMode[] = {"noControl", "off", "on", "disabled", "hiragana", "fullKatakana", "halfKatakana", "fullAlpha", "halfAlpha", "fullHangul", "halfHangul"};
+const char* const kST_ConditionalFormattingOperator[] = {
+    "lessThan", "lessThanOrEqual", "equal",        "notEqual",    "greaterThanOrEqual", "greaterThan",
+    "between",  "notBetween",      "containsText", "notContains", "beginsWith",         "endsWith"};
+const char* const kST_DataValidationImeMode[] = {"noControl", "off",          "on",           "disabled",
+                                                 "hiragana",  "fullKatakana", "halfKatakana", "fullAlpha",
+                                                 "halfAlpha", "fullHangul",   "halfHangul"};
 const char* const kST_SheetViewType[] = {"normal", "pageBreakPreview", "pageLayout"};
-const char* const kST_DataConsolidateFunction[] = {"average", "count", "countNums", "max", "min", "product", "stdDev", "stdDevp", "sum", "var", "varp"};
-const char* const kST_DataValidationType[] = {"none", "whole", "decimal", "list", "date", "time", "textLength", "custom"};
+const char* const kST_DataConsolidateFunction[] = {"average", "count",   "countNums", "max", "min", "product",
+                                                   "stdDev",  "stdDevp", "sum",       "var", "varp"};
+const char* const kST_DataValidationType[] = {"none", "whole", "decimal",    "list",
+                                              "date", "time",  "textLength", "custom"};
 const char* const kST_Orientation[] = {"default", "portrait", "landscape"};
 const char* const kST_TableType[] = {"worksheet", "xml", "queryTable"};
-const char* const kST_TotalsRowFunction[] = {"none", "sum", "min", "max", "average", "count", "countNums", "stdDev", "var", "custom"};
-const char* const kST_XmlDataType[] = {"string", "normalizedString", "token", "byte", "unsignedByte", "base64Binary", "hexBinary", "integer", "positiveInteger", "negativeInteger", "nonPositiveInteger", "nonNegativeInteger", "int", "unsignedInt", "long", "unsignedLong", "short", "unsignedShort", "decimal", "float", "double", "boolean", "time", "dateTime", "duration", "date", "gMonth", "gYear", "gYearMonth", "gDay", "gMonthDay", "Name", "QName", "NCName", "anyURI", "language", "ID", "IDREF", "IDREFS", "ENTITY", "ENTITIES", "NOTATION", "NMTOKEN", "NMTOKENS", "anyType"};
+const char* const kST_TotalsRowFunction[] = {"none",  "sum",       "min",    "max", "average",
+                                             "count", "countNums", "stdDev", "var", "custom"};
+const char* const kST_XmlDataType[] = {"string",
+                                       "normalizedString",
+                                       "token",
+                                       "byte",
+                                       "unsignedByte",
+                                       "base64Binary",
+                                       "hexBinary",
+                                       "integer",
+                                       "positiveInteger",
+                                       "negativeInteger",
+                                       "nonPositiveInteger",
+                                       "nonNegativeInteger",
+                                       "int",
+                                       "unsignedInt",
+                                       "long",
+                                       "unsignedLong",
+                                       "short",
+                                       "unsignedShort",
+                                       "decimal",
+                                       "float",
+                                       "double",
+                                       "boolean",
+                                       "time",
+                                       "dateTime",
+                                       "duration",
+                                       "date",
+                                       "gMonth",
+                                       "gYear",
+                                       "gYearMonth",
+                                       "gDay",
+                                       "gMonthDay",
+                                       "Name",
+                                       "QName",
+                                       "NCName",
+                                       "anyURI",
+                                       "language",
+                                       "ID",
+                                       "IDREF",
+                                       "IDREFS",
+                                       "ENTITY",
+                                       "ENTITIES",
+                                       "NOTATION",
+                                       "NMTOKEN",
+                                       "NMTOKENS",
+                                       "anyType"};
 }  // namespace
 
 const TXPGEnumDef kSmlEnumDefs[int(TSmlEnum::Count_)] = {

@@ -24,12 +24,14 @@ const QString kXmlnsNamespace = QStringLiteral("http://www.w3.org/2000/xmlns/");
 // ---------------------------------------------------------------- attributes
 
 const TXpgXmlAttribute& TXpgXMLAttributeList::At(int i) const {
-    if (i < 0 || i >= FCount) throw Exception(QStringLiteral("Index out of range"));
+    if (i < 0 || i >= FCount)
+        throw Exception(QStringLiteral("Index out of range"));
     return FItems[size_t(i)];
 }
 
 TXpgXmlAttribute& TXpgXMLAttributeList::NewItem() {
-    if (size_t(FCount) >= FItems.size()) FItems.resize(FItems.size() + 255);
+    if (size_t(FCount) >= FItems.size())
+        FItems.resize(FItems.size() + 255);
     return FItems[size_t(FCount++)];
 }
 
@@ -39,7 +41,8 @@ QString TXpgXMLAttributeList::GetAsText(int i) const {
 
 int TXpgXMLAttributeList::IndexOf(const QString& localName, const QString& namespaceURI) const {
     for (int i = 0; i < FCount; ++i)
-        if (FItems[size_t(i)].LocalName == localName && FItems[size_t(i)].NamespaceURI == namespaceURI) return i;
+        if (FItems[size_t(i)].LocalName == localName && FItems[size_t(i)].NamespaceURI == namespaceURI)
+            return i;
     return -1;
 }
 
@@ -68,7 +71,8 @@ void TXpgReadXML::Fail(const QString& what) const {
 }
 
 bool TXpgReadXML::Fill(int64_t keepFrom) {
-    if (FEof || !FStream) return false;
+    if (FEof || !FStream)
+        return false;
     if (FBuf.size() - keepFrom > MaxTokenSize)
         Fail(QStringLiteral("XML token longer than %1 bytes").arg(MaxTokenSize));
     const qsizetype old = FBuf.size();
@@ -84,7 +88,8 @@ bool TXpgReadXML::Fill(int64_t keepFrom) {
 
 bool TXpgReadXML::Need(int64_t pos) {
     while (pos >= FBuf.size())
-        if (!Fill(FTokenStart)) return false;
+        if (!Fill(FTokenStart))
+            return false;
     return true;
 }
 
@@ -100,11 +105,14 @@ int64_t TXpgReadXML::FindSeq(int64_t from, const char* seq, int n) {
                 break;
             }
             p = static_cast<const char*>(hit) - base;
-            if (std::memcmp(base + p, seq, size_t(n)) == 0) return p;
+            if (std::memcmp(base + p, seq, size_t(n)) == 0)
+                return p;
             ++p;
         }
-        if (p < from) p = from;
-        if (!Fill(FTokenStart)) return -1;
+        if (p < from)
+            p = from;
+        if (!Fill(FTokenStart))
+            return -1;
     }
 }
 
@@ -113,7 +121,8 @@ QString TXpgReadXML::GetName() const { return QString::fromUtf8(FBuf.constData()
 QString TXpgReadXML::GetPrefix() const { return QString::fromUtf8(FBuf.constData() + FPrefixStart, FPrefixLen); }
 
 QString TXpgReadXML::GetQName() const {
-    if (FPrefixLen == 0) return GetName();
+    if (FPrefixLen == 0)
+        return GetName();
     return GetPrefix() + QLatin1Char(':') + GetName();
 }
 
@@ -140,13 +149,15 @@ QString TXpgReadXML::Decode(int64_t first, int64_t len, bool attribute) const {
             break;
         }
     }
-    if (plain) return QString::fromUtf8(p, len);
+    if (plain)
+        return QString::fromUtf8(p, len);
     QByteArray out;
     out.reserve(len);
     for (int64_t i = 0; i < len; ++i) {
         const char c = p[i];
         if (c == '\r') {
-            if (i + 1 < len && p[i + 1] == '\n') ++i;
+            if (i + 1 < len && p[i + 1] == '\n')
+                ++i;
             out += attribute ? ' ' : '\n';
             continue;
         }
@@ -169,16 +180,23 @@ QString TXpgReadXML::Decode(int64_t first, int64_t len, bool attribute) const {
             continue;
         }
         const QByteArray name(p + i + 1, semi - i - 1);
-        if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "amp") out += '&';
-        else if (name == "apos") out += '\'';
-        else if (name == "quot") out += '"';
+        if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "amp")
+            out += '&';
+        else if (name == "apos")
+            out += '\'';
+        else if (name == "quot")
+            out += '"';
         else if (name.startsWith('#')) {
             bool ok = false;
             uint32_t cp = 0;
-            if (name.size() > 2 && (name[1] == 'x' || name[1] == 'X')) cp = name.mid(2).toUInt(&ok, 16);
-            else if (name.size() > 1) cp = name.mid(1).toUInt(&ok, 10);
+            if (name.size() > 2 && (name[1] == 'x' || name[1] == 'X'))
+                cp = name.mid(2).toUInt(&ok, 16);
+            else if (name.size() > 1)
+                cp = name.mid(1).toUInt(&ok, 10);
             if (!ok) {
                 out.append(p + i, semi - i + 1);
                 i = semi;
@@ -195,7 +213,8 @@ QString TXpgReadXML::Decode(int64_t first, int64_t len, bool attribute) const {
 }
 
 QString TXpgReadXML::GetText() const {
-    if (!FHasText) return QString();
+    if (!FHasText)
+        return QString();
     QString s;
     const char* base = FBuf.constData();
     for (qsizetype k = 0; k < FTextCData.size(); ++k) {
@@ -212,7 +231,8 @@ QString TXpgReadXML::GetText() const {
             s += Decode(start, len, false);
         }
     }
-    if (DecodeXEscapes && s.contains(QLatin1String("_x"))) s = XmlDecodeXEscapes(s);
+    if (DecodeXEscapes && s.contains(QLatin1String("_x")))
+        s = XmlDecodeXEscapes(s);
     return s;
 }
 
@@ -221,7 +241,8 @@ QString XmlDecodeXEscapes(const QString& text) {
     out.reserve(text.size());
     const int n = int(text.size());
     for (int i = 0; i < n; ++i) {
-        if (text[i] == QLatin1Char('_') && i + 6 < n && text[i + 1] == QLatin1Char('x') && text[i + 6] == QLatin1Char('_')) {
+        if (text[i] == QLatin1Char('_') && i + 6 < n && text[i + 1] == QLatin1Char('x') &&
+            text[i + 6] == QLatin1Char('_')) {
             int v = 0;
             bool ok = true;
             for (int k = 2; k < 6; ++k) {
@@ -244,11 +265,15 @@ QString XmlDecodeXEscapes(const QString& text) {
 }
 
 QString TXpgReadXML::ResolvePrefix(const QByteArray& prefix, bool isElement) const {
-    if (prefix.isEmpty() && !isElement) return QString();
-    if (prefix == "xml") return kXmlNamespace;
-    if (prefix == "xmlns") return kXmlnsNamespace;
+    if (prefix.isEmpty() && !isElement)
+        return QString();
+    if (prefix == "xml")
+        return kXmlNamespace;
+    if (prefix == "xmlns")
+        return kXmlnsNamespace;
     for (auto it = FBindings.rbegin(); it != FBindings.rend(); ++it)
-        if (it->Prefix == prefix) return it->URI;
+        if (it->Prefix == prefix)
+            return it->URI;
     return QString();
 }
 
@@ -258,7 +283,8 @@ void TXpgReadXML::ReadTextAfter(int64_t pos) {
     FHasText = false;
     int64_t p = pos;
     auto addSpan = [&](int64_t start, int64_t len, char kind) {
-        if (len <= 0) return;
+        if (len <= 0)
+            return;
         char raw[16];
         std::memcpy(raw, &start, 8);
         std::memcpy(raw + 8, &len, 8);
@@ -268,12 +294,16 @@ void TXpgReadXML::ReadTextAfter(int64_t pos) {
     };
     for (;;) {
         const int64_t lt = FindSeq(p, "<", 1);
-        if (lt < 0) return;  // the caller reports the missing end tag
+        if (lt < 0)
+            return;  // the caller reports the missing end tag
         addSpan(p, lt - p, '0');
-        if (!Need(lt + 8)) return;
-        if (std::memcmp(FBuf.constData() + lt, "<![CDATA[", 9) != 0) return;
+        if (!Need(lt + 8))
+            return;
+        if (std::memcmp(FBuf.constData() + lt, "<![CDATA[", 9) != 0)
+            return;
         const int64_t end = FindSeq(lt + 9, "]]>", 3);
-        if (end < 0) Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
+        if (end < 0)
+            Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
         addSpan(lt + 9, end - lt - 9, '1');
         p = end + 3;
     }
@@ -300,27 +330,36 @@ int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
         }
         FTokenStart = pos;
         if (first) {
-            if (!Need(3)) Need(FBuf.size());
-            if (FBuf.size() >= 2 && ((uchar(At(0)) == 0xFF && uchar(At(1)) == 0xFE) ||
-                                     (uchar(At(0)) == 0xFE && uchar(At(1)) == 0xFF)))
+            if (!Need(3))
+                Need(FBuf.size());
+            if (FBuf.size() >= 2 &&
+                ((uchar(At(0)) == 0xFF && uchar(At(1)) == 0xFE) || (uchar(At(0)) == 0xFE && uchar(At(1)) == 0xFF)))
                 Fail(QStringLiteral("Unsupported encoding of xml: \"UTF-16\". Must be utf-8"));
-            if (FBuf.size() >= 3 && uchar(At(0)) == 0xEF && uchar(At(1)) == 0xBB && uchar(At(2)) == 0xBF) pos = 3;
+            if (FBuf.size() >= 3 && uchar(At(0)) == 0xEF && uchar(At(1)) == 0xBB && uchar(At(2)) == 0xBF)
+                pos = 3;
             first = false;
             continue;
         }
         const int64_t lt = FindSeq(pos, "<", 1);
-        if (lt < 0) break;
+        if (lt < 0)
+            break;
         FTokenStart = lt;
-        if (!Need(lt + 1)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        if (!Need(lt + 1))
+            Fail(QStringLiteral("Unexpected end of file in XML"));
         const char c = At(lt + 1);
-        if (c == '/') ParseEndTag(lt);
-        else if (c == '?') ParsePI(lt);
-        else if (c == '!') ParseBang(lt);
-        else ParseStartTag(lt);
+        if (c == '/')
+            ParseEndTag(lt);
+        else if (c == '?')
+            ParsePI(lt);
+        else if (c == '!')
+            ParseBang(lt);
+        else
+            ParseStartTag(lt);
         pos = FTokenStart;  // the parsers leave the position after their token here
     }
     if (!FOpen.empty())
-        Fail(QStringLiteral("Unexpected end of file in XML: element <%1> is not closed").arg(QString::fromUtf8(FOpen.back())));
+        Fail(QStringLiteral("Unexpected end of file in XML: element <%1> is not closed")
+                 .arg(QString::fromUtf8(FOpen.back())));
     const int64_t total = FConsumedBefore + FBuf.size();
     FBuf.clear();
     FBuf.squeeze();
@@ -332,18 +371,23 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
     int64_t p = lt + 1;
     const int64_t nameStart = p;
     for (;;) {
-        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        if (!Need(p))
+            Fail(QStringLiteral("Unexpected end of file in XML"));
         const char c = At(p);
-        if (IsBlank(c) || c == '>' || c == '/') break;
-        if (c == '<' || c == '"' || c == '\'' || c == '=') Fail(QStringLiteral("Syntax error in XML: invalid tag name"));
+        if (IsBlank(c) || c == '>' || c == '/')
+            break;
+        if (c == '<' || c == '"' || c == '\'' || c == '=')
+            Fail(QStringLiteral("Syntax error in XML: invalid tag name"));
         ++p;
     }
     const int64_t nameLen = p - nameStart;
-    if (nameLen == 0) Fail(QStringLiteral("Syntax error in XML: missing tag name"));
+    if (nameLen == 0)
+        Fail(QStringLiteral("Syntax error in XML: missing tag name"));
     FRaw.clear();
     bool empty = false;
     for (;;) {
-        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        if (!Need(p))
+            Fail(QStringLiteral("Unexpected end of file in XML"));
         char c = At(p);
         if (IsBlank(c)) {
             ++p;
@@ -354,44 +398,55 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
             break;
         }
         if (c == '/') {
-            if (!Need(p + 1) || At(p + 1) != '>') Fail(QStringLiteral("Syntax error in XML: '/' not followed by '>'"));
+            if (!Need(p + 1) || At(p + 1) != '>')
+                Fail(QStringLiteral("Syntax error in XML: '/' not followed by '>'"));
             empty = true;
             p += 2;
             break;
         }
         const int64_t an = p;
         while (true) {
-            if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+            if (!Need(p))
+                Fail(QStringLiteral("Unexpected end of file in XML"));
             c = At(p);
-            if (IsBlank(c) || c == '=' || c == '>' || c == '/' || c == '<' || c == '"' || c == '\'') break;
+            if (IsBlank(c) || c == '=' || c == '>' || c == '/' || c == '<' || c == '"' || c == '\'')
+                break;
             ++p;
         }
         const int64_t anLen = p - an;
-        while (Need(p) && IsBlank(At(p))) ++p;
+        while (Need(p) && IsBlank(At(p)))
+            ++p;
         if (anLen == 0 || !Need(p) || At(p) != '=')
             Fail(QStringLiteral("Syntax error in XML: attribute without value in <%1>")
                      .arg(QString::fromUtf8(FBuf.constData() + nameStart, nameLen)));
         ++p;
-        while (Need(p) && IsBlank(At(p))) ++p;
-        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        while (Need(p) && IsBlank(At(p)))
+            ++p;
+        if (!Need(p))
+            Fail(QStringLiteral("Unexpected end of file in XML"));
         const char q = At(p);
-        if (q != '"' && q != '\'') Fail(QStringLiteral("Syntax error in XML: attribute value not quoted"));
+        if (q != '"' && q != '\'')
+            Fail(QStringLiteral("Syntax error in XML: attribute value not quoted"));
         const char qs[2] = {q, 0};
         const int64_t close = FindSeq(p + 1, qs, 1);
-        if (close < 0) Fail(QStringLiteral("Unexpected end of file in XML"));
+        if (close < 0)
+            Fail(QStringLiteral("Unexpected end of file in XML"));
         FRaw.push_back({an, anLen, p + 1, close - p - 1});
         p = close + 1;
     }
     if (FOpen.empty() && FRootSeen && FSkipDepth == 0) {
         // A second document element: ignored, as are its contents.
     }
-    if (int(FOpen.size()) >= MaxDepth) Fail(QStringLiteral("XML nested deeper than %1 elements").arg(MaxDepth));
+    if (int(FOpen.size()) >= MaxDepth)
+        Fail(QStringLiteral("XML nested deeper than %1 elements").arg(MaxDepth));
     const QByteArray qname(FBuf.constData() + nameStart, nameLen);
-    if (!empty) FOpen.push_back(qname);
+    if (!empty)
+        FOpen.push_back(qname);
     const int depth = int(FOpen.size()) + (empty ? 1 : 0);
 
     if (FSkipDepth > 0) {
-        if (!empty) ++FSkipDepth;
+        if (!empty)
+            ++FSkipDepth;
         FTokenStart = p;
         return;
     }
@@ -432,7 +487,8 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
         x.Value = Decode(a.ValueStart, a.ValueLen, true);
     }
     FRootSeen = true;
-    if (!empty) ReadTextAfter(p);
+    if (!empty)
+        ReadTextAfter(p);
     else {
         FHasText = false;
         FText.clear();
@@ -443,8 +499,10 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
     const bool skip = FSkipRequested;
     FSkipRequested = false;
     if (empty) {
-        if (!skip) EndElement();
-        while (!FBindings.empty() && FBindings.back().Depth >= depth) FBindings.pop_back();
+        if (!skip)
+            EndElement();
+        while (!FBindings.empty() && FBindings.back().Depth >= depth)
+            FBindings.pop_back();
     } else if (skip) {
         FSkipDepth = 1;
     }
@@ -455,17 +513,22 @@ void TXpgReadXML::ParseEndTag(int64_t lt) {
     int64_t p = lt + 2;
     const int64_t nameStart = p;
     for (;;) {
-        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        if (!Need(p))
+            Fail(QStringLiteral("Unexpected end of file in XML"));
         const char c = At(p);
-        if (IsBlank(c) || c == '>') break;
+        if (IsBlank(c) || c == '>')
+            break;
         ++p;
     }
     const int64_t nameLen = p - nameStart;
-    while (Need(p) && IsBlank(At(p))) ++p;
-    if (!Need(p) || At(p) != '>') Fail(QStringLiteral("Syntax error in XML: end tag not closed"));
+    while (Need(p) && IsBlank(At(p)))
+        ++p;
+    if (!Need(p) || At(p) != '>')
+        Fail(QStringLiteral("Syntax error in XML: end tag not closed"));
     ++p;
     const QByteArray qname(FBuf.constData() + nameStart, nameLen);
-    if (FOpen.empty()) Fail(QStringLiteral("Syntax error in XML: end tag </%1> without start tag").arg(QString::fromUtf8(qname)));
+    if (FOpen.empty())
+        Fail(QStringLiteral("Syntax error in XML: end tag </%1> without start tag").arg(QString::fromUtf8(qname)));
     if (FOpen.back() != qname)
         Fail(QStringLiteral("Syntax error in XML: end tag </%1> does not match <%2>")
                  .arg(QString::fromUtf8(qname), QString::fromUtf8(FOpen.back())));
@@ -485,16 +548,19 @@ void TXpgReadXML::ParseEndTag(int64_t lt) {
         EndElement();
     }
     FOpen.pop_back();
-    while (!FBindings.empty() && FBindings.back().Depth >= depth) FBindings.pop_back();
+    while (!FBindings.empty() && FBindings.back().Depth >= depth)
+        FBindings.pop_back();
     FTokenStart = p;
 }
 
 void TXpgReadXML::ParsePI(int64_t lt) {
     const int64_t end = FindSeq(lt + 2, "?>", 2);
-    if (end < 0) Fail(QStringLiteral("Unexpected end of file in XML"));
+    if (end < 0)
+        Fail(QStringLiteral("Unexpected end of file in XML"));
     int64_t p = lt + 2;
     const int64_t nameStart = p;
-    while (p < end && !IsBlank(At(p))) ++p;
+    while (p < end && !IsBlank(At(p)))
+        ++p;
     FPrefixStart = nameStart;
     FPrefixLen = 0;
     FLocalStart = nameStart;
@@ -509,38 +575,45 @@ void TXpgReadXML::ParsePI(int64_t lt) {
         const int e = int(decl.indexOf("encoding"));
         if (e >= 0) {
             int k = e + 8;
-            while (k < decl.size() && (IsBlank(decl[k]) || decl[k] == '=')) ++k;
+            while (k < decl.size() && (IsBlank(decl[k]) || decl[k] == '='))
+                ++k;
             if (k < decl.size() && (decl[k] == '"' || decl[k] == '\'')) {
                 const int close = int(decl.indexOf(decl[k], k + 1));
                 if (close > k) {
                     const QByteArray value = decl.mid(k + 1, close - k - 1);
                     const QByteArray low = value.toLower();
                     if (low != "utf-8" && low != "utf8")
-                        Fail(QStringLiteral("Unsupported encoding of xml: \"%1\". Must be utf-8").arg(QString::fromLatin1(value)));
+                        Fail(QStringLiteral("Unsupported encoding of xml: \"%1\". Must be utf-8")
+                                 .arg(QString::fromLatin1(value)));
                 }
             }
         }
     }
     FHasText = false;
-    if (FSkipDepth == 0) ProcessingInstruction();
+    if (FSkipDepth == 0)
+        ProcessingInstruction();
     FTokenStart = end + 2;
 }
 
 void TXpgReadXML::ParseBang(int64_t lt) {
-    if (!Need(lt + 3)) Fail(QStringLiteral("Unexpected end of file in XML"));
+    if (!Need(lt + 3))
+        Fail(QStringLiteral("Unexpected end of file in XML"));
     if (At(lt + 2) == '-' && At(lt + 3) == '-') {
         const int64_t end = FindSeq(lt + 4, "-->", 3);
-        if (end < 0) Fail(QStringLiteral("Unexpected end of file in XML: comment not closed"));
+        if (end < 0)
+            Fail(QStringLiteral("Unexpected end of file in XML: comment not closed"));
         FCommentStart = lt + 4;
         FCommentLen = end - lt - 4;
-        if (FSkipDepth == 0) Comment();
+        if (FSkipDepth == 0)
+            Comment();
         FTokenStart = end + 3;
         return;
     }
     if (Need(lt + 8) && std::memcmp(FBuf.constData() + lt, "<![CDATA[", 9) == 0) {
         // CDATA outside the text right after a start tag: not delivered (mixed content).
         const int64_t end = FindSeq(lt + 9, "]]>", 3);
-        if (end < 0) Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
+        if (end < 0)
+            Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
         FTokenStart = end + 3;
         return;
     }
@@ -549,10 +622,12 @@ void TXpgReadXML::ParseBang(int64_t lt) {
     int brackets = 0;
     char quote = 0;
     for (;;) {
-        if (!Need(p)) Fail(QStringLiteral("Unexpected end of file in XML"));
+        if (!Need(p))
+            Fail(QStringLiteral("Unexpected end of file in XML"));
         const char c = At(p);
         if (quote) {
-            if (c == quote) quote = 0;
+            if (c == quote)
+                quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '[') {

@@ -12,7 +12,7 @@
 
 // One attribute of the current start tag.
 struct TXpgXmlAttribute {
-    QString Name;          // qualified name as written
+    QString Name;  // qualified name as written
     QString LocalName;
     QString NamespaceURI;  // empty for an attribute without prefix
     QString Value;         // entities and character references decoded
@@ -67,8 +67,8 @@ public:
     virtual void Comment() {}
 
     // Queries, valid inside an event.
-    QString GetName() const;       // local name
-    QString GetQName() const;      // as written
+    QString GetName() const;   // local name
+    QString GetQName() const;  // as written
     QString GetPrefix() const;
     const QString& GetNamespaceURI() const { return FNamespace; }
     uint32_t GetTagHashA() const { return FTagHashA; }  // over the local name
@@ -126,15 +126,21 @@ private:
     uint32_t FTagHashA = 0, FTagHashB = 0;
     QString FNamespace;
     bool FHasText = false;
-    QByteArray FText;             // raw text bytes following the start tag (CDATA already unwrapped)
-    QByteArray FTextCData;        // marks which bytes came from CDATA ('1') or markup ('0')
+    QByteArray FText;       // raw text bytes following the start tag (CDATA already unwrapped)
+    QByteArray FTextCData;  // marks which bytes came from CDATA ('1') or markup ('0')
     int64_t FCommentStart = 0, FCommentLen = 0;
     int FSkipDepth = 0;
     bool FSkipRequested = false;
 
-    struct TRawAttr { int64_t NameStart, NameLen, ValueStart, ValueLen; };
+    struct TRawAttr {
+        int64_t NameStart, NameLen, ValueStart, ValueLen;
+    };
     std::vector<TRawAttr> FRaw;
-    struct TBinding { QByteArray Prefix; QString URI; int Depth; };
+    struct TBinding {
+        QByteArray Prefix;
+        QString URI;
+        int Depth;
+    };
     std::vector<TBinding> FBindings;
     std::vector<QByteArray> FOpen;  // qualified names of the open elements
     bool FRootSeen = false;

@@ -13,9 +13,12 @@ bool InVocabulary(const TXPGReader& r) {
 
 void TCT_Default::HandleAttributes(TXpgXMLAttributeList& a) {
     for (int i = 0; i < a.GetCount(); ++i) {
-        if (a.GetNamespaceURI(i).isEmpty() && a.GetLocalName(i) == QLatin1String("Extension")) Extension = a.GetValues(i);
-        else if (a.GetNamespaceURI(i).isEmpty() && a.GetLocalName(i) == QLatin1String("ContentType")) ContentType = a.GetValues(i);
-        else UnknownAttribute(a.GetAttributes(i));
+        if (a.GetNamespaceURI(i).isEmpty() && a.GetLocalName(i) == QLatin1String("Extension"))
+            Extension = a.GetValues(i);
+        else if (a.GetNamespaceURI(i).isEmpty() && a.GetLocalName(i) == QLatin1String("ContentType"))
+            ContentType = a.GetValues(i);
+        else
+            UnknownAttribute(a.GetAttributes(i));
     }
 }
 
@@ -26,9 +29,12 @@ void TCT_Default::WriteAttributes(TXpgWriteXML& writer) {
 
 void TCT_Override::HandleAttributes(TXpgXMLAttributeList& a) {
     for (int i = 0; i < a.GetCount(); ++i) {
-        if (a.GetNamespaceURI(i).isEmpty() && a.GetLocalName(i) == QLatin1String("PartName")) PartName = a.GetValues(i);
-        else if (a.GetNamespaceURI(i).isEmpty() && a.GetLocalName(i) == QLatin1String("ContentType")) ContentType = a.GetValues(i);
-        else UnknownAttribute(a.GetAttributes(i));
+        if (a.GetNamespaceURI(i).isEmpty() && a.GetLocalName(i) == QLatin1String("PartName"))
+            PartName = a.GetValues(i);
+        else if (a.GetNamespaceURI(i).isEmpty() && a.GetLocalName(i) == QLatin1String("ContentType"))
+            ContentType = a.GetValues(i);
+        else
+            UnknownAttribute(a.GetAttributes(i));
     }
 }
 
@@ -38,9 +44,12 @@ void TCT_Override::WriteAttributes(TXpgWriteXML& writer) {
 }
 
 TXPGBase* TCT_Types::HandleElement(TXPGReader& reader) {
-    if (!InVocabulary(reader)) return nullptr;
-    if (reader.NameIs("Default")) return Default.Add();
-    if (reader.NameIs("Override")) return Override.Add();
+    if (!InVocabulary(reader))
+        return nullptr;
+    if (reader.NameIs("Default"))
+        return Default.Add();
+    if (reader.NameIs("Override"))
+        return Override.Add();
     return nullptr;
 }
 
@@ -62,10 +71,14 @@ int T__ROOT__::CountAssigned() {
 TXPGBase* T__ROOT__::HandleElement(TXPGReader& reader) {
     for (int i = 0; i < reader.Attributes().GetCount(); ++i)
         RootAttributes.Add(reader.Attributes().GetAttributes(i), reader.Attributes().GetValues(i));
-    if (!InVocabulary(reader)) return nullptr;
-    if (reader.NameIs("Types")) return &Types;
-    if (reader.NameIs("Default")) return &Default;
-    if (reader.NameIs("Override")) return &Override;
+    if (!InVocabulary(reader))
+        return nullptr;
+    if (reader.NameIs("Types"))
+        return &Types;
+    if (reader.NameIs("Default"))
+        return &Default;
+    if (reader.NameIs("Override"))
+        return &Override;
     return nullptr;
 }
 

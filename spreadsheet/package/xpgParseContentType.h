@@ -16,7 +16,11 @@ public:
     int CountAssigned() override { return SetCounts(!Extension.isEmpty() + !ContentType.isEmpty(), 0, 0); }
     void HandleAttributes(TXpgXMLAttributeList& attributes) override;
     void WriteAttributes(TXpgWriteXML& writer) override;
-    void Clear() override { TXPGBase::Clear(); Extension.clear(); ContentType.clear(); }
+    void Clear() override {
+        TXPGBase::Clear();
+        Extension.clear();
+        ContentType.clear();
+    }
     QString Extension;
     QString ContentType;
 };
@@ -28,7 +32,11 @@ public:
     int CountAssigned() override { return SetCounts(!ContentType.isEmpty() + !PartName.isEmpty(), 0, 0); }
     void HandleAttributes(TXpgXMLAttributeList& attributes) override;
     void WriteAttributes(TXpgWriteXML& writer) override;
-    void Clear() override { TXPGBase::Clear(); ContentType.clear(); PartName.clear(); }
+    void Clear() override {
+        TXPGBase::Clear();
+        ContentType.clear();
+        PartName.clear();
+    }
     QString ContentType;
     QString PartName;
 };
@@ -43,7 +51,11 @@ public:
     int CountAssigned() override { return SetCounts(0, Default.CountAssigned() + Override.CountAssigned(), 0); }
     TXPGBase* HandleElement(TXPGReader& reader) override;
     void WriteElements(TXpgWriteXML& writer) override;
-    void Clear() override { TXPGBase::Clear(); Default.Clear(); Override.Clear(); }
+    void Clear() override {
+        TXPGBase::Clear();
+        Default.Clear();
+        Override.Clear();
+    }
     TCT_DefaultXpgList Default;
     TCT_OverrideXpgList Override;
 };

@@ -8,7 +8,8 @@
 
 namespace xpgParseDocPropsApp {
 
-const QString PropertiesNamespace = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/extended-properties");
+const QString PropertiesNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/extended-properties");
 const QString VTypesNamespace = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
 
 namespace {
@@ -18,13 +19,15 @@ const char* const kDoubleKinds[] = {"r4", "r8", "decimal"};
 const char* const kTextKinds[] = {"lpstr", "lpwstr", "bstr"};
 const char* const kDateKinds[] = {"date", "filetime"};
 const char* const kTailTextKinds[] = {"cy", "error", "clsid"};
-const char* const kBaseTypes[] = {"variant", "i1", "i2", "i4", "i8", "ui1", "ui2", "ui4", "ui8", "r4", "r8",
-                                  "lpstr", "lpwstr", "bstr", "date", "filetime", "bool", "cy", "error", "clsid", "cf"};
+const char* const kBaseTypes[] = {"variant", "i1",       "i2",   "i4", "i8",    "ui1",    "ui2",
+                                  "ui4",     "ui8",      "r4",   "r8", "lpstr", "lpwstr", "bstr",
+                                  "date",    "filetime", "bool", "cy", "error", "clsid",  "cf"};
 
 template <size_t N>
 bool In(const char* const (&set)[N], const QString& name) {
     for (const char* s : set)
-        if (name == QLatin1String(s)) return true;
+        if (name == QLatin1String(s))
+            return true;
     return false;
 }
 
@@ -38,12 +41,33 @@ struct TMember {
 };
 
 const TMember kMembers[] = {
-    {"Template", 't'}, {"Manager", 't'}, {"Company", 't'}, {"Pages", 'n'}, {"Words", 'n'}, {"Characters", 'n'},
-    {"PresentationFormat", 't'}, {"Lines", 'n'}, {"Paragraphs", 'n'}, {"Slides", 'n'}, {"Notes", 'n'},
-    {"TotalTime", 'n'}, {"HiddenSlides", 'n'}, {"MMClips", 'n'}, {"ScaleCrop", 'b'}, {"HeadingPairs", 'v'},
-    {"TitlesOfParts", 'v'}, {"LinksUpToDate", 'b'}, {"CharactersWithSpaces", 'n'}, {"SharedDoc", 'b'},
-    {"HyperlinkBase", 't'}, {"HLinks", 'v'}, {"HyperlinksChanged", 'b'}, {"DigSig", 'x'}, {"Application", 't'},
-    {"AppVersion", 't'}, {"DocSecurity", 'n'},
+    {"Template", 't'},
+    {"Manager", 't'},
+    {"Company", 't'},
+    {"Pages", 'n'},
+    {"Words", 'n'},
+    {"Characters", 'n'},
+    {"PresentationFormat", 't'},
+    {"Lines", 'n'},
+    {"Paragraphs", 'n'},
+    {"Slides", 'n'},
+    {"Notes", 'n'},
+    {"TotalTime", 'n'},
+    {"HiddenSlides", 'n'},
+    {"MMClips", 'n'},
+    {"ScaleCrop", 'b'},
+    {"HeadingPairs", 'v'},
+    {"TitlesOfParts", 'v'},
+    {"LinksUpToDate", 'b'},
+    {"CharactersWithSpaces", 'n'},
+    {"SharedDoc", 'b'},
+    {"HyperlinkBase", 't'},
+    {"HLinks", 'v'},
+    {"HyperlinksChanged", 'b'},
+    {"DigSig", 'x'},
+    {"Application", 't'},
+    {"AppVersion", 't'},
+    {"DocSecurity", 'n'},
 };
 
 }  // namespace
@@ -232,13 +256,18 @@ int TCT_Variant::CountAssigned() {
 }
 
 TXPGBase* TCT_Variant::HandleElement(TXPGReader& r) {
-    if (!IsVt(r)) return nullptr;
+    if (!IsVt(r))
+        return nullptr;
     const QString n = r.GetName();
     const QString text = r.HasText() ? r.GetText() : QString();
-    if (In(kNumberKinds, n)) Numbers.insert(n, QLocale::c().toLongLong(text.trimmed()));
-    else if (In(kDoubleKinds, n)) Doubles.insert(n, XmlStrToFloat(text));
-    else if (In(kTextKinds, n) || In(kTailTextKinds, n)) Texts.insert(n, text);
-    else if (In(kDateKinds, n)) DateTimes.insert(n, XmlStrToDateTime(text));
+    if (In(kNumberKinds, n))
+        Numbers.insert(n, QLocale::c().toLongLong(text.trimmed()));
+    else if (In(kDoubleKinds, n))
+        Doubles.insert(n, XmlStrToFloat(text));
+    else if (In(kTextKinds, n) || In(kTailTextKinds, n))
+        Texts.insert(n, text);
+    else if (In(kDateKinds, n))
+        DateTimes.insert(n, XmlStrToDateTime(text));
     else if (n == QLatin1String("bool")) {
         Bool = XmlStrToBool(text.isEmpty() ? QStringLiteral("0") : text.trimmed());
         BoolSet = true;
@@ -262,16 +291,22 @@ void TCT_Variant::WriteElements(TXpgWriteXML& w) {
         w.EndTag();
     }
     for (const char* k : kNumberKinds)
-        if (Numbers.contains(QLatin1String(k))) w.WriteTextTag(Vt(k), QString::number(Numbers.value(QLatin1String(k))));
+        if (Numbers.contains(QLatin1String(k)))
+            w.WriteTextTag(Vt(k), QString::number(Numbers.value(QLatin1String(k))));
     for (const char* k : kDoubleKinds)
-        if (Doubles.contains(QLatin1String(k))) w.WriteTextTag(Vt(k), XmlFloatToStr(Doubles.value(QLatin1String(k))));
+        if (Doubles.contains(QLatin1String(k)))
+            w.WriteTextTag(Vt(k), XmlFloatToStr(Doubles.value(QLatin1String(k))));
     for (const char* k : kTextKinds)
-        if (Texts.contains(QLatin1String(k))) w.WriteTextTag(Vt(k), Texts.value(QLatin1String(k)));
+        if (Texts.contains(QLatin1String(k)))
+            w.WriteTextTag(Vt(k), Texts.value(QLatin1String(k)));
     for (const char* k : kDateKinds)
-        if (DateTimes.contains(QLatin1String(k))) w.WriteTextTag(Vt(k), XmlDateTimeToStr(DateTimes.value(QLatin1String(k))));
-    if (BoolSet) w.WriteTextTag(Vt("bool"), Bool ? QStringLiteral("true") : QStringLiteral("false"));
+        if (DateTimes.contains(QLatin1String(k)))
+            w.WriteTextTag(Vt(k), XmlDateTimeToStr(DateTimes.value(QLatin1String(k))));
+    if (BoolSet)
+        w.WriteTextTag(Vt("bool"), Bool ? QStringLiteral("true") : QStringLiteral("false"));
     for (const char* k : kTailTextKinds)
-        if (Texts.contains(QLatin1String(k))) w.WriteTextTag(Vt(k), Texts.value(QLatin1String(k)));
+        if (Texts.contains(QLatin1String(k)))
+            w.WriteTextTag(Vt(k), Texts.value(QLatin1String(k)));
     Vstream.Write(w);
 }
 
@@ -292,8 +327,9 @@ int TCT_Vector::CountAssigned() {
     int c = Variant->CountAssigned();
     // Items of the value lists, plus every variant (an empty variant still counts as an item).
     c += Variant->Count();
-    for (TBaseXpgList* l : std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &I8, &Ui1, &Ui2, &Ui4, &Ui8, &R4, &R8, &Lpstr,
-                                                               &Lpwstr, &Bstr, &Date, &Filetime, &Bool, &Cy, &Error, &Clsid})
+    for (TBaseXpgList* l :
+         std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &I8, &Ui1, &Ui2, &Ui4, &Ui8, &R4, &R8, &Lpstr, &Lpwstr,
+                                              &Bstr, &Date, &Filetime, &Bool, &Cy, &Error, &Clsid})
         c += l->GetCount();
     c += Cf.Count();
     const int a = (BaseType != stvbtUnset) + (Size != 0);  // size is written whenever the vector is
@@ -301,36 +337,57 @@ int TCT_Vector::CountAssigned() {
 }
 
 TXPGBase* TCT_Vector::HandleElement(TXPGReader& r) {
-    if (!IsVt(r)) return nullptr;
+    if (!IsVt(r))
+        return nullptr;
     const QString n = r.GetName();
-    if (n == QLatin1String("variant")) return Variant->Add();
+    if (n == QLatin1String("variant"))
+        return Variant->Add();
     const QString text = r.HasText() ? r.GetText() : QString();
     auto addNumber = [&](TLongwordXpgList& l) { l.Add(uint32_t(QLocale::c().toLongLong(text.trimmed()))); };
-    if (n == QLatin1String("i1")) addNumber(I1);
-    else if (n == QLatin1String("i2")) addNumber(I2);
-    else if (n == QLatin1String("i4")) addNumber(I4);
-    else if (n == QLatin1String("i8")) addNumber(I8);
-    else if (n == QLatin1String("ui1")) addNumber(Ui1);
-    else if (n == QLatin1String("ui2")) addNumber(Ui2);
-    else if (n == QLatin1String("ui4")) addNumber(Ui4);
-    else if (n == QLatin1String("ui8")) addNumber(Ui8);
-    else if (n == QLatin1String("r4")) R4.Add(XmlStrToFloat(text));
-    else if (n == QLatin1String("r8")) R8.Add(XmlStrToFloat(text));
-    else if (n == QLatin1String("lpstr")) Lpstr.Add(text);
-    else if (n == QLatin1String("lpwstr")) Lpwstr.Add(text);
-    else if (n == QLatin1String("bstr")) Bstr.Add(text);
-    else if (n == QLatin1String("date")) Date.Add(XmlStrToDateTime(text));
-    else if (n == QLatin1String("filetime")) Filetime.Add(XmlStrToDateTime(text));
+    if (n == QLatin1String("i1"))
+        addNumber(I1);
+    else if (n == QLatin1String("i2"))
+        addNumber(I2);
+    else if (n == QLatin1String("i4"))
+        addNumber(I4);
+    else if (n == QLatin1String("i8"))
+        addNumber(I8);
+    else if (n == QLatin1String("ui1"))
+        addNumber(Ui1);
+    else if (n == QLatin1String("ui2"))
+        addNumber(Ui2);
+    else if (n == QLatin1String("ui4"))
+        addNumber(Ui4);
+    else if (n == QLatin1String("ui8"))
+        addNumber(Ui8);
+    else if (n == QLatin1String("r4"))
+        R4.Add(XmlStrToFloat(text));
+    else if (n == QLatin1String("r8"))
+        R8.Add(XmlStrToFloat(text));
+    else if (n == QLatin1String("lpstr"))
+        Lpstr.Add(text);
+    else if (n == QLatin1String("lpwstr"))
+        Lpwstr.Add(text);
+    else if (n == QLatin1String("bstr"))
+        Bstr.Add(text);
+    else if (n == QLatin1String("date"))
+        Date.Add(XmlStrToDateTime(text));
+    else if (n == QLatin1String("filetime"))
+        Filetime.Add(XmlStrToDateTime(text));
     else if (n == QLatin1String("bool")) {
         bool b = false;
         TryXmlStrToBool(text.trimmed(), b);
         Bool.Add(b || text.trimmed() == QLatin1String("1"));
-    } else if (n == QLatin1String("cy")) Cy.Add(text);
-    else if (n == QLatin1String("error")) Error.Add(text);
-    else if (n == QLatin1String("clsid")) Clsid.Add(text);
+    } else if (n == QLatin1String("cy"))
+        Cy.Add(text);
+    else if (n == QLatin1String("error"))
+        Error.Add(text);
+    else if (n == QLatin1String("clsid"))
+        Clsid.Add(text);
     else if (n == QLatin1String("cf"))
         Cf.Add()->Read(r);
-    else return nullptr;
+    else
+        return nullptr;
     return Ignore();
 }
 
@@ -339,7 +396,8 @@ void TCT_Vector::HandleAttributes(TXpgXMLAttributeList& a) {
         if (a.GetLocalName(i) == QLatin1String("baseType")) {
             BaseType = stvbtVariant;
             for (int k = 0; k < int(std::size(kBaseTypes)); ++k)
-                if (a.GetValues(i).compare(QLatin1String(kBaseTypes[k]), Qt::CaseInsensitive) == 0) BaseType = uint8_t(k);
+                if (a.GetValues(i).compare(QLatin1String(kBaseTypes[k]), Qt::CaseInsensitive) == 0)
+                    BaseType = uint8_t(k);
         } else if (a.GetLocalName(i) == QLatin1String("size")) {
             uint32_t v = 0;
             Size = TryXmlStrToLongword(a.GetValues(i), v) ? v : 0;
@@ -350,7 +408,8 @@ void TCT_Vector::HandleAttributes(TXpgXMLAttributeList& a) {
 }
 
 void TCT_Vector::WriteAttributes(TXpgWriteXML& w) {
-    if (BaseType != stvbtUnset && BaseType < std::size(kBaseTypes)) w.AddAttribute(QStringLiteral("baseType"), QLatin1String(kBaseTypes[BaseType]));
+    if (BaseType != stvbtUnset && BaseType < std::size(kBaseTypes))
+        w.AddAttribute(QStringLiteral("baseType"), QLatin1String(kBaseTypes[BaseType]));
     w.AddAttribute(QStringLiteral("size"), QString::number(Size));
 }
 
@@ -368,7 +427,8 @@ void TCT_Vector::WriteElements(TXpgWriteXML& w) {
     I1.WriteElements(w, Vt("i1"));
     I2.WriteElements(w, Vt("i2"));
     auto signedList = [&](const TLongwordXpgList& l, const char* name) {
-        for (int i = 0; i < l.GetCount(); ++i) w.WriteTextTag(Vt(name), QString::number(int32_t(l.GetItems(i))));
+        for (int i = 0; i < l.GetCount(); ++i)
+            w.WriteTextTag(Vt(name), QString::number(int32_t(l.GetItems(i))));
     };
     signedList(I4, "i4");
     signedList(I8, "i8");
@@ -396,14 +456,16 @@ void TCT_Vector::Clear() {
     BaseType = stvbtUnset;
     Size = 0;
     Variant->Clear();
-    for (TBaseXpgList* l : std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &I8, &Ui1, &Ui2, &Ui4, &Ui8, &R4, &R8, &Lpstr,
-                                                               &Lpwstr, &Bstr, &Date, &Filetime, &Bool, &Cy, &Error, &Clsid})
+    for (TBaseXpgList* l :
+         std::initializer_list<TBaseXpgList*>{&I1, &I2, &I4, &I8, &Ui1, &Ui2, &Ui4, &Ui8, &R4, &R8, &Lpstr, &Lpwstr,
+                                              &Bstr, &Date, &Filetime, &Bool, &Cy, &Error, &Clsid})
         l->Clear();
     Cf.Clear();
 }
 
 TXPGBase* TCT_VectorVariant::HandleElement(TXPGReader& r) {
-    if (IsVt(r) && r.NameIs("vector")) return &Vector;
+    if (IsVt(r) && r.NameIs("vector"))
+        return &Vector;
     return nullptr;
 }
 
@@ -427,19 +489,24 @@ int TCT_Properties::CountAssigned() {
     int c =
         HeadingPairs.CountAssigned() + TitlesOfParts.CountAssigned() + HLinks.CountAssigned() + DigSig.CountAssigned();
     for (const auto& t : FTexts)
-        if (!t.isEmpty()) ++c;
+        if (!t.isEmpty())
+            ++c;
     for (const auto& n : FNumbers)
-        if (n != 0) ++c;
+        if (n != 0)
+            ++c;
     for (const auto& b : FBools)
-        if (b) ++c;
+        if (b)
+            ++c;
     return SetCounts(0, c, 0);
 }
 
 TXPGBase* TCT_Properties::HandleElement(TXPGReader& r) {
-    if (r.GetNamespaceURI() != PropertiesNamespace && !r.GetNamespaceURI().isEmpty()) return nullptr;
+    if (r.GetNamespaceURI() != PropertiesNamespace && !r.GetNamespaceURI().isEmpty())
+        return nullptr;
     const QString n = r.GetName();
     for (const TMember& m : kMembers) {
-        if (n != QLatin1String(m.Name)) continue;
+        if (n != QLatin1String(m.Name))
+            continue;
         const QString text = r.HasText() ? r.GetText() : QString();
         switch (m.Kind) {
         case 't': FTexts.insert(n, text); return Ignore();
@@ -450,8 +517,10 @@ TXPGBase* TCT_Properties::HandleElement(TXPGReader& r) {
             return Ignore();
         }
         case 'v':
-            if (n == QLatin1String("HeadingPairs")) return &HeadingPairs;
-            if (n == QLatin1String("TitlesOfParts")) return &TitlesOfParts;
+            if (n == QLatin1String("HeadingPairs"))
+                return &HeadingPairs;
+            if (n == QLatin1String("TitlesOfParts"))
+                return &TitlesOfParts;
             return &HLinks;
         default: return &DigSig;
         }
@@ -464,17 +533,21 @@ void TCT_Properties::WriteElements(TXpgWriteXML& w) {
         const QString n = QLatin1String(m.Name);
         switch (m.Kind) {
         case 't':
-            if (!FTexts.value(n).isEmpty()) w.WriteTextTag(n, FTexts.value(n));
+            if (!FTexts.value(n).isEmpty())
+                w.WriteTextTag(n, FTexts.value(n));
             break;
         case 'n':
-            if (FNumbers.value(n) != 0) w.WriteTextTag(n, QString::number(FNumbers.value(n)));
+            if (FNumbers.value(n) != 0)
+                w.WriteTextTag(n, QString::number(FNumbers.value(n)));
             break;
         case 'b':
-            if (FBools.value(n)) w.WriteTextTag(n, QStringLiteral("true"));
+            if (FBools.value(n))
+                w.WriteTextTag(n, QStringLiteral("true"));
             break;
         case 'v': {
-            TCT_VectorVariant& v = n == QLatin1String("HeadingPairs") ? HeadingPairs
-                                   : n == QLatin1String("TitlesOfParts") ? TitlesOfParts : HLinks;
+            TCT_VectorVariant& v = n == QLatin1String("HeadingPairs")    ? HeadingPairs
+                                   : n == QLatin1String("TitlesOfParts") ? TitlesOfParts
+                                                                         : HLinks;
             if (v.IsAssigned()) {
                 w.BeginTag(n);
                 v.WriteElements(w);
@@ -507,7 +580,8 @@ void TCT_Properties::Clear() {
 TXPGBase* T__ROOT__::HandleElement(TXPGReader& r) {
     for (int i = 0; i < r.Attributes().GetCount(); ++i)
         RootAttributes.Add(r.Attributes().GetAttributes(i), r.Attributes().GetValues(i));
-    if (r.NameIs("Properties")) return &Properties;
+    if (r.NameIs("Properties"))
+        return &Properties;
     return nullptr;
 }
 
@@ -547,7 +621,8 @@ void TXPGDocDocPropsApp::FillForSheets(const QStringList& sheetNames) {
     tp.Size = uint32_t(sheetNames.size());
     tp.BaseType = stvbtLpstr;
     tp.Lpstr.Clear();
-    for (const QString& n : sheetNames) tp.Lpstr.Add(n);
+    for (const QString& n : sheetNames)
+        tp.Lpstr.Add(n);
 }
 
 }  // namespace xpgParseDocPropsApp

@@ -13,8 +13,27 @@ extern const QString PropertiesNamespace;
 extern const QString VTypesNamespace;
 
 enum TST_VectorBaseType : uint8_t {
-    stvbtVariant, stvbtI1, stvbtI2, stvbtI4, stvbtI8, stvbtUi1, stvbtUi2, stvbtUi4, stvbtUi8, stvbtR4, stvbtR8,
-    stvbtLpstr, stvbtLpwstr, stvbtBstr, stvbtDate, stvbtFiletime, stvbtBool, stvbtCy, stvbtError, stvbtClsid, stvbtCf,
+    stvbtVariant,
+    stvbtI1,
+    stvbtI2,
+    stvbtI4,
+    stvbtI8,
+    stvbtUi1,
+    stvbtUi2,
+    stvbtUi4,
+    stvbtUi8,
+    stvbtR4,
+    stvbtR8,
+    stvbtLpstr,
+    stvbtLpwstr,
+    stvbtBstr,
+    stvbtDate,
+    stvbtFiletime,
+    stvbtBool,
+    stvbtCy,
+    stvbtError,
+    stvbtClsid,
+    stvbtCf,
     stvbtUnset = 255
 };
 
@@ -140,7 +159,8 @@ public:
 class TCT_Vector : public TXPGBase {
     QUORLANE_CLASS(TCT_Vector)
 public:
-    explicit TCT_Vector(TXPGDocBase* owner) : TXPGBase(owner, 21, 2), Variant(std::make_unique<TCT_VariantXpgList>(owner)) {}
+    explicit TCT_Vector(TXPGDocBase* owner)
+        : TXPGBase(owner, 21, 2), Variant(std::make_unique<TCT_VariantXpgList>(owner)) {}
     int CountAssigned() override;
     TXPGBase* HandleElement(TXPGReader& reader) override;
     void HandleAttributes(TXpgXMLAttributeList& attributes) override;
@@ -169,7 +189,10 @@ public:
     int CountAssigned() override { return SetCounts(0, Vector.CountAssigned(), 0); }
     TXPGBase* HandleElement(TXPGReader& reader) override;
     void WriteElements(TXpgWriteXML& writer) override;
-    void Clear() override { TXPGBase::Clear(); Vector.Clear(); }
+    void Clear() override {
+        TXPGBase::Clear();
+        Vector.Clear();
+    }
     TCT_Vector Vector;
 };
 using TCT_VectorLpstr = TCT_VectorVariant;
@@ -208,7 +231,11 @@ public:
     explicit T__ROOT__(TXPGDocBase* owner) : TXPGBase(owner, 36, 0), Properties(owner) {}
     int CountAssigned() override { return SetCounts(0, Properties.CountAssigned(), 0); }
     TXPGBase* HandleElement(TXPGReader& reader) override;
-    void Clear() override { TXPGBase::Clear(); RootAttributes.Clear(); Properties.Clear(); }
+    void Clear() override {
+        TXPGBase::Clear();
+        RootAttributes.Clear();
+        Properties.Clear();
+    }
     TXPGRootAttributes RootAttributes;
     TCT_Properties Properties;
 };

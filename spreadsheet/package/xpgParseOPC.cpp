@@ -27,8 +27,9 @@ void TCT_Relationship::HandleAttributes(TXpgXMLAttributeList& attributes) {
         } else if (n == QLatin1String("Target")) {
             Target = attributes.GetValues(i);
         } else if (n == QLatin1String("TargetMode")) {
-            TargetMode = attributes.GetValues(i).compare(QLatin1String("Internal"), Qt::CaseInsensitive) == 0 ? sttmInternal
-                                                                                                            : sttmExternal;
+            TargetMode = attributes.GetValues(i).compare(QLatin1String("Internal"), Qt::CaseInsensitive) == 0
+                             ? sttmInternal
+                             : sttmExternal;
         } else {
             UnknownAttribute(attributes.GetAttributes(i));
         }
@@ -37,7 +38,8 @@ void TCT_Relationship::HandleAttributes(TXpgXMLAttributeList& attributes) {
 
 void TCT_Relationship::WriteAttributes(TXpgWriteXML& writer) {
     if (TargetMode != sttmUnset)
-        writer.AddAttribute(QStringLiteral("TargetMode"), TargetMode == sttmExternal ? QStringLiteral("External") : QStringLiteral("Internal"));
+        writer.AddAttribute(QStringLiteral("TargetMode"),
+                            TargetMode == sttmExternal ? QStringLiteral("External") : QStringLiteral("Internal"));
     writer.AddAttribute(QStringLiteral("Target"), Target);
     writer.AddAttribute(QStringLiteral("Type"), Type);
     writer.AddAttribute(QStringLiteral("Id"), Id);
@@ -57,7 +59,8 @@ int TCT_Relationships::CountAssigned() { return SetCounts(0, Relationship.CountA
 TXPGBase* TCT_Relationships::HandleElement(TXPGReader& reader) {
     if (reader.NameIs("Relationship") && InVocabulary(reader)) {
         TCT_Relationship* r = Relationship.Add();
-        if (reader.HasText()) r->Content = reader.GetText();
+        if (reader.HasText())
+            r->Content = reader.GetText();
         return r;
     }
     return nullptr;
@@ -66,8 +69,10 @@ TXPGBase* TCT_Relationships::HandleElement(TXPGReader& reader) {
 void TCT_Relationships::WriteElements(TXpgWriteXML& writer) {
     for (int i = 0; i < Relationship.Count(); ++i) {
         TCT_Relationship* r = Relationship.GetItems(i);
-        if (r->AssignedFlags & xaAttributes) r->WriteAttributes(writer);
-        if (!r->Content.isEmpty()) writer.Text = r->Content;
+        if (r->AssignedFlags & xaAttributes)
+            r->WriteAttributes(writer);
+        if (!r->Content.isEmpty())
+            writer.Text = r->Content;
         writer.SimpleTag(QStringLiteral("Relationship"));
     }
 }
@@ -82,10 +87,13 @@ int T__ROOT__::CountAssigned() { return SetCounts(0, Relationships.CountAssigned
 TXPGBase* T__ROOT__::HandleElement(TXPGReader& reader) {
     for (int i = 0; i < reader.Attributes().GetCount(); ++i)
         RootAttributes.Add(reader.Attributes().GetAttributes(i), reader.Attributes().GetValues(i));
-    if (!InVocabulary(reader)) return nullptr;
-    if (reader.NameIs("Relationships")) return &Relationships;
+    if (!InVocabulary(reader))
+        return nullptr;
+    if (reader.NameIs("Relationships"))
+        return &Relationships;
     if (reader.NameIs("Relationship")) {
-        if (reader.HasText()) Relationship.Content = reader.GetText();
+        if (reader.HasText())
+            Relationship.Content = reader.GetText();
         return &Relationship;
     }
     return nullptr;

@@ -2,44 +2,39 @@
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 T__ROOT__::T__ROOT__(TXPGDocBase* owner)
-    : TXPGSmlBase(owner),
-      StyleSheet(std::make_unique<TCT_Stylesheet>(owner)),
-      Sst(std::make_unique<TCT_Sst>(owner)),
-      Workbook(std::make_unique<TCT_Workbook>(owner)),
-      Comments(std::make_unique<TCT_Comments>(owner)),
-      Table(std::make_unique<TCT_Table>(owner)),
-      Chartsheet(std::make_unique<TCT_Chartsheet>(owner)),
-      Dialogsheet(std::make_unique<TCT_Dialogsheet>(owner)),
-      Worksheet(std::make_unique<TCT_Worksheet>(owner)) {}
+    : TXPGSmlBase(owner), StyleSheet(std::make_unique<TCT_Stylesheet>(owner)), Sst(std::make_unique<TCT_Sst>(owner)),
+      Workbook(std::make_unique<TCT_Workbook>(owner)), Comments(std::make_unique<TCT_Comments>(owner)),
+      Table(std::make_unique<TCT_Table>(owner)), Chartsheet(std::make_unique<TCT_Chartsheet>(owner)),
+      Dialogsheet(std::make_unique<TCT_Dialogsheet>(owner)), Worksheet(std::make_unique<TCT_Worksheet>(owner)) {}
 
 T__ROOT__::~T__ROOT__() = default;
 
 QString T__ROOT__::ElementName(TSmlPart part) {
     switch (part) {
-        case TSmlPart::StyleSheet: return QStringLiteral("styleSheet");
-        case TSmlPart::Sst: return QStringLiteral("sst");
-        case TSmlPart::Workbook: return QStringLiteral("workbook");
-        case TSmlPart::Comments: return QStringLiteral("comments");
-        case TSmlPart::Table: return QStringLiteral("table");
-        case TSmlPart::Chartsheet: return QStringLiteral("chartsheet");
-        case TSmlPart::Dialogsheet: return QStringLiteral("dialogsheet");
-        case TSmlPart::Worksheet: return QStringLiteral("worksheet");
-        case TSmlPart::None: break;
+    case TSmlPart::StyleSheet: return QStringLiteral("styleSheet");
+    case TSmlPart::Sst: return QStringLiteral("sst");
+    case TSmlPart::Workbook: return QStringLiteral("workbook");
+    case TSmlPart::Comments: return QStringLiteral("comments");
+    case TSmlPart::Table: return QStringLiteral("table");
+    case TSmlPart::Chartsheet: return QStringLiteral("chartsheet");
+    case TSmlPart::Dialogsheet: return QStringLiteral("dialogsheet");
+    case TSmlPart::Worksheet: return QStringLiteral("worksheet");
+    case TSmlPart::None: break;
     }
     return QString();
 }
 
 TXPGBase* T__ROOT__::PartRoot(TSmlPart part) const {
     switch (part) {
-        case TSmlPart::StyleSheet: return StyleSheet.get();
-        case TSmlPart::Sst: return Sst.get();
-        case TSmlPart::Workbook: return Workbook.get();
-        case TSmlPart::Comments: return Comments.get();
-        case TSmlPart::Table: return Table.get();
-        case TSmlPart::Chartsheet: return Chartsheet.get();
-        case TSmlPart::Dialogsheet: return Dialogsheet.get();
-        case TSmlPart::Worksheet: return Worksheet.get();
-        case TSmlPart::None: break;
+    case TSmlPart::StyleSheet: return StyleSheet.get();
+    case TSmlPart::Sst: return Sst.get();
+    case TSmlPart::Workbook: return Workbook.get();
+    case TSmlPart::Comments: return Comments.get();
+    case TSmlPart::Table: return Table.get();
+    case TSmlPart::Chartsheet: return Chartsheet.get();
+    case TSmlPart::Dialogsheet: return Dialogsheet.get();
+    case TSmlPart::Worksheet: return Worksheet.get();
+    case TSmlPart::None: break;
     }
     return nullptr;
 }
@@ -73,15 +68,19 @@ void T__ROOT__::WritePart(TXpgWriteXML& writer, TSmlPart part) {
     FPart = part;
     CountAssigned();
     TXPGBase* root = PartRoot(part);
-    if (!root || !root->IsAssigned()) return;
+    if (!root || !root->IsAssigned())
+        return;
     // Relationship ids are written with the prefix r.
     if (Attributes.Value(QStringLiteral("xmlns:r")).isEmpty()) {
-        const bool strict = Attributes.Value(QStringLiteral("xmlns")).startsWith(QLatin1String("http://purl.oclc.org/"));
-        Attributes.Add(QStringLiteral("xmlns:r"), strict ? QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships")
-                                                         : QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"));
+        const bool strict =
+            Attributes.Value(QStringLiteral("xmlns")).startsWith(QLatin1String("http://purl.oclc.org/"));
+        Attributes.Add(QStringLiteral("xmlns:r"),
+                       strict ? QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships")
+                              : QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships"));
     }
     if (Attributes.Value(QStringLiteral("xmlns")).isEmpty())
-        Attributes.Add(QStringLiteral("xmlns"), QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+        Attributes.Add(QStringLiteral("xmlns"),
+                       QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
     Attributes.Write(writer);
     root->WriteAttributes(writer);
     if (root->AssignedFlags & xaElements) {
@@ -94,8 +93,7 @@ void T__ROOT__::WritePart(TXpgWriteXML& writer, TSmlPart part) {
 }
 
 TXPGDocXLSX::TXPGDocXLSX()
-    : FRoot(std::make_unique<T__ROOT__>(this)),
-      FReader(std::make_unique<TXPGReader>(Errors, *FRoot)),
+    : FRoot(std::make_unique<T__ROOT__>(this)), FReader(std::make_unique<TXPGReader>(Errors, *FRoot)),
       FWriter(std::make_unique<TXpgWriteXML>()) {}
 
 TXPGDocXLSX::~TXPGDocXLSX() = default;
@@ -108,5 +106,6 @@ void TXPGDocXLSX::SaveToStream(QIODevice& stream, TSmlPart part) {
 }
 
 void TXPGDocXLSX::DeclarePrefix(const QString& name, const QString& uri) {
-    if (FRoot->Attributes.Value(name).isEmpty()) FRoot->Attributes.Add(name, uri);
+    if (FRoot->Attributes.Value(name).isEmpty())
+        FRoot->Attributes.Add(name, uri);
 }

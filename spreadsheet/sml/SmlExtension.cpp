@@ -15,18 +15,23 @@ TXPGKeptElement* TXPGKeptElement::AddChild(std::vector<std::unique_ptr<TXPGKeptE
 TXPGBase* TXPGKeptElement::HandleElement(TXPGReader& reader) { return AddChild(Children, Owner, reader); }
 
 void TXPGKeptElement::HandleAttributes(TXpgXMLAttributeList& attributes) {
-    for (int i = 0; i < attributes.GetCount(); ++i) Attributes.append({attributes.GetAttributes(i), attributes.GetValues(i)});
+    for (int i = 0; i < attributes.GetCount(); ++i)
+        Attributes.append({attributes.GetAttributes(i), attributes.GetValues(i)});
 }
 
 void TXPGKeptElement::Write(TXpgWriteXML& writer) const {
-    for (const auto& a : Attributes) writer.AddAttribute(a.first, a.second);
+    for (const auto& a : Attributes)
+        writer.AddAttribute(a.first, a.second);
     if (Children.empty()) {
-        if (Text.isEmpty()) writer.SimpleTag(QName);
-        else writer.WriteTextTag(QName, Text);
+        if (Text.isEmpty())
+            writer.SimpleTag(QName);
+        else
+            writer.WriteTextTag(QName, Text);
         return;
     }
     writer.BeginTag(QName);
-    for (const auto& c : Children) c->Write(writer);
+    for (const auto& c : Children)
+        c->Write(writer);
     writer.EndTag();
 }
 
@@ -35,7 +40,8 @@ std::unique_ptr<TXPGKeptElement> TXPGKeptElement::Clone() const {
     e->QName = QName;
     e->Attributes = Attributes;
     e->Text = Text;
-    for (const auto& c : Children) e->Children.push_back(c->Clone());
+    for (const auto& c : Children)
+        e->Children.push_back(c->Clone());
     return e;
 }
 
@@ -56,12 +62,15 @@ void TCT_Extension::HandleAttributes(TXpgXMLAttributeList& attributes) {
 }
 
 void TCT_Extension::WriteAttributes(TXpgWriteXML& writer) {
-    if (!Uri.isEmpty()) writer.AddAttribute(QStringLiteral("uri"), Uri);
-    for (const auto& a : OtherAttributes) writer.AddAttribute(a.first, a.second);
+    if (!Uri.isEmpty())
+        writer.AddAttribute(QStringLiteral("uri"), Uri);
+    for (const auto& a : OtherAttributes)
+        writer.AddAttribute(a.first, a.second);
 }
 
 void TCT_Extension::WriteElements(TXpgWriteXML& writer) {
-    for (const auto& c : Content) c->Write(writer);
+    for (const auto& c : Content)
+        c->Write(writer);
 }
 
 void TCT_Extension::Clear() {
@@ -76,7 +85,8 @@ void TCT_Extension::Assign(const TCT_Extension& source) {
     Uri = source.Uri;
     OtherAttributes = source.OtherAttributes;
     Content.clear();
-    for (const auto& c : source.Content) Content.push_back(c->Clone());
+    for (const auto& c : source.Content)
+        Content.push_back(c->Clone());
 }
 
 TCT_ExtensionList::TCT_ExtensionList(TXPGDocBase* owner)
@@ -87,12 +97,14 @@ TCT_ExtensionList::TCT_ExtensionList(TXPGDocBase* owner)
 int TCT_ExtensionList::CountAssigned() { return Counted(0, Ext->CountAssigned(), 0); }
 
 TXPGBase* TCT_ExtensionList::HandleElement(TXPGReader& reader) {
-    if (IsSmlElement(reader) && reader.NameIs("ext")) return Ext->Add();
+    if (IsSmlElement(reader) && reader.NameIs("ext"))
+        return Ext->Add();
     return UnknownElement(reader);
 }
 
 void TCT_ExtensionList::HandleAttributes(TXpgXMLAttributeList& attributes) {
-    for (int i = 0; i < attributes.GetCount(); ++i) KeepAttribute(attributes, i);
+    for (int i = 0; i < attributes.GetCount(); ++i)
+        KeepAttribute(attributes, i);
 }
 
 void TCT_ExtensionList::WriteElements(TXpgWriteXML& writer) { Ext->Write(writer, QStringLiteral("ext")); }
@@ -109,11 +121,16 @@ void TCT_ExtensionList::Assign(const TCT_ExtensionList& source) {
 
 int TCT_Color::CountAssigned() {
     int a = 0;
-    if (AttributeSet(aAuto) || Auto) ++a;
-    if (AttributeSet(aIndexed) || Indexed >= 0) ++a;
-    if (AttributeSet(aRgb) || Rgb != 0xFFFFFFFFU) ++a;
-    if (AttributeSet(aTheme) || Theme >= 0) ++a;
-    if (AttributeSet(aTint) || Tint != 0.0) ++a;
+    if (AttributeSet(aAuto) || Auto)
+        ++a;
+    if (AttributeSet(aIndexed) || Indexed >= 0)
+        ++a;
+    if (AttributeSet(aRgb) || Rgb != 0xFFFFFFFFU)
+        ++a;
+    if (AttributeSet(aTheme) || Theme >= 0)
+        ++a;
+    if (AttributeSet(aTint) || Tint != 0.0)
+        ++a;
     return Counted(a, 0, 0);
 }
 
@@ -121,22 +138,39 @@ void TCT_Color::HandleAttributes(TXpgXMLAttributeList& attributes) {
     for (int i = 0; i < attributes.GetCount(); ++i) {
         const QString& ln = attributes.GetLocalName(i);
         const QString& v = attributes.GetValues(i);
-        if (!attributes.GetNamespaceURI(i).isEmpty()) KeepAttribute(attributes, i);
-        else if (ln == QLatin1String("auto")) { Auto = SmlStrToBool(v); MarkAttribute(aAuto); }
-        else if (ln == QLatin1String("indexed")) { Indexed = SmlStrToInt(v); MarkAttribute(aIndexed); }
-        else if (ln == QLatin1String("rgb")) { Rgb = SmlHexToUInt(v); MarkAttribute(aRgb); }
-        else if (ln == QLatin1String("theme")) { Theme = SmlStrToInt(v); MarkAttribute(aTheme); }
-        else if (ln == QLatin1String("tint")) { Tint = SmlStrToFloat(v); MarkAttribute(aTint); }
-        else KeepAttribute(attributes, i);
+        if (!attributes.GetNamespaceURI(i).isEmpty())
+            KeepAttribute(attributes, i);
+        else if (ln == QLatin1String("auto")) {
+            Auto = SmlStrToBool(v);
+            MarkAttribute(aAuto);
+        } else if (ln == QLatin1String("indexed")) {
+            Indexed = SmlStrToInt(v);
+            MarkAttribute(aIndexed);
+        } else if (ln == QLatin1String("rgb")) {
+            Rgb = SmlHexToUInt(v);
+            MarkAttribute(aRgb);
+        } else if (ln == QLatin1String("theme")) {
+            Theme = SmlStrToInt(v);
+            MarkAttribute(aTheme);
+        } else if (ln == QLatin1String("tint")) {
+            Tint = SmlStrToFloat(v);
+            MarkAttribute(aTint);
+        } else
+            KeepAttribute(attributes, i);
     }
 }
 
 void TCT_Color::WriteAttributes(TXpgWriteXML& writer) {
-    if (AttributeSet(aAuto) || Auto) writer.AddAttribute(QStringLiteral("auto"), XmlBoolToStr(Auto));
-    if (AttributeSet(aIndexed) || Indexed >= 0) writer.AddAttribute(QStringLiteral("indexed"), XmlIntToStr(Indexed));
-    if (AttributeSet(aRgb) || Rgb != 0xFFFFFFFFU) writer.AddAttribute(QStringLiteral("rgb"), XmlIntToHex(Rgb, 8));
-    if (AttributeSet(aTheme) || Theme >= 0) writer.AddAttribute(QStringLiteral("theme"), XmlIntToStr(Theme));
-    if (AttributeSet(aTint) || Tint != 0.0) writer.AddAttribute(QStringLiteral("tint"), XmlFloatToStr(Tint));
+    if (AttributeSet(aAuto) || Auto)
+        writer.AddAttribute(QStringLiteral("auto"), XmlBoolToStr(Auto));
+    if (AttributeSet(aIndexed) || Indexed >= 0)
+        writer.AddAttribute(QStringLiteral("indexed"), XmlIntToStr(Indexed));
+    if (AttributeSet(aRgb) || Rgb != 0xFFFFFFFFU)
+        writer.AddAttribute(QStringLiteral("rgb"), XmlIntToHex(Rgb, 8));
+    if (AttributeSet(aTheme) || Theme >= 0)
+        writer.AddAttribute(QStringLiteral("theme"), XmlIntToStr(Theme));
+    if (AttributeSet(aTint) || Tint != 0.0)
+        writer.AddAttribute(QStringLiteral("tint"), XmlFloatToStr(Tint));
     WriteKeptAttributes(writer);
 }
 

@@ -83,7 +83,10 @@ public:
     double Tint = 0.0;
 
     enum { aAuto, aIndexed, aRgb, aTheme, aTint };
-    void SetRgb(uint32_t argb) { Rgb = argb; MarkAttribute(aRgb); }
+    void SetRgb(uint32_t argb) {
+        Rgb = argb;
+        MarkAttribute(aRgb);
+    }
     bool HasRgb() const { return AttributeSet(aRgb); }
 };
 using TCT_ColorXpgList = TXPGSmlList<TCT_Color>;

@@ -14,12 +14,18 @@ TCT_Cell::~TCT_Cell() = default;
 
 int TCT_Cell::CountAssigned() {
     int a = 0;
-    if (AttributeSet(aR) || !R.isEmpty()) ++a;
-    if (AttributeSet(aS) || S != 0) ++a;
-    if (AttributeSet(aT) || T != kCellTypeNumber) ++a;
-    if (AttributeSet(aCm) || Cm != 0) ++a;
-    if (AttributeSet(aVm) || Vm != 0) ++a;
-    if (AttributeSet(aPh) || Ph) ++a;
+    if (AttributeSet(aR) || !R.isEmpty())
+        ++a;
+    if (AttributeSet(aS) || S != 0)
+        ++a;
+    if (AttributeSet(aT) || T != kCellTypeNumber)
+        ++a;
+    if (AttributeSet(aCm) || Cm != 0)
+        ++a;
+    if (AttributeSet(aVm) || Vm != 0)
+        ++a;
+    if (AttributeSet(aPh) || Ph)
+        ++a;
     const int c = F->CountAssigned() + ((VPresent || !V.isEmpty()) ? 1 : 0) + Is->CountAssigned();
     return Counted(a, c, 0);
 }
@@ -29,15 +35,18 @@ TXPGBase* TCT_Cell::HandleElement(TXPGReader& reader) {
         if (reader.NameIs("v")) {
             V = reader.GetText();
             VPresent = true;
-            const int space = reader.Attributes().IndexOf(QStringLiteral("space"), QStringLiteral("http://www.w3.org/XML/1998/namespace"));
-            if (space >= 0) VSpace = reader.Attributes().GetValues(space);
+            const int space = reader.Attributes().IndexOf(QStringLiteral("space"),
+                                                          QStringLiteral("http://www.w3.org/XML/1998/namespace"));
+            if (space >= 0)
+                VSpace = reader.Attributes().GetValues(space);
             return TXPGBase::Ignore();
         }
         if (reader.NameIs("f")) {
             F->Content = reader.GetText();
             return F.get();
         }
-        if (reader.NameIs("is")) return Is.get();
+        if (reader.NameIs("is"))
+            return Is.get();
     }
     return UnknownElement(reader);
 }
@@ -46,36 +55,59 @@ void TCT_Cell::HandleAttributes(TXpgXMLAttributeList& attributes) {
     for (int i = 0; i < attributes.GetCount(); ++i) {
         const QString& ln = attributes.GetLocalName(i);
         const QString& v = attributes.GetValues(i);
-        if (!attributes.GetNamespaceURI(i).isEmpty()) KeepAttribute(attributes, i);
-        else if (ln == QLatin1String("r")) { R = v; MarkAttribute(aR); }
-        else if (ln == QLatin1String("s")) { S = SmlStrToUInt(v); MarkAttribute(aS); }
-        else if (ln == QLatin1String("t")) { T = SmlStrToEnum(TSmlEnum::ST_CellType, v); MarkAttribute(aT); }
-        else if (ln == QLatin1String("cm")) { Cm = SmlStrToUInt(v); MarkAttribute(aCm); }
-        else if (ln == QLatin1String("vm")) { Vm = SmlStrToUInt(v); MarkAttribute(aVm); }
-        else if (ln == QLatin1String("ph")) { Ph = SmlStrToBool(v); MarkAttribute(aPh); }
-        else KeepAttribute(attributes, i);
+        if (!attributes.GetNamespaceURI(i).isEmpty())
+            KeepAttribute(attributes, i);
+        else if (ln == QLatin1String("r")) {
+            R = v;
+            MarkAttribute(aR);
+        } else if (ln == QLatin1String("s")) {
+            S = SmlStrToUInt(v);
+            MarkAttribute(aS);
+        } else if (ln == QLatin1String("t")) {
+            T = SmlStrToEnum(TSmlEnum::ST_CellType, v);
+            MarkAttribute(aT);
+        } else if (ln == QLatin1String("cm")) {
+            Cm = SmlStrToUInt(v);
+            MarkAttribute(aCm);
+        } else if (ln == QLatin1String("vm")) {
+            Vm = SmlStrToUInt(v);
+            MarkAttribute(aVm);
+        } else if (ln == QLatin1String("ph")) {
+            Ph = SmlStrToBool(v);
+            MarkAttribute(aPh);
+        } else
+            KeepAttribute(attributes, i);
     }
 }
 
 void TCT_Cell::WriteAttributes(TXpgWriteXML& writer) {
-    if (AttributeSet(aR) || !R.isEmpty()) writer.AddAttribute(QStringLiteral("r"), R);
-    if (AttributeSet(aS) || S != 0) writer.AddAttribute(QStringLiteral("s"), XmlIntToStr(S));
+    if (AttributeSet(aR) || !R.isEmpty())
+        writer.AddAttribute(QStringLiteral("r"), R);
+    if (AttributeSet(aS) || S != 0)
+        writer.AddAttribute(QStringLiteral("s"), XmlIntToStr(S));
     if (AttributeSet(aT) || T != kCellTypeNumber) {
         const QString t = TXPGBase::EnumToStr(TSmlEnum::ST_CellType, T);
-        if (!t.isEmpty()) writer.AddAttribute(QStringLiteral("t"), t);
+        if (!t.isEmpty())
+            writer.AddAttribute(QStringLiteral("t"), t);
     }
-    if (AttributeSet(aCm) || Cm != 0) writer.AddAttribute(QStringLiteral("cm"), XmlIntToStr(Cm));
-    if (AttributeSet(aVm) || Vm != 0) writer.AddAttribute(QStringLiteral("vm"), XmlIntToStr(Vm));
-    if (AttributeSet(aPh) || Ph) writer.AddAttribute(QStringLiteral("ph"), XmlBoolToStr(Ph));
+    if (AttributeSet(aCm) || Cm != 0)
+        writer.AddAttribute(QStringLiteral("cm"), XmlIntToStr(Cm));
+    if (AttributeSet(aVm) || Vm != 0)
+        writer.AddAttribute(QStringLiteral("vm"), XmlIntToStr(Vm));
+    if (AttributeSet(aPh) || Ph)
+        writer.AddAttribute(QStringLiteral("ph"), XmlBoolToStr(Ph));
     WriteKeptAttributes(writer);
 }
 
 void TCT_Cell::WriteElements(TXpgWriteXML& writer) {
     TXPGBase::WriteChild(writer, *F, QStringLiteral("f"), F->Content);
     if (VPresent || !V.isEmpty()) {
-        if (!VSpace.isEmpty()) writer.AddAttribute(QStringLiteral("xml:space"), VSpace);
-        if (V.isEmpty() && VSpace.isEmpty()) writer.WriteEmptyTag(QStringLiteral("v"));
-        else writer.WriteTextTag(QStringLiteral("v"), V);
+        if (!VSpace.isEmpty())
+            writer.AddAttribute(QStringLiteral("xml:space"), VSpace);
+        if (V.isEmpty() && VSpace.isEmpty())
+            writer.WriteEmptyTag(QStringLiteral("v"));
+        else
+            writer.WriteTextTag(QStringLiteral("v"), V);
     }
     TXPGBase::WriteChild(writer, *Is, QStringLiteral("is"));
 }
@@ -120,18 +152,30 @@ TCT_Row::~TCT_Row() = default;
 
 int TCT_Row::CountAssigned() {
     int a = 0;
-    if (AttributeSet(aR) || R != 0) ++a;
-    if (AttributeSet(aSpans) || !Spans.isEmpty()) ++a;
-    if (AttributeSet(aS) || S != 0) ++a;
-    if (AttributeSet(aCustomFormat) || CustomFormat) ++a;
-    if (AttributeSet(aHt) || Ht != 0.0) ++a;
-    if (AttributeSet(aHidden) || Hidden) ++a;
-    if (AttributeSet(aCustomHeight) || CustomHeight) ++a;
-    if (AttributeSet(aOutlineLevel) || OutlineLevel != 0) ++a;
-    if (AttributeSet(aCollapsed) || Collapsed) ++a;
-    if (AttributeSet(aThickTop) || ThickTop) ++a;
-    if (AttributeSet(aThickBot) || ThickBot) ++a;
-    if (AttributeSet(aPh) || Ph) ++a;
+    if (AttributeSet(aR) || R != 0)
+        ++a;
+    if (AttributeSet(aSpans) || !Spans.isEmpty())
+        ++a;
+    if (AttributeSet(aS) || S != 0)
+        ++a;
+    if (AttributeSet(aCustomFormat) || CustomFormat)
+        ++a;
+    if (AttributeSet(aHt) || Ht != 0.0)
+        ++a;
+    if (AttributeSet(aHidden) || Hidden)
+        ++a;
+    if (AttributeSet(aCustomHeight) || CustomHeight)
+        ++a;
+    if (AttributeSet(aOutlineLevel) || OutlineLevel != 0)
+        ++a;
+    if (AttributeSet(aCollapsed) || Collapsed)
+        ++a;
+    if (AttributeSet(aThickTop) || ThickTop)
+        ++a;
+    if (AttributeSet(aThickBot) || ThickBot)
+        ++a;
+    if (AttributeSet(aPh) || Ph)
+        ++a;
     return Counted(a, Cell->CountAssigned() + ExtLst->CountAssigned(), 0);
 }
 
@@ -147,20 +191,46 @@ void TCT_Row::HandleAttributes(TXpgXMLAttributeList& attributes) {
     for (int i = 0; i < attributes.GetCount(); ++i) {
         const QString& ln = attributes.GetLocalName(i);
         const QString& v = attributes.GetValues(i);
-        if (!attributes.GetNamespaceURI(i).isEmpty()) KeepAttribute(attributes, i);
-        else if (ln == QLatin1String("r")) { R = SmlStrToUInt(v); MarkAttribute(aR); }
-        else if (ln == QLatin1String("spans")) { Spans = SmlSplitList(v); MarkAttribute(aSpans); }
-        else if (ln == QLatin1String("s")) { S = SmlStrToUInt(v); MarkAttribute(aS); }
-        else if (ln == QLatin1String("customFormat")) { CustomFormat = SmlStrToBool(v); MarkAttribute(aCustomFormat); }
-        else if (ln == QLatin1String("ht")) { Ht = SmlStrToFloat(v); MarkAttribute(aHt); }
-        else if (ln == QLatin1String("hidden")) { Hidden = SmlStrToBool(v); MarkAttribute(aHidden); }
-        else if (ln == QLatin1String("customHeight")) { CustomHeight = SmlStrToBool(v); MarkAttribute(aCustomHeight); }
-        else if (ln == QLatin1String("outlineLevel")) { OutlineLevel = SmlStrToUInt(v); MarkAttribute(aOutlineLevel); }
-        else if (ln == QLatin1String("collapsed")) { Collapsed = SmlStrToBool(v); MarkAttribute(aCollapsed); }
-        else if (ln == QLatin1String("thickTop")) { ThickTop = SmlStrToBool(v); MarkAttribute(aThickTop); }
-        else if (ln == QLatin1String("thickBot")) { ThickBot = SmlStrToBool(v); MarkAttribute(aThickBot); }
-        else if (ln == QLatin1String("ph")) { Ph = SmlStrToBool(v); MarkAttribute(aPh); }
-        else KeepAttribute(attributes, i);
+        if (!attributes.GetNamespaceURI(i).isEmpty())
+            KeepAttribute(attributes, i);
+        else if (ln == QLatin1String("r")) {
+            R = SmlStrToUInt(v);
+            MarkAttribute(aR);
+        } else if (ln == QLatin1String("spans")) {
+            Spans = SmlSplitList(v);
+            MarkAttribute(aSpans);
+        } else if (ln == QLatin1String("s")) {
+            S = SmlStrToUInt(v);
+            MarkAttribute(aS);
+        } else if (ln == QLatin1String("customFormat")) {
+            CustomFormat = SmlStrToBool(v);
+            MarkAttribute(aCustomFormat);
+        } else if (ln == QLatin1String("ht")) {
+            Ht = SmlStrToFloat(v);
+            MarkAttribute(aHt);
+        } else if (ln == QLatin1String("hidden")) {
+            Hidden = SmlStrToBool(v);
+            MarkAttribute(aHidden);
+        } else if (ln == QLatin1String("customHeight")) {
+            CustomHeight = SmlStrToBool(v);
+            MarkAttribute(aCustomHeight);
+        } else if (ln == QLatin1String("outlineLevel")) {
+            OutlineLevel = SmlStrToUInt(v);
+            MarkAttribute(aOutlineLevel);
+        } else if (ln == QLatin1String("collapsed")) {
+            Collapsed = SmlStrToBool(v);
+            MarkAttribute(aCollapsed);
+        } else if (ln == QLatin1String("thickTop")) {
+            ThickTop = SmlStrToBool(v);
+            MarkAttribute(aThickTop);
+        } else if (ln == QLatin1String("thickBot")) {
+            ThickBot = SmlStrToBool(v);
+            MarkAttribute(aThickBot);
+        } else if (ln == QLatin1String("ph")) {
+            Ph = SmlStrToBool(v);
+            MarkAttribute(aPh);
+        } else
+            KeepAttribute(attributes, i);
     }
 }
 
@@ -173,18 +243,30 @@ void TCT_Row::AfterElement() {
 }
 
 void TCT_Row::WriteAttributes(TXpgWriteXML& writer) {
-    if (AttributeSet(aR) || R != 0) writer.AddAttribute(QStringLiteral("r"), XmlIntToStr(R));
-    if (AttributeSet(aSpans) || !Spans.isEmpty()) writer.AddAttribute(QStringLiteral("spans"), Spans.join(QLatin1Char(' ')));
-    if (AttributeSet(aS) || S != 0) writer.AddAttribute(QStringLiteral("s"), XmlIntToStr(S));
-    if (AttributeSet(aCustomFormat) || CustomFormat) writer.AddAttribute(QStringLiteral("customFormat"), XmlBoolToStr(CustomFormat));
-    if (AttributeSet(aHt) || Ht != 0.0) writer.AddAttribute(QStringLiteral("ht"), XmlFloatToStr(Ht));
-    if (AttributeSet(aHidden) || Hidden) writer.AddAttribute(QStringLiteral("hidden"), XmlBoolToStr(Hidden));
-    if (AttributeSet(aCustomHeight) || CustomHeight) writer.AddAttribute(QStringLiteral("customHeight"), XmlBoolToStr(CustomHeight));
-    if (AttributeSet(aOutlineLevel) || OutlineLevel != 0) writer.AddAttribute(QStringLiteral("outlineLevel"), XmlIntToStr(OutlineLevel));
-    if (AttributeSet(aCollapsed) || Collapsed) writer.AddAttribute(QStringLiteral("collapsed"), XmlBoolToStr(Collapsed));
-    if (AttributeSet(aThickTop) || ThickTop) writer.AddAttribute(QStringLiteral("thickTop"), XmlBoolToStr(ThickTop));
-    if (AttributeSet(aThickBot) || ThickBot) writer.AddAttribute(QStringLiteral("thickBot"), XmlBoolToStr(ThickBot));
-    if (AttributeSet(aPh) || Ph) writer.AddAttribute(QStringLiteral("ph"), XmlBoolToStr(Ph));
+    if (AttributeSet(aR) || R != 0)
+        writer.AddAttribute(QStringLiteral("r"), XmlIntToStr(R));
+    if (AttributeSet(aSpans) || !Spans.isEmpty())
+        writer.AddAttribute(QStringLiteral("spans"), Spans.join(QLatin1Char(' ')));
+    if (AttributeSet(aS) || S != 0)
+        writer.AddAttribute(QStringLiteral("s"), XmlIntToStr(S));
+    if (AttributeSet(aCustomFormat) || CustomFormat)
+        writer.AddAttribute(QStringLiteral("customFormat"), XmlBoolToStr(CustomFormat));
+    if (AttributeSet(aHt) || Ht != 0.0)
+        writer.AddAttribute(QStringLiteral("ht"), XmlFloatToStr(Ht));
+    if (AttributeSet(aHidden) || Hidden)
+        writer.AddAttribute(QStringLiteral("hidden"), XmlBoolToStr(Hidden));
+    if (AttributeSet(aCustomHeight) || CustomHeight)
+        writer.AddAttribute(QStringLiteral("customHeight"), XmlBoolToStr(CustomHeight));
+    if (AttributeSet(aOutlineLevel) || OutlineLevel != 0)
+        writer.AddAttribute(QStringLiteral("outlineLevel"), XmlIntToStr(OutlineLevel));
+    if (AttributeSet(aCollapsed) || Collapsed)
+        writer.AddAttribute(QStringLiteral("collapsed"), XmlBoolToStr(Collapsed));
+    if (AttributeSet(aThickTop) || ThickTop)
+        writer.AddAttribute(QStringLiteral("thickTop"), XmlBoolToStr(ThickTop));
+    if (AttributeSet(aThickBot) || ThickBot)
+        writer.AddAttribute(QStringLiteral("thickBot"), XmlBoolToStr(ThickBot));
+    if (AttributeSet(aPh) || Ph)
+        writer.AddAttribute(QStringLiteral("ph"), XmlBoolToStr(Ph));
     WriteKeptAttributes(writer);
 }
 
@@ -193,9 +275,11 @@ void TCT_Row::WriteElements(TXpgWriteXML& writer) {
         for (;;) {
             bool more = false;
             OnWriteCell(*Cell, more);
-            if (!more) break;
+            if (!more)
+                break;
             Cell->CountAssigned();
-            if (!Cell->IsAssigned()) continue;
+            if (!Cell->IsAssigned())
+                continue;
             TXPGBase::WriteChild(writer, *Cell, QStringLiteral("c"));
             Cell->Clear();
         }
@@ -258,22 +342,27 @@ TXPGBase* TCT_SheetData::HandleElement(TXPGReader& reader) {
 }
 
 void TCT_SheetData::HandleAttributes(TXpgXMLAttributeList& attributes) {
-    for (int i = 0; i < attributes.GetCount(); ++i) KeepAttribute(attributes, i);
+    for (int i = 0; i < attributes.GetCount(); ++i)
+        KeepAttribute(attributes, i);
 }
 
 void TCT_SheetData::AfterElement() {
-    if (Row->AssignedFlags != 0 && OnReadRow) OnReadRow(*Row);
+    if (Row->AssignedFlags != 0 && OnReadRow)
+        OnReadRow(*Row);
     Row->AssignedFlags = 0;
 }
 
 void TCT_SheetData::WriteElements(TXpgWriteXML& writer) {
-    if (!OnWriteRow) return;
+    if (!OnWriteRow)
+        return;
     for (;;) {
         bool more = false;
         OnWriteRow(*Row, more);
-        if (!more) break;
+        if (!more)
+            break;
         Row->CountAssigned();
-        if (!Row->IsAssigned()) continue;
+        if (!Row->IsAssigned())
+            continue;
         Row->WriteAttributes(writer);
         writer.BeginTag(QStringLiteral("row"));
         Row->WriteElements(writer);

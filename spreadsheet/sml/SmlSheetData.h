@@ -55,7 +55,20 @@ public:
     void Clear() override;
     void Assign(const TCT_Row& source);
 
-    enum { aR, aSpans, aS, aCustomFormat, aHt, aHidden, aCustomHeight, aOutlineLevel, aCollapsed, aThickTop, aThickBot, aPh };
+    enum {
+        aR,
+        aSpans,
+        aS,
+        aCustomFormat,
+        aHt,
+        aHidden,
+        aCustomHeight,
+        aOutlineLevel,
+        aCollapsed,
+        aThickTop,
+        aThickBot,
+        aPh
+    };
     uint32_t R = 0;
     QStringList Spans;
     uint32_t S = 0;

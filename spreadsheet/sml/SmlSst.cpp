@@ -14,8 +14,10 @@ TCT_Sst::~TCT_Sst() = default;
 
 int TCT_Sst::CountAssigned() {
     int a = 0;
-    if (AttributeSet(aCount) || Count != 0) ++a;
-    if (AttributeSet(aUniqueCount) || UniqueCount != 0) ++a;
+    if (AttributeSet(aCount) || Count != 0)
+        ++a;
+    if (AttributeSet(aUniqueCount) || UniqueCount != 0)
+        ++a;
     return Counted(a, (OnWriteItem ? 1 : 0) + ExtLst->CountAssigned(), 0);
 }
 
@@ -25,7 +27,8 @@ TXPGBase* TCT_Sst::HandleElement(TXPGReader& reader) {
             Item->Clear();
             return Item.get();
         }
-        if (reader.NameIs("extLst")) return ExtLst.get();
+        if (reader.NameIs("extLst"))
+            return ExtLst.get();
     }
     return UnknownElement(reader);
 }
@@ -33,21 +36,30 @@ TXPGBase* TCT_Sst::HandleElement(TXPGReader& reader) {
 void TCT_Sst::HandleAttributes(TXpgXMLAttributeList& attributes) {
     for (int i = 0; i < attributes.GetCount(); ++i) {
         const QString& ln = attributes.GetLocalName(i);
-        if (!attributes.GetNamespaceURI(i).isEmpty()) KeepAttribute(attributes, i);
-        else if (ln == QLatin1String("count")) { Count = SmlStrToUInt(attributes.GetValues(i)); MarkAttribute(aCount); }
-        else if (ln == QLatin1String("uniqueCount")) { UniqueCount = SmlStrToUInt(attributes.GetValues(i)); MarkAttribute(aUniqueCount); }
-        else KeepAttribute(attributes, i);
+        if (!attributes.GetNamespaceURI(i).isEmpty())
+            KeepAttribute(attributes, i);
+        else if (ln == QLatin1String("count")) {
+            Count = SmlStrToUInt(attributes.GetValues(i));
+            MarkAttribute(aCount);
+        } else if (ln == QLatin1String("uniqueCount")) {
+            UniqueCount = SmlStrToUInt(attributes.GetValues(i));
+            MarkAttribute(aUniqueCount);
+        } else
+            KeepAttribute(attributes, i);
     }
 }
 
 void TCT_Sst::AfterElement() {
-    if (Item->AssignedFlags != 0 && OnReadItem) OnReadItem(*Item);
+    if (Item->AssignedFlags != 0 && OnReadItem)
+        OnReadItem(*Item);
     Item->AssignedFlags = 0;
 }
 
 void TCT_Sst::WriteAttributes(TXpgWriteXML& writer) {
-    if (AttributeSet(aCount) || Count != 0) writer.AddAttribute(QStringLiteral("count"), XmlIntToStr(Count));
-    if (AttributeSet(aUniqueCount) || UniqueCount != 0) writer.AddAttribute(QStringLiteral("uniqueCount"), XmlIntToStr(UniqueCount));
+    if (AttributeSet(aCount) || Count != 0)
+        writer.AddAttribute(QStringLiteral("count"), XmlIntToStr(Count));
+    if (AttributeSet(aUniqueCount) || UniqueCount != 0)
+        writer.AddAttribute(QStringLiteral("uniqueCount"), XmlIntToStr(UniqueCount));
     WriteKeptAttributes(writer);
 }
 
@@ -57,7 +69,8 @@ void TCT_Sst::WriteElements(TXpgWriteXML& writer) {
             Item->Clear();
             bool more = false;
             OnWriteItem(*Item, more);
-            if (!more) break;
+            if (!more)
+                break;
             Item->CountAssigned();
             if (Item->AssignedFlags & xaElements) {
                 writer.BeginTag(QStringLiteral("si"));

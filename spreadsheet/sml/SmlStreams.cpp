@@ -7,14 +7,16 @@
 int TCT_MergeCells::CountAttributes() { return (AttributeSet(0) || Count != 0) ? 1 : 0; }
 
 bool TCT_MergeCells::HandleAttribute(TXpgXMLAttributeList& attributes, int i) {
-    if (!attributes.GetNamespaceURI(i).isEmpty() || attributes.GetLocalName(i) != QLatin1String("count")) return false;
+    if (!attributes.GetNamespaceURI(i).isEmpty() || attributes.GetLocalName(i) != QLatin1String("count"))
+        return false;
     Count = SmlStrToUInt(attributes.GetValues(i));
     MarkAttribute(0);
     return true;
 }
 
 void TCT_MergeCells::WriteAttributes(TXpgWriteXML& writer) {
-    if (AttributeSet(0) || Count != 0) writer.AddAttribute(QStringLiteral("count"), XmlIntToStr(Count));
+    if (AttributeSet(0) || Count != 0)
+        writer.AddAttribute(QStringLiteral("count"), XmlIntToStr(Count));
     WriteKeptAttributes(writer);
 }
 
@@ -31,10 +33,12 @@ void TCT_MergeCells::Assign(const TCT_MergeCells& source) {
 TCT_Cols::TCT_Cols(TXPGDocBase* owner) : TXPGStream(owner, "col") {
     if (auto* doc = dynamic_cast<TXPGDocXLSX*>(owner)) {
         OnRead = [doc](TCT_Col& c) {
-            if (doc->OnReadCol) doc->OnReadCol(c);
+            if (doc->OnReadCol)
+                doc->OnReadCol(c);
         };
         OnWrite = [doc](TCT_Col* c, bool& more) {
-            if (doc->OnWriteCol) doc->OnWriteCol(c, more);
+            if (doc->OnWriteCol)
+                doc->OnWriteCol(c, more);
         };
     }
 }
@@ -51,25 +55,31 @@ int TCT_Authors::CountAssigned() {
 
 TXPGBase* TCT_Authors::HandleElement(TXPGReader& reader) {
     if (IsSmlElement(reader) && reader.NameIs("author")) {
-        if (OnRead) OnRead(reader.GetText());
+        if (OnRead)
+            OnRead(reader.GetText());
         return TXPGBase::Ignore();
     }
     return UnknownElement(reader);
 }
 
 void TCT_Authors::HandleAttributes(TXpgXMLAttributeList& attributes) {
-    for (int i = 0; i < attributes.GetCount(); ++i) KeepAttribute(attributes, i);
+    for (int i = 0; i < attributes.GetCount(); ++i)
+        KeepAttribute(attributes, i);
 }
 
 void TCT_Authors::WriteElements(TXpgWriteXML& writer) {
-    if (!OnWrite) return;
+    if (!OnWrite)
+        return;
     for (;;) {
         QString a;
         bool more = false;
         OnWrite(&a, more);
-        if (!more) break;
-        if (a.isEmpty()) writer.WriteEmptyTag(QStringLiteral("author"));
-        else writer.WriteTextTag(QStringLiteral("author"), a);
+        if (!more)
+            break;
+        if (a.isEmpty())
+            writer.WriteEmptyTag(QStringLiteral("author"));
+        else
+            writer.WriteTextTag(QStringLiteral("author"), a);
     }
 }
 

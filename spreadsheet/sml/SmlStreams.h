@@ -34,32 +34,39 @@ public:
     TXPGBase* HandleElement(TXPGReader& reader) override {
         if (IsSmlElement(reader) && reader.NameIs(FItemName)) {
             Item->Clear();
-            if constexpr (requires(T& t) { t.Content; }) Item->Content = reader.GetText();
+            if constexpr (requires(T & t) { t.Content; })
+                Item->Content = reader.GetText();
             return Item.get();
         }
         return UnknownElement(reader);
     }
     void HandleAttributes(TXpgXMLAttributeList& attributes) override {
         for (int i = 0; i < attributes.GetCount(); ++i)
-            if (!HandleAttribute(attributes, i)) KeepAttribute(attributes, i);
+            if (!HandleAttribute(attributes, i))
+                KeepAttribute(attributes, i);
     }
     void AfterElement() override {
-        if (Item->AssignedFlags != 0 && OnRead) OnRead(*Item);
+        if (Item->AssignedFlags != 0 && OnRead)
+            OnRead(*Item);
         Item->AssignedFlags = 0;
     }
     void WriteAttributes(TXpgWriteXML& writer) override { WriteKeptAttributes(writer); }
     void WriteElements(TXpgWriteXML& writer) override {
-        if (!OnWrite) return;
+        if (!OnWrite)
+            return;
         const QString name = QString::fromLatin1(FItemName);
         for (;;) {
             Item->Clear();
             bool more = false;
             OnWrite(Item.get(), more);
-            if (!more) break;
+            if (!more)
+                break;
             Item->CountAssigned();
-            if (Item->AssignedFlags & xaAttributes) Item->WriteAttributes(writer);
+            if (Item->AssignedFlags & xaAttributes)
+                Item->WriteAttributes(writer);
             const QString text = Item->OwnText();
-            if (!text.isEmpty()) writer.Text = text;
+            if (!text.isEmpty())
+                writer.Text = text;
             if (Item->AssignedFlags & xaElements) {
                 writer.BeginTag(name);
                 Item->WriteElements(writer);

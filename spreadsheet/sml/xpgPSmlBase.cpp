@@ -30,39 +30,48 @@ int TXPGSmlBase::Counted(int attributes, int children, int text) {
     int n = SetCounts(attributes + KeptAttributeCount(), children, text);
     if (kept) {
         AssignedFlags |= xaKept;
-        if (n == 0) n = 1;
+        if (n == 0)
+            n = 1;
     }
     return n;
 }
 
 void TXPGSmlBase::KeepAttribute(TXpgXMLAttributeList& attributes, int i) {
     const QString& ns = attributes.GetNamespaceURI(i);
-    if (attributes.GetAttributes(i) == QLatin1String("xmlns")) return;
+    if (attributes.GetAttributes(i) == QLatin1String("xmlns"))
+        return;
     if (ns == kXmlns) {
         // A prefix declared below the document element is declared on the part root when written.
-        if (auto* doc = dynamic_cast<TXPGDocXLSX*>(Owner)) doc->DeclarePrefix(attributes.GetAttributes(i), attributes.GetValues(i));
+        if (auto* doc = dynamic_cast<TXPGDocXLSX*>(Owner))
+            doc->DeclarePrefix(attributes.GetAttributes(i), attributes.GetValues(i));
         return;
     }
     if (ns.isEmpty() || IsSmlNamespace(ns) || IsRelNamespace(ns)) {
         UnknownAttribute(attributes.GetAttributes(i));
         return;
     }
-    if (!FKept) FKept = std::make_unique<QList<QPair<QString, QString>>>();
+    if (!FKept)
+        FKept = std::make_unique<QList<QPair<QString, QString>>>();
     FKept->append({attributes.GetAttributes(i), attributes.GetValues(i)});
 }
 
 void TXPGSmlBase::WriteKeptAttributes(TXpgWriteXML& writer) {
-    if (!FKept) return;
-    for (const auto& a : *FKept) writer.AddAttribute(a.first, a.second);
+    if (!FKept)
+        return;
+    for (const auto& a : *FKept)
+        writer.AddAttribute(a.first, a.second);
 }
 
 void TXPGSmlBase::AssignBase(const TXPGSmlBase& source) {
     AssignedFlags = source.AssignedFlags;
     ClearAttributeMarks();
     for (int i = 0; i < 64; ++i)
-        if (source.AttributeSet(i)) MarkAttribute(i);
-    if (source.FKept) FKept = std::make_unique<QList<QPair<QString, QString>>>(*source.FKept);
-    else FKept.reset();
+        if (source.AttributeSet(i))
+            MarkAttribute(i);
+    if (source.FKept)
+        FKept = std::make_unique<QList<QPair<QString, QString>>>(*source.FKept);
+    else
+        FKept.reset();
 }
 
 bool SmlStrToBool(const QString& text) {
@@ -74,7 +83,8 @@ int32_t SmlStrToInt(const QString& text) { return XmlAttrStrToInt(text); }
 
 uint32_t SmlStrToUInt(const QString& text) {
     uint32_t v = 0;
-    if (TryXmlStrToLongword(text.trimmed(), v)) return v;
+    if (TryXmlStrToLongword(text.trimmed(), v))
+        return v;
     return uint32_t(XmlAttrStrToInt(text));
 }
 

@@ -58,9 +58,11 @@ public:
     void Write(TXpgWriteXML& writer, const QString& name) {
         for (int n = 0; n < this->Count(); ++n) {
             T* i = this->GetItems(n);
-            if (i->AssignedFlags & xaAttributes) i->WriteAttributes(writer);
+            if (i->AssignedFlags & xaAttributes)
+                i->WriteAttributes(writer);
             const QString text = i->OwnText();
-            if (!text.isEmpty()) writer.Text = text;
+            if (!text.isEmpty())
+                writer.Text = text;
             if (i->AssignedFlags & xaElements) {
                 writer.BeginTag(name);
                 i->WriteElements(writer);
@@ -72,7 +74,8 @@ public:
     }
     void Assign(const TXPGSmlList& source) {
         this->Clear();
-        for (int n = 0; n < source.Count(); ++n) this->Add()->Assign(*source.GetItems(n));
+        for (int n = 0; n < source.Count(); ++n)
+            this->Add()->Assign(*source.GetItems(n));
     }
 };
 

@@ -10,16 +10,14 @@
 #include <QFile>
 #include <QSaveFile>
 
-TBIFF5::TBIFF5(TXc12Manager& manager) : FManager(manager)
-{
+TBIFF5::TBIFF5(TXc12Manager& manager) : FManager(manager) {
     FSheets.AddSheet(0);
     SetVersion(6);
 }
 
 TBIFF5::~TBIFF5() = default;
 
-void TBIFF5::Clear()
-{
+void TBIFF5::Clear() {
     FGlobals.SetDefaults();
     FSheets.Reset();
     FExtra.Clear();
@@ -78,8 +76,7 @@ TSheet& TBIFF5::InsertSheet(int index) { return FSheets.InsertSheet(index); }
 
 void TBIFF5::DeleteSheet(int index) { FSheets.DeleteSheet(index, false); }
 
-void TBIFF5::SyncSheets()
-{
+void TBIFF5::SyncSheets() {
     QStringList names;
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
         names << FManager.Worksheets().GetItems(i)->Name;
@@ -126,16 +123,14 @@ void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
         adjust(FSheetCharts.GetItems(i).Records);
 }
 
-void TBIFF5::Read()
-{
+void TBIFF5::Read() {
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(FFileName, f.errorString()));
     ReadFromBytes(f.readAll());
 }
 
-void TBIFF5::ReadFromBytes(const QByteArray& bytes)
-{
+void TBIFF5::ReadFromBytes(const QByteArray& bytes) {
     Clear();
     FSheets.ClearSheets();
     try {
@@ -153,10 +148,10 @@ void TBIFF5::ReadFromBytes(const QByteArray& bytes)
         FSheets.GetSheet(i).TakeDimensions();
 }
 
-QByteArray TBIFF5::WriteToBytes()
-{
+QByteArray TBIFF5::WriteToBytes() {
     if (FVersion == 5)
-        throw Exception(QStringLiteral("Writing Excel 5.0/95 workbooks is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
+        throw Exception(QStringLiteral(
+            "Writing Excel 5.0/95 workbooks is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
     if (FVersion < 5)
         throw Exception(QStringLiteral(
             "Writing Excel 2.1, 3.0 or 4.0 worksheets is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
@@ -165,8 +160,7 @@ QByteArray TBIFF5::WriteToBytes()
     return writer.Write();
 }
 
-void TBIFF5::Write()
-{
+void TBIFF5::Write() {
     if (FFileName.isEmpty())
         throw Exception(QStringLiteral("Filename is missing"));
     const QByteArray bytes = WriteToBytes();

@@ -20,24 +20,26 @@ constexpr uint32_t MiniCutoff = 4096;
 const uint8_t Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-void Put32(uint8_t* p, uint32_t v)
-{
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
 
-[[noreturn]] void Fail(const QString& what, qint64 offset = -1)
-{
+[[noreturn]] void Fail(const QString& what, qint64 offset = -1) {
     if (offset >= 0)
         throw Exception(QStringLiteral("Compound file: %1 (offset %2)").arg(what).arg(offset));
     throw Exception(QStringLiteral("Compound file: %1").arg(what));
 }
 
 // Ordering of sibling names in the directory: shorter first, then by upper case.
-bool NameLess(const QString& a, const QString& b)
-{
+bool NameLess(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return a.size() < b.size();
     return a.toUpper() < b.toUpper();
@@ -45,10 +47,10 @@ bool NameLess(const QString& a, const QString& b)
 
 class TReader {
 public:
-    explicit TReader(const QByteArray& bytes) : FBytes(bytes), FData(reinterpret_cast<const uint8_t*>(bytes.constData())) {}
+    explicit TReader(const QByteArray& bytes)
+        : FBytes(bytes), FData(reinterpret_cast<const uint8_t*>(bytes.constData())) {}
 
-    std::unique_ptr<TCompoundEntry> Read()
-    {
+    std::unique_ptr<TCompoundEntry> Read() {
         if (FBytes.size() < 512)
             Fail(QStringLiteral("file too short for a header"), FBytes.size());
         if (std::memcmp(FData, Signature, 8) != 0)
@@ -61,7 +63,7 @@ public:
             Fail(QStringLiteral("unsupported mini sector size"), 32);
         FSectorCount = uint32_t((FBytes.size() - qint64(FSectorSize)) / FSectorSize);
         if ((FBytes.size() - qint64(FSectorSize)) % FSectorSize)
-            ++FSectorCount; // a short last sector is read as far as it goes
+            ++FSectorCount;  // a short last sector is read as far as it goes
         ReadFat();
         // Directory.
         const std::vector<uint32_t> dirChain = Chain(Get32(FData + 48), QStringLiteral("directory"));
@@ -95,8 +97,7 @@ public:
     }
 
 private:
-    void ReadFat()
-    {
+    void ReadFat() {
         const uint32_t fatCount = Get32(FData + 44);
         if (fatCount > FSectorCount)
             Fail(QStringLiteral("more allocation sectors than the file holds"), 44);
@@ -128,16 +129,14 @@ private:
     }
 
     // Start of a sector in the file; the sector must lie fully inside it.
-    const uint8_t* SectorPtr(uint32_t sector) const
-    {
+    const uint8_t* SectorPtr(uint32_t sector) const {
         const qint64 offset = qint64(sector + 1) * FSectorSize;
         if (sector >= FSectorCount || offset + FSectorSize > FBytes.size())
             Fail(QStringLiteral("sector %1 lies beyond the end of the file (truncated)").arg(sector), offset);
         return FData + offset;
     }
 
-    std::vector<uint32_t> Chain(uint32_t start, const QString& what) const
-    {
+    std::vector<uint32_t> Chain(uint32_t start, const QString& what) const {
         std::vector<uint32_t> out;
         std::vector<bool> seen;
         uint32_t s = start;
@@ -155,8 +154,7 @@ private:
         return out;
     }
 
-    QByteArray Gather(const std::vector<uint32_t>& chain, uint64_t size, const QString& what) const
-    {
+    QByteArray Gather(const std::vector<uint32_t>& chain, uint64_t size, const QString& what) const {
         if (size > uint64_t(chain.size()) * FSectorSize)
             Fail(QStringLiteral("%1 longer than its sector chain").arg(what));
         QByteArray out;
@@ -170,8 +168,7 @@ private:
         return out;
     }
 
-    QByteArray ReadBig(uint32_t start, uint64_t size, const QString& what) const
-    {
+    QByteArray ReadBig(uint32_t start, uint64_t size, const QString& what) const {
         if (size == 0)
             return QByteArray();
         if (size > uint64_t(FBytes.size()))
@@ -179,8 +176,7 @@ private:
         return Gather(Chain(start, what), size, what);
     }
 
-    QByteArray ReadMini(uint32_t start, uint64_t size, const QString& what) const
-    {
+    QByteArray ReadMini(uint32_t start, uint64_t size, const QString& what) const {
         QByteArray out;
         if (size > uint64_t(FMiniStream.size()))
             Fail(QStringLiteral("%1 of %2 bytes is larger than the mini stream").arg(what).arg(size));
@@ -199,30 +195,27 @@ private:
         return out;
     }
 
-    uint64_t Size(const uint8_t* e) const
-    {
+    uint64_t Size(const uint8_t* e) const {
         uint64_t size = Get32(e + 120);
         if (FSectorSize == 4096)
             size |= uint64_t(Get32(e + 124)) << 32;
         return size;
     }
 
-    static QString EntryName(const uint8_t* e)
-    {
+    static QString EntryName(const uint8_t* e) {
         int bytes = Get16(e + 64);
         if (bytes > 64)
             bytes = 64;
         int chars = bytes / 2;
         if (chars > 0)
-            --chars; // the terminating zero
+            --chars;  // the terminating zero
         QString name;
         for (int i = 0; i < chars; ++i)
             name.append(QChar(Get16(e + 2 * i)));
         return name;
     }
 
-    void ReadChildren(TCompoundEntry& parent, uint32_t id, int depth)
-    {
+    void ReadChildren(TCompoundEntry& parent, uint32_t id, int depth) {
         if (id == NoStream)
             return;
         if (depth > TCompoundFile::MaxDepth)
@@ -246,7 +239,7 @@ private:
             todo.push_back(Get32(e + 72));
             const uint8_t type = e[66];
             if (type != TCompoundEntry::ceStorage && type != TCompoundEntry::ceStream)
-                continue; // unused or unknown entries are dropped
+                continue;  // unused or unknown entries are dropped
             auto child = std::make_unique<TCompoundEntry>();
             child->Type = type;
             child->Name = EntryName(e);
@@ -254,7 +247,8 @@ private:
             if (type == TCompoundEntry::ceStream) {
                 const uint64_t size = Size(e);
                 const QString what = QStringLiteral("stream \"%1\"").arg(child->Name);
-                child->Data = size < MiniCutoff ? ReadMini(Get32(e + 116), size, what) : ReadBig(Get32(e + 116), size, what);
+                child->Data =
+                    size < MiniCutoff ? ReadMini(Get32(e + 116), size, what) : ReadBig(Get32(e + 116), size, what);
             } else {
                 ReadChildren(*child, Get32(e + 76), depth + 1);
             }
@@ -281,8 +275,7 @@ private:
 // Writer: every entry gets a directory slot; small streams go to the mini stream.
 class TWriter {
 public:
-    QByteArray Write(const TCompoundEntry& root)
-    {
+    QByteArray Write(const TCompoundEntry& root) {
         Collect(root);
         qsizetype bytes = 0;
         for (const TCompoundEntry* e : FEntries)
@@ -373,8 +366,7 @@ public:
     }
 
 private:
-    void Collect(const TCompoundEntry& root)
-    {
+    void Collect(const TCompoundEntry& root) {
         FEntries.push_back(&root);
         FStart.push_back(EndOfChain);
         for (size_t i = 0; i < FEntries.size(); ++i)
@@ -384,8 +376,7 @@ private:
             }
     }
 
-    uint32_t Place(const QByteArray& data)
-    {
+    uint32_t Place(const QByteArray& data) {
         const uint32_t first = uint32_t(FSectors.size() / 512);
         const uint32_t n = uint32_t((data.size() + 511) / 512);
         for (uint32_t k = 0; k < n; ++k)
@@ -395,8 +386,7 @@ private:
         return first;
     }
 
-    QByteArray Directory(qsizetype miniSize)
-    {
+    QByteArray Directory(qsizetype miniSize) {
         const size_t count = FEntries.size();
         std::vector<uint32_t> left(count, NoStream), right(count, NoStream), child(count, NoStream);
         std::vector<uint32_t> index(count);
@@ -439,7 +429,7 @@ private:
                 Put16(e + 2 * k, name.at(k).unicode());
             Put16(e + 64, uint16_t((name.size() + 1) * 2));
             e[66] = i == 0 ? uint8_t(TCompoundEntry::ceRoot) : src->Type;
-            e[67] = 1; // black
+            e[67] = 1;  // black
             Put32(e + 68, left[i]);
             Put32(e + 72, right[i]);
             Put32(e + 76, child[i]);
@@ -462,18 +452,16 @@ private:
     QByteArray FSectors;
 };
 
-} // namespace
+}  // namespace
 
-TCompoundEntry* TCompoundEntry::Find(const QString& name) const
-{
+TCompoundEntry* TCompoundEntry::Find(const QString& name) const {
     for (const auto& c : Children)
         if (c->Name.compare(name, Qt::CaseInsensitive) == 0)
             return c.get();
     return nullptr;
 }
 
-TCompoundEntry* TCompoundEntry::AddStream(const QString& name, const QByteArray& data)
-{
+TCompoundEntry* TCompoundEntry::AddStream(const QString& name, const QByteArray& data) {
     TCompoundEntry* e = Find(name);
     if (!e) {
         Children.push_back(std::make_unique<TCompoundEntry>());
@@ -486,8 +474,7 @@ TCompoundEntry* TCompoundEntry::AddStream(const QString& name, const QByteArray&
     return e;
 }
 
-TCompoundEntry* TCompoundEntry::AddStorage(const QString& name)
-{
+TCompoundEntry* TCompoundEntry::AddStorage(const QString& name) {
     Remove(name);
     Children.push_back(std::make_unique<TCompoundEntry>());
     TCompoundEntry* e = Children.back().get();
@@ -496,8 +483,7 @@ TCompoundEntry* TCompoundEntry::AddStorage(const QString& name)
     return e;
 }
 
-bool TCompoundEntry::Remove(const QString& name)
-{
+bool TCompoundEntry::Remove(const QString& name) {
     for (auto it = Children.begin(); it != Children.end(); ++it)
         if ((*it)->Name.compare(name, Qt::CaseInsensitive) == 0) {
             Children.erase(it);
@@ -506,8 +492,7 @@ bool TCompoundEntry::Remove(const QString& name)
     return false;
 }
 
-std::unique_ptr<TCompoundEntry> TCompoundEntry::Clone() const
-{
+std::unique_ptr<TCompoundEntry> TCompoundEntry::Clone() const {
     auto e = std::make_unique<TCompoundEntry>();
     e->Name = Name;
     e->Type = Type;
@@ -520,26 +505,22 @@ std::unique_ptr<TCompoundEntry> TCompoundEntry::Clone() const
 
 TCompoundFile::TCompoundFile() { Clear(); }
 
-void TCompoundFile::Clear()
-{
+void TCompoundFile::Clear() {
     FRoot = std::make_unique<TCompoundEntry>();
     FRoot->Type = TCompoundEntry::ceRoot;
     FRoot->Name = QStringLiteral("Root Entry");
 }
 
-bool TCompoundFile::IsCompoundFile(const QByteArray& head)
-{
+bool TCompoundFile::IsCompoundFile(const QByteArray& head) {
     return head.size() >= 8 && std::memcmp(head.constData(), Signature, 8) == 0;
 }
 
-void TCompoundFile::LoadFromBytes(const QByteArray& bytes)
-{
+void TCompoundFile::LoadFromBytes(const QByteArray& bytes) {
     TReader reader(bytes);
     FRoot = reader.Read();
 }
 
-void TCompoundFile::LoadFromFile(const QString& fileName)
-{
+void TCompoundFile::LoadFromFile(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(fileName, f.errorString()));
@@ -551,8 +532,7 @@ void TCompoundFile::LoadFromFile(const QString& fileName)
     }
 }
 
-QByteArray TCompoundFile::SaveToBytes() const
-{
+QByteArray TCompoundFile::SaveToBytes() const {
     TWriter w;
     return w.Write(*FRoot);
 }

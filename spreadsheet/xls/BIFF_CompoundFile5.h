@@ -15,8 +15,8 @@ public:
 
     QString Name;
     uint8_t Type = ceStream;
-    QByteArray Clsid; // 16 bytes or empty
-    QByteArray Data;  // contents of a stream
+    QByteArray Clsid;  // 16 bytes or empty
+    QByteArray Data;   // contents of a stream
     std::vector<std::unique_ptr<TCompoundEntry>> Children;
 
     bool IsStorage() const { return Type == ceStorage || Type == ceRoot; }

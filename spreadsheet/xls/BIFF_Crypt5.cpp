@@ -7,8 +7,7 @@
 
 #include <utility>
 
-void TRC4::SetKey(const uint8_t* key, int length)
-{
+void TRC4::SetKey(const uint8_t* key, int length) {
     for (int i = 0; i < 256; ++i)
         FS[size_t(i)] = uint8_t(i);
     uint8_t j = 0;
@@ -19,8 +18,7 @@ void TRC4::SetKey(const uint8_t* key, int length)
     FI = FJ = 0;
 }
 
-void TRC4::Apply(uint8_t* data, int count)
-{
+void TRC4::Apply(uint8_t* data, int count) {
     for (int k = 0; k < count; ++k) {
         FI = uint8_t(FI + 1);
         FJ = uint8_t(FJ + FS[FI]);
@@ -29,8 +27,7 @@ void TRC4::Apply(uint8_t* data, int count)
     }
 }
 
-void TRC4::Skip(int count)
-{
+void TRC4::Skip(int count) {
     uint8_t dummy[256];
     while (count > 0) {
         const int n = count > 256 ? 256 : count;
@@ -39,8 +36,7 @@ void TRC4::Skip(int count)
     }
 }
 
-QByteArray TXLSCrypt::MD5(const QByteArray& data)
-{
+QByteArray TXLSCrypt::MD5(const QByteArray& data) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_Digest(data.constData(), size_t(data.size()), out, &len, EVP_md5(), nullptr) != 1)
@@ -48,16 +44,14 @@ QByteArray TXLSCrypt::MD5(const QByteArray& data)
     return QByteArray(reinterpret_cast<const char*>(out), int(len));
 }
 
-QByteArray TXLSCrypt::RandomBytes(int count)
-{
+QByteArray TXLSCrypt::RandomBytes(int count) {
     QByteArray out(count, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
         throw Exception(QStringLiteral("No random source for the encryption salt"));
     return out;
 }
 
-void TXLSCrypt::Derive(const QString& password, const QByteArray& salt)
-{
+void TXLSCrypt::Derive(const QString& password, const QByteArray& salt) {
     const QString p = password.left(MaxPasswordLength);
     QByteArray utf16;
     for (QChar c : p) {
@@ -74,8 +68,7 @@ void TXLSCrypt::Derive(const QString& password, const QByteArray& salt)
     FBlock = -1;
 }
 
-void TXLSCrypt::LoadBlock(uint32_t block)
-{
+void TXLSCrypt::LoadBlock(uint32_t block) {
     QByteArray k = FHash.left(5);
     for (int i = 0; i < 4; ++i)
         k.append(char((block >> (8 * i)) & 0xFF));
@@ -85,8 +78,7 @@ void TXLSCrypt::LoadBlock(uint32_t block)
     FPos = qint64(block) * 1024;
 }
 
-bool TXLSCrypt::Verify(const QByteArray& filePass, const QString& password)
-{
+bool TXLSCrypt::Verify(const QByteArray& filePass, const QString& password) {
     if (filePass.size() < FilePassSize)
         return false;
     Derive(password, filePass.mid(6, 16));
@@ -97,8 +89,7 @@ bool TXLSCrypt::Verify(const QByteArray& filePass, const QString& password)
     return MD5(v.left(16)) == v.mid(16, 16);
 }
 
-void TXLSCrypt::MakeFilePass(QByteArray& filePass, const QString& password)
-{
+void TXLSCrypt::MakeFilePass(QByteArray& filePass, const QString& password) {
     if (password.size() > MaxPasswordLength)
         throw Exception(QStringLiteral("The password is longer than %1 characters").arg(MaxPasswordLength));
     filePass.resize(FilePassSize);
@@ -113,8 +104,7 @@ void TXLSCrypt::MakeFilePass(QByteArray& filePass, const QString& password)
     FBlock = -1;
 }
 
-void TXLSCrypt::Crypt(uint8_t* data, int count, qint64 start)
-{
+void TXLSCrypt::Crypt(uint8_t* data, int count, qint64 start) {
     qint64 pos = start;
     int done = 0;
     while (done < count) {

@@ -37,8 +37,8 @@ public:
 private:
     void LoadBlock(uint32_t block);
 
-    QByteArray FHash; // 16 bytes
+    QByteArray FHash;  // 16 bytes
     TRC4 FRC4;
     int64_t FBlock = -1;
-    qint64 FPos = 0; // stream offset the key stream stands at
+    qint64 FPos = 0;  // stream offset the key stream stands at
 };

@@ -18,34 +18,46 @@ constexpr int MaxCol = 255;
 int BaseToken(uint8_t t) { return t >= 0x20 ? ((t & 0x1F) | 0x20) : t; }
 
 // Size of the operand bytes after token t at tokens[pos] (pos is after the token byte).
-int OperandSize(const QByteArray& tokens, int pos, uint8_t t)
-{
+int OperandSize(const QByteArray& tokens, int pos, uint8_t t) {
     auto byteAt = [&](int i) {
         if (i >= tokens.size())
             Bad(QStringLiteral("token runs past the end"));
         return uint8_t(tokens[i]);
     };
     switch (BaseToken(t)) {
-    case 0x01: case 0x02: return 4;
+    case 0x01:
+    case 0x02: return 4;
     case 0x17: return 2 + byteAt(pos) * ((byteAt(pos + 1) & 1) ? 2 : 1);
     case 0x19: {
         const uint8_t type = byteAt(pos);
         const int data = byteAt(pos + 1) | (byteAt(pos + 2) << 8);
         return (type & 0x04) ? 3 + 2 * (data + 1) : 3;
     }
-    case 0x1C: case 0x1D: return 1;
+    case 0x1C:
+    case 0x1D: return 1;
     case 0x1E: return 2;
     case 0x1F: return 8;
     case 0x20: return 7;
     case 0x21: return 2;
     case 0x22: return 3;
     case 0x23: return 4;
-    case 0x24: case 0x2A: case 0x2C: return 4;
-    case 0x25: case 0x2B: case 0x2D: return 8;
-    case 0x26: case 0x27: case 0x28: return 6;
-    case 0x29: case 0x2E: case 0x2F: return 2;
-    case 0x39: case 0x3A: case 0x3C: return 6;
-    case 0x3B: case 0x3D: return 10;
+    case 0x24:
+    case 0x2A:
+    case 0x2C: return 4;
+    case 0x25:
+    case 0x2B:
+    case 0x2D: return 8;
+    case 0x26:
+    case 0x27:
+    case 0x28: return 6;
+    case 0x29:
+    case 0x2E:
+    case 0x2F: return 2;
+    case 0x39:
+    case 0x3A:
+    case 0x3C: return 6;
+    case 0x3B:
+    case 0x3D: return 10;
     default:
         if (t >= 0x03 && t <= 0x16)
             return 0;
@@ -54,14 +66,16 @@ int OperandSize(const QByteArray& tokens, int pos, uint8_t t)
 }
 
 // One value of an array constant; returns its text.
-QString ArrayValue(TBiffCursor& c)
-{
+QString ArrayValue(TBiffCursor& c) {
     const uint8_t type = c.U8();
     switch (type) {
     case 0x00: c.Skip(8); return QString();
     case 0x01: {
         const double v = c.F64();
-        return QLocale::c().toString(v, 'g', 17).replace(QStringLiteral("e+"), QStringLiteral("E+")).replace(QStringLiteral("e-"), QStringLiteral("E-"));
+        return QLocale::c()
+            .toString(v, 'g', 17)
+            .replace(QStringLiteral("e+"), QStringLiteral("E+"))
+            .replace(QStringLiteral("e-"), QStringLiteral("E-"));
     }
     case 0x02: {
         QString s = c.Biff8String16();
@@ -82,8 +96,7 @@ QString ArrayValue(TBiffCursor& c)
 }
 
 // Text of an array constant from the extra data; moves the cursor past it.
-QString ArrayText(TBiffCursor& c)
-{
+QString ArrayText(TBiffCursor& c) {
     const int cols = c.U8() + 1;
     const int rows = c.U16() + 1;
     if (qint64(cols) * rows > MaxArrayValues)
@@ -101,23 +114,20 @@ QString ArrayText(TBiffCursor& c)
     return text + QLatin1Char('}');
 }
 
-QString ColumnText(int col)
-{
+QString ColumnText(int col) {
     QString s;
     for (int c = col + 1; c > 0; c = (c - 1) / 26)
         s.prepend(QChar(u'A' + (c - 1) % 26));
     return s;
 }
 
-QString CellText(int row, uint16_t colWord)
-{
+QString CellText(int row, uint16_t colWord) {
     const bool colRel = colWord & 0x4000, rowRel = colWord & 0x8000;
-    return (colRel ? QString() : QStringLiteral("$")) + ColumnText(colWord & 0xFF) + (rowRel ? QString() : QStringLiteral("$")) +
-           QString::number(row + 1);
+    return (colRel ? QString() : QStringLiteral("$")) + ColumnText(colWord & 0xFF) +
+           (rowRel ? QString() : QStringLiteral("$")) + QString::number(row + 1);
 }
 
-QString AreaText(int r1, int r2, uint16_t c1, uint16_t c2)
-{
+QString AreaText(int r1, int r2, uint16_t c1, uint16_t c2) {
     const bool wholeCols = r1 == 0 && r2 == MaxRow, wholeRows = (c1 & 0xFF) == 0 && (c2 & 0xFF) == MaxCol;
     if (wholeCols && !wholeRows)
         return ((c1 & 0x4000) ? QString() : QStringLiteral("$")) + ColumnText(c1 & 0xFF) + QLatin1Char(':') +
@@ -130,8 +140,7 @@ QString AreaText(int r1, int r2, uint16_t c1, uint16_t c2)
     return CellText(r1, c1) + QLatin1Char(':') + CellText(r2, c2);
 }
 
-QString QuotedSheet(const QString& name)
-{
+QString QuotedSheet(const QString& name) {
     bool plain = !name.isEmpty() && !name.at(0).isDigit();
     for (QChar ch : name)
         if (!(ch.isLetterOrNumber() || ch == u'_' || ch == u'.'))
@@ -141,10 +150,9 @@ QString QuotedSheet(const QString& name)
     QString q = name;
     return QLatin1Char('\'') + q.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
-} // namespace
+}  // namespace
 
-QByteArray NameFormulaHeld(const QByteArray& tokens, const QByteArray& extra)
-{
+QByteArray NameFormulaHeld(const QByteArray& tokens, const QByteArray& extra) {
     QByteArray held;
     if (extra.isEmpty()) {
         held.append(char(0xFF));
@@ -155,8 +163,7 @@ QByteArray NameFormulaHeld(const QByteArray& tokens, const QByteArray& extra)
     return held + tokens + extra;
 }
 
-bool SplitNameFormula(const QByteArray& held, QByteArray& tokens, QByteArray& extra)
-{
+bool SplitNameFormula(const QByteArray& held, QByteArray& tokens, QByteArray& extra) {
     if (held.isEmpty())
         return false;
     if (uint8_t(held[0]) == 0xFF) {
@@ -175,8 +182,7 @@ bool SplitNameFormula(const QByteArray& held, QByteArray& tokens, QByteArray& ex
     return false;
 }
 
-int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int)>& remap)
-{
+int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int)>& remap) {
     return WalkFormulaTokens(tokens, extraAndMore, [&remap](int ixti, bool nameX) -> int {
         if (nameX)
             Bad(QStringLiteral("reference to another workbook"));
@@ -185,8 +191,7 @@ int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std
 }
 
 int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int, bool)>& remap,
-                      const std::function<int(int)>& names)
-{
+                      const std::function<int(int)>& names) {
     TBiffCursor extra(extraAndMore, 0x0018);
     int pos = 0;
     while (pos < tokens.size()) {
@@ -209,7 +214,7 @@ int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const 
             int to = remap(ixti, base == 0x39);
             if (to < 0) {
                 if (base == 0x3A || base == 0x3B)
-                    tokens[pos - 1] = char(t + 2); // the #REF! form of the token
+                    tokens[pos - 1] = char(t + 2);  // the #REF! form of the token
                 to = 0;
             }
             tokens[pos] = char(to & 0xFF);
@@ -220,8 +225,7 @@ int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const 
     return extra.Pos();
 }
 
-void SharedTokensToCell(QByteArray& tokens, int row, int col)
-{
+void SharedTokensToCell(QByteArray& tokens, int row, int col) {
     auto get16 = [&](int at) { return uint16_t(uint8_t(tokens[at]) | (uint8_t(tokens[at + 1]) << 8)); };
     auto put16 = [&](int at, uint16_t v) {
         tokens[at] = char(v & 0xFF);
@@ -242,7 +246,7 @@ void SharedTokensToCell(QByteArray& tokens, int row, int col)
         if (pos + size > tokens.size())
             Bad(QStringLiteral("token runs past the end"));
         switch (BaseToken(t)) {
-        case 0x2C: // a cell relative to the formula's cell
+        case 0x2C:  // a cell relative to the formula's cell
             tokens[pos - 1] = char(t - 8);
             place(pos, pos + 2);
             break;
@@ -262,8 +266,8 @@ void SharedTokensToCell(QByteArray& tokens, int row, int col)
     }
 }
 
-QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const std::function<QString(int)>& sheetName)
-{
+QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
+                        const std::function<QString(int)>& sheetName) {
     try {
         TBiffCursor c(tokens, 0x0018), x(extra, 0x0018);
         std::vector<QString> stack;
@@ -275,7 +279,8 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const
             return s;
         };
         auto sheet = [&](int ixti) { return QuotedSheet(sheetName(ixti)) + QLatin1Char('!'); };
-        static const char* const binary[] = {"+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>", " ", ",", ":"};
+        static const char* const binary[] = {
+            "+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>", " ", ",", ":"};
         while (c.Left() > 0) {
             const uint8_t t = c.U8();
             const int base = BaseToken(t);
@@ -294,7 +299,8 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const
                 const int n = c.U8();
                 const uint8_t opt = c.U8();
                 QString s = c.Chars(n, opt & 1);
-                stack.push_back(QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+                stack.push_back(QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                QLatin1Char('"'));
                 break;
             }
             case 0x19: {
@@ -308,7 +314,10 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const
             case 0x1D: stack.push_back(c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); break;
             case 0x1E: stack.push_back(QString::number(c.U16())); break;
             case 0x1F: stack.push_back(QLocale::c().toString(c.F64(), 'g', 17)); break;
-            case 0x20: c.Skip(7); stack.push_back(ArrayText(x)); break;
+            case 0x20:
+                c.Skip(7);
+                stack.push_back(ArrayText(x));
+                break;
             case 0x24: {
                 const int r = c.U16();
                 stack.push_back(CellText(r, c.U16()));
@@ -320,11 +329,21 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const
                 stack.push_back(AreaText(r1, r2, c1, c2));
                 break;
             }
-            case 0x26: c.Skip(6); x.Skip(8 * x.U16()); break;
-            case 0x27: case 0x28: c.Skip(6); break;
+            case 0x26:
+                c.Skip(6);
+                x.Skip(8 * x.U16());
+                break;
+            case 0x27:
+            case 0x28: c.Skip(6); break;
             case 0x29: c.Skip(2); break;
-            case 0x2A: c.Skip(4); stack.push_back(QStringLiteral("#REF!")); break;
-            case 0x2B: c.Skip(8); stack.push_back(QStringLiteral("#REF!")); break;
+            case 0x2A:
+                c.Skip(4);
+                stack.push_back(QStringLiteral("#REF!"));
+                break;
+            case 0x2B:
+                c.Skip(8);
+                stack.push_back(QStringLiteral("#REF!"));
+                break;
             case 0x3A: {
                 const int ixti = c.U16(), r = c.U16();
                 stack.push_back(sheet(ixti) + CellText(r, c.U16()));
@@ -336,9 +355,15 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const
                 stack.push_back(sheet(ixti) + AreaText(r1, r2, c1, c2));
                 break;
             }
-            case 0x3C: c.Skip(6); stack.push_back(QStringLiteral("#REF!")); break;
-            case 0x3D: c.Skip(10); stack.push_back(QStringLiteral("#REF!")); break;
-            default: return QString(); // functions, names, shared parts: no text here
+            case 0x3C:
+                c.Skip(6);
+                stack.push_back(QStringLiteral("#REF!"));
+                break;
+            case 0x3D:
+                c.Skip(10);
+                stack.push_back(QStringLiteral("#REF!"));
+                break;
+            default: return QString();  // functions, names, shared parts: no text here
             }
         }
         if (stack.size() != 1)
@@ -354,12 +379,9 @@ namespace {
 class TNameTextParser {
 public:
     TNameTextParser(const QString& text, const std::function<int(const QString&)>& sheetIndex, int defaultSheet)
-        : FText(text), FSheetIndex(sheetIndex), FDefaultSheet(defaultSheet)
-    {
-    }
+        : FText(text), FSheetIndex(sheetIndex), FDefaultSheet(defaultSheet) {}
 
-    bool Parse(QByteArray& tokens, QByteArray& extra)
-    {
+    bool Parse(QByteArray& tokens, QByteArray& extra) {
         int items = 0;
         Skip();
         if (At() == u'=')
@@ -369,7 +391,7 @@ public:
             if (!Item(tokens, extra))
                 return false;
             if (++items > 1)
-                Put8(tokens, 0x10); // union
+                Put8(tokens, 0x10);  // union
             Skip();
         } while (Take(u','));
         if (items > 1) {
@@ -384,21 +406,18 @@ public:
 
 private:
     QChar At() const { return FPos < FText.size() ? FText.at(FPos) : QChar(); }
-    bool Take(char16_t ch)
-    {
+    bool Take(char16_t ch) {
         if (At() != ch)
             return false;
         ++FPos;
         return true;
     }
-    void Skip()
-    {
+    void Skip() {
         while (At() == u' ')
             ++FPos;
     }
 
-    bool Item(QByteArray& t, QByteArray& x)
-    {
+    bool Item(QByteArray& t, QByteArray& x) {
         if (At() == u'{')
             return Array(t, x);
         QByteArray value;
@@ -410,8 +429,7 @@ private:
     }
 
     // A number, text, boolean or error as a token (or, with array, as an array value).
-    bool Constant(QByteArray& out, bool array = false)
-    {
+    bool Constant(QByteArray& out, bool array = false) {
         const int start = FPos;
         if (At() == u'"') {
             QString s;
@@ -456,7 +474,8 @@ private:
         if (At() == u'#') {
             for (int e = errNull; e <= errNA; ++e) {
                 const QString name = CellErrorToErrorText(e);
-                if (name.startsWith(QLatin1Char('#')) && FText.mid(FPos, int(name.size())) == name && name != QLatin1String("#REF!")) {
+                if (name.startsWith(QLatin1Char('#')) && FText.mid(FPos, int(name.size())) == name &&
+                    name != QLatin1String("#REF!")) {
                     FPos += int(name.size());
                     const uint8_t code = CellErrorToErrorCode(TXc12CellError(e));
                     if (array) {
@@ -476,10 +495,10 @@ private:
         if (end < FText.size() && (FText.at(end) == u'-' || FText.at(end) == u'+'))
             ++end;
         const int digits = end;
-        while (end < FText.size() && (FText.at(end).isDigit() || FText.at(end) == u'.' || FText.at(end) == u'E' ||
-                                      FText.at(end) == u'e' ||
-                                      ((FText.at(end) == u'-' || FText.at(end) == u'+') && end > digits &&
-                                       (FText.at(end - 1) == u'E' || FText.at(end - 1) == u'e'))))
+        while (end < FText.size() &&
+               (FText.at(end).isDigit() || FText.at(end) == u'.' || FText.at(end) == u'E' || FText.at(end) == u'e' ||
+                ((FText.at(end) == u'-' || FText.at(end) == u'+') && end > digits &&
+                 (FText.at(end - 1) == u'E' || FText.at(end - 1) == u'e'))))
             ++end;
         if (end == digits)
             return false;
@@ -506,8 +525,7 @@ private:
         return true;
     }
 
-    bool Array(QByteArray& t, QByteArray& x)
-    {
+    bool Array(QByteArray& t, QByteArray& x) {
         ++FPos;
         std::vector<QByteArray> values;
         int rows = 1, cols = 0, col = 0;
@@ -536,7 +554,7 @@ private:
         }
         if (cols > 256 || rows > 65536)
             return false;
-        Put8(t, 0x60); // array constant, array class
+        Put8(t, 0x60);  // array constant, array class
         t.append(QByteArray(7, '\0'));
         Put8(x, uint8_t(cols - 1));
         Put16(x, uint16_t(rows - 1));
@@ -545,8 +563,7 @@ private:
         return true;
     }
 
-    bool Reference(QByteArray& t)
-    {
+    bool Reference(QByteArray& t) {
         int sheet = FDefaultSheet;
         const int start = FPos;
         QString name;
@@ -623,8 +640,7 @@ private:
     }
 
     // One end of a reference: $A$1, $A or $1 (row or column -1 when absent).
-    bool Part(int& row, int& col, bool& rowAbs, bool& colAbs)
-    {
+    bool Part(int& row, int& col, bool& rowAbs, bool& colAbs) {
         row = col = -1;
         colAbs = Take(u'$');
         int c = 0, letters = 0;
@@ -661,11 +677,10 @@ private:
     int FDefaultSheet;
     int FPos = 0;
 };
-} // namespace
+}  // namespace
 
 bool CompileNameFormula(const QString& text, const std::function<int(const QString&)>& sheetIndex, int defaultSheet,
-                        QByteArray& tokens, QByteArray& extra)
-{
+                        QByteArray& tokens, QByteArray& extra) {
     tokens.clear();
     extra.clear();
     TNameTextParser p(text, sheetIndex, defaultSheet);

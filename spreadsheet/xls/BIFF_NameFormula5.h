@@ -32,7 +32,8 @@ void SharedTokensToCell(QByteArray& tokens, int row, int col);
 
 // The text of a name formula ("'My sheet'!$A$1:$B$3", "Sheet1!$1:$2,Sheet1!$A:$A",
 // "{1,2;\"a\",TRUE}"); empty when a token has no text form here (functions, names).
-QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra, const std::function<QString(int)>& sheetName);
+QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
+                        const std::function<QString(int)>& sheetName);
 
 // Tokens and extra data for the text of a name formula made of references,
 // unions of references and constants; false for any other text. sheetIndex

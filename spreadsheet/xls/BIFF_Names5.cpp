@@ -2,30 +2,25 @@
 
 namespace {
 constexpr int CodeCount = 14;
-const char* const CodeNames[CodeCount] = {"Consolidate_Area", "Auto_Open",      "Auto_Close", "Extract",
-                                          "Database",         "Criteria",       "Print_Area", "Print_Titles",
+const char* const CodeNames[CodeCount] = {"Consolidate_Area", "Auto_Open",      "Auto_Close",    "Extract",
+                                          "Database",         "Criteria",       "Print_Area",    "Print_Titles",
                                           "Recorder",         "Data_Form",      "Auto_Activate", "Auto_Deactivate",
                                           "Sheet_Title",      "_FilterDatabase"};
-const int CodeKinds[CodeCount] = {bnConsolidateArea, bnNone, bnNone,        bnExtract, bnDatabase,   bnCriteria,
-                                  bnPrintArea,       bnPrintTitles, bnNone, bnNone,    bnNone,       bnNone,
+const int CodeKinds[CodeCount] = {bnConsolidateArea, bnNone,          bnNone, bnExtract, bnDatabase, bnCriteria,
+                                  bnPrintArea,       bnPrintTitles,   bnNone, bnNone,    bnNone,     bnNone,
                                   bnSheetTitle,      bnFilterDatabase};
 const QLatin1String Prefix("_xlnm.");
-} // namespace
+}  // namespace
 
-int BuiltInNameKind(int code)
-{
-    return code >= 0 && code < CodeCount ? CodeKinds[code] : bnNone;
-}
+int BuiltInNameKind(int code) { return code >= 0 && code < CodeCount ? CodeKinds[code] : bnNone; }
 
-QString BuiltInNameText(int code)
-{
+QString BuiltInNameText(int code) {
     if (code >= 0 && code < CodeCount)
         return Prefix + QLatin1String(CodeNames[code]);
     return Prefix + QStringLiteral("Builtin_%1").arg(code);
 }
 
-int BuiltInNameCode(const TXc12DefinedName& name)
-{
+int BuiltInNameCode(const TXc12DefinedName& name) {
     if (name.BuiltIn != bnNone) {
         for (int code = 0; code < CodeCount; ++code)
             if (CodeKinds[code] == name.BuiltIn)

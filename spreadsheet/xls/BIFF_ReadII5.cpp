@@ -11,18 +11,16 @@ constexpr size_t MaxSheets = 4096;
 const QString DefaultPassword = QStringLiteral("VelvetSweatshop");
 
 QString Hex(uint32_t v, int width) { return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper(); }
-} // namespace
+}  // namespace
 
 TXLSReadII::TXLSReadII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
 
-void TXLSReadII::Warn(const QString& text)
-{
+void TXLSReadII::Warn(const QString& text) {
     if (FRoot.OnWarning && ++FWarnings <= 100)
         FRoot.OnWarning(text);
 }
 
-void TXLSReadII::Read(const QByteArray& bytes)
-{
+void TXLSReadII::Read(const QByteArray& bytes) {
     FVersion = FStream.OpenBytes(bytes, FRoot.Filename());
     if (FVersion < 2 || FVersion > 6)
         throw Exception(QStringLiteral("The file is not an Excel workbook"));
@@ -120,9 +118,10 @@ void TXLSReadII::Read(const QByteArray& bytes)
     }
     (void)ended;
     if (FInGlobals || FWorksheet || !FSeenGlobals)
-        throw Exception(QStringLiteral("%1The workbook stream ends early at offset %2 (no complete workbook globals or sheet)")
-                            .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
-                            .arg(FStream.Position()));
+        throw Exception(
+            QStringLiteral("%1The workbook stream ends early at offset %2 (no complete workbook globals or sheet)")
+                .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
+                .arg(FStream.Position()));
     // Sheets announced but never found.
     for (const TBoundSheet& s : FSheets)
         if (s.Worksheet >= 0 && !FRoot.GetSheet(s.Worksheet).Prepared)
@@ -132,8 +131,7 @@ void TXLSReadII::Read(const QByteArray& bytes)
     FManager.EndProgress();
 }
 
-void TXLSReadII::Store(uint16_t id, const QByteArray& body)
-{
+void TXLSReadII::Store(uint16_t id, const QByteArray& body) {
     if (FVersion < 6)
         return;
     if (FInGlobals)
@@ -142,8 +140,7 @@ void TXLSReadII::Store(uint16_t id, const QByteArray& body)
         FSheet->Records().StoreRecord(id, body);
 }
 
-void TXLSReadII::Placeholder(uint16_t id)
-{
+void TXLSReadII::Placeholder(uint16_t id) {
     if (FVersion < 6)
         return;
     if (FInGlobals) {
@@ -159,8 +156,7 @@ void TXLSReadII::Placeholder(uint16_t id)
     }
 }
 
-void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
-{
+void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos) {
     if ((id & 0xFF) == 0x09) {
         Bof(id, body, headerPos);
         FLast = dDrop;
@@ -184,7 +180,7 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos)
         return;
     }
     if (!FInGlobals && !FWorksheet)
-        return; // outside every substream (padding after the last EOF)
+        return;  // outside every substream (padding after the last EOF)
     TDisposition d;
     if (id == 0x003C && FLast == dObject)
         d = dObject;
@@ -310,8 +306,7 @@ void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
     Store(0x0809, body);
 }
 
-void TXLSReadII::Eof()
-{
+void TXLSReadII::Eof() {
     if (FWorksheet)
         FlushFormula();
     FGroups.clear();
@@ -319,14 +314,13 @@ void TXLSReadII::Eof()
         KeepExternBooks();
         ReadNames();
     }
-    Store(0x000A, QByteArray()); // brings every remaining default into the list
+    Store(0x000A, QByteArray());  // brings every remaining default into the list
     FInGlobals = false;
     FWorksheet = nullptr;
     FSheet = nullptr;
 }
 
-void TXLSReadII::FilePass(const QByteArray& body)
-{
+void TXLSReadII::FilePass(const QByteArray& body) {
     TBiffCursor c(body, 0x002F);
     const uint16_t type = c.U16();
     if (type != 1 || body.size() < 6)
@@ -356,8 +350,7 @@ void TXLSReadII::FilePass(const QByteArray& body)
     FRoot.Password = password;
 }
 
-void TXLSReadII::WriteAccess(QByteArray body)
-{
+void TXLSReadII::WriteAccess(QByteArray body) {
     if (FVersion < 6 && !body.isEmpty()) {
         body.insert(1, QByteArray(2, '\0'));
     }
@@ -374,8 +367,7 @@ void TXLSReadII::WriteAccess(QByteArray body)
     Store(0x005C, body);
 }
 
-void TXLSReadII::BoundSheet(const QByteArray& body)
-{
+void TXLSReadII::BoundSheet(const QByteArray& body) {
     TBiffCursor c(body, 0x0085);
     TBoundSheet s;
     s.Position = c.U32();
@@ -400,8 +392,7 @@ void TXLSReadII::BoundSheet(const QByteArray& body)
     FSheets.push_back(s);
 }
 
-void TXLSReadII::Font(const QByteArray& body)
-{
+void TXLSReadII::Font(const QByteArray& body) {
     TBiffCursor c(body, 0x0031);
     TXc12Font* f = FManager.StyleSheet().Fonts().Add();
     const uint16_t height = c.U16();
@@ -441,16 +432,14 @@ void TXLSReadII::Font(const QByteArray& body)
     FFileFonts.push_back(f->Index);
 }
 
-void TXLSReadII::Format(const QByteArray& body)
-{
+void TXLSReadII::Format(const QByteArray& body) {
     TBiffCursor c(body, 0x041E);
     const uint16_t id = c.U16();
     const QString code = FVersion >= 6 ? c.Biff8String16() : c.ByteString8(FCodePage);
     FManager.StyleSheet().NumFmts().SetFormatAt(code, id)->SetKept(true);
 }
 
-void TXLSReadII::XF(const QByteArray& body)
-{
+void TXLSReadII::XF(const QByteArray& body) {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     TBiffCursor c(body, 0x00E0);
     const uint16_t font = c.U16();
@@ -504,7 +493,7 @@ void TXLSReadII::XF(const QByteArray& body)
             side(TXc12Border::Bottom, (lines >> 12) & 0xF, (more >> 7) & 0x7F);
             if (diagonal && diagonalStyle) {
                 side(TXc12Border::Diagonal, diagonalStyle, (more >> 14) & 0x7F);
-                b->SetOptions(uint8_t(diagonal)); // 1 down, 2 up, 3 both
+                b->SetOptions(uint8_t(diagonal));  // 1 down, 2 up, 3 both
             }
             xf->SetBorder(b);
         }
@@ -513,8 +502,7 @@ void TXLSReadII::XF(const QByteArray& body)
     ++FFileXFs;
 }
 
-void TXLSReadII::Palette(const QByteArray& body)
-{
+void TXLSReadII::Palette(const QByteArray& body) {
     TBiffCursor c(body, 0x0092);
     int n = std::min<int>(c.U16(), 56);
     TXc12IndexColorObjs& list = FManager.StyleSheet().IndexedColors();
@@ -526,8 +514,7 @@ void TXLSReadII::Palette(const QByteArray& body)
         list.Add()->SetRGB(c.U32() & 0xFFFFFF);
 }
 
-void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces)
-{
+void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces) {
     TBiffCursor c(body, 0x00FC);
     c.U32();
     const uint32_t unique = c.U32();
@@ -540,7 +527,7 @@ void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces)
     };
     for (uint32_t i = 0; i < unique; ++i) {
         if (c.Left() <= 0)
-            break; // fewer strings than announced
+            break;  // fewer strings than announced
         const int count = c.U16();
         const uint8_t opt = c.U8();
         if (opt & 0xF2)
@@ -567,7 +554,7 @@ void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces)
             const QString piece = c.Chars(n, wide);
             text.append(reinterpret_cast<const char16_t*>(piece.utf16()), size_t(piece.size()));
             if (int(text.size()) < count && c.Pos() == boundaryAfter(c.Pos() - 1) && c.Pos() < int(body.size()))
-                wide = c.U8() & 1; // a continued string starts its piece with an option byte
+                wide = c.U8() & 1;  // a continued string starts its piece with an option byte
         }
         c.Skip(std::min(c.Left(), 4 * runs));
         c.Skip(std::min(c.Left(), std::max(0, ext)));
@@ -575,8 +562,7 @@ void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces)
     }
 }
 
-void TXLSReadII::Window1(const QByteArray& body)
-{
+void TXLSReadII::Window1(const QByteArray& body) {
     Store(0x003D, body);
     TBiffCursor c(body, 0x003D);
     TXc12BookViews& views = FManager.Workbook().BookViews;
@@ -598,10 +584,12 @@ void TXLSReadII::Window1(const QByteArray& body)
     v->AutoFilterDateGrouping = !(opt & 64);
 }
 
-TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body)
-{
+TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body) {
     TXc12DataWorkbook& wb = FManager.Workbook();
-    auto word = [&]() { TBiffCursor c(body, id); return c.U16(); };
+    auto word = [&]() {
+        TBiffCursor c(body, id);
+        return c.U16();
+    };
     switch (id) {
     case 0x002F: FilePass(body); return dDrop;
     case 0x0042: {
@@ -612,12 +600,30 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
         Store(id, body);
         return dStore;
     }
-    case 0x0022: wb.WorkbookPr.Date1904 = word() == 1; Store(id, body); return dStore;
-    case 0x000E: wb.CalcPr.FullPrecision = word() == 1; Store(id, body); return dStore;
-    case 0x0019: wb.WorkbookProtection.LockWindows = word() == 1; Store(id, body); return dStore;
-    case 0x0040: wb.WorkbookPr.BackupFile = word() == 1; Store(id, body); return dStore;
-    case 0x01B7: wb.WorkbookPr.RefreshAllConnections = word() == 1; Store(id, body); return dStore;
-    case 0x0013: wb.WorkbookProtection.WorkbookPassword = word(); Store(id, body); return dStore;
+    case 0x0022:
+        wb.WorkbookPr.Date1904 = word() == 1;
+        Store(id, body);
+        return dStore;
+    case 0x000E:
+        wb.CalcPr.FullPrecision = word() == 1;
+        Store(id, body);
+        return dStore;
+    case 0x0019:
+        wb.WorkbookProtection.LockWindows = word() == 1;
+        Store(id, body);
+        return dStore;
+    case 0x0040:
+        wb.WorkbookPr.BackupFile = word() == 1;
+        Store(id, body);
+        return dStore;
+    case 0x01B7:
+        wb.WorkbookPr.RefreshAllConnections = word() == 1;
+        Store(id, body);
+        return dStore;
+    case 0x0013:
+        wb.WorkbookProtection.WorkbookPassword = word();
+        Store(id, body);
+        return dStore;
     case 0x00DA: {
         const uint16_t v = word();
         Store(id, body);
@@ -626,14 +632,21 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
         wb.WorkbookPr.UpdateLinks = uint8_t((v >> 5) & 3);
         return dStore;
     }
-    case 0x0012: case 0x008C: case 0x008D: case 0x009C: case 0x0161: case 0x01AF: case 0x01C1: case 0x013D:
-        Store(id, body);
-        return dStore;
+    case 0x0012:
+    case 0x008C:
+    case 0x008D:
+    case 0x009C:
+    case 0x0161:
+    case 0x01AF:
+    case 0x01C1:
+    case 0x013D: Store(id, body); return dStore;
     case 0x005C: WriteAccess(body); return dStore;
     case 0x003D: Window1(body); return dStore;
     case 0x0085: BoundSheet(body); return dDrop;
-    case 0x0031: case 0x0231: Font(body); return dDrop;
-    case 0x041E: case 0x001E: Format(body); return dDrop;
+    case 0x0031:
+    case 0x0231: Font(body); return dDrop;
+    case 0x041E:
+    case 0x001E: Format(body); return dDrop;
     case 0x00E0: XF(body); return dDrop;
     case 0x0092: Palette(body); return dDrop;
     case 0x0293:
@@ -645,7 +658,14 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
             FRoot.Styles().AddExt(body);
         return dDrop;
     case 0x00FF: return dDrop;
-    case 0x0018: case 0x0218: case 0x0017: case 0x0023: case 0x0223: case 0x01AE: case 0x0059: case 0x005A:
+    case 0x0018:
+    case 0x0218:
+    case 0x0017:
+    case 0x0023:
+    case 0x0223:
+    case 0x01AE:
+    case 0x0059:
+    case 0x005A:
     case 0x0016:
         // Names go to the model; references to other workbooks are kept for the formulas.
         if (FVersion >= 6) {
@@ -663,10 +683,20 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
         return dDrop;
     case 0x00EB: Placeholder(0x8004); return dObject;
     case 0x01AA: FSkipUserViews = true; return dDrop;
-    case 0x01A9: case 0x01AB: return dDrop;
-    case 0x0863: case 0x087C: case 0x087D: case 0x088C: case 0x088E: case 0x0896: case 0x089A: case 0x089B:
-    case 0x08A3: case 0x00E1: case 0x00C1: case 0x00E2:
-        return dDrop;
+    case 0x01A9:
+    case 0x01AB: return dDrop;
+    case 0x0863:
+    case 0x087C:
+    case 0x087D:
+    case 0x088C:
+    case 0x088E:
+    case 0x0896:
+    case 0x089A:
+    case 0x089B:
+    case 0x08A3:
+    case 0x00E1:
+    case 0x00C1:
+    case 0x00E2: return dDrop;
     default: return dKeep;
     }
 }

@@ -20,7 +20,7 @@ private:
         uint32_t Position = 0;
         uint8_t State = 0;
         uint8_t Type = 0;
-        int Worksheet = -1; // model index, -1 for other kinds
+        int Worksheet = -1;  // model index, -1 for other kinds
     };
     enum TDisposition { dKeep, dStore, dDrop, dObject };
 
@@ -79,20 +79,20 @@ private:
     int FVersion = 6;
     QString FCodePage;
     std::vector<TBoundSheet> FSheets;
-    std::vector<int> FFileFonts; // file font index -> model font index
+    std::vector<int> FFileFonts;  // file font index -> model font index
     int FFileXFs = 0;
     bool FInGlobals = false;
     bool FSeenGlobals = false;
-    int FSubstream = -1; // index into FSheets of the current sheet substream
+    int FSubstream = -1;  // index into FSheets of the current sheet substream
     TXc12DataWorksheet* FWorksheet = nullptr;
     TSheet* FSheet = nullptr;
-    const void* FCellsPlacedIn = nullptr; // the sheet whose cell placeholder is stored
-    int FSkipDepth = 0;                   // nested substreams that are skipped or kept whole (charts, macro sheets)
-    TBaseRecordStorage* FRaw = nullptr;   // where the records of a substream kept whole go
-    bool FRawDropsIndex = false;          // a macro sheet: its INDEX and DBCELL point into the old stream
-    bool FSelectionsRead = false;         // the sheet's first SELECTION replaces the default one
+    const void* FCellsPlacedIn = nullptr;  // the sheet whose cell placeholder is stored
+    int FSkipDepth = 0;                    // nested substreams that are skipped or kept whole (charts, macro sheets)
+    TBaseRecordStorage* FRaw = nullptr;    // where the records of a substream kept whole go
+    bool FRawDropsIndex = false;           // a macro sheet: its INDEX and DBCELL point into the old stream
+    bool FSelectionsRead = false;          // the sheet's first SELECTION replaces the default one
     bool FSkipUserViews = false;
-    TDisposition FLast = dDrop; // what became of the record a CONTINUE follows
+    TDisposition FLast = dDrop;  // what became of the record a CONTINUE follows
     // Formula cells. A FORMULA record waits for the ARRAY, SHRFMLA or TABLE
     // record and the STRING record that may follow it; the groups of a sheet
     // are kept until its end.
@@ -100,16 +100,16 @@ private:
         bool Active = false;
         int Col = 0, Row = 0, XF = 0;
         uint8_t Result[8] = {};
-        QByteArray Tokens, Rest; // the tokens as read; what follows them
+        QByteArray Tokens, Rest;  // the tokens as read; what follows them
         QString Text;
     };
     struct TFormulaGroup {
-        uint16_t Id = 0; // ARRAY, SHRFMLA or TABLE
+        uint16_t Id = 0;  // ARRAY, SHRFMLA or TABLE
         int Row1 = 0, Row2 = 0, Col1 = 0, Col2 = 0;
-        QByteArray Tokens, Extra; // sheet references already taken over
-        QString Error;            // why the group can not be kept
+        QByteArray Tokens, Extra;  // sheet references already taken over
+        QString Error;             // why the group can not be kept
         uint16_t Flags = 0;
-        int InRow1 = 0, InCol1 = 0, InRow2 = 0, InCol2 = 0; // TABLE input cells
+        int InRow1 = 0, InCol1 = 0, InRow2 = 0, InCol2 = 0;  // TABLE input cells
     };
     void FormulaRecord(const QByteArray& body);
     void FormulaGroup(uint16_t id, const QByteArray& body);
@@ -122,13 +122,13 @@ private:
     void KeepExternBooks();
     TPendingFormula FPending;
     std::vector<TFormulaGroup> FGroups;
-    std::vector<TXLSExternBook> FFileBooks; // every SUPBOOK of the file with its records
-    std::vector<int> FBookMap;              // file SUPBOOK -> kept book, -1 for this workbook
-    std::map<int, int> FKeptRefs;           // file reference index -> kept reference
-    std::vector<int> FNamePositions;        // file NAME -> model name position, -1 when skipped
+    std::vector<TXLSExternBook> FFileBooks;  // every SUPBOOK of the file with its records
+    std::vector<int> FBookMap;               // file SUPBOOK -> kept book, -1 for this workbook
+    std::map<int, int> FKeptRefs;            // file reference index -> kept reference
+    std::vector<int> FNamePositions;         // file NAME -> model name position, -1 when skipped
     int CellName(int index) const;
     int FWarnings = 0;
-    std::vector<bool> FSupBookSelf; // per SUPBOOK: the workbook itself
+    std::vector<bool> FSupBookSelf;  // per SUPBOOK: the workbook itself
     struct TExternSheet {
         int SupBook = 0, First = 0, Last = 0;
     };

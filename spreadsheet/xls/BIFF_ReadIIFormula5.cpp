@@ -9,10 +9,9 @@
 
 namespace {
 uint16_t Word(const QByteArray& b, int at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
-} // namespace
+}  // namespace
 
-void TXLSReadII::FormulaRecord(const QByteArray& body)
-{
+void TXLSReadII::FormulaRecord(const QByteArray& body) {
     TBiffCursor c(body, 0x0006);
     TPendingFormula& p = FPending;
     p = TPendingFormula();
@@ -30,8 +29,7 @@ void TXLSReadII::FormulaRecord(const QByteArray& body)
     p.Active = true;
 }
 
-void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body)
-{
+void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
     if (FVersion < 6 || id == 0x00BC || FGroups.size() >= 65536)
         return;
     TBiffCursor c(body, id);
@@ -50,7 +48,7 @@ void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body)
             g.InCol2 = c.U16();
         } else {
             if (id == 0x04BC) {
-                c.U16(); // reserved, uses
+                c.U16();  // reserved, uses
             } else {
                 g.Flags = c.U16();
                 c.U32();
@@ -68,8 +66,7 @@ void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body)
     FGroups.push_back(std::move(g));
 }
 
-const TXLSReadII::TFormulaGroup* TXLSReadII::FindGroup(bool table, int row, int col) const
-{
+const TXLSReadII::TFormulaGroup* TXLSReadII::FindGroup(bool table, int row, int col) const {
     const TFormulaGroup* inside = nullptr;
     for (auto it = FGroups.rbegin(); it != FGroups.rend(); ++it) {
         if ((it->Id == 0x0236) != table)
@@ -82,8 +79,7 @@ const TXLSReadII::TFormulaGroup* TXLSReadII::FindGroup(bool table, int row, int 
     return inside;
 }
 
-void TXLSReadII::FlushFormula()
-{
+void TXLSReadII::FlushFormula() {
     if (!FPending.Active)
         return;
     FPending.Active = false;
@@ -100,8 +96,7 @@ void TXLSReadII::FlushFormula()
     StoreFormulaValue();
 }
 
-void TXLSReadII::StoreFormulaValue()
-{
+void TXLSReadII::StoreFormulaValue() {
     const TPendingFormula& p = FPending;
     const uint8_t* r = p.Result;
     if (r[6] == 0xFF && r[7] == 0xFF) {
@@ -119,8 +114,7 @@ void TXLSReadII::StoreFormulaValue()
     }
 }
 
-void TXLSReadII::StoreFormulaCell()
-{
+void TXLSReadII::StoreFormulaCell() {
     const TPendingFormula& p = FPending;
     TXLSCellMMU& cells = FWorksheet->Cells();
     TXLSFormulaHelper& h = cells.FormulaHelper();
@@ -149,7 +143,8 @@ void TXLSReadII::StoreFormulaCell()
         const int row = Word(tokens, 1), col = Word(tokens, 3);
         const TFormulaGroup* g = FindGroup(first == 0x02, row, col);
         if (!g)
-            throw Exception(QStringLiteral("the shared formula, array or table at %1 is missing").arg(ColRowToRefStr(col, row)));
+            throw Exception(
+                QStringLiteral("the shared formula, array or table at %1 is missing").arg(ColRowToRefStr(col, row)));
         if (!g->Error.isEmpty())
             throw Exception(g->Error);
         const bool anchor = p.Row == g->Row1 && p.Col == g->Col1;

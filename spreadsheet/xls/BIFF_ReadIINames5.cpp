@@ -6,8 +6,7 @@
 
 #include "common/src/base/UException.h"
 
-void TXLSReadII::SupBook(const QByteArray& body)
-{
+void TXLSReadII::SupBook(const QByteArray& body) {
     TBiffCursor c(body, 0x01AE);
     c.U16();
     const uint16_t kind = body.size() == 4 ? c.U16() : 0;
@@ -17,8 +16,7 @@ void TXLSReadII::SupBook(const QByteArray& body)
     }
 }
 
-void TXLSReadII::KeepExternBooks()
-{
+void TXLSReadII::KeepExternBooks() {
     TXLSFormulaHandler& kept = FRoot.Formulas();
     FBookMap.assign(FFileBooks.size(), -1);
     for (size_t i = 0; i < FFileBooks.size(); ++i)
@@ -29,8 +27,7 @@ void TXLSReadII::KeepExternBooks()
     FFileBooks.clear();
 }
 
-int TXLSReadII::CellSheetRef(int ixti, bool nameX)
-{
+int TXLSReadII::CellSheetRef(int ixti, bool nameX) {
     if (ixti < 0 || size_t(ixti) >= FExternSheets.size())
         throw Exception(QStringLiteral("reference index %1 outside the EXTERNSHEET list").arg(ixti));
     const TExternSheet& e = FExternSheets[size_t(ixti)];
@@ -67,8 +64,7 @@ int TXLSReadII::CellSheetRef(int ixti, bool nameX)
     return TXLSFormulaHandler::KeptRefBase + n;
 }
 
-void TXLSReadII::ExternSheet(const QByteArray& body)
-{
+void TXLSReadII::ExternSheet(const QByteArray& body) {
     TBiffCursor c(body, 0x0017);
     const int n = c.U16();
     FExternSheets.clear();
@@ -83,8 +79,7 @@ void TXLSReadII::ExternSheet(const QByteArray& body)
 
 // The model sheet a reference index of the file stands for; -1 for a deleted
 // sheet. Raises for other workbooks and ranges of sheets.
-int TXLSReadII::NameSheet(int ixti) const
-{
+int TXLSReadII::NameSheet(int ixti) const {
     if (ixti < 0 || size_t(ixti) >= FExternSheets.size())
         throw Exception(QStringLiteral("reference index %1 outside the EXTERNSHEET list").arg(ixti));
     const TExternSheet& e = FExternSheets[size_t(ixti)];
@@ -100,8 +95,7 @@ int TXLSReadII::NameSheet(int ixti) const
     return ws;
 }
 
-void TXLSReadII::ReadNames()
-{
+void TXLSReadII::ReadNames() {
     TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
     FNamePositions.assign(FNames.size(), -1);
     for (size_t i = 0; i < FNames.size(); ++i) {
@@ -117,8 +111,7 @@ void TXLSReadII::ReadNames()
     FNames.clear();
 }
 
-void TXLSReadII::ReadName(const QByteArray& body)
-{
+void TXLSReadII::ReadName(const QByteArray& body) {
     TBiffCursor c(body, 0x0018);
     const uint16_t options = c.U16();
     const uint8_t key = c.U8();
@@ -161,7 +154,7 @@ void TXLSReadII::ReadName(const QByteArray& body)
         if (name.isEmpty())
             throw Exception(QStringLiteral("empty name"));
         n = names.Add(name, local);
-        n->SetNameText(name); // an ordinary name stays one whatever its text
+        n->SetNameText(name);  // an ordinary name stays one whatever its text
         n->CustomMenu = text[0];
         n->Description = text[1];
         n->Help = text[2];
@@ -176,13 +169,13 @@ void TXLSReadII::ReadName(const QByteArray& body)
         n->ShortcutKey = QChar(key);
     n->Compiled = NameFormulaHeld(tokens, extra);
     n->SetContent(NameFormulaText(tokens, extra, [this](int sheet) {
-        return sheet >= 0 && sheet < FManager.Worksheets().Count() ? FManager.Worksheets().GetItems(sheet)->Name : QString();
+        return sheet >= 0 && sheet < FManager.Worksheets().Count() ? FManager.Worksheets().GetItems(sheet)->Name
+                                                                   : QString();
     }));
 }
 
 // The model form of a defined name's index in a cell formula: its position + 1.
-int TXLSReadII::CellName(int index) const
-{
+int TXLSReadII::CellName(int index) const {
     if (index < 1 || size_t(index) > FNamePositions.size() || FNamePositions[size_t(index) - 1] < 0)
         throw Exception(QStringLiteral("the defined name %1 it uses was not read").arg(index));
     return FNamePositions[size_t(index) - 1] + 1;

@@ -10,16 +10,14 @@
 namespace {
 constexpr int MaxCol = 255;
 constexpr int MaxRow = 65535;
-} // namespace
+}  // namespace
 
-int TXLSReadII::ModelXF(int fileXF) const
-{
+int TXLSReadII::ModelXF(int fileXF) const {
     const int m = fileXF + 1;
     return m < FManager.StyleSheet().XFs().Count() ? m : 0;
 }
 
-bool TXLSReadII::CellPlace(int col, int row)
-{
+bool TXLSReadII::CellPlace(int col, int row) {
     if (col < 0 || col > MaxCol || row < 0 || row > MaxRow) {
         Warn(QStringLiteral("Cell outside the grid skipped: column %1, row %2 of sheet \"%3\"")
                  .arg(col + 1)
@@ -42,8 +40,7 @@ TXLSEventCell& TXLSReadII::EventCell(int col, int row, int xf) {
     return e;
 }
 
-void TXLSReadII::StoreString(int col, int row, int xf, const QString& text)
-{
+void TXLSReadII::StoreString(int col, int row, int xf, const QString& text) {
     if (FManager.DirectRead) {
         EventCell(col, row, xf).SetString(text.left(TXc12DataSST::MaxTextLength));
         FManager.DoReadCellEvent();
@@ -88,8 +85,7 @@ void TXLSReadII::PutSST(int col, int row, int xf, int index) {
     FWorksheet->Cells().StoreSSTIndex(col, row, xf, index);
 }
 
-QString TXLSReadII::LabelText(TBiffCursor& c)
-{
+QString TXLSReadII::LabelText(TBiffCursor& c) {
     if (FVersion >= 6)
         return c.Biff8String16();
     const int n = c.U16();
@@ -97,28 +93,27 @@ QString TXLSReadII::LabelText(TBiffCursor& c)
     return DecodeBytes(raw.constData(), int(raw.size()), FCodePage);
 }
 
-TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
-{
+TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) {
     TXLSCellMMU& cells = FWorksheet->Cells();
     TBiffCursor c(body, id);
     if (id != 0x0207 && id != 0x00BC && id != 0x04BC && id != 0x0221 && id != 0x0236)
         FlushFormula();
     switch (id) {
-    case 0x0203: { // NUMBER
+    case 0x0203: {  // NUMBER
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         const double v = c.F64();
         if (CellPlace(col, row))
             PutFloat(col, row, xf, v);
         return dDrop;
     }
-    case 0x027E: { // RK
+    case 0x027E: {  // RK
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         const double v = DecodeRK(c.U32());
         if (CellPlace(col, row))
             PutFloat(col, row, xf, v);
         return dDrop;
     }
-    case 0x00BD: { // MULRK
+    case 0x00BD: {  // MULRK
         const int row = c.U16(), first = c.U16();
         const int n = (int(body.size()) - 6) / 6;
         for (int i = 0; i < n; ++i) {
@@ -129,13 +124,13 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         }
         return dDrop;
     }
-    case 0x0201: { // BLANK
+    case 0x0201: {  // BLANK
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         if (CellPlace(col, row))
             cells.SetBlank(col, row, xf);
         return dDrop;
     }
-    case 0x00BE: { // MULBLANK
+    case 0x00BE: {  // MULBLANK
         const int row = c.U16(), first = c.U16();
         const int n = (int(body.size()) - 6) / 2;
         for (int i = 0; i < n; ++i) {
@@ -145,27 +140,30 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         }
         return dDrop;
     }
-    case 0x00FD: { // LABELSST
+    case 0x00FD: {  // LABELSST
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         const uint32_t index = c.U32();
         // A cell without its text is never read as an empty one.
         if (index >= uint32_t(FManager.SST().Count()))
-            throw Exception(QStringLiteral("Sheet \"%1\": cell %2 names shared string %3, but the shared strings table has %4 entries")
-                                .arg(FWorksheet->Name, ColRowToRefStr(col, row))
-                                .arg(index)
-                                .arg(FManager.SST().Count()));
+            throw Exception(
+                QStringLiteral(
+                    "Sheet \"%1\": cell %2 names shared string %3, but the shared strings table has %4 entries")
+                    .arg(FWorksheet->Name, ColRowToRefStr(col, row))
+                    .arg(index)
+                    .arg(FManager.SST().Count()));
         if (CellPlace(col, row))
             PutSST(col, row, xf, int(index));
         return dDrop;
     }
-    case 0x0204: case 0x00D6: { // LABEL, RSTRING
+    case 0x0204:
+    case 0x00D6: {  // LABEL, RSTRING
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         const QString text = LabelText(c);
         if (CellPlace(col, row))
             StoreString(col, row, xf, text);
         return dDrop;
     }
-    case 0x0205: { // BOOLERR
+    case 0x0205: {  // BOOLERR
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
         const uint8_t v = c.U8(), isError = c.U8();
         if (!CellPlace(col, row))
@@ -176,21 +174,25 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
             PutBoolean(col, row, xf, v != 0);
         return dDrop;
     }
-    case 0x0006: case 0x0406: { // FORMULA
+    case 0x0006:
+    case 0x0406: {  // FORMULA
         const int row = c.U16(), col = c.U16();
         if (CellPlace(col, row))
             FormulaRecord(body);
         return dDrop;
     }
-    case 0x0207: { // STRING: the text result of the formula before
+    case 0x0207: {  // STRING: the text result of the formula before
         if (FPending.Active)
             FPending.Text = LabelText(c);
         return dDrop;
     }
-    case 0x00BC: case 0x04BC: case 0x0221: case 0x0236: // SHRFMLA, ARRAY, TABLE
+    case 0x00BC:
+    case 0x04BC:
+    case 0x0221:
+    case 0x0236:  // SHRFMLA, ARRAY, TABLE
         FormulaGroup(id, body);
         return dDrop;
-    case 0x0208: { // ROW
+    case 0x0208: {  // ROW
         const int row = c.U16();
         c.U16();
         c.U16();
@@ -212,7 +214,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         }
         return dDrop;
     }
-    case 0x007D: { // COLINFO
+    case 0x007D: {  // COLINFO
         Placeholder(0x8104);
         const int first = c.U16(), last = c.U16(), width = c.U16(), xf = c.U16(), opt = c.U16();
         if (first > MaxCol || last < first)
@@ -225,7 +227,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         col->OutlineLevel = (opt >> 8) & 7;
         return dDrop;
     }
-    case 0x00E5: { // MERGEDCELLS
+    case 0x00E5: {  // MERGEDCELLS
         Placeholder(0x8106);
         TMergedCells& merged = FSheet->MergedCells();
         const int before = merged.Count();
@@ -255,13 +257,17 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         Placeholder(0x8106);
         HoldFormulas(FSheet->Validations(), [&] { FSheet->Validations().Read(FStream, id, body); });
         return dDrop;
-    case 0x0014: case 0x0015: { // HEADER, FOOTER
+    case 0x0014:
+    case 0x0015: {  // HEADER, FOOTER
         Placeholder(0x8102);
         const QString text = body.isEmpty() ? QString() : FVersion >= 6 ? c.Biff8String16() : c.ByteString8(FCodePage);
         (id == 0x0014 ? FWorksheet->HeaderFooter().OddHeader : FWorksheet->HeaderFooter().OddFooter) = text;
         return dDrop;
     }
-    case 0x0026: case 0x0027: case 0x0028: case 0x0029: { // margins
+    case 0x0026:
+    case 0x0027:
+    case 0x0028:
+    case 0x0029: {  // margins
         Placeholder(0x8103);
         const double v = c.F64();
         TXc12PageMargins& m = FWorksheet->PageMargins();
@@ -270,7 +276,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
     }
     case 0x001B:
     case 0x001A: PageBreaks(id, body); return dDrop;
-    case 0x0041: { // PANE
+    case 0x0041: {  // PANE
         Placeholder(0x8106);
         TPane& pane = FSheet->Pane();
         pane.SetBody(body);
@@ -284,7 +290,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         p.ActivePane = pane.ActivePane;
         return dDrop;
     }
-    case 0x023E: { // WINDOW2
+    case 0x023E: {  // WINDOW2
         const uint16_t opt = c.U16();
         if (FWorksheet->SheetViews().Count() == 0)
             FWorksheet->AddSheetView();
@@ -294,25 +300,45 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body)
         v.ShowRowColHeaders = opt & 4;
         v.ShowZeros = opt & 16;
         v.TabSelected = opt & 0x200;
-        v.Pane.State = (opt & 8) ? 1 : 0; // frozen
+        v.Pane.State = (opt & 8) ? 1 : 0;  // frozen
         if (body.size() == 18)
             Store(id, body);
         return dDrop;
     }
     case 0x001D: Selection(body); return dDrop;
-    case 0x020B: case 0x00D7: return dDrop;          // INDEX, DBCELL
+    case 0x020B:
+    case 0x00D7: return dDrop;  // INDEX, DBCELL
     case 0x0200: {
         if (body.size() == 14)
             Store(id, body);
         return dDrop;
     }
-    case 0x00EC: case 0x005D: case 0x01B6: case 0x001C: case 0x00ED:
+    case 0x00EC:
+    case 0x005D:
+    case 0x01B6:
+    case 0x001C:
+    case 0x00ED:
         // Drawings, objects and notes: kept with the sheet's drawing objects.
         Placeholder(0x8106);
         return dObject;
-    case 0x000D: case 0x000C: case 0x000F: case 0x0011: case 0x0010: case 0x005F: case 0x002B: case 0x002A:
-    case 0x0082: case 0x0080: case 0x0225: case 0x0081: case 0x0083: case 0x0084: case 0x00A1: case 0x0012:
-    case 0x0055: case 0x0013: {
+    case 0x000D:
+    case 0x000C:
+    case 0x000F:
+    case 0x0011:
+    case 0x0010:
+    case 0x005F:
+    case 0x002B:
+    case 0x002A:
+    case 0x0082:
+    case 0x0080:
+    case 0x0225:
+    case 0x0081:
+    case 0x0083:
+    case 0x0084:
+    case 0x00A1:
+    case 0x0012:
+    case 0x0055:
+    case 0x0013: {
         SheetSettingToModel(id, body);
         TRecordStorageSheet& rs = FSheet->Records();
         const TBiffRecord* cur = rs.Current(id);

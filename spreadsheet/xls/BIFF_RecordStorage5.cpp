@@ -6,16 +6,14 @@
 namespace {
 QString Hex4(uint16_t id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper(); }
 
-QByteArray Word(uint16_t v)
-{
+QByteArray Word(uint16_t v) {
     QByteArray b;
     Put16(b, v);
     return b;
 }
-} // namespace
+}  // namespace
 
-QByteArray DefaultBofBody(uint16_t substreamType)
-{
+QByteArray DefaultBofBody(uint16_t substreamType) {
     QByteArray b;
     Put16(b, 0x0600);
     Put16(b, substreamType);
@@ -26,8 +24,7 @@ QByteArray DefaultBofBody(uint16_t substreamType)
     return b;
 }
 
-TBiffRecord* TBaseRecordStorage::AddRecord(uint16_t id, const QByteArray& body)
-{
+TBiffRecord* TBaseRecordStorage::AddRecord(uint16_t id, const QByteArray& body) {
     auto r = std::make_unique<TBiffRecord>();
     r->Id = id;
     r->Body = body;
@@ -35,48 +32,41 @@ TBiffRecord* TBaseRecordStorage::AddRecord(uint16_t id, const QByteArray& body)
     return FItems.back().get();
 }
 
-int TBaseRecordStorage::IndexOfId(uint16_t id) const
-{
+int TBaseRecordStorage::IndexOfId(uint16_t id) const {
     for (size_t i = 0; i < FItems.size(); ++i)
         if (FItems[i]->Id == id)
             return int(i);
     return -1;
 }
 
-void TBaseRecordStorage::WriteRecord(int index, TXLSStream& stream) const
-{
+void TBaseRecordStorage::WriteRecord(int index, TXLSStream& stream) const {
     const TBiffRecord* r = GetItems(index);
     stream.WriteRecord(r->Id, r->Body);
 }
 
-void TBaseRecordStorage::WriteAll(TXLSStream& stream) const
-{
+void TBaseRecordStorage::WriteAll(TXLSStream& stream) const {
     for (int i = 0; i < Count(); ++i)
         WriteRecord(i, stream);
 }
 
-qint64 TBaseRecordStorage::TotalSize() const
-{
+qint64 TBaseRecordStorage::TotalSize() const {
     qint64 n = 0;
     for (const auto& r : FItems)
         n += r->Body.size() + 4;
     return n;
 }
 
-void TBaseRecordStorage::CopyTo(TBaseRecordStorage& other) const
-{
+void TBaseRecordStorage::CopyTo(TBaseRecordStorage& other) const {
     for (const auto& r : FItems)
         other.AddRecord(r->Id, r->Body);
 }
 
-void TRecordStorageDefault::Clear()
-{
+void TRecordStorageDefault::Clear() {
     TBaseRecordStorage::Clear();
     FDefaults.clear();
 }
 
-void TRecordStorageDefault::AddDefault(uint16_t id, const QByteArray& body)
-{
+void TRecordStorageDefault::AddDefault(uint16_t id, const QByteArray& body) {
     TDefault d;
     d.Record = std::make_unique<TBiffRecord>();
     d.Record->Id = id;
@@ -84,8 +74,7 @@ void TRecordStorageDefault::AddDefault(uint16_t id, const QByteArray& body)
     FDefaults.push_back(std::move(d));
 }
 
-TBiffRecord* TRecordStorageDefault::Current(uint16_t id)
-{
+TBiffRecord* TRecordStorageDefault::Current(uint16_t id) {
     const int i = IndexOfId(id);
     if (i >= 0)
         return GetItems(i);
@@ -95,20 +84,18 @@ TBiffRecord* TRecordStorageDefault::Current(uint16_t id)
     return nullptr;
 }
 
-void TRecordStorageDefault::StoreRecord(uint16_t id, const QByteArray& body)
-{
+void TRecordStorageDefault::StoreRecord(uint16_t id, const QByteArray& body) {
     id = NormaliseId(id);
     bool known = false;
     for (auto& d : FDefaults)
         if (d.Record && d.Record->Id == id)
             known = true;
     if (!known && IndexOfId(id) < 0)
-        return; // neither default nor stored: not kept here
+        return;  // neither default nor stored: not kept here
     Place(id, &body);
 }
 
-void TRecordStorageDefault::StorePlaceholder(uint16_t id)
-{
+void TRecordStorageDefault::StorePlaceholder(uint16_t id) {
     bool known = false;
     for (auto& d : FDefaults)
         if (d.Record && d.Record->Id == id)
@@ -118,8 +105,7 @@ void TRecordStorageDefault::StorePlaceholder(uint16_t id)
     Place(id, nullptr);
 }
 
-void TRecordStorageDefault::Place(uint16_t id, const QByteArray* body)
-{
+void TRecordStorageDefault::Place(uint16_t id, const QByteArray* body) {
     const int at = IndexOfId(id);
     if (at >= 0) {
         TBiffRecord* r = GetItems(at);
@@ -148,8 +134,7 @@ void TRecordStorageDefault::Place(uint16_t id, const QByteArray* body)
     }
 }
 
-void TRecordStorageDefault::CopyDefaults()
-{
+void TRecordStorageDefault::CopyDefaults() {
     TBaseRecordStorage::Clear();
     for (auto& d : FDefaults)
         AddRecord(d.Record->Id, d.Record->Body);
@@ -157,8 +142,7 @@ void TRecordStorageDefault::CopyDefaults()
         d.Moved = true;
 }
 
-QByteArray TRecordStorageGlobals::WriteAccessBody(const QString& userName)
-{
+QByteArray TRecordStorageGlobals::WriteAccessBody(const QString& userName) {
     QByteArray b(112, ' ');
     const QString name = userName.left(52);
     b[0] = char(name.size());
@@ -171,8 +155,7 @@ QByteArray TRecordStorageGlobals::WriteAccessBody(const QString& userName)
     return b;
 }
 
-void TRecordStorageGlobals::SetDefaults()
-{
+void TRecordStorageGlobals::SetDefaults() {
     Clear();
     AddDefault(0x0809, DefaultBofBody(0x0005));
     AddDefault(0x005C, WriteAccessBody(QString()));
@@ -211,8 +194,7 @@ void TRecordStorageGlobals::SetDefaults()
     AddDefault(0x000A, QByteArray());
 }
 
-void TRecordStorageSheet::SetDefaults()
-{
+void TRecordStorageSheet::SetDefaults() {
     Clear();
     AddDefault(0x0809, DefaultBofBody(0x0010));
     AddDefault(0x000D, Word(1));

@@ -17,8 +17,16 @@ struct TBiffRecord {
 
 // Placeholders: where the writer puts the groups it generates.
 enum : uint16_t {
-    phFormatting = 0x8001, phBoundsheets = 0x8002, phNames = 0x8003, phDrawingGroup = 0x8004, phSST = 0x8005,
-    phPageBreaks = 0x8101, phHeaderFooter = 0x8102, phMargins = 0x8103, phColumns = 0x8104, phCells = 0x8105,
+    phFormatting = 0x8001,
+    phBoundsheets = 0x8002,
+    phNames = 0x8003,
+    phDrawingGroup = 0x8004,
+    phSST = 0x8005,
+    phPageBreaks = 0x8101,
+    phHeaderFooter = 0x8102,
+    phMargins = 0x8103,
+    phColumns = 0x8104,
+    phCells = 0x8105,
     phSheetObjects = 0x8106
 };
 

@@ -5,21 +5,16 @@
 #include <QFile>
 
 namespace {
-uint16_t Get16(const QByteArray& b, qint64 at)
-{
-    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
-void Append16(QByteArray& b, uint16_t v)
-{
+uint16_t Get16(const QByteArray& b, qint64 at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
+void Append16(QByteArray& b, uint16_t v) {
     b.append(char(v & 0xFF));
     b.append(char(v >> 8));
 }
-} // namespace
+}  // namespace
 
 TXLSStream::TXLSStream() = default;
 
-int TXLSStream::Open(const QString& fileName)
-{
+int TXLSStream::Open(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(fileName, f.errorString()));
@@ -32,8 +27,7 @@ void TExtraObjects::Assign(const TExtraObjects& other) {
         Root().Children.push_back(c->Clone());
 }
 
-int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName)
-{
+int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     FFileName = fileName;
     FData.clear();
     FPos = 0;
@@ -77,20 +71,15 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName)
     return FVersion;
 }
 
-void TXLSStream::Seek(qint64 position)
-{
-    FPos = qBound<qint64>(0, position, FData.size());
-}
+void TXLSStream::Seek(qint64 position) { FPos = qBound<qint64>(0, position, FData.size()); }
 
-void TXLSStream::Truncated(qint64 at, uint16_t id) const
-{
+void TXLSStream::Truncated(qint64 at, uint16_t id) const {
     throw Exception(QStringLiteral("The workbook stream ends early at offset %1 inside record %2")
                         .arg(at)
                         .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper()));
 }
 
-bool TXLSStream::ReadHeader(uint16_t& id, uint16_t& length)
-{
+bool TXLSStream::ReadHeader(uint16_t& id, uint16_t& length) {
     if (FPos + 4 > FData.size())
         return false;
     id = Get16(FData, FPos);
@@ -99,29 +88,26 @@ bool TXLSStream::ReadHeader(uint16_t& id, uint16_t& length)
     return true;
 }
 
-bool TXLSStream::StaysClear(uint16_t id)
-{
+bool TXLSStream::StaysClear(uint16_t id) {
     // BOF, FILEPASS, INTERFACEHDR, USREXCL, FILELOCK, RRDINFO, RRDHEAD.
     return (id & 0xFF) == 0x09 || id == 0x002F || id == 0x00E1 || id == 0x0194 || id == 0x0195 || id == 0x0196 ||
            id == 0x0138;
 }
 
-QByteArray TXLSStream::ReadBody(int length, uint16_t id)
-{
+QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
     if (FPos + length > FData.size())
         Truncated(FData.size(), id);
     QByteArray body = FData.mid(FPos, length);
     if (FDecrypt && !StaysClear(id) && length > 0) {
         FCrypt.Crypt(reinterpret_cast<uint8_t*>(body.data()), length, FPos);
         if (id == 0x0085 && length >= 4)
-            body.replace(0, 4, FData.mid(FPos, 4)); // the sheet's stream position stays in clear
+            body.replace(0, 4, FData.mid(FPos, 4));  // the sheet's stream position stays in clear
     }
     FPos += length;
     return body;
 }
 
-QByteArray TXLSStream::ReadBodyView(int length, uint16_t id)
-{
+QByteArray TXLSStream::ReadBodyView(int length, uint16_t id) {
     if (FDecrypt)
         return ReadBody(length, id);
     if (FPos + length > FData.size())
@@ -131,31 +117,27 @@ QByteArray TXLSStream::ReadBodyView(int length, uint16_t id)
     return body;
 }
 
-uint16_t TXLSStream::PeekRecordId() const
-{
+uint16_t TXLSStream::PeekRecordId() const {
     if (FPos + 4 > FData.size())
         return 0;
     return Get16(FData, FPos);
 }
 
-bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password)
-{
+bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password) {
     if (!FCrypt.Verify(filePass, password))
         return false;
     FDecrypt = true;
     return true;
 }
 
-void TXLSStream::CreateWrite(int version)
-{
+void TXLSStream::CreateWrite(int version) {
     FData.clear();
     FPos = 0;
     FVersion = version;
     FDecrypt = false;
 }
 
-void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body)
-{
+void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body) {
     if (body.size() > BIFF8MaxRecordBody) {
         WriteSplitRecord(id, body);
         return;
@@ -165,8 +147,7 @@ void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body)
     FData.append(body);
 }
 
-void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body)
-{
+void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body) {
     qsizetype at = 0;
     uint16_t rid = id;
     do {
@@ -179,8 +160,7 @@ void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body)
     } while (at < body.size());
 }
 
-void TXLSStream::EncryptStream(TXLSCrypt& crypt)
-{
+void TXLSStream::EncryptStream(TXLSCrypt& crypt) {
     qint64 pos = 0;
     int skipped = 0;
     while (pos + 4 <= FData.size()) {
@@ -190,7 +170,7 @@ void TXLSStream::EncryptStream(TXLSCrypt& crypt)
         if (pos + len > FData.size())
             break;
         if (skipped < 2) {
-            ++skipped; // the globals BOF and FILEPASS
+            ++skipped;  // the globals BOF and FILEPASS
         } else if (!StaysClear(id) && len > 0) {
             auto* p = reinterpret_cast<uint8_t*>(FData.data()) + pos;
             QByteArray head = FData.mid(pos, 4);
@@ -202,8 +182,7 @@ void TXLSStream::EncryptStream(TXLSCrypt& crypt)
     }
 }
 
-QByteArray TXLSStream::ContainerBytes() const
-{
+QByteArray TXLSStream::ContainerBytes() const {
     TCompoundFile out;
     for (const auto& c : FExtra.Root().Children)
         if (c->Name.compare(QStringLiteral("Workbook"), Qt::CaseInsensitive) != 0 &&

@@ -4,16 +4,14 @@
 
 namespace {
 
-QByteArray Words(std::initializer_list<uint16_t> values)
-{
+QByteArray Words(std::initializer_list<uint16_t> values) {
     QByteArray b;
     for (uint16_t v : values)
         Put16(b, v);
     return b;
 }
 
-QByteArray Xf(uint16_t font, uint16_t format, bool style, uint8_t usedAttributes)
-{
+QByteArray Xf(uint16_t font, uint16_t format, bool style, uint8_t usedAttributes) {
     QByteArray b;
     Put16(b, font);
     Put16(b, format);
@@ -27,8 +25,7 @@ QByteArray Xf(uint16_t font, uint16_t format, bool style, uint8_t usedAttributes
     return b;
 }
 
-QByteArray Font()
-{
+QByteArray Font() {
     QByteArray b;
     Put16(b, 200);
     Put16(b, 0);
@@ -43,8 +40,7 @@ QByteArray Font()
     return b;
 }
 
-QByteArray Format(uint16_t id, const QString& code)
-{
+QByteArray Format(uint16_t id, const QString& code) {
     QByteArray b;
     Put16(b, id);
     PutString16(b, code);
@@ -53,12 +49,11 @@ QByteArray Format(uint16_t id, const QString& code)
 
 // A property set stream with the given properties (id, and a value of type
 // VT_LPSTR, VT_I2 or a vector) under one format id.
-QByteArray PropertySet(const QByteArray& formatId, const QByteArray& properties, int count)
-{
+QByteArray PropertySet(const QByteArray& formatId, const QByteArray& properties, int count) {
     QByteArray b;
     Put16(b, 0xFFFE);
     Put16(b, 0);
-    Put32(b, 0x00020006); // OS version
+    Put32(b, 0x00020006);  // OS version
     b.append(QByteArray(16, '\0'));
     Put32(b, 1);
     b.append(formatId);
@@ -71,8 +66,7 @@ QByteArray PropertySet(const QByteArray& formatId, const QByteArray& properties,
     return b;
 }
 
-QByteArray Guid(uint32_t a, uint16_t b, uint16_t c, std::initializer_list<uint8_t> rest)
-{
+QByteArray Guid(uint32_t a, uint16_t b, uint16_t c, std::initializer_list<uint8_t> rest) {
     QByteArray g;
     Put32(g, a);
     Put16(g, b);
@@ -82,8 +76,7 @@ QByteArray Guid(uint32_t a, uint16_t b, uint16_t c, std::initializer_list<uint8_
     return g;
 }
 
-QByteArray Lpstr(const QByteArray& text)
-{
+QByteArray Lpstr(const QByteArray& text) {
     QByteArray b;
     Put32(b, uint32_t(text.size() + 1));
     b.append(text);
@@ -95,8 +88,7 @@ QByteArray Lpstr(const QByteArray& text)
 
 // Summary information: the code page only. Document summary information: the
 // code page, and one part title "Sheet1" under the heading "Worksheets".
-void AddPropertySets(TCompoundEntry& root)
-{
+void AddPropertySets(TCompoundEntry& root) {
     auto build = [](const QByteArray& fmt, const std::vector<std::pair<uint32_t, QByteArray>>& props) {
         QByteArray offsets, values;
         const int head = 8 + 8 * int(props.size());
@@ -108,31 +100,31 @@ void AddPropertySets(TCompoundEntry& root)
         return PropertySet(fmt, offsets + values, int(props.size()));
     };
     QByteArray codePage;
-    Put32(codePage, 2); // VT_I2
+    Put32(codePage, 2);  // VT_I2
     Put16(codePage, 1252);
     Put16(codePage, 0);
     const QByteArray summary = Guid(0xF29F85E0, 0x4FF9, 0x1068, {0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9});
     root.AddStream(QStringLiteral("\x05SummaryInformation"), build(summary, {{1, codePage}}));
-    QByteArray headings; // VT_VECTOR | VT_VARIANT: ("Worksheets", 1)
+    QByteArray headings;  // VT_VECTOR | VT_VARIANT: ("Worksheets", 1)
     Put32(headings, 0x100C);
     Put32(headings, 2);
     Put32(headings, 0x1E);
     headings.append(Lpstr("Worksheets"));
     Put32(headings, 3);
     Put32(headings, 1);
-    QByteArray titles; // VT_VECTOR | VT_LPSTR
+    QByteArray titles;  // VT_VECTOR | VT_LPSTR
     Put32(titles, 0x101E);
     Put32(titles, 1);
     titles.append(Lpstr("Sheet1"));
     const QByteArray docSummary = Guid(0xD5CDD502, 0x2E9C, 0x101B, {0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE});
-    root.AddStream(QStringLiteral("\x05" "DocumentSummaryInformation"),
+    root.AddStream(QStringLiteral("\x05"
+                                  "DocumentSummaryInformation"),
                    build(docSummary, {{1, codePage}, {0x0C, headings}, {0x0D, titles}}));
 }
 
-} // namespace
+}  // namespace
 
-QByteArray XlsTemplateBytes()
-{
+QByteArray XlsTemplateBytes() {
     TXLSStream s;
     s.CreateWrite(6);
     auto rec = [&](uint16_t id, const QByteArray& body) { s.WriteRecord(id, body); };
@@ -253,8 +245,7 @@ QByteArray XlsTemplateBytes()
     return s.ContainerBytes();
 }
 
-void LoadXlsTemplate(TBIFF5& root)
-{
+void LoadXlsTemplate(TBIFF5& root) {
     root.ReadFromBytes(XlsTemplateBytes());
     root.Manager().StyleSheet().XFEditor().LockStyleObjects();
 }

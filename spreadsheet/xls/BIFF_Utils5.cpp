@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-double DecodeRK(uint32_t rk)
-{
+double DecodeRK(uint32_t rk) {
     double v;
     if (rk & 2) {
         v = double(int32_t(rk) >> 2);
@@ -20,8 +19,7 @@ double DecodeRK(uint32_t rk)
     return v;
 }
 
-bool EncodeRK(double value, uint32_t& rk)
-{
+bool EncodeRK(double value, uint32_t& rk) {
     auto floatForm = [](double v, uint32_t& out) {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
@@ -53,8 +51,7 @@ bool EncodeRK(double value, uint32_t& rk)
     return false;
 }
 
-TXc12CellError ErrorCodeToCellError(uint8_t code)
-{
+TXc12CellError ErrorCodeToCellError(uint8_t code) {
     switch (code) {
     case 0x00: return errNull;
     case 0x07: return errDiv0;
@@ -68,8 +65,7 @@ TXc12CellError ErrorCodeToCellError(uint8_t code)
     }
 }
 
-uint8_t CellErrorToErrorCode(TXc12CellError error)
-{
+uint8_t CellErrorToErrorCode(TXc12CellError error) {
     switch (error) {
     case errNull: return 0x00;
     case errDiv0: return 0x07;
@@ -83,8 +79,7 @@ uint8_t CellErrorToErrorCode(TXc12CellError error)
     }
 }
 
-void TBiffCursor::Need(int n) const
-{
+void TBiffCursor::Need(int n) const {
     if (n < 0 || FPos + n > FBody.size())
         throw Exception(QStringLiteral("Record %1 is too short: %2 bytes wanted at offset %3 of %4")
                             .arg(QStringLiteral("%1").arg(FId, 4, 16, QLatin1Char('0')).toUpper())
@@ -93,41 +88,35 @@ void TBiffCursor::Need(int n) const
                             .arg(FBody.size()));
 }
 
-void TBiffCursor::Seek(int pos)
-{
+void TBiffCursor::Seek(int pos) {
     FPos = 0;
     Need(pos);
     FPos = pos;
 }
 
-void TBiffCursor::Skip(int n)
-{
+void TBiffCursor::Skip(int n) {
     Need(n);
     FPos += n;
 }
 
-uint8_t TBiffCursor::U8()
-{
+uint8_t TBiffCursor::U8() {
     Need(1);
     return uint8_t(FBody[FPos++]);
 }
 
-uint16_t TBiffCursor::U16()
-{
+uint16_t TBiffCursor::U16() {
     Need(2);
     const auto* p = reinterpret_cast<const uint8_t*>(FBody.constData()) + FPos;
     FPos += 2;
     return uint16_t(p[0] | (p[1] << 8));
 }
 
-uint32_t TBiffCursor::U32()
-{
+uint32_t TBiffCursor::U32() {
     const uint32_t lo = U16();
     return lo | (uint32_t(U16()) << 16);
 }
 
-double TBiffCursor::F64()
-{
+double TBiffCursor::F64() {
     Need(8);
     double v;
     std::memcpy(&v, FBody.constData() + FPos, 8);
@@ -135,16 +124,14 @@ double TBiffCursor::F64()
     return v;
 }
 
-QByteArray TBiffCursor::Bytes(int n)
-{
+QByteArray TBiffCursor::Bytes(int n) {
     Need(n);
     QByteArray b = FBody.mid(FPos, n);
     FPos += n;
     return b;
 }
 
-QString TBiffCursor::Chars(int count, bool wide)
-{
+QString TBiffCursor::Chars(int count, bool wide) {
     if (wide) {
         Need(2 * count);
         QString s(count, Qt::Uninitialized);
@@ -162,8 +149,7 @@ QString TBiffCursor::Chars(int count, bool wide)
     return s;
 }
 
-QString TBiffCursor::Biff8StringBody(int count)
-{
+QString TBiffCursor::Biff8StringBody(int count) {
     const uint8_t opt = U8();
     int runs = 0, ext = 0;
     if (opt & 8)
@@ -176,18 +162,11 @@ QString TBiffCursor::Biff8StringBody(int count)
     return s;
 }
 
-QString TBiffCursor::Biff8String16()
-{
-    return Biff8StringBody(U16());
-}
+QString TBiffCursor::Biff8String16() { return Biff8StringBody(U16()); }
 
-QString TBiffCursor::Biff8String8()
-{
-    return Biff8StringBody(U8());
-}
+QString TBiffCursor::Biff8String8() { return Biff8StringBody(U8()); }
 
-QString TBiffCursor::ByteString8(const QString& codePage)
-{
+QString TBiffCursor::ByteString8(const QString& codePage) {
     const int count = U8();
     Need(count);
     QString s = DecodeBytes(FBody.constData() + FPos, count, codePage);
@@ -195,8 +174,7 @@ QString TBiffCursor::ByteString8(const QString& codePage)
     return s;
 }
 
-QString CodePageName(int codePage)
-{
+QString CodePageName(int codePage) {
     switch (codePage) {
     case 367: return QStringLiteral("ASCII");
     case 437: return QStringLiteral("CP437");
@@ -208,7 +186,7 @@ QString CodePageName(int codePage)
     case 936: return QStringLiteral("CP936");
     case 949: return QStringLiteral("CP949");
     case 950: return QStringLiteral("CP950");
-    case 1200: return QString(); // UTF-16: 8-bit strings are Latin-1 compressed
+    case 1200: return QString();  // UTF-16: 8-bit strings are Latin-1 compressed
     case 10000: return QStringLiteral("MACINTOSH");
     case 32768: return QStringLiteral("MACINTOSH");
     case 32769: return QStringLiteral("WINDOWS-1252");
@@ -219,8 +197,7 @@ QString CodePageName(int codePage)
     }
 }
 
-QString DecodeBytes(const char* data, int size, const QString& codePage)
-{
+QString DecodeBytes(const char* data, int size, const QString& codePage) {
     if (codePage.isEmpty())
         return QString::fromLatin1(data, size);
     try {
@@ -231,26 +208,22 @@ QString DecodeBytes(const char* data, int size, const QString& codePage)
 }
 
 void Put8(QByteArray& b, uint8_t v) { b.append(char(v)); }
-void Put16(QByteArray& b, uint16_t v)
-{
+void Put16(QByteArray& b, uint16_t v) {
     b.append(char(v & 0xFF));
     b.append(char(v >> 8));
 }
-void Put32(QByteArray& b, uint32_t v)
-{
+void Put32(QByteArray& b, uint32_t v) {
     Put16(b, uint16_t(v & 0xFFFF));
     Put16(b, uint16_t(v >> 16));
 }
-void PutF64(QByteArray& b, double v)
-{
+void PutF64(QByteArray& b, double v) {
     char raw[8];
     std::memcpy(raw, &v, 8);
     b.append(raw, 8);
 }
 
 namespace {
-void PutChars(QByteArray& b, const QString& s)
-{
+void PutChars(QByteArray& b, const QString& s) {
     bool wide = false;
     for (QChar c : s)
         if (c.unicode() > 0xFF)
@@ -263,16 +236,14 @@ void PutChars(QByteArray& b, const QString& s)
             Put8(b, uint8_t(c.unicode()));
     }
 }
-} // namespace
+}  // namespace
 
-void PutString16(QByteArray& b, const QString& s)
-{
+void PutString16(QByteArray& b, const QString& s) {
     Put16(b, uint16_t(s.size()));
     PutChars(b, s);
 }
 
-void PutString8(QByteArray& b, const QString& s)
-{
+void PutString8(QByteArray& b, const QString& s) {
     Put8(b, uint8_t(s.size()));
     PutChars(b, s);
 }

@@ -30,11 +30,11 @@ public:
     // A string of count characters: option byte, then 8-bit (decoded with the
     // code page) or UTF-16 characters, and the runs and phonetic block it announces.
     QString Chars(int count, bool wide);
-    QString Biff8String16(); // 16-bit count, option byte
-    QString Biff8String8();  // 8-bit count, option byte
-    QString ByteString8(const QString& codePage); // 8-bit count, 8-bit characters
+    QString Biff8String16();                       // 16-bit count, option byte
+    QString Biff8String8();                        // 8-bit count, option byte
+    QString ByteString8(const QString& codePage);  // 8-bit count, 8-bit characters
 
-    QString CodePage; // iconv name for 8-bit text of older versions, empty = Windows-1252
+    QString CodePage;  // iconv name for 8-bit text of older versions, empty = Windows-1252
 
 private:
     void Need(int n) const;

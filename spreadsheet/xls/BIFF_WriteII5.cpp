@@ -21,37 +21,32 @@ int Get16At(const QByteArray& b, qint64 at) { return uint8_t(b[at]) | (uint8_t(b
 
 // Appends 16-bit values in one step (the cell records' hot path).
 template <typename... T>
-void PutWords(QByteArray& b, T... values)
-{
+void PutWords(QByteArray& b, T... values) {
     const qsizetype at = b.size();
     b.resize(at + qsizetype(2 * sizeof...(values)));
     char* p = b.data() + at;
     ((p[0] = char(uint16_t(values) & 0xFF), p[1] = char(uint16_t(values) >> 8), p += 2), ...);
 }
 
-uint8_t ColourIndex(const TXc12Color& c, uint8_t automatic)
-{
+uint8_t ColourIndex(const TXc12Color& c, uint8_t automatic) {
     return c.Kind == 1 && c.Index < 128 ? c.Index : automatic;
 }
 
-void Patch32(QByteArray& b, qint64 at, uint32_t v)
-{
+void Patch32(QByteArray& b, qint64 at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
-} // namespace
+}  // namespace
 
 TXLSWriteII::TXLSWriteII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
 
-int TXLSWriteII::FileXF(int modelXF) const
-{
+int TXLSWriteII::FileXF(int modelXF) const {
     if (modelXF < 0 || modelXF >= int(FXFMap.size()))
         return FirstCellXF;
     return FXFMap[size_t(modelXF)];
 }
 
-void TXLSWriteII::CollectStrings()
-{
+void TXLSWriteII::CollectStrings() {
     FModelToFileSST.assign(size_t(FManager.SST().Count()), -1);
     // Texts of the shared strings are distinct already; the index by text is
     // needed (and built) only once a formula's text result comes along.
@@ -89,8 +84,7 @@ void TXLSWriteII::CollectStrings()
     }
 }
 
-QByteArray TXLSWriteII::Write()
-{
+QByteArray TXLSWriteII::Write() {
     FRoot.SyncSheets();
     if (FManager.Worksheets().Count() == 0)
         throw Exception(QStringLiteral("A workbook needs at least one worksheet"));
@@ -180,7 +174,9 @@ void TXLSWriteII::WriteGlobals() {
             FStream.WriteRecord(0x00E2, QByteArray());
             break;
         }
-        case 0x005C: FStream.WriteRecord(r->Id, TRecordStorageGlobals::WriteAccessBody(FManager.Workbook().UserName)); break;
+        case 0x005C:
+            FStream.WriteRecord(r->Id, TRecordStorageGlobals::WriteAccessBody(FManager.Workbook().UserName));
+            break;
         case 0x0042: {
             QByteArray b;
             Put16(b, 1200);
@@ -203,7 +199,7 @@ void TXLSWriteII::WriteGlobals() {
         case 0x003D: {
             QByteArray b = r->Body;
             if (b.size() >= 18) {
-                b[10] = b[11] = b[12] = b[13] = 0; // first visible and active sheet
+                b[10] = b[11] = b[12] = b[13] = 0;  // first visible and active sheet
                 b[14] = 1;
                 b[15] = 0;
             }
@@ -227,8 +223,7 @@ void TXLSWriteII::WriteGlobals() {
     }
 }
 
-void TXLSWriteII::WriteFormatting()
-{
+void TXLSWriteII::WriteFormatting() {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     auto font = [&](const TXc12Font* f) {
         QByteArray b;
@@ -253,7 +248,7 @@ void TXLSWriteII::WriteFormatting()
         for (int i = 1; i < fonts.Count(); ++i)
             font(fonts.GetItems(i));
         for (int i = fonts.Count() - 1; i < 4; ++i)
-            font(fonts.GetItems(1)); // at least four before the gap
+            font(fonts.GetItems(1));  // at least four before the gap
     }
     TXc12NumberFormats& fmts = ss.NumFmts();
     for (int i = 1; i < fmts.Count(); ++i) {
@@ -315,8 +310,7 @@ void TXLSWriteII::WriteFormatting()
     }
 }
 
-void TXLSWriteII::WriteColumns(TXc12DataWorksheet& ws)
-{
+void TXLSWriteII::WriteColumns(TXc12DataWorksheet& ws) {
     TXc12Columns& cols = ws.Columns();
     for (int i = 0; i < cols.Count(); ++i) {
         const TXc12Column* c = cols.GetItems(i);
@@ -333,13 +327,12 @@ void TXLSWriteII::WriteColumns(TXc12DataWorksheet& ws)
     }
 }
 
-void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
-{
+void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
     TXLSCellMMU& cells = ws.Cells();
     FSheetName = ws.Name;
     QByteArray rows, cellRecords;
     int rowsInBlock = 0;
-    std::vector<int> firstCell; // per row of the block: its first cell record in cellRecords, -1 for none
+    std::vector<int> firstCell;  // per row of the block: its first cell record in cellRecords, -1 for none
     auto flushBlock = [&]() {
         if (!rowsInBlock)
             return;
@@ -375,7 +368,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
     enum TRunKind { rkNone, rkNumber, rkBlank };
     TRunKind runKind = rkNone;
     int runRow = 0, runFirst = 0, runLast = 0, runCount = 0;
-    QByteArray runCells; // per cell: xf, then the RK value for numbers
+    QByteArray runCells;  // per cell: xf, then the RK value for numbers
     auto flushRun = [&]() {
         if (runKind == rkNone)
             return;
@@ -459,8 +452,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
             case xctErrorFormula:
                 boolerr(row, col, xf, CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetFormulaError(item))), 1);
                 break;
-            case xctString:
-            {
+            case xctString: {
                 record(0x00FD, 10, row, col, xf);
                 const uint32_t index = uint32_t(FModelToFileSST.at(size_t(TXLSCellMMU::GetSSTIndex(item))));
                 PutWords(cellRecords, index & 0xFFFF, index >> 16);
@@ -515,8 +507,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws)
     flushBlock();
 }
 
-void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index)
-{
+void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index) {
     TSheet& sheet = FRoot.GetSheet(index);
     const TXc12SheetView* view = ws.SheetViews().Count() == 0 ? nullptr : ws.SheetViews().GetItems(0);
     // The pane, the selections and the merged cells in their BIFF form, from the model.
@@ -732,8 +723,7 @@ void TXLSWriteII::WriteDirectCells() {
     }
 }
 
-void TXLSWriteII::WriteSheet(int index)
-{
+void TXLSWriteII::WriteSheet(int index) {
     TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(index);
     FDirectSheet = FManager.IsDirectWriteSheet(index);
     if (FDirectSheet)
@@ -758,7 +748,8 @@ void TXLSWriteII::WriteSheet(int index)
             FStream.WriteRecord(r->Id, DefaultBofBody(0x0010));
             WriteIndex(ws);
             break;
-        case 0x020B: case 0x00D7: break; // INDEX and DBCELL are written with the cells
+        case 0x020B:
+        case 0x00D7: break;  // INDEX and DBCELL are written with the cells
         case 0x0081: {
             // WSBOOL: the model's page breaks, fit to page and outline settings; the other bits as kept.
             QByteArray b = r->Body;
@@ -861,7 +852,8 @@ void TXLSWriteII::WriteSheet(int index)
         case 0x0013: FStream.WriteRecord(r->Id, Word16(ws.SheetProtection().Password)); break;
         case phMargins: {
             const TXc12PageMargins& m = ws.PageMargins();
-            const std::pair<uint16_t, double> margins[] = {{0x0026, m.Left}, {0x0027, m.Right}, {0x0028, m.Top}, {0x0029, m.Bottom}};
+            const std::pair<uint16_t, double> margins[] = {
+                {0x0026, m.Left}, {0x0027, m.Right}, {0x0028, m.Top}, {0x0029, m.Bottom}};
             for (const auto& [id, v] : margins) {
                 QByteArray b;
                 PutF64(b, v);
@@ -884,8 +876,7 @@ void TXLSWriteII::WriteSheet(int index)
 
 // INDEX after the BOF: the rows of the sheet and one DBCELL position per block
 // of 32 rows, filled in once the cells are written.
-void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws)
-{
+void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws) {
     TXLSCellMMU& cells = ws.Cells();
     int rows = 0;
     FFirstRow = FRowEnd = 0;
@@ -909,8 +900,7 @@ void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws)
     FStream.WriteRecord(0x020B, QByteArray(16 + 4 * ((rows + RowsPerBlock - 1) / RowsPerBlock), '\0'));
 }
 
-void TXLSWriteII::PatchIndex()
-{
+void TXLSWriteII::PatchIndex() {
     if (FIndexAt < 0)
         return;
     QByteArray& d = FStream.Data();
@@ -926,8 +916,7 @@ void TXLSWriteII::PatchIndex()
     FIndexAt = -1;
 }
 
-int TXLSWriteII::FileSheetRef(int held) const
-{
+int TXLSWriteII::FileSheetRef(int held) const {
     const int sheets = FManager.Worksheets().Count();
     if (held < TXLSFormulaHandler::KeptRefBase)
         return held < sheets ? held : -1;
@@ -935,8 +924,8 @@ int TXLSWriteII::FileSheetRef(int held) const
     return k < int(FRoot.Formulas().Sheets.size()) ? sheets + k : -1;
 }
 
-bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int row, int col, int xf, QByteArray& out)
-{
+bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int row, int col, int xf,
+                               QByteArray& out) {
     cells.LoadFormula(item);
     const TXLSFormulaHelper& h = cells.FormulaHelper();
     QByteArray tokens, extra, group;
@@ -954,8 +943,9 @@ bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int
                 });
         } catch (const Exception& e) {
             if (FRoot.OnWarning)
-                FRoot.OnWarning(QStringLiteral("The formula of cell %1 of sheet \"%2\" is written as its value only: %3")
-                                    .arg(ColRowToRefStr(col, row), FSheetName, e.Message()));
+                FRoot.OnWarning(
+                    QStringLiteral("The formula of cell %1 of sheet \"%2\" is written as its value only: %3")
+                        .arg(ColRowToRefStr(col, row), FSheetName, e.Message()));
             return false;
         }
         return true;

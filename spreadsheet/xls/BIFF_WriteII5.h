@@ -40,16 +40,16 @@ private:
     // The file's reference index of a held one (-1 when it points nowhere).
     int FileSheetRef(int held) const;
     bool FAnyFormula = false;
-    QString FSheetName; // of the cells being written
-    std::vector<int> FNameIndex; // model name position -> 1-based NAME written, 0 when not written
+    QString FSheetName;           // of the cells being written
+    std::vector<int> FNameIndex;  // model name position -> 1-based NAME written, 0 when not written
 
     TBIFF5& FRoot;
     TXc12Manager& FManager;
     TXLSStream FStream;
     THelperWriteSST FSST{FStream};
-    std::vector<int> FModelToFileSST;   // model SST position -> file index, -1 while unseen
+    std::vector<int> FModelToFileSST;  // model SST position -> file index, -1 while unseen
     TBoundsheetList FBoundsheets;
-    std::vector<int> FXFMap; // model XF -> file XF
+    std::vector<int> FXFMap;  // model XF -> file XF
     // The sheet's INDEX: where it stands, and what it points at.
     qint64 FIndexAt = -1;
     qint64 FDefColWidthAt = 0;

@@ -7,8 +7,7 @@
 
 #include "common/src/base/UException.h"
 
-void TXLSWriteII::WriteNames()
-{
+void TXLSWriteII::WriteNames() {
     const int sheets = FManager.Worksheets().Count();
     auto sheetIndex = [this, sheets](const QString& name) {
         for (int i = 0; i < sheets; ++i)
@@ -43,8 +42,9 @@ void TXLSWriteII::WriteNames()
             ok = CompileNameFormula(n->GetContent(), sheetIndex, n->LocalSheetId, o.Tokens, o.Extra);
         if (!ok) {
             if (FRoot.OnWarning)
-                FRoot.OnWarning(QStringLiteral("Defined name %1 is not written: its formula \"%2\" is not a reference or constant")
-                                    .arg(o.Code >= 0 ? BuiltInNameText(o.Code) : n->GetName(), n->GetContent()));
+                FRoot.OnWarning(
+                    QStringLiteral("Defined name %1 is not written: its formula \"%2\" is not a reference or constant")
+                        .arg(o.Code >= 0 ? BuiltInNameText(o.Code) : n->GetName(), n->GetContent()));
             continue;
         }
         out.push_back(std::move(o));
@@ -85,11 +85,11 @@ void TXLSWriteII::WriteNames()
     FStream.WriteRecord(0x0017, externs);
     for (const TOut& o : out) {
         const TXc12DefinedName& n = *o.Name;
-        const QString texts[4] = {n.CustomMenu.left(255), n.Description.left(255), n.Help.left(255), n.StatusBar.left(255)};
+        const QString texts[4] = {n.CustomMenu.left(255), n.Description.left(255), n.Help.left(255),
+                                  n.StatusBar.left(255)};
         QByteArray b;
         Put16(b, uint16_t((n.Hidden ? 1 : 0) | (n.Function ? 2 : 0) | (n.VbProcedure ? 4 : 0) | (n.Xlm ? 8 : 0) |
-                          (o.Code >= 0 ? 0x20 : 0) |
-                          ((n.FunctionGroupId & 0x3F) << 6)));
+                          (o.Code >= 0 ? 0x20 : 0) | ((n.FunctionGroupId & 0x3F) << 6)));
         Put8(b, uint8_t(n.ShortcutKey.isEmpty() ? 0 : n.ShortcutKey.at(0).unicode() & 0xFF));
         Put8(b, uint8_t(o.Code >= 0 ? 1 : n.GetName().size()));
         Put16(b, uint16_t(o.Tokens.size()));

@@ -15,76 +15,67 @@ namespace {
 
 // Built-in functions: id, name, argument counts, return class, argument classes.
 constexpr TXLSFuncInfo FuncTable[] = {
-    {0, "COUNT", 0, 30, 'V', "R"},        {1, "IF", 2, 3, 'R', "VRR"},
-    {2, "ISNA", 1, 1, 'V', "V"},          {3, "ISERROR", 1, 1, 'V', "V"},
-    {4, "SUM", 0, 30, 'V', "R"},          {5, "AVERAGE", 1, 30, 'V', "R"},
-    {6, "MIN", 1, 30, 'V', "R"},          {7, "MAX", 1, 30, 'V', "R"},
-    {8, "ROW", 0, 1, 'V', "R"},           {9, "COLUMN", 0, 1, 'V', "R"},
-    {10, "NA", 0, 0, 'V', "V"},           {11, "NPV", 2, 30, 'V', "VR"},
-    {12, "STDEV", 1, 30, 'V', "R"},       {13, "DOLLAR", 1, 2, 'V', "V"},
-    {14, "FIXED", 1, 3, 'V', "V"},        {15, "SIN", 1, 1, 'V', "V"},
-    {16, "COS", 1, 1, 'V', "V"},          {17, "TAN", 1, 1, 'V', "V"},
-    {18, "ATAN", 1, 1, 'V', "V"},         {19, "PI", 0, 0, 'V', "V"},
-    {20, "SQRT", 1, 1, 'V', "V"},         {21, "EXP", 1, 1, 'V', "V"},
-    {22, "LN", 1, 1, 'V', "V"},           {23, "LOG10", 1, 1, 'V', "V"},
-    {24, "ABS", 1, 1, 'V', "V"},          {25, "INT", 1, 1, 'V', "V"},
-    {26, "SIGN", 1, 1, 'V', "V"},         {27, "ROUND", 2, 2, 'V', "V"},
-    {28, "LOOKUP", 2, 3, 'V', "VR"},      {29, "INDEX", 2, 4, 'R', "RV"},
-    {30, "REPT", 2, 2, 'V', "V"},         {31, "MID", 3, 3, 'V', "V"},
-    {32, "LEN", 1, 1, 'V', "V"},          {33, "VALUE", 1, 1, 'V', "V"},
-    {34, "TRUE", 0, 0, 'V', "V"},         {35, "FALSE", 0, 0, 'V', "V"},
-    {36, "AND", 1, 30, 'V', "R"},         {37, "OR", 1, 30, 'V', "R"},
-    {38, "NOT", 1, 1, 'V', "V"},          {39, "MOD", 2, 2, 'V', "V"},
-    {40, "DCOUNT", 3, 3, 'V', "R"},       {41, "DSUM", 3, 3, 'V', "R"},
-    {42, "DAVERAGE", 3, 3, 'V', "R"},     {43, "DMIN", 3, 3, 'V', "R"},
-    {44, "DMAX", 3, 3, 'V', "R"},         {46, "VAR", 1, 30, 'V', "R"},
-    {48, "TEXT", 2, 2, 'V', "V"},         {56, "PV", 3, 5, 'V', "V"},
-    {57, "FV", 3, 5, 'V', "V"},           {58, "NPER", 3, 5, 'V', "V"},
-    {59, "PMT", 3, 5, 'V', "V"},          {60, "RATE", 3, 6, 'V', "V"},
-    {63, "RAND", 0, 0, 'V', "V"},         {64, "MATCH", 2, 3, 'V', "VR"},
-    {65, "DATE", 3, 3, 'V', "V"},         {66, "TIME", 3, 3, 'V', "V"},
-    {67, "DAY", 1, 1, 'V', "V"},          {68, "MONTH", 1, 1, 'V', "V"},
-    {69, "YEAR", 1, 1, 'V', "V"},         {70, "WEEKDAY", 1, 2, 'V', "V"},
-    {71, "HOUR", 1, 1, 'V', "V"},         {72, "MINUTE", 1, 1, 'V', "V"},
-    {73, "SECOND", 1, 1, 'V', "V"},       {74, "NOW", 0, 0, 'V', "V"},
-    {75, "AREAS", 1, 1, 'V', "R"},        {76, "ROWS", 1, 1, 'V', "R"},
-    {77, "COLUMNS", 1, 1, 'V', "R"},      {78, "OFFSET", 3, 5, 'R', "RV"},
-    {82, "SEARCH", 2, 3, 'V', "V"},       {83, "TRANSPOSE", 1, 1, 'A', "A"},
-    {86, "TYPE", 1, 1, 'V', "V"},         {97, "ATAN2", 2, 2, 'V', "V"},
-    {98, "ASIN", 1, 1, 'V', "V"},         {99, "ACOS", 1, 1, 'V', "V"},
-    {100, "CHOOSE", 2, 30, 'R', "VR"},    {101, "HLOOKUP", 3, 4, 'V', "VRRV"},
-    {102, "VLOOKUP", 3, 4, 'V', "VRRV"},  {105, "ISREF", 1, 1, 'V', "R"},
-    {109, "LOG", 1, 2, 'V', "V"},         {111, "CHAR", 1, 1, 'V', "V"},
-    {112, "LOWER", 1, 1, 'V', "V"},       {113, "UPPER", 1, 1, 'V', "V"},
-    {114, "PROPER", 1, 1, 'V', "V"},      {115, "LEFT", 1, 2, 'V', "V"},
-    {116, "RIGHT", 1, 2, 'V', "V"},       {117, "EXACT", 2, 2, 'V', "V"},
-    {118, "TRIM", 1, 1, 'V', "V"},        {119, "REPLACE", 4, 4, 'V', "V"},
-    {120, "SUBSTITUTE", 3, 4, 'V', "V"},  {121, "CODE", 1, 1, 'V', "V"},
-    {124, "FIND", 2, 3, 'V', "V"},        {125, "CELL", 1, 2, 'V', "VR"},
-    {126, "ISERR", 1, 1, 'V', "V"},       {127, "ISTEXT", 1, 1, 'V', "V"},
-    {128, "ISNUMBER", 1, 1, 'V', "V"},    {129, "ISBLANK", 1, 1, 'V', "V"},
-    {130, "T", 1, 1, 'V', "R"},           {131, "N", 1, 1, 'V', "R"},
-    {140, "DATEVALUE", 1, 1, 'V', "V"},   {141, "TIMEVALUE", 1, 1, 'V', "V"},
-    {148, "INDIRECT", 1, 2, 'R', "V"},    {162, "CLEAN", 1, 1, 'V', "V"},
-    {169, "COUNTA", 0, 30, 'V', "R"},     {183, "PRODUCT", 0, 30, 'V', "R"},
-    {184, "FACT", 1, 1, 'V', "V"},        {190, "ISNONTEXT", 1, 1, 'V', "V"},
-    {197, "TRUNC", 1, 2, 'V', "V"},       {198, "ISLOGICAL", 1, 1, 'V', "V"},
-    {212, "ROUNDUP", 2, 2, 'V', "V"},     {213, "ROUNDDOWN", 2, 2, 'V', "V"},
-    {216, "RANK", 2, 3, 'V', "VR"},       {219, "ADDRESS", 2, 5, 'V', "V"},
-    {220, "DAYS360", 2, 3, 'V', "V"},     {221, "TODAY", 0, 0, 'V', "V"},
-    {227, "MEDIAN", 1, 30, 'V', "R"},     {228, "SUMPRODUCT", 1, 30, 'V', "A"},
-    {255, "", 1, 30, 'R', "R"},           {285, "FLOOR", 2, 2, 'V', "V"},
-    {288, "CEILING", 2, 2, 'V', "V"},     {336, "CONCATENATE", 0, 30, 'V', "V"},
-    {337, "POWER", 2, 2, 'V', "V"},       {342, "RADIANS", 1, 1, 'V', "V"},
-    {343, "DEGREES", 1, 1, 'V', "V"},     {344, "SUBTOTAL", 2, 30, 'V', "VR"},
-    {345, "SUMIF", 2, 3, 'V', "RVR"},     {346, "COUNTIF", 2, 2, 'V', "RV"},
-    {347, "COUNTBLANK", 1, 1, 'V', "R"},  {354, "ROMAN", 1, 2, 'V', "V"},
+    {0, "COUNT", 0, 30, 'V', "R"},       {1, "IF", 2, 3, 'R', "VRR"},          {2, "ISNA", 1, 1, 'V', "V"},
+    {3, "ISERROR", 1, 1, 'V', "V"},      {4, "SUM", 0, 30, 'V', "R"},          {5, "AVERAGE", 1, 30, 'V', "R"},
+    {6, "MIN", 1, 30, 'V', "R"},         {7, "MAX", 1, 30, 'V', "R"},          {8, "ROW", 0, 1, 'V', "R"},
+    {9, "COLUMN", 0, 1, 'V', "R"},       {10, "NA", 0, 0, 'V', "V"},           {11, "NPV", 2, 30, 'V', "VR"},
+    {12, "STDEV", 1, 30, 'V', "R"},      {13, "DOLLAR", 1, 2, 'V', "V"},       {14, "FIXED", 1, 3, 'V', "V"},
+    {15, "SIN", 1, 1, 'V', "V"},         {16, "COS", 1, 1, 'V', "V"},          {17, "TAN", 1, 1, 'V', "V"},
+    {18, "ATAN", 1, 1, 'V', "V"},        {19, "PI", 0, 0, 'V', "V"},           {20, "SQRT", 1, 1, 'V', "V"},
+    {21, "EXP", 1, 1, 'V', "V"},         {22, "LN", 1, 1, 'V', "V"},           {23, "LOG10", 1, 1, 'V', "V"},
+    {24, "ABS", 1, 1, 'V', "V"},         {25, "INT", 1, 1, 'V', "V"},          {26, "SIGN", 1, 1, 'V', "V"},
+    {27, "ROUND", 2, 2, 'V', "V"},       {28, "LOOKUP", 2, 3, 'V', "VR"},      {29, "INDEX", 2, 4, 'R', "RV"},
+    {30, "REPT", 2, 2, 'V', "V"},        {31, "MID", 3, 3, 'V', "V"},          {32, "LEN", 1, 1, 'V', "V"},
+    {33, "VALUE", 1, 1, 'V', "V"},       {34, "TRUE", 0, 0, 'V', "V"},         {35, "FALSE", 0, 0, 'V', "V"},
+    {36, "AND", 1, 30, 'V', "R"},        {37, "OR", 1, 30, 'V', "R"},          {38, "NOT", 1, 1, 'V', "V"},
+    {39, "MOD", 2, 2, 'V', "V"},         {40, "DCOUNT", 3, 3, 'V', "R"},       {41, "DSUM", 3, 3, 'V', "R"},
+    {42, "DAVERAGE", 3, 3, 'V', "R"},    {43, "DMIN", 3, 3, 'V', "R"},         {44, "DMAX", 3, 3, 'V', "R"},
+    {46, "VAR", 1, 30, 'V', "R"},        {48, "TEXT", 2, 2, 'V', "V"},         {56, "PV", 3, 5, 'V', "V"},
+    {57, "FV", 3, 5, 'V', "V"},          {58, "NPER", 3, 5, 'V', "V"},         {59, "PMT", 3, 5, 'V', "V"},
+    {60, "RATE", 3, 6, 'V', "V"},        {63, "RAND", 0, 0, 'V', "V"},         {64, "MATCH", 2, 3, 'V', "VR"},
+    {65, "DATE", 3, 3, 'V', "V"},        {66, "TIME", 3, 3, 'V', "V"},         {67, "DAY", 1, 1, 'V', "V"},
+    {68, "MONTH", 1, 1, 'V', "V"},       {69, "YEAR", 1, 1, 'V', "V"},         {70, "WEEKDAY", 1, 2, 'V', "V"},
+    {71, "HOUR", 1, 1, 'V', "V"},        {72, "MINUTE", 1, 1, 'V', "V"},       {73, "SECOND", 1, 1, 'V', "V"},
+    {74, "NOW", 0, 0, 'V', "V"},         {75, "AREAS", 1, 1, 'V', "R"},        {76, "ROWS", 1, 1, 'V', "R"},
+    {77, "COLUMNS", 1, 1, 'V', "R"},     {78, "OFFSET", 3, 5, 'R', "RV"},      {82, "SEARCH", 2, 3, 'V', "V"},
+    {83, "TRANSPOSE", 1, 1, 'A', "A"},   {86, "TYPE", 1, 1, 'V', "V"},         {97, "ATAN2", 2, 2, 'V', "V"},
+    {98, "ASIN", 1, 1, 'V', "V"},        {99, "ACOS", 1, 1, 'V', "V"},         {100, "CHOOSE", 2, 30, 'R', "VR"},
+    {101, "HLOOKUP", 3, 4, 'V', "VRRV"}, {102, "VLOOKUP", 3, 4, 'V', "VRRV"},  {105, "ISREF", 1, 1, 'V', "R"},
+    {109, "LOG", 1, 2, 'V', "V"},        {111, "CHAR", 1, 1, 'V', "V"},        {112, "LOWER", 1, 1, 'V', "V"},
+    {113, "UPPER", 1, 1, 'V', "V"},      {114, "PROPER", 1, 1, 'V', "V"},      {115, "LEFT", 1, 2, 'V', "V"},
+    {116, "RIGHT", 1, 2, 'V', "V"},      {117, "EXACT", 2, 2, 'V', "V"},       {118, "TRIM", 1, 1, 'V', "V"},
+    {119, "REPLACE", 4, 4, 'V', "V"},    {120, "SUBSTITUTE", 3, 4, 'V', "V"},  {121, "CODE", 1, 1, 'V', "V"},
+    {124, "FIND", 2, 3, 'V', "V"},       {125, "CELL", 1, 2, 'V', "VR"},       {126, "ISERR", 1, 1, 'V', "V"},
+    {127, "ISTEXT", 1, 1, 'V', "V"},     {128, "ISNUMBER", 1, 1, 'V', "V"},    {129, "ISBLANK", 1, 1, 'V', "V"},
+    {130, "T", 1, 1, 'V', "R"},          {131, "N", 1, 1, 'V', "R"},           {140, "DATEVALUE", 1, 1, 'V', "V"},
+    {141, "TIMEVALUE", 1, 1, 'V', "V"},  {148, "INDIRECT", 1, 2, 'R', "V"},    {162, "CLEAN", 1, 1, 'V', "V"},
+    {169, "COUNTA", 0, 30, 'V', "R"},    {183, "PRODUCT", 0, 30, 'V', "R"},    {184, "FACT", 1, 1, 'V', "V"},
+    {190, "ISNONTEXT", 1, 1, 'V', "V"},  {197, "TRUNC", 1, 2, 'V', "V"},       {198, "ISLOGICAL", 1, 1, 'V', "V"},
+    {212, "ROUNDUP", 2, 2, 'V', "V"},    {213, "ROUNDDOWN", 2, 2, 'V', "V"},   {216, "RANK", 2, 3, 'V', "VR"},
+    {219, "ADDRESS", 2, 5, 'V', "V"},    {220, "DAYS360", 2, 3, 'V', "V"},     {221, "TODAY", 0, 0, 'V', "V"},
+    {227, "MEDIAN", 1, 30, 'V', "R"},    {228, "SUMPRODUCT", 1, 30, 'V', "A"}, {255, "", 1, 30, 'R', "R"},
+    {285, "FLOOR", 2, 2, 'V', "V"},      {288, "CEILING", 2, 2, 'V', "V"},     {336, "CONCATENATE", 0, 30, 'V', "V"},
+    {337, "POWER", 2, 2, 'V', "V"},      {342, "RADIANS", 1, 1, 'V', "V"},     {343, "DEGREES", 1, 1, 'V', "V"},
+    {344, "SUBTOTAL", 2, 30, 'V', "VR"}, {345, "SUMIF", 2, 3, 'V', "RVR"},     {346, "COUNTIF", 2, 2, 'V', "RV"},
+    {347, "COUNTBLANK", 1, 1, 'V', "R"}, {354, "ROMAN", 1, 2, 'V', "V"},
 };
 
 [[noreturn]] void Bad(const QString& what) { throw Exception(QStringLiteral("Formula: %1").arg(what)); }
 
 // Precedence of decoded and parsed expressions, lowest first.
-enum Prec { PrecCompare = 1, PrecConcat, PrecAdd, PrecMul, PrecPower, PrecPercent, PrecUnary, PrecUnion, PrecIsect, PrecRange, PrecAtom };
+enum Prec {
+    PrecCompare = 1,
+    PrecConcat,
+    PrecAdd,
+    PrecMul,
+    PrecPower,
+    PrecPercent,
+    PrecUnary,
+    PrecUnion,
+    PrecIsect,
+    PrecRange,
+    PrecAtom
+};
 
 struct BinOp {
     uint8_t Token;
@@ -92,40 +83,38 @@ struct BinOp {
     int Prec;
 };
 constexpr BinOp BinOps[] = {
-    {0x03, "+", PrecAdd},       {0x04, "-", PrecAdd},      {0x05, "*", PrecMul},      {0x06, "/", PrecMul},
-    {0x07, "^", PrecPower},     {0x08, "&", PrecConcat},   {0x09, "<", PrecCompare},  {0x0A, "<=", PrecCompare},
-    {0x0B, "=", PrecCompare},   {0x0C, ">=", PrecCompare}, {0x0D, ">", PrecCompare},  {0x0E, "<>", PrecCompare},
-    {0x0F, " ", PrecIsect},     {0x10, ",", PrecUnion},    {0x11, ":", PrecRange},
+    {0x03, "+", PrecAdd},     {0x04, "-", PrecAdd},      {0x05, "*", PrecMul},     {0x06, "/", PrecMul},
+    {0x07, "^", PrecPower},   {0x08, "&", PrecConcat},   {0x09, "<", PrecCompare}, {0x0A, "<=", PrecCompare},
+    {0x0B, "=", PrecCompare}, {0x0C, ">=", PrecCompare}, {0x0D, ">", PrecCompare}, {0x0E, "<>", PrecCompare},
+    {0x0F, " ", PrecIsect},   {0x10, ",", PrecUnion},    {0x11, ":", PrecRange},
 };
 
-const BinOp* BinOpByToken(uint8_t t)
-{
+const BinOp* BinOpByToken(uint8_t t) {
     for (const BinOp& op : BinOps)
         if (op.Token == t)
             return &op;
     return nullptr;
 }
 
-QString NumberText(double v)
-{
+QString NumberText(double v) {
     QString s = QLocale::c().toString(v, 'g', 15);
     if (QLocale::c().toDouble(s) != v)
         s = QLocale::c().toString(v, 'g', 17);
     return s.replace(QStringLiteral("e+"), QStringLiteral("E+")).replace(QStringLiteral("e-"), QStringLiteral("E-"));
 }
 
-QString QuoteString(QString s) { return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+QString QuoteString(QString s) {
+    return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
-QString ColumnText(int col)
-{
+QString ColumnText(int col) {
     QString s;
     for (int c = col + 1; c > 0; c = (c - 1) / 26)
         s.prepend(QChar(u'A' + (c - 1) % 26));
     return s;
 }
 
-bool PlainSheetName(const QString& name)
-{
+bool PlainSheetName(const QString& name) {
     if (name.isEmpty() || name[0].isDigit())
         return false;
     for (QChar ch : name)
@@ -149,8 +138,7 @@ QString SheetRefPrefix(const QString& first, const QString& last) {
 namespace {
 
 // A range of sheets comes as "First:Last" (two names joined by a tab).
-QString SheetPrefix(const TXLSFormulaContext& cx, int ixti)
-{
+QString SheetPrefix(const TXLSFormulaContext& cx, int ixti) {
     const QString name = cx.SheetName ? cx.SheetName(ixti) : QString();
     if (name.isEmpty())
         return QStringLiteral("#REF!");
@@ -162,8 +150,7 @@ QString SheetPrefix(const TXLSFormulaContext& cx, int ixti)
 
 // A cell of a reference token: row word and column word with its relative flags.
 // Relative (shared formula) tokens hold offsets from the formula's cell.
-QString CellText(const TXLSFormulaContext& cx, int row, uint16_t colWord, bool offsets)
-{
+QString CellText(const TXLSFormulaContext& cx, int row, uint16_t colWord, bool offsets) {
     const bool colRel = colWord & 0x4000, rowRel = colWord & 0x8000;
     int col = colWord & 0xFF;
     if (offsets) {
@@ -176,8 +163,7 @@ QString CellText(const TXLSFormulaContext& cx, int row, uint16_t colWord, bool o
            QString::number(row + 1);
 }
 
-QString AreaText(const TXLSFormulaContext& cx, int r1, int r2, uint16_t c1, uint16_t c2, bool offsets)
-{
+QString AreaText(const TXLSFormulaContext& cx, int r1, int r2, uint16_t c1, uint16_t c2, bool offsets) {
     const bool rowRel1 = c1 & 0x8000, rowRel2 = c2 & 0x8000, colRel1 = c1 & 0x4000, colRel2 = c2 & 0x4000;
     if (!offsets && r1 == 0 && r2 == 0xFFFF)
         return (colRel1 ? QString() : QStringLiteral("$")) + ColumnText(c1 & 0xFF) + QLatin1Char(':') +
@@ -188,8 +174,7 @@ QString AreaText(const TXLSFormulaContext& cx, int r1, int r2, uint16_t c1, uint
     return CellText(cx, r1, c1, offsets) + QLatin1Char(':') + CellText(cx, r2, c2, offsets);
 }
 
-QString ArrayText(TBiffCursor& c, QChar sep)
-{
+QString ArrayText(TBiffCursor& c, QChar sep) {
     const int cols = c.U8() + 1;
     const int rows = c.U16() + 1;
     if (qint64(cols) * rows > 65536)
@@ -206,8 +191,14 @@ QString ArrayText(TBiffCursor& c, QChar sep)
             case 0x00: c.Skip(8); break;
             case 0x01: text += NumberText(c.F64()); break;
             case 0x02: text += QuoteString(c.Biff8String16()); break;
-            case 0x04: text += c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); c.Skip(7); break;
-            case 0x10: text += CellErrorToErrorText(ErrorCodeToCellError(c.U8())); c.Skip(7); break;
+            case 0x04:
+                text += c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                c.Skip(7);
+                break;
+            case 0x10:
+                text += CellErrorToErrorText(ErrorCodeToCellError(c.U8()));
+                c.Skip(7);
+                break;
             default: Bad(QStringLiteral("unknown array value type %1").arg(type));
             }
         }
@@ -222,28 +213,25 @@ struct Item {
 
 }  // namespace
 
-const TXLSFuncInfo* FindFunctionById(int id)
-{
+const TXLSFuncInfo* FindFunctionById(int id) {
     for (const TXLSFuncInfo& f : FuncTable)
         if (f.Id == id)
             return &f;
     return nullptr;
 }
 
-const TXLSFuncInfo* FindFunctionByName(const QString& name)
-{
+const TXLSFuncInfo* FindFunctionByName(const QString& name) {
     for (const TXLSFuncInfo& f : FuncTable)
         if (*f.Name && name.compare(QLatin1String(f.Name), Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
 }
 
-QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const TXLSFormulaContext& cx)
-{
+QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const TXLSFormulaContext& cx) {
     TBiffCursor c(tokens, 0x0006);
     TBiffCursor x(extra, 0x0006);
     std::vector<Item> stack;
-    QString spaces; // from a space attribute, put before the next token's text
+    QString spaces;  // from a space attribute, put before the next token's text
     const QChar sep = cx.ListSeparator;
     auto pop = [&]() {
         if (stack.empty())
@@ -285,8 +273,10 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
             continue;
         }
         switch (base) {
-        case 0x01: case 0x02: Bad(QStringLiteral("formula of a shared, array or table group"));
-        case 0x12: case 0x13: {
+        case 0x01:
+        case 0x02: Bad(QStringLiteral("formula of a shared, array or table group"));
+        case 0x12:
+        case 0x13: {
             Item a = pop();
             if (a.Prec < PrecUnary)
                 a.Text = QLatin1Char('(') + a.Text + QLatin1Char(')');
@@ -337,7 +327,10 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
         case 0x1D: push(c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), PrecAtom); break;
         case 0x1E: push(QString::number(c.U16()), PrecAtom); break;
         case 0x1F: push(NumberText(c.F64()), PrecAtom); break;
-        case 0x20: c.Skip(7); push(ArrayText(x, sep), PrecAtom); break;
+        case 0x20:
+            c.Skip(7);
+            push(ArrayText(x, sep), PrecAtom);
+            break;
         case 0x21: {
             const int id = c.U16();
             const TXLSFuncInfo* f = FindFunctionById(id);
@@ -375,12 +368,14 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
             push(name, PrecAtom);
             break;
         }
-        case 0x24: case 0x2C: {
+        case 0x24:
+        case 0x2C: {
             const int row = c.U16();
             push(CellText(cx, row, c.U16(), base == 0x2C), PrecAtom);
             break;
         }
-        case 0x25: case 0x2D: {
+        case 0x25:
+        case 0x2D: {
             const int r1 = c.U16(), r2 = c.U16();
             const uint16_t c1 = c.U16(), c2 = c.U16();
             push(AreaText(cx, r1, r2, c1, c2, base == 0x2D), PrecAtom);
@@ -392,10 +387,19 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
             x.Skip(8 * x.U16());
             break;
         }
-        case 0x27: case 0x28: c.Skip(6); break;
-        case 0x29: case 0x2E: case 0x2F: c.Skip(2); break;
-        case 0x2A: c.Skip(4); push(QStringLiteral("#REF!"), PrecAtom); break;
-        case 0x2B: c.Skip(8); push(QStringLiteral("#REF!"), PrecAtom); break;
+        case 0x27:
+        case 0x28: c.Skip(6); break;
+        case 0x29:
+        case 0x2E:
+        case 0x2F: c.Skip(2); break;
+        case 0x2A:
+            c.Skip(4);
+            push(QStringLiteral("#REF!"), PrecAtom);
+            break;
+        case 0x2B:
+            c.Skip(8);
+            push(QStringLiteral("#REF!"), PrecAtom);
+            break;
         case 0x39: {
             const int ixti = c.U16(), n = c.U16();
             c.Skip(2);
@@ -441,9 +445,9 @@ struct Node {
     enum Kind { Num, Str, Bool, Err, Ref, Area, Name, Func, Unary, Binary, Paren, Missing, Array } K;
     double Value = 0;
     QString Text;
-    int Sheet = -1; // 3-D references
+    int Sheet = -1;  // 3-D references
     int R1 = 0, R2 = 0;
-    uint16_t C1 = 0, C2 = 0; // column words with their relative flags
+    uint16_t C1 = 0, C2 = 0;  // column words with their relative flags
     uint8_t Op = 0;
     const TXLSFuncInfo* F = nullptr;
     std::vector<std::unique_ptr<Node>> Kids;
@@ -458,8 +462,7 @@ class Parser {
 public:
     Parser(const QString& text, const TXLSFormulaContext& cx) : S(text), Cx(cx) {}
 
-    NodeP Parse()
-    {
+    NodeP Parse() {
         SkipSpaces();
         if (Peek() == u'=')
             ++P;
@@ -472,21 +475,18 @@ public:
 
 private:
     QChar Peek(int k = 0) const { return P + k < S.size() ? S[P + k] : QChar(); }
-    void SkipSpaces()
-    {
+    void SkipSpaces() {
         while (P < S.size() && (S[P] == u' ' || S[P] == u'\n' || S[P] == u'\r' || S[P] == u'\t'))
             ++P;
     }
-    static NodeP Make(Node::Kind k)
-    {
+    static NodeP Make(Node::Kind k) {
         NodeP n = std::make_unique<Node>();
         n->K = k;
         return n;
     }
 
     // Binary operator at P: its token, precedence and length; 0 for none.
-    uint8_t BinaryAt(int& prec, int& len, bool unionAllowed)
-    {
+    uint8_t BinaryAt(int& prec, int& len, bool unionAllowed) {
         const QChar c = Peek();
         auto is = [&](const char* s) {
             const int n = int(std::strlen(s));
@@ -510,8 +510,7 @@ private:
         return 0;
     }
 
-    NodeP Expr(int minPrec, bool unionAllowed)
-    {
+    NodeP Expr(int minPrec, bool unionAllowed) {
         if (++Depth > MaxDepth)
             throw Failed();
         NodeP left = Prefix(unionAllowed);
@@ -521,7 +520,7 @@ private:
             int prec = 0, len = 0;
             uint8_t op = BinaryAt(prec, len, unionAllowed);
             if (!op && P > save && P < S.size() && IsRefNode(*left) && StartsOperand()) {
-                op = 0x0F; // intersection: a space between two references
+                op = 0x0F;  // intersection: a space between two references
                 prec = PrecIsect;
                 len = 0;
             }
@@ -540,18 +539,16 @@ private:
         }
     }
 
-    static bool IsRefNode(const Node& n)
-    {
-        return n.K == Node::Ref || n.K == Node::Area || (n.K == Node::Binary && (n.Op == 0x11 || n.Op == 0x0F || n.Op == 0x10));
+    static bool IsRefNode(const Node& n) {
+        return n.K == Node::Ref || n.K == Node::Area ||
+               (n.K == Node::Binary && (n.Op == 0x11 || n.Op == 0x0F || n.Op == 0x10));
     }
-    bool StartsOperand() const
-    {
+    bool StartsOperand() const {
         const QChar c = Peek();
         return c.isLetter() || c == u'$' || c == u'\'' || c == u'(';
     }
 
-    NodeP Prefix(bool unionAllowed)
-    {
+    NodeP Prefix(bool unionAllowed) {
         SkipSpaces();
         const QChar c = Peek();
         if (c == u'-' || c == u'+') {
@@ -564,8 +561,7 @@ private:
         return Postfix(Primary());
     }
 
-    NodeP Postfix(NodeP n)
-    {
+    NodeP Postfix(NodeP n) {
         for (;;) {
             const int save = P;
             SkipSpaces();
@@ -581,12 +577,12 @@ private:
         }
     }
 
-    double NumberAt()
-    {
+    double NumberAt() {
         const int start = P;
         while (Peek().isDigit() || Peek() == u'.')
             ++P;
-        if ((Peek() == u'E' || Peek() == u'e') && (Peek(1).isDigit() || ((Peek(1) == u'+' || Peek(1) == u'-') && Peek(2).isDigit()))) {
+        if ((Peek() == u'E' || Peek() == u'e') &&
+            (Peek(1).isDigit() || ((Peek(1) == u'+' || Peek(1) == u'-') && Peek(2).isDigit()))) {
             P += 2;
             while (Peek().isDigit())
                 ++P;
@@ -598,8 +594,7 @@ private:
         return v;
     }
 
-    QString StringAt()
-    {
+    QString StringAt() {
         ++P;
         QString s;
         for (;;) {
@@ -618,8 +613,7 @@ private:
         }
     }
 
-    int ErrorAt()
-    {
+    int ErrorAt() {
         for (int e = 1; e <= 7; ++e) {
             const QString t = CellErrorToErrorText(e);
             if (S.mid(P, t.size()).compare(t, Qt::CaseInsensitive) == 0) {
@@ -631,8 +625,7 @@ private:
     }
 
     // A cell or column or row part at P: "$A$1", "$A", "$1".
-    bool CellPart(int& row, int& col, bool& rowRel, bool& colRel, bool& hasRow, bool& hasCol)
-    {
+    bool CellPart(int& row, int& col, bool& rowRel, bool& colRel, bool& hasRow, bool& hasCol) {
         int q = P;
         colRel = rowRel = true;
         hasRow = hasCol = false;
@@ -688,14 +681,12 @@ private:
         return true;
     }
 
-    static uint16_t ColWord(int col, bool colRel, bool rowRel)
-    {
+    static uint16_t ColWord(int col, bool colRel, bool rowRel) {
         return uint16_t(col | (colRel ? 0x4000 : 0) | (rowRel ? 0x8000 : 0));
     }
 
     // A reference at P (after any sheet prefix): cell, area, column or row range.
-    NodeP RefAt(int sheet)
-    {
+    NodeP RefAt(int sheet) {
         const int start = P;
         int r1, c1, r2, c2;
         bool rr1, cr1, hr1, hc1, rr2, cr2, hr2, hc2;
@@ -709,12 +700,12 @@ private:
             if (CellPart(r2, c2, rr2, cr2, hr2, hc2) && hr1 == hr2 && hc1 == hc2) {
                 NodeP n = Make(Node::Area);
                 n->Sheet = sheet;
-                if (!hr1) { // columns
+                if (!hr1) {  // columns
                     r1 = 0;
                     r2 = 0xFFFF;
                     rr1 = rr2 = false;
                 }
-                if (!hc1) { // rows
+                if (!hc1) {  // rows
                     c1 = 0;
                     c2 = 0xFF;
                     cr1 = cr2 = false;
@@ -738,8 +729,7 @@ private:
         return n;
     }
 
-    void ArrayValue(QByteArray& data)
-    {
+    void ArrayValue(QByteArray& data) {
         SkipSpaces();
         const QChar c = Peek();
         if (c == u'"') {
@@ -780,8 +770,7 @@ private:
         SkipSpaces();
     }
 
-    NodeP ArrayAt()
-    {
+    NodeP ArrayAt() {
         ++P;
         NodeP n = Make(Node::Array);
         int cols = 0, rows = 1, inRow = 0;
@@ -812,8 +801,7 @@ private:
         return n;
     }
 
-    NodeP Primary()
-    {
+    NodeP Primary() {
         SkipSpaces();
         const QChar c = Peek();
         if (c.isNull())
@@ -903,8 +891,7 @@ private:
         throw Failed();
     }
 
-    NodeP SheetRef(const QString& name)
-    {
+    NodeP SheetRef(const QString& name) {
         if (Peek() != u'!')
             throw Failed();
         ++P;
@@ -917,12 +904,11 @@ private:
         return n;
     }
 
-    NodeP FuncAt(const QString& name)
-    {
+    NodeP FuncAt(const QString& name) {
         const TXLSFuncInfo* f = FindFunctionByName(name);
         if (!f)
             throw Failed();
-        ++P; // '('
+        ++P;  // '('
         NodeP n = Make(Node::Func);
         n->F = f;
         SkipSpaces();
@@ -963,8 +949,7 @@ constexpr uint8_t ClsR = 0x20, ClsV = 0x40, ClsA = 0x60;
 
 uint8_t ClassOf(char c) { return c == 'R' ? ClsR : c == 'A' ? ClsA : ClsV; }
 
-void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra)
-{
+void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
     const uint8_t opCls = cls == ClsA ? ClsA : ClsV;
     switch (n.K) {
     case Node::Num: {
@@ -993,8 +978,14 @@ void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra)
         }
         break;
     }
-    case Node::Bool: Put8(t, 0x1D); Put8(t, uint8_t(n.R1)); break;
-    case Node::Err: Put8(t, 0x1C); Put8(t, CellErrorToErrorCode(TXc12CellError(n.R1))); break;
+    case Node::Bool:
+        Put8(t, 0x1D);
+        Put8(t, uint8_t(n.R1));
+        break;
+    case Node::Err:
+        Put8(t, 0x1C);
+        Put8(t, CellErrorToErrorCode(TXc12CellError(n.R1)));
+        break;
     case Node::Missing: Put8(t, 0x16); break;
     case Node::Ref:
         if (n.Sheet >= 0) {
@@ -1015,7 +1006,11 @@ void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra)
         Put16(t, n.C1);
         Put16(t, n.C2);
         break;
-    case Node::Name: Put8(t, uint8_t(0x03 | cls)); Put16(t, uint16_t(n.R1)); Put16(t, 0); break;
+    case Node::Name:
+        Put8(t, uint8_t(0x03 | cls));
+        Put16(t, uint16_t(n.R1));
+        Put16(t, 0);
+        break;
     case Node::Array:
         Put8(t, uint8_t(0x00 | (cls == ClsR ? ClsA : cls)));
         t.append(7, '\0');
@@ -1023,8 +1018,14 @@ void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra)
         Put16(extra, uint16_t(n.ArrayRows - 1));
         extra += n.ArrayData;
         break;
-    case Node::Paren: Emit(*n.Kids[0], cls, t, extra); Put8(t, 0x15); break;
-    case Node::Unary: Emit(*n.Kids[0], opCls, t, extra); Put8(t, n.Op); break;
+    case Node::Paren:
+        Emit(*n.Kids[0], cls, t, extra);
+        Put8(t, 0x15);
+        break;
+    case Node::Unary:
+        Emit(*n.Kids[0], opCls, t, extra);
+        Put8(t, n.Op);
+        break;
     case Node::Binary: {
         const bool refOp = n.Op == 0x0F || n.Op == 0x10 || n.Op == 0x11;
         Emit(*n.Kids[0], refOp ? ClsR : opCls, t, extra);
@@ -1094,10 +1095,10 @@ void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra)
     }
 }
 
-} // namespace
+}  // namespace
 
-bool CompileFormula(const QString& text, [[maybe_unused]] int sheet, const TXLSFormulaContext& context, QByteArray& tokens, QByteArray& extra)
-{
+bool CompileFormula(const QString& text, [[maybe_unused]] int sheet, const TXLSFormulaContext& context,
+                    QByteArray& tokens, QByteArray& extra) {
     tokens.clear();
     extra.clear();
     if (text.size() > 8192)

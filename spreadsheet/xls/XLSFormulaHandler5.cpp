@@ -3,14 +3,12 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 
-void TXLSFormulaHandler::Clear()
-{
+void TXLSFormulaHandler::Clear() {
     Books.clear();
     Sheets.clear();
 }
 
-int TXLSFormulaHandler::ShiftSheet(int sheet, int index, int delta)
-{
+int TXLSFormulaHandler::ShiftSheet(int sheet, int index, int delta) {
     if (sheet < index)
         return sheet;
     if (delta < 0 && sheet < index - delta)
@@ -18,8 +16,7 @@ int TXLSFormulaHandler::ShiftSheet(int sheet, int index, int delta)
     return sheet + delta;
 }
 
-bool TXLSFormulaHandler::AdjustHeld(QByteArray& held, int index, int delta)
-{
+bool TXLSFormulaHandler::AdjustHeld(QByteArray& held, int index, int delta) {
     QByteArray tokens, extra;
     if (!SplitNameFormula(held, tokens, extra))
         return false;
@@ -36,8 +33,7 @@ bool TXLSFormulaHandler::AdjustHeld(QByteArray& held, int index, int delta)
     return true;
 }
 
-void TXLSFormulaHandler::AdjustSheetRefs(int index, int delta)
-{
+void TXLSFormulaHandler::AdjustSheetRefs(int index, int delta) {
     for (TXLSExternSheet& s : Sheets) {
         if (s.Book >= 0 || s.First >= 0xFFFE)
             continue;

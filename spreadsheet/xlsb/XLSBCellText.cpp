@@ -9,20 +9,15 @@
 
 namespace {
 
-bool IsBuiltInDate(int id)
-{
+bool IsBuiltInDate(int id) {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
-} // namespace
+}  // namespace
 
-int TXLSBWorkbook::NumberFormatOf(uint32_t xf) const
-{
-    return xf < FXfFormats.size() ? FXfFormats[xf] : 0;
-}
+int TXLSBWorkbook::NumberFormatOf(uint32_t xf) const { return xf < FXfFormats.size() ? FXfFormats[xf] : 0; }
 
-QString TXLSBWorkbook::FormatCode(int numberFormat) const
-{
+QString TXLSBWorkbook::FormatCode(int numberFormat) const {
     for (auto it = FFormats.rbegin(); it != FFormats.rend(); ++it)
         if (it->first == numberFormat)
             return it->second;
@@ -31,8 +26,7 @@ QString TXLSBWorkbook::FormatCode(int numberFormat) const
 
 // A code shows a date or time when, outside quoted text, escapes and
 // brackets other than the elapsed-time ones, it holds y, m, d, h or s.
-bool TXLSBWorkbook::IsDateCode(const QString& code)
-{
+bool TXLSBWorkbook::IsDateCode(const QString& code) {
     const qsizetype n = code.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = code[i];
@@ -52,7 +46,7 @@ bool TXLSBWorkbook::IsDateCode(const QString& code)
                 return true;
             i = end;
         } else if (c == u';') {
-            return false; // the first section decides
+            return false;  // the first section decides
         } else {
             const char16_t l = c.toLower().unicode();
             if (l == u'y' || l == u'm' || l == u'd' || l == u'h' || l == u's')
@@ -62,8 +56,7 @@ bool TXLSBWorkbook::IsDateCode(const QString& code)
     return false;
 }
 
-bool TXLSBWorkbook::IsDateFormat(int numberFormat) const
-{
+bool TXLSBWorkbook::IsDateFormat(int numberFormat) const {
     for (const auto& f : FFormats)
         if (f.first == numberFormat)
             return IsDateCode(f.second);
@@ -72,8 +65,7 @@ bool TXLSBWorkbook::IsDateFormat(int numberFormat) const
 
 // Shortest text that reads back as the same double; plain digits from 1E-5 up
 // to 1E15, outside them an exponent without leading zeros (1e+21, -1e-7).
-QString TXLSBWorkbook::NumberText(double value)
-{
+QString TXLSBWorkbook::NumberText(double value) {
     if (!std::isfinite(value))
         return ErrorText(0x24);
     if (value == 0)
@@ -93,8 +85,7 @@ QString TXLSBWorkbook::NumberText(double value)
     return text;
 }
 
-QString TXLSBWorkbook::ErrorText(int code)
-{
+QString TXLSBWorkbook::ErrorText(int code) {
     switch (code) {
     case 0x00: return QStringLiteral("#NULL!");
     case 0x07: return QStringLiteral("#DIV/0!");
@@ -110,8 +101,7 @@ QString TXLSBWorkbook::ErrorText(int code)
 
 // The short date, long time and date-time formats show in one fixed,
 // locale-free form; every other date code goes through the formatter.
-QString TXLSBWorkbook::DateText(double value, int numberFormat) const
-{
+QString TXLSBWorkbook::DateText(double value, int numberFormat) const {
     QString code;
     switch (numberFormat) {
     case 14: code = QStringLiteral("yyyy-mm-dd"); break;
@@ -127,8 +117,7 @@ QString TXLSBWorkbook::DateText(double value, int numberFormat) const
     return mask.FormatNumber(value);
 }
 
-QString TXLSBWorkbook::CellText(const TXLSBSheet& sheet, const TXLSBCell& cell) const
-{
+QString TXLSBWorkbook::CellText(const TXLSBSheet& sheet, const TXLSBCell& cell) const {
     switch (cell.Kind) {
     case TXLSBCellKind::SharedString: return FShared.value(cell.String);
     case TXLSBCellKind::InlineString: return sheet.OwnString(cell.String);
@@ -142,8 +131,7 @@ QString TXLSBWorkbook::CellText(const TXLSBSheet& sheet, const TXLSBCell& cell) 
     return NumberText(cell.Number);
 }
 
-QVariant TXLSBWorkbook::CellVariant(const TXLSBSheet& sheet, const TXLSBCell& cell) const
-{
+QVariant TXLSBWorkbook::CellVariant(const TXLSBSheet& sheet, const TXLSBCell& cell) const {
     switch (cell.Kind) {
     case TXLSBCellKind::Number: return cell.Number;
     case TXLSBCellKind::Boolean: return cell.Number != 0;

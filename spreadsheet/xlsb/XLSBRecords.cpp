@@ -4,48 +4,41 @@
 
 #include <cstring>
 
-QString XLSBFaultText(const TXLSBPlace& place, int64_t offset, const QString& what)
-{
+QString XLSBFaultText(const TXLSBPlace& place, int64_t offset, const QString& what) {
     return QStringLiteral("Bad binary workbook \"%1\", part \"%2\" at offset %3: %4")
         .arg(place.File, place.Part, QString::number(offset), what);
 }
 
-void TXLSBRecord::Fail(const QString& what) const
-{
+void TXLSBRecord::Fail(const QString& what) const {
     throw Exception(XLSBFaultText(FPlace, FOffset, QStringLiteral("record %1: %2").arg(QString::number(FId), what)));
 }
 
-void TXLSBRecord::Need(uint32_t bytes) const
-{
+void TXLSBRecord::Need(uint32_t bytes) const {
     if (bytes > FSize - FPos)
         Fail(QStringLiteral("%1 bytes needed at body position %2, the body has %3")
                  .arg(QString::number(bytes), QString::number(FPos), QString::number(FSize)));
 }
 
-uint8_t TXLSBRecord::U8()
-{
+uint8_t TXLSBRecord::U8() {
     Need(1);
     return uint8_t(FBody[FPos++]);
 }
 
-uint16_t TXLSBRecord::U16()
-{
+uint16_t TXLSBRecord::U16() {
     Need(2);
     const auto* p = reinterpret_cast<const uint8_t*>(FBody + FPos);
     FPos += 2;
     return uint16_t(p[0] | (p[1] << 8));
 }
 
-uint32_t TXLSBRecord::U32()
-{
+uint32_t TXLSBRecord::U32() {
     Need(4);
     const auto* p = reinterpret_cast<const uint8_t*>(FBody + FPos);
     FPos += 4;
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-double TXLSBRecord::F64()
-{
+double TXLSBRecord::F64() {
     Need(8);
     const auto* p = reinterpret_cast<const uint8_t*>(FBody + FPos);
     FPos += 8;
@@ -57,14 +50,12 @@ double TXLSBRecord::F64()
     return value;
 }
 
-void TXLSBRecord::Skip(uint32_t bytes)
-{
+void TXLSBRecord::Skip(uint32_t bytes) {
     Need(bytes);
     FPos += bytes;
 }
 
-QString TXLSBRecord::WideString()
-{
+QString TXLSBRecord::WideString() {
     const uint32_t count = U32();
     if (count > (FSize - FPos) / 2)
         Fail(QStringLiteral("a string of %1 characters does not fit the %2 bytes left")
@@ -77,8 +68,7 @@ QString TXLSBRecord::WideString()
     return text;
 }
 
-QString TXLSBRecord::NullableWideString()
-{
+QString TXLSBRecord::NullableWideString() {
     Need(4);
     const auto* p = reinterpret_cast<const uint8_t*>(FBody + FPos);
     if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0xFF) {
@@ -88,13 +78,11 @@ QString TXLSBRecord::NullableWideString()
     return WideString();
 }
 
-void TXLSBRecordReader::Fail(int64_t offset, const QString& what) const
-{
+void TXLSBRecordReader::Fail(int64_t offset, const QString& what) const {
     throw Exception(XLSBFaultText(FPlace, offset, what));
 }
 
-TXLSBRecord TXLSBRecordReader::Next()
-{
+TXLSBRecord TXLSBRecordReader::Next() {
     const qsizetype start = FPos;
     const auto* data = reinterpret_cast<const uint8_t*>(FBytes.constData());
     const qsizetype size = FBytes.size();

@@ -33,8 +33,7 @@ enum : uint32_t {
 
 // A number packed into 32 bits: an integer or the high bits of a double,
 // either of them possibly a hundred times the value.
-double RkValue(uint32_t rk)
-{
+double RkValue(uint32_t rk) {
     double value;
     if (rk & 2) {
         value = double(int32_t(rk) >> 2);
@@ -45,25 +44,23 @@ double RkValue(uint32_t rk)
     return (rk & 1) ? value / 100 : value;
 }
 
-} // namespace
+}  // namespace
 
-const TXLSBCell* TXLSBSheet::Find(int row, int col) const
-{
-    auto it = std::lower_bound(FCells.begin(), FCells.end(), std::pair(row, col), [](const TXLSBCell& c, const std::pair<int, int>& k) {
-        return c.Row < k.first || (c.Row == k.first && c.Col < k.second);
-    });
+const TXLSBCell* TXLSBSheet::Find(int row, int col) const {
+    auto it = std::lower_bound(FCells.begin(), FCells.end(), std::pair(row, col),
+                               [](const TXLSBCell& c, const std::pair<int, int>& k) {
+                                   return c.Row < k.first || (c.Row == k.first && c.Col < k.second);
+                               });
     return it != FCells.end() && it->Row == row && it->Col == col ? &*it : nullptr;
 }
 
-void TXLSBSheet::Add(TXLSBCell cell)
-{
+void TXLSBSheet::Add(TXLSBCell cell) {
     FLastRow = std::max(FLastRow, int(cell.Row));
     FLastCol = std::max(FLastCol, int(cell.Col));
     FCells.push_back(cell);
 }
 
-void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sharedCount)
-{
+void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sharedCount) {
     TXLSBRecordReader reader(bytes, place);
     int row = -1;
     int lastCol = -1;
@@ -74,7 +71,8 @@ void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sha
         if (id == rtRowHdr) {
             const uint32_t rw = r.U32();
             if (rw > uint32_t(MaxRow))
-                r.Fail(QStringLiteral("row %1 beyond the last row %2").arg(QString::number(rw), QString::number(MaxRow + 1)));
+                r.Fail(QStringLiteral("row %1 beyond the last row %2")
+                           .arg(QString::number(rw), QString::number(MaxRow + 1)));
             row = int(rw);
             lastCol = -1;
             continue;
@@ -90,7 +88,8 @@ void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sha
         } else {
             const uint32_t c = r.U32();
             if (c > uint32_t(MaxCol))
-                r.Fail(QStringLiteral("column %1 beyond the last column %2").arg(QString::number(c), QString::number(MaxCol + 1)));
+                r.Fail(QStringLiteral("column %1 beyond the last column %2")
+                           .arg(QString::number(c), QString::number(MaxCol + 1)));
             col = int(c);
         }
         if (col > MaxCol)
@@ -102,8 +101,7 @@ void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sha
         cell.Xf = r.U32() & 0xFFFFFF;
         switch (id) {
         case rtCellBlank:
-        case rtShortBlank:
-            continue; // formatting only: not a used cell
+        case rtShortBlank: continue;  // formatting only: not a used cell
         case rtCellRk:
         case rtShortRk: cell.Number = RkValue(r.U32()); break;
         case rtCellError:
@@ -138,7 +136,8 @@ void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sha
         case rtShortIsst: {
             const uint32_t isst = r.U32();
             if (isst >= uint32_t(sharedCount))
-                r.Fail(QStringLiteral("shared string %1 of %2").arg(QString::number(isst), QString::number(sharedCount)));
+                r.Fail(
+                    QStringLiteral("shared string %1 of %2").arg(QString::number(isst), QString::number(sharedCount)));
             cell.Kind = TXLSBCellKind::SharedString;
             cell.String = int32_t(isst);
             break;

@@ -24,19 +24,17 @@ enum : uint32_t {
 };
 
 // A rich or phonetic string: flags, the text, then runs that are not needed.
-QString RichText(TXLSBRecord& r)
-{
+QString RichText(TXLSBRecord& r) {
     r.U8();
     return r.WideString();
 }
 
-} // namespace
+}  // namespace
 
 TXLSBWorkbook::TXLSBWorkbook() = default;
 TXLSBWorkbook::~TXLSBWorkbook() = default;
 
-void TXLSBWorkbook::Clear()
-{
+void TXLSBWorkbook::Clear() {
     FPackage.reset();
     FStream.reset();
     FBytes.clear();
@@ -48,8 +46,7 @@ void TXLSBWorkbook::Clear()
     FDate1904 = false;
 }
 
-void TXLSBWorkbook::LoadFromFile(const QString& fileName)
-{
+void TXLSBWorkbook::LoadFromFile(const QString& fileName) {
     Clear();
     FDisplayName = fileName;
     auto file = std::make_unique<QFile>(fileName);
@@ -59,8 +56,7 @@ void TXLSBWorkbook::LoadFromFile(const QString& fileName)
     Open();
 }
 
-void TXLSBWorkbook::LoadFromBytes(const QByteArray& bytes, const QString& displayName)
-{
+void TXLSBWorkbook::LoadFromBytes(const QByteArray& bytes, const QString& displayName) {
     Clear();
     FDisplayName = displayName;
     FBytes = bytes;
@@ -70,8 +66,7 @@ void TXLSBWorkbook::LoadFromBytes(const QByteArray& bytes, const QString& displa
     Open();
 }
 
-void TXLSBWorkbook::Open()
-{
+void TXLSBWorkbook::Open() {
     FPackage = std::make_unique<TOPC_XLSX>();
     FPackage->DisplayName = FDisplayName;
     FPackage->MarkReads = false;
@@ -83,7 +78,8 @@ void TXLSBWorkbook::Open()
     TOPCItem* wb = FPackage->Workbook;
     const QString wbName = wb->GetPartName();
     if (!wbName.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive))
-        throw Exception(QStringLiteral("\"%1\" is not a binary workbook: its workbook part is \"%2\"").arg(FDisplayName, wbName));
+        throw Exception(
+            QStringLiteral("\"%1\" is not a binary workbook: its workbook part is \"%2\"").arg(FDisplayName, wbName));
     const TXLSBPlace wbPlace{FDisplayName, wbName};
     const int wbEntry = FPackage->EntryIndexOf(wbName);
     if (wbEntry < 0)
@@ -115,8 +111,7 @@ void TXLSBWorkbook::Open()
 }
 
 // The bytes of the workbook's one part of a type; partName empty when there is none.
-QByteArray TXLSBWorkbook::PartBytes(const QString& type, QString& partName)
-{
+QByteArray TXLSBWorkbook::PartBytes(const QString& type, QString& partName) {
     partName.clear();
     TOPCItem* item = nullptr;
     try {
@@ -137,8 +132,7 @@ QByteArray TXLSBWorkbook::PartBytes(const QString& type, QString& partName)
     }
 }
 
-void TXLSBWorkbook::ReadWorkbook(const QByteArray& bytes, const TXLSBPlace& place)
-{
+void TXLSBWorkbook::ReadWorkbook(const QByteArray& bytes, const TXLSBPlace& place) {
     TXLSBRecordReader reader(bytes, place);
     while (!reader.AtEnd()) {
         TXLSBRecord r = reader.Next();
@@ -147,7 +141,7 @@ void TXLSBWorkbook::ReadWorkbook(const QByteArray& bytes, const TXLSBPlace& plac
         } else if (r.Id() == rtBundleSh) {
             TXLSBSheetInfo s;
             s.State = r.U32();
-            r.U32(); // tab id
+            r.U32();  // tab id
             s.RelId = r.NullableWideString();
             s.Name = r.WideString();
             if (s.Name.isEmpty() || s.Name.size() > 31)
@@ -161,8 +155,7 @@ void TXLSBWorkbook::ReadWorkbook(const QByteArray& bytes, const TXLSBPlace& plac
         reader.Fail(0, QStringLiteral("the workbook lists no sheet"));
 }
 
-void TXLSBWorkbook::ReadStyles(const QByteArray& bytes, const TXLSBPlace& place)
-{
+void TXLSBWorkbook::ReadStyles(const QByteArray& bytes, const TXLSBPlace& place) {
     TXLSBRecordReader reader(bytes, place);
     bool cellXfs = false;
     while (!reader.AtEnd()) {
@@ -177,7 +170,7 @@ void TXLSBWorkbook::ReadStyles(const QByteArray& bytes, const TXLSBPlace& place)
         case rtEndCellXFs: cellXfs = false; break;
         case rtXF:
             if (cellXfs) {
-                r.U16(); // parent style
+                r.U16();  // parent style
                 FXfFormats.push_back(r.U16());
             }
             break;
@@ -186,8 +179,7 @@ void TXLSBWorkbook::ReadStyles(const QByteArray& bytes, const TXLSBPlace& place)
     }
 }
 
-void TXLSBWorkbook::ReadSharedStrings(const QByteArray& bytes, const TXLSBPlace& place)
-{
+void TXLSBWorkbook::ReadSharedStrings(const QByteArray& bytes, const TXLSBPlace& place) {
     TXLSBRecordReader reader(bytes, place);
     while (!reader.AtEnd()) {
         TXLSBRecord r = reader.Next();
@@ -202,17 +194,18 @@ void TXLSBWorkbook::ReadSharedStrings(const QByteArray& bytes, const TXLSBPlace&
     }
 }
 
-const TXLSBSheet& TXLSBWorkbook::Sheet(int index)
-{
+const TXLSBSheet& TXLSBWorkbook::Sheet(int index) {
     if (index < 0 || index >= SheetCount())
-        throw Exception(QStringLiteral("Sheet index %1 out of range in \"%2\"").arg(QString::number(index), FDisplayName));
+        throw Exception(
+            QStringLiteral("Sheet index %1 out of range in \"%2\"").arg(QString::number(index), FDisplayName));
     std::unique_ptr<TXLSBSheet>& slot = FLoaded[size_t(index)];
     if (!slot) {
         const TXLSBSheetInfo& info = FSheets[size_t(index)];
         const TXLSBPlace place{FDisplayName, info.PartName.isEmpty() ? info.RelId : info.PartName};
         const int entry = FPackage->EntryIndexOf(info.PartName);
         if (entry < 0)
-            throw Exception(XLSBFaultText(place, 0, QStringLiteral("the part of sheet \"%1\" is missing").arg(info.Name)));
+            throw Exception(
+                XLSBFaultText(place, 0, QStringLiteral("the part of sheet \"%1\" is missing").arg(info.Name)));
         QByteArray bytes;
         try {
             bytes = FPackage->Archive()->OpenEntry(entry)->readAll();

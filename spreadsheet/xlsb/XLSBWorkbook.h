@@ -75,8 +75,8 @@ public:
     const TXLSBSheet& Sheet(int index);
 
     bool Date1904() const { return FDate1904; }
-    int NumberFormatOf(uint32_t xf) const;        // the format id of a cell style, 0 when unknown
-    QString FormatCode(int numberFormat) const;   // custom or built-in code; empty when unknown
+    int NumberFormatOf(uint32_t xf) const;       // the format id of a cell style, 0 when unknown
+    QString FormatCode(int numberFormat) const;  // custom or built-in code; empty when unknown
     bool IsDateFormat(int numberFormat) const;
 
     // A cell as text: strings as they are, booleans TRUE/FALSE, errors their

@@ -15,8 +15,7 @@
 
 namespace {
 
-TXc12Color ModelColor(const TXLSXReadColor& c)
-{
+TXc12Color ModelColor(const TXLSXReadColor& c) {
     TXc12Color r;
     if (c.Auto) {
         MakeXc12ColorAuto(r, 0);
@@ -32,8 +31,7 @@ TXc12Color ModelColor(const TXLSXReadColor& c)
     return r;
 }
 
-void FillFont(TXc12Font& f, const TXLSXReadFont& s)
-{
+void FillFont(TXc12Font& f, const TXLSXReadFont& s) {
     f.Clear();
     f.SetCharset(s.Charset);
     TXc12Color auto_;
@@ -108,33 +106,28 @@ void FillFill(TXc12Fill& f, const TXLSXReadFill& s, bool differential) {
 
 // Days from the epoch of the date system to a calendar date; in the 1900
 // system the serials before March 1900 count the day that never was.
-double DateSerial(const QDate& d, bool date1904)
-{
+double DateSerial(const QDate& d, bool date1904) {
     if (date1904)
         return double(QDate(1904, 1, 1).daysTo(d));
     const qint64 n = QDate(1899, 12, 30).daysTo(d);
     return double(n < 61 ? n - 1 : n);
 }
 
-} // namespace
+}  // namespace
 
 TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& manager)
-    : FManager(manager), FPackage(std::make_unique<TXLSXPackageReader>())
-{
-}
+    : FManager(manager), FPackage(std::make_unique<TXLSXPackageReader>()) {}
 
 TXLSReadXLSX::~TXLSReadXLSX() = default;
 
-void TXLSReadXLSX::Warn(int code, const QString& text)
-{
+void TXLSReadXLSX::Warn(int code, const QString& text) {
     if (OnWarning)
         OnWarning(code, text);
     else
         FManager.Warning(text, code);
 }
 
-void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
-{
+void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName) {
     FPackage->OnWarning = [this](const QString& text) { Warn(xrwPackage, text); };
     FPackage->OnParserWarning = [this](const QString& text) { Warn(xrwParser, text); };
     // The manager counts the share read in millionths.
@@ -163,8 +156,7 @@ void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName)
     FManager.EndProgress();
 }
 
-void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
-{
+void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s) {
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     // The file's palette replaces the default one for this workbook.
     if (!s.IndexedColors.empty()) {
@@ -275,7 +267,8 @@ void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s)
     for (const TXLSXReadColor& c : s.MruColors)
         ss.MruColors().AddColor(ModelColor(c));
     if (bad > 0)
-        Warn(xrwStyleIndex, QStringLiteral("%1 style references name no entry of the style sheet; the first entry is used").arg(bad));
+        Warn(xrwStyleIndex,
+             QStringLiteral("%1 style references name no entry of the style sheet; the first entry is used").arg(bad));
 }
 
 // Rules, filters and tables name differential formats by their position, so
@@ -342,8 +335,7 @@ void TXLSReadXLSX::ReadDxfs(const TXLSXReadStyles& s) {
              QStringLiteral("%1 table style elements name no differential format; they are read without one").arg(bad));
 }
 
-TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s)
-{
+TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s) {
     TXc12Font probe;
     FillFont(probe, s);
     TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
@@ -356,8 +348,7 @@ TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s)
     return f;
 }
 
-void TXLSReadXLSX::ReadString(const TXLSXReadString& s)
-{
+void TXLSReadXLSX::ReadString(const TXLSXReadString& s) {
     const QString text = s.Text.left(TXc12DataSST::MaxTextLength);
     if (s.Runs.empty()) {
         FManager.SST().AddString(text);
@@ -379,8 +370,7 @@ void TXLSReadXLSX::ReadString(const TXLSXReadString& s)
         FManager.SST().AddRichString(text, runs.data(), int(runs.size()));
 }
 
-void TXLSReadXLSX::ReadSheets(const QString& displayName)
-{
+void TXLSReadXLSX::ReadSheets(const QString& displayName) {
     TXLSXReadWorkbook wb;
     wb.OnRecords = [this](const TCT_Workbook& e) { XLSXReadWorkbookRecords(e, FManager.Workbook()); };
     FPackage->ReadWorkbook(wb);
@@ -408,8 +398,9 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
     std::vector<const TXLSXReadSheet*> kept;
     for (const TXLSXReadSheet& e : wb.Sheets) {
         if (e.Kind == TXLSXReadSheet::skOther) {
-            Warn(xrwSkippedSheet, QStringLiteral("The sheet \"%1\" of \"%2\" is neither a worksheet nor a chart sheet and is skipped")
-                                      .arg(e.Name, displayName));
+            Warn(xrwSkippedSheet,
+                 QStringLiteral("The sheet \"%1\" of \"%2\" is neither a worksheet nor a chart sheet and is skipped")
+                     .arg(e.Name, displayName));
             continue;
         }
         TXc12DataWorksheet* ws = sheets.Add(e.SheetId - 1);
@@ -506,14 +497,16 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName)
             throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
         }
         if (FBadStyles > 0)
-            Warn(xrwStyleIndex, QStringLiteral("Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
-                                    .arg(FSheet->Name).arg(FBadStyles));
+            Warn(xrwStyleIndex,
+                 QStringLiteral(
+                     "Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
+                     .arg(FSheet->Name)
+                     .arg(FBadStyles));
     }
     FSheet = nullptr;
 }
 
-int TXLSReadXLSX::CellXF(uint32_t s)
-{
+int TXLSReadXLSX::CellXF(uint32_t s) {
     if (s < uint32_t(FManager.StyleSheet().XFs().Count()))
         return int(s);
     ++FBadStyles;
@@ -522,8 +515,7 @@ int TXLSReadXLSX::CellXF(uint32_t s)
 
 // Locale-free; text that is no number gives 0, a number beyond the doubles
 // the largest double of its sign, one too small to tell from 0 gives 0.
-double TXLSReadXLSX::Number(const QString& text) const
-{
+double TXLSReadXLSX::Number(const QString& text) const {
     QByteArray s = text.trimmed().toLatin1();
     if (s.startsWith('+'))
         s.remove(0, 1);
@@ -535,13 +527,13 @@ double TXLSReadXLSX::Number(const QString& text) const
     if (ec == std::errc::result_out_of_range) {
         const qsizetype e = std::max(s.lastIndexOf('e'), s.lastIndexOf('E'));
         const bool huge = e >= 0 && s.mid(e + 1).toLongLong() > 0;
-        return huge ? (s.startsWith('-') ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max()) : 0.0;
+        return huge ? (s.startsWith('-') ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max())
+                    : 0.0;
     }
     return ec == std::errc() && std::isfinite(v) ? v : 0.0;
 }
 
-bool TXLSReadXLSX::IsoToSerial(const QString& text, bool date1904, double& serial)
-{
+bool TXLSReadXLSX::IsoToSerial(const QString& text, bool date1904, double& serial) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
@@ -566,8 +558,7 @@ bool TXLSReadXLSX::IsoToSerial(const QString& text, bool date1904, double& seria
     return true;
 }
 
-void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c)
-{
+void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c) {
     TXLSCellMMU& cells = FSheet->Cells();
     const int xf = CellXF(c.Style);
     if (c.HasFormula) {
@@ -589,8 +580,10 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c)
             cells.StoreFormula();
             return;
         }
-    if (c.Type == 6) { // inline string
-        cells.StoreString(c.Col, c.Row, xf, (c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
+    if (c.Type == 6) {  // inline string
+        cells.StoreString(
+            c.Col, c.Row, xf,
+            (c.Inline.Text.isEmpty() && c.HasValue ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
         return;
     }
     if (!c.HasValue || c.Value.isEmpty()) {
@@ -603,7 +596,8 @@ void TXLSReadXLSX::ReadCell(const TXLSXReadCell& c)
     switch (c.Type) {
     case 0: {
         const QString v = c.Value.trimmed().toLower();
-        cells.SetBoolean(c.Col, c.Row, xf, v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("t"));
+        cells.SetBoolean(c.Col, c.Row, xf,
+                         v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("t"));
         break;
     }
     case 2: {
@@ -729,15 +723,13 @@ QString TXLSReadXLSX::EventFormulaText(const TXLSXReadCell& c) {
 
 // A cell that names a shared string the table lacks has no text to show:
 // the read fails (the sheet's name is added by the caller).
-void TXLSReadXLSX::BadSharedString(const TXLSXReadCell& c)
-{
+void TXLSReadXLSX::BadSharedString(const TXLSXReadCell& c) {
     throw Exception(QStringLiteral("Cell %1 names shared string \"%2\", but the shared strings table has %3 entries")
                         .arg(ColRowToRefStr(c.Col, c.Row), c.Value.trimmed().left(40))
                         .arg(FManager.SST().Count()));
 }
 
-void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c)
-{
+void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c) {
     TXLSFormulaHelper& h = FSheet->Cells().FormulaHelper();
     // A formula never calculated has no value to show: an empty text, not a made-up 0.
     if ((!c.HasValue || c.Value.isEmpty()) && c.Type != 6) {
@@ -761,11 +753,12 @@ void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c)
     case 3: {
         const TXc12CellError e = ErrorTextToCellError(c.Value.trimmed());
         if (e == errUnknown)
-            throw Exception(QStringLiteral("Invalid error value \"%1\" in cell %2").arg(c.Value.left(40), ColRowToRefStr(c.Col, c.Row)));
+            throw Exception(QStringLiteral("Invalid error value \"%1\" in cell %2")
+                                .arg(c.Value.left(40), ColRowToRefStr(c.Col, c.Row)));
         h.SetErrorResult(e);
         break;
     }
-    case 4: { // a shared string as the cached text
+    case 4: {  // a shared string as the cached text
         bool ok = false;
         const int index = c.Value.trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
@@ -774,13 +767,14 @@ void TXLSReadXLSX::SetCachedResult(const TXLSXReadCell& c)
         break;
     }
     case 5: h.SetStringResult(c.Value.left(TXc12DataSST::MaxTextLength)); break;
-    case 6: h.SetStringResult((c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength)); break;
+    case 6:
+        h.SetStringResult((c.Inline.Text.isEmpty() ? c.Value : c.Inline.Text).left(TXc12DataSST::MaxTextLength));
+        break;
     default: h.SetFloatResult(Number(c.Value)); break;
     }
 }
 
-void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf)
-{
+void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf) {
     TXLSFormulaHelper& h = FSheet->Cells().FormulaHelper();
     h.Clear();
     h.Col = c.Col;
@@ -806,8 +800,8 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf)
         if (hasRef) {
             h.SetRef(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
             h.HasRef = true;
-            FFormulaAreas.push_back({std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2), c.Col, c.Row,
-                                     c.FormulaType == 2});
+            FFormulaAreas.push_back({std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2), c.Col,
+                                     c.Row, c.FormulaType == 2});
         }
         break;
     case 3:
@@ -817,7 +811,8 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf)
             sf.MasterCol = c.Col;
             sf.MasterRow = c.Row;
             if (hasRef) {
-                sf.Col1 = std::min(c1, c2), sf.Row1 = std::min(r1, r2), sf.Col2 = std::max(c1, c2), sf.Row2 = std::max(r1, r2);
+                sf.Col1 = std::min(c1, c2), sf.Row1 = std::min(r1, r2), sf.Col2 = std::max(c1, c2),
+                sf.Row2 = std::max(r1, r2);
             } else {
                 sf.Col1 = sf.Col2 = c.Col, sf.Row1 = sf.Row2 = c.Row;
             }
@@ -842,17 +837,14 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf)
         }
         h.Form = xcftNormal;
         break;
-    default:
-        h.Form = xcftNormal;
-        break;
+    default: h.Form = xcftNormal; break;
     }
     h.Formula = text;
     SetCachedResult(c);
     FSheet->Cells().StoreFormula();
 }
 
-QString TXLSReadXLSX::ShiftFormula(const QString& formula, int dCol, int dRow)
-{
+QString TXLSReadXLSX::ShiftFormula(const QString& formula, int dCol, int dRow) {
     if (dCol == 0 && dRow == 0)
         return formula;
     QString out;
@@ -879,7 +871,7 @@ QString TXLSReadXLSX::ShiftFormula(const QString& formula, int dCol, int dRow)
             i = j + 1;
             continue;
         }
-        if (ch == u'[') { // structured references pass unchanged
+        if (ch == u'[') {  // structured references pass unchanged
             const qsizetype j = formula.indexOf(u']', i);
             const qsizetype end = j < 0 ? n : j + 1;
             out += formula.mid(i, end - i);
@@ -910,8 +902,8 @@ QString TXLSReadXLSX::ShiftFormula(const QString& formula, int dCol, int dRow)
         const qsizetype rowStart = k;
         while (k < word.size() && word[k].isDigit() && word[k].unicode() < 128)
             ++k;
-        const bool isRef = colLen >= 1 && colLen <= 3 && k > rowStart && k == word.size() && !(j < n && formula[j] == u'(') &&
-                           !(j < n && formula[j] == u'!');
+        const bool isRef = colLen >= 1 && colLen <= 3 && k > rowStart && k == word.size() &&
+                           !(j < n && formula[j] == u'(') && !(j < n && formula[j] == u'!');
         int col = 0, row = 0;
         if (isRef) {
             for (qsizetype p = colStart; p < colStart + colLen; ++p)
@@ -933,8 +925,8 @@ QString TXLSReadXLSX::ShiftFormula(const QString& formula, int dCol, int dRow)
                 QString letters;
                 for (int v = col; v > 0; v = (v - 1) / 26)
                     letters.prepend(QChar(u'A' + (v - 1) % 26));
-                out += (absCol ? QStringLiteral("$") : QString()) + letters + (absRow ? QStringLiteral("$") : QString()) +
-                       QString::number(row);
+                out += (absCol ? QStringLiteral("$") : QString()) + letters +
+                       (absRow ? QStringLiteral("$") : QString()) + QString::number(row);
             }
         } else {
             out += word;

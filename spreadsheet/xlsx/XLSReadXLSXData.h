@@ -29,17 +29,17 @@ struct TXLSXReadFont {
     QString Name;
     int Charset = 0;
     int Family = -1;
-    uint8_t Style = 0;       // bold 1, italic 2, strike 4, outline 8, shadow 16, condense 32, extend 64
-    int Underline = 0;       // none 0, single 1, double 2, single accounting 3, double accounting 4
-    int VertAlign = -1;      // baseline 0, superscript 1, subscript 2
-    int Scheme = -1;         // none 0, major 1, minor 2
+    uint8_t Style = 0;   // bold 1, italic 2, strike 4, outline 8, shadow 16, condense 32, extend 64
+    int Underline = 0;   // none 0, single 1, double 2, single accounting 3, double accounting 4
+    int VertAlign = -1;  // baseline 0, superscript 1, subscript 2
+    int Scheme = -1;     // none 0, major 1, minor 2
     double Size = 0.0;
     TXLSXReadColor Color;
 };
 
 struct TXLSXReadFill {
     bool Pattern = false;
-    int PatternType = 0;     // model order, none 0
+    int PatternType = 0;       // model order, none 0
     bool PatternGiven = true;  // a differential fill may leave the pattern out
     TXLSXReadColor Fg, Bg;
     bool Gradient = false;
@@ -56,7 +56,7 @@ struct TXLSXReadBorderLine {
 };
 
 struct TXLSXReadBorder {
-    uint8_t Options = 0;     // diagonalDown 1, diagonalUp 2, outline 4
+    uint8_t Options = 0;  // diagonalDown 1, diagonalUp 2, outline 4
     TXLSXReadBorderLine Left, Right, Top, Bottom, Diagonal, Vertical, Horizontal;
 };
 
@@ -65,9 +65,9 @@ struct TXLSXReadXF {
     uint8_t Apply = 0;
     bool HasAlignment = false;
     int Horizontal = 0, Vertical = 2, Rotation = 0, Indent = 0, RelativeIndent = 0, ReadingOrder = 0;
-    uint8_t AlignOptions = 0; // wrap 1, shrink 2, justifyLastLine 4
+    uint8_t AlignOptions = 0;  // wrap 1, shrink 2, justifyLastLine 4
     bool HasProtection = false;
-    uint8_t Protection = 1;   // locked 1, hidden 2
+    uint8_t Protection = 1;  // locked 1, hidden 2
     bool QuotePrefix = false, PivotButton = false;
 };
 
@@ -135,7 +135,7 @@ struct TXLSXReadString {
 struct TXLSXReadSheet {
     QString Name;
     int SheetId = 0;
-    int State = 0;           // visible 0, hidden 1, very hidden 2
+    int State = 0;  // visible 0, hidden 1, very hidden 2
     QString RelId;
     enum TKind { skWorksheet, skChartsheet, skOther } Kind = skWorksheet;
 };
@@ -173,12 +173,12 @@ struct TXLSXReadWorkbook {
 struct TXLSXReadCell {
     int Col = 0, Row = 0;
     uint32_t Style = 0;
-    int Type = 1;            // b 0, n 1, d 2, e 3, s 4, str 5, inlineStr 6
+    int Type = 1;  // b 0, n 1, d 2, e 3, s 4, str 5, inlineStr 6
     QString Value;
     bool HasValue = false;
     TXLSXReadString Inline;  // of inlineStr cells
     bool HasFormula = false;
-    int FormulaType = 0;     // normal 0, array 1, dataTable 2, shared 3
+    int FormulaType = 0;  // normal 0, array 1, dataTable 2, shared 3
     QString Formula;
     QString Ref;
     uint32_t SharedIndex = 0;
@@ -192,16 +192,16 @@ struct TXLSXReadRow {
     int Row = 0;
     bool HasStyle = false;
     uint32_t Style = 0;
-    double Height = 0.0;     // 0 when absent
-    uint8_t Flags = 0;       // hidden 1, customHeight 2, collapsed 4, thickTop 8, thickBot 16, ph 32
+    double Height = 0.0;  // 0 when absent
+    uint8_t Flags = 0;    // hidden 1, customHeight 2, collapsed 4, thickTop 8, thickBot 16, ph 32
     int OutlineLevel = 0;
 };
 
 struct TXLSXReadCol {
-    int First = 0, Last = 0; // 0-based
+    int First = 0, Last = 0;  // 0-based
     double Width = 0.0;
     uint32_t Style = 0;
-    uint8_t Flags = 0;       // hidden 1, bestFit 2, customWidth 4, phonetic 8, collapsed 16
+    uint8_t Flags = 0;  // hidden 1, bestFit 2, customWidth 4, phonetic 8, collapsed 16
     int OutlineLevel = 0;
 };
 

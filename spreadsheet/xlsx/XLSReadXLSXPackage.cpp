@@ -19,8 +19,7 @@ constexpr int MaxCol = 16383;
 constexpr int MaxRow = 1048575;
 
 template <class T>
-bool Present(const std::unique_ptr<T>& e)
-{
+bool Present(const std::unique_ptr<T>& e) {
     return e && e->IsPresent();
 }
 
@@ -39,8 +38,7 @@ TXLSXReadColor ColorOf(const std::unique_ptr<TCT_Color>& c) { return Present(c) 
 
 // TCT_Font and the run properties TCT_RPrElt have the same children but the name.
 template <class F>
-TXLSXReadFont FontOf(const F& f, const std::unique_ptr<TCT_FontName>& name)
-{
+TXLSXReadFont FontOf(const F& f, const std::unique_ptr<TCT_FontName>& name) {
     TXLSXReadFont r;
     if (Present(name))
         r.Name = name->Val;
@@ -48,7 +46,8 @@ TXLSXReadFont FontOf(const F& f, const std::unique_ptr<TCT_FontName>& name)
         r.Charset = f.Charset->Val;
     if (Present(f.Family))
         r.Family = f.Family->Val;
-    const std::unique_ptr<TCT_BooleanProperty>* bits[] = {&f.B, &f.I, &f.Strike, &f.Outline, &f.Shadow, &f.Condense, &f.Extend};
+    const std::unique_ptr<TCT_BooleanProperty>* bits[] = {&f.B,      &f.I,        &f.Strike, &f.Outline,
+                                                          &f.Shadow, &f.Condense, &f.Extend};
     for (int i = 0; i < 7; ++i)
         if (Present(*bits[i]) && (*bits[i])->Val)
             r.Style |= uint8_t(1u << i);
@@ -64,8 +63,7 @@ TXLSXReadFont FontOf(const F& f, const std::unique_ptr<TCT_FontName>& name)
     return r;
 }
 
-TXLSXReadString StringOf(const TCT_Rst& s)
-{
+TXLSXReadString StringOf(const TCT_Rst& s) {
     TXLSXReadString r;
     if (s.R && s.R->Count() > 0) {
         for (int i = 0; i < s.R->Count(); ++i) {
@@ -86,8 +84,7 @@ TXLSXReadString StringOf(const TCT_Rst& s)
     return r;
 }
 
-TXLSXReadBorderLine LineOf(const std::unique_ptr<TCT_BorderPr>& b)
-{
+TXLSXReadBorderLine LineOf(const std::unique_ptr<TCT_BorderPr>& b) {
     TXLSXReadBorderLine r;
     if (Present(b)) {
         r.Present = true;
@@ -211,8 +208,7 @@ TXLSXReadXF XFOf(const TCT_Xf& x) {
     return r;
 }
 
-bool AreaOf(const QString& ref, TXLSXReadArea& area)
-{
+bool AreaOf(const QString& ref, TXLSXReadArea& area) {
     int c1, r1, c2, r2;
     if (AreaStrToColRows(ref, c1, r1, c2, r2)) {
         area = {std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
@@ -225,18 +221,17 @@ bool AreaOf(const QString& ref, TXLSXReadArea& area)
 }
 
 // Relationship types whose parts the writer makes from the model.
-bool WrittenFromModel(const QString& type)
-{
-    static const char* const made[] = {"/worksheet", "/chartsheet", "/dialogsheet", "/xlMacrosheet", "/xlIntlMacrosheet",
-                                       "/styles", "/sharedStrings", "/calcChain", "/officeDocument",
-                                       "/core-properties", "/extended-properties", "/hyperlink"};
+bool WrittenFromModel(const QString& type) {
+    static const char* const made[] = {"/worksheet",        "/chartsheet",      "/dialogsheet",         "/xlMacrosheet",
+                                       "/xlIntlMacrosheet", "/styles",          "/sharedStrings",       "/calcChain",
+                                       "/officeDocument",   "/core-properties", "/extended-properties", "/hyperlink"};
     for (const char* m : made)
         if (type.endsWith(QLatin1String(m)))
             return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
 struct TXLSXPackageReader::TImpl {
     TXc12FileData Data;
@@ -252,8 +247,7 @@ struct TXLSXPackageReader::TImpl {
     qint64 ProgressDone = 0;   // of the parts read completely
     unsigned ProgressTicks = 0;
 
-    void Warn(const QString& text)
-    {
+    void Warn(const QString& text) {
         if (OnWarning && *OnWarning)
             (*OnWarning)(text);
     }
@@ -299,27 +293,25 @@ struct TXLSXPackageReader::TImpl {
             (*OnProgress)(std::clamp(double(ProgressDone) / double(ProgressTotal), 0.0, 1.0));
     }
 
-    QString PartName(const QString& type) const
-    {
+    QString PartName(const QString& type) const {
         TOPCItem* wb = Data.Container.Workbook;
         TOPCItem* p = wb ? wb->FindSingleChildOfType(OPCTypes::Office(type.toLatin1().constData())) : nullptr;
         return p ? p->GetPartName() : type;
     }
 
     template <class F>
-    std::unique_ptr<QIODevice> Open(F open, const QString& part)
-    {
+    std::unique_ptr<QIODevice> Open(F open, const QString& part) {
         try {
             return open();
         } catch (const Exception& e) {
-            throw Exception(QStringLiteral("Can not open the part \"%1\" of \"%2\": %3").arg(part, DisplayName, e.Message()));
+            throw Exception(
+                QStringLiteral("Can not open the part \"%1\" of \"%2\": %3").arg(part, DisplayName, e.Message()));
         }
     }
 
     // Parses one part; failures name the file and the part.
     template <class Prepare>
-    void Load(std::unique_ptr<QIODevice> stream, TXPGDocXLSX& doc, const QString& part, Prepare prepare)
-    {
+    void Load(std::unique_ptr<QIODevice> stream, TXPGDocXLSX& doc, const QString& part, Prepare prepare) {
         doc.Errors.SetOnError([this, part](TXpgPErrors& e) {
             const QString text = part + QStringLiteral(": ") + e.LastMessage;
             if (OnParserWarning && *OnParserWarning)
@@ -333,15 +325,16 @@ struct TXLSXPackageReader::TImpl {
         } catch (const EAbort&) {
             throw;  // ended on purpose (a stop)
         } catch (const Exception& e) {
-            throw Exception(QStringLiteral("Can not read the part \"%1\" of \"%2\": %3").arg(part, DisplayName, e.Message()));
+            throw Exception(
+                QStringLiteral("Can not read the part \"%1\" of \"%2\": %3").arg(part, DisplayName, e.Message()));
         } catch (const std::bad_alloc&) {
-            throw Exception(QStringLiteral("Can not read the part \"%1\" of \"%2\": out of memory").arg(part, DisplayName));
+            throw Exception(
+                QStringLiteral("Can not read the part \"%1\" of \"%2\": out of memory").arg(part, DisplayName));
         }
     }
 };
 
-TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>())
-{
+TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>()) {
     FImpl->OnWarning = &OnWarning;
     FImpl->OnParserWarning = &OnParserWarning;
     FImpl->OnProgress = &OnProgress;
@@ -349,8 +342,7 @@ TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>())
 
 TXLSXPackageReader::~TXLSXPackageReader() = default;
 
-void TXLSXPackageReader::Open(const QByteArray& bytes, const QString& displayName)
-{
+void TXLSXPackageReader::Open(const QByteArray& bytes, const QString& displayName) {
     FImpl->DisplayName = displayName;
     FImpl->Bytes = bytes;
     FImpl->Stream = std::make_unique<QBuffer>(&FImpl->Bytes);
@@ -359,7 +351,8 @@ void TXLSXPackageReader::Open(const QByteArray& bytes, const QString& displayNam
     try {
         FImpl->Data.ReadPackage(*FImpl->Stream);
     } catch (const Exception& e) {
-        throw Exception(QStringLiteral("Can not open \"%1\" as an Excel 2007 workbook: %2").arg(displayName, e.Message()));
+        throw Exception(
+            QStringLiteral("Can not open \"%1\" as an Excel 2007 workbook: %2").arg(displayName, e.Message()));
     }
     for (const QString& w : FImpl->Data.Container.Warnings)
         FImpl->Warn(w);
@@ -374,14 +367,12 @@ void TXLSXPackageReader::ForEachImage(
     });
 }
 
-void TXLSXPackageReader::Close()
-{
+void TXLSXPackageReader::Close() {
     if (FImpl->Data.Container.State != 0)
         FImpl->Data.Container.Close();
 }
 
-bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
-{
+bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles) {
     const QString part = FImpl->PartName(QStringLiteral("styles"));
     std::unique_ptr<QIODevice> s = FImpl->Open([&] { return FImpl->Data.Container.OpenStyles(); }, part);
     if (!s)
@@ -459,8 +450,7 @@ bool TXLSXPackageReader::ReadStyles(TXLSXReadStyles& styles)
     return true;
 }
 
-bool TXLSXPackageReader::ReadSharedStrings(const std::function<void(const TXLSXReadString&)>& onString)
-{
+bool TXLSXPackageReader::ReadSharedStrings(const std::function<void(const TXLSXReadString&)>& onString) {
     const QString part = FImpl->PartName(QStringLiteral("sharedStrings"));
     std::unique_ptr<QIODevice> s = FImpl->Open([&] { return FImpl->Data.Container.OpenSharedStrings(); }, part);
     if (!s)
@@ -476,12 +466,12 @@ bool TXLSXPackageReader::ReadSharedStrings(const std::function<void(const TXLSXR
     });
     FImpl->PartDone(partBytes);
     if (doc.Root()->Read != TSmlPart::Sst)
-        throw Exception(QStringLiteral("The part \"%1\" of \"%2\" holds no shared strings").arg(part, FImpl->DisplayName));
+        throw Exception(
+            QStringLiteral("The part \"%1\" of \"%2\" holds no shared strings").arg(part, FImpl->DisplayName));
     return true;
 }
 
-void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
-{
+void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook) {
     TOPCItem* wbItem = FImpl->Data.Container.Workbook;
     const QString part = wbItem ? wbItem->GetPartName() : QStringLiteral("workbook");
     std::unique_ptr<QIODevice> s = FImpl->Open([&] { return FImpl->Data.Container.OpenWorkbook(); }, part);
@@ -581,8 +571,7 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook)
         }
 }
 
-std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::KeepChartsheet(const QString& relId)
-{
+std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::KeepChartsheet(const QString& relId) {
     TOPC_XLSX& c = FImpl->Data.Container;
     TOPCItem* item = c.Workbook ? c.Workbook->FindById(relId) : nullptr;
     if (!item)
@@ -592,19 +581,20 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::KeepChartsheet(const QStri
     try {
         kept->Chartsheet = FImpl->Kept->KeepPart(c, *item);
     } catch (const Exception& e) {
-        throw Exception(QStringLiteral("Can not keep the part \"%1\" of \"%2\": %3").arg(item->GetPartName(), FImpl->DisplayName, e.Message()));
+        throw Exception(QStringLiteral("Can not keep the part \"%1\" of \"%2\": %3")
+                            .arg(item->GetPartName(), FImpl->DisplayName, e.Message()));
     }
     if (!kept->Chartsheet)
         return nullptr;
     return kept;
 }
 
-void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& events)
-{
+void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& events) {
     TOPC_XLSX& c = FImpl->Data.Container;
     const TOPCItem* item = c.Workbook ? c.Workbook->FindById(relId) : nullptr;
     if (!item || !OPCTypes::SameType(item->RelType, OPCTypes::Office("worksheet")))
-        throw Exception(QStringLiteral("The worksheet \"%1\" named by the workbook of \"%2\" is missing").arg(relId, FImpl->DisplayName));
+        throw Exception(QStringLiteral("The worksheet \"%1\" named by the workbook of \"%2\" is missing")
+                            .arg(relId, FImpl->DisplayName));
     const QString part = item->GetPartName();
     std::unique_ptr<QIODevice> s = FImpl->Open([&] { return c.OpenWorksheet(relId); }, part);
     struct TCloser {
@@ -640,7 +630,8 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
         rowElement.OnReadCell = [&](TCT_Cell& e) {
             openRow();
             if (!e.R.isEmpty()) {
-                if (!RefStrToColRow(e.R, cell.Col, cell.Row) || cell.Col < 0 || cell.Row < 0 || cell.Col > MaxCol || cell.Row > MaxRow)
+                if (!RefStrToColRow(e.R, cell.Col, cell.Row) || cell.Col < 0 || cell.Row < 0 || cell.Col > MaxCol ||
+                    cell.Row > MaxRow)
                     fail(QStringLiteral("The cell reference \"%1\" is not a cell of the sheet").arg(e.R));
             } else {
                 cell.Col = lastCol + 1;
@@ -663,7 +654,8 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
                 cell.SharedIndex = f.Si;
                 cell.HasSharedIndex = f.Has(TCT_CellFormula::aSi);
                 cell.CalcFlags = uint8_t((f.Aca ? 1 : 0) | (f.Bx ? 2 : 0) | (f.Ca ? 4 : 0));
-                cell.TableFlags = uint8_t((f.Dtr ? 0x04 : 0) | (f.Dt2D ? 0x08 : 0) | (f.Del1 ? 0x10 : 0) | (f.Del2 ? 0x20 : 0));
+                cell.TableFlags =
+                    uint8_t((f.Dtr ? 0x04 : 0) | (f.Dt2D ? 0x08 : 0) | (f.Del1 ? 0x10 : 0) | (f.Del2 ? 0x20 : 0));
                 cell.R1 = f.R1;
                 cell.R2 = f.R2;
             } else {
@@ -681,8 +673,8 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
             r.HasStyle = e.CustomFormat || e.S != 0;
             r.Style = e.S;
             r.Height = e.Ht;
-            r.Flags = uint8_t((e.Hidden ? 1 : 0) | (e.CustomHeight ? 2 : 0) | (e.Collapsed ? 4 : 0) | (e.ThickTop ? 8 : 0) |
-                              (e.ThickBot ? 16 : 0) | (e.Ph ? 32 : 0));
+            r.Flags = uint8_t((e.Hidden ? 1 : 0) | (e.CustomHeight ? 2 : 0) | (e.Collapsed ? 4 : 0) |
+                              (e.ThickTop ? 8 : 0) | (e.ThickBot ? 16 : 0) | (e.Ph ? 32 : 0));
             r.OutlineLevel = int(e.OutlineLevel & 0xFF);
             if (events.OnRow)
                 events.OnRow(r);
@@ -700,8 +692,8 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
             r.Last = int(std::min<uint32_t>(e.Max, uint32_t(MaxCol) + 1)) - 1;
             r.Width = e.Width;
             r.Style = e.Style;
-            r.Flags = uint8_t((e.Hidden ? 1 : 0) | (e.BestFit ? 2 : 0) | (e.CustomWidth ? 4 : 0) | (e.Phonetic ? 8 : 0) |
-                              (e.Collapsed ? 16 : 0));
+            r.Flags = uint8_t((e.Hidden ? 1 : 0) | (e.BestFit ? 2 : 0) | (e.CustomWidth ? 4 : 0) |
+                              (e.Phonetic ? 8 : 0) | (e.Collapsed ? 16 : 0));
             r.OutlineLevel = int(e.OutlineLevel & 0xFF);
             if (events.OnCol)
                 events.OnCol(r);

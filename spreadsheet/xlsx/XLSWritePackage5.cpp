@@ -3,8 +3,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/Xc12FileData5.h"
 
-TXlsxWriterPackage::TXlsxWriterPackage(TXc12FileData* fileData) : FData(fileData)
-{
+TXlsxWriterPackage::TXlsxWriterPackage(TXc12FileData* fileData) : FData(fileData) {
     if (!FData) {
         FOwn = std::make_unique<TXc12FileData>();
         FData = FOwn.get();
@@ -32,23 +31,21 @@ void TXlsxWriterPackage::Open(QIODevice& stream, const QDateTime& nowUtc, bool s
 
 TOPC_XLSX& TXlsxWriterPackage::Container() { return FData->Container; }
 
-void TXlsxWriterPackage::WriteDocPropsApp(const QStringList& sheetNames)
-{
+void TXlsxWriterPackage::WriteDocPropsApp(const QStringList& sheetNames) {
     xpgParseDocPropsApp::TXPGDocDocPropsApp& app = FData->AppProperties;
     app.FillForSheets(sheetNames);
     app.GetProperties().SetText(QStringLiteral("Application"), QStringLiteral("Quorlane"));
     FData->Container.WriteDocPropsApp(app.SaveToBytes());
 }
 
-void TXlsxWriterPackage::WriteSavedParts(int sheetIndex, TOPCItem* sheetPart)
-{
+void TXlsxWriterPackage::WriteSavedParts(int sheetIndex, TOPCItem* sheetPart) {
     FData->WriteSavedParts(sheetIndex, sheetPart);
 }
 
 void TXlsxWriterPackage::Finish() { FData->FinishWrite(); }
 
-void TXlsxWriterPackage::WriteKept(TOPCItem* parent, const std::vector<TXLSKeptRel>& rels, const TXLSKeptRelFilter& accept)
-{
+void TXlsxWriterPackage::WriteKept(TOPCItem* parent, const std::vector<TXLSKeptRel>& rels,
+                                   const TXLSKeptRelFilter& accept) {
     TXLSKeptParts::Write(FData->Container, parent, rels, FWrittenKept, accept);
 }
 

@@ -13,10 +13,9 @@ namespace {
 // Ordinals of the cell types.
 enum : uint8_t { ctBoolean = 0, ctNumber = 1, ctError = 3, ctShared = 4, ctString = 5, ctInline = 6 };
 
-} // namespace
+}  // namespace
 
-QString XlsxWriterNumberText(double value)
-{
+QString XlsxWriterNumberText(double value) {
     if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
     char buf[64];
@@ -67,18 +66,14 @@ QString XlsxWriterNumberText(double value)
 }
 
 TXLSWriteSheetData::TXLSWriteSheetData(TXc12DataWorksheet& sheet, TCT_SheetData& sheetData)
-    : FSheet(sheet), FCells(sheet.Cells()), FSheetData(sheetData)
-{
-}
+    : FSheet(sheet), FCells(sheet.Cells()), FSheetData(sheetData) {}
 
-TXLSWriteSheetData::~TXLSWriteSheetData()
-{
+TXLSWriteSheetData::~TXLSWriteSheetData() {
     FSheetData.OnWriteRow = nullptr;
     FSheetData.Row->OnWriteCell = nullptr;
 }
 
-void TXLSWriteSheetData::BindEvents()
-{
+void TXLSWriteSheetData::BindEvents() {
     FColumnIndex = 0;
     if (Manager && Manager->IsDirectWriteSheet(FSheet.Index)) {
         TXLSEventCell& e = Manager->EventCell();
@@ -115,8 +110,7 @@ void TXLSWriteSheetData::FindSharedMasters() {
     }
 }
 
-void TXLSWriteSheetData::WriteRow(TCT_Row& row, bool& more)
-{
+void TXLSWriteSheetData::WriteRow(TCT_Row& row, bool& more) {
     more = FCells.NextRow();
     if (!more)
         return;
@@ -143,8 +137,7 @@ void TXLSWriteSheetData::WriteRow(TCT_Row& row, bool& more)
     FCells.ResetColumnCursor();
 }
 
-void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
-{
+void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more) {
     more = FCells.NextInRow();
     if (!more)
         return;
@@ -156,8 +149,7 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more)
     const int kind = item.Kind & 0x1F;
     switch (TXLSCellMMU::KindToCellType(kind)) {
     case xctBlank:
-    case xctNone:
-        break;
+    case xctNone: break;
     case xctBoolean:
         cell.V = TXLSCellMMU::GetBoolean(item) ? QStringLiteral("1") : QStringLiteral("0");
         cell.T = ctBoolean;
@@ -321,16 +313,14 @@ void TXLSWriteSheetData::FillEventCell(TCT_Cell& cell) {
     }
 }
 
-void TXLSWriteSheetData::WriteFormula(const TXLSCellItem& item, TCT_Cell& cell)
-{
+void TXLSWriteSheetData::WriteFormula(const TXLSCellItem& item, TCT_Cell& cell) {
     FCells.LoadFormula(item);
     const TXLSFormulaHelper& h = FCells.FormulaHelper();
     TCT_CellFormula& f = *cell.F;
     switch (h.Form) {
     case xcftArrayChild:
     case xcftArrayChild97:
-    case xcftDataTableChild:
-        return; // a value only: the formula is its anchor's
+    case xcftDataTableChild: return;  // a value only: the formula is its anchor's
     case xcftArray:
         f.SetT(1);
         if (h.HasRef)
@@ -389,8 +379,7 @@ void TXLSWriteSheetData::WriteFormula(const TXLSCellItem& item, TCT_Cell& cell)
         f.Content = text.startsWith(u'=') ? text.mid(1) : text;
 }
 
-void TXLSWriteSheetData::WriteColumn(TCT_Col* col, bool& more)
-{
+void TXLSWriteSheetData::WriteColumn(TCT_Col* col, bool& more) {
     TXc12Columns& cols = FSheet.Columns();
     more = FColumnIndex < cols.Count();
     if (!more || !col)

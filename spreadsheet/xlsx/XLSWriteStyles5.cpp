@@ -9,8 +9,7 @@ namespace {
 // The ordinal of "none" in the underline values.
 constexpr uint8_t UnderlineNone = 4;
 
-void WriteAlignment(const TXc12CellAlignment& a, TCT_CellAlignment& e)
-{
+void WriteAlignment(const TXc12CellAlignment& a, TCT_CellAlignment& e) {
     if (a.GetHorizAlignment() != 0)
         e.SetHorizontal(a.GetHorizAlignment());
     if (a.GetVertAlignment() != 2)
@@ -31,14 +30,12 @@ void WriteAlignment(const TXc12CellAlignment& a, TCT_CellAlignment& e)
         e.SetJustifyLastLine(true);
 }
 
-void WriteProtection(uint8_t p, TCT_CellProtection& e)
-{
+void WriteProtection(uint8_t p, TCT_CellProtection& e) {
     e.SetLocked(p & 1);
     e.SetHidden(p & 2);
 }
 
-void WriteBorderSide(const TXc12BorderPr& side, TCT_BorderPr& e)
-{
+void WriteBorderSide(const TXc12BorderPr& side, TCT_BorderPr& e) {
     if (side.Style != cbsNone)
         e.SetStyle(side.Style);
     if (side.Style != cbsNone)
@@ -85,32 +82,21 @@ void WriteFill(const TXc12Fill& fill, TCT_Fill& e, bool differential = false, bo
     }
 }
 
-} // namespace
+}  // namespace
 
-void TXLSWriteXLSX::WriteColor(const TXc12Color& color, TCT_Color& e)
-{
+void TXLSWriteXLSX::WriteColor(const TXc12Color& color, TCT_Color& e) {
     switch (color.Kind) {
-    case 0:
-        e.Auto = true;
-        break;
-    case 1:
-        e.Indexed = color.Index;
-        break;
-    case 2:
-        e.SetRgb(color.ARGB ? color.ARGB : color.Value | 0xFF000000U);
-        break;
-    case 3:
-        e.Theme = color.Index;
-        break;
-    default:
-        return;
+    case 0: e.Auto = true; break;
+    case 1: e.Indexed = color.Index; break;
+    case 2: e.SetRgb(color.ARGB ? color.ARGB : color.Value | 0xFF000000U); break;
+    case 3: e.Theme = color.Index; break;
+    default: return;
     }
     e.Tint = color.Tint;
 }
 
 template <class E>
-static void WriteFontParts(const TXc12Font& font, E& e)
-{
+static void WriteFontParts(const TXc12Font& font, E& e) {
     if (font.GetCharset() != 0)
         e.Charset->SetVal(font.GetCharset());
     if (font.GetFamily() != 0)
@@ -141,22 +127,19 @@ static void WriteFontParts(const TXc12Font& font, E& e)
         e.Scheme->SetVal(font.GetScheme());
 }
 
-void TXLSWriteXLSX::WriteFont(const TXc12Font& font, TCT_Font& e)
-{
+void TXLSWriteXLSX::WriteFont(const TXc12Font& font, TCT_Font& e) {
     if (!font.GetName().isEmpty())
         e.Name->SetVal(font.GetName());
     WriteFontParts(font, e);
 }
 
-void TXLSWriteXLSX::WriteRunFont(const TXc12Font& font, TCT_RPrElt& e)
-{
+void TXLSWriteXLSX::WriteRunFont(const TXc12Font& font, TCT_RPrElt& e) {
     if (!font.GetName().isEmpty())
         e.RFont->SetVal(font.GetName());
     WriteFontParts(font, e);
 }
 
-void TXLSWriteXLSX::WriteStyles()
-{
+void TXLSWriteXLSX::WriteStyles() {
     TOPCItem* part = FPackage.Container().AddStyles();
     DeclareNamespaces(false);
     TCT_Stylesheet& root = *FDoc->GetStyleSheet();
@@ -178,8 +161,7 @@ void TXLSWriteXLSX::WriteStyles()
     StoreRoot(part, TSmlPart::StyleSheet);
 }
 
-void TXLSWriteXLSX::WriteNumberFormats(TCT_Stylesheet& root)
-{
+void TXLSWriteXLSX::WriteNumberFormats(TCT_Stylesheet& root) {
     TXc12NumberFormats& list = FManager.StyleSheet().NumFmts();
     uint32_t n = 0;
     for (int i = 0; i < list.Count(); ++i) {
@@ -195,8 +177,7 @@ void TXLSWriteXLSX::WriteNumberFormats(TCT_Stylesheet& root)
         root.NumFmts->SetCount(n);
 }
 
-void TXLSWriteXLSX::WriteFonts(TCT_Stylesheet& root)
-{
+void TXLSWriteXLSX::WriteFonts(TCT_Stylesheet& root) {
     TXc12Fonts& list = FManager.StyleSheet().Fonts();
     root.Fonts->SetCount(uint32_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
@@ -206,8 +187,7 @@ void TXLSWriteXLSX::WriteFonts(TCT_Stylesheet& root)
     }
 }
 
-void TXLSWriteXLSX::WriteFills(TCT_Stylesheet& root)
-{
+void TXLSWriteXLSX::WriteFills(TCT_Stylesheet& root) {
     TXc12Fills& list = FManager.StyleSheet().Fills();
     for (int i = 0; i < list.Count(); ++i) {
         TCT_Fill* e = root.Fills->Fill->Add();
@@ -219,8 +199,7 @@ void TXLSWriteXLSX::WriteFills(TCT_Stylesheet& root)
     root.Fills->SetCount(uint32_t(list.Count()));
 }
 
-void TXLSWriteXLSX::WriteBorders(TCT_Stylesheet& root)
-{
+void TXLSWriteXLSX::WriteBorders(TCT_Stylesheet& root) {
     TXc12Borders& list = FManager.StyleSheet().Borders();
     root.Borders->SetCount(uint32_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
@@ -254,8 +233,7 @@ void TXLSWriteXLSX::WriteBorders(TCT_Stylesheet& root)
 
 // Indexes into the lists as they are written; an empty position keeps its
 // place as an xf of zeros.
-void TXLSWriteXLSX::WriteXfs(TXc12XFs& list, TCT_XfXpgList& elements)
-{
+void TXLSWriteXLSX::WriteXfs(TXc12XFs& list, TCT_XfXpgList& elements) {
     for (int i = 0; i < list.Count(); ++i) {
         TCT_Xf* e = elements.Add();
         TXc12XF* xf = list.GetItems(i);
@@ -298,8 +276,7 @@ void TXLSWriteXLSX::WriteXfs(TXc12XFs& list, TCT_XfXpgList& elements)
     }
 }
 
-void TXLSWriteXLSX::WriteCellStyles(TCT_Stylesheet& root)
-{
+void TXLSWriteXLSX::WriteCellStyles(TCT_Stylesheet& root) {
     TXc12CellStyles& list = FManager.StyleSheet().CellStyles();
     uint32_t n = 0;
     for (int i = 0; i < list.Count(); ++i) {
@@ -323,8 +300,7 @@ void TXLSWriteXLSX::WriteCellStyles(TCT_Stylesheet& root)
         root.CellStyles->SetCount(n);
 }
 
-void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root)
-{
+void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root) {
     // An empty list only where the workbook read had one.
     TXc12DXFs& list = FManager.StyleSheet().DXFs();
     if (list.Count() == 0 && !list.Given)

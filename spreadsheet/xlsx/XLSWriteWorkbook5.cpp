@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-void TXLSWriteXLSX::WriteWorkbook()
-{
+void TXLSWriteXLSX::WriteWorkbook() {
     TCT_Workbook& root = *FDoc->GetWorkbook();
     root.Clear();
     auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
@@ -43,7 +42,8 @@ void TXLSWriteXLSX::WriteWorkbook()
             if (!more || !e)
                 return;
             const TXc12DefinedName* n = written[size_t(FStreamTotal++)];
-            e->SetName(n->BuiltIn != bnNone ? QStringLiteral("_xlnm.") + Xc12BuiltInNameText(n->BuiltIn) : n->GetName());
+            e->SetName(n->BuiltIn != bnNone ? QStringLiteral("_xlnm.") + Xc12BuiltInNameText(n->BuiltIn)
+                                            : n->GetName());
             if (n->Hidden)
                 e->SetHidden(true);
             if (n->LocalSheetId >= 0 && n->LocalSheetId < 65535)

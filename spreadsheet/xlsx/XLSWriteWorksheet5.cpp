@@ -8,8 +8,7 @@
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
 #include "spreadsheet/xlsx/XLSXSheetSettings5.h"
 
-void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
-{
+void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     if (WriteKeptChartsheet(sheet))
         return;
     const int n = sheet.Index + 1;
@@ -76,8 +75,7 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet)
 }
 
 // A chart sheet read from a workbook goes back as it was, under its new part name.
-bool TXLSWriteXLSX::WriteKeptChartsheet(TXc12DataWorksheet& sheet)
-{
+bool TXLSWriteXLSX::WriteKeptChartsheet(TXc12DataWorksheet& sheet) {
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
     if (!kept || !kept->Chartsheet)
         return false;
@@ -90,8 +88,7 @@ bool TXLSWriteXLSX::WriteKeptChartsheet(TXc12DataWorksheet& sheet)
     return true;
 }
 
-void TXLSWriteXLSX::WriteMergedCell(TCT_MergeCell* item, bool& more)
-{
+void TXLSWriteXLSX::WriteMergedCell(TCT_MergeCell* item, bool& more) {
     TXc12MergedCells& list = FCurrentSheet->MergedCells();
     more = FMergeIndex < list.Count();
     if (!more || !item)
@@ -102,8 +99,7 @@ void TXLSWriteXLSX::WriteMergedCell(TCT_MergeCell* item, bool& more)
 
 // A link into the workbook names its place; any other link becomes an
 // external relationship of the sheet part.
-void TXLSWriteXLSX::WriteHyperlink(TCT_Hyperlink* item, bool& more)
-{
+void TXLSWriteXLSX::WriteHyperlink(TCT_Hyperlink* item, bool& more) {
     TXc12Hyperlinks& list = FCurrentSheet->Hyperlinks();
     more = FHyperlinkIndex < list.Count();
     if (!more || !item)

@@ -16,11 +16,10 @@ const QString MainNamespace = QStringLiteral("http://schemas.openxmlformats.org/
 const QString RelationshipsNamespace =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-} // namespace
+}  // namespace
 
 TXLSWriteXLSX::TXLSWriteXLSX(TXc12Manager& manager, TXc12FileData* fileData)
-    : FManager(manager), FPackage(fileData), FDoc(std::make_unique<TXPGDocXLSX>())
-{
+    : FManager(manager), FPackage(fileData), FDoc(std::make_unique<TXPGDocXLSX>()) {
     TCT_Worksheet* ws = FDoc->GetWorksheet();
     ws->MergeCells->OnWriteMergeCell = [this](TCT_MergeCell* item, bool& more) { WriteMergedCell(item, more); };
     ws->Hyperlinks->OnWriteHyperlink = [this](TCT_Hyperlink* item, bool& more) { WriteHyperlink(item, more); };
@@ -30,8 +29,7 @@ TXLSWriteXLSX::~TXLSWriteXLSX() = default;
 
 // Parts that others refer to are written before the parts that name them: the
 // workbook part's content comes last.
-void TXLSWriteXLSX::Write(QIODevice& stream)
-{
+void TXLSWriteXLSX::Write(QIODevice& stream) {
     QStringList names;
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     for (int i = 0; i < sheets.Count(); ++i)
@@ -68,14 +66,12 @@ void TXLSWriteXLSX::Write(QIODevice& stream)
 }
 
 // One more row or shared string written; the manager hears of it every 1024.
-void TXLSWriteXLSX::StepProgress()
-{
+void TXLSWriteXLSX::StepProgress() {
     if ((++FProgressDone & 1023) == 0)
         FManager.Progress(std::min(FProgressDone, FProgressTotal));
 }
 
-void TXLSWriteXLSX::AddWorkbookPart()
-{
+void TXLSWriteXLSX::AddWorkbookPart() {
     TOPC_XLSX& c = FPackage.Container();
     if (!MacroEnabled) {
         c.AddWorkbook();
@@ -88,8 +84,7 @@ void TXLSWriteXLSX::AddWorkbookPart()
 }
 
 // Written before the parts the writer makes, so the kept relationships keep their ids.
-void TXLSWriteXLSX::WriteKeptWorkbookParts()
-{
+void TXLSWriteXLSX::WriteKeptWorkbookParts() {
     auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(FManager.Workbook().Kept.get());
     if (!kept)
         return;
@@ -102,8 +97,7 @@ void TXLSWriteXLSX::WriteKeptWorkbookParts()
         FPackage.SetThemeKept();
 }
 
-void TXLSWriteXLSX::DeclareKeptNamespaces(const TXPGDocXLSX& kept)
-{
+void TXLSWriteXLSX::DeclareKeptNamespaces(const TXPGDocXLSX& kept) {
     TXPGRootAttributes& a = FDoc->Root()->Attributes;
     a = kept.Root()->Attributes;
     a.Set(QStringLiteral("xmlns"), MainNamespace);
@@ -112,8 +106,7 @@ void TXLSWriteXLSX::DeclareKeptNamespaces(const TXPGDocXLSX& kept)
 
 void TXLSWriteXLSX::WriteDocPropsApp() { FPackage.WriteDocPropsApp(SheetNames); }
 
-void TXLSWriteXLSX::DeclareNamespaces(bool withRelationships)
-{
+void TXLSWriteXLSX::DeclareNamespaces(bool withRelationships) {
     TXPGRootAttributes& a = FDoc->Root()->Attributes;
     a.Clear();
     a.Add(QStringLiteral("xmlns"), MainNamespace);
@@ -122,8 +115,7 @@ void TXLSWriteXLSX::DeclareNamespaces(bool withRelationships)
 }
 
 // A small part: saved into memory, then stored whole.
-void TXLSWriteXLSX::StoreRoot(TOPCItem* part, TSmlPart kind)
-{
+void TXLSWriteXLSX::StoreRoot(TOPCItem* part, TSmlPart kind) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -134,8 +126,7 @@ void TXLSWriteXLSX::StoreRoot(TOPCItem* part, TSmlPart kind)
     c.CloseItem(part);
 }
 
-void TXLSWriteXLSX::WriteSharedStrings()
-{
+void TXLSWriteXLSX::WriteSharedStrings() {
     TXc12DataSST& sst = FManager.SST();
     if (sst.Count() <= 0)
         return;
@@ -157,8 +148,7 @@ void TXLSWriteXLSX::WriteSharedStrings()
 
 // Every entry keeps its position, released ones as empty items, so the
 // indexes the cells hold stay right.
-void TXLSWriteXLSX::WriteSharedString(TCT_Rst& item, bool& more)
-{
+void TXLSWriteXLSX::WriteSharedString(TCT_Rst& item, bool& more) {
     more = FStreamIndex < FStreamTotal;
     if (!more)
         return;
@@ -173,8 +163,7 @@ void TXLSWriteXLSX::WriteSharedString(TCT_Rst& item, bool& more)
     WriteRichText(text, TXc12DataSST::GetFormatRuns(entry), TXc12DataSST::GetFormatRunCount(entry), item);
 }
 
-void TXLSWriteXLSX::WriteRichText(const QString& text, const TXc12FontRun* runs, int count, TCT_Rst& element)
-{
+void TXLSWriteXLSX::WriteRichText(const QString& text, const TXc12FontRun* runs, int count, TCT_Rst& element) {
     auto setText = [](TCT_Xstring& t, const QString& s) {
         t.Content = s;
         if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
@@ -191,7 +180,8 @@ void TXLSWriteXLSX::WriteRichText(const QString& text, const TXc12FontRun* runs,
     all.insert(all.end(), runs, runs + count);
     for (size_t i = 0; i < all.size(); ++i) {
         const int from = std::clamp(int(all[i].Index), 0, int(text.size()));
-        const int to = i + 1 < all.size() ? std::clamp(int(all[i + 1].Index), from, int(text.size())) : int(text.size());
+        const int to =
+            i + 1 < all.size() ? std::clamp(int(all[i + 1].Index), from, int(text.size())) : int(text.size());
         TCT_RElt* r = element.R->Add();
         if (all[i].Font)
             WriteRunFont(*all[i].Font, *r->RPr);

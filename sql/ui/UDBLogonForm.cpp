@@ -56,19 +56,14 @@ void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
     }
     FFormUseMode = mode;
     switch (mode) {
-    case fumConfig:
-        FConnectButton->setMinimumWidth(FConnectButton->sizeHint().width() + 16);
-        break;
-    case fumSingleLogon:
-        setWindowTitle(QStringLiteral("Logon - Quorlane"));
-        break;
+    case fumConfig: FConnectButton->setMinimumWidth(FConnectButton->sizeHint().width() + 16); break;
+    case fumSingleLogon: setWindowTitle(QStringLiteral("Logon - Quorlane")); break;
     case fumSwitchLogon:
         FConnectButton->hide();
         FHelpButton->hide();
         FLabel->hide();
         break;
-    case fumMultiLogon:
-        break;
+    case fumMultiLogon: break;
     }
     SetStatus(mode == fumConfig ? QString() : QStringLiteral("Not Connected."), QString());
     FConnectButton->setText(mode == fumConfig ? QStringLiteral("Test Connection") : QStringLiteral("Connect"));
@@ -107,10 +102,10 @@ void TDBLogonForm::TestConnection() {
 }
 
 bool TDBLogonForm::AskUnknownServerKey(const QString& host, const QString& fingerprint, const QString& keyType) {
-    const QString text = QStringLiteral("The authenticity of server ") + host + QStringLiteral(" can not be verified.\n") +
-                         QStringLiteral("Fingerprint for the key received from server: ") + fingerprint +
-                         QStringLiteral(".\nKey type: ") + keyType +
-                         QStringLiteral(".\nAre you sure you want to continue connecting?");
+    const QString text =
+        QStringLiteral("The authenticity of server ") + host + QStringLiteral(" can not be verified.\n") +
+        QStringLiteral("Fingerprint for the key received from server: ") + fingerprint +
+        QStringLiteral(".\nKey type: ") + keyType + QStringLiteral(".\nAre you sure you want to continue connecting?");
     return UiServices().Ask(this, TUiServices::TMessageKind::Confirmation, text) == TUiServices::TAnswer::Yes;
 }
 

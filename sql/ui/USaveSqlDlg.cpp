@@ -20,8 +20,8 @@ QComboBox* DBTypeBox() {
 }  // namespace
 
 TSaveSqlDlg::TSaveSqlDlg(QWidget* parent)
-    : TDestPageForm(QStringLiteral("SaveSqlDlg"), false, QStringLiteral("sql"), QStringLiteral("SQL files (*.sql)|*.sql"),
-                    parent) {
+    : TDestPageForm(QStringLiteral("SaveSqlDlg"), false, QStringLiteral("sql"),
+                    QStringLiteral("SQL files (*.sql)|*.sql"), parent) {
     AddRow(QStringLiteral("DB Type:"), Named(DBTypeBox(), "cbbDBType"), "Label1");
     AddRow(QStringLiteral("Table Name:"), Named(new QLineEdit, "edtTable"), "Label2");
     auto* mode = Named(new QComboBox, "cbbMode");

@@ -56,7 +56,8 @@ TSqlExportView::TSqlExportView(TSqlExportUIPackage& package) : FPackage(package)
 QTableWidget* TSqlExportView::Grid() const {
     if (FPackage.grdFields)
         return FPackage.grdFields;
-    return qobject_cast<QTableWidget*>(UIUtil::FindComponentByName(FPackage.cbbDBType->window(), QStringLiteral("grdFields")));
+    return qobject_cast<QTableWidget*>(
+        UIUtil::FindComponentByName(FPackage.cbbDBType->window(), QStringLiteral("grdFields")));
 }
 
 bool TSqlExportView::KeyFromList() const {

@@ -31,8 +31,8 @@ TfrmTaskAccount::TfrmTaskAccount(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("&Password:"), edtPassword);
     form->addRow(QString(), ckbShowPassword);
     layout->addLayout(form);
-    lblNote = new QLabel(QStringLiteral("Tasks run as the user who schedules them; no password is needed or stored."),
-                         this);
+    lblNote =
+        new QLabel(QStringLiteral("Tasks run as the user who schedules them; no password is needed or stored."), this);
     lblNote->setWordWrap(true);
     layout->addWidget(lblNote);
     auto* line = new QFrame(this);

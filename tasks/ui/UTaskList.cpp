@@ -27,9 +27,10 @@ QAction* NewAction(QWidget* owner, const QString& caption, const QString& hint) 
 }  // namespace
 
 QString TTaskListForm::StatusText(int status) {
-    static const char* const texts[] = {"Ready",         "Running",    "Disabled", "Has not run", "No more runs",
-                                        "Not scheduled", "Terminated", "No valid triggers",       "Unknown",
-                                        "Disabled",      "Queued",     "Ready",    "Running"};
+    static const char* const texts[] = {"Ready",        "Running",       "Disabled",   "Has not run",
+                                        "No more runs", "Not scheduled", "Terminated", "No valid triggers",
+                                        "Unknown",      "Disabled",      "Queued",     "Ready",
+                                        "Running"};
     return status >= 0 && status < 13 ? QString::fromLatin1(texts[status]) : QString();
 }
 
@@ -43,7 +44,8 @@ TTaskListForm::TTaskListForm(QWidget* parent, TTaskStore* store)
     acNew = NewAction(this, QStringLiteral("New Task"), QStringLiteral("New|Creates a new task"));
     acRun = NewAction(this, QStringLiteral("Run"), QStringLiteral("Run|Runs the task immediately"));
     acDelete = NewAction(this, QStringLiteral("Delete"), QStringLiteral("Delete|Deletes the selected task(s)"));
-    acProperties = NewAction(this, QStringLiteral("Properties"), QStringLiteral("Properties|Displays Properties Dialog"));
+    acProperties =
+        NewAction(this, QStringLiteral("Properties"), QStringLiteral("Properties|Displays Properties Dialog"));
     acRefresh = NewAction(this, QStringLiteral("Refresh"), QStringLiteral("Refresh|Refreshes the task list"));
     ToolBar->addAction(acNew);
     ToolBar->addSeparator();

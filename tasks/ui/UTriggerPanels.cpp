@@ -121,8 +121,9 @@ TTriggerPanels::TTriggerPanels(TStyle style, QWidget* parent) : QStackedWidget(p
         grid->addWidget(WeekCount, 1, 1);
         grid->addWidget(new QLabel(QStringLiteral("weeks"), p), 1, 2);
         grid->addWidget(new QLabel(QStringLiteral("Select the week day below:"), p), 2, 0, 1, 3);
-        const QPair<const char*, int> days[] = {{"&Monday", 2},  {"Tuesda&y", 4},  {"&Wednesday", 8}, {"T&hursday", 16},
-                                                {"&Friday", 32}, {"&Saturday", 64}, {"S&unday", 1}};
+        const QPair<const char*, int> days[] = {{"&Monday", 2},    {"Tuesda&y", 4}, {"&Wednesday", 8},
+                                                {"T&hursday", 16}, {"&Friday", 32}, {"&Saturday", 64},
+                                                {"S&unday", 1}};
         int i = 0;
         for (const auto& [caption, value] : days) {
             WeekDays << NewFlag(QString::fromLatin1(caption), value, p);
@@ -160,9 +161,10 @@ TTriggerPanels::TTriggerPanels(TStyle style, QWidget* parent) : QStackedWidget(p
                              QStringLiteral("Forth"), QStringLiteral("Last")});
         WhichWeek->setCurrentIndex(-1);
         grid->addWidget(WhichWeek, 2, 1);
-        const QStringList weekdayNames = {QStringLiteral("Sunday"),   QStringLiteral("Monday"), QStringLiteral("Tuesday"),
-                                          QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                                          QStringLiteral("Friday"),   QStringLiteral("Saturday")};
+        const QStringList weekdayNames = {QStringLiteral("Sunday"),   QStringLiteral("Monday"),
+                                          QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"),
+                                          QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                                          QStringLiteral("Saturday")};
         if (FStyle == TStyle::Wizard) {
             WeekDay = new QComboBox(p);
             WeekDay->addItems(weekdayNames);

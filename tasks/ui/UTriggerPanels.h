@@ -53,11 +53,11 @@ public:
     QTimeEdit* MonthlyTime = nullptr;
     QRadioButton* rbDay = nullptr;
     QRadioButton* rbThe = nullptr;
-    QSpinBox* MonthDay = nullptr;         // wizard
-    QListWidget* MonthDays = nullptr;     // properties: "1" to "31"
+    QSpinBox* MonthDay = nullptr;      // wizard
+    QListWidget* MonthDays = nullptr;  // properties: "1" to "31"
     QComboBox* WhichWeek = nullptr;
-    QComboBox* WeekDay = nullptr;         // wizard: one weekday
-    QListWidget* MonthWeekDays = nullptr; // properties: "Sunday" to "Saturday"
+    QComboBox* WeekDay = nullptr;          // wizard: one weekday
+    QListWidget* MonthWeekDays = nullptr;  // properties: "Sunday" to "Saturday"
     QList<QCheckBox*> Months;
 
 private:

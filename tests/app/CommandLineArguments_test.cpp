@@ -41,10 +41,21 @@ TEST(CommandLineArguments, GrammarCases) {
         {"path with a blank", {"session=%G", "logfile=%L"}, 0, true, "] Total Convert Records: 1"},
         {"name in other case, value with blanks around", {"Session=  %G ", "LOGFILE=%L"}, 0, true, "End Convert"},
         {"blank before the equals sign", {"session =%G", "logfile=%L"}, 1, false, "Nothing to run"},
-        {"two session arguments: the first wins", {"session=%G", "session=%D/none.qlx", "logfile=%L"}, 0, true, "End Convert"},
-        {"missing session file", {"session=%D/none.qlx", "logfile=%L"}, 1, false, "session file: %D/none.qlx not exists."},
+        {"two session arguments: the first wins",
+         {"session=%G", "session=%D/none.qlx", "logfile=%L"},
+         0,
+         true,
+         "End Convert"},
+        {"missing session file",
+         {"session=%D/none.qlx", "logfile=%L"},
+         1,
+         false,
+         "session file: %D/none.qlx not exists."},
         {"extension in capitals", {"session=%D/A.QLX", "logfile=%L"}, 1, false, "invalid session file: %D/A.QLX"},
-        {"sql script", {"sql=%D/x.sql", "logfile=%L"}, 1, false,
+        {"sql script",
+         {"sql=%D/x.sql", "logfile=%L"},
+         1,
+         false,
          "can not execute sql file, check your parameter sql/source_sql/dest_sql."},
         {"no name=value at all", {"hello"}, 1, false, ""},
         {"no log file", {"session=%G"}, 0, true, ""},
@@ -55,7 +66,9 @@ TEST(CommandLineArguments, GrammarCases) {
         WriteBytes(s.Folder + QStringLiteral("/A.QLX"), testsupport::ReadBytes(s.Good));
         QStringList args;
         for (QString a : c.Args)
-            args << a.replace(QStringLiteral("%G"), s.Good).replace(QStringLiteral("%L"), s.Log).replace(QStringLiteral("%D"), s.Folder);
+            args << a.replace(QStringLiteral("%G"), s.Good)
+                        .replace(QStringLiteral("%L"), s.Log)
+                        .replace(QStringLiteral("%D"), s.Folder);
         const auto r = Quorlane(args);
         EXPECT_EQ(r.ExitCode, c.Exit) << r.StdErr.toStdString();
         EXPECT_EQ(QFile::exists(s.Output), c.Converts);
@@ -76,8 +89,10 @@ TEST(CommandLineArguments, GrammarCases) {
 TEST(CommandLineArguments, WorkspaceRunsEveryLineAndGoesOnAfterFailures) {
     Folders s;
     // A second good session writing b.csv; a broken one that fails to load.
-    WriteSession(s.Folder + QStringLiteral("/b.qlx"), CsvSessionKeys(QStringLiteral("in.csv"), QStringLiteral("b.csv")));
-    WriteBytes(s.Folder + QStringLiteral("/broken.qlx"), "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Nope\r\nDestType=Csv\r\n");
+    WriteSession(s.Folder + QStringLiteral("/b.qlx"),
+                 CsvSessionKeys(QStringLiteral("in.csv"), QStringLiteral("b.csv")));
+    WriteBytes(s.Folder + QStringLiteral("/broken.qlx"),
+               "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Nope\r\nDestType=Csv\r\n");
     const QString workspace = s.Folder + QStringLiteral("/all.txt");
     WriteBytes(workspace, "a.qlx\r\n\r\nbroken.qlx\r\n" + (s.Folder + QStringLiteral("/b.qlx")).toUtf8() + "\r\n");
     const auto r = Quorlane({QStringLiteral("workspace=") + workspace, QStringLiteral("session=") + s.Good,

@@ -40,16 +40,15 @@ TEST(CommandLineRun, ConvertsCsvToCsvAndLogsTheRun) {
     Job job;
     const auto r = job.Run(SmallCsv);
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
-    EXPECT_EQ(testsupport::ReadBytes(job.Dest),
-              QByteArray("\"Id\",\"Name\",\"Amount\"\r\n"
-                         "\"1\",\"M\xC3\xBCller, J\xC3\xBCrgen\",\"12.5\"\r\n"
-                         "\"2\",\"O\"\"Brien\",\"-3\"\r\n"
-                         "\"3\",\"Zo\xC3\xAB\",\"\"\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(job.Dest), QByteArray("\"Id\",\"Name\",\"Amount\"\r\n"
+                                                           "\"1\",\"M\xC3\xBCller, J\xC3\xBCrgen\",\"12.5\"\r\n"
+                                                           "\"2\",\"O\"\"Brien\",\"-3\"\r\n"
+                                                           "\"3\",\"Zo\xC3\xAB\",\"\"\r\n"));
     EXPECT_EQ(CsvRecords(job.Dest), CsvRecords(job.Source));
     const QString log = job.LogText();
     EXPECT_TRUE(log.contains(QStringLiteral("[info]\t") + job.Session)) << log.toStdString();
-    for (const char* line : {"] Start Convert\r\n", "] 3 records    Elapsed: ", "] Total Convert Records: 3\r\n",
-                             "] End Convert\r\n"})
+    for (const char* line :
+         {"] Start Convert\r\n", "] 3 records    Elapsed: ", "] Total Convert Records: 3\r\n", "] End Convert\r\n"})
         EXPECT_TRUE(log.contains(QLatin1String(line))) << line << "\n" << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("[debug]")));
     EXPECT_FALSE(QFile::exists(job.Dir.File(QStringLiteral("in_bad.txt"))));

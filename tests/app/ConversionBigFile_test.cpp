@@ -21,7 +21,8 @@ const QByteArray kHeader = "Id,Name,Amount,Note\r\n";
 // over-long records and quoted line breaks (errors one record per line).
 QByteArray Body() {
     QByteArray text;
-    const char* const names[] = {"Ann", "\"Bob \"\"B\"\"\"", "\"Cy, C\"", "Z\xC3\xB6\xC3\xAB", "\"\xE6\x9D\xB1\"", "", "caf\xE9"};
+    const char* const names[] = {
+        "Ann", "\"Bob \"\"B\"\"\"", "\"Cy, C\"", "Z\xC3\xB6\xC3\xAB", "\"\xE6\x9D\xB1\"", "", "caf\xE9"};
     for (int i = 1; i <= 500; ++i) {
         QByteArray line = QByteArray::number(i) + ',' + names[i % 7] + ',' + QByteArray::number(i * 37 % 1000);
         if (i % 97 == 0)

@@ -26,7 +26,8 @@ struct Case {
 // over-long records, spread over 700 lines.
 QByteArray GeneratedSource() {
     QByteArray text = "Id,Name,Amount,Note\r\n";
-    const char* const names[] = {"Ann", "\"Bob \"\"B\"\"\"", "\"Cy, C\"", "Z\xC3\xB6\xC3\xAB", "\"\xE6\x9D\xB1\xE4\xBA\xAC\"", ""};
+    const char* const names[] = {
+        "Ann", "\"Bob \"\"B\"\"\"", "\"Cy, C\"", "Z\xC3\xB6\xC3\xAB", "\"\xE6\x9D\xB1\xE4\xBA\xAC\"", ""};
     for (int i = 1; i <= 700; ++i) {
         QByteArray line = QByteArray::number(i) + ',' + names[i % 6] + ',' + QByteArray::number(i * 37 % 1000) + '.' +
                           QByteArray::number(i % 10);
@@ -117,8 +118,13 @@ const QList<Case>& Cases() {
         {"mixed_to_ansi", "mixed", With({{"Encoding", "ANSI"}})},
         {"bom_source_to_utf8", "text/people_utf8_bom.csv", {}},
         {"generated_row_window_tsv", "generated",
-         With({{"LoadRowsType", "Part"}, {"SkipRows", "100"}, {"LoadRows", "450"}, {"DestType", "Tsv"},
-               {"DestDelimiter", "TAB"}, {"DestQuotedBy", "None"}, {"Encoding", "UTF-8 + BOM"}})},
+         With({{"LoadRowsType", "Part"},
+               {"SkipRows", "100"},
+               {"LoadRows", "450"},
+               {"DestType", "Tsv"},
+               {"DestDelimiter", "TAB"},
+               {"DestQuotedBy", "None"},
+               {"Encoding", "UTF-8 + BOM"}})},
     };
     return cases;
 }
@@ -138,7 +144,9 @@ QByteArray StableLog(QByteArray log, const QString& dir) {
     return text.toUtf8();
 }
 
-QString ExpectedPath(const QString& name) { return testsupport::DataPath(QStringLiteral("conversion/expected/") + name); }
+QString ExpectedPath(const QString& name) {
+    return testsupport::DataPath(QStringLiteral("conversion/expected/") + name);
+}
 
 void Compare(const QString& name, const QByteArray& actual) {
     if (qEnvironmentVariableIsSet("QUORLANE_WRITE_EXPECTED")) {
@@ -169,16 +177,17 @@ void RunCases() {
         const QString ext = made ? QStringLiteral(".csv") : sourceName.mid(sourceName.lastIndexOf(u'.'));
         const QString source = dir.File(QStringLiteral("in") + ext);
         testsupport::WriteBytes(source, sourceName == QLatin1String("generated") ? GeneratedSource()
-                                        : sourceName == QLatin1String("mixed")   ? MixedSource()
-                                        : testsupport::ReadBytes(testsupport::DataPath(sourceName)));
+                                        : sourceName == QLatin1String("mixed")
+                                            ? MixedSource()
+                                            : testsupport::ReadBytes(testsupport::DataPath(sourceName)));
         const QString dest = dir.File(QStringLiteral("out.txt"));
         const QString log = dir.File(QStringLiteral("run.log"));
         auto keys = CsvSessionKeys(source, dest);
         for (const auto& kv : c.Keys)
             Set(keys, kv.first, kv.second);
         WriteSession(dir.File(QStringLiteral("s.qlx")), keys);
-        const auto r = Quorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx")),
-                                 QStringLiteral("logfile=") + log});
+        const auto r = Quorlane(
+            {QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx")), QStringLiteral("logfile=") + log});
 
         const QString bad = QDir(dir.Path()).entryList({QStringLiteral("in_bad.*")}).value(0);
         Compare(name + QStringLiteral(".out"), BytesOrNull(dest));

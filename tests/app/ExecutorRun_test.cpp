@@ -73,9 +73,17 @@ TEST(ExecutorRun, StopAndSelectionGiveStatesAndCounts) {
         int Failed, Tried;
         QStringList Lines;  // frame lines the run writes
     } cases[] = {
-        {"stopped in the first file", "a.csv", {"Partly"}, 1, 1,
+        {"stopped in the first file",
+         "a.csv",
+         {"Partly"},
+         1,
+         1,
          {"Stopped", "Total 3 files", "Converted 1 files", "Failed (partly) 1 files"}},
-        {"not stopped", "", {"Success", "Success", "Success"}, 0, 3,
+        {"not stopped",
+         "",
+         {"Success", "Success", "Success"},
+         0,
+         3,
          {"Total 3 files", "Converted 3 files", "Succeeded 3 files", "Total Convert Records: 3"}},
     };
     for (const Case& c : cases) {
@@ -89,10 +97,19 @@ TEST(ExecutorRun, StopAndSelectionGiveStatesAndCounts) {
         for (const char* name : {"a.csv", "b.csv", "c.csv"})
             WriteBytes(in + QLatin1Char('/') + QLatin1String(name), "Id\r\n1\r\n");
         const QString session = dir.File(QStringLiteral("job.qlx"));
-        e2e::WriteSession(session, {{"ConvertType", "FileToFile"}, {"SourceType", "CsvSet"}, {"DestType", "CsvSet"},
-                                    {"DataFolder", in}, {"Filter", "*.csv"}, {"SourceHeader", "-1"},
-                                    {"SourceEncodingName", "UTF-8"}, {"DestFolder", out}, {"DestHeader", "-1"}, {"DestDelimiter", ","},
-                                    {"SourceDelimiter", ","}, {"DestQuotedBy", "\""}, {"SourceQuotedBy", "\""},
+        e2e::WriteSession(session, {{"ConvertType", "FileToFile"},
+                                    {"SourceType", "CsvSet"},
+                                    {"DestType", "CsvSet"},
+                                    {"DataFolder", in},
+                                    {"Filter", "*.csv"},
+                                    {"SourceHeader", "-1"},
+                                    {"SourceEncodingName", "UTF-8"},
+                                    {"DestFolder", out},
+                                    {"DestHeader", "-1"},
+                                    {"DestDelimiter", ","},
+                                    {"SourceDelimiter", ","},
+                                    {"DestQuotedBy", "\""},
+                                    {"SourceQuotedBy", "\""},
                                     {"SelectedFiles", "a.csv,b.csv,c.csv"}});
         std::unique_ptr<TTaskSession> loaded = f.Factory.LoadSession(session);
         auto* s = dynamic_cast<TConvertSession*>(loaded.get());
@@ -114,7 +131,7 @@ TEST(ExecutorRun, StopAndSelectionGiveStatesAndCounts) {
         EXPECT_EQ(executor.Failures().size(), c.Failed);
         for (const QString& line : c.Lines)
             EXPECT_TRUE(outputer.Lines.contains(line)) << line.toStdString() << "\n"
-                                                        << outputer.Lines.join(QLatin1Char('\n')).toStdString();
+                                                       << outputer.Lines.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -157,10 +174,18 @@ struct TFolderRun {
         WriteBytes(In + QStringLiteral("/a.csv"), "Id\r\n1\r\n2\r\n");
         WriteBytes(In + QStringLiteral("/b.csv"), "Id\r\n3\r\n");
         WriteBytes(In + QStringLiteral("/c.csv"), "Id\r\n4\r\n5\r\n6\r\n");
-        e2e::WriteSession(Session, {{"ConvertType", "FileToFile"}, {"SourceType", "CsvSet"}, {"DestType", "CsvSet"},
-                                    {"DataFolder", In}, {"Filter", "*.csv"}, {"SourceHeader", "-1"},
-                                    {"SourceEncodingName", "UTF-8"}, {"DestFolder", Out}, {"DestHeader", "-1"},
-                                    {"DestDelimiter", ","}, {"SourceDelimiter", ","}, {"SelectedFiles", "a.csv,b.csv,c.csv"}});
+        e2e::WriteSession(Session, {{"ConvertType", "FileToFile"},
+                                    {"SourceType", "CsvSet"},
+                                    {"DestType", "CsvSet"},
+                                    {"DataFolder", In},
+                                    {"Filter", "*.csv"},
+                                    {"SourceHeader", "-1"},
+                                    {"SourceEncodingName", "UTF-8"},
+                                    {"DestFolder", Out},
+                                    {"DestHeader", "-1"},
+                                    {"DestDelimiter", ","},
+                                    {"SourceDelimiter", ","},
+                                    {"SelectedFiles", "a.csv,b.csv,c.csv"}});
     }
     bool Run(TBatchOutputer* batch) {
         Loaded = F.Factory.LoadSession(Session);
@@ -185,10 +210,10 @@ TEST(ExecutorRun, BatchOutputerHearsEveryItem) {
     TBatchLines batch;
     EXPECT_TRUE(run.Run(&batch));
     EXPECT_EQ(batch.Lines.join(QLatin1Char('\n')).toStdString(),
-              QStringList({"start", "total 3",                                                //
-                           "item a.csv", "state Success", "converted 2", "dest a.csv",        //
-                           "item b.csv", "state Failed", "dest b.csv",                        //
-                           "item c.csv", "state Success", "converted 3", "dest c.csv",        //
+              QStringList({"start", "total 3",                                          //
+                           "item a.csv", "state Success", "converted 2", "dest a.csv",  //
+                           "item b.csv", "state Failed", "dest b.csv",                  //
+                           "item c.csv", "state Success", "converted 3", "dest c.csv",  //
                            "finish 5"})
                   .join(QLatin1Char('\n'))
                   .toStdString());

@@ -48,11 +48,21 @@ struct FolderJob {
 
 QList<QPair<QString, QString>> CsvFolderKeys(const QString& in, const QString& destType) {
     return {
-        {"ConvertType", "FileToFile"}, {"SourceType", "CsvSet"},    {"DestType", destType},
-        {"DataFolder", in},            {"Filter", "*.csv"},         {"Recursive", "1"},
-        {"SourceEncodingName", "UTF-8"}, {"SourceDelimiter", ","},  {"SourceQuotedBy", "\""},
-        {"SourceHeader", "-1"},        {"Encoding", "UTF-8"},       {"DestDelimiter", ","},
-        {"DestQuotedBy", "\""},        {"DestHeader", "-1"},        {"ErrorsToAllow", "50"},
+        {"ConvertType", "FileToFile"},
+        {"SourceType", "CsvSet"},
+        {"DestType", destType},
+        {"DataFolder", in},
+        {"Filter", "*.csv"},
+        {"Recursive", "1"},
+        {"SourceEncodingName", "UTF-8"},
+        {"SourceDelimiter", ","},
+        {"SourceQuotedBy", "\""},
+        {"SourceHeader", "-1"},
+        {"Encoding", "UTF-8"},
+        {"DestDelimiter", ","},
+        {"DestQuotedBy", "\""},
+        {"DestHeader", "-1"},
+        {"ErrorsToAllow", "50"},
     };
 }
 
@@ -144,11 +154,19 @@ TEST(FolderRun, AMissingOutputFolderOrOneThatWouldReplaceSourcesFailsTheItem) {
 TEST(FolderRun, IniFilesOfAFolderEachIntoItsOwnCsv) {
     FolderJob job(QStringLiteral("ini"));
     job.Keys = {
-        {"ConvertType", "FileToFile"}, {"SourceType", "IniSet"}, {"DestType", "CsvSet"},
-        {"DataFolder", job.In},        {"Filter", "*.ini;*.properties"}, {"DataSection", "Shop"},
-        {"MapColumns", "0"},           {"SelectedFiles", "north.ini,south.ini"},
-        {"DestFolder", job.Out},       {"Encoding", "UTF-8"},    {"DestDelimiter", ","},
-        {"DestQuotedBy", "\""},        {"DestHeader", "-1"},
+        {"ConvertType", "FileToFile"},
+        {"SourceType", "IniSet"},
+        {"DestType", "CsvSet"},
+        {"DataFolder", job.In},
+        {"Filter", "*.ini;*.properties"},
+        {"DataSection", "Shop"},
+        {"MapColumns", "0"},
+        {"SelectedFiles", "north.ini,south.ini"},
+        {"DestFolder", job.Out},
+        {"Encoding", "UTF-8"},
+        {"DestDelimiter", ","},
+        {"DestQuotedBy", "\""},
+        {"DestHeader", "-1"},
     };
     const auto r = job.Run();
     EXPECT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();

@@ -47,8 +47,8 @@ TEST(NothingIsLost, OverlongRecordsGoWholeToTheBadFileWithTheLimitReachedOrNot) 
         auto keys = CsvSessionKeys(source, dest);
         Set(keys, QStringLiteral("ErrorsToAllow"), QLatin1String(c.ErrorsToAllow));
         WriteSession(dir.File(QStringLiteral("s.qlx")), keys);
-        const auto r = Quorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx")),
-                                 QStringLiteral("logfile=") + log});
+        const auto r = Quorlane(
+            {QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx")), QStringLiteral("logfile=") + log});
         EXPECT_EQ(r.ExitCode, c.Exit);
 
         const QStringList sourceRecords = CsvRecords(source).mid(1);

@@ -45,7 +45,8 @@ struct Job {
     }
     void NotCreateEmptyExportFile() {
         QDir().mkpath(Dir.File(QStringLiteral("data/Quorlane")));
-        WriteBytes(Dir.File(QStringLiteral("data/Quorlane/config.ini")), "[DBExport]\r\nNotCreateEmptyExportFile=1\r\n");
+        WriteBytes(Dir.File(QStringLiteral("data/Quorlane/config.ini")),
+                   "[DBExport]\r\nNotCreateEmptyExportFile=1\r\n");
     }
     testsupport::ProcessResult Run(int fileLimitBlocks = 0) {
         WriteSession(Session, Keys);
@@ -56,11 +57,21 @@ struct Job {
 
 TKeys FolderKeys(const QString& in, const QString& sourceType, const QString& destType) {
     return {
-        {"ConvertType", "FileToFile"}, {"SourceType", sourceType},   {"DestType", destType},
-        {"DataFolder", in},            {"Filter", "*.*"},            {"Recursive", "0"},
-        {"SourceEncodingName", "UTF-8"}, {"SourceDelimiter", ","},   {"SourceQuotedBy", "\""},
-        {"SourceHeader", "-1"},        {"Encoding", "UTF-8"},        {"DestDelimiter", ","},
-        {"DestQuotedBy", "\""},        {"DestHeader", "-1"},         {"ErrorsToAllow", "50"},
+        {"ConvertType", "FileToFile"},
+        {"SourceType", sourceType},
+        {"DestType", destType},
+        {"DataFolder", in},
+        {"Filter", "*.*"},
+        {"Recursive", "0"},
+        {"SourceEncodingName", "UTF-8"},
+        {"SourceDelimiter", ","},
+        {"SourceQuotedBy", "\""},
+        {"SourceHeader", "-1"},
+        {"Encoding", "UTF-8"},
+        {"DestDelimiter", ","},
+        {"DestQuotedBy", "\""},
+        {"DestHeader", "-1"},
+        {"ErrorsToAllow", "50"},
     };
 }
 
@@ -73,20 +84,22 @@ TEST(NothingLostOnBadLuck, FirstMiddleOrLastFileFailingOrSkipped) {
     struct Source {
         const char* Type;
         const char* Ext;
-        QList<QByteArray> Files;  // three good files
-        const char* Header;       // the output's header line
-        QList<QStringList> Lines; // the output lines of their records
-        QByteArray Failing;       // a file that fails its item
-        QByteArray Skipped;       // a file without records (skipped when asked)
+        QList<QByteArray> Files;   // three good files
+        const char* Header;        // the output's header line
+        QList<QStringList> Lines;  // the output lines of their records
+        QByteArray Failing;        // a file that fails its item
+        QByteArray Skipped;        // a file without records (skipped when asked)
     };
     const Source sources[] = {
-        {"CsvSet", "csv",
+        {"CsvSet",
+         "csv",
          {"Id,Name\r\n1,Ann\r\n2,Bob\r\n", "Id,Name\r\n3,Cy\r\n", "Id,Name\r\n4,Dee\r\n5,Eve\r\n6,Fay\r\n"},
          R"("Id","Name")",
          {{R"("1","Ann")", R"("2","Bob")"}, {R"("3","Cy")"}, {R"("4","Dee")", R"("5","Eve")", R"("6","Fay")"}},
          "",
          "Id,Name\r\n"},
-        {"IniSet", "ini",
+        {"IniSet",
+         "ini",
          {"[Shop]\r\nName=North\r\nStaff=12\r\n", "[Shop]\r\nName=South, Ltd\r\nStaff=7\r\n",
           "[Shop]\r\nName=East\r\nStaff=3\r\n"},
          R"("Name","Staff")",
@@ -101,14 +114,16 @@ TEST(NothingLostOnBadLuck, FirstMiddleOrLastFileFailingOrSkipped) {
                     continue;
                 for (int position = 0; position < 3; ++position) {
                     SCOPED_TRACE(QStringLiteral("%1 %2 %3 at %4")
-                                     .arg(QLatin1String(source.Type), manyToMany ? QStringLiteral("each") : QStringLiteral("into one"),
+                                     .arg(QLatin1String(source.Type),
+                                          manyToMany ? QStringLiteral("each") : QStringLiteral("into one"),
                                           skip ? QStringLiteral("skipped") : QStringLiteral("failing"))
                                      .arg(position)
                                      .toStdString());
                     Job job;
                     QStringList expected;
                     for (int i = 0; i < 3; ++i) {
-                        const QString name = job.In + QStringLiteral("/f%1.%2").arg(i + 1).arg(QLatin1String(source.Ext));
+                        const QString name =
+                            job.In + QStringLiteral("/f%1.%2").arg(i + 1).arg(QLatin1String(source.Ext));
                         if (i == position) {
                             WriteBytes(name, skip ? source.Skipped : source.Failing);
                         } else {
@@ -118,8 +133,8 @@ TEST(NothingLostOnBadLuck, FirstMiddleOrLastFileFailingOrSkipped) {
                     }
                     if (skip)
                         job.NotCreateEmptyExportFile();
-                    job.Keys = FolderKeys(job.In, QLatin1String(source.Type),
-                                          QLatin1String(manyToMany ? "CsvSet" : "Csv"));
+                    job.Keys =
+                        FolderKeys(job.In, QLatin1String(source.Type), QLatin1String(manyToMany ? "CsvSet" : "Csv"));
                     Set(job.Keys, QStringLiteral("DataSection"), QStringLiteral("Shop"));
                     if (manyToMany) {
                         Set(job.Keys, QStringLiteral("DestFolder"), job.Out);
@@ -150,13 +165,15 @@ TEST(NothingLostOnBadLuck, FirstMiddleOrLastFileFailingOrSkipped) {
                     } else {
                         written = lines(job.Out + QStringLiteral("/all.csv"));
                     }
-                    EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << log.toStdString();
+                    EXPECT_EQ(written.join(u'\n').toStdString(), expected.join(u'\n').toStdString())
+                        << log.toStdString();
                     EXPECT_EQ(NumberAfter(log, QStringLiteral("Total Convert Records: ")), expected.size())
                         << log.toStdString();
                     EXPECT_TRUE(log.contains(QStringLiteral("Succeeded ") + QString::number(skip ? 3 : 2)))
                         << log.toStdString();
                     if (!skip && QLatin1String(source.Type) == QLatin1String("IniSet")) {
-                        EXPECT_TRUE(log.contains(QStringLiteral("/f%1.ini\" has no section \"Shop\"").arg(position + 1)))
+                        EXPECT_TRUE(
+                            log.contains(QStringLiteral("/f%1.ini\" has no section \"Shop\"").arg(position + 1)))
                             << log.toStdString();
                     }
                     EXPECT_EQ(QDir(job.Out).entryList(QDir::Files).filter(QStringLiteral(".bak")).size(), 0);
@@ -213,9 +230,9 @@ TEST(NothingLostOnBadLuck, OutputsThatWouldReplaceOtherFilesAreRefused) {
     const QByteArray source = "Id,Name\r\n1,Ann\r\n2,Bob,extra\r\n";
     struct Case {
         const char* Name;
-        const char* Dest;       // in the job folder
-        const char* Log;        // in the job folder; empty: job.log
-        const char* Message;    // in the log or on the standard error stream
+        const char* Dest;     // in the job folder
+        const char* Log;      // in the job folder; empty: job.log
+        const char* Message;  // in the log or on the standard error stream
     };
     const Case cases[] = {
         {"destination is a folder", "outdir", "", "exists and is not a regular file."},
@@ -288,7 +305,8 @@ TEST(NothingLostOnBadLuck, FilesOfOneRunNeverCollide) {
         const auto r = job.Run();
         EXPECT_EQ(r.ExitCode, 1);
         const QString log = job.LogText();
-        EXPECT_TRUE(log.contains(QStringLiteral("was already written by this run; it is not replaced."))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("was already written by this run; it is not replaced.")))
+            << log.toStdString();
         EXPECT_EQ(CsvRecords(job.Out + QStringLiteral("/sub_s.csv")).size(), 2);
         EXPECT_FALSE(QFileInfo::exists(job.Out + QStringLiteral("/sub_s.csv.bak")));
     }
@@ -304,11 +322,13 @@ TEST(NothingLostOnBadLuck, TheBadFileHoldsTheSourceRecordAsRead) {
         QStringList Rejected;  // header included
     };
     const Case cases[] = {
-        {"chosen columns", "A,B,C,D\r\n1,2,3,4\r\n5,6,7,8,X\r\n",
+        {"chosen columns",
+         "A,B,C,D\r\n1,2,3,4\r\n5,6,7,8,X\r\n",
          {{"Columns", "4|1"}, {"Fields", "D***|A***"}},
          {R"(["D", "A"])", R"(["4", "1"])"},
          {R"(["A", "B", "C", "D"])", R"(["5", "6", "7", "8", "X"])"}},
-        {"multi-line record", "A,B,C\r\n1,\"a\r\nb\",3,X\r\n2,c,d\r\n",
+        {"multi-line record",
+         "A,B,C\r\n1,\"a\r\nb\",3,X\r\n2,c,d\r\n",
          {{"SourceMultiLine", "-1"}, {"DestReplaceCRLF", "0"}},
          {R"(["A", "B", "C"])", R"(["2", "c", "d"])"},
          {R"(["A", "B", "C"])", R"(["1", "a\r\nb", "3", "X"])"}},
@@ -358,7 +378,8 @@ TEST(NothingLostOnBadLuck, UnquotedOutputThatCannotBeReadBack) {
         Set(job.Keys, QStringLiteral("DestDelimiter"), QString());
         const auto r = job.Run();
         EXPECT_EQ(r.ExitCode, 1);
-        EXPECT_TRUE(job.LogText().contains(QStringLiteral("is empty: the values would run together."))) << job.LogText().toStdString();
+        EXPECT_TRUE(job.LogText().contains(QStringLiteral("is empty: the values would run together.")))
+            << job.LogText().toStdString();
         EXPECT_EQ(testsupport::ReadBytes(dest), QByteArray("old\r\n"));
     }
 }
@@ -382,24 +403,55 @@ TEST(NothingLostOnBadLuck, SourceTextReadAsItIs) {
         return b;
     }();
     const Case cases[] = {
-        {"NUL inside a value", QByteArray("Id,V,W\r\n1,x\0y,3\r\n", 18), {}, 0,
-         {R"(["Id", "V", "W"])", R"(["1", "x\u0000y", "3"])"}, {}, ""},
-        {"UTF-16LE with a mark declared big-endian", utf16, {{"SourceEncodingName", "Unicode Big Endian"}}, 0,
-         {R"(["Id", "Name"])", R"(["1", "Åsa"])", R"(["2", "Bo"])"}, {}, ""},
-        {"unknown encoding", "Id\r\n1\r\n", {{"SourceEncodingName", "latin-9"}}, 1, {}, {},
+        {"NUL inside a value",
+         QByteArray("Id,V,W\r\n1,x\0y,3\r\n", 18),
+         {},
+         0,
+         {R"(["Id", "V", "W"])", R"(["1", "x\u0000y", "3"])"},
+         {},
+         ""},
+        {"UTF-16LE with a mark declared big-endian",
+         utf16,
+         {{"SourceEncodingName", "Unicode Big Endian"}},
+         0,
+         {R"(["Id", "Name"])", R"(["1", "Åsa"])", R"(["2", "Bo"])"},
+         {},
+         ""},
+        {"unknown encoding",
+         "Id\r\n1\r\n",
+         {{"SourceEncodingName", "latin-9"}},
+         1,
+         {},
+         {},
          "Unknown source encoding \"latin-9\""},
-        {"quoted line break, one record per line", "Id,Name,Note\r\n1,\"a\r\nb\",x\r\n2,ok,y\r\n", {}, 1,
-         {R"(["Id", "Name", "Note"])", R"(["2", "ok", "y"])"}, {R"(["1", "a\r\nb", "x"])"},
+        {"quoted line break, one record per line",
+         "Id,Name,Note\r\n1,\"a\r\nb\",x\r\n2,ok,y\r\n",
+         {},
+         1,
+         {R"(["Id", "Name", "Note"])", R"(["2", "ok", "y"])"},
+         {R"(["1", "a\r\nb", "x"])"},
          "holds a line break, and the file is read one record per line."},
-        {"quote never closed", "Id,Name,Note\r\n1,ok,x\r\n2,\"open,y\r\n", {}, 1,
-         {R"(["Id", "Name", "Note"])", R"(["1", "ok", "x"])"}, {R"(["2", "open,y", ""])"}, "its quote is not closed."},
-        {"quote never closed, multi-line", "Id,Name,Note\r\n1,ok,x\r\n2,\"open,y\r\n3,z,w\r\n",
-         {{"SourceMultiLine", "-1"}}, 1,
-         {R"(["Id", "Name", "Note"])", R"(["1", "ok", "x"])"}, {R"(["2", "open,y\r\n3,z,w", ""])"},
+        {"quote never closed",
+         "Id,Name,Note\r\n1,ok,x\r\n2,\"open,y\r\n",
+         {},
+         1,
+         {R"(["Id", "Name", "Note"])", R"(["1", "ok", "x"])"},
+         {R"(["2", "open,y", ""])"},
          "its quote is not closed."},
-        {"stray quote inside a value, multi-line", "Id,Name,Note\r\n1,ab\"c,x\r\n2,ok,y\r\n",
-         {{"SourceMultiLine", "-1"}}, 0,
-         {R"(["Id", "Name", "Note"])", R"(["1", "ab\"c", "x"])", R"(["2", "ok", "y"])"}, {}, ""},
+        {"quote never closed, multi-line",
+         "Id,Name,Note\r\n1,ok,x\r\n2,\"open,y\r\n3,z,w\r\n",
+         {{"SourceMultiLine", "-1"}},
+         1,
+         {R"(["Id", "Name", "Note"])", R"(["1", "ok", "x"])"},
+         {R"(["2", "open,y\r\n3,z,w", ""])"},
+         "its quote is not closed."},
+        {"stray quote inside a value, multi-line",
+         "Id,Name,Note\r\n1,ab\"c,x\r\n2,ok,y\r\n",
+         {{"SourceMultiLine", "-1"}},
+         0,
+         {R"(["Id", "Name", "Note"])", R"(["1", "ab\"c", "x"])", R"(["2", "ok", "y"])"},
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -414,7 +466,8 @@ TEST(NothingLostOnBadLuck, SourceTextReadAsItIs) {
         const auto r = job.Run();
         const QString log = job.LogText();
         EXPECT_EQ(r.ExitCode, c.Exit) << log.toStdString();
-        EXPECT_EQ(CsvRecords(dest).join(u'\n').toStdString(), c.Converted.join(u'\n').toStdString()) << log.toStdString();
+        EXPECT_EQ(CsvRecords(dest).join(u'\n').toStdString(), c.Converted.join(u'\n').toStdString())
+            << log.toStdString();
         EXPECT_EQ(CsvRecords(job.Dir.File(QStringLiteral("in_bad.csv"))).mid(1).join(u'\n').toStdString(),
                   c.Rejected.join(u'\n').toStdString());
         EXPECT_TRUE(log.contains(QLatin1String(c.Message))) << log.toStdString();
@@ -429,15 +482,21 @@ TEST(NothingLostOnBadLuck, IniSourceWithoutItsSectionFails) {
         const QString source = job.Dir.File(QStringLiteral("shop.ini"));
         const QString dest = job.Out + QStringLiteral("/out.csv");
         WriteBytes(source, "[Shop]\r\nName=North\r\n");
-        job.Keys = {{"ConvertType", "FileToFile"}, {"SourceType", "Ini"}, {"DestType", "Csv"},
-                    {"SourceFile", source},       {"DataSection", QLatin1String(section)},
-                    {"DestFile", dest},           {"Encoding", "UTF-8"}, {"DestDelimiter", ","},
-                    {"DestQuotedBy", "\""},       {"DestHeader", "-1"}};
+        job.Keys = {{"ConvertType", "FileToFile"},
+                    {"SourceType", "Ini"},
+                    {"DestType", "Csv"},
+                    {"SourceFile", source},
+                    {"DataSection", QLatin1String(section)},
+                    {"DestFile", dest},
+                    {"Encoding", "UTF-8"},
+                    {"DestDelimiter", ","},
+                    {"DestQuotedBy", "\""},
+                    {"DestHeader", "-1"}};
         const auto r = job.Run();
         EXPECT_EQ(r.ExitCode, 1);
         const QString expected = QLatin1String(section).isEmpty() ? QStringLiteral("Default") : QLatin1String(section);
-        EXPECT_TRUE(job.LogText().contains(QStringLiteral("The file \"") + source + QStringLiteral("\" has no section \"") +
-                                           expected + QStringLiteral("\"")))
+        EXPECT_TRUE(job.LogText().contains(QStringLiteral("The file \"") + source +
+                                           QStringLiteral("\" has no section \"") + expected + QStringLiteral("\"")))
             << job.LogText().toStdString();
         EXPECT_FALSE(QFileInfo::exists(dest));
     }

@@ -60,19 +60,19 @@ void ChangeKey(const QString& file, const TSessionKey& key) {
     case TKeyForm::Text:
         // The field list has a shape of its own: "name**dateformat*nullif".
         if (key.Name == QLatin1String("Fields"))
-            w.WriteString(Section, key.Name, saved.isEmpty() ? QStringLiteral("f**x*y") : saved + QStringLiteral("|f***"));
+            w.WriteString(Section, key.Name,
+                          saved.isEmpty() ? QStringLiteral("f**x*y") : saved + QStringLiteral("|f***"));
         else
             w.WriteString(Section, key.Name, saved.isEmpty() ? QStringLiteral("changed") : saved + QStringLiteral("x"));
         break;
-    case TKeyForm::Integer:
-        w.WriteInteger(Section, key.Name, saved.toInt() + 7);
-        break;
+    case TKeyForm::Integer: w.WriteInteger(Section, key.Name, saved.toInt() + 7); break;
     case TKeyForm::Bool:
     case TKeyForm::BoolText:
         w.WriteBool(Section, key.Name, !TSessionReader(file).ReadBool(Section, key.Name, false));
         break;
     case TKeyForm::List:
-        w.WriteString(Section, key.Name, saved.isEmpty() ? QStringLiteral("changed") : saved + QStringLiteral("|changed"));
+        w.WriteString(Section, key.Name,
+                      saved.isEmpty() ? QStringLiteral("changed") : saved + QStringLiteral("|changed"));
         break;
     case TKeyForm::NumberList:
         w.WriteString(Section, key.Name, saved.isEmpty() ? QStringLiteral("1") : saved + QStringLiteral("|1"));
@@ -114,7 +114,8 @@ QList<TCase> EveryOptionsClass(TQuorlaneSessionObjectFactory& factory) {
             cases.append({stem + QStringLiteral(" for ") + type, [make, type] { return make(type); }});
         }
     };
-    byRole(factory.SourceClasses(), "SourceOptions", [&](const QString& t) { return Model(factory.NewSourceOptions(t)); });
+    byRole(factory.SourceClasses(), "SourceOptions",
+           [&](const QString& t) { return Model(factory.NewSourceOptions(t)); });
     byRole(factory.SourceClasses(), "SourceSetChoiceOptions",
            [&](const QString& t) { return Model(factory.NewSourceSetChoiceOptions(t)); });
     // A destination's encoding is always chosen (the empty text reads back as "ANSI").
@@ -139,12 +140,15 @@ QList<TCase> EveryOptionsClass(TQuorlaneSessionObjectFactory& factory) {
                       CheckedCast<TRdfSourceOptions>(rdf.get())->RdfDataMode = QStringLiteral("Relational");
                       return Model(std::move(rdf));
                   }});
-    cases.append({QStringLiteral("TConvertTypeOptions"), [] { return Model(std::make_unique<TConvertTypeOptions>()); }});
-    cases.append({QStringLiteral("TConvertMiscOptions"), [] { return Model(std::make_unique<TConvertMiscOptions>()); }});
+    cases.append(
+        {QStringLiteral("TConvertTypeOptions"), [] { return Model(std::make_unique<TConvertTypeOptions>()); }});
+    cases.append(
+        {QStringLiteral("TConvertMiscOptions"), [] { return Model(std::make_unique<TConvertMiscOptions>()); }});
     cases.append({QStringLiteral("TConvertRowsSelectOptions"),
                   [] { return Model(std::make_unique<TConvertRowsSelectOptions>()); }});
     cases.append({QStringLiteral("TTxtParseOptions"), [] { return Model(std::make_unique<TTxtParseOptions>()); }});
-    cases.append({QStringLiteral("TTxtFileChoiceOptions"), [] { return Model(std::make_unique<TTxtFileChoiceOptions>()); }});
+    cases.append(
+        {QStringLiteral("TTxtFileChoiceOptions"), [] { return Model(std::make_unique<TTxtFileChoiceOptions>()); }});
     cases.append({QStringLiteral("TDestFileOptions"), [] {
                       auto o = std::make_unique<TDestFileOptions>();
                       o->Encoding = QStringLiteral("UTF-8");
@@ -164,14 +168,14 @@ QList<TCase> EveryOptionsClass(TQuorlaneSessionObjectFactory& factory) {
         cases.append({QStringLiteral("source set of ") + name,
                       [&factory, options] { return Model(factory.NewSourceSetOptions(*options())); }});
         cases.append({QStringLiteral("destination set of ") + name, [&factory, options] {
-                           std::unique_ptr<TDestSetOptions> set = factory.NewDestSetOptions(*options());
-                           if (auto* file = dynamic_cast<TFileDestOptions*>(set->DestOptions()))
-                               file->DestFileOptions()->Encoding = QStringLiteral("UTF-8");
-                           if (auto* n = dynamic_cast<TNItemDestSetOptions*>(set.get()))
-                               if (auto* folder = dynamic_cast<TFolderContainOptions*>(n->ContainOptions()))
-                                   folder->FolderOptions()->Encoding = QStringLiteral("UTF-8");
-                           return Model(std::move(set));
-                       }});
+                          std::unique_ptr<TDestSetOptions> set = factory.NewDestSetOptions(*options());
+                          if (auto* file = dynamic_cast<TFileDestOptions*>(set->DestOptions()))
+                              file->DestFileOptions()->Encoding = QStringLiteral("UTF-8");
+                          if (auto* n = dynamic_cast<TNItemDestSetOptions*>(set.get()))
+                              if (auto* folder = dynamic_cast<TFolderContainOptions*>(n->ContainOptions()))
+                                  folder->FolderOptions()->Encoding = QStringLiteral("UTF-8");
+                          return Model(std::move(set));
+                      }});
         cases.append({QStringLiteral("item map of ") + name,
                       [&factory, options] { return Model(factory.NewItemMapOptions(*options())); }});
     }

@@ -17,8 +17,7 @@ TEST(Registration, EveryClassOnceAndAgainHarmlessly) {
     RegisterAll();
     for (const char* name : {"UTxtSourceOptions.TTxtSourceOptions", "UIniSourceOptions.TIniSourceOptions",
                              "UFolderChoiceOptions.TFolderChoiceOptions", "UTxtExportOptions.TTxtExportOptions",
-                             "UExcelFolderContainOptions.TExcelFolderContainOptions",
-                             "UConvertItem.TConvertItem",
+                             "UExcelFolderContainOptions.TExcelFolderContainOptions", "UConvertItem.TConvertItem",
                              "UConvertSessionExecutor.TConvertSessionExecutor"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(TRttiUtil::IsRegistered(QString::fromLatin1(name)));

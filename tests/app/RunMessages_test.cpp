@@ -19,7 +19,8 @@ TEST(RunMessages, FailedItemsAndRecordErrorCountsReachStandardError) {
         QStringList ErrHas;
         QStringList ErrLacks;
     } cases[] = {
-        {"record errors", "Id,Name\r\n1,a\r\n2,b,X\r\n3,c,Y\r\n4,d\r\n",
+        {"record errors",
+         "Id,Name\r\n1,a\r\n2,b,X\r\n3,c,Y\r\n4,d\r\n",
          {"Failed: %S: ", "2 records not converted", "2 record errors;"},
          {"Line ", "record index"}},
         {"missing source", "", {"Can not find file: %S"}, {"record errors"}},
@@ -59,9 +60,15 @@ TEST(RunMessages, AFolderSessionWithNoFileSelectedFails) {
         WriteBytes(in + QStringLiteral("/a.csv"), "Id\r\n1\r\n");
         const QString session = dir.File(QStringLiteral("job.qlx"));
         const QString log = dir.File(QStringLiteral("job.log"));
-        WriteSession(session, {{"ConvertType", "FileToFile"}, {"SourceType", "CsvSet"}, {"DestType", "CsvSet"},
-                               {"DataFolder", in}, {"Filter", "*.csv"}, {"SourceHeader", "-1"},
-                               {"DestFolder", out}, {"IncludeAllSourceItems", includeAll}, {"SelectedFiles", ""}});
+        WriteSession(session, {{"ConvertType", "FileToFile"},
+                               {"SourceType", "CsvSet"},
+                               {"DestType", "CsvSet"},
+                               {"DataFolder", in},
+                               {"Filter", "*.csv"},
+                               {"SourceHeader", "-1"},
+                               {"DestFolder", out},
+                               {"IncludeAllSourceItems", includeAll},
+                               {"SelectedFiles", ""}});
         const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
@@ -81,9 +88,14 @@ TEST(RunMessages, AFileNameCannotForgeALogLine) {
     WriteBytes(in + QStringLiteral("/b\n[error]\tforged.csv"), "Id\r\n2\r\n");
     const QString session = dir.File(QStringLiteral("job.qlx"));
     const QString log = dir.File(QStringLiteral("job.log"));
-    WriteSession(session, {{"ConvertType", "FileToFile"}, {"SourceType", "CsvSet"}, {"DestType", "Csv"},
-                           {"DataFolder", in}, {"Filter", "*.csv"}, {"SourceHeader", "-1"},
-                           {"DestFile", dir.File(QStringLiteral("all.csv"))}, {"DestHeader", "-1"}});
+    WriteSession(session, {{"ConvertType", "FileToFile"},
+                           {"SourceType", "CsvSet"},
+                           {"DestType", "Csv"},
+                           {"DataFolder", in},
+                           {"Filter", "*.csv"},
+                           {"SourceHeader", "-1"},
+                           {"DestFile", dir.File(QStringLiteral("all.csv"))},
+                           {"DestHeader", "-1"}});
     const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
     const QString text = Text(log);
     EXPECT_TRUE(text.contains(QStringLiteral("b\\n[error]\tforged.csv"))) << text.toStdString();
@@ -101,16 +113,19 @@ TEST(RunMessages, MessagesNameWhatToChange) {
         QString Said;
         int Times;  // how often standard error holds it
     } cases[] = {
-        {"Columns without Fields", {{"Columns", "2|1"}, {"Fields", ""}}, false,
-         QStringLiteral("source columns: set Fields to one destination field for each column that Columns selects"), 1},
-        {"log cannot be written", {}, true,
-         QStringLiteral("cannot write log file %L: No such file or directory"), 1},
+        {"Columns without Fields",
+         {{"Columns", "2|1"}, {"Fields", ""}},
+         false,
+         QStringLiteral("source columns: set Fields to one destination field for each column that Columns selects"),
+         1},
+        {"log cannot be written", {}, true, QStringLiteral("cannot write log file %L: No such file or directory"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TempDir dir;
         const QString session = dir.File(QStringLiteral("job.qlx"));
-        const QString log = c.LogInMissingFolder ? dir.File(QStringLiteral("missing/job.log")) : dir.File(QStringLiteral("job.log"));
+        const QString log =
+            c.LogInMissingFolder ? dir.File(QStringLiteral("missing/job.log")) : dir.File(QStringLiteral("job.log"));
         const QString source = dir.File(QStringLiteral("in.csv"));
         WriteBytes(source, "Id,Name\r\n1,a\r\n");
         auto keys = CsvSessionKeys(source, dir.File(QStringLiteral("out.csv")));

@@ -15,11 +15,11 @@ TEST(Sample, ConvertsTheSampleOrdersToTabSeparatedText) {
                                  dir.Path());
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
     // Columns 1, 2, 4 and 5 of the source, renamed, read back with python's csv module.
-    const QString expected = e2e::Python(QStringLiteral(
-        "import csv,json,sys\n"
-        "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
-        "print(json.dumps(['Id','Customer','Date','Amount'], ensure_ascii=False))\n"
-        "for r in rows[1:]: print(json.dumps([r[0], r[1], r[3], r[4]], ensure_ascii=False))\n"),
+    const QString expected = e2e::Python(
+        QStringLiteral("import csv,json,sys\n"
+                       "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                       "print(json.dumps(['Id','Customer','Date','Amount'], ensure_ascii=False))\n"
+                       "for r in rows[1:]: print(json.dumps([r[0], r[1], r[3], r[4]], ensure_ascii=False))\n"),
         {dir.File(QStringLiteral("orders.csv"))});
     EXPECT_EQ(e2e::CsvRecords(dir.File(QStringLiteral("orders.tsv")), QStringLiteral("\t")).join(QLatin1Char('\n')),
               expected);

@@ -111,7 +111,7 @@ TEST(StoppedRun, DestinationKeptUnlessThePartIsKept) {
     struct Case {
         const char* Name;
         bool StopLeftFromEarlierRun;
-        int Answer;              // -1 no hook, 0 No, 1 Yes
+        int Answer;  // -1 no hook, 0 No, 1 Yes
         bool PartKept;
     } cases[] = {
         {"no question asked", false, -1, false},

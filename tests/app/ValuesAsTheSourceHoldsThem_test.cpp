@@ -62,11 +62,12 @@ QStringList ReadBack(const QString& kind, const QString& path, const QString& en
                                       "print(json.dumps(cells[3::2]))\n"),
                        {path, encoding});
     if (kind == QLatin1String("xlsx"))
-        return PyTexts(QStringLiteral("import json,sys,openpyxl\n"
-                                      "from openpyxl.utils.escape import unescape\n"
-                                      "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                                      "print(json.dumps([unescape(r[1].value or '') for r in s.iter_rows(min_row=2)]))\n"),
-                       {path});
+        return PyTexts(
+            QStringLiteral("import json,sys,openpyxl\n"
+                           "from openpyxl.utils.escape import unescape\n"
+                           "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                           "print(json.dumps([unescape(r[1].value or '') for r in s.iter_rows(min_row=2)]))\n"),
+            {path});
     // xml: xmllint reads the declared encoding.
     const auto xpath = [&path](const QString& expression) {
         QProcess p;
@@ -138,8 +139,8 @@ TEST(ValuesAsTheSourceHoldsThem, LineBreaksInQuotedValuesStayAsTheFileHoldsThem)
         const char* Kind;
         bool Replace;
     };
-    for (const Case c : {Case{"tsv", false}, Case{"json", false}, Case{"xml", false}, Case{"xlsx", false},
-                         Case{"tsv", true}}) {
+    for (const Case c :
+         {Case{"tsv", false}, Case{"json", false}, Case{"xml", false}, Case{"xlsx", false}, Case{"tsv", true}}) {
         SCOPED_TRACE(std::string(c.Kind) + (c.Replace ? " replacing" : ""));
         Job job;
         WriteBytes(job.Source, csv);
@@ -148,10 +149,9 @@ TEST(ValuesAsTheSourceHoldsThem, LineBreaksInQuotedValuesStayAsTheFileHoldsThem)
             Set(job.Keys, QStringLiteral("DestReplaceCRLF"), QStringLiteral("-1"));
         const auto r = job.Run();
         EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
-        const QStringList expected =
-            c.Replace ? QStringList{QStringLiteral("line1 line2"), QStringLiteral("a b"), QStringLiteral("c d"),
-                                    QStringLiteral("e  f ")}
-                      : values;
+        const QStringList expected = c.Replace ? QStringList{QStringLiteral("line1 line2"), QStringLiteral("a b"),
+                                                             QStringLiteral("c d"), QStringLiteral("e  f ")}
+                                               : values;
         EXPECT_EQ(ReadBack(QString::fromLatin1(c.Kind), dest, QStringLiteral("utf-8")), expected);
     }
 }
@@ -184,7 +184,8 @@ TEST(ValuesAsTheSourceHoldsThem, CharactersTheEncodingCannotHoldAreEscapedOrTheR
     const QString dest = job.Into(QStringLiteral("tsv"), QStringLiteral("ANSI"));
     const auto r = job.Run();
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(QStringLiteral("3 record errors; the records are in the bad-row file")))
+    EXPECT_TRUE(
+        QString::fromUtf8(r.StdErr).contains(QStringLiteral("3 record errors; the records are in the bad-row file")))
         << r.StdErr.toStdString();
     EXPECT_EQ(ReadBack(QStringLiteral("tsv"), dest, QStringLiteral("cp1252")), values.mid(2, 2));
     EXPECT_EQ(CsvRecords(job.Dir.File(QStringLiteral("in_bad.txt"))),

@@ -36,9 +36,8 @@ inline QList<QStringList> CommandLineRows(const QList<QPair<QString, QString>>& 
     const QString dest = dir.File(QStringLiteral("out.csv"));
     QList<QPair<QString, QString>> keys = {{"ConvertType", "FileToFile"}, {"DestType", "Csv"}};
     keys += sourceKeys;
-    keys += QList<QPair<QString, QString>>{{"DestFile", dest},         {"Encoding", "UTF-8"},
-                                           {"DestDelimiter", ","},    {"DestQuotedBy", "\""},
-                                           {"DestHeader", "-1"},      {"DestReplaceCRLF", "0"},
+    keys += QList<QPair<QString, QString>>{{"DestFile", dest},     {"Encoding", "UTF-8"}, {"DestDelimiter", ","},
+                                           {"DestQuotedBy", "\""}, {"DestHeader", "-1"},  {"DestReplaceCRLF", "0"},
                                            {"ErrorsToAllow", "50"}};
     e2e::WriteSession(session, keys);
     const auto result = e2e::Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});

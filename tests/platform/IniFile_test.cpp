@@ -54,10 +54,10 @@ TEST(IniFile, WritesInPlaceAtSectionEndAndNewSectionAtFileEnd) {
     TempDir dir;
     const QString path = Copy(dir, "case_quotes_blanks.ini");
     TIniFile ini(path);
-    ini.WriteString("CONVERT", "delimiter", "|");        // replaced where it stands
-    ini.WriteString("Convert", "NewKey", "v");           // after the last line of the section
-    ini.WriteString("Other", "Y", "2");                  // at the end of the last section
-    ini.WriteString("Added", "Z", "  spaced  ");         // new section at the end
+    ini.WriteString("CONVERT", "delimiter", "|");  // replaced where it stands
+    ini.WriteString("Convert", "NewKey", "v");     // after the last line of the section
+    ini.WriteString("Other", "Y", "2");            // at the end of the last section
+    ini.WriteString("Added", "Z", "  spaced  ");   // new section at the end
     EXPECT_EQ(ReadBytes(path),
               QByteArray("; session written by hand\r\n[Convert]\r\n  SourceFile =  \"C:\\data\\in.csv\"  \r\n"
                          "delimiter=|\r\nQuoted=\"\"\r\nHalf=\"abc\r\nPlain = a = b\r\nEmpty=\r\n"
@@ -110,7 +110,8 @@ TEST(IniFile, KeepsEncodingAndLineEnds) {
         EXPECT_EQ(ini.Encoding(), TIniFile::TEncoding::Ansi);
         EXPECT_EQ(ini.ReadString("Convert", "Name", ""), QString::fromUtf8("Grüße €"));
         ini.WriteString("Convert", "Other", QString::fromUtf8("é"));
-        EXPECT_EQ(ReadBytes(path), QByteArray("[Convert]\nName=Gr\xfc\xdf" "e \x80\nOther=\xe9\n"));
+        EXPECT_EQ(ReadBytes(path), QByteArray("[Convert]\nName=Gr\xfc\xdf"
+                                              "e \x80\nOther=\xe9\n"));
     }
     {
         const QString path = dir.File("utf8bom.ini");

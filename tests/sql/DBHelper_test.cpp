@@ -8,9 +8,7 @@ using testsupport::ExceptionMessage;
 
 namespace {
 
-std::unique_ptr<TDBHelper> Helper(const QString& type) {
-    return TDBObjectFactory::CreateDBHelper(type);
-}
+std::unique_ptr<TDBHelper> Helper(const QString& type) { return TDBObjectFactory::CreateDBHelper(type); }
 
 struct QuoteCase {
     const char* type;
@@ -37,13 +35,20 @@ TEST(DBHelper, CreatedByAnyWrittenFormOfTheType) {
 // Names are always quoted; the closing quote is doubled inside.
 TEST(DBHelper, QuoteNameTable) {
     const QuoteCase cases[] = {
-        {"SQL Server", "T", "[T]"},           {"SQL Server", "a]b", "[a]]b]"},
-        {"SQL Server", "[x]", "[[x]]]"},      {"DBF", "a]b", "[a]]b]"},
-        {"Access", "Order Date", "[Order Date]"}, {"SQLite", "plain", "[plain]"},
-        {"SQLite", "a]b", "\"a]b\""},         {"SQLite", "x\"]y", "\"x\"\"]y\""},
-        {"SQLite", "[t", "[[t]"},             {"PostgreSQL", "a\"b", "\"a\"\"b\""},
-        {"Oracle", "\"q\"", "\"\"\"q\"\"\""}, {"DB2", "it's", "\"it's\""},
-        {"MySQL", "a`b", "`a``b`"},           {"MySQL", "a\\b", "`a\\b`"},
+        {"SQL Server", "T", "[T]"},
+        {"SQL Server", "a]b", "[a]]b]"},
+        {"SQL Server", "[x]", "[[x]]]"},
+        {"DBF", "a]b", "[a]]b]"},
+        {"Access", "Order Date", "[Order Date]"},
+        {"SQLite", "plain", "[plain]"},
+        {"SQLite", "a]b", "\"a]b\""},
+        {"SQLite", "x\"]y", "\"x\"\"]y\""},
+        {"SQLite", "[t", "[[t]"},
+        {"PostgreSQL", "a\"b", "\"a\"\"b\""},
+        {"Oracle", "\"q\"", "\"\"\"q\"\"\""},
+        {"DB2", "it's", "\"it's\""},
+        {"MySQL", "a`b", "`a``b`"},
+        {"MySQL", "a\\b", "`a\\b`"},
         {"PostgreSQL", "é😀", "\"é😀\""},
     };
     for (const QuoteCase& c : cases)
@@ -54,8 +59,8 @@ TEST(DBHelper, QuoteNameTable) {
 TEST(DBHelper, QuoteNameRefusesControlCharactersAndAccessBrackets) {
     for (const char* type : {"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"}) {
         auto h = Helper(type);
-        for (const QString& bad : {QStringLiteral("a\nb"), QStringLiteral("a\rb"), QString(QStringLiteral("a")) + QChar(0),
-                                   QStringLiteral("\tx"), QString()})
+        for (const QString& bad : {QStringLiteral("a\nb"), QStringLiteral("a\rb"),
+                                   QString(QStringLiteral("a")) + QChar(0), QStringLiteral("\tx"), QString()})
             EXPECT_NE(ExceptionMessage([&] { h->QuoteName(bad); }), "(no exception)") << type;
     }
     EXPECT_EQ(ExceptionMessage([] { Helper("Access")->QuoteName(QStringLiteral("a]b")); }),
@@ -119,37 +124,47 @@ TEST(DBHelper, UpsertShapes) {
     EXPECT_EQ(Helper("MySQL")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
               "INSERT INTO `T` (`a`,`b`,`k`)\r\nVALUES (:p_a_0,:p_b_0,:p_k_0)\r\n"
               "ON DUPLICATE KEY UPDATE `a`=:p_a_0,`b`=:p_b_0");
-    EXPECT_EQ(Helper("PostgreSQL")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("K"), cols, vals),
-              "WITH upsert AS (UPDATE \"T\" SET \"a\"=:p_a_0,\"b\"=:p_b_0 WHERE \"K\"=:p_k_0 RETURNING *)\r\n"
-              "INSERT INTO \"T\" (\"a\",\"b\",\"k\") SELECT :p_a_0,:p_b_0,:p_k_0 WHERE NOT EXISTS (SELECT * FROM upsert)");
+    EXPECT_EQ(
+        Helper("PostgreSQL")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("K"), cols, vals),
+        "WITH upsert AS (UPDATE \"T\" SET \"a\"=:p_a_0,\"b\"=:p_b_0 WHERE \"K\"=:p_k_0 RETURNING *)\r\n"
+        "INSERT INTO \"T\" (\"a\",\"b\",\"k\") SELECT :p_a_0,:p_b_0,:p_k_0 WHERE NOT EXISTS (SELECT * FROM upsert)");
     EXPECT_EQ(Helper("SQLite")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
               "INSERT OR REPLACE INTO [T] ([a],[b],[k])\r\nVALUES (:p_a_0,:p_b_0,:p_k_0)");
-    EXPECT_EQ(Helper("Oracle")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
-              "MERGE INTO \"T\" USING dual ON (\"k\"=:p_k_0)\r\nWHEN MATCHED THEN UPDATE SET \"a\"=:p_a_0,\"b\"=:p_b_0\r\n"
-              "WHEN NOT MATCHED THEN INSERT (\"a\",\"b\",\"k\")\r\nVALUES (:p_a_0,:p_b_0,:p_k_0)");
-    EXPECT_EQ(Helper("SQL Server")->GetUpsertSql(QStringLiteral("dbo"), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
-              "if not exists (select 1 from [dbo].[T] where [k]=:p_k_0)\r\n"
-              "\tinsert into [dbo].[T] ([a],[b],[k]) values (:p_a_0,:p_b_0,:p_k_0)\r\nelse\r\n"
-              "\tupdate [dbo].[T] set [a]=:p_a_0,[b]=:p_b_0,[k]=:p_k_0 where [k]=:p_k_0");
-    EXPECT_EQ(Helper("DB2")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
-              "MERGE INTO \"T\" AS tab\r\nUSING (VALUES\r\n\t(:p_a_0,:p_b_0,:p_k_0)\r\n) AS merge (\"a\",\"b\",\"k\")\r\n"
-              "ON tab.\"k\" = merge.\"k\"\r\nWHEN MATCHED THEN\r\n"
-              "\tUPDATE SET tab.\"a\"=merge.\"a\",tab.\"b\"=merge.\"b\",tab.\"k\"=merge.\"k\"\r\n"
-              "WHEN NOT MATCHED THEN\r\n\tINSERT (\"a\",\"b\",\"k\")\r\n\tVALUES (merge.\"a\",merge.\"b\",merge.\"k\")");
+    EXPECT_EQ(
+        Helper("Oracle")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
+        "MERGE INTO \"T\" USING dual ON (\"k\"=:p_k_0)\r\nWHEN MATCHED THEN UPDATE SET \"a\"=:p_a_0,\"b\"=:p_b_0\r\n"
+        "WHEN NOT MATCHED THEN INSERT (\"a\",\"b\",\"k\")\r\nVALUES (:p_a_0,:p_b_0,:p_k_0)");
+    EXPECT_EQ(
+        Helper("SQL Server")->GetUpsertSql(QStringLiteral("dbo"), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
+        "if not exists (select 1 from [dbo].[T] where [k]=:p_k_0)\r\n"
+        "\tinsert into [dbo].[T] ([a],[b],[k]) values (:p_a_0,:p_b_0,:p_k_0)\r\nelse\r\n"
+        "\tupdate [dbo].[T] set [a]=:p_a_0,[b]=:p_b_0,[k]=:p_k_0 where [k]=:p_k_0");
+    EXPECT_EQ(
+        Helper("DB2")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("k"), cols, vals),
+        "MERGE INTO \"T\" AS tab\r\nUSING (VALUES\r\n\t(:p_a_0,:p_b_0,:p_k_0)\r\n) AS merge (\"a\",\"b\",\"k\")\r\n"
+        "ON tab.\"k\" = merge.\"k\"\r\nWHEN MATCHED THEN\r\n"
+        "\tUPDATE SET tab.\"a\"=merge.\"a\",tab.\"b\"=merge.\"b\",tab.\"k\"=merge.\"k\"\r\n"
+        "WHEN NOT MATCHED THEN\r\n\tINSERT (\"a\",\"b\",\"k\")\r\n\tVALUES (merge.\"a\",merge.\"b\",merge.\"k\")");
 }
 
 TEST(DBHelper, UpsertRefusesAMissingKeyAnEmptyUpdateListAndAccess) {
     const QStringList cols = {QStringLiteral("a")};
     const QStringList vals = {QStringLiteral(":p_a_0")};
     for (const char* type : {"DB2", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"})
-        EXPECT_EQ(ExceptionMessage([&] { Helper(type)->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("id"), cols, vals); }),
+        EXPECT_EQ(ExceptionMessage([&] {
+                      Helper(type)->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("id"), cols, vals);
+                  }),
                   "The update key \"id\" is not among the destination columns")
             << type;
     for (const char* type : {"MySQL", "Oracle", "PostgreSQL"})
-        EXPECT_EQ(ExceptionMessage([&] { Helper(type)->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("A"), cols, vals); }),
+        EXPECT_EQ(ExceptionMessage([&] {
+                      Helper(type)->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("A"), cols, vals);
+                  }),
                   "The update key \"A\" is the only column: there is nothing to update")
             << type;
-    EXPECT_EQ(ExceptionMessage([&] { Helper("Access")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("a"), cols, vals); }),
+    EXPECT_EQ(ExceptionMessage([&] {
+                  Helper("Access")->GetUpsertSql(QString(), QStringLiteral("T"), QStringLiteral("a"), cols, vals);
+              }),
               "Upsert statements are not supported for TAccessDBHelper");
 }
 
@@ -165,7 +180,8 @@ TEST(DBHelper, DateFunctionsAndTypeNames) {
     EXPECT_EQ(Helper("Oracle")->GetCurrentDateKeyword(), "sysdate");
     EXPECT_EQ(Helper("SQL Server")->GetNClobTypeName(), "NVARCHAR(MAX)");
     EXPECT_EQ(Helper("PostgreSQL")->GetBlobTypeName(), "BYTEA");
-    EXPECT_EQ(Helper("SQL Server")->GetParamExpr(QStringLiteral("p_a_0"), QStringLiteral("int")), "convert(int,:p_a_0)");
+    EXPECT_EQ(Helper("SQL Server")->GetParamExpr(QStringLiteral("p_a_0"), QStringLiteral("int")),
+              "convert(int,:p_a_0)");
 }
 
 TEST(DBHelper, LimitRows) {

@@ -86,7 +86,8 @@ TEST(DateFormatParsers, SqlDateFormats) {
               "TO_TIMESTAMP(to_char(TO_TIMESTAMP_TZ(ParamName,'YYYY-MM-DD HH24:MI:SS TZH:TZM'),"
               "'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')");
     // A quote in a format never closes the literal around it.
-    EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3') x"), ftDateTime).count(QStringLiteral("') x")),
+    EXPECT_EQ(oracle->GetSqlDateFormat(QStringLiteral("YYYY-MM-DD HH24:MI:SS.FF3') x"), ftDateTime)
+                  .count(QStringLiteral("') x")),
               0);
 }
 
@@ -96,13 +97,15 @@ TEST(DateFormatParsers, ConvertValueTable) {
         // MySQL
         {"MySQL", "2020-01-02 10:11:12.3141592", "yyyy-mm-dd hh24:mi:ss.fffffff", "2020-01-02 10:11:12.314159"},
         // The zone clean-up runs once: the fraction keeps its six digits.
-        {"MySQL", "2020-01-02 10:11:12.3141592 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-02 10:11:12.314159"},
+        {"MySQL", "2020-01-02 10:11:12.3141592 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
+         "2020-01-02 10:11:12.314159"},
         {"MySQL", "Tue Jan 05 10:11:12 +0800 2021", "dy mon dd hh24:mi:ss TZR yyyy", "jan 05 10:11:12 2021"},
         {"MySQL", "2020-01-02 AM 10:11:12", "yyyy-mm-dd AM hh:mi:ss", "2020-01-02 10:11:12 AM"},
         // Case tells a four-digit year from a two-digit one.
         {"MySQL", "15-03-2021", "%d-%m-%Y", "15-03-2021"},
         // Oracle
-        {"Oracle", "2020-01-02 10:11:12.3141592 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-02 10:11:12.314159 +08:00"},
+        {"Oracle", "2020-01-02 10:11:12.3141592 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
+         "2020-01-02 10:11:12.314159 +08:00"},
         // SQLite: canonical, zero-padded, four-digit years, the usual 12-hour rule
         {"SQLite", "2021-03-15 10:11:12", "yyyy-mm-dd hh24:mi:ss", "2021-03-15 10:11:12"},
         {"SQLite", "2021-03-15 10:11:12.654", "yyyy-mm-dd hh24:mi:ss.fff", "2021-03-15 10:11:12.654"},

@@ -37,7 +37,8 @@ struct TToolResult {
     QString Out, Err;
 };
 
-TToolResult Tool(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+TToolResult Tool(const QString& program, const QStringList& args,
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
@@ -63,9 +64,9 @@ QProcessEnvironment PgEnv() {
 }
 
 QString Psql(const QString& db, const QString& command, bool mustPass = true) {
-    const TToolResult r = Tool(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
-                                                        QStringLiteral("-F|"), QStringLiteral("-d"), db,
-                                                        QStringLiteral("-c"), command},
+    const TToolResult r = Tool(QStringLiteral("psql"),
+                               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-F|"),
+                                QStringLiteral("-d"), db, QStringLiteral("-c"), command},
                                PgEnv());
     if (mustPass) {
         EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
@@ -123,15 +124,17 @@ public:
     bool Start(QByteArray& errors) {
         Port = FreePort();
         const QString config = Dir.File(QStringLiteral("sshd_config"));
-        testsupport::WriteBytes(config, QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2\nPidFile %3\n"
-                                                       "AuthorizedKeysFile %4\nStrictModes no\nUsePAM no\n"
-                                                       "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-                                                       "AllowTcpForwarding yes\nPermitRootLogin prohibit-password\n")
-                                            .arg(Port)
-                                            .arg(Dir.File(QStringLiteral("host_key")), Dir.File(QStringLiteral("sshd.pid")),
-                                                 Dir.File(QStringLiteral("authorized_keys")))
-                                            .toUtf8());
-        Server.start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
+        testsupport::WriteBytes(config,
+                                QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2\nPidFile %3\n"
+                                               "AuthorizedKeysFile %4\nStrictModes no\nUsePAM no\n"
+                                               "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+                                               "AllowTcpForwarding yes\nPermitRootLogin prohibit-password\n")
+                                    .arg(Port)
+                                    .arg(Dir.File(QStringLiteral("host_key")), Dir.File(QStringLiteral("sshd.pid")),
+                                         Dir.File(QStringLiteral("authorized_keys")))
+                                    .toUtf8());
+        Server.start(QStringLiteral("/usr/sbin/sshd"),
+                     {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
         Server.waitForStarted(10000);
         for (int i = 0; i < 100 && Server.state() == QProcess::Running; ++i) {
             QTcpSocket probe;
@@ -153,13 +156,15 @@ public:
     }
     // The fingerprint of the host key as ssh-keygen shows it ("SHA256:...").
     QString HostFingerprint() {
-        const TToolResult r = Tool(QStringLiteral("ssh-keygen"), {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"),
-                                                                  QStringLiteral("-f"), Dir.File(QStringLiteral("host_key.pub"))});
+        const TToolResult r =
+            Tool(QStringLiteral("ssh-keygen"), {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"),
+                                                QStringLiteral("-f"), Dir.File(QStringLiteral("host_key.pub"))});
         return r.Out.section(u' ', 1, 1);
     }
     void Keygen(const QString& file) {
-        const TToolResult r = Tool(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                                                                  QStringLiteral("-N"), QString(), QStringLiteral("-f"), file});
+        const TToolResult r =
+            Tool(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                                                QStringLiteral("-N"), QString(), QStringLiteral("-f"), file});
         EXPECT_EQ(r.Exit, 0) << r.Err.toStdString();
     }
     void Configure(TSSHConnection& tunnel) {
@@ -190,7 +195,8 @@ TEST(PostgresLogon, ScriptStopsAtTheFailingStatementWithTheServersMessage) {
     const QString psqlError = Psql(db, failing, false).section(u'\n', 0, 0);
     EXPECT_TRUE(message.contains(psqlError.mid(psqlError.indexOf(QLatin1String("relation")))))
         << message.toStdString() << " / " << psqlError.toStdString();
-    EXPECT_EQ(Psql(db, QStringLiteral("select string_agg(n::text, ',') from t")).section(u'\n', 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(Psql(db, QStringLiteral("select string_agg(n::text, ',') from t")).section(u'\n', 1, 1),
+              QStringLiteral("1"));
     EXPECT_TRUE(factory.GetDBLogon()->EnsureConnected());
 }
 
@@ -238,17 +244,20 @@ TEST(PostgresLogon, DictionaryListsTheTableAsPsqlShowsIt) {
 TEST(MariaDbLogon, ScriptAndDictionary) {
     const QString port = EnvOrFail("QUORLANE_TEST_MARIADB_PORT");
     TDBObjectFactory factory(QStringLiteral("MySQL"));
-    ASSERT_TRUE(factory.GetDBLogon()->LogonFromCmdLine({QStringLiteral("server=127.0.0.1"), QStringLiteral("port=") + port,
-                                                         QStringLiteral("username=root"), QStringLiteral("database=mysql")}));
+    ASSERT_TRUE(
+        factory.GetDBLogon()->LogonFromCmdLine({QStringLiteral("server=127.0.0.1"), QStringLiteral("port=") + port,
+                                                QStringLiteral("username=root"), QStringLiteral("database=mysql")}));
     const QString db = QStringLiteral("qltest_%1").arg(QCoreApplication::applicationPid());
-    EXPECT_EQ(testsupport::ExceptionMessage([&] {
-                  factory.GetSqlExecutor()->ExecuteScript(
-                      QStringLiteral("drop database if exists %1; create database %1; use %1;"
-                                     "create table t (id int primary key, name varchar(20) not null, price decimal(8,3));"
-                                     "insert into t values (1, 'a;b', 1.5); insert into nothere values (2); insert into t values (3, 'c', 0);")
-                          .arg(db));
-              }),
-              QStringLiteral("Table '%1.nothere' doesn't exist").arg(db));
+    EXPECT_EQ(
+        testsupport::ExceptionMessage([&] {
+            factory.GetSqlExecutor()->ExecuteScript(
+                QStringLiteral("drop database if exists %1; create database %1; use %1;"
+                               "create table t (id int primary key, name varchar(20) not null, price decimal(8,3));"
+                               "insert into t values (1, 'a;b', 1.5); insert into nothere values (2); insert into t "
+                               "values (3, 'c', 0);")
+                    .arg(db));
+        }),
+        QStringLiteral("Table '%1.nothere' doesn't exist").arg(db));
     auto info = factory.GetDBDictionary()->GetTableInfo(db, QStringLiteral("t"));
     EXPECT_EQ(info->Columns, (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("price")}));
     EXPECT_EQ(info->ColumnTypes, (QStringList{QStringLiteral("id=int"), QStringLiteral("name=varchar(20)"),
@@ -273,7 +282,8 @@ TEST(SshTunnel, RefusesUnknownAndChangedKeysAndForwardsToPostgres) {
     const QString fingerprint = sshd.HostFingerprint();
     ASSERT_TRUE(fingerprint.startsWith(QLatin1String("SHA256:")));
     const QString unknown = testsupport::ExceptionMessage([&] { tunnel.Open(); });
-    EXPECT_TRUE(unknown.contains(QLatin1String("is not known")) && unknown.contains(fingerprint)) << unknown.toStdString();
+    EXPECT_TRUE(unknown.contains(QLatin1String("is not known")) && unknown.contains(fingerprint))
+        << unknown.toStdString();
     EXPECT_FALSE(tunnel.Connected());
     // The command line honours UseSSH and, with no one to ask, refuses the unknown key.
     {
@@ -282,11 +292,13 @@ TEST(SshTunnel, RefusesUnknownAndChangedKeysAndForwardsToPostgres) {
         const QString refusedByCmd = testsupport::ExceptionMessage([&] {
             logon.LogonFromCmdLine({QStringLiteral("server=db.invalid"), QStringLiteral("database=postgres"),
                                     QStringLiteral("usessh=1"), QStringLiteral("ssh_server=127.0.0.1"),
-                                    QStringLiteral("ssh_port=%1").arg(sshd.Port), QStringLiteral("ssh_username=") + UserName(),
+                                    QStringLiteral("ssh_port=%1").arg(sshd.Port),
+                                    QStringLiteral("ssh_username=") + UserName(),
                                     QStringLiteral("ssh_keyfile=") + sshd.Dir.File(QStringLiteral("user_key"))});
         });
-        EXPECT_TRUE(refusedByCmd.startsWith(QLatin1String("Can not via cmd login database postgres. At SSH connect: ")) &&
-                    refusedByCmd.contains(fingerprint))
+        EXPECT_TRUE(
+            refusedByCmd.startsWith(QLatin1String("Can not via cmd login database postgres. At SSH connect: ")) &&
+            refusedByCmd.contains(fingerprint))
             << refusedByCmd.toStdString();
         EXPECT_FALSE(QFile::exists(tunnel.KnownHostsFile) &&
                      testsupport::ReadBytes(tunnel.KnownHostsFile).contains("127.0.0.1"));
@@ -347,8 +359,8 @@ TEST(SshTunnel, RefusesUnknownAndChangedKeysAndForwardsToPostgres) {
     other.Configure(changed);
     // The known-hosts file names the first server's key for the second server's address.
     const QByteArray firstKey = testsupport::ReadBytes(sshd.Dir.File(QStringLiteral("host_key.pub")));
-    testsupport::WriteBytes(changed.KnownHostsFile,
-                            QStringLiteral("[127.0.0.1]:%1 ").arg(other.Port).toUtf8() + firstKey.split(' ').mid(0, 2).join(' ') + "\n");
+    testsupport::WriteBytes(changed.KnownHostsFile, QStringLiteral("[127.0.0.1]:%1 ").arg(other.Port).toUtf8() +
+                                                        firstKey.split(' ').mid(0, 2).join(' ') + "\n");
     changed.OnUnknownServerKey = [](const QString&, const QString&, const QString&) { return true; };
     const QString refused = testsupport::ExceptionMessage([&] { changed.Open(); });
     EXPECT_TRUE(refused.contains(QLatin1String("has changed")) && refused.contains(other.HostFingerprint()))

@@ -65,10 +65,11 @@ QProcessEnvironment PgEnv(bool standardStrings) {
     return env;
 }
 
-QByteArray Psql(const QProcessEnvironment& env, const QString& db, const QStringList& args, const QByteArray& input = {}) {
+QByteArray Psql(const QProcessEnvironment& env, const QString& db, const QStringList& args,
+                const QByteArray& input = {}) {
     return RunTool(QStringLiteral("psql"),
-                   QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"),
-                               QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), db} +
+                   QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
+                               QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), db} +
                        args,
                    input, env);
 }
@@ -76,13 +77,14 @@ QByteArray Psql(const QProcessEnvironment& env, const QString& db, const QString
 QStringList PgHexRows(const QProcessEnvironment& env, const QString& db) {
     QStringList cells;
     for (const QString& c : ColumnNames()) {
-        const QString text = c == QLatin1String("dt") ? QStringLiteral("to_char(%1,'YYYY-MM-DD HH24:MI:SS')").arg(PgQuote(c))
-                                                      : PgQuote(c) + QStringLiteral("::text");
+        const QString text = c == QLatin1String("dt")
+                                 ? QStringLiteral("to_char(%1,'YYYY-MM-DD HH24:MI:SS')").arg(PgQuote(c))
+                                 : PgQuote(c) + QStringLiteral("::text");
         cells << QStringLiteral("coalesce(upper(encode(convert_to(%1,'UTF8'),'hex')),'')").arg(text);
     }
-    return Lines(Psql(env, db, {},
-                      ("SELECT " + cells.join(QStringLiteral("||'|'||")) + " FROM " + PgQuote(kTable) + " ORDER BY id;")
-                          .toUtf8()));
+    return Lines(Psql(
+        env, db, {},
+        ("SELECT " + cells.join(QStringLiteral("||'|'||")) + " FROM " + PgQuote(kTable) + " ORDER BY id;").toUtf8()));
 }
 
 void PgRoundTrip(bool standardStrings) {
@@ -101,8 +103,8 @@ void PgRoundTrip(bool standardStrings) {
     Psql(env, db, {}, ("CREATE TABLE " + PgQuote(kTable) + " (" + cols.join(',') + ");").toUtf8());
 
     const RoundTripData d = WriteCsv(dir);
-    const QString sql = Convert(dir, d, QStringLiteral("PostgreSQL"), kTable, QString(),
-                                QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+    const QString sql =
+        Convert(dir, d, QStringLiteral("PostgreSQL"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
     Psql(env, db, {QStringLiteral("-f"), sql});
     ExpectSameRows(PgHexRows(env, db), ExpectedRows(d));
 
@@ -121,10 +123,16 @@ QString MyQuote(const QString& name) {
 }
 
 QByteArray Mariadb(const QString& db, const QByteArray& input, bool noBackslashEscapes) {
-    QStringList args = {QStringLiteral("--no-defaults"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
-                        QStringLiteral("-P"), EnvOrFail("QUORLANE_TEST_MARIADB_PORT"), QStringLiteral("-u"),
-                        QStringLiteral("root"), QStringLiteral("--default-character-set=utf8mb4"),
-                        QStringLiteral("-N"), QStringLiteral("-B")};
+    QStringList args = {QStringLiteral("--no-defaults"),
+                        QStringLiteral("-h"),
+                        QStringLiteral("127.0.0.1"),
+                        QStringLiteral("-P"),
+                        EnvOrFail("QUORLANE_TEST_MARIADB_PORT"),
+                        QStringLiteral("-u"),
+                        QStringLiteral("root"),
+                        QStringLiteral("--default-character-set=utf8mb4"),
+                        QStringLiteral("-N"),
+                        QStringLiteral("-B")};
     if (noBackslashEscapes)
         args << QStringLiteral("--init-command=SET SESSION sql_mode=CONCAT(@@sql_mode,',NO_BACKSLASH_ESCAPES')");
     if (!db.isEmpty())
@@ -135,14 +143,15 @@ QByteArray Mariadb(const QString& db, const QByteArray& input, bool noBackslashE
 QStringList MyHexRows(const QString& db, bool noBackslashEscapes) {
     QStringList cells;
     for (const QString& c : ColumnNames()) {
-        const QString text = c == QLatin1String("dt") ? QStringLiteral("DATE_FORMAT(%1,'%Y-%m-%d %H:%i:%s')").arg(MyQuote(c))
+        const QString text = c == QLatin1String("dt")
+                                 ? QStringLiteral("DATE_FORMAT(%1,'%Y-%m-%d %H:%i:%s')").arg(MyQuote(c))
                              : c == QLatin1String("id") ? QStringLiteral("CAST(%1 AS CHAR)").arg(MyQuote(c))
                                                         : MyQuote(c);
         cells << QStringLiteral("IFNULL(HEX(%1),'')").arg(text);
     }
-    return Lines(Mariadb(db,
-                         ("SELECT CONCAT_WS('|'," + cells.join(',') + ") FROM " + MyQuote(kTable) + " ORDER BY id;").toUtf8(),
-                         noBackslashEscapes));
+    return Lines(Mariadb(
+        db, ("SELECT CONCAT_WS('|'," + cells.join(',') + ") FROM " + MyQuote(kTable) + " ORDER BY id;").toUtf8(),
+        noBackslashEscapes));
 }
 
 void MariadbRoundTrip(bool noBackslashEscapes) {
@@ -161,7 +170,8 @@ void MariadbRoundTrip(bool noBackslashEscapes) {
             false);
 
     const RoundTripData d = WriteCsv(dir);
-    const QString sql = Convert(dir, d, QStringLiteral("MySQL"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+    const QString sql =
+        Convert(dir, d, QStringLiteral("MySQL"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
     Mariadb(db, testsupport::ReadBytes(sql), noBackslashEscapes);
     ExpectSameRows(MyHexRows(db, noBackslashEscapes), ExpectedRows(d));
 
@@ -183,8 +193,9 @@ void PgNumberGrammar() {
     Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(db)});
     Psql(env, db, {QStringLiteral("-c"), QStringLiteral("CREATE TABLE \"N\" (id integer, num numeric)")});
     Psql(env, db, {QStringLiteral("-f"), c.Sql});
-    EXPECT_EQ(Lines(Psql(env, db, {QStringLiteral("-F"), QStringLiteral("|"), QStringLiteral("-c"),
-                                   QStringLiteral("SELECT id, num FROM \"N\" ORDER BY id")})),
+    EXPECT_EQ(Lines(Psql(env, db,
+                         {QStringLiteral("-F"), QStringLiteral("|"), QStringLiteral("-c"),
+                          QStringLiteral("SELECT id, num FROM \"N\" ORDER BY id")})),
               c.Kept);
     Psql(env, QStringLiteral("postgres"), {QStringLiteral("-c"), QStringLiteral("DROP DATABASE %1").arg(db)});
 }

@@ -35,19 +35,19 @@ TEST(SqlGolden, DialectsWithoutALocalEngine) {
     for (const GoldenCase& c : cases) {
         TempDir dir;
         const QString out = dir.File(QStringLiteral("out.sql"));
-        const QString fields = QStringLiteral("id***|name***|amount***|created**%1*").arg(QString::fromLatin1(c.dateFormat));
-        WriteSession(dir.File(QStringLiteral("s.qlx")),
-                     SqlSessionKeys(DataPath(QStringLiteral("sql/orders.csv")), out, QString::fromLatin1(c.dbType),
-                                    QStringLiteral("Orders"), QString::fromLatin1(c.mode), QString::fromLatin1(c.key),
-                                    fields));
+        const QString fields =
+            QStringLiteral("id***|name***|amount***|created**%1*").arg(QString::fromLatin1(c.dateFormat));
+        WriteSession(
+            dir.File(QStringLiteral("s.qlx")),
+            SqlSessionKeys(DataPath(QStringLiteral("sql/orders.csv")), out, QString::fromLatin1(c.dbType),
+                           QStringLiteral("Orders"), QString::fromLatin1(c.mode), QString::fromLatin1(c.key), fields));
         const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx"))});
         EXPECT_EQ(r.ExitCode, 0) << c.dbType << r.StdErr.toStdString() << r.StdOut.toStdString();
         const QByteArray actual = QFile::exists(out) ? ReadBytes(out) : QByteArray();
         // QUORLANE_WRITE_GOLDEN=1 writes the files anew, to be read and checked by hand.
         if (qEnvironmentVariableIsSet("QUORLANE_WRITE_GOLDEN"))
-            testsupport::WriteBytes(QStringLiteral(QUORLANE_SQL_SOURCE_DIR "/../data/sql/golden/") +
-                                        QString::fromLatin1(c.golden),
-                                    actual);
+            testsupport::WriteBytes(
+                QStringLiteral(QUORLANE_SQL_SOURCE_DIR "/../data/sql/golden/") + QString::fromLatin1(c.golden), actual);
         const QByteArray expected = ReadBytes(DataPath(QStringLiteral("sql/golden/") + QString::fromLatin1(c.golden)));
         EXPECT_EQ(actual.toStdString(), expected.toStdString()) << c.dbType;
     }
@@ -93,5 +93,6 @@ TEST(SqlGolden, ValueErrorGoesToTheBadRowFile) {
     for (const QString& f : QDir(dir.Path()).entryList(QDir::Files))
         if (f.contains(QStringLiteral("bad"), Qt::CaseInsensitive))
             bad += QString::fromUtf8(ReadBytes(dir.File(f)));
-    EXPECT_TRUE(bad.contains(QStringLiteral("drop table T"))) << QDir(dir.Path()).entryList().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(bad.contains(QStringLiteral("drop table T")))
+        << QDir(dir.Path()).entryList().join(QLatin1Char(' ')).toStdString();
 }

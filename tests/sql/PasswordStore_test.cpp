@@ -30,10 +30,10 @@ QString Latin1(const QByteArray& b) { return QString::fromLatin1(b); }
 // OpenSSL's DES-ECB of the bytes under the key, no padding, as lower-case hex.
 QString OpenSslDesHex(const QByteArray& data, const QByteArray& key) {
     const QByteArray out = RunTool(QStringLiteral("openssl"),
-                               {QStringLiteral("enc"), QStringLiteral("-des-ecb"), QStringLiteral("-provider"),
-                                QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
-                                QStringLiteral("-K"), QString::fromLatin1(key.toHex()), QStringLiteral("-nopad")},
-                               data);
+                                   {QStringLiteral("enc"), QStringLiteral("-des-ecb"), QStringLiteral("-provider"),
+                                    QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
+                                    QStringLiteral("-K"), QString::fromLatin1(key.toHex()), QStringLiteral("-nopad")},
+                                   data);
     return QString::fromLatin1(out.toHex());
 }
 
@@ -75,7 +75,12 @@ TEST(PasswordCipher, DesBlocksAgreeWithOpenSsl) {
 
 TEST(PasswordCipher, KeyTextIsMd5OfTheFirstUtf16Bytes) {
     // "09736" hashes five bytes: '0', 0, '9', 0, '7'.
-    const QByteArray md5 = RunTool(QStringLiteral("md5sum"), QStringList(), QByteArray("0\0" "9\0" "7", 5)).left(32);
+    const QByteArray md5 = RunTool(QStringLiteral("md5sum"), QStringList(),
+                                   QByteArray("0\0"
+                                              "9\0"
+                                              "7",
+                                              5))
+                               .left(32);
     EXPECT_EQ(MD5HexOfText(QStringLiteral("09736")), Latin1(md5).toUpper());
     EXPECT_EQ(PasswordKey(), QStringLiteral("09736"));
 }
@@ -123,7 +128,8 @@ TEST_F(SettingsStoreInTemp, NoPasswordIsWrittenWhenSavingIsOff) {
     option.SSHOption().SSHPassword = QStringLiteral("SshSecret2");
     const QString ini = Dir.File(QStringLiteral("session.qlx"));
     const QStringList secrets{QStringLiteral("Very$ecret1"), QStringLiteral("SshSecret2"),
-                              EncryptPassword(QStringLiteral("Very$ecret1")), EncryptPassword(QStringLiteral("SshSecret2"))};
+                              EncryptPassword(QStringLiteral("Very$ecret1")),
+                              EncryptPassword(QStringLiteral("SshSecret2"))};
     for (bool save : {false, true}) {
         option.SavePassword = save;
         option.SSHOption().SSHSavePassword = save;
@@ -155,7 +161,8 @@ TEST_F(SettingsStoreInTemp, StoredLayout) {
     EXPECT_EQ(my.GetRegistryKey(), QStringLiteral("Software\\Velmorra\\MySQLList"));
     TPostgresDBLogonOption pg;
     EXPECT_EQ(pg.GetRegistryKey(), QStringLiteral("Software\\Velmorra\\PostgresList"));
-    EXPECT_EQ(pg.GetServerKey(QStringLiteral("DOM\\ann@h")), QStringLiteral("Software\\Velmorra\\PostgresList\\DOM//ann@h"));
+    EXPECT_EQ(pg.GetServerKey(QStringLiteral("DOM\\ann@h")),
+              QStringLiteral("Software\\Velmorra\\PostgresList\\DOM//ann@h"));
     // A server never saved loads the defaults.
     pg.LoadFromRegistry(QStringLiteral("nobody@nowhere"));
     EXPECT_FALSE(pg.SavePassword);

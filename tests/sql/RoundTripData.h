@@ -23,17 +23,15 @@ inline bool& NamesWithoutNonBmp() {
 // Column names that need every kind of quoting.
 inline const QStringList& ColumnNames() {
     static const QStringList bmp = {
-        QStringLiteral("id"),          QStringLiteral("na\"me"),       QStringLiteral("we]ird"),
-        QStringLiteral("back\\slash"), QStringLiteral("it's"),         QStringLiteral("tick`s"),
-        QStringLiteral(":p_x_0"),      QString::fromUtf8("é ß 中"),    QStringLiteral("num"),
-        QStringLiteral("dt")};
+        QStringLiteral("id"),   QStringLiteral("na\"me"), QStringLiteral("we]ird"), QStringLiteral("back\\slash"),
+        QStringLiteral("it's"), QStringLiteral("tick`s"), QStringLiteral(":p_x_0"), QString::fromUtf8("é ß 中"),
+        QStringLiteral("num"),  QStringLiteral("dt")};
     if (NamesWithoutNonBmp())
         return bmp;
     static const QStringList names = {
-        QStringLiteral("id"),          QStringLiteral("na\"me"),       QStringLiteral("we]ird"),
-        QStringLiteral("back\\slash"), QStringLiteral("it's"),         QStringLiteral("tick`s"),
-        QStringLiteral(":p_x_0"),      QString::fromUtf8("non-BMP 😀"), QStringLiteral("num"),
-        QStringLiteral("dt")};
+        QStringLiteral("id"),   QStringLiteral("na\"me"), QStringLiteral("we]ird"), QStringLiteral("back\\slash"),
+        QStringLiteral("it's"), QStringLiteral("tick`s"), QStringLiteral(":p_x_0"), QString::fromUtf8("non-BMP 😀"),
+        QStringLiteral("num"),  QStringLiteral("dt")};
     return names;
 }
 constexpr int kTextColumns = 8;  // id is numeric, then seven text columns
@@ -90,7 +88,9 @@ inline RoundTripData WriteCsv(const TempDir& dir) {
         for (int c = 1; c < kTextColumns; ++c)
             row << texts[(r + c) % texts.size()];
         row << Numbers()[r % Numbers().size()];
-        row << QStringLiteral("2021-03-%1 10:11:%2").arg(r + 1, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0'));
+        row << QStringLiteral("2021-03-%1 10:11:%2")
+                   .arg(r + 1, 2, 10, QLatin1Char('0'))
+                   .arg(r, 2, 10, QLatin1Char('0'));
         d.Rows << row;
         bytes += CsvLine(row);
     }
@@ -122,7 +122,8 @@ inline void ExpectSameRows(const QStringList& actual, const QStringList& expecte
 }
 
 inline QString Convert(const TempDir& dir, const RoundTripData& d, const QString& dbType, const QString& table,
-                const QString& mode, const QString& dateFormat, const QString& name = QStringLiteral("out.sql")) {
+                       const QString& mode, const QString& dateFormat,
+                       const QString& name = QStringLiteral("out.sql")) {
     const QString out = dir.File(name);
     QStringList fields;
     for (const QString& c : ColumnNames())
@@ -151,13 +152,14 @@ inline NumberGrammarCase ConvertNumberGrammarCsv(const TempDir& dir, const QStri
     c.Csv = dir.File(QStringLiteral("num.csv"));
     c.Sql = dir.File(QStringLiteral("num.sql"));
     QByteArray bytes = CsvLine({QStringLiteral("id"), QStringLiteral("num")});
-    const char* const values[] = {"10", "20.5", "-3", "4", "5.25", "6", "7", "8", "9", "10",
-                                  "1,5", "1,2,3", "nan", "1,234.5", "12", "(5)", "-Infinity", "2,5"};
+    const char* const values[] = {"10", "20.5", "-3",    "4",   "5.25",    "6",  "7",   "8",         "9",
+                                  "10", "1,5",  "1,2,3", "nan", "1,234.5", "12", "(5)", "-Infinity", "2,5"};
     for (int i = 0; i < int(std::size(values)); ++i) {
         const QString id = QString::number(i + 1), num = QString::fromLatin1(values[i]);
         bytes += CsvLine({id, num});
         const bool rejected = i >= 10 && num != QLatin1String("1,234.5") && num != QLatin1String("12");
-        (rejected ? c.Rejected : c.Kept) << id + QLatin1Char('|') + (num == QLatin1String("1,234.5") ? QStringLiteral("1234.5") : num);
+        (rejected ? c.Rejected : c.Kept) << id + QLatin1Char('|') +
+                                                (num == QLatin1String("1,234.5") ? QStringLiteral("1234.5") : num);
     }
     testsupport::WriteBytes(c.Csv, bytes);
     WriteSession(dir.File(QStringLiteral("num.qlx")),
@@ -165,9 +167,9 @@ inline NumberGrammarCase ConvertNumberGrammarCsv(const TempDir& dir, const QStri
     const auto r = testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("num.qlx"))});
     EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
     // The bad-row file holds the rejected records whole.
-    const QList<QStringList> bad = testsupport::PythonCsvRecords(dir.File(QStringLiteral("num_bad.txt")),
-                                                                 QStringLiteral(","), QStringLiteral("\""),
-                                                                 QStringLiteral("utf-8-sig"));
+    const QList<QStringList> bad =
+        testsupport::PythonCsvRecords(dir.File(QStringLiteral("num_bad.txt")), QStringLiteral(","),
+                                      QStringLiteral("\""), QStringLiteral("utf-8-sig"));
     QStringList badRows;
     for (const QStringList& record : bad)
         badRows << record.join(QLatin1Char('|'));

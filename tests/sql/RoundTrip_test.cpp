@@ -7,22 +7,27 @@ using namespace roundtrip;
 
 namespace {
 
-QString SqliteQuote(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+QString SqliteQuote(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
 void SqliteCreate(const QString& db) {
     QStringList cols;
     for (const QString& c : ColumnNames())
-        cols << SqliteQuote(c) + (c == QLatin1String("id") ? QStringLiteral(" INTEGER PRIMARY KEY")
-                                  : c == QLatin1String("num") ? QStringLiteral(" NUMERIC") : QStringLiteral(" TEXT"));
-    RunTool(QStringLiteral("sqlite3"), {db}, ("CREATE TABLE " + SqliteQuote(kTable) + " (" + cols.join(',') + ");").toUtf8());
+        cols << SqliteQuote(c) + (c == QLatin1String("id")    ? QStringLiteral(" INTEGER PRIMARY KEY")
+                                  : c == QLatin1String("num") ? QStringLiteral(" NUMERIC")
+                                                              : QStringLiteral(" TEXT"));
+    RunTool(QStringLiteral("sqlite3"), {db},
+            ("CREATE TABLE " + SqliteQuote(kTable) + " (" + cols.join(',') + ");").toUtf8());
 }
 
 QStringList SqliteHexRows(const QString& db) {
     QStringList cols;
     for (const QString& c : ColumnNames())
         cols << QStringLiteral("hex(CAST(%1 AS BLOB))").arg(SqliteQuote(c));
-    const QByteArray out = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), db},
-                               ("SELECT " + cols.join(',') + " FROM " + SqliteQuote(kTable) + " ORDER BY id;").toUtf8());
+    const QByteArray out =
+        RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), db},
+                ("SELECT " + cols.join(',') + " FROM " + SqliteQuote(kTable) + " ORDER BY id;").toUtf8());
     QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& l : lines)
         l = l.trimmed();
@@ -37,7 +42,8 @@ TEST(SqliteRoundTrip, InsertThenUpsertGiveTheCsvBack) {
     const QString db = dir.File(QStringLiteral("rt.db"));
     SqliteCreate(db);
     // Dates in another shape come back in SQLite's own.
-    const QString sql = Convert(dir, d, QStringLiteral("SQLite"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+    const QString sql =
+        Convert(dir, d, QStringLiteral("SQLite"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
     RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db}, QByteArray(".read '") + sql.toUtf8() + "'\n");
     QStringList expected;
     for (const QStringList& row : d.Rows)
@@ -45,8 +51,9 @@ TEST(SqliteRoundTrip, InsertThenUpsertGiveTheCsvBack) {
     ExpectSameRows(SqliteHexRows(db), expected);
 
     // Every date written is one that SQLite's date() reads.
-    const QByteArray bad = RunTool(QStringLiteral("sqlite3"), {db},
-                               ("SELECT count(*) FROM " + SqliteQuote(kTable) + " WHERE datetime(dt) IS NULL;").toUtf8());
+    const QByteArray bad =
+        RunTool(QStringLiteral("sqlite3"), {db},
+                ("SELECT count(*) FROM " + SqliteQuote(kTable) + " WHERE datetime(dt) IS NULL;").toUtf8());
     EXPECT_EQ(bad.trimmed(), "0");
 
     // Upsert of changed rows replaces them.
@@ -70,8 +77,8 @@ TEST(SqliteRoundTrip, NumbersOutsideTheColumnsGrammarAreRejected) {
     TempDir dir;
     const NumberGrammarCase c = ConvertNumberGrammarCsv(dir, QStringLiteral("SQLite"));
     const QString db = dir.File(QStringLiteral("n.db"));
-    const QByteArray got = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), QStringLiteral("-separator"),
-                                                               QStringLiteral("|"), db},
+    const QByteArray got = RunTool(QStringLiteral("sqlite3"),
+                                   {QStringLiteral("-bail"), QStringLiteral("-separator"), QStringLiteral("|"), db},
                                    QByteArray("CREATE TABLE N (id INTEGER, num NUMERIC);\n.read '") + c.Sql.toUtf8() +
                                        "'\nSELECT id, num FROM N ORDER BY id;\n");
     EXPECT_EQ(QString::fromUtf8(got).split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.Kept);
@@ -106,8 +113,8 @@ TEST(SqliteRoundTrip, DatesInManyFormats) {
         testsupport::RunQuorlane({QStringLiteral("session=") + dir.File(QStringLiteral("s.qlx"))});
         const QString db = dir.File(QStringLiteral("d.db"));
         const QByteArray got = RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db},
-                                   QByteArray("CREATE TABLE T (d TEXT);\n.read '") + out.toUtf8() +
-                                       "'\nSELECT d, datetime(d) IS NOT NULL FROM T;\n");
+                                       QByteArray("CREATE TABLE T (d TEXT);\n.read '") + out.toUtf8() +
+                                           "'\nSELECT d, datetime(d) IS NOT NULL FROM T;\n");
         EXPECT_EQ(QString::fromUtf8(got).trimmed(), QString::fromLatin1(c.stored) + QStringLiteral("|1")) << c.mask;
     }
 }

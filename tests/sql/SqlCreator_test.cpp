@@ -63,12 +63,14 @@ TEST(SqlCreator, UpdateAndUpsertWithoutTheKeyRaise) {
     Builder noKey(QStringLiteral("MySQL"), {QStringLiteral("a")}, QStringLiteral("Update"));
     EXPECT_EQ(ExceptionMessage([&] { noKey.Template(); }), "Update mode needs an update key (DestUpdateKey)");
     Builder missing(QStringLiteral("MySQL"), {QStringLiteral("a")}, QStringLiteral("Update"), QStringLiteral("id"));
-    EXPECT_EQ(ExceptionMessage([&] { missing.Template(); }), "The update key \"id\" is not among the destination columns");
+    EXPECT_EQ(ExceptionMessage([&] { missing.Template(); }),
+              "The update key \"id\" is not among the destination columns");
     Builder only(QStringLiteral("MySQL"), {QStringLiteral("id")}, QStringLiteral("Update"), QStringLiteral("id"));
     EXPECT_EQ(ExceptionMessage([&] { only.Template(); }),
               "The update key \"id\" is the only column: there is nothing to update");
     Builder upsert(QStringLiteral("PostgreSQL"), {QStringLiteral("a")}, QStringLiteral("Upsert"), QStringLiteral("id"));
-    EXPECT_EQ(ExceptionMessage([&] { upsert.Template(); }), "The update key \"id\" is not among the destination columns");
+    EXPECT_EQ(ExceptionMessage([&] { upsert.Template(); }),
+              "The update key \"id\" is not among the destination columns");
     Builder noTable(QStringLiteral("MySQL"), {QStringLiteral("a")});
     noTable.ts.TableName = QStringLiteral("  ");
     EXPECT_EQ(ExceptionMessage([&] { noTable.Template(); }), "The SQL destination has no table name (DestTable)");
@@ -124,8 +126,9 @@ TEST(SqlCreator, NumbersAreCheckedAgainstTheGrammar) {
         EXPECT_EQ(b.creator.ValueExpr(0, QString::fromLatin1(v)), "null") << v;
     EXPECT_EQ(b.creator.ValueExpr(1, QStringLiteral("NumberLong(7)")), "7");
     for (const char* v : {"1; drop table t", "12abc", "1e", "0x1F", "1 2"})
-        EXPECT_EQ(ExceptionMessage([&] { b.creator.ValueExpr(0, QString::fromLatin1(v)); }),
-                  QStringLiteral("The value \"%1\" of the numeric column \"n\" is not a number").arg(QString::fromLatin1(v)))
+        EXPECT_EQ(
+            ExceptionMessage([&] { b.creator.ValueExpr(0, QString::fromLatin1(v)); }),
+            QStringLiteral("The value \"%1\" of the numeric column \"n\" is not a number").arg(QString::fromLatin1(v)))
             << v;
     for (const char* ok : {"+1", "-0.5", ".5", "5.", "1e10", "2E-3"})
         EXPECT_TRUE(IsSqlNumber(QString::fromLatin1(ok))) << ok;
@@ -149,14 +152,14 @@ TEST(SqlCreator, ValuesOutsideTheColumnsNumberGrammarAreRejected) {
         const char* literal;  // nullptr: rejected
     };
     const Case cases[] = {
-        {0, "1,5", nullptr},          {0, "1,2,3", nullptr},      {0, "12,34", nullptr},
-        {0, "1234,567", nullptr},     {0, "1,234,5", nullptr},    {0, "1,234.5,6", nullptr},
-        {0, ",5", nullptr},           {0, "nan", nullptr},        {0, "NaN", nullptr},
-        {0, "inf", nullptr},          {0, "-Infinity", nullptr},  {0, "(5)", nullptr},
-        {0, "x(5)y", nullptr},        {0, "1,234.5", "1234.5"},   {0, "-1,234,567", "-1234567"},
-        {0, "2.5", "2.5"},            {0, "NumberLong(7)", "7"},  {0, "n/a", "null"},
-        {1, "12.5", nullptr},         {1, "1.2.3", nullptr},      {1, "1,2,3", nullptr},
-        {1, "1.234,5", "1234.5"},     {1, "2,25", "2.25"},        {1, "7", "7"},
+        {0, "1,5", nullptr},      {0, "1,2,3", nullptr},     {0, "12,34", nullptr},
+        {0, "1234,567", nullptr}, {0, "1,234,5", nullptr},   {0, "1,234.5,6", nullptr},
+        {0, ",5", nullptr},       {0, "nan", nullptr},       {0, "NaN", nullptr},
+        {0, "inf", nullptr},      {0, "-Infinity", nullptr}, {0, "(5)", nullptr},
+        {0, "x(5)y", nullptr},    {0, "1,234.5", "1234.5"},  {0, "-1,234,567", "-1234567"},
+        {0, "2.5", "2.5"},        {0, "NumberLong(7)", "7"}, {0, "n/a", "null"},
+        {1, "12.5", nullptr},     {1, "1.2.3", nullptr},     {1, "1,2,3", nullptr},
+        {1, "1.234,5", "1234.5"}, {1, "2,25", "2.25"},       {1, "7", "7"},
     };
     for (const Case& c : cases) {
         const QString value = QString::fromLatin1(c.value);

@@ -27,13 +27,11 @@ inline QByteArray CsvLine(const QStringList& values) {
 inline TKeys SqlSessionKeys(const QString& source, const QString& dest, const QString& dbType, const QString& table,
                             const QString& mode, const QString& key = QString(), const QString& fields = QString()) {
     TKeys keys = {
-        {"ConvertType", "FileToFile"}, {"SourceType", "Csv"},          {"DestType", "Sql"},
-        {"SourceFile", source},        {"SourceEncodingName", "UTF-8"}, {"TxtStartRow", "1"},
-        {"SourceDelimiter", ","},      {"SourceQuotedBy", "\""},       {"SourceHeader", "-1"},
-        {"SourceMultiLine", "-1"},     {"DestFile", dest},             {"Encoding", "UTF-8"},
-        {"DestDBType", dbType},        {"DestSchema", ""},             {"DestTable", table},
-        {"DestMode", mode},            {"DestUpdateKey", key},         {"LoadRowsType", "All"},
-        {"ErrorsToAllow", "50"},
+        {"ConvertType", "FileToFile"},   {"SourceType", "Csv"},     {"DestType", "Sql"},      {"SourceFile", source},
+        {"SourceEncodingName", "UTF-8"}, {"TxtStartRow", "1"},      {"SourceDelimiter", ","}, {"SourceQuotedBy", "\""},
+        {"SourceHeader", "-1"},          {"SourceMultiLine", "-1"}, {"DestFile", dest},       {"Encoding", "UTF-8"},
+        {"DestDBType", dbType},          {"DestSchema", ""},        {"DestTable", table},     {"DestMode", mode},
+        {"DestUpdateKey", key},          {"LoadRowsType", "All"},   {"ErrorsToAllow", "50"},
     };
     if (!fields.isEmpty())
         keys.append({QStringLiteral("Fields"), fields});
@@ -50,7 +48,7 @@ inline void WriteSession(const QString& path, const TKeys& keys) {
 // Runs a program; fails the test with its error output when it fails to
 // start, times out or exits non-zero.
 inline QByteArray RunTool(const QString& program, const QStringList& args, const QByteArray& input = QByteArray(),
-                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+                          const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);

@@ -65,7 +65,8 @@ TEST(DBScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
         QStringList Expected;
     } cases[] = {
         {"select 1; select 2;", {"select 1", "select 2"}},
-        {"insert into t values ('a;b'); -- c;d\nselect \"x;y\" from t", {"insert into t values ('a;b')", "-- c;d\nselect \"x;y\" from t"}},
+        {"insert into t values ('a;b'); -- c;d\nselect \"x;y\" from t",
+         {"insert into t values ('a;b')", "-- c;d\nselect \"x;y\" from t"}},
         {"select 'it''s;'; /* ; */ ;;", {"select 'it''s;'"}},
         {"create function f() returns int as $body$ begin return 1; end $body$ language plpgsql; select 2",
          {"create function f() returns int as $body$ begin return 1; end $body$ language plpgsql", "select 2"}},
@@ -84,8 +85,9 @@ TEST(SqlExecutor, StopsAtTheFailingStatementWithTheDatabaseMessage) {
     auto factory = OpenSqlite(db);
     ASSERT_TRUE(factory->GetConnection()->Connected());
     const QString message = testsupport::ExceptionMessage([&] {
-        factory->GetSqlExecutor()->ExecuteScript(QStringLiteral(
-            "insert into t values (1);\ninsert into t values (2);\ninsert into missing values (3);\ninsert into t values (4);"));
+        factory->GetSqlExecutor()->ExecuteScript(
+            QStringLiteral("insert into t values (1);\ninsert into t values (2);\ninsert into missing values "
+                           "(3);\ninsert into t values (4);"));
     });
     EXPECT_EQ(message, QStringLiteral("no such table: missing"));
     EXPECT_EQ(Sqlite3(db, QStringLiteral("select group_concat(n) from t")), QStringLiteral("1,2"));
@@ -103,14 +105,15 @@ TEST(DBDictionary, ListsColumnsAndIndexesAsTheSqliteShellShowsThem) {
     auto info = dictionary->GetTableInfo(QString(), QStringLiteral("customer"));
     // The shell's own view of the table: name|type|notnull|default per column.
     QStringList shell = Sqlite3(db, QStringLiteral("select name, lower(type), \"notnull\", coalesce(dflt_value, '') "
-                                                    "from pragma_table_info('customer') order by cid"))
+                                                   "from pragma_table_info('customer') order by cid"))
                             .split(u'\n');
     ASSERT_EQ(info->Columns.size(), shell.size());
     for (qsizetype i = 0; i < shell.size(); ++i) {
         const QStringList f = shell[i].split(u'|');
         EXPECT_EQ(info->Columns[i], f[0]);
         EXPECT_EQ(TDBDictionary::Value(info->ColumnTypes, f[0]), f[1].isEmpty() ? QString() : f[1]);
-        EXPECT_EQ(TDBDictionary::Value(info->Nullables, f[0]), f[2] == QLatin1String("1") ? QStringLiteral("-1") : QStringLiteral("0"));
+        EXPECT_EQ(TDBDictionary::Value(info->Nullables, f[0]),
+                  f[2] == QLatin1String("1") ? QStringLiteral("-1") : QStringLiteral("0"));
         EXPECT_EQ(TDBDictionary::Value(info->Defaults, f[0]), f[3]);
         EXPECT_TRUE(Sqlite3(db, QStringLiteral(".schema customer")).contains(f[0]));
     }
@@ -119,8 +122,10 @@ TEST(DBDictionary, ListsColumnsAndIndexesAsTheSqliteShellShowsThem) {
     EXPECT_EQ(TDBDictionary::Value(info->IndexKinds, QStringLiteral("customer_name")), QStringLiteral("NON_UNIQUE"));
     // "code" alone forms a unique index; "a,b" together do not count.
     EXPECT_EQ(dictionary->GetUniqueColumns(QString(), QStringLiteral("customer")), QStringList{QStringLiteral("code")});
-    EXPECT_EQ(dictionary->GetDropTableSql(QString(), QStringLiteral("customer")), QStringLiteral("drop table [customer]"));
-    EXPECT_EQ(dictionary->GetDBFieldTypes(QString(), QStringLiteral("\"customer\"")).first(), QStringLiteral("id=integer"));
+    EXPECT_EQ(dictionary->GetDropTableSql(QString(), QStringLiteral("customer")),
+              QStringLiteral("drop table [customer]"));
+    EXPECT_EQ(dictionary->GetDBFieldTypes(QString(), QStringLiteral("\"customer\"")).first(),
+              QStringLiteral("id=integer"));
 }
 
 TEST(DBDictionary, ColumnTypeRules) {
@@ -184,6 +189,7 @@ TEST(CommandLineSql, LogsOnFromTheSessionSection) {
     factory.GetConnection()->Close();
     EXPECT_TRUE(factory.GetDBLogon()->EnsureConnected());  // reopened
     EXPECT_TRUE(testsupport::ExceptionMessage([&] {
-                    factory.GetDBLogon()->LogonFromCmdLine({QStringLiteral("database=") + dir.File(QStringLiteral("none.db"))});
+                    factory.GetDBLogon()->LogonFromCmdLine(
+                        {QStringLiteral("database=") + dir.File(QStringLiteral("none.db"))});
                 }).startsWith(QStringLiteral("Can not via cmd login database ")));
 }

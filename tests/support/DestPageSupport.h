@@ -35,8 +35,7 @@ struct TDestPage {
         Package = std::make_unique<TFileDestUIPackage>(destType);
         Package->AfterConstruction();
         Package->Bind(Form);
-        Dest.reset(static_cast<TFileDestOptions*>(
-            ConvertFactory().NewDestOptions(destType).release()));
+        Dest.reset(static_cast<TFileDestOptions*>(ConvertFactory().NewDestOptions(destType).release()));
         Controller = std::make_unique<TFileDestController>(destType);
         Controller->AfterConstruction();
         Controller->SetOptions(Dest.get());
@@ -106,10 +105,9 @@ inline testsupport::ProcessResult RunSession(const TDestPage& page, const QStrin
                                              const QString& session, const QString& log) {
     page.Controller->SaveSessionOptions();
     QList<QPair<QString, QString>> keys = {
-        {"ConvertType", "FileToFile"}, {"SourceType", "Csv"},        {"DestType", destType},
-        {"SourceFile", source},        {"SourceEncodingName", "UTF-8"}, {"TxtStartRow", "1"},
-        {"SourceDelimiter", ","},      {"SourceQuotedBy", "\""},     {"SourceHeader", "-1"},
-        {"SourceMultiLine", "-1"},     {"LoadRowsType", "All"},      {"ErrorsToAllow", "0"}};
+        {"ConvertType", "FileToFile"},   {"SourceType", "Csv"},     {"DestType", destType},   {"SourceFile", source},
+        {"SourceEncodingName", "UTF-8"}, {"TxtStartRow", "1"},      {"SourceDelimiter", ","}, {"SourceQuotedBy", "\""},
+        {"SourceHeader", "-1"},          {"SourceMultiLine", "-1"}, {"LoadRowsType", "All"},  {"ErrorsToAllow", "0"}};
     e2e::WriteSession(session, keys);
     page.Dest->SaveToFile(session, QStringLiteral("Convert"));
     return e2e::Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});

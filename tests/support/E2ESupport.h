@@ -15,13 +15,26 @@ namespace e2e {
 // The keys of a one-to-one CSV-to-CSV session; tests change what they need.
 inline QList<QPair<QString, QString>> CsvSessionKeys(const QString& source, const QString& dest) {
     return {
-        {"ConvertType", "FileToFile"}, {"SourceType", "Csv"},        {"DestType", "Csv"},
-        {"SourceFile", source},        {"SourceEncodingName", "UTF-8"}, {"TxtStartRow", "1"},
-        {"SourceDelimiter", ","},      {"SourceQuotedBy", "\""},     {"SourceHeader", "-1"},
-        {"SourceMultiLine", "0"},      {"DestFile", dest},           {"Encoding", "UTF-8"},
-        {"DestDelimiter", ","},        {"DestQuotedBy", "\""},       {"DestQuotedNumber", "-1"},
-        {"DestHeader", "-1"},          {"DestTrailing", "0"},        {"DestReplaceCRLF", "-1"},
-        {"LoadRowsType", "All"},       {"ErrorsToAllow", "50"},
+        {"ConvertType", "FileToFile"},
+        {"SourceType", "Csv"},
+        {"DestType", "Csv"},
+        {"SourceFile", source},
+        {"SourceEncodingName", "UTF-8"},
+        {"TxtStartRow", "1"},
+        {"SourceDelimiter", ","},
+        {"SourceQuotedBy", "\""},
+        {"SourceHeader", "-1"},
+        {"SourceMultiLine", "0"},
+        {"DestFile", dest},
+        {"Encoding", "UTF-8"},
+        {"DestDelimiter", ","},
+        {"DestQuotedBy", "\""},
+        {"DestQuotedNumber", "-1"},
+        {"DestHeader", "-1"},
+        {"DestTrailing", "0"},
+        {"DestReplaceCRLF", "-1"},
+        {"LoadRowsType", "All"},
+        {"ErrorsToAllow", "50"},
     };
 }
 
@@ -66,10 +79,10 @@ inline QString Python(const QString& script, const QStringList& args) {
 inline QStringList CsvRecords(const QString& path, const QString& delimiter = QStringLiteral(",")) {
     if (!QFile::exists(path))
         return {};
-    const QString out = Python(QStringLiteral(
-        "import csv,json,sys\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-        "    for r in csv.reader(f, delimiter=sys.argv[2]): print(json.dumps(r, ensure_ascii=False))\n"),
+    const QString out = Python(
+        QStringLiteral("import csv,json,sys\n"
+                       "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                       "    for r in csv.reader(f, delimiter=sys.argv[2]): print(json.dumps(r, ensure_ascii=False))\n"),
         {path, delimiter});
     return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
 }

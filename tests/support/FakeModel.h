@@ -37,7 +37,9 @@ inline std::map<QString, TFakeTable>& Tables() {
 class TFakeSourceOptions : public TFileSourceOptions {
     QUORLANE_CLASS(TFakeSourceOptions)
 public:
-    void CreateDataReader() override { FReader = std::make_unique<testsupport::FakeDataReader>(QStringList(), std::vector<QStringList>()); }
+    void CreateDataReader() override {
+        FReader = std::make_unique<testsupport::FakeDataReader>(QStringList(), std::vector<QStringList>());
+    }
     TDataReader* ApplyToReader() override {
         auto* r = static_cast<testsupport::FakeDataReader*>(FReader.get());
         const TFakeTable t = Tables()[FileName];
@@ -98,9 +100,7 @@ public:
     }
     QString GetFirstFile() const override { return Items.value(0); }
     int GetFileCount() const override { return int(Items.size()); }
-    void ConfigSourceOptions(TSourceOptions& options, int index) override {
-        options.SetDataSource(Items.at(index));
-    }
+    void ConfigSourceOptions(TSourceOptions& options, int index) override { options.SetDataSource(Items.at(index)); }
     int IndexOfItem(const QString& name) const override { return int(Items.indexOf(name)); }
     const QStringList& GetItemNames() const override { return Items; }
     QString GetFolder() const override { return Folder; }
@@ -135,11 +135,13 @@ class TTestFactory : public TQuorlaneSessionObjectFactory {
 public:
     void RegisterTypeClasses() override {
         TQuorlaneSessionObjectFactory::RegisterTypeClasses();
-        RegisterSourceClass(QStringLiteral("Fake"), QStringLiteral("SourceOptions"), QStringLiteral("FakeSourceOptions"));
+        RegisterSourceClass(QStringLiteral("Fake"), QStringLiteral("SourceOptions"),
+                            QStringLiteral("FakeSourceOptions"));
         RegisterSourceClass(QStringLiteral("Fake"), QStringLiteral("SourceSetChoiceOptions"),
                             QStringLiteral("FakeChoiceOptions"));
         RegisterDestClass(QStringLiteral("Fake"), QStringLiteral("DestOptions"), QStringLiteral("FileDestOptions"));
-        RegisterDestClass(QStringLiteral("Fake"), QStringLiteral("FileExportOptions"), QStringLiteral("FakeExportOptions"));
+        RegisterDestClass(QStringLiteral("Fake"), QStringLiteral("FileExportOptions"),
+                          QStringLiteral("FakeExportOptions"));
         RegisterDestClass(QStringLiteral("Fake"), QStringLiteral("DestSetContainOptions"),
                           QStringLiteral("FakeContainOptions"));
         TRttiUtil::RegisterType<TFakeSourceOptions>();

@@ -14,15 +14,13 @@ inline QString PeersProgram() { return QStringLiteral("/usr/bin/python3"); }
 
 // Arguments for PeersProgram() that run soffice --headless --norestore with ARGS
 // (ARGS name the profile with -env:UserInstallation=file://...).
-inline QStringList SofficeArgs(const QStringList& args)
-{
+inline QStringList SofficeArgs(const QStringList& args) {
     return QStringList{QStringLiteral(QUORLANE_PEERS_SCRIPT), QStringLiteral("soffice")} + args;
 }
 
 // Arguments for PeersProgram() that run node with ARGS, the npm packages on NODE_PATH.
-inline QStringList NodeArgs(const QStringList& args)
-{
+inline QStringList NodeArgs(const QStringList& args) {
     return QStringList{QStringLiteral(QUORLANE_PEERS_SCRIPT), QStringLiteral("node")} + args;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -8,11 +8,11 @@
 // Records every call and answers from queues set by the test (Yes / empty when a queue is empty).
 class TRecordingUiServices : public TUiServices {
 public:
-    QStringList calls;                // "Message:Warning:text", "Ask:Confirmation:text", "Open:caption", ...
+    QStringList calls;  // "Message:Warning:text", "Ask:Confirmation:text", "Open:caption", ...
     std::deque<TAnswer> answers;
-    std::deque<QString> fileNames;    // answers of OpenFileName / SaveFileName / FolderName
-    QStringList opened;               // OpenWithDesktop arguments
-    bool openSucceeds = true;         // false: no desktop program takes what is opened
+    std::deque<QString> fileNames;  // answers of OpenFileName / SaveFileName / FolderName
+    QStringList opened;             // OpenWithDesktop arguments
+    bool openSucceeds = true;       // false: no desktop program takes what is opened
 
     static QString KindName(TMessageKind kind) {
         switch (kind) {
@@ -29,7 +29,8 @@ public:
     }
     TAnswer Ask(QWidget*, TMessageKind kind, const QString& text, bool) override {
         calls << QStringLiteral("Ask:%1:%2").arg(KindName(kind), text);
-        if (answers.empty()) return TAnswer::Yes;
+        if (answers.empty())
+            return TAnswer::Yes;
         const TAnswer a = answers.front();
         answers.pop_front();
         return a;
@@ -58,7 +59,8 @@ public:
 
 private:
     QString NextName() {
-        if (fileNames.empty()) return {};
+        if (fileNames.empty())
+            return {};
         QString name = fileNames.front();
         fileNames.pop_front();
         return name;

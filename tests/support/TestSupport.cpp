@@ -64,7 +64,8 @@ QList<QStringList> PythonCsvRecords(const QString& path, const QString& delimite
 QList<QStringList> WithCrLfBreaks(QList<QStringList> records) {
     for (QStringList& row : records)
         for (QString& v : row)
-            v.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+            v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return records;
 }
 

@@ -43,8 +43,8 @@ ProcessOutput RunTool(const QString& program, const QStringList& args) {
 
 TEST(TaskScheduleText, RepeatTexts) {
     const QPair<int, QString> cases[] = {
-        {1440, " every 24 hours"}, {60, " every 1 hour"}, {90, " every 90 minutes"}, {1, " every 1 minute"},
-        {0, ""},                   {120, " every 2 hours"},
+        {1440, " every 24 hours"}, {60, " every 1 hour"}, {90, " every 90 minutes"}, {1, " every 1 minute"}, {0, ""},
+        {120, " every 2 hours"},
     };
     for (const auto& [interval, text] : cases)
         EXPECT_EQ(GetTriggerRepeatText(Daily(interval)), text) << interval;
@@ -124,7 +124,7 @@ TEST(TaskArguments, SplitAndJoinRoundTrip) {
 
 TEST(SystemdTaskStore, UnitNamesAsSystemdEscapes) {
     for (const QString& name : {QStringLiteral("nightly run"), QStringLiteral("a/b"), QStringLiteral(".hidden"),
-                               QStringLiteral("50% \"quoted\" 'x'"), QString::fromUtf8("Größe")}) {
+                                QStringLiteral("50% \"quoted\" 'x'"), QString::fromUtf8("Größe")}) {
         const auto r = RunTool("systemd-escape", {name});
         EXPECT_EQ(TSystemdTaskStore::EscapeUnitName(name), r.Out.trimmed()) << name.toStdString();
     }
@@ -208,7 +208,8 @@ TEST(SystemdTaskStore, UnitsVerifyAndRoundTrip) {
     const QString base = TSystemdTaskStore::UnitBaseName(task.Name);
     testsupport::WriteBytes(dir.File(base + ".service"), TSystemdTaskStore::ServiceText(task).toUtf8());
     testsupport::WriteBytes(dir.File(base + ".timer"), TSystemdTaskStore::TimerText(task).toUtf8());
-    const auto r = RunTool("systemd-analyze", {"verify", "--man=no", dir.File(base + ".service"), dir.File(base + ".timer")});
+    const auto r =
+        RunTool("systemd-analyze", {"verify", "--man=no", dir.File(base + ".service"), dir.File(base + ".timer")});
     EXPECT_EQ(r.ExitCode, 0) << r.Out.toStdString();
     EXPECT_FALSE(r.Out.contains(base)) << r.Out.toStdString();  // no complaint about our units
 
@@ -261,9 +262,10 @@ TEST(SystemdTaskStore, FailedSaveRestoresTheOldTask) {
     failOn = "show-environment";
     task.Name = "third";
     const QString why = ExceptionMessage([&] { store.Save(task); });
-    EXPECT_TRUE(why.startsWith("No user service manager (systemd --user) is running, so tasks cannot be scheduled "
-                               "here. Log in to a desktop or console session, which starts one, or run \"loginctl "
-                               "enable-linger "))
+    EXPECT_TRUE(
+        why.startsWith("No user service manager (systemd --user) is running, so tasks cannot be scheduled "
+                       "here. Log in to a desktop or console session, which starts one, or run \"loginctl "
+                       "enable-linger "))
         << why.toStdString();
     EXPECT_TRUE(why.endsWith("with the command line \"quorlane session=<file>\".")) << why.toStdString();
     EXPECT_FALSE(QFile::exists(dir.File("quorlane-third.timer")));
@@ -284,8 +286,9 @@ TEST(SystemdTaskStore, MissingSystemctlIsNamed) {
     TempDir dir;
     TSystemdTaskStore store(dir.Path(), [](const QStringList&) { return Process::TRunResult(); });
     const QString why = store.Unavailable();
-    EXPECT_TRUE(why.startsWith("The program systemctl was not found, so tasks cannot be scheduled here. Install "
-                               "systemd"))
+    EXPECT_TRUE(
+        why.startsWith("The program systemctl was not found, so tasks cannot be scheduled here. Install "
+                       "systemd"))
         << why.toStdString();
     EXPECT_TRUE(why.contains("quorlane session=<file>")) << why.toStdString();
 }

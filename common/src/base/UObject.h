@@ -3,11 +3,11 @@
 
 // Declares the designed class name of a class that is created by name, cast with
 // a checked cast or named in a message (typeid names are mangled).
-#define QUORLANE_CLASS(Name)                                                   \
-public:                                                                        \
-    static QString StaticClassName() { return QStringLiteral(#Name); }         \
-    QString ClassName() const override { return QStringLiteral(#Name); }       \
-                                                                               \
+#define QUORLANE_CLASS(Name)                                             \
+public:                                                                  \
+    static QString StaticClassName() { return QStringLiteral(#Name); }   \
+    QString ClassName() const override { return QStringLiteral(#Name); } \
+                                                                         \
 private:
 
 // Root of the program's class hierarchies.

@@ -58,9 +58,7 @@ TqlJSONValue* TqlJSONValue::GetItem(const TqlJSONValue* v, const QString& name) 
 }
 QString TqlJSONValue::GetName(const TqlJSONValue* v, int index) { return v ? v->NameAt(index) : QString(); }
 int TqlJSONValue::SafeElementCount(const TqlJSONValue* v) { return v ? v->ElementCount() : 0; }
-std::unique_ptr<TqlJSONValue> TqlJSONValue::SafeDeepCopy(const TqlJSONValue* v) {
-    return v ? v->DeepCopy() : nullptr;
-}
+std::unique_ptr<TqlJSONValue> TqlJSONValue::SafeDeepCopy(const TqlJSONValue* v) { return v ? v->DeepCopy() : nullptr; }
 
 TqlJSONValue* TqlJSONValue::GetValue(const TqlJSONValue* v, const QVariant& index) {
     if (!v)
@@ -82,8 +80,7 @@ TqlJSONValue* TqlJSONValue::GetValue(const TqlJSONValue* v, const QVariant& inde
         const qlonglong n = index.toLongLong(&ok);
         return (ok && n >= 0 && n <= INT_MAX) ? v->ElementAt(int(n)) : nullptr;
     }
-    default:
-        return v->ItemByName(index.toString());
+    default: return v->ItemByName(index.toString());
     }
 }
 
@@ -91,15 +88,12 @@ QString TqlJSONValue::ValueText(const TqlJSONValue* v) {
     if (!v)
         return QStringLiteral("undefined");
     switch (v->Kind()) {
-    case TqlJSONKind::Null:
-        return QStringLiteral("null");
+    case TqlJSONKind::Null: return QStringLiteral("null");
     case TqlJSONKind::String:
-    case TqlJSONKind::Number:
-        return static_cast<const TqlJSONImmediate*>(v)->Text();
+    case TqlJSONKind::Number: return static_cast<const TqlJSONImmediate*>(v)->Text();
     case TqlJSONKind::Boolean:
         return static_cast<const TqlJSONImmediate*>(v)->BoolValue() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QStringLiteral("undefined");
+    default: return QStringLiteral("undefined");
     }
 }
 
@@ -358,7 +352,9 @@ std::unique_ptr<TqlJSONValue> TqlJSONArray::DeepCopy() const {
     return copy;
 }
 
-void TqlJSONArray::MergeFrom(const TqlJSONValue*) { throw EqlJSONException(QStringLiteral("Cannot extend arrays (yet)")); }
+void TqlJSONArray::MergeFrom(const TqlJSONValue*) {
+    throw EqlJSONException(QStringLiteral("Cannot extend arrays (yet)"));
+}
 
 void TqlJSONArray::WriteJson(TqlJSONWriter& writer) const {
     writer.BeginArray();
@@ -399,36 +395,24 @@ void TqlJSONImmediate::MergeFrom(const TqlJSONValue*) {
 bool TqlJSONImmediate::IsFalsy() const {
     switch (FKind) {
     case TqlJSONKind::Undefined:
-    case TqlJSONKind::Null:
-        return true;
-    case TqlJSONKind::String:
-        return FText.isEmpty();
-    case TqlJSONKind::Boolean:
-        return !FBool;
+    case TqlJSONKind::Null: return true;
+    case TqlJSONKind::String: return FText.isEmpty();
+    case TqlJSONKind::Boolean: return !FBool;
     case TqlJSONKind::Number: {
         const QByteArray latin = FText.toLatin1();
         double d = 1;
         const auto r = std::from_chars(latin.constData(), latin.constData() + latin.size(), d);
         return r.ec == std::errc() && r.ptr == latin.constData() + latin.size() && d == 0;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 void TqlJSONImmediate::WriteJson(TqlJSONWriter& writer) const {
     switch (FKind) {
-    case TqlJSONKind::String:
-        writer.WriteString(FText);
-        break;
-    case TqlJSONKind::Number:
-        writer.WriteNumber(FText);
-        break;
-    case TqlJSONKind::Boolean:
-        writer.WriteBoolean(FBool);
-        break;
-    default:
-        writer.WriteNull();
-        break;
+    case TqlJSONKind::String: writer.WriteString(FText); break;
+    case TqlJSONKind::Number: writer.WriteNumber(FText); break;
+    case TqlJSONKind::Boolean: writer.WriteBoolean(FBool); break;
+    default: writer.WriteNull(); break;
     }
 }

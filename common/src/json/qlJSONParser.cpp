@@ -336,9 +336,7 @@ QString TParser::ParseJsonString() {
         case u'"':
         case u'\'':
         case u'/':
-        case u'\\':
-            put(e);
-            break;
+        case u'\\': put(e); break;
         case u'b': put(0x08); break;
         case u'f': put(0x0C); break;
         case u'n': put(0x0A); break;
@@ -362,8 +360,7 @@ QString TParser::ParseJsonString() {
             put(unit);
             break;
         }
-        default:
-            Fail("Invalid character \"%1\" after escape", e);
+        default: Fail("Invalid character \"%1\" after escape", e);
         }
     }
 }

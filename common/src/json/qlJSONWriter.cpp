@@ -26,31 +26,19 @@ void TqlJSONWriter::PutString(const QString& text) {
 
 void TqlJSONWriter::BeginValue() {
     switch (FState) {
-    case TState::ObjectStart:
-        throw EqlJSONWriterError(QStringLiteral("Name expected"));
-    case TState::ArrayNext:
-        Put(QLatin1Char(','));
-        break;
-    case TState::Done:
-        AssertionFailure("value after the whole value");
-    default:
-        break;
+    case TState::ObjectStart: throw EqlJSONWriterError(QStringLiteral("Name expected"));
+    case TState::ArrayNext: Put(QLatin1Char(',')); break;
+    case TState::Done: AssertionFailure("value after the whole value");
+    default: break;
     }
 }
 
 void TqlJSONWriter::EndValue() {
     switch (FState) {
-    case TState::Initial:
-        FState = TState::Done;
-        break;
-    case TState::MemberValue:
-        FState = TState::ObjectNext;
-        break;
-    case TState::ArrayStart:
-        FState = TState::ArrayNext;
-        break;
-    default:
-        break;
+    case TState::Initial: FState = TState::Done; break;
+    case TState::MemberValue: FState = TState::ObjectNext; break;
+    case TState::ArrayStart: FState = TState::ArrayNext; break;
+    default: break;
     }
 }
 
@@ -149,7 +137,7 @@ void TqlJSONWriter::AppendJsonString(QString& out, const QString& text) {
         case 0x0C: out += QLatin1String("\\f"); break;
         case 0x0D: out += QLatin1String("\\r"); break;
         default: {
-            const char esc[6] = {'\\', 'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF],
+            const char esc[6] = {'\\',         'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF],
                                  kHex[c & 0xF]};
             out += QLatin1String(esc, 6);
         }

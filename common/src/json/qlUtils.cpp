@@ -27,8 +27,8 @@ QString LoadTextFromFile(const QString& fileName, qint64* firstInvalidUtf8) {
                                file.errorString());
     const qint64 size = file.size();
     if (size >= kMaxFileSize)
-        throw EqlJSONException(QStringLiteral("File too large to load as one JSON document (") +
-                               QString::number(size) + QStringLiteral(" bytes): ") + fileName);
+        throw EqlJSONException(QStringLiteral("File too large to load as one JSON document (") + QString::number(size) +
+                               QStringLiteral(" bytes): ") + fileName);
     QByteArray bytes;
     bytes.reserve(size);
     char chunk[16384];

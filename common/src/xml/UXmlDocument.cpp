@@ -173,8 +173,7 @@ void TXmlDocument::SaveToStream(TxdStream& stream) {
     bom.Encoding = Encoding;
     switch (Encoding) {
     case xeAnsi:
-    case xeUtf8:
-        break;
+    case xeUtf8: break;
     case xeUnicodeFFFE:
         bom.Bom[0] = 0xFE;
         bom.Bom[1] = 0xFF;
@@ -185,9 +184,7 @@ void TXmlDocument::SaveToStream(TxdStream& stream) {
         bom.Bom[1] = 0xFE;
         bom.Len = 2;
         break;
-    default:
-        DebugMessage(this, dlFail, XmlFormat("unsupported encoding (%s)", EncodingName(Encoding)));
-        return;
+    default: DebugMessage(this, dlFail, XmlFormat("unsupported encoding (%s)", EncodingName(Encoding))); return;
     }
     bom.HasBom = bom.Len > 0;
     BomInfo = bom;

@@ -80,9 +80,18 @@ public:
     std::function<void(TXmlNode*)> OnNodeNew;
     std::function<void(TXmlNode*)> OnNodeLoaded;
     std::function<void(int64_t)> OnProgress;
-    void DoNodeNew(TXmlNode* node) { if (OnNodeNew) OnNodeNew(node); }
-    void DoNodeLoaded(TXmlNode* node) { if (OnNodeLoaded) OnNodeLoaded(node); }
-    void DoProgress(int64_t position) { if (OnProgress) OnProgress(position); }
+    void DoNodeNew(TXmlNode* node) {
+        if (OnNodeNew)
+            OnNodeNew(node);
+    }
+    void DoNodeLoaded(TXmlNode* node) {
+        if (OnNodeLoaded)
+            OnNodeLoaded(node);
+    }
+    void DoProgress(int64_t position) {
+        if (OnProgress)
+            OnProgress(position);
+    }
     bool AbortParsing = false;
 
     // Options.

@@ -17,10 +17,10 @@ const char* const NotManipulate = "cannot manipulate nodes in this type of eleme
 }  // namespace
 
 const char* NodeKindName(TxdNodeKind kind) {
-    static const char* const names[] = {
-        "Element",  "Attribute",  "Comment",     "CData",     "ConditionalSection", "Declaration", "Stylesheet",
-        "DocType",  "DtdElement", "DtdAttList",  "DtdEntity", "DtdNotation",        "Instruction", "CharData",
-        "WhiteSpace", "QuotedText", "Unknown",   "EndTag",    "Error"};
+    static const char* const names[] = {"Element",     "Attribute",   "Comment",     "CData",      "ConditionalSection",
+                                        "Declaration", "Stylesheet",  "DocType",     "DtdElement", "DtdAttList",
+                                        "DtdEntity",   "DtdNotation", "Instruction", "CharData",   "WhiteSpace",
+                                        "QuotedText",  "Unknown",     "EndTag",      "Error"};
     const int i = int(kind);
     return i >= 0 && i <= int(nkError) ? names[i] : "";
 }
@@ -606,9 +606,7 @@ uint8_t TxdElement::GetClosingStyle() const {
 // --- TxdDocType
 
 TxdDocType::TxdDocType(TXmlDocument* document)
-    : TxdElement(document),
-      FExternalId(new TxdCharData(document)),
-      FSystemLiteral(new TxdQuotedText(document)),
+    : TxdElement(document), FExternalId(new TxdCharData(document)), FSystemLiteral(new TxdQuotedText(document)),
       FPublicLiteral(new TxdQuotedText(document)) {}
 
 TxdDocType::~TxdDocType() = default;

@@ -39,9 +39,25 @@ uint32_t XmlColorToRGB(int32_t color);
 
 // Node kinds 0 to 18; the first 16 have a node class.
 enum TxdNodeKind {
-    nkElement, nkAttribute, nkComment, nkCData, nkConditionalSection, nkDeclaration, nkStylesheet, nkDocType,
-    nkDtdElement, nkDtdAttList, nkDtdEntity, nkDtdNotation, nkInstruction, nkCharData, nkWhiteSpace,
-    nkQuotedText, nkUnknown, nkEndTag, nkError
+    nkElement,
+    nkAttribute,
+    nkComment,
+    nkCData,
+    nkConditionalSection,
+    nkDeclaration,
+    nkStylesheet,
+    nkDocType,
+    nkDtdElement,
+    nkDtdAttList,
+    nkDtdEntity,
+    nkDtdNotation,
+    nkInstruction,
+    nkCharData,
+    nkWhiteSpace,
+    nkQuotedText,
+    nkUnknown,
+    nkEndTag,
+    nkError
 };
 
 // "Element", "Attribute", ... "Error".
@@ -120,7 +136,10 @@ public:
     virtual void CopyFrom(const TXmlNode& source);
     // Reads the node from the parser; the node itself or, for an element,
     // the node its end tag closed.
-    virtual TXmlNode* ParseFrom(TxdXmlParser& parser) { (void)parser; return this; }
+    virtual TXmlNode* ParseFrom(TxdXmlParser& parser) {
+        (void)parser;
+        return this;
+    }
     virtual void WriteTo(TxdStream&) const {}
     virtual TxdNodeKind GetKind() const { return nkUnknown; }
     const char* GetKindName() const { return NodeKindName(GetKind()); }

@@ -11,8 +11,8 @@ namespace {
 constexpr uint32_t Bit(TxdNodeKind k) { return 1u << unsigned(k); }
 
 const uint32_t ElementContentKinds = Bit(nkElement) | Bit(nkAttribute) | Bit(nkComment) | Bit(nkCData) |
-                                     Bit(nkInstruction) | Bit(nkCharData) | Bit(nkWhiteSpace) |
-                                     Bit(nkQuotedText) | Bit(nkUnknown) | Bit(nkEndTag);
+                                     Bit(nkInstruction) | Bit(nkCharData) | Bit(nkWhiteSpace) | Bit(nkQuotedText) |
+                                     Bit(nkUnknown) | Bit(nkEndTag);
 const uint32_t DocTypeKinds = Bit(nkComment) | Bit(nkDtdElement) | Bit(nkDtdAttList) | Bit(nkDtdEntity) |
                               Bit(nkDtdNotation) | Bit(nkInstruction) | Bit(nkCharData);
 
@@ -41,8 +41,8 @@ private:
 
 void NonDefaultBlanks(TXmlNode& node, TxdXmlParser& p, const std::string& blanks) {
     if (!blanks.empty() && blanks != " " && node.Document()->OnDebugMessage)
-        node.DebugMessage(dlHint, XmlFormat("non-default chardata at line %lld (pos %lld)", L(p.LineNumber()),
-                                            L(p.Position())));
+        node.DebugMessage(
+            dlHint, XmlFormat("non-default chardata at line %lld (pos %lld)", L(p.LineNumber()), L(p.Position())));
 }
 
 }  // namespace
@@ -192,8 +192,8 @@ TXmlNode* TxdElement::ParseFrom(TxdXmlParser& p) {
         }
     }
     if (c != 0)
-        DebugMessage(dlWarn, XmlFormat("illegal end tag (\"%s\") at line %lld (streampos %lld)",
-                                       ByteText(bad).c_str(), L(p.LineNumber()), L(p.Position())));
+        DebugMessage(dlWarn, XmlFormat("illegal end tag (\"%s\") at line %lld (streampos %lld)", ByteText(bad).c_str(),
+                                       L(p.LineNumber()), L(p.Position())));
     return this;
 }
 
@@ -228,8 +228,8 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
         if (c == '<') {
             const TxdNodeKind kind = p.ReadOpenTag();
             if (!(kinds & Bit(kind))) {
-                DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind),
-                                               L(p.Position())));
+                DebugMessage(dlWarn,
+                             XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind), L(p.Position())));
                 break;
             }
             if (kind == nkEndTag) {
@@ -239,9 +239,9 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
                 SetClosingStyle(1);
                 const std::string& name = NameRef();
                 if (name != endName) {
-                    DebugMessage(dlWarn, XmlFormat("begin and end tag mismatch: \"%s\" and \"%s\" at line %lld (pos %lld)",
-                                                   name.c_str(), endName.c_str(), L(p.LineNumber()),
-                                                   L(p.Position())));
+                    DebugMessage(dlWarn,
+                                 XmlFormat("begin and end tag mismatch: \"%s\" and \"%s\" at line %lld (pos %lld)",
+                                           name.c_str(), endName.c_str(), L(p.LineNumber()), L(p.Position())));
                     if (FDocument->RepairEndTagMismatch) {
                         int step = 0;
                         while (FParent) {
@@ -249,17 +249,18 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
                             if (parentName.empty())
                                 break;
                             if (parentName == endName) {
-                                DebugMessage(dlHint, XmlFormat("parent%d = \"%s\", this endtag = \"%s\": maybe \"%s\" should be closed",
-                                                               step, parentName.c_str(), endName.c_str(),
-                                                               name.c_str()));
+                                DebugMessage(
+                                    dlHint,
+                                    XmlFormat("parent%d = \"%s\", this endtag = \"%s\": maybe \"%s\" should be closed",
+                                              step, parentName.c_str(), endName.c_str(), name.c_str()));
                                 break;
                             }
                             TXmlNode* grand = FParent->Parent();
                             if (!grand)
                                 break;
-                            DebugMessage(dlInfo, XmlFormat("moving node \"%s\" from parent \"%s\" to grandparent \"%s\"",
-                                                           name.c_str(), parentName.c_str(),
-                                                           grand->GetName().c_str()));
+                            DebugMessage(dlInfo,
+                                         XmlFormat("moving node \"%s\" from parent \"%s\" to grandparent \"%s\"",
+                                                   name.c_str(), parentName.c_str(), grand->GetName().c_str()));
                             TXmlNode* parent = FParent;
                             parent->NodeExtract(this);
                             grand->NodeAdd(this);
@@ -274,8 +275,8 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
             }
             TXmlNode* node = CreateNodeOfKind(kind, FDocument);
             if (!node) {
-                DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind),
-                                               L(p.Position())));
+                DebugMessage(dlWarn,
+                             XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind), L(p.Position())));
                 break;
             }
             const int index = NodeAdd(node);
@@ -284,9 +285,11 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
             TXmlNode* back = node->ParseFrom(p);
             if (back != node) {
                 if (back || !p.Eof())  // at the end the premature end was reported
-                    DebugMessage(dlWarn, XmlFormat("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
-                                               node->GetName().c_str(), back ? back->GetName().c_str() : "nil",
-                                               L(p.LineNumber()), L(p.Position())));
+                    DebugMessage(
+                        dlWarn,
+                        XmlFormat("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
+                                  node->GetName().c_str(), back ? back->GetName().c_str() : "nil", L(p.LineNumber()),
+                                  L(p.Position())));
                 result = back;
                 break;
             }
@@ -319,8 +322,8 @@ TXmlNode* TxdDocType::ParseFrom(TxdXmlParser& p) {
             FPublicLiteral->ParseFrom(p);
             FSystemLiteral->ParseFrom(p);
         } else {
-            DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", ByteText(p.NextChar()).c_str(),
-                                           L(p.Position())));
+            DebugMessage(
+                dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", ByteText(p.NextChar()).c_str(), L(p.Position())));
             return this;
         }
         c = p.SkipWhitespace();

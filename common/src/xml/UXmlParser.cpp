@@ -511,7 +511,8 @@ int64_t TxdXmlParser::LineNumber() const {
         FLineCachePos = 0;
         FLineCacheCount = 0;
     }
-    FLineCacheCount += std::count(FBuf.begin() + std::ptrdiff_t(FLineCachePos), FBuf.begin() + std::ptrdiff_t(FCur), '\n');
+    FLineCacheCount +=
+        std::count(FBuf.begin() + std::ptrdiff_t(FLineCachePos), FBuf.begin() + std::ptrdiff_t(FCur), '\n');
     FLineCachePos = FCur;
     return FLines + FLineCacheCount + 1;
 }

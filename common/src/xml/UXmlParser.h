@@ -93,8 +93,8 @@ private:
     TxdBomInfo FBomInfo;
     std::unique_ptr<TxdCodePageDecoder> FDecoder;
     int64_t FInvalidUtf16 = 0;
-    int64_t FUtf8Fed = 0;           // file offset after the bytes checked so far
-    std::string FUtf8Carry;         // a UTF-8 sequence cut at a chunk edge
+    int64_t FUtf8Fed = 0;    // file offset after the bytes checked so far
+    std::string FUtf8Carry;  // a UTF-8 sequence cut at a chunk edge
     int64_t FInvalidUtf8 = 0;
     int64_t FFirstInvalidUtf8 = -1;
 };

@@ -120,8 +120,7 @@ namespace {
 
 constexpr int MaxEntityDepth = 64;
 
-void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, const TxdEntityMap* entities,
-                int depth) {
+void ExpandInto(std::string& out, const std::string& text, bool* unknownKept, const TxdEntityMap* entities, int depth) {
     size_t i = 0;
     while (i < text.size()) {
         const size_t amp = text.find('&', i);

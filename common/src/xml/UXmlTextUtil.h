@@ -48,7 +48,9 @@ void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Names compared without regard to case (as wide texts).
 bool SameTextUtf8(std::string_view a, std::string_view b);
-inline QString Utf8ToWideString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+inline QString Utf8ToWideString(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 inline std::string WideToUtf8String(const QString& text) { return text.toStdString(); }
 // 1 for a byte below 192 or a broken form; else 2, 3 or 4 for a complete form.
 int Utf8SequenceLength(const char* data, size_t size);
@@ -64,7 +66,8 @@ std::string Int64ToXmlText(int64_t value);
 std::string FloatToXmlText(double value, int significantDigits, bool exponentAllowed);
 // Minutes, positive west of UTC.
 int LocalTimeBias();
-std::string DateTimeToIsoText(const QDateTime& value, bool withDate, bool withTime, int fractionDigits, bool withOffset);
+std::string DateTimeToIsoText(const QDateTime& value, bool withDate, bool withTime, int fractionDigits,
+                              bool withOffset);
 // Raises for text that does not read as a date-time.
 QDateTime IsoTextToDateTime(const std::string& text, bool toLocalTime);
 QDateTime IsoTextToDateTimeDef(const std::string& text, const QDateTime& def, bool toLocalTime);

@@ -11,8 +11,7 @@ int64_t TxdXmlWriter::Write(const void* buffer, int64_t count) {
         return 0;
     const std::string_view text(static_cast<const char*>(buffer), size_t(count));
     switch (TargetEncoding) {
-    case xeUtf8:
-        return BufferBytes(text.data(), count);
+    case xeUtf8: return BufferBytes(text.data(), count);
     case xeAnsi: {
         bool defaultUsed = false;
         const std::string bytes = Utf8ToCodePage(std::string(text), CodePage, &defaultUsed);

@@ -76,7 +76,8 @@ int64_t TxdFastMemStream::Seek(int64_t offset, TSeekOrigin origin) {
         p = FPosition + offset;
     else if (origin == soEnd)
         p = FSize + offset;
-    FPosition = int32_t(std::clamp<int64_t>(p, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    FPosition =
+        int32_t(std::clamp<int64_t>(p, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     return FPosition;
 }
 
@@ -90,8 +91,7 @@ TxdStringStream::TxdStringStream(const std::string& text) : TxdFastMemStream(409
 
 std::string TxdStringStream::DataString() { return std::string(Memory(), size_t(Size())); }
 
-TxdBufferWriter::TxdBufferWriter(TxdStream* sink, int32_t chunkSize)
-    : FSink(sink), FChunkSize(std::max(chunkSize, 1)) {
+TxdBufferWriter::TxdBufferWriter(TxdStream* sink, int32_t chunkSize) : FSink(sink), FChunkSize(std::max(chunkSize, 1)) {
     FBuffer.resize(size_t(FChunkSize));
 }
 
@@ -140,10 +140,11 @@ void TxdBufferWriter::Flush(int32_t count) {
 }
 
 TxdFileStream::TxdFileStream(const QString& fileName, TMode mode) : FFile(fileName) {
-    const bool ok = mode == fmOpenRead ? FFile.open(QIODevice::ReadOnly)
-                                       : FFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const bool ok =
+        mode == fmOpenRead ? FFile.open(QIODevice::ReadOnly) : FFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!ok)
-        throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") + FFile.errorString());
+        throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") +
+                        FFile.errorString());
 }
 
 int64_t TxdFileStream::Read(void* buffer, int64_t count) {

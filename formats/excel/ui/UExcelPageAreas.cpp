@@ -17,8 +17,8 @@ TExcelSourcePageArea::TExcelSourcePageArea(QWidget* parent) : QWidget(parent) {
     auto* layout = new QGridLayout(this);
     layout->addWidget(NewNamedControl<QLabel>(this, "lblDataFile", QStringLiteral("Open an Excel file")), 0, 0);
     auto* file = NewNamedControl<TFileNameEdit>(this, "edtDataFile");
-    file->Filter = TFileNameEdit::QtFilter(
-        QStringLiteral("Excel files (*.xls,*.xlsx,*.xlsb,*.xlsm)|*.xls;*.xlsx;*.xlsb;*.xlsm"));
+    file->Filter =
+        TFileNameEdit::QtFilter(QStringLiteral("Excel files (*.xls,*.xlsx,*.xlsb,*.xlsm)|*.xls;*.xlsx;*.xlsb;*.xlsm"));
     layout->addWidget(file, 0, 1, 1, 3);
     layout->addWidget(NewNamedControl<QLabel>(this, "lbl2", QStringLiteral("Sheet")), 1, 0);
     auto* sheet = NewNamedControl<QComboBox>(this, "cbbSheet");
@@ -43,8 +43,8 @@ TExcelDestPageArea::TExcelDestPageArea(QWidget* parent) : QWidget(parent) {
     layout->addWidget(file, 0, 1, 1, 3);
     auto* encodingLabel = NewNamedControl<QLabel>(this, "lblEncoding", QStringLiteral("Encoding:"));
     auto* encoding = NewNamedControl<QComboBox>(this, "cbbEncoding");
-    encoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
-                        QStringLiteral("Unicode")});
+    encoding->addItems(
+        {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"), QStringLiteral("Unicode")});
     layout->addWidget(encodingLabel, 1, 0);
     layout->addWidget(encoding, 1, 1);
     encodingLabel->hide();

@@ -38,11 +38,8 @@ void TExcelSourceUIPackage::Bind(QWidget* form) {
 }
 
 TExcelSourceView::TExcelSourceView(TExcelSourceUIPackage& package)
-    : TSourcePageView({package.edtDataFile, package.grdSheet}, QStringLiteral("Excel")),
-      FFile(package.edtDataFile),
-      FSheet(package.cbbSheet),
-      FRows(package.lblRows),
-      FHeader(package.chkHeader),
+    : TSourcePageView({package.edtDataFile, package.grdSheet}, QStringLiteral("Excel")), FFile(package.edtDataFile),
+      FSheet(package.cbbSheet), FRows(package.lblRows), FHeader(package.chkHeader),
       FReader(std::make_unique<TAdaptiveExcelReader>()) {
     SetEvent(FSheet, QStringLiteral("OnChange"), [this](QObject* s) { SheetChanged(s); });
     RegisterEvent(FSheet, QStringLiteral("OnChange"));

@@ -44,10 +44,7 @@ void TIniSourceUIPackage::Bind(QWidget* form) {
 }
 
 TIniSourceView::TIniSourceView(TIniSourceUIPackage& package)
-    : FFile(package.edtDataFile),
-      FSection(package.cbbSection),
-      FText(package.edtFileData),
-      FGrid(package.grdData),
+    : FFile(package.edtDataFile), FSection(package.cbbSection), FText(package.edtFileData), FGrid(package.grdData),
       FReader(std::make_unique<TIniReader>()) {
     SetEvent(FSection, QStringLiteral("OnChange"), [this](QObject* s) { SectionChanged(s); });
     RegisterEvent(FSection, QStringLiteral("OnChange"));

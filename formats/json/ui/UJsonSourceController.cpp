@@ -25,10 +25,8 @@ void TJsonSourceUIPackage::Bind(QWidget* form) {
 }
 
 TJsonSourceView::TJsonSourceView(TJsonSourceUIPackage& package)
-    : TSourcePageView(package.Controls(), QStringLiteral("Json")),
-      FPackage(package),
-      FPreviewReader(std::make_unique<TJsonReader>()),
-      FFormatDetector(std::make_unique<TJsonFormatDetector>()) {
+    : TSourcePageView(package.Controls(), QStringLiteral("Json")), FPackage(package),
+      FPreviewReader(std::make_unique<TJsonReader>()), FFormatDetector(std::make_unique<TJsonFormatDetector>()) {
     SetEvent(FPackage.edtDataFile, QStringLiteral("OnChange"), [this](QObject*) { FileNameChanged(); });
     SetEvent(FPackage.cbbSublevel, QStringLiteral("OnChange"), [this](QObject*) { SublevelChanged(); });
     SetEvent(FPackage.cbbRecordOn, QStringLiteral("OnChange"), [this](QObject*) { RecordOnChanged(); });

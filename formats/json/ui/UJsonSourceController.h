@@ -64,8 +64,7 @@ private:
     bool FRefreshingRecordOnList = false;
 };
 
-class TJsonSourceController
-    : public TSourcePageController<TJsonSourceOptions, TJsonSourceUIPackage, TJsonSourceView> {
+class TJsonSourceController : public TSourcePageController<TJsonSourceOptions, TJsonSourceUIPackage, TJsonSourceView> {
     QUORLANE_CLASS(TJsonSourceController)
 public:
     TJsonSourceView* JsonView() const { return PageView(); }

@@ -8,7 +8,8 @@
 #include "formats/json/ui/UJsonHighlighter.h"
 
 TOpenJsonDlg::TOpenJsonDlg(QWidget* parent)
-    : TTreeSourcePageForm(QStringLiteral("OpenJsonDlg"), QStringLiteral("Wizard Dlg"), QStringLiteral("Open a JSON file"),
+    : TTreeSourcePageForm(QStringLiteral("OpenJsonDlg"), QStringLiteral("Wizard Dlg"),
+                          QStringLiteral("Open a JSON file"),
                           QStringLiteral("JSON files (*.json)|*.json|JSON Lines files (*.jsonl)|*.jsonl|"
                                          "Data files (*.dat)|*.dat|All files (*.*)|*"),
                           3, parent) {

@@ -20,16 +20,16 @@ TOpenRdfDlg::TOpenRdfDlg(QWidget* parent) : QWidget(parent) {
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(NewNamedControl<QLabel>(this, "lblDataFile", QStringLiteral("Open an RDF file")));
     auto* file = NewNamedControl<TFileNameEdit>(this, "edtDataFile");
-    file->Filter = TFileNameEdit::QtFilter(QStringLiteral(
-        "RDF files (*.ttl;*n3,*.ntriples;*.nt;*.nq;*.rdf;*.owl;*.jsonld;*.json)|"
-        "*.ttl;*.n3;*.ntriples;*.nt;*.nq;*.rdf;*.owl;*.jsonld;*.json|All files (*.*)|*"));
+    file->Filter = TFileNameEdit::QtFilter(
+        QStringLiteral("RDF files (*.ttl;*n3,*.ntriples;*.nt;*.nq;*.rdf;*.owl;*.jsonld;*.json)|"
+                       "*.ttl;*.n3;*.ntriples;*.nt;*.nq;*.rdf;*.owl;*.jsonld;*.json|All files (*.*)|*"));
     fileRow->addWidget(file, 1);
     layout->addLayout(fileRow);
 
     auto* viewRow = new QHBoxLayout;
     viewRow->addWidget(NewNamedControl<QLabel>(this, "lblDataViewAs", QStringLiteral("Data View As")));
     auto* viewAs = NewNamedControl<TRadioGroup>(this, "rgDataViewAs", QString(),
-                                      QStringList{QStringLiteral("S-P-O"), QStringLiteral("Relational")}, 2);
+                                                QStringList{QStringLiteral("S-P-O"), QStringLiteral("Relational")}, 2);
     viewAs->SetItemIndex(0);
     viewRow->addWidget(viewAs);
     auto* classLabel = NewNamedControl<QLabel>(this, "lblRdfClassType", QStringLiteral("RDF Class Type"));

@@ -39,8 +39,7 @@ void TRdfSourceUIPackage::Bind(QWidget* form) {
 
 TRdfSourceView::TRdfSourceView(TRdfSourceUIPackage& package)
     : TSourcePageView({package.edtDataFile, package.grdData, package.edtFileData}, QStringLiteral("Rdf")),
-      FPackage(package),
-      FContext(std::make_unique<QObject>()) {
+      FPackage(package), FContext(std::make_unique<QObject>()) {
     // The radio group's click is suspended with the registered events.
     QObject::connect(FPackage.rgDataViewAs->Buttons(), &QButtonGroup::idClicked, FContext.get(), [this] {
         if (!EventsDisabled() && !GetFileName().isEmpty())

@@ -60,8 +60,7 @@ private:
     std::unique_ptr<QObject> FContext;  // ends the radio group's connection with the view
 };
 
-class TRdfSourceController
-    : public TSourcePageController<TRdfSourceOptions, TRdfSourceUIPackage, TRdfSourceView> {
+class TRdfSourceController : public TSourcePageController<TRdfSourceOptions, TRdfSourceUIPackage, TRdfSourceView> {
     QUORLANE_CLASS(TRdfSourceController)
 public:
     TRdfSourceView* RdfView() const { return PageView(); }

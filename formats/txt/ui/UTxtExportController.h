@@ -22,8 +22,8 @@ public:
     QCheckBox* chkReplaceCRLF = nullptr;
     QPushButton* btnDelimiterCustom = nullptr;
     QPushButton* btnQuoteCustom = nullptr;
-    QCheckBox* chkQuotedNumber = nullptr;    // optional
-    QCheckBox* chkAppendTrailing = nullptr;  // optional
+    QCheckBox* chkQuotedNumber = nullptr;        // optional
+    QCheckBox* chkAppendTrailing = nullptr;      // optional
     QPushButton* btnBlobFieldSetting = nullptr;  // optional
 };
 

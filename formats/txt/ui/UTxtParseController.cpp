@@ -18,15 +18,9 @@
 #include "framework/ui/UUIUtil.h"
 
 TTxtParseView::TTxtParseView(TTxtParseUIPackage& package)
-    : FPreview(package.edtFileData),
-      FDelimiter(package.cbbDelimiter),
-      FQuote(package.cbbQuote),
-      FEncoding(package.cbbEncoding),
-      FStartRow(package.edtStartRow),
-      FHeader(package.chkHeader),
-      FMultiLine(package.chkMultiLine),
-      FFieldCountLabel(package.lblFieldCount),
-      FFieldCount(package.edtFieldCount),
+    : FPreview(package.edtFileData), FDelimiter(package.cbbDelimiter), FQuote(package.cbbQuote),
+      FEncoding(package.cbbEncoding), FStartRow(package.edtStartRow), FHeader(package.chkHeader),
+      FMultiLine(package.chkMultiLine), FFieldCountLabel(package.lblFieldCount), FFieldCount(package.edtFieldCount),
       FDetector(std::make_unique<TTxtReadParser>()) {
     const QString change = QStringLiteral("OnChange"), click = QStringLiteral("OnClick");
     SetEvent(FEncoding, change, [this](QObject* s) { EncodingChanged(s); });

@@ -5,9 +5,8 @@
 #include "formats/xml/ui/UXmlHighlighter.h"
 
 TOpenXmlDlg::TOpenXmlDlg(QWidget* parent)
-    : TTreeSourcePageForm(QStringLiteral("OpenXmlDlg"), QStringLiteral("Open an XML file"),
-                          QStringLiteral("Open an XML file"),
-                          QStringLiteral("XML format files (*.xml;*.rdf;*.owl)|*.xml;*.rdf;*.owl|All files (*.*)|*"), 1,
-                          parent) {
+    : TTreeSourcePageForm(
+          QStringLiteral("OpenXmlDlg"), QStringLiteral("Open an XML file"), QStringLiteral("Open an XML file"),
+          QStringLiteral("XML format files (*.xml;*.rdf;*.owl)|*.xml;*.rdf;*.owl|All files (*.*)|*"), 1, parent) {
     new TXmlHighlighter(Text()->document());
 }

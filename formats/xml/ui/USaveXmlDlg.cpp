@@ -12,8 +12,8 @@ QComboBox* NodeTypeBox() {
 }  // namespace
 
 TSaveXmlDlg::TSaveXmlDlg(QWidget* parent)
-    : TDestPageForm(QStringLiteral("SaveXmlDlg"), false, QStringLiteral("xml"), QStringLiteral("XML files (*.xml)|*.xml"),
-                    parent) {
+    : TDestPageForm(QStringLiteral("SaveXmlDlg"), false, QStringLiteral("xml"),
+                    QStringLiteral("XML files (*.xml)|*.xml"), parent) {
     AddRow(QStringLiteral("Root Name:"), Named(new QLineEdit, "edtRootName"), "lblRootName");
     AddRow(QStringLiteral("Record Name:"), Named(new QLineEdit, "edtRecordName"), "Label1");
     AddRow(QStringLiteral("Node Type:"), Named(NodeTypeBox(), "cbbFieldNodeType"), "lblFieldNodeType");

@@ -16,8 +16,8 @@ bool Refuse(QWidget* control, const QString& message) {
 }  // namespace
 
 TXmlExportView::TXmlExportView(TXmlExportUIPackage& package) : FPackage(package) {
-    for (QObject* control : {static_cast<QObject*>(package.cbbFieldNodeType), static_cast<QObject*>(package.edtRootName),
-                             static_cast<QObject*>(package.edtRecordName)})
+    for (QObject* control : {static_cast<QObject*>(package.cbbFieldNodeType),
+                             static_cast<QObject*>(package.edtRootName), static_cast<QObject*>(package.edtRecordName)})
         if (control) {
             SetEvent(control, QStringLiteral("OnChange"), [this](QObject* s) { DoChange(s); });
             RegisterEvent(control, QStringLiteral("OnChange"));

@@ -12,8 +12,7 @@
 using namespace UIUtil;
 
 TXmlSourceView::TXmlSourceView(TXmlSourceUIPackage& package)
-    : TSourcePageView(package.Controls(), QStringLiteral("Xml")),
-      FPackage(package),
+    : TSourcePageView(package.Controls(), QStringLiteral("Xml")), FPackage(package),
       FReader(std::make_unique<TXmlReader>()) {
     SetEvent(FPackage.edtDataFile, QStringLiteral("OnChange"), [this](QObject*) { FileChanged(); });
     SetEvent(FPackage.cbbSublevel, QStringLiteral("OnChange"), [this](QObject*) { SublevelChanged(); });

@@ -57,8 +57,7 @@ private:
     bool FTreeRefresh = false;
 };
 
-class TXmlSourceController
-    : public TSourcePageController<TXmlSourceOptions, TXmlSourceUIPackage, TXmlSourceView> {
+class TXmlSourceController : public TSourcePageController<TXmlSourceOptions, TXmlSourceUIPackage, TXmlSourceView> {
     QUORLANE_CLASS(TXmlSourceController)
 public:
     TXmlSourceView* XmlView() const { return PageView(); }

@@ -70,7 +70,8 @@ TEST(JsonValue, SettingElementsAndMembers) {
     auto i = P("1");
     EXPECT_EQ(Message([&] { i->SetItemByName(QStringLiteral("m"), P("1")); }),
               QStringLiteral("Can't set member \"m\" of immediate value"));
-    EXPECT_EQ(Message([&] { i->SetElementAt(3, P("1")); }), QStringLiteral("Can't set element \"3\" of immediate value"));
+    EXPECT_EQ(Message([&] { i->SetElementAt(3, P("1")); }),
+              QStringLiteral("Can't set element \"3\" of immediate value"));
     TqlJSONImmediate undefined;
     EXPECT_EQ(Message([&] { undefined.SetItemByName(QStringLiteral("m"), P("1")); }),
               QStringLiteral("Can't set member \"m\" of Undefined"));
@@ -105,8 +106,8 @@ TEST(JsonValue, Falsiness) {
     const struct {
         const char* Text;
         bool Falsy;
-    } cases[] = {{"null", true},  {"\"\"", true},  {"\"0\"", false}, {"false", true}, {"true", false},
-                 {"0", true},     {"-0.0e5", true}, {"0012", false}, {"1-2", false},  {"[]", false}, {"{}", false}};
+    } cases[] = {{"null", true},   {"\"\"", true},  {"\"0\"", false}, {"false", true}, {"true", false}, {"0", true},
+                 {"-0.0e5", true}, {"0012", false}, {"1-2", false},   {"[]", false},   {"{}", false}};
     for (const auto& c : cases)
         EXPECT_EQ(P(c.Text)->IsFalsy(), c.Falsy) << c.Text;
 }

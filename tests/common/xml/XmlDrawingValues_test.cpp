@@ -103,12 +103,12 @@ TEST(XmlDrawingValues, SystemColoursResolveToRgb) {
         uint32_t rgb;
     };
     const Case cases[] = {
-        {0x00FF8040, 0x00FF8040},                  // plain colour unchanged
-        {int32_t(0xFF000005), 0x00FFFFFF},         // window background
-        {int32_t(0xFF00000D), 0x00FF9933},         // highlight, 0x3399FF with red in the low byte
-        {int32_t(0xFF000018), 0x00E1FFFF},         // tooltip background
-        {int32_t(0xFF0000FE), 0},                  // no such system colour
-        {int32_t(0x80000001), 0},                  // not a colour
+        {0x00FF8040, 0x00FF8040},           // plain colour unchanged
+        {int32_t(0xFF000005), 0x00FFFFFF},  // window background
+        {int32_t(0xFF00000D), 0x00FF9933},  // highlight, 0x3399FF with red in the low byte
+        {int32_t(0xFF000018), 0x00E1FFFF},  // tooltip background
+        {int32_t(0xFF0000FE), 0},           // no such system colour
+        {int32_t(0x80000001), 0},           // not a colour
     };
     for (const Case& c : cases)
         EXPECT_EQ(XmlColorToRGB(c.color), c.rgb) << std::hex << c.color;

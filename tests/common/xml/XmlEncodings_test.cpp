@@ -14,7 +14,8 @@ std::string Encode(const QString& text, const QString& codec, const QByteArray& 
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
-             QStringLiteral("import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8').encode(sys.argv[1]))"),
+             QStringLiteral(
+                 "import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8').encode(sys.argv[1]))"),
              codec});
     p.write(text.toUtf8());
     p.closeWriteChannel();
@@ -27,9 +28,8 @@ std::string Encode(const QString& text, const QString& codec, const QByteArray& 
 }
 
 QString Document(const QString& declared, const QString& value, int copies = 1) {
-    QString text = declared.isEmpty()
-                       ? QString()
-                       : QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n").arg(declared);
+    QString text =
+        declared.isEmpty() ? QString() : QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n").arg(declared);
     text += QStringLiteral("<r>\r\n");
     for (int i = 0; i < copies; ++i)
         text += QStringLiteral("  <v a=\"%1\">%1</v>\r\n").arg(value);
@@ -69,10 +69,10 @@ TEST(XmlEncodings, EveryEncodingReadsTheSameText) {
         {"utf-8 declared", QStringLiteral("UTF-8"), astral, QStringLiteral("utf-8"), {}, xeUtf8},
         {"utf-8 mark wins over declaration", QStringLiteral("ISO-8859-1"), latin, QStringLiteral("utf-8"),
          QByteArray("\xEF\xBB\xBF"), xeUtf8},
-        {"utf-16le with mark", QStringLiteral("UTF-16"), astral, QStringLiteral("utf-16-le"),
-         QByteArray("\xFF\xFE"), xeUtf16},
-        {"utf-16be with mark", QStringLiteral("UTF-16"), astral, QStringLiteral("utf-16-be"),
-         QByteArray("\xFE\xFF"), xeUnicodeFFFE},
+        {"utf-16le with mark", QStringLiteral("UTF-16"), astral, QStringLiteral("utf-16-le"), QByteArray("\xFF\xFE"),
+         xeUtf16},
+        {"utf-16be with mark", QStringLiteral("UTF-16"), astral, QStringLiteral("utf-16-be"), QByteArray("\xFE\xFF"),
+         xeUnicodeFFFE},
         {"utf-16le pattern", QStringLiteral("UTF-16"), japanese, QStringLiteral("utf-16-le"), {}, xeUtf16},
         {"utf-16be pattern", QStringLiteral("UTF-16"), japanese, QStringLiteral("utf-16-be"), {}, xeUnicodeFFFE},
         {"iso-8859-1", QStringLiteral("ISO-8859-1"), latin, QStringLiteral("latin-1"), {}, xeAnsi},
@@ -92,8 +92,8 @@ TEST(XmlEncodings, EveryEncodingReadsTheSameText) {
 }
 
 TEST(XmlEncodings, CodePagesOfDeclaredNames) {
-    auto doc = xmltest::Parse(Encode(Document(QStringLiteral("iso-8859-1"), QStringLiteral("\u00E9")),
-                                     QStringLiteral("latin-1")));
+    auto doc = xmltest::Parse(
+        Encode(Document(QStringLiteral("iso-8859-1"), QStringLiteral("\u00E9")), QStringLiteral("latin-1")));
     EXPECT_EQ(doc->CodePage, 28591);
     EXPECT_EQ(CodePageFromEncodingName("ISO-2022-JP", 0), 50220);
     EXPECT_EQ(CodePageFromEncodingName("euc-jp", 0), 20932);
@@ -139,9 +139,15 @@ TEST(XmlEncodings, InvalidUtf8IsReportedWithItsOffset) {
         const char* Value;  // of the root, as UTF-8
         const char* Fault;  // empty when the text is UTF-8
     } cases[] = {
-        {"<r>a\xFF" "b</r>", "a\xEF\xBF\xBD" "b", "1 bytes are not UTF-8, the first at byte offset 4;"},
-        {"\xEF\xBB\xBF<r>\xC3\xA9\xC3</r>", "\xC3\xA9\xEF\xBF\xBD", "1 bytes are not UTF-8, the first at byte offset 8;"},
-        {"<r>\xC0\xAF\xED\xA0\x80</r>", "", "5 bytes are not UTF-8, the first at byte offset 3;"},  // overlong, surrogate
+        {"<r>a\xFF"
+         "b</r>",
+         "a\xEF\xBF\xBD"
+         "b",
+         "1 bytes are not UTF-8, the first at byte offset 4;"},
+        {"\xEF\xBB\xBF<r>\xC3\xA9\xC3</r>", "\xC3\xA9\xEF\xBF\xBD",
+         "1 bytes are not UTF-8, the first at byte offset 8;"},
+        {"<r>\xC0\xAF\xED\xA0\x80</r>", "",
+         "5 bytes are not UTF-8, the first at byte offset 3;"},  // overlong, surrogate
         {"<r>" + pad + "\xE2\x82\xAC\xF0\x9F\x98\x80</r>", "\xE2\x82\xAC\xF0\x9F\x98\x80", ""},
         {"<r>" + pad + "x\x80</r>", "x\xEF\xBF\xBD", "1 bytes are not UTF-8, the first at byte offset 70004;"},
         {"<r/>\xE2\x82", nullptr, "2 bytes are not UTF-8, the first at byte offset 4;"},

@@ -51,17 +51,21 @@ TEST(XmlHostile, EntityBombsFailCleanly) {
         {"<!DOCTYPE r [<!ENTITY a 'x&a;'>]><r/>", "refers to itself"},
         // a million references to a 1 KiB entity stay within the cap per entity
         // but not per value
-        {"<!DOCTYPE r [<!ENTITY k '" + std::string(1000, 'k') + "'><!ENTITY m '" + [] {
-             std::string s;
-             for (int i = 0; i < 1000; ++i)
-                 s += "&k;";
-             return s;
-         }() + "'>]><r>" + [] {
-             std::string s;
-             for (int i = 0; i < 100; ++i)
-                 s += "&m;";
-             return s;
-         }() + "</r>",
+        {"<!DOCTYPE r [<!ENTITY k '" + std::string(1000, 'k') + "'><!ENTITY m '" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 1000; ++i)
+                     s += "&k;";
+                 return s;
+             }() +
+             "'>]><r>" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 100; ++i)
+                     s += "&m;";
+                 return s;
+             }() +
+             "</r>",
          "bytes as its entities are expanded"},
     };
     for (const auto& c : cases) {
@@ -75,7 +79,6 @@ TEST(XmlHostile, EntityBombsFailCleanly) {
 
 // External entities are never read: a reference to one stays as written.
 TEST(XmlHostile, ExternalEntitiesStayUnread) {
-
     auto external = xmltest::Parse(
         "<!DOCTYPE r [<!ENTITY x SYSTEM 'file:///etc/passwd'><!ENTITY % p SYSTEM 'http://127.0.0.1:9/x'>%p;]>"
         "<r a='&x;'>&x;</r>");
@@ -89,16 +92,9 @@ TEST(XmlHostile, TruncatedFilesKeepWhatWasRead) {
         const char* Text;
         int Containers;  // child elements of the root
     } cases[] = {
-        {"<r><a>1</a><b>2", 2},
-        {"<r><a>1</a><b x='1", 2},
-        {"<r><a>1</a><b x=", 2},
-        {"<r><a>1</a><b", 2},
-        {"<r><a>1</a><", 1},
-        {"<r><a>1</a><!-- open", 1},
-        {"<r><a>1</a><![CDATA[ open", 1},
-        {"<r><a>1</a></", 1},
-        {"<r><a>1</a><?pi", 1},
-        {"<r><a>1</a><!DOCTYPE", 1},
+        {"<r><a>1</a><b>2", 2}, {"<r><a>1</a><b x='1", 2},   {"<r><a>1</a><b x=", 2},          {"<r><a>1</a><b", 2},
+        {"<r><a>1</a><", 1},    {"<r><a>1</a><!-- open", 1}, {"<r><a>1</a><![CDATA[ open", 1}, {"<r><a>1</a></", 1},
+        {"<r><a>1</a><?pi", 1}, {"<r><a>1</a><!DOCTYPE", 1},
     };
     for (const Case& c : cases) {
         auto doc = xmltest::Parse(c.Text);
@@ -118,9 +114,27 @@ TEST(XmlHostile, TruncatedDocumentTypes) {
 }
 
 TEST(XmlHostile, GarbageNeverCrashes) {
-    const char* texts[] = {"<", "<<<<", "</", "<!", "<!-", "<![", "<?", "<?xml", "<a b", "<a b c d e f>",
-                           "<a b=c d=e>", "<a/ >", "<a></b></c></d>", "]]>", "&#x;&#;&", "<a>\0b</a>",
-                           "<!DOCTYPE a [<!X>]>", "<a b='1' b='2'/>", "\xEF\xBB\xBF", "\xFE\xFF", "<?xml?>"};
+    const char* texts[] = {"<",
+                           "<<<<",
+                           "</",
+                           "<!",
+                           "<!-",
+                           "<![",
+                           "<?",
+                           "<?xml",
+                           "<a b",
+                           "<a b c d e f>",
+                           "<a b=c d=e>",
+                           "<a/ >",
+                           "<a></b></c></d>",
+                           "]]>",
+                           "&#x;&#;&",
+                           "<a>\0b</a>",
+                           "<!DOCTYPE a [<!X>]>",
+                           "<a b='1' b='2'/>",
+                           "\xEF\xBB\xBF",
+                           "\xFE\xFF",
+                           "<?xml?>"};
     for (const char* t : texts) {
         auto doc = xmltest::Parse(t);
         (void)doc->WriteToUtf8String();

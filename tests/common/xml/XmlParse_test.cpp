@@ -128,8 +128,7 @@ TEST(XmlParse, PathsAndDescendants) {
 TEST(XmlParse, TextNodesRefuseChildren) {
     auto doc = Parse("<a>t</a>");
     TXmlNode* text = doc->Root()->GetNodes(0);
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { text->AddChild("x"); }),
-              "cannot add node to this type of element");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { text->AddChild("x"); }), "cannot add node to this type of element");
     EXPECT_EQ(testsupport::ExceptionMessage([&] { TXmlNode n(nullptr); }), "XML owner is not assigned");
 }
 

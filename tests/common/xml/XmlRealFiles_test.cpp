@@ -32,8 +32,7 @@ std::vector<TElementInfo> Elements(TXmlDocument& doc) {
         std::vector<TElementInfo> children;
         int k = 0;
         for (int i = e.Node->GetTagNodeCount(); i < e.Node->GetNodeCount(); ++i)
-            if (auto* c = dynamic_cast<TxdElement*>(e.Node->GetNodes(i));
-                c && c->GetKind() == nkElement)
+            if (auto* c = dynamic_cast<TxdElement*>(e.Node->GetNodes(i)); c && c->GetKind() == nkElement)
                 children.push_back({c, e.Path + QStringLiteral("/*[%1]").arg(++k), e.Depth + 1});
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
@@ -85,8 +84,9 @@ void CompareWithXmllint(const QString& file, bool recover = false) {
     }
     countParts << QStringLiteral("count(//@*)");
     ours += QString::number(attributes);
-    EXPECT_EQ(xmltest::XPath(file, QStringLiteral("concat(") + countParts.join(QLatin1Char(',')) + QLatin1Char(')'), recover),
-              ours);
+    EXPECT_EQ(
+        xmltest::XPath(file, QStringLiteral("concat(") + countParts.join(QLatin1Char(',')) + QLatin1Char(')'), recover),
+        ours);
 
     // Names and values of plain leaves, and attribute values, spread over the file.
     std::vector<const TElementInfo*> leaves;
@@ -122,9 +122,8 @@ void CompareWithXmllint(const QString& file, bool recover = false) {
         }
     }
     expr.removeLast();
-    const QString result = xmltest::XPath(file, QStringLiteral("concat(") + expr.join(QLatin1Char(',')) +
-                                                    QStringLiteral(", '')"),
-                                          recover);
+    const QString result = xmltest::XPath(
+        file, QStringLiteral("concat(") + expr.join(QLatin1Char(',')) + QStringLiteral(", '')"), recover);
     const QStringList got = result.split(sep);
     ASSERT_EQ(got.size(), expected.size()) << result.left(500).toStdString();
     for (qsizetype i = 0; i < got.size(); ++i)

@@ -61,9 +61,15 @@ TEST(XmlSupport, FloatTexts) {
         bool Exponent;
         const char* Text;
     } cases[] = {
-        {0.5, 6, true, ".5"},       {100, 6, true, "100"},           {1234567, 6, true, "1234570"},
-        {1.5e10, 6, true, "1.50000E10"}, {987654321, 6, true, "9.87654E8"}, {987654321, 6, false, "987654000"},
-        {0.005, 6, true, "5E-3"},   {-2.25, 6, true, "-2.25"},       {0, 6, true, "0"},
+        {0.5, 6, true, ".5"},
+        {100, 6, true, "100"},
+        {1234567, 6, true, "1234570"},
+        {1.5e10, 6, true, "1.50000E10"},
+        {987654321, 6, true, "9.87654E8"},
+        {987654321, 6, false, "987654000"},
+        {0.005, 6, true, "5E-3"},
+        {-2.25, 6, true, "-2.25"},
+        {0, 6, true, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToXmlText(c.Value, c.Digits, c.Exponent), c.Text) << c.Value;

@@ -34,22 +34,22 @@ TEST(ExcelBigSheet, OneRecordPastAFullSheetStartsTheContinuation) {
     const QString session = dir.File(QStringLiteral("job.qlx"));
     const QString log = dir.File(QStringLiteral("job.log"));
     WriteSession(session, keys);
-    ASSERT_EQ(testsupport::RunQuorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log}, QString(), 1800000).ExitCode,
+    ASSERT_EQ(testsupport::RunQuorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log},
+                                       QString(), 1800000)
+                  .ExitCode,
               0)
         << Text(log).toStdString();
 
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys,openpyxl\n"
-                            "b=openpyxl.load_workbook(sys.argv[1],read_only=True)\n"
-                            "for s in b.worksheets:\n"
-                            "    rows=list(s.iter_rows(values_only=True))\n"
-                            "    print(s.title,len(rows),rows[1],rows[-1])\n"),
-             xlsx});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+                                                 QStringLiteral("import sys,openpyxl\n"
+                                                                "b=openpyxl.load_workbook(sys.argv[1],read_only=True)\n"
+                                                                "for s in b.worksheets:\n"
+                                                                "    rows=list(s.iter_rows(values_only=True))\n"
+                                                                "    print(s.title,len(rows),rows[1],rows[-1])\n"),
+                                                 xlsx});
     ASSERT_TRUE(p.waitForFinished(1800000) && p.exitCode() == 0)
         << "openpyxl failed (install python3-openpyxl): " << p.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-              QStringLiteral("Data_2 3 (1048576, 'r') (1048577, 'r')\n"
-                             "Data 1048576 (1, 'r') (1048575, 'r')\n"));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("Data_2 3 (1048576, 'r') (1048577, 'r')\n"
+                                                                           "Data 1048576 (1, 'r') (1048575, 'r')\n"));
 }

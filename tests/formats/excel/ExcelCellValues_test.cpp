@@ -30,28 +30,29 @@ QString Py(const QString& script, const QStringList& args) {
 // Every sheet of a workbook as [[name, [[[value, "n"|"s"], ...], ...]], ...]:
 // .xlsx read by openpyxl, .xls by xlrd. Empty cells are [null, "e"].
 QJsonArray Sheets(const QString& path) {
-    const QString out = Py(QStringLiteral(
-        "import sys,json\n"
-        "p=sys.argv[1]\n"
-        "res=[]\n"
-        "if p.endswith('.xlsx'):\n"
-        "    import openpyxl\n"
-        "    b=openpyxl.load_workbook(p)\n"
-        "    for s in b.worksheets:\n"
-        "        rows=[]\n"
-        "        for r in s.iter_rows():\n"
-        "            rows.append([[None,'e'] if c.value is None else [c.value,'s'] if isinstance(c.value,str)"
-        " else [c.value,'n'] for c in r])\n"
-        "        res.append([s.title,rows])\n"
-        "else:\n"
-        "    import xlrd\n"
-        "    b=xlrd.open_workbook(p)\n"
-        "    for s in b.sheets():\n"
-        "        rows=[[[c.value,'s'] if c.ctype==1 else [c.value,'n'] if c.ctype==2 else [None,'e']"
-        " for c in s.row(r)] for r in range(s.nrows)]\n"
-        "        res.append([s.name,rows])\n"
-        "print(json.dumps(res))\n"),
-        {path});
+    const QString out =
+        Py(QStringLiteral(
+               "import sys,json\n"
+               "p=sys.argv[1]\n"
+               "res=[]\n"
+               "if p.endswith('.xlsx'):\n"
+               "    import openpyxl\n"
+               "    b=openpyxl.load_workbook(p)\n"
+               "    for s in b.worksheets:\n"
+               "        rows=[]\n"
+               "        for r in s.iter_rows():\n"
+               "            rows.append([[None,'e'] if c.value is None else [c.value,'s'] if isinstance(c.value,str)"
+               " else [c.value,'n'] for c in r])\n"
+               "        res.append([s.title,rows])\n"
+               "else:\n"
+               "    import xlrd\n"
+               "    b=xlrd.open_workbook(p)\n"
+               "    for s in b.sheets():\n"
+               "        rows=[[[c.value,'s'] if c.ctype==1 else [c.value,'n'] if c.ctype==2 else [None,'e']"
+               " for c in s.row(r)] for r in range(s.nrows)]\n"
+               "        res.append([s.name,rows])\n"
+               "print(json.dumps(res))\n"),
+           {path});
     return QJsonDocument::fromJson(out.toUtf8()).array();
 }
 
@@ -161,7 +162,8 @@ TEST(ExcelCellValues, NumbersOnlyWhereTheyReadBackAsTheSameText) {
     const QString csv = dir.File(QStringLiteral("in.csv"));
     QByteArray text = "k,id,amount\n";
     for (size_t i = 0; i < cases.size(); ++i)
-        text += "r" + QByteArray::number(qsizetype(i)) + "," + cases[i].Id + "," + CsvField(QString::fromLatin1(cases[i].Amount)) + "\n";
+        text += "r" + QByteArray::number(qsizetype(i)) + "," + cases[i].Id + "," +
+                CsvField(QString::fromLatin1(cases[i].Amount)) + "\n";
     testsupport::WriteBytes(csv, text);
     for (const char* ext : {"xlsx", "xls"}) {
         const QString book = dir.File(QStringLiteral("out.") + QLatin1String(ext));
@@ -176,7 +178,8 @@ TEST(ExcelCellValues, NumbersOnlyWhereTheyReadBackAsTheSameText) {
                 const QJsonArray cell = row.at(col).toArray();
                 if (number) {
                     EXPECT_EQ(cell.at(1).toString(), QStringLiteral("n")) << ext << " " << value;
-                    EXPECT_EQ(cell.at(0).toDouble(), QLocale::c().toDouble(QString::fromLatin1(value))) << ext << " " << value;
+                    EXPECT_EQ(cell.at(0).toDouble(), QLocale::c().toDouble(QString::fromLatin1(value)))
+                        << ext << " " << value;
                 } else {
                     EXPECT_EQ(cell.at(1).toString(), QStringLiteral("s")) << ext << " " << value;
                     EXPECT_EQ(cell.at(0).toString(), QString::fromLatin1(value)) << ext << " " << value;
@@ -192,8 +195,8 @@ TEST(ExcelCellValues, NumbersOnlyWhereTheyReadBackAsTheSameText) {
 // openpyxl and by a second conversion back to CSV. ("_x005F_" itself, written
 // "_x005F_x005F_", openpyxl reads as "_": only the round trip checks it.)
 TEST(ExcelCellValues, TextsShapedLikeTheEscapeRoundTrip) {
-    const QStringList values = {QStringLiteral("x_x0041_y"), QStringLiteral("Order_x0020_Id"),
-                                QStringLiteral("_x00"), QStringLiteral("a_xZZZZ_b"),
+    const QStringList values = {QStringLiteral("x_x0041_y"),      QStringLiteral("Order_x0020_Id"),
+                                QStringLiteral("_x00"),           QStringLiteral("a_xZZZZ_b"),
                                 QStringLiteral("_x0041__x0042_"), QStringLiteral("_x005F_")};
     testsupport::TempDir dir;
     const QString csv = dir.File(QStringLiteral("in.csv"));
@@ -233,11 +236,13 @@ TEST(ExcelCellValues, ValueLongerThanACellGoesToTheBadRowFile) {
         job.ToExcel(csv, book, QStringLiteral("Data"));
         EXPECT_NE(job.Run().ExitCode, 0) << ext;
         const QString log = job.LogText();
-        EXPECT_TRUE(log.contains(QStringLiteral("The value of column 1 [note] has 32768 characters, more than the 32767 "
-                                                "a workbook cell holds.")))
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("The value of column 1 [note] has 32768 characters, more than the 32767 "
+                                        "a workbook cell holds.")))
             << ext << ": " << log.left(3000).toStdString();
         const QString bad = Text(dir.File(QStringLiteral("in_bad.txt")));
-        EXPECT_TRUE(bad.contains(QStringLiteral("\"2\",\"") + QString::fromLatin1(longValue) + QStringLiteral("\",\"2\"")))
+        EXPECT_TRUE(
+            bad.contains(QStringLiteral("\"2\",\"") + QString::fromLatin1(longValue) + QStringLiteral("\",\"2\"")))
             << ext;
         const QJsonArray rows = Sheets(book).at(0).toArray().at(1).toArray();
         ASSERT_EQ(rows.size(), 3) << ext;
@@ -255,7 +260,9 @@ TEST(ExcelCellValues, ForbiddenSheetNameCharactersReplacedInBothFormats) {
         const char* Written;
     };
     const std::vector<Case> cases = {
-        {"a:b\\c/d", "a_b_c_d"}, {"e*f?[g]", "e_f__g_"}, {"plain", "plain"},
+        {"a:b\\c/d", "a_b_c_d"},
+        {"e*f?[g]", "e_f__g_"},
+        {"plain", "plain"},
     };
     testsupport::TempDir dir;
     const QString csv = dir.File(QStringLiteral("in.csv"));
@@ -280,17 +287,18 @@ TEST(ExcelCellValues, SharedStringIndexOutOfRangeFailsTheRead) {
     testsupport::TempDir dir;
     // The .xlsx: an xlsxwriter workbook (its texts are shared strings) whose cell B2 then names string 999.
     const QString xlsx = dir.File(QStringLiteral("badindex.xlsx"));
-    Py(QStringLiteral("import sys,zipfile,xlsxwriter,re\n"
-                      "b=xlsxwriter.Workbook(sys.argv[1]+'.tmp'); s=b.add_worksheet('Data')\n"
-                      "s.write_row(0,0,['id','name']); s.write_row(1,0,[1,'one']); b.close()\n"
-                      "zi=zipfile.ZipFile(sys.argv[1]+'.tmp'); zo=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
-                      "for n in zi.namelist():\n"
-                      "    d=zi.read(n)\n"
-                      "    if n=='xl/worksheets/sheet1.xml':\n"
-                      "        d,k=re.subn(rb'(<c r=\"B2\"[^>]*t=\"s\"[^>]*><v>)\\d+(</v>)', rb'\\g<1>999\\g<2>', d)\n"
-                      "        assert k==1\n"
-                      "    zo.writestr(n,d)\n"
-                      "zo.close()\n"),
+    Py(QStringLiteral(
+           "import sys,zipfile,xlsxwriter,re\n"
+           "b=xlsxwriter.Workbook(sys.argv[1]+'.tmp'); s=b.add_worksheet('Data')\n"
+           "s.write_row(0,0,['id','name']); s.write_row(1,0,[1,'one']); b.close()\n"
+           "zi=zipfile.ZipFile(sys.argv[1]+'.tmp'); zo=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+           "for n in zi.namelist():\n"
+           "    d=zi.read(n)\n"
+           "    if n=='xl/worksheets/sheet1.xml':\n"
+           "        d,k=re.subn(rb'(<c r=\"B2\"[^>]*t=\"s\"[^>]*><v>)\\d+(</v>)', rb'\\g<1>999\\g<2>', d)\n"
+           "        assert k==1\n"
+           "    zo.writestr(n,d)\n"
+           "zo.close()\n"),
        {xlsx});
     // The .xls: an xlwt workbook (its texts are LABELSST records) with one index raised past the table.
     const QString xls = dir.File(QStringLiteral("badindex.xls"));
@@ -362,8 +370,8 @@ TEST(ExcelCellValues, AllSheetsMatchColumnsByHeaderName) {
         EXPECT_EQ(CsvRecords(out), k.Records) << k.Header;
         const QStringList badRecords = CsvRecords(bad);
         for (const QString& b : k.Bad)
-            EXPECT_TRUE(badRecords.contains(b)) << k.Header << ": " << b.toStdString() << " in "
-                                                << badRecords.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(badRecords.contains(b))
+                << k.Header << ": " << b.toStdString() << " in " << badRecords.join(QLatin1Char('|')).toStdString();
     }
 }
 
@@ -373,9 +381,9 @@ TEST(ExcelCellValues, AllSheetsMatchColumnsByHeaderName) {
 TEST(ExcelCellValues, OutputStaysProportionalToTheStoredCells) {
     struct Case {
         const char* Name;
-        const char* Cells;    // python: cells to fill, as (reference, value)
-        const char* Limit;    // [Excel] MaxEmptyCells, empty for the default
-        int Records;          // -1: the run fails naming the limit
+        const char* Cells;  // python: cells to fill, as (reference, value)
+        const char* Limit;  // [Excel] MaxEmptyCells, empty for the default
+        int Records;        // -1: the run fails naming the limit
     };
     const std::vector<Case> cases = {
         {"formatted empty cell far out", "[('A1','k'),('A2','v')]", "", 2},
@@ -427,7 +435,8 @@ TEST(ExcelCellValues, DestinationThatIsNotAWorkbookIsNamed) {
         job.ToExcel(csv, book, QStringLiteral("Data"));
         const auto r = job.Run();
         EXPECT_NE(r.ExitCode, 0) << ext;
-        const QString expected = QStringLiteral("Can not read the destination workbook \"") + book + QStringLiteral("\"");
+        const QString expected =
+            QStringLiteral("Can not read the destination workbook \"") + book + QStringLiteral("\"");
         EXPECT_TRUE(job.LogText().contains(expected)) << ext << ": " << job.LogText().toStdString();
         EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(expected)) << ext << ": " << r.StdErr.toStdString();
         EXPECT_EQ(testsupport::ReadBytes(book), QByteArray("just some text, not a workbook\n")) << ext;

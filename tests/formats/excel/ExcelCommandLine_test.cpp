@@ -25,11 +25,12 @@ QString Py(const QString& script, const QStringList& args) {
 
 // Sheet names and rows as xlrd reads them, as JSON.
 QString XlrdSheets(const QString& path) {
-    return Py(QStringLiteral("import sys,json,xlrd\n"
-                             "b=xlrd.open_workbook(sys.argv[1])\n"
-                             "print(json.dumps([[s.name,[s.row_values(r) for r in range(s.nrows)]] for s in b.sheets()],"
-                             "ensure_ascii=False))\n"),
-              {path});
+    return Py(
+        QStringLiteral("import sys,json,xlrd\n"
+                       "b=xlrd.open_workbook(sys.argv[1])\n"
+                       "print(json.dumps([[s.name,[s.row_values(r) for r in range(s.nrows)]] for s in b.sheets()],"
+                       "ensure_ascii=False))\n"),
+        {path});
 }
 
 struct Job {
@@ -74,7 +75,7 @@ TEST(ExcelCommandLine, CsvToXlsToCsvKeepsTheRecords) {
                                                    "3,\xF0\x9F\x98\x80 smile,-1000.5\n"
                                                    "4,\"two\r\nlines\",0\n"
                                                    "5,,123456789012345\n")
-                                       .toUtf8());
+                                     .toUtf8());
     Job to;
     to.ToExcel(csv, xls, QStringLiteral("Data"));
     Set(to.Keys, QStringLiteral("SourceMultiLine"), QStringLiteral("-1"));
@@ -96,13 +97,14 @@ TEST(ExcelCommandLine, CsvToXlsToCsvKeepsTheRecords) {
 // Texts pass openpyxl's own unescape of the _xHHHH_ form (a carriage return is
 // written as _x000D_, which its reader leaves as it is).
 static QString OpenpyxlSheets(const QString& path) {
-    return Py(QStringLiteral("import sys,json,openpyxl\n"
-                             "from openpyxl.utils.escape import unescape\n"
-                             "u=lambda v: unescape(v) if isinstance(v,str) else v\n"
-                             "b=openpyxl.load_workbook(sys.argv[1])\n"
-                             "print(json.dumps([[s.title,[[[u(c.value),c.data_type] for c in r] for r in s.iter_rows()]]"
-                             " for s in b.worksheets],ensure_ascii=False,default=str))\n"),
-              {path});
+    return Py(
+        QStringLiteral("import sys,json,openpyxl\n"
+                       "from openpyxl.utils.escape import unescape\n"
+                       "u=lambda v: unescape(v) if isinstance(v,str) else v\n"
+                       "b=openpyxl.load_workbook(sys.argv[1])\n"
+                       "print(json.dumps([[s.title,[[[u(c.value),c.data_type] for c in r] for r in s.iter_rows()]]"
+                       " for s in b.worksheets],ensure_ascii=False,default=str))\n"),
+        {path});
 }
 
 // CSV -> XLSX from the command line: openpyxl reads every record, numbers as
@@ -121,12 +123,14 @@ TEST(ExcelCommandLine, CsvToXlsxKeepsTheRecords) {
     Set(to.Keys, QStringLiteral("SourceMultiLine"), QStringLiteral("-1"));
     ASSERT_EQ(to.Run().ExitCode, 0) << Text(to.Log).toStdString();
     const QString got = OpenpyxlSheets(xlsx);
-    EXPECT_TRUE(got.startsWith(QStringLiteral("[[\"Data\", [[[\"id\", \"s\"], [\"name\", \"s\"], [\"amount\", \"s\"]], "
-                                              "[[1, \"n\"], [\"n1\", \"s\"], [1.5, \"n\"]], ")))
+    EXPECT_TRUE(
+        got.startsWith(QStringLiteral("[[\"Data\", [[[\"id\", \"s\"], [\"name\", \"s\"], [\"amount\", \"s\"]], "
+                                      "[[1, \"n\"], [\"n1\", \"s\"], [1.5, \"n\"]], ")))
         << got.toStdString();
-    EXPECT_TRUE(got.endsWith(QString::fromUtf8("[[21, \"n\"], [\"\xF0\x9F\x98\x80 smile\", \"s\"], [\"n/a\", \"s\"]], "
-                                               "[[22, \"n\"], [\"\", \"s\"], [null, \"n\"]], "
-                                               "[[23, \"n\"], [\"two\\nlines\", \"s\"], [-0.001, \"n\"]]]]]")))
+    EXPECT_TRUE(
+        got.endsWith(QString::fromUtf8("[[21, \"n\"], [\"\xF0\x9F\x98\x80 smile\", \"s\"], [\"n/a\", \"s\"]], "
+                                       "[[22, \"n\"], [\"\", \"s\"], [null, \"n\"]], "
+                                       "[[23, \"n\"], [\"two\\nlines\", \"s\"], [-0.001, \"n\"]]]]]")))
         << got.toStdString();
     EXPECT_TRUE(testsupport::ReadBytes(xlsx).startsWith("PK\x03\x04"));
 }
@@ -142,8 +146,9 @@ TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
     job.ToExcel(csv, xls, QStringLiteral("Data"));
     Set(job.Keys, QStringLiteral("RecordLimit"), QStringLiteral("3"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
-    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Data_2\", [[\"k\"], [\"c\"], [\"d\"]]], [\"Data_3\", [[\"k\"], [\"e\"]]], "
-                                              "[\"Data\", [[\"k\"], [\"a\"], [\"b\"]]]]"));
+    EXPECT_EQ(XlrdSheets(xls),
+              QStringLiteral("[[\"Data_2\", [[\"k\"], [\"c\"], [\"d\"]]], [\"Data_3\", [[\"k\"], [\"e\"]]], "
+                             "[\"Data\", [[\"k\"], [\"a\"], [\"b\"]]]]"));
 }
 
 // An existing workbook made by xlwt: the written sheet is replaced in its
@@ -237,7 +242,8 @@ TEST(ExcelCommandLine, XlsxIsRefusedClearly) {
     Job to;
     to.ToExcel(csv, dir.File(QStringLiteral("new.xlsb")), QStringLiteral("Data"));
     EXPECT_NE(to.Run().ExitCode, 0);
-    EXPECT_TRUE(Text(to.Log).contains(QStringLiteral("(.xlsb) workbooks can not be written"))) << Text(to.Log).toStdString();
+    EXPECT_TRUE(Text(to.Log).contains(QStringLiteral("(.xlsb) workbooks can not be written")))
+        << Text(to.Log).toStdString();
     EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("new.xlsb"))));
 }
 
@@ -360,13 +366,15 @@ TEST(ExcelCommandLine, ContinuationStartsWhenTheSheetIsFull) {
     job.ToExcel(csv, xlsx, QStringLiteral("Data"));
     Set(job.Keys, QStringLiteral("RecordLimit"), QStringLiteral("3"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
-    EXPECT_EQ(OpenpyxlSheets(xlsx), QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
-                                                   "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
+    EXPECT_EQ(OpenpyxlSheets(xlsx),
+              QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
+                             "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
 
     testsupport::WriteBytes(csv, "k\ne\n");
     Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
-    EXPECT_EQ(OpenpyxlSheets(xlsx), QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
-                                                   "[\"Data_3\", [[[\"k\", \"s\"]], [[\"e\", \"s\"]]]], "
-                                                   "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
+    EXPECT_EQ(OpenpyxlSheets(xlsx),
+              QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
+                             "[\"Data_3\", [[[\"k\", \"s\"]], [[\"e\", \"s\"]]]], "
+                             "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
 }

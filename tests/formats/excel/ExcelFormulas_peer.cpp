@@ -69,14 +69,19 @@ std::string Show(const QJsonValue& v) {
 TEST(ExcelFormulas, AppendedAndReplacedSheetsKeepFormulasNamesAndPrintAreas) {
     struct Case {
         const char* Book;
-        bool Replace; // "Report" replaced; else a sheet "New" appended
+        bool Replace;  // "Report" replaced; else a sheet "New" appended
     };
     const Case cases[] = {
-        {"formulas-libreoffice.xls", false}, {"formulas-libreoffice.xls", true},
-        {"formulas-gnumeric.xls", false},    {"formulas-gnumeric.xls", true},
-        {"formulas-xlwt.xls", false},        {"formulas-xlwt.xls", true},
-        {"formulas.xlsx", false},            {"formulas.xlsx", true},
-        {"formulas-libreoffice.xlsx", false}, {"formulas-libreoffice.xlsx", true},
+        {"formulas-libreoffice.xls", false},
+        {"formulas-libreoffice.xls", true},
+        {"formulas-gnumeric.xls", false},
+        {"formulas-gnumeric.xls", true},
+        {"formulas-xlwt.xls", false},
+        {"formulas-xlwt.xls", true},
+        {"formulas.xlsx", false},
+        {"formulas.xlsx", true},
+        {"formulas-libreoffice.xlsx", false},
+        {"formulas-libreoffice.xlsx", true},
     };
     testsupport::TempDir dir;
     const QString csv = dir.File(QStringLiteral("in.csv"));
@@ -92,7 +97,8 @@ TEST(ExcelFormulas, AppendedAndReplacedSheetsKeepFormulasNamesAndPrintAreas) {
         Set(job.Keys, QStringLiteral("SaveType"), k.Replace ? QStringLiteral("Replace") : QStringLiteral("Append"));
         const auto result = job.Run();
         ASSERT_EQ(result.ExitCode, 0) << k.Book << ": " << Text(job.Log).toStdString();
-        EXPECT_FALSE(Text(job.Log).contains(QLatin1String("kept as its value"))) << k.Book << ": " << Text(job.Log).toStdString();
+        EXPECT_FALSE(Text(job.Log).contains(QLatin1String("kept as its value")))
+            << k.Book << ": " << Text(job.Log).toStdString();
         if (!originals.contains(original))
             originals << original;
         written << book;
@@ -107,14 +113,15 @@ TEST(ExcelFormulas, AppendedAndReplacedSheetsKeepFormulasNamesAndPrintAreas) {
         ASSERT_FALSE(after.isEmpty());
         QStringList sheets = Strings(before.value(QStringLiteral("sheets")));
         if (!k.Replace)
-            sheets.insert(sheets.size() - 1, QStringLiteral("New")); // the new sheet goes before the last
+            sheets.insert(sheets.size() - 1, QStringLiteral("New"));  // the new sheet goes before the last
         EXPECT_EQ(Strings(after.value(QStringLiteral("sheets"))), sheets);
 
         // On the replaced sheet the formulas are gone, and formulas over its
         // cells (directly or through the name Total) may give new values.
         auto kept = [&](const QString& key, const QString& formula) {
-            return !k.Replace || (!key.startsWith(QLatin1String("Report!")) && !formula.contains(QLatin1String("Report")) &&
-                                  !formula.contains(QLatin1String("Total")));
+            return !k.Replace ||
+                   (!key.startsWith(QLatin1String("Report!")) && !formula.contains(QLatin1String("Report")) &&
+                    !formula.contains(QLatin1String("Total")));
         };
         const QJsonObject f0 = before.value(QStringLiteral("formulas")).toObject();
         const QJsonObject f1 = after.value(QStringLiteral("formulas")).toObject();

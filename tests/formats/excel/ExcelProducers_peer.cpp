@@ -42,7 +42,8 @@ struct Job {
     }
     testsupport::ProcessResult Run() {
         WriteSession(Session, Keys);
-        return testsupport::RunQuorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log}, QString(), 300000);
+        return testsupport::RunQuorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log},
+                                        QString(), 300000);
     }
 };
 
@@ -134,7 +135,8 @@ TEST(ExcelProducers, SheetsReadAsTheProducerShowsThem) {
         EXPECT_EQ(reader.GetSheetNames(),
                   (QStringList{QStringLiteral("Orders"), QStringLiteral("Notes"), QStringLiteral("Wide")}))
             << file.toStdString();
-        for (const auto& [sheet, guess] : {std::pair{"Orders", true}, {"notes$", true}, {"Wide", false}, {"ALL", true}}) {
+        for (const auto& [sheet, guess] :
+             {std::pair{"Orders", true}, {"notes$", true}, {"Wide", false}, {"ALL", true}}) {
             reader.SelectSheetByName(QString::fromLatin1(sheet));
             EXPECT_EQ(reader.GuessHasHeader(), guess) << file.toStdString() << " " << sheet;
         }
@@ -154,10 +156,12 @@ TEST(ExcelProducers, SheetsReadAsTheProducerShowsThem) {
             Job job;
             const QString out = job.Dir.File(QStringLiteral("out.csv"));
             job.FromExcel(book, QString::fromLatin1(k.Sheet), k.Header, out);
-            ASSERT_EQ(job.Run().ExitCode, 0) << file.toStdString() << " " << k.Sheet << ": " << Text(job.Log).toStdString();
+            ASSERT_EQ(job.Run().ExitCode, 0)
+                << file.toStdString() << " " << k.Sheet << ": " << Text(job.Log).toStdString();
             const auto got = Records(out);
             EXPECT_EQ(got, k.Expected) << file.toStdString() << " " << k.Sheet << "\ngot:\n"
-                                       << Show(got) << "expected:\n" << Show(k.Expected);
+                                       << Show(got) << "expected:\n"
+                                       << Show(k.Expected);
         }
     }
 }

@@ -101,8 +101,7 @@ TEST(ExcelReader, OneSheetAndAllSheets) {
     EXPECT_EQ(r.GetTotalRows(), 4);
 
     r.SetSheetName(QStringLiteral("Blank"));
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Open(); }),
-              QStringLiteral("No Sheet \"Blank\" in ") + book);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { r.Open(); }), QStringLiteral("No Sheet \"Blank\" in ") + book);
 }
 
 TEST(ExcelReader, UnreadableFileNamesTheFile) {
@@ -126,20 +125,23 @@ TEST(ExcelReader, EncryptedPackageIsNamedAsSuch) {
         QByteArray Info;  // the EncryptionInfo stream's version and flags
     };
     const std::vector<Case> cases = {
-        {"agile.xlsx", QByteArray("\x04\x00\x04\x00\x40\x00\x00\x00", 8) +
-                           "<?xml version=\"1.0\"?><encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\"/>"},
+        {"agile.xlsx",
+         QByteArray("\x04\x00\x04\x00\x40\x00\x00\x00", 8) +
+             "<?xml version=\"1.0\"?><encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\"/>"},
         {"standard.xlsx", QByteArray("\x03\x00\x02\x00\x24\x00\x00\x00", 8) + QByteArray(32, '\0')},
         {"named.xls", QByteArray("\x04\x00\x04\x00\x40\x00\x00\x00", 8)},
     };
     for (const Case& k : cases) {
         TCompoundFile cfb;
         cfb.Root().AddStream(QStringLiteral("EncryptionInfo"), k.Info);
-        cfb.Root().AddStream(QStringLiteral("EncryptedPackage"), QByteArray("\x00\x10\x00\x00\x00\x00\x00\x00", 8) + QByteArray(4096, 'e'));
+        cfb.Root().AddStream(QStringLiteral("EncryptedPackage"),
+                             QByteArray("\x00\x10\x00\x00\x00\x00\x00\x00", 8) + QByteArray(4096, 'e'));
         const QString path = dir.File(QString::fromLatin1(k.Name));
         testsupport::WriteBytes(path, cfb.SaveToBytes());
         const QString expected = QStringLiteral("The workbook \"") + path +
-                                 QStringLiteral("\" is encrypted (a password-protected Excel 2007 or later workbook); "
-                                                "this encryption is not supported.");
+                                 QStringLiteral(
+                                     "\" is encrypted (a password-protected Excel 2007 or later workbook); "
+                                     "this encryption is not supported.");
         TAdaptiveExcelReader r;
         r.InitFile(path);
         const QString read = testsupport::ExceptionMessage([&] { r.Open(); });
@@ -153,9 +155,9 @@ TEST(ExcelReader, EncryptedPackageIsNamedAsSuch) {
 }
 
 TEST(ExcelReader, IsXlsxFileName) {
-    const std::vector<std::pair<const char*, bool>> cases = {
-        {"a.xlsx", true}, {"A.XLSX", true}, {"b.Xlsm", true}, {"c.xlsb", true},
-        {"d.xls", false}, {"e.xlsx.bak", false}, {"noext", false}};
+    const std::vector<std::pair<const char*, bool>> cases = {{"a.xlsx", true}, {"A.XLSX", true}, {"b.Xlsm", true},
+                                                             {"c.xlsb", true}, {"d.xls", false}, {"e.xlsx.bak", false},
+                                                             {"noext", false}};
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(IsXlsxFileName(QString::fromLatin1(name)), expected) << name;
 }
@@ -178,8 +180,9 @@ TEST(ExcelWriter, ColumnLimitAndSheetNameLength) {
     w.SetColumnNames(cols);
     w.SetSheetName(QString(40, u's'));
     EXPECT_EQ(w.CurrentSheetName(), QString(28, u's'));
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { w.BeforeWork(); }),
-              QStringLiteral("Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format."));
+    EXPECT_EQ(
+        testsupport::ExceptionMessage([&] { w.BeforeWork(); }),
+        QStringLiteral("Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format."));
     EXPECT_FALSE(QFile::exists(dir.File(QStringLiteral("wide.xls"))));
 
     // 255 columns fit; a full sheet continues in "<28 characters>_2".

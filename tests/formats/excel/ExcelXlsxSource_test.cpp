@@ -50,26 +50,34 @@ TEST(ExcelXlsxSource, SheetChoicesOverAnOpenpyxlWorkbook) {
     testsupport::TempDir dir;
     // Named .xls on purpose: the kind is told by the bytes.
     const QString book = dir.File(QStringLiteral("book.xls"));
-    ASSERT_TRUE(Py(QStringLiteral(
-        "import sys,openpyxl\n"
-        "b=openpyxl.Workbook()\n"
-        "a=b.active; a.title='Alpha'\n"
-        "for row in [['id','name','ok'],[1,'x\\ny',True],[2.5,'Zo\\u00eb \\U0001F600',False]]: a.append(row)\n"
-        "b.create_sheet('Empty')\n"
-        "n=b.create_sheet('Narrow')\n"
-        "for row in [['id'],[3],[4]]: n.append(row)\n"
-        "b.save(sys.argv[1])\n"), {book}));
+    ASSERT_TRUE(
+        Py(QStringLiteral(
+               "import sys,openpyxl\n"
+               "b=openpyxl.Workbook()\n"
+               "a=b.active; a.title='Alpha'\n"
+               "for row in [['id','name','ok'],[1,'x\\ny',True],[2.5,'Zo\\u00eb \\U0001F600',False]]: a.append(row)\n"
+               "b.create_sheet('Empty')\n"
+               "n=b.create_sheet('Narrow')\n"
+               "for row in [['id'],[3],[4]]: n.append(row)\n"
+               "b.save(sys.argv[1])\n"),
+           {book}));
     struct Case {
         const char* Sheet;
         bool Header;
         QStringList Records;
     };
     const std::vector<Case> cases = {
-        {"Alpha", true, {R"(["id", "name", "ok"])", R"(["1", "x\ny", "TRUE"])", QString::fromUtf8(R"(["2.5", "Zoë 😀", "FALSE"])")}},
-        {"alpha$", false, {R"(["id", "name", "ok"])", R"(["id", "name", "ok"])", R"(["1", "x\ny", "TRUE"])",
-                           QString::fromUtf8(R"(["2.5", "Zoë 😀", "FALSE"])")}},
-        {"ALL", true, {R"(["id", "name", "ok"])", R"(["1", "x\ny", "TRUE"])", QString::fromUtf8(R"(["2.5", "Zoë 😀", "FALSE"])"),
-                       R"(["3", "", ""])", R"(["4", "", ""])"}},
+        {"Alpha",
+         true,
+         {R"(["id", "name", "ok"])", R"(["1", "x\ny", "TRUE"])", QString::fromUtf8(R"(["2.5", "Zoë 😀", "FALSE"])")}},
+        {"alpha$",
+         false,
+         {R"(["id", "name", "ok"])", R"(["id", "name", "ok"])", R"(["1", "x\ny", "TRUE"])",
+          QString::fromUtf8(R"(["2.5", "Zoë 😀", "FALSE"])")}},
+        {"ALL",
+         true,
+         {R"(["id", "name", "ok"])", R"(["1", "x\ny", "TRUE"])", QString::fromUtf8(R"(["2.5", "Zoë 😀", "FALSE"])"),
+          R"(["3", "", ""])", R"(["4", "", ""])"}},
         {"Narrow", true, {R"(["id"])", R"(["3"])", R"(["4"])"}},
     };
     for (const Case& k : cases) {
@@ -88,10 +96,11 @@ TEST(ExcelXlsxSource, CsvThroughLibreOfficeAndBack) {
     const QString csv = dir.File(QStringLiteral("data.csv"));
     testsupport::WriteBytes(csv, "id,name,amount\n1,alpha,2.5\n2,beta,-1000.25\n3,gamma,123456789012345\n");
     QProcess lo;
-    lo.start(testsupport::PeersProgram(),
-             testsupport::SofficeArgs({QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("profile")),
-                                       QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
-                                       dir.Path(), csv}));
+    lo.start(
+        testsupport::PeersProgram(),
+        testsupport::SofficeArgs({QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("profile")),
+                                  QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"),
+                                  dir.Path(), csv}));
     ASSERT_TRUE(lo.waitForFinished(600000) && lo.exitStatus() == QProcess::NormalExit && lo.exitCode() == 0)
         << "LibreOffice failed (install libreoffice-calc-nogui): " << lo.readAllStandardError().toStdString();
     const QString book = dir.File(QStringLiteral("data.xlsx"));

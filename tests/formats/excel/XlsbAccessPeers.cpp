@@ -46,13 +46,14 @@ TEST(XlsbAccess, AdaptiveReaderFallsBackForBinaryWorkbooks) {
     reader.OpenWorkbook(Peer(QStringLiteral("inline.xlsb")));
     TLog::Global()->DetachAppender(&lines);
     ASSERT_NE(dynamic_cast<TAdoExcelObject*>(reader.ExcelObject()), nullptr);
-    EXPECT_EQ(reader.GetSheetNames(),
-              (QStringList{QStringLiteral("Data$"), QStringLiteral("Wide Sheet$"), QStringLiteral("Narrow$"), QStringLiteral("Lower$")}));
+    EXPECT_EQ(reader.GetSheetNames(), (QStringList{QStringLiteral("Data$"), QStringLiteral("Wide Sheet$"),
+                                                   QStringLiteral("Narrow$"), QStringLiteral("Lower$")}));
     const QString log = lines.Lines.join(QLatin1Char('\n'));
     const qsizetype use = log.indexOf(QLatin1String("Use NativeExcelObject"));
     const qsizetype native = log.indexOf(QLatin1String(".xlsb) workbooks are not supported yet"));
     const qsizetype fallback = log.indexOf(QLatin1String("NativeExcelObject failed, try AdoExcelObject."));
-    const qsizetype connection = log.indexOf(QLatin1String("ConnectionString: Provider=Microsoft.ACE.OLEDB.12.0;Data Source="));
+    const qsizetype connection =
+        log.indexOf(QLatin1String("ConnectionString: Provider=Microsoft.ACE.OLEDB.12.0;Data Source="));
     EXPECT_TRUE(use >= 0 && native > use && fallback > native && connection > fallback) << log.toStdString();
 
     TExcelObject& ado = *reader.ExcelObject();
@@ -115,12 +116,14 @@ TEST(XlsbAccess, ConnectionStringByExtension) {
         const char* Properties;
     } cases[] = {
         {"/d/Data.XLSX", "Excel 12.0 Xml"}, {"/d/a.xlsx", "Excel 12.0 Xml"}, {"/d/a.xlsb", "Excel 12.0"},
-        {"/d/a.Xlsm", "Excel 12.0 Macro"}, {"/d/Data.xls", "Excel 8.0"}, {"/d/noext", "Excel 8.0"}, {"/d/a.xlsx.bak", "Excel 8.0"},
+        {"/d/a.Xlsm", "Excel 12.0 Macro"},  {"/d/Data.xls", "Excel 8.0"},    {"/d/noext", "Excel 8.0"},
+        {"/d/a.xlsx.bak", "Excel 8.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BuildAdoExcelConnectionString(QString::fromLatin1(c.File)),
                   QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + QLatin1String(c.File) +
-                      QStringLiteral(";Extended Properties=\"") + QLatin1String(c.Properties) + QStringLiteral(";HDR=NO;IMEX=1\""));
+                      QStringLiteral(";Extended Properties=\"") + QLatin1String(c.Properties) +
+                      QStringLiteral(";HDR=NO;IMEX=1\""));
 }
 
 namespace {

@@ -23,7 +23,9 @@ namespace {
 using xlsbpeers::Peer;
 using xlsbpeers::Sheets;
 
-QString Json(const QStringList& row) { return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(row)).toJson(QJsonDocument::Compact)); }
+QString Json(const QStringList& row) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(row)).toJson(QJsonDocument::Compact));
+}
 
 // The CSV's records in the compact form of Json(), whatever spacing the
 // reading side prints.
@@ -75,7 +77,8 @@ TEST(XlsbSource, CommandLineSheetsAsSheetJsReadsThem) {
             SCOPED_TRACE((book + QLatin1Char('/') + name).toStdString());
             QJsonObject peer;
             for (const QJsonValue& s : sheets)
-                if (s[QLatin1String("name")].toString().compare(QString(name).remove(QLatin1Char('$')), Qt::CaseInsensitive) == 0)
+                if (s[QLatin1String("name")].toString().compare(QString(name).remove(QLatin1Char('$')),
+                                                                Qt::CaseInsensitive) == 0)
                     peer = s.toObject();
             Job job;
             const QString csv = job.Dir.File(QStringLiteral("out.csv"));
@@ -141,7 +144,8 @@ TEST(XlsbSource, SameAsNativeXlsxAndLibreOffice) {
                        QStringLiteral("--convert-to"),
                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
                        QStringLiteral("--outdir"), lo.Path(), Peer(QStringLiteral("simple.xlsb"))}));
-    ASSERT_TRUE(soffice.waitForFinished(600000) && soffice.exitStatus() == QProcess::NormalExit && soffice.exitCode() == 0)
+    ASSERT_TRUE(soffice.waitForFinished(600000) && soffice.exitStatus() == QProcess::NormalExit &&
+                soffice.exitCode() == 0)
         << "soffice (LibreOffice Calc) is needed: " << soffice.readAllStandardError().toStdString();
     for (const QString& sheet : {QStringLiteral("First"), QStringLiteral("Second")}) {
         SCOPED_TRACE(sheet.toStdString());
@@ -186,7 +190,8 @@ TEST(XlsbSource, UnreadableFilesFailWithTheFileName) {
         job.FromExcel(file, QStringLiteral("Sheet1"), false, csv);
         EXPECT_NE(job.Run().ExitCode, 0);
         const QString log = Text(job.Log);
-        EXPECT_TRUE(log.contains(QLatin1String(c.Reason)) && log.contains(QString::fromLatin1(c.BeforeName) + file)) << log.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String(c.Reason)) && log.contains(QString::fromLatin1(c.BeforeName) + file))
+            << log.toStdString();
         EXPECT_FALSE(QFile::exists(csv) && !CsvRecords(csv).isEmpty());
     }
 }

@@ -50,7 +50,8 @@ TEST(HtmlDestination, CommandLineCellsReadBackInPython) {
     TempDir dir;
     const QString csv = dir.File("in.csv");
     testsupport::WriteBytes(csv, QString::fromUtf8("id,<i>name</i>\r\n1,<script>alert(1)</script>\r\n"
-                                                   "2,\"a & b \"\"q\"\" 'r' \U0001F600\"\r\n").toUtf8());
+                                                   "2,\"a & b \"\"q\"\" 'r' \U0001F600\"\r\n")
+                                     .toUtf8());
     const QString out = dir.File("out.html");
     auto keys = e2e::CsvSessionKeys(csv, out);
     e2e::Set(keys, "DestType", "Html");

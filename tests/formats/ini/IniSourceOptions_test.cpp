@@ -72,8 +72,8 @@ TEST(IniSourceOptions, SessionKeepsTheStoredSection) {
     EXPECT_FALSE(loaded->Equals(*o));
 
     // A session without the key reads an empty section: the file's "Default".
-    WriteBytes(session, "[Convert]\r\nSourceFile=" + DataPath(QStringLiteral("ini-source/person.properties")).toUtf8() +
-                            "\r\n");
+    WriteBytes(session,
+               "[Convert]\r\nSourceFile=" + DataPath(QStringLiteral("ini-source/person.properties")).toUtf8() + "\r\n");
     auto props = NewOptions();
     props->LoadFromFile(session, Section);
     EXPECT_EQ(props->DataSection(), QString());

@@ -13,25 +13,34 @@ namespace {
 const QString kCountries = QStringLiteral("/usr/share/iso-codes/json/iso_3166-1.json");
 
 QList<QPair<QString, QString>> JsonToCsvKeys(const QString& source, const QString& dataItem, const QString& dest) {
-    return {{"ConvertType", "FileToFile"}, {"SourceType", "Json"}, {"DestType", "Csv"},
-            {"SourceFile", source},        {"DataItem", dataItem}, {"Sublevel", "1"},
-            {"RecordOn", ""},              {"ArrayDataMode", "Use First Item"},
-            {"DestFile", dest},            {"Encoding", "UTF-8"},  {"DestDelimiter", ","},
-            {"DestQuotedBy", "\""},        {"DestHeader", "-1"},   {"ErrorsToAllow", "50"}};
+    return {{"ConvertType", "FileToFile"},
+            {"SourceType", "Json"},
+            {"DestType", "Csv"},
+            {"SourceFile", source},
+            {"DataItem", dataItem},
+            {"Sublevel", "1"},
+            {"RecordOn", ""},
+            {"ArrayDataMode", "Use First Item"},
+            {"DestFile", dest},
+            {"Encoding", "UTF-8"},
+            {"DestDelimiter", ","},
+            {"DestQuotedBy", "\""},
+            {"DestHeader", "-1"},
+            {"ErrorsToAllow", "50"}};
 }
 
 // The countries as CSV records would hold them: a header of every member name
 // in first-seen order, then one record per country ("" where a member is missing).
 QStringList ExpectedCountryRecords() {
-    const QString out = e2e::Python(QStringLiteral(
-        "import json,sys\n"
-        "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
-        "cols=[]\n"
-        "for r in rows:\n"
-        "    for k in r:\n"
-        "        if k not in cols: cols.append(k)\n"
-        "print(json.dumps(cols,ensure_ascii=False))\n"
-        "for r in rows: print(json.dumps([r.get(c,'') for c in cols],ensure_ascii=False))\n"),
+    const QString out = e2e::Python(
+        QStringLiteral("import json,sys\n"
+                       "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
+                       "cols=[]\n"
+                       "for r in rows:\n"
+                       "    for k in r:\n"
+                       "        if k not in cols: cols.append(k)\n"
+                       "print(json.dumps(cols,ensure_ascii=False))\n"
+                       "for r in rows: print(json.dumps([r.get(c,'') for c in cols],ensure_ascii=False))\n"),
         {kCountries});
     return out.split(QLatin1Char('\n'));
 }
@@ -39,13 +48,13 @@ QStringList ExpectedCountryRecords() {
 // Writes the countries again as JSON Lines, or as one indented object after
 // another (objects over lines), with Python's json module.
 void WriteCountriesAs(const QString& layout, const QString& path) {
-    e2e::Python(QStringLiteral(
-        "import json,sys\n"
-        "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
-        "with open(sys.argv[3],'w',encoding='utf-8') as f:\n"
-        "    for r in rows:\n"
-        "        f.write((json.dumps(r,ensure_ascii=False) if sys.argv[2]=='lines' else json.dumps(r,indent=2)) + '\\n')\n"),
-        {kCountries, layout, path});
+    e2e::Python(QStringLiteral("import json,sys\n"
+                               "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
+                               "with open(sys.argv[3],'w',encoding='utf-8') as f:\n"
+                               "    for r in rows:\n"
+                               "        f.write((json.dumps(r,ensure_ascii=False) if sys.argv[2]=='lines' else "
+                               "json.dumps(r,indent=2)) + '\\n')\n"),
+                {kCountries, layout, path});
 }
 
 class JsonCommandLine : public ::testing::Test {
@@ -169,10 +178,18 @@ TEST_F(JsonCommandLine, InvalidUtf8IsReplacedAndReportedWithItsOffset) {
         QByteArray Text;
         int Offset;
     } cases[] = {
-        {"[{\"n\":\"a\xFF" "b\"}]", 8},
-        {"{\"n\":\"x\"}\n{\"n\":\"a\xFF" "b\"}\n{\"n\":\"y\"}\n", 17},
-        {"{\n\"n\":\"x\"\n}\n{\n\"n\":\"a\xC3" "b\"\n}\n", 20},
-        {"\xEF\xBB\xBF[{\"n\":\"a\xED\xA0\x80" "b\"}]", 11},
+        {"[{\"n\":\"a\xFF"
+         "b\"}]",
+         8},
+        {"{\"n\":\"x\"}\n{\"n\":\"a\xFF"
+         "b\"}\n{\"n\":\"y\"}\n",
+         17},
+        {"{\n\"n\":\"x\"\n}\n{\n\"n\":\"a\xC3"
+         "b\"\n}\n",
+         20},
+        {"\xEF\xBB\xBF[{\"n\":\"a\xED\xA0\x80"
+         "b\"}]",
+         11},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -199,10 +216,19 @@ TEST_F(JsonCommandLine, FolderOfJsonFilesEachIntoItsOwnCsv) {
     QDir().mkpath(out);
     testsupport::WriteBytes(in + QStringLiteral("/a.json"), R"({"orders":[{"id":1},{"id":2}]})");
     testsupport::WriteBytes(in + QStringLiteral("/b.json"), R"({"rows":[{"id":3,"v":"x"}]})");
-    const auto r = Run({{"ConvertType", "FileToFile"}, {"SourceType", "JsonSet"},  {"DestType", "CsvSet"},
-                        {"DataFolder", in},            {"Filter", "*.json"},       {"DataItem", "{}|orders"},
-                        {"MapColumns", "0"},           {"SelectedFiles", "a.json,b.json"}, {"DestFolder", out},        {"Encoding", "UTF-8"},
-                        {"DestDelimiter", ","},        {"DestQuotedBy", "\""},     {"DestHeader", "-1"}});
+    const auto r = Run({{"ConvertType", "FileToFile"},
+                        {"SourceType", "JsonSet"},
+                        {"DestType", "CsvSet"},
+                        {"DataFolder", in},
+                        {"Filter", "*.json"},
+                        {"DataItem", "{}|orders"},
+                        {"MapColumns", "0"},
+                        {"SelectedFiles", "a.json,b.json"},
+                        {"DestFolder", out},
+                        {"Encoding", "UTF-8"},
+                        {"DestDelimiter", ","},
+                        {"DestQuotedBy", "\""},
+                        {"DestHeader", "-1"}});
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
     EXPECT_EQ(e2e::CsvRecords(out + QStringLiteral("/a.csv")), (QStringList{R"(["id"])", R"(["1"])", R"(["2"])"}));
     EXPECT_EQ(e2e::CsvRecords(out + QStringLiteral("/b.csv")), (QStringList{R"(["id", "v"])", R"(["3", "x"])"}));

@@ -169,7 +169,9 @@ TEST(JsonLayout, BadDocumentFailsNamingTheFileAndPlace) {
     const QString path = dir.File(QStringLiteral("bad.json"));
     testsupport::WriteBytes(path, "[1,\n2 3]");
     const QString message = testsupport::ExceptionMessage([&] { TJsonObjectReader::CreateForFile(path); });
-    EXPECT_EQ(message, QStringLiteral("Invalid array termination character \"3\", at line 2, col 4 (offset 7), in file ") + path);
+    EXPECT_EQ(
+        message,
+        QStringLiteral("Invalid array termination character \"3\", at line 2, col 4 (offset 7), in file ") + path);
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ TEST_F(JsonReader, DocumentArraysTakeColumnsFromUpToFiftyRecords) {
     QByteArray json = "[";
     for (int i = 0; i < 60; ++i)
         json += (i ? "," : "") + QByteArray("{\"n\":") + QByteArray::number(i) +
-                (i == 7 ? ",\"late\":\"x\"" : i == 55 ? ",\"too_late\":\"y\"" : "") + "}";
+                (i == 7    ? ",\"late\":\"x\""
+                 : i == 55 ? ",\"too_late\":\"y\""
+                           : "") +
+                "}";
     json += "]";
     const QStringList rows = ReadAll(File(json), {"[]"});
     EXPECT_EQ(rows.first(), QStringLiteral("n|late"));
@@ -120,7 +123,9 @@ TEST_F(JsonReader, RecordOnOverJsonLinesIsAnEstimate) {
 }
 
 TEST_F(JsonReader, RecordOnThatIsNoArrayFailsClearly) {
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { ReadAll(File(R"([{"it":{"v":1}}])"), {"[]", 2, "it"}); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([&] {
+                  ReadAll(File(R"([{"it":{"v":1}}])"), {"[]", 2, "it"});
+              }),
               QStringLiteral("Record On \"it\" is Object, not an array"));
 }
 

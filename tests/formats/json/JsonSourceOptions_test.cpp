@@ -21,8 +21,8 @@ TEST(JsonSourceOptions, RecordNameFromPath) {
     const struct {
         const char* Path;
         const char* Name;
-    } cases[] = {{"{}|orders", "order"},   {"{}|Categories^0", "category"}, {"[]^0|Items", "Item"},
-                 {"data", "data"},         {"{}|customer|addresses", "addresse"}, {"{}|news", "new"}};
+    } cases[] = {{"{}|orders", "order"}, {"{}|Categories^0", "category"},       {"[]^0|Items", "Item"},
+                 {"data", "data"},       {"{}|customer|addresses", "addresse"}, {"{}|news", "new"}};
     for (const auto& c : cases)
         EXPECT_EQ(TJsonSourceOptions::RecordNameFromPath(QLatin1String(c.Path)), QLatin1String(c.Name)) << c.Path;
 }
@@ -58,7 +58,8 @@ TEST(JsonSourceOptions, SessionKeysAndDefaults) {
 }
 
 TEST(JsonSourceOptions, RegisteredByName) {
-    const auto o = TRttiUtil::CreateObjectAs<TJsonSourceOptions>(QStringLiteral("UJsonSourceOptions.TJsonSourceOptions"));
+    const auto o =
+        TRttiUtil::CreateObjectAs<TJsonSourceOptions>(QStringLiteral("UJsonSourceOptions.TJsonSourceOptions"));
     ASSERT_TRUE(o);
     EXPECT_TRUE(dynamic_cast<TJsonReader*>(o->Reader()));
 }

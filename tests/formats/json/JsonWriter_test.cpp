@@ -59,7 +59,8 @@ TEST(JsonWriter, LayoutsByteExact) {
          "\t\t{\r\n\t\t\t\"id\":1,\r\n\t\t\t\"name\":\"x\"\r\n\t\t},\r\n"
          "\t\t{\r\n\t\t\t\"id\":2,\r\n\t\t\t\"name\":\"y\"\r\n\t\t}\r\n\t]\r\n}"},
         {"Array Without Name",
-         "[\r\n\t{\r\n\t\t\"id\":1,\r\n\t\t\"name\":\"x\"\r\n\t},\r\n\t{\r\n\t\t\"id\":2,\r\n\t\t\"name\":\"y\"\r\n\t}\r\n]"},
+         "[\r\n\t{\r\n\t\t\"id\":1,\r\n\t\t\"name\":\"x\"\r\n\t},\r\n\t{\r\n\t\t\"id\":2,\r\n\t\t\"name\":\"y\"\r\n\t}"
+         "\r\n]"},
         {"One By One", "{\r\n\t\"id\":1,\r\n\t\"name\":\"x\"\r\n},\r\n{\r\n\t\"id\":2,\r\n\t\"name\":\"y\"\r\n}\r\n"},
         {"JSON Lines", "{\"id\":1,\"name\":\"x\"}\r\n{\"id\":2,\"name\":\"y\"}\r\n"},
         {"MongoDB Export Format", "{\"id\":1,\"name\":\"x\"}\r\n{\"id\":2,\"name\":\"y\"}\r\n"},
@@ -143,11 +144,21 @@ TEST(JsonWriter, DatesAndDecimalSeparator) {
 
 TEST(JsonOutput, StrictValueCheck) {
     const QPair<QString, bool> cases[] = {
-        {"{}", true},         {"[]", true},           {" { \"a\" : [1, 2.5e-3, true, null] } ", true},
-        {"{\"a\":}", false},  {"{\"a\" 1}", false},   {"{,}", false},
-        {"[1 2]", false},     {"[01]", false},        {"[\"\\x\"]", false},
-        {"[\"\\u12G4\"]", false}, {"{'a':1}", false}, {"[1]]", false},
-        {"[[[[", false},      {"{\"a\":1,}", false},  {"[\"a\tb\"]", false},
+        {"{}", true},
+        {"[]", true},
+        {" { \"a\" : [1, 2.5e-3, true, null] } ", true},
+        {"{\"a\":}", false},
+        {"{\"a\" 1}", false},
+        {"{,}", false},
+        {"[1 2]", false},
+        {"[01]", false},
+        {"[\"\\x\"]", false},
+        {"[\"\\u12G4\"]", false},
+        {"{'a':1}", false},
+        {"[1]]", false},
+        {"[[[[", false},
+        {"{\"a\":1,}", false},
+        {"[\"a\tb\"]", false},
         {"[\"\\ud83d\\ude00\"]", true},
     };
     for (const auto& [text, ok] : cases)
@@ -164,7 +175,8 @@ TEST(JsonDestination, CommandLineOutputReadByJqAndPython) {
     testsupport::WriteBytes(csv, QString::fromUtf8("id,name,note\r\n"
                                                    "1,Ann,\"a\\b \"\"c\"\" <&> {x}\"\r\n"
                                                    "2,Bo,\"line1\r\nline2\"\r\n"
-                                                   "3,Çé,\"\U0001F600 \x01\"\r\n").toUtf8());
+                                                   "3,Çé,\"\U0001F600 \x01\"\r\n")
+                                     .toUtf8());
     const QString expected = QString::fromUtf8(
         "[[\"1\", \"Ann\", \"a\\\\b \\\"c\\\" <&> {x}\"], [\"2\", \"Bo\", \"line1\\r\\nline2\"], "
         "[\"3\", \"\\u00c7\\u00e9\", \"\\ud83d\\ude00 \\u0001\"]]");

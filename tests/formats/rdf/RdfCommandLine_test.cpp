@@ -14,10 +14,9 @@ namespace {
 QList<QPair<QString, QString>> RdfSessionKeys(const QString& source, const QString& dest, const QString& mode,
                                               const QString& classType = QString()) {
     return {
-        {"ConvertType", "FileToFile"}, {"SourceType", "Rdf"},     {"DestType", "Csv"},
-        {"SourceFile", source},        {"RdfDataMode", mode},     {"RdfClassType", classType},
-        {"DestFile", dest},            {"Encoding", "UTF-8"},     {"DestDelimiter", ","},
-        {"DestQuotedBy", "\""},        {"DestHeader", "-1"},      {"LoadRowsType", "All"},
+        {"ConvertType", "FileToFile"}, {"SourceType", "Rdf"},       {"DestType", "Csv"},  {"SourceFile", source},
+        {"RdfDataMode", mode},         {"RdfClassType", classType}, {"DestFile", dest},   {"Encoding", "UTF-8"},
+        {"DestDelimiter", ","},        {"DestQuotedBy", "\""},      {"DestHeader", "-1"}, {"LoadRowsType", "All"},
         {"ErrorsToAllow", "50"},
     };
 }
@@ -47,11 +46,13 @@ TEST(RdfCommandLine, BothDataModesOfTurtle) {
     TempDir dir;
     QFile::copy(DataPath(QStringLiteral("rdf/library.ttl")), dir.File(QStringLiteral("library.ttl")));
 
-    const TRun spo = Convert(dir, RdfSessionKeys(QStringLiteral("library.ttl"), QStringLiteral("spo.csv"), QStringLiteral("S-P-O")));
+    const TRun spo =
+        Convert(dir, RdfSessionKeys(QStringLiteral("library.ttl"), QStringLiteral("spo.csv"), QStringLiteral("S-P-O")));
     ASSERT_EQ(spo.ExitCode, 0) << spo.Log.toStdString();
     ASSERT_EQ(spo.Records.size(), 20);
     EXPECT_EQ(spo.Records[0], QStringLiteral(R"(["subject", "predicate", "object"])"));
-    EXPECT_EQ(spo.Records[2], QStringLiteral(R"(["http://example.org/library#book1", "dc_title_fr", "Les Misérables"])"));
+    EXPECT_EQ(spo.Records[2],
+              QStringLiteral(R"(["http://example.org/library#book1", "dc_title_fr", "Les Misérables"])"));
     EXPECT_TRUE(spo.Log.contains(QStringLiteral("Total Convert Records: 19"))) << spo.Log.toStdString();
 
     const TRun books = Convert(dir, RdfSessionKeys(QStringLiteral("library.ttl"), QStringLiteral("books.csv"),
@@ -105,7 +106,8 @@ void ConvertGenerated(int lines) {
         }
         f.write(chunk);
     }
-    const TRun run = Convert(dir, RdfSessionKeys(QStringLiteral("big.nt"), QStringLiteral("big.csv"), QStringLiteral("S-P-O")));
+    const TRun run =
+        Convert(dir, RdfSessionKeys(QStringLiteral("big.nt"), QStringLiteral("big.csv"), QStringLiteral("S-P-O")));
     ASSERT_EQ(run.ExitCode, 0) << run.Log.toStdString();
     ASSERT_EQ(run.Records.size(), lines + 1);
     EXPECT_EQ(run.Records[1], QStringLiteral(R"(["http://example.org/item/0", "p0", "value 0 with, a comma"])"));
@@ -125,8 +127,9 @@ TEST(RdfCommandLine, AllSixSyntaxesInBothModes) {
         int Statements, Subjects;
     };
     const QList<Case> cases = {
-        {"library.ttl", "library.ttl", 19, 5}, {"library.ttl", "library.n3", 19, 5}, {"people.nt", "people.nt", 12, 3},
-        {"graphs.nq", "graphs.nq", 6, 4},      {"people.rdf", "people.rdf", 4, 2},   {"people.jsonld", "people.jsonld", 9, 3},
+        {"library.ttl", "library.ttl", 19, 5}, {"library.ttl", "library.n3", 19, 5},
+        {"people.nt", "people.nt", 12, 3},     {"graphs.nq", "graphs.nq", 6, 4},
+        {"people.rdf", "people.rdf", 4, 2},    {"people.jsonld", "people.jsonld", 9, 3},
     };
     TempDir dir;
     for (const Case& c : cases) {

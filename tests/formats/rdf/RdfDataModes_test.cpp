@@ -67,7 +67,8 @@ TEST(RdfDataModes, RelationalGroupsValuesPerSubject) {
     s->OpenPage(20);
     EXPECT_EQ(s->Rows().size(), 3);
     EXPECT_EQ(TRelationalStrategy::GetColumnAlias(QStringLiteral("urn:ns#from")), QStringLiteral("as_from"));
-    EXPECT_EQ(TRelationalStrategy::GetColumnAlias(QStringLiteral("urn:ns#date-of.birth")), QStringLiteral("date_of_birth"));
+    EXPECT_EQ(TRelationalStrategy::GetColumnAlias(QStringLiteral("urn:ns#date-of.birth")),
+              QStringLiteral("date_of_birth"));
 }
 
 // Filters and predicates are values, never SQL: a quote in either is plain text.
@@ -211,7 +212,8 @@ TEST(RdfDataModes, CacheReloadsChangedFilesAndKeepsTwentyOne) {
 
     // a failed reload keeps nothing
     WriteBytes(dir.File(QStringLiteral("bad.trig")), "x");
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { TRdfFileStructCache::GetFileStruct(dir.File(QStringLiteral("bad.trig"))); }),
+    EXPECT_EQ(testsupport::ExceptionMessage(
+                  [&] { TRdfFileStructCache::GetFileStruct(dir.File(QStringLiteral("bad.trig"))); }),
               QStringLiteral("Not supported RDF format"));
     TRdfFileStructCache::Clear();
 }

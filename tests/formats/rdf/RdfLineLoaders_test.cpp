@@ -78,7 +78,8 @@ TEST(RdfLineLoaders, StatementsAgreeWithRapper) {
 
     // rapper's own serialisations of the same statements
     for (const QString& source : {ttl, nt}) {
-        const QString syntax = source.endsWith(QLatin1String(".ttl")) ? QStringLiteral("turtle") : QStringLiteral("ntriples");
+        const QString syntax =
+            source.endsWith(QLatin1String(".ttl")) ? QStringLiteral("turtle") : QStringLiteral("ntriples");
         const QStringList expected = PeerStatements(syntax, source);
         const QList<QPair<QString, QString>> outputs = {{"turtle", "ttl"}, {"ntriples", "nt"}};
         for (const auto& [format, ext] : outputs) {
@@ -116,7 +117,8 @@ TEST(RdfLineLoaders, TurtleShapesAgreeWithRapper) {
          {{"http://example.org/ns#s", "ex_p", "line1\nline2 . with # and \"quotes\" \"\" '''"}}},
         {"ex:s ex:p '''it's\nlong''', 'short' .\n",
          {{"http://example.org/ns#s", "ex_p", "it's\nlong"}, {"http://example.org/ns#s", "ex_p", "short"}}},
-        {"ex:s ex:p \"tab\\tq\\\"\\u00e9\" .\n", {{"http://example.org/ns#s", "ex_p", QString::fromUtf8("tab\tq\"\u00e9")}}},
+        {"ex:s ex:p \"tab\\tq\\\"\\u00e9\" .\n",
+         {{"http://example.org/ns#s", "ex_p", QString::fromUtf8("tab\tq\"\u00e9")}}},
         // names with dots, numbers and booleans, a statement ending right after a name
         {"ex:a.b ex:p ex:c.d.\n", {{"http://example.org/ns#a.b", "ex_p", "ex:c.d"}}},
         {"ex:s ex:n 1.5, -2, 3e4, true .\n", {}},
@@ -178,7 +180,8 @@ TEST(RdfLineLoaders, BrokenStatementsFailNamingTheirPlace) {
         {"bad_escape.ttl", "@prefix ex: <urn:x:> .\nex:s ex:p \"a\\qb\" .\n",
          "Turtle syntax error at line 2, column 13 of "},
         // rapper lets a line without its final "." pass
-        {"no_dot.nt", "<urn:s> <urn:p> \"v\" .\n<urn:s> <urn:p> \"v\"\n", "N-Triples syntax error at line 2 of ", false},
+        {"no_dot.nt", "<urn:s> <urn:p> \"v\" .\n<urn:s> <urn:p> \"v\"\n", "N-Triples syntax error at line 2 of ",
+         false},
         {"no_object.nt", "<urn:s> <urn:p> .\n", "N-Triples syntax error at line 1 of "},
         {"prefixed.nt", "<urn:s> ex:p \"v\" .\n", "N-Triples syntax error at line 1 of "},
         {"trailing.nt", "<urn:s> <urn:p> \"v\" . junk\n", "N-Triples syntax error at line 1 of "},
@@ -200,7 +203,7 @@ TEST(RdfLineLoaders, BrokenStatementsFailNamingTheirPlace) {
         if (!c.RapperRefuses)
             continue;
         QProcess p;
-        const QString syntax = file.endsWith(QLatin1String(".ttl")) ? QStringLiteral("turtle")
+        const QString syntax = file.endsWith(QLatin1String(".ttl"))  ? QStringLiteral("turtle")
                                : file.endsWith(QLatin1String(".nq")) ? QStringLiteral("nquads")
                                                                      : QStringLiteral("ntriples");
         p.start(QStringLiteral("rapper"), {QStringLiteral("-q"), QStringLiteral("-i"), syntax, file});
@@ -317,7 +320,8 @@ TEST(RdfLineLoaders, TurtleShapes) {
     };
     EXPECT_EQ(rows, expected);
     auto* table = s->Table();
-    TRdfStatement q(table->Database(), QStringLiteral("select object_datatype from t_spo where object='5' or object='Bob'"));
+    TRdfStatement q(table->Database(),
+                    QStringLiteral("select object_datatype from t_spo where object='5' or object='Bob'"));
     QStringList types;
     while (q.Step())
         types << q.Text(0);
@@ -358,7 +362,8 @@ TEST(RdfLineLoaders, UnsupportedSyntaxes) {
     TempDir dir;
     for (const QString name : {"data.trig", "page.html", "x.trix"}) {
         WriteBytes(dir.File(name), "x");
-        EXPECT_EQ(testsupport::ExceptionMessage([&] { Loaded(dir.File(name)); }), QStringLiteral("Not supported RDF format"));
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { Loaded(dir.File(name)); }),
+                  QStringLiteral("Not supported RDF format"));
     }
 }
 

@@ -29,7 +29,8 @@ TEST(RdfSourceOptions, SessionKeysSourceTextAndEquality) {
     o->RdfDataMode = QStringLiteral("Relational");
     o->SetClassType(QStringLiteral("http://xmlns.com/foaf/0.1/Person"));
     EXPECT_EQ(o->ItemName, QStringLiteral("Person"));
-    EXPECT_EQ(o->GetSourceText(), QStringLiteral("a.ttl DataMode: Relational ClassType: http://xmlns.com/foaf/0.1/Person"));
+    EXPECT_EQ(o->GetSourceText(),
+              QStringLiteral("a.ttl DataMode: Relational ClassType: http://xmlns.com/foaf/0.1/Person"));
     o->SaveToFile(session, Section);
     const QString text = QString::fromUtf8(testsupport::ReadBytes(session));
     EXPECT_TRUE(text.contains(QStringLiteral("RdfDataMode=Relational"))) << text.toStdString();
@@ -55,7 +56,8 @@ TEST(RdfSourceOptions, SampleAndReader) {
     o->RdfDataMode = QStringLiteral("Relational");
     o->SetClassType(QStringLiteral("http://xmlns.com/foaf/0.1/Person"));
     o->ReadSourceSample();
-    EXPECT_EQ(o->ColumnNames, (QStringList{"subject", "type", "name", "mbox", "nick_en", "age", "knows", "homepage", "nick"}));
+    EXPECT_EQ(o->ColumnNames,
+              (QStringList{"subject", "type", "name", "mbox", "nick_en", "age", "knows", "homepage", "nick"}));
     ASSERT_EQ(o->SampleRows.size(), 2);
     EXPECT_EQ(o->SampleRows[1][0], QStringLiteral("http://example.org/people#bob"));
     EXPECT_EQ(o->ItemName, QStringLiteral("Person"));

@@ -5,10 +5,10 @@
 
 TEST(RdfTerms, SyntaxFollowsTheExtensionAlone) {
     const QList<QPair<QString, QString>> cases = {
-        {"data.TTL", "turtle"},     {"a.n3", "n3"},        {"a.nt", "ntriples"}, {"a.ntriples", "ntriples"},
-        {"a.nq", "nquads"},         {"a.owl", "xml"},      {"a.rdfs", "xml"},    {"data.txt", "xml"},
-        {"noext", "xml"},           {"a.jsonld", "jsonld"}, {"a.json", "jsonld"}, {"a.trig", "trig"},
-        {"a.xhtml", "rdfa"},        {"a.trix", "trix"},    {"dir.ttl/x.nq", "nquads"},
+        {"data.TTL", "turtle"}, {"a.n3", "n3"},         {"a.nt", "ntriples"},       {"a.ntriples", "ntriples"},
+        {"a.nq", "nquads"},     {"a.owl", "xml"},       {"a.rdfs", "xml"},          {"data.txt", "xml"},
+        {"noext", "xml"},       {"a.jsonld", "jsonld"}, {"a.json", "jsonld"},       {"a.trig", "trig"},
+        {"a.xhtml", "rdfa"},    {"a.trix", "trix"},     {"dir.ttl/x.nq", "nquads"},
     };
     for (const auto& [file, syntax] : cases)
         EXPECT_EQ(GetRdfSyntaxName(file), syntax) << file.toStdString();
@@ -72,8 +72,7 @@ TEST(RdfTerms, ObjectTerms) {
         EXPECT_EQ(t.Language, c.Language) << c.Term.toStdString();
         EXPECT_EQ(t.Literal, c.Literal) << c.Term.toStdString();
     }
-    EXPECT_EQ(SplitObjectList(R"(ex:a, "b, c"@en ,<urn:x,y>, )"),
-              (QStringList{"ex:a", R"("b, c"@en)", "<urn:x,y>"}));
+    EXPECT_EQ(SplitObjectList(R"(ex:a, "b, c"@en ,<urn:x,y>, )"), (QStringList{"ex:a", R"("b, c"@en)", "<urn:x,y>"}));
 }
 
 TEST(RdfTerms, PrefixNamesCompareWithoutCase) {

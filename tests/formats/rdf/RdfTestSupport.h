@@ -32,15 +32,19 @@ inline QString PeerUnescape(const QString& text) {
             continue;
         }
         const QChar e = text[++i];
-        if (e == QLatin1Char('n')) out += QLatin1Char('\n');
-        else if (e == QLatin1Char('t')) out += QLatin1Char('\t');
-        else if (e == QLatin1Char('r')) out += QLatin1Char('\r');
+        if (e == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (e == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (e == QLatin1Char('r'))
+            out += QLatin1Char('\r');
         else if (e == QLatin1Char('u') || e == QLatin1Char('U')) {
             const int n = e == QLatin1Char('u') ? 4 : 8;
             const char32_t c = char32_t(text.mid(i + 1, n).toUInt(nullptr, 16));
             out += QString::fromUcs4(&c, 1);
             i += n;
-        } else out += e;
+        } else
+            out += e;
     }
     return out;
 }

@@ -35,8 +35,8 @@ TEST(RdfXmlLoader, ResourcesAndProperties) {
 TEST(RdfXmlLoader, AgreesWithRapper) {
     TempDir dir;
     const QString rdf = dir.File(QStringLiteral("library.rdf"));
-    WriteBytes(rdf, Rapper({QStringLiteral("-i"), QStringLiteral("turtle"), QStringLiteral("-o"), QStringLiteral("rdfxml"),
-                            DataPath(QStringLiteral("rdf/library.ttl"))})
+    WriteBytes(rdf, Rapper({QStringLiteral("-i"), QStringLiteral("turtle"), QStringLiteral("-o"),
+                            QStringLiteral("rdfxml"), DataPath(QStringLiteral("rdf/library.ttl"))})
                         .toUtf8());
     const QList<TPeerTriple> peer = PeerTriples(QStringLiteral("rdfxml"), rdf);
     QStringList expected;
@@ -79,7 +79,8 @@ TEST(RdfXmlLoader, BadDocumentsRaiseClearErrors) {
         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"urn:ex:\">\n";
     QByteArray laughs = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
     for (char c = 'b'; c <= 'j'; ++c)
-        laughs += QByteArray("<!ENTITY ") + c + " \"" + QByteArray("&").append(char(c - 1)).append(';').repeated(10) + "\">";
+        laughs +=
+            QByteArray("<!ENTITY ") + c + " \"" + QByteArray("&").append(char(c - 1)).append(';').repeated(10) + "\">";
     laughs += "]><r>&j;</r>";
     const struct {
         const char* Name;
@@ -208,8 +209,9 @@ TEST(JsonLdLoader, AliasesGraphsAndBlankRoots) {
         {"@id": "urn:n2", "label": "second", "type": "http://example.org/Thing"}
       ]})");
     auto s = Loaded(file);
-    EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")),
-              (QList<QStringList>{{"urn:n1", "label", "first"}, {"urn:n2", "label", "second"}, {"urn:n2", "type", "Thing"}}));
+    EXPECT_EQ(
+        ReadAll(*s, QStringLiteral("S-P-O")),
+        (QList<QStringList>{{"urn:n1", "label", "first"}, {"urn:n2", "label", "second"}, {"urn:n2", "type", "Thing"}}));
 
     const QString blank = dir.File(QStringLiteral("blank.json"));
     WriteBytes(blank, R"({"@context": {"id": "@id"}, "label": "x", "child": {"name": "y"}})");

@@ -48,11 +48,15 @@ TEST(LineTextParser, SplitRules) {
         {"a  b c ", u' ', q, {"a", "b", "c"}},
         {"a\t\tb", u'\t', q, {"a", "", "b"}},
         {"a,,b", u',', q, {"a", "", "b"}},
-        {"  a ,b", u',', q, {"a ", "b"}},          // blanks before dropped, after kept
+        {"  a ,b", u',', q, {"a ", "b"}},  // blanks before dropped, after kept
         {"", u',', q, {}},
         {"a,\"unclosed, value", u',', q, {"a", "unclosed, value"}},
         {"\"two\r\nlines\",x", u',', q, {"two\r\nlines", "x"}},
-        {"a,b\x01" "c", u',', q, {"a", "b", "c"}},  // a control character ends a value
+        {"a,b\x01"
+         "c",
+         u',',
+         q,
+         {"a", "b", "c"}},  // a control character ends a value
         {QString("ab") + QChar(0) + ",c", u',', q, {QString("ab") + QChar(0), "c"}},  // character 0 is data
         {QString("1,x") + QChar(0) + "y,3", u',', q, {"1", QString("x") + QChar(0) + "y", "3"}},
         {QString("\"a") + QChar(0) + "\",", u',', q, {QString("a") + QChar(0), ""}},
@@ -72,14 +76,14 @@ TEST(LineTextParser, QuoteScanTellsAnOpenQuotedValue) {
     const Case cases[] = {
         {{"a,\"b"}, true},
         {{"a,\"b\""}, false},
-        {{"a,\"b\"\""}, true},           // a doubled quote inside
+        {{"a,\"b\"\""}, true},  // a doubled quote inside
         {{"a,\"b", "\r\n", "c\",d"}, false},
-        {{"ab\"c,d"}, false},             // a quote inside an unquoted value is data
+        {{"ab\"c,d"}, false},  // a quote inside an unquoted value is data
         {{"ab\"c,\"d"}, true},
         {{"\"p\"q,r"}, false},
         {{"\"p\"\"q"}, true},
-        {{"x,  \"y"}, true},              // blanks before a quoted value
-        {{"x\x01\"y"}, true},             // a control character ends a value
+        {{"x,  \"y"}, true},   // blanks before a quoted value
+        {{"x\x01\"y"}, true},  // a control character ends a value
         {{"x,\"\"", ""}, false},
     };
     for (const Case& c : cases) {
@@ -218,10 +222,9 @@ TEST(TxtRecordBuilder, JoinsLinesIntoRecords) {
 }
 
 TEST(TxtRecordBuilder, WebLogTimeStampIsOneValue) {
-    const QString line =
-        "127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 2326";
-    const QStringList expected = {"127.0.0.1", "-", "frank", "10/Oct/2000:13:55:36 -0700", "GET /a.gif HTTP/1.0",
-                                  "200", "2326"};
+    const QString line = "127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 2326";
+    const QStringList expected = {"127.0.0.1",           "-",   "frank", "10/Oct/2000:13:55:36 -0700",
+                                  "GET /a.gif HTTP/1.0", "200", "2326"};
     TTxtRecordBuilder b;
     b.SetDelimiter(u' ');
     ListSource src({line, line});
@@ -292,7 +295,8 @@ TEST(TxtRecordBuilder, MatchesPythonCsvOnQuotedMultiLineFile) {
     while (b.Next(src, fields))
         ours << fields;
 
-    const QList<QStringList> theirs = testsupport::WithCrLfBreaks(testsupport::PythonCsvRecords(path, ",", "\"", "utf-8"));
+    const QList<QStringList> theirs =
+        testsupport::WithCrLfBreaks(testsupport::PythonCsvRecords(path, ",", "\"", "utf-8"));
     EXPECT_EQ(ours, theirs);
     EXPECT_EQ(ours.size(), 5);
 }

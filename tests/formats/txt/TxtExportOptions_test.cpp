@@ -92,21 +92,28 @@ TEST(TxtExportOptions, LegacyKeysAndDefaultExtension) {
         Settings Expected;
     };
     const Case cases[] = {
-        {"legacy keys only", "Delimiter=|\r\nQuotedBy='\r\nHeader=1\r\nTrailing=-1\r\nQuotedNumber=0\r\nReplaceCRLF=0\r\n",
+        {"legacy keys only",
+         "Delimiter=|\r\nQuotedBy='\r\nHeader=1\r\nTrailing=-1\r\nQuotedNumber=0\r\nReplaceCRLF=0\r\n",
          {"|", "'", false, true, true, false, "txt"}},
-        {"current keys win over legacy", "DestDelimiter=;\r\nDelimiter=|\r\nDestQuotedBy=\"\"\"\"\r\nQuotedBy='\r\n",
+        {"current keys win over legacy",
+         "DestDelimiter=;\r\nDelimiter=|\r\nDestQuotedBy=\"\"\"\"\r\nQuotedBy='\r\n",
          {";", "\"\"", true, false, false, true, "txt"}},
-        {"quoted number read true falls back", "DestQuotedNumber=-1\r\nQuotedNumber=0\r\n",
+        {"quoted number read true falls back",
+         "DestQuotedNumber=-1\r\nQuotedNumber=0\r\n",
          {"", "", false, false, false, true, "txt"}},
-        {"header read false falls back", "DestHeader=0\r\nHeader=-1\r\nDestTrailing=0\r\nTrailing=1\r\n",
+        {"header read false falls back",
+         "DestHeader=0\r\nHeader=-1\r\nDestTrailing=0\r\nTrailing=1\r\n",
          {"", "", true, true, true, true, "txt"}},
-        {"line-break flag read true falls back", "DestReplaceCRLF=1\r\nReplaceCRLF=0\r\n",
+        {"line-break flag read true falls back",
+         "DestReplaceCRLF=1\r\nReplaceCRLF=0\r\n",
          {"", "", true, false, false, false, "txt"}},
-        {"a word reads as the default", "DestHeader=yes\r\nDestQuotedNumber=no\r\n",
+        {"a word reads as the default",
+         "DestHeader=yes\r\nDestQuotedNumber=no\r\n",
          {"", "", true, false, false, true, "txt"}},
         {"set type names the extension", "DestType=CsvSet\r\n", {"", "", true, false, false, true, "csv"}},
         {"plain type names none", "DestType=Csv\r\n", {"", "", true, false, false, true, "txt"}},
-        {"file type wins, lower-cased", "FileType=TSV\r\nDestType=CsvSet\r\n",
+        {"file type wins, lower-cased",
+         "FileType=TSV\r\nDestType=CsvSet\r\n",
          {"", "", true, false, false, true, "tsv"}},
     };
     TempDir dir;
@@ -147,8 +154,7 @@ TEST(TxtExportOptions, EqualityAssignAndCastError) {
         b.Assign(other);
         FAIL() << "no cast error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  "Cast Error: TFileExportOptions to TTxtExportOptions, Real type: TFileExportOptions");
+        EXPECT_EQ(e.Message(), "Cast Error: TFileExportOptions to TTxtExportOptions, Real type: TFileExportOptions");
     }
 }
 

@@ -48,8 +48,7 @@ const FileCase kFileCases[] = {
     {"quoted_header.csv", u',', u'"', true, 2, "\"ORDERDATE\",\"TOTAL\"", "\"2020-01-01\",\"5\""},
     {"no_header.csv", u',', u'\0', false, 3, "1,apple,3.5", "2,pear,4"},
     {"utf16_bom.txt", u';', u'\0', true, 3, "ID;NAME;CITY", "1;\u00c9va;Z\u00fcrich"},
-    {"ansi_accented.txt", u'|', u'\0', true, 3, "Kundenname|Stra\u00dfe|Ort",
-     "Jos\u00e9|Caf\u00e9gasse 1|K\u00f6ln"},
+    {"ansi_accented.txt", u'|', u'\0', true, 3, "Kundenname|Stra\u00dfe|Ort", "Jos\u00e9|Caf\u00e9gasse 1|K\u00f6ln"},
 };
 
 TEST(TxtReadParser, DetectsFixtureFiles) {

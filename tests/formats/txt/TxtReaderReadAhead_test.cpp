@@ -106,12 +106,18 @@ QByteArray Repeated(const QByteArray& head, const QByteArray& line, int count) {
 const QList<Source>& Sources() {
     static const QList<Source> sources = {
         {"quoted delimiters, doubled quotes and CR LF at every edge",
-         Repeated("a,b,c\r\n", "\"x,\"\"y\"\"\",\"\"\"\",\xC3\xA9\"z\"\r\n", 40), {}},
+         Repeated("a,b,c\r\n", "\"x,\"\"y\"\"\",\"\"\"\",\xC3\xA9\"z\"\r\n", 40),
+         {}},
         {"LF only, lone CR and no final line break", Bytes("a,b\n1,2\r3,4\n5,6\r\r\n7,8\r9,10"), {}},
         {"byte-order mark, then U+FEFF leading a later line",
-         Repeated("\xEF\xBB\xBFid,name\r\n", "1,\xC3\xA5\r\n\xEF\xBB\xBF" "2,b\r\n", 12), {}},
+         Repeated("\xEF\xBB\xBFid,name\r\n",
+                  "1,\xC3\xA5\r\n\xEF\xBB\xBF"
+                  "2,b\r\n",
+                  12),
+         {}},
         {"a quoted line break in the second block, then more lines",
-         Repeated("a,b\r\n", "1,2\r\n", 30) + "3,\"two\r\nlines\"\r\n" + Repeated("", "4,5\r\n", 30), {}},
+         Repeated("a,b\r\n", "1,2\r\n", 30) + "3,\"two\r\nlines\"\r\n" + Repeated("", "4,5\r\n", 30),
+         {}},
         {"a line that is not UTF-8 in the second block",
          Repeated("a,b\r\n", "1,2\r\n", 30) + "3,caf\xE9\r\n" + Repeated("", "4,\xC3\xA9\r\n", 30),
          {0, 1, false, true, 1, "UTF-8"}},
@@ -121,8 +127,7 @@ const QList<Source>& Sources() {
          Repeated("a,b\n", "xy,z\n", 40) + Bytes("x\0y,z\n") + Repeated("", "1,2\n", 40) + QByteArray(3, '\0'),
          {0, 1, false, true, 1, "UTF-8"}},
         {"blanks and control bytes around values", Repeated("a,b,c\n", "  1 , \x01\x02 2\t,\"3\" \n\t,,\n", 20), {}},
-        {"no header, start row 3",
-         Repeated("title\r\n\r\n", "1,\"q\"\"\",3\r\n", 25), {0, 1, false, false, 3}},
+        {"no header, start row 3", Repeated("title\r\n\r\n", "1,\"q\"\"\",3\r\n", 25), {0, 1, false, false, 3}},
     };
     return sources;
 }
@@ -160,7 +165,13 @@ TEST(TxtReaderReadAhead, RecordsMatchReadingOneLineAtATime) {
 TEST(TxtReaderReadAhead, ValuesAreThoseOfPythonCsv) {
     testsupport::TempDir dir;
     const QString path = dir.File(QStringLiteral("big.csv"));
-    const char* const words[] = {"plain", "a, b", "say \"\"yes\"\"", "Gr\xC3\xBC\xC3\x9F" "e", "\xE6\x9D\xB1\xE4\xBA\xAC", ""};
+    const char* const words[] = {"plain",
+                                 "a, b",
+                                 "say \"\"yes\"\"",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e",
+                                 "\xE6\x9D\xB1\xE4\xBA\xAC",
+                                 ""};
     QByteArray text = "Id,Name,Note\r\n";
     for (int i = 0; i < 20000; ++i) {
         const QByteArray word = words[i % 6];
@@ -168,8 +179,8 @@ TEST(TxtReaderReadAhead, ValuesAreThoseOfPythonCsv) {
                 (word.contains(',') ? "\"" + word + "\"" : QByteArray("n")) + "\r\n";
     }
     testsupport::WriteBytes(path, text);
-    QList<QStringList> peer = testsupport::PythonCsvRecords(path, QStringLiteral(","), QStringLiteral("\""),
-                                                            QStringLiteral("utf-8"));
+    QList<QStringList> peer =
+        testsupport::PythonCsvRecords(path, QStringLiteral(","), QStringLiteral("\""), QStringLiteral("utf-8"));
     ASSERT_EQ(peer.size(), 20001) << "python3 csv read the file";
     peer.removeFirst();
     const Read got = ReadFile(path, {4096, 4, false, true, 1});

@@ -33,9 +33,9 @@ QByteArray Utf16LeWithBom(const QByteArray& utf8) {
 }
 
 struct Read {
-    QList<QStringList> Records;       // every value of each record (Fields)
-    QList<QStringList> Columns;       // the column values, as the conversion takes them
-    QList<QByteArray> Utf8Columns;    // the column values handed over as bytes, joined by '|', or "-"
+    QList<QStringList> Records;     // every value of each record (Fields)
+    QList<QStringList> Columns;     // the column values, as the conversion takes them
+    QList<QByteArray> Utf8Columns;  // the column values handed over as bytes, joined by '|', or "-"
     QStringList Errors;
     int RowIndexAtEnd = 0;
     QString LastPosition;
@@ -91,10 +91,14 @@ Read ReadFile(const QString& path, bool multiLine, qint64 block, qint64 memoryLi
 const QList<Source>& Sources() {
     static const QList<Source> sources = {
         {"plain", Bytes("a,b,c\r\n1,2,3\r\n4,5,6\r\n7,8,9"), false},
-        {"quotes doubled and delimiters inside", Bytes("a,b\r\n\"x,\"\"y\"\"\",\"\"\"\"\r\n\"\"\"lead\",\"tail\"\"\"\r\n"), false},
+        {"quotes doubled and delimiters inside",
+         Bytes("a,b\r\n\"x,\"\"y\"\"\",\"\"\"\"\r\n\"\"\"lead\",\"tail\"\"\"\r\n"), false},
         {"text after a closing quote", Bytes("a,b\n\"q\"x,\"r\" \"s\"\n"), false},
         {"blanks and control bytes around values", Bytes("a,b,c\n  1 , \x01\x02 2\t,\"3\" \n\t,,\n"), false},
-        {"non-ASCII, NUL and U+FEFF inside", Bytes("n,v\n\xC3\xA9t\xC3\xA9,\xE6\x9D\xB1\xE4\xBA\xAC\n\xF0\x9F\x98\x80,a\x00" "b\nx,\xEF\xBB\xBFy\n"), false},
+        {"non-ASCII, NUL and U+FEFF inside",
+         Bytes("n,v\n\xC3\xA9t\xC3\xA9,\xE6\x9D\xB1\xE4\xBA\xAC\n\xF0\x9F\x98\x80,a\x00"
+               "b\nx,\xEF\xBB\xBFy\n"),
+         false},
         {"byte-order mark first", Bytes("\xEF\xBB\xBFid,name\n1,\xC3\xA5\n2,b\n"), false},
         {"empty lines and short records", Bytes("a,b,c\n\n1\n,\n1,2,3,4\n1,2,3,\n"), false},
         {"trailing delimiter", Bytes("a,b\n1,\n,\n"), false},
@@ -103,7 +107,8 @@ const QList<Source>& Sources() {
         {"quote that never closes", Bytes("a,b\n1,2\n3,\"open\n4,5\n"), false},
         {"multi-line records", Bytes("a,b,c\n1,\"x\r\ny\",3\n4,5\n6\n7,8,9\n\"\"\"q\"\"\",\"\",\n"), true},
         {"multi-line quote to the end", Bytes("a,b\n1,\"open\n2,3\n"), true},
-        {"web log brackets", Bytes("1.2.3.4 - - [10/Oct/2000:13:55:36 -0700] x\n5.6.7.8 - - [11/Oct/2000:13:55:36 -0700] y\n"), false},
+        {"web log brackets",
+         Bytes("1.2.3.4 - - [10/Oct/2000:13:55:36 -0700] x\n5.6.7.8 - - [11/Oct/2000:13:55:36 -0700] y\n"), false},
     };
     return sources;
 }
@@ -159,7 +164,8 @@ TEST(TxtReaderUtf8, DelimiterThatIsTheQuoteCharacter) {
     const QByteArray text = "a\"b\n\t'' \x01\x01\"\nx\"y\n";
     testsupport::WriteBytes(dir.File(QStringLiteral("u8.csv")), text);
     testsupport::WriteBytes(dir.File(QStringLiteral("u16.csv")), Utf16LeWithBom(text));
-    const Read expected = ReadFile(dir.File(QStringLiteral("u16.csv")), false, 0, 0, QStringLiteral("Auto Detect"), u'"');
+    const Read expected =
+        ReadFile(dir.File(QStringLiteral("u16.csv")), false, 0, 0, QStringLiteral("Auto Detect"), u'"');
     const Read got = ReadFile(dir.File(QStringLiteral("u8.csv")), false, 0, 0, QStringLiteral("Auto Detect"), u'"');
     EXPECT_EQ(got.Records, expected.Records);
     EXPECT_EQ(got.Errors, expected.Errors);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UMemoryLogAppender.h"
@@ -353,10 +352,11 @@ TEST(TxtReader, DelimiterAndQuoteSettings) {
     Configure(web, "access.log", {.Delimiter = u' ', .Header = false});
     web.Open();
     EXPECT_EQ(web.GetColumnCount(), 7);
-    EXPECT_EQ(ReadAll(web),
-              QList<QStringList>({{"127.0.0.1", "-", "frank", "10/Oct/2000:13:55:36 -0700", "GET /apache_pb.gif HTTP/1.0",
-                                   "200", "2326"},
-                                  {"10.0.0.2", "-", "-", "11/Oct/2000:08:01:02 +0100", "POST /form HTTP/1.1", "302", "0"}}));
+    EXPECT_EQ(
+        ReadAll(web),
+        QList<QStringList>(
+            {{"127.0.0.1", "-", "frank", "10/Oct/2000:13:55:36 -0700", "GET /apache_pb.gif HTTP/1.0", "200", "2326"},
+             {"10.0.0.2", "-", "-", "11/Oct/2000:08:01:02 +0100", "POST /form HTTP/1.1", "302", "0"}}));
     EXPECT_EQ(web.BracketChars(), "[]");
 }
 

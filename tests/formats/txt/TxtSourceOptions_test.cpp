@@ -52,13 +52,16 @@ TEST(TxtParseOptions, SavesKeysInOrderAndReadsThemBack) {
         QByteArray Keys;
     };
     const Case cases[] = {
-        {"tab and double quote", {"", "UTF-8", 3, u'\t', u'"', true, false, 4},
+        {"tab and double quote",
+         {"", "UTF-8", 3, u'\t', u'"', true, false, 4},
          "SourceEncodingName=UTF-8\r\nTxtStartRow=3\r\nSourceDelimiter=TAB\r\nSourceQuotedBy=\"\r\n"
          "SourceHeader=-1\r\nSourceMultiLine=0\r\nSourceColumnCount=4\r\n"},
-        {"blank and single quote", {"", "Unicode", 1, u' ', u'\'', false, true, 0},
+        {"blank and single quote",
+         {"", "Unicode", 1, u' ', u'\'', false, true, 0},
          "SourceEncodingName=Unicode\r\nTxtStartRow=1\r\nSourceDelimiter=WHITESPACE\r\nSourceQuotedBy='\r\n"
          "SourceHeader=0\r\nSourceMultiLine=-1\r\nSourceColumnCount=0\r\n"},
-        {"no delimiter and no quote", {"", "Auto Detect", 1, QChar(), QChar(), false, false, 0},
+        {"no delimiter and no quote",
+         {"", "Auto Detect", 1, QChar(), QChar(), false, false, 0},
          "SourceEncodingName=Auto Detect\r\nTxtStartRow=1\r\nSourceDelimiter=\r\nSourceQuotedBy=\r\n"
          "SourceHeader=0\r\nSourceMultiLine=0\r\nSourceColumnCount=0\r\n"},
     };
@@ -92,25 +95,32 @@ TEST(TxtParseOptions, LegacyKeysAndDefaults) {
     };
     const Case cases[] = {
         {"no keys: the defaults of a new object", "", {"", "Auto Detect", 1, QChar(), QChar(), false, false, 0}},
-        {"TAB names the tab", "SourceDelimiter=TAB\r\nDelimiter=|\r\n",
+        {"TAB names the tab",
+         "SourceDelimiter=TAB\r\nDelimiter=|\r\n",
          {"", "Auto Detect", 1, u'\t', QChar(), false, false, 0}},
         {"legacy delimiter only", "Delimiter=|\r\n", {"", "Auto Detect", 1, u'|', QChar(), false, false, 0}},
-        {"both quote keys empty: no quote", "SourceQuotedBy=\r\nQuotedBy=\r\n",
+        {"both quote keys empty: no quote",
+         "SourceQuotedBy=\r\nQuotedBy=\r\n",
          {"", "Auto Detect", 1, QChar(), QChar(), false, false, 0}},
         {"legacy quote", "SourceQuotedBy=\r\nQuotedBy='\r\n", {"", "Auto Detect", 1, QChar(), u'\'', false, false, 0}},
-        {"legacy file and encoding", "DataFile=C:\\in\\a.csv\r\nSourceEncodingName=Auto Detect\r\nEncodingName=Ansi\r\n",
+        {"legacy file and encoding",
+         "DataFile=C:\\in\\a.csv\r\nSourceEncodingName=Auto Detect\r\nEncodingName=Ansi\r\n",
          {"C:\\in\\a.csv", "Ansi", 1, QChar(), QChar(), false, false, 0}},
-        {"current encoding wins", "SourceEncodingName=UTF-8\r\nEncodingName=Ansi\r\nSourceFile=b.txt\r\nDataFile=a.txt\r\n",
+        {"current encoding wins",
+         "SourceEncodingName=UTF-8\r\nEncodingName=Ansi\r\nSourceFile=b.txt\r\nDataFile=a.txt\r\n",
          {"b.txt", "UTF-8", 1, QChar(), QChar(), false, false, 0}},
         {"legacy flags and count",
          "SourceHeader=0\r\nHeader=1\r\nSourceMultiLine=0\r\nMultiLine=-1\r\nSourceColumnCount=0\r\nColumnCount=5\r\n",
          {"", "Auto Detect", 1, QChar(), QChar(), true, true, 5}},
-        {"current count wins", "SourceColumnCount=2\r\nColumnCount=5\r\nTxtStartRow=0x10\r\n",
+        {"current count wins",
+         "SourceColumnCount=2\r\nColumnCount=5\r\nTxtStartRow=0x10\r\n",
          {"", "Auto Detect", 16, QChar(), QChar(), false, false, 2}},
         // A number that is a word fails the load (see the session value tests).
-        {"a Boolean word reads as the default", "SourceHeader=true\r\n",
+        {"a Boolean word reads as the default",
+         "SourceHeader=true\r\n",
          {"", "Auto Detect", 1, QChar(), QChar(), false, false, 0}},
-        {"a long delimiter text gives its first character", "SourceDelimiter=;;\r\n",
+        {"a long delimiter text gives its first character",
+         "SourceDelimiter=;;\r\n",
          {"", "Auto Detect", 1, u';', QChar(), false, false, 0}},
     };
     TempDir dir;
@@ -269,7 +279,10 @@ TEST(TxtSourceOptions, SampleOfAFixtureThroughTheConfiguredReader) {
         {"tab_delimited.tsv", u'\t', u'"', {"Name", "City", "Count"}, {"Anna", "Oslo", "3"}},
         {"quoted_header.csv", u',', u'"', {"ORDERDATE", "TOTAL"}, {"2020-01-01", "5"}},
         {"utf16_bom.txt", u';', QChar(), {"ID", "NAME", "CITY"}, {"1", "\u00c9va", "Z\u00fcrich"}},
-        {"ansi_accented.txt", u'|', QChar(), {"Kundenname", "Stra\u00dfe", "Ort"},
+        {"ansi_accented.txt",
+         u'|',
+         QChar(),
+         {"Kundenname", "Stra\u00dfe", "Ort"},
          {"Jos\u00e9", "Caf\u00e9gasse 1", "K\u00f6ln"}},
     };
     for (const Case& c : cases) {

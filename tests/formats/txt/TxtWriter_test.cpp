@@ -43,23 +43,54 @@ TEST(TxtWriter, RecordLines) {
         QByteArray Expected;
     };
     const Case cases[] = {
-        {"tab and double quote", [](TTxtWriter& w) { w.SetDelimiter("TAB"); w.SetQuote("\""); },
-         {"a", "b\"c", "x\r\ny"}, "\"a\"\t\"b\"\"c\"\t\"x y\"\r\n"},
+        {"tab and double quote",
+         [](TTxtWriter& w) {
+             w.SetDelimiter("TAB");
+             w.SetQuote("\"");
+         },
+         {"a", "b\"c", "x\r\ny"},
+         "\"a\"\t\"b\"\"c\"\t\"x y\"\r\n"},
         {"single quote doubled", [](TTxtWriter& w) { w.SetQuoteChar('\''); }, {"O'Neil", "x"}, "'O''Neil','x'\r\n"},
-        {"double quote kept under single quote", [](TTxtWriter& w) { w.SetQuote("'"); }, {"say \"hi\""},
+        {"double quote kept under single quote",
+         [](TTxtWriter& w) { w.SetQuote("'"); },
+         {"say \"hi\""},
          "'say \"hi\"',\r\n"},
         {"empty quote", [](TTxtWriter& w) { w.SetQuote(""); }, {"a\r\nb", "c\"d"}, "a b,c\"d\r\n"},
-        {"line breaks kept", [](TTxtWriter& w) { w.SetQuote("\""); w.SetReplaceCRLF(false); }, {"a\r\nb", "c"},
+        {"line breaks kept",
+         [](TTxtWriter& w) {
+             w.SetQuote("\"");
+             w.SetReplaceCRLF(false);
+         },
+         {"a\r\nb", "c"},
          "\"a\r\nb\",\"c\"\r\n"},
-        {"LF and CR kept", [](TTxtWriter& w) { w.SetQuote("\""); w.SetReplaceCRLF(false); }, {"a\nb", "c\rd"},
+        {"LF and CR kept",
+         [](TTxtWriter& w) {
+             w.SetQuote("\"");
+             w.SetReplaceCRLF(false);
+         },
+         {"a\nb", "c\rd"},
          "\"a\nb\",\"c\rd\"\r\n"},
-        {"each line break one blank", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\rd\r\ne\n\nf"},
+        {"each line break one blank",
+         [](TTxtWriter& w) { w.SetQuote("\""); },
+         {"a\nb", "c\rd\r\ne\n\nf"},
          "\"a b\",\"c d e  f\"\r\n"},
-        {"whitespace and trailing", [](TTxtWriter& w) { w.SetDelimiter("WHITESPACE"); w.SetTrailing(true); },
-         {"a", "b"}, "a b \r\n"},
-        {"several delimiter characters", [](TTxtWriter& w) { w.SetDelimiter("||"); w.SetQuote("\""); }, {"a", "b"},
+        {"whitespace and trailing",
+         [](TTxtWriter& w) {
+             w.SetDelimiter("WHITESPACE");
+             w.SetTrailing(true);
+         },
+         {"a", "b"},
+         "a b \r\n"},
+        {"several delimiter characters",
+         [](TTxtWriter& w) {
+             w.SetDelimiter("||");
+             w.SetQuote("\"");
+         },
+         {"a", "b"},
          "\"a\"||\"b\"\r\n"},
-        {"more values than columns", [](TTxtWriter& w) { w.SetQuote("\""); }, {"1", "2", "3", "4"},
+        {"more values than columns",
+         [](TTxtWriter& w) { w.SetQuote("\""); },
+         {"1", "2", "3", "4"},
          "\"1\",\"2\",\"3\",\"4\"\r\n"},
         {"fewer values than columns", [](TTxtWriter& w) { w.SetQuote("\""); }, {"1"}, "\"1\",\r\n"},
     };
@@ -80,21 +111,39 @@ TEST(TxtWriter, PlainAndSpecialValuesSideBySide) {
     const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");
     const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
     const Case cases[] = {
-        {"non-ASCII and a pair", [](TTxtWriter& w) { w.SetQuote("\""); },
-         {QString::fromUtf8("\xC3\xA9\xE6\x9D\xB1"), pair}, "\"\xC3\xA9\xE6\x9D\xB1\",\"\xF0\x9F\x98\x80\"\r\n"},
+        {"non-ASCII and a pair",
+         [](TTxtWriter& w) { w.SetQuote("\""); },
+         {QString::fromUtf8("\xC3\xA9\xE6\x9D\xB1"), pair},
+         "\"\xC3\xA9\xE6\x9D\xB1\",\"\xF0\x9F\x98\x80\"\r\n"},
         {"lone surrogate", [](TTxtWriter& w) { w.SetQuote("\""); }, {lone, "b"}, "\"?x\",\"b\"\r\n"},
-        {"delimiter inside a quoted value", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a,b", ""},
-         "\"a,b\",\"\"\r\n"},
+        {"delimiter inside a quoted value", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a,b", ""}, "\"a,b\",\"\"\r\n"},
         {"quote at both ends", [](TTxtWriter& w) { w.SetQuote("\""); }, {"\"x\"", "y"}, "\"\"\"x\"\"\",\"y\"\r\n"},
         {"lone line feed replaced", [](TTxtWriter& w) { w.SetQuote("\""); }, {"a\nb", "c\r"}, "\"a b\",\"c \"\r\n"},
-        {"tab unquoted", [](TTxtWriter& w) { w.SetDelimiter("TAB"); w.SetQuote(""); }, {"a,b", "\"c\""},
+        {"tab unquoted",
+         [](TTxtWriter& w) {
+             w.SetDelimiter("TAB");
+             w.SetQuote("");
+         },
+         {"a,b", "\"c\""},
          "a,b\t\"c\"\r\n"},
-        {"several quote characters", [](TTxtWriter& w) { w.SetQuote("''"); }, {"a'b", "a''b"},
+        {"several quote characters",
+         [](TTxtWriter& w) { w.SetQuote("''"); },
+         {"a'b", "a''b"},
          "''a'b'',''a''''b''\r\n"},
-        {"UTF-16 with quotes", [](TTxtWriter& w) { w.SetQuote("\""); w.SetEncodingName("Unicode"); }, {"a\"", "b"},
+        {"UTF-16 with quotes",
+         [](TTxtWriter& w) {
+             w.SetQuote("\"");
+             w.SetEncodingName("Unicode");
+         },
+         {"a\"", "b"},
          QByteArray("\xFF\xFE\"\0a\0\"\0\"\0\"\0,\0\"\0b\0\"\0\r\0\n\0", 24)},
-        {"ANSI with quotes", [](TTxtWriter& w) { w.SetQuote("\""); w.SetEncodingName("ANSI"); },
-         {QString::fromUtf8("\xE2\x82\xAC"), "b\""}, "\"\x80\",\"b\"\"\"\r\n"},
+        {"ANSI with quotes",
+         [](TTxtWriter& w) {
+             w.SetQuote("\"");
+             w.SetEncodingName("ANSI");
+         },
+         {QString::fromUtf8("\xE2\x82\xAC"), "b\""},
+         "\"\x80\",\"b\"\"\"\r\n"},
     };
     testsupport::TempDir dir;
     for (const Case& c : cases) {
@@ -129,7 +178,8 @@ TEST(TxtWriter, BareNumbersByFieldType) {
     w.SetQuote("\"");
     w.SetQuoteNumbers(false);
     w.SetTrailing(true);
-    w.InitBySource("t", {"id", "name", "price"}, {{"id", ftInteger}, {"name", ftString}, {"price", ftFloat}, {"", ftInteger}});
+    w.InitBySource("t", {"id", "name", "price"},
+                   {{"id", ftInteger}, {"name", ftString}, {"price", ftFloat}, {"", ftInteger}});
     EXPECT_FALSE(w.FieldTypes().contains(""));
     w.SetColumnNames({"ID", "NAME", "PRICE"});
     w.BeforeWork();
@@ -145,7 +195,10 @@ TEST(TxtWriter, BareNumbersByFieldType) {
 TEST(TxtWriter, HeaderNamesDoubleTheQuoteButKeepLineBreaks) {
     testsupport::TempDir dir;
     const QByteArray bytes = WriteRows(dir.File("h.csv"),
-                                       [](TTxtWriter& w) { w.SetQuote("'"); w.SetHeader(true); },
+                                       [](TTxtWriter& w) {
+                                           w.SetQuote("'");
+                                           w.SetHeader(true);
+                                       },
                                        {"O'Neil", "a\nb"}, {});
     EXPECT_EQ(bytes, QByteArray("'O''Neil','a\nb'\r\n"));
 }
@@ -167,7 +220,11 @@ TEST(TxtWriter, Encodings) {
     testsupport::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(WriteRows(dir.File("e.txt"), [&](TTxtWriter& w) { w.SetEncodingName(c.Name); w.SetHeader(true); },
+        EXPECT_EQ(WriteRows(dir.File("e.txt"),
+                            [&](TTxtWriter& w) {
+                                w.SetEncodingName(c.Name);
+                                w.SetHeader(true);
+                            },
                             {QString::fromUtf8("é")}, {{QString::fromUtf8("€")}}),
                   c.Expected);
     }
@@ -226,7 +283,8 @@ TEST(TxtWriter, AnsiRefusesCharactersTheCodePageCannotHold) {
                       QStringLiteral(", which the encoding windows-1252 cannot hold."));
     }
     w.AfterWork();
-    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\"1\",\"Z\xF6" "e \xE9t\xE9 \x80\"\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("\"1\",\"Z\xF6"
+                                                       "e \xE9t\xE9 \x80\"\r\n"));
 }
 
 TEST(TxtWriter, PythonCsvReadsWhatWasWritten) {
@@ -248,15 +306,16 @@ TEST(TxtWriter, PythonCsvReadsWhatWasWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString path = dir.File("round.csv");
-        WriteRows(path,
-                  [&](TTxtWriter& w) {
-                      w.SetDelimiterText(c.Delimiter);
-                      w.SetQuote(c.Quote);
-                      w.SetHeader(true);
-                      w.SetReplaceCRLF(false);
-                      w.SetEncodingName(c.Encoding);
-                  },
-                  {"name", "O'Col", "x\"y"}, rows);
+        WriteRows(
+            path,
+            [&](TTxtWriter& w) {
+                w.SetDelimiterText(c.Delimiter);
+                w.SetQuote(c.Quote);
+                w.SetHeader(true);
+                w.SetReplaceCRLF(false);
+                w.SetEncodingName(c.Encoding);
+            },
+            {"name", "O'Col", "x\"y"}, rows);
         QList<QStringList> expected = {{"name", "O'Col", "x\"y"}};
         expected += rows;
         EXPECT_EQ(testsupport::PythonCsvRecords(path, c.Delimiter, c.Quote, c.PyEncoding), expected);

@@ -19,18 +19,10 @@ struct XmlJob {
     QList<QPair<QString, QString>> Keys;
 
     XmlJob(const QString& source, const QString& dataItem, int sublevel = 1, const QString& recordOn = QString()) {
-        Keys = {{"ConvertType", "FileToFile"},
-                {"SourceType", "Xml"},
-                {"DestType", "Csv"},
-                {"SourceFile", source},
-                {"DataItem", dataItem},
-                {"Sublevel", QString::number(sublevel)},
-                {"RecordOn", recordOn},
-                {"DestFile", Dest},
-                {"Encoding", "UTF-8"},
-                {"DestDelimiter", ","},
-                {"DestQuotedBy", "\""},
-                {"DestHeader", "-1"},
+        Keys = {{"ConvertType", "FileToFile"}, {"SourceType", "Xml"},  {"DestType", "Csv"},
+                {"SourceFile", source},        {"DataItem", dataItem}, {"Sublevel", QString::number(sublevel)},
+                {"RecordOn", recordOn},        {"DestFile", Dest},     {"Encoding", "UTF-8"},
+                {"DestDelimiter", ","},        {"DestQuotedBy", "\""}, {"DestHeader", "-1"},
                 {"ErrorsToAllow", "50"}};
     }
     testsupport::ProcessResult Run() {
@@ -51,20 +43,21 @@ TEST(XmlCommandLine, IsoCodesCountriesMatchTheirJson) {
     XmlJob job(xml, QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"));
     const auto r = job.Run();
     ASSERT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
-    const QString ours = Python(QStringLiteral(
-        "import csv,json,sys\n"
-        "rows=list(csv.DictReader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
-        "print(json.dumps(sorted([r['alpha_2_code'],r['alpha_3_code'],r['numeric_code'],r['name'],"
-        "r.get('official_name','')] for r in rows),ensure_ascii=False))\n"
-        "print(len(rows), ','.join(rows[0].keys()))\n"),
-                                {job.Dest});
-    const QString theirs = Python(QStringLiteral(
-        "import json,sys\n"
-        "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
-        "print(json.dumps(sorted([r['alpha_2'],r['alpha_3'],r['numeric'],r['name'],r.get('official_name','')]"
-        " for r in rows),ensure_ascii=False))\n"
-        "print(len(rows))\n"),
-                                  {json});
+    const QString ours = Python(
+        QStringLiteral("import csv,json,sys\n"
+                       "rows=list(csv.DictReader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+                       "print(json.dumps(sorted([r['alpha_2_code'],r['alpha_3_code'],r['numeric_code'],r['name'],"
+                       "r.get('official_name','')] for r in rows),ensure_ascii=False))\n"
+                       "print(len(rows), ','.join(rows[0].keys()))\n"),
+        {job.Dest});
+    const QString theirs = Python(
+        QStringLiteral(
+            "import json,sys\n"
+            "rows=json.load(open(sys.argv[1],encoding='utf-8'))['3166-1']\n"
+            "print(json.dumps(sorted([r['alpha_2'],r['alpha_3'],r['numeric'],r['name'],r.get('official_name','')]"
+            " for r in rows),ensure_ascii=False))\n"
+            "print(len(rows))\n"),
+        {json});
     EXPECT_FALSE(ours.isEmpty());
     EXPECT_EQ(ours.section(QLatin1Char('\n'), 0, 0), theirs.section(QLatin1Char('\n'), 0, 0));
     EXPECT_EQ(ours.section(QLatin1Char('\n'), 1, 1),
@@ -76,27 +69,28 @@ TEST(XmlCommandLine, IsoCodesCountriesMatchTheirJson) {
 TEST(XmlCommandLine, GeneratedRecordsReadAsElementTreeReadsThem) {
     testsupport::TempDir dir;
     const QString source = dir.File(QStringLiteral("people.xml"));
-    const QString expected = Python(QStringLiteral(
-        "import sys, json, xml.etree.ElementTree as ET\n"
-        "names=['Zo\\u00eb','O\\'Brien \"Jr\"','a < b & c','\\U0001F600 smile','plain']\n"
-        "root=ET.Element('people')\n"
-        "for i in range(400):\n"
-        "    p=ET.SubElement(root,'person',id=str(i),group=names[i%5])\n"
-        "    ET.SubElement(p,'name').text=names[(i+1)%5]+' '+str(i)\n"
-        "    ET.SubElement(p,'age').text=str(20+i%50)\n"
-        "ET.ElementTree(root).write(sys.argv[1],encoding='utf-8',xml_declaration=True)\n"
-        "rows=[[p.get('id'),p.get('group'),p.find('name').text,p.find('age').text] for p in ET.parse(sys.argv[1]).getroot()]\n"
-        "print(json.dumps(rows,ensure_ascii=False))\n"),
-                                      {source});
+    const QString expected =
+        Python(QStringLiteral("import sys, json, xml.etree.ElementTree as ET\n"
+                              "names=['Zo\\u00eb','O\\'Brien \"Jr\"','a < b & c','\\U0001F600 smile','plain']\n"
+                              "root=ET.Element('people')\n"
+                              "for i in range(400):\n"
+                              "    p=ET.SubElement(root,'person',id=str(i),group=names[i%5])\n"
+                              "    ET.SubElement(p,'name').text=names[(i+1)%5]+' '+str(i)\n"
+                              "    ET.SubElement(p,'age').text=str(20+i%50)\n"
+                              "ET.ElementTree(root).write(sys.argv[1],encoding='utf-8',xml_declaration=True)\n"
+                              "rows=[[p.get('id'),p.get('group'),p.find('name').text,p.find('age').text] for p in "
+                              "ET.parse(sys.argv[1]).getroot()]\n"
+                              "print(json.dumps(rows,ensure_ascii=False))\n"),
+               {source});
     XmlJob job(source, QStringLiteral("<people>|<person>"));
     const auto r = job.Run();
     ASSERT_EQ(r.ExitCode, 0) << Text(job.Log).toStdString();
-    const QString ours = Python(QStringLiteral(
-        "import csv,json,sys\n"
-        "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
-        "assert rows[0]==['id','group','name','age'], rows[0]\n"
-        "print(json.dumps(rows[1:],ensure_ascii=False))\n"),
-                                {job.Dest});
+    const QString ours =
+        Python(QStringLiteral("import csv,json,sys\n"
+                              "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+                              "assert rows[0]==['id','group','name','age'], rows[0]\n"
+                              "print(json.dumps(rows[1:],ensure_ascii=False))\n"),
+               {job.Dest});
     EXPECT_EQ(ours, expected);
 }
 
@@ -157,7 +151,8 @@ TEST(XmlCommandLine, DeeplyNestedFileFailsWithAClearMessage) {
     const auto r = job.Run();
     EXPECT_NE(r.ExitCode, 0);
     const QString log = Text(job.Log);
-    EXPECT_TRUE(log.contains(QStringLiteral("\": XML nesting is deeper than 1000 levels at line 1"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\": XML nesting is deeper than 1000 levels at line 1")))
+        << log.toStdString();
 }
 
 // A file whose parse stops early converts what came before and ends partly
@@ -170,12 +165,15 @@ TEST(XmlCommandLine, ParseStoppedEarlySaysWhereAndMakesNoJunkRecord) {
         QStringList Records;
         const char* Fault;
     } cases[] = {
-        {"stray_less_than.xml", "",
-         {R"(["a"])", R"(["1"])"}, "\"<\" not followed by a name at line 3 (pos 29)"},
-        {"stray_digit.xml", "<root><item><a>1</a></item><2/><item><a>2</a></item></root>",
-         {R"(["a"])", R"(["1"])"}, "\"<\" not followed by a name at line 1 (pos 27)"},
-        {"truncated.xml", "<root>\n<item><a>1</a></item>\n<item><a>2</a></item>\n<item><a>3",
-         {R"(["a"])", R"(["1"])", R"(["2"])", R"(["3"])"}, "stream terminated prematurely at pos "},
+        {"stray_less_than.xml", "", {R"(["a"])", R"(["1"])"}, "\"<\" not followed by a name at line 3 (pos 29)"},
+        {"stray_digit.xml",
+         "<root><item><a>1</a></item><2/><item><a>2</a></item></root>",
+         {R"(["a"])", R"(["1"])"},
+         "\"<\" not followed by a name at line 1 (pos 27)"},
+        {"truncated.xml",
+         "<root>\n<item><a>1</a></item>\n<item><a>2</a></item>\n<item><a>3",
+         {R"(["a"])", R"(["1"])", R"(["2"])", R"(["3"])"},
+         "stream terminated prematurely at pos "},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
@@ -214,7 +212,8 @@ TEST(XmlCommandLine, InternalEntitiesExpandAndEntityBombsFail) {
     } cases[] = {
         {"internal_entity.xml", "", 0, {R"(["id", "a"])", R"(["Acme", "Acme Ltd"])"}},
         {"external.xml",
-         "<!DOCTYPE root [<!ENTITY x SYSTEM 'file:///etc/hostname'>]><root><item><a>&x;</a></item></root>", 0,
+         "<!DOCTYPE root [<!ENTITY x SYSTEM 'file:///etc/hostname'>]><root><item><a>&x;</a></item></root>",
+         0,
          {R"(["a"])", R"(["&x;"])"}},
         {"laughs.xml", laughs, 1, {}},
     };
@@ -247,6 +246,7 @@ TEST(XmlCommandLine, InvalidUtf8IsReplacedAndReportedWithItsOffset) {
     EXPECT_NE(r.ExitCode, 0);
     EXPECT_EQ(CsvRecords(job.Dest), (QStringList{R"(["a"])", QString::fromUtf8(R"(["caf�"])"), R"(["ok"])"}));
     const QString err = QString::fromUtf8(r.StdErr);
-    EXPECT_TRUE(err.contains(QStringLiteral("1 bytes are not UTF-8, the first at byte offset 18;"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("1 bytes are not UTF-8, the first at byte offset 18;")))
+        << err.toStdString();
     EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("byte offset 18"))) << Text(job.Log).toStdString();
 }

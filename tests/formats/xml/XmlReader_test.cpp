@@ -98,8 +98,8 @@ TEST(XmlReader, AttributesOfValueChildrenGiveNoColumns) {
 }
 
 TEST(XmlReader, RecordOnRepeatsEachRecordWithItsOwnValues) {
-    const TTable t = Read(Data("orders_with_lines.xml"), QStringLiteral("<orders>|<order>"), 2,
-                          QStringLiteral("lines/line"));
+    const TTable t =
+        Read(Data("orders_with_lines.xml"), QStringLiteral("<orders>|<order>"), 2, QStringLiteral("lines/line"));
     EXPECT_EQ(t.Columns, (QStringList{"no", "customer", "lines/line/sku", "lines/line/qty"}));
     EXPECT_EQ(t.Total, 5);  // three lines, one order without lines, one line
     ASSERT_EQ(t.Rows.size(), 5);
@@ -164,7 +164,8 @@ TEST(XmlReader, TruncatedFileGivesItsRecordsAndReportsTheFault) {
     EXPECT_EQ(r.GetTotalRows(), 3);
     const QStringList faults = r.TakeSourceFaults();
     ASSERT_FALSE(faults.isEmpty());
-    EXPECT_TRUE(faults.first().contains(QStringLiteral("stream terminated prematurely"))) << faults.first().toStdString();
+    EXPECT_TRUE(faults.first().contains(QStringLiteral("stream terminated prematurely")))
+        << faults.first().toStdString();
     EXPECT_TRUE(r.TakeSourceFaults().isEmpty());
 }
 
@@ -177,6 +178,7 @@ TEST(XmlReader, FourByteFile) {
 TEST(XmlReader, RootNameFromTheText) {
     testsupport::TempDir dir;
     const QString f = dir.File(QStringLiteral("r.xml"));
-    testsupport::WriteBytes(f, "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE x [<!ENTITY e 'v'>]>\n<!-- d -->\n<data a='1'>");
+    testsupport::WriteBytes(
+        f, "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE x [<!ENTITY e 'v'>]>\n<!-- d -->\n<data a='1'>");
     EXPECT_EQ(ReadXmlRootName(f), "data");
 }

@@ -17,9 +17,9 @@ struct Record {
 };
 
 // Writes the records with a writer set up as the export options would.
-QByteArray WriteXml(const QString& path, const QString& nodeType, const QString& encoding,
-                    const QStringList& columns, const QHash<QString, TFieldType>& types,
-                    const QList<QStringList>& rows, const QString& table = QStringLiteral("Orders")) {
+QByteArray WriteXml(const QString& path, const QString& nodeType, const QString& encoding, const QStringList& columns,
+                    const QHash<QString, TFieldType>& types, const QList<QStringList>& rows,
+                    const QString& table = QStringLiteral("Orders")) {
     TXmlWriter w;
     w.SetFileName(path);
     w.SetEncodingName(encoding);
@@ -52,8 +52,7 @@ bool XmllintAccepts(const QString& path) {
 
 TEST(XmlWriter, ChildElementsByteExact) {
     TempDir dir;
-    const QByteArray bytes = WriteXml(dir.File("o.xml"), "", "UTF-8", {"id", "name"}, {},
-                                      {{"1", "x"}, {"2", "y"}});
+    const QByteArray bytes = WriteXml(dir.File("o.xml"), "", "UTF-8", {"id", "name"}, {}, {{"1", "x"}, {"2", "y"}});
     EXPECT_EQ(bytes,
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DataSet>\r\n"
               "  <Orders>\r\n    <id>1</id>\r\n    <name>x</name>\r\n  </Orders>\r\n"
@@ -64,8 +63,9 @@ TEST(XmlWriter, ChildElementsByteExact) {
 TEST(XmlWriter, AttributesOneLinePerRecord) {
     TempDir dir;
     const QByteArray bytes = WriteXml(dir.File("o.xml"), "Attribute", "UTF-8", {"id", "name"}, {}, {{"1", "x"}});
-    EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DataSet>\r\n"
-                     "  <Orders id=\"1\" name=\"x\" />\r\n</DataSet>");
+    EXPECT_EQ(bytes,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DataSet>\r\n"
+              "  <Orders id=\"1\" name=\"x\" />\r\n</DataSet>");
 }
 
 TEST(XmlWriter, EscapingTable) {
@@ -77,7 +77,10 @@ TEST(XmlWriter, EscapingTable) {
         {"a<b & \"c\"", false, "a&lt;b &amp; &quot;c&quot;"},
         {"it's > 1", false, "it&apos;s &gt; 1"},
         {"&amp;", false, "&amp;amp;"},
-        {QStringLiteral("a\x01" "b\x1f" "c"), false, "abc"},  // not XML 1.0 characters
+        {QStringLiteral("a\x01"
+                        "b\x1f"
+                        "c"),
+         false, "abc"},  // not XML 1.0 characters
         {QString(QChar(0xFFFE)) + "x", false, "x"},
         {QString(QChar(0xD800)) + "x", false, "x"},  // lone surrogate
         {QString::fromUcs4(U"\U0001F600"), false, QString::fromUcs4(U"\U0001F600")},
@@ -114,11 +117,11 @@ TEST(XmlWriter, ColumnNamesBecomeValidUniqueNames) {
                 row << QString::number(i);
             WriteXml(path, nodeType, "UTF-8", c.Columns, {}, {row});
             EXPECT_TRUE(XmllintAccepts(path)) << c.Columns.join('|').toStdString() << " " << nodeType.toStdString();
-            const QString names = e2e::Python(QStringLiteral(
-                "import sys, xml.etree.ElementTree as ET\n"
-                "r=ET.parse(sys.argv[1]).getroot()[0]\n"
-                "print('|'.join(list(r.attrib) if sys.argv[2]=='Attribute' else [e.tag for e in r]))\n"),
-                                              {path, nodeType});
+            const QString names = e2e::Python(
+                QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
+                               "r=ET.parse(sys.argv[1]).getroot()[0]\n"
+                               "print('|'.join(list(r.attrib) if sys.argv[2]=='Attribute' else [e.tag for e in r]))\n"),
+                {path, nodeType});
             EXPECT_EQ(names, c.Names.join('|')) << nodeType.toStdString();
         }
     }
@@ -126,11 +129,12 @@ TEST(XmlWriter, ColumnNamesBecomeValidUniqueNames) {
 
 TEST(XmlWriter, NamesMadeValid) {
     const QPair<QString, QString> cases[] = {
-        {"name", "name"},           {"first name", "first_name"}, {"1st", "_1st"},
-        {"-x", "_-x"},              {"a&b<c", "a_b_c"},           {"", "_"},
-        {"ns:tag", "ns_tag"},       {QString::fromUtf8("Größe"), QString::fromUtf8("Größe")},
-        {"x.y-z_1", "x.y-z_1"},     {":x", "_x"},                 {"xmlns", "_xmlns"},
-        {"xmlnsx", "xmlnsx"},
+        {"name", "name"},       {"first name", "first_name"},
+        {"1st", "_1st"},        {"-x", "_-x"},
+        {"a&b<c", "a_b_c"},     {"", "_"},
+        {"ns:tag", "ns_tag"},   {QString::fromUtf8("Größe"), QString::fromUtf8("Größe")},
+        {"x.y-z_1", "x.y-z_1"}, {":x", "_x"},
+        {"xmlns", "_xmlns"},    {"xmlnsx", "xmlnsx"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(TXmlWriter::ToXmlName(in), out) << in.toStdString();
@@ -139,8 +143,8 @@ TEST(XmlWriter, NamesMadeValid) {
 TEST(XmlWriter, MemoValuesInCData) {
     TempDir dir;
     const QHash<QString, TFieldType> types = {{"id", ftInteger}, {"notes", ftMemo}};
-    const QByteArray bytes = WriteXml(dir.File("m.xml"), "Child Element", "UTF-8", {"id", "notes"}, types,
-                                      {{"1", ""}, {"2", "a]]>b<"}});
+    const QByteArray bytes =
+        WriteXml(dir.File("m.xml"), "Child Element", "UTF-8", {"id", "notes"}, types, {{"1", ""}, {"2", "a]]>b<"}});
     EXPECT_TRUE(bytes.contains("    <notes></notes>\r\n"));
     EXPECT_TRUE(bytes.contains("    <notes>\r\n<![CDATA[\r\na]]]]><![CDATA[>b<\r\n]]>\r\n    </notes>\r\n"));
     EXPECT_TRUE(XmllintAccepts(dir.File("m.xml")));
@@ -180,7 +184,8 @@ TEST(XmlWriter, DeclaredEncodingsMatchBytes) {
         p.start("xmllint", {"--xpath", "string(/DataSet/Orders/name)", path});
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 0) << c.Encoding.toStdString() << p.readAllStandardError().toStdString();
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromUtf8("Ærø ü")) << c.Encoding.toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromUtf8("Ærø ü"))
+            << c.Encoding.toStdString();
     }
 }
 
@@ -189,7 +194,7 @@ TEST(XmlExportOptions, ItemNamesGiveRootAndRecord) {
         QString Name, Root, Record;
     } cases[] = {
         {"Categories", "Categories", "category"}, {"Orders", "Orders", "Order"}, {"City", "Cities", "City"},
-        {"PERSON", "PERSONS", "PERSON"},          {"Item", "Items", "Item"},    {"", "S", ""},
+        {"PERSON", "PERSONS", "PERSON"},          {"Item", "Items", "Item"},     {"", "S", ""},
     };
     for (const Case& c : cases) {
         TXmlExportOptions o;
@@ -223,7 +228,8 @@ TEST(XmlDestination, CommandLineOutputReadsBackInPython) {
     testsupport::WriteBytes(csv, QString::fromUtf8("id,first name,note\r\n"
                                                    "1,Ann,\"a<b & \"\"c\"\" ]]> 'q'\"\r\n"
                                                    "2,Bo,\"line1\r\nline2\"\r\n"
-                                                   "3,Çé,\"\U0001F600 \x01x\"\r\n").toUtf8());
+                                                   "3,Çé,\"\U0001F600 \x01x\"\r\n")
+                                     .toUtf8());
     for (const QString& nodeType : {QStringLiteral("Child Element"), QStringLiteral("Attribute")}) {
         const QString out = dir.File("out.xml");
         auto keys = e2e::CsvSessionKeys(csv, out);
@@ -236,11 +242,13 @@ TEST(XmlDestination, CommandLineOutputReadsBackInPython) {
         const auto r = e2e::Quorlane({"session=" + dir.File("s.qlx"), "logfile=" + dir.File("run.log")});
         ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString() << e2e::Text(dir.File("run.log")).toStdString();
         ASSERT_TRUE(XmllintAccepts(out));
-        const QString script = nodeType == "Attribute"
-            ? "import sys,json,xml.etree.ElementTree as E\n"
-              "for r in E.parse(sys.argv[1]).getroot(): print(json.dumps([r.get('id'),r.get('first_name'),r.get('note')]))\n"
-            : "import sys,json,xml.etree.ElementTree as E\n"
-              "for r in E.parse(sys.argv[1]).getroot(): print(json.dumps([c.text or '' for c in r]))\n";
+        const QString script =
+            nodeType == "Attribute"
+                ? "import sys,json,xml.etree.ElementTree as E\n"
+                  "for r in E.parse(sys.argv[1]).getroot(): "
+                  "print(json.dumps([r.get('id'),r.get('first_name'),r.get('note')]))\n"
+                : "import sys,json,xml.etree.ElementTree as E\n"
+                  "for r in E.parse(sys.argv[1]).getroot(): print(json.dumps([c.text or '' for c in r]))\n";
         const QStringList rows = e2e::Python(script, {out}).split('\n');
         ASSERT_EQ(rows.size(), 3);
         EXPECT_EQ(rows[0], QString::fromUtf8("[\"1\", \"Ann\", \"a<b & \\\"c\\\" ]]> 'q'\"]"));

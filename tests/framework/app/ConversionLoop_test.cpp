@@ -140,8 +140,7 @@ TEST(ConversionLoop, ErrorLimitStopsTakingAndKeepsTheRestInTheBadFile) {
     EXPECT_EQ(run.Converter.Status()->LimitText, QStringLiteral("Maxinum error count (1) exceeded. "));
     EXPECT_EQ(run.Writer.Rows.size(), 0);
     EXPECT_EQ(run.Converter.RowsAfterLimit(), 1);
-    EXPECT_EQ(BadLines(run.Reader.BadFileName),
-              (QStringList{"\"a\",\"x\"", "\"b\",\"x\"", "\"c\",\"x\""}));
+    EXPECT_EQ(BadLines(run.Reader.BadFileName), (QStringList{"\"a\",\"x\"", "\"b\",\"x\"", "\"c\",\"x\""}));
 }
 
 TEST(ConversionLoop, NoLimitWithZeroErrorsToAllow) {

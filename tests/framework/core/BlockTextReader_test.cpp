@@ -34,9 +34,9 @@ QStringList SplitLines(const QString& text) {
 }
 
 struct Encoding {
-    const char* Name;       // reader encoding name
+    const char* Name;  // reader encoding name
     QByteArray Bom;
-    bool Unicode;           // can hold characters outside the ANSI code page
+    bool Unicode;  // can hold characters outside the ANSI code page
 };
 
 QByteArray Encode(const Encoding& e, const QString& text) {
@@ -166,7 +166,9 @@ TEST(BlockTextReader, NulInsideKeptTrailingPaddingDropped) {
         EXPECT_EQ(ReadAll(path, "UTF-8", block, 0), QStringList({QString("ab") + QChar(0) + "cd", "ef"}));
     }
     // UTF-16: "A" is 41 00, so padding is counted in whole code units.
-    testsupport::WriteBytes(path, QByteArray("\xFF\xFE" "A\0\n\0B\0\0\0\0\0", 12));
+    testsupport::WriteBytes(path, QByteArray("\xFF\xFE"
+                                             "A\0\n\0B\0\0\0\0\0",
+                                             12));
     EXPECT_EQ(ReadAll(path, QString(), 3, 0), QStringList({"A", "B"}));
 }
 
@@ -236,8 +238,9 @@ TEST(BlockTextReader, UnknownEncodingsAndUtf16ReadAsEightBitAreRefused) {
     for (const char* name : {"UTF-8", "Ansi"}) {
         TBlockTextReader u;
         u.Open(path);
-        EXPECT_TRUE(testsupport::ExceptionMessage([&] { u.SetEncoding(QLatin1String(name)); })
-                        .contains(QStringLiteral("looks like UTF-16 text without a byte-order mark")))
+        EXPECT_TRUE(testsupport::ExceptionMessage([&] {
+                        u.SetEncoding(QLatin1String(name));
+                    }).contains(QStringLiteral("looks like UTF-16 text without a byte-order mark")))
             << name;
     }
 }
@@ -309,16 +312,17 @@ TEST(TextEncoding, Utf8Validation) {
         {"abc", true, true},
         {"\xC3\xA9", true, true},
         {"\xF0\x9F\x98\x80", true, true},
-        {"\xF0\x9F\x98", false, true},   // cut short
-        {"\xC0\xAF", false, false},       // overlong
-        {"\xE0\x80\xAF", false, false},   // overlong
-        {"\xED\xA0\x80", false, false},   // surrogate
+        {"\xF0\x9F\x98", false, true},       // cut short
+        {"\xC0\xAF", false, false},          // overlong
+        {"\xE0\x80\xAF", false, false},      // overlong
+        {"\xED\xA0\x80", false, false},      // surrogate
         {"\xF4\x90\x80\x80", false, false},  // above U+10FFFF
         {"\xE9t\xE9", false, false},
         {"\x80", false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TextEncoding::IsValidUtf8(c.Bytes.constData(), c.Bytes.size()), c.Valid) << c.Bytes.toHex().constData();
+        EXPECT_EQ(TextEncoding::IsValidUtf8(c.Bytes.constData(), c.Bytes.size()), c.Valid)
+            << c.Bytes.toHex().constData();
         EXPECT_EQ(TextEncoding::IsValidUtf8(c.Bytes.constData(), c.Bytes.size(), true), c.ValidAsPrefix)
             << c.Bytes.toHex().constData();
         QString out;

@@ -34,7 +34,10 @@ TEST(ConvertStatus, StartResetsAndEventsFire) {
     FixedClocks clocks;
     TConvertStatus s;
     QStringList fired;
-    s.OnStart = [&](TConvertStatus* sender) { fired << "start"; EXPECT_EQ(sender, &s); };
+    s.OnStart = [&](TConvertStatus* sender) {
+        fired << "start";
+        EXPECT_EQ(sender, &s);
+    };
     s.OnEnd = [&](TConvertStatus*) { fired << "end"; };
     s.OnError = [&](TConvertStatus*) { fired << "error"; };
     s.Converted = 5;

@@ -137,7 +137,8 @@ TEST(ExceptionReport, OfficeHintByMessageAndFacts) {
         const char* keyword;
     };
     const Case cases[] = {
-        {"accdb, no engine (this platform)", "Cannot open C:\\db\\orders.accdb", "", "", "x86", engine, "office_engine"},
+        {"accdb, no engine (this platform)", "Cannot open C:\\db\\orders.accdb", "", "", "x86", engine,
+         "office_engine"},
         {"accdb, engine too old", "orders.accdb", "", "v11.0.1 build 2", "x64", engine, "office_engine"},
         {"accdb, 32-bit engine", "orders.accdb", "", "v16.0.1 build 2", "x86", engine, "office_engine"},
         {"accdb, 64-bit engine 16", "orders.accdb", "", "v16.0.1 build 2", "x64", QString(), ""},

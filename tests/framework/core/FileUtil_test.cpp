@@ -59,7 +59,9 @@ TEST(FileUtil, SizeText) {
 TEST(FileUtil, HeadTailAndLastLines) {
     testsupport::TempDir dir;
     const QString path = dir.File("h.txt");
-    testsupport::WriteBytes(path, "\xEF\xBB\xBF" "caf\xC3\xA9 \t\r\nb\nc  \n");
+    testsupport::WriteBytes(path,
+                            "\xEF\xBB\xBF"
+                            "caf\xC3\xA9 \t\r\nb\nc  \n");
     QStringList lines;
     ReadHeadLines(path, 2, lines, QString());
     EXPECT_EQ(lines, QStringList({QString::fromUtf8("caf\xC3\xA9"), "b"}));
@@ -113,8 +115,13 @@ TEST(FileUtil, LoadTextFileByMark) {
         QString Text;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBF" "a\nb", "a\r\nb\r\n"},
-        {QByteArray("\xFF\xFE" "a\0\r\0", 6), "a\r\n"},
+        {"\xEF\xBB\xBF"
+         "a\nb",
+         "a\r\nb\r\n"},
+        {QByteArray("\xFF\xFE"
+                    "a\0\r\0",
+                    6),
+         "a\r\n"},
         {QByteArray("\xFE\xFF\0a\0\n", 6), "a\r\n"},
         {"caf\xC3\xA9", QString::fromUtf8("caf\xC3\xA9\r\n")},
         {"caf\xE9\r", QString::fromUtf8("caf\xC3\xA9\r\n")},

@@ -26,14 +26,11 @@ TEST(Logging, FileLineFormatAndLevels) {
     logger->Debug("hidden");
     logger->Info("shown");
     logger->Error("bad");
-    EXPECT_EQ(testsupport::ReadBytes(path),
-              QByteArray("[2026-03-04 05:06:07:089] [info]\tshown\r\n"
-                         "[2026-03-04 05:06:07:089] [error]\tbad\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("[2026-03-04 05:06:07:089] [info]\tshown\r\n"
+                                                       "[2026-03-04 05:06:07:089] [error]\tbad\r\n"));
 }
 
-TEST(Logging, NamesIgnoreCaseAndGlobalFeedsDebugLog) {
-    EXPECT_EQ(TLog::GetLogger("global"), TLog::Global());
-}
+TEST(Logging, NamesIgnoreCaseAndGlobalFeedsDebugLog) { EXPECT_EQ(TLog::GetLogger("global"), TLog::Global()); }
 
 TEST(Logging, FreedAppenderDetachesItself) {
     TLogger* logger = TLog::GetLogger("logging-test-detach");

@@ -51,8 +51,9 @@ TEST(RttiUtil, CreateComponentPassesTheOwner) {
     EXPECT_TRUE(TRttiUtil::IsRegistered(QStringLiteral("UOwnerOnlyPart.TOwnerOnlyPart")));
     auto only = TRttiUtil::CreateComponentAs<TOwnerOnlyPart>(QStringLiteral("UOwnerOnlyPart.TOwnerOnlyPart"), &owner);
     EXPECT_EQ(only->Owner, &owner);
-    EXPECT_EQ(testsupport::ExceptionMessage([] { TRttiUtil::CreateObject(QStringLiteral("UOwnerOnlyPart.TOwnerOnlyPart")); }),
-              "Can not find class type: UOwnerOnlyPart.TOwnerOnlyPart");
+    EXPECT_EQ(
+        testsupport::ExceptionMessage([] { TRttiUtil::CreateObject(QStringLiteral("UOwnerOnlyPart.TOwnerOnlyPart")); }),
+        "Can not find class type: UOwnerOnlyPart.TOwnerOnlyPart");
 }
 
 TEST(RttiUtil, CreateComponentFailures) {

@@ -19,10 +19,9 @@ TEST(StringUtil, UnquoteText) {
         QChar Quote;
         const char* Out;
     } cases[] = {
-        {"\"a\"\"b\"", u'"', "a\"b"},  {"abc", u'"', "abc"},     {"\"abc", u'"', "abc"},
-        {"abc\"", u'"', "abc"},        {"\"\"", u'"', ""},       {"''", u'\'', ""},
-        {"\"ab\"cd", u'"', "ab"},      {"", u'"', ""},           {"a\"b", u'"', "a\"b"},
-        {"'x''y'", u'\'', "x'y"},      {"\"", u'"', ""},
+        {"\"a\"\"b\"", u'"', "a\"b"}, {"abc", u'"', "abc"},     {"\"abc", u'"', "abc"},   {"abc\"", u'"', "abc"},
+        {"\"\"", u'"', ""},           {"''", u'\'', ""},        {"\"ab\"cd", u'"', "ab"}, {"", u'"', ""},
+        {"a\"b", u'"', "a\"b"},       {"'x''y'", u'\'', "x'y"}, {"\"", u'"', ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnquoteText(c.In, c.Quote), QString(c.Out)) << c.In;

@@ -41,11 +41,11 @@ TEST(UpdateCheck, VersionComparisonIsNumeric) {
         const char* Local;
         bool Newer;
     } cases[] = {
-        {"1.3", "1.2.0.0", true},     {"1.2", "1.2.0.0", false},   {"1.1", "1.2.0.0", false},
-        {"1.10", "1.9.0.0", true},    {"2", "1.9.9.9", true},      {"1.2.0.1", "1.2.0.0", true},
-        {" 1.3\r\n", "1.2", true},    {"", "1.2", false},          {"<html>error</html>", "1.2", false},
-        {"1.2a", "1.1", false},       {"1..3", "1.1", false},      {"-2", "1", false},
-        {"1,3", "1.2", false},        {"99999999999", "1", false}, {"1.3", "x.x.x.x", false},
+        {"1.3", "1.2.0.0", true},  {"1.2", "1.2.0.0", false},   {"1.1", "1.2.0.0", false},
+        {"1.10", "1.9.0.0", true}, {"2", "1.9.9.9", true},      {"1.2.0.1", "1.2.0.0", true},
+        {" 1.3\r\n", "1.2", true}, {"", "1.2", false},          {"<html>error</html>", "1.2", false},
+        {"1.2a", "1.1", false},    {"1..3", "1.1", false},      {"-2", "1", false},
+        {"1,3", "1.2", false},     {"99999999999", "1", false}, {"1.3", "x.x.x.x", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TUpdateCheck::IsNewer(QString::fromLatin1(c.Remote), QString::fromLatin1(c.Local)), c.Newer)
@@ -60,9 +60,9 @@ TEST(UpdateCheck, CheckDateDecidesWhenDue) {
         bool Due;
         const char* StoredAfter;
     } cases[] = {
-        {nullptr, false, "20260310"},  // first time: stored as today, not due
+        {nullptr, false, "20260310"},                                     // first time: stored as today, not due
         {"20260310", false, "20260310"}, {"20260309", true, "20260309"},  // 33.5 hours ago
-        {"20260308", true, "20260308"},  {"20260312", true, "20260312"},   // more than a day either way
+        {"20260308", true, "20260308"},  {"20260312", true, "20260312"},  // more than a day either way
         {"garbage", true, "garbage"},    {"20261301", true, "20261301"},
         {"2026031", true, "2026031"},    {"２０２６０３１０", true, "２０２６０３１０"},
     };

@@ -157,8 +157,12 @@ class TStepsParser : public TDateFormatParser {
     QUORLANE_CLASS(TStepsParser)
 public:
     void InitDBFormats() override { RewriteMasks << QStringLiteral("yyyymmdd"); }
-    void RewriteValue() override { Value = Value.left(4) + QLatin1Char('-') + Value.mid(4, 2) + QLatin1Char('-') + Value.mid(6); }
-    QString ToDBFormat(const QString& format) override { return format == QLatin1String("yyyy-mm-dd") ? QStringLiteral("YYYY-MM-DD") : format; }
+    void RewriteValue() override {
+        Value = Value.left(4) + QLatin1Char('-') + Value.mid(4, 2) + QLatin1Char('-') + Value.mid(6);
+    }
+    QString ToDBFormat(const QString& format) override {
+        return format == QLatin1String("yyyy-mm-dd") ? QStringLiteral("YYYY-MM-DD") : format;
+    }
     void NormalizeValue() override {
         UnwrapIsoDate();
         RemoveWeekday();

@@ -62,7 +62,8 @@ TEST(NumberFormatParser, KindsTable) {
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(NumberFormatName(p->DetectFormat(text)), NumberFormatName(c.kind));
         bool isNumber = !c.isNumber;
-        EXPECT_EQ(p->FormatNumber(text, c.kind, QString::fromLatin1(c.target), &isNumber), QString::fromUtf8(c.expected));
+        EXPECT_EQ(p->FormatNumber(text, c.kind, QString::fromLatin1(c.target), &isNumber),
+                  QString::fromUtf8(c.expected));
         EXPECT_EQ(isNumber, c.isNumber);
     }
 }

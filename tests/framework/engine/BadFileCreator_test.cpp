@@ -36,10 +36,10 @@ TEST(BadFileCreator, RejectedRecordsWithHeader) {
     TBadFileCreator bad;
     RunItem(bad, reader, {1, 2});
     EXPECT_TRUE(bad.RowWritten());
-    EXPECT_EQ(testsupport::ReadBytes(dir.File("a_bad.csv")),
-              Bom + "\"id\",\"say \"\"x\"\"\"\r\n"
-                    "\"2\",\"a \"\"b\"\"\r\nc\"\r\n"
-                    "\"3\",\"line\nbreak\"\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("a_bad.csv")), Bom +
+                                                                 "\"id\",\"say \"\"x\"\"\"\r\n"
+                                                                 "\"2\",\"a \"\"b\"\"\r\nc\"\r\n"
+                                                                 "\"3\",\"line\nbreak\"\r\n");
 }
 
 TEST(BadFileCreator, WholeRecordBeyondTheColumnsWithoutHeader) {
@@ -53,8 +53,7 @@ TEST(BadFileCreator, WholeRecordBeyondTheColumnsWithoutHeader) {
     bad.WriteBadRecord(QStringList{"1", "2", "3", "O'Neil"});
     bad.WriteText("batch text");
     bad.Finish();
-    EXPECT_EQ(testsupport::ReadBytes(dir.File("x_bad.txt")),
-              Bom + "\"1\",\"2\",\"3\",\"O'Neil\"\r\nbatch text\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("x_bad.txt")), Bom + "\"1\",\"2\",\"3\",\"O'Neil\"\r\nbatch text\r\n");
 }
 
 TEST(BadFileCreator, OlderFileIsKeptOrMovedToBak) {
@@ -98,8 +97,9 @@ TEST(BadFileCreator, AFileThatCannotBeMadeFailsLoudly) {
     ASSERT_TRUE(QDir().mkpath(dir.File("f_bad.csv.bak/inner")));  // blocks the backup
     testsupport::WriteBytes(dir.File("f_bad.csv"), "older");
     TBadFileCreator bad;
-    EXPECT_TRUE(testsupport::ExceptionMessage([&] { RunItem(bad, reader, {0}); })
-                    .startsWith(QStringLiteral("Cannot create the Bad File \"") + dir.File("f_bad.csv")));
+    EXPECT_TRUE(testsupport::ExceptionMessage([&] {
+                    RunItem(bad, reader, {0});
+                }).startsWith(QStringLiteral("Cannot create the Bad File \"") + dir.File("f_bad.csv")));
     reader.Close();
     EXPECT_FALSE(bad.RowWritten());
     EXPECT_FALSE(bad.Opened());

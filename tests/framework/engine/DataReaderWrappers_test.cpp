@@ -13,8 +13,8 @@ using Kind = FakeDataReader::TotalKind;
 namespace {
 
 std::unique_ptr<FakeDataReader> MakeFake(int rows, int columns = 2, Kind kind = Kind::Exact, int estimate = 0) {
-    auto fake = std::make_unique<FakeDataReader>(FakeDataReader::MakeColumns(columns),
-                                                 FakeDataReader::MakeRows(rows, columns));
+    auto fake =
+        std::make_unique<FakeDataReader>(FakeDataReader::MakeColumns(columns), FakeDataReader::MakeRows(rows, columns));
     fake->Kind = kind;
     fake->EstimatedTotal = estimate;
     return fake;
@@ -73,7 +73,8 @@ TEST(PartColumnDataReader, MapsColumnsWithEmptyEntries) {
         broken.GetColumnName(0);
         FAIL() << "no error for a malformed map entry";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'x1\\n' is not a valid integer value for Columns in session file \"a.qlx\"."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("'x1\\n' is not a valid integer value for Columns in session file \"a.qlx\"."));
     }
 }
 

@@ -22,7 +22,10 @@ public:
     void SetNotifyText(const QString&) override {}
     void SetMessageText(const QString& text) override { Message = text; }
     RecordingMonitor& operator=(const RecordingMonitor& o) {
-        Total = o.Total; Counts = o.Counts; Finished = o.Finished; Message = o.Message;
+        Total = o.Total;
+        Counts = o.Counts;
+        Finished = o.Finished;
+        Message = o.Message;
         return *this;
     }
     int Total = -2;

@@ -67,8 +67,11 @@ TEST(FileReader, InitFileChecksTheFile) {
 
 TEST(FileReader, BadFileNames) {
     testsupport::TempDir dir;
-    const char* cases[][2] = {{"a.txt", "a_bad.csv"}, {"a.csv", "a_bad.txt"}, {"a.TXT", "a_bad.txt"},
-                              {"b.xlsx", "b_bad.csv"}, {"my.data/readme", "my.data/readme_bad.txt"}};
+    const char* cases[][2] = {{"a.txt", "a_bad.csv"},
+                              {"a.csv", "a_bad.txt"},
+                              {"a.TXT", "a_bad.txt"},
+                              {"b.xlsx", "b_bad.csv"},
+                              {"my.data/readme", "my.data/readme_bad.txt"}};
     for (const auto& c : cases) {
         QDir().mkpath(QFileInfo(dir.File(c[0])).path());
         testsupport::WriteBytes(dir.File(c[0]), "x");

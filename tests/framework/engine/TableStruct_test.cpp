@@ -10,7 +10,8 @@ namespace {
 
 // A small comma-separated sample without quoting: header, then records.
 TSampleRows ReadSample(const QString& path, QStringList* header) {
-    const QStringList lines = QString::fromUtf8(testsupport::ReadBytes(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(testsupport::ReadBytes(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     *header = lines.first().split(QLatin1Char(','));
     TSampleRows rows;
     for (qsizetype i = 1; i < lines.size(); ++i)
@@ -28,8 +29,8 @@ TEST(TableStruct, FieldTypesFromASampleFile) {
     table.SetColumnNames(names);
     table.ReadSourceSampleForFieldTypes(rows);
     const std::pair<const char*, TFieldType> expected[] = {
-        {"id", ftInteger},      {"amount", ftFloat}, {"created", ftDateTime}, {"stamp", ftTimeStamp},
-        {"period", ftInteger},  {"code", ftInteger}, {"note", ftString},      {"empty", ftString},
+        {"id", ftInteger},     {"amount", ftFloat}, {"created", ftDateTime}, {"stamp", ftTimeStamp},
+        {"period", ftInteger}, {"code", ftInteger}, {"note", ftString},      {"empty", ftString},
     };
     for (const auto& [name, type] : expected)
         EXPECT_EQ(table.GetFieldType(QString::fromLatin1(name)), type) << name;
@@ -76,14 +77,16 @@ TEST(TableStruct, ColumnCountErrors) {
         table.ReadSourceSampleForFieldTypes(rows);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Column Count should not > 4\r\n TTableStruct.ReadSourceSampleForFieldTypes, "
-                                              "FieldName: e FieldIndex: 4 >  Source Column Count: 4 - 1"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Column Count should not > 4\r\n TTableStruct.ReadSourceSampleForFieldTypes, "
+                                 "FieldName: e FieldIndex: 4 >  Source Column Count: 4 - 1"));
     }
     try {
         table.ReadSourceSampleForToFile(rows);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("TTableStruct.ReadSourceSampleForToFile, FieldName: e FieldIndex: 4")));
+        EXPECT_TRUE(
+            e.Message().contains(QStringLiteral("TTableStruct.ReadSourceSampleForToFile, FieldName: e FieldIndex: 4")));
     }
 }
 

@@ -10,7 +10,6 @@
 
 using namespace modeltest;
 
-
 TEST(Factory, ProductTablesGiveStems) {
     TQuorlaneSessionObjectFactory f;
     f.AfterConstruction();

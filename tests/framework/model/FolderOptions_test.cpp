@@ -19,7 +19,6 @@ using testsupport::WriteBytes;
 
 namespace {
 
-
 // A session file holding the given lines under [Convert].
 QString SessionFile(const TempDir& dir, const QByteArray& lines) {
     const QString file = dir.File(QStringLiteral("s.qlx"));
@@ -49,8 +48,9 @@ void RegisterExcelTypes(TTestFactory& f) {
     for (const char* t : {"FakeExcel", "FakePlain"}) {
         f.RegisterDestClass(QString::fromLatin1(t), QStringLiteral("DestOptions"), QStringLiteral("FileDestOptions"));
         f.RegisterDestClass(QString::fromLatin1(t), QStringLiteral("FileExportOptions"),
-                            QString::fromLatin1(t) == QLatin1String("FakeExcel") ? QStringLiteral("TestExcelExportOptions")
-                                                                                : QStringLiteral("FakeExportOptions"));
+                            QString::fromLatin1(t) == QLatin1String("FakeExcel")
+                                ? QStringLiteral("TestExcelExportOptions")
+                                : QStringLiteral("FakeExportOptions"));
     }
 }
 
@@ -125,7 +125,8 @@ TEST(FolderChoiceOptions, ItemsNamesAndSourceConfiguration) {
     EXPECT_EQ(src->ItemName, QStringLiteral("x"));
     EXPECT_TRUE(src->WithFileNameColumn);
     EXPECT_FALSE(src->FileNameWithoutExt);
-    EXPECT_NE(testsupport::ExceptionMessage([&] { o.ConfigSourceOptions(*src, -1); }), QStringLiteral("(no exception)"));
+    EXPECT_NE(testsupport::ExceptionMessage([&] { o.ConfigSourceOptions(*src, -1); }),
+              QStringLiteral("(no exception)"));
 
     // Without a folder nothing is scanned (never the file-system root).
     TFolderChoiceOptions none;
@@ -182,7 +183,8 @@ TEST(FolderChoiceOptions, MoveSettingsCheckedByFolderIdentity) {
     o.MoveFiles = true;
     EXPECT_EQ(o.CheckMoveSettings(), QStringLiteral("Please select Move To Folder."));
     o.MoveToFolder = dir.File(QStringLiteral("none"));
-    EXPECT_EQ(o.CheckMoveSettings(), QStringLiteral("The Move To Folder \"") + o.MoveToFolder + QStringLiteral("\" not exists."));
+    EXPECT_EQ(o.CheckMoveSettings(),
+              QStringLiteral("The Move To Folder \"") + o.MoveToFolder + QStringLiteral("\" not exists."));
     o.MoveToFolder = dir.Path() + QStringLiteral("/./");
     EXPECT_EQ(o.CheckMoveSettings(), QStringLiteral("The Move To Folder can not same to Data Folder."));
     QDir().mkpath(dir.File(QStringLiteral("done")));
@@ -218,7 +220,7 @@ TEST(ItemOutputFile, OneComponentInsideTheFolder) {
         const char* Name;
         const char* Safe;
     } cases[] = {
-        {"sales", "sales"}, {"a/b\\c", "a_b_c"}, {"..", "___"},  {".", "__"},
+        {"sales", "sales"}, {"a/b\\c", "a_b_c"},       {"..", "___"},  {".", "__"},
         {"", "_"},          {"tab\there", "tab_here"}, {"..x", "..x"}, {"caf\xc3\xa9", "caf\xc3\xa9"},
     };
     for (const TCase& c : cases)
@@ -229,11 +231,13 @@ TEST(ItemOutputFile, OneComponentInsideTheFolder) {
               dir.Path() + QStringLiteral("/.._escape.csv"));
     EXPECT_EQ(ItemOutputFile(dir.Path() + QStringLiteral("/"), QStringLiteral(".."), QString()),
               dir.Path() + QStringLiteral("/___"));
-    EXPECT_EQ(testsupport::ExceptionMessage([] { ItemOutputFile(QStringLiteral("  "), QStringLiteral("x"), QStringLiteral("csv")); }),
+    EXPECT_EQ(testsupport::ExceptionMessage(
+                  [] { ItemOutputFile(QStringLiteral("  "), QStringLiteral("x"), QStringLiteral("csv")); }),
               QStringLiteral("No output folder is set for the destination files."));
     const QString missing = dir.File(QStringLiteral("missing"));
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { ItemOutputFile(missing, QStringLiteral("x"), QStringLiteral("csv")); }),
-              QStringLiteral("The output folder \"") + missing + QStringLiteral("\" does not exist."));
+    EXPECT_EQ(
+        testsupport::ExceptionMessage([&] { ItemOutputFile(missing, QStringLiteral("x"), QStringLiteral("csv")); }),
+        QStringLiteral("The output folder \"") + missing + QStringLiteral("\" does not exist."));
 }
 
 TEST(FolderContainOptions, ConfiguresEachItemInsideItsFolder) {
@@ -261,7 +265,9 @@ TEST(FolderContainOptions, ConfiguresEachItemInsideItsFolder) {
     EXPECT_FALSE(static_cast<TFakeExportOptions*>(dest.ExportOptions())->Header);
 
     contain->FolderOptions()->DestFolder.clear();
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { contain->ConfigItem(dest, {QStringLiteral("x"), QStringLiteral("x")}); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([&] {
+                  contain->ConfigItem(dest, {QStringLiteral("x"), QStringLiteral("x")});
+              }),
               QStringLiteral("No output folder is set for the destination files."));
 }
 
@@ -307,7 +313,9 @@ TEST(ExcelFolderContainOptions, KeysTypesAndItems) {
     o.FileType = QStringLiteral("something else");
     TFileDestOptions plain(QStringLiteral("FakePlain"));
     plain.AfterConstruction();
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { o.ConfigItem(plain, {QStringLiteral("a"), QStringLiteral("a")}); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([&] {
+                  o.ConfigItem(plain, {QStringLiteral("a"), QStringLiteral("a")});
+              }),
               QStringLiteral("Can not write Excel workbook \"") + dir.Path() +
                   QStringLiteral("/a.xls\": this build has no Excel writer."));
 }
@@ -340,11 +348,13 @@ TEST(ExcelFolderContainOptions, AWorkbookNeverReplacesAFileOfTheSourceFolder) {
         o.LoadFromFile(session, "Convert");
         TFileDestOptions dest(QStringLiteral("FakeExcel"));
         dest.AfterConstruction();
-        const QString said =
-            testsupport::ExceptionMessage([&] { o.ConfigItem(dest, {QStringLiteral("sales"), QStringLiteral("Sales")}); });
+        const QString said = testsupport::ExceptionMessage([&] {
+            o.ConfigItem(dest, {QStringLiteral("sales"), QStringLiteral("Sales")});
+        });
         if (c.Refused) {
-            EXPECT_EQ(said, QStringLiteral("The output file \"") + workbook +
-                                QStringLiteral("\" would replace a file of the source folder; choose an output folder."));
+            EXPECT_EQ(said,
+                      QStringLiteral("The output file \"") + workbook +
+                          QStringLiteral("\" would replace a file of the source folder; choose an output folder."));
         } else {
             EXPECT_EQ(said, QStringLiteral("(no exception)"));
         }

@@ -39,7 +39,8 @@ TEST(FileMask, MatchesAsThePlatformDoes) {
     EXPECT_FALSE(MatchesFileMask(QStringLiteral("a.b"), QStringLiteral("*.")));
     EXPECT_TRUE(MatchesFileMask(QStringLiteral("abc"), QStringLiteral("abc.*")));
     // A long run of stars stays quick.
-    EXPECT_FALSE(MatchesFileMask(QString(200, QLatin1Char('a')) + QLatin1Char('b'), QString(30, QLatin1Char('*')) + QStringLiteral("c")));
+    EXPECT_FALSE(MatchesFileMask(QString(200, QLatin1Char('a')) + QLatin1Char('b'),
+                                 QString(30, QLatin1Char('*')) + QStringLiteral("c")));
 
     EXPECT_TRUE(FileMasksTake(QStringLiteral("x.DAT"), QStringLiteral("*.txt;*.dat")));
     EXPECT_FALSE(FileMasksTake(QStringLiteral("x.csv"), QStringLiteral("*.txt;*.dat")));

@@ -16,8 +16,7 @@ using testsupport::WriteBytes;
 TEST(SessionValues, FormsReadAlike) {
     TempDir dir;
     const QString file = dir.File("v.qlx");
-    WriteBytes(file,
-               "[convert]\r\nA=-1\r\nB=1\r\nC=yes\r\nD=0x1F\r\nE=  \" x|y |z \"  \r\nF=  a|b|c  \r\nG=\r\n");
+    WriteBytes(file, "[convert]\r\nA=-1\r\nB=1\r\nC=yes\r\nD=0x1F\r\nE=  \" x|y |z \"  \r\nF=  a|b|c  \r\nG=\r\n");
     TSessionReader r(file);
     EXPECT_TRUE(r.ReadBool("Convert", "a", false));
     EXPECT_TRUE(r.ReadBool("Convert", "B", false));
@@ -64,7 +63,7 @@ TEST(ConvertTypeOptions, DetectsLegacySectionsAndDestTypes) {
         {"legacy_import_and_unload.qlx", "Unload", "Xml", "Json"},  // "[unload]" is looked for first
         {"legacy_export_and_convert.qlx", "Export", "Json", "Sql"},
         {"convert_with_marker_in_value.qlx", "Convert", "Txt", "Excel"},  // "[load]" inside a value
-        {"no_known_section.qlx", "", "File", "File"},  // the extension's kind "FileToFile"
+        {"no_known_section.qlx", "", "File", "File"},                     // the extension's kind "FileToFile"
     };
     for (const Case& c : cases) {
         const QString path = DataPath(QStringLiteral("model/") + c.File);

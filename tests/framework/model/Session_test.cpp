@@ -59,10 +59,10 @@ TEST(ConvertSession, RoundTripKeepsEveryOptionInOrder) {
     auto s = FilledSession(scope.Factory, dir.Path());
     const QString file = dir.File("a.qlx");
     s->SaveToFile(file);
-    EXPECT_EQ(Keys(file), QStringList({"ConvertType", "SourceType", "DestType", "SourceStoreType", "Columns",
-                                       "SelectedColumnNames", "MapColumns", "SourceFile", "SourceUrl", "DestFile",
-                                       "Encoding", "DestHeader", "Fields", "LoadRowsType", "LoadRows", "SkipRows",
-                                       "ErrorsToAllow", "LogFile"}));
+    EXPECT_EQ(Keys(file),
+              QStringList({"ConvertType", "SourceType", "DestType", "SourceStoreType", "Columns", "SelectedColumnNames",
+                           "MapColumns", "SourceFile", "SourceUrl", "DestFile", "Encoding", "DestHeader", "Fields",
+                           "LoadRowsType", "LoadRows", "SkipRows", "ErrorsToAllow", "LogFile"}));
     const QByteArray text = ReadBytes(file);
     EXPECT_TRUE(text.contains("Columns=3|1\r\n"));
     EXPECT_TRUE(text.contains("Fields=When**yyyy-mm-dd*NULL|Key=1***N/A\r\n"));
@@ -88,7 +88,8 @@ TEST(ConvertSession, RoundTripKeepsEveryOptionInOrder) {
         {"columns", [](TConvertSession& x) { Source(x)->Columns.removeLast(); }},
         {"map columns", [](TConvertSession& x) { Source(x)->MapColumns = false; }},
         {"encoding", [](TConvertSession& x) { Dest(x)->DestFileOptions()->Encoding = "ANSI"; }},
-        {"export", [](TConvertSession& x) { CheckedCast<TFakeExportOptions>(Dest(x)->ExportOptions())->Header = true; }},
+        {"export",
+         [](TConvertSession& x) { CheckedCast<TFakeExportOptions>(Dest(x)->ExportOptions())->Header = true; }},
         {"null text", [](TConvertSession& x) { Dest(x)->FieldNullIfs.Set("When", "-"); }},
         {"rows type case", [](TConvertSession& x) { x.RowsSelectOptions()->LoadRowsType = "part"; }},
         {"log file", [](TConvertSession& x) { x.MiscOptions()->LogFile += "x"; }},
@@ -107,7 +108,8 @@ TEST(ConvertSession, SaveKeepsForeignKeysMakesBakAndFailsLoudly) {
     WriteBytes(file, "[Convert]\r\nErrorsToAllow=3\r\nCustom=keep me\r\n[Other]\r\nX=1\r\n");
     auto s = FilledSession(scope.Factory, dir.Path());
     s->SaveToFile(file);
-    EXPECT_EQ(ReadBytes(file + ".bak"), QByteArray("[Convert]\r\nErrorsToAllow=3\r\nCustom=keep me\r\n[Other]\r\nX=1\r\n"));
+    EXPECT_EQ(ReadBytes(file + ".bak"),
+              QByteArray("[Convert]\r\nErrorsToAllow=3\r\nCustom=keep me\r\n[Other]\r\nX=1\r\n"));
     const QByteArray text = ReadBytes(file);
     EXPECT_TRUE(text.startsWith("[Convert]\r\nErrorsToAllow=7\r\nCustom=keep me\r\nConvertType=FileToFile\r\n"));
     EXPECT_TRUE(text.endsWith("[Other]\r\nX=1\r\n"));
@@ -127,13 +129,17 @@ TEST(ConvertSession, DefaultsOfNewAndLoadedObjects) {
     TFactoryScope scope;
     TempDir dir;
     const QString file = dir.File("empty.qlx");
-    WriteBytes(file, "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Fake\r\nDestType=Fake\r\n"
-                     "DataFile=" + dir.File("old.csv").toUtf8() + "\r\nUseUnicode=1\r\nErrorsToAllow=many\r\n");
+    WriteBytes(file,
+               "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Fake\r\nDestType=Fake\r\n"
+               "DataFile=" +
+                   dir.File("old.csv").toUtf8() + "\r\nUseUnicode=1\r\nErrorsToAllow=many\r\n");
     // A value that is no number fails the load; without the key the default holds.
     EXPECT_EQ(testsupport::ExceptionMessage([&] { scope.Factory.LoadSession(file); }),
               "'many' is not a valid integer value for ErrorsToAllow in session file \"" + file + "\".");
-    WriteBytes(file, "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Fake\r\nDestType=Fake\r\n"
-                     "DataFile=" + dir.File("old.csv").toUtf8() + "\r\nUseUnicode=1\r\n");
+    WriteBytes(file,
+               "[Convert]\r\nConvertType=FileToFile\r\nSourceType=Fake\r\nDestType=Fake\r\n"
+               "DataFile=" +
+                   dir.File("old.csv").toUtf8() + "\r\nUseUnicode=1\r\n");
     auto fresh = scope.Factory.NewSession(Types("Fake", "Fake"));
     auto loaded = scope.Factory.LoadSession(file);
     auto& l = static_cast<TConvertSession&>(*loaded);
@@ -149,8 +155,8 @@ TEST(ConvertSession, DefaultsOfNewAndLoadedObjects) {
         {"DestFile", Dest(*fresh)->GetDestFile(), Dest(l)->GetDestFile()},
         {"SetType", Source(*fresh)->SetType, Source(l)->SetType},
     };
-    const QString expected[][2] = {{"0", "50"}, {"0", "0"}, {"", "Unicode"}, {"", dir.File("old.csv")},
-                                   {"SetType1To1", "SetType1To1"}};
+    const QString expected[][2] = {
+        {"0", "50"}, {"0", "0"}, {"", "Unicode"}, {"", dir.File("old.csv")}, {"SetType1To1", "SetType1To1"}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].New, expected[i][0]) << cases[i].What;
         EXPECT_EQ(cases[i].Loaded, expected[i][1]) << cases[i].What;
@@ -177,7 +183,8 @@ TEST(ConvertSession, FieldsParseAndLoadTwice) {
     EXPECT_EQ(d->GetFieldDateFormat(1), "yyyy-mm-dd");
     EXPECT_EQ(d->FieldsText(), "Id***|Name**yyyy-mm-dd*N/A");
     WriteBytes(file, "[Convert]\r\nFields=Id***|Na*me\r\n");
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { d->LoadFromFile(file, "Convert"); }), "TFileDestOptions.LoadFromFile, Parse Fields Error.");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { d->LoadFromFile(file, "Convert"); }),
+              "TFileDestOptions.LoadFromFile, Parse Fields Error.");
 
     // Field map: the matcher of a file destination keeps every date format;
     // IsNumeric lives in memory only and is not compared.
@@ -228,8 +235,8 @@ TEST(ConvertSession, RecentListIsModifiedAndBlank) {
     EXPECT_EQ(loaded->GetDescription(), dir.File("u.qlx"));
     static_cast<TConvertSession&>(*loaded).MiscOptions()->ErrorsToAllow = 99;
     EXPECT_TRUE(loaded->IsModified());
-    EXPECT_EQ(downloads, 1);                                // no download
-    EXPECT_EQ(scope.Store->Lists.value(key), recent);      // no recent-list change
+    EXPECT_EQ(downloads, 1);                           // no download
+    EXPECT_EQ(scope.Store->Lists.value(key), recent);  // no recent-list change
 }
 
 TEST(ConvertSession, ConfigOneChecksLogFileAndClearsCurrentTypes) {
@@ -320,8 +327,9 @@ TEST(ConvertSession, ColumnMapErrorNamesKeyAndFile) {
         o.Columns = QStringList{"1", "x"};
         o.SelectedColumnNames.clear();
         TDataReader* reader = o.DataReader();
-        const QString expected = loaded ? "'x' is not a valid integer value for Columns in session file \"" + session + "\"."
-                                        : "'x' is not a valid integer value for Columns of source \"" + dir.File("in.csv") + "\"";
+        const QString expected =
+            loaded ? "'x' is not a valid integer value for Columns in session file \"" + session + "\"."
+                   : "'x' is not a valid integer value for Columns of source \"" + dir.File("in.csv") + "\"";
         EXPECT_EQ(testsupport::ExceptionMessage([&] { reader->GetColumnName(1); }), expected);
     }
 }

@@ -205,8 +205,8 @@ TEST_F(SetsFixture, ManyToOneFlagsFirstAndLastItem) {
 TEST_F(SetsFixture, ManyToManyRunsTheCheckedItemsInOrder) {
     auto s = Make("FakeSet", "FakeSet");
     auto* map = CheckedCast<TNToNItemMapOptions>(s->ItemMapOptions());
-    auto* contain = CheckedCast<TFakeContainOptions>(
-        CheckedCast<TNItemDestSetOptions>(s->DestSetOptions())->ContainOptions());
+    auto* contain =
+        CheckedCast<TFakeContainOptions>(CheckedCast<TNItemDestSetOptions>(s->DestSetOptions())->ContainOptions());
     contain->Folder = "/out";
     map->SourceColumnOptions()->SetSelectedItems({"f3.csv", "f0.csv", "f4.csv", "f1.csv", "f2.csv"});
     map->Items()[1]->Selected = false;
@@ -247,8 +247,9 @@ TEST_F(SetsFixture, ManyToManyRunsTheCheckedItemsInOrder) {
 }
 
 TEST_F(SetsFixture, ManyToManyWithoutMapColumnsKeyKeepsDefaults) {
-    WriteBytes(File, "[Convert]\r\nConvertType=FileToFile\r\nSourceType=FakeSet\r\nDestType=FakeSet\r\n"
-                     "SourceFolder=/in\r\nFakeItems=f1.csv|f2.csv\r\nColumns=2\r\nSelectedFiles=f2.csv\r\n");
+    WriteBytes(File,
+               "[Convert]\r\nConvertType=FileToFile\r\nSourceType=FakeSet\r\nDestType=FakeSet\r\n"
+               "SourceFolder=/in\r\nFakeItems=f1.csv|f2.csv\r\nColumns=2\r\nSelectedFiles=f2.csv\r\n");
     auto loaded = Scope.Factory.LoadSession(File);
     auto& l = static_cast<TConvertSession&>(*loaded);
     auto* src = l.SourceSetOptions()->SourceOptions();

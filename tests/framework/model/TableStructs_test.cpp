@@ -101,12 +101,11 @@ TEST(SourceTableStruct, SelectionInOutputOrderAndRefreshTakesAll) {
     s->AddSelectedColumn(7, "Day");
     s->AddSelectedColumn(0, "Id");
     s->AddSelectedColumn(0, "Rate=%");  // a stale number: the name decides
-    s->AddSelectedColumn(1, "Gone");     // no longer in the source
+    s->AddSelectedColumn(1, "Gone");    // no longer in the source
     s->PrepareConvert();
-    ExpectColumns(*s->TableStruct(), {{"Day", ftDateTime, "dd/mm/yyyy"},
-                                      {"Id", ftInteger, ""},
-                                      {"Rate=%", ftInteger, ""},
-                                      {"Gone", ftString, ""}});
+    ExpectColumns(
+        *s->TableStruct(),
+        {{"Day", ftDateTime, "dd/mm/yyyy"}, {"Id", ftInteger, ""}, {"Rate=%", ftInteger, ""}, {"Gone", ftString, ""}});
     EXPECT_EQ(s->TableStruct()->NumberColumnNames(), QStringList({"Id", "Rate=%"}));
 
     s->RefreshTableStruct();

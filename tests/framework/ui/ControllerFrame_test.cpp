@@ -128,11 +128,12 @@ TEST_F(ControllerFrame, BundleCastNamesTheClasses) {
     TConvertMiscUIPackage misc;
     TPartUIPackage* none = nullptr;
     EXPECT_EQ(DeclaredCast<TConvertRowsSelectUIPackage>(none, QStringLiteral("TPartUIPackage")), nullptr);
-    EXPECT_EQ(ExceptionMessage([&] {
-                  DeclaredCast<TConvertRowsSelectUIPackage>(static_cast<TPartUIPackage*>(&misc),
-                                                            QStringLiteral("TPartUIPackage"));
-              }),
-              QStringLiteral("Cast Error: TPartUIPackage to TConvertRowsSelectUIPackage, Real type: TConvertMiscUIPackage"));
+    EXPECT_EQ(
+        ExceptionMessage([&] {
+            DeclaredCast<TConvertRowsSelectUIPackage>(static_cast<TPartUIPackage*>(&misc),
+                                                      QStringLiteral("TPartUIPackage"));
+        }),
+        QStringLiteral("Cast Error: TPartUIPackage to TConvertRowsSelectUIPackage, Real type: TConvertMiscUIPackage"));
 }
 
 // Disabling twice keeps the handler of the first save; enabling restores it.
@@ -195,8 +196,10 @@ TEST_F(ControllerFrame, FailuresLogOneLinePerLevel) {
         bool load;
         QString step, message, innermost;
     } cases[] = {
-        {true, QStringLiteral("LoadSessionOptions"), QStringLiteral("Can not load session"), QStringLiteral("disk gone")},
-        {false, QStringLiteral("SaveSessionOptions"), QStringLiteral("Can not save session"), QStringLiteral("disk full")},
+        {true, QStringLiteral("LoadSessionOptions"), QStringLiteral("Can not load session"),
+         QStringLiteral("disk gone")},
+        {false, QStringLiteral("SaveSessionOptions"), QStringLiteral("Can not save session"),
+         QStringLiteral("disk full")},
     };
     for (const Case& c : cases) {
         QStringList trace;

@@ -37,9 +37,9 @@ public:
     QString Folder() const { return FDir.path(); }
     QString File(const QString& name) const { return FDir.filePath(name); }
 
-    TRecordingUiServices* Recorder;             // owned by the services slot
-    std::function<int(QDialog&)> OnModal;       // answers each modal dialog
-    QStringList Shown;                          // object names of the dialogs shown
+    TRecordingUiServices* Recorder;        // owned by the services slot
+    std::function<int(QDialog&)> OnModal;  // answers each modal dialog
+    QStringList Shown;                     // object names of the dialogs shown
 
 private:
     std::unique_ptr<TUiServices> FPrevious;

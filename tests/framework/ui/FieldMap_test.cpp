@@ -20,7 +20,8 @@ protected:
                bool numericColumn = true, bool mapColumnsBox = false) {
         Controller.reset();
         Page.reset();
-        Source.reset(static_cast<TTxtSourceOptions*>(Factory.Factory.NewSourceOptions(QStringLiteral("Csv")).release()));
+        Source.reset(
+            static_cast<TTxtSourceOptions*>(Factory.Factory.NewSourceOptions(QStringLiteral("Csv")).release()));
         Source->FileChoice().SourceFile = sourceFile;
         Source->Parse().FileName = sourceFile;
         Source->Parse().Delimiter = u',';

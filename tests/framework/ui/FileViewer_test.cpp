@@ -46,9 +46,9 @@ TEST(FileViewerHighlighter, ChosenByExtension) {
         const char* file;
         const char* kind;
     } cases[] = {
-        {"out.xml", "xml"},  {"OUT.XML", "xml"},     {"out.json", "json"}, {"out.sql", "sql"},
-        {"out.ini", "ini"},  {"run.bat", "sh"},      {"run.sh", "sh"},     {"out.csv", ""},
-        {"out.txt", ""},     {"noextension", ""},    {"a.xml.bak", ""},    {"dir.xml/out.tsv", ""},
+        {"out.xml", "xml"}, {"OUT.XML", "xml"},  {"out.json", "json"}, {"out.sql", "sql"},
+        {"out.ini", "ini"}, {"run.bat", "sh"},   {"run.sh", "sh"},     {"out.csv", ""},
+        {"out.txt", ""},    {"noextension", ""}, {"a.xml.bak", ""},    {"dir.xml/out.tsv", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TFileViewerForm::HighlighterFor(QString::fromLatin1(c.file)), QString::fromLatin1(c.kind)) << c.file;
@@ -107,8 +107,8 @@ TEST_F(FileViewer, ViewOutputByDestinationType) {
         const char* file;
         bool viewer;
     } cases[] = {
-        {"Csv", "out.csv", true},   {"Xml", "out.xml", true},     {"Json", "out.json", true},
-        {"Sql", "out.sql", true},   {"Excel", "out.xlsx", false}, {"Html", "out.html", false},
+        {"Csv", "out.csv", true}, {"Xml", "out.xml", true},     {"Json", "out.json", true},
+        {"Sql", "out.sql", true}, {"Excel", "out.xlsx", false}, {"Html", "out.html", false},
     };
     for (const auto& c : cases) {
         Shown.clear();

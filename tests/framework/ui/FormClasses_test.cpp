@@ -23,8 +23,9 @@ void RegisterProbe(const QString& formClass, bool withSetting) {
             form->setObjectName(formClass);
             return std::unique_ptr<QWidget>(std::move(form));
         },
-        withSetting ? TFormClasses::TSetType([](QWidget& w, const QString& s) { static_cast<TProbeForm&>(w).Setting = s; })
-                    : TFormClasses::TSetType());
+        withSetting
+            ? TFormClasses::TSetType([](QWidget& w, const QString& s) { static_cast<TProbeForm&>(w).Setting = s; })
+            : TFormClasses::TSetType());
 }
 
 // Pages are created by the class the factory chooses for the type and kind,

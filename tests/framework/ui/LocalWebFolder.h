@@ -14,7 +14,8 @@ public:
     // The server binds a port the system picks and names it: no other
     // process can hold it, as one could a port chosen here.
     TWebFolder() {
-        FProcess.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", FDir.Path()});
+        FProcess.start("/usr/bin/python3",
+                       {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", FDir.Path()});
         const QRegularExpression serving(QStringLiteral("Serving HTTP on 127\\.0\\.0\\.1 port (\\d+)"));
         QByteArray said;
         while (FProcess.waitForReadyRead(30000)) {
@@ -40,4 +41,3 @@ private:
     QProcess FProcess;
     int FPort = 0;
 };
-

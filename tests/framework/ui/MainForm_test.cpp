@@ -59,9 +59,10 @@ struct TWizardCalls {
 };
 
 QString WriteSession(const QString& path, const QString& source, const QString& dest) {
-    testsupport::WriteBytes(path, QStringLiteral("[Convert]\r\nConvertType=FileToFile\r\nSourceType=%1\r\nDestType=%2\r\n")
-                                      .arg(source, dest)
-                                      .toUtf8());
+    testsupport::WriteBytes(path,
+                            QStringLiteral("[Convert]\r\nConvertType=FileToFile\r\nSourceType=%1\r\nDestType=%2\r\n")
+                                .arg(source, dest)
+                                .toUtf8());
     return path;
 }
 
@@ -119,8 +120,9 @@ TEST(MainForm, OpenSavedSession) {
     testsupport::WriteBytes(scope.File("bad.qlx"), "[Other]\r\nx=1\r\n");
     const QString message = testsupport::ExceptionMessage([&] { form.OpenSessionFile(scope.File("bad.qlx")); });
     EXPECT_TRUE(message.contains(scope.File("bad.qlx"))) << message.toStdString();
-    EXPECT_TRUE(testsupport::ExceptionMessage([&] { form.OpenSessionFile(scope.File("none.qlx")); })
-                    .contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(testsupport::ExceptionMessage([&] {
+                    form.OpenSessionFile(scope.File("none.qlx"));
+                }).contains(QStringLiteral("does not exist")));
     EXPECT_EQ(wizard.Calls.size(), 1u);
 }
 
@@ -244,7 +246,8 @@ TEST(MainForm, AboutBox) {
     EXPECT_EQ(link, "Support: help@example.org");
     EXPECT_EQ(product, QStringLiteral("Quorlane (") + QSysInfo::buildCpuArchitecture() + ")");
     const auto parts = SplitVersion(AppVersionString());
-    EXPECT_EQ(version, QStringLiteral("Version %1.%2 (Release %3 Build %4)").arg(parts[0], parts[1], parts[2], parts[3]));
+    EXPECT_EQ(version,
+              QStringLiteral("Version %1.%2 (Release %3 Build %4)").arg(parts[0], parts[1], parts[2], parts[3]));
     EXPECT_NE(parts[0], QStringLiteral("x"));
     EXPECT_TRUE(copyright.endsWith(QString::number(QDate::currentDate().year()) + " Velmorra"));
 

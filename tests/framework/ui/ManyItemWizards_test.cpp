@@ -110,9 +110,14 @@ TEST(ManyItemWizards, StepsOfEachShape) {
         const char* ViewCaption;
     };
     const TCase cases[] = {
-        {"CsvSet", "Tsv", {"Open Source", "Source Config", "Target", "Summary", "Convert"},
-         {"Open Source Set", "Config Source", "Set Target", "Summary", "Convert Data"}, "View"},
-        {"CsvSet", "TsvSet", {"Open Source", "Config Source", "Target", "Map", "Summary", "Convert"},
+        {"CsvSet",
+         "Tsv",
+         {"Open Source", "Source Config", "Target", "Summary", "Convert"},
+         {"Open Source Set", "Config Source", "Set Target", "Summary", "Convert Data"},
+         "View"},
+        {"CsvSet",
+         "TsvSet",
+         {"Open Source", "Config Source", "Target", "Map", "Summary", "Convert"},
          {"Open Source Set", "Config Source Set", "Set Target Set", "Map Items", "Summary", "Convert Data"},
          "View Last"},
     };
@@ -295,7 +300,8 @@ TEST(ManyItemWizards, FolderPageRefusals) {
         {"no folder", "", false, "", "Please select data folder."},
         {"no matching file", "~", false, "", ""},
         {"move without a folder", "@", true, "", "Please select Move To Folder."},
-        {"move to a missing folder", "@", true, "/nonexistent/quorlane", "The Move To Folder \"/nonexistent/quorlane\" not exists."},
+        {"move to a missing folder", "@", true, "/nonexistent/quorlane",
+         "The Move To Folder \"/nonexistent/quorlane\" not exists."},
         {"move to the data folder", "@", true, "@", "The Move To Folder can not same to Data Folder."},
     };
     for (const TCase& c : cases) {
@@ -527,7 +533,9 @@ TEST(ManyItemWizards, DestFolderPagesBind) {
         bundle.AfterConstruction();
         bundle.Bind(page.get());
         const QString delimiter = page->findChild<QComboBox*>("cbbDelimiter")->currentText();
-        EXPECT_EQ(delimiter, QString::fromLatin1(*type == 'C' ? "," : *type == 'T' && type[1] == 's' ? "TAB" : "|"))
+        EXPECT_EQ(delimiter, QString::fromLatin1(*type == 'C'                     ? ","
+                                                 : *type == 'T' && type[1] == 's' ? "TAB"
+                                                                                  : "|"))
             << type;
     }
     for (const char* form : {"TSaveFileSetDlg", "TSaveXmlSetDlg", "TSaveJsonSetDlg", "TSaveSqlSetDlg"}) {
@@ -549,7 +557,8 @@ TEST(ScreenshotsOfTheWizard, ManyItemPages) {
     uitest::TProductFactory factory;
     const QString folder = MakeCsvFolder(scope);
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString shots = env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    const QString shots =
+        env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(shots));
     const auto save = [&](QWidget& widget, const QString& name) {
         widget.show();
@@ -569,14 +578,15 @@ TEST(ScreenshotsOfTheWizard, ManyItemPages) {
         for (int i = 0; i < frame.PageCount(); ++i) {
             if (frame.CurrentIndex() != i)
                 frame.ShowPage(i);
-            save(frame, "wizard-" + shape + "-" + QString::number(i + 1) + "-" + frame.StepNames()[i].toLower().remove(' '));
+            save(frame,
+                 "wizard-" + shape + "-" + QString::number(i + 1) + "-" + frame.StepNames()[i].toLower().remove(' '));
             if (i < wizard->SummaryIndex())
                 frame.btnNext->click();  // fills the following page
         }
         frame.hide();
     }
-    for (const char* form : {"TSaveTxtSetDlg", "TSaveFileSetDlg", "TSaveXmlSetDlg", "TSaveJsonSetDlg",
-                             "TSaveSqlSetDlg", "TSaveExcelSetDlg"}) {
+    for (const char* form : {"TSaveTxtSetDlg", "TSaveFileSetDlg", "TSaveXmlSetDlg", "TSaveJsonSetDlg", "TSaveSqlSetDlg",
+                             "TSaveExcelSetDlg"}) {
         std::unique_ptr<QWidget> page = TFormClasses::Create(QString::fromLatin1(form));
         page->resize(640, 240);
         save(*page, "page-" + QString::fromLatin1(form));

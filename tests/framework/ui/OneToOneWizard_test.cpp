@@ -185,9 +185,10 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         EXPECT_TRUE(frame.isVisible());
         EXPECT_TRUE(wizard.ConvertPage().memOutput->toPlainText().contains(QStringLiteral("\nStopped\nStopped\n")))
             << wizard.ConvertPage().memOutput->toPlainText().toStdString();
-        EXPECT_TRUE(scope.Recorder->calls.contains(QStringLiteral("Ask:Confirmation:The conversion to \"") + dest +
-                                                   QStringLiteral("\" was stopped.\nKeep the records written so far? "
-                                                                  "No leaves the destination as it was before the run.")))
+        EXPECT_TRUE(
+            scope.Recorder->calls.contains(QStringLiteral("Ask:Confirmation:The conversion to \"") + dest +
+                                           QStringLiteral("\" was stopped.\nKeep the records written so far? "
+                                                          "No leaves the destination as it was before the run.")))
             << scope.Recorder->calls.join('\n').toStdString();
         const QByteArray after = testsupport::ReadBytes(dest);
         if (keep) {
@@ -503,11 +504,14 @@ TEST(OneToOneWizard, RegisteredFormsMakeThePages) {
     TFormClassesScope keep;
     auto options = Types("Csv", "Tsv");
     EXPECT_TRUE(T1To1Wizard::PagesMissing(*options).isEmpty());
-    TFormClasses::Register(QStringLiteral("TSaveTxtDlg"), [] {
-        auto area = std::make_unique<TTxtDestPageArea>(nullptr, QStringLiteral("txt"));
-        area->setObjectName(QStringLiteral("ReplacedDestPage"));
-        return std::unique_ptr<QWidget>(std::move(area));
-    }, &SetTxtDestFileType);
+    TFormClasses::Register(
+        QStringLiteral("TSaveTxtDlg"),
+        [] {
+            auto area = std::make_unique<TTxtDestPageArea>(nullptr, QStringLiteral("txt"));
+            area->setObjectName(QStringLiteral("ReplacedDestPage"));
+            return std::unique_ptr<QWidget>(std::move(area));
+        },
+        &SetTxtDestFileType);
     T1To1Wizard wizard(*options);
     QWidget* target = wizard.Frame().Page(T1To1Wizard::TargetIndex);
     ASSERT_NE(target->findChild<QWidget*>(QStringLiteral("ReplacedDestPage")), nullptr);
@@ -538,7 +542,8 @@ TEST(ScreenshotsOfTheWizard, OneToOnePages) {
     const QString file = scope.File("people.qlx");
     e2e::WriteSession(file, e2e::CsvSessionKeys(source, scope.File("people.tsv")));
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString folder = env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    const QString folder =
+        env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(folder));
 
     T1To1Wizard wizard(*Types("Csv", "Tsv"));

@@ -16,7 +16,6 @@
 #include "tests/framework/ui/DeskTestScope.h"
 #include "tests/framework/ui/LocalWebFolder.h"
 
-
 TEST(OpenUrlDlg, ProposesTheLocalFile) {
     TUiTestScope scope;
     struct Case {
@@ -27,7 +26,8 @@ TEST(OpenUrlDlg, ProposesTheLocalFile) {
         {"Csv", "https://h/data/report.csv?x=1", "report.csv"},
         {"Csv", "https://h/data/", "a.csv"},
         {"Excel", "https://h/book.xlsx", "book.xls"},
-        {"Json", "https://h/api?list=all", "api.json"}, {"Xml", "https://h/?q=1", "a.xml"},
+        {"Json", "https://h/api?list=all", "api.json"},
+        {"Xml", "https://h/?q=1", "a.xml"},
         {"Txt", "https://h/x/archive.tar.gz", "archive.tar.txt"},
     };
     for (const Case& c : cases) {

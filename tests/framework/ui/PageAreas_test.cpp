@@ -184,7 +184,8 @@ std::vector<AreaCase> Cases() {
              auto package = std::make_unique<TFileDestUIPackage>(QStringLiteral("Csv"));
              package->AfterConstruction();
              area.Package = std::move(package);
-             auto* dest = static_cast<TFileDestOptions*>(Keep(area, factory.Factory.NewDestOptions(QStringLiteral("Csv"))));
+             auto* dest =
+                 static_cast<TFileDestOptions*>(Keep(area, factory.Factory.NewDestOptions(QStringLiteral("Csv"))));
              auto controller = std::make_unique<TFileDestController>(QStringLiteral("Csv"));
              controller->AfterConstruction();
              controller->SetOptions(dest);

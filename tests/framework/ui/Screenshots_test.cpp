@@ -149,8 +149,10 @@ TEST_F(Screenshots, DestinationPages) {
         const char* type;
         const char* form;
         const char* shot;
-    } pages[] = {{"Xml", "TSaveXmlDlg", "xml-dest"},   {"Json", "TSaveJsonDlg", "json-dest"},
-                 {"Html", "TSaveHtmlDlg", "html-dest"}, {"Sql", "TSaveSqlDlg", "sql-dest"},
+    } pages[] = {{"Xml", "TSaveXmlDlg", "xml-dest"},
+                 {"Json", "TSaveJsonDlg", "json-dest"},
+                 {"Html", "TSaveHtmlDlg", "html-dest"},
+                 {"Sql", "TSaveSqlDlg", "sql-dest"},
                  {"Sql", "TSaveSqlSetDlg", "sql-dest-set"}};
     for (const auto& p : pages) {
         destpage::TDestPage page(QString::fromLatin1(p.type), QString::fromLatin1(p.form));

@@ -160,10 +160,9 @@ TEST_F(SessionSaving, ScriptQuotesEveryName) {
     options.ProgramFile = QStringLiteral("/opt/q/quorlane");
     options.SessionFile = QStringLiteral("/jobs/it's $HOME `x`/a.qlx");
     options.LogFile = QStringLiteral("/jobs/it's $HOME `x`/a.log");
-    EXPECT_EQ(options.ScriptText(),
-              QByteArray("#!/bin/sh\n"
-                         "exec '/opt/q/quorlane' session='/jobs/it'\\''s $HOME `x`/a.qlx' "
-                         "logfile='/jobs/it'\\''s $HOME `x`/a.log'\n"));
+    EXPECT_EQ(options.ScriptText(), QByteArray("#!/bin/sh\n"
+                                               "exec '/opt/q/quorlane' session='/jobs/it'\\''s $HOME `x`/a.qlx' "
+                                               "logfile='/jobs/it'\\''s $HOME `x`/a.log'\n"));
 }
 
 // Saving through the dialogs writes the session and a script that, run by sh,

@@ -31,7 +31,8 @@ QString ShapeErrorOf(const char* operation, const TConvertTypeOptions& options) 
            QStringLiteral(" Error ConvertTypeOptions: ") + options.Describe();
 }
 
-using TShapeMaker = std::function<std::unique_ptr<TObject>(const TConvertSessionObjectFactory&, const TConvertTypeOptions&)>;
+using TShapeMaker =
+    std::function<std::unique_ptr<TObject>(const TConvertSessionObjectFactory&, const TConvertTypeOptions&)>;
 
 struct TShapeOpCase {
     const char* Name;
@@ -63,18 +64,20 @@ TEST_F(ShapeCreation, ClassesPerShape) {
         QStringList Classes;  // in the order of kShapeOps, then the item map controller
     };
     const TCase cases[] = {
-        {"Csv", "Tsv",
+        {"Csv",
+         "Tsv",
          {"TTxtSourceUIPackage", "TFileDestUIPackage", "T1ItemSourceSetController", "T1ItemDestSetController",
-          "TConvertExecuteUIPackage", "TConvertSessionExecuteController", "TPartUIPackage",
-          "TNullItemMapController"}},
-        {"CsvSet", "Tsv",
+          "TConvertExecuteUIPackage", "TConvertSessionExecuteController", "TPartUIPackage", "TNullItemMapController"}},
+        {"CsvSet",
+         "Tsv",
          {"TNItemSourceSetUIPackage", "TFileDestUIPackage", "TNItemSourceSetController", "T1ItemDestSetController",
           "TNItemConvertExecuteUIPackage", "TNItemConvertSessionExecuteController", "TPartUIPackage",
           "TNullItemMapController"}},
-        {"CsvSet", "TsvSet",
-         {"TNItemSourceSetUIPackage", "TNItemDestSetUIPackage", "TNItemSourceSetController",
-          "TNItemDestSetController", "TNItemConvertExecuteUIPackage", "TNItemConvertSessionExecuteController",
-          "TItemMapUIPackage", "TNToNItemMapController"}},
+        {"CsvSet",
+         "TsvSet",
+         {"TNItemSourceSetUIPackage", "TNItemDestSetUIPackage", "TNItemSourceSetController", "TNItemDestSetController",
+          "TNItemConvertExecuteUIPackage", "TNItemConvertSessionExecuteController", "TItemMapUIPackage",
+          "TNToNItemMapController"}},
     };
     const TConvertSessionObjectFactory& f = Factory.Factory;
     for (const TCase& c : cases) {

@@ -15,9 +15,9 @@ TEST(UiServices, ReplacementReceivesCallsAndRestores) {
               TUiServices::TAnswer::No);
     EXPECT_EQ(UiServices().OpenFileName(nullptr, QStringLiteral("Pick"), {}, {}), QStringLiteral("/tmp/a.csv"));
     EXPECT_TRUE(UiServices().SaveFileName(nullptr, QStringLiteral("Save as"), {}, {}).isEmpty());
-    EXPECT_EQ(recorder->calls, (QStringList{QStringLiteral("Message:Warning:careful"),
-                                            QStringLiteral("Ask:Confirmation:sure?"), QStringLiteral("Open:Pick"),
-                                            QStringLiteral("Save as").prepend(QStringLiteral("Save:"))}));
+    EXPECT_EQ(recorder->calls,
+              (QStringList{QStringLiteral("Message:Warning:careful"), QStringLiteral("Ask:Confirmation:sure?"),
+                           QStringLiteral("Open:Pick"), QStringLiteral("Save as").prepend(QStringLiteral("Save:"))}));
 
     auto mine = SetUiServices(std::move(previous));
     EXPECT_EQ(mine.get(), recorder);

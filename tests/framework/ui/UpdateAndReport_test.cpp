@@ -72,7 +72,8 @@ TEST(NotifyUpdate, NoticeShownOnTheMainThread) {
     EXPECT_TRUE(linkVisible);
 
     done = false;
-    TNotifyUpdateDlg::RunCheck(&owner, CheckAnswering([] { return QStringLiteral("1.2"); }), true, [&] { done = true; });
+    TNotifyUpdateDlg::RunCheck(&owner, CheckAnswering([] { return QStringLiteral("1.2"); }), true,
+                               [&] { done = true; });
     WaitFor(done);
     EXPECT_EQ(header, QStringLiteral("This is the latest version (1.2) of Quorlane"));
     // The news page's caption is followed by its link.
@@ -154,9 +155,9 @@ TEST(ExceptionReport, ScreenshotIsAJpegAtQuality70) {
     // The first quantisation table (DQT, 8-bit, zig-zag order).
     const qsizetype dqt = bytes.indexOf(QByteArray("\xFF\xDB", 2));
     ASSERT_GE(dqt, 0);
-    static const int base[64] = {16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24, 40,
-                                 26, 24, 22, 22, 24, 49, 35, 37, 29, 40, 58, 51, 61, 60, 57, 51,
-                                 56, 55, 64, 72, 92, 78, 64, 68, 87, 69, 55, 56, 80, 109, 81, 87,
+    static const int base[64] = {16, 11, 12,  14,  12,  10, 16, 14,  13,  14,  18,  17,  16, 19,  24,  40,
+                                 26, 24, 22,  22,  24,  49, 35, 37,  29,  40,  58,  51,  61, 60,  57,  51,
+                                 56, 55, 64,  72,  92,  78, 64, 68,  87,  69,  55,  56,  80, 109, 81,  87,
                                  95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
     const int scale = 200 - 2 * 70;
     for (int i = 0; i < 64; ++i) {
@@ -164,8 +165,9 @@ TEST(ExceptionReport, ScreenshotIsAJpegAtQuality70) {
         EXPECT_EQ(int(quint8(bytes[dqt + 5 + i])), expected) << "entry " << i;
     }
     QProcess pil;
-    pil.start("/usr/bin/python3", {"-c", "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                                         "im.load(); print(im.format, im.size[0], im.size[1])",
+    pil.start("/usr/bin/python3", {"-c",
+                                   "import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                   "im.load(); print(im.format, im.size[0], im.size[1])",
                                    path});
     ASSERT_TRUE(pil.waitForFinished(30000));
     EXPECT_EQ(pil.exitCode(), 0) << pil.readAllStandardError().toStdString() << " (needs python3-pil)";
@@ -213,7 +215,8 @@ TEST(ExceptionReport, SendShowsTheReplySafely) {
     const QByteArray local = QUrl::fromLocalFile(picture).toEncoded();
     server.SetFile("reply.html",
                    "<html><body><p>Known problem</p><img src=\"https://127.0.0.1:9/track.png\"><img src=\"" + local +
-                       "\"><link rel=stylesheet href=\"" + local + "\"><script>document.write('ran')</script>"
+                       "\"><link rel=stylesheet href=\"" + local +
+                       "\"><script>document.write('ran')</script>"
                        "<a href=\"https://example.org/fix\">fix</a><a href=\"javascript:alert(1)\">js</a>"
                        "<a href=\"file:///etc/passwd\">file</a></body></html>");
     TLog::Global()->Debug("before the failure");
@@ -287,7 +290,8 @@ TEST(ExceptionReport, UntickedBoxesSendNeither) {
     QStringList names;
     for (const auto& p : server.Report()["parts"].toArray())
         names << p.toObject()["name"].toString();
-    EXPECT_EQ(names, (QStringList{"app_name", "os_version", "app_version", "access_version", "excel_version", "info", "msg"}));
+    EXPECT_EQ(names,
+              (QStringList{"app_name", "os_version", "app_version", "access_version", "excel_version", "info", "msg"}));
     EXPECT_TRUE(TDebugHelper::GetLog().contains("kept in the log"));
 }
 

@@ -93,7 +93,8 @@ TEST(UrlWizard, DownloadsConvertsAndReplays) {
         frame.btnNext->click();
         ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert")) << scope.Recorder->calls.join('\n').toStdString();
         fromWizard = testsupport::ReadBytes(dest);
-        EXPECT_EQ(e2e::CsvRecords(dest, "\t"), (QStringList{R"(["id", "name"])", R"(["1", "a,b"])", R"(["2", "Grüße"])"}));
+        EXPECT_EQ(e2e::CsvRecords(dest, "\t"),
+                  (QStringList{R"(["id", "name"])", R"(["1", "a,b"])", R"(["2", "Grüße"])"}));
 
         QTimer pilot;
         pilot.setInterval(20);
@@ -139,7 +140,8 @@ TEST(ScreenshotsOfTheWizard, UrlPage) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString shots = env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
+    const QString shots =
+        env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(shots));
     T1To1Wizard wizard(*UrlTypes());
     TWizardFrame& frame = wizard.Frame();

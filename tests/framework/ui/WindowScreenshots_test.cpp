@@ -22,7 +22,8 @@ namespace {
 
 QString ScreenshotFolder() {
     const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString folder = env.isEmpty() ? QDir::current().filePath("ui-screenshots-window") : QString::fromLocal8Bit(env);
+    const QString folder =
+        env.isEmpty() ? QDir::current().filePath("ui-screenshots-window") : QString::fromLocal8Bit(env);
     QDir().mkpath(folder);
     return folder;
 }
@@ -70,7 +71,8 @@ TEST(ScreenshotsOfTheWindow, MainWindowAndDialogs) {
         report.Classify();
         Save(report, "exception-report");
         TWebBrowserForm browser;
-        browser.LoadHtml("<h2>Known problem</h2><p>Check the file's permissions. <a href=\"https://example.org\">More</a></p>");
+        browser.LoadHtml(
+            "<h2>Known problem</h2><p>Check the file's permissions. <a href=\"https://example.org\">More</a></p>");
         Save(browser, "reply-page");
     }
     {

@@ -12,8 +12,8 @@ namespace {
 
 // A wizard of the one-to-one shape with a plain label for each page.
 void AddFourPages(TWizardFrame& w) {
-    const char* steps[][2] = {{"Source", "Open Source"}, {"Target", "Set Target"}, {"Summary", "Summary"},
-                              {"Convert", "Convert Data"}};
+    const char* steps[][2] = {
+        {"Source", "Open Source"}, {"Target", "Set Target"}, {"Summary", "Summary"}, {"Convert", "Convert Data"}};
     for (const auto& s : steps)
         w.AddPage(QString::fromLatin1(s[0]), QString::fromLatin1(s[1]), new QLabel(QString::fromLatin1(s[0])));
 }

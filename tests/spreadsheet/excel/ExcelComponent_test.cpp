@@ -18,28 +18,24 @@ namespace {
 
 struct TWarnings {
     std::vector<int> Codes;
-    void Attach(TXLSComponent5& c)
-    {
+    void Attach(TXLSComponent5& c) {
         c.OnWarning = [this](int code, const QString&) { Codes.push_back(code); };
     }
 };
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
+void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QByteArray ReadBytes(const QString& path)
-{
+QByteArray ReadBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Sheet names and cells as xlrd reads them: "sheet|row|col|ctype|value" lines.
-QString Xlrd(const QString& path)
-{
+QString Xlrd(const QString& path) {
     const char* script = R"(
 import sys, xlrd
 b = xlrd.open_workbook(sys.argv[1])
@@ -60,10 +56,9 @@ for s in b.sheets():
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-} // namespace
+}  // namespace
 
-TEST(ExcelComponent, NewWorkbookAndTemplate)
-{
+TEST(ExcelComponent, NewWorkbookAndTemplate) {
     TXLSComponent5 c;
     TWarnings w;
     w.Attach(c);
@@ -94,8 +89,7 @@ TEST(ExcelComponent, NewWorkbookAndTemplate)
     EXPECT_EQ(d.Version(), xvExcel2007);
 }
 
-TEST(ExcelComponent, SheetListRules)
-{
+TEST(ExcelComponent, SheetListRules) {
     TXLSComponent5 c;
     TWarnings w;
     w.Attach(c);
@@ -133,8 +127,7 @@ TEST(ExcelComponent, SheetListRules)
     EXPECT_EQ(c.GetCount(), 0);
 }
 
-TEST(ExcelComponent, CellsAndDimensions)
-{
+TEST(ExcelComponent, CellsAndDimensions) {
     TXLSComponent5 c;
     c.SetVersion(xvExcel97);
     TXLSWorksheet& s = c.Items(0);
@@ -145,10 +138,16 @@ TEST(ExcelComponent, CellsAndDimensions)
     EXPECT_EQ(s.AsVariant(0, 0).toDouble(), 0.1);
     EXPECT_EQ(s.AsString(2, 3), QStringLiteral("1E20"));
     // The general number text, a table of values.
-    const std::vector<std::pair<double, const char*>> general = {
-        {-1.5e-7, "-1.5E-7"}, {0.00001, "0.00001"}, {123456789012345.0, "123456789012345"},
-        {1e15, "1E15"}, {1.0 / 3, "0.333333333333333"}, {2.5, "2.5"}, {-0.0, "0"}, {1e-300, "1E-300"},
-        {1.7976931348623157e308, "1.79769313486232E308"}, {100, "100"}};
+    const std::vector<std::pair<double, const char*>> general = {{-1.5e-7, "-1.5E-7"},
+                                                                 {0.00001, "0.00001"},
+                                                                 {123456789012345.0, "123456789012345"},
+                                                                 {1e15, "1E15"},
+                                                                 {1.0 / 3, "0.333333333333333"},
+                                                                 {2.5, "2.5"},
+                                                                 {-0.0, "0"},
+                                                                 {1e-300, "1E-300"},
+                                                                 {1.7976931348623157e308, "1.79769313486232E308"},
+                                                                 {100, "100"}};
     for (const auto& [v, text] : general) {
         s.SetAsFloat(3, 3, v);
         EXPECT_EQ(s.AsString(3, 3), QString::fromLatin1(text)) << text;
@@ -169,8 +168,7 @@ TEST(ExcelComponent, CellsAndDimensions)
     EXPECT_FALSE(b.IsEmpty());
 }
 
-TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName)
-{
+TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     c.SetVersion(xvExcel97);
@@ -180,7 +178,7 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName)
     struct Case {
         const char* Name;
         QByteArray Bytes;
-        const char* Error; // empty: reads as .xls
+        const char* Error;  // empty: reads as .xls
     };
     const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(40, '\0') + "xl/workbook.xml";
     const QByteArray xlsb = QByteArray("PK\x03\x04", 4) + QByteArray(40, '\0') + "xl/workbook.bin";
@@ -210,7 +208,8 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName)
             ADD_FAILURE() << k.Name << " was read";
         } catch (const Exception& e) {
             if (std::string(k.Error) != "zz") {
-                EXPECT_TRUE(e.Message().contains(QString::fromLatin1(k.Error))) << k.Name << ": " << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QString::fromLatin1(k.Error)))
+                    << k.Name << ": " << e.Message().toStdString();
             }
         }
     }
@@ -218,8 +217,7 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName)
     EXPECT_THROW(r.LoadFromFile(dir.filePath(QStringLiteral("missing.xls"))), Exception);
 }
 
-TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd)
-{
+TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.xls"));
     {
@@ -240,7 +238,8 @@ TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd)
     c.Items(1).SetAsString(0, 1, QString::fromUtf8("\xF0\x9F\x98\x80 second"));
     c.Write();
     EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), first);
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).size() == 2) << QDir(dir.path()).entryList().join(u' ').toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).size() == 2)
+        << QDir(dir.path()).entryList().join(u' ').toStdString();
 
     const QString got = Xlrd(path);
     EXPECT_EQ(got, QString::fromUtf8("Front\nFront|2|1|2|2.5\nSheet1\nSheet1|0|0|1|'first'\n"

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(CellAreas, TextFormRoundTrips)
-{
+TEST(CellAreas, TextFormRoundTrips) {
     TCellAreas a;
     a.SetAsText(QStringLiteral("A1:C3  D5"));
     ASSERT_EQ(a.Count(), 2);
@@ -15,8 +14,7 @@ TEST(CellAreas, TextFormRoundTrips)
     EXPECT_THROW(a.AddArea(0, 0, 16384, 0), Exception);
 }
 
-TEST(CellAreas, DeletingFromOverlappingAndMergedAreas)
-{
+TEST(CellAreas, DeletingFromOverlappingAndMergedAreas) {
     TCellAreas a;
     a.AddArea(0, 0, 2, 2);
     a.DeleteAreas(1, 1, 1, 1);
@@ -36,8 +34,7 @@ TEST(CellAreas, DeletingFromOverlappingAndMergedAreas)
     EXPECT_THROW(m.Move(1, 1), Exception);
 }
 
-TEST(CellAreas, ClipExtendAndMove)
-{
+TEST(CellAreas, ClipExtendAndMove) {
     int c1 = -5, r1 = -5, c2 = 20000, r2 = 2000000;
     EXPECT_TRUE(TBaseCellAreas::ClipArea(c1, r1, c2, r2));
     EXPECT_EQ(c2, 16383);
@@ -55,8 +52,7 @@ TEST(CellAreas, ClipExtendAndMove)
     EXPECT_EQ(a.GetAsText(), QStringLiteral("C1:D4"));
 }
 
-TEST(Worksheets, AddInsertFindAndNames)
-{
+TEST(Worksheets, AddInsertFindAndNames) {
     TXc12ClassFactory factory;
     TXc12DataStyleSheet styles;
     TXc12DataSST sst(styles);
@@ -93,8 +89,7 @@ TEST(Worksheets, AddInsertFindAndNames)
     EXPECT_EQ(sst.Count(), 0);
 }
 
-TEST(Workbook, DefaultsDefinedNamesAndDateSystem)
-{
+TEST(Workbook, DefaultsDefinedNamesAndDateSystem) {
     TXc12ClassFactory factory;
     TXc12DataWorkbook wb(factory);
     EXPECT_EQ(wb.BookViews.Count(), 1);
@@ -124,8 +119,7 @@ TEST(Workbook, DefaultsDefinedNamesAndDateSystem)
     EXPECT_FALSE(wb.WorkbookPr.Date1904);
 }
 
-TEST(Manager, ModelLifecycleEventsAndDateSystem)
-{
+TEST(Manager, ModelLifecycleEventsAndDateSystem) {
     TXc12ClassFactory factory;
     TXc12Manager m(factory, u',');
     EXPECT_EQ(m.ArrayColSeparator, u'\\');
@@ -267,4 +261,4 @@ TEST(DataWorkbook, RecordListsAddDeleteAndClear) {
     EXPECT_EQ(wb.BookViews.Count(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@ struct Store {
     TXLSCellMMU Cells{0, SST, Styles};
 
     const uint8_t* Row(int row) { return Cells.GetRowRecord(row) - TXLSMMUVectorManager::HeaderSize; }
-    std::vector<uint8_t> Items(int row)
-    {
+    std::vector<uint8_t> Items(int row) {
         const uint8_t* v = Row(row);
         TXLSMMUBlockManager bm;
         (void)bm;
@@ -30,8 +29,7 @@ struct Store {
     }
 };
 
-TEST(BlockMemory, RunsOfOneKindHoldAtMost127Cells)
-{
+TEST(BlockMemory, RunsOfOneKindHoldAtMost127Cells) {
     Store s;
     for (int c = 0; c < 3; ++c)
         s.Cells.SetBoolean(c, 0, 0, true);
@@ -52,8 +50,7 @@ TEST(BlockMemory, RunsOfOneKindHoldAtMost127Cells)
     }
 }
 
-TEST(BlockMemory, GapBytesBeforeAFirstCellFarRight)
-{
+TEST(BlockMemory, GapBytesBeforeAFirstCellFarRight) {
     Store s;
     s.Cells.SetBoolean(300, 4, 0, true);
     auto items = s.Items(4);
@@ -65,8 +62,7 @@ TEST(BlockMemory, GapBytesBeforeAFirstCellFarRight)
     EXPECT_EQ(s.Items(5)[0], 1);
 }
 
-TEST(BlockMemory, CellInsideARowRepacksIt)
-{
+TEST(BlockMemory, CellInsideARowRepacksIt) {
     Store s;
     s.Cells.SetError(0, 0, 0, errNA);
     s.Cells.SetError(10, 0, 0, errRef);
@@ -75,8 +71,7 @@ TEST(BlockMemory, CellInsideARowRepacksIt)
     EXPECT_EQ(s.Items(0), expected);
 }
 
-TEST(BlockMemory, GapOf127ColumnsAndAVariableRecord)
-{
+TEST(BlockMemory, GapOf127ColumnsAndAVariableRecord) {
     Store s;
     s.Cells.SetBoolean(0, 0, 0, true);
     s.Cells.SetBoolean(128, 0, 0, true);
@@ -98,8 +93,7 @@ TEST(BlockMemory, GapOf127ColumnsAndAVariableRecord)
     EXPECT_TRUE(TXLSCellMMU::GetBoolean(item));
 }
 
-TEST(BlockMemory, FindInsideAGapAndFindNextAfterIt)
-{
+TEST(BlockMemory, FindInsideAGapAndFindNextAfterIt) {
     Store s;
     s.Cells.SetBoolean(2, 0, 0, true);
     s.Cells.SetBoolean(9, 0, 0, false);
@@ -112,8 +106,7 @@ TEST(BlockMemory, FindInsideAGapAndFindNextAfterIt)
     EXPECT_EQ(cols, (std::vector<int>{2, 9}));
 }
 
-TEST(BlockMemory, InsertingMovesLaterVectors)
-{
+TEST(BlockMemory, InsertingMovesLaterVectors) {
     Store s;
     s.Cells.StoreFloat(0, 1, 0, 1.5);
     s.Cells.StoreFloat(0, 2, 0, 2.5);
@@ -129,4 +122,4 @@ TEST(BlockMemory, InsertingMovesLaterVectors)
     EXPECT_EQ(TXLSCellMMU::GetFloat(item), 49.25);
 }
 
-} // namespace
+}  // namespace

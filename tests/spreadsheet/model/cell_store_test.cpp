@@ -10,13 +10,11 @@ struct Store {
     TXc12DataStyleSheet Styles;
     TXc12DataSST SST{Styles};
     TXLSCellMMU Cells{0, SST, Styles};
-    Store()
-    {
+    Store() {
         for (int i = 0; i < 3; ++i)
             Styles.XFs().Add()->Assign(*Styles.XFs().GetItems(0));
     }
-    TXLSCellItem Find(int col, int row)
-    {
+    TXLSCellItem Find(int col, int row) {
         TXLSCellItem item;
         EXPECT_TRUE(Cells.FindCell(col, row, item)) << col << "," << row;
         return item;
@@ -24,14 +22,13 @@ struct Store {
     int SstRefs(int index) { return TXc12DataSST::EntryRefCount(SST.GetItems(index)); }
 };
 
-TEST(CellStore, SmallestExactFormOfNumbers)
-{
+TEST(CellStore, SmallestExactFormOfNumbers) {
     struct Case {
         double Value;
         uint8_t Kind;
-    } cases[] = {{0, 8},    {1, 2},       {1000, 3},     {100000, 4}, {1.5, 5},        {3.1416, 6},
-                 {-0.5, 8}, {1e-9, 8},    {2147483648.0, 8}, {-2147483647.0, 8}, {-128, 2}, {-32769, 4},
-                 {0.1 + 0.2, 8}, {12.34, 5}, {-7.0001, 6}, {NAN, 8}, {1e300, 8}};
+    } cases[] = {{0, 8},         {1, 2},     {1000, 3},         {100000, 4},        {1.5, 5},  {3.1416, 6},
+                 {-0.5, 8},      {1e-9, 8},  {2147483648.0, 8}, {-2147483647.0, 8}, {-128, 2}, {-32769, 4},
+                 {0.1 + 0.2, 8}, {12.34, 5}, {-7.0001, 6},      {NAN, 8},           {1e300, 8}};
     for (const Case& c : cases) {
         uint8_t bytes[8];
         EXPECT_EQ(TXLSCellMMU::EncodeFloat(c.Value, bytes), c.Kind) << c.Value;
@@ -47,8 +44,7 @@ TEST(CellStore, SmallestExactFormOfNumbers)
 }
 
 // Every kind of cell, at the four corners of the grid and next to them.
-TEST(CellStore, EveryKindRoundTripsAtTheGridEdges)
-{
+TEST(CellStore, EveryKindRoundTripsAtTheGridEdges) {
     Store s;
     const int cols[] = {0, 1, 16382, 16383};
     const int rows[] = {0, 255, 256, 1048574, 1048575};
@@ -57,21 +53,11 @@ TEST(CellStore, EveryKindRoundTripsAtTheGridEdges)
         for (int c : cols) {
             const int xf = n % 3;
             switch (n % 7) {
-            case 0:
-                s.Cells.SetBlank(c, r, xf);
-                break;
-            case 1:
-                s.Cells.SetBoolean(c, r, xf, true);
-                break;
-            case 2:
-                s.Cells.SetError(c, r, xf, errSpill);
-                break;
-            case 3:
-                s.Cells.StoreFloat(c, r, xf, -1234.5678 * (n + 1));
-                break;
-            case 4:
-                s.Cells.StoreString(c, r, xf, QStringLiteral("text %1 \u00e9\u4e2d").arg(n));
-                break;
+            case 0: s.Cells.SetBlank(c, r, xf); break;
+            case 1: s.Cells.SetBoolean(c, r, xf, true); break;
+            case 2: s.Cells.SetError(c, r, xf, errSpill); break;
+            case 3: s.Cells.StoreFloat(c, r, xf, -1234.5678 * (n + 1)); break;
+            case 4: s.Cells.StoreString(c, r, xf, QStringLiteral("text %1 \u00e9\u4e2d").arg(n)); break;
             case 5: {
                 auto& h = s.Cells.FormulaHelper();
                 h.Clear();
@@ -83,9 +69,7 @@ TEST(CellStore, EveryKindRoundTripsAtTheGridEdges)
                 s.Cells.StoreFormula();
                 break;
             }
-            default:
-                s.Cells.StoreFloat(c, r, xf, std::pow(10.0, n) + 0.1);
-                break;
+            default: s.Cells.StoreFloat(c, r, xf, std::pow(10.0, n) + 0.1); break;
             }
             ++n;
         }
@@ -96,28 +80,16 @@ TEST(CellStore, EveryKindRoundTripsAtTheGridEdges)
             const int xf = n % 3;
             EXPECT_EQ(TXLSCellMMU::GetXFIndex(item), xf) << c << "," << r;
             switch (n % 7) {
-            case 0:
-                EXPECT_EQ(TXLSCellMMU::GetCellType(item), xctBlank);
-                break;
-            case 1:
-                EXPECT_TRUE(TXLSCellMMU::GetBoolean(item));
-                break;
-            case 2:
-                EXPECT_EQ(TXLSCellMMU::GetError(item), errSpill);
-                break;
-            case 3:
-                EXPECT_EQ(TXLSCellMMU::GetFloat(item), -1234.5678 * (n + 1));
-                break;
-            case 4:
-                EXPECT_EQ(s.Cells.GetSSTText(item), QStringLiteral("text %1 \u00e9\u4e2d").arg(n));
-                break;
+            case 0: EXPECT_EQ(TXLSCellMMU::GetCellType(item), xctBlank); break;
+            case 1: EXPECT_TRUE(TXLSCellMMU::GetBoolean(item)); break;
+            case 2: EXPECT_EQ(TXLSCellMMU::GetError(item), errSpill); break;
+            case 3: EXPECT_EQ(TXLSCellMMU::GetFloat(item), -1234.5678 * (n + 1)); break;
+            case 4: EXPECT_EQ(s.Cells.GetSSTText(item), QStringLiteral("text %1 \u00e9\u4e2d").arg(n)); break;
             case 5:
                 EXPECT_EQ(s.Cells.GetFormulaText(item), QStringLiteral("SUM(A1:A%1)").arg(n));
                 EXPECT_EQ(TXLSCellMMU::GetFormulaString(item), QStringLiteral("r\u4e2d"));
                 break;
-            default:
-                EXPECT_EQ(TXLSCellMMU::GetFloat(item), std::pow(10.0, n) + 0.1);
-                break;
+            default: EXPECT_EQ(TXLSCellMMU::GetFloat(item), std::pow(10.0, n) + 0.1); break;
             }
             ++n;
         }
@@ -137,8 +109,7 @@ TEST(CellStore, EveryKindRoundTripsAtTheGridEdges)
     EXPECT_EQ(d.Col2, 16383);
 }
 
-TEST(CellStore, PositionsOutsideTheGridAreRefused)
-{
+TEST(CellStore, PositionsOutsideTheGridAreRefused) {
     Store s;
     EXPECT_THROW(s.Cells.StoreFloat(16384, 0, 0, 1), Exception);
     EXPECT_THROW(s.Cells.StoreFloat(-1, 0, 0, 1), Exception);
@@ -151,8 +122,7 @@ TEST(CellStore, PositionsOutsideTheGridAreRefused)
     EXPECT_EQ(s.Cells.LastRow(), -1);
 }
 
-TEST(CellStore, NewStoreAndDimension)
-{
+TEST(CellStore, NewStoreAndDimension) {
     Store s;
     EXPECT_EQ(s.Cells.LastRow(), -1);
     EXPECT_FALSE(s.Cells.BeginIterate(0));
@@ -170,8 +140,7 @@ TEST(CellStore, NewStoreAndDimension)
     EXPECT_EQ(s.Cells.LastRow(), 1000);
 }
 
-TEST(CellStore, StringReferencesFollowTheCells)
-{
+TEST(CellStore, StringReferencesFollowTheCells) {
     Store s;
     s.Cells.SetString(0, 0, QStringLiteral("a"), 0);
     const int a = TXLSCellMMU::GetSSTIndex(s.Find(0, 0));
@@ -189,8 +158,7 @@ TEST(CellStore, StringReferencesFollowTheCells)
     EXPECT_THROW(s.SST.GetItemText(a), Exception);
 }
 
-TEST(CellStore, StoringAStringIndexAbove65535UsesTheWideKind)
-{
+TEST(CellStore, StoringAStringIndexAbove65535UsesTheWideKind) {
     Store s;
     for (int i = 0; i <= 70000; ++i)
         s.SST.AddString(QString::number(i));
@@ -201,8 +169,7 @@ TEST(CellStore, StoringAStringIndexAbove65535UsesTheWideKind)
     EXPECT_EQ(s.Cells.GetSSTText(s.Find(1, 0)), QStringLiteral("70000"));
 }
 
-TEST(CellStore, RowRecords)
-{
+TEST(CellStore, RowRecords) {
     Store s;
     uint8_t* rec = s.Cells.SetRow(7, 1);
     TXLSRowRecord r = ReadRowRecord(rec);
@@ -223,8 +190,7 @@ TEST(CellStore, RowRecords)
     EXPECT_EQ(s.Cells.GetRowRecord(8), nullptr);
 }
 
-TEST(CellStore, FormulaRecordLayout)
-{
+TEST(CellStore, FormulaRecordLayout) {
     Store s;
     auto& h = s.Cells.FormulaHelper();
     h.Clear();
@@ -238,7 +204,7 @@ TEST(CellStore, FormulaRecordLayout)
     EXPECT_EQ(item.Kind, 0x94);
     EXPECT_EQ(item.Data[0] | (item.Data[1] << 8), 22);
     EXPECT_EQ(item.Data[2], 0);
-    EXPECT_EQ(item.Data[13], 1); // encoding: one byte per character
+    EXPECT_EQ(item.Data[13], 1);  // encoding: one byte per character
     EXPECT_EQ(TXLSCellMMU::GetFormulaFloat(item), 6);
     EXPECT_FALSE(s.Cells.IsFormulaCompiled(item));
 
@@ -286,8 +252,7 @@ TEST(CellStore, FormulaRecordLayout)
     EXPECT_THROW(h.SetErrorResult(0), Exception);
 }
 
-TEST(CellStore, FormulaResultsAndCompiledTokens)
-{
+TEST(CellStore, FormulaResultsAndCompiledTokens) {
     Store s;
     auto& h = s.Cells.FormulaHelper();
     h.Clear();
@@ -319,8 +284,7 @@ TEST(CellStore, FormulaResultsAndCompiledTokens)
     EXPECT_THROW(s.Cells.SetFormulaFloatResult(s.Find(0, 0), 0, 0, 1), Exception);
 }
 
-TEST(CellStore, ACorruptFormulaLengthIsRefused)
-{
+TEST(CellStore, ACorruptFormulaLengthIsRefused) {
     Store s;
     auto& h = s.Cells.FormulaHelper();
     h.Clear();
@@ -331,7 +295,7 @@ TEST(CellStore, ACorruptFormulaLengthIsRefused)
     h.SetFloatResult(3);
     s.Cells.StoreFormula();
     TXLSCellItem item = s.Find(0, 0);
-    item.Data[0] = 5; // shorter than the record's content
+    item.Data[0] = 5;  // shorter than the record's content
     item.Data[1] = 0;
     EXPECT_THROW(s.Cells.LoadFormula(item), Exception);
     EXPECT_THROW(s.Cells.GetFormulaText(item), Exception);
@@ -344,4 +308,4 @@ TEST(CellStore, ACorruptFormulaLengthIsRefused)
     EXPECT_THROW(s.Cells.StoreFormula(), Exception);
 }
 
-} // namespace
+}  // namespace

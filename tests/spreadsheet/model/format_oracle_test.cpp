@@ -16,8 +16,7 @@ struct OracleRow {
     QString Follows;
 };
 
-std::vector<OracleRow> LoadOracle()
-{
+std::vector<OracleRow> LoadOracle() {
     std::vector<OracleRow> rows;
     QFile f(QStringLiteral(QUORLANE_SS_MODEL_TEST_DIR "/format_oracle.tsv"));
     if (!f.open(QIODevice::ReadOnly))
@@ -34,8 +33,7 @@ std::vector<OracleRow> LoadOracle()
     return rows;
 }
 
-TEST(FormatOracle, AgreesWithThePeerTable)
-{
+TEST(FormatOracle, AgreesWithThePeerTable) {
     const auto rows = LoadOracle();
     ASSERT_GE(rows.size(), 300u) << "format_oracle.tsv missing or short; regenerate it with gen_format_oracle.py";
     int failures = 0;
@@ -54,4 +52,4 @@ TEST(FormatOracle, AgreesWithThePeerTable)
     EXPECT_EQ(failures, 0);
 }
 
-} // namespace
+}  // namespace

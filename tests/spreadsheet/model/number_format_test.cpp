@@ -7,16 +7,14 @@
 
 namespace {
 
-QString Fmt(const QString& code, double v, bool date1904 = false)
-{
+QString Fmt(const QString& code, double v, bool date1904 = false) {
     TExcelMask m;
     m.SetDate1904(date1904);
     m.SetMask(code);
     return m.FormatNumber(v);
 }
 
-TEST(NumberFormat, Cases)
-{
+TEST(NumberFormat, Cases) {
     const struct {
         const char* Code;
         double Value;
@@ -48,7 +46,9 @@ TEST(NumberFormat, Cases)
         {"General", -1.5e-12, "-1.5E-12"},
         {"##0.0E+0", 12345, "12.3E+3"},
         {"##0.0E+0", 0.00012345, "123.5E-6"},
-        {"# ??" "?/???", 3.14159265358979, "3  16/113"},
+        {"# ??"
+         "?/???",
+         3.14159265358979, "3  16/113"},
         {"m/d/yyyy", 0, "1/0/1900"},
         {"m/d/yyyy", 60, "2/29/1900"},
         {"dddd", 1, "Sunday"},
@@ -62,20 +62,18 @@ TEST(NumberFormat, Cases)
         EXPECT_EQ(Fmt(QString::fromUtf8(c.Code), c.Value), QString::fromUtf8(c.Expected)) << c.Code << " " << c.Value;
 }
 
-TEST(NumberFormat, DateSystem1904)
-{
+TEST(NumberFormat, DateSystem1904) {
     EXPECT_EQ(Fmt(QStringLiteral("yyyy-mm-dd"), 0, true), QStringLiteral("1904-01-01"));
     EXPECT_EQ(Fmt(QStringLiteral("dddd"), 0, true), QStringLiteral("Friday"));
     EXPECT_EQ(Fmt(QStringLiteral("yyyy-mm-dd"), 1462, true), QStringLiteral("1908-01-02"));
 }
 
-TEST(NumberFormat, SectionColours)
-{
+TEST(NumberFormat, SectionColours) {
     TExcelMask m;
     m.SetMask(QStringLiteral("[Blue]0;[Red]-0"));
     EXPECT_EQ(m.FormatNumber(-3), QStringLiteral("-3"));
     EXPECT_TRUE(m.HasColor());
-    EXPECT_EQ(m.Color(), 0x0000FFu); // red, red in the low byte
+    EXPECT_EQ(m.Color(), 0x0000FFu);  // red, red in the low byte
     m.FormatNumber(3);
     EXPECT_EQ(m.Color(), 0xFF0000u);
     m.SetMask(QStringLiteral("[Color3]0"));
@@ -86,8 +84,7 @@ TEST(NumberFormat, SectionColours)
     EXPECT_FALSE(m.HasColor());
 }
 
-TEST(NumberFormat, LocaleSettings)
-{
+TEST(NumberFormat, LocaleSettings) {
     TExcelMaskSettings s;
     s.DecimalSeparator = u',';
     s.ThousandSeparator = u'.';
@@ -102,23 +99,35 @@ TEST(NumberFormat, LocaleSettings)
     EXPECT_EQ(m.FormatNumber(45000), QStringLiteral("15-M\u00e4r"));
 }
 
-TEST(NumberFormat, CodeLength)
-{
+TEST(NumberFormat, CodeLength) {
     TExcelMask m;
     m.SetMask(QString(255, u'0'));
     EXPECT_THROW(m.SetMask(QString(256, u'0')), Exception);
     EXPECT_EQ(m.FormatNumber(1).size(), 255);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // Odd codes from files give some text, never a failure.
-TEST(NumberFormat, OddCodesAndValues)
-{
-    const char* codes[] = {"# ?/99999999999999999999", "?/1", "[h]:mm", "yyyy", "\"unclosed", "[Red", "0.0E+",
-                           "E+0", ";;;", "0;0;0;0;0", "[>]0", ".", ",,,", "#,##0.00,,,,,,", "@@@", "a/pm"};
+TEST(NumberFormat, OddCodesAndValues) {
+    const char* codes[] = {"# ?/99999999999999999999",
+                           "?/1",
+                           "[h]:mm",
+                           "yyyy",
+                           "\"unclosed",
+                           "[Red",
+                           "0.0E+",
+                           "E+0",
+                           ";;;",
+                           "0;0;0;0;0",
+                           "[>]0",
+                           ".",
+                           ",,,",
+                           "#,##0.00,,,,,,",
+                           "@@@",
+                           "a/pm"};
     const double values[] = {0, -1, 1e300, -1e300, 1e-300, 3e9, 123456.789};
     for (const char* code : codes)
         for (double v : values) {
@@ -129,4 +138,4 @@ TEST(NumberFormat, OddCodesAndValues)
     EXPECT_EQ(Fmt(QStringLiteral("yyyy-mm-dd"), 3e6), QStringLiteral("##########"));
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,7 @@ struct Table {
     TXc12DataSST SST{Styles};
 };
 
-TEST(SharedStrings, SameTextSamePositionAndFreedPositionsAreReused)
-{
+TEST(SharedStrings, SameTextSamePositionAndFreedPositionsAreReused) {
     Table t;
     const int a = t.SST.Add(QStringLiteral("alpha"));
     EXPECT_EQ(t.SST.Add(QStringLiteral("alpha")), a);
@@ -28,8 +27,7 @@ TEST(SharedStrings, SameTextSamePositionAndFreedPositionsAreReused)
 
 // Texts shaped like the package's _xHHHH_ escape are held as they are in both
 // modes: escaping them is the package writer's work, done once.
-TEST(SharedStrings, TextsShapedLikeTheEscapeKeptAsTheyAre)
-{
+TEST(SharedStrings, TextsShapedLikeTheEscapeKeptAsTheyAre) {
     Table t;
     const int p = t.SST.Add(QStringLiteral("_x0041_ and _xABCD_"));
     EXPECT_EQ(t.SST.GetItemText(p), QStringLiteral("_x0041_ and _xABCD_"));
@@ -39,8 +37,7 @@ TEST(SharedStrings, TextsShapedLikeTheEscapeKeptAsTheyAre)
     EXPECT_EQ(t.SST.GetItemText(q), QStringLiteral("_x0042_"));
 }
 
-TEST(SharedStrings, OneByteOrWideStorage)
-{
+TEST(SharedStrings, OneByteOrWideStorage) {
     Table t;
     const int latin = t.SST.Add(QStringLiteral("caf\u00e9"));
     const int wide = t.SST.Add(QStringLiteral("\u65e5\u672c"));
@@ -55,8 +52,7 @@ TEST(SharedStrings, OneByteOrWideStorage)
     EXPECT_THROW(t.SST.Add(QString(70000, u'x')), Exception);
 }
 
-TEST(SharedStrings, FileStringsAreFoundAfterRead)
-{
+TEST(SharedStrings, FileStringsAreFoundAfterRead) {
     Table t;
     t.SST.AddString(QStringLiteral("dup"));
     t.SST.AddString(QStringLiteral("dup"));
@@ -65,4 +61,4 @@ TEST(SharedStrings, FileStringsAreFoundAfterRead)
     EXPECT_EQ(t.SST.Add(QStringLiteral("dup")), 1);
 }
 
-} // namespace
+}  // namespace

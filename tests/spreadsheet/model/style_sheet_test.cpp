@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(StyleRecords, DefaultsAndBuiltInNumberFormats)
-{
+TEST(StyleRecords, DefaultsAndBuiltInNumberFormats) {
     TXc12DataStyleSheet s;
     ASSERT_EQ(s.Fonts().Count(), 1);
     EXPECT_EQ(s.Fonts().GetItems(0)->GetName(), QStringLiteral("Calibri"));
@@ -18,8 +17,8 @@ TEST(StyleRecords, DefaultsAndBuiltInNumberFormats)
     const struct {
         int Id;
         const char* Code;
-    } builtIn[] = {{0, ""}, {14, "m/d/yy"}, {15, "d-mmm-yy"}, {17, "mmm-yy"}, {21, "h:mm:ss"},
-                   {48, "##0.0E+0"}, {49, "@"}, {5, ""}};
+    } builtIn[] = {{0, ""},         {14, "m/d/yy"},   {15, "d-mmm-yy"}, {17, "mmm-yy"},
+                   {21, "h:mm:ss"}, {48, "##0.0E+0"}, {49, "@"},        {5, ""}};
     for (const auto& b : builtIn)
         EXPECT_EQ(s.NumFmts().GetItems(b.Id)->GetFormatCode(), QString::fromLatin1(b.Code)) << b.Id;
     TXc12XF* xf = s.XFs().GetItems(0);
@@ -32,8 +31,7 @@ TEST(StyleRecords, DefaultsAndBuiltInNumberFormats)
     EXPECT_EQ(s.CellStyles().Count(), 1);
 }
 
-TEST(StyleRecords, NumberFormatIdsAndCustomCodes)
-{
+TEST(StyleRecords, NumberFormatIdsAndCustomCodes) {
     TXc12NumberFormats f;
     f.SetFormatAt(QStringLiteral("0.000"), 164);
     EXPECT_EQ(f.Count(), 165);
@@ -46,8 +44,7 @@ TEST(StyleRecords, NumberFormatIdsAndCustomCodes)
     EXPECT_THROW(f.SetFormatAt(QStringLiteral("0"), -1), Exception);
 }
 
-TEST(StyleRecords, LockedCountFontsAndFills)
-{
+TEST(StyleRecords, LockedCountFontsAndFills) {
     TXc12Fonts fonts;
     fonts.Add();
     fonts.Add()->SetKept(true);
@@ -76,8 +73,7 @@ TEST(StyleRecords, LockedCountFontsAndFills)
     EXPECT_EQ(pattern.GetGradientFill()->GetDegree(), 90);
 }
 
-TEST(StyleRecords, DifferentialFormatPartsAreMadeOnce)
-{
+TEST(StyleRecords, DifferentialFormatPartsAreMadeOnce) {
     TXc12DXF dxf;
     dxf.CreateFont();
     EXPECT_THROW(dxf.CreateFont(), Exception);
@@ -85,8 +81,7 @@ TEST(StyleRecords, DifferentialFormatPartsAreMadeOnce)
     EXPECT_THROW(dxf.CreateFill(), Exception);
 }
 
-TEST(StyleRecords, CellFormatEquality)
-{
+TEST(StyleRecords, CellFormatEquality) {
     TXc12DataStyleSheet s;
     TXc12XF* a = s.XFs().Add();
     TXc12XF* b = s.XFs().Add();
@@ -102,8 +97,7 @@ TEST(StyleRecords, CellFormatEquality)
 
 // The XF editor keeps the use counts of cell formats and their parts right
 // over storing, changing and deleting cells.
-TEST(XFEditor, UseCountsOverSetChangeAndDelete)
-{
+TEST(XFEditor, UseCountsOverSetChangeAndDelete) {
     TXc12DataStyleSheet styles;
     TXc12DataSST sst(styles);
     TXLSCellMMU cells(0, sst, styles);
@@ -118,21 +112,21 @@ TEST(XFEditor, UseCountsOverSetChangeAndDelete)
     xf2->SetNumberFormat(styles.NumFmts().GetItems(14));
     auto uses = [&](int xf) { return styles.XFs().GetItems(xf)->UseCount(); };
 
-    cells.StoreFloat(0, 0, 1, 1.5);       // new row: default use + xf1
+    cells.StoreFloat(0, 0, 1, 1.5);  // new row: default use + xf1
     cells.StoreString(1, 0, 1, QStringLiteral("x"));
     cells.SetBoolean(2, 0, 0, true);
     EXPECT_EQ(uses(0), 2);
     EXPECT_EQ(uses(1), 2);
     EXPECT_EQ(bold->UseCount(), 2);
 
-    cells.SetCellXF(0, 0, cells.FindCellRecord(0, 0), 2); // change 1 -> 2 in place
+    cells.SetCellXF(0, 0, cells.FindCellRecord(0, 0), 2);  // change 1 -> 2 in place
     EXPECT_EQ(uses(1), 1);
     EXPECT_EQ(uses(2), 1);
     EXPECT_EQ(styles.NumFmts().GetItems(14)->UseCount(), 1);
-    cells.SetCellXF(2, 0, cells.FindCellRecord(2, 0), 1); // 0 -> 1: stored again
+    cells.SetCellXF(2, 0, cells.FindCellRecord(2, 0), 1);  // 0 -> 1: stored again
     EXPECT_EQ(uses(0), 1);
     EXPECT_EQ(uses(1), 2);
-    cells.SetFloat(1, 0, 3, 0);                           // keeps the string's style
+    cells.SetFloat(1, 0, 3, 0);  // keeps the string's style
     EXPECT_EQ(uses(1), 2);
     EXPECT_TRUE(TXLSCellMMU::GetBoolean(cells.FindCellRecord(2, 0)));
 
@@ -142,7 +136,7 @@ TEST(XFEditor, UseCountsOverSetChangeAndDelete)
     EXPECT_EQ(bold->UseCount(), 0);
     cells.DeleteCell(0, 0);
     EXPECT_EQ(uses(2), 0);
-    EXPECT_EQ(uses(0), 1); // the row itself
+    EXPECT_EQ(uses(0), 1);  // the row itself
     TXLSCellItem item;
     EXPECT_FALSE(cells.FindCell(0, 0, item));
 
@@ -156,11 +150,10 @@ TEST(XFEditor, UseCountsOverSetChangeAndDelete)
     EXPECT_EQ(styles.XFs().GetItems(2), nullptr);
     EXPECT_EQ(styles.XFs().GetItems(3), xf3);
     EXPECT_EQ(bold->UseCount(), 0);
-    EXPECT_EQ(styles.Fonts().Count(), 2); // unused, but the last font of a list stays
+    EXPECT_EQ(styles.Fonts().Count(), 2);  // unused, but the last font of a list stays
 }
 
-TEST(XFEditor, PurgeKeepsTheLastFontAndRenumbers)
-{
+TEST(XFEditor, PurgeKeepsTheLastFontAndRenumbers) {
     TXc12DataStyleSheet s;
     TXc12Font* unused = s.Fonts().Add();
     TXc12Font* used = s.Fonts().Add();
@@ -177,8 +170,7 @@ TEST(XFEditor, PurgeKeepsTheLastFontAndRenumbers)
     EXPECT_EQ(s.XFs().Count(), 1);
 }
 
-TEST(XFEditor, FontRunsOfRichStrings)
-{
+TEST(XFEditor, FontRunsOfRichStrings) {
     TXc12DataStyleSheet styles;
     TXc12DataSST sst(styles);
     TXc12Font* f = styles.Fonts().Add();
@@ -198,4 +190,4 @@ TEST(XFEditor, FontRunsOfRichStrings)
     EXPECT_THROW(styles.XFEditor().FindFont(missing), Exception);
 }
 
-} // namespace
+}  // namespace

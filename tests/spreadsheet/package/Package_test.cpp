@@ -14,10 +14,13 @@ const char* const kRelsNs = "http://schemas.openxmlformats.org/package/2006/rela
 QString Office(const char* t) { return OPCTypes::Office(t); }
 
 QByteArray Rels(const QList<QStringList>& rels, const char* element = "Relationship", const char* prefix = "") {
-    QByteArray x = QByteArray("<") + prefix + "Relationships xmlns" + (*prefix ? ":" + QByteArray(prefix).chopped(1) : "") + "=\"" + kRelsNs + "\">";
+    QByteArray x = QByteArray("<") + prefix + "Relationships xmlns" +
+                   (*prefix ? ":" + QByteArray(prefix).chopped(1) : "") + "=\"" + kRelsNs + "\">";
     for (const QStringList& r : rels) {
-        x += QByteArray("<") + prefix + element + " Id=\"" + r[0].toUtf8() + "\" Type=\"" + r[1].toUtf8() + "\" Target=\"" + r[2].toUtf8() + "\"";
-        if (r.size() > 3) x += " TargetMode=\"" + r[3].toUtf8() + "\"";
+        x += QByteArray("<") + prefix + element + " Id=\"" + r[0].toUtf8() + "\" Type=\"" + r[1].toUtf8() +
+             "\" Target=\"" + r[2].toUtf8() + "\"";
+        if (r.size() > 3)
+            x += " TargetMode=\"" + r[3].toUtf8() + "\"";
         x += "/>";
     }
     return x + "</" + prefix + "Relationships>";
@@ -25,8 +28,10 @@ QByteArray Rels(const QList<QStringList>& rels, const char* element = "Relations
 
 const QByteArray kTypes =
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-    "<Default Extension=\"png\" ContentType=\"image/bogus\"/><Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
-    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"wb\"/><Override PartName=\"/xl/custom.xml\" ContentType=\"custom/type\"/></Types>";
+    "<Default Extension=\"png\" ContentType=\"image/bogus\"/><Default Extension=\"bin\" "
+    "ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"wb\"/><Override PartName=\"/xl/custom.xml\" "
+    "ContentType=\"custom/type\"/></Types>";
 
 QByteArray Package(const QList<QPair<QString, QByteArray>>& entries) {
     QByteArray out;
@@ -34,7 +39,8 @@ QByteArray Package(const QList<QPair<QString, QByteArray>>& entries) {
     b.open(QIODevice::ReadWrite);
     TXLSZipArchive a;
     a.BeginWrite(b);
-    for (const auto& e : entries) a.AddBytes(e.first, e.second);
+    for (const auto& e : entries)
+        a.AddBytes(e.first, e.second);
     a.Close();
     return out;
 }
@@ -46,15 +52,14 @@ QByteArray OddPackage() {
         {"[Content_Types].xml", kTypes},
         {"_rels/.rels", Rels({{"rId1", Office("officeDocument"), "/xl/workbook.xml"}}, "Relationship", "pr:")},
         {"xl/workbook.xml", "<workbook/>"},
-        {"xl/_rels/workbook.xml.rels",
-         Rels({{"rId3", Office("worksheet"), "/xl/worksheets/sheet1.xml"},
-               {"rId4", Office("styles"), "styles.xml"},
-               {"rId4", Office("custom"), "custom.xml"},
-               {"rId5", Office("evil"), "../../evil.xml"},
-               {"rId6", Office("cycle"), "a.xml"},
-               {"rId7", Office("vbaProject"), "vbaProject.bin"},
-               {"rId8", Office("hyperlink"), "http://example.com/?a=1&b=2", "External"},
-               {"rId9", Office("calcChain"), "calcChain.xml"}})},
+        {"xl/_rels/workbook.xml.rels", Rels({{"rId3", Office("worksheet"), "/xl/worksheets/sheet1.xml"},
+                                             {"rId4", Office("styles"), "styles.xml"},
+                                             {"rId4", Office("custom"), "custom.xml"},
+                                             {"rId5", Office("evil"), "../../evil.xml"},
+                                             {"rId6", Office("cycle"), "a.xml"},
+                                             {"rId7", Office("vbaProject"), "vbaProject.bin"},
+                                             {"rId8", Office("hyperlink"), "http://example.com/?a=1&b=2", "External"},
+                                             {"rId9", Office("calcChain"), "calcChain.xml"}})},
         {"xl/styles.xml", "<styleSheet/>"},
         {"xl/custom.xml", "<custom/>"},
         {"xl/vbaProject.bin", "VBA"},
@@ -64,8 +69,8 @@ QByteArray OddPackage() {
         {"xl/b.xml", "<b/>"},
         {"xl/_rels/b.xml.rels", Rels({{"rId1", Office("cycle"), "a.xml"}})},
         {"xl/worksheets/sheet1.xml", "<worksheet/>"},
-        {"xl/worksheets/_rels/sheet1.xml.rels",
-         Rels({{"rId1", Office("drawing"), "../drawings/drawing1.xml"}, {"rId2", Office("table"), "../tables/table1.xml"}})},
+        {"xl/worksheets/_rels/sheet1.xml.rels", Rels({{"rId1", Office("drawing"), "../drawings/drawing1.xml"},
+                                                      {"rId2", Office("table"), "../tables/table1.xml"}})},
         {"xl/drawings/drawing1.xml", "<drawing/>"},
         {"xl/tables/table1.xml", "<table/>"},
         {"xl/drawings/_rels/drawing1.xml.rels", "<Relationships><broken"},
@@ -85,9 +90,12 @@ TEST(Package, ReadsOddStructureWithWarnings) {
     EXPECT_EQ(c.Workbook->Count(), 7);
     EXPECT_EQ(c.Workbook->GetItems(2)->GetPartName(), "xl/custom.xml");
     const QString warnings = c.Warnings.join('\n');
-    EXPECT_TRUE(warnings.contains("Relationship \"rId5\" of \"xl/workbook.xml\" points outside the package (\"../../evil.xml\")")) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(
+        "Relationship \"rId5\" of \"xl/workbook.xml\" points outside the package (\"../../evil.xml\")"))
+        << warnings.toStdString();
     EXPECT_TRUE(warnings.contains("Relationship cycle at part \"xl/a.xml\"")) << warnings.toStdString();
-    EXPECT_TRUE(warnings.contains("Relationships part \"xl/drawings/_rels/drawing1.xml.rels\" can not be read")) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains("Relationships part \"xl/drawings/_rels/drawing1.xml.rels\" can not be read"))
+        << warnings.toStdString();
     // The source's png Default loses to the built-in one.
     EXPECT_EQ(c.ContentTypes().GetItems(c.ContentTypes().FindDefault("png")).ContentType, "image/png");
     // Reading parts by id and type.
@@ -149,13 +157,16 @@ TEST(Package, FileDataKeepsUnreadPartsWithTheirContentTypes) {
     r.OpenRead(ob);
     EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join('\n').toStdString();
     QStringList names;
-    for (int i = 0; i < r.Archive()->Count(); ++i) names.append(r.Archive()->GetItems(i)->Name);
-    for (const char* n : {"docProps/core.xml", "xl/worksheets/sheet1.xml", "xl/drawings/drawing1.xml", "xl/tables/table1.xml",
-                          "xl/theme/theme1.xml", "xl/custom.xml", "xl/vbaProject.bin", "xl/b.xml"})
+    for (int i = 0; i < r.Archive()->Count(); ++i)
+        names.append(r.Archive()->GetItems(i)->Name);
+    for (const char* n :
+         {"docProps/core.xml", "xl/worksheets/sheet1.xml", "xl/drawings/drawing1.xml", "xl/tables/table1.xml",
+          "xl/theme/theme1.xml", "xl/custom.xml", "xl/vbaProject.bin", "xl/b.xml"})
         EXPECT_TRUE(names.contains(n)) << n;
     EXPECT_FALSE(names.contains("xl/calcChain.xml"));
     EXPECT_EQ(r.ContentTypes().ContentTypeOf("/xl/vbaProject.bin"), "application/vnd.ms-office.vbaProject");
-    EXPECT_EQ(r.ContentTypes().ContentTypeOf("/xl/theme/theme1.xml"), "application/vnd.openxmlformats-officedocument.theme+xml");
+    EXPECT_EQ(r.ContentTypes().ContentTypeOf("/xl/theme/theme1.xml"),
+              "application/vnd.openxmlformats-officedocument.theme+xml");
     EXPECT_EQ(r.Archive()->ReadEntry("xl/theme/theme1.xml").size(), 8514);
     EXPECT_EQ(r.Root()->GetItems(0)->GetPartName(), "docProps/core.xml");
     EXPECT_EQ(r.Root()->GetIdOf(0), "rId1");
@@ -175,7 +186,8 @@ TEST(Package, WritesPartsWithIdsNamesAndContentTypes) {
     TOPCItem* cs = c.AddChartsheet(2);
     TOPCItem* s3 = c.AddWorksheet(3);
     EXPECT_EQ(c.AddWorksheet(1), s1);
-    EXPECT_EQ(QStringList({styles->GetId(), s1->GetId(), cs->GetId(), s3->GetId()}), (QStringList{"rId1", "rId2", "rId3", "rId4"}));
+    EXPECT_EQ(QStringList({styles->GetId(), s1->GetId(), cs->GetId(), s3->GetId()}),
+              (QStringList{"rId1", "rId2", "rId3", "rId4"}));
     EXPECT_EQ(cs->GetPartName(), "xl/chartsheets/sheet2.xml");
     EXPECT_EQ(c.ContentTypes().ContentTypeOf("/xl/chartsheets/sheet2.xml"),
               "application/vnd.openxmlformats-officedocument.spreadsheetml.Chartsheet+xml");
@@ -192,9 +204,13 @@ TEST(Package, WritesPartsWithIdsNamesAndContentTypes) {
     const QString psId = c.AddPrinterSettings(s1, "PS");
     ASSERT_NE(s1->FindByTarget("../printerSettings/printerSettings1.bin"), nullptr);
     EXPECT_EQ(psId, s1->FindByTarget("../printerSettings/printerSettings1.bin")->GetId());
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { c.WriteItem(link, "x"); c.WriteItem(c.Root(), "x"); }),
+    EXPECT_EQ(testsupport::ExceptionMessage([&] {
+                  c.WriteItem(link, "x");
+                  c.WriteItem(c.Root(), "x");
+              }),
               "OPC Item is not opened for writing.");
-    for (TOPCItem* p : {c.Workbook, styles, s1, cs, s3, drawing, png, gif}) c.WriteItem(p, "<x/>");
+    for (TOPCItem* p : {c.Workbook, styles, s1, cs, s3, drawing, png, gif})
+        c.WriteItem(p, "<x/>");
     c.Close();
     EXPECT_EQ(testsupport::ExceptionMessage([&] { c.CloseItem(c.Root()); }), "Close on not open OPC Item.");
 
@@ -206,10 +222,12 @@ TEST(Package, WritesPartsWithIdsNamesAndContentTypes) {
     EXPECT_TRUE(rels.contains("<Relationship TargetMode=\"External\" Target=\"http://example.com/a b\" Type=\"" +
                               Office("hyperlink").toUtf8() + "\" Id=\"rId3\" />"))
         << rels.toStdString();
-    EXPECT_TRUE(rels.contains("<Relationship Target=\"../tables/table1.xml\" Type=\"" + Office("table").toUtf8() + "\" Id=\"rId1\" />"));
+    EXPECT_TRUE(rels.contains("<Relationship Target=\"../tables/table1.xml\" Type=\"" + Office("table").toUtf8() +
+                              "\" Id=\"rId1\" />"));
     const QByteArray types = r.Archive()->ReadEntry("[Content_Types].xml");
-    EXPECT_TRUE(types.contains("<Override ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\" "
-                               "PartName=\"/xl/worksheets/sheet1.xml\" />"));
+    EXPECT_TRUE(types.contains(
+        "<Override ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\" "
+        "PartName=\"/xl/worksheets/sheet1.xml\" />"));
     r.CurrentDrawing = r.CurrentSheet = nullptr;
     r.OpenWorksheet("rId2");
     r.OpenDrawing("rId2");
@@ -229,14 +247,17 @@ TEST(Package, MissingPiecesGiveClearErrors) {
     QBuffer nb(&noBook);
     nb.open(QIODevice::ReadOnly);
     EXPECT_EQ(testsupport::ExceptionMessage([&] { c.OpenRead(nb); }), "Can not find workbook in OPC");
-    QByteArray twoStyles = Package({{"[Content_Types].xml", kTypes},
-                                    {"_rels/.rels", Rels({{"rId1", Office("officeDocument"), "xl/workbook.xml"}})},
-                                    {"xl/_rels/workbook.xml.rels", Rels({{"rId1", Office("styles"), "s1.xml"}, {"rId2", Office("styles"), "s2.xml"}})}});
+    QByteArray twoStyles =
+        Package({{"[Content_Types].xml", kTypes},
+                 {"_rels/.rels", Rels({{"rId1", Office("officeDocument"), "xl/workbook.xml"}})},
+                 {"xl/_rels/workbook.xml.rels",
+                  Rels({{"rId1", Office("styles"), "s1.xml"}, {"rId2", Office("styles"), "s2.xml"}})}});
     QBuffer ts(&twoStyles);
     ts.open(QIODevice::ReadOnly);
     TOPC_XLSX d;
     d.OpenRead(ts);
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { d.OpenStyles(); }), "OPC: only one item of type " + Office("styles") + " excpected");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { d.OpenStyles(); }),
+              "OPC: only one item of type " + Office("styles") + " excpected");
     EXPECT_EQ(testsupport::ExceptionMessage([&] { d.OpenRead(ts); }), "OPC is allready open");
     // A relationship whose part is missing fails when its content is asked for.
     TOPCItem* s1 = d.Workbook->FindById("rId1");
@@ -247,14 +268,18 @@ TEST(DocumentProperties, AppAndCorePropertiesAsWritten) {
     TXc12FileData fd;
     fd.AppProperties.FillForSheets({"A", "B&<", "C"});
     const QByteArray app = fd.AppProperties.SaveToBytes();
-    EXPECT_EQ(QString::fromUtf8(app).replace("\r", "|"), QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"
-                              "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-                              "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" >\r"
-                              "<HeadingPairs>\r<vt:vector baseType=\"variant\" size=\"2\" >\r<vt:variant>\r<vt:lpstr>Worksheets</vt:lpstr>\r"
-                              "</vt:variant>\r<vt:variant>\r<vt:i4>3</vt:i4>\r</vt:variant>\r</vt:vector>\r</HeadingPairs>\r"
-                              "<TitlesOfParts>\r<vt:vector baseType=\"lpstr\" size=\"3\" >\r<vt:lpstr>A</vt:lpstr>\r"
-                              "<vt:lpstr>B&amp;&lt;</vt:lpstr>\r<vt:lpstr>C</vt:lpstr>\r</vt:vector>\r</TitlesOfParts>\r"
-                              "<Application>Microsoft Excel</Application>\r<AppVersion>12.000</AppVersion>\r</Properties>\r").replace("\r", "|"));
+    EXPECT_EQ(QString::fromUtf8(app).replace("\r", "|"),
+              QString::fromUtf8(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r"
+                  "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                  "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" >\r"
+                  "<HeadingPairs>\r<vt:vector baseType=\"variant\" size=\"2\" "
+                  ">\r<vt:variant>\r<vt:lpstr>Worksheets</vt:lpstr>\r"
+                  "</vt:variant>\r<vt:variant>\r<vt:i4>3</vt:i4>\r</vt:variant>\r</vt:vector>\r</HeadingPairs>\r"
+                  "<TitlesOfParts>\r<vt:vector baseType=\"lpstr\" size=\"3\" >\r<vt:lpstr>A</vt:lpstr>\r"
+                  "<vt:lpstr>B&amp;&lt;</vt:lpstr>\r<vt:lpstr>C</vt:lpstr>\r</vt:vector>\r</TitlesOfParts>\r"
+                  "<Application>Microsoft Excel</Application>\r<AppVersion>12.000</AppVersion>\r</Properties>\r")
+                  .replace("\r", "|"));
     // Read back through the element classes.
     xpgParseDocPropsApp::TXPGDocDocPropsApp again;
     QByteArray copy = app;
@@ -266,9 +291,10 @@ TEST(DocumentProperties, AppAndCorePropertiesAsWritten) {
     EXPECT_EQ(again.Errors.Count, 0);
 
     // Core properties: the timestamps are found whatever prefix binds the DCMI terms.
-    fd.CoreProperties.LoadFromString("<p:coreProperties xmlns:p=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-                                     "xmlns:t=\"http://purl.org/dc/terms/\"><t:created>2019-05-01T10:00:00Z</t:created>"
-                                     "<t:modified>2019-05-01T10:00:00Z</t:modified></p:coreProperties>");
+    fd.CoreProperties.LoadFromString(
+        "<p:coreProperties xmlns:p=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:t=\"http://purl.org/dc/terms/\"><t:created>2019-05-01T10:00:00Z</t:created>"
+        "<t:modified>2019-05-01T10:00:00Z</t:modified></p:coreProperties>");
     fd.StampCoreTimes(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
     EXPECT_EQ(fd.CoreProperties.Root()->FindPath("p:coreProperties/t:created")->Text, "2019-05-01T10:00:00Z");
     EXPECT_EQ(fd.CoreProperties.Root()->FindPath("p:coreProperties/t:modified")->Text, "2026-01-02T03:04:05Z");

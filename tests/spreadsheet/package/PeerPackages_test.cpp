@@ -28,18 +28,21 @@ QStringList Producers() {
 QString WorkbookOf(const QString& producer) {
     const QString path = kDir + QLatin1Char('/') + producer + QStringLiteral(".xlsx");
     if (!QFileInfo::exists(path))
-        throw Exception(QStringLiteral("%1 is missing: the fixture ss_package_peers_make_* did not make it (is %2 installed?)")
-                            .arg(path, producer));
+        throw Exception(
+            QStringLiteral("%1 is missing: the fixture ss_package_peers_make_* did not make it (is %2 installed?)")
+                .arg(path, producer));
     return path;
 }
 
 // Walks the part tree: relationships part name -> [Id, Type, Target, TargetMode].
 void CollectRels(TOPCItem* item, QMap<QString, QList<QStringList>>& out) {
-    if (item->Count() == 0) return;
+    if (item->Count() == 0)
+        return;
     QList<QStringList>& list = out[item->GetRelsPartName()];
     for (int i = 0; i < item->Count(); ++i) {
         TOPCItem* c = item->GetItems(i);
-        list.append({item->GetIdOf(i), c->RelType, c->GetTarget(), c->IsExternal() ? QStringLiteral("External") : QString()});
+        list.append(
+            {item->GetIdOf(i), c->RelType, c->GetTarget(), c->IsExternal() ? QStringLiteral("External") : QString()});
         CollectRels(c, out);
     }
 }
@@ -86,7 +89,8 @@ TEST_P(PeerPackage, ReadsPartByPartLikePython) {
         QList<QStringList> expected;
         for (const auto& r : pyRels[it.key()].toArray()) {
             QStringList row;
-            for (const auto& v : r.toArray()) row.append(v.toString());
+            for (const auto& v : r.toArray())
+                row.append(v.toString());
             expected.append(row);
         }
         EXPECT_EQ(it.value(), expected) << it.key().toStdString();
@@ -112,20 +116,24 @@ TEST_P(PeerPackage, RewrittenPackageListsTheSameParts) {
     // Sheets, styles and shared strings keep their content; a theme is always present.
     QStringList sheets;
     for (const QString& name : src["entries"].toObject().keys())
-        if (name.startsWith(QLatin1String("xl/worksheets/sheet")) && name.endsWith(QLatin1String(".xml"))) sheets.append(name);
+        if (name.startsWith(QLatin1String("xl/worksheets/sheet")) && name.endsWith(QLatin1String(".xml")))
+            sheets.append(name);
     ASSERT_FALSE(sheets.isEmpty());
     EXPECT_TRUE(py["entries"].toObject().contains("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(py["entries"].toObject().contains("docProps/core.xml"));
     EXPECT_TRUE(py["entries"].toObject().contains("docProps/app.xml"));
     EXPECT_FALSE(py["entries"].toObject().contains("xl/calcChain.xml"));
     bool theme = false;
-    for (const QString& name : py["entries"].toObject().keys()) theme |= name.startsWith(QLatin1String("xl/theme/"));
+    for (const QString& name : py["entries"].toObject().keys())
+        theme |= name.startsWith(QLatin1String("xl/theme/"));
     EXPECT_TRUE(theme);
     // Retained package-level parts (Gnumeric's docProps/custom.xml) come back with their content type.
     const QJsonObject srcOverrides = src["overrides"].toObject();
     if (srcOverrides.contains("/docProps/custom.xml")) {
-        EXPECT_EQ(py["overrides"].toObject()["/docProps/custom.xml"].toString(), srcOverrides["/docProps/custom.xml"].toString());
-        EXPECT_EQ(py["entries"].toObject()["docProps/custom.xml"].toObject()["crc"], src["entries"].toObject()["docProps/custom.xml"].toObject()["crc"]);
+        EXPECT_EQ(py["overrides"].toObject()["/docProps/custom.xml"].toString(),
+                  srcOverrides["/docProps/custom.xml"].toString());
+        EXPECT_EQ(py["entries"].toObject()["docProps/custom.xml"].toObject()["crc"],
+                  src["entries"].toObject()["docProps/custom.xml"].toObject()["crc"]);
     }
 }
 
@@ -136,25 +144,30 @@ INSTANTIATE_TEST_SUITE_P(Producers, PeerPackage, ::testing::ValuesIn(Producers()
 // so far and sees the same cells as in the originals.
 TEST(PeerReopen, RewrittenPackagesOpenWithTheSameCells) {
     QStringList producers = {"openpyxl", "xlsxwriter", "gnumeric", "libreoffice"};
-    if (!kFast) producers += QStringList{"exceljs", "sheetjs"};
+    if (!kFast)
+        producers += QStringList{"exceljs", "sheetjs"};
     QStringList originals, rewritten;
     for (const QString& p : producers) {
         const QString src = WorkbookOf(p);
-        const QString out = kDir + QStringLiteral("/reopen-") + QStringLiteral(QUORLANE_PEER_GROUP) + QLatin1Char('-') + p + ".xlsx";
+        const QString out =
+            kDir + QStringLiteral("/reopen-") + QStringLiteral(QUORLANE_PEER_GROUP) + QLatin1Char('-') + p + ".xlsx";
         sstest::RewritePackage(src, out);
         originals.append(src);
         rewritten.append(out);
     }
-    const QStringList peers = kFast ? QStringList{"openpyxl", "gnumeric", "libreoffice"} : QStringList{"exceljs", "sheetjs"};
+    const QStringList peers =
+        kFast ? QStringList{"openpyxl", "gnumeric", "libreoffice"} : QStringList{"exceljs", "sheetjs"};
     for (const QString& peer : peers) {
         // One run of the peer reads the originals and the rewritten packages.
         const QJsonObject a =
-            QJsonDocument::fromJson(sstest::RunPython(QStringList{kScript, "values", peer} + originals + rewritten)).object();
+            QJsonDocument::fromJson(sstest::RunPython(QStringList{kScript, "values", peer} + originals + rewritten))
+                .object();
         const QJsonObject& b = a;
         for (int i = 0; i < originals.size(); ++i) {
             const QJsonArray before = a[originals[i]].toArray();
             EXPECT_GE(before.size(), 6) << peer.toStdString() << " " << originals[i].toStdString();
-            EXPECT_EQ(before, b[rewritten[i]].toArray()) << peer.toStdString() << " reading " << rewritten[i].toStdString();
+            EXPECT_EQ(before, b[rewritten[i]].toArray())
+                << peer.toStdString() << " reading " << rewritten[i].toStdString();
         }
     }
 }

@@ -15,25 +15,29 @@ namespace sstest {
 QByteArray RunPython(const QStringList& args, int timeoutMs) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!p.waitForStarted(30000)) throw Exception(QStringLiteral("/usr/bin/python3 can not be started"));
+    if (!p.waitForStarted(30000))
+        throw Exception(QStringLiteral("/usr/bin/python3 can not be started"));
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         throw Exception(QStringLiteral("python3 %1 timed out").arg(args.join(QLatin1Char(' '))));
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw Exception(QStringLiteral("python3 %1 failed: %2").arg(args.join(QLatin1Char(' ')), QString::fromUtf8(p.readAllStandardError())));
+        throw Exception(QStringLiteral("python3 %1 failed: %2")
+                            .arg(args.join(QLatin1Char(' ')), QString::fromUtf8(p.readAllStandardError())));
     return p.readAllStandardOutput();
 }
 
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Can not open %1").arg(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Can not open %1").arg(path));
     return f.readAll();
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) throw Exception(QStringLiteral("Can not write %1").arg(path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("Can not write %1").arg(path));
 }
 
 namespace {
@@ -54,15 +58,18 @@ protected:
         QList<QPair<QString, QString>> attrs;
         for (int i = 0; i < FAttributes.GetCount(); ++i) {
             const QString& n = FAttributes.GetAttributes(i);
-            if (n == QLatin1String("xmlns") || n.startsWith(QLatin1String("xmlns:"))) continue;
+            if (n == QLatin1String("xmlns") || n.startsWith(QLatin1String("xmlns:")))
+                continue;
             attrs.append({QStringLiteral("{%1}%2").arg(FAttributes.GetNamespaceURI(i), FAttributes.GetLocalName(i)),
                           FAttributes.GetValues(i)});
         }
         std::sort(attrs.begin(), attrs.end());
-        for (const auto& a : attrs) Lines.append(QStringLiteral("A ") + a.first + QLatin1Char('=') + Esc(a.second));
+        for (const auto& a : attrs)
+            Lines.append(QStringLiteral("A ") + a.first + QLatin1Char('=') + Esc(a.second));
         if (HasText()) {
             const QString t = GetText();
-            if (!t.isEmpty()) Lines.append(QStringLiteral("T ") + Esc(t));
+            if (!t.isEmpty())
+                Lines.append(QStringLiteral("T ") + Esc(t));
         }
     }
     void EndElement() override { Lines.append(QStringLiteral("E")); }
@@ -83,7 +90,8 @@ QString EventDump(const QByteArray& xml) {
 QStringList RewritePackage(const QString& source, const QString& target) {
     TXc12FileData fd;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Can not open %1").arg(source));
+    if (!in.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Can not open %1").arg(source));
     fd.Container.DisplayName = source;
     fd.ReadPackage(in);
     TOPC_XLSX& c = fd.Container;
@@ -102,11 +110,13 @@ QStringList RewritePackage(const QString& source, const QString& target) {
     QList<TXpgDOMNode*> sheets;
     for (int i = 0; i < root->GetCount(); ++i)
         if (XmlStripPrefix(root->GetItems(i)->Name) == QLatin1String("sheets"))
-            for (int k = 0; k < root->GetItems(i)->GetCount(); ++k) sheets.append(root->GetItems(i)->GetItems(k));
+            for (int k = 0; k < root->GetItems(i)->GetCount(); ++k)
+                sheets.append(root->GetItems(i)->GetItems(k));
     // The relationship id attribute of a sheet: the prefixed "id" (its prefix may be declared on the sheet itself).
     auto idName = [](const TXpgDOMNode* s) {
         for (int i = 0; i < s->Attributes.Count(); ++i)
-            if (s->Attributes.GetItems(i)->Name.endsWith(QLatin1String(":id"))) return s->Attributes.GetItems(i)->Name;
+            if (s->Attributes.GetItems(i)->Name.endsWith(QLatin1String(":id")))
+                return s->Attributes.GetItems(i)->Name;
         return QStringLiteral("r:id");
     };
     QList<QByteArray> sheetXml;
@@ -122,7 +132,8 @@ QStringList RewritePackage(const QString& source, const QString& target) {
     c.Close();
 
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("Can not write %1").arg(target));
+    if (!out.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Can not write %1").arg(target));
     fd.WritePackage(out);
     c.AddWorkbook();
     fd.AppProperties.FillForSheets(names);

@@ -34,7 +34,8 @@ TEST(ErrorManager, RaisesOnlyWhenNobodyTakesTheError) {
     m.Warning("", 6003);
     EXPECT_EQ(level, TXLSErrorLevel::xelWarning);
     EXPECT_EQ(seen, "W6003: Workbook not empty. Data will be discarded when changing filetype.");
-    EXPECT_EQ(TXLSErrorManager::GetMessageText("Sort", 6004), "6004: Sort can not be performed on multiple selected areas");
+    EXPECT_EQ(TXLSErrorManager::GetMessageText("Sort", 6004),
+              "6004: Sort can not be performed on multiple selected areas");
     EXPECT_EQ(TXLSErrorManager::GetMessageText("", 9999), "9999: ");
 }
 
@@ -49,7 +50,8 @@ TEST(CellReferences, ParseAndFormat) {
     EXPECT_TRUE(RefStrToColRow("XFD1048576", c, r));
     EXPECT_EQ(c, 16383);
     EXPECT_EQ(r, 1048575);
-    for (const char* bad : {"XFE1", "A0", "A", "a1", "", "1A", "AAAAA1", "A99999999999"}) EXPECT_FALSE(RefStrToColRow(bad, c, r)) << bad;
+    for (const char* bad : {"XFE1", "A0", "A", "a1", "", "1A", "AAAAA1", "A99999999999"})
+        EXPECT_FALSE(RefStrToColRow(bad, c, r)) << bad;
     bool ac, ar;
     EXPECT_TRUE(RefStrToColRowAbs("A$10", c, r, ac, ar));
     EXPECT_EQ(r, 9);
@@ -64,7 +66,8 @@ TEST(CellReferences, ParseAndFormat) {
     EXPECT_EQ(QList<int>({c, r, c2, r2}), QList<int>({0, 2, 16383, 4}));
     EXPECT_EQ(ColRowToRefStrAbs(27, 4, true, false), "$AB5");
     QStringList cols;
-    for (int col : {0, 25, 26, 701, 702, 16383}) cols.append(ColRowToRefStr(col, 0));
+    for (int col : {0, 25, 26, 701, 702, 16383})
+        cols.append(ColRowToRefStr(col, 0));
     EXPECT_EQ(cols, (QStringList{"A1", "Z1", "AA1", "ZZ1", "AAA1", "XFD1"}));
     EXPECT_EQ(CellAreaToRefStr(MakeCellArea(0, 0, 2, 3)), "A1:C4");
     EXPECT_EQ(CellAreaToRefStr(TXLSCellArea()), "");
@@ -125,7 +128,8 @@ TEST(ValueLists, JoinedAndSplit) {
 
 TEST(SimpleDom, LoadFindAndSave) {
     TXpgSimpleDOM dom;
-    dom.LoadFromString("<cp:r xmlns:cp=\"u\">\r\n <a x=\"1\r\n2\" n=\"abc\">  text </a><b/><c><d>q</d></c></cp:r><second/>");
+    dom.LoadFromString(
+        "<cp:r xmlns:cp=\"u\">\r\n <a x=\"1\r\n2\" n=\"abc\">  text </a><b/><c><d>q</d></c></cp:r><second/>");
     TXpgDOMNode* r = dom.Root()->GetItems(0);
     EXPECT_EQ(r->Name, "cp:r");
     EXPECT_EQ(r->Text, "");
@@ -142,8 +146,9 @@ TEST(SimpleDom, LoadFindAndSave) {
     auto copy = r->Clone();
     EXPECT_EQ(copy->GetCount(), 3);
     const QByteArray saved = dom.SaveToBytes();
-    EXPECT_EQ(saved, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r<cp:r xmlns:cp=\"u\" >\r"
-                                "<a x=\"1 2\" n=\"abc\" >text</a>\r<b/>\r<c>\r<d>q</d>\r</c>\r</cp:r>\r"));
+    EXPECT_EQ(saved,
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r<cp:r xmlns:cp=\"u\" >\r"
+                         "<a x=\"1 2\" n=\"abc\" >text</a>\r<b/>\r<c>\r<d>q</d>\r</c>\r</cp:r>\r"));
 }
 
 // An element with one known child kind, to show the reader's dispatch.
@@ -152,8 +157,10 @@ public:
     explicit TKid(TXPGDocBase* o) : TXPGBase(o) {}
     void HandleAttributes(TXpgXMLAttributeList& a) override {
         for (int i = 0; i < a.GetCount(); ++i)
-            if (a.GetLocalName(i) == QLatin1String("v")) V = a.GetValues(i);
-            else UnknownAttribute(a.GetAttributes(i));
+            if (a.GetLocalName(i) == QLatin1String("v"))
+                V = a.GetValues(i);
+            else
+                UnknownAttribute(a.GetAttributes(i));
     }
     QString V;
 };

@@ -26,8 +26,10 @@ protected:
         Names.append(GetName());
         Hashes.append(GetTagHashA());
         Attributes += FAttributes.GetCount();
-        if (HasText()) Texts.append(GetText());
-        if (GetName() == SkipName) SkipElement();
+        if (HasText())
+            Texts.append(GetText());
+        if (GetName() == SkipName)
+            SkipElement();
     }
 };
 
@@ -67,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         TEventCase{"char_refs", "<t>&#65;&#x42;&lt;&amp;lt;&gt;&quot;&apos;</t>", "S {}t\nT AB<&lt;>\"'\nE\n"},
         TEventCase{"unknown_entity_kept", "<t>&nbsp;x AT&T; a & b</t>", "S {}t\nT &nbsp;x AT&T; a & b\nE\n"},
         TEventCase{"cdata", "<t>a<![CDATA[<b>&amp;]]>c</t>", "S {}t\nT a<b>&amp;c\nE\n"},
-        TEventCase{"line_ends", "<t a=\"x\ty\r\nz\" b=\"&#10;\">a\r\nb\rc</t>", "S {}t\nA {}a=x y z\nA {}b=\\n\nT a\\nb\\nc\nE\n"},
-        TEventCase{"bom_decl_comment_pi", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><?pi x?><a/>",
-                   "S {}a\nE\n"},
+        TEventCase{"line_ends", "<t a=\"x\ty\r\nz\" b=\"&#10;\">a\r\nb\rc</t>",
+                   "S {}t\nA {}a=x y z\nA {}b=\\n\nT a\\nb\\nc\nE\n"},
+        TEventCase{"bom_decl_comment_pi",
+                   "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- c --><?pi x?><a/>", "S {}a\nE\n"},
         TEventCase{"doctype_not_expanded", "<!DOCTYPE x [<!ENTITY e \"boom\"> ]><x>&e;</x>", "S {}x\nT &e;\nE\n"},
         TEventCase{"xml_prefix", "<t xml:space=\"preserve\"> a </t>",
                    "S {}t\nA {http://www.w3.org/XML/1998/namespace}space=preserve\nT  a \nE\n"},
@@ -99,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TErrorCase{"utf16_decl", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>",
                                  "Unsupported encoding of xml: \"UTF-16\". Must be utf-8"},
                       TErrorCase{"utf16_bom", "\xFF\xFE<\0a\0/\0>\0", "Must be utf-8"},
-                      TErrorCase{"too_deep", "<a><a><a><a><a><a><a><a><a></a></a></a></a></a></a></a></a></a>", "nested deeper than 8"},
+                      TErrorCase{"too_deep", "<a><a><a><a><a><a><a><a><a></a></a></a></a></a></a></a></a></a>",
+                                 "nested deeper than 8"},
                       TErrorCase{"unquoted", "<a b=1/>", "attribute value not quoted"},
                       TErrorCase{"no_value", "<a b/>", "attribute without value"},
                       TErrorCase{"comment_open", "<a><!-- x </a>", "comment not closed"},
@@ -108,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PullReader, GrowsForLongTokensAndManyAttributes) {
     QByteArray xml = "<r a=\"" + QByteArray(200000, 'v') + "\"";
-    for (int i = 0; i < 300; ++i) xml += " n" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    for (int i = 0; i < 300; ++i)
+        xml += " n" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
     xml += ">" + QByteArray(3000000, 't') + "</r>";
     TCollect r;
     EXPECT_EQ(Load(r, xml), xml.size());
@@ -170,14 +175,17 @@ TEST(XmlWriter, LayoutAndEscaping) {
     EXPECT_EQ(Written([](TXpgWriteXML& w) { w.WriteEmptyTag("a"); }), QByteArray("<a/>\r"));
     EXPECT_EQ(testsupport::ExceptionMessage([] { Written([](TXpgWriteXML& w) { w.EndTag(); }); }), "Empty stack");
     // Control characters as _xHHHH_, a literal escape protected, lone surrogates as U+FFFD.
-    const QString text = QStringLiteral("a\x01") + QChar(0xD800) + QStringLiteral("b\r_x0041_") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString text =
+        QStringLiteral("a\x01") + QChar(0xD800) + QStringLiteral("b\r_x0041_") + QString::fromUtf8("\xF0\x9F\x98\x80");
     EXPECT_EQ(Written([&](TXpgWriteXML& w) { w.WriteTextTag("t", text); }),
-              QByteArray("<t>a_x0001_\xEF\xBF\xBD" "b_x000D__x005F_x0041_\xF0\x9F\x98\x80</t>\r"));
+              QByteArray("<t>a_x0001_\xEF\xBF\xBD"
+                         "b_x000D__x005F_x0041_\xF0\x9F\x98\x80</t>\r"));
 }
 
 TEST(XmlWriter, LongTextsRoundTrip) {
     QString text;
-    for (int i = 0; i < 200000; ++i) text += QChar(ushort(i % 0xD000 + 1)) + QStringLiteral("_x0020_ &<>\"'\r\n\t");
+    for (int i = 0; i < 200000; ++i)
+        text += QChar(ushort(i % 0xD000 + 1)) + QStringLiteral("_x0020_ &<>\"'\r\n\t");
     const QByteArray xml = Written([&](TXpgWriteXML& w) { w.WriteTextTag("t", text); });
     TCollect r;
     Load(r, xml);

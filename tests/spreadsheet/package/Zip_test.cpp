@@ -32,12 +32,14 @@ QByteArray RawDeflate(const QByteArray& data, int level) {
     return out;
 }
 
-uint32_t Crc(const QByteArray& d) { return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(d.constData()), uInt(d.size()))); }
+uint32_t Crc(const QByteArray& d) {
+    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(d.constData()), uInt(d.size())));
+}
 
 // Builds archives field by field, faults included.
 struct TEntry {
     QByteArray Name;
-    QByteArray Data;      // stored bytes
+    QByteArray Data;  // stored bytes
     uint32_t Crc = 0;
     uint64_t USize = 0;
     uint16_t Method = 8;
@@ -84,7 +86,8 @@ QString ReadAllEntries(const QByteArray& zip, TXLSZipLimits limits = TXLSZipLimi
         TXLSZipArchive a;
         a.Limits = limits;
         a.LoadFromStream(b);
-        for (int i = 0; i < a.Count(); ++i) a.OpenEntry(i)->readAll();
+        for (int i = 0; i < a.Count(); ++i)
+            a.OpenEntry(i)->readAll();
     });
 }
 
@@ -99,7 +102,8 @@ class HostileZip : public ::testing::TestWithParam<THostile> {};
 
 TEST_P(HostileZip, FailsCleanly) {
     TXLSZipLimits limits;
-    if (GetParam().Limit) GetParam().Limit(limits);
+    if (GetParam().Limit)
+        GetParam().Limit(limits);
     const QString msg = ReadAllEntries(GetParam().Make(), limits);
     EXPECT_TRUE(msg.contains(QLatin1String(GetParam().Message))) << msg.toStdString();
 }
@@ -122,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                      return Build({e});
                  },
                  "inflates to more than its stated size"},
-        THostile{"entry_cap", [] { TEntry e = Deflated("a.xml", kText); e.USize = 3000000000u; return Build({e}); },
+        THostile{"entry_cap",
+                 [] {
+                     TEntry e = Deflated("a.xml", kText);
+                     e.USize = 3000000000u;
+                     return Build({e});
+                 },
                  "more than the limit of"},
         THostile{"overlapping",
                  [] {
@@ -131,31 +140,69 @@ INSTANTIATE_TEST_SUITE_P(
                      return Build({a, b});
                  },
                  "Overlapping entries"},
-        THostile{"dot_dot", [] { return Build({Deflated("../evil.txt", kText)}); }, "Unsafe file name \"../evil.txt\" in ZIP"},
+        THostile{"dot_dot", [] { return Build({Deflated("../evil.txt", kText)}); },
+                 "Unsafe file name \"../evil.txt\" in ZIP"},
         THostile{"dot_dot_inside", [] { return Build({Deflated("xl/../../evil.txt", kText)}); }, "Unsafe file name"},
         THostile{"backslash_dot_dot", [] { return Build({Deflated("..\\evil.txt", kText)}); }, "Unsafe file name"},
         THostile{"absolute", [] { return Build({Deflated("/etc/passwd", kText)}); }, "Unsafe file name"},
         THostile{"drive", [] { return Build({Deflated("C:evil.txt", kText)}); }, "Unsafe file name"},
         THostile{"nul", [] { return Build({Deflated(QByteArray("a\0b", 3), kText)}); }, "Unsafe file name \"a\\0b\""},
-        THostile{"wrong_crc", [] { TEntry e = Deflated("a.xml", kText); e.Crc ^= 1; return Build({e}); }, "CRC error"},
+        THostile{"wrong_crc",
+                 [] {
+                     TEntry e = Deflated("a.xml", kText);
+                     e.Crc ^= 1;
+                     return Build({e});
+                 },
+                 "CRC error"},
         THostile{"wrong_crc_stored",
-                 [] { return Build({TEntry{"a.xml", kText, Crc(kText) + 1, uint64_t(kText.size()), 0}}); }, "CRC error"},
+                 [] {
+                     return Build({TEntry{"a.xml", kText, Crc(kText) + 1, uint64_t(kText.size()), 0}});
+                 },
+                 "CRC error"},
         THostile{"truncated_central_directory",
-                 [] { return Build({Deflated("a.xml", kText), Deflated("b.xml", kText)}, 1); }, "File is not a valid ZIP file"},
+                 [] {
+                     return Build({Deflated("a.xml", kText), Deflated("b.xml", kText)}, 1);
+                 },
+                 "File is not a valid ZIP file"},
         THostile{"central_directory_overrun", [] { return Build({Deflated("a.xml", kText)}, 0, 5000); },
                  "File is not a valid ZIP file"},
         THostile{"data_out_of_file",
-                 [] { TEntry e = Deflated("a.xml", kText); e.LocalOffset = 100000; return Build({e}); }, "lies outside the ZIP data"},
-        THostile{"encrypted", [] { TEntry e = Deflated("a.xml", kText); e.Flags = 1; return Build({e}); },
+                 [] {
+                     TEntry e = Deflated("a.xml", kText);
+                     e.LocalOffset = 100000;
+                     return Build({e});
+                 },
+                 "lies outside the ZIP data"},
+        THostile{"encrypted",
+                 [] {
+                     TEntry e = Deflated("a.xml", kText);
+                     e.Flags = 1;
+                     return Build({e});
+                 },
                  "is encrypted; encrypted archives are not supported"},
-        THostile{"unknown_method", [] { TEntry e = Deflated("a.xml", kText); e.Method = 12; return Build({e}); },
+        THostile{"unknown_method",
+                 [] {
+                     TEntry e = Deflated("a.xml", kText);
+                     e.Method = 12;
+                     return Build({e});
+                 },
                  "uses compression method 12"},
-        THostile{"bad_deflate", [] { return Build({TEntry{"a.xml", QByteArray(64, '\xFF'), 0, 1000}}); }, "invalid compressed data"},
+        THostile{"bad_deflate",
+                 [] {
+                     return Build({TEntry{"a.xml", QByteArray(64, '\xFF'), 0, 1000}});
+                 },
+                 "invalid compressed data"},
         THostile{"short_deflate",
-                 [] { TEntry e = Deflated("a.xml", kText); e.Data.chop(e.Data.size() / 2); return Build({e}); },
+                 [] {
+                     TEntry e = Deflated("a.xml", kText);
+                     e.Data.chop(e.Data.size() / 2);
+                     return Build({e});
+                 },
                  "compressed data ends early"},
         THostile{"too_many_entries",
-                 [] { return Build({Deflated("a", kText), Deflated("b", kText), Deflated("c", kText)}); },
+                 [] {
+                     return Build({Deflated("a", kText), Deflated("b", kText), Deflated("c", kText)});
+                 },
                  "3 entries, more than the limit of 2", [](TXLSZipLimits& l) { l.MaxEntries = 2; }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -181,8 +228,10 @@ TEST(ZipWriter, MinimalLayoutThatPythonReads) {
         a.AddBytes("empty.bin", QByteArray());
         QIODevice* e = a.BeginEntry("empty2.bin");
         a.EndEntry(e);
-        EXPECT_EQ(testsupport::ExceptionMessage([&] { a.AddBytes("XL/Styles.XML", data); }), "Duplicate file \"XL/Styles.XML\" in Zip");
-        EXPECT_EQ(testsupport::ExceptionMessage([&] { a.AddBytes("a/../../x", data); }), "Unsafe file name \"a/../../x\" for ZIP");
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { a.AddBytes("XL/Styles.XML", data); }),
+                  "Duplicate file \"XL/Styles.XML\" in Zip");
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { a.AddBytes("a/../../x", data); }),
+                  "Unsafe file name \"a/../../x\" for ZIP");
     });
     // A drive or server prefix is cut; the leading '/' of a part name is kept off by the callers.
     EXPECT_EQ(TXLSZipArchive::NormalizeName("C:\\xl\\a.xml"), "xl/a.xml");
@@ -205,10 +254,11 @@ TEST(ZipWriter, MinimalLayoutThatPythonReads) {
     EXPECT_EQ(testsupport::ExceptionMessage([&] { a.OpenEntry("nope.xml"); }), "Can not find file nope.xml in ZIP");
     testsupport::TempDir dir;
     sstest::WriteFile(dir.File("w.zip"), zip);
-    const QByteArray py = sstest::RunPython(
-        {"-c", "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
-               "print(len(z.read('[Content_Types].xml')), [i.flag_bits for i in z.infolist()])",
-         dir.File("w.zip")});
+    const QByteArray py =
+        sstest::RunPython({"-c",
+                           "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+                           "print(len(z.read('[Content_Types].xml')), [i.flag_bits for i in z.infolist()])",
+                           dir.File("w.zip")});
     EXPECT_EQ(py.trimmed(), "1000 [0, 0, 0, 0]");
 }
 

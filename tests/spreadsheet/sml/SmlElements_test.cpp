@@ -10,8 +10,9 @@
 
 namespace {
 
-const char* const kNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+const char* const kNs =
+    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 
 QByteArray Sheet(const char* body) {
     return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet ") + kNs + ">" + body + "</worksheet>";
@@ -36,10 +37,14 @@ TEST(SmlSheetData, RowsAndCellsArriveOneAtATime) {
     QList<int> rowsAtCells;
     TCT_Row& row = *doc.GetWorksheet()->SheetData->Row;
     row.OnReadCell = [&](TCT_Cell& c) { cells.append({c.R, c.V, c.F->Content, c.T, c.F->IsPresent(), row.R}); };
-    doc.GetWorksheet()->SheetData->OnReadRow = [&](TCT_Row& r) { rowsAtCells.append(int(cells.size()) * 100 + int(r.R)); };
-    const QStringList reports = smltest::LoadReports(doc, Sheet(
-        "<sheetData><row r=\"3\" spans=\"1:2\"><c r=\"A3\" t=\"s\"><v>7</v></c><c r=\"B3\"><f>A3*2</f><v>14</v></c></row>"
-        "<row r=\"4\"><c/><c r=\"C4\" t=\"INLINESTR\"><is><t xml:space=\"preserve\">  two  </t></is></c></row></sheetData>"));
+    doc.GetWorksheet()->SheetData->OnReadRow = [&](TCT_Row& r) {
+        rowsAtCells.append(int(cells.size()) * 100 + int(r.R));
+    };
+    const QStringList reports =
+        smltest::LoadReports(doc, Sheet("<sheetData><row r=\"3\" spans=\"1:2\"><c r=\"A3\" t=\"s\"><v>7</v></c><c "
+                                        "r=\"B3\"><f>A3*2</f><v>14</v></c></row>"
+                                        "<row r=\"4\"><c/><c r=\"C4\" t=\"INLINESTR\"><is><t xml:space=\"preserve\">  "
+                                        "two  </t></is></c></row></sheetData>"));
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
     ASSERT_EQ(cells.size(), 4);
     EXPECT_EQ(cells[0].R, "A3");
@@ -70,7 +75,8 @@ TEST(SmlSheetData, SharedFormulaWithoutTextIsPresent) {
         si = c.F->Si;
         text = c.F->Content;
     };
-    smltest::LoadReports(doc, Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"0\"/></c></row></sheetData>"));
+    smltest::LoadReports(doc,
+                         Sheet("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"0\"/></c></row></sheetData>"));
     EXPECT_TRUE(present);
     EXPECT_EQ(t, 3);
     EXPECT_EQ(si, 0u);
@@ -83,15 +89,18 @@ TEST(SmlSheetData, WritesWhatTheEventsAnswer) {
     TCT_Worksheet& ws = *doc.GetWorksheet();
     int rows = 0, cells = 0;
     ws.SheetData->OnWriteRow = [&](TCT_Row& r, bool& more) {
-        if (rows == 3) return;
+        if (rows == 3)
+            return;
         r.Clear();
-        if (rows != 1) r.R = uint32_t(rows + 1);  // the second row has no attribute: not written
+        if (rows != 1)
+            r.R = uint32_t(rows + 1);  // the second row has no attribute: not written
         ++rows;
         cells = 0;
         more = true;
     };
     ws.SheetData->Row->OnWriteCell = [&](TCT_Cell& c, bool& more) {
-        if (cells == 3) return;
+        if (cells == 3)
+            return;
         ++cells;
         if (cells == 1) {
             c.R = "A1";
@@ -137,27 +146,40 @@ TEST_P(SmlReports, ReportsWhatItDoesNotKnow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmlReports,
     ::testing::Values(
-        TReportCase{"unknownAttribute", "<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"2\" foo=\"1\"/></sheetView></sheetViews>",
-                    {"Row 0: Unknown Attribute \"foo\""}},
-        TReportCase{"unknownChild", "<sheetViews><sheetView workbookViewId=\"0\"><foo tabSelected=\"1\"><bar/></foo></sheetView></sheetViews>",
-                    {"Row 0: Unknown Element \"foo\""}},
+        TReportCase{
+            "unknownAttribute",
+            "<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"2\" foo=\"1\"/></sheetView></sheetViews>",
+            {"Row 0: Unknown Attribute \"foo\""}},
+        TReportCase{
+            "unknownChild",
+            "<sheetViews><sheetView workbookViewId=\"0\"><foo tabSelected=\"1\"><bar/></foo></sheetView></sheetViews>",
+            {"Row 0: Unknown Element \"foo\""}},
         TReportCase{"otherPrefixSameNamespace",
-                    "<sheetViews xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetView workbookViewId=\"0\">"
+                    "<sheetViews xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetView "
+                    "workbookViewId=\"0\">"
                     "<x:pane xSplit=\"2\"/></x:sheetView></sheetViews>",
                     {}},
-        TReportCase{"otherNamespace", "<sheetViews><sheetView xmlns:q=\"urn:q\" workbookViewId=\"0\"><q:pane/></sheetView></sheetViews>",
+        TReportCase{"otherNamespace",
+                    "<sheetViews><sheetView xmlns:q=\"urn:q\" workbookViewId=\"0\"><q:pane/></sheetView></sheetViews>",
                     {"Row 0: Unknown Element \"q:pane\""}},
-        TReportCase{"cellExtLst", "<sheetData><row r=\"1\"><c r=\"A1\"><extLst/></c></row></sheetData>",
+        TReportCase{"cellExtLst",
+                    "<sheetData><row r=\"1\"><c r=\"A1\"><extLst/></c></row></sheetData>",
                     {"Row 0: Unknown Element \"extLst\""}},
-        TReportCase{"foreignAttributeKept", "<sheetFormatPr xmlns:x14ac=\"urn:x14ac\" defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/>", {}},
-        TReportCase{"extensionContentKept",
-                    "<extLst><ext uri=\"{X}\" xmlns:x14=\"urn:x14\"><x14:a b=\"1\"><x14:c>t</x14:c></x14:a></ext></extLst>", {}}),
+        TReportCase{"foreignAttributeKept",
+                    "<sheetFormatPr xmlns:x14ac=\"urn:x14ac\" defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/>",
+                    {}},
+        TReportCase{
+            "extensionContentKept",
+            "<extLst><ext uri=\"{X}\" xmlns:x14=\"urn:x14\"><x14:a b=\"1\"><x14:c>t</x14:c></x14:a></ext></extLst>",
+            {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SmlReports, KnownAttributesOfAnUnknownChildAreNotTaken) {
     TXPGDocXLSX doc;
-    smltest::LoadReports(doc, Sheet("<sheetViews><sheetView workbookViewId=\"0\"><foo tabSelected=\"1\"/><pane xSplit=\"2.5\" foo=\"1\"/>"
-                                    "</sheetView></sheetViews>"));
+    smltest::LoadReports(
+        doc,
+        Sheet("<sheetViews><sheetView workbookViewId=\"0\"><foo tabSelected=\"1\"/><pane xSplit=\"2.5\" foo=\"1\"/>"
+              "</sheetView></sheetViews>"));
     TCT_SheetView* v = doc.GetWorksheet()->SheetViews->SheetView->GetItems(0);
     EXPECT_FALSE(v->TabSelected);
     EXPECT_EQ(v->Pane->XSplit, 2.5);
@@ -166,9 +188,10 @@ TEST(SmlReports, KnownAttributesOfAnUnknownChildAreNotTaken) {
 // Values that do not convert give false, 0 or the first member; enumerations ignore letter case.
 TEST(SmlConversions, AttributeValues) {
     TXPGDocXLSX doc;
-    smltest::LoadReports(doc, Sheet(
-        "<sheetViews><sheetView showGridLines=\"yes\" rightToLeft=\"TRUE\" tabSelected=\"t\" showZeros=\"0\" zoomScale=\"12abc\" "
-        "workbookViewId=\"x1F\"><pane xSplit=\"1,5\" ySplit=\"1.5E3\" state=\"FROZEN\" activePane=\"nowhere\"/></sheetView></sheetViews>"));
+    smltest::LoadReports(doc, Sheet("<sheetViews><sheetView showGridLines=\"yes\" rightToLeft=\"TRUE\" "
+                                    "tabSelected=\"t\" showZeros=\"0\" zoomScale=\"12abc\" "
+                                    "workbookViewId=\"x1F\"><pane xSplit=\"1,5\" ySplit=\"1.5E3\" state=\"FROZEN\" "
+                                    "activePane=\"nowhere\"/></sheetView></sheetViews>"));
     TCT_SheetView* v = doc.GetWorksheet()->SheetViews->SheetView->GetItems(0);
     EXPECT_FALSE(v->ShowGridLines);
     EXPECT_TRUE(v->RightToLeft);
@@ -187,36 +210,47 @@ TEST(SmlConversions, AttributeValues) {
 // other vocabularies, blanks of shared strings, prefixes declared below the root.
 TEST(SmlRoundTrip, KeepsWhatTheFileSaid) {
     const QByteArray parts[] = {
-        Sheet("<sheetPr><outlinePr summaryBelow=\"1\"/><pageSetUpPr/></sheetPr><sheetViews><sheetView showGridLines=\"true\" "
+        Sheet("<sheetPr><outlinePr summaryBelow=\"1\"/><pageSetUpPr/></sheetPr><sheetViews><sheetView "
+              "showGridLines=\"true\" "
               "workbookViewId=\"0\"><selection/></sheetView></sheetViews><sheetFormatPr xmlns:x14ac=\"urn:x14ac\" "
               "defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/><sheetData><row r=\"1\" xmlns:x14ac=\"urn:x14ac\" "
               "x14ac:dyDescent=\"0.3\"><c r=\"A1\" s=\"0\" t=\"n\"><v>1</v></c></row></sheetData>"
               "<hyperlinks><hyperlink xmlns:r2=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-              "ref=\"A1\" r2:id=\"rId1\"/></hyperlinks><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-              "header=\"0.3\" footer=\"0.3\"/><headerFooter><oddHeader>&amp;LLeft &amp;&amp; more</oddHeader><evenFooter/>"
+              "ref=\"A1\" r2:id=\"rId1\"/></hyperlinks><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+              "bottom=\"0.75\" "
+              "header=\"0.3\" footer=\"0.3\"/><headerFooter><oddHeader>&amp;LLeft &amp;&amp; "
+              "more</oddHeader><evenFooter/>"
               "</headerFooter><extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
               "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings>"
-              "<x14:conditionalFormatting xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\"><x14:cfRule type=\"dataBar\">"
-              "<x14:dataBar minLength=\"0\"><x14:cfvo type=\"autoMin\"/></x14:dataBar></x14:cfRule><xm:sqref>A1:A3</xm:sqref>"
+              "<x14:conditionalFormatting xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\"><x14:cfRule "
+              "type=\"dataBar\">"
+              "<x14:dataBar minLength=\"0\"><x14:cfvo "
+              "type=\"autoMin\"/></x14:dataBar></x14:cfRule><xm:sqref>A1:A3</xm:sqref>"
               "</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>"),
-        QByteArray("<sst ") + kNs + " count=\"2\" uniqueCount=\"2\"><si><t xml:space=\"preserve\">  lead and trail  </t></si>"
-                                    "<si><r><rPr><b/><sz val=\"11\"/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> rest</t></r></si></sst>",
-        QByteArray("<workbook ") + kNs + "><sheets><sheet name=\"A &amp; B\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-                                         "<definedNames><definedName name=\"x\" localSheetId=\"0\">'A &amp; B'!$A$1</definedName>"
-                                         "<definedName name=\"y\" hidden=\"0\">1</definedName></definedNames><calcPr calcId=\"0\"/></workbook>",
-        QByteArray("<dialogsheet ") + kNs + "><sheetPr codeName=\"D\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-                                            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-                                            "footer=\"0.3\"/><drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId2\"/></dialogsheet>",
-        QByteArray("<styleSheet ") + kNs + "><fonts count=\"1\"><font><b val=\"0\"/><u/><color indexed=\"0\"/><sz val=\"10.5\"/>"
-                                           "</font></fonts><fills count=\"1\"><fill><gradientFill degree=\"90\"><stop position=\"0\">"
-                                           "<color theme=\"1\" tint=\"-0.25\"/></stop></gradientFill></fill></fills><borders count=\"1\">"
-                                           "<border outline=\"0\"><start style=\"thin\"/><end/><left/><diagonal/></border></borders>"
-                                           "<dxfs count=\"1\"><dxf><font><i/></font><fill><patternFill patternType=\"none\"/></fill></dxf></dxfs>"
-                                           "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\"/><colors><indexedColors>"
-                                           "<rgbColor rgb=\"FF000000\"/></indexedColors><mruColors><color rgb=\"FFFF0000\"/></mruColors>"
-                                           "</colors></styleSheet>",
-        QByteArray("<comments ") + kNs + "><authors><author>Ann</author><author/></authors><commentList><comment ref=\"A1\" authorId=\"1\">"
-                                         "<text><t>note</t></text></comment></commentList></comments>",
+        QByteArray("<sst ") + kNs +
+            " count=\"2\" uniqueCount=\"2\"><si><t xml:space=\"preserve\">  lead and trail  </t></si>"
+            "<si><r><rPr><b/><sz val=\"11\"/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> "
+            "rest</t></r></si></sst>",
+        QByteArray("<workbook ") + kNs +
+            "><sheets><sheet name=\"A &amp; B\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+            "<definedNames><definedName name=\"x\" localSheetId=\"0\">'A &amp; B'!$A$1</definedName>"
+            "<definedName name=\"y\" hidden=\"0\">1</definedName></definedNames><calcPr calcId=\"0\"/></workbook>",
+        QByteArray("<dialogsheet ") + kNs +
+            "><sheetPr codeName=\"D\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+            "footer=\"0.3\"/><drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId2\"/></dialogsheet>",
+        QByteArray("<styleSheet ") + kNs +
+            "><fonts count=\"1\"><font><b val=\"0\"/><u/><color indexed=\"0\"/><sz val=\"10.5\"/>"
+            "</font></fonts><fills count=\"1\"><fill><gradientFill degree=\"90\"><stop position=\"0\">"
+            "<color theme=\"1\" tint=\"-0.25\"/></stop></gradientFill></fill></fills><borders count=\"1\">"
+            "<border outline=\"0\"><start style=\"thin\"/><end/><left/><diagonal/></border></borders>"
+            "<dxfs count=\"1\"><dxf><font><i/></font><fill><patternFill patternType=\"none\"/></fill></dxf></dxfs>"
+            "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\"/><colors><indexedColors>"
+            "<rgbColor rgb=\"FF000000\"/></indexedColors><mruColors><color rgb=\"FFFF0000\"/></mruColors>"
+            "</colors></styleSheet>",
+        QByteArray("<comments ") + kNs +
+            "><authors><author>Ann</author><author/></authors><commentList><comment ref=\"A1\" authorId=\"1\">"
+            "<text><t>note</t></text></comment></commentList></comments>",
     };
     for (const QByteArray& part : parts) {
         const smltest::TRoundTrip rt = smltest::RoundTrip(part);
@@ -227,18 +261,20 @@ TEST(SmlRoundTrip, KeepsWhatTheFileSaid) {
 }
 
 TEST(SmlCanonical, TellsDifferentPartsApart) {
-    EXPECT_EQ(smltest::Canonical("<a xmlns='u' x='1' y='true'><b/>\n</a>"), smltest::Canonical("<p:a xmlns:p='u' y='1' x='1.0'><p:b></p:b></p:a>"));
+    EXPECT_EQ(smltest::Canonical("<a xmlns='u' x='1' y='true'><b/>\n</a>"),
+              smltest::Canonical("<p:a xmlns:p='u' y='1' x='1.0'><p:b></p:b></p:a>"));
     EXPECT_NE(smltest::Canonical("<a x='1'/>"), smltest::Canonical("<a x='2'/>"));
     EXPECT_NE(smltest::Canonical("<a><b/><c/></a>"), smltest::Canonical("<a><c/><b/></a>"));
     EXPECT_NE(smltest::Canonical("<t> x</t>"), smltest::Canonical("<t>x</t>"));
-    EXPECT_EQ(smltest::Canonical("<font><b/><sz val='1'/></font>"), smltest::Canonical("<font><sz val='1'/><b/></font>"));
+    EXPECT_EQ(smltest::Canonical("<font><b/><sz val='1'/></font>"),
+              smltest::Canonical("<font><sz val='1'/><b/></font>"));
 }
 
 // Bad input raises a clear exception; deep nesting is bounded.
 TEST(SmlDocument, BadInputRaises) {
     const QByteArray cases[] = {
         Sheet("<sheetData><row r=\"1\"></sheetData>"),
-        QByteArray("<worksheet ") + kNs + ">" + QByteArray(5000 * 11, 'x').replace(QByteArray(11, 'x'), "<extLst><a>") ,
+        QByteArray("<worksheet ") + kNs + ">" + QByteArray(5000 * 11, 'x').replace(QByteArray(11, 'x'), "<extLst><a>"),
     };
     for (const QByteArray& c : cases) {
         TXPGDocXLSX doc;
@@ -248,8 +284,9 @@ TEST(SmlDocument, BadInputRaises) {
 
 TEST(SmlDocument, PartRootIsChosenByItsName) {
     TXPGDocXLSX doc;
-    smltest::LoadReports(doc, QByteArray("<table ") + kNs + " id=\"1\" ref=\"A1:B2\" displayName=\"T\"><tableColumns count=\"1\">"
-                                                             "<tableColumn id=\"1\" name=\"a\"/></tableColumns></table>");
+    smltest::LoadReports(doc, QByteArray("<table ") + kNs +
+                                  " id=\"1\" ref=\"A1:B2\" displayName=\"T\"><tableColumns count=\"1\">"
+                                  "<tableColumn id=\"1\" name=\"a\"/></tableColumns></table>");
     EXPECT_EQ(doc.Root()->Read, TSmlPart::Table);
     EXPECT_EQ(doc.GetTable()->DisplayName, "T");
     EXPECT_EQ(doc.GetTable()->TableColumns->TableColumn->Count(), 1);
@@ -273,9 +310,10 @@ TEST(SmlWorkbook, DefinedNamesStreamPerElement) {
         seen.append(current);
         current.clear();
     };
-    smltest::LoadReports(doc, QByteArray("<workbook ") + kNs + "><definedNames><definedName name=\"a\">1</definedName>"
-                                                               "<definedName name=\"b\">2</definedName></definedNames>"
-                                                               "<definedNames><definedName name=\"c\">3</definedName></definedNames></workbook>");
+    smltest::LoadReports(doc, QByteArray("<workbook ") + kNs +
+                                  "><definedNames><definedName name=\"a\">1</definedName>"
+                                  "<definedName name=\"b\">2</definedName></definedNames>"
+                                  "<definedNames><definedName name=\"c\">3</definedName></definedNames></workbook>");
     EXPECT_EQ(seen, (QStringList{"a=1;b=2;", "c=3;"}));
     // Without the write event no definedNames element is written; each true answer writes one.
     wb.Sheets->Sheet->Add()->SetName("S");
@@ -284,7 +322,8 @@ TEST(SmlWorkbook, DefinedNamesStreamPerElement) {
     wb.OnWriteDefinedNames = [&](TCT_DefinedNames&, bool& more) { more = ++asked <= 2; };
     wb.DefinedNames->OnWriteName = [&](TCT_DefinedName* n, bool& more) {
         more = true;
-        if (!n) return;
+        if (!n)
+            return;
         if (names++ % 2) {
             more = false;
             return;
@@ -304,8 +343,9 @@ namespace {
 // A font property present without val is on (an underline single); absent it is off.
 TEST(SmlFont, PresenceOfAPropertySaysItsValue) {
     TXPGDocXLSX doc;
-    smltest::LoadReports(doc, QByteArray("<styleSheet ") + kNs + "><fonts count=\"2\"><font><b/><i val=\"0\"/><u/><sz val=\"11\"/></font>"
-                                                                 "<font><u val=\"doubleAccounting\"/></font></fonts></styleSheet>");
+    smltest::LoadReports(doc, QByteArray("<styleSheet ") + kNs +
+                                  "><fonts count=\"2\"><font><b/><i val=\"0\"/><u/><sz val=\"11\"/></font>"
+                                  "<font><u val=\"doubleAccounting\"/></font></fonts></styleSheet>");
     TCT_Fonts& fonts = *doc.GetStyleSheet()->Fonts;
     ASSERT_EQ(fonts.Font->Count(), 2);
     TCT_Font& f = *fonts.Font->GetItems(0);

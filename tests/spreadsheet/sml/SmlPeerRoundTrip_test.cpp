@@ -22,29 +22,34 @@ const QString kGroup = QStringLiteral(QUORLANE_PEER_GROUP);
 std::string FirstDifference(const QString& a, const QString& b) {
     const QStringList la = a.split('\n'), lb = b.split('\n');
     int i = 0;
-    while (i < la.size() && i < lb.size() && la[i] == lb[i]) ++i;
+    while (i < la.size() && i < lb.size() && la[i] == lb[i])
+        ++i;
     QString s = QStringLiteral("line %1\n").arg(i + 1);
-    for (int k = std::max(0, i - 3); k < i; ++k) s += QStringLiteral("   %1\n").arg(la[k]);
+    for (int k = std::max(0, i - 3); k < i; ++k)
+        s += QStringLiteral("   %1\n").arg(la[k]);
     s += QStringLiteral(" - %1\n + %2\n").arg(i < la.size() ? la[i] : "<end>", i < lb.size() ? lb[i] : "<end>");
     return s.toStdString();
 }
 
 TEST(SmlPeerRoundTrip, EveryPartOfEveryWorkbookIsWrittenBackEqual) {
-    const QStringList books = QString::fromUtf8(sstest::RunPython({kScript, "list", kGroup})).split('\n', Qt::SkipEmptyParts);
+    const QStringList books =
+        QString::fromUtf8(sstest::RunPython({kScript, "list", kGroup})).split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(books.isEmpty());
     int parts = 0;
     QSet<int> kinds;
     for (const QString& book : books) {
         const QString path = kDir + '/' + book + ".xlsx";
-        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString()
-                                             << " is missing: the fixture sml_peers_make_* did not make it (are its peers installed?)";
+        ASSERT_TRUE(QFileInfo::exists(path))
+            << path.toStdString()
+            << " is missing: the fixture sml_peers_make_* did not make it (are its peers installed?)";
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         TXLSZipArchive zip;
         zip.LoadFromStream(f);
         for (int i = 0; i < zip.Count(); ++i) {
             TXLSZipFile* e = zip.GetItems(i);
-            if (!e->Name.endsWith(QLatin1String(".xml")) || !e->Name.startsWith(QLatin1String("xl/"))) continue;
+            if (!e->Name.endsWith(QLatin1String(".xml")) || !e->Name.startsWith(QLatin1String("xl/")))
+                continue;
             const QByteArray original = e->ReadAll();
             SCOPED_TRACE((book + ": " + e->Name).toStdString());
             smltest::TRoundTrip rt;
@@ -54,7 +59,8 @@ TEST(SmlPeerRoundTrip, EveryPartOfEveryWorkbookIsWrittenBackEqual) {
                 ADD_FAILURE() << ex.Message().toStdString();
                 continue;
             }
-            if (rt.Kind == TSmlPart::None) continue;
+            if (rt.Kind == TSmlPart::None)
+                continue;
             ++parts;
             kinds.insert(int(rt.Kind));
             EXPECT_TRUE(rt.Errors.isEmpty()) << rt.Errors.join('\n').toStdString();

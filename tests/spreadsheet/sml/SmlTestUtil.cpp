@@ -19,8 +19,10 @@ bool IsHexAttribute(QStringView name) {
 }
 
 QString NormalValue(const QString& v) {
-    if (v == QLatin1String("true")) return QStringLiteral("1");
-    if (v == QLatin1String("false")) return QStringLiteral("0");
+    if (v == QLatin1String("true"))
+        return QStringLiteral("1");
+    if (v == QLatin1String("false"))
+        return QStringLiteral("0");
     const QByteArray b = v.toLatin1();
     double d = 0;
     auto r = std::from_chars(b.constData(), b.constData() + b.size(), d);
@@ -35,7 +37,10 @@ QString NormalValue(const QString& v) {
 QStringList Element(QXmlStreamReader& r) {
     QStringList attrs;
     for (const QXmlStreamAttribute& a : r.attributes())
-        attrs.append(QStringLiteral("{%1}%2=%3").arg(a.namespaceUri(), a.name(), IsHexAttribute(a.name()) ? a.value().toString().toUpper() : NormalValue(a.value().toString())));
+        attrs.append(
+            QStringLiteral("{%1}%2=%3")
+                .arg(a.namespaceUri(), a.name(),
+                     IsHexAttribute(a.name()) ? a.value().toString().toUpper() : NormalValue(a.value().toString())));
     attrs.sort();
     const bool unordered = r.name() == QLatin1String("font") || r.name() == QLatin1String("rPr");
     QStringList out{QStringLiteral("<{%1}%2 %3").arg(r.namespaceUri(), r.name(), attrs.join(QLatin1Char(' ')))};
@@ -57,8 +62,10 @@ QStringList Element(QXmlStreamReader& r) {
     if (!text.trimmed().isEmpty() || (children.isEmpty() && !text.isEmpty() && !layout))
         out.append(QStringLiteral("T ") + XmlDecodeXEscapes(text));
     if (unordered)
-        std::sort(children.begin(), children.end(), [](const QStringList& a, const QStringList& b) { return a.join('\n') < b.join('\n'); });
-    for (const QStringList& c : children) out += c;
+        std::sort(children.begin(), children.end(),
+                  [](const QStringList& a, const QStringList& b) { return a.join('\n') < b.join('\n'); });
+    for (const QStringList& c : children)
+        out += c;
     out.append(QStringLiteral("</>"));
     return out;
 }
@@ -70,9 +77,11 @@ QString Canonical(const QByteArray& xml) {
     QStringList out;
     while (!r.atEnd()) {
         r.readNext();
-        if (r.isStartElement()) out += Element(r);
+        if (r.isStartElement())
+            out += Element(r);
     }
-    if (r.hasError()) throw Exception(QStringLiteral("Not well-formed XML: %1 at line %2").arg(r.errorString()).arg(r.lineNumber()));
+    if (r.hasError())
+        throw Exception(QStringLiteral("Not well-formed XML: %1 at line %2").arg(r.errorString()).arg(r.lineNumber()));
     return out.join(QLatin1Char('\n'));
 }
 
@@ -155,11 +164,13 @@ TRoundTrip RoundTrip(const QByteArray& part) {
 
     result.Errors = LoadReports(doc, part);
     result.Kind = doc.Root()->Read;
-    if (result.Kind == TSmlPart::None) return result;
+    if (result.Kind == TSmlPart::None)
+        return result;
 
     size_t nextRow = 0, nextCell = 0;
     ws->SheetData->OnWriteRow = [&](TCT_Row& r, bool& more) {
-        if (nextRow >= rows.size()) return;
+        if (nextRow >= rows.size())
+            return;
         r.Assign(*rows[nextRow].Row);
         ++nextRow;
         nextCell = 0;
@@ -167,7 +178,8 @@ TRoundTrip RoundTrip(const QByteArray& part) {
     };
     row.OnWriteCell = [&](TCT_Cell& c, bool& more) {
         const TStore<TCT_Cell>& rc = rows[nextRow - 1].Cells;
-        if (nextCell >= rc.size()) return;
+        if (nextCell >= rc.size())
+            return;
         c.Assign(*rc[nextCell++]);
         more = true;
     };
@@ -189,7 +201,8 @@ TRoundTrip RoundTrip(const QByteArray& part) {
             more = !authors.isEmpty();
             return;
         }
-        if (nextAuthor >= authors.size()) return;
+        if (nextAuthor >= authors.size())
+            return;
         *a = authors[nextAuthor++];
         more = true;
     };

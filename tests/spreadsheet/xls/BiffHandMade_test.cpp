@@ -14,14 +14,12 @@ namespace {
 class TStreamBuilder {
 public:
     explicit TStreamBuilder(int version) : FVersion(version) {}
-    void Record(uint16_t id, const QByteArray& body)
-    {
+    void Record(uint16_t id, const QByteArray& body) {
         Put16(FData, id);
         Put16(FData, uint16_t(body.size()));
         FData.append(body);
     }
-    void Bof(uint16_t type)
-    {
+    void Bof(uint16_t type) {
         QByteArray b;
         Put16(b, FVersion == 6 ? 0x0600 : 0x0500);
         Put16(b, type);
@@ -37,8 +35,7 @@ public:
         Record(0x0809, b);
     }
     // A worksheet entry; its BOF position is patched by SheetStarts.
-    void BoundSheet(const QByteArray& nameBytes, bool wide)
-    {
+    void BoundSheet(const QByteArray& nameBytes, bool wide) {
         FBoundAt.push_back(int(FData.size()) + 4);
         QByteArray b;
         Put32(b, 0);
@@ -50,15 +47,13 @@ public:
         b.append(nameBytes);
         Record(0x0085, b);
     }
-    void SheetStarts(int index)
-    {
+    void SheetStarts(int index) {
         const uint32_t at = uint32_t(FData.size());
         for (int i = 0; i < 4; ++i)
             FData[FBoundAt.at(size_t(index)) + i] = char((at >> (8 * i)) & 0xFF);
         Bof(0x0010);
     }
-    void Number(int row, int col, double v)
-    {
+    void Number(int row, int col, double v) {
         QByteArray b;
         Put16(b, uint16_t(row));
         Put16(b, uint16_t(col));
@@ -66,8 +61,7 @@ public:
         PutF64(b, v);
         Record(0x0203, b);
     }
-    QByteArray File() const
-    {
+    QByteArray File() const {
         TCompoundFile f;
         f.Root().AddStream(FVersion == 6 ? QStringLiteral("Workbook") : QStringLiteral("Book"), FData);
         return f.SaveToBytes();
@@ -79,25 +73,23 @@ private:
     std::vector<int> FBoundAt;
 };
 
-QByteArray Word(uint16_t v)
-{
+QByteArray Word(uint16_t v) {
     QByteArray b;
     Put16(b, v);
     return b;
 }
 
-} // namespace
+}  // namespace
 
-TEST(BiffHandMade, CellsOutsideTheGridAndNestedChartsAreSkipped)
-{
+TEST(BiffHandMade, CellsOutsideTheGridAndNestedChartsAreSkipped) {
     TStreamBuilder s(6);
     s.Bof(0x0005);
     s.BoundSheet("Data", false);
     s.Record(0x000A, {});
     s.SheetStarts(0);
-    s.Number(0, 300, 1); // beyond column IV
+    s.Number(0, 300, 1);  // beyond column IV
     s.Number(0, 1, 2);
-    s.Bof(0x0020); // an embedded chart: its records are no cells of the sheet
+    s.Bof(0x0020);  // an embedded chart: its records are no cells of the sheet
     s.Number(5, 5, 99);
     s.Record(0x000A, {});
     s.Number(1, 1, 3);
@@ -116,12 +108,11 @@ TEST(BiffHandMade, CellsOutsideTheGridAndNestedChartsAreSkipped)
     EXPECT_TRUE(warnings[0].contains(QLatin1String("column 301"))) << warnings[0].toStdString();
 }
 
-TEST(BiffHandMade, Excel95TextsDecodeByTheirCodePage)
-{
+TEST(BiffHandMade, Excel95TextsDecodeByTheirCodePage) {
     TStreamBuilder s(5);
     s.Bof(0x0005);
     s.Record(0x0042, Word(1251));
-    const QByteArray name("\xc4\xe0\xed\xed\xfb\xe5", 6); // "Данные" in Windows-1251
+    const QByteArray name("\xc4\xe0\xed\xed\xfb\xe5", 6);  // "Данные" in Windows-1251
     s.BoundSheet(name, false);
     s.Record(0x000A, {});
     s.SheetStarts(0);
@@ -130,7 +121,7 @@ TEST(BiffHandMade, Excel95TextsDecodeByTheirCodePage)
     Put16(label, 0);
     Put16(label, 0);
     Put16(label, 6);
-    label.append("\xcf\xf0\xe8\xe2\xe5\xf2", 6); // "Привет"
+    label.append("\xcf\xf0\xe8\xe2\xe5\xf2", 6);  // "Привет"
     s.Record(0x0204, label);
     s.Record(0x000A, {});
     TTestModel m;
@@ -142,8 +133,7 @@ TEST(BiffHandMade, Excel95TextsDecodeByTheirCodePage)
     EXPECT_EQ(root.Version(), 5);
 }
 
-TEST(BiffHandMade, RichTextLabelKeepsItsText)
-{
+TEST(BiffHandMade, RichTextLabelKeepsItsText) {
     TStreamBuilder s(6);
     s.Bof(0x0005);
     s.BoundSheet("R", false);
@@ -154,7 +144,7 @@ TEST(BiffHandMade, RichTextLabelKeepsItsText)
     Put16(rstring, 3);
     Put16(rstring, 0);
     PutString16(rstring, QStringLiteral("bold and plain"));
-    Put16(rstring, 1); // one run: from character 0, font 0
+    Put16(rstring, 1);  // one run: from character 0, font 0
     Put16(rstring, 0);
     Put16(rstring, 0);
     s.Record(0x00D6, rstring);
@@ -165,8 +155,7 @@ TEST(BiffHandMade, RichTextLabelKeepsItsText)
     EXPECT_EQ(DumpModel(*m.Manager).Sheets[0].at({2, 3}).Value, QStringLiteral("bold and plain"));
 }
 
-TEST(BiffHandMade, EncryptionOtherThanRC4IsRefused)
-{
+TEST(BiffHandMade, EncryptionOtherThanRC4IsRefused) {
     struct Case {
         const char* name;
         uint16_t type, major;
@@ -196,9 +185,9 @@ TEST(BiffHandMade, EncryptionOtherThanRC4IsRefused)
 
 // NAME records with broken lengths, references to other workbooks or outsized
 // array constants are skipped with a warning; the sound ones are kept.
-TEST(BiffHandMade, BrokenDefinedNamesAreSkipped)
-{
-    auto name = [](const QByteArray& text, bool builtIn, const QByteArray& tokens, const QByteArray& extra, int cce = -1) {
+TEST(BiffHandMade, BrokenDefinedNamesAreSkipped) {
+    auto name = [](const QByteArray& text, bool builtIn, const QByteArray& tokens, const QByteArray& extra,
+                   int cce = -1) {
         QByteArray b;
         Put16(b, builtIn ? 0x20 : 0);
         Put8(b, 0);
@@ -220,7 +209,7 @@ TEST(BiffHandMade, BrokenDefinedNamesAreSkipped)
     QByteArray array;
     Put8(array, 0x60);
     array.append(QByteArray(7, '\0'));
-    QByteArray huge; // 256 x 65536 values announced, none there
+    QByteArray huge;  // 256 x 65536 values announced, none there
     Put8(huge, 0xFF);
     Put16(huge, 0xFFFF);
 
@@ -237,12 +226,12 @@ TEST(BiffHandMade, BrokenDefinedNamesAreSkipped)
         Put16(externs, uint16_t(v));
     s.Record(0x0017, externs);
     s.Record(0x0018, name("Good", false, area(0), {}));
-    s.Record(0x0018, name("Elsewhere", false, area(1), {}));          // SUPBOOK 7 does not exist
-    s.Record(0x0018, name("Short", false, area(0), {}, 200));         // formula longer than the record
+    s.Record(0x0018, name("Elsewhere", false, area(1), {}));   // SUPBOOK 7 does not exist
+    s.Record(0x0018, name("Short", false, area(0), {}, 200));  // formula longer than the record
     s.Record(0x0018, name("Huge", false, array, huge));
-    s.Record(0x0018, name("Gone", false, area(2), {}));               // a deleted sheet
-    s.Record(0x0018, name(QByteArray(1, '\x0D'), true, area(0), {})); // _FilterDatabase
-    s.Record(0x0018, name(QByteArray(1, '\x0A'), true, area(0), {})); // Auto_Activate
+    s.Record(0x0018, name("Gone", false, area(2), {}));                // a deleted sheet
+    s.Record(0x0018, name(QByteArray(1, '\x0D'), true, area(0), {}));  // _FilterDatabase
+    s.Record(0x0018, name(QByteArray(1, '\x0A'), true, area(0), {}));  // Auto_Activate
     s.Record(0x000A, {});
     s.SheetStarts(0);
     s.Number(0, 0, 1);

@@ -9,8 +9,7 @@
 
 namespace {
 
-uint32_t U32At(const QByteArray& s, qint64 at)
-{
+uint32_t U32At(const QByteArray& s, qint64 at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | uint8_t(s[at + i]);
@@ -19,10 +18,9 @@ uint32_t U32At(const QByteArray& s, qint64 at)
 
 uint16_t U16At(const QByteArray& s, qint64 at) { return uint16_t(uint8_t(s[at]) | (uint8_t(s[at + 1]) << 8)); }
 
-} // namespace
+}  // namespace
 
-TEST(BiffIndex, EveryOffsetPointsAtItsRecord)
-{
+TEST(BiffIndex, EveryOffsetPointsAtItsRecord) {
     TTestModel t;
     TXLSCellMMU& c = t.AddSheet(QStringLiteral("Rows"))->Cells();
     for (int r = 3; r < 103; ++r) {
@@ -32,14 +30,14 @@ TEST(BiffIndex, EveryOffsetPointsAtItsRecord)
         c.StoreFloat(1, r, 0, r + 0.1);
         c.StoreString(2, r, 0, QStringLiteral("row %1").arg(r));
     }
-    c.StoreFloat(0, 65535, 0, 1); // a block of its own at the end of the grid
+    c.StoreFloat(0, 65535, 0, 1);  // a block of its own at the end of the grid
     t.AddSheet(QStringLiteral("Empty"));
     TBIFF5 root(*t.Manager);
     TCompoundFile f;
     f.LoadFromBytes(root.WriteToBytes());
     const QByteArray s = f.Root().Find(QStringLiteral("Workbook"))->Data;
 
-    std::map<qint64, uint16_t> idAt; // record header position -> id
+    std::map<qint64, uint16_t> idAt;  // record header position -> id
     std::vector<qint64> sheetBofs;
     for (qint64 at = 0; at + 4 <= s.size();) {
         const uint16_t id = U16At(s, at);
@@ -49,7 +47,7 @@ TEST(BiffIndex, EveryOffsetPointsAtItsRecord)
         at += 4 + U16At(s, at + 2);
     }
     ASSERT_EQ(sheetBofs.size(), 2u);
-    const int blocks[2] = {3, 0}; // 91 rows in blocks of 32
+    const int blocks[2] = {3, 0};  // 91 rows in blocks of 32
     const uint32_t rowRange[2][2] = {{3, 65536}, {0, 0}};
     for (int sheet = 0; sheet < 2; ++sheet) {
         const qint64 index = sheetBofs[size_t(sheet)] + 4 + U16At(s, sheetBofs[size_t(sheet)] + 2);
@@ -66,13 +64,13 @@ TEST(BiffIndex, EveryOffsetPointsAtItsRecord)
             ASSERT_EQ(idAt[db], 0x00D7) << "DBCELL " << e;
             const qint64 firstRow = db - U32At(s, db + 4);
             const int rows = (U16At(s, db + 2) - 4) / 2;
-            qint64 cell = firstRow + 20; // offsets run from the second ROW record
+            qint64 cell = firstRow + 20;  // offsets run from the second ROW record
             for (int k = 0; k < rows; ++k) {
                 const qint64 rowAt = firstRow + 20 * k;
                 ASSERT_EQ(idAt[rowAt], 0x0208) << "ROW " << k << " of block " << e;
                 const int off = U16At(s, db + 8 + 2 * k);
                 if (!off && k)
-                    continue; // a row without cells
+                    continue;  // a row without cells
                 cell += off;
                 ASSERT_TRUE(idAt.count(cell)) << "block " << e << " row " << k;
                 EXPECT_NE(idAt[cell], 0x0208);
@@ -84,15 +82,16 @@ TEST(BiffIndex, EveryOffsetPointsAtItsRecord)
     }
 }
 
-TEST(BiffNameFormula, TextsBothWays)
-{
+TEST(BiffNameFormula, TextsBothWays) {
     auto sheetIndex = [](const QString& name) {
-        return name.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0 ? 0 : name == QLatin1String("Other's") ? 1 : -1;
+        return name.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0 ? 0
+               : name == QLatin1String("Other's")                            ? 1
+                                                                             : -1;
     };
     auto sheetName = [](int i) { return i == 0 ? QStringLiteral("Data") : QStringLiteral("Other's"); };
     struct Case {
         const char* text;
-        const char* shown; // nullptr: not compiled
+        const char* shown;  // nullptr: not compiled
     } cases[] = {
         {"Data!$A$1:$C$3", "Data!$A$1:$C$3"},
         {"='Other''s'!$B$2", "'Other''s'!$B$2"},

@@ -13,15 +13,13 @@
 
 namespace {
 
-QByteArray Word(uint16_t v)
-{
+QByteArray Word(uint16_t v) {
     QByteArray b;
     Put16(b, v);
     return b;
 }
 
-std::vector<uint16_t> Ids(const TBaseRecordStorage& s)
-{
+std::vector<uint16_t> Ids(const TBaseRecordStorage& s) {
     std::vector<uint16_t> ids;
     for (int i = 0; i < s.Count(); ++i)
         ids.push_back(s.GetItems(i)->Id);
@@ -29,15 +27,13 @@ std::vector<uint16_t> Ids(const TBaseRecordStorage& s)
 }
 
 // The record stream of a compound file image.
-QByteArray WorkbookStream(const QByteArray& file)
-{
+QByteArray WorkbookStream(const QByteArray& file) {
     TCompoundFile f;
     f.LoadFromBytes(file);
     return f.Root().Find(QStringLiteral("Workbook"))->Data;
 }
 
-QByteArray WithWorkbookStream(const QByteArray& stream)
-{
+QByteArray WithWorkbookStream(const QByteArray& stream) {
     TCompoundFile f;
     f.Root().AddStream(QStringLiteral("Workbook"), stream);
     return f.SaveToBytes();
@@ -45,19 +41,18 @@ QByteArray WithWorkbookStream(const QByteArray& stream)
 
 struct TRecordPos {
     uint16_t Id;
-    int At; // header offset
+    int At;  // header offset
     int Length;
 };
 
-std::vector<TRecordPos> Records(const QByteArray& s)
-{
+std::vector<TRecordPos> Records(const QByteArray& s) {
     std::vector<TRecordPos> out;
     int at = 0;
     while (at + 4 <= s.size()) {
         const uint16_t id = uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
         const int len = uint8_t(s[at + 2]) | uint8_t(s[at + 3]) << 8;
         if (id == 0 && len == 0)
-            break; // padding
+            break;  // padding
         out.push_back({id, at, len});
         at += 4 + len;
     }
@@ -65,8 +60,7 @@ std::vector<TRecordPos> Records(const QByteArray& s)
 }
 
 // A small workbook of every cell kind.
-void Fill(TTestModel& t)
-{
+void Fill(TTestModel& t) {
     TXc12DataWorksheet* a = t.AddSheet(QStringLiteral("Alpha"));
     TXLSCellMMU& c = a->Cells();
     const int date = t.FormatXF(QStringLiteral("yyyy-mm-dd"));
@@ -82,17 +76,23 @@ void Fill(TTestModel& t)
     c.SetError(1, 2, 0, errDiv0);
     c.SetBlank(2, 2, date);
     c.StoreFloat(255, 65535, 0, 7);
-    c.StoreFloat(256, 3, 0, 8); // outside the BIFF8 grid: not written
+    c.StoreFloat(256, 3, 0, 8);  // outside the BIFF8 grid: not written
     TXc12DataWorksheet* b = t.AddSheet(QStringLiteral("Beta"));
     for (int i = 0; i < 3000; ++i)
         b->Cells().StoreString(0, i, 0, QStringLiteral("distinct string number %1 ä").arg(i));
-    b->MergedCells().AddMerged([] { TXLSCellArea x; x.Row1 = 0; x.Row2 = 1; x.Col1 = 1; x.Col2 = 2; return x; }());
+    b->MergedCells().AddMerged([] {
+        TXLSCellArea x;
+        x.Row1 = 0;
+        x.Row2 = 1;
+        x.Col1 = 1;
+        x.Col2 = 2;
+        return x;
+    }());
 }
 
-} // namespace
+}  // namespace
 
-TEST(RecordStorage, DefaultsKeepTheirOrder)
-{
+TEST(RecordStorage, DefaultsKeepTheirOrder) {
     TRecordStorageSheet s;
     QByteArray window2(18, '\0');
     s.StoreRecord(0x023E, window2);
@@ -100,7 +100,7 @@ TEST(RecordStorage, DefaultsKeepTheirOrder)
     ASSERT_GE(setupAt, 0);
     EXPECT_LT(setupAt, s.IndexOfId(0x023E));
     QByteArray setup(34, '\x01');
-    s.StoreRecord(0x00A1, setup); // a record of the file after a later default: overwritten in place
+    s.StoreRecord(0x00A1, setup);  // a record of the file after a later default: overwritten in place
     EXPECT_EQ(s.IndexOfId(0x00A1), setupAt);
     EXPECT_EQ(s.GetItems(setupAt)->Body, setup);
     EXPECT_THROW(s.StoreRecord(0x023E, QByteArray(10, '\0')), Exception);
@@ -109,14 +109,13 @@ TEST(RecordStorage, DefaultsKeepTheirOrder)
     s.StorePlaceholder(0x8106);
     EXPECT_EQ(s.Count(), before + 1);
     s.StoreRecord(0x000A, QByteArray());
-    EXPECT_EQ(s.GetItems(s.IndexOfId(0x0055))->Body, Word(8)); // DEFCOLWIDTH the file lacked
+    EXPECT_EQ(s.GetItems(s.IndexOfId(0x0055))->Body, Word(8));  // DEFCOLWIDTH the file lacked
     EXPECT_EQ(s.Count(), 27);
-    s.StoreRecord(0x1234, Word(1)); // neither default nor stored: ignored
+    s.StoreRecord(0x1234, Word(1));  // neither default nor stored: ignored
     EXPECT_EQ(s.Count(), 27);
 }
 
-TEST(RecordStorage, CopyDefaultsOfNeverReadGlobals)
-{
+TEST(RecordStorage, CopyDefaultsOfNeverReadGlobals) {
     TRecordStorageGlobals g;
     g.CopyDefaults();
     const std::vector<uint16_t> expected{0x0809, 0x005C, 0x0042, 0x0161, 0x013D, 0x009C, 0x0019, 0x0012, 0x0013,
@@ -125,19 +124,18 @@ TEST(RecordStorage, CopyDefaultsOfNeverReadGlobals)
     EXPECT_EQ(Ids(g), expected);
     const QByteArray wa = g.GetItems(1)->Body;
     EXPECT_EQ(wa.size(), 112);
-    EXPECT_EQ(wa.mid(107, 4), QByteArray(4, ' ')); // padded with spaces
+    EXPECT_EQ(wa.mid(107, 4), QByteArray(4, ' '));  // padded with spaces
 }
 
-TEST(BiffValues, RKForms)
-{
+TEST(BiffValues, RKForms) {
     struct Case {
         double value;
         bool rk;
         uint32_t form;
-    } cases[] = {{1, true, 0x3FF00000}, {0.5, true, 0x3FE00000}, {1.23, true, 0x405EC001},
-                 {98765432, true, 0x178C29E2}, {1e-300, false, 0}, {-1, true, 0xBFF00000},
-                 {536870911, true, 0x7FFFFFFE}, {536870912, true, 0x41C00000}, {0.1, true, 0x40240001},
-                 {0.123456789, false, 0}};
+    } cases[] = {
+        {1, true, 0x3FF00000},   {0.5, true, 0x3FE00000}, {1.23, true, 0x405EC001},      {98765432, true, 0x178C29E2},
+        {1e-300, false, 0},      {-1, true, 0xBFF00000},  {536870911, true, 0x7FFFFFFE}, {536870912, true, 0x41C00000},
+        {0.1, true, 0x40240001}, {0.123456789, false, 0}};
     for (const Case& c : cases) {
         uint32_t rk = 0;
         EXPECT_EQ(EncodeRK(c.value, rk), c.rk) << c.value;
@@ -149,10 +147,9 @@ TEST(BiffValues, RKForms)
     EXPECT_EQ(DecodeRK(0x00000003 | (uint32_t(-5) << 2)), -0.05);
 }
 
-TEST(BiffValues, ErrorCodesBothWays)
-{
-    const std::pair<uint8_t, TXc12CellError> table[] = {{0x00, errNull}, {0x07, errDiv0}, {0x0F, errValue},
-                                                        {0x17, errRef},  {0x1D, errName}, {0x24, errNum},
+TEST(BiffValues, ErrorCodesBothWays) {
+    const std::pair<uint8_t, TXc12CellError> table[] = {{0x00, errNull}, {0x07, errDiv0},       {0x0F, errValue},
+                                                        {0x17, errRef},  {0x1D, errName},       {0x24, errNum},
                                                         {0x2A, errNA},   {0x2B, errGettingData}};
     for (auto [code, error] : table) {
         EXPECT_EQ(ErrorCodeToCellError(code), error);
@@ -161,9 +158,11 @@ TEST(BiffValues, ErrorCodesBothWays)
     EXPECT_EQ(ErrorCodeToCellError(0x99), errUnknown);
 }
 
-TEST(BiffValues, CursorRefusesReadsPastTheEnd)
-{
-    const QByteArray body("\x05\x00\x00" "ab", 5);
+TEST(BiffValues, CursorRefusesReadsPastTheEnd) {
+    const QByteArray body(
+        "\x05\x00\x00"
+        "ab",
+        5);
     TBiffCursor c(body, 0x0204);
     EXPECT_THROW(c.Biff8String16(), Exception);
     TBiffCursor d(body, 0x0204);
@@ -171,8 +170,7 @@ TEST(BiffValues, CursorRefusesReadsPastTheEnd)
     EXPECT_THROW(d.U16(), Exception);
 }
 
-TEST(BiffWorkbook, WrittenCellsReadBack)
-{
+TEST(BiffWorkbook, WrittenCellsReadBack) {
     TTestModel t;
     Fill(t);
     TBIFF5 root(*t.Manager);
@@ -193,8 +191,7 @@ TEST(BiffWorkbook, WrittenCellsReadBack)
     EXPECT_GT(continues, 0);
 }
 
-TEST(BiffWorkbook, MergedAreasSplitAt1026)
-{
+TEST(BiffWorkbook, MergedAreasSplitAt1026) {
     TTestModel t;
     TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("M"));
     for (int i = 0; i < 2000; ++i) {
@@ -215,8 +212,7 @@ TEST(BiffWorkbook, MergedAreasSplitAt1026)
 
 // Numbers that fit RK and blanks in neighbouring columns share one MULRK or
 // MULBLANK record; a lone one keeps its own record; the cells read back alike.
-TEST(BiffWorkbook, RunsShareOneRecord)
-{
+TEST(BiffWorkbook, RunsShareOneRecord) {
     TTestModel t;
     TXLSCellMMU& c = t.AddSheet(QStringLiteral("Runs"))->Cells();
     for (int col = 0; col < 256; ++col)
@@ -236,17 +232,17 @@ TEST(BiffWorkbook, RunsShareOneRecord)
     auto u16 = [&](int at) { return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8; };
     for (const TRecordPos& r : Records(s)) {
         ++count[r.Id];
-        if (r.Id == 0x00BD && u16(r.At + 4) == 0) { // the full first row
+        if (r.Id == 0x00BD && u16(r.At + 4) == 0) {  // the full first row
             EXPECT_EQ(r.Length, 6 + 6 * 256);
             EXPECT_EQ(u16(r.At + 6), 0);
             EXPECT_EQ(u16(r.At + 4 + r.Length - 2), 255);
         }
     }
-    EXPECT_EQ(count[0x00BD], 2); // row 0, and row 1 columns 2..3
-    EXPECT_EQ(count[0x027E], 1); // row 1 column 0
+    EXPECT_EQ(count[0x00BD], 2);  // row 0, and row 1 columns 2..3
+    EXPECT_EQ(count[0x027E], 1);  // row 1 column 0
     EXPECT_EQ(count[0x0203], 1);
-    EXPECT_EQ(count[0x00BE], 1); // row 1 columns 5..6
-    EXPECT_EQ(count[0x0201], 1); // row 1 column 8
+    EXPECT_EQ(count[0x00BE], 1);  // row 1 columns 5..6
+    EXPECT_EQ(count[0x0201], 1);  // row 1 column 8
     TTestModel back;
     TBIFF5 reader(*back.Manager);
     reader.ReadFromBytes(file);
@@ -259,8 +255,7 @@ TEST(BiffWorkbook, RunsShareOneRecord)
     }
 }
 
-TEST(BiffEncryption, PasswordRoundTripAndClearParts)
-{
+TEST(BiffEncryption, PasswordRoundTripAndClearParts) {
     TTestModel t;
     Fill(t);
     TBIFF5 root(*t.Manager);
@@ -274,7 +269,7 @@ TEST(BiffEncryption, PasswordRoundTripAndClearParts)
     const std::vector<TRecordPos> a = Records(clear), b = Records(enc);
     ASSERT_EQ(b.size(), a.size() + 1);
     EXPECT_EQ(b[1].Id, 0x002F);
-    EXPECT_NE(enc.mid(b[1].At + 10, 16), again.mid(b[1].At + 10, 16)); // a new salt each time
+    EXPECT_NE(enc.mid(b[1].At + 10, 16), again.mid(b[1].At + 10, 16));  // a new salt each time
     int differing = 0;
     for (size_t i = 1; i < a.size(); ++i) {
         const TRecordPos& x = a[i];
@@ -317,8 +312,7 @@ TEST(BiffEncryption, PasswordRoundTripAndClearParts)
     }
 }
 
-TEST(BiffEncryption, DefaultPasswordOfWriteProtectedFiles)
-{
+TEST(BiffEncryption, DefaultPasswordOfWriteProtectedFiles) {
     TTestModel t;
     Fill(t);
     TBIFF5 root(*t.Manager);
@@ -326,13 +320,12 @@ TEST(BiffEncryption, DefaultPasswordOfWriteProtectedFiles)
     const QByteArray file = root.WriteToBytes();
     TTestModel back;
     TBIFF5 reader(*back.Manager);
-    reader.ReadFromBytes(file); // no password asked
+    reader.ReadFromBytes(file);  // no password asked
     EXPECT_EQ(reader.Password, QStringLiteral("VelvetSweatshop"));
     EXPECT_EQ(DumpModel(*back.Manager).Names, DumpModel(*t.Manager).Names);
 }
 
-TEST(BiffEncryption, OverlongPasswordRefusedOnWrite)
-{
+TEST(BiffEncryption, OverlongPasswordRefusedOnWrite) {
     TTestModel t;
     Fill(t);
     TBIFF5 root(*t.Manager);
@@ -340,8 +333,7 @@ TEST(BiffEncryption, OverlongPasswordRefusedOnWrite)
     EXPECT_THROW(root.WriteToBytes(), Exception);
 }
 
-TEST(BiffWorkbook, HostileStreamsFailCleanly)
-{
+TEST(BiffWorkbook, HostileStreamsFailCleanly) {
     TTestModel t;
     Fill(t);
     TBIFF5 root(*t.Manager);
@@ -364,11 +356,43 @@ TEST(BiffWorkbook, HostileStreamsFailCleanly)
     } cases[] = {
         {"stream cut inside a record", [&] { return good.left(at(0x00FC).At + 10); }, "ends early"},
         {"stream cut after the globals", [&] { return good.left(at(0x0809).At + 1); }, "ends early"},
-        {"record longer than the stream", [&] { QByteArray b = good; set16(b, at(0x00FC).At + 2, 0xFFFF); return b.left(at(0x00FC).At + 200); }, "ends early"},
-        {"cell record too short", [&] { QByteArray b = good; set16(b, at(0x027E).At + 2, 3); return b; }, "too short"},
-        {"bad record id", [&] { QByteArray b = good; set16(b, at(0x0022).At, 0x8022); return b; }, "Bad record"},
-        {"shared string count beyond the strings", [&] { QByteArray b = good; b[at(0x00FC).At + 8] = char(0xFF); b[at(0x00FC).At + 9] = char(0xFF); b[at(0x00FC).At + 10] = 0x7F; return b; }, ""},
-        {"unknown string option", [&] { QByteArray b = good; b[at(0x00FC).At + 14] = char(0x40); return b; }, "Unhandled string type"},
+        {"record longer than the stream",
+         [&] {
+             QByteArray b = good;
+             set16(b, at(0x00FC).At + 2, 0xFFFF);
+             return b.left(at(0x00FC).At + 200);
+         },
+         "ends early"},
+        {"cell record too short",
+         [&] {
+             QByteArray b = good;
+             set16(b, at(0x027E).At + 2, 3);
+             return b;
+         },
+         "too short"},
+        {"bad record id",
+         [&] {
+             QByteArray b = good;
+             set16(b, at(0x0022).At, 0x8022);
+             return b;
+         },
+         "Bad record"},
+        {"shared string count beyond the strings",
+         [&] {
+             QByteArray b = good;
+             b[at(0x00FC).At + 8] = char(0xFF);
+             b[at(0x00FC).At + 9] = char(0xFF);
+             b[at(0x00FC).At + 10] = 0x7F;
+             return b;
+         },
+         ""},
+        {"unknown string option",
+         [&] {
+             QByteArray b = good;
+             b[at(0x00FC).At + 14] = char(0x40);
+             return b;
+         },
+         "Unhandled string type"},
         {"no workbook stream", [&] { return QByteArray(); }, ""},
     };
     for (const Case& c : cases) {
@@ -391,8 +415,7 @@ TEST(BiffWorkbook, HostileStreamsFailCleanly)
     }
 }
 
-TEST(BiffWorkbook, Biff5IsReadButNotWritten)
-{
+TEST(BiffWorkbook, Biff5IsReadButNotWritten) {
     TTestModel t;
     TBIFF5 root(*t.Manager);
     root.SetVersion(5);

@@ -15,29 +15,25 @@
 
 namespace {
 
-QByteArray Pattern(int size, int seed)
-{
+QByteArray Pattern(int size, int seed) {
     QByteArray b(size, '\0');
     for (int i = 0; i < size; ++i)
         b[i] = char((i * 31 + seed) & 0xFF);
     return b;
 }
 
-uint32_t Get32(const QByteArray& b, int at)
-{
+uint32_t Get32(const QByteArray& b, int at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-void Set32(QByteArray& b, int at, uint32_t v)
-{
+void Set32(QByteArray& b, int at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
 // A file with streams on both sides of the mini-stream cutoff and a storage.
-TCompoundFile Sample()
-{
+TCompoundFile Sample() {
     TCompoundFile f;
     f.Root().AddStream(QStringLiteral("Workbook"), Pattern(9000, 1));
     f.Root().AddStream(QStringLiteral("\x05SummaryInformation"), Pattern(300, 2));
@@ -48,8 +44,7 @@ TCompoundFile Sample()
     return f;
 }
 
-void ExpectSameTree(const TCompoundEntry& a, const TCompoundEntry& b)
-{
+void ExpectSameTree(const TCompoundEntry& a, const TCompoundEntry& b) {
     ASSERT_EQ(a.Children.size(), b.Children.size()) << a.Name.toStdString();
     for (const auto& c : a.Children) {
         const TCompoundEntry* o = b.Find(c->Name);
@@ -60,10 +55,9 @@ void ExpectSameTree(const TCompoundEntry& a, const TCompoundEntry& b)
     }
 }
 
-} // namespace
+}  // namespace
 
-TEST(CompoundFile, TreeReadsBackWhole)
-{
+TEST(CompoundFile, TreeReadsBackWhole) {
     const TCompoundFile f = Sample();
     const QByteArray bytes = f.SaveToBytes();
     EXPECT_EQ(bytes.size() % 512, 0);
@@ -72,8 +66,7 @@ TEST(CompoundFile, TreeReadsBackWhole)
     ExpectSameTree(f.Root(), g.Root());
 }
 
-TEST(CompoundFile, SizesAroundSectorAndCutoffEdges)
-{
+TEST(CompoundFile, SizesAroundSectorAndCutoffEdges) {
     // Many entries (several directory sectors) and sizes at every edge.
     TCompoundFile f;
     const int sizes[] = {0, 1, 63, 64, 65, 511, 512, 513, 4095, 4096, 4097, 70000};
@@ -86,8 +79,7 @@ TEST(CompoundFile, SizesAroundSectorAndCutoffEdges)
     ExpectSameTree(f.Root(), g.Root());
 }
 
-TEST(CompoundFile, LargeFileNeedsAllocationExtensionSectors)
-{
+TEST(CompoundFile, LargeFileNeedsAllocationExtensionSectors) {
     // More than 109 allocation sectors: the header's list goes on in extension sectors.
     TCompoundFile f;
     f.Root().AddStream(QStringLiteral("Workbook"), Pattern(8 * 1024 * 1024, 7));
@@ -99,34 +91,39 @@ TEST(CompoundFile, LargeFileNeedsAllocationExtensionSectors)
     EXPECT_EQ(g.Root().Find(QStringLiteral("Workbook"))->Data, f.Root().Find(QStringLiteral("Workbook"))->Data);
 }
 
-TEST(CompoundFile, XlrdReadsWhatWeWrite)
-{
+TEST(CompoundFile, XlrdReadsWhatWeWrite) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.bin"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(Sample().SaveToBytes());
     out.close();
-    const QByteArray got = RunPython({QStringLiteral("-c"), QStringLiteral(
-        "import sys, hashlib\n"
-        "from xlrd import compdoc\n"
-        "d = compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open('/dev/null', 'w'))\n"
-        "for n in ('Workbook', '\\x05SummaryInformation', '_VBA_PROJECT_CUR/PROJECT', '_VBA_PROJECT_CUR/VBA/dir'):\n"
-        "    print(n.encode('unicode_escape').decode(), hashlib.md5(d.get_named_stream(n)).hexdigest())\n"),
-        path});
+    const QByteArray got = RunPython(
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sys, hashlib\n"
+             "from xlrd import compdoc\n"
+             "d = compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open('/dev/null', 'w'))\n"
+             "for n in ('Workbook', '\\x05SummaryInformation', '_VBA_PROJECT_CUR/PROJECT', "
+             "'_VBA_PROJECT_CUR/VBA/dir'):\n"
+             "    print(n.encode('unicode_escape').decode(), hashlib.md5(d.get_named_stream(n)).hexdigest())\n"),
+         path});
     const TCompoundFile f = Sample();
-    auto md5 = [](const QByteArray& b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex()); };
+    auto md5 = [](const QByteArray& b) {
+        return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex());
+    };
     const TCompoundEntry* vba = f.Root().Find(QStringLiteral("_VBA_PROJECT_CUR"));
-    const QString expected = QStringLiteral("Workbook %1\n\\x05SummaryInformation %2\n_VBA_PROJECT_CUR/PROJECT %3\n_VBA_PROJECT_CUR/VBA/dir %4\n")
-                                 .arg(md5(f.Root().Find(QStringLiteral("Workbook"))->Data),
-                                      md5(f.Root().Find(QStringLiteral("\x05SummaryInformation"))->Data),
-                                      md5(vba->Find(QStringLiteral("PROJECT"))->Data),
-                                      md5(vba->Find(QStringLiteral("VBA"))->Find(QStringLiteral("dir"))->Data));
+    const QString expected =
+        QStringLiteral(
+            "Workbook %1\n\\x05SummaryInformation %2\n_VBA_PROJECT_CUR/PROJECT %3\n_VBA_PROJECT_CUR/VBA/dir %4\n")
+            .arg(md5(f.Root().Find(QStringLiteral("Workbook"))->Data),
+                 md5(f.Root().Find(QStringLiteral("\x05SummaryInformation"))->Data),
+                 md5(vba->Find(QStringLiteral("PROJECT"))->Data),
+                 md5(vba->Find(QStringLiteral("VBA"))->Find(QStringLiteral("dir"))->Data));
     EXPECT_EQ(QString::fromUtf8(got), expected);
 }
 
-TEST(CompoundFile, DamagedFilesFailCleanly)
-{
+TEST(CompoundFile, DamagedFilesFailCleanly) {
     const QByteArray good = Sample().SaveToBytes();
     const uint32_t dirStart = Get32(good, 48);
     const uint32_t fatSector = Get32(good, 76);
@@ -143,19 +140,24 @@ TEST(CompoundFile, DamagedFilesFailCleanly)
         {"truncated by one byte", [](QByteArray& b) { b.chop(1); }, ""},
         {"allocation sector out of range", [](QByteArray& b) { Set32(b, 76, 0x00FFFFFF); }, "out of range"},
         {"directory chain loops", [&](QByteArray& b) { Set32(b, fatAt + 4 * int(dirStart), dirStart); }, "loops"},
-        {"directory chain leaves the file", [&](QByteArray& b) { Set32(b, fatAt + 4 * int(dirStart), 0x7FFFFF); }, "out of range"},
-        {"stream larger than the file", [&](QByteArray& b) {
+        {"directory chain leaves the file", [&](QByteArray& b) { Set32(b, fatAt + 4 * int(dirStart), 0x7FFFFF); },
+         "out of range"},
+        {"stream larger than the file",
+         [&](QByteArray& b) {
              // The root's first child slot holds a stream; give it a huge size.
              for (int e = 1; e < 8; ++e) {
                  const int at = 512 + 512 * int(dirStart) + 128 * e;
                  if (uint8_t(b[at + 66]) == 2 && Get32(b, at + 120) >= 4096)
                      Set32(b, at + 120, 0x7FFFFFF0);
              }
-         }, "larger than the file"},
-        {"sibling links loop", [&](QByteArray& b) {
+         },
+         "larger than the file"},
+        {"sibling links loop",
+         [&](QByteArray& b) {
              const int at = 512 + 512 * int(dirStart) + 128 * 1;
-             Set32(b, at + 68, 1); // entry 1 is its own left sibling
-         }, "linked twice"},
+             Set32(b, at + 68, 1);  // entry 1 is its own left sibling
+         },
+         "linked twice"},
         {"child out of range", [&](QByteArray& b) { Set32(b, 512 + 512 * int(dirStart) + 76, 5000); }, "out of range"},
     };
     for (const Case& c : cases) {

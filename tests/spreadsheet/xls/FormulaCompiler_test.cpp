@@ -15,8 +15,7 @@
 
 namespace {
 
-TXLSFormulaContext Context()
-{
+TXLSFormulaContext Context() {
     TXLSFormulaContext cx;
     const QStringList sheets = {QStringLiteral("Sheet1"), QStringLiteral("My Sheet"), QStringLiteral("Data"),
                                 QStringLiteral("It's"), QStringLiteral("A1")};
@@ -27,14 +26,15 @@ TXLSFormulaContext Context()
         return -1;
     };
     cx.SheetName = [sheets](int i) { return i >= 0 && i < sheets.size() ? sheets[i] : QString(); };
-    cx.NameIndex = [](const QString& name) { return name.compare(QStringLiteral("Rate"), Qt::CaseInsensitive) == 0 ? 1 : 0; };
+    cx.NameIndex = [](const QString& name) {
+        return name.compare(QStringLiteral("Rate"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    };
     cx.NameText = [](int n) { return n == 1 ? QStringLiteral("Rate") : QString(); };
     cx.NameXText = [](int, int n) { return n == 1 ? QStringLiteral("_xlfn.IFERROR") : QString(); };
     return cx;
 }
 
-QString RoundTrip(const QString& text, const TXLSFormulaContext& cx)
-{
+QString RoundTrip(const QString& text, const TXLSFormulaContext& cx) {
     QByteArray tokens, extra;
     if (!CompileFormula(text, 0, cx, tokens, extra))
         return QStringLiteral("<no compile>");
@@ -43,10 +43,9 @@ QString RoundTrip(const QString& text, const TXLSFormulaContext& cx)
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
-} // namespace
+}  // namespace
 
-TEST(FormulaCompiler, TextsSurviveCompileAndDecode)
-{
+TEST(FormulaCompiler, TextsSurviveCompileAndDecode) {
     const TXLSFormulaContext cx = Context();
     // Text, and the text that comes back when it is not the same.
     const std::vector<std::pair<const char*, const char*>> cases = {
@@ -98,20 +97,35 @@ TEST(FormulaCompiler, TextsSurviveCompileAndDecode)
         EXPECT_EQ(RoundTrip(QString::fromUtf8(text), cx), QString::fromUtf8(expected ? expected : text)) << text;
 }
 
-TEST(FormulaCompiler, ListSeparatorSeparatesArguments)
-{
+TEST(FormulaCompiler, ListSeparatorSeparatesArguments) {
     TXLSFormulaContext cx = Context();
     cx.ListSeparator = QLatin1Char(';');
     EXPECT_EQ(RoundTrip(QStringLiteral("IF(A1;1,5;SUM(B1;C1))"), cx), QStringLiteral("<no compile>"));
     EXPECT_EQ(RoundTrip(QStringLiteral("IF(A1;1.5;SUM(B1;C1))"), cx), QStringLiteral("IF(A1;1.5;SUM(B1;C1))"));
 }
 
-TEST(FormulaCompiler, TextsThatDoNotCompile)
-{
+TEST(FormulaCompiler, TextsThatDoNotCompile) {
     const TXLSFormulaContext cx = Context();
-    for (const char* text : {"", "=", "1+", "(1", "1)", "SUM(", "NOSUCHFUNC(1)", "ROUND(1)", "ROUND(1,2,3)",
-                             "Nowhere!A1", "Unknown+1", "A1:", "\"open", "#BAD!", "{1,2;3}", "IV1+IW1", "A65537",
-                             "1 2", "'My Sheet'A1", "MID(\"a\",1)"}) {
+    for (const char* text : {"",
+                             "=",
+                             "1+",
+                             "(1",
+                             "1)",
+                             "SUM(",
+                             "NOSUCHFUNC(1)",
+                             "ROUND(1)",
+                             "ROUND(1,2,3)",
+                             "Nowhere!A1",
+                             "Unknown+1",
+                             "A1:",
+                             "\"open",
+                             "#BAD!",
+                             "{1,2;3}",
+                             "IV1+IW1",
+                             "A65537",
+                             "1 2",
+                             "'My Sheet'A1",
+                             "MID(\"a\",1)"}) {
         QByteArray tokens("x"), extra("y");
         EXPECT_FALSE(CompileFormula(QString::fromUtf8(text), 0, cx, tokens, extra)) << text;
         EXPECT_TRUE(tokens.isEmpty()) << text;
@@ -123,16 +137,29 @@ TEST(FormulaCompiler, TextsThatDoNotCompile)
 }
 
 // Tokens as xlwt (a Python writer of .xls files) compiles the same texts.
-TEST(FormulaCompiler, TokensMatchXlwt)
-{
-    const QStringList texts = {
-        QStringLiteral("IF(A1>0,1,2)"), QStringLiteral("IF(A1,\"a\",IF(B1,C1,D1))"), QStringLiteral("SUM(A1:B2)"), QStringLiteral("-A1^2"),
-        QStringLiteral("A1&\"x\""), QStringLiteral("VLOOKUP(A1,B1:C9,2,FALSE)"),
-        QStringLiteral("SUMPRODUCT(A1:A3,B1:B3)"), QStringLiteral("ROUND(1.5,0)"), QStringLiteral("NOW()"),
-        QStringLiteral("MAX(1,2)"), QStringLiteral("CONCATENATE(\"a\",B1)"), QStringLiteral("COUNTIF(A1:A9,\">3\")"),
-        QStringLiteral("$A$1+A$2"), QStringLiteral("AND(1,NOT(B1))"), QStringLiteral("1.5E+20*3"),
-        QStringLiteral("(1+2)*3"), QStringLiteral("LEFT(\"abc\",2)"), QStringLiteral("2%"), QStringLiteral("TRUE"),
-        QStringLiteral("MOD(7,3)"), QStringLiteral("AVERAGE(A1:A4)/COUNT(B1:B4)"), QStringLiteral("MATCH(3,A1:A5,0)")};
+TEST(FormulaCompiler, TokensMatchXlwt) {
+    const QStringList texts = {QStringLiteral("IF(A1>0,1,2)"),
+                               QStringLiteral("IF(A1,\"a\",IF(B1,C1,D1))"),
+                               QStringLiteral("SUM(A1:B2)"),
+                               QStringLiteral("-A1^2"),
+                               QStringLiteral("A1&\"x\""),
+                               QStringLiteral("VLOOKUP(A1,B1:C9,2,FALSE)"),
+                               QStringLiteral("SUMPRODUCT(A1:A3,B1:B3)"),
+                               QStringLiteral("ROUND(1.5,0)"),
+                               QStringLiteral("NOW()"),
+                               QStringLiteral("MAX(1,2)"),
+                               QStringLiteral("CONCATENATE(\"a\",B1)"),
+                               QStringLiteral("COUNTIF(A1:A9,\">3\")"),
+                               QStringLiteral("$A$1+A$2"),
+                               QStringLiteral("AND(1,NOT(B1))"),
+                               QStringLiteral("1.5E+20*3"),
+                               QStringLiteral("(1+2)*3"),
+                               QStringLiteral("LEFT(\"abc\",2)"),
+                               QStringLiteral("2%"),
+                               QStringLiteral("TRUE"),
+                               QStringLiteral("MOD(7,3)"),
+                               QStringLiteral("AVERAGE(A1:A4)/COUNT(B1:B4)"),
+                               QStringLiteral("MATCH(3,A1:A5,0)")};
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"), QStringLiteral("import sys, xlwt\n"
@@ -150,15 +177,15 @@ TEST(FormulaCompiler, TokensMatchXlwt)
         ASSERT_TRUE(CompileFormula(texts[i], 0, cx, tokens, extra)) << texts[i].toStdString();
         // xlwt gives IF, which returns a reference, the reference class
         // where the cell takes a value.
-        QByteArray theirs = QByteArray::fromHex(QByteArray(lines[i]).replace("22030100", "42030100").replace("22020100", "42020100"));
+        QByteArray theirs =
+            QByteArray::fromHex(QByteArray(lines[i]).replace("22030100", "42030100").replace("22020100", "42020100"));
         EXPECT_EQ(tokens.toHex().toStdString(), theirs.toHex().toStdString()) << texts[i].toStdString();
         EXPECT_EQ(DecodeFormula(QByteArray::fromHex(lines[i]), QByteArray(), cx).toStdString(), texts[i].toStdString());
     }
 }
 
 // Forms that Excel and LibreOffice write and the compiler does not make.
-TEST(FormulaCompiler, DecodesTokensOfOtherProducers)
-{
+TEST(FormulaCompiler, DecodesTokensOfOtherProducers) {
     TXLSFormulaContext cx = Context();
     cx.Row = 4;
     cx.Col = 2;
@@ -169,24 +196,74 @@ TEST(FormulaCompiler, DecodesTokensOfOtherProducers)
     };
     const std::vector<Case> cases = {
         // Sum attribute over an area, with a volatile attribute first.
-        {"19010000" "2500000400" "00c000c0" "19100000", "", "SUM(A1:A5)"},
+        {"19010000"
+         "2500000400"
+         "00c000c0"
+         "19100000",
+         "", "SUM(A1:A5)"},
         // Two spaces before the operand, one new line before the second.
-        {"19400002" "1e0100" "19400101" "1e0200" "03", "", "  1+\n2"},
+        {"19400002"
+         "1e0100"
+         "19400101"
+         "1e0200"
+         "03",
+         "", "  1+\n2"},
         // CHOOSE with its jump table and gotos.
-        {"1e0100" "190402000a000d001000" "1e0a00" "19080700" "1e1400" "19080000" "42036400", "", "CHOOSE(1,10,20)"},
+        {"1e0100"
+         "190402000a000d001000"
+         "1e0a00"
+         "19080700"
+         "1e1400"
+         "19080000"
+         "42036400",
+         "", "CHOOSE(1,10,20)"},
         // Missing argument and an error constant.
-        {"1e0100" "16" "42021b00" "1c07" "03", "", "ROUND(1,)+#DIV/0!"},
+        {"1e0100"
+         "16"
+         "42021b00"
+         "1c07"
+         "03",
+         "", "ROUND(1,)+#DIV/0!"},
         // Add-in function: its name as an external name first.
-        {"39000001000000" "44000000c0" "1e0000" "4203ff00", "", "IFERROR(A1,0)"},
+        {"39000001000000"
+         "44000000c0"
+         "1e0000"
+         "4203ff00",
+         "", "IFERROR(A1,0)"},
         // Relative tokens of a shared formula, seen from C5.
-        {"4cffff01c0" "2dfeff0000ffc000c0" "03", "", "D4+B3:C5"},
+        {"4cffff01c0"
+         "2dfeff0000ffc000c0"
+         "03",
+         "", "D4+B3:C5"},
         // Reference and area to a deleted sheet, intersected.
-        {"3cffff00000000" "2a00000000" "0f", "", "#REF! #REF!"},
+        {"3cffff00000000"
+         "2a00000000"
+         "0f",
+         "", "#REF! #REF!"},
         // Array constant with a wide string and an error.
-        {"4000000000000000", "01" "0000" "02" "0100" "01" "3100" "10" "2a" "00000000000000", "{\"1\",#N/A}"},
+        {"4000000000000000",
+         "01"
+         "0000"
+         "02"
+         "0100"
+         "01"
+         "3100"
+         "10"
+         "2a"
+         "00000000000000",
+         "{\"1\",#N/A}"},
         // Mem area wrapper: its area list comes first in the extra data.
-        {"26000000000900" "250000020000c001c0" "4000000000000000" "03",
-         "0100" "0000000000000000" "00" "0000" "01" "000000000000f03f", "A1:B3+{1}"},
+        {"26000000000900"
+         "250000020000c001c0"
+         "4000000000000000"
+         "03",
+         "0100"
+         "0000000000000000"
+         "00"
+         "0000"
+         "01"
+         "000000000000f03f",
+         "A1:B3+{1}"},
     };
     for (const Case& c : cases)
         try {
@@ -196,11 +273,12 @@ TEST(FormulaCompiler, DecodesTokensOfOtherProducers)
         }
 }
 
-TEST(FormulaCompiler, BrokenTokensRaise)
-{
+TEST(FormulaCompiler, BrokenTokensRaise) {
     const TXLSFormulaContext cx = Context();
-    for (const char* hex : {"", "03", "1e01", "1e0100" "1e0200", "4205ff00", "4202ff00", "ff", "2300000000",
-                            "4000000000000000", "0100000000", "17050061"}) {
+    for (const char* hex : {"", "03", "1e01",
+                            "1e0100"
+                            "1e0200",
+                            "4205ff00", "4202ff00", "ff", "2300000000", "4000000000000000", "0100000000", "17050061"}) {
         EXPECT_THROW(DecodeFormula(Hex(hex), QByteArray(), cx), Exception) << hex;
     }
 }

@@ -13,8 +13,7 @@
 
 namespace {
 
-QByteArray Tokens(std::initializer_list<int> bytes)
-{
+QByteArray Tokens(std::initializer_list<int> bytes) {
     QByteArray b;
     for (int v : bytes)
         Put8(b, uint8_t(v));
@@ -22,8 +21,7 @@ QByteArray Tokens(std::initializer_list<int> bytes)
 }
 
 // ptgRef3d / ptgArea3d (reference class) of a sheet reference index.
-QByteArray Ref3d(int ixti, int row, int col)
-{
+QByteArray Ref3d(int ixti, int row, int col) {
     QByteArray t;
     Put8(t, 0x3A);
     Put16(t, uint16_t(ixti));
@@ -32,8 +30,7 @@ QByteArray Ref3d(int ixti, int row, int col)
     return t;
 }
 
-QByteArray Area3d(int ixti, int r1, int r2, int c1, int c2)
-{
+QByteArray Area3d(int ixti, int r1, int r2, int c1, int c2) {
     QByteArray t;
     Put8(t, 0x3B);
     for (int v : {ixti, r1, r2, c1, c2})
@@ -43,17 +40,16 @@ QByteArray Area3d(int ixti, int r1, int r2, int c1, int c2)
 
 int Word(const QByteArray& b, int at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
 
-} // namespace
+}  // namespace
 
-TEST(FormulaTokens, SheetReferenceRule)
-{
+TEST(FormulaTokens, SheetReferenceRule) {
     struct Case {
         int Sheet, Index, Delta, Expected;
     };
     const Case cases[] = {
-        {0, 1, 1, 0},  {1, 1, 1, 2},  {3, 1, 2, 5},   // inserted before or at the sheet
-        {0, 1, -1, 0}, {1, 1, -1, -1}, {2, 1, -1, 1}, // one deleted
-        {2, 1, -2, -1}, {3, 1, -2, 1},                 // two deleted
+        {0, 1, 1, 0},   {1, 1, 1, 2},   {3, 1, 2, 5},   // inserted before or at the sheet
+        {0, 1, -1, 0},  {1, 1, -1, -1}, {2, 1, -1, 1},  // one deleted
+        {2, 1, -2, -1}, {3, 1, -2, 1},                  // two deleted
     };
     for (const Case& c : cases)
         EXPECT_EQ(TXLSFormulaHandler::ShiftSheet(c.Sheet, c.Index, c.Delta), c.Expected)
@@ -64,13 +60,13 @@ TEST(FormulaTokens, SheetReferenceRule)
         int First, Last, Index, Delta, NewFirst, NewLast;
     };
     const RangeCase ranges[] = {
-        {0, 2, 1, 1, 0, 3}, {1, 3, 0, -1, 0, 2}, {1, 3, 3, -1, 1, 2},
-        {1, 2, 1, -2, 0xFFFF, 0xFFFF}, {0, 4, 1, -2, 0, 2},
+        {0, 2, 1, 1, 0, 3},  {1, 3, 0, -1, 0, 2}, {1, 3, 3, -1, 1, 2}, {1, 2, 1, -2, 0xFFFF, 0xFFFF},
+        {0, 4, 1, -2, 0, 2},
     };
     for (const RangeCase& c : ranges) {
         TXLSFormulaHandler h;
         h.Sheets.push_back({-1, c.First, c.Last});
-        h.Sheets.push_back({0, c.First, c.Last}); // another workbook's sheets never move
+        h.Sheets.push_back({0, c.First, c.Last});  // another workbook's sheets never move
         h.AdjustSheetRefs(c.Index, c.Delta);
         EXPECT_EQ(h.Sheets[0].First, c.NewFirst) << c.First << ":" << c.Last << " " << c.Index << " " << c.Delta;
         EXPECT_EQ(h.Sheets[0].Last, c.NewLast) << c.First << ":" << c.Last << " " << c.Index << " " << c.Delta;
@@ -80,8 +76,7 @@ TEST(FormulaTokens, SheetReferenceRule)
 
 // Held tokens: own sheets shift, a reference to a deleted sheet takes its
 // #REF! form, kept references and names of other workbooks stay.
-TEST(FormulaTokens, HeldTokensFollowTheirSheets)
-{
+TEST(FormulaTokens, HeldTokensFollowTheirSheets) {
     QByteArray nameX = Tokens({0x39});
     Put16(nameX, 0x8001);
     Put32(nameX, 1);
@@ -98,7 +93,7 @@ TEST(FormulaTokens, HeldTokensFollowTheirSheets)
 
     QByteArray deleted = held;
     ASSERT_TRUE(TXLSFormulaHandler::AdjustHeld(deleted, 2, -1));
-    EXPECT_EQ(uint8_t(deleted[1]), 0x3C); // #REF! of the deleted sheet
+    EXPECT_EQ(uint8_t(deleted[1]), 0x3C);  // #REF! of the deleted sheet
     EXPECT_EQ(uint8_t(deleted[8]), 0x3B);
     EXPECT_EQ(deleted.mid(8), held.mid(8));
 
@@ -108,8 +103,7 @@ TEST(FormulaTokens, HeldTokensFollowTheirSheets)
 
 // A shared formula's relative references are offsets from its cell: a
 // 16-bit row offset and an 8-bit column offset, absolute parts untouched.
-TEST(FormulaTokens, SharedFormulaBecomesTheCellsFormula)
-{
+TEST(FormulaTokens, SharedFormulaBecomesTheCellsFormula) {
     struct Case {
         QByteArray Shared;
         int Row, Col;
@@ -132,25 +126,26 @@ TEST(FormulaTokens, SharedFormulaBecomesTheCellsFormula)
     QByteArray ref3dRel;
     Put8(ref3dRel, 0x3A);
     Put16(ref3dRel, 1);
-    Put16(ref3dRel, 0xFFFF);          // one row up
-    Put16(ref3dRel, 0xC000 | 0x02);   // two columns right
+    Put16(ref3dRel, 0xFFFF);         // one row up
+    Put16(ref3dRel, 0xC000 | 0x02);  // two columns right
     QByteArray ref3dAbs;
     Put8(ref3dAbs, 0x3A);
     Put16(ref3dAbs, 1);
     Put16(ref3dAbs, 9);
     Put16(ref3dAbs, 3);
     const Case cases[] = {
-        {ref(0x2C, 0xFFFF, 0xC0FF), 5, 3, ref(0x24, 4, 0xC002)},     // A1-style: one up, one left
-        {ref(0x4C, 0, 0x8000 | 7), 5, 3, ref(0x44, 5, 0x8007)},      // value class, absolute column
-        {ref(0x2C, 2, 0x4000 | 0x01), 9, 0, ref(0x24, 2, 0x4001)},   // absolute row
+        {ref(0x2C, 0xFFFF, 0xC0FF), 5, 3, ref(0x24, 4, 0xC002)},    // A1-style: one up, one left
+        {ref(0x4C, 0, 0x8000 | 7), 5, 3, ref(0x44, 5, 0x8007)},     // value class, absolute column
+        {ref(0x2C, 2, 0x4000 | 0x01), 9, 0, ref(0x24, 2, 0x4001)},  // absolute row
         {area(0x2D, 0, 2, 0xC000, 0xC001), 10, 4, area(0x25, 10, 12, 0xC004, 0xC005)},
-        {ref3dRel, 3, 1, [&] {
+        {ref3dRel, 3, 1,
+         [&] {
              QByteArray t = ref3dRel;
              t[3] = 2, t[4] = 0, t[5] = char(3), t[6] = char(0xC0);
              return t;
          }()},
         {ref3dAbs, 3, 1, ref3dAbs},
-        {ref(0x2C, 0, 0xC0FF), 0, 0, ref(0x24, 0, 0xC0FF)}, // left of column A wraps to IV
+        {ref(0x2C, 0, 0xC0FF), 0, 0, ref(0x24, 0, 0xC0FF)},  // left of column A wraps to IV
     };
     for (const Case& c : cases) {
         QByteArray t = c.Shared;
@@ -163,14 +158,12 @@ namespace {
 
 class TStream {
 public:
-    void Record(uint16_t id, const QByteArray& body)
-    {
+    void Record(uint16_t id, const QByteArray& body) {
         Put16(FData, id);
         Put16(FData, uint16_t(body.size()));
         FData.append(body);
     }
-    void Bof(uint16_t type)
-    {
+    void Bof(uint16_t type) {
         QByteArray b;
         Put16(b, 0x0600);
         Put16(b, type);
@@ -180,8 +173,7 @@ public:
         Put32(b, 0x106);
         Record(0x0809, b);
     }
-    void BoundSheet(const QByteArray& name)
-    {
+    void BoundSheet(const QByteArray& name) {
         FBoundAt.push_back(int(FData.size()) + 4);
         QByteArray b;
         Put32(b, 0);
@@ -190,8 +182,7 @@ public:
         Put8(b, 0);
         Record(0x0085, b + name);
     }
-    void SheetStarts(int index)
-    {
+    void SheetStarts(int index) {
         const uint32_t at = uint32_t(FData.size());
         for (int i = 0; i < 4; ++i)
             FData[FBoundAt.at(size_t(index)) + i] = char((at >> (8 * i)) & 0xFF);
@@ -199,8 +190,7 @@ public:
     }
     // FORMULA with a number (or, with text, a text result and its STRING record after extra records).
     void Formula(int row, int col, const QByteArray& tokens, double value, const QByteArray& after = {},
-                 const QString& text = QString(), bool isText = false)
-    {
+                 const QString& text = QString(), bool isText = false) {
         QByteArray b;
         Put16(b, uint16_t(row));
         Put16(b, uint16_t(col));
@@ -222,8 +212,7 @@ public:
             Record(0x0207, s);
         }
     }
-    QByteArray File() const
-    {
+    QByteArray File() const {
         TCompoundFile f;
         f.Root().AddStream(QStringLiteral("Workbook"), FData);
         return f.SaveToBytes();
@@ -234,16 +223,14 @@ private:
     std::vector<int> FBoundAt;
 };
 
-QByteArray RecordBytes(uint16_t id, const QByteArray& body)
-{
+QByteArray RecordBytes(uint16_t id, const QByteArray& body) {
     QByteArray b;
     Put16(b, id);
     Put16(b, uint16_t(body.size()));
     return b + body;
 }
 
-QByteArray GroupRef(int r1, int r2, int c1, int c2)
-{
+QByteArray GroupRef(int r1, int r2, int c1, int c2) {
     QByteArray b;
     Put16(b, uint16_t(r1));
     Put16(b, uint16_t(r2));
@@ -252,8 +239,7 @@ QByteArray GroupRef(int r1, int r2, int c1, int c2)
     return b;
 }
 
-QByteArray Pointer(int token, int row, int col)
-{
+QByteArray Pointer(int token, int row, int col) {
     QByteArray t;
     Put8(t, uint8_t(token));
     Put16(t, uint16_t(row));
@@ -263,8 +249,7 @@ QByteArray Pointer(int token, int row, int col)
 
 // A workbook of two sheets whose second holds every kind of formula cell; its
 // first defined name is broken.
-QByteArray FormulaWorkbook()
-{
+QByteArray FormulaWorkbook() {
     TStream s;
     s.Bof(0x0005);
     s.BoundSheet("Data");
@@ -273,7 +258,7 @@ QByteArray FormulaWorkbook()
     Put16(self, 2);
     Put16(self, 0x0401);
     s.Record(0x01AE, self);
-    QByteArray other; // another workbook with one sheet, its cached cell and an external name
+    QByteArray other;  // another workbook with one sheet, its cached cell and an external name
     Put16(other, 1);
     PutString16(other, QStringLiteral("\x01other.xls"));
     PutString16(other, QStringLiteral("Sheet1"));
@@ -285,7 +270,7 @@ QByteArray FormulaWorkbook()
     Put8(externName, 0);
     externName.append("Far");
     Put16(externName, 2);
-    externName.append(Ref3d(0, 0, 0).mid(0, 1)); // kept as read
+    externName.append(Ref3d(0, 0, 0).mid(0, 1));  // kept as read
     s.Record(0x0023, externName);
     QByteArray xct;
     Put16(xct, 1);
@@ -315,7 +300,7 @@ QByteArray FormulaWorkbook()
         Put8(b, 0);
         return b + text + tokens;
     };
-    s.Record(0x0018, name("Broken", Area3d(0, 0, 1, 0, 0), 200)); // skipped: the names after it move up
+    s.Record(0x0018, name("Broken", Area3d(0, 0, 1, 0, 0), 200));  // skipped: the names after it move up
     s.Record(0x0018, name("Good", Area3d(0, 0, 1, 0, 0), 11));
     s.Record(0x000A, {});
     s.SheetStarts(0);
@@ -329,32 +314,32 @@ QByteArray FormulaWorkbook()
     }());
     s.Record(0x000A, {});
     s.SheetStarts(1);
-    s.Formula(0, 0, Ref3d(0, 0, 0), 5);                                                       // A1 =Data!A1
-    s.Formula(1, 0, Tokens({0x17, 2, 0}) + "hi", 0, {}, QStringLiteral("hi"), true);         // A2 ="hi"
+    s.Formula(0, 0, Ref3d(0, 0, 0), 5);                                               // A1 =Data!A1
+    s.Formula(1, 0, Tokens({0x17, 2, 0}) + "hi", 0, {}, QStringLiteral("hi"), true);  // A2 ="hi"
     QByteArray shared = GroupRef(0, 1, 1, 1);
     Put16(shared, 0x0200);
-    const QByteArray sharedTokens = Tokens({0x2C, 0, 0, 0xFF, 0xC0}); // one column left
+    const QByteArray sharedTokens = Tokens({0x2C, 0, 0, 0xFF, 0xC0});  // one column left
     Put16(shared, uint16_t(sharedTokens.size()));
     shared.append(sharedTokens);
-    s.Formula(0, 1, Pointer(0x01, 0, 1), 0, RecordBytes(0x04BC, shared));                     // B1:B2 =A1, =A2
+    s.Formula(0, 1, Pointer(0x01, 0, 1), 0, RecordBytes(0x04BC, shared));  // B1:B2 =A1, =A2
     s.Formula(1, 1, Pointer(0x01, 0, 1), 0, {}, QStringLiteral("hi"), true);
     QByteArray array = GroupRef(0, 1, 2, 2);
     Put16(array, 0);
     Put32(array, 0);
-    const QByteArray arrayTokens = Area3d(3, 0, 1, 0xC000, 0xC000); // Data:Calc!A1:A2
+    const QByteArray arrayTokens = Area3d(3, 0, 1, 0xC000, 0xC000);  // Data:Calc!A1:A2
     Put16(array, uint16_t(arrayTokens.size()));
     array.append(arrayTokens);
-    s.Formula(0, 2, Pointer(0x01, 0, 2), 5, RecordBytes(0x0221, array));                      // C1:C2 {=Data:Calc!A1:A2}
+    s.Formula(0, 2, Pointer(0x01, 0, 2), 5, RecordBytes(0x0221, array));  // C1:C2 {=Data:Calc!A1:A2}
     s.Formula(1, 2, Pointer(0x01, 0, 2), 0, {}, QString(), false);
     QByteArray table = GroupRef(0, 1, 3, 3);
     for (int v : {0x04, 5, 6, 7, 8})
         Put16(table, uint16_t(v));
-    s.Formula(0, 3, Pointer(0x02, 0, 3), 1, RecordBytes(0x0236, table));                      // D1:D2 data table
+    s.Formula(0, 3, Pointer(0x02, 0, 3), 1, RecordBytes(0x0236, table));  // D1:D2 data table
     s.Formula(1, 3, Pointer(0x02, 0, 3), 2);
-    s.Formula(0, 4, Ref3d(2, 0, 0), 42);                                                      // E1 =[other.xls]Sheet1!A1
-    s.Formula(0, 5, Ref3d(7, 0, 0), 3);                                                       // F1: no such reference
-    s.Formula(0, 6, Tokens({0x43, 2, 0, 0, 0}), 5);                                           // G1 =Good
-    s.Formula(0, 7, Tokens({0x43, 1, 0, 0, 0}), 5);                                           // H1 =Broken
+    s.Formula(0, 4, Ref3d(2, 0, 0), 42);             // E1 =[other.xls]Sheet1!A1
+    s.Formula(0, 5, Ref3d(7, 0, 0), 3);              // F1: no such reference
+    s.Formula(0, 6, Tokens({0x43, 2, 0, 0, 0}), 5);  // G1 =Good
+    s.Formula(0, 7, Tokens({0x43, 1, 0, 0, 0}), 5);  // H1 =Broken
     s.Record(0x000A, {});
     return s.File();
 }
@@ -367,8 +352,7 @@ struct TFormulaCell {
     QString Text;
 };
 
-TFormulaCell FormulaCell(TXc12Manager& m, int sheet, int col, int row)
-{
+TFormulaCell FormulaCell(TXc12Manager& m, int sheet, int col, int row) {
     TXLSCellMMU& cells = m.Worksheets().GetItems(sheet)->Cells();
     TXLSCellItem item;
     TFormulaCell out;
@@ -387,10 +371,9 @@ TFormulaCell FormulaCell(TXc12Manager& m, int sheet, int col, int row)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting)
-{
+TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting) {
     TTestModel m;
     TBIFF5 root(*m.Manager);
     QStringList warnings;
@@ -407,7 +390,7 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting)
         SCOPED_TRACE(when);
         TFormulaCell a1 = FormulaCell(model, 1, 0, 0);
         EXPECT_EQ(a1.Form, xcftNormal);
-        EXPECT_EQ(a1.Held.toHex(), NameFormulaHeld(Ref3d(0, 0, 0), {}).toHex()); // the model's sheet 0
+        EXPECT_EQ(a1.Held.toHex(), NameFormulaHeld(Ref3d(0, 0, 0), {}).toHex());  // the model's sheet 0
         EXPECT_EQ(FormulaCell(model, 1, 0, 1).Text, QStringLiteral("hi"));
         EXPECT_EQ(FormulaCell(model, 1, 1, 0).Held.toHex(), NameFormulaHeld(Tokens({0x24, 0, 0, 0, 0xC0}), {}).toHex());
         const TFormulaCell b2 = FormulaCell(model, 1, 1, 1);
@@ -425,14 +408,14 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting)
         EXPECT_EQ(d1.Ref, QStringLiteral("3,0:3,1"));
         EXPECT_EQ(d2.Form, xcftDataTableChild);
         EXPECT_EQ(FormulaCell(model, 1, 4, 0).Held.toHex(), NameFormulaHeld(Ref3d(0x8001, 0, 0), {}).toHex());
-        EXPECT_EQ(FormulaCell(model, 1, 5, 0).Form, -1); // kept as its value
+        EXPECT_EQ(FormulaCell(model, 1, 5, 0).Form, -1);  // kept as its value
         EXPECT_EQ(FormulaCell(model, 1, 6, 0).Held.toHex(), NameFormulaHeld(Tokens({0x43, 1, 0, 0, 0}), {}).toHex());
         EXPECT_EQ(FormulaCell(model, 1, 7, 0).Form, -1);
     };
     check(*m.Manager, "read");
     const TXLSFormulaHandler& kept = root.Formulas();
     ASSERT_EQ(kept.Sheets.size(), 2u);
-    EXPECT_EQ(kept.Sheets[0].Book, -1); // Data:Calc, a range of this workbook's sheets
+    EXPECT_EQ(kept.Sheets[0].Book, -1);  // Data:Calc, a range of this workbook's sheets
     EXPECT_EQ(kept.Sheets[0].First, 0);
     EXPECT_EQ(kept.Sheets[0].Last, 1);
     EXPECT_EQ(kept.Sheets[1].Book, 0);

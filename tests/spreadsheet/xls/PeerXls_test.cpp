@@ -20,8 +20,7 @@ QString Peer(const QString& name) { return PeerDir + QLatin1Char('/') + name; }
 
 TDump XlrdDump(const QString& path) { return ParseDump(RunPython({Script, QStringLiteral("dump"), path})); }
 
-void ExpectSameCells(const TDump& expected, const TDump& got, const std::string& what)
-{
+void ExpectSameCells(const TDump& expected, const TDump& got, const std::string& what) {
     ASSERT_EQ(expected.Names, got.Names) << what;
     for (size_t s = 0; s < expected.Sheets.size(); ++s) {
         const TDumpSheet& e = expected.Sheets[s];
@@ -36,9 +35,10 @@ void ExpectSameCells(const TDump& expected, const TDump& got, const std::string&
                 continue;
             }
             if (!(it->second == cell) && shown++ < 5)
-                ADD_FAILURE() << what << ": cell " << pos.first << "," << pos.second << " is " << it->second.Kind.toStdString()
-                              << " '" << it->second.Value.left(60).toStdString() << "', expected " << cell.Kind.toStdString()
-                              << " '" << cell.Value.left(60).toStdString() << "'";
+                ADD_FAILURE() << what << ": cell " << pos.first << "," << pos.second << " is "
+                              << it->second.Kind.toStdString() << " '" << it->second.Value.left(60).toStdString()
+                              << "', expected " << cell.Kind.toStdString() << " '" << cell.Value.left(60).toStdString()
+                              << "'";
             if (!cell.Format.isEmpty() && cell.Format != QLatin1String("General")) {
                 EXPECT_EQ(it->second.Format, cell.Format) << what << " format of " << pos.first << "," << pos.second;
             }
@@ -46,8 +46,7 @@ void ExpectSameCells(const TDump& expected, const TDump& got, const std::string&
     }
 }
 
-TDump ReadOurs(const QString& path, const QString& password = QString())
-{
+TDump ReadOurs(const QString& path, const QString& password = QString()) {
     TTestModel m;
     TBIFF5 root(*m.Manager);
     root.SetFilename(path);
@@ -56,8 +55,7 @@ TDump ReadOurs(const QString& path, const QString& password = QString())
     return DumpModel(*m.Manager);
 }
 
-QString WriteOurs(const QString& source, const QString& target, const QString& password = QString())
-{
+QString WriteOurs(const QString& source, const QString& target, const QString& password = QString()) {
     TTestModel m;
     TBIFF5 root(*m.Manager);
     root.SetFilename(source);
@@ -68,16 +66,14 @@ QString WriteOurs(const QString& source, const QString& target, const QString& p
     return target;
 }
 
-QString OutDir()
-{
+QString OutDir() {
     const QString d = PeerDir + QStringLiteral("/out");
     QDir().mkpath(d);
     return d;
 }
 
 // A workbook built here with the awkward values.
-QString WriteBuilt(const QString& name, const QString& password = QString())
-{
+QString WriteBuilt(const QString& name, const QString& password = QString()) {
     TTestModel t;
     TXc12DataWorksheet* ws = t.AddSheet(QStringLiteral("Built"));
     TXLSCellMMU& c = ws->Cells();
@@ -89,7 +85,7 @@ QString WriteBuilt(const QString& name, const QString& password = QString())
     c.StoreFloat(1, 1, 0, -123456789012.0);
     c.StoreFloat(2, 1, 0, 98765432);
     c.StoreFloat(3, 1, three, 0.1);
-    c.StoreFloat(0, 2, date, 45351); // 2024-02-29
+    c.StoreFloat(0, 2, date, 45351);  // 2024-02-29
     c.SetBoolean(1, 2, 0, true);
     c.SetError(2, 2, 0, errDiv0);
     c.StoreString(0, 3, 0, QString(32767, QLatin1Char('y')));
@@ -112,37 +108,36 @@ QString WriteBuilt(const QString& name, const QString& password = QString())
     return root.Filename();
 }
 
-} // namespace
+}  // namespace
 
 class XlsPeers : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(XlsPeers, ReadAsXlrdReads)
-{
+TEST_P(XlsPeers, ReadAsXlrdReads) {
     const QString path = Peer(QString::fromLatin1(GetParam()));
     ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
     ExpectSameCells(XlrdDump(path), ReadOurs(path), GetParam());
 }
 
-TEST_P(XlsPeers, ReadThenWrittenAgainOpensInXlrdAlike)
-{
+TEST_P(XlsPeers, ReadThenWrittenAgainOpensInXlrdAlike) {
     const QString path = Peer(QString::fromLatin1(GetParam()));
     const QString out = WriteOurs(path, OutDir() + QStringLiteral("/again-") + QString::fromLatin1(GetParam()));
     const TDump before = XlrdDump(path), after = XlrdDump(out);
     ExpectSameCells(before, after, GetParam());
     EXPECT_EQ(before.Visibility, after.Visibility);
-    EXPECT_EQ(before.Hyperlinks, after.Hyperlinks); // hyperlink records are copied
+    EXPECT_EQ(before.Hyperlinks, after.Hyperlinks);  // hyperlink records are copied
 }
 
-TEST(XlsPeerFiles, RewrittenOpensInLibreOfficeAndGnumericAlike)
-{
+TEST(XlsPeerFiles, RewrittenOpensInLibreOfficeAndGnumericAlike) {
     // The records kept from the file and the ones written from the model make a
     // workbook both programs show as they show the original.
     for (const QString& name : {QStringLiteral("libreoffice.xls")}) {
         const QString again = WriteOurs(Peer(name), OutDir() + QStringLiteral("/shown-again-") + name);
         for (const QString& tool : {QStringLiteral("libreoffice"), QStringLiteral("gnumeric")}) {
             const QString dir = OutDir() + QStringLiteral("/csv-") + tool;
-            const QByteArray before = RunPython({Script, QStringLiteral("csv"), tool, Peer(name), dir + QStringLiteral("-a")});
-            const QByteArray after = RunPython({Script, QStringLiteral("csv"), tool, again, dir + QStringLiteral("-b")});
+            const QByteArray before =
+                RunPython({Script, QStringLiteral("csv"), tool, Peer(name), dir + QStringLiteral("-a")});
+            const QByteArray after =
+                RunPython({Script, QStringLiteral("csv"), tool, again, dir + QStringLiteral("-b")});
             EXPECT_GT(before.size(), 1000) << tool.toStdString();
             EXPECT_EQ(before, after) << name.toStdString() << " shown by " << tool.toStdString();
         }
@@ -152,11 +147,12 @@ TEST(XlsPeerFiles, RewrittenOpensInLibreOfficeAndGnumericAlike)
 INSTANTIATE_TEST_SUITE_P(Producers, XlsPeers,
                          ::testing::Values("libreoffice.xls", "gnumeric.xls", "xlwt.xls", "date1904.xls"));
 
-TEST(XlsPeerFiles, DateSystemAndEdgesOfTheGrid)
-{
+TEST(XlsPeerFiles, DateSystemAndEdgesOfTheGrid) {
     const TDump d1904 = ReadOurs(Peer(QStringLiteral("date1904.xls")));
     EXPECT_EQ(d1904.DateMode, 1);
-    EXPECT_EQ(XlrdDump(WriteOurs(Peer(QStringLiteral("date1904.xls")), OutDir() + QStringLiteral("/1904-again.xls"))).DateMode, 1);
+    EXPECT_EQ(XlrdDump(WriteOurs(Peer(QStringLiteral("date1904.xls")), OutDir() + QStringLiteral("/1904-again.xls")))
+                  .DateMode,
+              1);
     const TDump edges = ReadOurs(Peer(QStringLiteral("edges.xls")));
     ASSERT_EQ(edges.Names, QStringList{QStringLiteral("Edges")});
     const TDumpSheet& s = edges.Sheets[0];
@@ -176,8 +172,7 @@ TEST(XlsPeerFiles, DateSystemAndEdgesOfTheGrid)
               QStringList{QStringLiteral("0,11 https://example.org/a?b=c")});
 }
 
-TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsButNotWritten)
-{
+TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsButNotWritten) {
     const QString path = Peer(QStringLiteral("gnumeric-biff5.xls"));
     const TDump xlrd = XlrdDump(path);
     TDump ours = ReadOurs(path);
@@ -202,8 +197,7 @@ TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsButNotWritten)
     EXPECT_FALSE(QFile::exists(root.Filename()));
 }
 
-TEST(XlsPeerFiles, SheetsAndMergedAreasOfLibreOffice)
-{
+TEST(XlsPeerFiles, SheetsAndMergedAreasOfLibreOffice) {
     TTestModel m;
     TBIFF5 root(*m.Manager);
     root.SetFilename(Peer(QStringLiteral("libreoffice.xls")));
@@ -214,8 +208,7 @@ TEST(XlsPeerFiles, SheetsAndMergedAreasOfLibreOffice)
     EXPECT_EQ(m.Manager->Worksheets().GetItems(0)->Columns().Count() > 0, true);
 }
 
-TEST(XlsPeerFiles, EncryptedByLibreOffice)
-{
+TEST(XlsPeerFiles, EncryptedByLibreOffice) {
     const QString path = Peer(QStringLiteral("encrypted.xls"));
     ExpectSameCells(ReadOurs(Peer(QStringLiteral("libreoffice.xls"))), ReadOurs(path, QStringLiteral("Secret 1")),
                     "encrypted");
@@ -229,8 +222,7 @@ TEST(XlsPeerFiles, EncryptedByLibreOffice)
     }
 }
 
-TEST(XlsWritten, XlrdReadsEveryValueAndFormat)
-{
+TEST(XlsWritten, XlrdReadsEveryValueAndFormat) {
     const QString path = WriteBuilt(QStringLiteral("built.xls"));
     const TDump d = XlrdDump(path);
     ASSERT_EQ(d.Names, (QStringList{QStringLiteral("Built"), QStringLiteral("Second")}));
@@ -246,19 +238,21 @@ TEST(XlsWritten, XlrdReadsEveryValueAndFormat)
     EXPECT_EQ(cell(3, 0).Value.size(), 32767);
     EXPECT_EQ(d.Sheets[1].at({1, 1}).Value, NumberText(42));
     // Frozen panes and column widths (in 1/256 of a character).
-    const QByteArray view = RunPython({QStringLiteral("-c"), QStringLiteral(
-        "import sys, xlrd\n"
-        "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
-        "print(s.panes_are_frozen, s.vert_split_pos, s.horz_split_pos, s.colinfo_map[0].width, s.colinfo_map[1].width)\n"),
-        path});
+    const QByteArray view =
+        RunPython({QStringLiteral("-c"),
+                   QStringLiteral("import sys, xlrd\n"
+                                  "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+                                  "print(s.panes_are_frozen, s.vert_split_pos, s.horz_split_pos, "
+                                  "s.colinfo_map[0].width, s.colinfo_map[1].width)\n"),
+                   path});
     EXPECT_EQ(view.trimmed(), QByteArray("1 1 2 5120 5120"));
 }
 
-TEST(XlsWritten, LibreOfficeAndGnumericShowValuesAndFormats)
-{
+TEST(XlsWritten, LibreOfficeAndGnumericShowValuesAndFormats) {
     const QString path = WriteBuilt(QStringLiteral("shown.xls"));
     for (const QString& tool : {QStringLiteral("libreoffice"), QStringLiteral("gnumeric")}) {
-        const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csv"), tool, path, OutDir() + QStringLiteral("/csv-") + tool}));
+        const QString csv = QString::fromUtf8(
+            RunPython({Script, QStringLiteral("csv"), tool, path, OutDir() + QStringLiteral("/csv-") + tool}));
         const QStringList lines = csv.split(QLatin1Char('\n'));
         ASSERT_GE(lines.size(), 3) << tool.toStdString() << ": " << csv.left(300).toStdString();
         EXPECT_TRUE(lines[0].contains(QStringLiteral("Grüße 日本 😀"))) << tool.toStdString() << lines[0].toStdString();
@@ -272,57 +266,61 @@ TEST(XlsWritten, LibreOfficeAndGnumericShowValuesAndFormats)
     }
 }
 
-TEST(XlsWritten, EncryptedOpensInLibreOfficeWithItsPassword)
-{
+TEST(XlsWritten, EncryptedOpensInLibreOfficeWithItsPassword) {
     const QString path = WriteBuilt(QStringLiteral("locked.xls"), QStringLiteral("Open sesame"));
-    const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csvpw"), path, QStringLiteral("Open sesame"), OutDir() + QStringLiteral("/csv-locked")}));
+    const QString csv =
+        QString::fromUtf8(RunPython({Script, QStringLiteral("csvpw"), path, QStringLiteral("Open sesame"),
+                                     OutDir() + QStringLiteral("/csv-locked")}));
     EXPECT_TRUE(csv.startsWith(QStringLiteral("\"text\",\"Grüße 日本 😀\""))) << csv.left(200).toStdString();
     EXPECT_TRUE(csv.contains(QStringLiteral("2024-02-29"))) << csv.left(300).toStdString();
 }
 
-TEST(XlsTemplate, OpensInXlrdAndLibreOffice)
-{
+TEST(XlsTemplate, OpensInXlrdAndLibreOffice) {
     const QString path = OutDir() + QStringLiteral("/template.xls");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(XlsTemplateBytes());
     f.close();
-    const QByteArray info = RunPython({QStringLiteral("-c"), QStringLiteral(
-        "import sys, xlrd\n"
-        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-        "print(b.sheet_names(), b.sheet_by_index(0).nrows, len(b.font_list), len(b.xf_list), b.format_map[5].format_str)\n"),
-        path});
+    const QByteArray info =
+        RunPython({QStringLiteral("-c"),
+                   QStringLiteral("import sys, xlrd\n"
+                                  "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                                  "print(b.sheet_names(), b.sheet_by_index(0).nrows, len(b.font_list), len(b.xf_list), "
+                                  "b.format_map[5].format_str)\n"),
+                   path});
     EXPECT_EQ(QString::fromUtf8(info.trimmed()), QStringLiteral("['Sheet1'] 0 4 21 #,##0\\ \"kr\";\\-#,##0\\ \"kr\""));
-    const QByteArray csv = RunPython({Script, QStringLiteral("csv"), QStringLiteral("libreoffice"), path, OutDir() + QStringLiteral("/csv-template")});
+    const QByteArray csv = RunPython({Script, QStringLiteral("csv"), QStringLiteral("libreoffice"), path,
+                                      OutDir() + QStringLiteral("/csv-template")});
     EXPECT_TRUE(csv.trimmed().isEmpty()) << csv.toStdString();
 }
 
-TEST(XlsTemplate, NewWorkbookFromTemplateKeepsItsStyles)
-{
+TEST(XlsTemplate, NewWorkbookFromTemplateKeepsItsStyles) {
     TTestModel m;
     TBIFF5 root(*m.Manager);
     LoadXlsTemplate(root);
     ASSERT_EQ(m.Manager->Worksheets().Count(), 1);
     TXc12DataWorksheet* ws = m.Manager->Worksheets().GetItems(0);
     EXPECT_EQ(ws->Name, QStringLiteral("Sheet1"));
-    ws->Cells().StoreFloat(0, 0, 16 + 1, 1234.5); // template XF 16: the Comma style's format 43
+    ws->Cells().StoreFloat(0, 0, 16 + 1, 1234.5);  // template XF 16: the Comma style's format 43
     root.SetFilename(OutDir() + QStringLiteral("/from-template.xls"));
     root.Write();
-    const QByteArray info = RunPython({QStringLiteral("-c"), QStringLiteral(
-        "import sys, xlrd\n"
-        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-        "s = b.sheet_by_index(0)\n"
-        "xf = b.xf_list[s.cell_xf_index(0, 0)]\n"
-        "print(s.name, s.cell_value(0, 0), b.font_list[xf.font_index].name, b.format_map[xf.format_key].format_str)\n"),
-        root.Filename()});
-    EXPECT_EQ(QString::fromUtf8(info.trimmed()),
-              QStringLiteral("Sheet1 1234.5 Arial _-* #,##0.00\\ _k_r_-;\\-* #,##0.00\\ _k_r_-;_-* \"-\"??\\ _k_r_-;_-@_-"));
+    const QByteArray info =
+        RunPython({QStringLiteral("-c"),
+                   QStringLiteral("import sys, xlrd\n"
+                                  "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                                  "s = b.sheet_by_index(0)\n"
+                                  "xf = b.xf_list[s.cell_xf_index(0, 0)]\n"
+                                  "print(s.name, s.cell_value(0, 0), b.font_list[xf.font_index].name, "
+                                  "b.format_map[xf.format_key].format_str)\n"),
+                   root.Filename()});
+    EXPECT_EQ(
+        QString::fromUtf8(info.trimmed()),
+        QStringLiteral("Sheet1 1234.5 Arial _-* #,##0.00\\ _k_r_-;\\-* #,##0.00\\ _k_r_-;_-* \"-\"??\\ _k_r_-;_-@_-"));
 }
 
 // Runs of numbers and of formatted blanks in one row (written as MULRK and
 // MULBLANK records) read in xlrd and LibreOffice as the single cells would.
-TEST(XlsWritten, RunsOfNumbersAndBlanksOpenAlike)
-{
+TEST(XlsWritten, RunsOfNumbersAndBlanksOpenAlike) {
     TTestModel t;
     TXLSCellMMU& c = t.AddSheet(QStringLiteral("Runs"))->Cells();
     const int date = t.FormatXF(QStringLiteral("yyyy-mm-dd"));
@@ -339,15 +337,16 @@ TEST(XlsWritten, RunsOfNumbersAndBlanksOpenAlike)
     TBIFF5 root(*t.Manager);
     root.SetFilename(OutDir() + QStringLiteral("/runs.xls"));
     root.Write();
-    const QByteArray out = RunPython({QStringLiteral("-c"), QStringLiteral(
-        "import sys, xlrd\n"
-        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-        "s = b.sheet_by_index(0)\n"
-        "fmt = lambda x: b.format_map[b.xf_list[x].format_key].format_str\n"
-        "print(' '.join('%.17g' % v for v in s.row_values(0, 0, 103)))\n"
-        "print(' '.join('%d:%s' % (c.ctype, fmt(c.xf_index)) for c in s.row_slice(1, 0, 8)))\n"
-        "print(fmt(s.cell(0, 102).xf_index), '%.17g' % s.cell(2, 255).value)\n"),
-        root.Filename()});
+    const QByteArray out = RunPython(
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, xlrd\n"
+                        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                        "s = b.sheet_by_index(0)\n"
+                        "fmt = lambda x: b.format_map[b.xf_list[x].format_key].format_str\n"
+                        "print(' '.join('%.17g' % v for v in s.row_values(0, 0, 103)))\n"
+                        "print(' '.join('%d:%s' % (c.ctype, fmt(c.xf_index)) for c in s.row_slice(1, 0, 8)))\n"
+                        "print(fmt(s.cell(0, 102).xf_index), '%.17g' % s.cell(2, 255).value)\n"),
+         root.Filename()});
     const QList<QByteArray> lines = out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 3) << out.toStdString();
     QStringList row0;
@@ -355,7 +354,9 @@ TEST(XlsWritten, RunsOfNumbersAndBlanksOpenAlike)
         row0 << NumberText(col * 0.25 - 3);
     row0 << NumberText(1e-300) << NumberText(1) << NumberText(45351);
     EXPECT_EQ(QString::fromUtf8(lines[0]), row0.join(u' '));
-    EXPECT_EQ(QString::fromUtf8(lines[1]), QStringLiteral("6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 2:General 0:General 6:General"));
+    EXPECT_EQ(QString::fromUtf8(lines[1]),
+              QStringLiteral(
+                  "6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 6:yyyy-mm-dd 2:General 0:General 6:General"));
     EXPECT_EQ(QString::fromUtf8(lines[2]), QStringLiteral("yyyy-mm-dd 9"));
     const QString csv = QString::fromUtf8(RunPython({Script, QStringLiteral("csv"), QStringLiteral("libreoffice"),
                                                      root.Filename(), OutDir() + QStringLiteral("/csv-runs")}));
@@ -371,8 +372,7 @@ TEST(XlsWritten, RunsOfNumbersAndBlanksOpenAlike)
 // Gnumeric read and written back keep what xlrd and LibreOffice see in them.
 class XlsNames : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(XlsNames, ReadAndWrittenAgainAsXlrdAndLibreOfficeSeeThem)
-{
+TEST_P(XlsNames, ReadAndWrittenAgainAsXlrdAndLibreOfficeSeeThem) {
     const QString path = Peer(QString::fromLatin1(GetParam()));
     ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
     TTestModel m;
@@ -396,7 +396,8 @@ TEST_P(XlsNames, ReadAndWrittenAgainAsXlrdAndLibreOfficeSeeThem)
     EXPECT_EQ(content[QStringLiteral("Table@-1")], QStringLiteral("{1,2;3,\"x\"}"));
     EXPECT_EQ(content[QStringLiteral("Print_Area@0")], QStringLiteral("Main!$A$1:$D$6"));
     // LibreOffice keeps the titles as an ordinary "_xlnm." name, Gnumeric as relative rows.
-    EXPECT_EQ(QString(content[QStringLiteral("Print_Titles@0")] + content[QStringLiteral("_xlnm.Print_Titles@0")]).remove(u'$'),
+    EXPECT_EQ(QString(content[QStringLiteral("Print_Titles@0")] + content[QStringLiteral("_xlnm.Print_Titles@0")])
+                  .remove(u'$'),
               QStringLiteral("Main!1:1"));
     EXPECT_EQ(content[QStringLiteral("_FilterDatabase@0")], QStringLiteral("Main!$A$1:$D$7"));
 
@@ -414,8 +415,7 @@ TEST_P(XlsNames, ReadAndWrittenAgainAsXlrdAndLibreOfficeSeeThem)
 
 INSTANTIATE_TEST_SUITE_P(Producers, XlsNames, ::testing::Values("names.xls", "names-gnumeric.xls"));
 
-TEST(XlsNames, NamesGivenAsTextAreWrittenForXlrdAndLibreOffice)
-{
+TEST(XlsNames, NamesGivenAsTextAreWrittenForXlrdAndLibreOffice) {
     // A model filled from another format holds names as text only.
     TTestModel t;
     t.AddSheet(QStringLiteral("Data"))->Cells().StoreFloat(0, 0, 0, 1);
@@ -430,7 +430,7 @@ TEST(XlsNames, NamesGivenAsTextAreWrittenForXlrdAndLibreOffice)
     names.Add(QStringLiteral("Grid"), -1)->SetContent(QStringLiteral("{1,-2.5;TRUE,\"a\"}"));
     names.Add(QStringLiteral("_xlnm.Print_Area"), 0)->SetContent(QStringLiteral("Data!$A$1:$B$2"));
     names.Add(QStringLiteral("_xlnm.Print_Titles"), 0)->SetContent(QStringLiteral("Data!$1:$2"));
-    names.Add(QStringLiteral("Sum"), -1)->SetContent(QStringLiteral("SUM(Data!$A$1:$A$3)")); // not a reference
+    names.Add(QStringLiteral("Sum"), -1)->SetContent(QStringLiteral("SUM(Data!$A$1:$A$3)"));  // not a reference
     TBIFF5 root(*t.Manager);
     QStringList warnings;
     root.OnWarning = [&](const QString& w) { warnings << w; };
@@ -439,14 +439,16 @@ TEST(XlsNames, NamesGivenAsTextAreWrittenForXlrdAndLibreOffice)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(QLatin1String("Sum"))) << warnings[0].toStdString();
     const QByteArray xlrd = RunPython({Script, QStringLiteral("names"), root.Filename()});
-    EXPECT_EQ(QString::fromUtf8(xlrd),
-              QStringLiteral("[[\"Block\", -1, 0, 0, [[0, 1, 0, 3, 0, 3]]], [\"Quoted\", -1, 0, 0, [[1, 2, 1, 2, 1, 2]]], "
-                             "[\"Mine\", 1, 0, 0, [[1, 2, 0, 65536, 0, 1]]], "
-                             "[\"Two\", -1, 0, 0, [[0, 1, 0, 1, 0, 1], [0, 1, 0, 2, 2, 3]]], [\"Rate\", -1, 0, 0, \"0.25\"], "
-                             "[\"Label\", -1, 0, 0, \"'say \\\"hi\\\"'\"], [\"Grid\", -1, 0, 0, \"None\"], "
-                             "[\"Print_Area\", 0, 0, 1, [[0, 1, 0, 2, 0, 2]]], "
-                             "[\"Print_Titles\", 0, 0, 1, [[0, 1, 0, 2, 0, 256]]]]"));
-    const QString shown = QString::fromUtf8(RunPython({Script, QStringLiteral("lonames"), root.Filename(), OutDir() + QStringLiteral("/lonames-built")}));
+    EXPECT_EQ(
+        QString::fromUtf8(xlrd),
+        QStringLiteral("[[\"Block\", -1, 0, 0, [[0, 1, 0, 3, 0, 3]]], [\"Quoted\", -1, 0, 0, [[1, 2, 1, 2, 1, 2]]], "
+                       "[\"Mine\", 1, 0, 0, [[1, 2, 0, 65536, 0, 1]]], "
+                       "[\"Two\", -1, 0, 0, [[0, 1, 0, 1, 0, 1], [0, 1, 0, 2, 2, 3]]], [\"Rate\", -1, 0, 0, \"0.25\"], "
+                       "[\"Label\", -1, 0, 0, \"'say \\\"hi\\\"'\"], [\"Grid\", -1, 0, 0, \"None\"], "
+                       "[\"Print_Area\", 0, 0, 1, [[0, 1, 0, 2, 0, 2]]], "
+                       "[\"Print_Titles\", 0, 0, 1, [[0, 1, 0, 2, 0, 256]]]]"));
+    const QString shown = QString::fromUtf8(
+        RunPython({Script, QStringLiteral("lonames"), root.Filename(), OutDir() + QStringLiteral("/lonames-built")}));
     EXPECT_TRUE(shown.contains(QStringLiteral("\"Grid\", null, \"{1,-2.5;TRUE,\\\"a\\\"}\""))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("[\"Mine\", 1, \"'Other''s'!$A:$A\"]"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("[\"Print_Area\", 0, [\"$A$1:$B$2\"]]"))) << shown.toStdString();
@@ -460,11 +462,11 @@ TEST(XlsNames, NamesGivenAsTextAreWrittenForXlrdAndLibreOffice)
 // written back look the same to xlrd and to LibreOffice.
 class XlsCellFormats : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(XlsCellFormats, KeptThroughReadAndWrite)
-{
+TEST_P(XlsCellFormats, KeptThroughReadAndWrite) {
     const QString path = Peer(QString::fromLatin1(GetParam()));
     ASSERT_TRUE(QFile::exists(path)) << "missing " << path.toStdString() << ": run the ss_xls_peers_make test";
-    const QString again = WriteOurs(path, OutDir() + QStringLiteral("/formats-again-") + QString::fromLatin1(GetParam()));
+    const QString again =
+        WriteOurs(path, OutDir() + QStringLiteral("/formats-again-") + QString::fromLatin1(GetParam()));
     const QByteArray before = RunPython({Script, QStringLiteral("xfs"), path});
     EXPECT_TRUE(before.contains("\"hidden\": 1") && before.contains("\"indent\": 3") && before.contains("\"rot\": 45"))
         << before.toStdString();

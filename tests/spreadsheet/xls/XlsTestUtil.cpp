@@ -11,22 +11,19 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-TTestModel::TTestModel()
-{
+TTestModel::TTestModel() {
     Manager = std::make_unique<TXc12Manager>(Factory);
     Manager->CreateData();
     Manager->SetVersion(xvExcel97);
 }
 
-TXc12DataWorksheet* TTestModel::AddSheet(const QString& name)
-{
+TXc12DataWorksheet* TTestModel::AddSheet(const QString& name) {
     TXc12DataWorksheet* ws = Manager->Worksheets().Add(Manager->Worksheets().Count() + 1);
     ws->Name = name;
     return ws;
 }
 
-int TTestModel::FormatXF(const QString& code)
-{
+int TTestModel::FormatXF(const QString& code) {
     TXc12DataStyleSheet& ss = Manager->StyleSheet();
     const int id = std::max(164, ss.NumFmts().Count());
     TXc12XF* xf = ss.XFs().Add();
@@ -38,15 +35,13 @@ int TTestModel::FormatXF(const QString& code)
     return xf->Index;
 }
 
-QString NumberText(double v)
-{
+QString NumberText(double v) {
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
     return QString::number(v, 'g', 17);
 }
 
-TDump DumpModel(TXc12Manager& m)
-{
+TDump DumpModel(TXc12Manager& m) {
     TDump d;
     d.DateMode = m.Date1904() ? 1 : 0;
     for (int s = 0; s < m.Worksheets().Count(); ++s) {
@@ -65,21 +60,29 @@ TDump DumpModel(TXc12Manager& m)
                 case xctFloat: c = {QStringLiteral("number"), NumberText(TXLSCellMMU::GetFloat(item)), {}}; break;
                 case xctString: c = {QStringLiteral("text"), cells.GetSSTText(item), {}}; break;
                 case xctBoolean:
-                    c = {QStringLiteral("boolean"), TXLSCellMMU::GetBoolean(item) ? QStringLiteral("true") : QStringLiteral("false"), {}};
+                    c = {QStringLiteral("boolean"),
+                         TXLSCellMMU::GetBoolean(item) ? QStringLiteral("true") : QStringLiteral("false"),
+                         {}};
                     break;
                 case xctError:
                     c = {QStringLiteral("error"),
-                         QString::number(CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetError(item)))), {}};
+                         QString::number(CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetError(item)))),
+                         {}};
                     break;
                 // Formulas as their stored results.
-                case xctFloatFormula: c = {QStringLiteral("number"), NumberText(TXLSCellMMU::GetFormulaFloat(item)), {}}; break;
+                case xctFloatFormula:
+                    c = {QStringLiteral("number"), NumberText(TXLSCellMMU::GetFormulaFloat(item)), {}};
+                    break;
                 case xctStringFormula: c = {QStringLiteral("text"), TXLSCellMMU::GetFormulaString(item), {}}; break;
                 case xctBooleanFormula:
-                    c = {QStringLiteral("boolean"), TXLSCellMMU::GetFormulaBoolean(item) ? QStringLiteral("true") : QStringLiteral("false"), {}};
+                    c = {QStringLiteral("boolean"),
+                         TXLSCellMMU::GetFormulaBoolean(item) ? QStringLiteral("true") : QStringLiteral("false"),
+                         {}};
                     break;
                 case xctErrorFormula:
                     c = {QStringLiteral("error"),
-                         QString::number(CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetFormulaError(item)))), {}};
+                         QString::number(CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetFormulaError(item)))),
+                         {}};
                     break;
                 default: continue;
                 }
@@ -94,8 +97,7 @@ TDump DumpModel(TXc12Manager& m)
     return d;
 }
 
-QByteArray RunPython(const QStringList& args, int timeoutMs)
-{
+QByteArray RunPython(const QStringList& args, int timeoutMs) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p.waitForStarted(30000)) {
@@ -108,13 +110,12 @@ QByteArray RunPython(const QStringList& args, int timeoutMs)
         return {};
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        ADD_FAILURE() << "python3 " << args.join(QLatin1Char(' ')).toStdString() << " failed: "
-                      << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << "python3 " << args.join(QLatin1Char(' ')).toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
     return p.readAllStandardOutput();
 }
 
-TDump ParseDump(const QByteArray& json)
-{
+TDump ParseDump(const QByteArray& json) {
     TDump d;
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     d.DateMode = root.value(QStringLiteral("datemode")).toInt();
@@ -150,8 +151,7 @@ TDump ParseDump(const QByteArray& json)
     return d;
 }
 
-QByteArray ReadFileBytes(const QString& path)
-{
+QByteArray ReadFileBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};

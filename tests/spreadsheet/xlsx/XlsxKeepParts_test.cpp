@@ -19,8 +19,7 @@ namespace {
 
 const QString Script = QStringLiteral(QUORLANE_KEEP_SCRIPT);
 
-QString RunPeer(const QString& program, const QStringList& args, int timeoutMs = 600000)
-{
+QString RunPeer(const QString& program, const QStringList& args, int timeoutMs = 600000) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -33,28 +32,26 @@ QString RunPeer(const QString& program, const QStringList& args, int timeoutMs =
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QString Keep(const QStringList& args)
-{
+QString Keep(const QStringList& args) {
     return RunPeer(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
 }
 
 // The workbooks of a group, made into the folder; their names.
-QStringList Workbooks(const QString& group, const QString& dir)
-{
+QStringList Workbooks(const QString& group, const QString& dir) {
     return Keep({QStringLiteral("make"), dir, group}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // The first worksheet's name, as openpyxl reads it.
-QString FirstSheet(const QString& path)
-{
-    return RunPeer(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"), QStringLiteral("import sys,openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).worksheets[0].title)"),
-                path});
+QString FirstSheet(const QString& path) {
+    return RunPeer(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys,openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).worksheets[0].title)"), path});
 }
 
 // A CSV -> Excel session into an existing workbook; "Replace" drops the sheet first.
-testsupport::ProcessResult Append(const QString& dir, const QString& workbook, const QString& sheet, const QString& saveType)
-{
+testsupport::ProcessResult Append(const QString& dir, const QString& workbook, const QString& sheet,
+                                  const QString& saveType) {
     const QString csv = dir + QStringLiteral("/rows.csv");
     testsupport::WriteBytes(csv, "id,name\n901,appended one\n902,appended two\n");
     auto keys = CsvSessionKeys(csv, workbook);
@@ -65,7 +62,8 @@ testsupport::ProcessResult Append(const QString& dir, const QString& workbook, c
     Set(keys, QStringLiteral("ReplaceExistFile"), QStringLiteral("0"));
     const QString session = dir + QStringLiteral("/job.qlx");
     WriteSession(session, keys);
-    auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + dir + QStringLiteral("/job.log")});
+    auto r =
+        Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + dir + QStringLiteral("/job.log")});
     if (r.ExitCode != 0)
         ADD_FAILURE() << Text(dir + QStringLiteral("/job.log")).toStdString();
     return r;
@@ -74,8 +72,7 @@ testsupport::ProcessResult Append(const QString& dir, const QString& workbook, c
 // Each workbook of the group: records appended to its first sheet; the copy
 // made before compares equal but the appended rows; LibreOffice converts every
 // result in one run.
-void AppendToEach(const QString& group)
-{
+void AppendToEach(const QString& group) {
     testsupport::TempDir dir;
     const QString made = dir.File(QStringLiteral("made"));
     const QStringList names = Workbooks(group, made);
@@ -95,15 +92,17 @@ void AppendToEach(const QString& group)
     const QString out = dir.File(QStringLiteral("csv"));
     QDir().mkpath(out);
     RunPeer(testsupport::PeersProgram(),
-            testsupport::SofficeArgs(QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
-                                                 QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
-                                     written));
+            testsupport::SofficeArgs(
+                QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
+                            QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out} +
+                written));
     for (const QString& w : written)
-        EXPECT_TRUE(QFileInfo(out + QLatin1Char('/') + QFileInfo(w).completeBaseName() + QStringLiteral(".csv")).size() > 0)
+        EXPECT_TRUE(
+            QFileInfo(out + QLatin1Char('/') + QFileInfo(w).completeBaseName() + QStringLiteral(".csv")).size() > 0)
             << "LibreOffice could not open " << w.toStdString();
 }
 
-} // namespace
+}  // namespace
 
 #ifndef QUORLANE_KEEP_SLOW
 
@@ -111,8 +110,7 @@ TEST(XlsxKeepParts, AppendKeepsEveryFeatureOfOpenpyxlAndXlsxwriterWorkbooks) { A
 
 // Replacing a sheet drops the parts it held (its comments and drawing) and
 // leaves no relationship naming them; the other sheet keeps its own.
-TEST(XlsxKeepParts, ReplacedSheetTakesItsPartsAlong)
-{
+TEST(XlsxKeepParts, ReplacedSheetTakesItsPartsAlong) {
     testsupport::TempDir dir;
     ASSERT_FALSE(Workbooks(QStringLiteral("fast"), dir.Path()).isEmpty());
     const QString before = dir.File(QStringLiteral("openpyxl_comments.xlsx"));
@@ -120,20 +118,21 @@ TEST(XlsxKeepParts, ReplacedSheetTakesItsPartsAlong)
     ASSERT_TRUE(QFile::copy(before, after));
     ASSERT_EQ(Append(dir.Path(), after, QStringLiteral("Notes2"), QStringLiteral("Replace")).ExitCode, 0);
     EXPECT_EQ(Keep({QStringLiteral("check"), after}), QStringLiteral("ok"));
-    const QString notes = RunPeer(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"),
-                               QStringLiteral("import sys,openpyxl\nb=openpyxl.load_workbook(sys.argv[1])\n"
-                                              "print(sorted((s.title,c.coordinate,c.comment.text) for s in b.worksheets "
-                                              "for r in s.iter_rows() for c in r if c.comment))"),
-                               after});
-    EXPECT_EQ(notes, QStringLiteral("[('First', 'A1', 'First note\\nwith two lines'), ('First', 'B5', 'Second <note> & more'), "
-                                    "('First', 'C9', 'Third')]"));
+    const QString notes =
+        RunPeer(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys,openpyxl\nb=openpyxl.load_workbook(sys.argv[1])\n"
+                                "print(sorted((s.title,c.coordinate,c.comment.text) for s in b.worksheets "
+                                "for r in s.iter_rows() for c in r if c.comment))"),
+                 after});
+    EXPECT_EQ(notes, QStringLiteral(
+                         "[('First', 'A1', 'First note\\nwith two lines'), ('First', 'B5', 'Second <note> & more'), "
+                         "('First', 'C9', 'Third')]"));
 }
 
 // Sheets renamed, moved and deleted through the workbook object: each sheet's
 // comments go where the sheet goes.
-TEST(XlsxKeepParts, KeptPartsFollowRenamedMovedAndDeletedSheets)
-{
+TEST(XlsxKeepParts, KeptPartsFollowRenamedMovedAndDeletedSheets) {
     testsupport::TempDir dir;
     ASSERT_FALSE(Workbooks(QStringLiteral("fast"), dir.Path()).isEmpty());
     const QString after = dir.File(QStringLiteral("moved.xlsx"));
@@ -145,16 +144,18 @@ TEST(XlsxKeepParts, KeptPartsFollowRenamedMovedAndDeletedSheets)
     book.Items(0).SetName(QStringLiteral("New"));
     book.SaveToFile(after);
     EXPECT_EQ(Keep({QStringLiteral("check"), after}), QStringLiteral("ok"));
-    const char* script = "import sys,openpyxl\nb=openpyxl.load_workbook(sys.argv[1])\n"
-                         "print(sorted((s.title,c.coordinate,c.comment.text) for s in b.worksheets "
-                         "for r in s.iter_rows() for c in r if c.comment))";
-    EXPECT_EQ(RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), after}),
-              QStringLiteral("[('First', 'A1', 'First note\\nwith two lines'), ('First', 'B5', 'Second <note> & more'), "
-                             "('First', 'C9', 'Third'), ('Renamed', 'D4', 'Other sheet')]"));
+    const char* script =
+        "import sys,openpyxl\nb=openpyxl.load_workbook(sys.argv[1])\n"
+        "print(sorted((s.title,c.coordinate,c.comment.text) for s in b.worksheets "
+        "for r in s.iter_rows() for c in r if c.comment))";
+    EXPECT_EQ(
+        RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), after}),
+        QStringLiteral("[('First', 'A1', 'First note\\nwith two lines'), ('First', 'B5', 'Second <note> & more'), "
+                       "('First', 'C9', 'Third'), ('Renamed', 'D4', 'Other sheet')]"));
 
     TXLSComponent5 again;
     again.LoadFromFile(after);
-    again.Delete(1, 1); // "First"
+    again.Delete(1, 1);  // "First"
     const QString deleted = dir.File(QStringLiteral("deleted.xlsx"));
     again.SaveToFile(deleted);
     EXPECT_EQ(Keep({QStringLiteral("check"), deleted}), QStringLiteral("ok"));
@@ -164,8 +165,7 @@ TEST(XlsxKeepParts, KeptPartsFollowRenamedMovedAndDeletedSheets)
 
 // A macro-enabled workbook keeps its VBA project when written as .xlsm, and
 // loses it, with its content type, when written as .xlsx.
-TEST(XlsxKeepParts, MacrosOnlyGoIntoMacroEnabledWorkbooks)
-{
+TEST(XlsxKeepParts, MacrosOnlyGoIntoMacroEnabledWorkbooks) {
     testsupport::TempDir dir;
     ASSERT_FALSE(Workbooks(QStringLiteral("fast"), dir.Path()).isEmpty());
     const QString before = dir.File(QStringLiteral("macro.xlsm"));
@@ -174,8 +174,10 @@ TEST(XlsxKeepParts, MacrosOnlyGoIntoMacroEnabledWorkbooks)
     ASSERT_EQ(Append(dir.Path(), xlsm, QStringLiteral("First"), QStringLiteral("Append")).ExitCode, 0);
     EXPECT_EQ(Keep({QStringLiteral("compare"), before, xlsm, QStringLiteral("First")}), QStringLiteral("ok"));
     EXPECT_EQ(Keep({QStringLiteral("check"), xlsm}), QStringLiteral("ok"));
-    const char* parts = "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nct=z.read('[Content_Types].xml').decode()\n"
-                        "print('vba' if 'xl/vbaProject.bin' in z.namelist() else 'none', 'macroEnabled.main' in ct, 'vbaProject' in ct)";
+    const char* parts =
+        "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nct=z.read('[Content_Types].xml').decode()\n"
+        "print('vba' if 'xl/vbaProject.bin' in z.namelist() else 'none', 'macroEnabled.main' in ct, 'vbaProject' in "
+        "ct)";
     EXPECT_EQ(RunPeer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(parts), xlsm}),
               QStringLiteral("vba True True"));
 
@@ -190,7 +192,8 @@ TEST(XlsxKeepParts, MacrosOnlyGoIntoMacroEnabledWorkbooks)
     const QString out = dir.File(QStringLiteral("csv"));
     RunPeer(testsupport::PeersProgram(),
             testsupport::SofficeArgs({QStringLiteral("-env:UserInstallation=file://") + dir.File(QStringLiteral("lo")),
-                                      QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), out, xlsx}));
+                                      QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"),
+                                      out, xlsx}));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("/plain.csv")).size() > 0);
 }
 

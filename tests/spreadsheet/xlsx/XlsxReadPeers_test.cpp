@@ -19,8 +19,7 @@
 
 namespace {
 
-std::vector<std::string> Producers()
-{
+std::vector<std::string> Producers() {
     const QString g = QStringLiteral(XLSX_READ_GROUP);
     if (g == QLatin1String("fast"))
         return {"openpyxl", "openpyxl1904", "xlsxwriter", "libreoffice", "gnumeric", "handmade"};
@@ -29,8 +28,7 @@ std::vector<std::string> Producers()
     return {"bigrows", "bigcols"};
 }
 
-QJsonObject Oracle(const QString& file)
-{
+QJsonObject Oracle(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(XLSX_READ_SCRIPT), QStringLiteral("values"), file});
     if (!p.waitForFinished(600000) || p.exitCode() != 0) {
@@ -42,8 +40,7 @@ QJsonObject Oracle(const QString& file)
 }
 
 // openpyxl leaves most _xHHHH_ escapes of strings as they stand; Excel (and we) decode them.
-QString DecodeEscapes(const QString& text)
-{
+QString DecodeEscapes(const QString& text) {
     static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
     QString out;
     qsizetype at = 0;
@@ -55,18 +52,15 @@ QString DecodeEscapes(const QString& text)
     return out + text.mid(at);
 }
 
-bool SameNumber(double a, double b)
-{
-    return a == b || std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a));
-}
+bool SameNumber(double a, double b) { return a == b || std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); }
 
 class XlsxReadPeers : public ::testing::TestWithParam<std::string> {};
 
-} // namespace
+}  // namespace
 
-TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem)
-{
-    const QString file = QDir(QStringLiteral(XLSX_READ_DIR)).filePath(QString::fromStdString(GetParam()) + QStringLiteral(".xlsx"));
+TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem) {
+    const QString file =
+        QDir(QStringLiteral(XLSX_READ_DIR)).filePath(QString::fromStdString(GetParam()) + QStringLiteral(".xlsx"));
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString() << " was not made (see the make step's output)";
     const QJsonObject oracle = Oracle(file);
     ASSERT_FALSE(oracle.isEmpty());
@@ -103,13 +97,15 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem)
             bool ok;
             if (kind == QLatin1String("n") && c[3].isString())
                 // Beyond the doubles: openpyxl says infinity, the largest double is kept.
-                ok = got.typeId() == QMetaType::Double && std::fabs(got.toDouble()) == std::numeric_limits<double>::max();
+                ok = got.typeId() == QMetaType::Double &&
+                     std::fabs(got.toDouble()) == std::numeric_limits<double>::max();
             else if (kind == QLatin1String("n"))
                 ok = got.typeId() == QMetaType::Double && SameNumber(got.toDouble(), c[3].toDouble());
             else if (kind == QLatin1String("b"))
                 ok = got.typeId() == QMetaType::Bool && got.toBool() == c[3].toBool();
             else
-                ok = ws.AsString(col, row) == c[3].toString() || ws.AsString(col, row) == DecodeEscapes(c[3].toString());
+                ok =
+                    ws.AsString(col, row) == c[3].toString() || ws.AsString(col, row) == DecodeEscapes(c[3].toString());
             if (!ok && ++mismatches <= 10)
                 ADD_FAILURE() << "cell (" << col << "," << row << ") kind " << kind.toStdString() << ": openpyxl "
                               << QJsonDocument(c).toJson(QJsonDocument::Compact).left(200).toStdString() << ", read "

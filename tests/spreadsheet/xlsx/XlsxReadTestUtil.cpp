@@ -11,60 +11,63 @@ namespace {
 const char* const Main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* const Rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-QByteArray Xml(const QByteArray& body)
-{
+QByteArray Xml(const QByteArray& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + body;
 }
 
-} // namespace
+}  // namespace
 
-TParts OneSheet(const QByteArray& sheetData, const QByteArray& sharedStrings, const QByteArray& styles)
-{
+TParts OneSheet(const QByteArray& sheetData, const QByteArray& sharedStrings, const QByteArray& styles) {
     TParts p;
-    p["[Content_Types].xml"] = Xml(
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-        "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-        "</Types>");
-    p["_rels/.rels"] = Xml(QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                      "<Relationship Id=\"rId1\" Type=\"") + Rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    QByteArray rels = QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                 "<Relationship Id=\"rId1\" Type=\"") + Rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    p["[Content_Types].xml"] =
+        Xml("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+            "</Types>");
+    p["_rels/.rels"] =
+        Xml(QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"") +
+            Rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    QByteArray rels = QByteArray(
+                          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                          "<Relationship Id=\"rId1\" Type=\"") +
+                      Rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
     if (!styles.isEmpty()) {
         rels += QByteArray("<Relationship Id=\"rId2\" Type=\"") + Rel + "/styles\" Target=\"styles.xml\"/>";
         p["xl/styles.xml"] = Xml(QByteArray("<styleSheet xmlns=\"") + Main + "\">" + styles + "</styleSheet>");
     }
     if (!sharedStrings.isEmpty()) {
-        rels += QByteArray("<Relationship Id=\"rId3\" Type=\"") + Rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        rels +=
+            QByteArray("<Relationship Id=\"rId3\" Type=\"") + Rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
         p["xl/sharedStrings.xml"] = Xml(QByteArray("<sst xmlns=\"") + Main + "\">" + sharedStrings + "</sst>");
     }
     p["xl/_rels/workbook.xml.rels"] = Xml(rels + "</Relationships>");
     p["xl/workbook.xml"] = Xml(QByteArray("<workbook xmlns=\"") + Main + "\" xmlns:r=\"" + Rel +
                                "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    p["xl/worksheets/sheet1.xml"] = Xml(QByteArray("<worksheet xmlns=\"") + Main + "\" xmlns:r=\"" + Rel + "\">" + sheetData + "</worksheet>");
+    p["xl/worksheets/sheet1.xml"] =
+        Xml(QByteArray("<worksheet xmlns=\"") + Main + "\" xmlns:r=\"" + Rel + "\">" + sheetData + "</worksheet>");
     return p;
 }
 
 namespace {
 
-void Put16(QByteArray& b, uint16_t v)
-{
+void Put16(QByteArray& b, uint16_t v) {
     char c[2];
     qToLittleEndian(v, c);
     b.append(c, 2);
 }
 
-void Put32(QByteArray& b, uint32_t v)
-{
+void Put32(QByteArray& b, uint32_t v) {
     char c[4];
     qToLittleEndian(v, c);
     b.append(c, 4);
 }
 
-QByteArray Deflate(const QByteArray& in)
-{
+QByteArray Deflate(const QByteArray& in) {
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&z, uLong(in.size()))), Qt::Uninitialized);
@@ -78,12 +81,11 @@ QByteArray Deflate(const QByteArray& in)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // A plain zip writer of its own (best compression), so that the reader also
 // meets archives its own writer did not make.
-QByteArray Zip(const TParts& parts)
-{
+QByteArray Zip(const TParts& parts) {
     QByteArray out, central;
     uint16_t count = 0;
     for (const auto& [name, bytes] : parts) {
@@ -132,4 +134,4 @@ QByteArray Zip(const TParts& parts)
     return out;
 }
 
-} // namespace xlsxread
+}  // namespace xlsxread

@@ -15,4 +15,4 @@ TParts OneSheet(const QByteArray& sheetData, const QByteArray& sharedStrings = {
 // The parts zipped (deflated) into a package.
 QByteArray Zip(const TParts& parts);
 
-} // namespace xlsxread
+}  // namespace xlsxread

@@ -23,8 +23,7 @@ struct TLoaded {
     QString Error;
 };
 
-TLoaded Load(const TParts& parts)
-{
+TLoaded Load(const TParts& parts) {
     TLoaded r;
     r.Book->OnWarning = [&r](int code, const QString& text) { r.Warnings.emplace_back(code, text); };
     r.Book->SetFilename(QStringLiteral("test.xlsx"));
@@ -36,25 +35,20 @@ TLoaded Load(const TParts& parts)
     return r;
 }
 
-QString Row(const QByteArray& cells, int r = 1)
-{
+QString Row(const QByteArray& cells, int r = 1) {
     return QStringLiteral("<row r=\"%1\">").arg(r) + QString::fromUtf8(cells) + QStringLiteral("</row>");
 }
 
-QByteArray Data(const QString& rows)
-{
-    return "<sheetData>" + rows.toUtf8() + "</sheetData>";
-}
+QByteArray Data(const QString& rows) { return "<sheetData>" + rows.toUtf8() + "</sheetData>"; }
 
-bool HasWarning(const TLoaded& l, int code)
-{
+bool HasWarning(const TLoaded& l, int code) {
     for (const auto& w : l.Warnings)
         if (w.first == code)
             return true;
     return false;
 }
 
-} // namespace
+}  // namespace
 
 // One cell element, what the source sees of it: its text and its value.
 struct TCellCase {
@@ -64,12 +58,12 @@ struct TCellCase {
     QVariant Value;
 };
 
-TEST(XlsxRead, CellValuesByType)
-{
+TEST(XlsxRead, CellValuesByType) {
     const TCellCase cases[] = {
         {"number", "<c r=\"A1\"><v>1.5</v></c>", "1.5", 1.5},
         {"number with exponent", "<c r=\"A1\" t=\"n\"><v>-1E-3</v></c>", "-0.001", -0.001},
-        {"largest double", "<c r=\"A1\"><v>1.7976931348623157E+308</v></c>", "1.79769313486232E308", 1.7976931348623157e308},
+        {"largest double", "<c r=\"A1\"><v>1.7976931348623157E+308</v></c>", "1.79769313486232E308",
+         1.7976931348623157e308},
         {"not a number reads 0", "<c r=\"A1\"><v>abc</v></c>", "0", 0.0},
         {"boolean TRUE", "<c r=\"A1\" t=\"b\"><v>TRUE</v></c>", "TRUE", true},
         {"boolean 1", "<c r=\"A1\" t=\"b\"><v>1</v></c>", "TRUE", true},
@@ -78,8 +72,10 @@ TEST(XlsxRead, CellValuesByType)
         {"modern error #SPILL!", "<c r=\"A1\" t=\"e\"><v>#SPILL!</v></c>", "#SPILL!", "#SPILL!"},
         {"str cell", "<c r=\"A1\" t=\"str\"><v>text</v></c>", "text", "text"},
         {"inline string", "<c r=\"A1\" t=\"inlineStr\"><is><t>abc</t></is></c>", "abc", "abc"},
-        {"rich inline string", "<c r=\"A1\" t=\"inlineStr\"><is><r><t>ab</t></r><r><rPr><b/></rPr><t>c</t></r></is></c>", "abc", "abc"},
-        {"carriage return escapes", "<c r=\"A1\" t=\"inlineStr\"><is><t>a&#xD;b_x000D_c</t></is></c>", "a\rb\rc", "a\rb\rc"},
+        {"rich inline string",
+         "<c r=\"A1\" t=\"inlineStr\"><is><r><t>ab</t></r><r><rPr><b/></rPr><t>c</t></r></is></c>", "abc", "abc"},
+        {"carriage return escapes", "<c r=\"A1\" t=\"inlineStr\"><is><t>a&#xD;b_x000D_c</t></is></c>", "a\rb\rc",
+         "a\rb\rc"},
         {"date cell", "<c r=\"A1\" t=\"d\"><v>2024-02-29T12:00:00</v></c>", "45351.5", 45351.5},
         {"date-only cell", "<c r=\"A1\" t=\"d\"><v>1900-03-01</v></c>", "61", 61.0},
         {"formula with number", "<c r=\"A1\"><f>1+1</f><v>2</v></c>", "2", 2.0},
@@ -99,12 +95,11 @@ TEST(XlsxRead, CellValuesByType)
     }
 }
 
-TEST(XlsxRead, RowsAndCellsWithoutReferenceFollowTheOneBefore)
-{
-    TLoaded l = Load(OneSheet(Data(QStringLiteral(
-        "<row r=\"2\"><c r=\"C2\"><v>1</v></c><c><v>2</v></c></row>"
-        "<row><c><v>3</v></c><c t=\"inlineStr\"><is><t>x</t></is></c></row>"
-        "<row r=\"10\"><c><v>4</v></c></row>"))));
+TEST(XlsxRead, RowsAndCellsWithoutReferenceFollowTheOneBefore) {
+    TLoaded l =
+        Load(OneSheet(Data(QStringLiteral("<row r=\"2\"><c r=\"C2\"><v>1</v></c><c><v>2</v></c></row>"
+                                          "<row><c><v>3</v></c><c t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                                          "<row r=\"10\"><c><v>4</v></c></row>"))));
     ASSERT_EQ(l.Error, "");
     TXLSWorksheet& ws = l.Book->Items(0);
     EXPECT_EQ(ws.AsString(2, 1), "1");
@@ -114,10 +109,10 @@ TEST(XlsxRead, RowsAndCellsWithoutReferenceFollowTheOneBefore)
     EXPECT_EQ(ws.AsString(0, 9), "4");
 }
 
-TEST(XlsxRead, SharedStringsByIndexAndBadStyleIndexesClamped)
-{
-    const QByteArray sst = "<si><t>first</t></si><si><t>first</t></si>"
-                           "<si><r><t>no props </t></r><r><rPr><b/><sz val=\"9\"/><rFont val=\"Nowhere Sans\"/></rPr><t>bold</t></r></si>";
+TEST(XlsxRead, SharedStringsByIndexAndBadStyleIndexesClamped) {
+    const QByteArray sst =
+        "<si><t>first</t></si><si><t>first</t></si>"
+        "<si><r><t>no props </t></r><r><rPr><b/><sz val=\"9\"/><rFont val=\"Nowhere Sans\"/></rPr><t>bold</t></r></si>";
     TLoaded l = Load(OneSheet(Data(Row("<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>2</v></c>"
                                        "<c r=\"D1\" t=\"s\" s=\"40\"><v>0</v></c>")),
                               sst));
@@ -132,15 +127,15 @@ TEST(XlsxRead, SharedStringsByIndexAndBadStyleIndexesClamped)
 
 // A cell naming a shared string the table lacks is never read as empty: the
 // read fails naming the sheet and the cell.
-TEST(XlsxRead, SharedStringIndexOutOfRangeFails)
-{
+TEST(XlsxRead, SharedStringIndexOutOfRangeFails) {
     const QByteArray sst = "<si><t>first</t></si><si><t>second</t></si>";
     struct Case {
         const char* Cell;
         const char* Expected;
     };
     const std::vector<Case> cases = {
-        {"<c r=\"C1\" t=\"s\"><v>2</v></c>", "Cell C1 names shared string \"2\", but the shared strings table has 2 entries"},
+        {"<c r=\"C1\" t=\"s\"><v>2</v></c>",
+         "Cell C1 names shared string \"2\", but the shared strings table has 2 entries"},
         {"<c r=\"B1\" t=\"s\"><v>999</v></c>", "Cell B1 names shared string \"999\""},
         {"<c r=\"A1\" t=\"s\"><v>-1</v></c>", "Cell A1 names shared string \"-1\""},
         {"<c r=\"A1\" t=\"s\"><v>x</v></c>", "Cell A1 names shared string \"x\""},
@@ -153,13 +148,14 @@ TEST(XlsxRead, SharedStringIndexOutOfRangeFails)
     }
 }
 
-TEST(XlsxRead, NumberFormatsAndTheDateSystem)
-{
-    const QByteArray styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.000\"/></numFmts>"
-                              "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-                              "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\"/>"
-                              "<xf numFmtId=\"164\" fontId=\"9\"/></cellXfs>";
-    TParts parts = OneSheet(Data(Row("<c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2.5</v></c>")), {}, styles);
+TEST(XlsxRead, NumberFormatsAndTheDateSystem) {
+    const QByteArray styles =
+        "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.000\"/></numFmts>"
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\"/>"
+        "<xf numFmtId=\"164\" fontId=\"9\"/></cellXfs>";
+    TParts parts =
+        OneSheet(Data(Row("<c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2.5</v></c>")), {}, styles);
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
     EXPECT_EQ(l.Book->Items(0).AsFmtString(0, 0), "1900-01-01");
@@ -174,14 +170,15 @@ TEST(XlsxRead, NumberFormatsAndTheDateSystem)
     EXPECT_EQ(mac.Book->Items(0).AsFmtString(0, 0), "1904-01-02");
 }
 
-TEST(XlsxRead, SharedFormulasAreKeptBySiAndMoved)
-{
+TEST(XlsxRead, SharedFormulasAreKeptBySiAndMoved) {
     TLoaded l = Load(OneSheet(Data(
         Row("<c r=\"B2\"><f t=\"shared\" ref=\"B2:B4\" si=\"1\">A2*2+$A$1</f><v>1</v></c>"
-            "<c r=\"C2\"><f t=\"shared\" ref=\"C2:C3\" si=\"0\">SUM(A2:B2)</f><v>5</v></c>", 2) +
+            "<c r=\"C2\"><f t=\"shared\" ref=\"C2:C3\" si=\"0\">SUM(A2:B2)</f><v>5</v></c>",
+            2) +
         Row("<c r=\"B3\"><f t=\"shared\" si=\"1\"/><v>2</v></c><c r=\"C3\"><f t=\"shared\" si=\"0\"/><v>6</v></c>", 3) +
         Row("<c r=\"B4\"><f t=\"shared\" si=\"1\"/><v>3</v></c><c r=\"D9\"><f t=\"shared\" si=\"1\"/><v>4</v></c>"
-            "<c r=\"E4\"><f t=\"shared\" si=\"7\"/><v>5</v></c>", 4))));
+            "<c r=\"E4\"><f t=\"shared\" si=\"7\"/><v>5</v></c>",
+            4))));
     ASSERT_EQ(l.Error, "");
     TXLSCellMMU& cells = l.Book->Items(0).ModelSheet().Cells();
     auto formula = [&](int col, int row) {
@@ -191,14 +188,13 @@ TEST(XlsxRead, SharedFormulasAreKeptBySiAndMoved)
     EXPECT_EQ(formula(1, 2), "A3*2+$A$1");
     EXPECT_EQ(formula(1, 3), "A4*2+$A$1");
     EXPECT_EQ(formula(2, 2), "SUM(A3:B3)");
-    EXPECT_EQ(formula(3, 8), ""); // outside the master's area: its value only
-    EXPECT_EQ(formula(4, 3), ""); // no master with that si
+    EXPECT_EQ(formula(3, 8), "");  // outside the master's area: its value only
+    EXPECT_EQ(formula(4, 3), "");  // no master with that si
     EXPECT_EQ(l.Book->Items(0).AsString(3, 8), "4");
     EXPECT_EQ(l.Book->Items(0).AsString(4, 3), "5");
 }
 
-TEST(XlsxRead, ShiftFormulaMovesRelativeReferencesOnly)
-{
+TEST(XlsxRead, ShiftFormulaMovesRelativeReferencesOnly) {
     struct TCase {
         QString In;
         int DCol, DRow;
@@ -217,17 +213,18 @@ TEST(XlsxRead, ShiftFormulaMovesRelativeReferencesOnly)
         EXPECT_EQ(TXLSReadXLSX::ShiftFormula(c.In, c.DCol, c.DRow), c.Out) << c.In.toStdString();
 }
 
-TEST(XlsxRead, IsoDatesInBothDateSystems)
-{
+TEST(XlsxRead, IsoDatesInBothDateSystems) {
     struct TCase {
         QString Text;
         bool Mac;
         bool Ok;
         double Serial;
     } cases[] = {
-        {"1900-01-01", false, true, 1},        {"1900-02-28", false, true, 59},     {"1900-03-01", false, true, 61},
-        {"2024-02-29T06:00:00", false, true, 45351.25}, {"1904-01-01", true, true, 0}, {"1904-01-02T12:00:00Z", true, true, 1.5},
-        {"12:00:00", false, true, 0.5},        {"not a date", false, false, 0},     {"", false, false, 0},
+        {"1900-01-01", false, true, 1},  {"1900-02-28", false, true, 59},
+        {"1900-03-01", false, true, 61}, {"2024-02-29T06:00:00", false, true, 45351.25},
+        {"1904-01-01", true, true, 0},   {"1904-01-02T12:00:00Z", true, true, 1.5},
+        {"12:00:00", false, true, 0.5},  {"not a date", false, false, 0},
+        {"", false, false, 0},
     };
     for (const TCase& c : cases) {
         double serial = -1;
@@ -238,14 +235,15 @@ TEST(XlsxRead, IsoDatesInBothDateSystems)
     }
 }
 
-TEST(XlsxRead, MergedCellsHyperlinksAndDimension)
-{
-    TParts parts = OneSheet("<dimension ref=\"A1:XFD1048576\"/>" + Data(Row("<c r=\"A1\"><v>1</v></c>")) +
-                            "<mergeCells count=\"2\"><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"nonsense\"/></mergeCells>"
-                            "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId7\"/><hyperlink ref=\"B1\" location=\"Sheet1!A1\"/></hyperlinks>");
+TEST(XlsxRead, MergedCellsHyperlinksAndDimension) {
+    TParts parts = OneSheet(
+        "<dimension ref=\"A1:XFD1048576\"/>" + Data(Row("<c r=\"A1\"><v>1</v></c>")) +
+        "<mergeCells count=\"2\"><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"nonsense\"/></mergeCells>"
+        "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId7\"/><hyperlink ref=\"B1\" location=\"Sheet1!A1\"/></hyperlinks>");
     parts["xl/worksheets/_rels/sheet1.xml.rels"] =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+        "<Relationship Id=\"rId7\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
         "Target=\"https://example.org/a\" TargetMode=\"External\"/></Relationships>";
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
@@ -260,15 +258,16 @@ TEST(XlsxRead, MergedCellsHyperlinksAndDimension)
     EXPECT_EQ(l.Book->Items(0).GetLastRow(), 0);
 }
 
-TEST(XlsxRead, DialogSheetsAreSkipped)
-{
+TEST(XlsxRead, DialogSheetsAreSkipped) {
     TParts parts = OneSheet(Data(Row("<c r=\"A1\"><v>1</v></c>")));
     parts["xl/workbook.xml"].replace("</sheets>", "<sheet name=\"Dlg\" sheetId=\"2\" r:id=\"rId9\"/></sheets>");
     parts["xl/_rels/workbook.xml.rels"].replace(
         "</Relationships>",
-        "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet\" "
+        "<Relationship Id=\"rId9\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet\" "
         "Target=\"dialogsheets/sheet2.xml\"/></Relationships>");
-    parts["xl/dialogsheets/sheet2.xml"] = "<dialogsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+    parts["xl/dialogsheets/sheet2.xml"] =
+        "<dialogsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
     ASSERT_EQ(l.Book->GetCount(), 1);
@@ -277,8 +276,7 @@ TEST(XlsxRead, DialogSheetsAreSkipped)
 }
 
 // Packages that must fail with a message naming what is wrong.
-TEST(XlsxRead, HostilePackagesFailCleanly)
-{
+TEST(XlsxRead, HostilePackagesFailCleanly) {
     struct TCase {
         const char* Name;
         std::function<void(TParts&)> Spoil;
@@ -290,24 +288,33 @@ TEST(XlsxRead, HostilePackagesFailCleanly)
         {"worksheet part missing", [](TParts& p) { p.erase("xl/worksheets/sheet1.xml"); }, "Sheet1"},
         {"sheet naming no relationship",
          [](TParts& p) { p["xl/workbook.xml"].replace("r:id=\"rId1\"", "r:id=\"rId42\""); }, "rId42"},
-        {"worksheet not XML", [](TParts& p) { p["xl/worksheets/sheet1.xml"] = QByteArray(64, '\x01'); }, "xl/worksheets/sheet1.xml"},
-        {"truncated worksheet",
-         [](TParts& p) { p["xl/worksheets/sheet1.xml"].chop(30); }, "xl/worksheets/sheet1.xml"},
+        {"worksheet not XML", [](TParts& p) { p["xl/worksheets/sheet1.xml"] = QByteArray(64, '\x01'); },
+         "xl/worksheets/sheet1.xml"},
+        {"truncated worksheet", [](TParts& p) { p["xl/worksheets/sheet1.xml"].chop(30); }, "xl/worksheets/sheet1.xml"},
         {"cell beyond the last column",
          [](TParts& p) { p["xl/worksheets/sheet1.xml"].replace("r=\"A1\"", "r=\"XFE1\""); }, "XFE1"},
         {"row beyond the last row",
          [](TParts& p) { p["xl/worksheets/sheet1.xml"].replace("row r=\"1\"", "row r=\"1048577\""); }, "1048577"},
         {"cells without reference beyond the last column",
-         [](TParts& p) { p["xl/worksheets/sheet1.xml"].replace("r=\"A1\"", "r=\"XFD1\"").replace("</row>", "<c><v>2</v></c></row>"); },
+         [](TParts& p) {
+             p["xl/worksheets/sheet1.xml"].replace("r=\"A1\"", "r=\"XFD1\"").replace("</row>", "<c><v>2</v></c></row>");
+         },
          "columns"},
         {"unknown cached error",
-         [](TParts& p) { p["xl/worksheets/sheet1.xml"].replace("<v>1</v>", "<f>X()</f><v>#n/a</v>").replace("<c r", "<c t=\"e\" r"); },
+         [](TParts& p) {
+             p["xl/worksheets/sheet1.xml"].replace("<v>1</v>", "<f>X()</f><v>#n/a</v>").replace("<c r", "<c t=\"e\" r");
+         },
          "Invalid error value"},
-        {"shared strings not XML", [](TParts& p) {
+        {"shared strings not XML",
+         [](TParts& p) {
              p["xl/sharedStrings.xml"] = "\x01\x02";
-             p["xl/_rels/workbook.xml.rels"].replace("</Relationships>",
-                 "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-                 "Target=\"sharedStrings.xml\"/></Relationships>"); }, "xl/sharedStrings.xml"},
+             p["xl/_rels/workbook.xml.rels"].replace(
+                 "</Relationships>",
+                 "<Relationship Id=\"rId3\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+                 "Target=\"sharedStrings.xml\"/></Relationships>");
+         },
+         "xl/sharedStrings.xml"},
         {"zip bomb", [](TParts& p) { p["xl/worksheets/sheet1.xml"] = QByteArray(40 * 1024 * 1024, ' '); }, "zip bomb"},
     };
     for (const TCase& c : cases) {
@@ -319,8 +326,7 @@ TEST(XlsxRead, HostilePackagesFailCleanly)
     }
 }
 
-TEST(XlsxRead, TheKindIsSniffedFromTheBytesNotTheName)
-{
+TEST(XlsxRead, TheKindIsSniffedFromTheBytesNotTheName) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("really_a_package.xls"));
     QFile f(path);
@@ -334,11 +340,11 @@ TEST(XlsxRead, TheKindIsSniffedFromTheBytesNotTheName)
 }
 
 // A macro-enabled workbook reads like any other; its macro project is not data.
-TEST(XlsxRead, MacroEnabledWorkbook)
-{
+TEST(XlsxRead, MacroEnabledWorkbook) {
     TParts parts = OneSheet(Data(Row("<c r=\"A1\"><v>7</v></c>")));
     parts["[Content_Types].xml"].replace("spreadsheetml.sheet.main+xml", "sheet.macroEnabled.main+xml");
-    parts["[Content_Types].xml"].replace("</Types>", "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/></Types>");
+    parts["[Content_Types].xml"].replace(
+        "</Types>", "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/></Types>");
     parts["xl/_rels/workbook.xml.rels"].replace(
         "</Relationships>",
         "<Relationship Id=\"rId8\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
@@ -352,13 +358,13 @@ TEST(XlsxRead, MacroEnabledWorkbook)
 // Array formulas (their other cells present or not) and a data table come
 // back with their type, range and inputs, as openpyxl reads the written file;
 // the other cells of an array or table hold values only.
-TEST(XlsxRead, ArrayAndDataTableFormulasAreWrittenBack)
-{
-    TLoaded l = Load(OneSheet(Data(
-        Row("<c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"array\" ref=\"B1:B2\">A1:A2*2</f><v>2</v></c>"
-            "<c r=\"C1\"><f t=\"array\" ref=\"C1:C2\">A1:A2*3</f><v>3</v></c>"
-            "<c r=\"E1\"><f t=\"dataTable\" ref=\"E1:E2\" dt2D=\"0\" dtr=\"1\" r1=\"A1\"/><v>7</v></c>", 1) +
-        Row("<c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>4</v></c><c r=\"E2\"><v>8</v></c>", 2))));
+TEST(XlsxRead, ArrayAndDataTableFormulasAreWrittenBack) {
+    TLoaded l = Load(
+        OneSheet(Data(Row("<c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"array\" ref=\"B1:B2\">A1:A2*2</f><v>2</v></c>"
+                          "<c r=\"C1\"><f t=\"array\" ref=\"C1:C2\">A1:A2*3</f><v>3</v></c>"
+                          "<c r=\"E1\"><f t=\"dataTable\" ref=\"E1:E2\" dt2D=\"0\" dtr=\"1\" r1=\"A1\"/><v>7</v></c>",
+                          1) +
+                      Row("<c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>4</v></c><c r=\"E2\"><v>8</v></c>", 2))));
     ASSERT_EQ(l.Error, "");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("arrays.xlsx"));

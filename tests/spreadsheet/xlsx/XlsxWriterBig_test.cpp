@@ -10,8 +10,7 @@
 
 using namespace xlsxpeers;
 
-TEST(XlsxWriterBig, FullHeightSheet)
-{
+TEST(XlsxWriterBig, FullHeightSheet) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tall.xlsx"));
     {

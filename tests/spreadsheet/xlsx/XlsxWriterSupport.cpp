@@ -13,8 +13,7 @@ namespace xlsxpeers {
 
 namespace {
 
-QString Run(const QString& program, const QStringList& args, int timeoutMs)
-{
+QString Run(const QString& program, const QStringList& args, int timeoutMs) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -25,16 +24,14 @@ QString Run(const QString& program, const QStringList& args, int timeoutMs)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-} // namespace
+}  // namespace
 
-QString Python(const char* script, const QStringList& args, int timeoutMs)
-{
+QString Python(const char* script, const QStringList& args, int timeoutMs) {
     return Run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args,
                timeoutMs);
 }
 
-QString Openpyxl(const QString& path)
-{
+QString Openpyxl(const QString& path) {
     return Python(R"(
 import sys, openpyxl
 b = openpyxl.load_workbook(sys.argv[1])
@@ -48,8 +45,7 @@ for s in b.worksheets:
                   {path});
 }
 
-QString LibreOfficeCsv(const QString& path, const QString& outDir)
-{
+QString LibreOfficeCsv(const QString& path, const QString& outDir) {
     // A profile of its own, so that a running office does not take the job.
     const QString profile = QStringLiteral("file://") + outDir + QStringLiteral("/lo-profile");
     Run(testsupport::PeersProgram(),
@@ -65,8 +61,7 @@ QString LibreOfficeCsv(const QString& path, const QString& outDir)
     return QString::fromUtf8(f.readAll());
 }
 
-QString SheetJs(const QString& path)
-{
+QString SheetJs(const QString& path) {
     const char* script = R"(
 const X = require('xlsx');
 const b = X.readFile(process.argv[1], {cellNF: true});
@@ -79,23 +74,22 @@ for (const n of b.SheetNames) {
   }
 }
 )";
-    return Run(testsupport::PeersProgram(), testsupport::NodeArgs({QStringLiteral("-e"), QString::fromUtf8(script), path}),
-               120000);
+    return Run(testsupport::PeersProgram(),
+               testsupport::NodeArgs({QStringLiteral("-e"), QString::fromUtf8(script), path}), 120000);
 }
 
-QByteArray PartBytes(const QString& path, const QString& part)
-{
-    return Python("import sys,zipfile\nsys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode('utf-8'))\n",
-                  {path, part})
+QByteArray PartBytes(const QString& path, const QString& part) {
+    return Python(
+               "import sys,zipfile\nsys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode('utf-8'))\n",
+               {path, part})
         .remove(QLatin1Char('\r'))
         .remove(QLatin1Char('\n'))
         .toUtf8();
 }
 
-QStringList PartNames(const QString& path)
-{
+QStringList PartNames(const QString& path) {
     return Python("import sys,zipfile\nprint('\\n'.join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))\n", {path})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-} // namespace xlsxpeers
+}  // namespace xlsxpeers

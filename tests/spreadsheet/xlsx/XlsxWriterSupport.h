@@ -21,4 +21,4 @@ QString SheetJs(const QString& path);
 QByteArray PartBytes(const QString& path, const QString& part);
 QStringList PartNames(const QString& path);
 
-} // namespace xlsxpeers
+}  // namespace xlsxpeers

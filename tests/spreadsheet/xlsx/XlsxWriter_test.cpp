@@ -22,8 +22,7 @@ using namespace xlsxpeers;
 namespace {
 
 // A cell format over a number format code, kept by the style sheet.
-int DateXF(TXLSComponent5& c, const QString& code, int id)
-{
+int DateXF(TXLSComponent5& c, const QString& code, int id) {
     TXc12DataStyleSheet& ss = c.Manager().StyleSheet();
     TXc12NumberFormat* nf = id <= 49 ? ss.NumFmts().GetItems(id) : ss.NumFmts().SetFormatAt(code, id);
     TXc12XF* xf = ss.XFs().Add();
@@ -42,8 +41,7 @@ const QString NonBmp = QString::fromUtf8("clef \xF0\x9D\x84\x9E and smile \xF0\x
 
 // One workbook with the cases: sheet "Values" holds, per row, a kind in
 // column A and the value in column B.
-void FillValues(TXLSComponent5& c)
-{
+void FillValues(TXLSComponent5& c) {
     TXLSWorksheet& ws = c.Items(0);
     ws.SetName(QStringLiteral("Values"));
     TXLSCellMMU& cells = ws.ModelSheet().Cells();
@@ -78,7 +76,7 @@ void FillValues(TXLSComponent5& c)
     ws.SetAsString(0, row, QStringLiteral("bool"));
     cells.SetBoolean(1, row++, 0, false);
     ws.SetAsString(0, row, QStringLiteral("date"));
-    cells.StoreFloat(1, row++, DateXF(c, QString(), 14), 45292); // 2024-01-01
+    cells.StoreFloat(1, row++, DateXF(c, QString(), 14), 45292);  // 2024-01-01
     ws.SetAsString(0, row, QStringLiteral("datetime"));
     cells.StoreFloat(1, row++, DateXF(c, QStringLiteral("yyyy-mm-dd hh:mm:ss"), 164), 45292.75);
     ws.SetAsString(0, row, QStringLiteral("percent"));
@@ -87,17 +85,15 @@ void FillValues(TXLSComponent5& c)
     cells.SetError(1, row++, 0, errDiv0);
 }
 
-QString WriteWorkbook(TXLSComponent5& c, const QString& path)
-{
+QString WriteWorkbook(TXLSComponent5& c, const QString& path) {
     c.SaveToFile(path);
     return path;
 }
 
-} // namespace
+}  // namespace
 
 // Number texts: the shortest form that reads back as the same double.
-TEST(XlsxWriter, NumberText)
-{
+TEST(XlsxWriter, NumberText) {
     const struct {
         double Value;
         const char* Text;
@@ -123,8 +119,7 @@ TEST(XlsxWriter, NumberText)
     }
 }
 
-TEST(XlsxWriter, SheetNamesSanitisedAndUnique)
-{
+TEST(XlsxWriter, SheetNamesSanitisedAndUnique) {
     const QString long40 = QString(40, u'n');
     const struct {
         QStringList In;
@@ -145,8 +140,7 @@ TEST(XlsxWriter, SheetNamesSanitisedAndUnique)
 }
 
 // The parts of a small workbook, exact where they are fixed by the data.
-TEST(XlsxWriter, SmallPartsExactBytes)
-{
+TEST(XlsxWriter, SmallPartsExactBytes) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     TXLSWorksheet& ws = c.Items(0);
@@ -155,19 +149,19 @@ TEST(XlsxWriter, SmallPartsExactBytes)
     ws.SetAsString(0, 2, QStringLiteral("a"));
     const QString path = WriteWorkbook(c, dir.filePath(QStringLiteral("small.xlsx")));
     EXPECT_EQ(PartNames(path),
-              (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"), QStringLiteral("docProps/app.xml"),
-                           QStringLiteral("docProps/core.xml"), QStringLiteral("xl/_rels/workbook.xml.rels"),
-                           QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/styles.xml"),
-                           QStringLiteral("xl/theme/theme1.xml"), QStringLiteral("xl/workbook.xml"),
-                           QStringLiteral("xl/worksheets/sheet1.xml")}));
+              (QStringList{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+                           QStringLiteral("docProps/app.xml"), QStringLiteral("docProps/core.xml"),
+                           QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/sharedStrings.xml"),
+                           QStringLiteral("xl/styles.xml"), QStringLiteral("xl/theme/theme1.xml"),
+                           QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/worksheets/sheet1.xml")}));
     const QByteArray sst = PartBytes(path, QStringLiteral("xl/sharedStrings.xml"));
-    EXPECT_TRUE(sst.contains(" count=\"1\" ><si><t>a</t></si></sst>"))
-        << sst.toStdString();
+    EXPECT_TRUE(sst.contains(" count=\"1\" ><si><t>a</t></si></sst>")) << sst.toStdString();
     const QByteArray sheet = PartBytes(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains("<dimension ref=\"A1:B3\" />")) << sheet.toStdString();
-    EXPECT_TRUE(sheet.contains("<sheetData><row r=\"1\" ht=\"15\" ><c r=\"A1\" t=\"s\" ><v>0</v></c><c r=\"B1\" >"
-                               "<v>1.5</v></c></row><row r=\"3\" ht=\"15\" ><c r=\"A3\" t=\"s\" ><v>0</v></c></row>"
-                               "</sheetData>"))
+    EXPECT_TRUE(
+        sheet.contains("<sheetData><row r=\"1\" ht=\"15\" ><c r=\"A1\" t=\"s\" ><v>0</v></c><c r=\"B1\" >"
+                       "<v>1.5</v></c></row><row r=\"3\" ht=\"15\" ><c r=\"A3\" t=\"s\" ><v>0</v></c></row>"
+                       "</sheetData>"))
         << sheet.toStdString();
     const QByteArray app = PartBytes(path, QStringLiteral("docProps/app.xml"));
     EXPECT_TRUE(app.contains("<Application>Quorlane</Application>")) << app.toStdString();
@@ -179,17 +173,16 @@ TEST(XlsxWriter, SmallPartsExactBytes)
 
 // Every SpreadsheetML part written parses in the element model with no name
 // outside its schema table.
-TEST(XlsxWriter, PartsFollowTheElementModel)
-{
+TEST(XlsxWriter, PartsFollowTheElementModel) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     FillValues(c);
     c.Add().SetName(QStringLiteral("Second"));
     c.Items(1).SetAsString(2, 4, QStringLiteral("x"));
     const QString path = WriteWorkbook(c, dir.filePath(QStringLiteral("model.xlsx")));
-    for (const QString& part : {QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/styles.xml"),
-                               QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/worksheets/sheet1.xml"),
-                               QStringLiteral("xl/worksheets/sheet2.xml")}) {
+    for (const QString& part :
+         {QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/styles.xml"), QStringLiteral("xl/sharedStrings.xml"),
+          QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml")}) {
         QByteArray bytes = PartBytes(path, part);
         ASSERT_FALSE(bytes.isEmpty()) << part.toStdString();
         QBuffer b(&bytes);
@@ -201,8 +194,7 @@ TEST(XlsxWriter, PartsFollowTheElementModel)
 }
 
 // openpyxl reads every value with its type and number format.
-TEST(XlsxWriter, OpenpyxlReadsEveryValue)
-{
+TEST(XlsxWriter, OpenpyxlReadsEveryValue) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     FillValues(c);
@@ -244,8 +236,7 @@ TEST(XlsxWriter, OpenpyxlReadsEveryValue)
 }
 
 // LibreOffice converts the workbook to CSV with the values as formatted.
-TEST(XlsxWriter, LibreOfficeReadsEveryValue)
-{
+TEST(XlsxWriter, LibreOfficeReadsEveryValue) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     FillValues(c);
@@ -285,8 +276,7 @@ TEST(XlsxWriter, LibreOfficeReadsEveryValue)
 }
 
 // The npm xlsx package reads the values with their types and formats.
-TEST(XlsxWriter, SheetJsReadsEveryValue)
-{
+TEST(XlsxWriter, SheetJsReadsEveryValue) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     FillValues(c);
@@ -298,18 +288,17 @@ TEST(XlsxWriter, SheetJsReadsEveryValue)
           QStringLiteral("B12|s|\"plain\"|General"), QStringLiteral("B13|s|\"  spaces around  \"|General"),
           QStringLiteral("B14|s|\"<tag> & \\\"quotes\\\" 'apos'\"|General"),
           QStringLiteral("B15|s|\"") + NonBmp + QStringLiteral("\"|General"), QStringLiteral("B16|s|\"12.50\"|General"),
-          QStringLiteral("B18|b|true|General"), QStringLiteral("B19|b|false|General"), QStringLiteral("B20|n|45292|m/d/yy"),
-          QStringLiteral("B21|n|45292.75|yyyy-mm-dd hh:mm:ss"), QStringLiteral("B22|n|0.125|0.00%"),
-          QStringLiteral("B23|e|7|General")})
+          QStringLiteral("B18|b|true|General"), QStringLiteral("B19|b|false|General"),
+          QStringLiteral("B20|n|45292|m/d/yy"), QStringLiteral("B21|n|45292.75|yyyy-mm-dd hh:mm:ss"),
+          QStringLiteral("B22|n|0.125|0.00%"), QStringLiteral("B23|e|7|General")})
         EXPECT_TRUE(out.contains(QLatin1Char('\n') + line + QLatin1Char('\n'))) << line.toStdString() << "\n"
-                                                                                 << out.left(1500).toStdString();
+                                                                                << out.left(1500).toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("B17|s|\"") + LongText + QLatin1Char('"')));
 }
 
 // Saving: an existing file is kept as .bak; a failed save leaves the old
 // file; .xlsb is refused; .xlsm gets the macro-enabled content type.
-TEST(XlsxWriter, SaveKeepsBackupAndRefusesXlsb)
-{
+TEST(XlsxWriter, SaveKeepsBackupAndRefusesXlsb) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     {
@@ -340,16 +329,16 @@ TEST(XlsxWriter, SaveKeepsBackupAndRefusesXlsb)
     c.SaveToFile(xlsm);
     EXPECT_TRUE(PartBytes(xlsm, QStringLiteral("[Content_Types].xml"))
                     .contains("application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
-    EXPECT_TRUE(Python("import sys,openpyxl\nprint(openpyxl.load_workbook(sys.argv[1], keep_vba=True).active['A1'].value)\n",
-                       {xlsm})
-                    .startsWith(QStringLiteral("new")));
+    EXPECT_TRUE(
+        Python("import sys,openpyxl\nprint(openpyxl.load_workbook(sys.argv[1], keep_vba=True).active['A1'].value)\n",
+               {xlsm})
+            .startsWith(QStringLiteral("new")));
 }
 
 // Sheet names and the dimension as written: sanitised names stand in the
 // workbook and in docProps/app.xml; the dimension follows the cells, not a
 // stale stored area.
-TEST(XlsxWriter, SheetNamesAndDimension)
-{
+TEST(XlsxWriter, SheetNamesAndDimension) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     c.Items(0).ModelSheet().Name = QStringLiteral("a/b");
@@ -365,8 +354,7 @@ TEST(XlsxWriter, SheetNamesAndDimension)
 }
 
 // Columns, merged areas and both kinds of hyperlink as openpyxl reads them.
-TEST(XlsxWriter, ColumnsMergedCellsAndHyperlinks)
-{
+TEST(XlsxWriter, ColumnsMergedCellsAndHyperlinks) {
     QTemporaryDir dir;
     TXLSComponent5 c;
     TXc12DataWorksheet& sheet = c.Items(0).ModelSheet();

@@ -47,7 +47,9 @@ protected:
         SetUiServices(std::move(Old));
         SettingsStore::SetFileName(QString());
     }
-    void TypeDatabase(const QString& file) { Form->findChild<QLineEdit*>(QStringLiteral("edtDatabase"))->setText(file); }
+    void TypeDatabase(const QString& file) {
+        Form->findChild<QLineEdit*>(QStringLiteral("edtDatabase"))->setText(file);
+    }
 
     testsupport::TempDir Dir;
     QString Db;
@@ -115,7 +117,9 @@ TEST_F(LogonFormTest, ValidationAndHelpAndTheServerKeyQuestion) {
     Connection->ProviderName = QStringLiteral("SQL Server");
     EXPECT_EQ(Form->HelpTopic(), QStringLiteral("mssql_logon.html"));
     Ui->answers.push_back(TUiServices::TAnswer::No);
-    EXPECT_FALSE(Form->AskUnknownServerKey(QStringLiteral("gate:22"), QStringLiteral("SHA256:abc"), QStringLiteral("ssh-ed25519")));
+    EXPECT_FALSE(Form->AskUnknownServerKey(QStringLiteral("gate:22"), QStringLiteral("SHA256:abc"),
+                                           QStringLiteral("ssh-ed25519")));
     EXPECT_TRUE(Ui->calls.last().contains(QLatin1String("SHA256:abc")));
-    EXPECT_TRUE(Form->AskUnknownServerKey(QStringLiteral("gate:22"), QStringLiteral("SHA256:abc"), QStringLiteral("ssh-ed25519")));
+    EXPECT_TRUE(Form->AskUnknownServerKey(QStringLiteral("gate:22"), QStringLiteral("SHA256:abc"),
+                                          QStringLiteral("ssh-ed25519")));
 }

@@ -227,13 +227,14 @@ TEST_F(SqlDestPage, PageSettingsDriveACommandLineRun) {
         const auto run = destpage::RunSession(page, QStringLiteral("Sql"), source, dir.File(QStringLiteral("job.qlx")),
                                               dir.File(QStringLiteral("job.log")));
         ASSERT_EQ(run.ExitCode, 0) << e2e::Text(dir.File(QStringLiteral("job.log"))).toStdString();
-        destpage::Peer(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db},
-                       nullptr, c.setup.toUtf8() + "\n" + testsupport::ReadBytes(out));
-        const QString read = e2e::Python(QStringLiteral(
-            "import sys, json, sqlite3\n"
-            "for r in sqlite3.connect(sys.argv[1]).execute('select id, name, note from people order by id'):\n"
-            "    print(json.dumps([str(v) for v in r], ensure_ascii=False))\n"),
-                                             {db});
+        destpage::Peer(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db}, nullptr,
+                       c.setup.toUtf8() + "\n" + testsupport::ReadBytes(out));
+        const QString read = e2e::Python(
+            QStringLiteral(
+                "import sys, json, sqlite3\n"
+                "for r in sqlite3.connect(sys.argv[1]).execute('select id, name, note from people order by id'):\n"
+                "    print(json.dumps([str(v) for v in r], ensure_ascii=False))\n"),
+            {db});
         EXPECT_EQ(read.split(u'\n'), destpage::AdversarialRecords()) << c.mode.toStdString();
     }
 }

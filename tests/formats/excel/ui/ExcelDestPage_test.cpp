@@ -23,8 +23,8 @@ class ExcelDestPage : public uitest::UiTest {
 protected:
     void SetUp() override {
         uitest::UiTest::SetUp();
-        Options = TRttiUtil::CreateObjectAs<TExcelExportOptions>(
-            QStringLiteral("UExcelExportOptions.TExcelExportOptions"));
+        Options =
+            TRttiUtil::CreateObjectAs<TExcelExportOptions>(QStringLiteral("UExcelExportOptions.TExcelExportOptions"));
         Page = TFormClasses::Create(QStringLiteral("TSaveExcelDlg"));
         Package.Bind(Page.get());
         Controller = std::make_unique<TExcelExportController>();
@@ -109,8 +109,8 @@ TEST_F(ExcelDestPage, ListsTheSheetsOfAnExistingWorkbook) {
 // The source's item name chooses the sheet: a listed one, else the first
 // listed, else it becomes the box's text.
 TEST_F(ExcelDestPage, TheSourceItemNameChoosesTheSheet) {
-    auto source = TRttiUtil::CreateObjectAs<TExcelSourceOptions>(
-        QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    auto source =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
     source->SetSheet(QStringLiteral("Orders$"));
     const QString book = Dir.File(QStringLiteral("ab.xls"));
     WriteSheets(book, {"A", "B", "orders"});
@@ -188,7 +188,8 @@ TEST_F(ExcelDestPage, OptionsRoundTrip) {
 
     const QString session = Dir.File(QStringLiteral("s.qlx"));
     Options->SaveToFile(session, QStringLiteral("Convert"));
-    auto again = TRttiUtil::CreateObjectAs<TExcelExportOptions>(QStringLiteral("UExcelExportOptions.TExcelExportOptions"));
+    auto again =
+        TRttiUtil::CreateObjectAs<TExcelExportOptions>(QStringLiteral("UExcelExportOptions.TExcelExportOptions"));
     again->LoadFromFile(session, QStringLiteral("Convert"));
     EXPECT_TRUE(again->Equals(*Options));
     EXPECT_EQ(again->SheetName, QStringLiteral("Orders"));
@@ -202,8 +203,8 @@ TEST_F(ExcelDestPage, NewSheetAndValidation) {
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("choice or input sheet name")});
 
     QStringList asked;
-    QList<QPair<bool, QString>> answers = {{true, QStringLiteral("Totals")}, {false, QStringLiteral("No")},
-                                           {true, QString()}};
+    QList<QPair<bool, QString>> answers = {
+        {true, QStringLiteral("Totals")}, {false, QStringLiteral("No")}, {true, QString()}};
     TInputBox::SetQuery([&](const QString& caption, const QString& prompt, QString& value) {
         asked << caption + u'/' + prompt;
         const auto answer = answers.takeFirst();

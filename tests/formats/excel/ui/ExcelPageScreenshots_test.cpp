@@ -43,8 +43,8 @@ TEST_F(Screenshots, ExcelPages) {
     const QString book = dir.File(QStringLiteral("people.xls"));
     exceltest::WritePeopleWorkbook(book);
     {
-        auto options = TRttiUtil::CreateObjectAs<TExcelSourceOptions>(
-            QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+        auto options =
+            TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
         auto page = TFormClasses::Create(QStringLiteral("TOpenExcelDlg"));
         TExcelSourceUIPackage package;
         package.Bind(page.get());
@@ -55,8 +55,8 @@ TEST_F(Screenshots, ExcelPages) {
         Shoot(*page, QStringLiteral("excel-source"));
     }
     {
-        auto options = TRttiUtil::CreateObjectAs<TExcelExportOptions>(
-            QStringLiteral("UExcelExportOptions.TExcelExportOptions"));
+        auto options =
+            TRttiUtil::CreateObjectAs<TExcelExportOptions>(QStringLiteral("UExcelExportOptions.TExcelExportOptions"));
         options->FileName = book;
         auto page = TFormClasses::Create(QStringLiteral("TSaveExcelDlg"));
         TExcelExportUIPackage package;

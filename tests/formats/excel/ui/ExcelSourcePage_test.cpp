@@ -24,8 +24,8 @@ protected:
         uitest::UiTest::SetUp();
         Book = Dir.File(QStringLiteral("people.xls"));
         WritePeopleWorkbook(Book);
-        Options = TRttiUtil::CreateObjectAs<TExcelSourceOptions>(
-            QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+        Options =
+            TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
         Page = TFormClasses::Create(QStringLiteral("TOpenExcelDlg"));
         Package.Bind(Page.get());
         Controller = std::make_unique<TExcelSourceController>();
@@ -129,10 +129,8 @@ TEST_F(ExcelSourcePage, LoadingShowsTheStoredSheetAndHeader) {
         const char* firstCell;  // row 1, column 1 of the preview
     };
     const Case cases[] = {
-        {"numbers", false, "Numbers", "12 Rows", "0"},
-        {"People$", false, "People", "25 Rows", "ID"},
-        {"People", true, "People", "24 Rows", "1"},
-        {"Numbers", true, "Numbers", "11 Rows", "1.5"},
+        {"numbers", false, "Numbers", "12 Rows", "0"}, {"People$", false, "People", "25 Rows", "ID"},
+        {"People", true, "People", "24 Rows", "1"},    {"Numbers", true, "Numbers", "11 Rows", "1.5"},
         {"", false, "People", "25 Rows", "ID"},
     };
     for (const Case& c : cases) {
@@ -162,7 +160,8 @@ TEST_F(ExcelSourcePage, OptionsRoundTripThroughTheSessionFile) {
     Controller->SaveSessionOptions();
     const QString session = Dir.File(QStringLiteral("s.qlx"));
     Options->SaveToFile(session, QStringLiteral("Convert"));
-    auto again = TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
+    auto again =
+        TRttiUtil::CreateObjectAs<TExcelSourceOptions>(QStringLiteral("UExcelSourceOptions.TExcelSourceOptions"));
     again->LoadFromFile(session, QStringLiteral("Convert"));
     EXPECT_TRUE(again->Equals(*Options));
     EXPECT_EQ(again->Sheet(), QStringLiteral("Numbers"));
@@ -209,7 +208,7 @@ TEST_F(ExcelSourcePage, Binding) {
             ADD_FAILURE() << name << " missing bound";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Can not find '") + QString::fromLatin1(name) +
-                                        QStringLiteral("' in 'OpenExcelDlg'"));
+                                       QStringLiteral("' in 'OpenExcelDlg'"));
         }
     }
     auto form = TFormClasses::Create(QStringLiteral("TOpenExcelDlg"));

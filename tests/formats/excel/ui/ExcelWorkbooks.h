@@ -50,13 +50,14 @@ inline void WriteSheets(const QString& path, const QStringList& names) {
 // The rows of a sheet as xlrd reads them, numbers that are whole shown without
 // a fraction (as the sheet's General format shows them).
 inline QList<QStringList> XlrdRows(const QString& path, const QString& sheet) {
-    const QString out = Py(QStringLiteral("import sys,json,xlrd\n"
-                                          "s=xlrd.open_workbook(sys.argv[1]).sheet_by_name(sys.argv[2])\n"
-                                          "def show(v):\n"
-                                          "  if isinstance(v,float): return str(int(v)) if v==int(v) else repr(v)\n"
-                                          "  return str(v)\n"
-                                          "print(json.dumps([[show(v) for v in s.row_values(r)] for r in range(s.nrows)]))\n"),
-                           {path, sheet});
+    const QString out =
+        Py(QStringLiteral("import sys,json,xlrd\n"
+                          "s=xlrd.open_workbook(sys.argv[1]).sheet_by_name(sys.argv[2])\n"
+                          "def show(v):\n"
+                          "  if isinstance(v,float): return str(int(v)) if v==int(v) else repr(v)\n"
+                          "  return str(v)\n"
+                          "print(json.dumps([[show(v) for v in s.row_values(r)] for r in range(s.nrows)]))\n"),
+           {path, sheet});
     QList<QStringList> rows;
     for (const QJsonValue& row : QJsonDocument::fromJson(out.toUtf8()).array()) {
         QStringList cells;

@@ -67,25 +67,25 @@ TEST_F(HtmlDestPage, PageSettingsDriveACommandLineRun) {
         const auto run = destpage::RunSession(page, QStringLiteral("Html"), source, dir.File(QStringLiteral("job.qlx")),
                                               dir.File(QStringLiteral("job.log")));
         ASSERT_EQ(run.ExitCode, 0) << e2e::Text(dir.File(QStringLiteral("job.log"))).toStdString();
-        const QString read = e2e::Python(QStringLiteral(
-            "import sys, json\n"
-            "from html.parser import HTMLParser\n"
-            "class P(HTMLParser):\n"
-            "    def __init__(s):\n"
-            "        super().__init__(); s.rows = []; s.cell = None\n"
-            "    def handle_starttag(s, tag, a):\n"
-            "        if tag == 'tr': s.rows.append([])\n"
-            "        if tag == 'td': s.cell = ''\n"
-            "        if tag == 'b': raise SystemExit('markup from a value became a tag')\n"
-            "    def handle_endtag(s, tag):\n"
-            "        if tag == 'td': s.rows[-1].append(s.cell); s.cell = None\n"
-            "    def handle_data(s, d):\n"
-            "        if s.cell is not None: s.cell += d\n"
-            "p = P(); p.feed(open(sys.argv[1], encoding='utf-8-sig', newline='').read()); p.close()\n"
-            "for r in p.rows: print(json.dumps(r, ensure_ascii=False))\n"),
-                                             {out});
-        EXPECT_EQ(read.split(u'\n'), QStringList{QStringLiteral("[\"id\", \"name\", \"note\"]")} +
-                                         destpage::AdversarialRecords())
+        const QString read = e2e::Python(
+            QStringLiteral("import sys, json\n"
+                           "from html.parser import HTMLParser\n"
+                           "class P(HTMLParser):\n"
+                           "    def __init__(s):\n"
+                           "        super().__init__(); s.rows = []; s.cell = None\n"
+                           "    def handle_starttag(s, tag, a):\n"
+                           "        if tag == 'tr': s.rows.append([])\n"
+                           "        if tag == 'td': s.cell = ''\n"
+                           "        if tag == 'b': raise SystemExit('markup from a value became a tag')\n"
+                           "    def handle_endtag(s, tag):\n"
+                           "        if tag == 'td': s.rows[-1].append(s.cell); s.cell = None\n"
+                           "    def handle_data(s, d):\n"
+                           "        if s.cell is not None: s.cell += d\n"
+                           "p = P(); p.feed(open(sys.argv[1], encoding='utf-8-sig', newline='').read()); p.close()\n"
+                           "for r in p.rows: print(json.dumps(r, ensure_ascii=False))\n"),
+            {out});
+        EXPECT_EQ(read.split(u'\n'),
+                  QStringList{QStringLiteral("[\"id\", \"name\", \"note\"]")} + destpage::AdversarialRecords())
             << encoding.toStdString();
     }
 }
@@ -95,12 +95,13 @@ TEST_F(HtmlDestPage, PageSettingsDriveACommandLineRun) {
 TEST_F(HtmlDestPage, FormsOfEachTypeAndRole) {
     const struct {
         const char *type, *kind, *form;
-    } cases[] = {{"Xml", "Dest", "SaveXmlDlg"},         {"XmlSet", "DestSet", "SaveXmlSetDlg"},
-                 {"Json", "Dest", "SaveJsonDlg"},       {"JsonSet", "DestSet", "SaveJsonSetDlg"},
-                 {"Html", "Dest", "SaveHtmlDlg"},       {"HtmlSet", "DestSet", "SaveFileSetDlg"},
-                 {"Sql", "Dest", "SaveSqlDlg"},         {"SqlSet", "DestSet", "SaveSqlSetDlg"}};
+    } cases[] = {{"Xml", "Dest", "SaveXmlDlg"},   {"XmlSet", "DestSet", "SaveXmlSetDlg"},
+                 {"Json", "Dest", "SaveJsonDlg"}, {"JsonSet", "DestSet", "SaveJsonSetDlg"},
+                 {"Html", "Dest", "SaveHtmlDlg"}, {"HtmlSet", "DestSet", "SaveFileSetDlg"},
+                 {"Sql", "Dest", "SaveSqlDlg"},   {"SqlSet", "DestSet", "SaveSqlSetDlg"}};
     for (const auto& c : cases) {
-        std::unique_ptr<QWidget> form = NewDialog(Factory.Factory, QString::fromLatin1(c.type), QString::fromLatin1(c.kind));
+        std::unique_ptr<QWidget> form =
+            NewDialog(Factory.Factory, QString::fromLatin1(c.type), QString::fromLatin1(c.kind));
         ASSERT_TRUE(form) << c.type;
         EXPECT_EQ(form->objectName(), QString::fromLatin1(c.form)) << c.type << "/" << c.kind;
         EXPECT_NE(UIUtil::FindComponentByName(form.get(), QStringLiteral("cbbEncoding")), nullptr) << c.form;

@@ -59,12 +59,9 @@ protected:
         Build(QStringLiteral("SetType1To1"));
     }
     QList<QPair<QString, QString>> SourceKeys() const {
-        return {{"SourceType", "Json"},
-                {"SourceFile", Options->GetFileName()},
-                {"DataItem", Options->DataItem},
-                {"Sublevel", QString::number(Options->Sublevel)},
-                {"RecordOn", Options->RecordOn},
-                {"ArrayDataMode", Options->ArrayDataMode}};
+        return {{"SourceType", "Json"},          {"SourceFile", Options->GetFileName()},
+                {"DataItem", Options->DataItem}, {"Sublevel", QString::number(Options->Sublevel)},
+                {"RecordOn", Options->RecordOn}, {"ArrayDataMode", Options->ArrayDataMode}};
     }
     QString Rows(const char* key) const {
         return QString::number(Expected[QLatin1String(key)].toInt()) + QStringLiteral(" Rows");
@@ -78,8 +75,7 @@ TEST_F(JsonSourcePage, FactoryMakesTheBundleAndController) {
     uitest::TProductFactory factory;
     auto bundle = factory.Factory.NewSourceRoleObject(QStringLiteral("Json"), QStringLiteral("SourceUIPackage"));
     EXPECT_NE(dynamic_cast<TJsonSourceUIPackage*>(bundle.get()), nullptr);
-    auto controller =
-        factory.Factory.NewSourceRoleObject(QStringLiteral("Json"), QStringLiteral("SourceController"));
+    auto controller = factory.Factory.NewSourceRoleObject(QStringLiteral("Json"), QStringLiteral("SourceController"));
     EXPECT_NE(dynamic_cast<TJsonSourceController*>(controller.get()), nullptr);
 }
 
@@ -210,14 +206,14 @@ TEST_F(JsonSourcePage, Messages) {
     view->SetArrayDataMode(QStringLiteral("Bogus"));
     view->SetDataItem(QStringLiteral("{}|nope"));
     view->SetDataItem(QStringLiteral("{}|orders^3"));
-    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Please select data file."),
-                                       QStringLiteral("Json File: \"/no/such.json\" not exists."),
-                                       QStringLiteral("Json File: \"/no/such.json\" not exists."),
-                                       QStringLiteral("Can not set SubLevel to \"0\"."),
-                                       QStringLiteral("Can not set Record On \"nowhere\"."),
-                                       QStringLiteral("Can not set Array Data \"Bogus\"."),
-                                       QStringLiteral("Node: \"nope\" not exists."),
-                                       QStringLiteral("Node \"orders\" child count is 1, index is 3")}));
+    EXPECT_EQ(
+        Messages(),
+        (QStringList{
+            QStringLiteral("Please select data file."), QStringLiteral("Json File: \"/no/such.json\" not exists."),
+            QStringLiteral("Json File: \"/no/such.json\" not exists."),
+            QStringLiteral("Can not set SubLevel to \"0\"."), QStringLiteral("Can not set Record On \"nowhere\"."),
+            QStringLiteral("Can not set Array Data \"Bogus\"."), QStringLiteral("Node: \"nope\" not exists."),
+            QStringLiteral("Node \"orders\" child count is 1, index is 3")}));
 }
 
 // On a page of a file set the file edit is disabled and not required.

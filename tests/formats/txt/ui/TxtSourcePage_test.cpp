@@ -74,10 +74,16 @@ TEST_F(TxtSourcePage, PickedFilesAreDetectedAndPreviewed) {
         QString firstPreviewLine;
     } cases[] = {
         {semicolons, QStringLiteral(";"), true, {"Id", "Customer", "Amount"}, QStringLiteral("Id;Customer;Amount")},
-        {testsupport::DataPath(QStringLiteral("text/pipe_delimited.txt")), QStringLiteral("|"), true,
-         {"product_id", "product_name", "qty"}, QStringLiteral("product_id|product_name|qty")},
-        {testsupport::DataPath(QStringLiteral("text/people_utf8.csv")), QStringLiteral(","), true,
-         {"ID", "NAME", "CITY"}, QStringLiteral("ID,NAME,CITY")},
+        {testsupport::DataPath(QStringLiteral("text/pipe_delimited.txt")),
+         QStringLiteral("|"),
+         true,
+         {"product_id", "product_name", "qty"},
+         QStringLiteral("product_id|product_name|qty")},
+        {testsupport::DataPath(QStringLiteral("text/people_utf8.csv")),
+         QStringLiteral(","),
+         true,
+         {"ID", "NAME", "CITY"},
+         QStringLiteral("ID,NAME,CITY")},
     };
     for (const Case& c : cases) {
         Build();

@@ -140,16 +140,16 @@ TEST_F(XmlDestPage, PageSettingsDriveACommandLineRun) {
         int lint = -1;
         destpage::Peer(QStringLiteral("xmllint"), {QStringLiteral("--noout"), out}, &lint);
         EXPECT_EQ(lint, 0) << "xmllint refused " << nodeType.toStdString();
-        const QString read = e2e::Python(QStringLiteral(
-            "import sys, json, xml.etree.ElementTree as ET\n"
-            "root = ET.parse(sys.argv[1]).getroot()\n"
-            "assert root.tag == 'People', root.tag\n"
-            "for r in root:\n"
-            "    assert r.tag == 'Person', r.tag\n"
-            "    v = [r.get(n) for n in ('id','name','note')] if sys.argv[2] == 'Attribute' else "
-            "[(r.find(n).text or '') for n in ('id','name','note')]\n"
-            "    print(json.dumps(v, ensure_ascii=False))\n"),
-                                             {out, nodeType});
+        const QString read = e2e::Python(
+            QStringLiteral("import sys, json, xml.etree.ElementTree as ET\n"
+                           "root = ET.parse(sys.argv[1]).getroot()\n"
+                           "assert root.tag == 'People', root.tag\n"
+                           "for r in root:\n"
+                           "    assert r.tag == 'Person', r.tag\n"
+                           "    v = [r.get(n) for n in ('id','name','note')] if sys.argv[2] == 'Attribute' else "
+                           "[(r.find(n).text or '') for n in ('id','name','note')]\n"
+                           "    print(json.dumps(v, ensure_ascii=False))\n"),
+            {out, nodeType});
         // CR is written as a character reference, so the line break comes back as the source holds it.
         EXPECT_EQ(read.split(u'\n'), destpage::AdversarialRecords()) << nodeType.toStdString();
     }

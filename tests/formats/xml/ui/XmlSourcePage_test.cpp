@@ -80,8 +80,7 @@ TEST_F(XmlSourcePage, FactoryMakesTheBundleAndController) {
     uitest::TProductFactory factory;
     auto bundle = factory.Factory.NewSourceRoleObject(QStringLiteral("Xml"), QStringLiteral("SourceUIPackage"));
     EXPECT_NE(dynamic_cast<TXmlSourceUIPackage*>(bundle.get()), nullptr);
-    auto controller =
-        factory.Factory.NewSourceRoleObject(QStringLiteral("Xml"), QStringLiteral("SourceController"));
+    auto controller = factory.Factory.NewSourceRoleObject(QStringLiteral("Xml"), QStringLiteral("SourceController"));
     EXPECT_NE(dynamic_cast<TXmlSourceController*>(controller.get()), nullptr);
 }
 
