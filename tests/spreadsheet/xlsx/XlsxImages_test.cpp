@@ -13,36 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include "XlsxPeerScript.h"
+
 #include <algorithm>
 
 namespace xlsx_images_test {
 
+using xlsxpeer::ReadFile;
+using xlsxpeer::WriteFile;
+
 const QString Script = QStringLiteral(QUORLANE_IMAGES_SCRIPT);
 
-QString RunScript(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "xlsx_images.py " << args.join(QLatin1Char(' ')).toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+QString RunScript(const QStringList& args) { return xlsxpeer::PeerScriptOutput(Script, args).trimmed(); }
 
 // What the script reads of a workbook, for comparing.
 std::string Reading(const QString& path) { return RunScript({QStringLiteral("read"), path}).toStdString(); }
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // As the script shows an image's bytes.
 QString Digest(const QByteArray& data) {

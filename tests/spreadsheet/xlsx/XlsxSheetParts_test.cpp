@@ -12,30 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include "XlsxPeerScript.h"
+
 namespace {
+
+using xlsxpeer::ReadFile;
+using xlsxpeer::WriteFile;
 
 const QString Script = QStringLiteral(QUORLANE_SHEET_PARTS_SCRIPT);
 
 QString RunScript(const QString& command, const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {Script, command, path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "xlsx_sheet_parts.py " << command.toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    return xlsxpeer::PeerScriptOutput(Script, {command, path}, 120000);
 }
 
 class XlsxSheetParts : public ::testing::Test {

@@ -15,31 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include "XlsxPeerScript.h"
+
 namespace {
+
+using xlsxpeer::ReadFile;
+using xlsxpeer::WriteFile;
 
 const QString Script = QStringLiteral(QUORLANE_SHEET_SETTINGS_SCRIPT);
 
-QString RunScript(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "xlsx_sheet_settings.py " << args.join(u' ').toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+QString RunScript(const QStringList& args) { return xlsxpeer::PeerScriptOutput(Script, args).trimmed(); }
 
 // The lines of openpyxl's reading, each prefixed with its sheet's name.
 QStringList SheetLines(const QString& reading) {

@@ -12,34 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include "XlsxPeerScript.h"
+
 namespace xlsx_styles_test {
+
+using xlsxpeer::ReadFile;
+using xlsxpeer::WriteFile;
 
 const QString Script = QStringLiteral(QUORLANE_STYLES_SCRIPT);
 
-QString RunScript(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "xlsx_styles.py " << args.join(QLatin1Char(' ')).toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString RunScript(const QStringList& args) { return xlsxpeer::PeerScriptOutput(Script, args); }
 
 // What the script reads of a workbook, for comparing.
 std::string Reading(const QString& path) { return RunScript({QStringLiteral("read"), path}).toStdString(); }
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class XlsxStyles : public ::testing::Test {
 protected:

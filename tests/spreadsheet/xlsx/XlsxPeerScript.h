@@ -1,0 +1,44 @@
+#pragma once
+// A peer script of a test run with the system Python, where Debian's
+// python3-* packages (openpyxl, xlsxwriter, xlrd, ...) are installed.
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace xlsxpeer {
+
+// The script's output; a failure or a run past the time limit fails the test
+// (naming the script, its arguments and its error output) and gives "".
+inline QString PeerScriptOutput(const QString& script, const QStringList& args, int timeoutMs = 600000) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
+    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << QFileInfo(script).fileName().toStdString() << " " << args.join(u' ').toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The bytes of a file; a file that can not be read fails the test.
+inline QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return f.readAll();
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+}  // namespace xlsxpeer
