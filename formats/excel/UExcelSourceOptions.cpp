@@ -37,13 +37,16 @@ const TOptionKeys<TExcelSourceOptions>& TExcelSourceOptions::KeyTable() {
             },
             [](const T& a, const T& b) { return a.Sheet() == b.Sheet(); }),
         BoolKey(KeyHeader, &T::Header, false, TKeyForm::BoolText),
-        // Written only in its stored (encrypted) form; a hand-written file may
-        // hold it as typed, without the encrypted flag.
+        // Written only in its stored (encrypted) form, empty when there is
+        // none; a hand-written file may hold it as typed, without the
+        // encrypted flag.
         CustomKey<T>(
             KeyPassword, TKeyForm::Text,
             [](const T& o, TSessionWriter& w, const QString& s) {
-                if (o.Password.isEmpty())
+                if (o.Password.isEmpty()) {
+                    w.WriteString(s, KeyPassword, QString());
                     return;
+                }
                 w.WriteBool(s, KeyPasswordEncrypted, true);
                 w.WriteString(s, KeyPassword, EncryptPassword(o.Password));
             },
