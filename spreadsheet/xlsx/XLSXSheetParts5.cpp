@@ -13,7 +13,25 @@
 
 #include <QBuffer>
 
+TXc12Color XLSXSheetParts::ColorOf(const TCT_Color& c) {
+    TXc12Color r;
+    if (c.Auto)
+        MakeXc12ColorAuto(r, 0);
+    else if (c.Theme >= 0)
+        MakeXc12ColorTheme(r, std::min(c.Theme, 255), c.Tint);
+    else if (c.Indexed >= 0)
+        MakeXc12ColorIndexed(r, c.Indexed & 0xFF);
+    else if (c.HasRgb())
+        MakeXc12ColorRGB(r, c.Rgb);
+    else
+        r.Kind = 4;
+    r.Tint = c.Tint;
+    return r;
+}
+
 namespace {
+
+using XLSXSheetParts::ColorOf;
 
 int OptIndex(const TXPGSmlBase& e, bool has, uint32_t v) {
     Q_UNUSED(e);
@@ -35,22 +53,6 @@ QString RefOf(const TXLSCellArea& a) { return a.Col1 < 0 ? QString() : CellAreaT
 void SqrefOf(const QStringList& list, TCellAreas& areas) { areas.SetAsText(list.join(QLatin1Char(' '))); }
 
 QStringList SqrefText(const TCellAreas& areas) { return areas.GetAsText().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
-
-TXc12Color ColorOf(const TCT_Color& c) {
-    TXc12Color r;
-    if (c.Auto)
-        MakeXc12ColorAuto(r, 0);
-    else if (c.Theme >= 0)
-        MakeXc12ColorTheme(r, std::min(c.Theme, 255), c.Tint);
-    else if (c.Indexed >= 0)
-        MakeXc12ColorIndexed(r, c.Indexed & 0xFF);
-    else if (c.HasRgb())
-        MakeXc12ColorRGB(r, c.Rgb);
-    else
-        r.Kind = 4;
-    r.Tint = c.Tint;
-    return r;
-}
 
 // The colour as read when the model still holds it, else the model's.
 void WriteColor(const TXc12Color& color, const TCT_Color* kept, TCT_Color& e) {

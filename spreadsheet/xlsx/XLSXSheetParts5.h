@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "spreadsheet/model/Xc12ModelUtils.h"
+
 class TCT_Worksheet;
 class TXLSKeptPart;
 class TXLSKeptParts;
@@ -22,6 +24,7 @@ class TXc12AutoFilter;
 class TXc12DataWorksheet;
 class TXc12Table;
 class TXc12Font;
+class TCT_Color;
 struct TXLSXReadFont;
 
 // Names of the parts a write makes from the model, free among the kept parts
@@ -36,6 +39,8 @@ public:
 };
 
 namespace XLSXSheetParts {
+// A colour element as the model holds it.
+TXc12Color ColorOf(const TCT_Color& c);
 // Fills the sheet's holders and clears those elements from the worksheet element.
 void Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet);
 // Fills the worksheet element's filter, sort, rule and validation elements from the holders.

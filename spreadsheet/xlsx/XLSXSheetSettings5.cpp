@@ -12,6 +12,8 @@
 // Inside the namespace: the sheet parts' helpers of the same names share a unity batch.
 namespace XLSXSheetSettings {
 
+using XLSXSheetParts::ColorOf;
+
 int Signed(uint32_t v) { return int(std::min<uint32_t>(v, uint32_t(INT32_MAX))); }
 
 uint32_t Unsigned(int v) { return uint32_t(std::max(0, v)); }
@@ -32,22 +34,6 @@ template <class E, class V>
 void Drop(E& e, int attr, V& field, V def = V()) {
     e.ClearAttribute(attr);
     field = def;
-}
-
-TXc12Color ColorOf(const TCT_Color& c) {
-    TXc12Color r;
-    if (c.Auto)
-        MakeXc12ColorAuto(r, 0);
-    else if (c.Theme >= 0)
-        MakeXc12ColorTheme(r, std::min(c.Theme, 255), c.Tint);
-    else if (c.Indexed >= 0)
-        MakeXc12ColorIndexed(r, c.Indexed & 0xFF);
-    else if (c.HasRgb())
-        MakeXc12ColorRGB(r, c.Rgb);
-    else
-        r.Kind = 4;
-    r.Tint = c.Tint;
-    return r;
 }
 
 // ---------------------------------------------------------------- views
