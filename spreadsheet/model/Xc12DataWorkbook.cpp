@@ -93,6 +93,13 @@ TXc12DefinedName* TXc12DefinedNames::GetItems(int index) const {
     return FItems[static_cast<size_t>(index)].get();
 }
 
+void TXc12DefinedNames::Delete(int index) {
+    TXc12DefinedName* n = GetItems(index);
+    n->Clear();
+    n->Free = true;
+    FIndexBuilt = false;
+}
+
 TXc12DefinedName* TXc12DefinedNames::TakePosition() {
     for (auto& n : FItems)
         if (n->Free)

@@ -234,6 +234,9 @@ public:
     int Find(const QString& name, int sheet);
     int Count() const { return static_cast<int>(FItems.size()); }
     TXc12DefinedName* GetItems(int index) const;
+    // Frees the position for the next name; the positions of the others stay,
+    // as held formulas refer to names by position.
+    void Delete(int index);
     void Clear();
 
 private:

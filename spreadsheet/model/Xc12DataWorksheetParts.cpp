@@ -34,6 +34,11 @@ TXc12AutoFilterColumn* TXc12AutoFilter::Add() {
     return FColumns.back().get();
 }
 
+void TXc12AutoFilter::Delete(int index) {
+    GetItems(index);
+    FColumns.erase(FColumns.begin() + index);
+}
+
 void TXc12AutoFilter::Clear() {
     Ref = TXLSCellArea();
     SortState.Clear();

@@ -144,6 +144,7 @@ public:
     int Count() const { return static_cast<int>(FColumns.size()); }
     TXc12AutoFilterColumn* GetItems(int index) const;
     TXc12AutoFilterColumn* Add();
+    void Delete(int index);
     void Clear();
     TXc12DataWorksheet* Sheet() const { return FSheet; }
 

@@ -479,6 +479,10 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
             TXc12Hyperlink* link = FSheet->Hyperlinks().AddHyperlink();
             link->Assign(h.Area.Col1, h.Area.Row1, h.Area.Col2, h.Area.Row2);
             link->SetAddress(h.Address);
+            // Without a relationship the address is the location: a place in
+            // this workbook, written back as a location, not as a link to a file.
+            if (h.RelId.isEmpty() && !h.Address.isEmpty())
+                link->Type = 4;
             link->Location = h.Location;
             link->Display = h.Display;
             link->Tooltip = h.Tooltip;
