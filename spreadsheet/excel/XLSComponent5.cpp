@@ -37,6 +37,7 @@ TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes) {
 
 TXLSModelHolder::TXLSModelHolder()
     : Errors(NewXLSErrorManager()), Model(std::make_unique<TXc12Manager>(Factory, u'.', u',', -1, Errors.get())) {
+    Factory.Bind(Model.get());
     Model->CreateData();
 }
 
@@ -198,6 +199,21 @@ QByteArray TXLSComponent5::SaveToBytes() {
         SaveXlsxToStream(buffer);
         buffer.close();
         return data;
+    }
+    // The hyperlinks, validations, conditional formats and filters an .xls file
+    // was read with stay in its own records; what was set through the
+    // interface has no records here and would be lost.
+    for (int i = 0; i < FManager.Worksheets().Count(); ++i) {
+        TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(i);
+        const char* what = ws.Hyperlinks().Count()           ? "hyperlinks"
+                           : ws.DataValidations().Count()    ? "data validations"
+                           : ws.ConditionalFormats().Count() ? "conditional formats"
+                           : ws.AutoFilter().Present         ? "a filter"
+                                                             : nullptr;
+        if (what)
+            throw Exception(QStringLiteral("Sheet \"%1\" has %2 set through the program, which an .xls workbook "
+                                           "is not written with; save it as .xlsx")
+                                .arg(ws.Name, QLatin1String(what)));
     }
     PrepareWrite();
     // An .xls file holds formulas as tokens only.

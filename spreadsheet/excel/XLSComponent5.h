@@ -24,7 +24,7 @@ TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes);
 struct TXLSModelHolder {
     TXLSModelHolder();
     ~TXLSModelHolder();
-    TXLSClassFactory Factory;
+    TXLSClassFactoryImpl Factory;
     // The numbered messages of the model's readers and writers.
     TXLSErrorManagerPtr Errors;
     std::unique_ptr<TXc12Manager> Model;

@@ -1,6 +1,7 @@
 #include "spreadsheet/excel/XLSSheetData5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSCompanion5.h"
 #include "spreadsheet/excel/XLSRange5.h"
 #include "spreadsheet/model/ExcelMask.h"
@@ -132,6 +133,37 @@ TXLSCell& TXLSWorksheet::Cell(int col, int row) {
 }
 
 TXLSRange& TXLSWorksheet::Range(int col1, int row1, int col2, int row2) { return FRange->Area(col1, row1, col2, row2); }
+
+namespace {
+
+// The workbook layer's object the class factory made for a model list.
+template <class T, class M>
+T& FactoryMade(M& made, const char* what) {
+    if (auto* p = dynamic_cast<T*>(&made))
+        return *p;
+    throw Exception(QStringLiteral("The %1 of this workbook were not made by the workbook's class factory")
+                        .arg(QLatin1String(what)));
+}
+
+}  // namespace
+
+TXLSMergedCells& TXLSWorksheet::MergedCells() {
+    return FactoryMade<TXLSMergedCells>(FSheet.MergedCells(), "merged cells");
+}
+
+TXLSHyperlinks& TXLSWorksheet::Hyperlinks() { return FactoryMade<TXLSHyperlinks>(FSheet.Hyperlinks(), "hyperlinks"); }
+
+TXLSDataValidations& TXLSWorksheet::Validations() {
+    return FactoryMade<TXLSDataValidations>(FSheet.DataValidations(), "data validations");
+}
+
+TXLSConditionalFormats& TXLSWorksheet::ConditionalFormats() {
+    return FactoryMade<TXLSConditionalFormats>(FSheet.ConditionalFormats(), "conditional formats");
+}
+
+TXLSAutofilter& TXLSWorksheet::Autofilter() { return FactoryMade<TXLSAutofilter>(FSheet.AutoFilter(), "filters"); }
+
+TXLSNames& TXLSWorkbook::Names() { return FactoryMade<TXLSNames>(GetNames(), "defined names"); }
 
 bool TXLSWorksheet::InsertPicture(const TXLSPicture& picture) { return FWorkbook.InsertPicture(picture, Index()); }
 

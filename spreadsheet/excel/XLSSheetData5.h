@@ -30,6 +30,12 @@ class TXLSRows;
 class TXLSSelectedAreas;
 class TXLSSheetProtection;
 class TXLSWorkbookData;
+class TXLSNames;
+class TXLSMergedCells;
+class TXLSHyperlinks;
+class TXLSDataValidations;
+class TXLSConditionalFormats;
+class TXLSAutofilter;
 struct TXLSPicture;
 
 // The text of a cell's number: the general form (at most 15 significant
@@ -100,6 +106,14 @@ public:
     TCellAreas& CellAreas() { return *FCellAreas; }
     TXLSComments& Comments() { return *FComments; }
     TXLSRange& Range(int col1, int row1, int col2, int row2);
+    // The sheet's lists as the workbook's class factory made them. An .xls
+    // workbook is written with merged cells only: its writer refuses a sheet
+    // whose hyperlinks, validations, conditional formats or filter were set here.
+    TXLSMergedCells& MergedCells();
+    TXLSHyperlinks& Hyperlinks();
+    TXLSDataValidations& Validations();
+    TXLSConditionalFormats& ConditionalFormats();
+    TXLSAutofilter& Autofilter();
     // Places a PNG or JPEG picture on the sheet (the workbook decides whether it can).
     bool InsertPicture(const TXLSPicture& picture);
     // The pictures of the sheet: those placed and, after an .xls load, those of its file.
@@ -189,6 +203,9 @@ public:
     TXLSOptionsDialog& Options() { return *FOptions; }
     TXLSWorkbookData& WorkbookData() { return *FWorkbookData; }
     TXc12DefinedNames& GetNames() { return FManager.Workbook().DefinedNames(); }
+    // The defined names with the operations of the workbook interface; raises
+    // when the model was made by another factory than the workbook layer's.
+    TXLSNames& Names();
     // Places a picture on the sheet at index; false when the workbook's
     // format can not carry it.
     virtual bool InsertPicture(const TXLSPicture& picture, int sheet);

@@ -1,0 +1,442 @@
+// Defined names, merged cells, hyperlinks, data validations, conditional
+// formats and the autofilter, used through the workbook and worksheet
+// interface; the saved files are read by openpyxl and xlrd, and by
+// LibreOffice opening them and saving them again (wrapper_check.py).
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSClassFactory5.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject RunCheck(const QStringList& args, QByteArray* raw = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(WRAPPER_CHECK_SCRIPT)} + args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "wrapper_check.py " << args.join(u' ').toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    const QByteArray out = p.readAllStandardOutput();
+    if (raw)
+        *raw = out;
+    return QJsonDocument::fromJson(out).object();
+}
+
+// What openpyxl (xlrd for .xls) reads; with viaLibreOffice, of the .xlsx
+// LibreOffice saved after opening the file.
+QJsonObject Check(const QString& path, bool viaLibreOffice = false) {
+    if (viaLibreOffice)
+        return RunCheck({QStringLiteral("lo"), path, QFileInfo(path).absolutePath()});
+    return RunCheck({QStringLiteral("read"), path});
+}
+
+std::string Json(const QJsonValue& v) {
+    if (v.isObject())
+        return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString();
+    if (v.isArray())
+        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact).toStdString();
+    return v.toVariant().toString().toStdString();
+}
+
+QJsonObject Obj(const QJsonValue& v, const char* key) { return v.toObject()[QLatin1String(key)].toObject(); }
+
+// Fills a new workbook's first sheet with one of each item, through the interface.
+void AddItems(TXLSComponent5& book, bool xlsOnly) {
+    TXLSWorksheet& ws = book.Items(0);
+    ws.SetName(QStringLiteral("Data"));
+    book.Add().SetName(QStringLiteral("Other"));
+    ws.SetAsString(0, 0, QStringLiteral("name"));
+    ws.SetAsString(1, 0, QStringLiteral("value"));
+    for (int r = 1; r < 10; ++r) {
+        ws.SetAsString(0, r, QStringLiteral("item%1").arg(r));
+        ws.SetAsFloat(1, r, r * 10);
+    }
+    book.Names().Add(QStringLiteral("Total"), QStringLiteral("Data!$B$2:$B$10"));
+    book.Names().Add(QStringLiteral("Rate"), QStringLiteral("=0.25"));
+    book.Names().Add(QStringLiteral("Local"), QStringLiteral("Other!$A$1"), 1);
+    ws.MergedCells().Add(4, 0, 5, 1);
+    ws.MergedCells().Add(QStringLiteral("E5:G5"));
+    if (xlsOnly)
+        return;
+    // LibreOffice keeps links of cells with text only.
+    ws.SetAsString(3, 1, QStringLiteral("site"));
+    ws.SetAsString(3, 2, QStringLiteral("to other"));
+    TXLSHyperlinks& links = ws.Hyperlinks();
+    links.Add(3, 1, QStringLiteral("https://example.org/a"));
+    links.Add(3, 2, 3, 2, QStringLiteral("#Other!A1"), QStringLiteral("to other"), QStringLiteral("go there"));
+    TXLSDataValidation* list = ws.Validations().Add(7, 1, 7, 9);
+    list->SetList({QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue")});
+    TXLSDataValidation* whole = ws.Validations().Add(8, 1, 8, 9);
+    whole->SetRange(xvtWhole, xvoBetween, QStringLiteral("1"), QStringLiteral("100"));
+    whole->SetInputMessage(QStringLiteral("Count"), QStringLiteral("A whole number from 1 to 100"));
+    whole->SetErrorMessage(QStringLiteral("Out of range"), QStringLiteral("1 to 100 only"), xvesWarning);
+    TXLSCfFormat strong;
+    strong.Bold = true;
+    strong.FontColor = 0xFF0000;
+    strong.FillColor = 0xFFFF00;
+    ws.ConditionalFormats().Add(1, 1, 1, 9)->AddCellIs(xcfoGreaterThan, QStringLiteral("50"), QString(), strong);
+    ws.ConditionalFormats().Add(9, 1, 9, 9)->AddColorScale(0xFFFFFF, 0x00FF00);
+    ws.Autofilter().SetArea(0, 0, 2, 9);
+    ws.Autofilter().AddColumn(0)->SetValues({QStringLiteral("item2"), QStringLiteral("item3")});
+    ws.Autofilter().AddColumn(1)->SetCustom(xfoGreaterThan, QStringLiteral("20"));
+}
+
+}  // namespace
+
+// Each list's add, find and delete, and what each refuses with a message.
+TEST(ExcelWrappers, ListsAddFindDeleteAndRefuse) {
+    TXLSComponent5 book;
+    TXLSWorksheet& ws = book.Items(0);
+
+    TXLSNames& names = book.Names();
+    names.Add(QStringLiteral("Alpha"), QStringLiteral("Sheet1!$A$1"));
+    names.Add(QStringLiteral("Beta"), QStringLiteral("2"));
+    names.Add(QStringLiteral("Alpha"), QStringLiteral("Sheet1!$B$1"), 0);  // another scope
+    EXPECT_EQ(names.Count(), 3);
+    EXPECT_EQ(names.IndexOf(QStringLiteral("beta")), 1);
+    names.Delete(0);
+    EXPECT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.Find(QStringLiteral("Alpha")), nullptr);
+    ASSERT_NE(names.Find(QStringLiteral("ALPHA"), 0), nullptr);
+    EXPECT_EQ(names.Find(QStringLiteral("alpha"), 0)->Definition(), QStringLiteral("Sheet1!$B$1"));
+    // A deleted position is taken again; the model's lookup forgets the old name.
+    names.Add(QStringLiteral("Gamma"), QStringLiteral("3"));
+    EXPECT_EQ(names.Count(), 3);
+    EXPECT_EQ(book.GetNames().Find(QStringLiteral("Alpha"), -1), -1);
+    struct {
+        const char* name;
+        int scope;
+        const char* says;
+    } const badNames[] = {
+        {"", -1, "empty"},        {"1abc", -1, "begin"},     {"two words", -1, "character ' '"},
+        {"B12", -1, "reference"}, {"r1c1", -1, "reference"}, {"R", -1, "reserved"},
+        {"beta", -1, "already"},  {"Alpha", 0, "already"},   {"_xlnm.Print_Area", -1, "built-in"},
+        {"x", -2, "sheet"},
+    };
+    for (const auto& c : badNames) {
+        SCOPED_TRACE(c.name);
+        try {
+            names.Add(QString::fromUtf8(c.name), QStringLiteral("1"), c.scope);
+            ADD_FAILURE() << "added";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.says))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(names.Count(), 3);
+
+    // Merged cells, hyperlinks, validations and conditional formats: found by
+    // any cell they cover, deleted by position.
+    TXLSMergedCells& merged = ws.MergedCells();
+    merged.Add(1, 1, 2, 3);
+    merged.Add(QStringLiteral("D1:D2"));
+    EXPECT_EQ(merged.Find(2, 3), 0);
+    EXPECT_EQ(merged.Find(3, 1), 1);
+    EXPECT_EQ(merged.Find(0, 0), -1);
+    EXPECT_EQ(merged.Items(1)->Ref(), QStringLiteral("D1:D2"));
+    EXPECT_THROW(merged.Add(2, 2, 4, 4), Exception);  // overlaps
+    EXPECT_THROW(merged.Add(5, 5, 5, 5), Exception);  // one cell
+    EXPECT_THROW(merged.Add(0, 0, XLSMaxCol + 1, 1), Exception);
+    EXPECT_THROW(merged.Add(QStringLiteral("nonsense")), Exception);
+    merged.Delete(0);
+    EXPECT_EQ(merged.Find(1, 1), -1);
+    EXPECT_THROW(merged.Delete(5), Exception);
+
+    TXLSHyperlinks& links = ws.Hyperlinks();
+    struct {
+        const char* address;
+        TXLSHyperlinkType type;
+        const char* target;
+    } const linkCases[] = {
+        {"https://example.org/", xhltURL, "https://example.org/"},
+        {"mailto:a@example.org", xhltURL, "mailto:a@example.org"},
+        {"#'My sheet'!B2", xhltWorkbook, "'My sheet'!B2"},
+        {"\\\\server\\share\\f.xlsx", xhltUNC, "\\\\server\\share\\f.xlsx"},
+        {"other.xlsx", xhltFile, "other.xlsx"},
+    };
+    for (int i = 0; i < int(std::size(linkCases)); ++i) {
+        SCOPED_TRACE(linkCases[i].address);
+        TXLSHyperlink* h = links.Add(0, i, QString::fromUtf8(linkCases[i].address));
+        EXPECT_EQ(h->HyperlinkType(), linkCases[i].type);
+        EXPECT_EQ(h->Target(), QString::fromUtf8(linkCases[i].target));
+    }
+    links.Add(0, 0, QStringLiteral("https://example.com/replaced"));
+    EXPECT_EQ(links.Count(), 5);
+    EXPECT_EQ(links.Items(links.Find(0, 0))->Target(), QStringLiteral("https://example.com/replaced"));
+    links.Delete(links.Find(0, 2));
+    EXPECT_EQ(links.Find(0, 2), -1);
+    EXPECT_THROW(links.Add(0, 9, QString()), Exception);
+
+    TXLSDataValidations& dvs = ws.Validations();
+    TXLSDataValidation* dv = dvs.Add(4, 0, 4, 9);
+    dv->SetList({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(dv->ListValues(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_THROW(dv->SetList({QStringLiteral("a,b")}), Exception);
+    EXPECT_THROW(dv->SetList({QString(300, u'x')}), Exception);
+    EXPECT_EQ(dv->ListValues(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_THROW(dv->SetRange(xvtWhole, xvoBetween, QStringLiteral("1"), QString()), Exception);
+    EXPECT_THROW(dv->SetInputMessage(QString(33, u't'), QString()), Exception);
+    EXPECT_EQ(dvs.Find(4, 5), 0);
+    EXPECT_EQ(dvs.Find(5, 5), -1);
+    dvs.Delete(0);
+    EXPECT_EQ(dvs.Count(), 0);
+
+    TXLSConditionalFormats& cfs = ws.ConditionalFormats();
+    TXLSConditionalFormat* cf = cfs.Add(0, 0, 3, 3);
+    TXLSCfFormat f;
+    f.FillColor = 0x123456;
+    const int dxfs = book.Manager().StyleSheet().DXFs().Count();
+    TXc12CfRule* rule = cf->AddCellIs(xcfoBetween, QStringLiteral("1"), QStringLiteral("5"), f);
+    EXPECT_EQ(rule->DxfId, dxfs);
+    EXPECT_EQ(cf->RuleFormat(0).FillColor, 0x123456);
+    EXPECT_EQ(cf->RuleFormat(0).FontColor, -1);
+    EXPECT_THROW(cf->AddCellIs(xcfoBetween, QStringLiteral("1"), QString(), f), Exception);
+    // Priorities are unique across the sheet's formats.
+    TXc12CfRule* scale = cfs.Add(5, 0, 5, 9)->AddColorScale(0, 0xFFFFFF, 0x808080);
+    EXPECT_EQ(scale->Priority, rule->Priority + 1);
+    EXPECT_EQ(scale->ColorScale.Cfvos.Count(), 3);
+    EXPECT_EQ(cfs.Find(5, 9), 1);
+    cfs.Delete(0);
+    EXPECT_EQ(cfs.Find(0, 0), -1);
+
+    TXLSAutofilter& af = ws.Autofilter();
+    EXPECT_THROW(af.AddColumn(0), Exception);  // no area yet
+    af.SetArea(0, 0, 2, 20);
+    EXPECT_THROW(af.AddColumn(3), Exception);
+    TXLSAutofilterColumn* col = af.AddColumn(2);
+    EXPECT_EQ(af.AddColumn(2), col);
+    EXPECT_EQ(af.Find(2), 0);
+    // The filter's area is the sheet's hidden _FilterDatabase name.
+    TXc12DefinedNames& model = book.GetNames();
+    auto filterName = [&model]() -> const TXc12DefinedName* {
+        for (int i = 0; i < model.Count(); ++i)
+            if (!model.GetItems(i)->Free && model.GetItems(i)->BuiltIn == bnFilterDatabase)
+                return model.GetItems(i);
+        return nullptr;
+    };
+    ASSERT_NE(filterName(), nullptr);
+    EXPECT_EQ(filterName()->GetContent(), QStringLiteral("Sheet1!$A$1:$C$21"));
+    EXPECT_TRUE(filterName()->Hidden);
+    af.SetArea(1, 1, 3, 3);
+    EXPECT_EQ(af.Count(), 0);
+    EXPECT_EQ(filterName()->GetContent(), QStringLiteral("Sheet1!$B$2:$D$4"));
+    af.Remove();
+    EXPECT_FALSE(af.Active());
+    EXPECT_EQ(filterName(), nullptr);
+}
+
+// Every item added through the interface, written as .xlsx: openpyxl reads
+// them from the file, and from the file LibreOffice saves after opening it.
+TEST(ExcelWrappers, AddedItemsReadBackInOpenpyxlAndLibreOffice) {
+    QTemporaryDir dir;
+    TXLSComponent5 book;
+    AddItems(book, false);
+    const QString path = dir.filePath(QStringLiteral("items.xlsx"));
+    book.SaveToFile(path);
+    for (const bool lo : {false, true}) {
+        SCOPED_TRACE(lo ? "LibreOffice" : "openpyxl");
+        const QJsonObject all = Check(path, lo);
+        const QJsonObject names = Obj(all, "names");
+        EXPECT_EQ(Json(names[QStringLiteral("Total")]), "Data!$B$2:$B$10");
+        EXPECT_EQ(Json(names[QStringLiteral("Rate")]), "0.25");
+        EXPECT_EQ(Json(names[QStringLiteral("Other!Local")]), "Other!$A$1");
+        const QJsonObject data = Obj(Obj(all, "sheets"), "Data");
+        EXPECT_EQ(Json(data[QStringLiteral("merged")]), R"(["E1:F2","E5:G5"])");
+        const QJsonObject links = Obj(data, "links");
+        EXPECT_EQ(Json(Obj(links, "D2")[QStringLiteral("target")]), "https://example.org/a");
+        EXPECT_EQ(Json(Obj(links, "D3")[QStringLiteral("location")]), "Other!A1");
+        EXPECT_EQ(Json(Obj(links, "D3")[QStringLiteral("display")]), "to other");
+        if (!lo) {
+            EXPECT_EQ(Json(Obj(links, "D3")[QStringLiteral("tooltip")]), "go there");
+        }
+        const QJsonArray dvs = data[QStringLiteral("validations")].toArray();
+        ASSERT_EQ(dvs.size(), 2) << Json(dvs);
+        const QJsonObject list = dvs[0].toObject(), whole = dvs[1].toObject();
+        EXPECT_EQ(Json(list[QStringLiteral("sqref")]), "H2:H10");
+        EXPECT_EQ(Json(list[QStringLiteral("type")]), "list");
+        EXPECT_EQ(Json(list[QStringLiteral("formula1")]), "\"red,green,blue\"");
+        EXPECT_EQ(Json(whole[QStringLiteral("sqref")]), "I2:I10");
+        EXPECT_EQ(Json(whole[QStringLiteral("type")]), "whole");
+        EXPECT_EQ(Json(whole[QStringLiteral("formula1")]), "1");
+        EXPECT_EQ(Json(whole[QStringLiteral("formula2")]), "100");
+        EXPECT_EQ(Json(whole[QStringLiteral("promptTitle")]), "Count");
+        EXPECT_EQ(Json(whole[QStringLiteral("prompt")]), "A whole number from 1 to 100");
+        EXPECT_EQ(Json(whole[QStringLiteral("errorTitle")]), "Out of range");
+        EXPECT_EQ(Json(whole[QStringLiteral("error")]), "1 to 100 only");
+        EXPECT_EQ(Json(whole[QStringLiteral("errorStyle")]), "warning");
+        EXPECT_EQ(Json(whole[QStringLiteral("showInput")]), "true");
+        const QJsonObject cf = Obj(data, "cf");
+        const QJsonObject cellIs = cf[QStringLiteral("B2:B10")].toArray()[0].toObject();
+        EXPECT_EQ(Json(cellIs[QStringLiteral("type")]), "cellIs") << Json(cf);
+        EXPECT_EQ(Json(cellIs[QStringLiteral("operator")]), "greaterThan");
+        EXPECT_EQ(Json(cellIs[QStringLiteral("formula")]), R"(["50"])");
+        EXPECT_EQ(Json(cellIs[QStringLiteral("bold")]), "true");
+        EXPECT_EQ(Json(cellIs[QStringLiteral("font")]), "FF0000");
+        EXPECT_EQ(Json(cellIs[QStringLiteral("fill")]), "FFFF00");
+        const QJsonObject scale = cf[QStringLiteral("J2:J10")].toArray()[0].toObject();
+        EXPECT_EQ(Json(scale[QStringLiteral("type")]), "colorScale");
+        EXPECT_EQ(Json(scale[QStringLiteral("cfvo")]), R"(["min","max"])");
+        EXPECT_EQ(Json(scale[QStringLiteral("colors")]), R"(["FFFFFF","00FF00"])");
+        EXPECT_EQ(Json(data[QStringLiteral("filter")]), "A1:C10");
+        const QJsonObject cols = Obj(data, "filter_columns");
+        EXPECT_EQ(Json(Obj(cols, "0")[QStringLiteral("values")]), R"(["item2","item3"])") << Json(cols);
+        EXPECT_EQ(Json(Obj(cols, "1")[QStringLiteral("custom")]), R"([["greaterThan","20"]])") << Json(cols);
+    }
+    // Read again by the program: the same items, of the factory's classes.
+    TXLSComponent5 again;
+    again.LoadFromFile(path);
+    TXLSWorksheet& ws = again.Items(0);
+    EXPECT_EQ(ws.MergedCells().Count(), 2);
+    ASSERT_EQ(ws.Hyperlinks().Count(), 2);
+    EXPECT_EQ(ws.Hyperlinks().Items(ws.Hyperlinks().Find(3, 2))->HyperlinkType(), xhltWorkbook);
+    EXPECT_EQ(ws.Hyperlinks().Items(ws.Hyperlinks().Find(3, 2))->Target(), QStringLiteral("Other!A1"));
+    EXPECT_EQ(ws.Validations().Items(0)->ListValues().size(), 3);
+    EXPECT_EQ(ws.ConditionalFormats().Items(0)->RuleFormat(0).FillColor, 0xFFFF00);
+    EXPECT_EQ(ws.Autofilter().AreaText(), QStringLiteral("A1:C10"));
+    EXPECT_EQ(again.Names().Find(QStringLiteral("Local"), 1)->Definition(), QStringLiteral("Other!$A$1"));
+}
+
+// An .xls workbook carries the names and merged cells set through the
+// interface (xlrd and LibreOffice read them); hyperlinks, validations,
+// conditional formats and filters set here have no .xls records, and saving
+// such a workbook as .xls is refused, naming the sheet, and leaves no file.
+TEST(ExcelWrappers, XlsCarriesNamesAndMergedCellsAndRefusesTheRest) {
+    QTemporaryDir dir;
+    TXLSComponent5 book;
+    book.SetVersion(xvExcel97);
+    AddItems(book, true);
+    const QString path = dir.filePath(QStringLiteral("items.xls"));
+    book.SaveToFile(path);
+    const QJsonObject xlrd = Check(path);
+    EXPECT_EQ(Json(Obj(Obj(xlrd, "sheets"), "Data")[QStringLiteral("merged")]), R"(["E1:F2","E5:G5"])");
+    const QJsonObject xlrdNames = Obj(xlrd, "names");
+    EXPECT_TRUE(xlrdNames.contains(QStringLiteral("Total"))) << Json(xlrdNames);
+    EXPECT_TRUE(xlrdNames.contains(QStringLiteral("Rate"))) << Json(xlrdNames);
+    EXPECT_TRUE(xlrdNames.contains(QStringLiteral("Other!Local"))) << Json(xlrdNames);
+    const QJsonObject lo = Check(path, true);
+    EXPECT_EQ(Json(Obj(lo, "names")[QStringLiteral("Total")]), "Data!$B$2:$B$10");
+    EXPECT_EQ(Json(Obj(lo, "names")[QStringLiteral("Rate")]), "0.25");
+    EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Data")[QStringLiteral("merged")]), R"(["E1:F2","E5:G5"])");
+
+    // Deleting a name and a merged area of the loaded .xls is written too.
+    TXLSComponent5 again;
+    again.LoadFromFile(path);
+    again.Names().Delete(again.Names().IndexOf(QStringLiteral("Rate")));
+    TXLSMergedCells& merged = again.Items(0).MergedCells();
+    merged.Delete(merged.Find(4, 4));
+    const QString second = dir.filePath(QStringLiteral("less.xls"));
+    again.SaveToFile(second);
+    const QJsonObject less = Check(second);
+    EXPECT_FALSE(Obj(less, "names").contains(QStringLiteral("Rate")));
+    EXPECT_TRUE(Obj(less, "names").contains(QStringLiteral("Total")));
+    EXPECT_EQ(Json(Obj(Obj(less, "sheets"), "Data")[QStringLiteral("merged")]), R"(["E1:F2"])");
+
+    using TSet = std::function<void(TXLSWorksheet&)>;
+    const std::pair<const char*, TSet> refused[] = {
+        {"hyperlinks", [](TXLSWorksheet& ws) { ws.Hyperlinks().Add(0, 0, QStringLiteral("https://x.org")); }},
+        {"data validations", [](TXLSWorksheet& ws) { ws.Validations().Add(0, 0, 0, 0)->SetList({"a"}); }},
+        {"conditional formats",
+         [](TXLSWorksheet& ws) { ws.ConditionalFormats().Add(0, 0, 0, 0)->AddColorScale(0, 1); }},
+        {"a filter", [](TXLSWorksheet& ws) { ws.Autofilter().SetArea(0, 0, 1, 5); }},
+    };
+    for (const auto& [what, set] : refused) {
+        SCOPED_TRACE(what);
+        TXLSComponent5 x;
+        x.LoadFromFile(path);
+        set(x.Items(1));
+        const QString target = dir.filePath(QStringLiteral("refused.xls"));
+        try {
+            x.SaveToFile(target);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet \"Other\" has %1").arg(QLatin1String(what))))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(target));
+    }
+}
+
+// Workbooks that already hold such items, from openpyxl and from LibreOffice:
+// one of each is deleted and one added; everything else reads back unchanged.
+TEST(ExcelWrappers, ChangedWorkbooksKeepTheOtherItems) {
+    QTemporaryDir dir;
+    QByteArray made;
+    RunCheck({QStringLiteral("make"), dir.path()}, &made);
+    const QString sources[] = {dir.filePath(QStringLiteral("items.xlsx")),
+                               dir.filePath(QStringLiteral("lo/items.xlsx"))};
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        ASSERT_TRUE(QFile::exists(source));
+        QJsonObject expected = Check(source);
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        TXLSWorksheet& ws = book.Items(0);
+
+        book.Names().Delete(book.Names().IndexOf(QStringLiteral("Rate")));
+        book.Names().Add(QStringLiteral("Half"), QStringLiteral("0.5"));
+        ws.MergedCells().Delete(ws.MergedCells().Find(5, 4));
+        ws.MergedCells().Add(0, 11, 1, 11);
+        ws.Hyperlinks().Delete(ws.Hyperlinks().Find(3, 1));
+        ws.Hyperlinks().Add(3, 3, QStringLiteral("https://example.com/b"));
+        ws.Validations().Delete(ws.Validations().Find(8, 4));
+        ws.Validations().Add(10, 1, 10, 9)->SetRange(xvtDecimal, xvoGreaterThan, QStringLiteral("0.5"));
+        ws.ConditionalFormats().Delete(ws.ConditionalFormats().Find(9, 1));
+        TXLSCfFormat fill;
+        fill.FillColor = 0x00FFFF;
+        ws.ConditionalFormats().Add(2, 1, 2, 9)->AddCellIs(xcfoEqual, QStringLiteral("\"x\""), QString(), fill);
+        ws.Autofilter().AddColumn(1)->SetCustom(xfoGreaterThanOrEqual, QStringLiteral("30"));
+
+        const QString out = dir.filePath(QFileInfo(QFileInfo(source).path()).fileName() + QStringLiteral("-out.xlsx"));
+        book.SaveToFile(out);
+        const QJsonObject got = Check(out);
+
+        QJsonObject names = expected[QStringLiteral("names")].toObject();
+        names.remove(QStringLiteral("Rate"));
+        names[QStringLiteral("Half")] = QStringLiteral("0.5");
+        EXPECT_EQ(Json(got[QStringLiteral("names")]), Json(names));
+
+        QJsonObject sheets = expected[QStringLiteral("sheets")].toObject();
+        QJsonObject data = sheets[QStringLiteral("Data")].toObject();
+        const QJsonObject gotData = Obj(Obj(got, "sheets"), "Data");
+        EXPECT_EQ(Json(gotData[QStringLiteral("merged")]), R"(["A12:B12","E1:F2"])");
+        QJsonObject links = data[QStringLiteral("links")].toObject();
+        links.remove(QStringLiteral("D2"));
+        const QJsonObject gotLinks = gotData[QStringLiteral("links")].toObject();
+        EXPECT_EQ(Json(Obj(gotLinks, "D4")[QStringLiteral("target")]), "https://example.com/b");
+        QJsonObject gotOld = gotLinks;
+        gotOld.remove(QStringLiteral("D4"));
+        EXPECT_EQ(Json(gotOld), Json(links));
+        QJsonArray dvs = data[QStringLiteral("validations")].toArray();
+        dvs.removeAt(1);  // I2:I10
+        const QJsonArray gotDvs = gotData[QStringLiteral("validations")].toArray();
+        ASSERT_EQ(gotDvs.size(), 2) << Json(gotDvs);
+        EXPECT_EQ(Json(gotDvs[0]), Json(dvs[0]));
+        EXPECT_EQ(Json(gotDvs[1].toObject()[QStringLiteral("sqref")]), "K2:K10");
+        EXPECT_EQ(Json(gotDvs[1].toObject()[QStringLiteral("type")]), "decimal");
+        EXPECT_EQ(Json(gotDvs[1].toObject()[QStringLiteral("operator")]), "greaterThan");
+        QJsonObject cf = data[QStringLiteral("cf")].toObject();
+        cf.remove(QStringLiteral("J2:J10"));
+        QJsonObject gotCf = gotData[QStringLiteral("cf")].toObject();
+        const QJsonObject added = gotCf[QStringLiteral("C2:C10")].toArray()[0].toObject();
+        EXPECT_EQ(Json(added[QStringLiteral("operator")]), "equal");
+        EXPECT_EQ(Json(added[QStringLiteral("fill")]), "00FFFF");
+        gotCf.remove(QStringLiteral("C2:C10"));
+        EXPECT_EQ(Json(gotCf), Json(cf));
+        EXPECT_EQ(Json(gotData[QStringLiteral("filter")]), "A1:C10");
+        QJsonObject cols = data[QStringLiteral("filter_columns")].toObject();
+        cols[QStringLiteral("1")] =
+            QJsonObject{{QStringLiteral("custom"),
+                         QJsonArray{QJsonArray{QStringLiteral("greaterThanOrEqual"), QStringLiteral("30")}}},
+                        {QStringLiteral("and"), false}};
+        EXPECT_EQ(Json(gotData[QStringLiteral("filter_columns")]), Json(cols));
+        EXPECT_EQ(Json(Obj(got, "sheets")[QStringLiteral("Other")]), Json(sheets[QStringLiteral("Other")]));
+    }
+}
