@@ -200,13 +200,12 @@ QByteArray TXLSComponent5::SaveToBytes() {
         buffer.close();
         return data;
     }
-    // The hyperlinks, validations, conditional formats and filters an .xls file
-    // was read with stay in its own records; what was set through the
-    // interface has no records here and would be lost.
+    // The validations, conditional formats and filters an .xls file was read
+    // with stay in its own records; what was set through the interface has no
+    // records here and would be lost.
     for (int i = 0; i < FManager.Worksheets().Count(); ++i) {
         TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(i);
-        const char* what = ws.Hyperlinks().Count()           ? "hyperlinks"
-                           : ws.DataValidations().Count()    ? "data validations"
+        const char* what = ws.DataValidations().Count()      ? "data validations"
                            : ws.ConditionalFormats().Count() ? "conditional formats"
                            : ws.AutoFilter().Present         ? "a filter"
                                                              : nullptr;

@@ -107,8 +107,9 @@ public:
     TXLSComments& Comments() { return *FComments; }
     TXLSRange& Range(int col1, int row1, int col2, int row2);
     // The sheet's lists as the workbook's class factory made them. An .xls
-    // workbook is written with merged cells only: its writer refuses a sheet
-    // whose hyperlinks, validations, conditional formats or filter were set here.
+    // workbook is written with merged cells and hyperlinks (web addresses and
+    // places in the workbook) only: its writer refuses a sheet whose
+    // validations, conditional formats or filter were set here.
     TXLSMergedCells& MergedCells();
     TXLSHyperlinks& Hyperlinks();
     TXLSDataValidations& Validations();

@@ -507,6 +507,62 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
     flushBlock();
 }
 
+namespace {
+
+// UTF-16 with a closing NUL.
+void AppendUtf16(QByteArray& b, const QString& s) {
+    for (QChar ch : s)
+        Put16(b, ch.unicode());
+    Put16(b, 0);
+}
+
+// A hyperlink string: its length in characters with the closing NUL, then the characters.
+void PutHyperlinkString(QByteArray& b, const QString& s) {
+    Put32(b, uint32_t(s.size() + 1));
+    AppendUtf16(b, s);
+}
+
+}  // namespace
+
+// HLINK: the area, the standard link class id and a hyperlink object with
+// the display text, a URL moniker and the place in the workbook, each when
+// given. A file or network path has no moniker here: it is refused.
+static QByteArray HlinkBody(const TXc12Hyperlink& h, const QString& sheet) {
+    static const char linkClsid[] = "\xD0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B";
+    static const char urlClsid[] = "\xE0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B";
+    const bool inBook = h.Type == 4 || (h.Address.isEmpty() && !h.Location.isEmpty());
+    const QString location = inBook ? (h.Address.isEmpty() ? h.Location : h.Address) : h.Location;
+    if (!inBook && h.Type != 1)
+        throw Exception(QStringLiteral("The hyperlink at %1 of sheet \"%2\" goes to a file (%3); an .xls workbook "
+                                       "is written with links to web addresses and to places in the workbook only")
+                            .arg(CellAreaToRefStr(h.GetRec()), sheet, h.Address));
+    if (h.Row2() > MaxRow || h.Col2() > MaxCol)
+        throw Exception(QStringLiteral("The hyperlink at %1 of sheet \"%2\" lies outside an .xls sheet")
+                            .arg(CellAreaToRefStr(h.GetRec()), sheet));
+    QByteArray b;
+    PutWords(b, h.Row1(), h.Row2(), h.Col1(), h.Col2());
+    b.append(linkClsid, 16);
+    Put32(b, 2);
+    uint32_t flags = 0;
+    if (!inBook)
+        flags |= 0x03;  // a moniker, absolute
+    if (!location.isEmpty())
+        flags |= 0x08;
+    if (!h.Display.isEmpty())
+        flags |= 0x14;
+    Put32(b, flags);
+    if (!h.Display.isEmpty())
+        PutHyperlinkString(b, h.Display);
+    if (!inBook) {
+        b.append(urlClsid, 16);
+        Put32(b, uint32_t(2 * (h.Address.size() + 1)));
+        AppendUtf16(b, h.Address);
+    }
+    if (!location.isEmpty())
+        PutHyperlinkString(b, location);
+    return b;
+}
+
 void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index) {
     TSheet& sheet = FRoot.GetSheet(index);
     const TXc12SheetView* view = ws.SheetViews().Count() == 0 ? nullptr : ws.SheetViews().GetItems(0);
@@ -570,6 +626,17 @@ void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index) {
     merged.Write(FStream);
     sheet.ConditionalFormats().Write(
         FStream, [this](QByteArray& tokens) { FormulaToFile(tokens); }, [this](const QString& m) { Warn(m); });
+    // The model's hyperlinks (those an .xls file was read with stay kept records).
+    for (int i = 0; i < ws.Hyperlinks().Count(); ++i) {
+        const TXc12Hyperlink& h = *ws.Hyperlinks().Hyperlink(i);
+        FStream.WriteRecord(0x01B8, HlinkBody(h, ws.Name));
+        if (!h.Tooltip.isEmpty()) {
+            QByteArray tip;
+            PutWords(tip, 0x0800, h.Row1(), h.Row2(), h.Col1(), h.Col2());
+            AppendUtf16(tip, h.Tooltip.left(255));
+            FStream.WriteRecord(0x0800, tip);
+        }
+    }
 }
 
 namespace {

@@ -65,14 +65,14 @@ void AddItems(TXLSComponent5& book, bool xlsOnly) {
     book.Names().Add(QStringLiteral("Local"), QStringLiteral("Other!$A$1"), 1);
     ws.MergedCells().Add(4, 0, 5, 1);
     ws.MergedCells().Add(QStringLiteral("E5:G5"));
-    if (xlsOnly)
-        return;
     // LibreOffice keeps links of cells with text only.
     ws.SetAsString(3, 1, QStringLiteral("site"));
     ws.SetAsString(3, 2, QStringLiteral("to other"));
     TXLSHyperlinks& links = ws.Hyperlinks();
     links.Add(3, 1, QStringLiteral("https://example.org/a"));
     links.Add(3, 2, 3, 2, QStringLiteral("#Other!A1"), QStringLiteral("to other"), QStringLiteral("go there"));
+    if (xlsOnly)
+        return;
     TXLSDataValidation* list = ws.Validations().Add(7, 1, 7, 9);
     list->SetList({QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue")});
     TXLSDataValidation* whole = ws.Validations().Add(8, 1, 8, 9);
@@ -304,11 +304,12 @@ TEST(ExcelWrappers, AddedItemsReadBackInOpenpyxlAndLibreOffice) {
     EXPECT_EQ(again.Names().Find(QStringLiteral("Local"), 1)->Definition(), QStringLiteral("Other!$A$1"));
 }
 
-// An .xls workbook carries the names and merged cells set through the
-// interface (xlrd and LibreOffice read them); hyperlinks, validations,
-// conditional formats and filters set here have no .xls records, and saving
-// such a workbook as .xls is refused, naming the sheet, and leaves no file.
-TEST(ExcelWrappers, XlsCarriesNamesAndMergedCellsAndRefusesTheRest) {
+// An .xls workbook carries the names, merged cells and hyperlinks set through
+// the interface (xlrd and LibreOffice read them); links to files,
+// validations, conditional formats and filters set here have no .xls records,
+// and saving such a workbook as .xls is refused, naming the sheet, and leaves
+// no file.
+TEST(ExcelWrappers, XlsCarriesNamesMergedCellsAndLinksAndRefusesTheRest) {
     QTemporaryDir dir;
     TXLSComponent5 book;
     book.SetVersion(xvExcel97);
@@ -321,7 +322,14 @@ TEST(ExcelWrappers, XlsCarriesNamesAndMergedCellsAndRefusesTheRest) {
     EXPECT_TRUE(xlrdNames.contains(QStringLiteral("Total"))) << Json(xlrdNames);
     EXPECT_TRUE(xlrdNames.contains(QStringLiteral("Rate"))) << Json(xlrdNames);
     EXPECT_TRUE(xlrdNames.contains(QStringLiteral("Other!Local"))) << Json(xlrdNames);
+    const QJsonObject xlrdLinks = Obj(Obj(Obj(xlrd, "sheets"), "Data"), "links");
+    EXPECT_EQ(Json(Obj(xlrdLinks, "D2")[QStringLiteral("target")]), "https://example.org/a") << Json(xlrdLinks);
+    EXPECT_EQ(Json(Obj(xlrdLinks, "D3")[QStringLiteral("location")]), "Other!A1") << Json(xlrdLinks);
+    EXPECT_EQ(Json(Obj(xlrdLinks, "D3")[QStringLiteral("display")]), "to other") << Json(xlrdLinks);
     const QJsonObject lo = Check(path, true);
+    const QJsonObject loLinks = Obj(Obj(Obj(lo, "sheets"), "Data"), "links");
+    EXPECT_EQ(Json(Obj(loLinks, "D2")[QStringLiteral("target")]), "https://example.org/a") << Json(loLinks);
+    EXPECT_EQ(Json(Obj(loLinks, "D3")[QStringLiteral("location")]), "Other!A1") << Json(loLinks);
     EXPECT_EQ(Json(Obj(lo, "names")[QStringLiteral("Total")]), "Data!$B$2:$B$10");
     EXPECT_EQ(Json(Obj(lo, "names")[QStringLiteral("Rate")]), "0.25");
     EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Data")[QStringLiteral("merged")]), R"(["E1:F2","E5:G5"])");
@@ -338,14 +346,15 @@ TEST(ExcelWrappers, XlsCarriesNamesAndMergedCellsAndRefusesTheRest) {
     EXPECT_FALSE(Obj(less, "names").contains(QStringLiteral("Rate")));
     EXPECT_TRUE(Obj(less, "names").contains(QStringLiteral("Total")));
     EXPECT_EQ(Json(Obj(Obj(less, "sheets"), "Data")[QStringLiteral("merged")]), R"(["E1:F2"])");
+    EXPECT_EQ(Obj(Obj(Obj(less, "sheets"), "Data"), "links").size(), 2);
 
     using TSet = std::function<void(TXLSWorksheet&)>;
     const std::pair<const char*, TSet> refused[] = {
-        {"hyperlinks", [](TXLSWorksheet& ws) { ws.Hyperlinks().Add(0, 0, QStringLiteral("https://x.org")); }},
-        {"data validations", [](TXLSWorksheet& ws) { ws.Validations().Add(0, 0, 0, 0)->SetList({"a"}); }},
-        {"conditional formats",
+        {"goes to a file", [](TXLSWorksheet& ws) { ws.Hyperlinks().Add(0, 0, QStringLiteral("other.xlsx")); }},
+        {"has data validations", [](TXLSWorksheet& ws) { ws.Validations().Add(0, 0, 0, 0)->SetList({"a"}); }},
+        {"has conditional formats",
          [](TXLSWorksheet& ws) { ws.ConditionalFormats().Add(0, 0, 0, 0)->AddColorScale(0, 1); }},
-        {"a filter", [](TXLSWorksheet& ws) { ws.Autofilter().SetArea(0, 0, 1, 5); }},
+        {"has a filter", [](TXLSWorksheet& ws) { ws.Autofilter().SetArea(0, 0, 1, 5); }},
     };
     for (const auto& [what, set] : refused) {
         SCOPED_TRACE(what);
@@ -357,8 +366,8 @@ TEST(ExcelWrappers, XlsCarriesNamesAndMergedCellsAndRefusesTheRest) {
             x.SaveToFile(target);
             ADD_FAILURE() << "saved";
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet \"Other\" has %1").arg(QLatin1String(what))))
-                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(what))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String("\"Other\""))) << e.Message().toStdString();
         }
         EXPECT_FALSE(QFile::exists(target));
     }
