@@ -447,5 +447,7 @@ TEST(ExcelWrappers, ChangedWorkbooksKeepTheOtherItems) {
                         {QStringLiteral("and"), false}};
         EXPECT_EQ(Json(gotData[QStringLiteral("filter_columns")]), Json(cols));
         EXPECT_EQ(Json(Obj(got, "sheets")[QStringLiteral("Other")]), Json(sheets[QStringLiteral("Other")]));
+        // The deleted link's relationship goes with it; the place in the workbook has none.
+        EXPECT_EQ(Json(got[QStringLiteral("external")]), R"(["https://example.com/b"])");
     }
 }

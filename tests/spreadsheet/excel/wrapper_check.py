@@ -79,7 +79,22 @@ def read_xlsx(path):
         key = d.name if d.localSheetId is None else wb.worksheets[int(d.localSheetId)].title + '!' + d.name
         names[key] = d.attr_text
     sheets = {ws.title: sheet_info(ws) for ws in wb.worksheets}
-    return {'names': names, 'sheets': sheets}
+    return {'names': names, 'sheets': sheets, 'external': external_targets(path)}
+
+
+def external_targets(path):
+    """The external relationship targets of every sheet part of the package."""
+    import re
+    import zipfile
+    out = []
+    with zipfile.ZipFile(path) as z:
+        for n in z.namelist():
+            if n.startswith('xl/worksheets/_rels/'):
+                text = z.read(n).decode('utf-8')
+                for rel in re.findall(r'<Relationship\b[^>]*>', text):
+                    if 'TargetMode="External"' in rel:
+                        out.append(re.search(r'Target="([^"]*)"', rel).group(1))
+    return sorted(out)
 
 
 def read_xls(path):
