@@ -14,6 +14,7 @@
 // A cached value: kind 0 none, 1 boolean, 2 error, 3 number, 4 string.
 // Type is the type letter as read ("" when the file left it out); a value of
 // another type (a shared or inline string) is kind 4 with its text as read.
+// String holds a number's text as read too, written while it gives Number.
 struct TXc12XCellValue {
     uint8_t Kind = 0;
     bool Boolean = false;

@@ -66,6 +66,7 @@ bool ReadValue(const QString& type, const QString& text, TXc12XCellValue& v) {
     } else if (type.isEmpty() || type == QLatin1String("n")) {
         v.Kind = 3;
         v.Number = QLocale::c().toDouble(text.trimmed(), &ok);
+        v.String = text;
     } else {
         // Strings of every type, the type letter kept for writing back.
         v.Kind = 4;
@@ -296,7 +297,13 @@ void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRe
         dde->Attributes.Add(QStringLiteral("ddeTopic"), link.DdeTopic);
         if (!link.DdeItems.empty()) {
             TXpgDOMNode* items = dde->AddChild(QStringLiteral("ddeItems"));
-            for (const TXc12DdeItem& item : link.DdeItems) {
+            // The item read at the same place, whose values element tells which sizes the file gave.
+            std::vector<const TXpgDOMNode*> keptItems;
+            if (const TXpgDOMNode* k = keptChild(keptChild(kept, "ddeLink"), "ddeItems"))
+                EachChild(*k, "ddeItem", [&](const TXpgDOMNode& n) { keptItems.push_back(&n); });
+            for (size_t i = 0; i < link.DdeItems.size(); ++i) {
+                const TXc12DdeItem& item = link.DdeItems[i];
+                const TXpgDOMNode* keptValues = i < keptItems.size() ? Child(*keptItems[i], "values") : nullptr;
                 TXpgDOMNode* n = items->AddChild(QStringLiteral("ddeItem"));
                 if (!item.Name.isEmpty())
                     n->Attributes.Add(QStringLiteral("name"), item.Name);
@@ -306,8 +313,12 @@ void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRe
                 if (!item.HasValues && item.Values.empty())
                     continue;
                 TXpgDOMNode* values = n->AddChild(QStringLiteral("values"));
-                values->Attributes.AddInt(QStringLiteral("rows"), item.Rows);
-                values->Attributes.AddInt(QStringLiteral("cols"), item.Cols);
+                auto size = [&](const char* name, int value) {
+                    if (value != 1 || (keptValues && keptValues->Attributes.Find(QLatin1String(name))))
+                        values->Attributes.AddInt(QLatin1String(name), value);
+                };
+                size("rows", item.Rows);
+                size("cols", item.Cols);
                 for (const TXc12XCellValue& v : item.Values) {
                     TXpgDOMNode* value = values->AddChild(QStringLiteral("value"));
                     const QString type = TypeOf(v, true);
