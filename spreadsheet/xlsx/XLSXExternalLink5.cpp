@@ -92,7 +92,13 @@ QString ValueText(const TXc12XCellValue& v) {
     switch (v.Kind) {
     case 1: return v.Boolean ? QStringLiteral("1") : QStringLiteral("0");
     case 2: return CellErrorToErrorText(v.Error);
-    case 3: return XlsxWriterNumberText(v.Number);
+    case 3: {
+        // The text read while it still gives the number, so that digits beyond
+        // the shortest form are kept.
+        bool ok = false;
+        const double read = QLocale::c().toDouble(v.String.trimmed(), &ok);
+        return ok && read == v.Number ? v.String : XlsxWriterNumberText(v.Number);
+    }
     case 4: return v.String;
     default: return QString();
     }

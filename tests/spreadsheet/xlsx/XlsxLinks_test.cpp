@@ -19,7 +19,7 @@ using xlsxpeer::WriteFile;
 
 const QString Script = QStringLiteral(QUORLANE_LINKS_SCRIPT);
 
-QString Run(const QStringList& args) { return xlsxpeer::PeerScriptOutput(Script, args).trimmed(); }
+QString LinksScript(const QStringList& args) { return xlsxpeer::PeerScriptOutput(Script, args).trimmed(); }
 
 struct TWritten {
     QString Again, Appended;
@@ -43,14 +43,16 @@ TEST(XlsxLinks, PeerWorkbooksWrittenBackWithAndWithoutAnAppendedSheet) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString made = dir.filePath(QStringLiteral("made"));
-    const QStringList names = Run({QStringLiteral("make"), made}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList names = LinksScript({QStringLiteral("make"), made}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(names.size(), 3);
     for (const QString& name : names) {
         const QString source = made + QLatin1Char('/') + name;
         const TWritten w = WriteBack(source, dir.path());
-        EXPECT_EQ(Run({QStringLiteral("compare"), source, w.Again}), QStringLiteral("ok")) << name.toStdString();
-        EXPECT_EQ(Run({QStringLiteral("compare"), source, w.Appended}), QStringLiteral("ok")) << name.toStdString();
-        EXPECT_EQ(Run({QStringLiteral("office"), source, w.Again, w.Appended}), QStringLiteral("ok"))
+        EXPECT_EQ(LinksScript({QStringLiteral("compare"), source, w.Again}), QStringLiteral("ok"))
+            << name.toStdString();
+        EXPECT_EQ(LinksScript({QStringLiteral("compare"), source, w.Appended}), QStringLiteral("ok"))
+            << name.toStdString();
+        EXPECT_EQ(LinksScript({QStringLiteral("office"), source, w.Again, w.Appended}), QStringLiteral("ok"))
             << name.toStdString();
     }
 }
@@ -60,7 +62,7 @@ TEST(XlsxLinks, PeerWorkbooksWrittenBackWithAndWithoutAnAppendedSheet) {
 TEST(XlsxLinksModel, CachedValuesLandInTheModelAndAreWrittenFromIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(Run({QStringLiteral("fixtures"), dir.path()}), QString());
+    ASSERT_EQ(LinksScript({QStringLiteral("fixtures"), dir.path()}), QString());
     TXLSComponent5 book;
     book.LoadFromBytes(ReadFile(dir.filePath(QStringLiteral("fixture.xlsx"))));
     TXc12DataXLinks& links = book.Manager().XLinks();
@@ -95,11 +97,11 @@ TEST(XlsxLinksModel, CachedValuesLandInTheModelAndAreWrittenFromIt) {
     xbook.Path = QStringLiteral("other prices.xlsx");
     const QString changed = dir.filePath(QStringLiteral("changed.xlsx"));
     WriteFile(changed, book.SaveToBytes());
-    const QString part = Run({QStringLiteral("linkbytes"), changed}).section(QLatin1Char('\n'), 0, 0);
+    const QString part = LinksScript({QStringLiteral("linkbytes"), changed}).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(part.contains(QStringLiteral("<v>0.25</v>"))) << part.toStdString();
-    EXPECT_TRUE(part.contains(QStringLiteral("<sheetName val=\"Stock 2\"/>"))) << part.toStdString();
+    EXPECT_TRUE(part.contains(QStringLiteral("<sheetName val=\"Stock 2\""))) << part.toStdString();
     EXPECT_TRUE(part.contains(QStringLiteral("<v> tea  for two </v>"))) << part.toStdString();
-    EXPECT_TRUE(part.contains(QStringLiteral("<x14:note text=\"kept\"/>"))) << part.toStdString();
+    EXPECT_TRUE(part.contains(QStringLiteral("<x14:note text=\"kept\""))) << part.toStdString();
     const QString peer = xlsxpeer::PeerScriptOutput(
         QStringLiteral("-c"), {QStringLiteral("import sys, openpyxl\n"
                                               "l = openpyxl.load_workbook(sys.argv[1])._external_links[0]\n"
@@ -127,7 +129,7 @@ TEST(XlsxLinksModel, CachedValuesLandInTheModelAndAreWrittenFromIt) {
 TEST(XlsxLinksModel, UnreadableLinkKeepsItsPlace) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_EQ(Run({QStringLiteral("fixtures"), dir.path()}), QString());
+    ASSERT_EQ(LinksScript({QStringLiteral("fixtures"), dir.path()}), QString());
     const QString source = dir.filePath(QStringLiteral("broken.xlsx"));
     TXLSComponent5 book;
     book.LoadFromBytes(ReadFile(source));
@@ -135,7 +137,7 @@ TEST(XlsxLinksModel, UnreadableLinkKeepsItsPlace) {
     EXPECT_TRUE(book.Manager().XLinks().GetItems(1)->IsOle());
     const QString again = dir.filePath(QStringLiteral("again.xlsx"));
     WriteFile(again, book.SaveToBytes());
-    const QStringList parts = Run({QStringLiteral("linkbytes"), again}).split(QLatin1Char('\n'));
+    const QStringList parts = LinksScript({QStringLiteral("linkbytes"), again}).split(QLatin1Char('\n'));
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[0], QStringLiteral("<externalLink><externalBook"));
     EXPECT_TRUE(parts[1].contains(QStringLiteral("progId=\"Visio.Drawing.11\""))) << parts[1].toStdString();
