@@ -128,7 +128,9 @@ QString TXLSWriteXLSX::WriteExternalLink(int n) {
     TOPC_XLSX& c = FPackage.Container();
     TOPCItem* part = c.AddExternalLink(n, link.RelId);
     QByteArray data;
-    if (const auto* raw = dynamic_cast<const TXLSXKeptRawXLink*>(link.Kept.get())) {
+    // A link whose part was missing is written empty, in its place.
+    const auto* raw = dynamic_cast<const TXLSXKeptRawXLink*>(link.Kept.get());
+    if (raw && !raw->Data.isEmpty()) {
         for (const TXLSXKeptRawXLink::TRel& r : raw->Rels)
             if (r.External)
                 c.AddExternalLinkPath(part, r.Target, r.Id, r.Type);
