@@ -189,10 +189,11 @@ void TXc12DataWorkbook::Clear(bool newWorkbook) {
     OleSize = TXLSCellArea();
     CustomWorkbookViews.Clear();
     PivotCaches.Clear();
+    PivotCacheDefinitions.reset();
     SmartTagPr = TXc12SmartTagPr();
     SmartTagTypes.Clear();
     WebPublishing = TXc12WebPublishing();
     FileRecoveryPrs.Clear();
     WebPublishObjects.Clear();
-    Connections.clear();
+    Connections.Clear();
 }

@@ -5,6 +5,7 @@
 #include "spreadsheet/model/Xc12ClassFactory.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/xpgPSimpleDOM.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -127,6 +128,8 @@ struct TXc12CustomWorkbookView {
     uint8_t ShowComments = 1;  // commIndicator
     uint8_t ShowObjects = 0;   // all
 };
+
+class TXLSPivotCacheDefinitions;
 
 // A pivot cache of the workbook: its id and the relationship of its definition part.
 struct TXc12PivotCache {
@@ -284,8 +287,11 @@ public:
     TXc12WebPublishing WebPublishing;
     TXc12FileRecoveryPrs FileRecoveryPrs;
     TXc12WebPublishObjects WebPublishObjects;
-    // The connections part, kept whole between reading and writing.
-    QByteArray Connections;
+    // The caches' definitions and records, found by the caches' ids; none
+    // before a read that found some.
+    std::shared_ptr<TXLSPivotCacheDefinitions> PivotCacheDefinitions;
+    // The connections part, kept whole between reading and writing; written when not empty.
+    TXpgSimpleDOM Connections;
     // The workbook's elements and parts no reader consumed, written back with it.
     std::shared_ptr<TXc12KeptContent> Kept;
     QString UserName;

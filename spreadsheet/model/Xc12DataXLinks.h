@@ -1,6 +1,7 @@
 #pragma once
 // The workbook's links to other workbooks, DDE servers and OLE objects, with
 // the values the file cached of them; and the workbook's image list.
+#include "spreadsheet/model/Xc12KeptContent.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
 
 #include <QByteArray>
@@ -11,12 +12,18 @@
 #include <vector>
 
 // A cached value: kind 0 none, 1 boolean, 2 error, 3 number, 4 string.
+// Type is the type letter as read ("" when the file left it out); a value of
+// another type (a shared or inline string) is kind 4 with its text as read.
+// String holds a number's text as read too, written while it gives Number.
 struct TXc12XCellValue {
     uint8_t Kind = 0;
     bool Boolean = false;
     uint8_t Error = 0;
     double Number = 0;
     QString String;
+    QString Type;
+    // A cell that held a value element (an empty one is kind 0).
+    bool HasValue = false;
 };
 
 struct TXc12XCell : TXc12XCellValue {
@@ -43,6 +50,8 @@ struct TXc12XDefinedName {
 struct TXc12DdeItem {
     QString Name;
     bool Ole = false, Advise = false, PreferPic = false;
+    // The values element, with its size, is written when the item has one.
+    bool HasValues = false;
     int Rows = 1, Cols = 1;
     std::vector<TXc12XCellValue> Values;
 };
@@ -57,6 +66,13 @@ class TXc12ExternalLink {
 public:
     // The linked workbook's file name, or the OLE object's path.
     QString Path;
+    // The relationship to it as read: its id, type and target (a URI, so
+    // percent-encoded); a write uses the target as read while it still names Path.
+    QString PathRelId, PathRelType, PathTarget;
+    // The workbook's relationship to the link part as read, kept by a write where it is free.
+    QString RelId;
+    // An externalBook element was read (a book whose target is missing has no path).
+    bool ExternalBook = false;
     QStringList SheetNames;
     std::vector<TXc12XDefinedName> DefinedNames;
     std::vector<TXc12XSheetData> SheetData;
@@ -66,6 +82,10 @@ public:
     std::vector<TXc12OleItem> OleItems;
     bool IsDde() const { return !DdeService.isEmpty() || !DdeItems.empty(); }
     bool IsOle() const { return !ProgId.isEmpty() || !OleItems.empty(); }
+    bool IsBook() const { return ExternalBook || (!Path.isEmpty() && !IsDde() && !IsOle()); }
+    // The part as read, for what the link does not hold (extensions, other
+    // vocabularies' elements and attributes); none for a link made here.
+    std::shared_ptr<TXc12KeptContent> Kept;
 };
 
 class TXc12DataXLinks {

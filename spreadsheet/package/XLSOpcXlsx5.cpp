@@ -13,6 +13,17 @@ const QString kChartColorStyle =
     QStringLiteral("http://schemas.microsoft.com/office/2011/relationships/chartColorStyle");
 const QString kChartStyle = QStringLiteral("http://schemas.microsoft.com/office/2011/relationships/chartStyle");
 
+// A part under parent with the relationship id asked for, where it is free.
+TOPCItem* AddPartAs(TOPCContainer& c, TOPCItem* parent, const QString& id, const QString& type, const QString& target,
+                    const QString& contentType) {
+    if (id.isEmpty())
+        return c.AddPart(parent, type, target, contentType);
+    TOPCItem* item = parent->AddChildAs(id, type, target, false);
+    if (!contentType.isEmpty() && !item->GetPartName().isEmpty())
+        c.ContentTypes().AddOverride(item->GetPartName(), contentType);
+    return item;
+}
+
 }  // namespace
 
 TOPC_XLSX::TOPC_XLSX() {
@@ -102,9 +113,10 @@ TOPCItem* TOPC_XLSX::AddSharedStrings() {
                    CT("spreadsheetml.sharedStrings+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddConnections() {
+TOPCItem* TOPC_XLSX::AddConnections(const QString& id) {
     CheckWorkbook();
-    return AddPart(Workbook, T("connections"), QStringLiteral("connections.xml"), CT("spreadsheetml.connections+xml"));
+    return AddPartAs(*this, Workbook, id, T("connections"), QStringLiteral("connections.xml"),
+                     CT("spreadsheetml.connections+xml"));
 }
 
 TOPCItem* TOPC_XLSX::AddWorksheet(int n) {
@@ -128,14 +140,17 @@ TOPCItem* TOPC_XLSX::AddTheme(const QByteArray& data, int n) {
     return item;
 }
 
-TOPCItem* TOPC_XLSX::AddExternalLink(int n) {
+TOPCItem* TOPC_XLSX::AddExternalLink(int n, const QString& id) {
     CheckWorkbook();
-    return AddPart(Workbook, T("externalLink"), Num("externalLinks/externalLink%1.xml", n),
-                   CT("spreadsheetml.externalLink+xml"));
+    return AddPartAs(*this, Workbook, id, T("externalLink"), Num("externalLinks/externalLink%1.xml", n),
+                     CT("spreadsheetml.externalLink+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddExternalLinkPath(TOPCItem* part, const QString& path) {
-    return AddExternal(part, T("externalLinkPath"), path);
+TOPCItem* TOPC_XLSX::AddExternalLinkPath(TOPCItem* part, const QString& path, const QString& id, const QString& type) {
+    const QString relType = type.isEmpty() ? T("externalLinkPath") : type;
+    if (id.isEmpty())
+        return AddExternal(part, relType, path);
+    return part->AddChildAs(id, relType, path, true);
 }
 
 TOPCItem* TOPC_XLSX::AddPivotCacheDefinition(TOPCItem* part, int n) {

@@ -17,12 +17,15 @@ public:
     TOPCItem* AddWorkbook();
     TOPCItem* AddStyles();
     TOPCItem* AddSharedStrings();
-    TOPCItem* AddConnections();
+    // The operations taking an id give the new relationship that id where it is free.
+    TOPCItem* AddConnections(const QString& id = {});
     TOPCItem* AddWorksheet(int n);
     TOPCItem* AddChartsheet(int n);
     TOPCItem* AddTheme(const QByteArray& data, int n);
-    TOPCItem* AddExternalLink(int n);
-    TOPCItem* AddExternalLinkPath(TOPCItem* part, const QString& path);
+    TOPCItem* AddExternalLink(int n, const QString& id = {});
+    // type: the relationship type as read (such as the one of a missing path); empty is externalLinkPath.
+    TOPCItem* AddExternalLinkPath(TOPCItem* part, const QString& path, const QString& id = {},
+                                  const QString& type = {});
     TOPCItem* AddPivotCacheDefinition(TOPCItem* part, int n);
     TOPCItem* AddPivotCacheRecords(TOPCItem* part, int n);
     TOPCItem* AddComments(TOPCItem* part, int n);

@@ -59,6 +59,9 @@ public:
     TXpgSimpleDOM Xml;
     uint32_t CacheId = 0;
     TXLSPivotCacheRecords Records;
+    // The part names read (without the leading '/'), which a write keeps so
+    // that the kept parts naming them still find them; empty for new caches.
+    QString PartName, RecordsPartName;
 };
 
 class TXLSPivotCacheDefinitions : public TIndexObjectList {

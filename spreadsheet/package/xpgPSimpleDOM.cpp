@@ -145,9 +145,9 @@ void TXpgSimpleDOM::BeginElement() {
     if (HasText()) {
         QString t = GetText();
         int a = 0, b = int(t.size());
-        while (a < b && t[a].unicode() <= 32)
+        while (!KeepBlanks && a < b && t[a].unicode() <= 32)
             ++a;
-        while (b > a && t[b - 1].unicode() <= 32)
+        while (!KeepBlanks && b > a && t[b - 1].unicode() <= 32)
             --b;
         node->Text = t.mid(a, b - a);
     }

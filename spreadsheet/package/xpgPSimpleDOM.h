@@ -76,6 +76,8 @@ public:
 
     // Limit on the number of nodes of one document.
     int MaxNodes = 1000000;
+    // Element text is kept with its leading and trailing blanks.
+    bool KeepBlanks = false;
 
 protected:
     void BeginElement() override;

@@ -377,22 +377,41 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
     FManager.Workbook().WorkbookPr.Date1904 = wb.Date1904;
     FManager.Workbook().Kept = wb.Kept;
     FManager.DocProps().Load(wb.CoreProperties);
+    if (!wb.Connections.isEmpty())
+        FManager.Workbook().Connections.LoadFromBytes(wb.Connections);
+    FManager.Workbook().PivotCacheDefinitions = wb.PivotCaches;
     for (const TXLSXReadWorkbook::TExternalLink& x : wb.ExternalLinks) {
-        TXPGDocXLink doc;
+        TXc12ExternalLink& link = *FManager.XLinks().Add();
+        link.RelId = x.RelId;
+        auto doc = std::make_shared<TXPGDocXLink>();
         try {
-            doc.LoadFromBytes(x.Data);
+            doc->LoadFromBytes(x.Data);
+            if (!doc->Root())
+                throw Exception(QStringLiteral("the part is empty"));
         } catch (const Exception& e) {
-            Warn(xrwPackage, QStringLiteral("The external link %1 of \"%2\" can not be read: %3")
+            // Kept as read, in its place, for the formulas that name it by position.
+            Warn(xrwPackage, QStringLiteral("The external link %1 of \"%2\" can not be read and is kept as it is: %3")
                                  .arg(x.RelId, displayName, e.Message()));
+            auto raw = std::make_shared<TXLSXKeptRawXLink>();
+            raw->Data = x.Data;
+            for (const TXLSXReadWorkbook::TRel& r : x.Targets)
+                raw->Rels.push_back({r.Id, r.Type, r.Target, r.External});
+            link.Kept = std::move(raw);
             continue;
         }
         auto target = [&x](const QString& id) {
-            for (const auto& [rel, to] : x.Targets)
-                if (rel == id)
-                    return QUrl::fromPercentEncoding(to.toUtf8());
+            for (const TXLSXReadWorkbook::TRel& r : x.Targets)
+                if (r.Id == id)
+                    return QUrl::fromPercentEncoding(r.Target.toUtf8());
             return QString();
         };
-        doc.CopyTo(*FManager.XLinks().Add(), target, [this](const QString& text) { Warn(xrwPackage, text); });
+        doc->CopyTo(link, target, [this](const QString& text) { Warn(xrwPackage, text); });
+        for (const TXLSXReadWorkbook::TRel& r : x.Targets)
+            if (r.Id == link.PathRelId) {
+                link.PathRelType = r.Type;
+                link.PathTarget = r.Target;
+            }
+        link.Kept = std::move(doc);
     }
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     std::vector<const TXLSXReadSheet*> kept;

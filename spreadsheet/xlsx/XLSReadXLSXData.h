@@ -6,6 +6,7 @@
 #include "spreadsheet/model/Xc12KeptContent.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class TCT_Workbook;
+class TXLSXKeptWorkbook;
 
 struct TXLSXReadColor {
     bool Present = false;
@@ -140,6 +142,8 @@ struct TXLSXReadSheet {
     enum TKind { skWorksheet, skChartsheet, skOther } Kind = skWorksheet;
 };
 
+class TXLSPivotCacheDefinitions;
+
 struct TXLSXReadWorkbook {
     bool Date1904 = false;
     int ActiveTab = 0;
@@ -160,13 +164,21 @@ struct TXLSXReadWorkbook {
     // The core document properties part as read (a default part when the package has none).
     QByteArray CoreProperties;
     // The external link parts, in the order of the workbook's references, with
-    // the targets of their relationships by id.
+    // their relationships (id, type, target as written).
+    struct TRel {
+        QString Id, Type, Target;
+        bool External = true;
+    };
     struct TExternalLink {
         QString RelId;
         QByteArray Data;
-        std::vector<std::pair<QString, QString>> Targets;
+        std::vector<TRel> Targets;
     };
     std::vector<TExternalLink> ExternalLinks;
+    // The connections part as read (empty when there is none or it is kept raw).
+    QByteArray Connections;
+    // The pivot caches' definitions and records.
+    std::shared_ptr<TXLSPivotCacheDefinitions> PivotCaches;
 };
 
 // One cell, its position already resolved (also for cells without a reference).
@@ -260,6 +272,11 @@ public:
     std::function<void(double)> OnProgress;
 
 private:
+    // The connections part and the pivot caches of the workbook; the ids of
+    // the relationships to those read go into modelled.
+    void ReadConnections(TXLSXReadWorkbook& workbook, TXLSXKeptWorkbook& kept, QSet<QString>& modelled);
+    void ReadPivotCaches(const TCT_Workbook& wb, TXLSXReadWorkbook& workbook, QSet<QString>& modelled);
+
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };

@@ -550,25 +550,103 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook) {
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Can not keep the parts of \"%1\": %2").arg(FImpl->DisplayName, e.Message()));
     }
-    workbook.Kept = std::move(kept);
-    workbook.CoreProperties = FImpl->Data.CoreProperties.SaveToBytes();
+    kw->ExternalReferences->ExternalReference->Clear();
+    // The parts the model holds leave the kept relationships; one that can
+    // not be read stays among them and is written back as read.
+    QSet<QString> modelled;
+    ReadConnections(workbook, *kept, modelled);
+    ReadPivotCaches(*wb, workbook, modelled);
     if (Present(wb->ExternalReferences) && wbPart)
         for (int i = 0; i < wb->ExternalReferences->ExternalReference->Count(); ++i) {
             const QString id = wb->ExternalReferences->ExternalReference->GetItems(i)->R_id;
             TXLSXReadWorkbook::TExternalLink link;
             link.RelId = id;
+            modelled.insert(id);
+            // A link that can not be read keeps its place: formulas name links by position.
             try {
                 std::unique_ptr<QIODevice> s = c.OpenExternalLink(id);
                 link.Data = s->readAll();
             } catch (const Exception& e) {
                 FImpl->Warn(QStringLiteral("%1: external link %2 can not be read: %3").arg(part, id, e.Message()));
-                continue;
             }
             if (const TOPCItem* item = wbPart->FindById(id))
                 for (int k = 0; k < item->Count(); ++k)
-                    link.Targets.emplace_back(item->GetItems(k)->GetId(), item->GetItems(k)->GetTarget());
+                    link.Targets.push_back({item->GetIdOf(k), item->GetItems(k)->RelType,
+                                            item->GetItems(k)->GetTarget(), item->GetItems(k)->IsExternal()});
             workbook.ExternalLinks.push_back(std::move(link));
         }
+    std::erase_if(kept->WorkbookRels, [&](const TXLSKeptRel& r) { return modelled.contains(r.Id); });
+    workbook.Kept = std::move(kept);
+    workbook.CoreProperties = FImpl->Data.CoreProperties.SaveToBytes();
+}
+
+void TXLSXPackageReader::ReadConnections(TXLSXReadWorkbook& workbook, TXLSXKeptWorkbook& kept,
+                                         QSet<QString>& modelled) {
+    TOPCItem* wbPart = FImpl->Data.Container.Workbook;
+    for (int i = 0; wbPart && i < wbPart->Count(); ++i) {
+        TOPCItem* item = wbPart->GetItems(i);
+        if (item->IsExternal() || !OPCTypes::SameType(item->RelType, OPCTypes::Office("connections")))
+            continue;
+        const QString name = item->GetPartName();
+        try {
+            std::unique_ptr<QIODevice> s = FImpl->Data.Container.OpenConnections();
+            const QByteArray bytes = s ? s->readAll() : QByteArray();
+            TXpgSimpleDOM probe;
+            probe.LoadFromBytes(bytes);
+            if (probe.IsEmpty())
+                throw Exception(QStringLiteral("no document element"));
+            workbook.Connections = bytes;
+            kept.ConnectionsRelId = wbPart->GetIdOf(i);
+            modelled.insert(kept.ConnectionsRelId);
+        } catch (const Exception& e) {
+            FImpl->Warn(QStringLiteral("The connections part \"%1\" of \"%2\" can not be read and is kept as it is: %3")
+                            .arg(name, FImpl->DisplayName, e.Message()));
+        }
+        return;
+    }
+}
+
+void TXLSXPackageReader::ReadPivotCaches(const TCT_Workbook& wb, TXLSXReadWorkbook& workbook, QSet<QString>& modelled) {
+    TOPC_XLSX& c = FImpl->Data.Container;
+    if (!Present(wb.PivotCaches) || !c.Workbook)
+        return;
+    auto caches = std::make_shared<TXLSPivotCacheDefinitions>();
+    for (int i = 0; i < wb.PivotCaches->PivotCache->Count(); ++i) {
+        const TCT_PivotCache& e = *wb.PivotCaches->PivotCache->GetItems(i);
+        const TOPCItem* item = c.Workbook->FindById(e.R_id);
+        if (!item || caches->FindByCacheId(e.CacheId))
+            continue;
+        const QString name = item->GetPartName();
+        try {
+            const QByteArray bytes = c.OpenPivotCacheDefinition(e.R_id)->readAll();
+            TXpgSimpleDOM probe;
+            probe.LoadFromBytes(bytes);
+            QString recordsId;
+            const TXpgDOMNode* root = probe.IsEmpty() ? nullptr : probe.Root()->GetItems(0);
+            if (!root)
+                throw Exception(QStringLiteral("no document element"));
+            for (int k = 0; k < root->Attributes.Count(); ++k)
+                if (root->Attributes.GetItems(k)->Name.endsWith(QLatin1String(":id")))
+                    recordsId = root->Attributes.GetItems(k)->Value;
+            QByteArray records;
+            QString recordsName;
+            if (!recordsId.isEmpty()) {
+                records = c.OpenPivotCacheRecords(e.R_id, recordsId)->readAll();
+                recordsName = item->FindById(recordsId)->GetPartName();
+            }
+            TXLSPivotCacheDefinition* d = caches->Add();
+            d->CacheId = e.CacheId;
+            d->Xml.LoadFromBytes(bytes);
+            d->PartName = name;
+            d->Records.Stream = records;
+            d->RecordsPartName = recordsName;
+            modelled.insert(e.R_id);
+        } catch (const Exception& x) {
+            FImpl->Warn(QStringLiteral("The pivot cache \"%1\" of \"%2\" can not be read and is kept as it is: %3")
+                            .arg(name, FImpl->DisplayName, x.Message()));
+        }
+    }
+    workbook.PivotCaches = std::move(caches);
 }
 
 std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::KeepChartsheet(const QString& relId) {

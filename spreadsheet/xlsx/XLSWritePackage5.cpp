@@ -3,6 +3,8 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/Xc12FileData5.h"
 
+#include <algorithm>
+
 TXlsxWriterPackage::TXlsxWriterPackage(TXc12FileData* fileData) : FData(fileData) {
     if (!FData) {
         FOwn = std::make_unique<TXc12FileData>();
@@ -50,3 +52,85 @@ void TXlsxWriterPackage::WriteKept(TOPCItem* parent, const std::vector<TXLSKeptR
 }
 
 void TXlsxWriterPackage::SetThemeKept() { FData->ThemeKept = true; }
+
+namespace {
+
+// The part name asked for when it is free, else the first free one of the pattern.
+QString FreePartName(TOPC_XLSX& c, const QSet<QString>& written, const QString& wanted, const char* pattern) {
+    auto taken = [&](const QString& name) { return written.contains(name) || c.Archive()->IndexOf(name) >= 0; };
+    if (!wanted.isEmpty() && !taken(wanted))
+        return wanted;
+    for (int n = 1;; ++n) {
+        const QString name = QString::fromLatin1(pattern).arg(n);
+        if (!taken(name))
+            return name;
+    }
+}
+
+QString RecordsRelId(const TXpgSimpleDOM& xml) {
+    const TXpgDOMNode* root = xml.IsEmpty() ? nullptr : xml.Root()->GetItems(0);
+    for (int i = 0; root && i < root->Attributes.Count(); ++i)
+        if (root->Attributes.GetItems(i)->Name.endsWith(QLatin1String(":id")))
+            return root->Attributes.GetItems(i)->Value;
+    return QString();
+}
+
+}  // namespace
+
+QHash<uint32_t, QString> TXlsxWriterPackage::WritePivotCaches(const TXLSPivotCacheDefinitions* caches,
+                                                              const std::vector<std::pair<uint32_t, QString>>& order,
+                                                              const TXLSKeptParts* kept) {
+    QHash<uint32_t, QString> ids;
+    if (!caches)
+        return ids;
+    TOPC_XLSX& c = FData->Container;
+    std::vector<std::pair<const TXLSPivotCacheDefinition*, QString>> list;
+    for (const auto& [cacheId, relId] : order)
+        if (const TXLSPivotCacheDefinition* d = caches->FindByCacheId(cacheId))
+            list.emplace_back(d, relId);
+    for (int i = 0; i < caches->Count(); ++i) {
+        const TXLSPivotCacheDefinition* d = caches->GetItems(i);
+        if (std::none_of(list.begin(), list.end(), [d](const auto& e) { return e.first == d; }))
+            list.emplace_back(d, QString());
+    }
+    const QString definitionType = OPCTypes::Office("pivotCacheDefinition");
+    const QString recordsType = OPCTypes::Office("pivotCacheRecords");
+    for (const auto& [d, relId] : list) {
+        if (ids.contains(d->CacheId))
+            continue;
+        const QString name = FreePartName(c, FWrittenKept, d->PartName, "xl/pivotCache/pivotCacheDefinition%1.xml");
+        TOPCItem* part = c.Workbook->AddChildAs(relId, definitionType,
+                                                TXLSKeptParts::RelativeTarget(c.Workbook->GetFolder(), name), false);
+        c.ContentTypes().AddOverride(name, QStringLiteral("application/vnd.openxmlformats-officedocument."
+                                                          "spreadsheetml.pivotCacheDefinition+xml"));
+        FWrittenKept.insert(name);
+        c.WriteItem(part, d->Xml.SaveToBytes());
+        c.CloseItem(part);
+        ids.insert(d->CacheId, part->GetId());
+        const QString recordsId = RecordsRelId(d->Xml);
+        if (!recordsId.isEmpty()) {
+            const QString records =
+                FreePartName(c, FWrittenKept, d->RecordsPartName, "xl/pivotCache/pivotCacheRecords%1.xml");
+            TOPCItem* item = part->AddChildAs(recordsId, recordsType,
+                                              TXLSKeptParts::RelativeTarget(part->GetFolder(), records), false);
+            c.ContentTypes().AddOverride(records, QStringLiteral("application/vnd.openxmlformats-officedocument."
+                                                                 "spreadsheetml.pivotCacheRecords+xml"));
+            FWrittenKept.insert(records);
+            c.WriteItem(item, d->Records.Stream);
+            c.CloseItem(item);
+        }
+        // The definition's other relationships (such as an external source) as read.
+        if (const TXLSKeptPart* read = kept && !d->PartName.isEmpty() ? kept->Find(d->PartName) : nullptr)
+            TXLSKeptParts::Write(c, part, read->Rels, FWrittenKept,
+                                 [&](const QString& type) { return !OPCTypes::SameType(type, recordsType); });
+    }
+    return ids;
+}
+
+void TXlsxWriterPackage::WriteConnections(const QByteArray& data, const QString& relId) {
+    TOPC_XLSX& c = FData->Container;
+    TOPCItem* part = c.AddConnections(relId);
+    FWrittenKept.insert(part->GetPartName());
+    c.WriteItem(part, data);
+    c.CloseItem(part);
+}

@@ -6,11 +6,13 @@
 #include "spreadsheet/package/XLSOpcXlsx5.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
 
 class TXc12FileData;
+class TXLSPivotCacheDefinitions;
 
 class TXlsxWriterPackage {
 public:
@@ -33,6 +35,17 @@ public:
     void WriteKept(TOPCItem* parent, const std::vector<TXLSKeptRel>& rels, const TXLSKeptRelFilter& accept = {});
     // The names of the kept and image parts written so far.
     QSet<QString>& Written() { return FWrittenKept; }
+    // The pivot caches' definitions and records under the workbook part: each
+    // definition under its part name and relationship id as read where they
+    // are free (kept parts such as pivot tables name it), with its records
+    // and the relationships kept with it. order gives the workbook's cache ids
+    // with the relationship ids they were read with; the caches without one
+    // follow. Gives the relationship id written for each cache id.
+    QHash<uint32_t, QString> WritePivotCaches(const TXLSPivotCacheDefinitions* caches,
+                                              const std::vector<std::pair<uint32_t, QString>>& order,
+                                              const TXLSKeptParts* kept);
+    // The connections part, under the relationship id it was read with where that is free.
+    void WriteConnections(const QByteArray& data, const QString& relId);
     // A kept theme stands in for the default one.
     void SetThemeKept();
     // The default theme when none was kept, the kept parts, then the package closed.

@@ -3,6 +3,8 @@
 #include "spreadsheet/xlsx/XLSXKept5.h"
 #include "spreadsheet/xlsx/XLSXWorkbookRecords5.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <vector>
 
@@ -16,6 +18,25 @@ void TXLSWriteXLSX::WriteWorkbook() {
     TXc12DataWorksheets& sheets = FManager.Worksheets();
 
     XLSXWriteWorkbookRecords(wb, sheets.Count(), root);
+    // The pivot caches and external links name the relationships made for them.
+    QSet<uint32_t> caches;
+    for (int i = 0; i < root.PivotCaches->PivotCache->Count(); ++i) {
+        TCT_PivotCache& e = *root.PivotCaches->PivotCache->GetItems(i);
+        caches.insert(e.CacheId);
+        if (FPivotCacheRelIds.contains(e.CacheId))
+            e.SetR_id(FPivotCacheRelIds.value(e.CacheId));
+    }
+    QList<uint32_t> more = FPivotCacheRelIds.keys();
+    std::sort(more.begin(), more.end());
+    for (uint32_t id : more)
+        if (!caches.contains(id)) {
+            TCT_PivotCache& e = *root.PivotCaches->PivotCache->Add();
+            e.SetCacheId(id);
+            e.SetR_id(FPivotCacheRelIds.value(id));
+        }
+    root.ExternalReferences->ExternalReference->Clear();
+    for (const QString& id : FXLinkRelIds)
+        root.ExternalReferences->ExternalReference->Add()->SetR_id(id);
 
     for (int i = 0; i < sheets.Count(); ++i) {
         TCT_Sheet* e = root.Sheets->Sheet->Add();

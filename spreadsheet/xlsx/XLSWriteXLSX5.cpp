@@ -1,11 +1,13 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
 #include "spreadsheet/xlsx/XLSWriteSheetNames5.h"
+#include "spreadsheet/xlsx/XLSXExternalLink5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 
 #include "common/src/base/UException.h"
 
 #include <QBuffer>
+#include <QUrl>
 
 #include <algorithm>
 #include <vector>
@@ -55,6 +57,7 @@ void TXLSWriteXLSX::Write(QIODevice& stream) {
     FPackage.Open(stream, FManager.Now(), FManager.StampTimes && props.TimeStamps);
     AddWorkbookPart();
     WriteKeptWorkbookParts();
+    WriteWorkbookModelParts();
     WriteDocPropsApp();
     WriteStyles();
     for (int i = 0; i < sheets.Count(); ++i)
@@ -95,6 +98,61 @@ void TXLSWriteXLSX::WriteKeptWorkbookParts() {
                        [this](const QString& type) { return MacroEnabled || !XLSXKeptTypes::IsMacro(type); });
     if (kept->HasTheme())
         FPackage.SetThemeKept();
+}
+
+// Written before the sheets: their kept pivot tables name the cache
+// definitions by part name.
+void TXLSWriteXLSX::WriteWorkbookModelParts() {
+    TXc12DataWorkbook& wb = FManager.Workbook();
+    auto* kept = dynamic_cast<TXLSXKeptWorkbook*>(wb.Kept.get());
+    std::vector<std::pair<uint32_t, QString>> caches;
+    for (int i = 0; i < wb.PivotCaches.Count(); ++i)
+        caches.emplace_back(wb.PivotCaches.GetItems(i)->CacheId, wb.PivotCaches.GetItems(i)->RelId);
+    FPivotCacheRelIds = FPackage.WritePivotCaches(wb.PivotCacheDefinitions.get(), caches, FNewParts.Kept);
+    WriteExternalLinks();
+    if (!wb.Connections.IsEmpty())
+        FPackage.WriteConnections(wb.Connections.SaveToBytes(), kept ? kept->ConnectionsRelId : QString());
+}
+
+void TXLSWriteXLSX::WriteExternalLinks() {
+    FXLinkRelIds.clear();
+    for (int i = 0; i < FManager.XLinks().Count(); ++i)
+        FXLinkRelIds << WriteExternalLink(i + 1);
+}
+
+// External link n (from 1): an external book, a DDE link or an OLE link,
+// with its relationship to the linked file; a part that could not be read
+// goes back as it was.
+QString TXLSWriteXLSX::WriteExternalLink(int n) {
+    const TXc12ExternalLink& link = *FManager.XLinks().GetItems(n - 1);
+    TOPC_XLSX& c = FPackage.Container();
+    TOPCItem* part = c.AddExternalLink(n, link.RelId);
+    QByteArray data;
+    // A link whose part was missing is written empty, in its place.
+    const auto* raw = dynamic_cast<const TXLSXKeptRawXLink*>(link.Kept.get());
+    if (raw && !raw->Data.isEmpty()) {
+        for (const TXLSXKeptRawXLink::TRel& r : raw->Rels)
+            if (r.External)
+                c.AddExternalLinkPath(part, r.Target, r.Id, r.Type);
+        data = raw->Data;
+    } else {
+        QString pathId;
+        if (!link.Path.isEmpty() && (link.IsBook() || link.IsOle())) {
+            // A target is a URI: the one read while it still names the path, else the path encoded.
+            const bool same =
+                !link.PathTarget.isEmpty() && QUrl::fromPercentEncoding(link.PathTarget.toUtf8()) == link.Path;
+            const QString target = same ? link.PathTarget
+                                        : QString::fromLatin1(QUrl::toPercentEncoding(
+                                              link.Path, QByteArrayLiteral("/\\:.-_~!$&'()*+,;=@")));
+            pathId = c.AddExternalLinkPath(part, target, link.PathRelId, link.PathRelType)->GetId();
+        }
+        TXPGDocXLink doc;
+        doc.CopyFrom(link, pathId);
+        data = doc.SaveToBytes();
+    }
+    c.WriteItem(part, data);
+    c.CloseItem(part);
+    return part->GetId();
 }
 
 void TXLSWriteXLSX::DeclareKeptNamespaces(const TXPGDocXLSX& kept) {

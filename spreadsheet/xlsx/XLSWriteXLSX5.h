@@ -8,6 +8,7 @@
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
 #include "spreadsheet/sml/SmlDocument.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QStringList>
 
@@ -42,6 +43,11 @@ public:
 private:
     void AddWorkbookPart();
     void WriteKeptWorkbookParts();
+    // The external links, pivot caches and connections of the workbook model,
+    // each under the relationship id it was read with where that is free.
+    void WriteWorkbookModelParts();
+    void WriteExternalLinks();
+    QString WriteExternalLink(int n);
     void DeclareKeptNamespaces(const TXPGDocXLSX& kept);
     bool WriteKeptChartsheet(TXc12DataWorksheet& sheet);
     void WriteDocPropsApp();
@@ -71,6 +77,10 @@ private:
     TXc12DataWorksheet* FCurrentSheet = nullptr;
     TOPCItem* FCurrentSheetPart = nullptr;
     QStringList FSheetRelIds;
+    // The relationship ids of the external link parts, in the links' order,
+    // and of the pivot cache definitions by cache id.
+    QStringList FXLinkRelIds;
+    QHash<uint32_t, QString> FPivotCacheRelIds;
     // Names of the table, comment and drawing parts made from the model.
     TXLSXNewPartNames FNewParts;
     int FStreamTotal = 0;

@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/XLSXExternalLink5.h"
 
+#include "spreadsheet/xlsx/XLSWriteSheetData5.h"
+
 #include <QLocale>
 
 namespace {
@@ -48,6 +50,8 @@ int Int(const TXpgDOMNode& n, const char* name, int def) {
 // A cached value by its type letter; false when the text is not of the type.
 bool ReadValue(const QString& type, const QString& text, TXc12XCellValue& v) {
     bool ok = true;
+    v.Type = type;
+    v.HasValue = true;
     if (type == QLatin1String("b")) {
         const QString t = text.trimmed().toLower();
         ok = t == QLatin1String("1") || t == QLatin1String("0") || t == QLatin1String("true") ||
@@ -57,19 +61,73 @@ bool ReadValue(const QString& type, const QString& text, TXc12XCellValue& v) {
     } else if (type == QLatin1String("e")) {
         v.Kind = 2;
         v.Error = uint8_t(ErrorTextToCellError(text.trimmed()));
-    } else if (type == QLatin1String("str")) {
-        v.Kind = 4;
-        v.String = text;
     } else if (type == QLatin1String("nil")) {
         v.Kind = 0;
     } else if (type.isEmpty() || type == QLatin1String("n")) {
         v.Kind = 3;
         v.Number = QLocale::c().toDouble(text.trimmed(), &ok);
+        v.String = text;
     } else {
-        // Shared and inline strings are not kept.
-        v.Kind = 0;
+        // Strings of every type, the type letter kept for writing back.
+        v.Kind = 4;
+        v.String = text;
     }
     return ok;
+}
+
+// The type letter a value is written with; empty leaves the attribute out.
+QString TypeOf(const TXc12XCellValue& v, bool dde) {
+    static const QStringList known = {QStringLiteral("b"), QStringLiteral("e"), QStringLiteral("n"),
+                                      QStringLiteral("nil")};
+    switch (v.Kind) {
+    case 1: return QStringLiteral("b");
+    case 2: return QStringLiteral("e");
+    case 3: return v.Type == QLatin1String("n") ? v.Type : QString();
+    case 4: return v.Type.isEmpty() || known.contains(v.Type) ? QStringLiteral("str") : v.Type;
+    default: return dde || v.Type == QLatin1String("nil") ? QStringLiteral("nil") : QString();
+    }
+}
+
+QString ValueText(const TXc12XCellValue& v) {
+    switch (v.Kind) {
+    case 1: return v.Boolean ? QStringLiteral("1") : QStringLiteral("0");
+    case 2: return CellErrorToErrorText(v.Error);
+    case 3: {
+        // The text read while it still gives the number, so that digits beyond
+        // the shortest form are kept.
+        bool ok = false;
+        const double read = QLocale::c().toDouble(v.String.trimmed(), &ok);
+        return ok && read == v.Number ? v.String : XlsxWriterNumberText(v.Number);
+    }
+    case 4: return v.String;
+    default: return QString();
+    }
+}
+
+// Copies what the model does not hold of a kept element into the written
+// one: attributes the written element lacks (but relationship ids, which are
+// new) and children whose local names are not among known.
+void CopyForeign(const TXpgDOMNode* kept, TXpgDOMNode& to, const QStringList& known) {
+    if (!kept)
+        return;
+    for (int i = 0; i < kept->Attributes.Count(); ++i) {
+        const TXpgDOMAttribute* a = kept->Attributes.GetItems(i);
+        if (a->Name == QLatin1String("id") || a->Name.endsWith(QLatin1String(":id")) || to.Attributes.Find(a->Name))
+            continue;
+        to.Attributes.Add(a->Name, a->Value);
+    }
+    for (int i = 0; i < kept->GetCount(); ++i)
+        if (!known.contains(Local(*kept->GetItems(i))))
+            to.Add(kept->GetItems(i)->Clone());
+}
+
+const QString XLinkNamespace = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+const QString XLinkRelsNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+void PutFlag(TXpgDOMNode& n, const char* name, bool value) {
+    if (value)
+        n.Attributes.Add(QLatin1String(name), QStringLiteral("1"));
 }
 
 }  // namespace
@@ -84,7 +142,9 @@ void TXPGDocXLink::CopyTo(TXc12ExternalLink& link, const std::function<QString(c
                  .arg(type == QLatin1String("b") ? QStringLiteral("boolean") : QStringLiteral("number"), text, where));
     };
     if (const TXpgDOMNode* book = Child(*root, "externalBook")) {
-        link.Path = target(RelId(*book));
+        link.ExternalBook = true;
+        link.PathRelId = RelId(*book);
+        link.Path = target(link.PathRelId);
         if (const TXpgDOMNode* names = Child(*book, "sheetNames"))
             EachChild(*names, "sheetName",
                       [&](const TXpgDOMNode& n) { link.SheetNames << n.Attributes.GetValue(QStringLiteral("val")); });
@@ -119,6 +179,8 @@ void TXPGDocXLink::CopyTo(TXc12ExternalLink& link, const std::function<QString(c
                             bad(type, v->Text, ref);
                             return;
                         }
+                        if (!v)
+                            cell.Type = type;
                         row.Cells.push_back(cell);
                     });
                     data.Rows.push_back(std::move(row));
@@ -137,15 +199,17 @@ void TXPGDocXLink::CopyTo(TXc12ExternalLink& link, const std::function<QString(c
                 item.Advise = Flag(n, "advise");
                 item.PreferPic = Flag(n, "preferPic");
                 if (const TXpgDOMNode* values = Child(n, "values")) {
+                    item.HasValues = true;
                     item.Rows = Int(*values, "rows", 1);
                     item.Cols = Int(*values, "cols", 1);
                     EachChild(*values, "value", [&](const TXpgDOMNode& v) {
                         TXc12XCellValue value;
                         const QString type = v.Attributes.GetValue(QStringLiteral("t"));
                         const TXpgDOMNode* val = Child(v, "val");
-                        const QString text = val ? val->Text : QString();
-                        if (!ReadValue(type.isEmpty() ? QStringLiteral("n") : type, text, value)) {
-                            bad(type, text, item.Name);
+                        if (!val) {
+                            value.Type = type;
+                        } else if (!ReadValue(type, val->Text, value)) {
+                            bad(type, val->Text, item.Name);
                             return;
                         }
                         item.Values.push_back(value);
@@ -155,7 +219,8 @@ void TXPGDocXLink::CopyTo(TXc12ExternalLink& link, const std::function<QString(c
             });
     }
     if (const TXpgDOMNode* ole = Child(*root, "oleLink")) {
-        link.Path = target(RelId(*ole));
+        link.PathRelId = RelId(*ole);
+        link.Path = target(link.PathRelId);
         link.ProgId = ole->Attributes.GetValue(QStringLiteral("progId"));
         if (const TXpgDOMNode* items = Child(*ole, "oleItems"))
             EachChild(*items, "oleItem", [&](const TXpgDOMNode& n) {
@@ -163,4 +228,131 @@ void TXPGDocXLink::CopyTo(TXc12ExternalLink& link, const std::function<QString(c
                                          Flag(n, "advise"), Flag(n, "preferPic")});
             });
     }
+}
+
+const TXpgDOMNode* TXPGDocXLink::Root() const {
+    return FDom.Root()->GetCount() > 0 ? FDom.Root()->GetItems(0) : nullptr;
+}
+
+void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRelId) {
+    FDom.Clear();
+    const auto* keptDoc = dynamic_cast<const TXPGDocXLink*>(link.Kept.get());
+    const TXpgDOMNode* kept = keptDoc ? keptDoc->Root() : nullptr;
+    if (kept && Local(*kept) != QLatin1String("externalLink"))
+        kept = nullptr;
+    auto keptChild = [](const TXpgDOMNode* parent, const char* name) {
+        return parent ? Child(*parent, name) : nullptr;
+    };
+    TXpgDOMNode* root = FDom.Root()->AddChild(QStringLiteral("externalLink"));
+    if (kept)
+        root->Attributes.Assign(kept->Attributes);
+    root->Attributes.SetValue(QStringLiteral("xmlns"), XLinkNamespace);
+    if (!pathRelId.isEmpty())
+        root->Attributes.SetValue(QStringLiteral("xmlns:r"), XLinkRelsNamespace);
+
+    if (link.IsBook()) {
+        TXpgDOMNode* book = root->AddChild(QStringLiteral("externalBook"));
+        if (!pathRelId.isEmpty())
+            book->Attributes.Add(QStringLiteral("r:id"), pathRelId);
+        if (!link.SheetNames.isEmpty()) {
+            TXpgDOMNode* names = book->AddChild(QStringLiteral("sheetNames"));
+            for (const QString& name : link.SheetNames)
+                names->AddChild(QStringLiteral("sheetName"))->Attributes.Add(QStringLiteral("val"), name);
+        }
+        if (!link.DefinedNames.empty()) {
+            TXpgDOMNode* names = book->AddChild(QStringLiteral("definedNames"));
+            for (const TXc12XDefinedName& d : link.DefinedNames) {
+                TXpgDOMNode* n = names->AddChild(QStringLiteral("definedName"));
+                n->Attributes.Add(QStringLiteral("name"), d.Name);
+                if (!d.RefersTo.isEmpty())
+                    n->Attributes.Add(QStringLiteral("refersTo"), d.RefersTo);
+                if (d.SheetId >= 0)
+                    n->Attributes.AddInt(QStringLiteral("sheetId"), d.SheetId);
+            }
+        }
+        if (!link.SheetData.empty()) {
+            TXpgDOMNode* set = book->AddChild(QStringLiteral("sheetDataSet"));
+            for (const TXc12XSheetData& data : link.SheetData) {
+                TXpgDOMNode* sd = set->AddChild(QStringLiteral("sheetData"));
+                sd->Attributes.AddInt(QStringLiteral("sheetId"), data.SheetId);
+                PutFlag(*sd, "refreshError", data.RefreshError);
+                for (const TXc12XRow& row : data.Rows) {
+                    TXpgDOMNode* r = sd->AddChild(QStringLiteral("row"));
+                    r->Attributes.AddInt(QStringLiteral("r"), row.Row + 1);
+                    for (const TXc12XCell& cell : row.Cells) {
+                        TXpgDOMNode* c = r->AddChild(QStringLiteral("cell"));
+                        c->Attributes.Add(QStringLiteral("r"), ColRowToRefStr(cell.Col, row.Row));
+                        const QString type = TypeOf(cell, false);
+                        if (!type.isEmpty())
+                            c->Attributes.Add(QStringLiteral("t"), type);
+                        if (cell.ValueMetadata != 0)
+                            c->Attributes.AddInt(QStringLiteral("vm"), cell.ValueMetadata);
+                        if (cell.Kind != 0 || cell.HasValue)
+                            c->AddChild(QStringLiteral("v"))->Text = ValueText(cell);
+                    }
+                }
+            }
+        }
+        const TXpgDOMNode* keptBook = keptChild(kept, "externalBook");
+        CopyForeign(keptBook, *book,
+                    {QStringLiteral("sheetNames"), QStringLiteral("definedNames"), QStringLiteral("sheetDataSet")});
+    }
+    if (link.IsDde()) {
+        TXpgDOMNode* dde = root->AddChild(QStringLiteral("ddeLink"));
+        dde->Attributes.Add(QStringLiteral("ddeService"), link.DdeService);
+        dde->Attributes.Add(QStringLiteral("ddeTopic"), link.DdeTopic);
+        if (!link.DdeItems.empty()) {
+            TXpgDOMNode* items = dde->AddChild(QStringLiteral("ddeItems"));
+            // The item read at the same place, whose values element tells which sizes the file gave.
+            std::vector<const TXpgDOMNode*> keptItems;
+            if (const TXpgDOMNode* k = keptChild(keptChild(kept, "ddeLink"), "ddeItems"))
+                EachChild(*k, "ddeItem", [&](const TXpgDOMNode& n) { keptItems.push_back(&n); });
+            for (size_t i = 0; i < link.DdeItems.size(); ++i) {
+                const TXc12DdeItem& item = link.DdeItems[i];
+                const TXpgDOMNode* keptValues = i < keptItems.size() ? Child(*keptItems[i], "values") : nullptr;
+                TXpgDOMNode* n = items->AddChild(QStringLiteral("ddeItem"));
+                if (!item.Name.isEmpty())
+                    n->Attributes.Add(QStringLiteral("name"), item.Name);
+                PutFlag(*n, "ole", item.Ole);
+                PutFlag(*n, "advise", item.Advise);
+                PutFlag(*n, "preferPic", item.PreferPic);
+                if (!item.HasValues && item.Values.empty())
+                    continue;
+                TXpgDOMNode* values = n->AddChild(QStringLiteral("values"));
+                auto size = [&](const char* name, int value) {
+                    if (value != 1 || (keptValues && keptValues->Attributes.Find(QLatin1String(name))))
+                        values->Attributes.AddInt(QLatin1String(name), value);
+                };
+                size("rows", item.Rows);
+                size("cols", item.Cols);
+                for (const TXc12XCellValue& v : item.Values) {
+                    TXpgDOMNode* value = values->AddChild(QStringLiteral("value"));
+                    const QString type = TypeOf(v, true);
+                    if (!type.isEmpty())
+                        value->Attributes.Add(QStringLiteral("t"), type);
+                    if (v.Kind != 0 || v.HasValue)
+                        value->AddChild(QStringLiteral("val"))->Text = ValueText(v);
+                }
+            }
+        }
+        CopyForeign(keptChild(kept, "ddeLink"), *dde, {QStringLiteral("ddeItems")});
+    }
+    if (link.IsOle()) {
+        TXpgDOMNode* ole = root->AddChild(QStringLiteral("oleLink"));
+        if (!pathRelId.isEmpty())
+            ole->Attributes.Add(QStringLiteral("r:id"), pathRelId);
+        ole->Attributes.Add(QStringLiteral("progId"), link.ProgId);
+        if (!link.OleItems.empty()) {
+            TXpgDOMNode* items = ole->AddChild(QStringLiteral("oleItems"));
+            for (const TXc12OleItem& item : link.OleItems) {
+                TXpgDOMNode* n = items->AddChild(QStringLiteral("oleItem"));
+                n->Attributes.Add(QStringLiteral("name"), item.Name);
+                PutFlag(*n, "icon", item.Icon);
+                PutFlag(*n, "advise", item.Advise);
+                PutFlag(*n, "preferPic", item.PreferPic);
+            }
+        }
+        CopyForeign(keptChild(kept, "oleLink"), *ole, {QStringLiteral("oleItems")});
+    }
+    CopyForeign(kept, *root, {QStringLiteral("externalBook"), QStringLiteral("ddeLink"), QStringLiteral("oleLink")});
 }

@@ -36,6 +36,8 @@ public:
     // Relationships of the package root and of the workbook part but the ones the writer makes.
     std::vector<TXLSKeptRel> RootRels;
     std::vector<TXLSKeptRel> WorkbookRels;
+    // The id of the workbook's relationship to the connections part as read.
+    QString ConnectionsRelId;
     // The workbook's elements but its sheets and defined names.
     std::unique_ptr<TXPGDocXLSX> Doc;
     // The style sheet's elements the model does not hold: differential formats
