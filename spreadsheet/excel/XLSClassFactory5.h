@@ -2,7 +2,7 @@
 // The workbook layer's class factory: it hands the model the workbook
 // layer's own subclasses of defined names, merged cells, hyperlinks, data
 // validations, conditional formats and the autofilter, one creating
-// operation per kind of object.
+// operation per kind of object, and the sheets' drawing documents.
 #include "spreadsheet/model/Xc12DataWorkbook.h"
 #include "spreadsheet/model/Xc12DataWorksheet.h"
 
@@ -72,4 +72,5 @@ public:
         return std::make_unique<TXLSAutofilter>(this, sheet);
     }
     std::unique_ptr<TXc12AutoFilterColumn> CreateAutoFilterColumn(TXc12AutoFilter* owner) override;
+    std::unique_ptr<TXPGDocXLSXDrawing> CreateDrawing() override { return std::make_unique<TXPGDocXLSXDrawing>(); }
 };
