@@ -374,7 +374,8 @@ TEST_F(ExcelDrawingPeers, PictureAddedBesidePicturesAndChartOfAWorkbookRead) {
 
 // An .xls picture of a WMF or an EMF image, as LibreOffice stores it, becomes
 // a picture of the sheet's drawing; written as .xlsx its image part holds the
-// metafile inserted, with its extension and content type.
+// metafile inserted, with its extension and content type, and LibreOffice
+// finds the picture at its cell.
 TEST_F(ExcelDrawingPeers, XlsMetafilePictureCarriedIntoXlsx) {
     for (const char* kind : {"wmf", "emf"}) {
         SCOPED_TRACE(kind);
@@ -400,6 +401,12 @@ TEST_F(ExcelDrawingPeers, XlsMetafilePictureCarriedIntoXlsx) {
         EXPECT_EQ(m[QStringLiteral("type")].toString(), QStringLiteral("image/x-%1").arg(QLatin1String(kind)));
         EXPECT_EQ(m[QStringLiteral("col")].toInt(), 1);
         EXPECT_EQ(m[QStringLiteral("row")].toInt(), 1);
+
+        // LibreOffice shows it at its cell.
+        const QJsonArray lo = Json({QStringLiteral("lo-media"), out, Dir->path()})[QStringLiteral("Pics")].toArray();
+        ASSERT_EQ(lo.size(), 1);
+        EXPECT_EQ(lo[0].toObject()[QStringLiteral("col")].toInt(), 1);
+        EXPECT_EQ(lo[0].toObject()[QStringLiteral("row")].toInt(), 1);
     }
 }
 

@@ -10,6 +10,7 @@ package itself show of a workbook's pictures and charts.
   drawing_check.py lo FILE DIR   the same, of FILE saved again as .xlsx by LibreOffice
   drawing_check.py media FILE    per sheet: each picture of the sheet's drawing part, its
                                  image part, content type and digest, read from the package
+  drawing_check.py lo-media FILE DIR   the same, of FILE saved again as .xlsx by LibreOffice
 """
 import base64
 import hashlib
@@ -168,14 +169,18 @@ def read(path):
     return out
 
 
-def lo(path, outdir):
+def resaved(path, outdir):
     import peers
     conv = os.path.join(outdir, 'lo-out')
     os.makedirs(conv, exist_ok=True)
     src = os.path.join(outdir, 'lo-in.xlsx')
     shutil.copy(path, src)
     peers.soffice_in(outdir, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', conv, src])
-    return read(os.path.join(conv, 'lo-in.xlsx'))
+    return os.path.join(conv, 'lo-in.xlsx')
+
+
+def lo(path, outdir):
+    return read(resaved(path, outdir))
 
 
 def rels_of(z, part):
@@ -227,6 +232,8 @@ if __name__ == '__main__':
         print(json.dumps(read(sys.argv[2]), sort_keys=True))
     elif cmd == 'lo':
         print(json.dumps(lo(sys.argv[2], sys.argv[3]), sort_keys=True))
+    elif cmd == 'lo-media':
+        print(json.dumps(media(resaved(sys.argv[2], sys.argv[3])), sort_keys=True))
     elif cmd == 'media':
         print(json.dumps(media(sys.argv[2]), sort_keys=True))
     else:
