@@ -372,6 +372,32 @@ TEST_F(ExcelDrawingPeers, PictureAddedBesidePicturesAndChartOfAWorkbookRead) {
     }
 }
 
+// A drawing part that can not be read is kept as it was: the read warns
+// naming the sheet and the part, no picture can be added to the sheet, and
+// the part is written back unchanged beside the rest of the workbook.
+TEST_F(ExcelDrawingPeers, DamagedDrawingPartKeptAsRead) {
+    const QString damaged = Dir->filePath(QStringLiteral("damaged.xlsx"));
+    RunScript({QStringLiteral("damage"), File("xlsxwriter.xlsx"), damaged});
+    TXLSComponent5 book;
+    QStringList warnings;
+    book.OnWarning = [&warnings](int, const QString& text) { warnings << text; };
+    book.LoadFromFile(damaged);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("Sheet \"Chart\"")) &&
+                warnings[0].contains(QStringLiteral("xl/drawings/drawing1.xml")))
+        << warnings[0].toStdString();
+    EXPECT_FALSE(book.Items(0).ModelSheet().Drawing().Loaded);
+    TXLSPicture pic;
+    pic.Data = ReadAll(File("new.png"));
+    EXPECT_THROW(book.Items(0).InsertPicture(pic), Exception);
+    EXPECT_TRUE(book.Items(1).InsertPicture(pic));
+    const QString out = Dir->filePath(QStringLiteral("damaged-out.xlsx"));
+    book.SaveToFile(out);
+    EXPECT_EQ(RunScript({QStringLiteral("drawing"), out}), RunScript({QStringLiteral("drawing"), damaged}));
+    const QJsonArray plain = Json({QStringLiteral("media"), out})[QStringLiteral("Plain")].toArray();
+    EXPECT_EQ(plain.size(), 2);
+}
+
 // An .xls picture of a WMF or an EMF image, as LibreOffice stores it, becomes
 // a picture of the sheet's drawing; written as .xlsx its image part holds the
 // metafile inserted, with its extension and content type, and LibreOffice

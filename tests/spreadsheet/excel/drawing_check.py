@@ -10,7 +10,10 @@ package itself show of a workbook's pictures and charts.
   drawing_check.py lo FILE DIR   the same, of FILE saved again as .xlsx by LibreOffice
   drawing_check.py media FILE    per sheet: each picture of the sheet's drawing part, its
                                  image part, content type and digest, read from the package
+                                 (null for a drawing part that is no XML)
   drawing_check.py lo-media FILE DIR   the same, of FILE saved again as .xlsx by LibreOffice
+  drawing_check.py damage FILE OUT     FILE with the first sheet's drawing part cut in half
+  drawing_check.py drawing FILE        the digest of the first sheet's drawing part
 """
 import base64
 import hashlib
@@ -211,7 +214,12 @@ def media(path):
         if d is not None:
             drawing = rels_of(z, part)[d.get(R + 'id')]
             images = rels_of(z, drawing)
-            for anchor in ET.fromstring(z.read(drawing)):
+            try:
+                anchors = list(ET.fromstring(z.read(drawing)))
+            except ET.ParseError:
+                anchors = []
+                pictures = None
+            for anchor in anchors:
                 frm = anchor.find(XDR + 'from')
                 for blip in anchor.iter(A + 'blip'):
                     image = images[blip.get(R + 'embed')]
@@ -224,6 +232,23 @@ def media(path):
     return out
 
 
+def first_drawing(z):
+    book_rels = rels_of(z, 'xl/workbook.xml')
+    first = ET.fromstring(z.read('xl/workbook.xml')).find(MAIN + 'sheets')[0]
+    part = book_rels[first.get(R + 'id')]
+    d = ET.fromstring(z.read(part)).find(MAIN + 'drawing')
+    return rels_of(z, part)[d.get(R + 'id')]
+
+
+def damage(path, out):
+    src = zipfile.ZipFile(path)
+    name = first_drawing(src)
+    with zipfile.ZipFile(out, 'w') as dst:
+        for n in src.namelist():
+            data = src.read(n)
+            dst.writestr(n, data[:len(data) // 2] if n == name else data)
+
+
 if __name__ == '__main__':
     cmd = sys.argv[1]
     if cmd == 'make':
@@ -234,6 +259,11 @@ if __name__ == '__main__':
         print(json.dumps(lo(sys.argv[2], sys.argv[3]), sort_keys=True))
     elif cmd == 'lo-media':
         print(json.dumps(media(resaved(sys.argv[2], sys.argv[3])), sort_keys=True))
+    elif cmd == 'damage':
+        damage(sys.argv[2], sys.argv[3])
+    elif cmd == 'drawing':
+        z = zipfile.ZipFile(sys.argv[2])
+        print(digest(z.read(first_drawing(z))))
     elif cmd == 'media':
         print(json.dumps(media(sys.argv[2]), sort_keys=True))
     else:
