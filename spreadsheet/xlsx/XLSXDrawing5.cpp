@@ -41,6 +41,7 @@ void XLSXDrawing::Read(const std::vector<TXLSKeptRel>& rels, const QString& relI
         auto kept = std::make_shared<TXLSXKeptDrawing>();
         kept->Parts = parts;
         kept->Part = r.Part;
+        kept->RelType = r.Type;
         drawing.Kept = kept;
         for (int i = 0; i < drawing.Count(); ++i) {
             TXc12DrawingAnchor& a = drawing.Items(i);
@@ -63,14 +64,17 @@ QString XLSXDrawing::Write(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc1
     const TXPGDocXLSXDrawing& d = sheet.Drawing();
     if (d.IsEmpty())
         return QString();
+    // A drawing read keeps the relationship id and type it was read with, where the id is free.
+    const auto* kept = dynamic_cast<const TXLSXKeptDrawing*>(d.Kept.get());
     const QString name = names.Take(QStringLiteral("xl/drawings/drawing"), QStringLiteral(".xml"));
-    TOPCItem* drawing =
-        container.AddPart(sheetPart, OPCTypes::Office("drawing"),
-                          TXLSKeptParts::RelativeTarget(sheetPart->GetFolder(), name), DrawingContentType);
+    TOPCItem* drawing = sheetPart->AddChildAs(
+        d.Loaded ? d.RelId : QString(), kept && !kept->RelType.isEmpty() ? kept->RelType : OPCTypes::Office("drawing"),
+        TXLSKeptParts::RelativeTarget(sheetPart->GetFolder(), name), false);
+    container.ContentTypes().AddOverride(drawing->GetPartName(), DrawingContentType);
     // The relationships the anchors read name keep their ids; the pictures
     // placed since take ids left free.
     std::map<QString, QString> keptImages;  // part name to relationship id
-    if (const auto* kept = dynamic_cast<const TXLSXKeptDrawing*>(d.Kept.get()); kept && kept->Part) {
+    if (kept && kept->Part) {
         TXLSKeptParts::Write(container, drawing, kept->Part->Rels, written);
         for (const TXLSKeptRel& r : kept->Part->Rels)
             if (!r.External && r.Part && r.Type.endsWith(QLatin1String("/image")))

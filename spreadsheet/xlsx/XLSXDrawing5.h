@@ -22,6 +22,7 @@ class TXLSXKeptDrawing : public TXc12KeptContent {
 public:
     std::shared_ptr<TXLSKeptParts> Parts;
     TXLSKeptPart* Part = nullptr;
+    QString RelType;  // of the sheet's relationship to the part
 };
 
 namespace XLSXDrawing {
