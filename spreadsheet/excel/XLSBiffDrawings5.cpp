@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -76,14 +78,132 @@ QByteArray Stream(const TBaseRecordStorage& records, uint16_t id) {
     return s;
 }
 
+// The largest metafile a blip is inflated to.
+constexpr quint32 MaxMetafile = 64u * 1024 * 1024;
+
+// Inflates a zlib stream, or a raw deflate stream, of exactly size bytes; empty when it is damaged.
+QByteArray Inflate(const QByteArray& in, quint32 size) {
+    if (size == 0 || size > MaxMetafile)
+        return QByteArray();
+    for (const int bits : {15, -15}) {
+        QByteArray out(qsizetype(size), '\0');
+        z_stream z{};
+        if (inflateInit2(&z, bits) != Z_OK)
+            return QByteArray();
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        const int rc = inflate(&z, Z_FINISH);
+        const uLong produced = z.total_out;
+        inflateEnd(&z);
+        if ((rc == Z_STREAM_END || rc == Z_BUF_ERROR) && produced == size)
+            return out;
+    }
+    return QByteArray();
+}
+
+void Put16(QByteArray& b, int v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+int S16(const QByteArray& b, qsizetype at) { return int(int16_t(uint16_t(U16(b, at)))); }
+
+// The window a WMF's records set (origin and extent, the first of each), as
+// left, top, right, bottom; box is left as it is when no extent is set.
+void WindowOf(const QByteArray& wmf, qint32 box[4]) {
+    constexpr int SetWindowOrg = 0x020B, SetWindowExt = 0x020C, MaxRecords = 4096;
+    if (wmf.size() < 18)
+        return;
+    qsizetype at = qsizetype(U16(wmf, 2)) * 2;
+    int x = 0, y = 0;
+    for (int n = 0; n < MaxRecords && at + 6 <= wmf.size(); ++n) {
+        const quint32 words = U32(wmf, at);
+        const int function = U16(wmf, at + 4);
+        if (words < 3 || function == 0 || words > quint32(wmf.size() - at) / 2)
+            return;
+        if (function == SetWindowOrg && words >= 5) {
+            y = S16(wmf, at + 6);
+            x = S16(wmf, at + 8);
+        } else if (function == SetWindowExt && words >= 5) {
+            const int h = S16(wmf, at + 6), w = S16(wmf, at + 8);
+            if (w <= 0 || h <= 0)
+                return;
+            box[0] = x;
+            box[1] = y;
+            box[2] = x + w;
+            box[3] = y + h;
+            return;
+        }
+        at += qsizetype(words) * 2;
+    }
+}
+
+// A metafile blip: the record's ids, the metafile header (size, bounds, size
+// in EMUs, stored size, compression), then the metafile, deflated or not. A
+// WMF gets the placeable header a .wmf file starts with, a PICT the 512 bytes
+// before a PICT file's data.
+QByteArray Metafile(const TArtRecord& r, bool twoUids, int type) {
+    const qsizetype at = 16 + (twoUids ? 16 : 0);
+    if (r.Body.size() < at + 34)
+        return QByteArray();
+    const quint32 size = U32(r.Body, at);
+    const qint32 left = qint32(U32(r.Body, at + 4)), top = qint32(U32(r.Body, at + 8)),
+                 right = qint32(U32(r.Body, at + 12)), bottom = qint32(U32(r.Body, at + 16));
+    const qint64 cx = qint32(U32(r.Body, at + 20));
+    const quint32 stored = U32(r.Body, at + 28);
+    const uint8_t compression = uint8_t(r.Body[at + 32]);
+    const QByteArray data = r.Body.mid(at + 34, qsizetype(std::min<quint32>(stored, quint32(r.Body.size()))));
+    QByteArray file;
+    if (compression == 0x00)
+        file = Inflate(data, size);
+    else if (compression == 0xFE)
+        file = data.left(qsizetype(std::min<quint32>(size, quint32(data.size()))));
+    if (file.isEmpty())
+        return file;
+    if (type == 3 && !file.startsWith("\xD7\xCD\xC6\x9A")) {
+        // The bounds: the window the metafile sets, else the blip's bounds;
+        // logical units per inch from their width and the size in EMUs.
+        qint32 box[4] = {left, top, right, bottom};
+        WindowOf(file, box);
+        const qint64 width = qint64(box[2]) - box[0];
+        qint64 inch = cx > 0 && width > 0 ? (width * 914400 + cx / 2) / cx : 1440;
+        inch = std::clamp<qint64>(inch, 1, 0xFFFF);
+        QByteArray head("\xD7\xCD\xC6\x9A", 4);
+        Put16(head, 0);
+        for (const qint32 v : box)
+            Put16(head, int(std::clamp<qint32>(v, -32768, 32767)));
+        Put16(head, int(inch));
+        head.append(4, '\0');
+        int check = 0;
+        for (qsizetype i = 0; i + 1 < head.size(); i += 2)
+            check ^= U16(head, i);
+        Put16(head, check);
+        file = head + file;
+    } else if (type == 4) {
+        file = QByteArray(512, '\0') + file;
+    }
+    return file;
+}
+
 // The picture of one blip record; the type follows the record type.
 TXLSBiffBlip Blip(const TArtRecord& r) {
     TXLSBiffBlip b;
     const qsizetype oneUid = 16 + 1;
     switch (r.Type) {
-    case 0xF01A: b.Type = 2; return b;
-    case 0xF01B: b.Type = 3; return b;
-    case 0xF01C: b.Type = 4; return b;
+    case 0xF01A:
+        b.Type = 2;
+        b.Data = Metafile(r, r.Instance == 0x3D5, 2);
+        return b;
+    case 0xF01B:
+        b.Type = 3;
+        b.Data = Metafile(r, r.Instance == 0x217, 3);
+        return b;
+    case 0xF01C:
+        b.Type = 4;
+        b.Data = Metafile(r, r.Instance == 0x543, 4);
+        return b;
     case 0xF01D:
     case 0xF02A: {
         b.Type = 5;
@@ -120,7 +240,10 @@ TXLSBiffBlip Blip(const TArtRecord& r) {
         b.Data = file + dib;
         return b;
     }
-    case 0xF029: b.Type = 17; return b;
+    case 0xF029:
+        b.Type = 17;
+        b.Data = r.Body.mid(oneUid + (r.Instance == 0x6E5 ? 16 : 0));
+        return b;
     default: return b;
     }
 }

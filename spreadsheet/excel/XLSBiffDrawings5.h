@@ -23,8 +23,10 @@ struct TXLSBiffPicture {
 };
 
 // One picture of the store: its image type (the BLIP types: 2 EMF, 3 WMF,
-// 4 PICT, 5 JPEG, 6 PNG, 7 DIB, 17 TIFF) and the image as a file holds it
-// (a DIB gets its bitmap file header; EMF and WMF are left empty).
+// 4 PICT, 5 JPEG, 6 PNG, 7 DIB, 17 TIFF) and the image as a file holds it:
+// metafiles inflated, a WMF with its placeable header, a PICT after its
+// 512-byte file header, a DIB with its bitmap file header. Empty when the
+// record is damaged.
 struct TXLSBiffBlip {
     int Type = 0;
     QByteArray Data;

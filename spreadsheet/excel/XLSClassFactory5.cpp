@@ -558,6 +558,9 @@ std::unique_ptr<TXc12AutoFilter> TXLSClassFactory::CreateAutoFilter(TXc12DataWor
 std::unique_ptr<TXc12AutoFilterColumn> TXLSClassFactory::CreateAutoFilterColumn(TXc12AutoFilter* owner) {
     return Take<TXLSAutofilterColumn>(CreateObject(ckAutofilterColumn, owner));
 }
+std::unique_ptr<TXPGDocXLSXDrawing> TXLSClassFactory::CreateDrawing() {
+    return Take<TXPGDocXLSXDrawing>(CreateObject(ckDrawing, {}));
+}
 
 TXLSNames* TXLSClassFactoryImpl::Names() const {
     return FManager ? static_cast<TXLSNames*>(&FManager->Workbook().DefinedNames()) : nullptr;
@@ -585,6 +588,7 @@ TXLSFactoryObject TXLSClassFactoryImpl::CreateObject(int kind, TXLSFactoryParam 
         return std::make_unique<TXLSAutofilter>(this, sheet ? *sheet : nullptr, FManager ? Names() : nullptr);
     }
     case ckAutofilterColumn: return std::make_unique<TXLSAutofilterColumn>();
+    case ckDrawing: return std::make_unique<TXPGDocXLSXDrawing>();
     default: return std::monostate();
     }
 }

@@ -3,7 +3,8 @@
 // it for defined names, merged cells, hyperlinks, data validations,
 // conditional formats and the autofilter, and gets the workbook layer's own
 // subclasses, which add the operations the worksheet interface offers on them
-// (add, find, delete, count, items and the properties of each item).
+// (add, find, delete, count, items and the properties of each item), and the
+// sheets' drawing documents.
 #include "spreadsheet/model/Xc12DataWorkbook.h"
 #include "spreadsheet/model/Xc12DataWorksheet.h"
 
@@ -278,11 +279,13 @@ private:
 // The object a kind stands for (none for an unknown kind), and what the
 // caller gives with it: the owner list of a hyperlink, the worksheet of an
 // autofilter, the autofilter of a column, the names of a name.
-using TXLSFactoryObject = std::variant<
-    std::monostate, std::unique_ptr<TXLSNames>, std::unique_ptr<TXLSName>, std::unique_ptr<TXLSMergedCells>,
-    std::unique_ptr<TXLSMergedCell>, std::unique_ptr<TXLSHyperlinks>, std::unique_ptr<TXLSHyperlink>,
-    std::unique_ptr<TXLSDataValidations>, std::unique_ptr<TXLSDataValidation>, std::unique_ptr<TXLSConditionalFormat>,
-    std::unique_ptr<TXLSConditionalFormats>, std::unique_ptr<TXLSAutofilter>, std::unique_ptr<TXLSAutofilterColumn>>;
+using TXLSFactoryObject =
+    std::variant<std::monostate, std::unique_ptr<TXLSNames>, std::unique_ptr<TXLSName>,
+                 std::unique_ptr<TXLSMergedCells>, std::unique_ptr<TXLSMergedCell>, std::unique_ptr<TXLSHyperlinks>,
+                 std::unique_ptr<TXLSHyperlink>, std::unique_ptr<TXLSDataValidations>,
+                 std::unique_ptr<TXLSDataValidation>, std::unique_ptr<TXLSConditionalFormat>,
+                 std::unique_ptr<TXLSConditionalFormats>, std::unique_ptr<TXLSAutofilter>,
+                 std::unique_ptr<TXLSAutofilterColumn>, std::unique_ptr<TXPGDocXLSXDrawing>>;
 using TXLSFactoryParam =
     std::variant<std::monostate, TXc12Hyperlinks*, TXc12DataWorksheet*, TXc12AutoFilter*, TXc12DefinedNames*>;
 
@@ -321,6 +324,7 @@ public:
     std::unique_ptr<TXc12ConditionalFormattings> CreateConditionalFormats() override;
     std::unique_ptr<TXc12AutoFilter> CreateAutoFilter(TXc12DataWorksheet* sheet) override;
     std::unique_ptr<TXc12AutoFilterColumn> CreateAutoFilterColumn(TXc12AutoFilter* owner) override;
+    std::unique_ptr<TXPGDocXLSXDrawing> CreateDrawing() override;
 };
 
 // The factory of the workbook component, bound to its model manager once the

@@ -100,9 +100,10 @@ public:
     QByteArray SaveToBytes();
     // Empties the workbook and adds that many default worksheets (0 to 255).
     void Clear(int count);
-    // A PNG or JPEG picture on a sheet. Raises for other image data, for an
-    // .xlsx sheet with a drawing read from its file and for an .xls workbook
-    // read with drawings (pictures, notes, charts) of its own.
+    // A PNG or JPEG picture on a sheet, placed in the sheet's drawing beside
+    // what the drawing read with the file holds. Raises for other image data,
+    // for an .xlsx sheet whose drawing part could not be read and for an .xls
+    // workbook read with drawings (pictures, notes, charts) of its own.
     bool InsertPicture(const TXLSPicture& picture, int sheet) override;
 
     // Asked when an encrypted workbook does not open with the password given.

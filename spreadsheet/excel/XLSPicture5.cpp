@@ -102,8 +102,10 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
     if (FBiff && FBiff->DrawingGroup().Count() > 0)
         throw Exception(QStringLiteral("The workbook \"%1\" holds drawings of its own; pictures can not be added to it")
                             .arg(Filename()));
+    // A drawing part the read could not take into the sheet's drawing goes back
+    // as read, and nothing can be added to it.
     if (auto* kept = dynamic_cast<TXLSXKeptSheet*>(model.Kept.get());
-        kept && kept->Doc && kept->Doc->GetWorksheet()->Drawing->Has(TCT_Drawing::aR_id))
+        kept && kept->Doc && kept->Doc->GetWorksheet()->Drawing->Has(TCT_Drawing::aR_id) && !model.Drawing().Loaded)
         throw Exception(
             QStringLiteral("Sheet \"%1\" has drawings of its own; pictures can not be added to it").arg(ws.Name()));
     TXc12Picture p;
@@ -115,14 +117,28 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
     p.RowOffset = picture.RowOffset;
     p.Width = width * EmuPerPixel;
     p.Height = height * EmuPerPixel;
-    model.Pictures.push_back(p);
+    model.Drawing().AddPicture(p);
     return true;
 }
 
 // The kept drawing records of a loaded .xls workbook: each sheet's notes
-// become comments, its PNG, JPEG and bitmap pictures the sheet's pictures
-// (written only when the workbook is saved as .xlsx).
+// become comments, its pictures pictures of the sheet's drawing (written only
+// when the workbook is saved as .xlsx).
 namespace {
+
+// The file extension of a picture of the store by its BLIP type; empty for other types.
+QString BlipExtension(int type) {
+    switch (type) {
+    case 2: return QStringLiteral("emf");
+    case 3: return QStringLiteral("wmf");
+    case 4: return QStringLiteral("pict");
+    case 5: return QStringLiteral("jpeg");
+    case 6: return QStringLiteral("png");
+    case 7: return QStringLiteral("bmp");
+    case 17: return QStringLiteral("tiff");
+    default: return QString();
+    }
+}
 
 QStringList NoteKeys(const TXLSComments& comments) {
     QStringList keys;
@@ -155,26 +171,33 @@ void TXLSComponent5::TakeBiffDrawings() {
             if (p.BlipIndex > int(blips.size()))
                 continue;
             const TXLSBiffBlip& blip = blips[size_t(p.BlipIndex - 1)];
-            const TXLSImageInfo info = ImageInfo(blip.Data);
-            if (info.Extension.isEmpty() || info.Width <= 0 || info.Height <= 0)
+            const QString extension = BlipExtension(blip.Type);
+            if (extension.isEmpty() || blip.Data.isEmpty())
                 continue;
             // Offsets count 1/1024 of a column and 1/256 of a row, taken here
-            // at the default 64 by 20 pixels.
+            // at the default 64 by 20 pixels, each to the nearest pixel.
+            const auto dx = [](int v) { return std::llround(std::min(v, 1023) / 1024.0 * 64); };
+            const auto dy = [](int v) { return std::llround(std::min(v, 255) / 256.0 * 20); };
             TXc12Picture pic;
             pic.Data = blip.Data;
-            pic.Extension = info.Extension;
+            pic.Extension = extension;
             pic.Name = QStringLiteral("Pict%1_%2.%3")
                            .arg(s + 1)
                            .arg(k)
-                           .arg(info.Extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : info.Extension);
+                           .arg(extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : extension);
             pic.Col = p.Col1;
             pic.Row = p.Row1;
-            pic.ColOffset = qint64(std::llround(std::min(p.Dx1, 1023) / 1024.0 * 64)) * EmuPerPixel;
-            pic.RowOffset = qint64(std::llround(std::min(p.Dy1, 255) / 256.0 * 20)) * EmuPerPixel;
-            pic.Width = info.Width * EmuPerPixel;
-            pic.Height = info.Height * EmuPerPixel;
+            pic.ColOffset = dx(p.Dx1) * EmuPerPixel;
+            pic.RowOffset = dy(p.Dy1) * EmuPerPixel;
+            pic.TwoCell = true;
+            pic.Col2 = std::max(p.Col2, p.Col1);
+            pic.Row2 = std::max(p.Row2, p.Row1);
+            pic.Col2Offset = dx(p.Dx2) * EmuPerPixel;
+            pic.Row2Offset = dy(p.Dy2) * EmuPerPixel;
+            pic.Width = std::max<qint64>(0, (qint64(pic.Col2 - pic.Col) * 64 + dx(p.Dx2) - dx(p.Dx1)) * EmuPerPixel);
+            pic.Height = std::max<qint64>(0, (qint64(pic.Row2 - pic.Row) * 20 + dy(p.Dy2) - dy(p.Dy1)) * EmuPerPixel);
             pic.FromFile = true;
-            ws.ModelSheet().Pictures.push_back(pic);
+            ws.ModelSheet().Drawing().AddPicture(pic);
         }
     }
 }
@@ -182,7 +205,8 @@ void TXLSComponent5::TakeBiffDrawings() {
 QByteArray TXLSComponent5::WriteBiffWithPictures() {
     std::vector<TXLSBiffNewPicture> pictures;
     for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s)
-        for (const TXc12Picture& p : Items(s).ModelSheet().Pictures) {
+        for (const TXc12Picture* held : Items(s).ModelSheet().Drawing().Pictures()) {
+            const TXc12Picture& p = *held;
             if (p.FromFile)
                 continue;
             // The far corner at the default 64 by 20 pixels a cell.

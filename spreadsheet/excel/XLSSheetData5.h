@@ -118,7 +118,7 @@ public:
     // Places a PNG or JPEG picture on the sheet (the workbook decides whether it can).
     bool InsertPicture(const TXLSPicture& picture);
     // The pictures of the sheet: those placed and, after an .xls load, those of its file.
-    std::vector<TXc12Picture>& GetDrawing() { return FSheet.Pictures; }
+    TXPGDocXLSXDrawing& GetDrawing() { return FSheet.Drawing(); }
     // The model sheet, the selected areas (as TCellAreas), the column or the
     // row objects; nullptr for any other class.
     template <class T>

@@ -1,7 +1,8 @@
 #pragma once
 // Creates the model objects that the workbook layer may replace by subclasses
 // of its own (defined names, merged cells, hyperlinks, data validations,
-// conditional formats, the autofilter and its columns). The default factory
+// conditional formats, the autofilter and its columns, a sheet's drawing). The
+// default factory
 // makes the model's own classes.
 #include <memory>
 
@@ -18,6 +19,7 @@ class TXc12ConditionalFormattings;
 class TXc12AutoFilter;
 class TXc12AutoFilterColumn;
 class TXc12DataWorksheet;
+class TXPGDocXLSXDrawing;
 
 class TXc12ClassFactory {
 public:
@@ -34,4 +36,5 @@ public:
     virtual std::unique_ptr<TXc12ConditionalFormattings> CreateConditionalFormats();
     virtual std::unique_ptr<TXc12AutoFilter> CreateAutoFilter(TXc12DataWorksheet* sheet);
     virtual std::unique_ptr<TXc12AutoFilterColumn> CreateAutoFilterColumn(TXc12AutoFilter* owner);
+    virtual std::unique_ptr<TXPGDocXLSXDrawing> CreateDrawing();
 };

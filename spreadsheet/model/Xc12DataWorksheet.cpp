@@ -52,12 +52,14 @@ TXc12MergedCell* TXc12MergedCells::AddMerged(const TXLSCellArea& area) {
 
 TXc12DataWorksheet::TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TXc12DataSST& sst,
                                        TXc12DataStyleSheet& styles)
-    : FCells(std::make_unique<TXLSCellMMU>(index, sst, styles)), FComments(std::make_unique<TXc12Comments>(&styles)),
-      FTables(std::make_unique<TXc12Tables>(&factory)), FHyperlinks(factory.CreateHyperlinks()),
-      FMergedCells(factory.CreateMergedCells()), FAutoFilter(factory.CreateAutoFilter(this)),
-      FConditionalFormats(factory.CreateConditionalFormats()), FDataValidations(factory.CreateDataValidations()),
-      FCustomSheetViews(&factory) {
+    : FCells(std::make_unique<TXLSCellMMU>(index, sst, styles)), FDrawing(factory.CreateDrawing()),
+      FComments(std::make_unique<TXc12Comments>(&styles)), FTables(std::make_unique<TXc12Tables>(&factory)),
+      FHyperlinks(factory.CreateHyperlinks()), FMergedCells(factory.CreateMergedCells()),
+      FAutoFilter(factory.CreateAutoFilter(this)), FConditionalFormats(factory.CreateConditionalFormats()),
+      FDataValidations(factory.CreateDataValidations()), FCustomSheetViews(&factory) {
     Index = index;
+    if (!FDrawing)
+        FDrawing = std::make_unique<TXPGDocXLSXDrawing>();
     if (FConditionalFormats)
         FConditionalFormats->Owner = this;
     if (FHyperlinks)

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/Xc12ClassFactory.h"
 #include "spreadsheet/model/Xc12DataSheetViews.h"
 #include "spreadsheet/model/Xc12DataWorksheetParts.h"
+#include "spreadsheet/model/Xc12Drawing.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
 
 #include <QByteArray>
@@ -124,19 +125,6 @@ struct TXc12SheetProtection : TXc12KeptHolder {
          SelectLockedCells = false, Sort = true, AutoFilter = true, PivotTables = true, SelectUnlockedCells = false;
 };
 
-// A picture placed on the sheet: its image, the cell of its top left corner
-// with offsets, and its size; offsets and size in EMUs (914400 to the inch).
-struct TXc12Picture {
-    QByteArray Data;
-    QString Extension;  // "png", "jpeg" or "bmp"
-    QString Name;       // shown by spreadsheet programs; empty gives "Picture n"
-    int Col = 0, Row = 0;
-    qint64 ColOffset = 0, RowOffset = 0;
-    qint64 Width = 0, Height = 0;
-    // Held by the drawing records an .xls file was read with, which go back as read.
-    bool FromFile = false;
-};
-
 class TXc12DataWorksheet : public TIndexObject {
 public:
     TXc12DataWorksheet(TXc12ClassFactory& factory, int index, TXc12DataSST& sst, TXc12DataStyleSheet& styles);
@@ -180,10 +168,11 @@ public:
     TXc12Controls& Controls() { return FControls; }
     TXc12WebPublishItems& WebPublishItems() { return FWebPublishItems; }
     TXc12CustomProperties& CustomProperties() { return FCustomProperties; }
+    // The sheet's drawing: pictures placed by the program and the anchors of the drawing part read.
+    TXPGDocXLSXDrawing& Drawing() { return *FDrawing; }
+    const TXPGDocXLSXDrawing& Drawing() const { return *FDrawing; }
     // The sheet's VML drawing part, kept as it was read.
     QByteArray LegacyDrawing;
-    // Pictures placed on the sheet by the program.
-    std::vector<TXc12Picture> Pictures;
     // The sheet's elements and parts no reader consumed, written back with it.
     std::shared_ptr<TXc12KeptContent> Kept;
 
@@ -194,6 +183,7 @@ public:
 
 private:
     std::unique_ptr<TXLSCellMMU> FCells;
+    std::unique_ptr<TXPGDocXLSXDrawing> FDrawing;
     TXc12Columns FColumns;
     std::unique_ptr<TXc12Comments> FComments;
     std::unique_ptr<TXc12Tables> FTables;

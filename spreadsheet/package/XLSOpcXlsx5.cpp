@@ -87,6 +87,8 @@ QString TOPC_XLSX::ImageContentType(const QString& extension) {
         return QStringLiteral("image/x-emf");
     if (e == QLatin1String("wmf"))
         return QStringLiteral("image/x-wmf");
+    if (e == QLatin1String("pict") || e == QLatin1String("pct"))
+        return QStringLiteral("image/pict");
     if (e == QLatin1String("svg"))
         return QStringLiteral("image/svg+xml");
     if (e == QLatin1String("ico"))

@@ -2,11 +2,13 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
 #include "spreadsheet/model/Xc12ModelUtils.h"
-#include "spreadsheet/xlsx/XLSWritePictures5.h"
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
+#include "spreadsheet/xlsx/XLSXDrawing5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
 #include "spreadsheet/xlsx/XLSXSheetSettings5.h"
+
+#include <algorithm>
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     if (WriteKeptChartsheet(sheet))
@@ -24,9 +26,13 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     // The parts the tables and comments are written into, beside the kept ones.
     std::vector<std::unique_ptr<TXLSKeptPart>> madeParts;
     FNewParts.VmlRelId.clear();
-    const std::vector<TXLSKeptRel> rels = XLSXSheetParts::WriteComments(
+    std::vector<TXLSKeptRel> rels = XLSXSheetParts::WriteComments(
         sheet, XLSXSheetParts::WriteTables(sheet, kept ? kept->Rels : std::vector<TXLSKeptRel>(), madeParts, FNewParts),
         madeParts, FNewParts);
+    // The drawing read into the sheet's drawing document is written from it below.
+    rels.erase(std::remove_if(rels.begin(), rels.end(),
+                              [&sheet](const TXLSKeptRel& r) { return XLSXDrawing::IsReadDrawing(r, sheet); }),
+               rels.end());
     if (!rels.empty())
         FPackage.WriteKept(FCurrentSheetPart, rels);
 
@@ -41,17 +47,20 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     const QString ref = CellAreaToRefStr(dim);
     root.Dimension->SetRef(ref.isEmpty() ? QStringLiteral("A1") : ref);
     XLSXSheetSettings::Write(sheet, root, kept != nullptr, FManager.DefaultPaperSize);
-    if (!sheet.Pictures.empty()) {
-        // A sheet read with a drawing of its own keeps that one.
-        if (root.Drawing->Has(TCT_Drawing::aR_id)) {
-            if (OnWarning)
-                OnWarning(QStringLiteral(
-                              "The pictures placed on sheet \"%1\" are not written: the sheet has a drawing of its own")
-                              .arg(sheet.Name));
-        } else {
-            root.Drawing->SetR_id(WriteSheetPictures(c, FCurrentSheetPart, sheet, FManager.GraphicManager().Images(),
-                                                     FPackage.Written()));
-        }
+    const TXPGDocXLSXDrawing& drawing = sheet.Drawing();
+    if (root.Drawing->Has(TCT_Drawing::aR_id) && !drawing.Loaded) {
+        // A drawing part the read could not take goes back as it was.
+        if (!drawing.IsEmpty() && OnWarning)
+            OnWarning(QStringLiteral(
+                          "The pictures placed on sheet \"%1\" are not written: the sheet has a drawing of its own")
+                          .arg(sheet.Name));
+    } else if (drawing.Loaded || !drawing.IsEmpty()) {
+        const QString id = XLSXDrawing::Write(c, FCurrentSheetPart, sheet, FManager.GraphicManager().Images(),
+                                              FPackage.Written(), FNewParts);
+        if (id.isEmpty())
+            root.Drawing->Clear();
+        else
+            root.Drawing->SetR_id(id);
     }
     XLSXSheetParts::Write(sheet, root, FNewParts);
 

@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
+#include "spreadsheet/xlsx/XLSXDrawing5.h"
 #include "spreadsheet/xlsx/XLSXKeptElement5.h"
 #include "spreadsheet/xlsx/XLSXSheetSettings5.h"
 
@@ -1309,5 +1310,7 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
         XLSXSheetParts::ReadTables(kept->Rels, sheet);
         XLSXSheetParts::ReadComments(kept->Rels, kept->Doc->GetWorksheet()->LegacyDrawing->R_id, sheet,
                                      [this](const TXLSXReadFont& f) { return RunFont(f); });
+        XLSXDrawing::Read(kept->Rels, kept->Doc->GetWorksheet()->Drawing->R_id, kept->Parts, sheet,
+                          [this](const QString& text) { Warn(xrwPackage, text); });
     }
 }

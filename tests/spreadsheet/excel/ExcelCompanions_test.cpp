@@ -429,9 +429,9 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     EXPECT_EQ(fromXls[0].toObject()[QStringLiteral("row")].toInt(), 4);
     TXLSComponent5 reread;
     reread.LoadFromFile(xlsPath);
-    ASSERT_EQ(reread.Items(1).ModelSheet().Pictures.size(), 1u);
-    EXPECT_EQ(reread.Items(1).ModelSheet().Pictures[0].Col, 2);
-    EXPECT_EQ(reread.Items(1).ModelSheet().Pictures[0].Data, png);
+    ASSERT_EQ(reread.Items(1).ModelSheet().Drawing().Pictures().size(), 1u);
+    EXPECT_EQ(reread.Items(1).ModelSheet().Drawing().Pictures()[0]->Col, 2);
+    EXPECT_EQ(reread.Items(1).ModelSheet().Drawing().Pictures()[0]->Data, png);
     // A workbook read with drawings of its own takes no new ones.
     EXPECT_THROW(reread.Items(0).InsertPicture(pic), Exception);
 }
@@ -459,9 +459,9 @@ TEST(ExcelCompanions, XlsNotesAndPicturesAfterLoad) {
         EXPECT_EQ(comments.Items(0).Row, s + 1);
         EXPECT_EQ(comments.Items(0).Text, QStringLiteral("note %1").arg(s + 1));
     }
-    EXPECT_TRUE(book.Items(0).ModelSheet().Pictures.empty());
-    ASSERT_EQ(book.Items(1).ModelSheet().Pictures.size(), 1u);
-    const TXc12Picture& pic = book.Items(1).ModelSheet().Pictures[0];
+    EXPECT_TRUE(book.Items(0).ModelSheet().Drawing().Pictures().empty());
+    ASSERT_EQ(book.Items(1).ModelSheet().Drawing().Pictures().size(), 1u);
+    const TXc12Picture& pic = *book.Items(1).ModelSheet().Drawing().Pictures()[0];
     EXPECT_EQ(pic.Col, 2);
     EXPECT_EQ(pic.Row, 4);
     EXPECT_EQ(pic.Name, QStringLiteral("Pict2_1.png"));
@@ -472,7 +472,7 @@ TEST(ExcelCompanions, XlsNotesAndPicturesAfterLoad) {
     TXLSComponent5 again;
     again.LoadFromFile(dir.filePath(QStringLiteral("again.xls")));
     EXPECT_EQ(again.Items(2).Comments().Count(), 1);
-    EXPECT_EQ(again.Items(1).ModelSheet().Pictures.size(), 1u);
+    EXPECT_EQ(again.Items(1).ModelSheet().Drawing().Pictures().size(), 1u);
     book.SetVersion(xvExcel2007);
     const QString xlsx = dir.filePath(QStringLiteral("pictures.xlsx"));
     book.SaveToFile(xlsx);

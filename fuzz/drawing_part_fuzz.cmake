@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(drawing_part_fuzz quorlane_ss_model)

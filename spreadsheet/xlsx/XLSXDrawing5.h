@@ -1,0 +1,42 @@
+#pragma once
+// A sheet's drawing part: read into the sheet's drawing document, with the
+// relationships its anchors name (images, charts) kept as read; written from
+// the document under a new part name, the pictures placed since beside the
+// anchors read. Images come from the workbook's image list: an image the
+// package holds already (read with the workbook, or of another picture) is
+// named again, not stored twice.
+#include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/model/Xc12DataXLinks.h"
+#include "spreadsheet/package/XLSKeptParts5.h"
+#include "spreadsheet/package/XLSOpcXlsx5.h"
+
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+class TXLSXNewPartNames;
+
+// What the reader keeps of a drawing part: its relationships as read.
+class TXLSXKeptDrawing : public TXc12KeptContent {
+public:
+    std::shared_ptr<TXLSKeptParts> Parts;
+    TXLSKeptPart* Part = nullptr;
+    QString RelType;  // of the sheet's relationship to the part
+};
+
+namespace XLSXDrawing {
+// The drawing part the sheet relationship relId names (among the sheet's kept
+// relationships) becomes the sheet's drawing document. A part that can not be
+// read is left kept as it is, with a warning.
+void Read(const std::vector<TXLSKeptRel>& rels, const QString& relId, const std::shared_ptr<TXLSKeptParts>& parts,
+          TXc12DataWorksheet& sheet, const std::function<void(const QString&)>& warn);
+// True when the relationship is the one of the drawing read into the sheet's document.
+bool IsReadDrawing(const TXLSKeptRel& rel, const TXc12DataWorksheet& sheet);
+// Writes the drawing part and the parts it names below the sheet part
+// (written holds the names of the parts the package has) and returns the
+// relationship id the sheet's drawing element names; empty when the drawing
+// has no anchors.
+QString Write(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc12DataWorksheet& sheet, TXc12GraphicImages& images,
+              QSet<QString>& written, TXLSXNewPartNames& names);
+}  // namespace XLSXDrawing

@@ -1,0 +1,439 @@
+// A sheet's drawing document: drawing parts read into it and written from it
+// (hand-written parts), workbooks of xlsxwriter and openpyxl with pictures
+// and a chart given one more picture through the program, and metafile
+// pictures of .xls files LibreOffice wrote carried into .xlsx drawings
+// (drawing_check.py reads the results with openpyxl, LibreOffice and from
+// the package itself).
+#include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSBiffDrawings5.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/excel/XLSRange5.h"
+#include "spreadsheet/model/Xc12Drawing.h"
+#include "spreadsheet/xls/BIFF_RecordStorage5.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace {
+
+const QByteArray Head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+const QByteArray XdrRoot =
+    "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">";
+const QByteArray PicContent =
+    "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Logo\" descr=\"a &amp; b\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+    "<xdr:blipFill><a:blip r:embed=\"rId7\"><a:alphaModFix amt=\"50000\"/></a:blip><a:srcRect l=\"10\"/>"
+    "</xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic><xdr:clientData fLocksWithSheet=\"0\"/>";
+const QByteArray FrameContent =
+    "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" name=\"Chart 1\"/>"
+    "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
+    "</xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+    "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId2\"/></a:graphicData>"
+    "</a:graphic></xdr:graphicFrame><xdr:clientData/>";
+const QByteArray Alternate =
+    "<mc:AlternateContent><mc:Choice Requires=\"a14\"><xdr:absoluteAnchor><xdr:pos x=\"1\" y=\"2\"/>"
+    "<xdr:ext cx=\"3\" cy=\"4\"/><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"9\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+    "<xdr:spPr/></xdr:sp><xdr:clientData/></xdr:absoluteAnchor></mc:Choice></mc:AlternateContent>";
+
+QByteArray Marker(const char* name, int col, qint64 colOff, int row, qint64 rowOff) {
+    return QByteArray("<xdr:") + name + "><xdr:col>" + QByteArray::number(col) + "</xdr:col><xdr:colOff>" +
+           QByteArray::number(colOff) + "</xdr:colOff><xdr:row>" + QByteArray::number(row) + "</xdr:row><xdr:rowOff>" +
+           QByteArray::number(rowOff) + "</xdr:rowOff></xdr:" + name + ">";
+}
+
+// A drawing of every anchor kind and an alternate-content element.
+QByteArray Part() {
+    return Head + XdrRoot + "<xdr:twoCellAnchor editAs=\"oneCell\">" + Marker("from", 2, 100, 3, 200) +
+           Marker("to", 5, 0, 9, 50) + PicContent + "</xdr:twoCellAnchor><xdr:oneCellAnchor>" +
+           Marker("from", 7, 0, 11, 9525) + "<xdr:ext cx=\"990000\" cy=\"440000\"/>" + FrameContent +
+           "</xdr:oneCellAnchor><xdr:absoluteAnchor><xdr:pos x=\"12\" y=\"34\"/><xdr:ext cx=\"56\" cy=\"78\"/>" +
+           FrameContent + "</xdr:absoluteAnchor>" + Alternate + "</xdr:wsDr>";
+}
+
+TEST(ExcelDrawing, PartReadWithEveryAnchorKindAndWrittenBack) {
+    TXPGDocXLSXDrawing d;
+    d.LoadFromBytes(Part(), QStringLiteral("xl/drawings/drawing1.xml"));
+    ASSERT_EQ(d.Count(), 4);
+    const TXc12DrawingAnchor& pic = d.Items(0);
+    EXPECT_EQ(pic.Kind, TXc12AnchorKind::TwoCell);
+    EXPECT_EQ(pic.From.Col, 2);
+    EXPECT_EQ(pic.From.ColOff, 100);
+    EXPECT_EQ(pic.From.Row, 3);
+    EXPECT_EQ(pic.From.RowOff, 200);
+    EXPECT_EQ(pic.To.Col, 5);
+    EXPECT_EQ(pic.To.Row, 9);
+    EXPECT_EQ(pic.To.RowOff, 50);
+    EXPECT_TRUE(pic.IsPicture);
+    EXPECT_EQ(pic.PictureName, QStringLiteral("Logo"));
+    EXPECT_EQ(pic.ImageRelId, QStringLiteral("rId7"));
+    EXPECT_EQ(pic.Content, PicContent);
+    EXPECT_EQ(d.Items(1).Kind, TXc12AnchorKind::OneCell);
+    EXPECT_EQ(d.Items(1).Cx, 990000);
+    EXPECT_FALSE(d.Items(1).IsPicture);
+    EXPECT_EQ(d.Items(2).Kind, TXc12AnchorKind::Absolute);
+    EXPECT_EQ(d.Items(2).X, 12);
+    EXPECT_EQ(d.Items(2).Cy, 78);
+    EXPECT_EQ(d.Items(3).Kind, TXc12AnchorKind::Other);
+    EXPECT_EQ(d.Items(3).Content, Alternate);
+
+    // Unchanged, the part goes back as read; a moved anchor changes its position only.
+    const auto noImage = [](const TXc12Picture&, int) { return QString(); };
+    QByteArray again = d.SaveToBytes(noImage);
+    EXPECT_EQ(again.mid(again.indexOf("<xdr:wsDr")), Part().mid(Part().indexOf("<xdr:wsDr")));
+    d.Items(1).From.Row = 40;
+    d.Items(1).Cy = 1;
+    TXPGDocXLSXDrawing moved;
+    moved.LoadFromBytes(d.SaveToBytes(noImage), QStringLiteral("moved"));
+    ASSERT_EQ(moved.Count(), 4);
+    EXPECT_EQ(moved.Items(1).From.Row, 40);
+    EXPECT_EQ(moved.Items(1).Cy, 1);
+    EXPECT_EQ(moved.Items(1).Content, FrameContent);
+    EXPECT_EQ(moved.Items(0).Content, PicContent);
+}
+
+// A picture placed beside anchors of a part whose root binds other prefixes
+// (the drawing namespace as the default one, "a" to something else).
+TEST(ExcelDrawing, PicturePlacedBesideAnchorsOfAnyPrefixes) {
+    const QByteArray part =
+        Head +
+        "<wsDr xmlns=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" xmlns:a=\"urn:other\">"
+        "<oneCellAnchor><from><col>1</col><colOff>0</colOff><row>1</row><rowOff>0</rowOff></from>"
+        "<ext cx=\"5\" cy=\"5\"/><sp><a:thing/></sp><clientData/></oneCellAnchor></wsDr>";
+    TXPGDocXLSXDrawing d;
+    d.LoadFromBytes(part, QStringLiteral("p"));
+    TXc12Picture p;
+    p.Data = "x";
+    p.Extension = QStringLiteral("png");
+    p.Col = 4;
+    p.Row = 6;
+    p.Width = 100;
+    p.Height = 50;
+    d.AddPicture(p);
+    const QByteArray saved = d.SaveToBytes([](const TXc12Picture&, int) { return QStringLiteral("rId9"); });
+    TXPGDocXLSXDrawing back;
+    back.LoadFromBytes(saved, QStringLiteral("saved"));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Items(0).Content, QByteArray("<sp><a:thing/></sp><clientData/>"));
+    EXPECT_TRUE(back.Items(1).IsPicture);
+    EXPECT_EQ(back.Items(1).ImageRelId, QStringLiteral("rId9"));
+    EXPECT_EQ(back.Items(1).From.Col, 4);
+    EXPECT_EQ(back.Items(1).From.Row, 6);
+    EXPECT_EQ(back.Items(1).Cx, 100);
+}
+
+TEST(ExcelDrawing, DamagedPartsRaiseNamingThePart) {
+    const struct {
+        const char* What;
+        QByteArray Xml;
+    } cases[] = {
+        {"cut", Part().left(Part().size() / 2)},
+        {"not a drawing", Head + "<worksheet xmlns=\"x\"/>"},
+        {"bad number", Head + XdrRoot + "<xdr:oneCellAnchor>" +
+                           Marker("from", 1, 0, 1, 0).replace("<xdr:row>1", "<xdr:row>x1") +
+                           "</xdr:oneCellAnchor></xdr:wsDr>"},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TXPGDocXLSXDrawing d;
+        try {
+            d.LoadFromBytes(c.Xml, QStringLiteral("xl/drawings/bad.xml"));
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("xl/drawings/bad.xml"))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(d.Loaded);
+    }
+}
+
+void Put16(QByteArray& b, int v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+void Put32(QByteArray& b, quint32 v) {
+    Put16(b, int(v & 0xFFFF));
+    Put16(b, int(v >> 16));
+}
+
+QByteArray Art(int version, int instance, int type, const QByteArray& body) {
+    QByteArray b;
+    Put16(b, (instance << 4) | version);
+    Put16(b, type);
+    Put32(b, quint32(body.size()));
+    return b + body;
+}
+
+// A drawing group whose store holds one metafile blip.
+void GroupWith(TBaseRecordStorage& group, int blipType, int instance, const QByteArray& file, int compression,
+               const QByteArray& stored) {
+    QByteArray blip(16, '\x11');
+    Put32(blip, quint32(file.size()));
+    for (int v : {0, 0, 2000, 1000})
+        Put32(blip, quint32(v));
+    Put32(blip, 1270000);  // 2000 units over 1270000 EMUs: 1440 a inch
+    Put32(blip, 635000);
+    Put32(blip, quint32(stored.size()));
+    blip.append(char(compression)).append(char(0xFE));
+    blip += stored;
+    QByteArray bse(36, '\0');
+    const QByteArray store = Art(2, 0, 0xF007, bse + Art(0, instance, blipType, blip));
+    group.AddRecord(0x00EB, Art(0xF, 0, 0xF000, Art(0xF, 1, 0xF001, store)));
+}
+
+QByteArray Deflated(const QByteArray& data) { return qCompress(data).mid(4); }
+
+QByteArray RawDeflated(const QByteArray& data) {
+    QByteArray out(data.size() + 64, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// Metafile blips: inflated (a zlib stream or a raw deflate stream) or stored;
+// a WMF without its placeable header gets one; damaged data gives no image.
+TEST(ExcelDrawing, MetafileBlipsDecoded) {
+    const QByteArray emf = QByteArray("\x01\0\0\0", 4) + QByteArray(36, 'e') + " EMF" + QByteArray(60, 'f');
+    const QByteArray wmf = QByteArray("\x01\0\x09\0\0\x03", 6) + QByteArray(40, 'w');
+    const QByteArray placeable = QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(18, '\0') + wmf;
+    QByteArray head("\xD7\xCD\xC6\x9A\0\0\0\0\0\0", 10);
+    Put16(head, 2000);
+    Put16(head, 1000);
+    Put16(head, 1440);
+    head.append(4, '\0');
+    int check = 0;
+    for (int i = 0; i < 20; i += 2)
+        check ^= uint8_t(head[i]) | (uint8_t(head[i + 1]) << 8);
+    Put16(head, check);
+    const struct {
+        const char* What;
+        int Type, Instance;
+        QByteArray File;
+        int Compression;
+        QByteArray Stored;
+        int Expected;
+        QByteArray Image;
+    } cases[] = {
+        {"emf deflated", 0xF01A, 0x3D4, emf, 0, Deflated(emf), 2, emf},
+        {"emf raw deflate", 0xF01A, 0x3D4, emf, 0, RawDeflated(emf), 2, emf},
+        {"emf stored", 0xF01A, 0x3D4, emf, 0xFE, emf, 2, emf},
+        {"wmf gets its header", 0xF01B, 0x216, wmf, 0, Deflated(wmf), 3, head + wmf},
+        {"wmf with its header", 0xF01B, 0x216, placeable, 0, Deflated(placeable), 3, placeable},
+        {"pict", 0xF01C, 0x542, wmf, 0, Deflated(wmf), 4, QByteArray(512, '\0') + wmf},
+        {"damaged", 0xF01A, 0x3D4, emf, 0, Deflated(emf).left(10) + QByteArray(20, 'z'), 2, QByteArray()},
+        {"size disagrees", 0xF01A, 0x3D4, emf + "x", 0, Deflated(emf), 2, QByteArray()},
+        {"unknown compression", 0xF01A, 0x3D4, emf, 7, emf, 2, QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TBaseRecordStorage group;
+        GroupWith(group, c.Type, c.Instance, c.File, c.Compression, c.Stored);
+        const std::vector<TXLSBiffBlip> blips = ReadBiffBlips(group);
+        ASSERT_EQ(blips.size(), 1u);
+        EXPECT_EQ(blips[0].Type, c.Expected);
+        EXPECT_EQ(blips[0].Data.toHex().toStdString(), c.Image.toHex().toStdString());
+    }
+}
+
+// --- against the peers ---
+
+const QString Script = QStringLiteral(DRAWING_CHECK_SCRIPT);
+
+QByteArray RunScript(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
+    if (!p.waitForFinished(900000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "drawing_check.py " << args.join(u' ').toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+QJsonObject Json(const QStringList& args) { return QJsonDocument::fromJson(RunScript(args)).object(); }
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Digest(const QByteArray& data) {
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+class ExcelDrawingPeers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Dir = new QTemporaryDir;
+        RunScript({QStringLiteral("make"), Dir->path()});
+    }
+    static void TearDownTestSuite() {
+        delete Dir;
+        Dir = nullptr;
+    }
+    static QString File(const char* name) { return Dir->filePath(QString::fromLatin1(name)); }
+    static QTemporaryDir* Dir;
+};
+
+QTemporaryDir* ExcelDrawingPeers::Dir = nullptr;
+
+QJsonObject Picture(int col, int row, const QString& digest) {
+    return QJsonObject{{QStringLiteral("col"), col}, {QStringLiteral("row"), row}, {QStringLiteral("digest"), digest}};
+}
+
+// A workbook with two pictures and a chart on a sheet, given a third picture
+// through the program on that sheet: openpyxl and LibreOffice find the
+// pictures and the chart of the file beside the new picture, and so again
+// after the result is read and written once more.
+TEST_F(ExcelDrawingPeers, PictureAddedBesidePicturesAndChartOfAWorkbookRead) {
+    const QByteArray png = ReadAll(File("new.png"));
+    ASSERT_FALSE(png.isEmpty());
+    for (const char* producer : {"xlsxwriter", "openpyxl"}) {
+        SCOPED_TRACE(producer);
+        const QString source = File(producer) + QStringLiteral(".xlsx");
+        const QJsonObject original = Json({QStringLiteral("read"), source});
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        const TXPGDocXLSXDrawing& drawing = book.Items(0).ModelSheet().Drawing();
+        ASSERT_TRUE(drawing.Loaded);
+        ASSERT_EQ(drawing.Count(), 3);
+        int pictures = 0;
+        for (int i = 0; i < drawing.Count(); ++i)
+            if (drawing.Items(i).IsPicture) {
+                ++pictures;
+                EXPECT_TRUE(drawing.Items(i).ImagePart.startsWith(QStringLiteral("xl/media/")));
+            } else {
+                EXPECT_TRUE(drawing.Items(i).Content.contains("graphicFrame"));
+            }
+        EXPECT_EQ(pictures, 2);
+
+        // The chart moved ten rows down through its anchor.
+        TXPGDocXLSXDrawing& model = book.Items(0).ModelSheet().Drawing();
+        for (int i = 0; i < model.Count(); ++i)
+            if (!model.Items(i).IsPicture) {
+                model.Items(i).From.Row += 10;
+                model.Items(i).To.Row += 10;
+            }
+        TXLSPicture pic;
+        pic.Data = png;
+        pic.Col = 5;
+        pic.Row = 30;
+        ASSERT_TRUE(book.Items(0).InsertPicture(pic));
+        const QString out = Dir->filePath(QStringLiteral("%1-added.xlsx").arg(QLatin1String(producer)));
+        book.SaveToFile(out);
+
+        QJsonObject expected = original;
+        QJsonObject chart = expected[QStringLiteral("Chart")].toObject();
+        QJsonArray list = chart[QStringLiteral("pictures")].toArray();
+        list.append(Picture(5, 30, Digest(png)));
+        chart[QStringLiteral("pictures")] = list;
+        ASSERT_EQ(chart[QStringLiteral("chart_rows")].toArray().size(), 1);
+        const int chartRow = chart[QStringLiteral("chart_rows")].toArray()[0].toInt() + 10;
+        chart[QStringLiteral("chart_rows")] = QJsonArray{chartRow};
+        expected[QStringLiteral("Chart")] = chart;
+        EXPECT_EQ(Json({QStringLiteral("read"), out}), expected);
+
+        // LibreOffice may store the images anew: their places and the chart count.
+        const QJsonObject lo = Json({QStringLiteral("lo"), out, Dir->path()});
+        const QJsonArray loPictures = lo[QStringLiteral("Chart")].toObject()[QStringLiteral("pictures")].toArray();
+        ASSERT_EQ(loPictures.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(loPictures[i].toObject()[QStringLiteral("col")], list[i].toObject()[QStringLiteral("col")]);
+            EXPECT_EQ(loPictures[i].toObject()[QStringLiteral("row")], list[i].toObject()[QStringLiteral("row")]);
+        }
+        EXPECT_EQ(lo[QStringLiteral("Chart")].toObject()[QStringLiteral("charts")].toInt(), 1);
+        EXPECT_EQ(lo[QStringLiteral("Chart")].toObject()[QStringLiteral("chart_rows")], QJsonArray{chartRow});
+        EXPECT_EQ(lo[QStringLiteral("Plain")].toObject()[QStringLiteral("pictures")].toArray().size(), 1);
+
+        TXLSComponent5 again;
+        again.LoadFromFile(out);
+        EXPECT_EQ(again.Items(0).ModelSheet().Drawing().Count(), 4);
+        const QString twice = Dir->filePath(QStringLiteral("%1-twice.xlsx").arg(QLatin1String(producer)));
+        again.SaveToFile(twice);
+        EXPECT_EQ(Json({QStringLiteral("read"), twice}), expected);
+    }
+}
+
+// A drawing part that can not be read is kept as it was: the read warns
+// naming the sheet and the part, no picture can be added to the sheet, and
+// the part is written back unchanged beside the rest of the workbook.
+TEST_F(ExcelDrawingPeers, DamagedDrawingPartKeptAsRead) {
+    const QString damaged = Dir->filePath(QStringLiteral("damaged.xlsx"));
+    RunScript({QStringLiteral("damage"), File("xlsxwriter.xlsx"), damaged});
+    TXLSComponent5 book;
+    QStringList warnings;
+    book.OnWarning = [&warnings](int, const QString& text) { warnings << text; };
+    book.LoadFromFile(damaged);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("Sheet \"Chart\"")) &&
+                warnings[0].contains(QStringLiteral("xl/drawings/drawing1.xml")))
+        << warnings[0].toStdString();
+    EXPECT_FALSE(book.Items(0).ModelSheet().Drawing().Loaded);
+    TXLSPicture pic;
+    pic.Data = ReadAll(File("new.png"));
+    EXPECT_THROW(book.Items(0).InsertPicture(pic), Exception);
+    EXPECT_TRUE(book.Items(1).InsertPicture(pic));
+    const QString out = Dir->filePath(QStringLiteral("damaged-out.xlsx"));
+    book.SaveToFile(out);
+    EXPECT_EQ(RunScript({QStringLiteral("drawing"), out}), RunScript({QStringLiteral("drawing"), damaged}));
+    const QJsonArray plain = Json({QStringLiteral("media"), out})[QStringLiteral("Plain")].toArray();
+    EXPECT_EQ(plain.size(), 2);
+}
+
+// An .xls picture of a WMF or an EMF image, as LibreOffice stores it, becomes
+// a picture of the sheet's drawing; written as .xlsx its image part holds the
+// metafile inserted, with its extension and content type, and LibreOffice
+// finds the picture at its cell.
+TEST_F(ExcelDrawingPeers, XlsMetafilePictureCarriedIntoXlsx) {
+    for (const char* kind : {"wmf", "emf"}) {
+        SCOPED_TRACE(kind);
+        const QByteArray image = ReadAll(File("pic.") + QLatin1String(kind));
+        ASSERT_FALSE(image.isEmpty());
+        TXLSComponent5 book;
+        book.LoadFromFile(File(kind) + QStringLiteral(".xls"));
+        ASSERT_EQ(book.Version(), xvExcel97);
+        const std::vector<const TXc12Picture*> pictures = book.Items(0).ModelSheet().Drawing().Pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures[0]->Extension, QLatin1String(kind));
+        EXPECT_EQ(pictures[0]->Name, QStringLiteral("Pict1_1.%1").arg(QLatin1String(kind)));
+        EXPECT_EQ(pictures[0]->Data.toHex().toStdString(), image.toHex().toStdString());
+
+        book.SetVersion(xvExcel2007);
+        const QString out = Dir->filePath(QStringLiteral("%1.xlsx").arg(QLatin1String(kind)));
+        book.SaveToFile(out);
+        const QJsonArray media = Json({QStringLiteral("media"), out})[QStringLiteral("Pics")].toArray();
+        ASSERT_EQ(media.size(), 1);
+        const QJsonObject m = media[0].toObject();
+        EXPECT_EQ(m[QStringLiteral("digest")].toString(), Digest(image));
+        EXPECT_TRUE(m[QStringLiteral("part")].toString().endsWith(QLatin1Char('.') + QLatin1String(kind)));
+        EXPECT_EQ(m[QStringLiteral("type")].toString(), QStringLiteral("image/x-%1").arg(QLatin1String(kind)));
+        EXPECT_EQ(m[QStringLiteral("col")].toInt(), 1);
+        EXPECT_EQ(m[QStringLiteral("row")].toInt(), 1);
+
+        // LibreOffice shows it at its cell.
+        const QJsonArray lo = Json({QStringLiteral("lo-media"), out, Dir->path()})[QStringLiteral("Pics")].toArray();
+        ASSERT_EQ(lo.size(), 1);
+        EXPECT_EQ(lo[0].toObject()[QStringLiteral("col")].toInt(), 1);
+        EXPECT_EQ(lo[0].toObject()[QStringLiteral("row")].toInt(), 1);
+    }
+}
+
+}  // namespace
