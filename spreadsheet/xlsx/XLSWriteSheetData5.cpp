@@ -15,9 +15,11 @@ enum : uint8_t { ctBoolean = 0, ctNumber = 1, ctError = 3, ctShared = 4, ctStrin
 
 }  // namespace
 
-QString XlsxWriterNumberText(double value) {
-    if (value == 0 || !std::isfinite(value))
-        return QStringLiteral("0");
+char* XlsxWriterNumberChars(double value, char* out) {
+    if (value == 0 || !std::isfinite(value)) {
+        *out = '0';
+        return out + 1;
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     *r.ptr = 0;
@@ -30,7 +32,6 @@ QString XlsxWriterNumberText(double value) {
     for (const char* p = buf + (negative ? 1 : 0); p < e; ++p)
         if (*p != '.')
             digits[count++] = *p;
-    char out[64];
     char* o = out;
     if (negative)
         *o++ = '-';
@@ -60,15 +61,21 @@ QString XlsxWriterNumberText(double value) {
             put(digits + 1, count - 1);
         }
         *o++ = 'E';
-        o = std::to_chars(o, out + sizeof out, exp10).ptr;
+        o = std::to_chars(o, out + XlsxNumberCharsMax, exp10).ptr;
     }
-    return QString::fromLatin1(out, o - out);
+    return o;
+}
+
+QString XlsxWriterNumberText(double value) {
+    char out[XlsxNumberCharsMax];
+    return QString::fromLatin1(out, XlsxWriterNumberChars(value, out) - out);
 }
 
 TXLSWriteSheetData::TXLSWriteSheetData(TXc12DataWorksheet& sheet, TCT_SheetData& sheetData)
     : FSheet(sheet), FCells(sheet.Cells()), FSheetData(sheetData) {}
 
 TXLSWriteSheetData::~TXLSWriteSheetData() {
+    FSheetData.OnWriteRows = nullptr;
     FSheetData.OnWriteRow = nullptr;
     FSheetData.Row->OnWriteCell = nullptr;
 }
@@ -82,10 +89,13 @@ void TXLSWriteSheetData::BindEvents() {
         e.Reset();
         e.Stopped = false;
         FPendingEventCell = false;
+        if (Manager->DirectWriteBytes)
+            FSheetData.OnWriteRows = [this](TXpgWriteXML& writer) { WriteEventRows(writer); };
         FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteEventRow(row, more); };
         FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteEventCell(cell, more); };
         return;
     }
+    FSheetData.OnWriteRows = nullptr;
     FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteRow(row, more); };
     FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteCell(cell, more); };
     FindSharedMasters();
@@ -251,6 +261,178 @@ void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more) {
     more = true;
     FillEventCell(cell);
     e.Clear();
+}
+
+namespace {
+
+inline void Put(QByteArray& to, const char* bytes, qsizetype n) {
+    const qsizetype at = to.size();
+    to.resize(at + n);
+    std::memcpy(to.data() + at, bytes, size_t(n));
+}
+template <qsizetype N>
+inline void Put(QByteArray& to, const char (&literal)[N]) {
+    Put(to, literal, N - 1);
+}
+inline void PutUInt(QByteArray& to, uint32_t v) {
+    char buf[12];
+    Put(to, buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+}
+
+// Column letters and row number of a cell on the sheet.
+inline void PutRef(QByteArray& to, int col, uint32_t row1) {
+    char buf[16];
+    char* p = buf;
+    if (col < 26) {
+        *p++ = char('A' + col);
+    } else if (col < 702) {
+        *p++ = char('A' - 1 + col / 26);
+        *p++ = char('A' + col % 26);
+    } else {
+        const int b = (col - 702) / 676;
+        const int c = (col - 702 - 676 * b) / 26;
+        *p++ = char('A' + b);
+        *p++ = char('A' + c);
+        *p++ = char('A' + (col - 702) % 26);
+    }
+    p = std::to_chars(p, buf + sizeof buf, row1).ptr;
+    Put(to, buf, p - buf);
+}
+
+}  // namespace
+
+// The rows of a direct-write sheet in the element model's layout, the row
+// and its cells formatted into one reused buffer.
+void TXLSWriteSheetData::WriteEventRows(TXpgWriteXML& writer) {
+    TXLSEventCell& e = Manager->EventCell();
+    TCT_Cell& cell = *FSheetData.Row->Cell;
+    QByteArray& out = FRowBytes;
+    for (;;) {
+        Manager->DoWriteCellEvent(true);
+        if (!e.IsActive())
+            return;
+        Manager->DoWriteCellEvent(false);
+        if (!e.IsActive())
+            return;
+        if (!Manager->SyncEventCellPosition())
+            RaiseSamePosition();
+        if (OnRowWritten)
+            OnRowWritten();
+        if (e.Row == -1)
+            continue;  // as the element model: a row numbered 0 is not written, nor is its first cell
+        out.resize(0);
+        Put(out, "<row r=\"");
+        PutUInt(out, uint32_t(e.Row + 1));
+        Put(out, "\" >\r");
+        for (;;) {
+            if (!PutEventCell(out)) {
+                writer.WriteRaw(out);
+                out.resize(0);
+                cell.Clear();
+                FillEventCell(cell);
+                cell.CountAssigned();
+                if (cell.IsAssigned())
+                    TXPGBase::WriteChild(writer, cell, QStringLiteral("c"));
+                cell.Clear();
+            }
+            e.Clear();
+            Manager->DoWriteCellEvent(false);
+            if (!e.IsActive())
+                break;
+            if (!Manager->SyncEventCellPosition())
+                RaiseSamePosition();
+        }
+        Put(out, "</row>\r");
+        writer.WriteRaw(out);
+    }
+}
+
+// Appends the event cell as the element model writes it, or returns false for
+// a cell it leaves to the model (formulas, positions off the sheet).
+bool TXLSWriteSheetData::PutEventCell(QByteArray& out) {
+    const TXLSEventCell& e = Manager->EventCell();
+    const TXLSCellType type = e.GetCellType();
+    if (type == xctNone || type == xctBlank)
+        return true;
+    if (e.IsFormula() || e.Col < 0 || e.Col > 16383 || e.Row < 0 || e.Row > 1048575)
+        return false;
+    const char* t;
+    QString text;
+    char number[XlsxNumberCharsMax];
+    qsizetype numberSize = -1;
+    int sst = -1;
+    bool preserve = false;
+    switch (type) {
+    case xctBoolean:
+        t = "b";
+        number[0] = e.GetBoolean() ? '1' : '0';
+        numberSize = 1;
+        break;
+    case xctError:
+        t = "e";
+        text = CellErrorToErrorText(TXc12CellError(e.GetError()));
+        if (text.isEmpty())
+            return false;
+        break;
+    case xctString:
+        text = e.GetString();
+        if (text.isEmpty() || HasEscapeShape(text)) {
+            t = "s";
+            sst = Manager->SST().Add(text);
+        } else {
+            t = "inlineStr";
+            preserve = text.front().isSpace() || text.back().isSpace();
+        }
+        break;
+    case xctFloat: {
+        const double v = e.GetFloat();
+        if (std::isfinite(v)) {
+            t = nullptr;
+            numberSize = XlsxWriterNumberChars(v, number) - number;
+        } else {
+            t = "e";
+            text = QStringLiteral("#NUM!");
+        }
+        break;
+    }
+    default: return false;
+    }
+    Put(out, "<c r=\"");
+    PutRef(out, e.Col, uint32_t(e.Row + 1));
+    Put(out, "\" ");
+    if (e.Style && e.Style->Index > 0) {
+        Put(out, "s=\"");
+        PutUInt(out, uint32_t(e.Style->Index));
+        Put(out, "\" ");
+    }
+    if (t) {
+        Put(out, "t=\"");
+        Put(out, t, qsizetype(std::strlen(t)));
+        Put(out, "\" ");
+    }
+    Put(out, ">\r");
+    if (sst >= 0) {
+        Put(out, "<v>");
+        PutUInt(out, uint32_t(sst));
+        Put(out, "</v>\r");
+    } else if (numberSize >= 0) {
+        Put(out, "<v>");
+        Put(out, number, numberSize);
+        Put(out, "</v>\r");
+    } else if (type == xctString) {
+        if (preserve)
+            Put(out, "<is>\r<t xml:space=\"preserve\" >");
+        else
+            Put(out, "<is>\r<t>");
+        TXpgWriteXML::AppendText(out, text);
+        Put(out, "</t>\r</is>\r");
+    } else {
+        Put(out, "<v>");
+        TXpgWriteXML::AppendText(out, text);
+        Put(out, "</v>\r");
+    }
+    Put(out, "</c>\r");
+    return true;
 }
 
 // A cell the handler left without a value is not written.
