@@ -213,9 +213,10 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more) {
 static bool IsHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 static bool HasEscapeShape(const QString& text) {
-    for (qsizetype i = text.indexOf(QLatin1String("_x")); i >= 0 && i + 6 < text.size();
-         i = text.indexOf(QLatin1String("_x"), i + 1))
-        if (IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) && text[i + 6] == u'_')
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i + 6 < n; ++i)
+        if (s[i] == u'_' && s[i + 1] == u'x' && IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) &&
+            IsHex(text[i + 5]) && s[i + 6] == u'_')
             return true;
     return false;
 }
@@ -274,15 +275,17 @@ template <qsizetype N>
 inline void Put(QByteArray& to, const char (&literal)[N]) {
     Put(to, literal, N - 1);
 }
-inline void PutUInt(QByteArray& to, uint32_t v) {
-    char buf[12];
-    Put(to, buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+
+// Bytes written at a cursor into room made beforehand.
+template <qsizetype N>
+inline char* Lit(char* p, const char (&literal)[N]) {
+    std::memcpy(p, literal, N - 1);
+    return p + N - 1;
 }
+inline char* UInt(char* p, uint32_t v) { return std::to_chars(p, p + 10, v).ptr; }
 
 // Column letters and row number of a cell on the sheet.
-inline void PutRef(QByteArray& to, int col, uint32_t row1) {
-    char buf[16];
-    char* p = buf;
+inline char* Ref(char* p, int col, uint32_t row1) {
     if (col < 26) {
         *p++ = char('A' + col);
     } else if (col < 702) {
@@ -295,9 +298,11 @@ inline void PutRef(QByteArray& to, int col, uint32_t row1) {
         *p++ = char('A' + c);
         *p++ = char('A' + (col - 702) % 26);
     }
-    p = std::to_chars(p, buf + sizeof buf, row1).ptr;
-    Put(to, buf, p - buf);
+    return UInt(p, row1);
 }
+
+// Room for a cell's bytes beside its text: tags, reference, style, type, a number.
+constexpr qsizetype CellRoom = 160;
 
 }  // namespace
 
@@ -320,10 +325,11 @@ void TXLSWriteSheetData::WriteEventRows(TXpgWriteXML& writer) {
             OnRowWritten();
         if (e.Row == -1)
             continue;  // as the element model: a row numbered 0 is not written, nor is its first cell
-        out.resize(0);
-        Put(out, "<row r=\"");
-        PutUInt(out, uint32_t(e.Row + 1));
-        Put(out, "\" >\r");
+        out.resize(CellRoom);
+        char* p = Lit(out.data(), "<row r=\"");
+        p = UInt(p, uint32_t(e.Row + 1));
+        p = Lit(p, "\" >\r");
+        out.resize(p - out.constData());
         for (;;) {
             if (!PutEventCell(out)) {
                 writer.WriteRaw(out);
@@ -397,41 +403,45 @@ bool TXLSWriteSheetData::PutEventCell(QByteArray& out) {
     }
     default: return false;
     }
-    Put(out, "<c r=\"");
-    PutRef(out, e.Col, uint32_t(e.Row + 1));
-    Put(out, "\" ");
+    const qsizetype at = out.size();
+    out.resize(at + CellRoom);
+    char* p = Lit(out.data() + at, "<c r=\"");
+    p = Ref(p, e.Col, uint32_t(e.Row + 1));
+    p = Lit(p, "\" ");
     if (e.Style && e.Style->Index > 0) {
-        Put(out, "s=\"");
-        PutUInt(out, uint32_t(e.Style->Index));
-        Put(out, "\" ");
+        p = Lit(p, "s=\"");
+        p = UInt(p, uint32_t(e.Style->Index));
+        p = Lit(p, "\" ");
     }
     if (t) {
-        Put(out, "t=\"");
-        Put(out, t, qsizetype(std::strlen(t)));
-        Put(out, "\" ");
+        p = Lit(p, "t=\"");
+        const size_t n = std::strlen(t);
+        std::memcpy(p, t, n);
+        p = Lit(p + n, "\" ");
     }
-    Put(out, ">\r");
-    if (sst >= 0) {
-        Put(out, "<v>");
-        PutUInt(out, uint32_t(sst));
-        Put(out, "</v>\r");
-    } else if (numberSize >= 0) {
-        Put(out, "<v>");
-        Put(out, number, numberSize);
-        Put(out, "</v>\r");
-    } else if (type == xctString) {
-        if (preserve)
-            Put(out, "<is>\r<t xml:space=\"preserve\" >");
-        else
-            Put(out, "<is>\r<t>");
-        TXpgWriteXML::AppendText(out, text);
-        Put(out, "</t>\r</is>\r");
-    } else {
-        Put(out, "<v>");
-        TXpgWriteXML::AppendText(out, text);
-        Put(out, "</v>\r");
+    p = Lit(p, ">\r");
+    if (sst >= 0 || numberSize >= 0) {
+        p = Lit(p, "<v>");
+        if (sst >= 0)
+            p = UInt(p, uint32_t(sst));
+        else {
+            std::memcpy(p, number, size_t(numberSize));
+            p += numberSize;
+        }
+        p = Lit(p, "</v>\r</c>\r");
+        out.resize(p - out.constData());
+        return true;
     }
-    Put(out, "</c>\r");
+    if (type == xctString)
+        p = preserve ? Lit(p, "<is>\r<t xml:space=\"preserve\" >") : Lit(p, "<is>\r<t>");
+    else
+        p = Lit(p, "<v>");
+    out.resize(p - out.constData());
+    TXpgWriteXML::AppendText(out, text);
+    if (type == xctString)
+        Put(out, "</t>\r</is>\r</c>\r");
+    else
+        Put(out, "</v>\r</c>\r");
     return true;
 }
 
