@@ -41,10 +41,10 @@ public:
         Take(&v, sizeof v);
         return v;
     }
-    QString Text(int length) {
-        QString s(length, Qt::Uninitialized);
-        Take(s.data(), qsizetype(length) * 2);
-        return s;
+    // Into a reused string: no allocation while it is not shared and large enough.
+    void Text(QString& into, int length) {
+        into.resize(length);
+        Take(into.data(), qsizetype(length) * 2);
     }
 
 private:
@@ -329,12 +329,12 @@ void TDirectExcelWriter::WriteDirect() {
         int Sheet = -1;
         int Remaining = 0;
         bool InRow = false;
-        int Row = 0;
-        std::vector<TSpillCell> Cells;
-        size_t Next = 0;
+        int Cells = 0;  // of the row, not yet handed over
+        QString Text;   // reused: the event cell lets go of it before each text
         qint64 Done = 0;
     } st;
     model.OnDirectWriteSheet = [&spillOf](int index) { return spillOf(index) != nullptr; };
+    // Cells are read from the spill as they are asked for.
     FWorkbook->SetOnWriteCell([&](TXLSEventCell& e) {
         if (st.Sheet != e.SheetIndex) {
             const TSpillSheet* s = spillOf(e.SheetIndex);
@@ -350,35 +350,30 @@ void TDirectExcelWriter::WriteDirect() {
                 return;
             }
             --st.Remaining;
-            st.Row = reader.Get<int32_t>();
-            const int n = reader.Get<int32_t>();
-            st.Cells.resize(size_t(n));
-            for (TSpillCell& c : st.Cells) {
-                c.Col = reader.Get<int32_t>();
-                c.IsNumber = reader.Get<uint8_t>() != 0;
-                if (c.IsNumber)
-                    c.Number = reader.Get<double>();
-                else
-                    c.Text = reader.Text(reader.Get<int32_t>());
-            }
-            st.Next = 0;
+            e.Row = reader.Get<int32_t>();
+            st.Cells = reader.Get<int32_t>();
             st.InRow = true;
-            e.Row = st.Row;
             if ((++st.Done & 1023) == 0 && totalRows > 0)
                 TWorkProgress::Report(QStringLiteral("Saving workbook"), double(st.Done) / double(totalRows));
         }
-        if (st.Next >= st.Cells.size()) {
+        if (st.Cells == 0) {
             // The row is done.
             e.Col = e.LastCol;
             st.InRow = false;
             return;
         }
-        const TSpillCell& c = st.Cells[st.Next++];
-        e.Col = c.Col;
-        if (c.IsNumber)
-            e.SetFloat(c.Number);
-        else
-            e.SetString(c.Text);
+        --st.Cells;
+        e.Col = reader.Get<int32_t>();
+        // A cell in the last column ends its row by itself.
+        if (e.Col >= e.LastCol)
+            st.InRow = false;
+        if (reader.Get<uint8_t>() != 0) {
+            e.SetFloat(reader.Get<double>());
+        } else {
+            e.SetString(QString());
+            reader.Text(st.Text, reader.Get<int32_t>());
+            e.SetString(st.Text);
+        }
     });
     TXLSEventCell& e = model.EventCell();
     e.FirstRow = 0;

@@ -120,6 +120,9 @@ public:
     QString Filename;
     bool DirectRead = false;
     bool DirectWrite = false;
+    // Direct write to .xlsx formats plain cells straight into bytes; off, every
+    // cell goes through the element model (the same bytes, slower).
+    bool DirectWriteBytes = true;
     QChar ArrayColSeparator;
     QChar ListSeparator;
     int DefaultPaperSize;

@@ -3,7 +3,12 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <zlib.h>
 
 #include "common/src/base/UException.h"
@@ -16,6 +21,9 @@ constexpr uint32_t kEndSig = 0x06054B50;
 constexpr uint32_t kZip64EndSig = 0x06064B50;
 constexpr uint32_t kZip64LocatorSig = 0x07064B50;
 constexpr int kChunk = 65536;
+// A streamed entry's blocks, and how many may wait for the deflate thread.
+constexpr qsizetype kBlock = 256 * 1024;
+constexpr size_t kBlocksQueued = 4;
 
 uint16_t Get16(const char* p) { return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8)); }
 uint32_t Get32(const char* p) { return uint32_t(Get16(p)) | (uint32_t(Get16(p + 2)) << 16); }
@@ -656,7 +664,7 @@ QIODevice* TXLSZipArchive::BeginEntry(const QString& name) {
 void TXLSZipArchive::EndEntry(QIODevice* stream) {
     if (!FActive || stream != FActive)
         throw Exception(QStringLiteral("Stream is not TCompressionStream"));
-    FActive->Deflate(nullptr, 0, true);
+    FActive->Finish();
     FActiveEntry->CRC32 = FActive->FCrc;
     FActiveEntry->UncompressedSize = FActive->FIn;
     FActiveEntry->CompressedSize = FActive->FOutBytes;
@@ -717,9 +725,91 @@ TXLSDeflateStream::TXLSDeflateStream(TXLSZipArchive& archive) : FArchive(archive
     FZ->Init = true;
 }
 
+// The deflate thread of a streamed entry: it alone writes to the archive
+// while it runs; a failure there is raised on the writer's next block.
+struct TXLSDeflateStream::TPipe {
+    std::thread Worker;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::deque<QByteArray> Queue;
+    std::vector<QByteArray> Spare;
+    bool Closing = false;
+    std::exception_ptr Failure;
+};
+
 TXLSDeflateStream::~TXLSDeflateStream() {
+    StopWorker(false);
     if (FZ->Init)
         deflateEnd(&FZ->Z);
+}
+
+// Drained, the thread deflates the blocks it has before it ends; else they are dropped.
+void TXLSDeflateStream::StopWorker(bool drain) {
+    if (!FPipe)
+        return;
+    {
+        std::lock_guard<std::mutex> g(FPipe->Lock);
+        FPipe->Closing = true;
+        if (!drain)
+            FPipe->Queue.clear();
+    }
+    FPipe->Changed.notify_all();
+    if (FPipe->Worker.joinable())
+        FPipe->Worker.join();
+}
+
+// The filled block goes to the deflate thread, started with the first one.
+void TXLSDeflateStream::HandOver() {
+    if (!FPipe) {
+        FPipe = std::make_unique<TPipe>();
+        TPipe* pipe = FPipe.get();
+        pipe->Worker = std::thread([this, pipe] {
+            std::unique_lock<std::mutex> g(pipe->Lock);
+            for (;;) {
+                pipe->Changed.wait(g, [pipe] { return !pipe->Queue.empty() || pipe->Closing; });
+                if (pipe->Queue.empty())
+                    return;
+                QByteArray block = std::move(pipe->Queue.front());
+                pipe->Queue.pop_front();
+                g.unlock();
+                try {
+                    if (!pipe->Failure)
+                        Deflate(block.constData(), block.size(), false);
+                } catch (...) {
+                    g.lock();
+                    pipe->Failure = std::current_exception();
+                    g.unlock();
+                }
+                block.resize(0);
+                g.lock();
+                pipe->Spare.push_back(std::move(block));
+                pipe->Changed.notify_all();
+            }
+        });
+    }
+    std::unique_lock<std::mutex> g(FPipe->Lock);
+    FPipe->Changed.wait(g, [this] { return FPipe->Queue.size() < kBlocksQueued || FPipe->Failure; });
+    if (FPipe->Failure)
+        std::rethrow_exception(FPipe->Failure);
+    FPipe->Queue.push_back(std::move(FBlock));
+    if (!FPipe->Spare.empty()) {
+        FBlock = std::move(FPipe->Spare.back());
+        FPipe->Spare.pop_back();
+    } else {
+        FBlock = QByteArray();
+    }
+    g.unlock();
+    FPipe->Changed.notify_all();
+}
+
+// The rest of the entry, after the blocks the thread has.
+void TXLSDeflateStream::Finish() {
+    StopWorker(true);
+    if (FPipe && FPipe->Failure)
+        std::rethrow_exception(FPipe->Failure);
+    FPipe.reset();
+    Deflate(FBlock.constData(), FBlock.size(), true);
+    FBlock = QByteArray();
 }
 
 void TXLSDeflateStream::Deflate(const char* data, qint64 len, bool finish) {
@@ -749,6 +839,15 @@ void TXLSDeflateStream::Deflate(const char* data, qint64 len, bool finish) {
 }
 
 qint64 TXLSDeflateStream::writeData(const char* data, qint64 len) {
-    Deflate(data, len, false);
+    qint64 done = 0;
+    while (done < len) {
+        if (FBlock.capacity() < kBlock)
+            FBlock.reserve(kBlock);
+        const qsizetype k = std::min<qsizetype>(len - done, kBlock - FBlock.size());
+        FBlock.append(data + done, k);
+        done += k;
+        if (FBlock.size() >= kBlock)
+            HandOver();
+    }
     return len;
 }

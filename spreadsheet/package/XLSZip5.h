@@ -82,6 +82,8 @@ private:
 };
 
 // Deflating write stream of one streamed entry (BeginEntry .. EndEntry).
+// Once an entry outgrows one block, blocks are deflated on a thread of their
+// own while the writer fills the next; Finish ends the entry.
 class TXLSDeflateStream : public QIODevice {
 public:
     explicit TXLSDeflateStream(TXLSZipArchive& archive);
@@ -95,9 +97,15 @@ protected:
 private:
     friend class TXLSZipArchive;
     void Deflate(const char* data, qint64 len, bool finish);
+    void HandOver();
+    void Finish();
+    void StopWorker(bool drain);
     TXLSZipArchive& FArchive;
     struct TDeflate;
     std::unique_ptr<TDeflate> FZ;
+    struct TPipe;
+    std::unique_ptr<TPipe> FPipe;
+    QByteArray FBlock;  // filled by the writer
     uint32_t FCrc = 0;
     uint64_t FIn = 0;
     uint64_t FOutBytes = 0;

@@ -115,6 +115,12 @@ QByteArray Escape(const QString& t, bool attribute) {
 
 QByteArray TXpgWriteXML::EscapeText(const QString& text) { return Escape(text, false); }
 QByteArray TXpgWriteXML::EscapeAttribute(const QString& text) { return Escape(text, true); }
+void TXpgWriteXML::AppendText(QByteArray& to, const QString& text) { EscapeTo(to, text, false); }
+
+void TXpgWriteXML::WriteRaw(const char* bytes, qsizetype n) {
+    Put(FBuffer, bytes, n);
+    Emit();
+}
 
 void TXpgWriteXML::Out(const QByteArray& bytes) {
     if (!FStream)

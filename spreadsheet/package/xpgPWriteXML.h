@@ -21,11 +21,16 @@ public:
     void WriteTextTag(const QString& name, const QString& text);
     void WriteEmptyTag(const QString& name);
     int OpenTags() const { return int(FStack.size()); }
+    // Bytes already in the writer's layout (whole elements), after any tag.
+    void WriteRaw(const char* bytes, qsizetype n);
+    void WriteRaw(const QByteArray& bytes) { WriteRaw(bytes.constData(), bytes.size()); }
 
     QString Text;  // pending element text
 
     static QByteArray EscapeText(const QString& text);
     static QByteArray EscapeAttribute(const QString& text);
+    // Appends the text escaped as element text.
+    static void AppendText(QByteArray& to, const QString& text);
 
 private:
     static constexpr qsizetype FlushSize = 64 * 1024;

@@ -353,6 +353,10 @@ void TCT_SheetData::AfterElement() {
 }
 
 void TCT_SheetData::WriteElements(TXpgWriteXML& writer) {
+    if (OnWriteRows) {
+        OnWriteRows(writer);
+        return;
+    }
     if (!OnWriteRow)
         return;
     for (;;) {

@@ -109,4 +109,6 @@ public:
     std::function<void(TCT_Row& row)> OnReadRow;
     // Fills the row and sets more to true, or leaves more false after the last row.
     std::function<void(TCT_Row& row, bool& more)> OnWriteRow;
+    // When set, writes all rows itself in place of OnWriteRow.
+    std::function<void(TXpgWriteXML& writer)> OnWriteRows;
 };

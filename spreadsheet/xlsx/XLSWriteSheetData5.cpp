@@ -15,9 +15,11 @@ enum : uint8_t { ctBoolean = 0, ctNumber = 1, ctError = 3, ctShared = 4, ctStrin
 
 }  // namespace
 
-QString XlsxWriterNumberText(double value) {
-    if (value == 0 || !std::isfinite(value))
-        return QStringLiteral("0");
+char* XlsxWriterNumberChars(double value, char* out) {
+    if (value == 0 || !std::isfinite(value)) {
+        *out = '0';
+        return out + 1;
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     *r.ptr = 0;
@@ -30,7 +32,6 @@ QString XlsxWriterNumberText(double value) {
     for (const char* p = buf + (negative ? 1 : 0); p < e; ++p)
         if (*p != '.')
             digits[count++] = *p;
-    char out[64];
     char* o = out;
     if (negative)
         *o++ = '-';
@@ -60,15 +61,21 @@ QString XlsxWriterNumberText(double value) {
             put(digits + 1, count - 1);
         }
         *o++ = 'E';
-        o = std::to_chars(o, out + sizeof out, exp10).ptr;
+        o = std::to_chars(o, out + XlsxNumberCharsMax, exp10).ptr;
     }
-    return QString::fromLatin1(out, o - out);
+    return o;
+}
+
+QString XlsxWriterNumberText(double value) {
+    char out[XlsxNumberCharsMax];
+    return QString::fromLatin1(out, XlsxWriterNumberChars(value, out) - out);
 }
 
 TXLSWriteSheetData::TXLSWriteSheetData(TXc12DataWorksheet& sheet, TCT_SheetData& sheetData)
     : FSheet(sheet), FCells(sheet.Cells()), FSheetData(sheetData) {}
 
 TXLSWriteSheetData::~TXLSWriteSheetData() {
+    FSheetData.OnWriteRows = nullptr;
     FSheetData.OnWriteRow = nullptr;
     FSheetData.Row->OnWriteCell = nullptr;
 }
@@ -82,10 +89,13 @@ void TXLSWriteSheetData::BindEvents() {
         e.Reset();
         e.Stopped = false;
         FPendingEventCell = false;
+        if (Manager->DirectWriteBytes)
+            FSheetData.OnWriteRows = [this](TXpgWriteXML& writer) { WriteEventRows(writer); };
         FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteEventRow(row, more); };
         FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteEventCell(cell, more); };
         return;
     }
+    FSheetData.OnWriteRows = nullptr;
     FSheetData.OnWriteRow = [this](TCT_Row& row, bool& more) { WriteRow(row, more); };
     FSheetData.Row->OnWriteCell = [this](TCT_Cell& cell, bool& more) { WriteCell(cell, more); };
     FindSharedMasters();
@@ -203,9 +213,10 @@ void TXLSWriteSheetData::WriteCell(TCT_Cell& cell, bool& more) {
 static bool IsHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 static bool HasEscapeShape(const QString& text) {
-    for (qsizetype i = text.indexOf(QLatin1String("_x")); i >= 0 && i + 6 < text.size();
-         i = text.indexOf(QLatin1String("_x"), i + 1))
-        if (IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) && text[i + 6] == u'_')
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0, n = text.size(); i + 6 < n; ++i)
+        if (s[i] == u'_' && s[i + 1] == u'x' && IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) &&
+            IsHex(text[i + 5]) && s[i + 6] == u'_')
             return true;
     return false;
 }
@@ -251,6 +262,187 @@ void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more) {
     more = true;
     FillEventCell(cell);
     e.Clear();
+}
+
+namespace {
+
+inline void Put(QByteArray& to, const char* bytes, qsizetype n) {
+    const qsizetype at = to.size();
+    to.resize(at + n);
+    std::memcpy(to.data() + at, bytes, size_t(n));
+}
+template <qsizetype N>
+inline void Put(QByteArray& to, const char (&literal)[N]) {
+    Put(to, literal, N - 1);
+}
+
+// Bytes written at a cursor into room made beforehand.
+template <qsizetype N>
+inline char* Lit(char* p, const char (&literal)[N]) {
+    std::memcpy(p, literal, N - 1);
+    return p + N - 1;
+}
+inline char* UInt(char* p, uint32_t v) { return std::to_chars(p, p + 10, v).ptr; }
+
+// Column letters and row number of a cell on the sheet.
+inline char* Ref(char* p, int col, uint32_t row1) {
+    if (col < 26) {
+        *p++ = char('A' + col);
+    } else if (col < 702) {
+        *p++ = char('A' - 1 + col / 26);
+        *p++ = char('A' + col % 26);
+    } else {
+        const int b = (col - 702) / 676;
+        const int c = (col - 702 - 676 * b) / 26;
+        *p++ = char('A' + b);
+        *p++ = char('A' + c);
+        *p++ = char('A' + (col - 702) % 26);
+    }
+    return UInt(p, row1);
+}
+
+// Room for a cell's bytes beside its text: tags, reference, style, type, a number.
+constexpr qsizetype CellRoom = 160;
+
+}  // namespace
+
+// The rows of a direct-write sheet in the element model's layout, the row
+// and its cells formatted into one reused buffer.
+void TXLSWriteSheetData::WriteEventRows(TXpgWriteXML& writer) {
+    TXLSEventCell& e = Manager->EventCell();
+    TCT_Cell& cell = *FSheetData.Row->Cell;
+    QByteArray& out = FRowBytes;
+    for (;;) {
+        Manager->DoWriteCellEvent(true);
+        if (!e.IsActive())
+            return;
+        Manager->DoWriteCellEvent(false);
+        if (!e.IsActive())
+            return;
+        if (!Manager->SyncEventCellPosition())
+            RaiseSamePosition();
+        if (OnRowWritten)
+            OnRowWritten();
+        if (e.Row == -1)
+            continue;  // as the element model: a row numbered 0 is not written, nor is its first cell
+        out.resize(CellRoom);
+        char* p = Lit(out.data(), "<row r=\"");
+        p = UInt(p, uint32_t(e.Row + 1));
+        p = Lit(p, "\" >\r");
+        out.resize(p - out.constData());
+        for (;;) {
+            if (!PutEventCell(out)) {
+                writer.WriteRaw(out);
+                out.resize(0);
+                cell.Clear();
+                FillEventCell(cell);
+                cell.CountAssigned();
+                if (cell.IsAssigned())
+                    TXPGBase::WriteChild(writer, cell, QStringLiteral("c"));
+                cell.Clear();
+            }
+            e.Clear();
+            Manager->DoWriteCellEvent(false);
+            if (!e.IsActive())
+                break;
+            if (!Manager->SyncEventCellPosition())
+                RaiseSamePosition();
+        }
+        Put(out, "</row>\r");
+        writer.WriteRaw(out);
+    }
+}
+
+// Appends the event cell as the element model writes it, or returns false for
+// a cell it leaves to the model (formulas, positions off the sheet).
+bool TXLSWriteSheetData::PutEventCell(QByteArray& out) {
+    const TXLSEventCell& e = Manager->EventCell();
+    const TXLSCellType type = e.GetCellType();
+    if (type == xctNone || type == xctBlank)
+        return true;
+    if (e.IsFormula() || e.Col < 0 || e.Col > 16383 || e.Row < 0 || e.Row > 1048575)
+        return false;
+    const char* t;
+    QString text;
+    char number[XlsxNumberCharsMax];
+    qsizetype numberSize = -1;
+    int sst = -1;
+    bool preserve = false;
+    switch (type) {
+    case xctBoolean:
+        t = "b";
+        number[0] = e.GetBoolean() ? '1' : '0';
+        numberSize = 1;
+        break;
+    case xctError:
+        t = "e";
+        text = CellErrorToErrorText(TXc12CellError(e.GetError()));
+        if (text.isEmpty())
+            return false;
+        break;
+    case xctString:
+        text = e.GetString();
+        if (text.isEmpty() || HasEscapeShape(text)) {
+            t = "s";
+            sst = Manager->SST().Add(text);
+        } else {
+            t = "inlineStr";
+            preserve = text.front().isSpace() || text.back().isSpace();
+        }
+        break;
+    case xctFloat: {
+        const double v = e.GetFloat();
+        if (std::isfinite(v)) {
+            t = nullptr;
+            numberSize = XlsxWriterNumberChars(v, number) - number;
+        } else {
+            t = "e";
+            text = QStringLiteral("#NUM!");
+        }
+        break;
+    }
+    default: return false;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + CellRoom);
+    char* p = Lit(out.data() + at, "<c r=\"");
+    p = Ref(p, e.Col, uint32_t(e.Row + 1));
+    p = Lit(p, "\" ");
+    if (e.Style && e.Style->Index > 0) {
+        p = Lit(p, "s=\"");
+        p = UInt(p, uint32_t(e.Style->Index));
+        p = Lit(p, "\" ");
+    }
+    if (t) {
+        p = Lit(p, "t=\"");
+        const size_t n = std::strlen(t);
+        std::memcpy(p, t, n);
+        p = Lit(p + n, "\" ");
+    }
+    p = Lit(p, ">\r");
+    if (sst >= 0 || numberSize >= 0) {
+        p = Lit(p, "<v>");
+        if (sst >= 0)
+            p = UInt(p, uint32_t(sst));
+        else {
+            std::memcpy(p, number, size_t(numberSize));
+            p += numberSize;
+        }
+        p = Lit(p, "</v>\r</c>\r");
+        out.resize(p - out.constData());
+        return true;
+    }
+    if (type == xctString)
+        p = preserve ? Lit(p, "<is>\r<t xml:space=\"preserve\" >") : Lit(p, "<is>\r<t>");
+    else
+        p = Lit(p, "<v>");
+    out.resize(p - out.constData());
+    TXpgWriteXML::AppendText(out, text);
+    if (type == xctString)
+        Put(out, "</t>\r</is>\r</c>\r");
+    else
+        Put(out, "</v>\r</c>\r");
+    return true;
 }
 
 // A cell the handler left without a value is not written.

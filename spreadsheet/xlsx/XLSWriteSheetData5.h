@@ -12,6 +12,9 @@
 // double, "." as decimal separator; plain from 0.0001 to below 1E15, else the
 // exponent form ("1E20", "1.5E-5").
 QString XlsxWriterNumberText(double value);
+// The same text as bytes at out, which holds XlsxNumberCharsMax; returns its end.
+constexpr int XlsxNumberCharsMax = 48;
+char* XlsxWriterNumberChars(double value, char* out);
 
 class TXLSWriteSheetData {
 public:
@@ -27,6 +30,8 @@ public:
     // Direct write: rows and cells pulled from the manager's write-cell event.
     void WriteEventRow(TCT_Row& row, bool& more);
     void WriteEventCell(TCT_Cell& cell, bool& more);
+    // Direct write of all rows as bytes; cells it does not cover go through the element model.
+    void WriteEventRows(TXpgWriteXML& writer);
 
     // Set for a sheet that may take its cells from the write-cell event.
     TXc12Manager* Manager = nullptr;
@@ -41,6 +46,7 @@ private:
     void WriteFormula(const TXLSCellItem& item, TCT_Cell& cell);
     void FindSharedMasters();
     void FillEventCell(TCT_Cell& cell);
+    bool PutEventCell(QByteArray& out);
 
     // Shared formulas that have exactly one master in the sheet: index -> area.
     struct TSharedArea {
@@ -54,4 +60,5 @@ private:
     TCT_SheetData& FSheetData;
     int FColumnIndex = 0;
     bool FPendingEventCell = false;  // a row's first cell, taken to number the row
+    QByteArray FRowBytes;            // one row's bytes, reused
 };

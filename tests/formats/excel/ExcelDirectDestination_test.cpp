@@ -101,3 +101,37 @@ TEST(ExcelDirectDestination, NewWorkbookReadsAsTheCellStorePathWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows as wide as a sheet: a value in the last column ends its row, and the
+// next row follows (it used to stop the write as a cell written twice).
+TEST(ExcelDirectDestination, RowsFillingTheLastColumn) {
+    testsupport::TempDir dir;
+    const QString path = dir.File(QStringLiteral("wide.xlsx"));
+    QStringList cols;
+    for (int c = 0; c < 16384; ++c)
+        cols << QStringLiteral("c%1").arg(c);
+    TTypedExcelWriter w;
+    w.SetFileName(path);
+    w.SetColumnNames(cols);
+    w.SetSourceColumnNames(cols);
+    w.SetSheetName(QStringLiteral("Data"));
+    w.SetSaveType(QStringLiteral("Replace"));
+    w.BeforeWork();
+    for (int r = 1; r <= 3; ++r) {
+        w.BeginRow();
+        w.SetValue(0, QStringLiteral("first %1").arg(r));
+        w.SetValue(16383, QStringLiteral("last %1").arg(r));
+        w.Write();
+    }
+    w.AfterWork();
+    const QStringList cells = OpenpyxlCells(path, {QStringLiteral("Data")});
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_TRUE(cells.contains(QStringLiteral("Data A%1 str 'first %2' General").arg(r + 1).arg(r)));
+        EXPECT_TRUE(cells.contains(QStringLiteral("Data XFD%1 str 'last %2' General").arg(r + 1).arg(r)));
+    }
+    EXPECT_TRUE(cells.contains(QStringLiteral("Data XFD1 str 'c16383' General")));
+}
+
+}  // namespace
