@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/src/xml/UxdDebug.h"
@@ -39,7 +38,8 @@ private:
 
 // The table in which a document keeps every distinct name and text once.
 // Ids start at 1 in the order of first appearance; the empty text is id 0.
-// Interning goes through a hash index; the sorted list is built on demand.
+// Interning goes through an open-addressing hash index of ids; the sorted
+// list is built on demand.
 class TxdStringTable : public TxdDebugComponent {
     QUORLANE_CLASS(TxdStringTable)
 public:
@@ -59,9 +59,14 @@ public:
     int64_t ByteCount() const { return FBytes; }
 
 private:
-    int32_t Add(std::string&& text);
-    std::vector<std::unique_ptr<TxdString>> FById;
-    std::unordered_map<std::string_view, int32_t> FIndex;
+    // The slot of text in FSlots: the one holding its id, or the empty one
+    // where it belongs.
+    size_t SlotOf(std::string_view text, uint32_t hash) const;
+    int32_t Add(std::string&& text, size_t slot, uint32_t hash);
+    void Grow();
+    std::deque<TxdString> FById;    // by id - 1; never moved, so lists may point at them
+    std::vector<uint32_t> FHashes;  // by id - 1
+    std::vector<int32_t> FSlots;    // ids; 0: empty; the size is a power of two
     TxdStringList FSorted;
     bool FSortedValid = true;
     int64_t FBytes = 0;
