@@ -92,9 +92,30 @@ constexpr qsizetype kLongText = 64 * 1024;
 constexpr qsizetype kLongLine = 1024 * 1024;
 }  // namespace
 
-void TTxtWriter::KeepLong(int columnIndex, QString text, bool quoted) {
+void TTxtWriter::KeepLong(int columnIndex, QString text, bool quoted, bool escaped) {
     FSpans[columnIndex] = {qsizetype(FLongValues.size()), kLongValue};
-    FLongValues.push_back({std::move(text), quoted});
+    FLongValues.push_back({std::move(text), quoted, escaped});
+}
+
+void TTxtWriter::WriteEscaped(QStringView text) {
+    const QChar quote = FQuote.isEmpty() ? QChar() : FQuote.front();
+    QString piece;
+    while (!text.isEmpty()) {
+        qsizetype n = std::min(text.size(), kLongText);
+        if (n < text.size() &&
+            ((text[n - 1] == u'\r' && text[n] == u'\n') || (text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())))
+            ++n;  // a CR LF or a surrogate pair is never split
+        piece = text.first(n).toString();
+        text = text.sliced(n);
+        if (!FQuote.isEmpty())
+            piece.replace(quote, FQuote + FQuote);
+        if (FReplaceCRLF) {
+            piece.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            piece.replace(u'\r', u' ');
+            piece.replace(u'\n', u' ');
+        }
+        WriteText(piece);
+    }
 }
 
 bool TTxtWriter::KeepPlainUtf8(int columnIndex, QStringView text, bool quoted) {
@@ -271,8 +292,10 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     if (isLong) {
         if (numeric && !breaksRecord)
             KeepLong(columnIndex, value, false);
-        else if (NeedsQuoteText(value))
+        else if (NeedsQuoteText(value) && FQuote.size() > 1)
             KeepLong(columnIndex, QuoteText(value, FReplaceCRLF), false);
+        else if (NeedsQuoteText(value))
+            KeepLong(columnIndex, value, true, true);
         else
             KeepLong(columnIndex, value, true);
         return;
@@ -349,7 +372,10 @@ void TTxtWriter::WritePieces(qsizetype count) {
         const TLongValue& value = FLongValues[size_t(span.Begin)];
         if (value.Quoted)
             put(FQuoteBytes);
-        WriteText(value.Text);
+        if (value.Escaped)
+            WriteEscaped(value.Text);
+        else
+            WriteText(value.Text);
         if (value.Quoted)
             put(FQuoteBytes);
     }

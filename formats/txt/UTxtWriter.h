@@ -73,7 +73,9 @@ private:
     void KeepValue(int columnIndex, const QByteArray& bytes);
     // Keeps a long value as text, encoded only when the line is written;
     // quoted: the quote text goes around it.
-    void KeepLong(int columnIndex, QString text, bool quoted);
+    void KeepLong(int columnIndex, QString text, bool quoted, bool escaped = false);
+    // Writes a long value as QuoteText would give it, piece by piece.
+    void WriteEscaped(QStringView text);
     // Writes the line piece by piece straight to the output, for lines with
     // long values.
     void WritePieces(qsizetype count);
@@ -93,6 +95,7 @@ private:
     struct TLongValue {
         QString Text;
         bool Quoted = false;
+        bool Escaped = false;  // the quote is doubled and line breaks replaced while it is written
     };
     std::vector<TSpan> FSpans;
     std::vector<TLongValue> FLongValues;  // the record's long values

@@ -331,7 +331,7 @@ TEST(TxtWriter, LongValuesWrittenInPieces) {
     const QString straddling = QString(65535, QLatin1Char('a')) + emoji + QString(70000, QChar(0xE9));
     const QString quoted =
         QString(40000, QLatin1Char('q')) + QStringLiteral("say \"hi\"\r\n") + QString(40000, QChar(0x6771));
-    const QString lineBreaks = QString(70000, QLatin1Char('l')) + QStringLiteral("\nx\ry");
+    const QString lineBreaks = QString(65535, QLatin1Char('l')) + QStringLiteral("\r\nx\ry\n\"") + emoji;
     const QList<QStringList> rows = {
         {straddling, "short", quoted},
         {"s", lineBreaks, ""},
