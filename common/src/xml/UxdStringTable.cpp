@@ -88,7 +88,7 @@ size_t TxdStringTable::SlotOf(std::string_view text, uint32_t hash) const {
         const int32_t id = FSlots[slot];
         if (id == 0)
             return slot;
-        if (FHashes[size_t(id) - 1] == hash && FById[size_t(id) - 1].Data == text)
+        if (FHashes[size_t(id) - 1] == hash && At(size_t(id) - 1).Data == text)
             return slot;
     }
 }
@@ -118,15 +118,20 @@ int32_t TxdStringTable::InternOwned(std::string&& text) {
 }
 
 int32_t TxdStringTable::Add(std::string&& text, size_t slot, uint32_t hash) {
-    if (FById.size() >= size_t(std::numeric_limits<int32_t>::max() - 1))
+    if (FCount >= size_t(std::numeric_limits<int32_t>::max() - 1))
         throw Exception(QStringLiteral("XML string table is full"));
-    const int32_t id = int32_t(FById.size()) + 1;
+    const int32_t id = int32_t(FCount) + 1;
     FBytes += int64_t(text.size());
-    FById.emplace_back(id, std::move(text));
+    if ((FCount & (kBlock - 1)) == 0) {
+        FBlocks.emplace_back();
+        FBlocks.back().reserve(kBlock);
+    }
+    FBlocks.back().emplace_back(id, std::move(text));
+    ++FCount;
     FHashes.push_back(hash);
     FSlots[slot] = id;
     FSortedValid = false;
-    if (FById.size() * 2 > FSlots.size())
+    if (FCount * 2 > FSlots.size())
         Grow();  // at most half full
     return id;
 }
@@ -134,7 +139,7 @@ int32_t TxdStringTable::Add(std::string&& text, size_t slot, uint32_t hash) {
 void TxdStringTable::Grow() {
     std::vector<int32_t> table(std::max<size_t>(FSlots.size() * 2, 64), 0);
     const size_t mask = table.size() - 1;
-    for (size_t i = 0; i < FById.size(); ++i) {
+    for (size_t i = 0; i < FCount; ++i) {
         size_t slot = FHashes[i] & mask;
         while (table[slot] != 0)
             slot = (slot + 1) & mask;
@@ -145,26 +150,27 @@ void TxdStringTable::Grow() {
 
 const std::string& TxdStringTable::StringRef(int32_t id) const {
     static const std::string empty;
-    if (id <= 0 || id > int32_t(FById.size()))
+    if (id <= 0 || id > int32_t(FCount))
         return empty;
-    return FById[size_t(id) - 1].Data;
+    return At(size_t(id) - 1).Data;
 }
 
 std::string TxdStringTable::GetStringById(int32_t id) {
     if (id <= 0)
         return {};
-    if (id > int32_t(FById.size())) {
+    if (id > int32_t(FCount)) {
         DebugMessage(this, dlWarn, "string ID not found");
         return {};
     }
-    return FById[size_t(id) - 1].Data;
+    return At(size_t(id) - 1).Data;
 }
 
 void TxdStringTable::Clear() {
     FSorted.Clear();
     FSlots.clear();
     FHashes.clear();
-    FById.clear();
+    FBlocks.clear();
+    FCount = 0;
     FBytes = 0;
     FSortedValid = true;
 }
@@ -173,9 +179,10 @@ const TxdStringList& TxdStringTable::Sorted() {
     if (!FSortedValid) {
         FSorted.Clear();
         std::vector<TxdString*> all;
-        all.reserve(FById.size());
-        for (TxdString& s : FById)
-            all.push_back(&s);
+        all.reserve(FCount);
+        for (std::vector<TxdString>& block : FBlocks)
+            for (TxdString& s : block)
+                all.push_back(&s);
         std::sort(all.begin(), all.end(), [](TxdString* a, TxdString* b) { return a->CompareTo(*b) < 0; });
         for (size_t i = 0; i < all.size(); ++i)
             FSorted.Insert(int(i), all[i]);

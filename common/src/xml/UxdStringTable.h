@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +51,7 @@ public:
     std::string GetStringById(int32_t id);
     const std::string& StringRef(int32_t id) const;
     void Clear();
-    int32_t Count() const { return int32_t(FById.size()); }
+    int32_t Count() const { return int32_t(FCount); }
     // The strings in CompareTo order.
     const TxdStringList& Sorted();
     // Bytes held by the strings (for memory reports).
@@ -64,7 +63,13 @@ private:
     size_t SlotOf(std::string_view text, uint32_t hash) const;
     int32_t Add(std::string&& text, size_t slot, uint32_t hash);
     void Grow();
-    std::deque<TxdString> FById;    // by id - 1; never moved, so lists may point at them
+    // The strings by id - 1, in blocks of kBlock that never move, so lists may point at them.
+    static constexpr size_t kBlockBits = 10;
+    static constexpr size_t kBlock = size_t(1) << kBlockBits;
+    TxdString& At(size_t index) { return FBlocks[index >> kBlockBits][index & (kBlock - 1)]; }
+    const TxdString& At(size_t index) const { return FBlocks[index >> kBlockBits][index & (kBlock - 1)]; }
+    std::vector<std::vector<TxdString>> FBlocks;
+    size_t FCount = 0;
     std::vector<uint32_t> FHashes;  // by id - 1
     std::vector<int32_t> FSlots;    // ids; 0: empty; the size is a power of two
     TxdStringList FSorted;
