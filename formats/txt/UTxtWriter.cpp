@@ -84,6 +84,40 @@ void TTxtWriter::KeepValue(int columnIndex, const QByteArray& bytes) {
     FRecordUsed += bytes.size();
 }
 
+namespace {
+// From this size (UTF-16 units) on a value is not copied into the record: it
+// is encoded straight into the output when the line is written.
+constexpr qsizetype kLongText = 64 * 1024;
+// A line of this size or more goes to the output piece by piece.
+constexpr qsizetype kLongLine = 1024 * 1024;
+}  // namespace
+
+void TTxtWriter::KeepLong(int columnIndex, QString text, bool quoted, bool escaped) {
+    FSpans[columnIndex] = {qsizetype(FLongValues.size()), kLongValue};
+    FLongValues.push_back({std::move(text), quoted, escaped});
+}
+
+void TTxtWriter::WriteEscaped(QStringView text) {
+    const QChar quote = FQuote.isEmpty() ? QChar() : FQuote.front();
+    QString piece;
+    while (!text.isEmpty()) {
+        qsizetype n = std::min(text.size(), kLongText);
+        if (n < text.size() &&
+            ((text[n - 1] == u'\r' && text[n] == u'\n') || (text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())))
+            ++n;  // a CR LF or a surrogate pair is never split
+        piece = text.first(n).toString();
+        text = text.sliced(n);
+        if (!FQuote.isEmpty())
+            piece.replace(quote, FQuote + FQuote);
+        if (FReplaceCRLF) {
+            piece.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            piece.replace(u'\r', u' ');
+            piece.replace(u'\n', u' ');
+        }
+        WriteText(piece);
+    }
+}
+
 bool TTxtWriter::KeepPlainUtf8(int columnIndex, QStringView text, bool quoted) {
     const char16_t delimiter = FDelimiter.size() == 1 ? FDelimiter.front().unicode() : u'\r';
     const char16_t quote = FQuote.isEmpty() ? u'\r' : FQuote.front().unicode();
@@ -108,13 +142,9 @@ bool TTxtWriter::KeepPlainUtf8(int columnIndex, QStringView text, bool quoted) {
 }
 
 void TTxtWriter::AppendQuoted(QStringView text, QByteArray& out) const {
-    const bool quoting = !FQuote.isEmpty();
-    const QChar quote = quoting ? FQuote.front() : QChar();
-    for (QChar c : text) {
-        if ((quoting && c == quote) || (FReplaceCRLF && (c == u'\r' || c == u'\n'))) {
-            AppendEncoded(QuoteText(text.toString(), FReplaceCRLF), out);
-            return;
-        }
+    if (NeedsQuoteText(text)) {
+        AppendEncoded(QuoteText(text.toString(), FReplaceCRLF), out);
+        return;
     }
     out.append(FQuoteBytes);
     AppendEncoded(text, out);
@@ -128,6 +158,7 @@ void TTxtWriter::WriteHeader() {
 void TTxtWriter::BeginRow() {
     FValueCount = 0;
     FRecordUsed = 0;
+    FLongValues.clear();
 }
 
 void TTxtWriter::TakeSlot(int columnIndex) {
@@ -243,8 +274,9 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
         }
     }
     const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
+    const bool isLong = value.size() >= kLongText && !FUtf16Line;
     // Most values hold no delimiter, quote or line break: written as they are.
-    if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1 &&
+    if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1 && !isLong &&
         KeepPlainUtf8(columnIndex, value, !numeric && !FQuote.isEmpty()))
         return;
     const bool breaksRecord = HoldsDelimiterOrBreak(value);
@@ -257,12 +289,32 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
                              : QString()) +
                         QStringLiteral(" holds the delimiter or a line break, and no quote character is set."));
     }
+    if (isLong) {
+        if (numeric && !breaksRecord)
+            KeepLong(columnIndex, value, false);
+        else if (NeedsQuoteText(value) && FQuote.size() > 1)
+            KeepLong(columnIndex, QuoteText(value, FReplaceCRLF), false);
+        else if (NeedsQuoteText(value))
+            KeepLong(columnIndex, value, true, true);
+        else
+            KeepLong(columnIndex, value, true);
+        return;
+    }
     FScratch.resize(0);
     if (numeric && !breaksRecord)
         AppendEncoded(value, FScratch);
     else
         AppendQuoted(value, FScratch);
     KeepValue(columnIndex, FScratch);
+}
+
+bool TTxtWriter::NeedsQuoteText(QStringView text) const {
+    const bool quoting = !FQuote.isEmpty();
+    const QChar quote = quoting ? FQuote.front() : QChar();
+    for (QChar c : text)
+        if ((quoting && c == quote) || (FReplaceCRLF && (c == u'\r' || c == u'\n')))
+            return true;
+    return false;
 }
 
 bool TTxtWriter::HoldsDelimiterOrBreak(QStringView value) const {
@@ -278,7 +330,11 @@ void TTxtWriter::Write() {
     const qsizetype delimiters = count == 0 ? 0 : (FTrailing ? count : count - 1);
     qsizetype size = delimiters * FDelimiterBytes.size() + FLineEndBytes.size();
     for (qsizetype i = 0; i < FValueCount; ++i)
-        size += FSpans[i].Size;
+        size += FSpans[i].Size == kLongValue ? kLongLine : FSpans[i].Size;
+    if (!FUtf16Line && size >= kLongLine) {
+        WritePieces(count);
+        return;
+    }
     // The line goes straight into the output unless it is encoded whole.
     if (FUtf16Line)
         FLine.resize(size);
@@ -299,4 +355,36 @@ void TTxtWriter::Write() {
         WriteText(QStringView(reinterpret_cast<const char16_t*>(FLine.constData()), FLine.size() / 2));
     else
         EndAppend();
+}
+
+void TTxtWriter::WritePieces(qsizetype count) {
+    const auto put = [this](const QByteArray& piece) { WriteEncoded(piece.constData(), piece.size()); };
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            put(FDelimiterBytes);
+        if (i >= FValueCount)
+            continue;
+        const TSpan& span = FSpans[i];
+        if (span.Size != kLongValue) {
+            WriteEncoded(FRecord.data() + span.Begin, span.Size);
+            continue;
+        }
+        const TLongValue& value = FLongValues[size_t(span.Begin)];
+        if (value.Quoted)
+            put(FQuoteBytes);
+        if (value.Escaped)
+            WriteEscaped(value.Text);
+        else
+            WriteText(value.Text);
+        if (value.Quoted)
+            put(FQuoteBytes);
+    }
+    if (FTrailing && count > 0)
+        put(FDelimiterBytes);
+    put(FLineEndBytes);
+    FLongValues.clear();
+    if (FRecord.size() > size_t(kLongLine)) {
+        FRecord.clear();  // the room of a long record is not kept
+        FRecord.shrink_to_fit();
+    }
 }

@@ -63,11 +63,22 @@ private:
     // which is encoded a line at a time.
     void AppendEncoded(QStringView text, QByteArray& out) const;
     void AppendQuoted(QStringView text, QByteArray& out) const;
+    // Whether the quoted value needs QuoteText: it holds the quote text or a
+    // line break that is replaced.
+    bool NeedsQuoteText(QStringView text) const;
     // Keeps the value quoted (or as it is) in UTF-8 as the value of the column;
     // false when it holds the delimiter, the quote or a line break, which take
     // the general way.
     bool KeepPlainUtf8(int columnIndex, QStringView text, bool quoted);
     void KeepValue(int columnIndex, const QByteArray& bytes);
+    // Keeps a long value as text, encoded only when the line is written;
+    // quoted: the quote text goes around it.
+    void KeepLong(int columnIndex, QString text, bool quoted, bool escaped = false);
+    // Writes a long value as QuoteText would give it, piece by piece.
+    void WriteEscaped(QStringView text);
+    // Writes the line piece by piece straight to the output, for lines with
+    // long values.
+    void WritePieces(qsizetype count);
     // Makes room for the value of the column (unset columns before it are empty).
     void TakeSlot(int columnIndex);
     // Room for size more bytes at the end of the record's values.
@@ -78,9 +89,16 @@ private:
     // say where each column's value is.
     struct TSpan {
         qsizetype Begin = 0;
-        qsizetype Size = 0;
+        qsizetype Size = 0;  // kLongValue: Begin indexes FLongValues
+    };
+    static constexpr qsizetype kLongValue = -1;
+    struct TLongValue {
+        QString Text;
+        bool Quoted = false;
+        bool Escaped = false;  // the quote is doubled and line breaks replaced while it is written
     };
     std::vector<TSpan> FSpans;
+    std::vector<TLongValue> FLongValues;  // the record's long values
     qsizetype FValueCount = 0;
     std::vector<char> FRecord;
     qsizetype FRecordUsed = 0;

@@ -71,6 +71,8 @@ void TFlatFileWriter::WriteBom() {
 
 namespace {
 constexpr qsizetype kFlushSize = 64 * 1024;
+constexpr qsizetype kTextPiece = 64 * 1024;  // UTF-16 units
+constexpr qsizetype kKeptRoom = 4 * 1024 * 1024;
 }  // namespace
 
 void TFlatFileWriter::WriteText(QStringView text) {
@@ -88,6 +90,15 @@ void TFlatFileWriter::WriteText(QStringView text) {
             AppendEscapingUnencodable(text);
         }
     } else {
+        // A long text goes in pieces, so no more than a piece's bytes are held.
+        while (text.size() > kTextPiece) {
+            qsizetype piece = kTextPiece;
+            if (QChar::isHighSurrogate(text[piece - 1].unicode()) && QChar::isLowSurrogate(text[piece].unicode()))
+                ++piece;  // a pair is never split
+            AppendWriterText(FEncoding, text.first(piece), FPending);
+            text = text.sliced(piece);
+            FlushOutput();
+        }
         AppendWriterText(FEncoding, text, FPending);
     }
     if (FPending.size() >= kFlushSize)
@@ -181,6 +192,12 @@ QString TFlatFileWriter::EncodingText() const {
 void TFlatFileWriter::WriteEncoded(const char* data, qsizetype size) {
     if (!FStream)
         throw Exception(QStringLiteral("No open output file: ") + FExpandedFileName);
+    if (size >= kFlushSize) {
+        // Large pieces go straight to the file, without a copy.
+        FlushOutput();
+        WriteToStream(data, size);
+        return;
+    }
     FPending.append(data, size);
     if (FPending.size() >= kFlushSize)
         FlushOutput();
@@ -202,10 +219,20 @@ void TFlatFileWriter::EndAppend() {
 void TFlatFileWriter::FlushOutput() {
     if (!FStream || FPending.isEmpty())
         return;
-    errno = 0;
-    const bool written = FStream->write(FPending) == FPending.size();
+    try {
+        WriteToStream(FPending.constData(), FPending.size());
+    } catch (const EWriteError&) {
+        FPending.resize(0);
+        throw;
+    }
     FPending.resize(0);
-    if (!written)
+    if (FPending.capacity() > kKeptRoom)
+        FPending = QByteArray();  // the room of a long line is not kept
+}
+
+void TFlatFileWriter::WriteToStream(const char* data, qsizetype size) {
+    errno = 0;
+    if (FStream->write(data, size) != size)
         throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
                           FailureReason(*FStream, errno));
 }

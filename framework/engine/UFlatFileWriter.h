@@ -85,6 +85,8 @@ private:
 
     // The target moved away by OpenFile goes back in its place.
     void RestoreBackup();
+    // Hands bytes to the open file; raises EWriteError when it fails.
+    void WriteToStream(const char* data, qsizetype size);
 
     QByteArray FPending;  // output not yet handed to the file
     TUnencodable FUnencodable = TUnencodable::Refuse;

@@ -44,6 +44,7 @@ QList<QStringList> PythonCsvRecords(const QString& path, const QString& delimite
                                     const QString& encoding) {
     const QString script = QStringLiteral(
         "import csv, json, sys\n"
+        "csv.field_size_limit(sys.maxsize)\n"
         "with open(sys.argv[1], newline='', encoding=sys.argv[4]) as f:\n"
         "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], quotechar=sys.argv[3], doublequote=True))))\n");
     QProcess p;

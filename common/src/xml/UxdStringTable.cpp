@@ -1,6 +1,7 @@
 #include "common/src/xml/UxdStringTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "common/src/base/UException.h"
@@ -52,56 +53,124 @@ bool TxdStringList::Find(std::string_view text, int& index) const {
     return false;
 }
 
+namespace {
+
+// A fast hash of the bytes, eight at a time.
+uint32_t HashOf(std::string_view text) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+    const char* p = text.data();
+    size_t n = text.size();
+    uint64_t h = 0xA0761D6478BD642FULL ^ (n * kMul);
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * kMul;
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ULL;
+    h ^= h >> 32;
+    return uint32_t(h);
+}
+
+}  // namespace
+
+size_t TxdStringTable::SlotOf(std::string_view text, uint32_t hash) const {
+    const size_t mask = FSlots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int32_t id = FSlots[slot];
+        if (id == 0)
+            return slot;
+        if (FHashes[size_t(id) - 1] == hash && At(size_t(id) - 1).Data == text)
+            return slot;
+    }
+}
+
 int32_t TxdStringTable::Intern(std::string_view text) {
     if (text.empty())
         return 0;
-    const auto it = FIndex.find(text);
-    if (it != FIndex.end())
-        return it->second;
-    return Add(std::string(text));
+    if (FSlots.empty())
+        Grow();
+    const uint32_t hash = HashOf(text);
+    const size_t slot = SlotOf(text, hash);
+    if (FSlots[slot] != 0)
+        return FSlots[slot];
+    return Add(std::string(text), slot, hash);
 }
 
 int32_t TxdStringTable::InternOwned(std::string&& text) {
     if (text.empty())
         return 0;
-    const auto it = FIndex.find(std::string_view(text));
-    if (it != FIndex.end())
-        return it->second;
-    return Add(std::move(text));
+    if (FSlots.empty())
+        Grow();
+    const uint32_t hash = HashOf(text);
+    const size_t slot = SlotOf(text, hash);
+    if (FSlots[slot] != 0)
+        return FSlots[slot];
+    return Add(std::move(text), slot, hash);
 }
 
-int32_t TxdStringTable::Add(std::string&& text) {
-    if (FById.size() >= size_t(std::numeric_limits<int32_t>::max() - 1))
+int32_t TxdStringTable::Add(std::string&& text, size_t slot, uint32_t hash) {
+    if (FCount >= size_t(std::numeric_limits<int32_t>::max() - 1))
         throw Exception(QStringLiteral("XML string table is full"));
-    const int32_t id = int32_t(FById.size()) + 1;
+    const int32_t id = int32_t(FCount) + 1;
     FBytes += int64_t(text.size());
-    FById.push_back(std::make_unique<TxdString>(id, std::move(text)));
-    FIndex.emplace(std::string_view(FById.back()->Data), id);
+    if ((FCount & (kBlock - 1)) == 0) {
+        FBlocks.emplace_back();
+        FBlocks.back().reserve(kBlock);
+    }
+    FBlocks.back().emplace_back(id, std::move(text));
+    ++FCount;
+    FHashes.push_back(hash);
+    FSlots[slot] = id;
     FSortedValid = false;
+    if (FCount * 2 > FSlots.size())
+        Grow();  // at most half full
     return id;
+}
+
+void TxdStringTable::Grow() {
+    std::vector<int32_t> table(std::max<size_t>(FSlots.size() * 2, 64), 0);
+    const size_t mask = table.size() - 1;
+    for (size_t i = 0; i < FCount; ++i) {
+        size_t slot = FHashes[i] & mask;
+        while (table[slot] != 0)
+            slot = (slot + 1) & mask;
+        table[slot] = int32_t(i + 1);
+    }
+    FSlots = std::move(table);
 }
 
 const std::string& TxdStringTable::StringRef(int32_t id) const {
     static const std::string empty;
-    if (id <= 0 || id > int32_t(FById.size()))
+    if (id <= 0 || id > int32_t(FCount))
         return empty;
-    return FById[size_t(id) - 1]->Data;
+    return At(size_t(id) - 1).Data;
 }
 
 std::string TxdStringTable::GetStringById(int32_t id) {
     if (id <= 0)
         return {};
-    if (id > int32_t(FById.size())) {
+    if (id > int32_t(FCount)) {
         DebugMessage(this, dlWarn, "string ID not found");
         return {};
     }
-    return FById[size_t(id) - 1]->Data;
+    return At(size_t(id) - 1).Data;
 }
 
 void TxdStringTable::Clear() {
     FSorted.Clear();
-    FIndex.clear();
-    FById.clear();
+    FSlots.clear();
+    FHashes.clear();
+    FBlocks.clear();
+    FCount = 0;
     FBytes = 0;
     FSortedValid = true;
 }
@@ -110,9 +179,10 @@ const TxdStringList& TxdStringTable::Sorted() {
     if (!FSortedValid) {
         FSorted.Clear();
         std::vector<TxdString*> all;
-        all.reserve(FById.size());
-        for (const auto& s : FById)
-            all.push_back(s.get());
+        all.reserve(FCount);
+        for (std::vector<TxdString>& block : FBlocks)
+            for (TxdString& s : block)
+                all.push_back(&s);
         std::sort(all.begin(), all.end(), [](TxdString* a, TxdString* b) { return a->CompareTo(*b) < 0; });
         for (size_t i = 0; i < all.size(); ++i)
             FSorted.Insert(int(i), all[i]);

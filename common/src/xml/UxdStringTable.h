@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/src/xml/UxdDebug.h"
@@ -39,7 +37,8 @@ private:
 
 // The table in which a document keeps every distinct name and text once.
 // Ids start at 1 in the order of first appearance; the empty text is id 0.
-// Interning goes through a hash index; the sorted list is built on demand.
+// Interning goes through an open-addressing hash index of ids; the sorted
+// list is built on demand.
 class TxdStringTable : public TxdDebugComponent {
     QUORLANE_CLASS(TxdStringTable)
 public:
@@ -52,16 +51,27 @@ public:
     std::string GetStringById(int32_t id);
     const std::string& StringRef(int32_t id) const;
     void Clear();
-    int32_t Count() const { return int32_t(FById.size()); }
+    int32_t Count() const { return int32_t(FCount); }
     // The strings in CompareTo order.
     const TxdStringList& Sorted();
     // Bytes held by the strings (for memory reports).
     int64_t ByteCount() const { return FBytes; }
 
 private:
-    int32_t Add(std::string&& text);
-    std::vector<std::unique_ptr<TxdString>> FById;
-    std::unordered_map<std::string_view, int32_t> FIndex;
+    // The slot of text in FSlots: the one holding its id, or the empty one
+    // where it belongs.
+    size_t SlotOf(std::string_view text, uint32_t hash) const;
+    int32_t Add(std::string&& text, size_t slot, uint32_t hash);
+    void Grow();
+    // The strings by id - 1, in blocks of kBlock that never move, so lists may point at them.
+    static constexpr size_t kBlockBits = 10;
+    static constexpr size_t kBlock = size_t(1) << kBlockBits;
+    TxdString& At(size_t index) { return FBlocks[index >> kBlockBits][index & (kBlock - 1)]; }
+    const TxdString& At(size_t index) const { return FBlocks[index >> kBlockBits][index & (kBlock - 1)]; }
+    std::vector<std::vector<TxdString>> FBlocks;
+    size_t FCount = 0;
+    std::vector<uint32_t> FHashes;  // by id - 1
+    std::vector<int32_t> FSlots;    // ids; 0: empty; the size is a power of two
     TxdStringList FSorted;
     bool FSortedValid = true;
     int64_t FBytes = 0;

@@ -1,6 +1,8 @@
 // The streams, the string table and the typed value texts beneath the library.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "XmlTestSupport.h"
 #include "common/src/xml/UXmlTextUtil.h"
 #include "common/src/xml/UxdStreams.h"
@@ -52,6 +54,48 @@ TEST(XmlSupport, StringTable) {
     int index = -1;
     EXPECT_TRUE(t.Sorted().Find("acb", index));
     EXPECT_EQ(t.Sorted().GetItems(index)->AsString(), "acb");
+}
+
+// Many texts, alike but for one byte (inside the hashed words or the tail,
+// holding NUL bytes too): each keeps the id of its first appearance through
+// the index's growth, and the sorted list holds each once.
+TEST(XmlSupport, StringTableKeepsIdsOfManyTexts) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 30000; ++i) {
+        std::string text(size_t(1 + i % 37), 'x');
+        text[size_t(i) % text.size()] = char(i / 37);
+        texts.push_back(text);
+    }
+    TxdStringTable t;
+    std::vector<int32_t> ids;
+    for (int round = 0; round < 2; ++round) {
+        t.Clear();
+        ids.clear();
+        int32_t next = 1;
+        for (const std::string& text : texts) {
+            const int32_t id = ids.size() % 2 ? t.Intern(text) : t.InternOwned(std::string(text));
+            ASSERT_LE(id, next);  // a new text takes the next id
+            if (id == next)
+                ++next;
+            ids.push_back(id);
+        }
+        ASSERT_EQ(t.Count(), next - 1);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(t.Intern(texts[i]), ids[i]) << i;
+            ASSERT_EQ(t.StringRef(ids[i]), texts[i]) << i;
+        }
+    }
+    const std::set<std::string> distinct(texts.begin(), texts.end());
+    EXPECT_EQ(size_t(t.Count()), distinct.size());
+    const TxdStringList& sorted = t.Sorted();
+    ASSERT_EQ(sorted.Count(), t.Count());
+    for (int i = 1; i < sorted.Count(); ++i)
+        ASSERT_LT(sorted.GetItems(i - 1)->CompareTo(*sorted.GetItems(i)), 0);
+    for (const std::string& text : distinct) {
+        int index = -1;
+        ASSERT_TRUE(sorted.Find(text, index));
+        EXPECT_EQ(sorted.GetItems(index)->Id, t.Intern(text));
+    }
 }
 
 TEST(XmlSupport, FloatTexts) {

@@ -322,6 +322,74 @@ TEST(TxtWriter, PythonCsvReadsWhatWasWritten) {
     }
 }
 
+// Values of 64K UTF-16 units and more are written straight into the output
+// in pieces: the bytes are those of short values, read back by Python's csv.
+TEST(TxtWriter, LongValuesWrittenInPieces) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    // A pair straddling the first piece's end, non-ASCII text, and the quote
+    // and line breaks in the middle of long values.
+    const QString straddling = QString(65535, QLatin1Char('a')) + emoji + QString(70000, QChar(0xE9));
+    const QString quoted =
+        QString(40000, QLatin1Char('q')) + QStringLiteral("say \"hi\"\r\n") + QString(40000, QChar(0x6771));
+    const QString lineBreaks = QString(65535, QLatin1Char('l')) + QStringLiteral("\r\nx\ry\n\"") + emoji;
+    const QList<QStringList> rows = {
+        {straddling, "short", quoted},
+        {"s", lineBreaks, ""},
+        {QString(300000, QLatin1Char('z')), straddling, lineBreaks},
+    };
+    struct Case {
+        const char* Name;
+        QString Encoding, PyEncoding;
+        bool ReplaceCRLF;
+    };
+    const Case cases[] = {
+        {"UTF-8, line breaks kept", "UTF-8", "utf-8-sig", false},
+        {"UTF-8, line breaks replaced", "UTF-8 + BOM", "utf-8-sig", true},
+        {"Unicode", "Unicode", "utf-16", false},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.File("long.csv");
+        WriteRows(
+            path,
+            [&](TTxtWriter& w) {
+                w.SetQuote("\"");
+                w.SetHeader(true);
+                w.SetReplaceCRLF(c.ReplaceCRLF);
+                w.SetEncodingName(c.Encoding);
+            },
+            {"a", "b", "c"}, rows);
+        QList<QStringList> expected = {{"a", "b", "c"}};
+        for (QStringList row : rows) {
+            if (c.ReplaceCRLF)
+                for (QString& value : row)
+                    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                        .replace(u'\r', u' ')
+                        .replace(u'\n', u' ');
+            expected += row;
+        }
+        EXPECT_EQ(testsupport::PythonCsvRecords(path, ",", "\"", c.PyEncoding), expected);
+    }
+    // The exact bytes: a long number left bare beside a long quoted text.
+    TTxtWriter w;
+    w.SetFileName(dir.File("bare.csv"));
+    w.SetQuote("\"");
+    w.SetQuoteNumbers(false);
+    w.InitBySource("t", {"n", "s"}, {{"n", ftInteger}, {"s", ftString}});
+    w.SetColumnNames({"n", "s"});
+    w.BeforeWork();
+    for (int i = 0; i < 2; ++i) {
+        w.BeginRow();
+        w.SetValue(0, QString(80000, QLatin1Char('7')));
+        w.SetValue(1, i == 0 ? straddling : QStringLiteral("x"));
+        w.Write();
+    }
+    w.AfterWork();
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("bare.csv")),
+              QByteArray(80000, '7') + ",\"" + straddling.toUtf8() + "\"\r\n" + QByteArray(80000, '7') + ",\"x\"\r\n");
+}
+
 TEST(TxtWriter, DateMacrosInFileName) {
     const QDateTime moment(QDate(2024, 3, 5), QTime(7, 8, 9));
     struct Case {
