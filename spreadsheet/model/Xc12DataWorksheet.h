@@ -7,6 +7,7 @@
 #include "spreadsheet/model/Xc12DataSheetViews.h"
 #include "spreadsheet/model/Xc12DataWorksheetParts.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
+#include "spreadsheet/package/XLSPivotTables5.h"
 
 #include <QByteArray>
 
@@ -180,6 +181,7 @@ public:
     TXc12Controls& Controls() { return FControls; }
     TXc12WebPublishItems& WebPublishItems() { return FWebPublishItems; }
     TXc12CustomProperties& CustomProperties() { return FCustomProperties; }
+    TXLSPivotTables& PivotTables() { return FPivotTables; }
     // The sheet's VML drawing part, kept as it was read.
     QByteArray LegacyDrawing;
     // Pictures placed on the sheet by the program.
@@ -191,6 +193,7 @@ public:
     int SheetId = 0;
     QString RelId;
     bool IsChartsheet = false;
+    bool IsDialogsheet = false;
 
 private:
     std::unique_ptr<TXLSCellMMU> FCells;
@@ -226,6 +229,7 @@ private:
     TXc12SheetFormatPr FSheetFormatPr;
     TXc12SheetProtection FSheetProtection;
     TCellRefs FCellWatches;
+    TXLSPivotTables FPivotTables;
 };
 
 class TXc12DataWorksheets : public TIndexObjectList<TXc12DataWorksheet> {

@@ -20,6 +20,7 @@ public:
     TOPCItem* AddConnections();
     TOPCItem* AddWorksheet(int n);
     TOPCItem* AddChartsheet(int n);
+    TOPCItem* AddDialogsheet(int n);
     TOPCItem* AddTheme(const QByteArray& data, int n);
     TOPCItem* AddExternalLink(int n);
     TOPCItem* AddExternalLinkPath(TOPCItem* part, const QString& path);
@@ -35,7 +36,8 @@ public:
     TOPCItem* AddHyperlink(TOPCItem* part, const QString& url);
     TOPCItem* AddTable(TOPCItem* part);
     TOPCItem* AddQueryTable(TOPCItem* part);
-    TOPCItem* AddPivotTable();
+    // id: the relationship id to take when it is free.
+    TOPCItem* AddPivotTable(const QString& id = QString());
     QString AddPrinterSettings(TOPCItem* part, const QByteArray& data);
 
     // Reading: streams over parts; nullptr where the table of parts allows absence.

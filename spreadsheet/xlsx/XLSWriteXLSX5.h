@@ -43,7 +43,7 @@ private:
     void AddWorkbookPart();
     void WriteKeptWorkbookParts();
     void DeclareKeptNamespaces(const TXPGDocXLSX& kept);
-    bool WriteKeptChartsheet(TXc12DataWorksheet& sheet);
+    bool WriteSheetRoot(TXc12DataWorksheet& sheet);
     void WriteDocPropsApp();
     void WriteStyles();
     void WriteNumberFormats(TCT_Stylesheet& root);
