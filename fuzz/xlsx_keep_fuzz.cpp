@@ -5,8 +5,9 @@
 // relationships, 'D' the drawing's relationships, 'W' the worksheet, 'C' the
 // content types, 'T' the table part, 'M' the comments part, 'V' the VML
 // drawing of the comments, 'S' the style sheet (differential formats, table
-// styles and colours are read into the model and written from it); 'Z' hands
-// the rest over as the whole package.
+// styles and colours are read into the model and written from it), 'P' the
+// sheet's pivot table part (its cache kept by the workbook), 'H' a chart sheet
+// after the worksheet; 'Z' hands the rest over as the whole package.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -98,6 +99,41 @@ std::map<QString, QByteArray> BaseParts() {
         rels + "<Relationship Id=\"rId1\" Type=\"" + rel + "/image\" Target=\"../media/image1.png\"/>" +
         "<Relationship Id=\"rId2\" Type=\"" + rel + "/drawing\" Target=\"drawing1.xml\"/></Relationships>";
     p["xl/media/image1.png"] = "\x89PNG";
+    p["xl/worksheets/_rels/sheet1.xml.rels"].replace(
+        "</Relationships>", "<Relationship Id=\"rId5\" Type=\"" + rel +
+                                "/pivotTable\" Target=\"../pivotTables/pivotTable1.xml\"/></Relationships>");
+    p["xl/pivotTables/pivotTable1.xml"] =
+        QByteArray("<pivotTableDefinition xmlns=\"") + kXlsxMain +
+        "\" name=\"P\" cacheId=\"4\" dataCaption=\"Values\"><location ref=\"D1:E3\" firstHeaderRow=\"1\" "
+        "firstDataRow=\"1\" firstDataCol=\"1\"/><pivotFields count=\"1\"><pivotField axis=\"axisRow\" "
+        "showAll=\"0\"><items count=\"1\"><item x=\"0\"/></items></pivotField></pivotFields><rowFields "
+        "count=\"1\"><field x=\"0\"/></rowFields></pivotTableDefinition>";
+    p["xl/pivotTables/_rels/pivotTable1.xml.rels"] =
+        rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
+        "/pivotCacheDefinition\" Target=\"../pivotCache/pivotCacheDefinition1.xml\"/></Relationships>";
+    p["xl/pivotCache/pivotCacheDefinition1.xml"] =
+        QByteArray("<pivotCacheDefinition xmlns=\"") + kXlsxMain +
+        "\"><cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:A2\" sheet=\"S\"/></cacheSource>"
+        "<cacheFields count=\"1\"><cacheField name=\"a\"><sharedItems/></cacheField></cacheFields>"
+        "</pivotCacheDefinition>";
+    p["xl/_rels/workbook.xml.rels"].replace(
+        "</Relationships>", "<Relationship Id=\"rId7\" Type=\"" + rel +
+                                "/pivotCacheDefinition\" Target=\"pivotCache/pivotCacheDefinition1.xml\"/>"
+                                "<Relationship Id=\"rId8\" Type=\"" +
+                                rel + "/chartsheet\" Target=\"chartsheets/sheet2.xml\"/></Relationships>");
+    p["xl/workbook.xml"].replace("</sheets>",
+                                 "<sheet name=\"C\" sheetId=\"2\" r:id=\"rId8\"/></sheets>"
+                                 "<pivotCaches><pivotCache cacheId=\"4\" r:id=\"rId7\"/></pivotCaches>");
+    p["xl/chartsheets/sheet2.xml"] =
+        QByteArray("<chartsheet xmlns=\"") + kXlsxMain + "\" xmlns:r=\"" + rel +
+        "\"><sheetPr><tabColor rgb=\"FF00B050\"/></sheetPr><sheetViews><sheetView zoomScale=\"90\" "
+        "workbookViewId=\"0\"/></sheetViews><sheetProtection content=\"1\" objects=\"1\"/><pageMargins left=\"0.7\" "
+        "right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/><pageSetup "
+        "orientation=\"landscape\"/><headerFooter><oddHeader>&amp;CH</oddHeader></headerFooter><drawing "
+        "r:id=\"rId1\"/></chartsheet>";
+    p["xl/chartsheets/_rels/sheet2.xml.rels"] = rels + "<Relationship Id=\"rId1\" Type=\"" + rel +
+                                                "/drawing\" Target=\"../drawings/drawing1.xml\"/>"
+                                                "</Relationships>";
     return p;
 }
 
@@ -111,6 +147,8 @@ QByteArray Package(char kind, const QByteArray& body) {
     case 'M': parts["xl/comments1.xml"] = body; break;
     case 'V': parts["xl/drawings/vmlDrawing1.vml"] = body; break;
     case 'S': parts["xl/styles.xml"] = body; break;
+    case 'P': parts["xl/pivotTables/pivotTable1.xml"] = body; break;
+    case 'H': parts["xl/chartsheets/sheet2.xml"] = body; break;
     default: parts["xl/worksheets/sheet1.xml"] = body; break;
     }
     return ZipParts(parts);

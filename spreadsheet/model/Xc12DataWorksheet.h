@@ -8,6 +8,7 @@
 #include "spreadsheet/model/Xc12DataWorksheetParts.h"
 #include "spreadsheet/model/Xc12Drawing.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
+#include "spreadsheet/package/XLSPivotTables5.h"
 
 #include <QByteArray>
 
@@ -171,6 +172,7 @@ public:
     // The sheet's drawing: pictures placed by the program and the anchors of the drawing part read.
     TXPGDocXLSXDrawing& Drawing() { return *FDrawing; }
     const TXPGDocXLSXDrawing& Drawing() const { return *FDrawing; }
+    TXLSPivotTables& PivotTables() { return FPivotTables; }
     // The sheet's VML drawing part, kept as it was read.
     QByteArray LegacyDrawing;
     // The sheet's elements and parts no reader consumed, written back with it.
@@ -180,6 +182,7 @@ public:
     int SheetId = 0;
     QString RelId;
     bool IsChartsheet = false;
+    bool IsDialogsheet = false;
 
 private:
     std::unique_ptr<TXLSCellMMU> FCells;
@@ -216,6 +219,7 @@ private:
     TXc12SheetFormatPr FSheetFormatPr;
     TXc12SheetProtection FSheetProtection;
     TCellRefs FCellWatches;
+    TXLSPivotTables FPivotTables;
 };
 
 class TXc12DataWorksheets : public TIndexObjectList<TXc12DataWorksheet> {

@@ -10,8 +10,9 @@ namespace {
 // Names the writer gives its own parts; a kept part never takes one.
 bool WriterName(const QString& name) {
     static const QRegularExpression made(
-        QStringLiteral("^(\\[content_types\\]\\.xml|.*\\.rels|docprops/(core|app)\\.xml|"
-                       "xl/(workbook|styles|sharedstrings)\\.xml|xl/(worksheets|chartsheets)/sheet[0-9]+\\.xml)$"),
+        QStringLiteral(
+            "^(\\[content_types\\]\\.xml|.*\\.rels|docprops/(core|app)\\.xml|"
+            "xl/(workbook|styles|sharedstrings)\\.xml|xl/(worksheets|chartsheets|dialogsheets)/sheet[0-9]+\\.xml)$"),
         QRegularExpression::CaseInsensitiveOption);
     return made.match(name).hasMatch();
 }

@@ -54,6 +54,7 @@ void TOPC_XLSX::OpenRead(QIODevice& stream) {
 void TOPC_XLSX::OpenWrite(QIODevice& stream) {
     TOPCContainer::OpenWrite(stream);
     FPrinterSettings = 0;
+    FPivotTables = 0;
 }
 
 void TOPC_XLSX::Close() {
@@ -132,6 +133,13 @@ TOPCItem* TOPC_XLSX::AddChartsheet(int n) {
     CheckWorkbook();
     CurrentSheet =
         AddPart(Workbook, T("chartsheet"), Num("chartsheets/sheet%1.xml", n), CT("spreadsheetml.Chartsheet+xml"));
+    return CurrentSheet;
+}
+
+TOPCItem* TOPC_XLSX::AddDialogsheet(int n) {
+    CheckWorkbook();
+    CurrentSheet =
+        AddPart(Workbook, T("dialogsheet"), Num("dialogsheets/sheet%1.xml", n), CT("spreadsheetml.dialogsheet+xml"));
     return CurrentSheet;
 }
 
@@ -221,12 +229,14 @@ TOPCItem* TOPC_XLSX::AddQueryTable(TOPCItem* part) {
                    CT("spreadsheetml.queryTable+xml"));
 }
 
-TOPCItem* TOPC_XLSX::AddPivotTable() {
+TOPCItem* TOPC_XLSX::AddPivotTable(const QString& id) {
     if (!CurrentSheet)
         throw Exception(QStringLiteral("OPC sheet is not open."));
     ++FPivotTables;
-    return AddPart(CurrentSheet, T("pivotTable"), Num("../pivotTables/pivotTable%1.xml", FPivotTables),
-                   CT("spreadsheetml.pivotTable+xml"));
+    TOPCItem* item =
+        CurrentSheet->AddChildAs(id, T("pivotTable"), Num("../pivotTables/pivotTable%1.xml", FPivotTables), false);
+    ContentTypes().AddOverride(item->GetPartName(), CT("spreadsheetml.pivotTable+xml"));
+    return item;
 }
 
 QString TOPC_XLSX::AddPrinterSettings(TOPCItem* part, const QByteArray& data) {

@@ -21,6 +21,7 @@ public:
     TOPCItem* AddConnections(const QString& id = {});
     TOPCItem* AddWorksheet(int n);
     TOPCItem* AddChartsheet(int n);
+    TOPCItem* AddDialogsheet(int n);
     TOPCItem* AddTheme(const QByteArray& data, int n);
     TOPCItem* AddExternalLink(int n, const QString& id = {});
     // type: the relationship type as read (such as the one of a missing path); empty is externalLinkPath.
@@ -38,7 +39,8 @@ public:
     TOPCItem* AddHyperlink(TOPCItem* part, const QString& url);
     TOPCItem* AddTable(TOPCItem* part);
     TOPCItem* AddQueryTable(TOPCItem* part);
-    TOPCItem* AddPivotTable();
+    // id: the relationship id to take when it is free.
+    TOPCItem* AddPivotTable(const QString& id = QString());
     QString AddPrinterSettings(TOPCItem* part, const QByteArray& data);
 
     // Reading: streams over parts; nullptr where the table of parts allows absence.

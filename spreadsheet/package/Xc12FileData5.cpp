@@ -51,11 +51,6 @@ TXLSPivotCacheDefinition* TXLSPivotCacheDefinitions::FindByCacheId(int64_t id) c
     return nullptr;
 }
 
-TXLSPivotTable* TXLSPivotTables::Add() {
-    FItems.push_back(std::make_unique<TXLSPivotTable>());
-    return FItems.back().get();
-}
-
 TXc12FileData::TXc12FileData() { SetDefaults(); }
 
 void TXc12FileData::SetDefaults() {

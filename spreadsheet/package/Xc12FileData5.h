@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "spreadsheet/package/XLSOpcXlsx5.h"
+#include "spreadsheet/package/XLSPivotTables5.h"
 #include "spreadsheet/package/XLSUtils5.h"
 #include "spreadsheet/package/xpgPSimpleDOM.h"
 #include "spreadsheet/package/xpgParseDocPropsApp.h"
@@ -71,23 +72,6 @@ public:
     TXLSPivotCacheDefinition* GetItems(int i) const {
         return static_cast<TXLSPivotCacheDefinition*>(TIndexObjectList::GetItems(i));
     }
-};
-
-class TXLSPivotTable : public TObject {
-    QUORLANE_CLASS(TXLSPivotTable)
-public:
-    TXLSPivotCacheDefinition* Cache = nullptr;
-    TXpgSimpleDOM Xml;
-};
-
-class TXLSPivotTables {
-public:
-    TXLSPivotTable* Add();
-    int Count() const { return int(FItems.size()); }
-    TXLSPivotTable* GetItems(int i) const { return FItems.at(size_t(i)).get(); }
-    void Clear() { FItems.clear(); }
-private:
-    std::vector<std::unique_ptr<TXLSPivotTable>> FItems;
 };
 
 // The package state of one workbook between reading and writing: the

@@ -426,6 +426,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
         ws->Name = e.Name;
         ws->RelId = e.RelId;
         ws->IsChartsheet = e.Kind == TXLSXReadSheet::skChartsheet;
+        ws->IsDialogsheet = e.Kind == TXLSXReadSheet::skDialogsheet;
         TXc12Sheet* ms = FManager.Workbook().Sheets.Add();
         ms->Name = e.Name;
         ms->SheetId = e.SheetId;
@@ -453,8 +454,8 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
 
     for (size_t i = 0; i < kept.size(); ++i) {
         FSheet = sheets.GetItems(int(i));
-        if (FSheet->IsChartsheet) {
-            FSheet->Kept = FPackage->KeepChartsheet(FSheet->RelId);
+        if (FSheet->IsChartsheet || FSheet->IsDialogsheet) {
+            FSheet->Kept = FPackage->ReadSheetRoot(FSheet->RelId);
             continue;
         }
         FSharedFormulas.clear();

@@ -139,7 +139,7 @@ struct TXLSXReadSheet {
     int SheetId = 0;
     int State = 0;  // visible 0, hidden 1, very hidden 2
     QString RelId;
-    enum TKind { skWorksheet, skChartsheet, skOther } Kind = skWorksheet;
+    enum TKind { skWorksheet, skChartsheet, skDialogsheet, skOther } Kind = skWorksheet;
 };
 
 class TXLSPivotCacheDefinitions;
@@ -255,8 +255,8 @@ public:
     bool ReadSharedStrings(const std::function<void(const TXLSXReadString&)>& onString);
     void ReadWorkbook(TXLSXReadWorkbook& workbook);
     void ReadWorksheet(const QString& relId, TXLSXSheetEvents& events);
-    // A chart sheet, kept whole with the parts below it.
-    std::shared_ptr<TXc12KeptContent> KeepChartsheet(const QString& relId);
+    // A chart sheet or dialog sheet: its part read into its root, the parts below it kept.
+    std::shared_ptr<TXc12KeptContent> ReadSheetRoot(const QString& relId);
     // The images among the kept parts (each once, however many drawings show
     // it): part name, content type and bytes.
     void ForEachImage(const std::function<void(const QString&, const QString&, const QByteArray&)>& visit) const;

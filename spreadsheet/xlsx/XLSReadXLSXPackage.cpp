@@ -521,6 +521,8 @@ void TXLSXPackageReader::ReadWorkbook(TXLSXReadWorkbook& workbook) {
             const TOPCItem* target = wbPart ? wbPart->FindById(sh->R_id) : nullptr;
             if (target && OPCTypes::SameType(target->RelType, OPCTypes::Office("chartsheet")))
                 r.Kind = TXLSXReadSheet::skChartsheet;
+            else if (target && OPCTypes::SameType(target->RelType, OPCTypes::Office("dialogsheet")))
+                r.Kind = TXLSXReadSheet::skDialogsheet;
             else if (target && !OPCTypes::SameType(target->RelType, OPCTypes::Office("worksheet")))
                 r.Kind = TXLSXReadSheet::skOther;
             workbook.Sheets.push_back(r);
@@ -649,21 +651,31 @@ void TXLSXPackageReader::ReadPivotCaches(const TCT_Workbook& wb, TXLSXReadWorkbo
     workbook.PivotCaches = std::move(caches);
 }
 
-std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::KeepChartsheet(const QString& relId) {
+std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QString& relId) {
     TOPC_XLSX& c = FImpl->Data.Container;
     TOPCItem* item = c.Workbook ? c.Workbook->FindById(relId) : nullptr;
-    if (!item)
-        return nullptr;
+    const bool chart = item && OPCTypes::SameType(item->RelType, OPCTypes::Office("chartsheet"));
+    if (!item || (!chart && !OPCTypes::SameType(item->RelType, OPCTypes::Office("dialogsheet"))))
+        throw Exception(QStringLiteral("The sheet \"%1\" named by the workbook of \"%2\" is missing")
+                            .arg(relId, FImpl->DisplayName));
+    const QString part = item->GetPartName();
+    const int entry = c.EntryIndexOf(part);
+    if (entry < 0)
+        throw Exception(QStringLiteral("The part \"%1\" of \"%2\" is missing").arg(part, FImpl->DisplayName));
     auto kept = std::make_shared<TXLSXKeptSheet>();
     kept->Parts = FImpl->Kept;
+    FImpl->Load(c.Archive()->OpenEntry(entry), *kept->Doc, part, [] {});
+    const TSmlPart want = chart ? TSmlPart::Chartsheet : TSmlPart::Dialogsheet;
+    if (kept->Doc->Root()->Read != want)
+        throw Exception(
+            QStringLiteral("The part \"%1\" of \"%2\" holds no %3")
+                .arg(part, FImpl->DisplayName, chart ? QStringLiteral("chart sheet") : QStringLiteral("dialog sheet")));
     try {
-        kept->Chartsheet = FImpl->Kept->KeepPart(c, *item);
+        kept->Rels = FImpl->Kept->Keep(c, *item, [](const QString& type) { return !WrittenFromModel(type); });
     } catch (const Exception& e) {
-        throw Exception(QStringLiteral("Can not keep the part \"%1\" of \"%2\": %3")
-                            .arg(item->GetPartName(), FImpl->DisplayName, e.Message()));
+        throw Exception(QStringLiteral("Can not keep the parts of \"%1\" of \"%2\": %3")
+                            .arg(part, FImpl->DisplayName, e.Message()));
     }
-    if (!kept->Chartsheet)
-        return nullptr;
     return kept;
 }
 

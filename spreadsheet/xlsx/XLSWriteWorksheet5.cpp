@@ -1,6 +1,7 @@
 // One worksheet part: the sheet-level elements around the streamed sheet data.
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
+#include "common/src/base/UException.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 #include "spreadsheet/xlsx/XLSXDrawing5.h"
@@ -11,7 +12,7 @@
 #include <algorithm>
 
 void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
-    if (WriteKeptChartsheet(sheet))
+    if (WriteSheetRoot(sheet))
         return;
     const int n = sheet.Index + 1;
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
@@ -77,23 +78,44 @@ void TXLSWriteXLSX::WriteWorksheet(TXc12DataWorksheet& sheet) {
     QIODevice* stream = c.CreateItemStream(FCurrentSheetPart);
     FDoc->SaveToStream(*stream, TSmlPart::Worksheet);
     c.CloseItemStream(FCurrentSheetPart, stream);
+    // After the hyperlinks: the sheet names no pivot table by its relationship id.
+    sheet.PivotTables().Write(c, FPackage.Written());
     c.CloseItem(FCurrentSheetPart);
     FDoc->OnWriteCol = nullptr;
     root.Clear();
     FCurrentSheet = nullptr;
 }
 
-// A chart sheet read from a workbook goes back as it was, under its new part name.
-bool TXLSWriteXLSX::WriteKeptChartsheet(TXc12DataWorksheet& sheet) {
+// A chart sheet or dialog sheet read from a workbook: written from its root,
+// numbered with the worksheets, with the parts below it as they were kept.
+bool TXLSWriteXLSX::WriteSheetRoot(TXc12DataWorksheet& sheet) {
     auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
-    if (!kept || !kept->Chartsheet)
+    if (!kept || !kept->Doc)
         return false;
+    const TSmlPart kind = kept->Doc->Root()->Read;
+    if (kind != TSmlPart::Chartsheet && kind != TSmlPart::Dialogsheet)
+        return false;
+    // Cells put into such a sheet would be lost: the write fails instead.
+    TXLSCellMMU& cells = sheet.Cells();
+    if (cells.BeginIterate(0) && cells.Next())
+        throw Exception(QStringLiteral("The sheet \"%1\" is a %2 and can hold no cells")
+                            .arg(sheet.Name, kind == TSmlPart::Chartsheet ? QStringLiteral("chart sheet")
+                                                                          : QStringLiteral("dialog sheet")));
     TOPC_XLSX& c = FPackage.Container();
-    TOPCItem* part = c.AddChartsheet(sheet.Index + 1);
+    const int n = sheet.Index + 1;
+    TOPCItem* part = kind == TSmlPart::Chartsheet ? c.AddChartsheet(n) : c.AddDialogsheet(n);
     FSheetRelIds << part->GetId();
-    FPackage.WriteKept(part, kept->Chartsheet->Rels);
-    c.WriteItem(part, kept->Chartsheet->Data);
-    c.CloseItem(part);
+    FPackage.WriteKept(part, kept->Rels);
+    DeclareKeptNamespaces(*kept->Doc);
+    if (kind == TSmlPart::Chartsheet)
+        FDoc->GetChartsheet()->Assign(*kept->Doc->GetChartsheet());
+    else
+        FDoc->GetDialogsheet()->Assign(*kept->Doc->GetDialogsheet());
+    StoreRoot(part, kind);
+    if (kind == TSmlPart::Chartsheet)
+        FDoc->GetChartsheet()->Clear();
+    else
+        FDoc->GetDialogsheet()->Clear();
     return true;
 }
 

@@ -49,7 +49,7 @@ private:
     void WriteExternalLinks();
     QString WriteExternalLink(int n);
     void DeclareKeptNamespaces(const TXPGDocXLSX& kept);
-    bool WriteKeptChartsheet(TXc12DataWorksheet& sheet);
+    bool WriteSheetRoot(TXc12DataWorksheet& sheet);
     void WriteDocPropsApp();
     void WriteStyles();
     void WriteNumberFormats(TCT_Stylesheet& root);

@@ -1308,6 +1308,7 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
         XLSXSheetParts::Read(*kept->Doc->GetWorksheet(), sheet);
         XLSXSheetSettings::Read(*kept->Doc->GetWorksheet(), sheet);
         XLSXSheetParts::ReadTables(kept->Rels, sheet);
+        XLSXSheetParts::ReadPivotTables(kept->Rels, kept->Parts, sheet);
         XLSXSheetParts::ReadComments(kept->Rels, kept->Doc->GetWorksheet()->LegacyDrawing->R_id, sheet,
                                      [this](const TXLSXReadFont& f) { return RunFont(f); });
         XLSXDrawing::Read(kept->Rels, kept->Doc->GetWorksheet()->Drawing->R_id, kept->Parts, sheet,

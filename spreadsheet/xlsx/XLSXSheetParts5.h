@@ -52,6 +52,10 @@ void WriteFilter(const TXc12AutoFilter& filter, TCT_AutoFilter& e);
 void WriteTable(const TXc12Table& table, TCT_Table& e);
 // The sheet's table parts kept by the read become its tables.
 void ReadTables(std::vector<TXLSKeptRel>& rels, TXc12DataWorksheet& sheet);
+// The sheet's pivot table parts kept by the read become its pivot tables and
+// leave the kept relationships; parts keeps the parts they name alive.
+void ReadPivotTables(std::vector<TXLSKeptRel>& rels, const std::shared_ptr<TXLSKeptParts>& parts,
+                     TXc12DataWorksheet& sheet);
 // The sheet's comments part kept by the read becomes its comments, their
 // note shapes taken out of the VML drawing named by vmlRelId; fontOf gives
 // the style sheet's font of a run.

@@ -258,16 +258,16 @@ TEST(XlsxRead, MergedCellsHyperlinksAndDimension) {
     EXPECT_EQ(l.Book->Items(0).GetLastRow(), 0);
 }
 
-TEST(XlsxRead, DialogSheetsAreSkipped) {
+TEST(XlsxRead, MacroSheetsAreSkipped) {
     TParts parts = OneSheet(Data(Row("<c r=\"A1\"><v>1</v></c>")));
-    parts["xl/workbook.xml"].replace("</sheets>", "<sheet name=\"Dlg\" sheetId=\"2\" r:id=\"rId9\"/></sheets>");
+    parts["xl/workbook.xml"].replace("</sheets>", "<sheet name=\"Mac\" sheetId=\"2\" r:id=\"rId9\"/></sheets>");
     parts["xl/_rels/workbook.xml.rels"].replace(
         "</Relationships>",
         "<Relationship Id=\"rId9\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/dialogsheet\" "
-        "Target=\"dialogsheets/sheet2.xml\"/></Relationships>");
-    parts["xl/dialogsheets/sheet2.xml"] =
-        "<dialogsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+        "Type=\"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet\" "
+        "Target=\"macrosheets/sheet2.xml\"/></Relationships>");
+    parts["xl/macrosheets/sheet2.xml"] =
+        "<xm:macrosheet xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\"/>";
     TLoaded l = Load(parts);
     ASSERT_EQ(l.Error, "");
     ASSERT_EQ(l.Book->GetCount(), 1);
