@@ -153,7 +153,8 @@ void TXpgSimpleDOM::BeginElement() {
     }
     for (int i = 0; i < FAttributes.GetCount(); ++i) {
         QString v = FAttributes.GetValues(i);
-        XmlNormalizeAttrValue(v);
+        if (NormalizeAttributes)
+            XmlNormalizeAttrValue(v);
         node->Attributes.Add(FAttributes.GetAttributes(i), v);
     }
     FStack.push_back(node);

@@ -78,6 +78,9 @@ public:
     int MaxNodes = 1000000;
     // Element text is kept with its leading and trailing blanks.
     bool KeepBlanks = false;
+    // Attribute values lose their tabs and line breaks (those written as
+    // character references too); off, they are kept as the XML reader gives them.
+    bool NormalizeAttributes = true;
 
 protected:
     void BeginElement() override;

@@ -638,6 +638,8 @@ void TXLSXPackageReader::ReadPivotCaches(const TCT_Workbook& wb, TXLSXReadWorkbo
             }
             TXLSPivotCacheDefinition* d = caches->Add();
             d->CacheId = e.CacheId;
+            // Shared items keep their line breaks and tabs.
+            d->Xml.NormalizeAttributes = false;
             d->Xml.LoadFromBytes(bytes);
             d->PartName = name;
             d->Records.Stream = records;

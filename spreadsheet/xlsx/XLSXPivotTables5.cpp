@@ -14,6 +14,8 @@ void XLSXSheetParts::ReadPivotTables(std::vector<TXLSKeptRel>& rels, const std::
         }
         TXLSPivotTable* t = sheet.PivotTables().Add();
         const QString part = r->Part->PartName;
+        // Item and field names keep their line breaks and tabs.
+        t->Xml.NormalizeAttributes = false;
         try {
             t->Xml.LoadFromBytes(r->Part->Data);
         } catch (const Exception& e) {

@@ -226,6 +226,26 @@ TEST(XlsxSheetRoots, DialogSheetIsReadAndWrittenFromItsRoot) {
     EXPECT_TRUE(error.contains("The sheet \"Second\" is a dialog sheet and can hold no cells")) << error.toStdString();
 }
 
+// Names with line breaks and tabs, written as character references, go back as they were.
+TEST(XlsxSheetRoots, PivotTableNamesKeepTheirBreaks) {
+    TParts p = xlsxread::OneSheet("<sheetData/>");
+    p["xl/worksheets/_rels/sheet1.xml.rels"] = PkgRels + "<Relationship Id=\"rId1\" Type=\"" + RelNs +
+                                               "/pivotTable\" Target=\"../pivotTables/pivotTable1.xml\"/>"
+                                               "</Relationships>";
+    p["xl/pivotTables/pivotTable1.xml"] = "<pivotTableDefinition xmlns=\"" + MainNs +
+                                          "\" name=\"two&#10;lines&#9;tab\" cacheId=\"1\" dataCaption=\"V &amp; W\">"
+                                          "<location ref=\"A1:B2\" firstHeaderRow=\"1\" firstDataRow=\"1\" "
+                                          "firstDataCol=\"1\"/></pivotTableDefinition>";
+    QTemporaryDir dir;
+    TXLSComponent5 book;
+    ASSERT_EQ(LoadError(book, p), "");
+    const QString path = dir.filePath(QStringLiteral("names.xlsx"));
+    WriteFile(path, book.SaveToBytes());
+    const QByteArray part = xlsxpeers::PartBytes(path, QStringLiteral("xl/pivotTables/pivotTable1.xml"));
+    EXPECT_TRUE(part.contains("name=\"two&#10;lines&#9;tab\"")) << part.toStdString();
+    EXPECT_TRUE(part.contains("dataCaption=\"V &amp; W\"")) << part.toStdString();
+}
+
 // Broken pivot table, chart sheet and dialog sheet parts fail the read with
 // a message naming the part.
 TEST(XlsxSheetRoots, BrokenPartsFailNamingThePart) {
