@@ -82,6 +82,7 @@ void TDirectExcelObject::Open() {
     StopStream();
     FAllNames.clear();
     FSheets.clear();
+    FLogged.clear();
     TXLSComponent5 component;
     bool ordered = true;
     QString unordered;
@@ -260,11 +261,14 @@ bool TDirectExcelObject::NextRow() {
         return false;
     std::unique_lock lock(FLock);
     FChanged.wait(lock, [this] { return !FQueue.empty() || FFinished; });
+    std::vector<QString> warnings;
+    warnings.swap(FWarnings);
     if (FQueue.empty()) {
         FStreamEnded = true;
-        if (FError) {
-            const std::exception_ptr error = FError;
-            lock.unlock();
+        const std::exception_ptr error = FError;
+        lock.unlock();
+        LogWarnings(warnings);
+        if (error) {
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& e) {
@@ -278,8 +282,19 @@ bool TDirectExcelObject::NextRow() {
     FQueue.pop_front();
     lock.unlock();
     FChanged.notify_all();
+    LogWarnings(warnings);
     FBatchPos = 0;
     return NextRow();
+}
+
+// The stream's warnings go to the log on this thread, each once however
+// often the sheet is read again.
+void TDirectExcelObject::LogWarnings(const std::vector<QString>& warnings) {
+    for (const QString& text : warnings)
+        if (!FLogged.contains(text)) {
+            FLogged.insert(text);
+            LogWorkbookWarning(FFileName, text);
+        }
 }
 
 void TDirectExcelObject::StartStream() {
@@ -296,6 +311,7 @@ void TDirectExcelObject::StartStream() {
     FBatchPos = 0;
     FAsked = -1;
     FQueue.clear();
+    FWarnings.clear();
     FStop = false;
     FFinished = false;
     FError = nullptr;
@@ -385,6 +401,10 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
         TXLSComponent5 component;
         component.SetFilename(fileName);
         component.Password = password;
+        component.OnWarning = [this](int, const QString& text) {
+            std::lock_guard lock(FLock);
+            FWarnings.push_back(text);
+        };
         component.SetDirectRead(true);
         component.SetOnReadCell([&](TXLSEventCell& e) {
             if (e.SheetIndex != sheetIndex) {

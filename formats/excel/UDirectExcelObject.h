@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QSet>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -93,6 +94,7 @@ private:
     void StopStream();
     void RunStream(QString fileName, QString password, int sheetIndex, TStreamCheck check);
     bool NextRow();
+    void LogWarnings(const std::vector<QString>& warnings);
 
     QString FOpenedWith;                 // the password the workbook opened with
     QStringList FAllNames;               // every sheet of the component, in order
@@ -106,6 +108,7 @@ private:
     size_t FBatchPos = 0;
     bool FStreamEnded = true;
     int FStreams = 0;
+    QSet<QString> FLogged;  // the warnings logged since Open
 
     // Shared with the stream thread.
     std::thread FThread;
@@ -115,4 +118,5 @@ private:
     bool FStop = false;
     bool FFinished = false;
     std::exception_ptr FError;
+    std::vector<QString> FWarnings;
 };
