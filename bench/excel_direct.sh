@@ -6,7 +6,10 @@
 # for quorlane, LibreOffice (soffice), Gnumeric (ssconvert), xlsxwriter
 # (constant_memory), openpyxl (read_only), SheetJS, xlwt and xlrd.
 # The reading jobs also run with [Excel] DirectRead=0 ("quorlane-store"): the
-# source then reads the workbook into the cell store, as before direct reading.
+# source then reads the workbook into the cell store, as before direct reading;
+# "quorlane-counted" reads the .xlsx with its dimension element taken out, so
+# the direct read counts the sheet in a first pass before streaming it.
+# XLSX_READ_ONLY=1 runs the XLSX -> CSV jobs only.
 # Every command runs pinned to the same two cores (CORES, default 6,7), RUNS
 # times (default 3); the table shows the best time and the largest peak.
 # Usage: bench/excel_direct.sh [rows] [xls rows]   (QUORLANE_EXE=path skips the Release build)
@@ -60,6 +63,7 @@ DestHeader=-1"
 }
 to_excel "$work/to.qlx" "$work/data.csv" "$work/q.xlsx"
 from_excel "$work/from.qlx" "$work/q.xlsx" "$work/q.csv"
+from_excel "$work/from-counted.qlx" "$work/q-counted.xlsx" "$work/q-counted.csv"
 to_excel "$work/to-xls.qlx" "$work/small.csv" "$work/q.xls"
 from_excel "$work/from-xls.qlx" "$work/q.xls" "$work/q-xls.csv"
 
@@ -113,6 +117,18 @@ if (mode === 'write') {
 }
 JS
 
+strip_dimension() {  # strip_dimension <workbook> <copy without its sheets' dimension elements>
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import re, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as dst:
+    for info in src.infolist():
+        data = src.read(info.filename)
+        if info.filename.startswith('xl/worksheets/sheet'):
+            data = re.sub(rb'<dimension [^>]*/>', b'', data)
+        dst.writestr(info, data)
+PY
+}
+
 profile="file://$work/lo-profile"
 mkdir -p "$work/lo" "$work/lo2" "$work/lo3" "$work/lo4"
 soffice -env:UserInstallation="$profile" --headless --terminate_after_init >/dev/null 2>&1 || true
@@ -122,28 +138,39 @@ printf '[Excel]\nDirectRead=0\n' >"$work/store-data/Quorlane/config.ini"
 store=(env XDG_DATA_HOME="$work/store-data" taskset -c "$cores")
 run_node=(env NODE_PATH="$node_path" taskset -c "$cores" node --max-old-space-size=16384)
 
-bench_measure "csv->xlsx quorlane" "${pin[@]}" "$exe" session="$work/to.qlx" logfile="$work/to.log"
-bench_measure "csv->xlsx soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to xlsx --outdir "$work/lo" "$work/data.csv"
-bench_measure "csv->xlsx ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:xlsx2 "$work/data.csv" "$work/g.xlsx"
-bench_measure "csv->xlsx xlsxwriter" "${pin[@]}" /usr/bin/python3 "$work/xlsxwriter_write.py" "$work/data.csv" "$work/x.xlsx"
-bench_measure "csv->xlsx sheetjs" "${run_node[@]}" "$work/sheetjs.js" write "$work/data.csv" "$work/s.xlsx"
+if [ -n "${XLSX_READ_ONLY:-}" ]; then
+  "${pin[@]}" "$exe" session="$work/to.qlx" logfile="$work/to.log"
+else
+  bench_measure "csv->xlsx quorlane" "${pin[@]}" "$exe" session="$work/to.qlx" logfile="$work/to.log"
+  bench_measure "csv->xlsx soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to xlsx --outdir "$work/lo" "$work/data.csv"
+  bench_measure "csv->xlsx ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:xlsx2 "$work/data.csv" "$work/g.xlsx"
+  bench_measure "csv->xlsx xlsxwriter" "${pin[@]}" /usr/bin/python3 "$work/xlsxwriter_write.py" "$work/data.csv" "$work/x.xlsx"
+  bench_measure "csv->xlsx sheetjs" "${run_node[@]}" "$work/sheetjs.js" write "$work/data.csv" "$work/s.xlsx"
+fi
+strip_dimension "$work/q.xlsx" "$work/q-counted.xlsx"
 bench_measure "xlsx->csv quorlane" "${pin[@]}" "$exe" session="$work/from.qlx" logfile="$work/from.log"
 bench_measure "xlsx->csv quorlane-store" "${store[@]}" "$exe" session="$work/from.qlx" logfile="$work/from-store.log"
+bench_measure "xlsx->csv quorlane-counted" "${pin[@]}" "$exe" session="$work/from-counted.qlx" logfile="$work/from-counted.log"
 bench_measure "xlsx->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo2" "$work/q.xlsx"
 bench_measure "xlsx->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xlsx" "$work/g.csv"
 bench_measure "xlsx->csv openpyxl" "${pin[@]}" /usr/bin/python3 "$work/openpyxl_read.py" "$work/q.xlsx" "$work/o.csv"
 bench_measure "xlsx->csv sheetjs" "${run_node[@]}" "$work/sheetjs.js" read "$work/q.xlsx" "$work/s.csv"
-bench_measure "csv->xls quorlane" "${pin[@]}" "$exe" session="$work/to-xls.qlx" logfile="$work/to-xls.log"
-bench_measure "csv->xls soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to xls --outdir "$work/lo3" "$work/small.csv"
-bench_measure "csv->xls ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:excel_biff8 "$work/small.csv" "$work/g.xls"
-bench_measure "csv->xls xlwt" "${pin[@]}" /usr/bin/python3 "$work/xlwt_write.py" "$work/small.csv" "$work/w.xls"
-bench_measure "xls->csv quorlane" "${pin[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls.log"
-bench_measure "xls->csv quorlane-store" "${store[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls-store.log"
-bench_measure "xls->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo4" "$work/q.xls"
-bench_measure "xls->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xls" "$work/g-xls.csv"
-bench_measure "xls->csv xlrd" "${pin[@]}" /usr/bin/python3 "$work/xlrd_read.py" "$work/q.xls" "$work/r.csv"
+if [ -z "${XLSX_READ_ONLY:-}" ]; then
+  bench_measure "csv->xls quorlane" "${pin[@]}" "$exe" session="$work/to-xls.qlx" logfile="$work/to-xls.log"
+  bench_measure "csv->xls soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to xls --outdir "$work/lo3" "$work/small.csv"
+  bench_measure "csv->xls ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:excel_biff8 "$work/small.csv" "$work/g.xls"
+  bench_measure "csv->xls xlwt" "${pin[@]}" /usr/bin/python3 "$work/xlwt_write.py" "$work/small.csv" "$work/w.xls"
+  bench_measure "xls->csv quorlane" "${pin[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls.log"
+  bench_measure "xls->csv quorlane-store" "${store[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls-store.log"
+  bench_measure "xls->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo4" "$work/q.xls"
+  bench_measure "xls->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xls" "$work/g-xls.csv"
+  bench_measure "xls->csv xlrd" "${pin[@]}" /usr/bin/python3 "$work/xlrd_read.py" "$work/q.xls" "$work/r.csv"
+fi
 
 # Each job's ratio is against quorlane's time for it.
 bench_base() { echo "${1%% *} quorlane"; }
 bench_table "time/quorlane" this/base
-echo "rows read back: quorlane $(($(wc -l <"$work/q.csv") - 1)) of $rows (xlsx), $(($(wc -l <"$work/q-xls.csv") - 1)) of $xls_rows (xls)"
+cmp -s "$work/q.csv" "$work/q-counted.csv" && echo "xlsx -> csv: one pass and counted first give the same bytes"
+if [ -z "${XLSX_READ_ONLY:-}" ]; then
+  echo "rows read back: quorlane $(($(wc -l <"$work/q.csv") - 1)) of $rows (xlsx), $(($(wc -l <"$work/q-xls.csv") - 1)) of $xls_rows (xls)"
+fi

@@ -52,12 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const Exception&) {
     }
-    // The same input read directly: every cell through the read-cell event.
+    // The same input read directly: every cell through the read-cell event,
+    // the rest of a sheet passed over after a few of its cells now and then.
     TXLSComponent5 direct;
     direct.SetDirectRead(true);
     qint64 chars = 0;
-    direct.SetOnReadCell(
-        [&chars](TXLSEventCell& e) { chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size(); });
+    const int skipAfter = size > 0 ? data[size - 1] % 8 : 0;
+    int inSheet = 0, sheet = -1;
+    direct.SetOnReadCell([&](TXLSEventCell& e) {
+        chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size();
+        inSheet = e.SheetIndex == sheet ? inSheet + 1 : 1;
+        sheet = e.SheetIndex;
+        e.SkipSheet = skipAfter > 0 && inSheet >= skipAfter;
+    });
     try {
         direct.LoadFromBytes(kind == 'Z' ? body : Package(kind, body));
     } catch (const Exception&) {

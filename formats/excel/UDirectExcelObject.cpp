@@ -1,9 +1,9 @@
 #include "formats/excel/UDirectExcelObject.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 #include "common/src/base/UException.h"
+#include "formats/excel/UExcelReader.h"
 #include "formats/excel/UNativeExcelObject.h"
 #include "framework/core/UConfigIni.h"
 #include "framework/core/UWorkProgress.h"
@@ -65,27 +65,30 @@ TDirectExcelObject::TDirectExcelObject() = default;
 
 TDirectExcelObject::~TDirectExcelObject() { StopStream(); }
 
-bool TDirectExcelObject::Enabled(const QString& setting, bool xlsx, qint64 bytes) {
+bool TDirectExcelObject::Enabled(const QString& setting, bool xlsx) {
     const QString v = setting.trimmed();
     if (v == QLatin1String("0"))
         return false;
     if (v == QLatin1String("1"))
         return true;
-    return xlsx && bytes >= DirectReadMinBytes;
+    return xlsx;
 }
 
-bool TDirectExcelObject::Enabled(const QString& fileName, bool xlsx) {
-    return Enabled(TConfigIni::Global().Value(QStringLiteral("Excel"), QStringLiteral("DirectRead")), xlsx,
-                   QFileInfo(fileName).size());
+bool TDirectExcelObject::EnabledFor(bool xlsx) {
+    return Enabled(TConfigIni::Global().Value(QStringLiteral("Excel"), QStringLiteral("DirectRead")), xlsx);
 }
 
 void TDirectExcelObject::Open() {
     StopStream();
     FAllNames.clear();
     FSheets.clear();
+    FLogged.clear();
     TXLSComponent5 component;
     bool ordered = true;
     QString unordered;
+    // A declared extent is believed only where a wrong one could not hide
+    // too many empty cells from the source's check.
+    const qint64 maxEmpty = TExcelReader::MaxEmptyCells();
     try {
         component.SetFilename(FFileName);
         FOpenedWith = Password;
@@ -108,10 +111,18 @@ void TDirectExcelObject::Open() {
                 if (sheet->Index >= 0 && sheet->Index != e.SheetIndex) {
                     ordered = false;  // two sheets of one name: the cell store tells
                     unordered = e.SheetName;
+                    sheet->DeclaredRow = sheet->DeclaredCol = -1;
+                    sheet->Declared = false;
+                } else if (sheet->Index < 0 && e.DeclaredLastRow >= 0 && e.DeclaredLastCol >= 0 &&
+                           (qint64(e.DeclaredLastRow) + 1) * (qint64(e.DeclaredLastCol) + 1) <= maxEmpty) {
+                    sheet->DeclaredRow = e.DeclaredLastRow;
+                    sheet->DeclaredCol = e.DeclaredLastCol;
                 }
                 sheet->Index = e.SheetIndex;
                 lastRow = sheet->LastRow;
             }
+            if (sheet->Declared)
+                return;  // a reader that can not pass over the rest
             if (e.Row < lastRow) {
                 ordered = false;
                 unordered = e.SheetName;
@@ -125,8 +136,30 @@ void TDirectExcelObject::Open() {
                     sheet->First.append(QString());
                 sheet->First[e.Col] = PlainText(TakeCell(component.Manager(), e));
             }
+            if (sheet->DeclaredRow < 0)
+                return;
+            if (sheet->FirstValueRow < 0)
+                sheet->FirstValueRow = e.Row;
+            // Believed when the first row with values reaches the declared
+            // last column, so that column is known to hold a value; else counted.
+            if (e.Row > sheet->DeclaredRow || e.Col > sheet->DeclaredCol) {
+                sheet->DeclaredRow = sheet->DeclaredCol = -1;
+            } else if (e.Row > sheet->FirstValueRow) {
+                if (sheet->LastCol == sheet->DeclaredCol) {
+                    sheet->Declared = true;
+                    e.SkipSheet = true;
+                } else {
+                    sheet->DeclaredRow = sheet->DeclaredCol = -1;
+                }
+            }
         });
         component.Read();
+        for (TSheetInfo& info : FSheets)
+            if (info.Declared) {
+                info.LastRow = info.DeclaredRow;
+                info.LastCol = info.DeclaredCol;
+                info.Cells = -1;
+            }
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -165,6 +198,14 @@ qint64 TDirectExcelObject::StoredCellCount(const QString& sheetName) const {
     return FSheets.value(sheetName).Cells;
 }
 
+bool TDirectExcelObject::EndsBefore(int row) {
+    const auto it = FSheets.constFind(GetCurrentSheetName());
+    if (row < 1 || it == FSheets.constEnd() || !it->Declared)
+        return false;
+    MoveTo(row - 1);
+    return FRow.Row < row - 1;
+}
+
 QVariant TDirectExcelObject::CellVariant(int row, int column) {
     const TCell* c = Find(row - 1, column - 1);
     if (!c)
@@ -189,9 +230,7 @@ QString TDirectExcelObject::CellValue(int row, int column) {
     return c->Kind == TCell::ckBoolean ? XLSBooleanText(c->Boolean) : c->Text;
 }
 
-const TDirectExcelObject::TCell* TDirectExcelObject::Find(int row, int column) {
-    if (row < 0 || column < 0)
-        return nullptr;
+void TDirectExcelObject::MoveTo(int row) {
     const QString sheet = GetCurrentSheetName();
     if (FStreamSheet != sheet || row < FAsked || FStreamSheet.isEmpty()) {
         StopStream();
@@ -201,6 +240,12 @@ const TDirectExcelObject::TCell* TDirectExcelObject::Find(int row, int column) {
     FAsked = row;
     while (FRow.Row < row && NextRow()) {
     }
+}
+
+const TDirectExcelObject::TCell* TDirectExcelObject::Find(int row, int column) {
+    if (row < 0 || column < 0)
+        return nullptr;
+    MoveTo(row);
     if (FRow.Row != row || size_t(column) >= FRow.Cells.size())
         return nullptr;
     const TCell& c = FRow.Cells[size_t(column)];
@@ -216,11 +261,14 @@ bool TDirectExcelObject::NextRow() {
         return false;
     std::unique_lock lock(FLock);
     FChanged.wait(lock, [this] { return !FQueue.empty() || FFinished; });
+    std::vector<QString> warnings;
+    warnings.swap(FWarnings);
     if (FQueue.empty()) {
         FStreamEnded = true;
-        if (FError) {
-            const std::exception_ptr error = FError;
-            lock.unlock();
+        const std::exception_ptr error = FError;
+        lock.unlock();
+        LogWarnings(warnings);
+        if (error) {
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& e) {
@@ -234,17 +282,36 @@ bool TDirectExcelObject::NextRow() {
     FQueue.pop_front();
     lock.unlock();
     FChanged.notify_all();
+    LogWarnings(warnings);
     FBatchPos = 0;
     return NextRow();
 }
 
+// The stream's warnings go to the log on this thread, each once however
+// often the sheet is read again.
+void TDirectExcelObject::LogWarnings(const std::vector<QString>& warnings) {
+    for (const QString& text : warnings)
+        if (!FLogged.contains(text)) {
+            FLogged.insert(text);
+            LogWorkbookWarning(FFileName, text);
+        }
+}
+
 void TDirectExcelObject::StartStream() {
-    const int index = FSheets.value(FStreamSheet).Index;
+    const TSheetInfo info = FSheets.value(FStreamSheet);
+    const int index = info.Index;
+    TStreamCheck check;
+    check.Sheet = FStreamSheet;
+    if (info.Declared) {
+        check.LastRow = info.LastRow;
+        check.LastCol = info.LastCol;
+    }
     FRow = {};
     FBatch.clear();
     FBatchPos = 0;
     FAsked = -1;
     FQueue.clear();
+    FWarnings.clear();
     FStop = false;
     FFinished = false;
     FError = nullptr;
@@ -252,8 +319,8 @@ void TDirectExcelObject::StartStream() {
     if (index < 0)
         return;
     ++FStreams;
-    FThread =
-        std::thread([this, file = FFileName, password = FOpenedWith, index] { RunStream(file, password, index); });
+    FThread = std::thread(
+        [this, file = FFileName, password = FOpenedWith, index, check] { RunStream(file, password, index, check); });
 }
 
 void TDirectExcelObject::StopStream() {
@@ -276,16 +343,49 @@ void TDirectExcelObject::StopStream() {
 
 // The stream thread: reads the workbook again with its own component and
 // hands over the rows of one sheet; it ends after that sheet's last cell.
-void TDirectExcelObject::RunStream(QString fileName, QString password, int sheetIndex) {
+// Earlier sheets are passed over. Each batch is put in row order before it is
+// handed over (a row given twice has its cells joined, later ones winning).
+void TDirectExcelObject::RunStream(QString fileName, QString password, int sheetIndex, TStreamCheck check) {
     std::vector<TRow> batch;
+    batch.reserve(BatchRows);
     TRow row;
-    bool seen = false;
+    bool seen = false, pastFirst = false;
+    int handed = -1;
+    const bool declared = check.LastRow >= 0;
+    const auto fail = [&](const QString& text) {
+        throw Exception(text + QStringLiteral("; [Excel] DirectRead=0 in config.ini reads it whole"));
+    };
     const auto hand = [&](bool last) {
         if (row.Row >= 0)
             batch.push_back(std::move(row));
         row = {};
         if (batch.empty() || (!last && batch.size() < BatchRows))
             return;
+        const auto byRow = [](const TRow& a, const TRow& b) { return a.Row < b.Row; };
+        if (!std::is_sorted(batch.begin(), batch.end(), byRow)) {
+            std::stable_sort(batch.begin(), batch.end(), byRow);
+            size_t out = 0;
+            for (size_t i = 1; i < batch.size(); ++i) {
+                if (batch[i].Row != batch[out].Row) {
+                    if (++out != i)
+                        batch[out] = std::move(batch[i]);
+                    continue;
+                }
+                std::vector<TCell>& to = batch[out].Cells;
+                std::vector<TCell>& from = batch[i].Cells;
+                if (to.size() < from.size())
+                    to.resize(from.size());
+                for (size_t c = 0; c < from.size(); ++c)
+                    if (from[c].Kind != TCell::ckNone)
+                        to[c] = std::move(from[c]);
+            }
+            batch.resize(out + 1);
+        }
+        if (batch.front().Row <= handed)
+            fail(QStringLiteral("row %1 stands in the file after rows already read (up to row %2)")
+                     .arg(batch.front().Row + 1)
+                     .arg(handed + 1));
+        handed = batch.back().Row;
         std::unique_lock lock(FLock);
         FChanged.wait(lock, [this] { return FQueue.size() < QueuedBatches || FStop; });
         if (FStop)
@@ -301,16 +401,30 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
         TXLSComponent5 component;
         component.SetFilename(fileName);
         component.Password = password;
+        component.OnWarning = [this](int, const QString& text) {
+            std::lock_guard lock(FLock);
+            FWarnings.push_back(text);
+        };
         component.SetDirectRead(true);
         component.SetOnReadCell([&](TXLSEventCell& e) {
             if (e.SheetIndex != sheetIndex) {
                 if (seen)
                     throw TStreamStop();  // the sheet is read
+                e.SkipSheet = true;
                 return;
             }
             if (!HasValue(e))
                 return;
             seen = true;
+            if (declared) {
+                if (e.Row > check.LastRow || e.Col > check.LastCol)
+                    fail(QStringLiteral(
+                             "cell %1 holds a value beyond the last row and column (%2) its dimension declares")
+                             .arg(ColRowToRefStr(e.Col, e.Row), ColRowToRefStr(check.LastCol, check.LastRow)));
+                if (e.Row == 0 && pastFirst)
+                    fail(QStringLiteral("its first row stands after later rows in the file"));
+                pastFirst = pastFirst || e.Row > 0;
+            }
             if (e.Row != row.Row) {
                 hand(false);
                 row.Row = e.Row;
@@ -323,7 +437,11 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
             component.Read();
         } catch (const TStreamStop&) {
         }
-        hand(true);
+        try {
+            hand(true);
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(check.Sheet, e.Message()));
+        }
     } catch (const TStreamStop&) {
     } catch (...) {
         error = std::current_exception();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QSet>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -10,14 +11,21 @@
 
 #include "framework/engine/UExcelObject.h"
 
-// Workbook access that keeps no sheet's cells. Open reads the workbook once
-// through the workbook component's direct read for each sheet's extent, count
-// of values and first row; the current sheet's cells are then read once more
+// Workbook access that keeps no sheet's cells. Open reads the workbook
+// through the workbook component's direct read for each sheet's first row and
+// extent: an .xlsx sheet declares its extent in its dimension element, and
+// only its first rows are read then; a sheet without one (and every .xls
+// sheet) is read whole to count it. The current sheet's cells are then read
 // on a thread of their own and handed over in row order, a few rows at a time.
 // Only the shared strings, styles and the file's bytes stay in memory. Rows are
 // asked in ascending order; asking an earlier row reads the sheet again.
-// Open raises when a sheet's rows stand out of order in the file (the cell
-// store then reads it).
+// An extent is believed when the sheet's first row with values reaches its
+// declared last column. Open raises when a counted sheet's rows stand out of
+// order in the file (the cell store then reads it). A declared sheet is
+// checked as it streams: rows out of order within a few hundred are put in
+// order, rows past the last value are not read, and a value outside the
+// declared extent or rows further out of order fail the read naming the
+// sheet, as the header already given would be wrong.
 class TDirectExcelObject : public TExcelObject {
     QUORLANE_CLASS(TDirectExcelObject)
 public:
@@ -32,6 +40,7 @@ public:
     void SelectSheet(int position) override { SheetIndex = position; }
     void Reopen() override { StopStream(); }
     void Close() override { StopStream(); }
+    bool EndsBefore(int row) override;
     QVariant CellVariant(int row, int column) override;
     QString CellText(int row, int column) override;
     QString CellValue(int row, int column) override;
@@ -44,12 +53,10 @@ public:
     // How many times the cells of a sheet have been read on the stream thread.
     int Streams() const { return FStreams; }
     // Whether a sheet of this workbook is read so: [Excel] DirectRead of
-    // config.ini, 1 always, 0 never; otherwise (the default) an .xlsx of at
-    // least DirectReadMinBytes, whose cell store would grow with its rows. A
-    // smaller workbook, and an .xls (at most 65,536 rows), read faster whole.
-    static bool Enabled(const QString& setting, bool xlsx, qint64 bytes);
-    static bool Enabled(const QString& fileName, bool xlsx);
-    static constexpr qint64 DirectReadMinBytes = qint64(16) << 20;
+    // config.ini, 1 always, 0 never; otherwise (the default) every .xlsx. An
+    // .xls (at most 65,536 rows) reads faster whole.
+    static bool Enabled(const QString& setting, bool xlsx);
+    static bool EnabledFor(bool xlsx);
 
     // A cell as the stream hands it over.
     struct TCell {
@@ -70,12 +77,24 @@ private:
         qint64 Cells = 0;
         int LastRow = -1, LastCol = -1;
         QStringList First;
+        // The extent the sheet declares, while it is believed; Declared once
+        // the first row is read and the rest passed over (Cells unknown).
+        int DeclaredRow = -1, DeclaredCol = -1;
+        int FirstValueRow = -1;
+        bool Declared = false;
+    };
+    // What the stream checks of a declared sheet.
+    struct TStreamCheck {
+        QString Sheet;
+        int LastRow = -1, LastCol = -1;  // -1: the sheet was counted
     };
     const TCell* Find(int row, int column);
+    void MoveTo(int row);
     void StartStream();
     void StopStream();
-    void RunStream(QString fileName, QString password, int sheetIndex);
+    void RunStream(QString fileName, QString password, int sheetIndex, TStreamCheck check);
     bool NextRow();
+    void LogWarnings(const std::vector<QString>& warnings);
 
     QString FOpenedWith;                 // the password the workbook opened with
     QStringList FAllNames;               // every sheet of the component, in order
@@ -89,6 +108,7 @@ private:
     size_t FBatchPos = 0;
     bool FStreamEnded = true;
     int FStreams = 0;
+    QSet<QString> FLogged;  // the warnings logged since Open
 
     // Shared with the stream thread.
     std::thread FThread;
@@ -98,4 +118,5 @@ private:
     bool FStop = false;
     bool FFinished = false;
     std::exception_ptr FError;
+    std::vector<QString> FWarnings;
 };

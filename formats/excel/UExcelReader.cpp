@@ -182,7 +182,14 @@ void TExcelReader::MoveOn() {
 }
 
 // Sheets narrower than the first are read too: their missing cells are empty.
-bool TExcelReader::HasMore() { return RowIndex < FDataRows; }
+// One sheet whose row count was declared, not counted, may end sooner; it is
+// asked at its end too, so a value past the declared rows is not lost unseen.
+bool TExcelReader::HasMore() {
+    if (FAllSheets)
+        return RowIndex < FDataRows;
+    const bool ends = FExcel->EndsBefore(RowIndex + 1 + HeaderOffset());
+    return RowIndex < FDataRows && !ends;
+}
 
 void TExcelReader::Next() {
     MoveOn();
@@ -280,7 +287,7 @@ void TAdaptiveExcelReader::OpenForRecords(const QString& fileName) {
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
     const TWorkbookFileKind kind = SniffWorkbookBytes(head);
     if ((kind == TWorkbookFileKind::wfkXls || kind == TWorkbookFileKind::wfkXlsx) &&
-        TDirectExcelObject::Enabled(fileName, kind == TWorkbookFileKind::wfkXlsx)) {
+        TDirectExcelObject::EnabledFor(kind == TWorkbookFileKind::wfkXlsx)) {
         try {
             FDirect->OpenFile(fileName);
             if (!FDirect->SheetNames().isEmpty()) {

@@ -47,6 +47,13 @@ public:
     virtual QVariant CellVariant(int row, int column) = 0;
     virtual QString CellText(int row, int column) = 0;
     virtual QString CellValue(int row, int column) = 0;
+    // True when the current sheet holds no value in this row or after it. An
+    // access whose row counts are exact answers false; one that took a
+    // sheet's extent from what the file declares finds out as it reads.
+    virtual bool EndsBefore(int row) {
+        Q_UNUSED(row);
+        return false;
+    }
     // The cells holding a value in a listed sheet; -1 where the access can not tell.
     virtual qint64 StoredCellCount(const QString& sheetName) const {
         Q_UNUSED(sheetName);

@@ -41,6 +41,13 @@ public:
     int FirstRow = 0, LastRow = 65535;
     int FirstCol = 0, LastCol = 255;
     TXc12XF* Style = nullptr;
+    // The last row and column the sheet's dimension element declares, -1 when
+    // it declares none (or the file kind has none); set before the sheet's
+    // first cell.
+    int DeclaredLastRow = -1, DeclaredLastCol = -1;
+    // Set by a read-cell handler that needs no more cells of the current
+    // sheet: the .xlsx reader then passes over the rest of it.
+    bool SkipSheet = false;
 
 private:
     TXLSCellType FCellType = xctNone;

@@ -139,6 +139,17 @@ void TXpgReadXML::SkipElement() { FSkipRequested = true; }
 
 QString TXpgReadXML::GetComment() const { return QString::fromUtf8(FBuf.constData() + FCommentStart, FCommentLen); }
 
+// Whether the text is these bytes, all ASCII.
+static bool SameAscii(const QString& text, const char* bytes, int64_t len) {
+    if (text.size() != len)
+        return false;
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    for (int64_t i = 0; i < len; ++i)
+        if (uchar(bytes[i]) >= 0x80 || t[i] != char16_t(uchar(bytes[i])))
+            return false;
+    return true;
+}
+
 QString TXpgReadXML::Decode(int64_t first, int64_t len, bool attribute) const {
     const char* p = FBuf.constData() + first;
     bool plain = true;
@@ -262,6 +273,40 @@ QString XmlDecodeXEscapes(const QString& text) {
         out += text[i];
     }
     return out;
+}
+
+// Decode into a string not shared with anyone, its storage reused for an
+// ASCII value without references (most are).
+void TXpgReadXML::DecodeAttribute(QString& out, int64_t first, int64_t len) const {
+    const char* p = FBuf.constData() + first;
+    bool reuse = len > 0 && out.isDetached() && out.capacity() >= len;
+    for (int64_t i = 0; reuse && i < len; ++i) {
+        const char c = p[i];
+        reuse = uchar(c) < 0x80 && c != '&' && c != '\r' && c != '\t' && c != '\n';
+    }
+    if (!reuse) {
+        out = Decode(first, len, true);
+        return;
+    }
+    out.resize(len);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (int64_t i = 0; i < len; ++i)
+        d[i] = char16_t(uchar(p[i]));
+}
+
+// The tag name at these bytes into prefix and local name, its hashes and
+// its namespace.
+void TXpgReadXML::SplitTagName(int64_t nameStart, int64_t nameLen) {
+    const char* name = FBuf.constData() + nameStart;
+    const char* c = nameLen > 0 ? static_cast<const char*>(memrchr(name, ':', size_t(nameLen))) : nullptr;
+    const int64_t colon = c ? c - name : -1;
+    FPrefixStart = nameStart;
+    FPrefixLen = colon < 0 ? 0 : colon;
+    FLocalStart = colon < 0 ? nameStart : nameStart + colon + 1;
+    FLocalLen = colon < 0 ? nameLen : nameLen - colon - 1;
+    FTagHashA = XmlBytesHashA(FBuf.constData() + FLocalStart, int(FLocalLen));
+    FTagHashB = XmlBytesHashB(FBuf.constData() + FLocalStart, int(FLocalLen));
+    FNamespace = ResolvePrefix(colon < 0 ? QByteArray() : QByteArray(name, colon), true);
 }
 
 QString TXpgReadXML::ResolvePrefix(const QByteArray& prefix, bool isElement) const {
@@ -439,9 +484,8 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
     }
     if (int(FOpen.size()) >= MaxDepth)
         Fail(QStringLiteral("XML nested deeper than %1 elements").arg(MaxDepth));
-    const QByteArray qname(FBuf.constData() + nameStart, nameLen);
     if (!empty)
-        FOpen.push_back(qname);
+        FOpen.emplace_back(FBuf.constData() + nameStart, nameLen);
     const int depth = int(FOpen.size()) + (empty ? 1 : 0);
 
     if (FSkipDepth > 0) {
@@ -461,30 +505,28 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
             FBindings.push_back(std::move(b));
         }
     }
-    // Split the name.
-    const int colon = int(qname.lastIndexOf(':'));
-    FPrefixStart = nameStart;
-    FPrefixLen = colon < 0 ? 0 : colon;
-    FLocalStart = colon < 0 ? nameStart : nameStart + colon + 1;
-    FLocalLen = colon < 0 ? nameLen : nameLen - colon - 1;
-    FTagHashA = XmlBytesHashA(FBuf.constData() + FLocalStart, int(FLocalLen));
-    FTagHashB = XmlBytesHashB(FBuf.constData() + FLocalStart, int(FLocalLen));
-    FNamespace = ResolvePrefix(colon < 0 ? QByteArray() : qname.left(colon), true);
+    SplitTagName(nameStart, nameLen);
     // Attributes.
     FAttributes.Clear();
     for (const TRawAttr& a : FRaw) {
         TXpgXmlAttribute& x = FAttributes.NewItem();
         const char* n = FBuf.constData() + a.NameStart;
-        x.Name = QString::fromUtf8(n, a.NameLen);
         const char* c = static_cast<const char*>(std::memchr(n, ':', size_t(a.NameLen)));
         const int64_t pl = c ? c - n : 0;
         const char* local = c ? c + 1 : n;
         const int64_t ll = c ? a.NameLen - pl - 1 : a.NameLen;
-        x.LocalName = c ? QString::fromUtf8(local, ll) : x.Name;
-        x.NamespaceURI = c ? ResolvePrefix(QByteArray(n, pl), false) : QString();
+        // A slot mostly holds the same name tag after tag: kept then.
+        if (!SameAscii(x.Name, n, a.NameLen)) {
+            x.Name = QString::fromUtf8(n, a.NameLen);
+            x.LocalName = c ? QString::fromUtf8(local, ll) : x.Name;
+        }
+        if (c)
+            x.NamespaceURI = ResolvePrefix(QByteArray(n, pl), false);
+        else if (!x.NamespaceURI.isNull())
+            x.NamespaceURI = QString();
         x.HashA = XmlBytesHashA(local, int(ll));
         x.HashB = XmlBytesHashB(local, int(ll));
-        x.Value = Decode(a.ValueStart, a.ValueLen, true);
+        DecodeAttribute(x.Value, a.ValueStart, a.ValueLen);
     }
     FRootSeen = true;
     if (!empty)
@@ -526,24 +568,17 @@ void TXpgReadXML::ParseEndTag(int64_t lt) {
     if (!Need(p) || At(p) != '>')
         Fail(QStringLiteral("Syntax error in XML: end tag not closed"));
     ++p;
-    const QByteArray qname(FBuf.constData() + nameStart, nameLen);
+    const QByteArrayView qname(FBuf.constData() + nameStart, nameLen);
     if (FOpen.empty())
         Fail(QStringLiteral("Syntax error in XML: end tag </%1> without start tag").arg(QString::fromUtf8(qname)));
-    if (FOpen.back() != qname)
+    if (QByteArrayView(FOpen.back()) != qname)
         Fail(QStringLiteral("Syntax error in XML: end tag </%1> does not match <%2>")
                  .arg(QString::fromUtf8(qname), QString::fromUtf8(FOpen.back())));
     const int depth = int(FOpen.size());
     if (FSkipDepth > 0) {
         --FSkipDepth;
     } else {
-        const int colon = int(qname.lastIndexOf(':'));
-        FPrefixStart = nameStart;
-        FPrefixLen = colon < 0 ? 0 : colon;
-        FLocalStart = colon < 0 ? nameStart : nameStart + colon + 1;
-        FLocalLen = colon < 0 ? nameLen : nameLen - colon - 1;
-        FTagHashA = XmlBytesHashA(FBuf.constData() + FLocalStart, int(FLocalLen));
-        FTagHashB = XmlBytesHashB(FBuf.constData() + FLocalStart, int(FLocalLen));
-        FNamespace = ResolvePrefix(colon < 0 ? QByteArray() : qname.left(colon), true);
+        SplitTagName(nameStart, nameLen);
         FHasText = false;
         EndElement();
     }

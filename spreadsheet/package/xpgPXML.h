@@ -111,6 +111,8 @@ private:
     void ParseBang(int64_t lt);
     void ReadTextAfter(int64_t pos);
     void PushNamespaces();
+    void SplitTagName(int64_t nameStart, int64_t nameLen);
+    void DecodeAttribute(QString& out, int64_t first, int64_t len) const;
     QString ResolvePrefix(const QByteArray& prefix, bool isElement) const;
     QString Decode(int64_t first, int64_t len, bool attribute) const;
 

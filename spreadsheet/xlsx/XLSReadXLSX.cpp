@@ -15,6 +15,9 @@
 
 namespace {
 
+// Ends the read of a sheet whose read-cell handler asked to skip the rest.
+struct TSkipSheet {};
+
 TXc12Color ModelColor(const TXLSXReadColor& c) {
     TXc12Color r;
     if (c.Auto) {
@@ -463,9 +466,20 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
         FBadStyles = 0;
         TXLSXSheetEvents ev;
         if (FManager.DirectRead) {
-            ev.OnCell = [this](const TXLSXReadCell& c) { ReadCellEvent(c); };
-            FManager.EventCell().SheetIndex = FSheet->Index;
-            FManager.EventCell().SheetName = FSheet->Name;
+            TXLSEventCell& event = FManager.EventCell();
+            ev.OnCell = [this, &event](const TXLSXReadCell& c) {
+                ReadCellEvent(c);
+                if (event.SkipSheet)
+                    throw TSkipSheet();
+            };
+            ev.OnFirstCell = [&event](const TXLSXReadArea& a) {
+                event.DeclaredLastRow = a.Row2;
+                event.DeclaredLastCol = a.Col2;
+            };
+            event.SheetIndex = FSheet->Index;
+            event.SheetName = FSheet->Name;
+            event.DeclaredLastRow = event.DeclaredLastCol = -1;
+            event.SkipSheet = false;
         } else {
             ev.OnCell = [this](const TXLSXReadCell& c) { ReadCell(c); };
         }
@@ -515,6 +529,9 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
             FPackage->ReadWorksheet(FSheet->RelId, ev);
             FSheet->Kept = std::move(ev.Kept);
             ReadSheetParts(*FSheet);
+        } catch (const TSkipSheet&) {
+            FManager.EventCell().SkipSheet = false;
+            continue;
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {
@@ -705,7 +722,12 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
         const int index = c.Value.trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
             BadSharedString(c);
-        e.SetString(FManager.SST().GetItemText(index));
+        if (FSharedTexts.size() <= size_t(index))
+            FSharedTexts.resize(size_t(FManager.SST().Count()));
+        QString& text = FSharedTexts[size_t(index)];
+        if (text.isNull())
+            text = FManager.SST().GetItemText(index);
+        e.SetString(text);
         break;
     }
     case 5: e.SetString(c.Value.left(TXc12DataSST::MaxTextLength)); break;

@@ -79,6 +79,8 @@ private:
     TXc12DataWorksheet* FSheet = nullptr;
     std::map<uint32_t, TSharedFormula> FSharedFormulas;
     std::vector<TFormulaArea> FFormulaAreas;
+    // Direct read: each shared string's text, decoded at its first use.
+    std::vector<QString> FSharedTexts;
     int FBadStyles = 0;
     QString FPart;
 };

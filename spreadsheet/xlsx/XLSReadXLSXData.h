@@ -235,6 +235,8 @@ struct TXLSXSheetEvents {
     std::function<void(const TXLSXReadHyperlink&)> OnHyperlink;
     // The used area the sheet states (all -1 when it states none).
     std::function<void(const TXLSXReadArea&)> OnDimension;
+    // The same, before the sheet's first cell.
+    std::function<void(const TXLSXReadArea&)> OnFirstCell;
     // Set by the read: the sheet's elements and parts kept for writing back.
     std::shared_ptr<TXc12KeptContent> Kept;
 };

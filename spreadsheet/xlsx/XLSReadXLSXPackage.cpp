@@ -703,7 +703,7 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
     TCT_Worksheet* ws = doc.GetWorksheet();
     TCT_Row& rowElement = *ws->SheetData->Row;
     // Rows and cells without a reference follow the one before them.
-    bool rowOpen = false;
+    bool rowOpen = false, anyCell = false;
     int nextRow = 0, curRow = 0, lastCol = -1;
     TXLSXReadCell cell;
     auto fail = [&](const QString& text) {
@@ -720,6 +720,14 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
     };
     FImpl->Load(std::move(s), doc, part, [&] {
         rowElement.OnReadCell = [&](TCT_Cell& e) {
+            if (!anyCell) {
+                anyCell = true;
+                TXLSXReadArea declared;
+                if (Present(ws->Dimension) && !AreaOf(ws->Dimension->Ref, declared))
+                    declared = TXLSXReadArea();
+                if (events.OnFirstCell)
+                    events.OnFirstCell(declared);
+            }
             openRow();
             if (!e.R.isEmpty()) {
                 if (!RefStrToColRow(e.R, cell.Col, cell.Row) || cell.Col < 0 || cell.Row < 0 || cell.Col > MaxCol ||

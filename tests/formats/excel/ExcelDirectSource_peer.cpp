@@ -30,7 +30,10 @@ void ExpectSameAccess(TExcelObject& direct, TExcelObject& stored, const QString&
     EXPECT_EQ(direct.TotalRows(), stored.TotalRows());
     for (int s = 0; s < stored.SheetNames().size(); ++s) {
         const QString name = stored.SheetNames()[s];
-        EXPECT_EQ(direct.StoredCellCount(name), stored.StoredCellCount(name)) << name.toStdString();
+        // A sheet whose extent the file declares is not counted (-1).
+        const qint64 counted = direct.StoredCellCount(name);
+        EXPECT_TRUE(counted == stored.StoredCellCount(name) || (counted == -1 && path.endsWith(QLatin1String("xlsx"))))
+            << name.toStdString() << " " << counted;
         direct.SelectSheet(s);
         stored.SelectSheet(s);
         const int rows = stored.GetCurrentRowCount();
@@ -89,8 +92,8 @@ TRecords ReadSheet(const QString& path, const QString& sheet, bool header, const
     return out;
 }
 
-// These workbooks are small: the program reads them whole unless told, so
-// the tests here run with [Excel] DirectRead=1 and a scope changes it.
+// The program reads an .xls whole unless told, so the tests here run with
+// [Excel] DirectRead=1 and a scope changes it.
 QString DirectOnConfig() {
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
@@ -121,23 +124,21 @@ struct TConfigScope {
     ~TConfigScope() { TConfigIni::Reload(DirectOnConfig()); }
 };
 
-// Without a setting, only a large .xlsx is read sheet by sheet.
-TEST(ExcelDirectSourceSetting, ChoosesTheDirectReadByFileKindAndSize) {
-    const qint64 big = TDirectExcelObject::DirectReadMinBytes;
+// Without a setting, every .xlsx is read sheet by sheet and every .xls whole.
+TEST(ExcelDirectSourceSetting, ChoosesTheDirectReadByFileKind) {
     struct TCase {
         const char* Setting;
         bool Xlsx;
-        qint64 Bytes;
         bool Direct;
-    } cases[] = {{"", true, big, true},       {"", true, big - 1, false}, {"", false, big * 4, false},
-                 {"auto", true, big, true},   {"1", false, 10, true},     {" 1 ", true, 10, true},
-                 {"0", true, big * 4, false}, {"yes", true, 10, false}};
+    } cases[] = {{"", true, true},    {"", false, false},    {"auto", true, true},
+                 {"1", false, true},  {" 1 ", true, true},   {"0", true, false},
+                 {"0", false, false}, {"yes", false, false}, {"yes", true, true}};
     for (const TCase& c : cases)
-        EXPECT_EQ(TDirectExcelObject::Enabled(QString::fromLatin1(c.Setting), c.Xlsx, c.Bytes), c.Direct)
-            << "'" << c.Setting << "' xlsx " << c.Xlsx << " bytes " << c.Bytes;
-    // The default config reads a small sheet whole.
+        EXPECT_EQ(TDirectExcelObject::Enabled(QString::fromLatin1(c.Setting), c.Xlsx), c.Direct)
+            << "'" << c.Setting << "' xlsx " << c.Xlsx;
     TConfigScope none("");
-    EXPECT_FALSE(ReadSheet(Case("openpyxl-one.xlsx"), QStringLiteral("Data"), true).Direct);
+    EXPECT_TRUE(ReadSheet(Case("openpyxl-one.xlsx"), QStringLiteral("Data"), true).Direct);
+    EXPECT_FALSE(ReadSheet(Case("xlwt-one.xls"), QStringLiteral("Data"), true).Direct);
 }
 
 TEST_P(ExcelDirectSource, RecordsAsFromTheCellStore) {
@@ -212,6 +213,49 @@ TEST(ExcelDirectSourceStream, RowsOutOfOrderGoThroughTheCellStore) {
     ASSERT_GE(records.Rows.size(), 2);
     EXPECT_EQ(records.Rows[0].value(0), QStringLiteral("1"));
     EXPECT_EQ(records.Rows[1].value(0), QStringLiteral("2"));
+}
+
+// A sheet whose dimension element does not match its values: where the
+// first rows show it (too narrow, or wider than the first row), or it is
+// missing, the sheet is counted and read as the cell store reads it; a
+// declared extent longer than the values ends where they end, and rows a
+// little out of order are put in order; a value found outside it and rows far
+// out of order fail the read naming the file, the sheet and the place, and
+// the cell store still reads the workbook.
+TEST(ExcelDirectSourceStream, DeclaredExtentCheckedAsTheSheetStreams) {
+    struct TCase {
+        const char* File;
+        const char* Failure;  // empty: read as the cell store reads it
+    } cases[] = {
+        {"dim-narrow.xlsx", ""}, {"dim-none.xlsx", ""},
+        {"dim-long.xlsx", ""},   {"dim-short.xlsx", "cell A2001 holds a value beyond the last row and column (D2000)"},
+        {"dim-wide.xlsx", ""},   {"dim-far.xlsx", "row 2 stands in the file after rows already read"}};
+    for (const TCase& c : cases) {
+        const QString path = Case(c.File);
+        TRecords stored;
+        {
+            TConfigScope off("[Excel]\nDirectRead=0\n");
+            stored = ReadSheet(path, QStringLiteral("Big"), true);
+        }
+        ASSERT_EQ(stored.Rows.size(), 3000) << c.File;
+        if (!*c.Failure) {
+            const TRecords direct = ReadSheet(path, QStringLiteral("Big"), true);
+            EXPECT_TRUE(direct.Direct) << c.File;
+            EXPECT_EQ(direct.Names, stored.Names) << c.File;
+            EXPECT_EQ(direct.Rows, stored.Rows) << c.File;
+            continue;
+        }
+        try {
+            ReadSheet(path, QStringLiteral("Big"), true);
+            ADD_FAILURE() << c.File << " read";
+        } catch (const Exception& e) {
+            const QString m = e.Message();
+            EXPECT_TRUE(m.contains(path)) << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("\"Big\""))) << m.toStdString();
+            EXPECT_TRUE(m.contains(QString::fromLatin1(c.Failure))) << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("DirectRead=0"))) << m.toStdString();
+        }
+    }
 }
 
 // A damaged workbook fails as it did before, naming the file.

@@ -12,6 +12,8 @@ make OUT   writes into OUT:
   openpyxl-big.xlsx, xlwt-big.xls  3,000 rows on a first sheet, a second
                        sheet after it
   unordered.xlsx       openpyxl-one.xlsx with its third row before its second
+  dim-*.xlsx           openpyxl-big.xlsx with its first sheet's dimension
+                       element or rows changed (see make_declared)
   encrypted.xls        openpyxl-one.xlsx saved by LibreOffice with the password
                        "Secret 1" (its .xlsx export takes no password this way)
 """
@@ -100,20 +102,61 @@ def make_big(out):
     wb.save(os.path.join(out, 'xlwt-big.xls'))
 
 
-def make_unordered(out):
-    import re, zipfile
-    with zipfile.ZipFile(os.path.join(out, 'openpyxl-one.xlsx')) as z:
+def rewrite_sheet1(source, target, change):
+    import zipfile
+    with zipfile.ZipFile(source) as z:
         parts = [(i, z.read(i.filename)) for i in z.infolist()]
-    with zipfile.ZipFile(os.path.join(out, 'unordered.xlsx'), 'w', zipfile.ZIP_DEFLATED) as z:
+    with zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as z:
         for info, data in parts:
             if info.filename == 'xl/worksheets/sheet1.xml':
-                text = data.decode('utf-8')
-                rows = re.findall(r'<row r="[23]".*?</row>', text, re.S)
-                assert len(rows) == 2
-                text = text.replace(rows[0] + rows[1], rows[1] + rows[0])
-                assert text.find('<row r="3"') < text.find('<row r="2"')
-                data = text.encode('utf-8')
+                data = change(data.decode('utf-8')).encode('utf-8')
             z.writestr(info, data)
+
+
+def without_dimension(text):
+    import re
+    changed = re.sub(r'<dimension [^>]*/>', '', text)
+    assert changed != text
+    return changed
+
+
+def swap_rows_2_3(text):
+    import re
+    rows = re.findall(r'<row r="[23]".*?</row>', text, re.S)
+    assert len(rows) == 2
+    text = text.replace(rows[0] + rows[1], rows[1] + rows[0])
+    assert text.find('<row r="3"') < text.find('<row r="2"')
+    return text
+
+
+def make_unordered(out):
+    rewrite_sheet1(os.path.join(out, 'openpyxl-one.xlsx'), os.path.join(out, 'unordered.xlsx'), swap_rows_2_3)
+
+
+def make_declared(out):
+    """Sheet "Big" (A1:D3001) with a dimension that does not match its values,
+    or rows out of order."""
+    import re
+
+    def dimension(ref):
+        def change(text):
+            changed = re.sub(r'<dimension ref="[^"]*"', '<dimension ref="%s"' % ref, text)
+            assert changed != text and 'ref="A1:D3001"' in text
+            return changed
+        return change
+
+    def far(text):
+        row = re.search(r'<row r="2".*?</row>', text, re.S).group(0)
+        text = text.replace(row, '')
+        anchor = re.search(r'<row r="2000".*?</row>', text, re.S).group(0)
+        return text.replace(anchor, anchor + row)
+
+    big = os.path.join(out, 'openpyxl-big.xlsx')
+    for name, change in (('dim-narrow.xlsx', dimension('A1:C3001')), ('dim-short.xlsx', dimension('A1:D2000')),
+                         ('dim-wide.xlsx', dimension('A1:F3001')), ('dim-long.xlsx', dimension('A1:D5000')),
+                         ('dim-none.xlsx', without_dimension), ('dim-swapped.xlsx', swap_rows_2_3),
+                         ('dim-far.xlsx', far)):
+        rewrite_sheet1(big, os.path.join(out, name), change)
 
 
 PASSWORD = 'Secret 1'
@@ -138,6 +181,7 @@ def make(out):
     make_xlwt(out)
     make_big(out)
     make_unordered(out)
+    make_declared(out)
     make_encrypted(out)
     src = os.path.join(out, 'openpyxl-many.xlsx')
     lo = os.path.join(out, 'lo')
