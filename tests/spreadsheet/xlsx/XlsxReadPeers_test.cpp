@@ -75,7 +75,7 @@ TEST_P(XlsxReadPeers, CellForCellAsOpenpyxlReadsThem) {
 
     std::vector<TXLSWorksheet*> sheets;
     for (int i = 0; i < book.GetCount(); ++i)
-        if (!book.Items(i).ModelSheet().IsChartsheet)
+        if (!book.Items(i).ModelSheet().IsChartsheet && !book.Items(i).ModelSheet().IsDialogsheet)
             sheets.push_back(&book.Items(i));
     const QJsonArray expected = oracle["sheets"].toArray();
     ASSERT_EQ(int(sheets.size()), expected.size());

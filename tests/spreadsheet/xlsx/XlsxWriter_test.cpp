@@ -372,8 +372,9 @@ TEST(XlsxWriter, ColumnsMergedCellsAndHyperlinks) {
     web->Tooltip = QStringLiteral("tip");
     TXc12Hyperlink* place = sheet.Hyperlinks().AddHyperlink();
     place->SetCol1(0), place->SetRow1(1), place->SetCol2(0), place->SetRow2(1);
-    place->Type = 4;
+    // The address decides the kind of link; a place in the workbook is then marked as such.
     place->SetAddress(QStringLiteral("Sheet1!C3"));
+    place->Type = 4;
     const QString path = WriteWorkbook(c, dir.filePath(QStringLiteral("links.xlsx")));
     const QString out = Python(R"(
 import sys, openpyxl
