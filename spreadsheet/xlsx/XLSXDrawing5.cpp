@@ -62,7 +62,8 @@ bool XLSXDrawing::IsReadDrawing(const TXLSKeptRel& rel, const TXc12DataWorksheet
 QString XLSXDrawing::Write(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc12DataWorksheet& sheet,
                            TXc12GraphicImages& images, QSet<QString>& written, TXLSXNewPartNames& names) {
     const TXPGDocXLSXDrawing& d = sheet.Drawing();
-    if (d.IsEmpty())
+    // A drawing read from the file is written back even without anchors.
+    if (d.IsEmpty() && !d.Loaded)
         return QString();
     // A drawing read keeps the relationship id and type it was read with, where the id is free.
     const auto* kept = dynamic_cast<const TXLSXKeptDrawing*>(d.Kept.get());
