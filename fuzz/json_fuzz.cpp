@@ -1,5 +1,6 @@
 // libFuzzer target of the JSON value library: the parser with both duplicate
-// rules and the whole-text check, and the writer's round trip.
+// rules and the whole-text check, the writer's round trip, and the parse from
+// UTF-8 bytes, which must give what the parse of the decoded text gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,8 +8,27 @@
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
 
+namespace {
+QString ErrorText(const EqlJSONParseError& e) {
+    return QStringLiteral("error: ") + e.Message() + QLatin1Char(' ') + QString::number(e.Line) + QLatin1Char(':') +
+           QString::number(e.Column);
+}
+
+// Compact JSON or the error of a whole-text parse.
+template <typename TParse>
+QString Outcome(TParse parse) {
+    try {
+        const auto value = parse();
+        return value ? value->ToString() : QStringLiteral("<none>");
+    } catch (const EqlJSONParseError& e) {
+        return ErrorText(e);
+    }
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = BytesToText(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = BytesToText(bytes);
     try {
         const auto all = TqlJSONValue::ParseString(text, TqlJSONDuplicates::KeepAll);
         if (all)
@@ -25,6 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 abort();
         }
     } catch (const Exception&) {
+    }
+    const QString expected = Outcome([&] { return TqlJSONValue::ParseWholeText(text); });
+    if (Outcome([&] { return TqlJSONValue::ParseWholeBytes(bytes); }) != expected)
+        abort();
+    qsizetype count = -1, first = 0;
+    bool checked = false;
+    try {
+        checked = TqlJSONValue::CheckWholeBytes(bytes, count, first);
+    } catch (const EqlJSONParseError& e) {
+        if (ErrorText(e) != expected)
+            abort();
+        return 0;
+    }
+    if (checked && expected.startsWith(QLatin1String("error: ")))
+        abort();
+    if (checked && count >= 0) {
+        TqlJSONElementReader reader(bytes, first, count);
+        QString elements = QStringLiteral("[");
+        while (const auto e = reader.Next())
+            elements += (reader.Index() > 1 ? QStringLiteral(",") : QString()) + e->ToString();
+        if (elements + QLatin1Char(']') != expected)
+            abort();
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -66,6 +67,15 @@ public:
     // anything else raises "Unexpected text after the value "%s"" with its place.
     static std::unique_ptr<TqlJSONValue> ParseWholeText(const QString& text,
                                                         TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+    // ParseWholeText(BytesToText(bytes)), without the text: well-formed UTF-8
+    // is parsed from the bytes, each value decoded when it is complete.
+    static std::unique_ptr<TqlJSONValue> ParseWholeBytes(const QByteArray& bytes,
+                                                         TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+    // Checks bytes as ParseWholeBytes parses them, with the same errors, but
+    // builds nothing: false (nothing checked) when they are not parsed from
+    // UTF-8. rootCount receives the elements of the root array (-1 when the
+    // root is no array) and rootFirst the offset in bytes where the first starts.
+    static bool CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount, qsizetype& rootFirst);
     // LoadTextFromFile, then ParseString with KeepLast; a missing file gives none.
     static std::unique_ptr<TqlJSONValue> ParseFile(const QString& fileName);
 
@@ -141,6 +151,7 @@ public:
     void MergeFrom(const TqlJSONValue* other) override;
     void WriteJson(TqlJSONWriter& writer) const override;
 
+    void ReserveMembers(size_t count) { FMembers.reserve(count); }
     // Appends a member; the value must have no owner.
     void AddMember(QString name, uint32_t hash, std::unique_ptr<TqlJSONValue> value);
     // Keeps only the last member of each name, in their order.
@@ -174,6 +185,27 @@ public:
 
 private:
     std::vector<TqlJSONValue*> FElements;  // owned
+};
+
+// The elements of the root array of bytes that CheckWholeBytes accepted,
+// parsed one at a time, each as ParseWholeBytes would build it.
+class TqlJSONElementReader {
+public:
+    TqlJSONElementReader(const QByteArray& bytes, qsizetype first, qsizetype count,
+                         TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+    ~TqlJSONElementReader();
+    // The next element; none past the last.
+    std::unique_ptr<TqlJSONValue> Next();
+    // How many elements were read.
+    qsizetype Index() const { return FIndex; }
+    qsizetype Count() const { return FCount; }
+
+private:
+    struct TImpl;
+    QByteArray FBytes;
+    std::unique_ptr<TImpl> FImpl;
+    qsizetype FIndex = 0;
+    qsizetype FCount = 0;
 };
 
 class TqlJSONImmediate : public TqlJSONValue {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
@@ -29,18 +30,62 @@ QString CharText(char16_t c) {
     return QStringLiteral("U+") + QStringLiteral("%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+inline int Utf8SequenceLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+// Well-formed UTF-8 in [p, end) as UTF-16 at out; the end of what was written.
+char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, char16_t* out) {
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *out++ = b;
+            ++p;
+            continue;
+        }
+        const int n = Utf8SequenceLength(b);
+        if (end - p < n)
+            break;
+        char32_t code = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        for (int k = 1; k < n; ++k)
+            code = (code << 6) | (p[k] & 0x3F);
+        p += n;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            *out++ = char16_t(0xD800 + (code >> 10));
+            *out++ = char16_t(0xDC00 + (code & 0x3FF));
+        } else {
+            *out++ = char16_t(code);
+        }
+    }
+    return out;
+}
+
+// Parses UTF-16 text (Utf8 false) or well-formed UTF-8 bytes (Utf8 true); the
+// UTF-8 parser turns each value into a QString only when it is complete, and
+// reports places in UTF-16 units as the text parser does. Without Build it
+// only checks the text, with the same errors, and counts the root array.
+template <bool Utf8, bool Build = true>
 class TParser {
 public:
-    TParser(const QString& text, TqlJSONDuplicates duplicates)
-        : Text(text.constData()), Length(text.size()), Duplicates(duplicates),
-          UnifyStrings(text.size() >= kUnifyThreshold) {}
+    using TUnit = std::conditional_t<Utf8, unsigned char, char16_t>;
+    using TResult = std::conditional_t<Build, std::unique_ptr<TqlJSONValue>, bool>;
+
+    TParser(const TUnit* text, qsizetype length, TqlJSONDuplicates duplicates, bool unify = true)
+        : Text(text), Length(length), Duplicates(duplicates),
+          UnifyStrings(Build && unify && length >= kUnifyThreshold) {}
     // A parse of a long text empties the unifier tables when it ends, failed or not.
     ~TParser() {
         if (UnifyStrings)
             TidyStringUnifiers();
     }
 
-    std::unique_ptr<TqlJSONValue> ParseValue();
+    TResult ParseValue();
+    // The next element of an array whose elements are parsed one at a time
+    // from Cursor on; Cursor is left at the start of the one after it.
+    TResult ParseElement() {
+        TResult value = ParseValue();
+        TrailingChar = SkipBlanks(TrailingChar);
+        return value;
+    }
     // Only blanks and comments may follow the value just parsed.
     void CheckRest() {
         char16_t c = SkipComments(SkipBlanks(TrailingChar == 0x20 ? NextChar() : TrailingChar));
@@ -51,7 +96,7 @@ public:
 private:
     // The character at the cursor, U+0000 past the end; counts line feeds.
     char16_t NextChar() {
-        const char16_t c = Cursor < Length ? Text[Cursor].unicode() : char16_t(0);
+        const char16_t c = Cursor < Length ? char16_t(Text[Cursor]) : char16_t(0);
         if (c == 0x0A) {
             LineStart = Cursor;
             ++LineCount;
@@ -76,22 +121,69 @@ private:
         return c;
     }
 
-    std::unique_ptr<TqlJSONValue> ParseObject();
-    std::unique_ptr<TqlJSONValue> ParseArray();
-    std::unique_ptr<TqlJSONValue> ParseImmediate(char16_t first);
+    TResult ParseObject();
+    TResult ParseArray();
+    TResult ParseImmediate(char16_t first);
     QString ParseJsonString();
     // A member name and its hash; names seen before share one string.
     QString ParseName(uint32_t& hash);
 
+    // The text of [start, end) as a new string.
+    QString Make(qsizetype start, qsizetype end) const {
+        if constexpr (Utf8)
+            return QString::fromUtf8(reinterpret_cast<const char*>(Text + start), end - start);
+        else
+            return QString(reinterpret_cast<const QChar*>(Text + start), end - start);
+    }
+    // The text of [start, end) as a view, decoded into FScratch for UTF-8.
+    QStringView View(qsizetype start, qsizetype end) {
+        if constexpr (Utf8) {
+            FScratch.resize(end - start);
+            char16_t* out = reinterpret_cast<char16_t*>(FScratch.data());
+            FScratch.truncate(DecodeUtf8(Text + start, Text + end, out) - out);
+            return FScratch;
+        } else {
+            return QStringView(Text + start, end - start);
+        }
+    }
+    // The position in UTF-16 units of a cursor (which may be past the end).
+    qsizetype Units(qsizetype pos) const {
+        if constexpr (Utf8) {
+            const qsizetype n = std::min(pos, Length);
+            qsizetype units = 0;
+            for (qsizetype i = 0; i < n; ++i)
+                units += ((Text[i] & 0xC0) != 0x80) + (Text[i] >= 0xF0);
+            // Just past a four-byte lead only its high surrogate was read.
+            if (n > 0 && n == pos && Text[n - 1] >= 0xF0)
+                --units;
+            return units + (pos - n);
+        } else {
+            return pos;
+        }
+    }
+
     QString Location() const {
+        const qsizetype cursor = Units(Cursor);
         if (LineCount == 0)
-            return QStringLiteral("line 1, col %1").arg(Cursor);
-        return QStringLiteral("line %1, col %2 (offset %3)").arg(LineCount + 1).arg(Cursor - LineStart).arg(Cursor);
+            return QStringLiteral("line 1, col %1").arg(cursor);
+        const qsizetype lineStart = Units(LineStart);
+        return QStringLiteral("line %1, col %2 (offset %3)").arg(LineCount + 1).arg(cursor - lineStart).arg(cursor);
     }
     [[noreturn]] void Fail(const QString& message) const {
-        throw EqlJSONParseError(message, Location(), LineCount + 1, LineCount == 0 ? Cursor : Cursor - LineStart - 1);
+        const qsizetype cursor = Units(Cursor);
+        throw EqlJSONParseError(message, Location(), LineCount + 1,
+                                LineCount == 0 ? cursor : cursor - Units(LineStart) - 1);
     }
+    // c was read last: a UTF-8 lead byte stands for the first UTF-16 unit of its character.
     [[noreturn]] void Fail(const char* message, char16_t c) const {
+        if constexpr (Utf8) {
+            if (c >= 0x80 && Cursor <= Length) {
+                char16_t units[2] = {};
+                const qsizetype at = Cursor - 1;
+                DecodeUtf8(Text + at, Text + std::min(Length, at + Utf8SequenceLength(Text[at])), units);
+                c = units[0];
+            }
+        }
         Fail(QString::fromLatin1(message).arg(CharText(c)));
     }
 
@@ -104,9 +196,16 @@ private:
         TParser& P;
     };
 
-    const QChar* Text;
+public:
+    const TUnit* Text;
     qsizetype Length;
     qsizetype Cursor = 0;
+    // Without Build: the elements of the root array and where the first
+    // starts; -1 when the root is no array.
+    qsizetype RootCount = -1;
+    qsizetype RootFirst = 0;
+
+private:
     qsizetype LineStart = 0;
     int LineCount = 0;
     char16_t TrailingChar = 0x20;
@@ -114,10 +213,25 @@ private:
     // Long texts: every string and name passes through the unifier tables.
     bool UnifyStrings;
     int Depth = 0;
-    QHash<uint32_t, QString> FNames;
+    // Member names met before, kept between parses on this thread (one line
+    // of a JSON Lines file is one parse).
+    static QHash<uint32_t, QString>& NameCache() {
+        thread_local QHash<uint32_t, QString> names;
+        return names;
+    }
+    QHash<uint32_t, QString>& FNames = NameCache();
+    QString FScratch;
+    struct TPending {
+        QString Name;
+        uint32_t Hash;
+        std::unique_ptr<TqlJSONValue> Value;
+    };
+    // The members of the objects being parsed, by depth: each object gets its exact size.
+    std::vector<std::vector<TPending>> FPending;
 };
 
-void TParser::SkipComment() {
+template <bool Utf8, bool Build>
+void TParser<Utf8, Build>::SkipComment() {
     const char16_t kind = NextChar();
     if (kind == u'/') {
         for (;;) {
@@ -147,12 +261,13 @@ void TParser::SkipComment() {
         --Cursor;
 }
 
-std::unique_ptr<TqlJSONValue> TParser::ParseValue() {
+template <bool Utf8, bool Build>
+typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseValue() {
     for (;;) {
         const char16_t c = NextChar();
         if (c == 0) {
             TrailingChar = 0;
-            return nullptr;
+            return TResult();
         }
         if (IsBlank(c))
             continue;
@@ -162,7 +277,7 @@ std::unique_ptr<TqlJSONValue> TParser::ParseValue() {
         }
         if (c == u']' || c == u'}') {
             TrailingChar = c;
-            return nullptr;
+            return TResult();
         }
         if (c == u'{')
             return ParseObject();
@@ -175,14 +290,21 @@ std::unique_ptr<TqlJSONValue> TParser::ParseValue() {
     }
 }
 
-std::unique_ptr<TqlJSONValue> TParser::ParseObject() {
+template <bool Utf8, bool Build>
+typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseObject() {
     TDepthGuard guard(*this);
-    auto object = std::make_unique<TqlJSONObject>();
+    const size_t level = size_t(Depth);
+    if constexpr (Build) {
+        if (FPending.size() <= level)
+            FPending.resize(level + 1);
+        FPending[level].clear();
+    }
+    int count = 0;
     char16_t c = SkipBlanks(NextChar());
     for (;;) {
         c = SkipComments(c);
         if (c != u'"') {
-            if (object->ElementCount() == 0)
+            if (count == 0)
                 break;
             Fail("Invalid object pair name start character \"%1\"", c);
         }
@@ -191,10 +313,12 @@ std::unique_ptr<TqlJSONValue> TParser::ParseObject() {
         c = SkipBlanks(NextChar());
         if (c != u':')
             Fail("Invalid object pair name separator character \"%1\"", c);
-        std::unique_ptr<TqlJSONValue> value = ParseValue();
+        TResult value = ParseValue();
         if (!value)
             Fail(QStringLiteral("Missing element value"));
-        object->AddMember(std::move(name), hash, std::move(value));
+        ++count;
+        if constexpr (Build)
+            FPending[level].push_back(TPending{std::move(name), hash, std::move(value)});
         c = SkipBlanks(TrailingChar);
         if (c != u',')
             break;
@@ -203,20 +327,41 @@ std::unique_ptr<TqlJSONValue> TParser::ParseObject() {
     c = SkipComments(c);
     if (c != u'}')
         Fail("Invalid object termination character \"%1\"", c);
-    if (Duplicates == TqlJSONDuplicates::KeepLast)
-        object->RemoveRepeatedNames();
     TrailingChar = 0x20;
-    return object;
+    if constexpr (Build) {
+        auto object = std::make_unique<TqlJSONObject>();
+        std::vector<TPending>& pending = FPending[level];
+        object->ReserveMembers(pending.size());
+        for (TPending& m : pending)
+            object->AddMember(std::move(m.Name), m.Hash, std::move(m.Value));
+        pending.clear();
+        if (Duplicates == TqlJSONDuplicates::KeepLast)
+            object->RemoveRepeatedNames();
+        return object;
+    } else {
+        return true;
+    }
 }
 
-std::unique_ptr<TqlJSONValue> TParser::ParseArray() {
+template <bool Utf8, bool Build>
+typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseArray() {
     TDepthGuard guard(*this);
-    auto array = std::make_unique<TqlJSONArray>();
+    std::unique_ptr<TqlJSONArray> array;
+    if constexpr (Build)
+        array = std::make_unique<TqlJSONArray>();
+    const bool root = !Build && Depth == 1;
+    if (root) {
+        RootFirst = Cursor;
+        RootCount = 0;
+    }
     for (;;) {
-        std::unique_ptr<TqlJSONValue> value = ParseValue();
+        TResult value = ParseValue();
         if (!value)
             break;
-        array->Add(std::move(value));
+        if constexpr (Build)
+            array->Add(std::move(value));
+        else if (root)
+            ++RootCount;
         TrailingChar = SkipBlanks(TrailingChar);
         if (TrailingChar != u',')
             break;
@@ -225,13 +370,22 @@ std::unique_ptr<TqlJSONValue> TParser::ParseArray() {
     if (TrailingChar != u']')
         Fail("Invalid array termination character \"%1\"", TrailingChar);
     TrailingChar = 0x20;
-    return array;
+    if constexpr (Build)
+        return array;
+    else
+        return true;
 }
 
-std::unique_ptr<TqlJSONValue> TParser::ParseImmediate(char16_t first) {
+template <bool Utf8, bool Build>
+typename TParser<Utf8, Build>::TResult TParser<Utf8, Build>::ParseImmediate(char16_t first) {
     TrailingChar = 0x20;
-    if (first == u'"')
-        return std::make_unique<TqlJSONImmediate>(TqlJSONKind::String, ParseJsonString());
+    if (first == u'"') {
+        QString text = ParseJsonString();
+        if constexpr (Build)
+            return std::make_unique<TqlJSONImmediate>(TqlJSONKind::String, std::move(text));
+        else
+            return true;
+    }
     if (first == u'-' || (first >= u'0' && first <= u'9')) {
         const qsizetype start = Cursor - 1;
         char16_t c;
@@ -240,7 +394,10 @@ std::unique_ptr<TqlJSONValue> TParser::ParseImmediate(char16_t first) {
         } while (IsNumberChar(c));
         TrailingChar = c;
         const qsizetype end = std::min(Cursor - 1, Length);
-        return std::make_unique<TqlJSONImmediate>(TqlJSONKind::Number, QString(Text + start, end - start));
+        if constexpr (Build)
+            return std::make_unique<TqlJSONImmediate>(TqlJSONKind::Number, Make(start, end));
+        else
+            return true;
     }
     if (first == u'I' || first == u'N' || first == u'O') {
         const qsizetype start = Cursor - 1;
@@ -250,26 +407,37 @@ std::unique_ptr<TqlJSONValue> TParser::ParseImmediate(char16_t first) {
         } while (c != u',' && c != u'}' && c != 0);
         TrailingChar = c;
         const qsizetype end = std::min(Cursor - 1, Length);
-        return std::make_unique<TqlJSONImmediate>(TqlJSONKind::String, QString(Text + start, end - start));
+        if constexpr (Build)
+            return std::make_unique<TqlJSONImmediate>(TqlJSONKind::String, Make(start, end));
+        else
+            return true;
     }
     const char* rest = first == u't' ? "rue" : first == u'f' ? "alse" : "ull";
     for (const char* p = rest; *p; ++p)
         if (NextChar() != char16_t(*p))
             Fail(QStringLiteral("Invalid immediate value"));
-    if (first == u'n')
+    if constexpr (!Build)
+        return true;
+    else if (first == u'n')
         return std::make_unique<TqlJSONImmediate>(TqlJSONKind::Null, QString());
-    return TqlJSONImmediate::MakeBoolean(first == u't');
+    else
+        return TqlJSONImmediate::MakeBoolean(first == u't');
 }
 
-QString TParser::ParseName(uint32_t& hash) {
+template <bool Utf8, bool Build>
+QString TParser<Utf8, Build>::ParseName(uint32_t& hash) {
     const qsizetype start = Cursor;
     for (qsizetype i = start; i < Length; ++i) {
-        const char16_t c = Text[i].unicode();
+        const char16_t c = Text[i];
         if (c == u'\\' || c == 0)
             break;
         if (c != u'"')
             continue;
-        const QStringView view(Text + start, i - start);
+        if constexpr (!Build) {
+            Cursor = i + 1;
+            return QString();
+        }
+        const QStringView view = View(start, i);
         hash = TextHash(view);
         Cursor = i + 1;
         if (UnifyStrings)
@@ -283,20 +451,23 @@ QString TParser::ParseName(uint32_t& hash) {
         return name;
     }
     QString name = ParseJsonString();
-    hash = TextHash(name);
+    if constexpr (Build)
+        hash = TextHash(name);
     return name;
 }
 
 // After the opening quote. Line feeds inside strings are not counted.
-QString TParser::ParseJsonString() {
+template <bool Utf8, bool Build>
+QString TParser<Utf8, Build>::ParseJsonString() {
     const qsizetype start = Cursor;
     qsizetype i = start;
     while (i < Length) {
-        const char16_t c = Text[i].unicode();
+        const char16_t c = Text[i];
         if (c == u'"') {
             Cursor = i + 1;
-            const QStringView view(Text + start, i - start);
-            return UnifyStrings ? UnifyString(view) : view.toString();
+            if constexpr (!Build)
+                return QString();
+            return UnifyStrings ? UnifyString(View(start, i)) : Make(start, i);
         }
         if (c == u'\\' || c == 0)
             break;
@@ -305,15 +476,24 @@ QString TParser::ParseJsonString() {
     // Escapes only shorten the text, so the characters up to the closing
     // quote bound its length: the string is built in place in one buffer.
     qsizetype end = i;
-    while (end < Length && Text[end].unicode() != u'"' && Text[end].unicode() != 0)
-        end += Text[end].unicode() == u'\\' ? 2 : 1;
-    QString result(std::min(end, Length) - start, Qt::Uninitialized);
+    while (end < Length && Text[end] != u'"' && Text[end] != 0)
+        end += Text[end] == u'\\' ? 2 : 1;
+    // A UTF-8 character never takes more UTF-16 units than bytes.
+    QString result(Build ? std::min(end, Length) - start : 0, Qt::Uninitialized);
     char16_t* const first = reinterpret_cast<char16_t*>(result.data());
-    std::copy(Text + start, Text + i, reinterpret_cast<QChar*>(first));
-    char16_t* out = first + (i - start);
-    auto put = [&out](char16_t c) { *out++ = c; };
+    char16_t* out = first;
+    if constexpr (!Build)
+        (void)end;
+    else if constexpr (Utf8)
+        out = DecodeUtf8(Text + start, Text + i, out);
+    else
+        out = std::copy(Text + start, Text + i, out);
+    auto put = [&out](char16_t c) {
+        if constexpr (Build)
+            *out++ = c;
+    };
     Cursor = i;
-    auto read = [this]() -> char16_t { return Cursor < Length ? Text[Cursor++].unicode() : (++Cursor, char16_t(0)); };
+    auto read = [this]() -> char16_t { return Cursor < Length ? char16_t(Text[Cursor++]) : (++Cursor, char16_t(0)); };
     for (;;) {
         const char16_t c = read();
         if (c == 0) {
@@ -321,6 +501,8 @@ QString TParser::ParseJsonString() {
             Fail(QStringLiteral("Unterminated UnicodeString"));
         }
         if (c == u'"') {
+            if constexpr (!Build)
+                return QString();
             result.truncate(out - first);
             // A text much shorter than its buffer (mostly \u escapes) gives the rest back.
             if (result.capacity() - result.size() > 4096 && result.size() < result.capacity() / 2)
@@ -328,6 +510,15 @@ QString TParser::ParseJsonString() {
             return UnifyStrings ? UnifyString(result) : result;
         }
         if (c != u'\\') {
+            if constexpr (Utf8) {
+                if (c >= 0x80) {
+                    const qsizetype at = Cursor - 1;
+                    Cursor = std::min(Length, at + Utf8SequenceLength(c));
+                    if constexpr (Build)
+                        out = DecodeUtf8(Text + at, Text + Cursor, out);
+                    continue;
+                }
+            }
             put(c);
             continue;
         }
@@ -368,12 +559,74 @@ QString TParser::ParseJsonString() {
 }  // namespace
 
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseString(const QString& text, TqlJSONDuplicates duplicates) {
-    TParser parser(text, duplicates);
+    TParser<false> parser(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), duplicates);
     return parser.ParseValue();
 }
 
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeText(const QString& text, TqlJSONDuplicates duplicates) {
-    TParser parser(text, duplicates);
+    TParser<false> parser(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), duplicates);
+    std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
+    parser.CheckRest();
+    return value;
+}
+
+namespace {
+// The bytes after a UTF-8 byte-order mark; false when they are not parsed
+// from UTF-8 (a UTF-16 byte-order mark, or bytes that are not UTF-8).
+bool Utf8Body(const QByteArray& bytes, const unsigned char*& b, qsizetype& n) {
+    b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    n = bytes.size();
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+        return false;
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        b += 3;
+        n -= 3;
+    }
+    return FirstInvalidUtf8(QByteArrayView(b, n)) < 0;
+}
+}  // namespace
+
+bool TqlJSONValue::CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount, qsizetype& rootFirst) {
+    const unsigned char* b;
+    qsizetype n;
+    if (!Utf8Body(bytes, b, n))
+        return false;
+    TParser<true, false> parser(b, n, TqlJSONDuplicates::KeepLast);
+    parser.ParseValue();
+    parser.CheckRest();
+    rootCount = parser.RootCount;
+    rootFirst = parser.RootFirst + (b - reinterpret_cast<const unsigned char*>(bytes.constData()));
+    return true;
+}
+
+struct TqlJSONElementReader::TImpl {
+    TParser<true> Parser;
+};
+
+TqlJSONElementReader::TqlJSONElementReader(const QByteArray& bytes, qsizetype first, qsizetype count,
+                                           TqlJSONDuplicates duplicates)
+    : FBytes(bytes), FCount(count) {
+    // Values of one element at a time are not worth unifying.
+    FImpl.reset(new TImpl{
+        TParser<true>(reinterpret_cast<const unsigned char*>(FBytes.constData()), FBytes.size(), duplicates, false)});
+    FImpl->Parser.Cursor = std::clamp<qsizetype>(first, 0, FBytes.size());
+}
+
+TqlJSONElementReader::~TqlJSONElementReader() = default;
+
+std::unique_ptr<TqlJSONValue> TqlJSONElementReader::Next() {
+    if (FIndex >= FCount)
+        return nullptr;
+    ++FIndex;
+    return FImpl->Parser.ParseElement();
+}
+
+std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeBytes(const QByteArray& bytes, TqlJSONDuplicates duplicates) {
+    const unsigned char* b;
+    qsizetype n;
+    if (!Utf8Body(bytes, b, n))
+        return ParseWholeText(BytesToText(bytes), duplicates);
+    TParser<true> parser(b, n, duplicates);
     std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
     parser.CheckRest();
     return value;

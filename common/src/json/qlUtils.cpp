@@ -18,7 +18,7 @@ namespace {
 constexpr qint64 kMaxFileSize = qint64(2047) * 1024 * 1024;
 }  // namespace
 
-QString LoadTextFromFile(const QString& fileName, qint64* firstInvalidUtf8) {
+QByteArray LoadBytesFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.exists())
         return {};
@@ -29,27 +29,37 @@ QString LoadTextFromFile(const QString& fileName, qint64* firstInvalidUtf8) {
     if (size >= kMaxFileSize)
         throw EqlJSONException(QStringLiteral("File too large to load as one JSON document (") + QString::number(size) +
                                QStringLiteral(" bytes): ") + fileName);
-    QByteArray bytes;
-    bytes.reserve(size);
-    char chunk[16384];
+    // Read in place up to the size found; a file that grew meanwhile goes on in chunks.
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 filled = 0;
     for (;;) {
-        const qint64 n = file.read(chunk, sizeof chunk);
+        if (filled == bytes.size()) {
+            if (bytes.size() + 16384 >= kMaxFileSize)
+                throw EqlJSONException(QStringLiteral("File too large to load as one JSON document: ") + fileName);
+            bytes.resize(bytes.size() + 16384);
+        }
+        const qint64 n = file.read(bytes.data() + filled, bytes.size() - filled);
         if (n < 0)
             throw EqlJSONException(QStringLiteral("Can not read file \"") + fileName + QStringLiteral("\": ") +
                                    file.errorString());
         if (n == 0)
             break;
-        if (bytes.size() + n >= kMaxFileSize)
-            throw EqlJSONException(QStringLiteral("File too large to load as one JSON document: ") + fileName);
-        bytes.append(chunk, n);
+        filled += n;
     }
-    if (firstInvalidUtf8) {
-        *firstInvalidUtf8 = -1;
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const bool utf16 = bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
-        if (!utf16)
-            *firstInvalidUtf8 = FirstInvalidUtf8(bytes);
-    }
+    bytes.truncate(qsizetype(filled));
+    return bytes;
+}
+
+qint64 FirstInvalidUtf8OfFile(const QByteArray& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const bool utf16 = bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+    return utf16 ? -1 : FirstInvalidUtf8(bytes);
+}
+
+QString LoadTextFromFile(const QString& fileName, qint64* firstInvalidUtf8) {
+    const QByteArray bytes = LoadBytesFromFile(fileName);
+    if (firstInvalidUtf8)
+        *firstInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
     return BytesToText(bytes);
 }
 
@@ -58,6 +68,16 @@ qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, b + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = b[i];
         if (c < 0x80) {
             ++i;

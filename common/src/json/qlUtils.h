@@ -14,6 +14,11 @@
 // firstInvalidUtf8, when given, receives the file offset of the first byte
 // that is not UTF-8 in a UTF-8 file, or -1.
 QString LoadTextFromFile(const QString& fileName, qint64* firstInvalidUtf8 = nullptr);
+// The whole file as bytes, with the same errors and limit.
+QByteArray LoadBytesFromFile(const QString& fileName);
+// What LoadTextFromFile reports for these bytes: the offset of the first byte
+// that is not UTF-8, -1 when none or when a UTF-16 byte-order mark leads.
+qint64 FirstInvalidUtf8OfFile(const QByteArray& bytes);
 
 // The index of the first byte that does not start a well-formed UTF-8
 // sequence (overlong forms, surrogates and code points above U+10FFFF are

@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 
 #include "common/src/json/qlJSON.h"
+#include "common/src/json/qlUtils.h"
 
 namespace {
 
@@ -177,6 +178,85 @@ TEST(JsonParser, EscapedStringsDecodeAtEveryPlace) {
     for (const char16_t* input : {u"\"ab\\", u"\"ab\\u00", u"\"\\"}) {
         EXPECT_NE(Error(QString::fromUtf16(input)), QStringLiteral("(no error)"))
             << QString::fromUtf16(input).toStdString();
+    }
+}
+
+// What a parse gives: compact JSON, <none>, or the error with its place.
+template <typename TParse>
+QString Outcome(TParse parse) {
+    try {
+        const auto v = parse();
+        return v ? v->ToString() : QStringLiteral("<none>");
+    } catch (const EqlJSONParseError& e) {
+        return e.Message() + QStringLiteral(" [%1:%2]").arg(e.Line).arg(e.Column);
+    }
+}
+
+// The elements of a root array read one at a time, or the check's error.
+QString ElementsOutcome(const QByteArray& bytes) {
+    qsizetype count = -1, first = 0;
+    try {
+        if (!V::CheckWholeBytes(bytes, count, first))
+            return QStringLiteral("<not UTF-8>");
+    } catch (const EqlJSONParseError& e) {
+        return e.Message() + QStringLiteral(" [%1:%2]").arg(e.Line).arg(e.Column);
+    }
+    if (count < 0)
+        return QStringLiteral("<no array>");
+    TqlJSONElementReader reader(bytes, first, count);
+    QStringList elements;
+    while (auto e = reader.Next())
+        elements << e->ToString();
+    EXPECT_EQ(reader.Index(), count);
+    return QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// Parsing the UTF-8 bytes gives what parsing the decoded text gives: values,
+// messages, lines and columns in UTF-16 units, whatever characters come before
+// the place; the check alone raises the same errors, and a root array read
+// element by element gives the same elements.
+TEST(JsonParser, BytesParseAsTheirText) {
+    std::vector<QByteArray> inputs = {
+        "{\"caf\xC3\xA9\":\"na\xC3\xAFve\",\"\xE6\x9D\xB1\":[1,\"\xF0\x9F\x98\x80\"]}",
+        "[\"\xC3\xA9\xF0\x9F\x98\x80\", x]",
+        "[\"\xF0\x9F\x98\x80\"\xF0\x9F\x98\x80]",
+        "\xF0\x9F\x98\x80",
+        "{\"\xC3\xA9\" \xC3\xA9}",
+        "[\"\\u00e9\xC3\xA9\\n\xF0\x9F\x98\x80\\\"\"]",
+        "[\"\xC3\xA9\\q\"]",
+        "[\"\\\xC3\xA9\"]",
+        "[\"\\u12\xC3\xA9\"]",
+        "[\"\xC3\xA9\\u0",
+        "[\"\xC3\xA9",
+        "// \xC3\xA9\n/* \xF0\x9F\x98\x80 */ [1, /* \xC3\xA9 */ 2,\n\xC3\xA9]",
+        "{\"a\":N\xC3\xA9 ,\"b\":O\xF0\x9F\x98\x80}",
+        "[1,2,]",
+        "[ /* c */ {\"a\":1,\"a\":2}, [3, [4]], \"s\" , -1.5e3 , true,false , null ]",
+        "[]",
+        "  [ ] // done",
+        "[1]\n\xC3\xA9",
+        "\xEF\xBB\xBF[\"bom\"]",
+        "\xEF\xBB\xBF\xC3\xA9",
+        "[\"\xC3\xA9\"] x",
+        "{\"a\":[1,2]}",
+        "[\"bad \xFF byte\"]",
+        "[\"cut \xE6\x9D\"]",
+        QByteArray("\xFF\xFE[\x00\x31\x00]\x00", 8),
+        "",
+        "[" + QByteArray(600, '[') + QByteArray(600, ']') + "]",
+        "[\"a\",\n\"\xC3\xA9\",\n\xF0\x9F\x98\x80 ]",
+    };
+    for (const QByteArray& bytes : inputs) {
+        const QString text = BytesToText(bytes);
+        const QString expected = Outcome([&] { return V::ParseWholeText(text); });
+        EXPECT_EQ(Outcome([&] { return V::ParseWholeBytes(bytes); }), expected) << bytes.toStdString();
+        const QString elements = ElementsOutcome(bytes);
+        if (elements == QLatin1String("<not UTF-8>"))
+            continue;
+        if (elements == QLatin1String("<no array>"))
+            EXPECT_FALSE(expected.startsWith(QLatin1Char('['))) << bytes.toStdString();
+        else
+            EXPECT_EQ(elements, expected) << bytes.toStdString();
     }
 }
 
