@@ -1,5 +1,8 @@
 #include "formats/json/UJsonFormatDetector.h"
 
+#include <QFile>
+#include <algorithm>
+
 #include "framework/core/UBlockTextReader.h"
 #include "formats/json/UJsonUtil.h"
 
@@ -16,18 +19,141 @@ bool IsStructureLine(const QString& line) {
 }
 }  // namespace
 
-TJsonFormatDetector::TJsonFormatDetector() : FReader(std::make_unique<TBlockTextReader>()) {}
+// The lines of a file as the detector sees them: trimmed on both sides, and
+// trimmed on the right only. A UTF-8 file is read as bytes, and of a long line
+// only both ends are decoded: the middle becomes one "…", which no rule of the
+// detector looks at (its tests are on the first and last two characters and
+// on lines of one or two characters). Lines end as the text reader ends them.
+class TJsonFormatDetector::TLines {
+public:
+    static constexpr qint64 kWindow = 65536;
+    static constexpr qint64 kEnds = 256;  // bytes kept of each end of a long line
+
+    explicit TLines(TBlockTextReader& reader) : FReader(reader) {}
+
+    void Open(const QString& fileName) {
+        OpenJsonTextReader(FReader, fileName);
+        FBytes = FReader.ReaderEncodingName() == QLatin1String("UTF-8");
+        if (!FBytes)
+            return;
+        FPos = 0;
+        FEnd = FReader.DataEnd();
+        FSkip = FReader.Bom().size();
+        FReader.CloseFile();
+        FFile.setFileName(fileName);
+        FWindowAt = 0;
+        FWindow.clear();
+        if (!FFile.open(QIODevice::ReadOnly))
+            FEnd = 0;
+    }
+    void Close() {
+        if (FBytes)
+            FFile.close();
+        else
+            FReader.CloseFile();
+        FWindow = QByteArray();
+    }
+    bool HasNext() const { return FBytes ? FPos < FEnd : FReader.HasNext(); }
+    void ReadLine() {
+        if (!FBytes) {
+            FReader.ReadLine();
+            Trimmed = TrimJson(FReader.Line());
+            RightTrimmed = TrimJsonRight(FReader.Line());
+            return;
+        }
+        const qint64 start = FPos + FSkip;
+        FSkip = 0;
+        const qint64 end = FindBreak(start);
+        FPos = end;
+        if (FPos < FEnd)
+            FPos += (Byte(end) == '\r' && end + 1 < FEnd && Byte(end + 1) == '\n') ? 2 : 1;
+        qint64 first = start;
+        while (first < end && Byte(first) <= 0x20)
+            ++first;
+        qint64 last = end;
+        while (last > first && Byte(last - 1, true) <= 0x20)
+            --last;
+        if (last - first <= 2 * kEnds)
+            Trimmed = QString::fromUtf8(Bytes(first, last));
+        else
+            Trimmed = QString::fromUtf8(Bytes(first, first + kEnds)) + QChar(0x2026) +
+                      QString::fromUtf8(Bytes(last - kEnds, last));
+        RightTrimmed = first > start && first < end ? QLatin1Char(' ') + Trimmed : Trimmed;
+    }
+
+    QString Trimmed;
+    QString RightTrimmed;
+
+private:
+    // Makes the window hold pos (starting at pos, or ending at it going backwards).
+    void Load(qint64 pos, bool backwards) {
+        FWindowAt = backwards ? std::max<qint64>(0, pos - kWindow + 1) : pos;
+        FWindow.resize(qsizetype(std::min(kWindow, FEnd - FWindowAt)));
+        qint64 got = -1;
+        if (FFile.seek(FWindowAt))
+            got = FFile.read(FWindow.data(), FWindow.size());
+        FWindow.resize(qsizetype(std::max<qint64>(0, got)));
+    }
+    bool InWindow(qint64 pos) const { return pos >= FWindowAt && pos < FWindowAt + FWindow.size(); }
+    unsigned char Byte(qint64 pos, bool backwards = false) {
+        if (!InWindow(pos))
+            Load(pos, backwards);
+        return InWindow(pos) ? static_cast<unsigned char>(FWindow[qsizetype(pos - FWindowAt)]) : 0;
+    }
+    QByteArray Bytes(qint64 from, qint64 to) {
+        QByteArray bytes;
+        for (qint64 at = from; at < to;) {
+            if (!InWindow(at))
+                Load(at, false);
+            if (!InWindow(at))
+                break;
+            const qint64 n = std::min(to, FWindowAt + FWindow.size()) - at;
+            bytes.append(FWindow.constData() + (at - FWindowAt), qsizetype(n));
+            at += n;
+        }
+        return bytes;
+    }
+    // The first CR or LF at or after pos; the end when there is none.
+    qint64 FindBreak(qint64 pos) {
+        while (pos < FEnd) {
+            if (!InWindow(pos))
+                Load(pos, false);
+            if (!InWindow(pos))
+                return FEnd;
+            const char* p = FWindow.constData() + (pos - FWindowAt);
+            const qint64 n = FWindowAt + FWindow.size() - pos;
+            for (qint64 i = 0; i < n; ++i)
+                if (p[i] == '\n' || p[i] == '\r')
+                    return pos + i;
+            pos += n;
+        }
+        return FEnd;
+    }
+
+    TBlockTextReader& FReader;
+    bool FBytes = false;
+    QFile FFile;
+    qint64 FPos = 0;
+    qint64 FEnd = 0;
+    qint64 FSkip = 0;
+    qint64 FWindowAt = 0;
+    QByteArray FWindow;
+};
+
+TJsonFormatDetector::TJsonFormatDetector()
+    : FReader(std::make_unique<TBlockTextReader>()), FLines(std::make_unique<TLines>(*FReader)) {}
 TJsonFormatDetector::~TJsonFormatDetector() = default;
 
 bool TJsonFormatDetector::IsOneLinePerObject(const QString& fileName) {
-    OpenJsonTextReader(*FReader, fileName);
+    TLines& lines = *FLines;
+    lines.Open(fileName);
     int matched = 0;
     int examined = 0;
     bool broken = false;
     bool failed = false;
-    while (FReader->HasNext() && examined < kOneLineSample) {
-        FReader->ReadLine();
-        const QString line = TrimJson(FReader->Line());
+    while (lines.HasNext() && examined < kOneLineSample) {
+        lines.ReadLine();
+        const QString& line = lines.Trimmed;
         if (line.isEmpty() || IsJsonCommentLine(line))
             continue;
         ++examined;
@@ -41,17 +167,18 @@ bool TJsonFormatDetector::IsOneLinePerObject(const QString& fileName) {
             broken = true;  // reported as a bad record when it is read
         }
     }
-    FReader->CloseFile();
+    lines.Close();
     return !failed && (broken ? matched >= 2 : matched != 1);
 }
 
 bool TJsonFormatDetector::IsMultiLineObjects(const QString& fileName) {
-    OpenJsonTextReader(*FReader, fileName);
+    TLines& lines = *FLines;
+    lines.Open(fileName);
     int examined = 0;
     bool result = false;
-    while (FReader->HasNext() && examined < kMultiLineSample && !result) {
-        FReader->ReadLine();
-        QString line = TrimJsonRight(FReader->Line());
+    while (lines.HasNext() && examined < kMultiLineSample && !result) {
+        lines.ReadLine();
+        QString line = lines.RightTrimmed;
         if (IsJsonCommentLine(line))
             continue;
         ++examined;
@@ -61,12 +188,12 @@ bool TJsonFormatDetector::IsMultiLineObjects(const QString& fileName) {
         // by another closing line (a nested object closed at the margin) goes on.
         while (IsObjectEnd(line) && examined < kMultiLineSample) {
             line.clear();
-            while (FReader->HasNext()) {
-                FReader->ReadLine();
-                const QString t = TrimJson(FReader->Line());
+            while (lines.HasNext()) {
+                lines.ReadLine();
+                const QString& t = lines.Trimmed;
                 if (t.isEmpty() || IsJsonCommentLine(t))
                     continue;
-                line = TrimJsonRight(FReader->Line());
+                line = lines.RightTrimmed;
                 ++examined;
                 break;
             }
@@ -74,6 +201,14 @@ bool TJsonFormatDetector::IsMultiLineObjects(const QString& fileName) {
                 result = true;
         }
     }
-    FReader->CloseFile();
+    lines.Close();
+    return result;
+}
+
+bool TJsonFormatDetector::StartsWithArray(const QString& fileName) {
+    TLines& lines = *FLines;
+    lines.Open(fileName);
+    const bool result = lines.HasNext() && (lines.ReadLine(), lines.Trimmed.startsWith(QLatin1Char('[')));
+    lines.Close();
     return result;
 }

@@ -6,7 +6,8 @@
 
 class TBlockTextReader;
 
-// Decides the layout of a JSON file from its first lines: one object per line
+// Decides the layout of a JSON file from its first lines (of a long line only
+// both ends are read): one object per line
 // (JSON Lines), objects spread over lines each opening with a line "{", or
 // else one whole document.
 class TJsonFormatDetector : public TObject {
@@ -27,7 +28,11 @@ public:
     // The first line is "{" and, within the first 100 lines, a line "}" or "},"
     // is followed (past blank and comment lines) by a line "{".
     bool IsMultiLineObjects(const QString& fileName);
+    // The first line, trimmed, starts with "[".
+    bool StartsWithArray(const QString& fileName);
 
 private:
+    class TLines;
     std::unique_ptr<TBlockTextReader> FReader;
+    std::unique_ptr<TLines> FLines;
 };

@@ -1,6 +1,7 @@
 #include "formats/json/UJsonUtil.h"
 
 #include "common/src/json/qlUtils.h"
+#include "formats/json/UJsonFormatDetector.h"
 #include "framework/core/UBlockTextReader.h"
 #include "framework/core/UFileUtil.h"
 
@@ -9,7 +10,10 @@ bool IsJsonCommentLine(const QString& line) {
            (line.startsWith(QLatin1String("/*")) && line.endsWith(QLatin1String("*/")));
 }
 
-bool IsJsonArrayFile(const QString& fileName) { return TrimJson(ReadFirstLine(fileName)).startsWith(QLatin1Char('[')); }
+bool IsJsonArrayFile(const QString& fileName) {
+    TJsonFormatDetector detector;
+    return detector.StartsWithArray(fileName);
+}
 
 bool IsJsonArrayText(const QString& text) {
     return text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'));

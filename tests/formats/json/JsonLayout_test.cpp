@@ -108,6 +108,46 @@ TEST(JsonLayout, DetectorRules) {
     }
 }
 
+// Of a long line the detector reads only both ends; what it decides must not
+// depend on that: the ends as the rules see them, blanks around them, the
+// window edges of the reader, and line breaks of every kind.
+TEST(JsonLayout, DetectorRulesHoldForLongLines) {
+    testsupport::TempDir dir;
+    const QByteArray value(300000, 'v');
+    const QByteArray object = "{\"a\":\"" + value + "\"}";
+    const QByteArray blanks(70000, ' ');
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        bool OneLine;
+        bool MultiLine;
+    } cases[] = {
+        {"one-line document of a long value", "[" + object + "]\n", false, false},
+        {"long objects a line each", object + "\n" + object + "\r\n" + object + "\r" + object, true, false},
+        {"one long object", object + "\n", false, false},
+        {"long object after blanks", blanks + object + blanks + "\n" + object + "\n", true, false},
+        {"long line with its object end after blanks", "{\"a\":1}\n{\"b\":\"" + value + "\"}," + blanks, true, false},
+        {"blanks round one character", "{\"a\":1}\n" + blanks + "x" + blanks + "\n{\"a\":2}\n", true, false},
+        {"long line opening an array", "{\"a\":1}\n{\"b\":\"" + value + "\", \"c\": [\n1]}\n", false, false},
+        {"long comment line", "// " + value + "\n{\"a\":1}\n{\"a\":2}\n", true, false},
+        {"long block comment line", "/* " + value + " */\n[1]\n", false, false},
+        {"byte-order mark before a long object", "\xEF\xBB\xBF" + object + "\n" + object + "\n", true, false},
+        {"objects over lines with a long member", "{\n\"a\":\"" + value + "\"\n}\n{\n\"a\":1\n}\n", false, true},
+        {"closing line after blanks is no object end", "{\n\"a\":1\n" + blanks + "}\n{\n\"a\":2\n}\n", false, false},
+        {"long non-ASCII value", "{\"a\":\"" + QByteArray(100000, 'x').replace("x", "\xC3\xA9") + "\"}\n{\"a\":1}\n",
+         true, false},
+    };
+    TJsonFormatDetector detector;
+    int i = 0;
+    for (const auto& c : cases) {
+        const QString path = dir.File(QStringLiteral("long%1").arg(i++));
+        testsupport::WriteBytes(path, c.Text);
+        EXPECT_EQ(detector.IsOneLinePerObject(path), c.OneLine) << c.Name;
+        EXPECT_EQ(detector.IsMultiLineObjects(path), c.MultiLine) << c.Name;
+        EXPECT_EQ(IsJsonArrayFile(path), c.Text.trimmed().startsWith('[')) << c.Name;
+    }
+}
+
 TEST(JsonLayout, NormalizeJsonText) {
     EXPECT_EQ(NormalizeJsonTextOf(QStringLiteral("  { [1,2] }  ")), QStringLiteral("[1,2] "));
     EXPECT_EQ(NormalizeJsonTextOf(QStringLiteral("data([1])")), QStringLiteral("[1]"));
