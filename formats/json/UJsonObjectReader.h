@@ -6,6 +6,7 @@
 #include "common/src/base/UObject.h"
 
 class TqlJSONValue;
+class TqlJSONElementReader;
 
 // Reads a JSON file object by object in one of three layouts. The line-based
 // readers hand out the text of one object at a time (CurrentText) and never
@@ -45,17 +46,27 @@ public:
     // far (each such byte was read as U+FFFD); -1 when none.
     virtual qint64 FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
     // The first object (line-based readers) or the whole document; may be none.
-    TqlJSONValue* FirstValue() const { return FFirstValue.get(); }
+    TqlJSONValue* FirstValue() const {
+        if (!FFirstValue)
+            BuildFirstValue();
+        return FFirstValue.get();
+    }
+    // A document whose root is an array keeps its bytes and builds its tree
+    // only when FirstValue is asked for: its elements can be read one at a
+    // time instead (RootElementCount of them; -1 when the file is no such document).
+    virtual qint64 RootElementCount() const { return -1; }
+    virtual std::unique_ptr<TqlJSONElementReader> NewRootElementReader() const;
 
 protected:
     explicit TJsonObjectReader(QString fileName);
+    virtual void BuildFirstValue() const {}
 
     QString FFileName;
     qint64 FObjectCount = 0;
     bool FCountEstimated = false;
     qint64 FReadCount = 0;
     QString FCurrentText;
-    std::unique_ptr<TqlJSONValue> FFirstValue;
+    mutable std::unique_ptr<TqlJSONValue> FFirstValue;
     qint64 FFirstInvalidUtf8 = -1;
 };
 

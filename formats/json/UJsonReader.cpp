@@ -87,13 +87,30 @@ void TJsonReader::Open() {
 void TJsonReader::Close() {
     if (FObjectReader)
         FObjectReader->CloseText();
+    FStream.reset();
+    FStreamRecord.reset();
+    FStreamIndex = -1;
+    FCurrentRecord = nullptr;
 }
 
 void TJsonReader::LocateDataItemContainer() {
     FOwnedDocument.reset();
-    FContainer = FObjectReader->FirstValue();
+    FStream.reset();
+    FStreamRecord.reset();
+    FStreamIndex = -1;
+    FCurrentRecord = nullptr;
     FDataItemName.clear();
     FLastSegment.clear();
+    // The records of a root array are read one at a time; the whole tree is
+    // built only for a path into the document or records on a nested array.
+    FStreamCount = RecordsAreFileObjects() && RecordOn.isEmpty() ? FObjectReader->RootElementCount() : -1;
+    if (StreamsRecords()) {
+        FContainer = nullptr;
+        if (!DataItem.isEmpty())
+            FDataItemName = FLastSegment = DataItem;
+        return;
+    }
+    FContainer = FObjectReader->FirstValue();
     if (DataItem.isEmpty())
         return;
     try {
@@ -148,7 +165,9 @@ void TJsonReader::ParseDocument(const QString& text) {
 // An array holds the records (an empty one none); a line-based file's
 // objects are records; anything else is one record.
 void TJsonReader::CountRecords() {
-    if (ReadsFileObjects())
+    if (StreamsRecords())
+        FRecordCount = FStreamCount;
+    else if (ReadsFileObjects())
         FRecordCount = FObjectReader->ObjectCount();
     else if (IsArray(FContainer))
         FRecordCount = FContainer->ElementCount();
@@ -158,7 +177,22 @@ void TJsonReader::CountRecords() {
         FRecordCount = 1;
 }
 
-TqlJSONValue* TJsonReader::RecordAt(qint64 index) const {
+TqlJSONValue* TJsonReader::RecordAt(qint64 index) {
+    if (StreamsRecords()) {
+        if (index >= FStreamCount)
+            return nullptr;
+        if (FStreamRecord && FStreamIndex == index)
+            return FStreamRecord.get();
+        if (!FStream || FStream->Index() > index)
+            FStream = FObjectReader->NewRootElementReader();
+        // Records are asked for in order: only a restart reads from the first again.
+        while (FStream->Index() <= index) {
+            FStreamRecord.reset();
+            FStreamRecord = FStream->Next();
+        }
+        FStreamIndex = index;
+        return FStreamRecord.get();
+    }
     if (IsArray(FContainer) && index < FContainer->ElementCount())
         return FContainer->ElementAt(int(index));
     return FContainer;
@@ -255,6 +289,12 @@ void TJsonReader::FetchColumnNames() {
             CollectColumns(QString(), record, Sublevel);
         }
         FObjectReader->MoveTo(0);
+        return;
+    }
+    if (StreamsRecords()) {
+        std::unique_ptr<TqlJSONElementReader> sample = FObjectReader->NewRootElementReader();
+        for (int i = 0; i < kSampleObjects && sample->Index() < sample->Count(); ++i)
+            CollectColumns(QString(), sample->Next().get(), Sublevel);
         return;
     }
     if (IsArray(FContainer) && FContainer->ElementCount() > 0) {

@@ -7,6 +7,7 @@
 #include "framework/engine/UFileReader.h"
 
 class TJsonObjectReader;
+class TqlJSONElementReader;
 class TqlJSONValue;
 
 // Turns a JSON file into rows and columns. The file's object reader comes from
@@ -69,7 +70,8 @@ private:
     void SelectFileObject(int index);
     void ParseDocument(const QString& text);
     void CountRecords();
-    TqlJSONValue* RecordAt(qint64 index) const;
+    TqlJSONValue* RecordAt(qint64 index);
+    bool StreamsRecords() const { return FStreamCount >= 0; }
     void LocateRecord();
     TqlJSONValue* RecordOnContainerOf(TqlJSONValue* record) const;
     void LocateRecordOnContainer();
@@ -96,6 +98,12 @@ private:
     std::shared_ptr<TJsonObjectReader> FObjectReader;
     TqlJSONValue* FContainer = nullptr;
     std::unique_ptr<TqlJSONValue> FOwnedDocument;
+    // Records that are the elements of a root array read one at a time
+    // (FStreamCount of them; -1 when the tree is walked instead).
+    qint64 FStreamCount = -1;
+    std::unique_ptr<TqlJSONElementReader> FStream;
+    std::unique_ptr<TqlJSONValue> FStreamRecord;
+    qint64 FStreamIndex = -1;
     TqlJSONValue* FCurrentRecord = nullptr;
     TqlJSONValue* FRecordOnContainer = nullptr;
     QString FDataItemName;

@@ -7,7 +7,19 @@
 
 void TWholeJsonObjectReader::Load() {
     try {
-        FFirstValue = TqlJSONValue::ParseWholeText(LoadTextFromFile(FFileName, &FFirstInvalidUtf8));
+        FBytes.clear();
+        FRootCount = -1;
+        QByteArray bytes = LoadBytesFromFile(FFileName);
+        FFirstInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
+        qsizetype count = -1, first = 0;
+        if (TqlJSONValue::CheckWholeBytes(bytes, count, first) && count >= 0) {
+            FBytes = std::move(bytes);
+            FRootCount = count;
+            FRootFirst = first;
+        } else {
+            // The bytes go as soon as the tree is built.
+            FFirstValue = TqlJSONValue::ParseWholeBytes(bytes);
+        }
     } catch (const EqlJSONException& first) {
         TLog::Global()->Debug(QStringLiteral("ParseFile Exception: ") + first.Message());
         try {
@@ -18,6 +30,17 @@ void TWholeJsonObjectReader::Load() {
         }
     }
     Open();
+}
+
+void TWholeJsonObjectReader::BuildFirstValue() const {
+    if (FRootCount >= 0)
+        FFirstValue = TqlJSONValue::ParseWholeBytes(FBytes);
+}
+
+std::unique_ptr<TqlJSONElementReader> TWholeJsonObjectReader::NewRootElementReader() const {
+    if (FRootCount < 0)
+        return nullptr;
+    return std::make_unique<TqlJSONElementReader>(FBytes, FRootFirst, FRootCount);
 }
 
 void TWholeJsonObjectReader::Open() {

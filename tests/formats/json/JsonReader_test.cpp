@@ -194,4 +194,41 @@ TEST_F(JsonReader, FirstDataItemNameAndHasColumnsAt) {
     EXPECT_FALSE(r.HasColumnsAt(QStringLiteral("{}|nothing")));
 }
 
+// The records of a root array are read one at a time ("[]" or no data item);
+// through "{}" the same array is walked in the tree. Both give the same rows,
+// and a restart reads from the first record again.
+TEST_F(JsonReader, RootArrayRecordsReadOneAtATimeAsInTheTree) {
+    const QByteArray cases[] = {
+        R"([{"a":1,"b":{"c":[1,2],"d":"x"}},{"a":2,"e":null,"a":3},{"b":{"c":[]}}])",
+        "[ /* first */ {\"n\":\"Zo\xC3\xAB \xF0\x9F\x98\x80\",\"t\":\"a\\\"b\\nc\"} ,\n{\"n\":true},]",
+        R"([{"k":[{"v":1},{"v":2}],"m":[1,2,3]},{"k":[],"m":"s"}])",
+        "[]",
+        "\xEF\xBB\xBF[{\"bom\":1}]",
+    };
+    for (const QByteArray& json : cases) {
+        const QString f = File(json);
+        for (int sublevel : {1, 2, 3}) {
+            for (const char* mode : {"Use First Item", "Flat Array Items"}) {
+                const QStringList tree = ReadAll(f, {"{}", sublevel, {}, mode});
+                EXPECT_EQ(ReadAll(f, {"[]", sublevel, {}, mode}), tree) << json.toStdString() << sublevel << mode;
+                EXPECT_EQ(ReadAll(f, {"", sublevel, {}, mode}), tree) << json.toStdString() << sublevel << mode;
+            }
+        }
+    }
+    QByteArray json = "[";
+    for (int i = 0; i < 120; ++i)
+        json += (i ? "," : "") + QByteArray("{\"n\":") + QByteArray::number(i) + "}";
+    TJsonReader r;
+    r.InitFile(File(json + "]"));
+    r.DataItem = QStringLiteral("[]");
+    r.Open();
+    EXPECT_EQ(r.GetTotalRows(), 120);
+    for (int index : {100, 3, 119, 0}) {
+        r.GotoIndex(index);
+        r.Next();
+        EXPECT_EQ(r.GetColumnValue(0), QString::number(index));
+    }
+    r.Close();
+}
+
 }  // namespace
