@@ -6,7 +6,9 @@
 # to quorlane; a second JSON Lines file of a tenth of the size shows whether
 # memory stays flat.
 # Usage: bench/convert_json.sh [records]   (default 1000000, about 150 MB; RUNS=n rounds, default 3, best kept;
-#        QUORLANE_EXE=path skips the Release build; DUCKDB_DIR keeps the npm DuckDB between runs)
+#        QUORLANE_EXE=path skips the Release build; DUCKDB_DIR keeps the npm DuckDB between runs;
+#        QUORLANE_BASE=path adds rows "quorlane-base" of another build and checks its output is byte-identical;
+#        PEERS="duckdb mlr" the peers beside jq, default both)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
@@ -41,6 +43,12 @@ QLX
 session "$work/lines.qlx" "$work/data.jsonl" "$work/q_lines.csv"
 session "$work/small.qlx" "$work/small.jsonl" "$work/q_small.csv"
 session "$work/doc.qlx" "$work/data.json" "$work/q_doc.csv"
+base="${QUORLANE_BASE:-}"
+if [ -n "$base" ]; then
+  session "$work/base_lines.qlx" "$work/data.jsonl" "$work/b_lines.csv"
+  session "$work/base_doc.qlx" "$work/data.json" "$work/b_doc.csv"
+fi
+peers=" ${PEERS:-duckdb mlr} "
 
 duck=""
 duckdir="${DUCKDB_DIR:-$work/duck}"
@@ -63,15 +71,17 @@ jq_lines='input | (keys_unsorted | @csv), ([.[]] | @csv), (inputs | [.[]] | @csv
 jq_doc='(.[0] | keys_unsorted | @csv), (.[] | [.[]] | @csv)'
 
 bench_add "jsonl->csv quorlane" "$exe" session="$work/lines.qlx" logfile="$work/lines.log"
+[ -z "$base" ] || bench_add "jsonl->csv quorlane-base" "$base" session="$work/base_lines.qlx" logfile="$work/base_lines.log"
 bench_add "jsonl->csv jq" sh -c "exec jq -rn '$jq_lines' '$work/data.jsonl' >'$work/j_lines.csv'"
-[ -z "$duck" ] || bench_add "jsonl->csv duckdb" node "$duck" "$work/data.jsonl" "$work/d_lines.csv" newline_delimited "$threads"
-bench_add "jsonl->csv mlr" sh -c "exec mlr --ijsonl --ocsv cat '$work/data.jsonl' >'$work/m_lines.csv'"
+[ -z "$duck" ] || [[ "$peers" != *" duckdb "* ]] || bench_add "jsonl->csv duckdb" node "$duck" "$work/data.jsonl" "$work/d_lines.csv" newline_delimited "$threads"
+[[ "$peers" != *" mlr "* ]] || bench_add "jsonl->csv mlr" sh -c "exec mlr --ijsonl --ocsv cat '$work/data.jsonl' >'$work/m_lines.csv'"
 bench_add "jsonl(1/10)->csv quorlane" "$exe" session="$work/small.qlx" logfile="$work/small.log"
 bench_alternate
 bench_add "json->csv quorlane" "$exe" session="$work/doc.qlx" logfile="$work/doc.log"
+[ -z "$base" ] || bench_add "json->csv quorlane-base" "$base" session="$work/base_doc.qlx" logfile="$work/base_doc.log"
 bench_add "json->csv jq" sh -c "exec jq -r '$jq_doc' '$work/data.json' >'$work/j_doc.csv'"
-[ -z "$duck" ] || bench_add "json->csv duckdb" node "$duck" "$work/data.json" "$work/d_doc.csv" array "$threads"
-bench_add "json->csv mlr" sh -c "exec mlr --ijson --ocsv cat '$work/data.json' >'$work/m_doc.csv'"
+[ -z "$duck" ] || [[ "$peers" != *" duckdb "* ]] || bench_add "json->csv duckdb" node "$duck" "$work/data.json" "$work/d_doc.csv" array "$threads"
+[[ "$peers" != *" mlr "* ]] || bench_add "json->csv mlr" sh -c "exec mlr --ijson --ocsv cat '$work/data.json' >'$work/m_doc.csv'"
 bench_alternate
 
 /usr/bin/python3 - "$work/q_lines.csv" "$work/q_doc.csv" "$work/data.jsonl" "$work/j_lines.csv" <<'PY'
@@ -85,6 +95,11 @@ with open(sys.argv[4], newline='', encoding='utf-8') as f:
 print("records written: jsonl", len(lines) - 1, "document", len(doc) - 1, "jq", jq_rows, "of", n,
       "; same records:", lines == doc)
 PY
+
+if [ -n "$base" ]; then
+  cmp -s "$work/q_lines.csv" "$work/b_lines.csv" && cmp -s "$work/q_doc.csv" "$work/b_doc.csv" &&
+    echo "quorlane-base output: byte-identical" || echo "quorlane-base output: DIFFERS"
+fi
 
 bench_base() { echo "${1%% *} quorlane"; }
 bench_table "quorlane/this" base/this
