@@ -178,10 +178,15 @@ private:
     [[noreturn]] void Fail(const char* message, char16_t c) const {
         if constexpr (Utf8) {
             if (c >= 0x80 && Cursor <= Length) {
+                // A lead byte gives the first unit; the byte after a four-byte
+                // lead (read on its own after a slash) gives the low surrogate.
+                qsizetype at = Cursor - 1;
+                const bool low = (Text[at] & 0xC0) == 0x80;
+                while (at > 0 && (Text[at] & 0xC0) == 0x80)
+                    --at;
                 char16_t units[2] = {};
-                const qsizetype at = Cursor - 1;
                 DecodeUtf8(Text + at, Text + std::min(Length, at + Utf8SequenceLength(Text[at])), units);
-                c = units[0];
+                c = units[low ? 1 : 0];
             }
         }
         Fail(QString::fromLatin1(message).arg(CharText(c)));
@@ -233,6 +238,11 @@ private:
 template <bool Utf8, bool Build>
 void TParser<Utf8, Build>::SkipComment() {
     const char16_t kind = NextChar();
+    // The character after the slash is read whole, as the text parser reads
+    // it; of a four-byte one only its high surrogate, as there.
+    if constexpr (Utf8)
+        if (kind >= 0x80 && Utf8SequenceLength(Text[Cursor - 1]) < 4)
+            Cursor = std::min(Length, Cursor - 1 + Utf8SequenceLength(Text[Cursor - 1]));
     if (kind == u'/') {
         for (;;) {
             const char16_t c = NextChar();

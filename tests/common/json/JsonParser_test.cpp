@@ -245,6 +245,13 @@ TEST(JsonParser, BytesParseAsTheirText) {
         "",
         "[" + QByteArray(600, '[') + QByteArray(600, ']') + "]",
         "[\"a\",\n\"\xC3\xA9\",\n\xF0\x9F\x98\x80 ]",
+        // A slash before a character that is no comment kind: the whole
+        // character is read, or the high surrogate of a four-byte one.
+        "[\"\xEF\xBF\xBD[]\xEF\xBF\xBD\"/\xC3\xA9////]//]",
+        "[1 /\xE6\x9D\xB1 ]",
+        "/\xF0\x9F\x98\x80 1",
+        "{\"a\":1 /\xF0\x9F\x98\x80}",
+        "[1] /\xC3\xA9",
     };
     for (const QByteArray& bytes : inputs) {
         const QString text = BytesToText(bytes);
