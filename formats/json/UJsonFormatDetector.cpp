@@ -39,7 +39,7 @@ public:
         FPos = 0;
         FEnd = FReader.DataEnd();
         FSkip = FReader.Bom().size();
-        FReader.CloseFile();
+        // Not CloseFile: that loads the rest of a file it keeps in memory.
         FFile.setFileName(fileName);
         FWindowAt = 0;
         FWindow.clear();
