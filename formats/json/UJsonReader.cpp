@@ -90,6 +90,7 @@ void TJsonReader::Close() {
     FStream.reset();
     FStreamRecord.reset();
     FStreamIndex = -1;
+    FSample.clear();
     FCurrentRecord = nullptr;
 }
 
@@ -98,6 +99,7 @@ void TJsonReader::LocateDataItemContainer() {
     FStream.reset();
     FStreamRecord.reset();
     FStreamIndex = -1;
+    FSample.clear();
     FCurrentRecord = nullptr;
     FDataItemName.clear();
     FLastSegment.clear();
@@ -181,6 +183,13 @@ TqlJSONValue* TJsonReader::RecordAt(qint64 index) {
     if (StreamsRecords()) {
         if (index >= FStreamCount)
             return nullptr;
+        if (FSample.empty()) {
+            FStream = FObjectReader->NewRootElementReader();
+            while (int(FSample.size()) < kSampleObjects && FStream->Index() < FStream->Count())
+                FSample.push_back(FStream->Next());
+        }
+        if (index < qint64(FSample.size()))
+            return FSample[size_t(index)].get();
         if (FStreamRecord && FStreamIndex == index)
             return FStreamRecord.get();
         if (!FStream || FStream->Index() > index)
@@ -292,9 +301,8 @@ void TJsonReader::FetchColumnNames() {
         return;
     }
     if (StreamsRecords()) {
-        std::unique_ptr<TqlJSONElementReader> sample = FObjectReader->NewRootElementReader();
-        for (int i = 0; i < kSampleObjects && sample->Index() < sample->Count(); ++i)
-            CollectColumns(QString(), sample->Next().get(), Sublevel);
+        for (qint64 i = 0; i < std::min<qint64>(FStreamCount, kSampleObjects); ++i)
+            CollectColumns(QString(), RecordAt(i), Sublevel);
         return;
     }
     if (IsArray(FContainer) && FContainer->ElementCount() > 0) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "framework/engine/UFileReader.h"
 
@@ -104,6 +105,8 @@ private:
     std::unique_ptr<TqlJSONElementReader> FStream;
     std::unique_ptr<TqlJSONValue> FStreamRecord;
     qint64 FStreamIndex = -1;
+    // The first records, which also name the columns: parsed once per open.
+    std::vector<std::unique_ptr<TqlJSONValue>> FSample;
     TqlJSONValue* FCurrentRecord = nullptr;
     TqlJSONValue* FRecordOnContainer = nullptr;
     QString FDataItemName;
