@@ -12,7 +12,8 @@ void TWholeJsonObjectReader::Load() {
         QByteArray bytes = LoadBytesFromFile(FFileName);
         FFirstInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
         qsizetype count = -1, first = 0;
-        if (TqlJSONValue::CheckWholeBytes(bytes, count, first) && count >= 0) {
+        // A few records (a long value among them) are held as a tree, as before.
+        if (TqlJSONValue::CheckWholeBytes(bytes, count, first) && count > kStreamAbove) {
             FBytes = std::move(bytes);
             FRootCount = count;
             FRootFirst = first;

@@ -12,6 +12,9 @@
 class TWholeJsonObjectReader : public TJsonObjectReader {
     QUORLANE_CLASS(TWholeJsonObjectReader)
 public:
+    // Root arrays of more elements than this are read element by element.
+    static constexpr qint64 kStreamAbove = 50;
+
     explicit TWholeJsonObjectReader(QString fileName) : TJsonObjectReader(std::move(fileName)) {}
 
     void Load() override;

@@ -477,7 +477,11 @@ QString TParser<Utf8, Build>::ParseJsonString() {
             Cursor = i + 1;
             if constexpr (!Build)
                 return QString();
-            return UnifyStrings ? UnifyString(View(start, i)) : Make(start, i);
+            // From UTF-8 the new string itself goes to the unifier: no scratch copy of a long value.
+            if constexpr (Utf8)
+                return UnifyStrings ? UnifyString(Make(start, i)) : Make(start, i);
+            else
+                return UnifyStrings ? UnifyString(View(start, i)) : Make(start, i);
         }
         if (c == u'\\' || c == 0)
             break;

@@ -32,18 +32,23 @@ QByteArray LoadBytesFromFile(const QString& fileName) {
     // Read in place up to the size found; a file that grew meanwhile goes on in chunks.
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     qint64 filled = 0;
+    char chunk[16384];
     for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() + 16384 >= kMaxFileSize)
-                throw EqlJSONException(QStringLiteral("File too large to load as one JSON document: ") + fileName);
-            bytes.resize(bytes.size() + 16384);
-        }
-        const qint64 n = file.read(bytes.data() + filled, bytes.size() - filled);
+        // Once full, a small read tells the end from more data, so the buffer
+        // is not grown (and copied) just to find the end.
+        const bool full = filled == bytes.size();
+        const qint64 n =
+            full ? file.read(chunk, sizeof chunk) : file.read(bytes.data() + filled, bytes.size() - filled);
         if (n < 0)
             throw EqlJSONException(QStringLiteral("Can not read file \"") + fileName + QStringLiteral("\": ") +
                                    file.errorString());
         if (n == 0)
             break;
+        if (full) {
+            if (bytes.size() + n >= kMaxFileSize)
+                throw EqlJSONException(QStringLiteral("File too large to load as one JSON document: ") + fileName);
+            bytes.append(chunk, qsizetype(n));
+        }
         filled += n;
     }
     bytes.truncate(qsizetype(filled));

@@ -198,12 +198,19 @@ TEST_F(JsonReader, FirstDataItemNameAndHasColumnsAt) {
 // through "{}" the same array is walked in the tree. Both give the same rows,
 // and a restart reads from the first record again.
 TEST_F(JsonReader, RootArrayRecordsReadOneAtATimeAsInTheTree) {
+    // Records repeated past the few that are held as a tree, with what may stand around them.
+    const auto many = [](const QByteArray& head, const QByteArray& records, const QByteArray& tail) {
+        QByteArray json = head;
+        for (int i = 0; i < 30; ++i)
+            json += (i ? "," : "") + records;
+        return json + tail;
+    };
     const QByteArray cases[] = {
-        R"([{"a":1,"b":{"c":[1,2],"d":"x"}},{"a":2,"e":null,"a":3},{"b":{"c":[]}}])",
-        "[ /* first */ {\"n\":\"Zo\xC3\xAB \xF0\x9F\x98\x80\",\"t\":\"a\\\"b\\nc\"} ,\n{\"n\":true},]",
-        R"([{"k":[{"v":1},{"v":2}],"m":[1,2,3]},{"k":[],"m":"s"}])",
+        many("[", R"({"a":1,"b":{"c":[1,2],"d":"x"}},{"a":2,"e":null,"a":3},{"b":{"c":[]}})", "]"),
+        many("[ /* first */ ", "{\"n\":\"Zo\xC3\xAB \xF0\x9F\x98\x80\",\"t\":\"a\\\"b\\nc\"} ,\n{\"n\":true}", ",]"),
+        many("[", R"({"k":[{"v":1},{"v":2}],"m":[1,2,3]},{"k":[],"m":"s"})", "]"),
         "[]",
-        "\xEF\xBB\xBF[{\"bom\":1}]",
+        many("\xEF\xBB\xBF[", "{\"bom\":1},{\"bom\":2}", "]"),
     };
     for (const QByteArray& json : cases) {
         const QString f = File(json);
