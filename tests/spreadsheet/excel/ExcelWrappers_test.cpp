@@ -606,10 +606,11 @@ TEST(ExcelWrappers, XlsRecordsChangedThroughTheInterface) {
          [](TXLSWorksheet& ws) { ws.Autofilter().AddColumn(1)->SetCustom(xfoGreaterThan, QStringLiteral("20")); },
          [&](QJsonObject& e) {
              QJsonObject cols = Obj(e, "filter_columns");
+             // A single comparison is stored joined by and: the record has no other way.
              cols[QStringLiteral("1")] =
                  QJsonObject{{QStringLiteral("custom"),
                               QJsonArray{QJsonArray{QStringLiteral("greaterThan"), QStringLiteral("20")}}},
-                             {QStringLiteral("and"), false}};
+                             {QStringLiteral("and"), true}};
              setKey(e, "filter_columns", cols);
          }},
     };
