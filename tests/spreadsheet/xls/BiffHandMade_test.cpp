@@ -694,8 +694,8 @@ TEST(BiffHandMade, HyperlinksOfEachKindAndDamagedOnes) {
         const char* display;
     };
     const TCase cases[] = {
-        {"url", Hlink(0, 0, 0x17, LinkText("site") + UrlMoniker("https://example.org/a")), 1, "https://example.org/a", "",
-         "site"},
+        {"url", Hlink(0, 0, 0x17, LinkText("site") + UrlMoniker("https://example.org/a")), 1, "https://example.org/a",
+         "", "site"},
         {"url and place", Hlink(1, 0, 0x0B, UrlMoniker("https://example.org/") + LinkText("top")), 1,
          "https://example.org/", "top", ""},
         {"file up two", Hlink(2, 0, 0x01, FileMoniker(2, "data\\book.xls")), 2, "..\\..\\data\\book.xls", "", ""},
