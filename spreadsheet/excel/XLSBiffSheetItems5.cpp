@@ -157,6 +157,24 @@ QByteArray ListToken(const QString& quoted) {
     return t;
 }
 
+// A formula that is one reference (or name) holds it in the reference class,
+// as validation lists and rule formulas do in files.
+QByteArray AsReference(QByteArray tokens) {
+    if (tokens.isEmpty())
+        return tokens;
+    const uint8_t ptg = uint8_t(tokens[0]);
+    const uint8_t base = ptg & 0x1F;
+    static const int sizes[][2] = {{0x03, 5}, {0x04, 5}, {0x05, 9}, {0x19, 7}, {0x1A, 7}, {0x1B, 11}};
+    if (ptg < 0x20)
+        return tokens;
+    for (const auto& [b, size] : sizes)
+        if (base == b && tokens.size() == size) {
+            tokens[0] = char(0x20 | base);
+            break;
+        }
+    return tokens;
+}
+
 // Validation operators: the file's between, not between, equal, not equal,
 // greater, less, greater or equal, less or equal, and the model's order.
 const uint8_t DvFileToModel[8] = {0, 1, 2, 3, 6, 4, 7, 5};
@@ -235,7 +253,7 @@ QByteArray ValidationBody(const TXc12DataValidation& v, const TXLSBiffFormulas& 
         if (i == 0 && literalList)
             tokens = ListToken(text[i]);
         else if (!text[i].isEmpty())
-            tokens = formulas.Tokens(text[i], col, row);
+            tokens = AsReference(formulas.Tokens(text[i], col, row));
         Put16(b, uint16_t(tokens.size()));
         Put16(b, 0);
         b += tokens;
@@ -621,7 +639,7 @@ void BuildBiffConditionalFormats(TConditionalFormats& records, TXc12DataWorkshee
                 blocks = CfFormat(dxf, styles, flags);
                 const int n = std::min(r->FormulaCount(), 2);
                 for (int f = 0; f < n; ++f)
-                    tokens[f] = formulas.Tokens(r->GetFormulas(f), col, row);
+                    tokens[f] = AsReference(formulas.Tokens(r->GetFormulas(f), col, row));
             } catch (const Exception& e) {
                 fail(QStringLiteral("a rule %1").arg(e.Message()));
             }
