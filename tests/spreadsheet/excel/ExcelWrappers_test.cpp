@@ -466,7 +466,7 @@ QJsonObject SheetItems(const QJsonObject& check, const char* sheet) {
 // An .xls workbook of LibreOffice with hyperlinks (web, place, file),
 // validations, a conditional format and a filter: the interface sees them,
 // and saving the workbook as .xls or .xlsx keeps what LibreOffice reads.
-TEST(ExcelWrappers, XlsRecordsOfLibreOfficeAreSeenAndKept) {
+TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
     QTemporaryDir dir;
     QByteArray made;
     RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
@@ -547,7 +547,7 @@ TEST(ExcelWrappers, XlsRecordsOfLibreOfficeAreSeenAndKept) {
 
 // The items of a loaded .xls changed or deleted through the interface: each
 // change is in the saved .xls as LibreOffice reads it, the rest unchanged.
-TEST(ExcelWrappers, XlsRecordsChangedThroughTheInterface) {
+TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
     QTemporaryDir dir;
     QByteArray made;
     RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
@@ -638,7 +638,7 @@ TEST(ExcelWrappers, XlsRecordsChangedThroughTheInterface) {
 // Validations, conditional formats, a filter and a link to a file added
 // through the interface are written as .xls records: LibreOffice reads the
 // same items from the .xls as from the .xlsx of the same workbook.
-TEST(ExcelWrappers, XlsWritesItemsAddedThroughTheInterface) {
+TEST(ExcelXlsRecords, AddedThroughTheInterface) {
     QTemporaryDir dir;
     QJsonObject read[2];
     const TExcelVersion versions[] = {xvExcel2007, xvExcel97};
