@@ -2,7 +2,9 @@
 
 #include "common/src/base/UException.h"
 #include "platform/USafeFile.h"
+#include "spreadsheet/excel/XLSBiffSheetItems5.h"
 #include "spreadsheet/package/XLSZip5.h"
+#include "spreadsheet/xls/XLSFormulaCompiler5.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Template5.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
@@ -172,8 +174,48 @@ void TXLSComponent5::BindProgress(const std::function<void(TXLSProgressType, dou
 void TXLSComponent5::AfterLoad() {
     BuildSheetList();
     FManager.AfterRead();
-    if (FBiff)
+    if (FBiff) {
         TakeBiffDrawings();
+        TakeBiffSheetItems();
+    }
+}
+
+static TXLSBiffFormulas BiffFormulas(TXLSWorkbook& book, int sheet) {
+    TXLSBiffFormulas f;
+    f.Text = [&book, sheet](const QByteArray& tokens, int col, int row) {
+        return DecodeFormula(tokens, QByteArray(), book.FormulaContext(sheet, col, row));
+    };
+    f.Tokens = [&book, sheet](const QString& text, int col, int row) {
+        QByteArray tokens, extra;
+        if (!CompileFormula(text, sheet, book.FormulaContext(sheet, col, row), tokens, extra))
+            throw Exception(QStringLiteral("the formula \"%1\" does not compile").arg(text));
+        if (!extra.isEmpty())
+            throw Exception(QStringLiteral("the formula \"%1\" holds an array of values").arg(text));
+        return tokens;
+    };
+    return f;
+}
+
+void TXLSComponent5::TakeBiffSheetItems() {
+    const int sheets = std::min(FManager.Worksheets().Count(), FBiff->SheetCount());
+    for (int s = 0; s < sheets; ++s) {
+        TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(s);
+        TSheet& sheet = FBiff->GetSheet(s);
+        const TXLSBiffFormulas f = BiffFormulas(*this, s);
+        TakeBiffValidations(sheet.Validations(), ws, f);
+        TakeBiffConditionalFormats(sheet.ConditionalFormats(), ws, FManager.StyleSheet(), f);
+    }
+}
+
+void TXLSComponent5::BuildBiffSheetItems() {
+    const int sheets = std::min(FManager.Worksheets().Count(), FBiff->SheetCount());
+    for (int s = 0; s < sheets; ++s) {
+        TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(s);
+        TSheet& sheet = FBiff->GetSheet(s);
+        const TXLSBiffFormulas f = BiffFormulas(*this, s);
+        BuildBiffValidations(sheet.Validations(), ws, f);
+        BuildBiffConditionalFormats(sheet.ConditionalFormats(), ws, FManager.StyleSheet(), f);
+    }
 }
 
 static bool IsMacroWorkbookName(const QString& fileName) {
@@ -200,24 +242,11 @@ QByteArray TXLSComponent5::SaveToBytes() {
         buffer.close();
         return data;
     }
-    // The validations, conditional formats and filters an .xls file was read
-    // with stay in its own records; what was set through the interface has no
-    // records here and would be lost.
-    for (int i = 0; i < FManager.Worksheets().Count(); ++i) {
-        TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(i);
-        const char* what = ws.DataValidations().Count()      ? "data validations"
-                           : ws.ConditionalFormats().Count() ? "conditional formats"
-                           : ws.AutoFilter().Present         ? "a filter"
-                                                             : nullptr;
-        if (what)
-            throw Exception(QStringLiteral("Sheet \"%1\" has %2 set through the program, which an .xls workbook "
-                                           "is not written with; save it as .xlsx")
-                                .arg(ws.Name, QLatin1String(what)));
-    }
     PrepareWrite();
     // An .xls file holds formulas as tokens only.
     CompileFormulas();
     FBiff->SyncSheets();
+    BuildBiffSheetItems();
     return WriteBiffWithPictures();
 }
 

@@ -122,6 +122,10 @@ private:
     void SaveXlsxToStream(QIODevice& stream);
     void AfterLoad();
     void TakeBiffDrawings();
+    // The validations and conditional formats of the BIFF sheets into the
+    // model after a load, and back into records before a write.
+    void TakeBiffSheetItems();
+    void BuildBiffSheetItems();
     // The BIFF workbook with the pictures placed since the load.
     QByteArray WriteBiffWithPictures();
 

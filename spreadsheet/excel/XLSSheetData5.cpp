@@ -175,9 +175,11 @@ void TXLSWorksheet::SetName(const QString& value) {
         FWorkbook.Warning(3003, QStringLiteral("There is allready a sheet with name \"%1\"").arg(name));
         return;
     }
+    const QString old = FSheet.Name;
     FSheet.Name = name;
     if (TBIFF5* biff = FWorkbook.Biff(); biff && FSheet.Index < biff->SheetCount())
         biff->GetSheet(FSheet.Index).AssignName(name);
+    FWorkbook.SheetRenamed(old, name);
 }
 
 QString TXLSWorksheet::AsString(int col, int row) {
@@ -523,6 +525,7 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
             last = nl == nf ? QString() : Items(nl).Name();
         return true;
     };
+    RewriteItemRefs(sheets);
     for (const auto& ws : FSheets) {
         TXLSCellMMU& cells = ws->ModelSheet().Cells();
         for (const TTextFormula& f : TextFormulas(cells)) {
@@ -548,6 +551,40 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
         if (n && !n->Free && n->Compiled.isEmpty() && !n->GetContent().isEmpty())
             n->SetContent(RewriteSheetRefs(n->GetContent(), sheets));
     }
+}
+
+void TXLSWorkbook::RewriteItemRefs(const std::function<bool(QString& first, QString& last)>& sheets) {
+    for (int s = 0; s < FManager.Worksheets().Count(); ++s) {
+        TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(s);
+        for (int i = 0; i < ws.DataValidations().Count(); ++i) {
+            TXc12DataValidation& v = *ws.DataValidations().GetItems(i);
+            v.Formula1 = RewriteSheetRefs(v.Formula1, sheets);
+            v.Formula2 = RewriteSheetRefs(v.Formula2, sheets);
+        }
+        for (int i = 0; i < ws.ConditionalFormats().Count(); ++i) {
+            TXc12CfRules& rules = ws.ConditionalFormats().GetItems(i)->CfRules;
+            for (int k = 0; k < rules.Count(); ++k) {
+                TXc12CfRule& r = *rules.GetItems(k);
+                for (int f = 0; f < r.FormulaCount(); ++f) {
+                    const QString text = RewriteSheetRefs(r.GetFormulas(f), sheets);
+                    if (text != r.GetFormulas(f))
+                        r.SetFormulas(f, text);
+                }
+            }
+        }
+    }
+}
+
+void TXLSWorkbook::SheetRenamed(const QString& oldName, const QString& newName) {
+    if (oldName == newName)
+        return;
+    RewriteItemRefs([&](QString& first, QString& last) {
+        if (SameAsciiCase(first, oldName))
+            first = newName;
+        if (SameAsciiCase(last, oldName))
+            last = newName;
+        return true;
+    });
 }
 
 TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {

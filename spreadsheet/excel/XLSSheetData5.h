@@ -213,6 +213,8 @@ public:
     // Warnings (code, text) of the workbook; a warning never raises.
     std::function<void(int, const QString&)> OnWarning;
     void Warning(int code, const QString& text);
+    // A sheet renamed: the validation and conditional-format formulas follow it.
+    void SheetRenamed(const QString& oldName, const QString& newName);
 
 protected:
     TXc12Manager& FManager;
@@ -222,6 +224,8 @@ private:
     // Text formulas and text defined names lose the sheets [index, index + count)
     // of oldNames: their references follow the sheets by name, or become #REF!.
     void RewriteTextRefs(const QStringList& oldNames, int index, int count);
+    // The sheet references of the sheets' validation and conditional-format formulas.
+    void RewriteItemRefs(const std::function<bool(QString& first, QString& last)>& sheets);
 
     std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
     bool FFormulasCompiled = false;

@@ -41,6 +41,15 @@ private:
     // Reads a holder's records and takes their formulas over in the model's form.
     void HoldFormulas(TFormulaRecords& records, const std::function<void()>& read);
     void Selection(const QByteArray& body);
+    // HLINK (and the HLINKTOOLTIP after it) into the model's hyperlinks;
+    // false when the body is damaged, and the record is kept as read.
+    bool ReadHyperlink(const QByteArray& body);
+    // AUTOFILTERINFO and AUTOFILTER into the model's filter, on the area of
+    // the sheet's _FilterDatabase name; false when the model can not hold it.
+    bool ReadAutoFilterInfo(const QByteArray& body);
+    // The area of the sheet's _FilterDatabase name; false when it has none.
+    bool FilterDatabaseArea(TXLSCellArea& area);
+    bool ReadAutoFilter(const QByteArray& body);
     void Eof();
     TDisposition Globals(uint16_t id, const QByteArray& body);
     TDisposition Sheet(uint16_t id, const QByteArray& body);

@@ -348,6 +348,27 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) 
             return dKeep;
         return dDrop;
     }
+    case 0x01B8:  // HLINK
+        if (FVersion < 6)
+            return dKeep;
+        Placeholder(0x8106);
+        return ReadHyperlink(body) ? dDrop : dKeep;
+    case 0x009B: {  // FILTERMODE: written with the filter
+        TXLSCellArea area;
+        if (FVersion < 6 || !FilterDatabaseArea(area))
+            return dKeep;
+        FWorksheet->SheetPr().FilterMode = true;
+        return dDrop;
+    }
+    case 0x009D:  // AUTOFILTERINFO
+        return FVersion >= 6 && ReadAutoFilterInfo(body) ? dDrop : dKeep;
+    case 0x009E:  // AUTOFILTER
+        if (FVersion < 6 || !FWorksheet->AutoFilter().Present)
+            return dKeep;
+        if (!ReadAutoFilter(body))
+            Warn(QStringLiteral("A filter column of sheet \"%1\" compares in a way that is not kept; it is left out")
+                     .arg(FWorksheet->Name));
+        return dDrop;
     default: return dKeep;
     }
 }
@@ -403,6 +424,290 @@ void TXLSReadII::HoldFormulas(TFormulaRecords& records, const std::function<void
             Warn(QStringLiteral("A formula of a conditional format or validation of sheet \"%1\" is kept as read: %2")
                      .arg(FWorksheet->Name, message));
         });
+}
+
+namespace {
+
+int Le16(const QByteArray& b, int at) { return at + 1 < b.size() ? uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8) : 0; }
+int64_t Le32(const QByteArray& b, int at) {
+    return at + 3 < b.size() ? int64_t(uint32_t(Le16(b, at)) | (uint32_t(Le16(b, at + 2)) << 16)) : 0;
+}
+
+// A hyperlink text: 32-bit count of UTF-16 units with the closing NUL, then the units.
+bool HyperlinkText(const QByteArray& b, int& p, QString& text) {
+    if (p + 4 > b.size())
+        return false;
+    const uint32_t n = uint32_t(Le32(b, p));
+    if (n > uint32_t(b.size() - p - 4) / 2)
+        return false;
+    text = QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + p + 4), qsizetype(n));
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    p += 4 + int(n) * 2;
+    return true;
+}
+
+const char UrlMoniker[] = "\xE0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B";
+const char FileMoniker[] = "\x03\x03\x00\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46";
+
+bool MonikerAt(const QByteArray& b, int p, const char* id) {
+    return p + 16 <= b.size() && std::memcmp(b.constData() + p, id, 16) == 0;
+}
+
+}  // namespace
+
+bool TXLSReadII::ReadHyperlink(const QByteArray& body) {
+    if (body.size() < 32)
+        return false;
+    const int row1 = Le16(body, 0), row2 = Le16(body, 2), col1 = Le16(body, 4), col2 = Le16(body, 6);
+    uint32_t flags = uint32_t(Le32(body, 28));
+    uint8_t kind = 0;
+    if ((flags & 0x160) == 0 && (flags & 3) == 3)
+        kind = 1;
+    else if ((flags & 0x160) == 0 && (flags & 1))
+        kind = 2;
+    else if ((flags & 0x60) == 0 && (flags & 0x103) == 0x103)
+        kind = 3;
+    else if (flags & 0x08)
+        kind = 4;
+    if (kind == 0 || row1 > row2 || col1 > col2 || col2 > MaxCol)
+        return false;
+    int p = 32;
+    if (MonikerAt(body, p, UrlMoniker) || MonikerAt(body, p, FileMoniker))
+        flags &= ~uint32_t(0x94);
+    QString display, frame, address, location;
+    if ((flags & 0x14) == 0x14 && !HyperlinkText(body, p, display))
+        return false;
+    if ((flags & 0x80) && !HyperlinkText(body, p, frame))
+        return false;
+    uint8_t type = kind;
+    if (kind == 1 || kind == 2) {
+        if (MonikerAt(body, p, UrlMoniker))
+            type = 1;
+        else if (MonikerAt(body, p, FileMoniker))
+            type = 2;
+        else
+            return false;
+        p += 16;
+    }
+    if (type == 1) {
+        if (p + 4 > body.size())
+            return false;
+        const uint32_t bytes = uint32_t(Le32(body, p));
+        if (bytes > uint32_t(body.size() - p - 4))
+            return false;
+        address = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + p + 4), qsizetype(bytes / 2));
+        const qsizetype nul = address.indexOf(QChar(0));
+        if (nul >= 0)
+            address.truncate(nul);
+        p += 4 + int(bytes);
+    } else if (type == 2) {
+        // Up-level count, the 8-bit path, 24 bytes, then the UTF-16 path when there is one.
+        if (p + 6 > body.size())
+            return false;
+        const int up = Le16(body, p);
+        const uint32_t ansi = uint32_t(Le32(body, p + 2));
+        if (ansi > uint32_t(body.size() - p - 6))
+            return false;
+        address = DecodeBytes(body.constData() + p + 6, int(ansi), FCodePage);
+        const qsizetype nul = address.indexOf(QChar(0));
+        if (nul >= 0)
+            address.truncate(nul);
+        p += 6 + int(ansi) + 24;
+        if (p + 4 > body.size())
+            return false;
+        const uint32_t extra = uint32_t(Le32(body, p));
+        p += 4;
+        if (extra) {
+            if (p + 6 > body.size())
+                return false;
+            const uint32_t bytes = uint32_t(Le32(body, p));
+            if (bytes > uint32_t(body.size() - p - 6))
+                return false;
+            address =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + p + 6), qsizetype(bytes / 2));
+            p += int(extra);
+        }
+        const QString parent = address.contains(QLatin1Char('/')) && !address.contains(QLatin1Char('\\'))
+                                   ? QStringLiteral("../")
+                                   : QStringLiteral("..\\");
+        for (int i = 0; i < up && i < 64; ++i)
+            address.prepend(parent);
+    } else if (type == 3) {
+        if (!HyperlinkText(body, p, address))
+            return false;
+    }
+    if (flags & 0x08) {
+        const qsizetype hash = display.indexOf(QLatin1Char('#'), 1);
+        if (hash > 0)
+            location = display.mid(hash + 1);
+        else if (!HyperlinkText(body, p, location))
+            return false;
+    }
+    TXc12Hyperlink* h = FWorksheet->Hyperlinks().AddHyperlink();
+    h->Assign(col1, row1, col2, std::min(row2, MaxRow));
+    h->Type = type;
+    h->Display = display;
+    if (type == 4) {
+        h->Address = location;
+    } else {
+        h->Address = address;
+        h->Location = location;
+    }
+    uint16_t rid = 0, length = 0;
+    const qint64 at = FStream.Position();
+    if (FStream.PeekRecordId() == 0x0800 && FStream.ReadHeader(rid, length)) {
+        const QByteArray tip = FStream.ReadBody(length, rid);
+        if (tip.size() > 10) {
+            h->Tooltip = QString::fromUtf16(reinterpret_cast<const char16_t*>(tip.constData() + 10),
+                                            qsizetype((tip.size() - 10) / 2));
+            const qsizetype nul = h->Tooltip.indexOf(QChar(0));
+            if (nul >= 0)
+                h->Tooltip.truncate(nul);
+        }
+    } else {
+        FStream.Seek(at);
+    }
+    return true;
+}
+
+namespace {
+
+// The area of the first 3-D area token of a name's held tokens.
+bool HeldArea(const QByteArray& held, TXLSCellArea& area) {
+    QByteArray tokens, extra;
+    if (!SplitNameFormula(held, tokens, extra) || tokens.size() < 11)
+        return false;
+    const uint8_t ptg = uint8_t(tokens[0]);
+    if (ptg != 0x3B && ptg != 0x5B && ptg != 0x7B)
+        return false;
+    area.Row1 = Le16(tokens, 3);
+    area.Row2 = Le16(tokens, 5);
+    area.Col1 = Le16(tokens, 7) & 0xFF;
+    area.Col2 = Le16(tokens, 9) & 0xFF;
+    return area.Row1 <= area.Row2 && area.Col1 <= area.Col2;
+}
+
+// A DOPER: the comparison and its value as text; false for one the model can not hold.
+bool Doper(const QByteArray& body, int at, int& textAt, uint8_t& sign, uint8_t& vt, QString& value, int& textLength) {
+    vt = uint8_t(body[at]);
+    sign = uint8_t(body[at + 1]);
+    textLength = 0;
+    switch (vt) {
+    case 0x00: return true;
+    case 0x02: {  // RK number
+        value = QString::number(DecodeRK(uint32_t(Le32(body, at + 2))), 'g', 15);
+        return true;
+    }
+    case 0x04: {
+        double v = 0;
+        std::memcpy(&v, body.constData() + at + 2, 8);
+        value = QString::number(v, 'g', 15);
+        if (value.toDouble() != v)
+            value = QString::number(v, 'g', 17);
+        return true;
+    }
+    case 0x06: {
+        textLength = uint8_t(body[at + 6]);
+        if (textAt + 1 > body.size())
+            return false;
+        const bool wide = uint8_t(body[textAt]) & 1;
+        const int size = textLength * (wide ? 2 : 1);
+        if (textAt + 1 + size > body.size())
+            return false;
+        value = wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + textAt + 1), textLength)
+                     : QString::fromLatin1(body.constData() + textAt + 1, textLength);
+        textAt += 1 + size;
+        return true;
+    }
+    case 0x0C:
+    case 0x0E: return true;
+    default: return false;  // booleans and error values
+    }
+}
+
+}  // namespace
+
+bool TXLSReadII::FilterDatabaseArea(TXLSCellArea& area) {
+    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
+    for (int i = 0; i < names.Count(); ++i) {
+        const TXc12DefinedName* n = names.GetItems(i);
+        if (n && !n->Free && n->BuiltIn == bnFilterDatabase && n->LocalSheetId == FWorksheet->Index)
+            return HeldArea(n->Compiled, area);
+    }
+    return false;
+}
+
+bool TXLSReadII::ReadAutoFilterInfo(const QByteArray& body) {
+    TXLSCellArea area;
+    if (body.size() < 2 || !FilterDatabaseArea(area))
+        return false;
+    TXc12AutoFilter& af = FWorksheet->AutoFilter();
+    af.Clear();
+    af.Ref = area;
+    af.Present = true;
+    return true;
+}
+
+bool TXLSReadII::ReadAutoFilter(const QByteArray& body) {
+    TXc12AutoFilter& af = FWorksheet->AutoFilter();
+    if (!af.Present || body.size() < 24)
+        return false;
+    const int entry = Le16(body, 0);
+    const uint16_t flags = Le16(body, 2);
+    if (entry > af.Ref.Col2 - af.Ref.Col1)
+        return false;
+    for (int i = 0; i < af.Count(); ++i)
+        if (af.GetItems(i)->ColId == entry)
+            return false;
+    TXc12AutoFilterColumn col;
+    col.ColId = entry;
+    if (flags & 0x10) {  // top 10
+        col.HasTop10 = true;
+        col.Top = flags & 0x20;
+        col.Percent = flags & 0x40;
+        col.Val = flags >> 7;
+    } else {
+        int textAt = 24;
+        uint8_t sign[2] = {}, vt[2] = {};
+        QString value[2];
+        int length[2] = {};
+        for (int k = 0; k < 2; ++k)
+            if (!Doper(body, 4 + 10 * k, textAt, sign[k], vt[k], value[k], length[k]))
+                return false;
+        const bool simple = (flags & 0x04) && (vt[1] == 0 || (flags & 0x08));
+        if (vt[0] == 0x0C && vt[1] == 0) {
+            col.HasFilters = true;
+            col.Blank = true;
+        } else if (simple && sign[0] == 2 && (vt[1] == 0 || sign[1] == 2) && (flags & 3) == (vt[1] ? 1 : 0)) {
+            col.HasFilters = true;
+            col.Filters << value[0];
+            if (vt[1])
+                col.Filters << value[1];
+        } else {
+            // Operators: 1 <, 2 =, 3 <=, 4 >, 5 <>, 6 >= become the schema's
+            // lessThan 1, equal 0, lessThanOrEqual 2, greaterThan 5, notEqual 3, greaterThanOrEqual 4.
+            static const uint8_t op[7] = {255, 1, 0, 2, 5, 3, 4};
+            col.HasCustomFilters = true;
+            col.And = (flags & 3) == 0;
+            for (int k = 0; k < 2; ++k) {
+                if (vt[k] == 0)
+                    continue;
+                if (vt[k] == 0x0C || vt[k] == 0x0E) {
+                    col.CustomFilters.push_back({uint8_t(vt[k] == 0x0C ? 0 : 3), QString()});
+                    continue;
+                }
+                if (sign[k] < 1 || sign[k] > 6)
+                    return false;
+                col.CustomFilters.push_back({op[sign[k]], value[k]});
+            }
+            if (col.CustomFilters.empty())
+                return false;
+        }
+    }
+    *af.Add() = col;
+    return true;
 }
 
 void TXLSReadII::PageBreaks(uint16_t id, const QByteArray& body) {

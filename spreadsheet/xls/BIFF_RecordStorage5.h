@@ -38,6 +38,7 @@ public:
     int Count() const { return int(FItems.size()); }
     TBiffRecord* GetItems(int index) const { return FItems.at(size_t(index)).get(); }
     void SetRecordBody(int index, const QByteArray& body) { FItems.at(size_t(index))->Body = body; }
+    void Delete(int index) { FItems.erase(FItems.begin() + index); }
     void WriteRecord(int index, TXLSStream& stream) const;
     void WriteAll(TXLSStream& stream) const;
     qint64 TotalSize() const;

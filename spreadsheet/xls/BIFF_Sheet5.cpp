@@ -252,6 +252,29 @@ bool TFormulaRecords::WrittenBody(int index, const TFormulaMap& map, QByteArray&
 void TFormulaRecords::ClearRecords() {
     FRecords.Clear();
     FHeld.clear();
+    FKept = -1;
+}
+
+void TFormulaRecords::KeepOnly(const std::vector<bool>& keep) {
+    FHeld.resize(size_t(FRecords.Count()), false);
+    for (int i = FRecords.Count() - 1; i >= 0; --i)
+        if (size_t(i) < keep.size() && !keep[size_t(i)]) {
+            FRecords.Delete(i);
+            FHeld.erase(FHeld.begin() + i);
+        }
+    FKept = FRecords.Count();
+}
+
+void TFormulaRecords::SetBuilt(const std::vector<std::pair<uint16_t, QByteArray>>& records) {
+    if (FKept < 0)
+        FKept = FRecords.Count();
+    while (FRecords.Count() > FKept)
+        FRecords.Delete(FRecords.Count() - 1);
+    FHeld.resize(size_t(FKept), false);
+    for (const auto& [id, body] : records) {
+        FRecords.AddRecord(id, body);
+        FHeld.push_back(id == 0x01B1 || id == 0x01BE);
+    }
 }
 
 void TConditionalFormats::Read(TXLSStream& stream, uint16_t id, const QByteArray& body) {
@@ -266,6 +289,13 @@ void TConditionalFormats::Read(TXLSStream& stream, uint16_t id, const QByteArray
     }
     if (found != announced)
         ++FMismatched;
+}
+
+int TConditionalFormats::Count() const {
+    int n = 0;
+    for (int i = 0; i < FRecords.Count(); ++i)
+        n += FRecords.GetItems(i)->Id == 0x01B0;
+    return n;
 }
 
 void TConditionalFormats::Write(TXLSStream& stream) const { FRecords.WriteAll(stream); }

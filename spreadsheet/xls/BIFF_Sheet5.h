@@ -171,11 +171,21 @@ public:
     bool WrittenBody(int index, const TFormulaMap& map, QByteArray& body, QString& fault) const;
     TBaseRecordStorage& Records() { return FRecords; }
     const TBaseRecordStorage& Records() const { return FRecords; }
+    // The record's formulas are in the model's form.
+    bool IsHeld(int index) const { return size_t(index) < FHeld.size() && FHeld[size_t(index)]; }
+    // Keeps the records read from the file that the model does not hold
+    // (keep[i] false: the model took record i over).
+    void KeepOnly(const std::vector<bool>& keep);
+    // Records built from the model for the next write, with their formulas in
+    // the model's form, after the ones kept from the file (replacing those
+    // built for an earlier write).
+    void SetBuilt(const std::vector<std::pair<uint16_t, QByteArray>>& records);
 
 protected:
     void ClearRecords();
     TBaseRecordStorage FRecords;
     std::vector<bool> FHeld;  // per record: its formulas are in the model's form
+    int FKept = -1;           // records kept from the file; -1 until built records are added
 };
 
 // An object that reads itself from the record stream (from the record that
@@ -196,7 +206,7 @@ public:
     // With the formulas in the written file's form; a format whose rules can not be written is left out.
     void Write(TXLSStream& stream, const TFormulaMap& map, const TFormulaFault& fault) const;
     // Number of CONDFMT records.
-    int Count() const { return FFormats; }
+    int Count() const;
     // CF records found for a CONDFMT that announced another number.
     int Mismatched() const { return FMismatched; }
     void Clear();

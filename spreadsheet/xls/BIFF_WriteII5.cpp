@@ -525,17 +525,20 @@ void PutHyperlinkString(QByteArray& b, const QString& s) {
 }  // namespace
 
 // HLINK: the area, the standard link class id and a hyperlink object with
-// the display text, a URL moniker and the place in the workbook, each when
-// given. A file or network path has no moniker here: it is refused.
+// the display text, the moniker of a URL or file, a network path, and the
+// place in the workbook, each when given.
 static QByteArray HlinkBody(const TXc12Hyperlink& h, const QString& sheet) {
     static const char linkClsid[] = "\xD0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B";
     static const char urlClsid[] = "\xE0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B";
+    static const char fileClsid[] = "\x03\x03\x00\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46";
     const bool inBook = h.Type == 4 || (h.Address.isEmpty() && !h.Location.isEmpty());
     const QString location = inBook ? (h.Address.isEmpty() ? h.Location : h.Address) : h.Location;
-    if (!inBook && h.Type != 1)
-        throw Exception(QStringLiteral("The hyperlink at %1 of sheet \"%2\" goes to a file (%3); an .xls workbook "
-                                       "is written with links to web addresses and to places in the workbook only")
-                            .arg(CellAreaToRefStr(h.GetRec()), sheet, h.Address));
+    uint8_t kind = inBook ? 4 : h.Type;
+    if (kind == 0 && !h.Address.isEmpty())
+        kind = h.Address.startsWith(QLatin1String("\\\\")) ? 3 : h.Address.contains(QLatin1String("://")) ? 1 : 2;
+    if (kind < 1 || kind > 4)
+        throw Exception(QStringLiteral("The hyperlink at %1 of sheet \"%2\" has no address")
+                            .arg(CellAreaToRefStr(h.GetRec()), sheet));
     if (h.Row2() > MaxRow || h.Col2() > MaxCol)
         throw Exception(QStringLiteral("The hyperlink at %1 of sheet \"%2\" lies outside an .xls sheet")
                             .arg(CellAreaToRefStr(h.GetRec()), sheet));
@@ -543,9 +546,7 @@ static QByteArray HlinkBody(const TXc12Hyperlink& h, const QString& sheet) {
     PutWords(b, h.Row1(), h.Row2(), h.Col1(), h.Col2());
     b.append(linkClsid, 16);
     Put32(b, 2);
-    uint32_t flags = 0;
-    if (!inBook)
-        flags |= 0x03;  // a moniker, absolute
+    uint32_t flags = kind == 1 ? 0x03 : kind == 2 ? 0x01 : kind == 3 ? 0x103 : 0;
     if (!location.isEmpty())
         flags |= 0x08;
     if (!h.Display.isEmpty())
@@ -553,14 +554,156 @@ static QByteArray HlinkBody(const TXc12Hyperlink& h, const QString& sheet) {
     Put32(b, flags);
     if (!h.Display.isEmpty())
         PutHyperlinkString(b, h.Display);
-    if (!inBook) {
+    if (kind == 1) {
         b.append(urlClsid, 16);
         Put32(b, uint32_t(2 * (h.Address.size() + 1)));
         AppendUtf16(b, h.Address);
+    } else if (kind == 2) {
+        // The leading "..\" (or "../") become the up-level count; the path
+        // goes in 8 bits and again in UTF-16.
+        QString path = h.Address;
+        uint16_t up = 0;
+        while (path.startsWith(QLatin1String("..\\")) || path.startsWith(QLatin1String("../"))) {
+            path.remove(0, 3);
+            ++up;
+        }
+        b.append(fileClsid, 16);
+        Put16(b, up);
+        QByteArray ansi;
+        for (QChar ch : path)
+            ansi.append(ch.unicode() < 0x80 ? char(ch.unicode()) : '_');
+        Put32(b, uint32_t(ansi.size() + 1));
+        b.append(ansi);
+        b.append('\0');
+        b.append("\xFF\xFF\xAD\xDE", 4);
+        b.append(QByteArray(20, '\0'));
+        if (path.isEmpty()) {
+            Put32(b, 0);
+        } else {
+            Put32(b, uint32_t(2 * path.size() + 6));
+            Put32(b, uint32_t(2 * path.size()));
+            Put16(b, 3);
+            for (QChar ch : path)
+                Put16(b, ch.unicode());
+        }
+    } else if (kind == 3) {
+        PutHyperlinkString(b, h.Address);
     }
     if (!location.isEmpty())
         PutHyperlinkString(b, location);
     return b;
+}
+
+namespace {
+
+// A DOPER of an AUTOFILTER record: the comparison (1 <, 2 =, 3 <=, 4 >, 5 <>,
+// 6 >=) and its value as text (appended to texts; numbers too, as LibreOffice
+// writes them and as it reads them back), or a test for blanks.
+QByteArray FilterDoper(uint8_t sign, const QString& value, QByteArray& texts) {
+    QByteArray d;
+    if (value.isEmpty()) {
+        Put8(d, sign == 5 ? 0x0E : 0x0C);
+        Put8(d, 0);
+        d.append(QByteArray(8, '\0'));
+        return d;
+    }
+    const QString text = value.left(255);
+    Put8(d, 0x06);
+    Put8(d, sign);
+    Put32(d, 0);
+    Put8(d, uint8_t(text.size()));
+    Put8(d, 0);
+    Put16(d, 0);
+    bool wide = false;
+    for (QChar ch : text)
+        wide = wide || ch.unicode() > 0xFF;
+    Put8(texts, wide ? 1 : 0);
+    for (QChar ch : text)
+        if (wide)
+            Put16(texts, ch.unicode());
+        else
+            Put8(texts, uint8_t(ch.unicode()));
+    return d;
+}
+
+}  // namespace
+
+void TXLSWriteII::WriteAutoFilter(TXc12DataWorksheet& ws) {
+    const TXc12AutoFilter& af = ws.AutoFilter();
+    const TXLSCellArea& a = af.Ref;
+    if (!af.Present || a.Col1 < 0 || a.Row1 < 0 || a.Col2 < a.Col1 || a.Row2 < a.Row1)
+        return;
+    if (a.Col2 > MaxCol || a.Row2 > MaxRow)
+        throw Exception(QStringLiteral("The filter of sheet \"%1\" on %2 lies outside an .xls sheet")
+                            .arg(ws.Name, CellAreaToRefStr(a)));
+    std::vector<QByteArray> columns;
+    for (int i = 0; i < af.Count(); ++i) {
+        const TXc12AutoFilterColumn& c = *af.GetItems(i);
+        const QString where = QStringLiteral("The filter of column %1 of sheet \"%2\"").arg(c.ColId + 1).arg(ws.Name);
+        if (c.ColId < 0 || c.ColId > a.Col2 - a.Col1)
+            throw Exception(where + QStringLiteral(" lies outside the filter's area"));
+        uint16_t flags = 0;
+        QByteArray dopers, texts;
+        // Equal (2) to each value, or joined by or (1).
+        static const uint8_t sign[6] = {2, 1, 3, 5, 6, 4};
+        if (c.HasTop10) {
+            const int n = int(std::lround(c.Val));
+            if (n < 1 || n > 500)
+                throw Exception(where + QStringLiteral(" keeps %1 top items; an .xls workbook keeps 1 to 500").arg(n));
+            flags = uint16_t(0x10 | (c.Top ? 0x20 : 0) | (c.Percent ? 0x40 : 0) | (n << 7));
+            dopers = QByteArray(20, '\0');
+        } else if (c.HasFilters) {
+            QStringList values = c.Filters;
+            if (c.Blank)
+                values << QString();
+            if (values.size() > 2 || !c.DateGroupItems.empty())
+                throw Exception(where + QStringLiteral(" shows %1 values; an .xls workbook holds at most two; save it "
+                                                       "as .xlsx")
+                                            .arg(values.size()));
+            if (values.isEmpty())
+                continue;
+            flags = values.size() == 2 ? 0x01 : 0;
+            for (int k = 0; k < 2; ++k) {
+                if (k < values.size()) {
+                    if (!values[k].isEmpty())
+                        flags |= k == 0 ? 0x04 : 0x08;
+                    dopers += FilterDoper(2, values[k], texts);
+                } else {
+                    dopers += QByteArray(10, '\0');
+                }
+            }
+        } else if (c.HasCustomFilters && !c.CustomFilters.empty()) {
+            flags = c.And || c.CustomFilters.size() < 2 ? 0 : 0x01;
+            for (size_t k = 0; k < 2; ++k) {
+                if (k < c.CustomFilters.size()) {
+                    const TXc12CustomFilter& f = c.CustomFilters[k];
+                    if (f.Operator > 5)
+                        throw Exception(where + QStringLiteral(" has an unknown comparison"));
+                    dopers += FilterDoper(sign[f.Operator], f.Val, texts);
+                } else {
+                    dopers += QByteArray(10, '\0');
+                }
+            }
+        } else {
+            if (c.DynamicType != 255 || c.HasColorFilter || c.HasIconFilter)
+                throw Exception(where + QStringLiteral(" filters by date, colour or icon, which an .xls workbook does "
+                                                       "not hold; save it as .xlsx"));
+            continue;
+        }
+        QByteArray b;
+        Put16(b, uint16_t(c.ColId));
+        Put16(b, flags);
+        b += dopers;
+        b += texts;
+        columns.push_back(b);
+    }
+    if (!columns.empty())
+        FStream.WriteRecord(0x009B, QByteArray());
+    QByteArray info;
+    Put16(info, uint16_t(a.Col2 - a.Col1 + 1));
+    FStream.WriteRecord(0x009D, info);
+    for (const QByteArray& b : columns)
+        FStream.WriteRecord(0x009E, b);
 }
 
 void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index) {
@@ -835,6 +978,14 @@ void TXLSWriteII::WriteSheet(int index) {
         case 0x0055:
             FDefColWidthAt = FStream.Data().size();
             FStream.WriteRecord(r->Id, r->Body);
+            WriteAutoFilter(ws);
+            break;
+        case 0x009B:
+        case 0x009D:
+        case 0x009E:
+            // Filter records the model could not hold; the model's filter replaces them.
+            if (!ws.AutoFilter().Present)
+                FStream.WriteRecord(r->Id, r->Body);
             break;
         case 0x0200: {
             TXLSCellArea d;

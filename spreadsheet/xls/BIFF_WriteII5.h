@@ -30,6 +30,8 @@ private:
     // raises when one has no place in the file. Extra is the data that follows the tokens.
     void FormulaToFile(QByteArray& tokens, const QByteArray& extra = QByteArray());
     void WriteValidations(TSheet& sheet);
+    // FILTERMODE, AUTOFILTERINFO and AUTOFILTER of the model's filter.
+    void WriteAutoFilter(TXc12DataWorksheet& ws);
     void Warn(const QString& message);
     int FileXF(int modelXF) const;
     void CollectStrings();

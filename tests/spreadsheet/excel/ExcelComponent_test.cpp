@@ -464,12 +464,12 @@ TEST(ExcelComponent, ValidationFormulasFollowTheirSheetsAndNames) {
     EXPECT_EQ(moved.mid(refAt + 2), original.mid(refAt + 2));
     EXPECT_EQ(w.RefSheets[size_t(ixti)], 2);
     EXPECT_EQ(uint8_t(moved[refAt - 1]), 0x3A);
-    // Renamed: nothing to change. Deleted: the reference becomes #REF!.
+    // Renamed: the same tokens. Deleted: the reference becomes #REF!.
     c.Items(2).SetName(QStringLiteral("Choices list"));
     EXPECT_EQ(check(Parse(c.SaveToBytes()), 1, "renamed"), moved);
     c.Delete(2, 1);
     const QByteArray gone = check(Parse(c.SaveToBytes()), 1, "deleted");
-    EXPECT_EQ(uint8_t(gone[refAt - 1]), 0x3C);
+    EXPECT_EQ(gone.mid(refAt - 1, 2), QByteArray::fromHex("1c17"));
 }
 
 // An encrypted .xls opens with the password given; the password event is

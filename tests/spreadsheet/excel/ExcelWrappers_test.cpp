@@ -305,10 +305,9 @@ TEST(ExcelWrappers, AddedItemsReadBackInOpenpyxlAndLibreOffice) {
 }
 
 // An .xls workbook carries the names, merged cells and hyperlinks set through
-// the interface (xlrd and LibreOffice read them); links to files,
-// validations, conditional formats and filters set here have no .xls records,
-// and saving such a workbook as .xls is refused, naming the sheet, and leaves
-// no file.
+// the interface (xlrd and LibreOffice read them). What .xls records can not
+// hold (a colour scale, a filter showing three values) is refused, naming the
+// sheet, and leaves no file.
 TEST(ExcelWrappers, XlsCarriesNamesMergedCellsAndLinksAndRefusesTheRest) {
     QTemporaryDir dir;
     TXLSComponent5 book;
@@ -350,11 +349,12 @@ TEST(ExcelWrappers, XlsCarriesNamesMergedCellsAndLinksAndRefusesTheRest) {
 
     using TSet = std::function<void(TXLSWorksheet&)>;
     const std::pair<const char*, TSet> refused[] = {
-        {"goes to a file", [](TXLSWorksheet& ws) { ws.Hyperlinks().Add(0, 0, QStringLiteral("other.xlsx")); }},
-        {"has data validations", [](TXLSWorksheet& ws) { ws.Validations().Add(0, 0, 0, 0)->SetList({"a"}); }},
-        {"has conditional formats",
-         [](TXLSWorksheet& ws) { ws.ConditionalFormats().Add(0, 0, 0, 0)->AddColorScale(0, 1); }},
-        {"has a filter", [](TXLSWorksheet& ws) { ws.Autofilter().SetArea(0, 0, 1, 5); }},
+        {"colorScale", [](TXLSWorksheet& ws) { ws.ConditionalFormats().Add(0, 0, 0, 0)->AddColorScale(0, 1); }},
+        {"at most two",
+         [](TXLSWorksheet& ws) {
+             ws.Autofilter().SetArea(0, 0, 1, 5);
+             ws.Autofilter().AddColumn(0)->SetValues({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+         }},
     };
     for (const auto& [what, set] : refused) {
         SCOPED_TRACE(what);
@@ -450,4 +450,218 @@ TEST(ExcelWrappers, ChangedWorkbooksKeepTheOtherItems) {
         // The deleted link's relationship goes with it; the place in the workbook has none.
         EXPECT_EQ(Json(got[QStringLiteral("external")]), R"(["https://example.com/b"])");
     }
+}
+
+namespace {
+
+// The items of a sheet that LibreOffice reads: everything but the cells and merged areas.
+QJsonObject SheetItems(const QJsonObject& check, const char* sheet) {
+    QJsonObject s = Obj(Obj(check, "sheets"), sheet);
+    s.remove(QStringLiteral("merged"));
+    return s;
+}
+
+}  // namespace
+
+// An .xls workbook of LibreOffice with hyperlinks (web, place, file),
+// validations, a conditional format and a filter: the interface sees them,
+// and saving the workbook as .xls or .xlsx keeps what LibreOffice reads.
+TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
+    QTemporaryDir dir;
+    QByteArray made;
+    RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
+    const QString source = QString::fromUtf8(made);
+    ASSERT_TRUE(QFile::exists(source));
+    const QJsonObject expected = SheetItems(Check(source, true), "Data");
+    ASSERT_EQ(Obj(expected, "links").size(), 3) << Json(expected);
+
+    TXLSComponent5 book;
+    book.LoadFromFile(source);
+    TXLSWorksheet& ws = book.Items(0);
+    TXLSHyperlinks& links = ws.Hyperlinks();
+    ASSERT_EQ(links.Count(), 3);
+    struct {
+        int row;
+        TXLSHyperlinkType type;
+        const char* target;
+        const char* display;
+    } const linkCases[] = {
+        {1, xhltURL, "https://example.org/a", "site"},
+        {2, xhltWorkbook, "Other!A1", "to other"},
+        {3, xhltFile, "../docs/report.ods", "file"},
+    };
+    for (const auto& c : linkCases) {
+        SCOPED_TRACE(c.target);
+        const int at = links.Find(3, c.row);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(links.Items(at)->HyperlinkType(), c.type);
+        EXPECT_EQ(links.Items(at)->Target(), QLatin1String(c.target));
+        EXPECT_EQ(links.Items(at)->Display, QLatin1String(c.display));
+    }
+    ASSERT_EQ(ws.Validations().Count(), 2);
+    const TXLSDataValidation* list = ws.Validations().Items(ws.Validations().Find(7, 2));
+    EXPECT_EQ(list->Ref(), QStringLiteral("H2:H4"));
+    EXPECT_EQ(list->ListValues(), (QStringList{"red", "green", "blue"}));
+    EXPECT_EQ(list->PromptTitle, QStringLiteral("Colour"));
+    EXPECT_EQ(list->Error, QStringLiteral("Not a colour"));
+    const TXLSDataValidation* whole = ws.Validations().Items(ws.Validations().Find(8, 3));
+    EXPECT_EQ(whole->Type, xvtWhole);
+    EXPECT_EQ(whole->Operator, xvoBetween);
+    EXPECT_EQ(whole->Formula1, QStringLiteral("1"));
+    EXPECT_EQ(whole->Formula2, QStringLiteral("100"));
+    EXPECT_EQ(whole->ErrorStyle, xvesWarning);
+    ASSERT_EQ(ws.ConditionalFormats().Count(), 1);
+    const TXLSConditionalFormat* cf = ws.ConditionalFormats().Items(0);
+    EXPECT_EQ(cf->Ref(), QStringLiteral("B2:B4"));
+    ASSERT_EQ(cf->RuleCount(), 1);
+    EXPECT_EQ(cf->Rules(0)->Operator, xcfoGreaterThan);
+    EXPECT_EQ(cf->Rules(0)->GetFormulas(0), QStringLiteral("50"));
+    EXPECT_TRUE(cf->RuleFormat(0).Bold);
+    EXPECT_EQ(cf->RuleFormat(0).FontColor, 0xFF0000);
+    EXPECT_EQ(cf->RuleFormat(0).FillColor, 0xFFFF00);
+    EXPECT_EQ(ws.Autofilter().AreaText(), QStringLiteral("A1:C4"));
+    ASSERT_EQ(ws.Autofilter().Count(), 1);
+    EXPECT_EQ(ws.Autofilter().Items(0)->ColId, 2);
+
+    // Written back as .xls and as .xlsx: LibreOffice (and openpyxl for the
+    // .xlsx) reads the same items; xlrd reads the same hyperlinks.
+    const QString asXls = dir.filePath(QStringLiteral("again.xls"));
+    book.SaveToFile(asXls);
+    EXPECT_EQ(Json(SheetItems(Check(asXls, true), "Data")), Json(expected));
+    EXPECT_EQ(Json(Obj(Obj(Obj(Check(asXls), "sheets"), "Data"), "links")),
+              Json(Obj(Obj(Obj(Check(source), "sheets"), "Data"), "links")));
+    TXLSComponent5 switched;
+    switched.LoadFromFile(source);
+    switched.SetVersion(xvExcel2007);
+    const QString asXlsx = dir.filePath(QStringLiteral("switched.xlsx"));
+    switched.SaveToFile(asXlsx);
+    EXPECT_EQ(Json(SheetItems(Check(asXlsx, true), "Data")), Json(expected));
+    // openpyxl reads the .xlsx as written (LibreOffice makes file links relative to where it saves).
+    const QJsonObject direct = SheetItems(Check(asXlsx), "Data");
+    EXPECT_EQ(Json(Obj(Obj(direct, "links"), "D4")[QStringLiteral("target")]), "../docs/report.ods");
+    EXPECT_EQ(Json(Obj(Obj(direct, "links"), "D3")[QStringLiteral("location")]), "Other!A1");
+    EXPECT_EQ(direct[QStringLiteral("validations")].toArray().size(), 2);
+    EXPECT_EQ(Json(Obj(direct, "cf")), Json(Obj(expected, "cf")));
+    EXPECT_EQ(Json(direct[QStringLiteral("filter")]), "A1:C4");
+}
+
+// The items of a loaded .xls changed or deleted through the interface: each
+// change is in the saved .xls as LibreOffice reads it, the rest unchanged.
+TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
+    QTemporaryDir dir;
+    QByteArray made;
+    RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
+    const QString source = QString::fromUtf8(made);
+    ASSERT_TRUE(QFile::exists(source));
+    const QJsonObject original = SheetItems(Check(source, true), "Data");
+    using TEdit = std::function<void(TXLSWorksheet&)>;
+    using TExpect = std::function<void(QJsonObject&)>;
+    auto setKey = [](QJsonObject& o, const char* key, const QJsonValue& v) {
+        if (v.isUndefined())
+            o.remove(QLatin1String(key));
+        else
+            o[QLatin1String(key)] = v;
+    };
+    struct TCase {
+        const char* name;
+        TEdit edit;
+        TExpect expect;
+    };
+    const TCase cases[] = {
+        {"link deleted", [](TXLSWorksheet& ws) { ws.Hyperlinks().Delete(ws.Hyperlinks().Find(3, 1)); },
+         [&](QJsonObject& e) {
+             QJsonObject l = Obj(e, "links");
+             l.remove(QStringLiteral("D2"));
+             setKey(e, "links", l);
+         }},
+        {"validation deleted", [](TXLSWorksheet& ws) { ws.Validations().Delete(ws.Validations().Find(7, 1)); },
+         [&](QJsonObject& e) {
+             QJsonArray v = e[QStringLiteral("validations")].toArray();
+             v.removeAt(0);
+             setKey(e, "validations", v);
+         }},
+        {"list changed",
+         [](TXLSWorksheet& ws) {
+             ws.Validations()
+                 .Items(ws.Validations().Find(7, 1))
+                 ->SetList({QStringLiteral("one"), QStringLiteral("two")});
+         },
+         [&](QJsonObject& e) {
+             QJsonArray v = e[QStringLiteral("validations")].toArray();
+             QJsonObject first = v[0].toObject();
+             first[QStringLiteral("formula1")] = QStringLiteral("\"one,two\"");
+             // The list compares by equal in LibreOffice's files; the program sets between.
+             first[QStringLiteral("operator")] = QJsonValue();
+             v[0] = first;
+             setKey(e, "validations", v);
+         }},
+        {"format deleted", [](TXLSWorksheet& ws) { ws.ConditionalFormats().Delete(0); },
+         [&](QJsonObject& e) { setKey(e, "cf", QJsonObject()); }},
+        {"filter removed", [](TXLSWorksheet& ws) { ws.Autofilter().Remove(); },
+         [&](QJsonObject& e) {
+             setKey(e, "filter", QJsonValue());
+             setKey(e, "filter_columns", QJsonObject());
+         }},
+        {"filter column added",
+         [](TXLSWorksheet& ws) { ws.Autofilter().AddColumn(1)->SetCustom(xfoGreaterThan, QStringLiteral("20")); },
+         [&](QJsonObject& e) {
+             QJsonObject cols = Obj(e, "filter_columns");
+             // A single comparison is stored joined by and: the record has no other way.
+             cols[QStringLiteral("1")] =
+                 QJsonObject{{QStringLiteral("custom"),
+                              QJsonArray{QJsonArray{QStringLiteral("greaterThan"), QStringLiteral("20")}}},
+                             {QStringLiteral("and"), true}};
+             setKey(e, "filter_columns", cols);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        c.edit(book.Items(0));
+        const QString out = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
+        book.SaveToFile(out);
+        QJsonObject expected = original;
+        c.expect(expected);
+        QJsonObject got = SheetItems(Check(out, true), "Data");
+        if (std::string(c.name) == "list changed") {
+            QJsonArray v = got[QStringLiteral("validations")].toArray();
+            QJsonObject first = v[0].toObject();
+            first[QStringLiteral("operator")] = QJsonValue();
+            v[0] = first;
+            got[QStringLiteral("validations")] = v;
+        }
+        EXPECT_EQ(Json(got), Json(expected));
+    }
+}
+
+// Validations, conditional formats, a filter and a link to a file added
+// through the interface are written as .xls records: LibreOffice reads the
+// same items from the .xls as from the .xlsx of the same workbook.
+TEST(ExcelXlsRecords, AddedThroughTheInterface) {
+    QTemporaryDir dir;
+    QJsonObject read[2];
+    const TExcelVersion versions[] = {xvExcel2007, xvExcel97};
+    for (int i = 0; i < 2; ++i) {
+        TXLSComponent5 book;
+        book.SetVersion(versions[i]);
+        AddItems(book, false);
+        TXLSWorksheet& ws = book.Items(0);
+        // No colour scale in an .xls.
+        ws.ConditionalFormats().Delete(ws.ConditionalFormats().Find(9, 1));
+        ws.ConditionalFormats()
+            .Add(2, 1, 2, 9)
+            ->AddCellIs(xcfoBetween, QStringLiteral("2"), QStringLiteral("$B$2"),
+                        TXLSCfFormat{false, true, 0x0000FF, -1});
+        ws.SetAsString(3, 3, QStringLiteral("report"));
+        ws.Hyperlinks().Add(3, 3, 3, 3, QStringLiteral("../docs/report.ods"), QStringLiteral("report"));
+        ws.Validations().Add(10, 1, 10, 9)->SetListSource(QStringLiteral("Other!$A$1:$A$3"));
+        const QString path = dir.filePath(i ? QStringLiteral("added.xls") : QStringLiteral("added.xlsx"));
+        book.SaveToFile(path);
+        read[i] = SheetItems(Check(path, true), "Data");
+    }
+    EXPECT_EQ(read[1][QStringLiteral("validations")].toArray().size(), 3) << Json(read[1]);
+    EXPECT_EQ(Obj(read[1], "cf").size(), 2) << Json(read[1]);
+    EXPECT_EQ(Json(read[1][QStringLiteral("filter")]), "A1:C10");
+    EXPECT_EQ(Json(read[1]), Json(read[0]));
 }

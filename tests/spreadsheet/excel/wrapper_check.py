@@ -6,6 +6,9 @@ formats and filters of a workbook as JSON, read by openpyxl (or xlrd for
   wrapper_check.py lo FILE OUTDIR       LibreOffice converts FILE to .xlsx in OUTDIR first
   wrapper_check.py make OUTDIR          a workbook with such items from openpyxl (items.xlsx)
                                         and the same saved by LibreOffice (lo/items.xlsx)
+  wrapper_check.py make-xls OUTDIR      an .xls workbook with hyperlinks, validations, a
+                                        conditional format and a filter, which LibreOffice
+                                        converts from a flat OpenDocument file (items.xls)
 """
 import json
 import os
@@ -168,9 +171,69 @@ def make(outdir):
     return path
 
 
+ITEMS_FODS = r'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:styles>
+ <style:style style:name="Good" style:family="table-cell" style:parent-style-name="Default">
+  <style:text-properties fo:font-weight="bold" fo:color="#ff0000"/>
+  <style:table-cell-properties fo:background-color="#ffff00"/>
+ </style:style>
+</office:styles>
+<office:automatic-styles>
+ <style:style style:name="ce1" style:family="table-cell" style:parent-style-name="Default">
+  <style:map style:condition="cell-content()&gt;50" style:apply-style-name="Good" style:base-cell-address="Data.B2"/>
+ </style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+<table:content-validations>
+ <table:content-validation table:name="val1" table:condition="of:cell-content-is-in-list(&quot;red&quot;;&quot;green&quot;;&quot;blue&quot;)" table:allow-empty-cell="true" table:base-cell-address="Data.H2">
+  <table:help-message table:title="Colour" table:display="true"><text:p>Pick a colour</text:p></table:help-message>
+  <table:error-message table:title="Wrong" table:message-type="stop" table:display="true"><text:p>Not a colour</text:p></table:error-message>
+ </table:content-validation>
+ <table:content-validation table:name="val2" table:condition="cell-content-is-whole-number() and cell-content-is-between(1,100)" table:allow-empty-cell="true" table:base-cell-address="Data.I2">
+  <table:error-message table:message-type="warning" table:display="true"/>
+ </table:content-validation>
+</table:content-validations>
+<table:table table:name="Data">
+ <table:table-column table:number-columns-repeated="10"/>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>name</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>value</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>kind</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>link</text:p></table:table-cell></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>item1</text:p></table:table-cell><table:table-cell table:style-name="ce1" office:value-type="float" office:value="10"/><table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p><text:a xlink:href="https://example.org/a" xlink:type="simple">site</text:a></text:p></table:table-cell><table:table-cell table:number-columns-repeated="3"/><table:table-cell table:content-validation-name="val1"/><table:table-cell table:content-validation-name="val2"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>item2</text:p></table:table-cell><table:table-cell table:style-name="ce1" office:value-type="float" office:value="60"/><table:table-cell office:value-type="string"><text:p>y</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p><text:a xlink:href="#Other.A1" xlink:type="simple">to other</text:a></text:p></table:table-cell><table:table-cell table:number-columns-repeated="3"/><table:table-cell table:content-validation-name="val1"/><table:table-cell table:content-validation-name="val2"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>item3</text:p></table:table-cell><table:table-cell table:style-name="ce1" office:value-type="float" office:value="90"/><table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p><text:a xlink:href="../docs/report.ods" xlink:type="simple">file</text:a></text:p></table:table-cell><table:table-cell table:number-columns-repeated="3"/><table:table-cell table:content-validation-name="val1"/><table:table-cell table:content-validation-name="val2"/></table:table-row>
+</table:table>
+<table:table table:name="Other"><table:table-row><table:table-cell office:value-type="string"><text:p>target</text:p></table:table-cell></table:table-row></table:table>
+<table:database-ranges>
+ <table:database-range table:name="__Anonymous_Sheet_DB__0" table:target-range-address="Data.A1:Data.C4" table:display-filter-buttons="true">
+  <table:filter><table:filter-condition table:field-number="2" table:value="x" table:operator="="/></table:filter>
+ </table:database-range>
+</table:database-ranges>
+</office:spreadsheet></office:body></office:document>
+'''
+
+
+def make_xls(outdir):
+    import peers
+    source = os.path.join(outdir, 'items.fods')
+    with open(source, 'w', encoding='utf-8') as f:
+        f.write(ITEMS_FODS)
+    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
+    return os.path.join(outdir, 'items.xls')
+
+
 def main(argv):
     if argv[1] == 'make':
         sys.stdout.write(make(argv[2]))
+        return
+    if argv[1] == 'make-xls':
+        sys.stdout.write(make_xls(argv[2]))
         return
     if argv[1] == 'read':
         path = argv[2]

@@ -635,3 +635,125 @@ TEST(BiffHandMade, FormControlsAreListedAmongTheDrawingObjects) {
         objs += id == 0x005D;
     EXPECT_EQ(objs, 2);
 }
+
+namespace {
+
+// An HLINK body: the area, the link class id, version 2, the flags, then the given parts.
+QByteArray Hlink(int row, int col, uint32_t flags, const QByteArray& parts) {
+    QByteArray b;
+    for (int v : {row, row, col, col})
+        Put16(b, uint16_t(v));
+    b.append(QByteArray::fromHex("d0c9ea79f9bace118c8200aa004ba90b"));
+    Put32(b, 2);
+    Put32(b, flags);
+    return b + parts;
+}
+
+QByteArray LinkText(const QString& s) {
+    QByteArray b;
+    Put32(b, uint32_t(s.size() + 1));
+    for (QChar ch : s)
+        Put16(b, ch.unicode());
+    Put16(b, 0);
+    return b;
+}
+
+QByteArray UrlMoniker(const QString& url) {
+    QByteArray b = QByteArray::fromHex("e0c9ea79f9bace118c8200aa004ba90b");
+    Put32(b, uint32_t(2 * url.size() + 2));
+    for (QChar ch : url)
+        Put16(b, ch.unicode());
+    Put16(b, 0);
+    return b;
+}
+
+// A file moniker with its 8-bit path only.
+QByteArray FileMoniker(int up, const QByteArray& path) {
+    QByteArray b = QByteArray::fromHex("0303000000000000c000000000000046");
+    Put16(b, uint16_t(up));
+    Put32(b, uint32_t(path.size() + 1));
+    b.append(path);
+    b.append('\0');
+    b.append(QByteArray::fromHex("ffffadde"));
+    b.append(QByteArray(20, '\0'));
+    Put32(b, 0);
+    return b;
+}
+
+}  // namespace
+
+// HLINK records of each kind become the model's hyperlinks and are written
+// from it; damaged ones (parts running past the record) are kept as read.
+TEST(BiffHandMade, HyperlinksOfEachKindAndDamagedOnes) {
+    struct TCase {
+        const char* name;
+        QByteArray body;
+        int type;  // 0: kept as read
+        const char* address;
+        const char* location;
+        const char* display;
+    };
+    const TCase cases[] = {
+        {"url", Hlink(0, 0, 0x17, LinkText("site") + UrlMoniker("https://example.org/a")), 1, "https://example.org/a",
+         "", "site"},
+        {"url and place", Hlink(1, 0, 0x0B, UrlMoniker("https://example.org/") + LinkText("top")), 1,
+         "https://example.org/", "top", ""},
+        {"file up two", Hlink(2, 0, 0x01, FileMoniker(2, "data\\book.xls")), 2, "..\\..\\data\\book.xls", "", ""},
+        {"network path", Hlink(3, 0, 0x103, LinkText("\\\\server\\share\\a.xls")), 3, "\\\\server\\share\\a.xls", "",
+         ""},
+        {"place", Hlink(4, 1, 0x1C, LinkText("go") + LinkText("Other!B2")), 4, "Other!B2", "", "go"},
+        {"url past the end", Hlink(5, 0, 0x03, UrlMoniker("https://x/").left(30)), 0, "", "", ""},
+        {"display count too large", Hlink(6, 0, 0x17, QByteArray::fromHex("ffffff7f4100")), 0, "", "", ""},
+        {"no kind", Hlink(7, 0, 0x00, QByteArray()), 0, "", "", ""},
+    };
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    for (const TCase& c : cases) {
+        s.Record(0x01B8, c.body);
+        if (std::string(c.name) == "url") {
+            QByteArray tip;
+            for (int v : {0x0800, 0, 0, 0, 0})
+                Put16(tip, uint16_t(v));
+            for (QChar ch : QStringLiteral("a tip"))
+                Put16(tip, ch.unicode());
+            Put16(tip, 0);
+            s.Record(0x0800, tip);
+        }
+    }
+    s.Record(0x000A, {});
+    // Read, then read again from what was written.
+    QByteArray file = s.File();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        root.ReadFromBytes(file);
+        TXc12Hyperlinks& links = m.Manager->Worksheets().GetItems(0)->Hyperlinks();
+        int next = 0;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (!c.type)
+                continue;
+            ASSERT_LT(next, links.Count());
+            const TXc12Hyperlink& h = *links.Hyperlink(next++);
+            EXPECT_EQ(h.Type, c.type);
+            EXPECT_EQ(h.Address, QString::fromUtf8(c.address));
+            EXPECT_EQ(h.Location, QString::fromUtf8(c.location));
+            EXPECT_EQ(h.Display, QString::fromUtf8(c.display));
+            EXPECT_EQ(h.Row1(), int(c.body[0]));
+        }
+        EXPECT_EQ(links.Count(), next);
+        EXPECT_EQ(links.Hyperlink(0)->Tooltip, QStringLiteral("a tip"));
+        // The damaged records go back unchanged.
+        file = root.WriteToBytes();
+        int kept = 0;
+        for (const auto& [id, body] : SheetRecords(file, 0))
+            for (const TCase& c : cases)
+                kept += !c.type && id == 0x01B8 && body == c.body;
+        EXPECT_EQ(kept, 3);
+    }
+}
