@@ -106,6 +106,38 @@ TEST_F(XlsxPivotSheets, WrittenBackTheyReadTheSame) {
     }
 }
 
+// A chart sheet's views are the sheet's views: read into the model and
+// written from it, so a view changed there is what openpyxl reads; all else of
+// the chart sheet stays as it was.
+TEST_F(XlsxPivotSheets, ChartSheetViewsAreHeldByTheSheet) {
+    Load(QStringLiteral("charts"));
+    ASSERT_TRUE(Sheet(1).IsChartsheet);
+    TXc12SheetViews& views = Sheet(1).SheetViews();
+    ASSERT_EQ(views.Count(), 1);
+    EXPECT_EQ(views.GetItems(0)->ZoomScale, 90);
+    EXPECT_FALSE(views.GetItems(0)->ZoomToFit);
+    const QString before = Peer({QStringLiteral("openpyxl"), Path(QStringLiteral("charts"))});
+    ASSERT_TRUE(before.contains(QLatin1String("views [(90, None, 0, None)]"))) << before.toStdString();
+
+    views.GetItems(0)->ZoomScale = 150;
+    views.GetItems(0)->TabSelected = true;
+    views.GetItems(0)->ZoomToFit = true;
+    const QString changed = Save(QStringLiteral("zoomed.xlsx"));
+    QString want = before;
+    want.replace(QLatin1String("views [(90, None, 0, None)]"), QLatin1String("views [(150, True, 0, True)]"));
+    EXPECT_EQ(Peer({QStringLiteral("openpyxl"), changed}), want);
+    EXPECT_TRUE(xlsxpeers::PartBytes(changed, QStringLiteral("xl/chartsheets/sheet2.xml"))
+                    .contains("<sheetViews><sheetView tabSelected=\"1\" zoomScale=\"150\" workbookViewId=\"0\" "
+                              "zoomToFit=\"1\" /></sheetViews>"));
+
+    // A zoom no view can have is not written; the view is then at 100 percent.
+    views.GetItems(0)->ZoomScale = 5;
+    views.GetItems(0)->ZoomToFit = false;
+    want = before;
+    want.replace(QLatin1String("views [(90, None, 0, None)]"), QLatin1String("views [(None, True, 0, None)]"));
+    EXPECT_EQ(Peer({QStringLiteral("openpyxl"), Save(QStringLiteral("bad.xlsx"))}), want);
+}
+
 // Worksheets, chart sheets and dialog sheets share one numbering.
 TEST_F(XlsxPivotSheets, ChartSheetsAreNumberedWithTheWorksheets) {
     struct TCase {
