@@ -211,6 +211,49 @@ QString LoadError(TXLSComponent5& book, const TParts& parts) {
     return {};
 }
 
+// A chart sheet read without views gets the one view the schema requires;
+// with two, both come back.
+TEST(XlsxSheetRoots, ChartSheetViewsAsRead) {
+    const struct {
+        const char* Name;
+        QByteArray Views;
+    } cases[] = {
+        {"none", ""},
+        {"two",
+         "<sheetViews><sheetView zoomScale=\"80\" workbookViewId=\"0\"/><sheetView tabSelected=\"1\" "
+         "workbookViewId=\"1\" zoomToFit=\"1\"/></sheetViews>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        TXLSComponent5 book;
+        ASSERT_EQ(LoadError(book, WithSecondSheet("chartsheet", QStringLiteral("xl/chartsheets/sheet2.xml"),
+                                                  "<chartsheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" +
+                                                      c.Views +
+                                                      "<pageMargins left=\"0.7\" right=\"0.7\" "
+                                                      "top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                                                      "footer=\"0.3\"/></chartsheet>")),
+                  "");
+        const TXc12SheetViews& views = book.Manager().Worksheets().GetItems(1)->SheetViews();
+        const QString path = dir.filePath(QStringLiteral("again.xlsx"));
+        WriteFile(path, book.SaveToBytes());
+        const QByteArray part = xlsxpeers::PartBytes(path, QStringLiteral("xl/chartsheets/sheet2.xml"));
+        if (c.Views.isEmpty()) {
+            EXPECT_TRUE(part.contains("<sheetViews><sheetView workbookViewId=\"0\" /></sheetViews>"))
+                << part.toStdString();
+            continue;
+        }
+        ASSERT_EQ(views.Count(), 2);
+        EXPECT_EQ(views.GetItems(0)->ZoomScale, 80);
+        EXPECT_TRUE(views.GetItems(1)->TabSelected && views.GetItems(1)->ZoomToFit);
+        EXPECT_EQ(views.GetItems(1)->WorkbookViewId, 1);
+        EXPECT_TRUE(
+            part.contains("<sheetViews><sheetView zoomScale=\"80\" workbookViewId=\"0\" /><sheetView "
+                          "tabSelected=\"1\" workbookViewId=\"1\" zoomToFit=\"1\" /></sheetViews>"))
+            << part.toStdString();
+    }
+}
+
 TEST(XlsxSheetRoots, DialogSheetIsReadAndWrittenFromItsRoot) {
     QTemporaryDir dir;
     TXLSComponent5 book;
