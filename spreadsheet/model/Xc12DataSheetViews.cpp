@@ -51,6 +51,7 @@ void TXc12SheetView::Clear() {
     TopLeftCell = TXLSCellArea();
     ColorId = 64;
     ZoomScale = 100;
+    ZoomToFit = false;
     ZoomScaleNormal = ZoomScaleSheetLayoutView = ZoomScalePageLayoutView = 0;
     WorkbookViewId = 0;
     Pane = TXc12Pane();

@@ -83,6 +83,7 @@ public:
     int ColorId = 64;
     int ZoomScale = 100, ZoomScaleNormal = 0, ZoomScaleSheetLayoutView = 0, ZoomScalePageLayoutView = 0;
     int WorkbookViewId = 0;
+    bool ZoomToFit = false;  // chart sheets only
     TXc12Pane Pane;
     TXc12Selections Selections;
     TXc12PivotSelections PivotSelections;

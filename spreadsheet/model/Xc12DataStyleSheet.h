@@ -40,7 +40,7 @@ private:
 
 class TXc12XF : public TXLSStyleObject {
 public:
-    explicit TXc12XF(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12XF(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject& other) const override;
     void Assign(const TXc12XF& source);
     bool IsDefault() const { return Index == 0; }
@@ -97,7 +97,7 @@ protected:
 
 class TXc12DXF : public TXLSStyleObject {
 public:
-    explicit TXc12DXF(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12DXF(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject&) const override { return false; }
     TXc12Font* CreateFont();
     TXc12NumberFormat* CreateNumberFormat();
@@ -125,6 +125,10 @@ public:
     // vertical 32, horizontal 64.
     uint8_t GetBorderSidesGiven() const { return FBorderSidesGiven; }
     void SetBorderSidesGiven(uint8_t v) { FBorderSidesGiven = v; }
+    // The border's attributes written, true or false, as the border's option
+    // bits: diagonalDown 1, diagonalUp 2, outline 4.
+    uint8_t GetBorderOptionsGiven() const { return FBorderOptionsGiven; }
+    void SetBorderOptionsGiven(uint8_t v) { FBorderOptionsGiven = v; }
 
 private:
     std::unique_ptr<TXc12Font> FFont;
@@ -137,6 +141,7 @@ private:
     uint8_t FFontStyleGiven = 0;
     bool FFillPatternGiven = true;
     uint8_t FBorderSidesGiven = 0;
+    uint8_t FBorderOptionsGiven = 0;
 };
 
 class TXc12DXFs : public TXLSStyleObjectList<TXc12DXF> {
@@ -148,7 +153,7 @@ public:
 
 class TXc12CellStyle : public TXLSStyleObject {
 public:
-    explicit TXc12CellStyle(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12CellStyle(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject& other) const override;
     int GetBuiltinId() const { return FBuiltinId; }
     void SetBuiltinId(int v) { FBuiltinId = v; }
@@ -212,7 +217,7 @@ private:
 
 class TXc12TableStyle : public TXLSStyleObject {
 public:
-    explicit TXc12TableStyle(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12TableStyle(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject&) const override { return false; }
     QString GetName() const { return FName; }
     void SetName(const QString& v) { FName = v; }
@@ -244,7 +249,7 @@ protected:
 
 class TXc12ColorObj : public TXLSStyleObject {
 public:
-    explicit TXc12ColorObj(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12ColorObj(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject& other) const override;
     TXc12Color& GetColor() { return FColor; }
 
@@ -263,7 +268,7 @@ public:
 
 class TXc12IndexColorObj : public TXLSStyleObject {
 public:
-    explicit TXc12IndexColorObj(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12IndexColorObj(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject& other) const override;
     uint32_t GetRGB() const { return FRGB; }
     void SetRGB(uint32_t v) { FRGB = v; }

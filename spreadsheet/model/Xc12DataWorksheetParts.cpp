@@ -214,11 +214,11 @@ void TXc12Comment::SetDefaultAnchor() {
     Anchor[7] = 9;
 }
 
-TXc12CommentAuthor* TXc12Comments::FindOrAddAuthor(const QString& name) {
+TXc12Author* TXc12Comments::FindOrAddAuthor(const QString& name) {
     for (int i = 0; i < Authors.Count(); ++i)
         if (Authors.GetItems(i)->Name == name)
             return Authors.GetItems(i);
-    TXc12CommentAuthor* a = Authors.Add();
+    TXc12Author* a = Authors.Add();
     a->Name = name;
     return a;
 }

@@ -362,9 +362,11 @@ private:
 
 // ---------------------------------------------------------------- comments
 
-class TXc12CommentAuthor {
+// A comment author of the sheet's list; comments refer to it.
+class TXc12Author {
 public:
     QString Name;
+    const QString& Text() const { return Name; }
 };
 
 class TXc12Comment : public TXc12KeptHolder {
@@ -375,7 +377,7 @@ public:
     std::vector<TXc12FontRun> Runs;
     QString Guid;
     int ShapeId = -1;
-    TXc12CommentAuthor* Author = nullptr;
+    TXc12Author* Author = nullptr;
     int AuthorId = 0;
     // The note's shape from the sheet's VML drawing, written back with the comment.
     std::unique_ptr<TXpgDOMNode> Shape;
@@ -388,9 +390,9 @@ public:
 class TXc12Comments : public TXc12ItemList<TXc12Comment>, public TXc12KeptHolder {
 public:
     explicit TXc12Comments(TXc12DataStyleSheet* styles = nullptr) : FStyles(styles) {}
-    TXc12ItemList<TXc12CommentAuthor> Authors;
+    TXc12ItemList<TXc12Author> Authors;
     // The author of the name, added when missing.
-    TXc12CommentAuthor* FindOrAddAuthor(const QString& name);
+    TXc12Author* FindOrAddAuthor(const QString& name);
     // The comment of a cell, none when the cell has none.
     TXc12Comment* Find(int col, int row) const;
     void Clear() override;

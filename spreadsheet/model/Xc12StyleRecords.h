@@ -7,12 +7,12 @@
 #include <QString>
 #include <array>
 
-class TXLSStyleObjectListBase;
+class TXLSIndexObjectList;
 
 // Base of every counted formatting record.
 class TXLSStyleObject : public TIndexObject {
 public:
-    explicit TXLSStyleObject(TXLSStyleObjectListBase* owner = nullptr) : FOwner(owner) {}
+    explicit TXLSStyleObject(TXLSIndexObjectList* owner = nullptr) : FOwner(owner) {}
 
     virtual bool Equal(const TXLSStyleObject& other) const = 0;
     virtual QString DebugText(int depth) const;
@@ -23,24 +23,24 @@ public:
     void SetUseCount(int count) { FUseCount = count; }
     bool Kept() const { return FKept != 0; }
     void SetKept(bool kept) { FKept = kept ? 1 : 0; }
-    TXLSStyleObjectListBase* Owner() const { return FOwner; }
-    void SetOwner(TXLSStyleObjectListBase* owner) { FOwner = owner; }
+    TXLSIndexObjectList* Owner() const { return FOwner; }
+    void SetOwner(TXLSIndexObjectList* owner) { FOwner = owner; }
 
 private:
     int32_t FUseCount = 0;
     uint8_t FKept = 0;
-    TXLSStyleObjectListBase* FOwner;
+    TXLSIndexObjectList* FOwner;
 };
 
 // Non-template face of the style lists (owner references of records).
-class TXLSStyleObjectListBase {
+class TXLSIndexObjectList {
 public:
-    virtual ~TXLSStyleObjectListBase() = default;
+    virtual ~TXLSIndexObjectList() = default;
 };
 
 // Owning style list: appending numbers the record, removing renumbers all.
 template <class T>
-class TXLSStyleObjectList : public TXLSStyleObjectListBase, public TIndexObjectList<T> {
+class TXLSStyleObjectList : public TXLSIndexObjectList, public TIndexObjectList<T> {
 public:
     // Appends an existing record and returns its position.
     int AddObject(std::unique_ptr<T> item) {
@@ -96,7 +96,7 @@ class TXc12Fonts;
 
 class TXc12Font : public TXLSStyleObject {
 public:
-    explicit TXc12Font(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12Font(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
 
     bool Equal(const TXLSStyleObject& other) const override;
     QString DebugText(int depth) const override;
@@ -204,7 +204,7 @@ private:
 
 class TXc12GradientFill : public TXLSStyleObject {
 public:
-    explicit TXc12GradientFill(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12GradientFill(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject& other) const override;
     void Assign(const TXc12GradientFill& source);
 
@@ -245,7 +245,7 @@ private:
 
 class TXc12Fill : public TXLSStyleObject {
 public:
-    explicit TXc12Fill(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12Fill(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject& other) const override;
     void Clear();
     void Assign(const TXc12Fill& source);
@@ -309,7 +309,7 @@ public:
 class TXc12Border : public TXLSStyleObject {
 public:
     enum Line { Left, Top, Right, Bottom, Diagonal, Horizontal, Vertical };
-    explicit TXc12Border(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12Border(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject& other) const override;
     void Clear();
     void Assign(const TXc12Border& source);
@@ -334,7 +334,7 @@ protected:
 
 class TXc12NumberFormat : public TXLSStyleObject {
 public:
-    explicit TXc12NumberFormat(TXLSStyleObjectListBase* owner = nullptr) : TXLSStyleObject(owner) {}
+    explicit TXc12NumberFormat(TXLSIndexObjectList* owner = nullptr) : TXLSStyleObject(owner) {}
     bool Equal(const TXLSStyleObject& other) const override;
     QString GetFormatCode() const { return FFormatCode; }
     void SetFormatCode(const QString& code) { FFormatCode = code; }

@@ -43,14 +43,15 @@ void TXLSPivotTables::Write(TOPC_XLSX& container, QSet<QString>& written) const 
             continue;
         TOPCItem* part = container.AddPivotTable(t->RelId);
         if (t->Cache) {
-            // The cache's part is written with the workbook's caches, numbered by its index.
-            const int n = t->Cache->Index + 1;
-            root->Attributes.SetIntValue(QStringLiteral("cacheId"), n);
+            // The cache's part as the workbook's caches were written (its name
+            // as read where it was free); the table keeps its cacheId.
             QString id;
             for (const TXLSKeptRel& r : t->Rels)
                 if (IsCacheType(r.Type) && id.isEmpty())
                     id = r.Id;
-            const QString name = QStringLiteral("xl/pivotCache/pivotCacheDefinition%1.xml").arg(n);
+            QString name = t->Cache->WrittenPartName.isEmpty() ? t->Cache->PartName : t->Cache->WrittenPartName;
+            if (name.isEmpty())
+                name = QStringLiteral("xl/pivotCache/pivotCacheDefinition%1.xml").arg(t->Cache->Index + 1);
             part->AddChildAs(id, cacheType, TXLSKeptParts::RelativeTarget(part->GetFolder(), name), false)->State = 0;
         }
         container.WriteItem(part, t->Xml.SaveToBytes());

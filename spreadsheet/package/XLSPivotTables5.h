@@ -43,7 +43,7 @@ public:
     // Each table's cache found by its cacheId; each one found gets a reference.
     void LinkCaches(const TXLSPivotCacheDefinitions& caches);
     // Every table as a pivot table part of the container's current sheet,
-    // with its relationship to its cache: the cache's part named by its index
+    // with its relationship to its cache: the part its cache was written to
     // when it has one, else the kept relationships (each kept part once, by written).
     void Write(TOPC_XLSX& container, QSet<QString>& written) const;
 

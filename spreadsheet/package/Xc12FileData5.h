@@ -63,6 +63,9 @@ public:
     // The part names read (without the leading '/'), which a write keeps so
     // that the kept parts naming them still find them; empty for new caches.
     QString PartName, RecordsPartName;
+    // The part name the last write gave the definition; the pivot tables
+    // linked to it name that part.
+    QString WrittenPartName;
 };
 
 class TXLSPivotCacheDefinitions : public TIndexObjectList {

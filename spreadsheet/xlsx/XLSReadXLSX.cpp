@@ -1,9 +1,12 @@
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/sml/SmlDocument.h"
 #include "spreadsheet/xlsx/XLSReadXLSXData.h"
 #include "spreadsheet/xlsx/XLSXExternalLink5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
 #include "spreadsheet/xlsx/XLSXSheetParts5.h"
+#include "spreadsheet/xlsx/XLSXSheetSettings5.h"
 #include "spreadsheet/xlsx/XLSXWorkbookRecords5.h"
 
 #include <QDateTime>
@@ -310,6 +313,7 @@ void TXLSReadXLSX::ReadDxfs(const TXLSXReadStyles& s) {
         if (r.HasBorder) {
             FillBorder(*d->CreateBorder(), r.Border, true);
             d->SetBorderSidesGiven(r.BorderSidesGiven);
+            d->SetBorderOptionsGiven(r.BorderOptionsGiven);
         }
         if (r.Cell.HasProtection)
             d->SetProtection(r.Cell.Protection);
@@ -459,9 +463,12 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
         FSheet = sheets.GetItems(int(i));
         if (FSheet->IsChartsheet || FSheet->IsDialogsheet) {
             FSheet->Kept = FPackage->ReadSheetRoot(FSheet->RelId);
+            auto* root = dynamic_cast<TXLSXKeptSheet*>(FSheet->Kept.get());
+            if (FSheet->IsChartsheet && root && root->Doc)
+                XLSXSheetSettings::ReadChartsheet(*root->Doc->GetChartsheet(), *FSheet);
             continue;
         }
-        FSharedFormulas.clear();
+        FSharedFormulas.Clear();
         FFormulaAreas.clear();
         FBadStyles = 0;
         TXLSXSheetEvents ev;
@@ -545,6 +552,30 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
                      .arg(FBadStyles));
     }
     FSheet = nullptr;
+    // Each pivot table refers to the cache its cacheId names.
+    if (const auto& caches = FManager.Workbook().PivotCacheDefinitions)
+        for (int i = 0; i < sheets.Count(); ++i)
+            sheets.GetItems(i)->PivotTables().LinkCaches(*caches);
+}
+
+TXLSSharedFormula& TXLSSharedFormulaList::Add(uint32_t si, int masterRow, int masterCol, const QString& formula,
+                                              bool hasArea, int col1, int row1, int col2, int row2) {
+    TXLSSharedFormula& f = FItems[si];
+    f.MasterCol = masterCol;
+    f.MasterRow = masterRow;
+    if (hasArea) {
+        f.Col1 = std::min(col1, col2), f.Row1 = std::min(row1, row2), f.Col2 = std::max(col1, col2),
+        f.Row2 = std::max(row1, row2);
+    } else {
+        f.Col1 = f.Col2 = masterCol, f.Row1 = f.Row2 = masterRow;
+    }
+    f.Formula = formula;
+    return f;
+}
+
+const TXLSSharedFormula* TXLSSharedFormulaList::GetItems(uint32_t si) const {
+    const auto it = FItems.find(si);
+    return it == FItems.end() ? nullptr : &it->second;
 }
 
 int TXLSReadXLSX::CellXF(uint32_t s) {
@@ -741,30 +772,17 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
 QString TXLSReadXLSX::EventFormulaText(const TXLSXReadCell& c) {
     if (c.FormulaType != 3)
         return c.Formula;
-    int c1, r1, c2, r2;
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     const bool hasRef = !c.Ref.isEmpty() && (AreaStrToColRows(c.Ref, c1, r1, c2, r2) ||
                                              (RefStrToColRow(c.Ref, c1, r1) && (c2 = c1, r2 = r1, true)));
     if (!c.Formula.isEmpty()) {
-        TSharedFormula sf;
-        sf.MasterCol = c.Col;
-        sf.MasterRow = c.Row;
-        if (hasRef) {
-            sf.Col1 = std::min(c1, c2), sf.Row1 = std::min(r1, r2), sf.Col2 = std::max(c1, c2),
-            sf.Row2 = std::max(r1, r2);
-        } else {
-            sf.Col1 = sf.Col2 = c.Col, sf.Row1 = sf.Row2 = c.Row;
-        }
-        sf.Formula = c.Formula;
-        FSharedFormulas[c.SharedIndex] = sf;
+        FSharedFormulas.Add(c.SharedIndex, c.Row, c.Col, c.Formula, hasRef, c1, r1, c2, r2);
         return c.Formula;
     }
-    const auto it = FSharedFormulas.find(c.SharedIndex);
-    if (it == FSharedFormulas.end())
+    const TXLSSharedFormula* sf = FSharedFormulas.GetItems(c.SharedIndex);
+    if (!sf || !sf->Covers(c.Col, c.Row))
         return QString();
-    const TSharedFormula& sf = it->second;
-    if (c.Col < sf.Col1 || c.Col > sf.Col2 || c.Row < sf.Row1 || c.Row > sf.Row2)
-        return QString();
-    return ShiftFormula(sf.Formula, c.Col - sf.MasterCol, c.Row - sf.MasterRow);
+    return ShiftFormula(sf->Formula, c.Col - sf->MasterCol, c.Row - sf->MasterRow);
 }
 
 // A cell that names a shared string the table lacks has no text to show:
@@ -828,7 +846,7 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf) {
     h.Style = xf;
     h.CalcFlags = c.CalcFlags;
     QString text = c.Formula;
-    int c1, r1, c2, r2;
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     const bool hasRef = !c.Ref.isEmpty() && (AreaStrToColRows(c.Ref, c1, r1, c2, r2) ||
                                              (RefStrToColRow(c.Ref, c1, r1) && (c2 = c1, r2 = r1, true)));
     switch (c.FormulaType) {
@@ -853,17 +871,8 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf) {
     case 3:
         if (!c.Formula.isEmpty()) {
             // The master; a later master with the same index replaces it.
-            TSharedFormula sf;
-            sf.MasterCol = c.Col;
-            sf.MasterRow = c.Row;
-            if (hasRef) {
-                sf.Col1 = std::min(c1, c2), sf.Row1 = std::min(r1, r2), sf.Col2 = std::max(c1, c2),
-                sf.Row2 = std::max(r1, r2);
-            } else {
-                sf.Col1 = sf.Col2 = c.Col, sf.Row1 = sf.Row2 = c.Row;
-            }
-            sf.Formula = c.Formula;
-            FSharedFormulas[c.SharedIndex] = sf;
+            const TXLSSharedFormula& sf =
+                FSharedFormulas.Add(c.SharedIndex, c.Row, c.Col, c.Formula, hasRef, c1, r1, c2, r2);
             // Kept with its area and index, to be written back as the master.
             h.SetRef(sf.Col1, sf.Row1, sf.Col2, sf.Row2);
             h.HasRef = true;
@@ -871,14 +880,11 @@ void TXLSReadXLSX::StoreFormula(const TXLSXReadCell& c, int xf) {
         } else {
             // A dependent gets the master's formula moved to it; one outside
             // the master's area, or without a master, keeps its value only.
-            auto it = FSharedFormulas.find(c.SharedIndex);
+            const TXLSSharedFormula* sf = FSharedFormulas.GetItems(c.SharedIndex);
             text.clear();
-            if (it != FSharedFormulas.end()) {
-                const TSharedFormula& sf = it->second;
-                if (c.Col >= sf.Col1 && c.Col <= sf.Col2 && c.Row >= sf.Row1 && c.Row <= sf.Row2) {
-                    text = ShiftFormula(sf.Formula, c.Col - sf.MasterCol, c.Row - sf.MasterRow);
-                    h.SharedIndex = int32_t(std::min<uint32_t>(c.SharedIndex, 0x7FFFFFFF));
-                }
+            if (sf && sf->Covers(c.Col, c.Row)) {
+                text = ShiftFormula(sf->Formula, c.Col - sf->MasterCol, c.Row - sf->MasterRow);
+                h.SharedIndex = int32_t(std::min<uint32_t>(c.SharedIndex, 0x7FFFFFFF));
             }
         }
         h.Form = xcftNormal;

@@ -20,6 +20,33 @@ struct TXLSXReadColor;
 struct TXLSXReadXF;
 class TXLSXPackageReader;
 
+// One shared formula of the sheet being read: its master cell, the area it
+// covers and the master's formula text.
+class TXLSSharedFormula {
+public:
+    int MasterCol = 0, MasterRow = 0;
+    int Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
+    QString Formula;
+    bool Covers(int col, int row) const { return col >= Col1 && col <= Col2 && row >= Row1 && row <= Row2; }
+};
+
+// The sheet's shared formulas by their index (si). Kept by index, not in a
+// list padded up to it, so that a file naming a huge index costs one entry.
+class TXLSSharedFormulaList {
+public:
+    // Keeps the master under si; a later master with the same si replaces it.
+    // The area is normalised; without one it is the master's cell.
+    TXLSSharedFormula& Add(uint32_t si, int masterRow, int masterCol, const QString& formula, bool hasArea, int col1,
+                           int row1, int col2, int row2);
+    // The shared formula under si, nullptr when none was kept.
+    const TXLSSharedFormula* GetItems(uint32_t si) const;
+    int Count() const { return int(FItems.size()); }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::map<uint32_t, TXLSSharedFormula> FItems;
+};
+
 // Warning codes of the reader.
 enum : int { xrwParser = 2001, xrwStyleIndex = 2002, xrwStringIndex = 2003, xrwSkippedSheet = 2004, xrwPackage = 2005 };
 
@@ -45,11 +72,6 @@ public:
     static QString ShiftFormula(const QString& formula, int dCol, int dRow);
 
 private:
-    struct TSharedFormula {
-        int MasterCol = 0, MasterRow = 0;
-        int Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
-        QString Formula;
-    };
     struct TFormulaArea {
         int Col1, Row1, Col2, Row2, AnchorCol, AnchorRow;
         bool DataTable;
@@ -77,7 +99,7 @@ private:
     TXc12Manager& FManager;
     std::unique_ptr<TXLSXPackageReader> FPackage;
     TXc12DataWorksheet* FSheet = nullptr;
-    std::map<uint32_t, TSharedFormula> FSharedFormulas;
+    TXLSSharedFormulaList FSharedFormulas;
     std::vector<TFormulaArea> FFormulaAreas;
     // Direct read: each shared string's text, decoded at its first use.
     std::vector<QString> FSharedTexts;

@@ -185,6 +185,10 @@ TXLSXReadDxf DxfOf(const TCT_Dxf& d) {
         for (int i = 0; i < 7; ++i)
             if (sides[i]->Present)
                 r.BorderSidesGiven |= uint8_t(1u << i);
+        const int attrs[] = {TCT_Border::aDiagonalDown, TCT_Border::aDiagonalUp, TCT_Border::aOutline};
+        for (int i = 0; i < 3; ++i)
+            if (d.Border->Has(attrs[i]))
+                r.BorderOptionsGiven |= uint8_t(1u << i);
     }
     AlignmentOf(d.Alignment, d.Protection, r.Cell);
     return r;

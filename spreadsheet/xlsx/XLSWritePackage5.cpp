@@ -77,19 +77,21 @@ QString RecordsRelId(const TXpgSimpleDOM& xml) {
 
 }  // namespace
 
-QHash<uint32_t, QString> TXlsxWriterPackage::WritePivotCaches(const TXLSPivotCacheDefinitions* caches,
+QHash<uint32_t, QString> TXlsxWriterPackage::WritePivotCaches(TXLSPivotCacheDefinitions* caches,
                                                               const std::vector<std::pair<uint32_t, QString>>& order,
                                                               const TXLSKeptParts* kept) {
     QHash<uint32_t, QString> ids;
     if (!caches)
         return ids;
     TOPC_XLSX& c = FData->Container;
-    std::vector<std::pair<const TXLSPivotCacheDefinition*, QString>> list;
+    std::vector<std::pair<TXLSPivotCacheDefinition*, QString>> list;
+    for (int i = 0; i < caches->Count(); ++i)
+        caches->GetItems(i)->WrittenPartName.clear();
     for (const auto& [cacheId, relId] : order)
-        if (const TXLSPivotCacheDefinition* d = caches->FindByCacheId(cacheId))
+        if (TXLSPivotCacheDefinition* d = caches->FindByCacheId(cacheId))
             list.emplace_back(d, relId);
     for (int i = 0; i < caches->Count(); ++i) {
-        const TXLSPivotCacheDefinition* d = caches->GetItems(i);
+        TXLSPivotCacheDefinition* d = caches->GetItems(i);
         if (std::none_of(list.begin(), list.end(), [d](const auto& e) { return e.first == d; }))
             list.emplace_back(d, QString());
     }
@@ -104,6 +106,7 @@ QHash<uint32_t, QString> TXlsxWriterPackage::WritePivotCaches(const TXLSPivotCac
         c.ContentTypes().AddOverride(name, QStringLiteral("application/vnd.openxmlformats-officedocument."
                                                           "spreadsheetml.pivotCacheDefinition+xml"));
         FWrittenKept.insert(name);
+        d->WrittenPartName = name;
         c.WriteItem(part, d->Xml.SaveToBytes());
         c.CloseItem(part);
         ids.insert(d->CacheId, part->GetId());

@@ -40,8 +40,9 @@ public:
     // are free (kept parts such as pivot tables name it), with its records
     // and the relationships kept with it. order gives the workbook's cache ids
     // with the relationship ids they were read with; the caches without one
-    // follow. Gives the relationship id written for each cache id.
-    QHash<uint32_t, QString> WritePivotCaches(const TXLSPivotCacheDefinitions* caches,
+    // follow. Gives the relationship id written for each cache id; each
+    // definition holds the part name it was written to.
+    QHash<uint32_t, QString> WritePivotCaches(TXLSPivotCacheDefinitions* caches,
                                               const std::vector<std::pair<uint32_t, QString>>& order,
                                               const TXLSKeptParts* kept);
     // The connections part, under the relationship id it was read with where that is free.

@@ -337,13 +337,15 @@ void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root) {
         if (const TXc12Border* b = d->GetBorder()) {
             TCT_Border& be = *e->Border;
             be.AssignedFlags |= xaPresent;
-            if (b->GetOptions() & 2)
-                be.SetDiagonalUp(true);
-            if (b->GetOptions() & 1)
-                be.SetDiagonalDown(true);
-            // Outline is on unless the format turns it off.
-            if (!(b->GetOptions() & 4))
-                be.SetOutline(false);
+            // An attribute the format gave goes back, also at its default;
+            // outline is on unless the format turns it off.
+            const uint8_t options = b->GetOptions(), given = d->GetBorderOptionsGiven();
+            if ((options | given) & 2)
+                be.SetDiagonalUp((options & 2) != 0);
+            if ((options | given) & 1)
+                be.SetDiagonalDown((options & 1) != 0);
+            if (!(options & 4) || (given & 4))
+                be.SetOutline((options & 4) != 0);
             // In the order of the sides-given bits.
             const std::pair<TXc12Border::Line, TCT_BorderPr*> sides[] = {
                 {TXc12Border::Left, be.Left.get()},

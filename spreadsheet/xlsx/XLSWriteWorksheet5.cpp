@@ -107,9 +107,10 @@ bool TXLSWriteXLSX::WriteSheetRoot(TXc12DataWorksheet& sheet) {
     FSheetRelIds << part->GetId();
     FPackage.WriteKept(part, kept->Rels);
     DeclareKeptNamespaces(*kept->Doc);
-    if (kind == TSmlPart::Chartsheet)
+    if (kind == TSmlPart::Chartsheet) {
         FDoc->GetChartsheet()->Assign(*kept->Doc->GetChartsheet());
-    else
+        XLSXSheetSettings::WriteChartsheet(sheet, *FDoc->GetChartsheet());
+    } else
         FDoc->GetDialogsheet()->Assign(*kept->Doc->GetDialogsheet());
     StoreRoot(part, kind);
     if (kind == TSmlPart::Chartsheet)

@@ -24,6 +24,16 @@ QString TextOf(const TXLSCellArea& a) { return a.Col1 < 0 || a.Row1 < 0 ? QStrin
 
 QStringList SqrefText(const TCellAreas& areas) { return areas.GetAsText().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
+// A count the model holds as int: a value read beyond its range (such as
+// 4294967295 for an unknown resolution) goes back as read while the model
+// still holds what it was clamped to.
+template <class E, class S>
+void PutCount(E& e, int attr, int value, uint32_t def, uint32_t E::*field, S setter) {
+    if (e.Has(attr) && Signed(e.*field) == value)
+        return;
+    Put(e, attr, Unsigned(value), def, setter);
+}
+
 template <class E>
 void MarkPresent(E& e) {
     e.AssignedFlags |= xaPresent;
@@ -326,6 +336,38 @@ void WriteSheetView(const TXc12SheetView& v, TCT_SheetView& e) {
         WritePivotSelection(*v.PivotSelections.GetItems(i), *e.PivotSelection->Add());
 }
 
+// The view a new sheet has: schema defaults, one selection at A1.
+bool ViewIsDefault(const TXc12SheetView& v) {
+    return !v.WindowProtection && !v.ShowFormulas && v.ShowGridLines && v.ShowRowColHeaders && v.ShowZeros &&
+           !v.RightToLeft && !v.TabSelected && v.ShowRuler && v.ShowOutlineSymbols && v.DefaultGridColor &&
+           v.ShowWhiteSpace && v.View == 0 && TextOf(v.TopLeftCell).isEmpty() && v.ColorId == 64 &&
+           v.ZoomScale == 100 && v.ZoomScaleNormal == 0 && v.ZoomScaleSheetLayoutView == 0 &&
+           v.ZoomScalePageLayoutView == 0 && v.WorkbookViewId == 0 && !v.ZoomToFit && !PaneUsed(v.Pane) &&
+           v.Selections.Count() == 1 && v.Selections.GetItems(0)->IsDefault() && v.PivotSelections.Count() == 0;
+}
+
+void ReadChartsheetView(const TCT_ChartsheetView& e, TXc12SheetView& v) {
+    v.Clear();
+    v.Kept = KeepCopy(e);
+    v.TabSelected = e.TabSelected;
+    v.ZoomScale = Signed(e.ZoomScale);
+    v.WorkbookViewId = Signed(e.WorkbookViewId);
+    v.ZoomToFit = e.ZoomToFit;
+}
+
+void WriteChartsheetView(const TXc12SheetView& v, TCT_ChartsheetView& e) {
+    e.Clear();
+    FromKept(v.Kept, e);
+    using V = TCT_ChartsheetView;
+    Put(e, V::aTabSelected, v.TabSelected, false, &V::SetTabSelected);
+    if (v.ZoomScale >= 10 && v.ZoomScale <= 400)
+        Put(e, V::aZoomScale, uint32_t(v.ZoomScale), 100u, &V::SetZoomScale);
+    else if (e.Has(V::aZoomScale))
+        Drop(e, V::aZoomScale, e.ZoomScale, 100u);
+    e.SetWorkbookViewId(Unsigned(v.WorkbookViewId));
+    Put(e, V::aZoomToFit, v.ZoomToFit, false, &V::SetZoomToFit);
+}
+
 // ---------------------------------------------------------------- print settings
 
 void ReadBreaks(const TCT_PageBreak& e, TXc12PageBreaks& list) {
@@ -469,10 +511,10 @@ void WritePageSetup(const TXc12PageSetup& p, int paperSize, TCT_PageSetup& e) {
         Drop(e, P::aPaperSize, e.PaperSize, 1u);
     Put(e, P::aPaperHeight, p.PaperHeight, QString(), &P::SetPaperHeight);
     Put(e, P::aPaperWidth, p.PaperWidth, QString(), &P::SetPaperWidth);
-    Put(e, P::aScale, Unsigned(p.Scale), 100u, &P::SetScale);
-    Put(e, P::aFirstPageNumber, Unsigned(p.FirstPageNumber), 1u, &P::SetFirstPageNumber);
-    Put(e, P::aFitToWidth, Unsigned(p.FitToWidth), 1u, &P::SetFitToWidth);
-    Put(e, P::aFitToHeight, Unsigned(p.FitToHeight), 1u, &P::SetFitToHeight);
+    PutCount(e, P::aScale, p.Scale, 100u, &P::Scale, &P::SetScale);
+    PutCount(e, P::aFirstPageNumber, p.FirstPageNumber, 1u, &P::FirstPageNumber, &P::SetFirstPageNumber);
+    PutCount(e, P::aFitToWidth, p.FitToWidth, 1u, &P::FitToWidth, &P::SetFitToWidth);
+    PutCount(e, P::aFitToHeight, p.FitToHeight, 1u, &P::FitToHeight, &P::SetFitToHeight);
     Put(e, P::aPageOrder, p.PageOrder, uint8_t(0), &P::SetPageOrder);
     Put(e, P::aOrientation, p.Orientation, uint8_t(0), &P::SetOrientation);
     Put(e, P::aUsePrinterDefaults, p.UsePrinterDefaults, true, &P::SetUsePrinterDefaults);
@@ -481,9 +523,9 @@ void WritePageSetup(const TXc12PageSetup& p, int paperSize, TCT_PageSetup& e) {
     Put(e, P::aCellComments, p.CellComments, uint8_t(0), &P::SetCellComments);
     Put(e, P::aUseFirstPageNumber, p.UseFirstPageNumber, false, &P::SetUseFirstPageNumber);
     Put(e, P::aErrors, p.Errors, uint8_t(0), &P::SetErrors);
-    Put(e, P::aHorizontalDpi, Unsigned(p.HorizontalDpi), 600u, &P::SetHorizontalDpi);
-    Put(e, P::aVerticalDpi, Unsigned(p.VerticalDpi), 600u, &P::SetVerticalDpi);
-    Put(e, P::aCopies, Unsigned(p.Copies), 1u, &P::SetCopies);
+    PutCount(e, P::aHorizontalDpi, p.HorizontalDpi, 600u, &P::HorizontalDpi, &P::SetHorizontalDpi);
+    PutCount(e, P::aVerticalDpi, p.VerticalDpi, 600u, &P::VerticalDpi, &P::SetVerticalDpi);
+    PutCount(e, P::aCopies, p.Copies, 1u, &P::Copies, &P::SetCopies);
     Put(e, P::aR_id, p.RelId, QString(), &P::SetR_id);
     MarkPresent(e);
 }
@@ -954,12 +996,18 @@ void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Workshee
     {
         TCT_SheetViews& e = *ws.SheetViews;
         e.Clear();
-        FromKept(sheet.SheetViews().Kept, e);
-        e.SheetView->Clear();
-        for (int i = 0; i < sheet.SheetViews().Count(); ++i)
-            WriteSheetView(*sheet.SheetViews().GetItems(i), *e.SheetView->Add());
-        if (sheet.SheetViews().Count() == 0)
-            e.SheetView->Add()->SetWorkbookViewId(0);
+        // A sheet read without views gets none added while it has the default view only.
+        const TXc12SheetViews& views = sheet.SheetViews();
+        const bool none =
+            read && !views.Kept && (views.Count() == 0 || (views.Count() == 1 && ViewIsDefault(*views.GetItems(0))));
+        if (!none) {
+            FromKept(views.Kept, e);
+            e.SheetView->Clear();
+            for (int i = 0; i < views.Count(); ++i)
+                WriteSheetView(*views.GetItems(i), *e.SheetView->Add());
+            if (views.Count() == 0)
+                e.SheetView->Add()->SetWorkbookViewId(0);
+        }
     }
 
     {
@@ -1212,4 +1260,26 @@ void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Workshee
                 e.SetAutoRepublish(true);
         }
     }
+}
+
+void XLSXSheetSettings::ReadChartsheet(const TCT_Chartsheet& cs, TXc12DataWorksheet& sheet) {
+    if (!cs.SheetViews->IsPresent())
+        return;
+    TXc12SheetViews& views = sheet.SheetViews();
+    views.Clear();
+    views.Kept = KeepCopy(*cs.SheetViews);
+    for (int i = 0; i < cs.SheetViews->SheetView->Count(); ++i)
+        ReadChartsheetView(*cs.SheetViews->SheetView->GetItems(i), *views.Add());
+}
+
+void XLSXSheetSettings::WriteChartsheet(TXc12DataWorksheet& sheet, TCT_Chartsheet& cs) {
+    TCT_ChartsheetViews& e = *cs.SheetViews;
+    e.Clear();
+    FromKept(sheet.SheetViews().Kept, e);
+    e.SheetView->Clear();
+    for (int i = 0; i < sheet.SheetViews().Count(); ++i)
+        WriteChartsheetView(*sheet.SheetViews().GetItems(i), *e.SheetView->Add());
+    if (sheet.SheetViews().Count() == 0)
+        e.SheetView->Add()->SetWorkbookViewId(0);
+    MarkPresent(e);
 }

@@ -7,6 +7,7 @@
 // web publishing items). Moved from the worksheet element read into the
 // sheet's holders, and written from them; each holder keeps a copy of the
 // element it was read from for what it cannot represent.
+class TCT_Chartsheet;
 class TCT_Worksheet;
 class TXc12DataWorksheet;
 
@@ -17,4 +18,7 @@ void Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet);
 // read from a file (read) writes its paper size only when the file gave one
 // or it differs from defaultPaperSize; a new sheet writes it when set.
 void Write(const TXc12DataWorksheet& sheet, TCT_Worksheet& ws, bool read, int defaultPaperSize);
+// A chart sheet's views into the sheet's views, and back.
+void ReadChartsheet(const TCT_Chartsheet& cs, TXc12DataWorksheet& sheet);
+void WriteChartsheet(TXc12DataWorksheet& sheet, TCT_Chartsheet& cs);
 }  // namespace XLSXSheetSettings

@@ -75,8 +75,9 @@ TEST(SheetParts, LookupsOfTablesCommentsAndInputCells) {
     EXPECT_TRUE(tables.GetItems(0)->TotalsRowShown);
 
     TXc12Comments comments;
-    TXc12CommentAuthor* a = comments.FindOrAddAuthor(QStringLiteral("Tester"));
+    TXc12Author* a = comments.FindOrAddAuthor(QStringLiteral("Tester"));
     EXPECT_EQ(comments.FindOrAddAuthor(QStringLiteral("Tester")), a);
+    EXPECT_EQ(a->Text(), "Tester");
     EXPECT_EQ(comments.Authors.Count(), 1);
     TXc12Comment* c = comments.Add();
     c->Col = 1;

@@ -67,8 +67,9 @@ TEST(PivotTables, CacheIdsFindTheirCaches) {
 }
 
 // Written under the current sheet: the id as read where it is free, the
-// pivot table content type, and the cache either by its holder's number (the
-// kept cache relationship left out) or as kept, each kept part written once.
+// pivot table content type, and the cache either by the part its holder was
+// written to (the kept cache relationship left out) or as kept, each kept part
+// written once; cacheId as read.
 TEST(PivotTables, WrittenWithTheirCaches) {
     TXLSPivotCacheDefinitions caches;
     caches.Add()->CacheId = 9;
@@ -97,6 +98,9 @@ TEST(PivotTables, WrittenWithTheirCaches) {
     second->Rels = {cacheRel};
     tables.Add();  // empty: not written
     linked->Cache = caches.FindByCacheId(5);
+    // Written to another name than read (the one read was taken): the table follows.
+    linked->Cache->PartName = QStringLiteral("xl/pivotCache/pivotCacheDefinition1.xml");
+    linked->Cache->WrittenPartName = QStringLiteral("xl/pivotCache/pivotCacheDefinition4.xml");
 
     QByteArray out;
     QBuffer b(&out);
@@ -120,13 +124,13 @@ TEST(PivotTables, WrittenWithTheirCaches) {
         (QStringList{"rId7 pivotTable ../pivotTables/pivotTable1.xml", "rId2 pivotTable ../pivotTables/pivotTable2.xml",
                      "rId3 pivotTable ../pivotTables/pivotTable3.xml"}));
     EXPECT_EQ(Rels(r, QStringLiteral("xl/pivotTables/pivotTable1.xml")),
-              QStringList{"rId4 pivotCacheDefinition ../pivotCache/pivotCacheDefinition2.xml"});
+              QStringList{"rId4 pivotCacheDefinition ../pivotCache/pivotCacheDefinition4.xml"});
     EXPECT_EQ(Rels(r, QStringLiteral("xl/pivotTables/pivotTable2.xml")),
               QStringList{"rId4 pivotCacheDefinition ../pivotCache/pivotCacheDefinition1.xml"});
     EXPECT_EQ(Rels(r, QStringLiteral("xl/pivotTables/pivotTable3.xml")),
               QStringList{"rId4 pivotCacheDefinition ../pivotCache/pivotCacheDefinition1.xml"});
-    // The holder's number is the cacheId written; a kept cache keeps the table's cacheId.
-    EXPECT_TRUE(r.Archive()->ReadEntry("xl/pivotTables/pivotTable1.xml").contains("cacheId=\"2\""));
+    // Each table keeps its cacheId, linked to a holder or not.
+    EXPECT_TRUE(r.Archive()->ReadEntry("xl/pivotTables/pivotTable1.xml").contains("cacheId=\"5\""));
     EXPECT_TRUE(r.Archive()->ReadEntry("xl/pivotTables/pivotTable2.xml").contains("cacheId=\"12\""));
     EXPECT_EQ(r.Archive()->ReadEntry("xl/pivotCache/pivotCacheDefinition1.xml"), cachePart.Data);
     EXPECT_EQ(written, QSet<QString>{cachePart.PartName});

@@ -106,6 +106,38 @@ TEST_F(XlsxPivotSheets, WrittenBackTheyReadTheSame) {
     }
 }
 
+// A chart sheet's views are the sheet's views: read into the model and
+// written from it, so a view changed there is what openpyxl reads; all else of
+// the chart sheet stays as it was.
+TEST_F(XlsxPivotSheets, ChartSheetViewsAreHeldByTheSheet) {
+    Load(QStringLiteral("charts"));
+    ASSERT_TRUE(Sheet(1).IsChartsheet);
+    TXc12SheetViews& views = Sheet(1).SheetViews();
+    ASSERT_EQ(views.Count(), 1);
+    EXPECT_EQ(views.GetItems(0)->ZoomScale, 90);
+    EXPECT_FALSE(views.GetItems(0)->ZoomToFit);
+    const QString before = Peer({QStringLiteral("openpyxl"), Path(QStringLiteral("charts"))});
+    ASSERT_TRUE(before.contains(QLatin1String("views [(90, None, 0, None)]"))) << before.toStdString();
+
+    views.GetItems(0)->ZoomScale = 150;
+    views.GetItems(0)->TabSelected = true;
+    views.GetItems(0)->ZoomToFit = true;
+    const QString changed = Save(QStringLiteral("zoomed.xlsx"));
+    QString want = before;
+    want.replace(QLatin1String("views [(90, None, 0, None)]"), QLatin1String("views [(150, True, 0, True)]"));
+    EXPECT_EQ(Peer({QStringLiteral("openpyxl"), changed}), want);
+    EXPECT_TRUE(xlsxpeers::PartBytes(changed, QStringLiteral("xl/chartsheets/sheet2.xml"))
+                    .contains("<sheetViews><sheetView tabSelected=\"1\" zoomScale=\"150\" workbookViewId=\"0\" "
+                              "zoomToFit=\"1\" /></sheetViews>"));
+
+    // A zoom no view can have is not written; the view is then at 100 percent.
+    views.GetItems(0)->ZoomScale = 5;
+    views.GetItems(0)->ZoomToFit = false;
+    want = before;
+    want.replace(QLatin1String("views [(90, None, 0, None)]"), QLatin1String("views [(None, True, 0, None)]"));
+    EXPECT_EQ(Peer({QStringLiteral("openpyxl"), Save(QStringLiteral("bad.xlsx"))}), want);
+}
+
 // Worksheets, chart sheets and dialog sheets share one numbering.
 TEST_F(XlsxPivotSheets, ChartSheetsAreNumberedWithTheWorksheets) {
     struct TCase {
@@ -177,6 +209,49 @@ QString LoadError(TXLSComponent5& book, const TParts& parts) {
         return e.Message();
     }
     return {};
+}
+
+// A chart sheet read without views gets the one view the schema requires;
+// with two, both come back.
+TEST(XlsxSheetRoots, ChartSheetViewsAsRead) {
+    const struct {
+        const char* Name;
+        QByteArray Views;
+    } cases[] = {
+        {"none", ""},
+        {"two",
+         "<sheetViews><sheetView zoomScale=\"80\" workbookViewId=\"0\"/><sheetView tabSelected=\"1\" "
+         "workbookViewId=\"1\" zoomToFit=\"1\"/></sheetViews>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        TXLSComponent5 book;
+        ASSERT_EQ(LoadError(book, WithSecondSheet("chartsheet", QStringLiteral("xl/chartsheets/sheet2.xml"),
+                                                  "<chartsheet xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">" +
+                                                      c.Views +
+                                                      "<pageMargins left=\"0.7\" right=\"0.7\" "
+                                                      "top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                                                      "footer=\"0.3\"/></chartsheet>")),
+                  "");
+        const TXc12SheetViews& views = book.Manager().Worksheets().GetItems(1)->SheetViews();
+        const QString path = dir.filePath(QStringLiteral("again.xlsx"));
+        WriteFile(path, book.SaveToBytes());
+        const QByteArray part = xlsxpeers::PartBytes(path, QStringLiteral("xl/chartsheets/sheet2.xml"));
+        if (c.Views.isEmpty()) {
+            EXPECT_TRUE(part.contains("<sheetViews><sheetView workbookViewId=\"0\" /></sheetViews>"))
+                << part.toStdString();
+            continue;
+        }
+        ASSERT_EQ(views.Count(), 2);
+        EXPECT_EQ(views.GetItems(0)->ZoomScale, 80);
+        EXPECT_TRUE(views.GetItems(1)->TabSelected && views.GetItems(1)->ZoomToFit);
+        EXPECT_EQ(views.GetItems(1)->WorkbookViewId, 1);
+        EXPECT_TRUE(
+            part.contains("<sheetViews><sheetView zoomScale=\"80\" workbookViewId=\"0\" /><sheetView "
+                          "tabSelected=\"1\" workbookViewId=\"1\" zoomToFit=\"1\" /></sheetViews>"))
+            << part.toStdString();
+    }
 }
 
 TEST(XlsxSheetRoots, DialogSheetIsReadAndWrittenFromItsRoot) {

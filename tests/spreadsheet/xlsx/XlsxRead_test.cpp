@@ -5,8 +5,10 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/package/XLSOpcXlsx5.h"
 #include "spreadsheet/xlsx/XLSReadXLSX.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -192,6 +194,37 @@ TEST(XlsxRead, SharedFormulasAreKeptBySiAndMoved) {
     EXPECT_EQ(formula(4, 3), "");  // no master with that si
     EXPECT_EQ(l.Book->Items(0).AsString(3, 8), "4");
     EXPECT_EQ(l.Book->Items(0).AsString(4, 3), "5");
+}
+
+// The list is kept by index: the largest si costs one entry, a master without
+// an area covers its own cell only, and a later master replaces the earlier.
+TEST(XlsxRead, SharedFormulaListByIndex) {
+    TXLSSharedFormulaList list;
+    EXPECT_EQ(list.GetItems(0), nullptr);
+    list.Add(4294967295u, 9, 2, QStringLiteral("A1"), true, 4, 12, 2, 9);
+    ASSERT_EQ(list.Count(), 1);
+    const TXLSSharedFormula* f = list.GetItems(4294967295u);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Col1, 2);
+    EXPECT_EQ(f->Row2, 12);
+    EXPECT_TRUE(f->Covers(4, 12));
+    EXPECT_FALSE(f->Covers(5, 12));
+    list.Add(3, 1, 1, QStringLiteral("B2"), false, 0, 0, 0, 0);
+    EXPECT_TRUE(list.GetItems(3)->Covers(1, 1));
+    EXPECT_FALSE(list.GetItems(3)->Covers(0, 0));
+    list.Add(3, 5, 5, QStringLiteral("C3"), false, 0, 0, 0, 0);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItems(3)->Formula, "C3");
+    EXPECT_EQ(list.GetItems(3)->MasterRow, 5);
+
+    TLoaded l =
+        Load(OneSheet(Data(Row("<c r=\"B1\"><f t=\"shared\" ref=\"B1:B2\" si=\"4294967295\">A1+1</f><v>1</v></c>", 1) +
+                           Row("<c r=\"B2\"><f t=\"shared\" si=\"4294967295\"/><v>2</v></c>", 2))));
+    ASSERT_EQ(l.Error, "");
+    TXLSCellMMU& cells = l.Book->Items(0).ModelSheet().Cells();
+    TXLSCellItem item;
+    ASSERT_TRUE(cells.FindCell(1, 1, item));
+    EXPECT_EQ(cells.GetFormulaText(item), "A2+1");
 }
 
 TEST(XlsxRead, ShiftFormulaMovesRelativeReferencesOnly) {
@@ -394,4 +427,76 @@ TEST(XlsxRead, ArrayAndDataTableFormulasAreWrittenBack) {
                              "C1 [('ref', 'C1:C2'), ('t', 'array')] A1:A2*3\n"
                              "E1 [('dtr', '1'), ('r1', 'A1'), ('ref', 'E1:E2'), ('t', 'dataTable')] None\n"
                              "B2 4\nC2 None\nE2 8\n"));
+}
+
+// Written back, what the model can not tell from a default stays as read: a
+// differential format's border attributes given at their default (LibreOffice
+// writes diagonalUp="false"), page-setup counts past the model's range
+// (exceljs writes 4294967295 for an unknown resolution), and a sheet without
+// views gets none added (exceljs leaves them out). Also with a sheet added.
+TEST(XlsxRead, AttributesBeyondTheModelAreWrittenBackAsRead) {
+    const auto part = [](const QByteArray& package, const QString& name) {
+        QByteArray bytes = package;
+        QBuffer b(&bytes);
+        b.open(QIODevice::ReadOnly);
+        TOPC_XLSX r;
+        r.OpenRead(b);
+        // Without the line breaks the writer puts between elements.
+        return r.Archive()->ReadEntry(name).replace('\r', "").replace('\n', "");
+    };
+    const struct {
+        const char* Name;
+        QByteArray Styles, SheetTail;
+        const char* Part;
+        QByteArray Want;
+    } cases[] = {
+        {"border attributes at their default",
+         "<dxfs count=\"2\"><dxf><font><b val=\"1\"/></font><border diagonalUp=\"false\" diagonalDown=\"false\">"
+         "<left/><bottom style=\"thin\"/></border></dxf><dxf><border outline=\"1\"/></dxf></dxfs>",
+         {},
+         "xl/styles.xml",
+         "<border diagonalUp=\"0\" diagonalDown=\"0\" ><left/><bottom style=\"thin\" /></border></dxf><dxf><border "
+         "outline=\"1\" /></dxf>"},
+        {"a border attribute set",
+         "<dxfs count=\"1\"><dxf><border diagonalDown=\"1\" outline=\"0\"><diagonal style=\"thin\"/></border>"
+         "</dxf></dxfs>",
+         {},
+         "xl/styles.xml",
+         "<border diagonalDown=\"1\" outline=\"0\" ><diagonal style=\"thin\" /></border>"},
+        {"page setup counts past the range",
+         {},
+         "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+         "<pageSetup orientation=\"landscape\" horizontalDpi=\"4294967295\" verticalDpi=\"4294967295\" "
+         "copies=\"3000000000\" scale=\"100\"/>",
+         "xl/worksheets/sheet1.xml",
+         "<pageSetup scale=\"100\" orientation=\"landscape\" horizontalDpi=\"4294967295\" "
+         "verticalDpi=\"4294967295\" copies=\"3000000000\" />"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TParts parts = OneSheet(Data(Row("<c r=\"A1\"><v>1</v></c>")), {}, c.Styles);
+        parts["xl/worksheets/sheet1.xml"].replace("</sheetData>", "</sheetData>" + c.SheetTail);
+        TLoaded l = Load(parts);
+        ASSERT_EQ(l.Error, "");
+        const QByteArray once = l.Book->SaveToBytes();
+        EXPECT_TRUE(part(once, QString::fromLatin1(c.Part)).contains(c.Want));
+        EXPECT_FALSE(part(once, QStringLiteral("xl/worksheets/sheet1.xml")).contains("sheetView"));
+        l.Book->Add();
+        const QByteArray twice = l.Book->SaveToBytes();
+        const QByteArray again = part(twice, QString::fromLatin1(c.Part));
+        EXPECT_TRUE(again.contains(c.Want)) << again.toStdString();
+        EXPECT_FALSE(part(twice, QStringLiteral("xl/worksheets/sheet1.xml")).contains("sheetView"));
+        // The sheet added has its view.
+        EXPECT_TRUE(part(twice, QStringLiteral("xl/worksheets/sheet2.xml")).contains("<sheetView "));
+    }
+    // The model holds the clamped count; changed there, it is written anew.
+    TParts parts = OneSheet(Data(Row("<c r=\"A1\"><v>1</v></c>")));
+    parts["xl/worksheets/sheet1.xml"].replace("</sheetData>", "</sheetData><pageSetup horizontalDpi=\"4294967295\"/>");
+    TLoaded l = Load(parts);
+    ASSERT_EQ(l.Error, "");
+    TXc12PageSetup& setup = l.Book->Items(0).ModelSheet().PageSetup();
+    EXPECT_EQ(setup.HorizontalDpi, INT32_MAX);
+    setup.HorizontalDpi = 300;
+    EXPECT_TRUE(part(l.Book->SaveToBytes(), QStringLiteral("xl/worksheets/sheet1.xml"))
+                    .contains("<pageSetup horizontalDpi=\"300\" />"));
 }

@@ -105,7 +105,7 @@ def openpyxl_reading(path):
         if type(ws).__name__ == 'Chartsheet':
             views = ws.sheetViews.sheetView if ws.sheetViews else []
             out.append('  views %s tab %s protected %s' % (
-                [(v.zoomScale, v.tabSelected, v.workbookViewId) for v in views],
+                [(v.zoomScale, v.tabSelected, v.workbookViewId, v.zoomToFit) for v in views],
                 ws.sheetPr.tabColor.rgb if ws.sheetPr is not None and ws.sheetPr.tabColor is not None else None,
                 bool(ws.sheetProtection and ws.sheetProtection.content)))
             ps, pm, hf = ws.pageSetup, ws.pageMargins, ws.headerFooter
