@@ -39,12 +39,16 @@ int OptIndex(const TXPGSmlBase& e, bool has, uint32_t v) {
     return has ? int(std::min<uint32_t>(v, 0x7FFFFFFF)) : -1;
 }
 
+// An index below 0 is absent: its value goes back to the default, 0 for every
+// index here, as an attribute is written when marked or not the default.
 template <class E, class S>
 void PutIndex(E& e, int attr, int value, S setter) {
-    if (value >= 0)
+    if (value >= 0) {
         (e.*setter)(uint32_t(value));
-    else if (e.Has(attr))
-        e.ClearAttribute(attr);
+        return;
+    }
+    (e.*setter)(0);
+    e.ClearAttribute(attr);
 }
 
 TXLSCellArea AreaOf(const QString& text) { return AreaStrToCellArea(text); }
