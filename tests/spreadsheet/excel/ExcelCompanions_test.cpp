@@ -223,6 +223,49 @@ TEST(ExcelCompanions, NewSheetSelectionAndPageBreakWrappers) {
     EXPECT_THROW(settings.SetMargins(bad), Exception);
 }
 
+// Freezing or unfreezing leaves no selection in a pane that is gone: it moves
+// to the pane that takes its place, the active pane's selection first.
+TEST(ExcelCompanions, FreezeFitsTheSelectionsToThePanes) {
+    struct Case {
+        const char* Name;
+        int Col, Row;  // -1, -1: unfreeze
+        std::vector<std::pair<int, QString>> Selections;
+        int PivotPane;
+    };
+    const std::vector<Case> cases = {
+        {"columns", 2, 0, {{3, "A1"}, {1, "C4"}}, 1},
+        {"rows", 0, 1, {{3, "A1"}, {2, "C4"}}, 3},
+        {"unfreeze", -1, -1, {{3, "C4"}}, 3},
+        {"zero", 0, 0, {{3, "C4"}}, 3},
+        {"both", 3, 3, {{3, "A1"}, {1, "B1"}, {2, "A3"}, {0, "C4"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXLSComponent5 book;
+        TXLSWorksheet& ws = book.Items(0);
+        ws.Pane().Freeze(1, 2);
+        TXc12SheetView& view = *ws.ModelSheet().SheetViews().GetItems(0);
+        view.Selections.Clear();
+        for (const auto& [pane, cell] :
+             std::vector<std::pair<int, const char*>>{{3, "A1"}, {1, "B1"}, {2, "A3"}, {0, "C4"}}) {
+            TXc12Selection& s = *view.AddSelection();
+            s.Pane = uint8_t(pane);
+            s.ActiveCell = AreaStrToCellArea(QString::fromLatin1(cell));
+        }
+        view.PivotSelections.Add()->Pane = 1;
+        if (c.Col < 0)
+            ws.Pane().Unfreeze();
+        else
+            ws.Pane().Freeze(c.Col, c.Row);
+        std::vector<std::pair<int, QString>> got;
+        for (int i = 0; i < view.Selections.Count(); ++i)
+            got.emplace_back(view.Selections.GetItems(i)->Pane,
+                             CellAreaToRefStr(view.Selections.GetItems(i)->ActiveCell));
+        EXPECT_EQ(got, c.Selections);
+        EXPECT_EQ(view.PivotSelections.GetItems(0)->Pane, c.PivotPane);
+    }
+}
+
 struct TPrintCase {
     const char* Name;
     bool Xls;
