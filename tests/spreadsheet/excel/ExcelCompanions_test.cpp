@@ -479,6 +479,57 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     EXPECT_THROW(reread.Items(0).InsertPicture(pic), Exception);
 }
 
+// A bitmap placed on an .xls workbook is stored as a bitmap, not labelled a
+// PNG: LibreOffice finds it, and a load gives back the same file.
+TEST(ExcelCompanions, BitmapPictureKeepsItsKindInXls) {
+    // 24 bits a pixel, 6 x 3 pixels, rows padded to 20 bytes.
+    QByteArray bmp("BM");
+    auto le = [&bmp](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xFF));
+    };
+    le(54 + 60, 4);
+    le(0, 4);
+    le(54, 4);
+    le(40, 4);
+    le(6, 4);
+    le(3, 4);
+    le(1, 2);
+    le(24, 2);
+    le(0, 4);
+    le(60, 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    for (int row = 0; row < 3; ++row)
+        bmp += QByteArray::fromHex("0000ff00ff00ff0000ffffff000000808080") + QByteArray(2, '\0');
+    ASSERT_EQ(ImageInfo(bmp).Extension, "bmp");
+
+    QTemporaryDir dir;
+    TXLSComponent5 xls;
+    xls.SetVersion(xvExcel97);
+    xls.Items(0).SetAsFloat(0, 0, 1);
+    TXLSPicture pic;
+    pic.Data = bmp;
+    pic.Col = 1;
+    pic.Row = 2;
+    ASSERT_TRUE(xls.Items(0).InsertPicture(pic));
+    const QString path = dir.filePath(QStringLiteral("bitmap.xls"));
+    xls.SaveToFile(path);
+    TXLSComponent5 reread;
+    reread.LoadFromFile(path);
+    const auto& pictures = reread.Items(0).ModelSheet().Drawing().Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->Extension, "bmp");
+    EXPECT_EQ(pictures[0]->Data, bmp);
+    const QJsonArray images =
+        Check(path, true)[QStringLiteral("Sheet1")].toObject()[QStringLiteral("images")].toArray();
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].toObject()[QStringLiteral("col")].toInt(), 1);
+    EXPECT_EQ(images[0].toObject()[QStringLiteral("row")].toInt(), 2);
+}
+
 // An .xls workbook saved by LibreOffice: each sheet's note is a comment of
 // its worksheet, the picture of the second sheet one of its pictures, which
 // a save as .xlsx carries to openpyxl at its cell.
