@@ -30,9 +30,19 @@ TXc12Color XLSXSheetParts::ColorOf(const TCT_Color& c) {
     return r;
 }
 
+void XLSXSheetParts::WriteColor(const TXc12Color& color, const TCT_Color* kept, TCT_Color& e) {
+    if (kept && kept->IsAssigned() && Xc12ColorEqual(ColorOf(*kept), color)) {
+        e.Assign(*kept);
+        return;
+    }
+    e.Clear();
+    TXLSWriteXLSX::WriteColor(color, e);
+}
+
 namespace {
 
 using XLSXSheetParts::ColorOf;
+using XLSXSheetParts::WriteColor;
 
 int OptIndex(const TXPGSmlBase& e, bool has, uint32_t v) {
     Q_UNUSED(e);
@@ -58,16 +68,6 @@ QString RefOf(const TXLSCellArea& a) { return a.Col1 < 0 ? QString() : CellAreaT
 void SqrefOf(const QStringList& list, TCellAreas& areas) { areas.SetAsText(list.join(QLatin1Char(' '))); }
 
 QStringList SqrefText(const TCellAreas& areas) { return areas.GetAsText().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
-
-// The colour as read when the model still holds it, else the model's.
-void WriteColor(const TXc12Color& color, const TCT_Color* kept, TCT_Color& e) {
-    if (kept && kept->IsAssigned() && Xc12ColorEqual(ColorOf(*kept), color)) {
-        e.Assign(*kept);
-        return;
-    }
-    e.Clear();
-    TXLSWriteXLSX::WriteColor(color, e);
-}
 
 // ---------------------------------------------------------------- sort state and autofilter
 
