@@ -25,20 +25,7 @@ bench_quorlane "$build"
 echo "Input: $rows records; JSON Lines $(du -h "$work/data.jsonl" | cut -f1), document $(du -h "$work/data.json" | cut -f1)"
 
 session() {  # session <file> <source> <dest>
-  cat >"$1" <<QLX
-[Convert]
-ConvertType=FileToFile
-SourceType=Json
-DestType=Csv
-SourceFile=$2
-DataItem=[]
-DestFile=$3
-Encoding=UTF-8
-DestDelimiter=,
-DestQuotedBy="
-DestHeader=-1
-ErrorsToAllow=0
-QLX
+  bench_csv_session "$1" Json "$2" '[]' "$3"
 }
 session "$work/lines.qlx" "$work/data.jsonl" "$work/q_lines.csv"
 session "$work/small.qlx" "$work/small.jsonl" "$work/q_small.csv"

@@ -153,6 +153,16 @@ with open(sys.argv[1], 'w', newline='', encoding='utf-8') as f:
 PY
 }
 
+# bench_csv_session <session file> <source type> <source file> <data item> <csv file> [sublevel]:
+# a session converting the source to UTF-8 CSV with a header, no error allowed.
+bench_csv_session() {
+  {
+    printf '[Convert]\nConvertType=FileToFile\nSourceType=%s\nDestType=Csv\nSourceFile=%s\nDataItem=%s\n' "$2" "$3" "$4"
+    [ -z "${6:-}" ] || printf 'Sublevel=%s\n' "$6"
+    printf 'DestFile=%s\nEncoding=UTF-8\nDestDelimiter=,\nDestQuotedBy="\nDestHeader=-1\nErrorsToAllow=0\n' "$5"
+  } >"$1"
+}
+
 # bench_quorlane <build folder> [cmake options...]: sets `exe` to the quorlane
 # binary: $QUORLANE_EXE when set, else a Release build of it in that folder.
 # shellcheck disable=SC2034  # exe is for the caller

@@ -33,21 +33,7 @@ with open(f"{work}/elem.xml", "w", encoding="utf-8") as f:
 PY
 
 session() {  # session <name> <source type> <data item> [sublevel]
-  cat >"$work/$1.qlx" <<QLX
-[Convert]
-ConvertType=FileToFile
-SourceType=$2
-DestType=Csv
-SourceFile=$work/$1.${2,,}
-DataItem=$3
-${4:+Sublevel=$4}
-DestFile=$work/$1.csv
-Encoding=UTF-8
-DestDelimiter=,
-DestQuotedBy="
-DestHeader=-1
-ErrorsToAllow=0
-QLX
+  bench_csv_session "$work/$1.qlx" "$2" "$work/$1.${2,,}" "$3" "$work/$1.csv" "${4:-}"
 }
 session plain Json '[]'
 session escaped Json '[]'

@@ -284,8 +284,8 @@ void TAdaptiveExcelReader::OpenForRecords(const QString& fileName) {
         return;
     }
     QFile file(fileName);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
-    const TWorkbookFileKind kind = SniffWorkbookBytes(head);
+    const TWorkbookFileKind kind =
+        file.open(QIODevice::ReadOnly) ? SniffWorkbookFile(file) : TWorkbookFileKind::wfkUnknown;
     if ((kind == TWorkbookFileKind::wfkXls || kind == TWorkbookFileKind::wfkXlsx) &&
         TDirectExcelObject::EnabledFor(kind == TWorkbookFileKind::wfkXlsx)) {
         try {

@@ -171,26 +171,42 @@ void TTxtWriter::TakeSlot(int columnIndex) {
     }
 }
 
-bool TTxtWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
-    if (!FUtf8Route || columnIndex < 0)
-        return false;
-    const char* const begin = value.data();
-    const char* const end = begin + value.size();
-    for (const char* p = begin; p < end; ++p) {
-        const char c = *p;
-        if (c == FDelimiterByte || c == '\r' || c == '\n' || (c == FQuoteByte && FQuoteByte != 0))
+namespace {
+
+// The rule of the UTF-8 route, value by value and for whole records: a value
+// without delimiter, line break or quote goes out as it stands, between quotes
+// in a quoted column; any other takes the escaping path.
+inline bool PlainUtf8Value(QByteArrayView value, char delimiter, char quote) {
+    for (const char c : value)
+        if (c == delimiter || c == '\r' || c == '\n' || (c == quote && quote != 0))
             return false;
-    }
+    return true;
+}
+
+// A column is quoted when there is a quote and it is not numeric, or numbers are quoted too.
+inline bool QuotedColumn(char quote, bool quoteNumbers, bool numeric) {
+    return quote != 0 && (quoteNumbers || !numeric);
+}
+
+// A plain value at d; returns its end.
+inline char* PutPlainUtf8Value(char* d, QByteArrayView value, char quote, bool quoted) {
+    if (quoted)
+        *d++ = quote;
+    d = std::copy(value.begin(), value.end(), d);
+    if (quoted)
+        *d++ = quote;
+    return d;
+}
+
+}  // namespace
+
+bool TTxtWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
+    if (!FUtf8Route || columnIndex < 0 || !PlainUtf8Value(value, FDelimiterByte, FQuoteByte))
+        return false;
     TakeSlot(columnIndex);
-    const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
-    const bool quoted = !numeric && FQuoteByte != 0;
+    const bool quoted = QuotedColumn(FQuoteByte, FQuoteNumbers, IsNumericFieldType(SourceFieldType(columnIndex)));
     char* const start = RecordSpace(value.size() + (quoted ? 2 : 0));
-    char* d = start;
-    if (quoted)
-        *d++ = FQuoteByte;
-    d = std::copy(begin, end, d);
-    if (quoted)
-        *d++ = FQuoteByte;
+    char* const d = PutPlainUtf8Value(start, value, FQuoteByte, quoted);
     FSpans[columnIndex] = {FRecordUsed, d - start};
     FRecordUsed += d - start;
     return true;
@@ -207,13 +223,8 @@ public:
     bool Encode(const QByteArrayView* values, qsizetype count, std::vector<char>& out) const override {
         qsizetype size = 2;
         for (qsizetype i = 0; i < count; ++i) {
-            const char* p = values[i].data();
-            const char* const end = p + values[i].size();
-            for (; p < end; ++p) {
-                const char c = *p;
-                if (c == FDelimiter || c == '\r' || c == '\n' || (c == FQuote && FQuote != 0))
-                    return false;
-            }
+            if (!PlainUtf8Value(values[i], FDelimiter, FQuote))
+                return false;
             size += values[i].size() + (FQuoted[size_t(i)] ? 2 : 0);
         }
         const qsizetype columns = std::max(count, FColumns);
@@ -224,14 +235,8 @@ public:
         for (qsizetype i = 0; i < columns; ++i) {
             if (i > 0)
                 *d++ = FDelimiter;
-            if (i >= count)
-                continue;
-            const bool quoted = FQuoted[size_t(i)];
-            if (quoted)
-                *d++ = FQuote;
-            d = std::copy(values[i].data(), values[i].data() + values[i].size(), d);
-            if (quoted)
-                *d++ = FQuote;
+            if (i < count)
+                d = PutPlainUtf8Value(d, values[i], FQuote, FQuoted[size_t(i)]);
         }
         if (FTrailing && columns > 0)
             *d++ = FDelimiter;
@@ -256,7 +261,7 @@ std::shared_ptr<const TUtf8RecordEncoder> TTxtWriter::Utf8RecordEncoder(int colu
         return nullptr;
     std::vector<bool> quoted(static_cast<std::size_t>(columnCount));
     for (int i = 0; i < columnCount; ++i)
-        quoted[size_t(i)] = FQuoteByte != 0 && (FQuoteNumbers || !IsNumericFieldType(SourceFieldType(i)));
+        quoted[size_t(i)] = QuotedColumn(FQuoteByte, FQuoteNumbers, IsNumericFieldType(SourceFieldType(i)));
     return std::make_shared<TTxtUtf8Encoder>(FDelimiterByte, FQuoteByte, std::move(quoted), FColumnNames.size(),
                                              FTrailing);
 }

@@ -492,16 +492,17 @@ void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRec
     QByteArray store;
     for (const TXLSBiffNewPicture& p : pictures) {
         const QByteArray uid = QCryptographicHash::hash(p.Data, QCryptographicHash::Md5);
-        const QByteArray blip = Art(0, p.Jpeg ? 0x46A : 0x6E0, p.Jpeg ? 0xF01D : 0xF01E, uid + char(0xFF) + p.Data);
+        const int instance = p.BlipType == 5 ? 0x46A : p.BlipType == 7 ? 0x7A8 : 0x6E0;
+        const QByteArray blip = Art(0, instance, 0xF018 + p.BlipType, uid + char(0xFF) + p.Data);
         QByteArray bse;
-        bse.append(char(p.Jpeg ? 5 : 6)).append(char(p.Jpeg ? 5 : 6));
+        bse.append(char(p.BlipType)).append(char(p.BlipType));
         bse += uid;
         ArtPut16(bse, 0xFF);
         ArtPut32(bse, quint32(blip.size()));
         ArtPut32(bse, 1);  // one shape uses it
         ArtPut32(bse, 0);
         bse.append(4, '\0');
-        store += Art(2, p.Jpeg ? 5 : 6, 0xF007, bse + blip);
+        store += Art(2, p.BlipType, 0xF007, bse + blip);
     }
     // One drawing per sheet: a group shape (the patriarch), one picture frame
     // per picture and one text box per note, shape ids from 1024 times the

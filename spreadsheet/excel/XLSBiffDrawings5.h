@@ -40,12 +40,13 @@ std::vector<TXLSBiffPicture> ReadBiffPictures(const TBaseRecordStorage& objects)
 // The picture store of the workbook's drawing group, in store order.
 std::vector<TXLSBiffBlip> ReadBiffBlips(const TBaseRecordStorage& group);
 
-// A picture to add to an .xls workbook that has no drawings: its image (PNG
-// or JPEG), its sheet and the cells of its corners with offsets.
+// A picture to add to an .xls workbook that has no drawings: its image, its
+// sheet and the cells of its corners with offsets.
 struct TXLSBiffNewPicture {
     int Sheet = 0;
     QByteArray Data;
-    bool Jpeg = false;
+    // The blip type: 5 JPEG, 6 PNG, 7 DIB (a bitmap file without its file header).
+    uint8_t BlipType = 6;
     TXLSBiffPicture Anchor;
 };
 

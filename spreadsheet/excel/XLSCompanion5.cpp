@@ -314,12 +314,58 @@ void TXLSPane::Freeze(int col, int row) {
         Unfreeze();
         return;
     }
+    const uint8_t wasActive = FModel.ActivePane;
     FModel.XSplit = col;
     FModel.YSplit = row;
     FModel.TopLeftCell = MakeCellAreaFromCell(col, row);
     FModel.State = 1;
     // Bottom right, top right or bottom left: the pane that scrolls.
     FModel.ActivePane = col > 0 && row > 0 ? 0 : col > 0 ? 1 : 2;
+    FitSelections(wasActive);
+}
+
+void TXLSPane::Unfreeze() {
+    const uint8_t wasActive = FModel.ActivePane;
+    FModel = TXc12Pane();
+    FitSelections(wasActive);
+}
+
+// Panes: 0 bottom right, 1 top right, 2 bottom left, 3 top left. A pane right
+// of a split that is gone joins the one left of it, a pane below one joins the
+// one above. Of the selections that meet in one pane the one of the pane that
+// was active stays, else the one that was there already, else the first.
+void TXLSPane::FitSelections(uint8_t wasActive) {
+    const bool cols = FModel.XSplit > 0, rows = FModel.YSplit > 0;
+    const auto fit = [&](uint8_t pane) -> uint8_t {
+        if (pane > 3)
+            return pane;
+        const bool right = (pane == 0 || pane == 1) && cols;
+        const bool bottom = (pane == 0 || pane == 2) && rows;
+        return right && bottom ? 0 : right ? 1 : bottom ? 2 : 3;
+    };
+    TXc12Selections& selections = FView.Selections;
+    std::vector<int> kept(256, -1);
+    const auto rank = [&](int i, uint8_t to) {
+        const uint8_t pane = selections.GetItems(i)->Pane;
+        return pane == wasActive ? 2 : pane == to ? 1 : 0;
+    };
+    for (int i = 0; i < selections.Count(); ++i) {
+        const uint8_t to = fit(selections.GetItems(i)->Pane);
+        if (kept[to] < 0 || rank(i, to) > rank(kept[to], to))
+            kept[to] = i;
+    }
+    for (int i = selections.Count() - 1; i >= 0; --i) {
+        TXc12Selection& s = *selections.GetItems(i);
+        const uint8_t to = fit(s.Pane);
+        if (kept[to] != i)
+            selections.Delete(i);
+        else
+            s.Pane = to;
+    }
+    for (int i = 0; i < FView.PivotSelections.Count(); ++i) {
+        TXc12PivotSelection& s = *FView.PivotSelections.GetItems(i);
+        s.Pane = fit(s.Pane);
+    }
 }
 
 void TXLSSheetProtection::Protect(const QString& password) {

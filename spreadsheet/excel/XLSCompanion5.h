@@ -272,16 +272,19 @@ private:
 
 class TXLSPane {
 public:
-    explicit TXLSPane(TXc12Pane& model) : FModel(model) {}
+    explicit TXLSPane(TXc12SheetView& view) : FView(view), FModel(view.Pane) {}
     // Freezes the columns left of col and the rows above row; 0 and 0 unfreezes.
+    // The view's selections of panes that are gone go to the pane that takes their place.
     void Freeze(int col, int row);
-    void Unfreeze() { FModel = TXc12Pane(); }
+    void Unfreeze();
     bool Frozen() const { return FModel.State == 1 && (FModel.XSplit > 0 || FModel.YSplit > 0); }
     int FrozenCols() const { return Frozen() ? int(FModel.XSplit) : 0; }
     int FrozenRows() const { return Frozen() ? int(FModel.YSplit) : 0; }
     TXc12Pane& Model() { return FModel; }
 
 private:
+    void FitSelections(uint8_t wasActive);
+    TXc12SheetView& FView;
     TXc12Pane& FModel;
 };
 

@@ -37,6 +37,17 @@ TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes) {
     return TWorkbookFileKind::wfkUnknown;
 }
 
+TWorkbookFileKind SniffWorkbookFile(QIODevice& file) {
+    constexpr qint64 part = 64 * 1024;
+    QByteArray bytes = file.read(part);
+    if (!bytes.startsWith("PK\x03\x04") || bytes.contains("xl/workbook.bin"))
+        return SniffWorkbookBytes(bytes);
+    const qint64 size = file.size();
+    if (size > part && file.seek(std::max(part, size - part)))
+        bytes += file.read(part);
+    return SniffWorkbookBytes(bytes);
+}
+
 TXLSModelHolder::TXLSModelHolder()
     : Errors(NewXLSErrorManager()), Model(std::make_unique<TXc12Manager>(Factory, u'.', u',', -1, Errors.get())) {
     Factory.Bind(Model.get());

@@ -19,6 +19,9 @@ enum class TWorkbookFileKind { wfkUnknown, wfkXls, wfkXlsx, wfkXlsb };
 // What the first bytes of a file say it holds: a compound file (.xls), an OPC
 // package with a binary workbook part (.xlsb) or another zip package (.xlsx).
 TWorkbookFileKind SniffWorkbookBytes(const QByteArray& bytes);
+// The same of a file, from its first and last 64 KiB: the zip's central
+// directory at its end names every part when the local headers do not.
+TWorkbookFileKind SniffWorkbookFile(QIODevice& file);
 
 // Owns the model; a base of its own so that it exists before the workbook base.
 struct TXLSModelHolder {

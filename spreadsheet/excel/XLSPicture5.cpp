@@ -215,7 +215,15 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
             TXLSBiffNewPicture n;
             n.Sheet = s;
             n.Data = p.Data;
-            n.Jpeg = p.Extension == QLatin1String("jpeg");
+            if (p.Extension == QLatin1String("jpeg")) {
+                n.BlipType = 5;
+            } else if (p.Extension == QLatin1String("bmp") && p.Data.size() > 14) {
+                n.BlipType = 7;
+                n.Data = p.Data.mid(14);
+            } else if (p.Extension != QLatin1String("png")) {
+                throw Exception(QStringLiteral("A %1 picture of sheet \"%2\" can not be written to an .xls workbook")
+                                    .arg(p.Extension.toUpper(), Items(s).Name()));
+            }
             n.Anchor.Col1 = p.Col + int(x1 / 64);
             n.Anchor.Dx1 = int((x1 % 64) * 1024 / 64);
             n.Anchor.Row1 = p.Row + int(y1 / 20);

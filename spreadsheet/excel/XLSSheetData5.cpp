@@ -109,7 +109,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) 
     // The pane stands over the first sheet view, which the model sheet gets when it has none.
     if (FSheet.SheetViews().Count() == 0)
         FSheet.AddSheetView();
-    FPane = std::make_unique<TXLSPane>(FSheet.SheetViews().GetItems(0)->Pane);
+    FPane = std::make_unique<TXLSPane>(*FSheet.SheetViews().GetItems(0));
     FProtection = std::make_unique<TXLSSheetProtection>(FSheet.SheetProtection());
     FSelectedAreas = std::make_unique<TXLSSelectedAreas>();
     FCellAreas = std::make_unique<TCellAreas>();

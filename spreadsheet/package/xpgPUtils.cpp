@@ -210,23 +210,28 @@ QString XmlIntToHex(uint32_t value, int digits) {
 
 QString XmlIntToHex6(uint32_t value) { return XmlIntToHex(value, 6); }
 
-QString XmlFloatToStr(double value) {
+namespace {
+
+// With digits below 0: the shortest digits that read back as the same number.
+QString XmlFloatDigits(double value, int digits) {
     if (std::isnan(value))
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    // Round to 15 significant digits first, then choose the notation.
+    // Round to the significant digits first, then choose the notation.
     char sci[64];
-    auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+    auto r = digits < 0 ? std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific)
+                        : std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, digits - 1);
     *r.ptr = 0;
     const char* e = std::strchr(sci, 'e');
     const int exp10 = std::atoi(e + 1);
     char out[400];
     if (exp10 >= -5 && exp10 < 15) {
-        const int decimals = std::max(0, 14 - exp10);
-        auto r2 = std::to_chars(out, out + sizeof out - 1, value, std::chars_format::fixed, decimals);
+        const int decimals = std::max(0, digits - 1 - exp10);
+        auto r2 = digits < 0 ? std::to_chars(out, out + sizeof out - 1, value, std::chars_format::fixed)
+                             : std::to_chars(out, out + sizeof out - 1, value, std::chars_format::fixed, decimals);
         *r2.ptr = 0;
         QString s = QString::fromLatin1(out);
         if (s.contains(QLatin1Char('.'))) {
@@ -246,6 +251,12 @@ QString XmlFloatToStr(double value) {
     }
     return mant + QLatin1Char('E') + QString::number(exp10);
 }
+
+}  // namespace
+
+QString XmlFloatToStr(double value) { return XmlFloatDigits(value, 15); }
+
+QString XmlFloatToExactStr(double value) { return XmlFloatDigits(value, -1); }
 
 QString XmlDateTimeToStr(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 3e6)

@@ -22,7 +22,10 @@ bool TryXmlStrToDateTime(const QString& text, double& value);
 QString XmlIntToStr(int64_t value);
 QString XmlIntToHex6(uint32_t value);
 QString XmlIntToHex(uint32_t value, int digits);
+// 15 significant digits.
 QString XmlFloatToStr(double value);
+// As XmlFloatToStr with the shortest digits that give back the same number.
+QString XmlFloatToExactStr(double value);
 QString XmlDateTimeToStr(double value);
 QString XmlBoolToStr(bool value);
 

@@ -1,6 +1,7 @@
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 #include "common/src/base/UXmlEscape.h"
+#include "spreadsheet/package/xpgPBytes.h"
 #include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/package/xpgPXMLChars.h"
 
@@ -9,20 +10,9 @@
 
 namespace {
 
+using xpgbytes::Put;
 using xpgxml::AppendUtf8;
 using xpgxml::HexValue;
-
-// Appends bytes with one resize (the library's append goes through insert).
-inline void Put(QByteArray& to, const char* bytes, qsizetype n) {
-    const qsizetype at = to.size();
-    to.resize(at + n);
-    std::memcpy(to.data() + at, bytes, size_t(n));
-}
-template <qsizetype N>
-inline void Put(QByteArray& to, const char (&literal)[N]) {
-    Put(to, literal, N - 1);
-}
-inline void Put(QByteArray& to, const QByteArray& bytes) { Put(to, bytes.constData(), bytes.size()); }
 
 inline void AppendXEscape(QByteArray& out, ushort u) {
     char buf[8];

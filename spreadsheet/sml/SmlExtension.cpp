@@ -170,7 +170,7 @@ void TCT_Color::WriteAttributes(TXpgWriteXML& writer) {
     if (AttributeSet(aTheme) || Theme >= 0)
         writer.AddAttribute(QStringLiteral("theme"), XmlIntToStr(Theme));
     if (AttributeSet(aTint) || Tint != 0.0)
-        writer.AddAttribute(QStringLiteral("tint"), XmlFloatToStr(Tint));
+        writer.AddAttribute(QStringLiteral("tint"), XmlFloatToExactStr(Tint));
     WriteKeptAttributes(writer);
 }
 

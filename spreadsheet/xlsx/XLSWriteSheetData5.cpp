@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/xpgPBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -266,15 +267,7 @@ void TXLSWriteSheetData::WriteEventCell(TCT_Cell& cell, bool& more) {
 
 namespace {
 
-inline void Put(QByteArray& to, const char* bytes, qsizetype n) {
-    const qsizetype at = to.size();
-    to.resize(at + n);
-    std::memcpy(to.data() + at, bytes, size_t(n));
-}
-template <qsizetype N>
-inline void Put(QByteArray& to, const char (&literal)[N]) {
-    Put(to, literal, N - 1);
-}
+using xpgbytes::Put;
 
 // Bytes written at a cursor into room made beforehand.
 template <qsizetype N>

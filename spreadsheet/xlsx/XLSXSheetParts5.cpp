@@ -30,21 +30,35 @@ TXc12Color XLSXSheetParts::ColorOf(const TCT_Color& c) {
     return r;
 }
 
+void XLSXSheetParts::WriteColor(const TXc12Color& color, const TCT_Color* kept, TCT_Color& e) {
+    if (kept && kept->IsAssigned() && Xc12ColorEqual(ColorOf(*kept), color)) {
+        e.Assign(*kept);
+        return;
+    }
+    e.Clear();
+    TXLSWriteXLSX::WriteColor(color, e);
+}
+
 namespace {
 
 using XLSXSheetParts::ColorOf;
+using XLSXSheetParts::WriteColor;
 
 int OptIndex(const TXPGSmlBase& e, bool has, uint32_t v) {
     Q_UNUSED(e);
     return has ? int(std::min<uint32_t>(v, 0x7FFFFFFF)) : -1;
 }
 
+// An index below 0 is absent: its value goes back to the default, 0 for every
+// index here, as an attribute is written when marked or not the default.
 template <class E, class S>
 void PutIndex(E& e, int attr, int value, S setter) {
-    if (value >= 0)
+    if (value >= 0) {
         (e.*setter)(uint32_t(value));
-    else if (e.Has(attr))
-        e.ClearAttribute(attr);
+        return;
+    }
+    (e.*setter)(0);
+    e.ClearAttribute(attr);
 }
 
 TXLSCellArea AreaOf(const QString& text) { return AreaStrToCellArea(text); }
@@ -54,16 +68,6 @@ QString RefOf(const TXLSCellArea& a) { return a.Col1 < 0 ? QString() : CellAreaT
 void SqrefOf(const QStringList& list, TCellAreas& areas) { areas.SetAsText(list.join(QLatin1Char(' '))); }
 
 QStringList SqrefText(const TCellAreas& areas) { return areas.GetAsText().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
-
-// The colour as read when the model still holds it, else the model's.
-void WriteColor(const TXc12Color& color, const TCT_Color* kept, TCT_Color& e) {
-    if (kept && kept->IsAssigned() && Xc12ColorEqual(ColorOf(*kept), color)) {
-        e.Assign(*kept);
-        return;
-    }
-    e.Clear();
-    TXLSWriteXLSX::WriteColor(color, e);
-}
 
 // ---------------------------------------------------------------- sort state and autofilter
 

@@ -41,6 +41,8 @@ public:
 namespace XLSXSheetParts {
 // A colour element as the model holds it.
 TXc12Color ColorOf(const TCT_Color& c);
+// The colour as read (kept) when the model still holds it, else the model's.
+void WriteColor(const TXc12Color& color, const TCT_Color* kept, TCT_Color& e);
 // Fills the sheet's holders and clears those elements from the worksheet element.
 void Read(TCT_Worksheet& ws, TXc12DataWorksheet& sheet);
 // Fills the worksheet element's filter, sort, rule and validation elements from the holders.

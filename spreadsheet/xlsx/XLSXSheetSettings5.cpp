@@ -973,14 +973,10 @@ void XLSXSheetSettings::Write(const TXc12DataWorksheet& constSheet, TCT_Workshee
         Put(e, S::aEnableFormatConditionsCalculation, p.EnableFormatConditionsCalculation, true,
             &S::SetEnableFormatConditionsCalculation);
         const bool keptTab = kept && kept->TabColor->IsPresent();
-        const bool tab = p.TabColor.Kind != 4 && (keptTab || p.TabColor.Kind != 0 || p.TabColor.Value != 0);
-        if (tab && keptTab && Xc12ColorEqual(ColorOf(*kept->TabColor), p.TabColor)) {
-            e.TabColor->Assign(*kept->TabColor);
-        } else {
+        if (p.TabColor.Kind != 4 && (keptTab || p.TabColor.Kind != 0 || p.TabColor.Value != 0))
+            XLSXSheetParts::WriteColor(p.TabColor, keptTab ? kept->TabColor.get() : nullptr, *e.TabColor);
+        else
             e.TabColor->Clear();
-            if (tab)
-                TXLSWriteXLSX::WriteColor(p.TabColor, *e.TabColor);
-        }
         TCT_OutlinePr& o = *e.OutlinePr;
         using O = TCT_OutlinePr;
         Put(o, O::aApplyStyles, p.OutlinePr.ApplyStyles, false, &O::SetApplyStyles);

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "support/Peers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -49,7 +51,7 @@ QList<QStringList> PythonCsvRecords(const QString& path, const QString& delimite
         "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], quotechar=sys.argv[3], doublequote=True))))\n");
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, delimiter, quote, encoding});
+    p.start(PeersProgram(), {QStringLiteral("-c"), script, path, delimiter, quote, encoding});
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("python3 csv failed: " + p.readAllStandardError().toStdString());
     QList<QStringList> rows;

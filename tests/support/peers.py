@@ -12,6 +12,12 @@ As a module (import peers):
   soffice_in(out, args)   soffice() with its profile in OUT/lo-profile
   Office(profile, pipe)   a LibreOffice answering on a pipe (UNO), started as
                           soffice() starts it
+  libreoffice_xlsx(source, out)
+                          SOURCE saved again as .xlsx by LibreOffice into a
+                          folder of OUT of its own; returns the new file's path
+  rgb(color)              an openpyxl colour as RRGGBB, None unless it is RGB
+  Package(path)           an OPC package (a zip): parts, content types and
+                          relationships
 
 As a command:
   peers.py install        installs the npm packages of tests/peers (npm ci) into
@@ -191,6 +197,94 @@ def soffice_in(out, args, timeout=300):
     """soffice() with its profile in OUT/lo-profile."""
     profile = 'file://' + os.path.join(os.path.abspath(out), 'lo-profile')
     return soffice(['-env:UserInstallation=' + profile, *args], timeout)
+
+def libreoffice_xlsx(source, out):
+    """SOURCE saved again as .xlsx by LibreOffice into OUT/lo-<stem>-<extension>; the new file's path."""
+    stem, ext = os.path.splitext(os.path.basename(source))
+    sub = os.path.join(out, 'lo-' + stem + '-' + ext[1:])
+    os.makedirs(sub, exist_ok=True)
+    soffice_in(out, ['--convert-to', 'xlsx', '--outdir', sub, source])
+    return os.path.join(sub, stem + '.xlsx')
+
+
+# Reading workbooks back
+
+def rgb(color):
+    """An openpyxl colour as RRGGBB; None for no colour or one that is not RGB."""
+    if color is None or color.type != 'rgb' or not isinstance(color.rgb, str):
+        return None
+    return color.rgb[-6:].upper()
+
+
+class Package:
+    """An OPC package (a zip): its parts, their content types and relationships."""
+
+    CT_NS = 'http://schemas.openxmlformats.org/package/2006/content-types'
+    MAIN = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+    R_NS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+
+    def __init__(self, path):
+        import xml.etree.ElementTree as ET
+        import zipfile
+        self.ET = ET
+        self.zip = zipfile.ZipFile(path)
+        self.names = set(self.zip.namelist())
+        ct = ET.fromstring(self.zip.read('[Content_Types].xml'))
+        self.defaults = {e.get('Extension').lower(): e.get('ContentType') for e in ct
+                         if e.tag == '{%s}Default' % self.CT_NS}
+        self.overrides = {e.get('PartName').lstrip('/'): e.get('ContentType') for e in ct
+                          if e.tag == '{%s}Override' % self.CT_NS}
+
+    def read(self, name):
+        return self.zip.read(name)
+
+    def content_type(self, name):
+        import posixpath
+        if name in self.overrides:
+            return self.overrides[name]
+        return self.defaults.get(posixpath.splitext(name)[1][1:].lower())
+
+    def rels(self, part):
+        """id -> (type, resolved part name or external target, external)"""
+        import posixpath
+        folder, file = posixpath.split(part)
+        rels_name = posixpath.join(folder, '_rels', file + '.rels')
+        if rels_name not in self.names:
+            return {}
+        out = {}
+        for r in self.ET.fromstring(self.read(rels_name)):
+            target = r.get('Target')
+            external = r.get('TargetMode') == 'External'
+            if not external:
+                target = target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join(folder, target))
+            out[r.get('Id')] = (r.get('Type'), target, external)
+        return out
+
+    def workbook(self):
+        """The workbook part's name."""
+        for typ, target, _ in self.rels('').values():
+            if typ.endswith('/officeDocument'):
+                return target
+        raise SystemExit('no workbook part')
+
+    def sheets(self):
+        """sheet name -> part name"""
+        wb = self.workbook()
+        rels = self.rels(wb)
+        out = {}
+        for s in self.ET.fromstring(self.read(wb)).iter('{%s}sheet' % self.MAIN):
+            out[s.get('name')] = rels[s.get('{%s}id' % self.R_NS)][1]
+        return out
+
+    def of_type(self, part, suffix):
+        """The parts PART's relationships of a type ending in SUFFIX name."""
+        return [t for typ, t, ext in self.rels(part).values() if typ.endswith(suffix) and not ext]
+
+    def part_of_type(self, part, suffix):
+        """The first of of_type(), or None."""
+        found = self.of_type(part, suffix)
+        return found[0] if found else None
+
 
 class Office:
     """A LibreOffice answering on a pipe, for loads and stores with properties.

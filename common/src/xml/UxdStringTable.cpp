@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "common/src/base/UException.h"
 
@@ -93,29 +94,23 @@ size_t TxdStringTable::SlotOf(std::string_view text, uint32_t hash) const {
     }
 }
 
-int32_t TxdStringTable::Intern(std::string_view text) {
+template <typename Text>
+int32_t TxdStringTable::InternText(Text&& text) {
     if (text.empty())
         return 0;
     if (FSlots.empty())
         Grow();
-    const uint32_t hash = HashOf(text);
-    const size_t slot = SlotOf(text, hash);
+    const std::string_view view(text);
+    const uint32_t hash = HashOf(view);
+    const size_t slot = SlotOf(view, hash);
     if (FSlots[slot] != 0)
         return FSlots[slot];
-    return Add(std::string(text), slot, hash);
+    return Add(std::string(std::forward<Text>(text)), slot, hash);
 }
 
-int32_t TxdStringTable::InternOwned(std::string&& text) {
-    if (text.empty())
-        return 0;
-    if (FSlots.empty())
-        Grow();
-    const uint32_t hash = HashOf(text);
-    const size_t slot = SlotOf(text, hash);
-    if (FSlots[slot] != 0)
-        return FSlots[slot];
-    return Add(std::move(text), slot, hash);
-}
+int32_t TxdStringTable::Intern(std::string_view text) { return InternText(text); }
+
+int32_t TxdStringTable::InternOwned(std::string&& text) { return InternText(std::move(text)); }
 
 int32_t TxdStringTable::Add(std::string&& text, size_t slot, uint32_t hash) {
     if (FCount >= size_t(std::numeric_limits<int32_t>::max() - 1))

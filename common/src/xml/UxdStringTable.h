@@ -61,6 +61,9 @@ private:
     // The slot of text in FSlots: the one holding its id, or the empty one
     // where it belongs.
     size_t SlotOf(std::string_view text, uint32_t hash) const;
+    // Intern for a view (copied when new) or an owned string (moved when new).
+    template <typename Text>
+    int32_t InternText(Text&& text);
     int32_t Add(std::string&& text, size_t slot, uint32_t hash);
     void Grow();
     // The strings by id - 1, in blocks of kBlock that never move, so lists may point at them.

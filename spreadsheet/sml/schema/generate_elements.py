@@ -7,10 +7,13 @@ Writes OUTDIR/SmlElements.h and OUTDIR/SmlElements<N>.cpp. The table holds one
 block per class:
 
   class CT_Name                       a class TCT_Name
-    attr NAME TYPE [DEFAULT] [always] an attribute; TYPE is bool, int, uint, double,
+    attr NAME TYPE [DEFAULT] [always] [exact]
+                                      an attribute; TYPE is bool, int, uint, double,
                                       string, sqref (blank-separated list), hex
                                       (password hash), argb or an ST_ enumeration
-                                      (DEFAULT: a member, or none for unset)
+                                      (DEFAULT: a member, or none for unset); an
+                                      exact double is written with the shortest
+                                      digits that give it back, not 15
     one NAME CLASS                    a single child element
     list NAME CLASS                   a repeated child element
     text NAME                         a child element of simple type (text only)
@@ -35,6 +38,7 @@ class Attr:
     def __init__(self, name, typ, default, always):
         self.name, self.typ, self.default, self.always = name, typ, default, always
         self.handout = None
+        self.exact = False
         self.prefix, self.local = (name.split(':') + [None])[:2] if ':' in name else (None, name)
         self.field = field_name(name)
 
@@ -120,9 +124,10 @@ def parse(path):
         elif w[0] == 'attr':
             always = 'always' in w[3:]
             handout = [x.split('=', 1)[1] for x in w[3:] if x.startswith('handout=')]
-            rest = [x for x in w[3:] if x != 'always' and not x.startswith('handout=')]
+            rest = [x for x in w[3:] if x not in ('always', 'exact') and not x.startswith('handout=')]
             cur.attrs.append(Attr(w[1], w[2], rest[0] if rest else None, always))
             cur.attrs[-1].handout = handout[0] if handout else None
+            cur.attrs[-1].exact = 'exact' in w[3:]
         elif w[0] in ('one', 'list'):
             cur.children.append(Child(w[0], w[1], 'T' + w[2]))
             cur.children[-1].stream = 'stream' in w[3:]
@@ -239,7 +244,7 @@ def attr_read(a, i):
 def attr_text(a):
     t, f = a.typ, a.field
     return {'bool': 'XmlBoolToStr(%s)' % f, 'int': 'XmlIntToStr(%s)' % f, 'uint': 'XmlIntToStr(%s)' % f,
-            'double': 'XmlFloatToStr(%s)' % f, 'string': f, 'sqref': '%s.join(QLatin1Char(\' \'))' % f,
+            'double': ('XmlFloatToExactStr(%s)' if a.exact else 'XmlFloatToStr(%s)') % f, 'string': f, 'sqref': '%s.join(QLatin1Char(\' \'))' % f,
             'hex': 'XmlIntToHex(%s, 4)' % f, 'argb': 'XmlIntToHex(%s, 8)' % f}.get(
         t, 'TXPGBase::EnumToStr(TSmlEnum::%s, %s)' % (t, f))
 

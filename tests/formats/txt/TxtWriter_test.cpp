@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 
@@ -320,6 +321,22 @@ TEST(TxtWriter, PythonCsvReadsWhatWasWritten) {
         expected += rows;
         EXPECT_EQ(testsupport::PythonCsvRecords(path, c.Delimiter, c.Quote, c.PyEncoding), expected);
     }
+}
+
+// Python's csv reader is the system's Python, not the first python3 on PATH.
+TEST(TxtWriter, PythonReaderIsTheSystemPython) {
+    testsupport::TempDir dir;
+    const QString fake = dir.File("python3");
+    testsupport::WriteBytes(fake, "#!/bin/sh\nexit 3\n");
+    QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
+    const QString path = dir.File("plain.csv");
+    testsupport::WriteBytes(path, "a,b\n1,2\n");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.Path()) + ':' + oldPath);
+    QList<QStringList> got;
+    EXPECT_NO_THROW(got = testsupport::PythonCsvRecords(path));
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(got, (QList<QStringList>{{"a", "b"}, {"1", "2"}}));
 }
 
 // Values of 64K UTF-16 units and more are written straight into the output

@@ -223,6 +223,49 @@ TEST(ExcelCompanions, NewSheetSelectionAndPageBreakWrappers) {
     EXPECT_THROW(settings.SetMargins(bad), Exception);
 }
 
+// Freezing or unfreezing leaves no selection in a pane that is gone: it moves
+// to the pane that takes its place, the active pane's selection first.
+TEST(ExcelCompanions, FreezeFitsTheSelectionsToThePanes) {
+    struct Case {
+        const char* Name;
+        int Col, Row;  // -1, -1: unfreeze
+        std::vector<std::pair<int, QString>> Selections;
+        int PivotPane;
+    };
+    const std::vector<Case> cases = {
+        {"columns", 2, 0, {{3, "A1"}, {1, "C4"}}, 1},
+        {"rows", 0, 1, {{3, "A1"}, {2, "C4"}}, 3},
+        {"unfreeze", -1, -1, {{3, "C4"}}, 3},
+        {"zero", 0, 0, {{3, "C4"}}, 3},
+        {"both", 3, 3, {{3, "A1"}, {1, "B1"}, {2, "A3"}, {0, "C4"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TXLSComponent5 book;
+        TXLSWorksheet& ws = book.Items(0);
+        ws.Pane().Freeze(1, 2);
+        TXc12SheetView& view = *ws.ModelSheet().SheetViews().GetItems(0);
+        view.Selections.Clear();
+        for (const auto& [pane, cell] :
+             std::vector<std::pair<int, const char*>>{{3, "A1"}, {1, "B1"}, {2, "A3"}, {0, "C4"}}) {
+            TXc12Selection& s = *view.AddSelection();
+            s.Pane = uint8_t(pane);
+            s.ActiveCell = AreaStrToCellArea(QString::fromLatin1(cell));
+        }
+        view.PivotSelections.Add()->Pane = 1;
+        if (c.Col < 0)
+            ws.Pane().Unfreeze();
+        else
+            ws.Pane().Freeze(c.Col, c.Row);
+        std::vector<std::pair<int, QString>> got;
+        for (int i = 0; i < view.Selections.Count(); ++i)
+            got.emplace_back(view.Selections.GetItems(i)->Pane,
+                             CellAreaToRefStr(view.Selections.GetItems(i)->ActiveCell));
+        EXPECT_EQ(got, c.Selections);
+        EXPECT_EQ(view.PivotSelections.GetItems(0)->Pane, c.PivotPane);
+    }
+}
+
 struct TPrintCase {
     const char* Name;
     bool Xls;
@@ -434,6 +477,57 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     EXPECT_EQ(reread.Items(1).ModelSheet().Drawing().Pictures()[0]->Data, png);
     // A workbook read with drawings of its own takes no new ones.
     EXPECT_THROW(reread.Items(0).InsertPicture(pic), Exception);
+}
+
+// A bitmap placed on an .xls workbook is stored as a bitmap, not labelled a
+// PNG: LibreOffice finds it, and a load gives back the same file.
+TEST(ExcelCompanions, BitmapPictureKeepsItsKindInXls) {
+    // 24 bits a pixel, 6 x 3 pixels, rows padded to 20 bytes.
+    QByteArray bmp("BM");
+    auto le = [&bmp](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xFF));
+    };
+    le(54 + 60, 4);
+    le(0, 4);
+    le(54, 4);
+    le(40, 4);
+    le(6, 4);
+    le(3, 4);
+    le(1, 2);
+    le(24, 2);
+    le(0, 4);
+    le(60, 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    for (int row = 0; row < 3; ++row)
+        bmp += QByteArray::fromHex("0000ff00ff00ff0000ffffff000000808080") + QByteArray(2, '\0');
+    ASSERT_EQ(ImageInfo(bmp).Extension, "bmp");
+
+    QTemporaryDir dir;
+    TXLSComponent5 xls;
+    xls.SetVersion(xvExcel97);
+    xls.Items(0).SetAsFloat(0, 0, 1);
+    TXLSPicture pic;
+    pic.Data = bmp;
+    pic.Col = 1;
+    pic.Row = 2;
+    ASSERT_TRUE(xls.Items(0).InsertPicture(pic));
+    const QString path = dir.filePath(QStringLiteral("bitmap.xls"));
+    xls.SaveToFile(path);
+    TXLSComponent5 reread;
+    reread.LoadFromFile(path);
+    const auto& pictures = reread.Items(0).ModelSheet().Drawing().Pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->Extension, "bmp");
+    EXPECT_EQ(pictures[0]->Data, bmp);
+    const QJsonArray images =
+        Check(path, true)[QStringLiteral("Sheet1")].toObject()[QStringLiteral("images")].toArray();
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].toObject()[QStringLiteral("col")].toInt(), 1);
+    EXPECT_EQ(images[0].toObject()[QStringLiteral("row")].toInt(), 2);
 }
 
 // An .xls workbook saved by LibreOffice: each sheet's note is a comment of

@@ -5,6 +5,7 @@
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -215,6 +216,36 @@ TEST(ExcelComponent, FormatIsSniffedNotTakenFromTheName) {
     }
     TXLSComponent5 r;
     EXPECT_THROW(r.LoadFromFile(dir.filePath(QStringLiteral("missing.xls"))), Exception);
+}
+
+// A file is told by its first and last bytes: a binary workbook part named
+// only in the central directory at the zip's end still makes it an .xlsb.
+TEST(ExcelComponent, FileKindIsSniffedFromHeadAndEnd) {
+    const QByteArray pk("PK\x03\x04", 4);
+    const QByteArray cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        TWorkbookFileKind Kind;
+    };
+    const std::vector<Case> cases = {
+        {"xlsb named at the end", pk + QByteArray(200 * 1024, 'x') + "xl/workbook.bin" + QByteArray(100, 'y'),
+         TWorkbookFileKind::wfkXlsb},
+        {"xlsb named just past the head", pk + QByteArray(70 * 1024, 'x') + "xl/workbook.bin",
+         TWorkbookFileKind::wfkXlsb},
+        {"xlsb named at the start", pk + QByteArray(26, '\0') + "xl/workbook.bin" + QByteArray(300 * 1024, 'x'),
+         TWorkbookFileKind::wfkXlsb},
+        {"xlsx", pk + QByteArray(200 * 1024, 'x') + "xl/workbook.xml", TWorkbookFileKind::wfkXlsx},
+        {"xls", cfb + QByteArray(100 * 1024, '\0') + "xl/workbook.bin", TWorkbookFileKind::wfkXls},
+        {"text", QByteArray("a,b\n"), TWorkbookFileKind::wfkUnknown},
+        {"empty", QByteArray(), TWorkbookFileKind::wfkUnknown},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.Bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_EQ(SniffWorkbookFile(buffer), c.Kind) << c.Name;
+    }
 }
 
 TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd) {

@@ -16,6 +16,8 @@
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/model/Xc12Manager.h"
 
+#include "DirectFeeder.h"
+
 namespace {
 
 struct TByteCell {
@@ -92,52 +94,6 @@ std::vector<TByteCell> Cases() {
     return c;
 }
 
-// Hands the cells over row by row, as the Excel destination does.
-class TFeeder {
-public:
-    TFeeder(const std::vector<TByteCell>& cells, TXc12XF* dateStyle) : FCells(cells), FDate(dateStyle) {}
-    void operator()(TXLSEventCell& e) {
-        if (FNext >= FCells.size()) {
-            e.Stopped = true;
-            return;
-        }
-        const TByteCell& w = FCells[FNext];
-        if (FRow < 0) {
-            FRow = w.Row;
-            e.Row = w.Row;
-        } else if (w.Row != FRow) {
-            e.Col = e.LastCol;
-            FRow = -1;
-            return;
-        }
-        ++FNext;
-        e.Col = w.Col;
-        if (w.Col >= e.LastCol)
-            FRow = -1;  // the last column ends the row by itself
-        switch (w.Kind) {
-        case 'n': e.SetFloat(w.Num); break;
-        case 'd':
-            e.SetFloat(w.Num);
-            e.Style = FDate;
-            break;
-        case 's': e.SetString(w.Text); break;
-        case 'b': e.SetBoolean(w.Num != 0); break;
-        case 'e': e.SetError(int(w.Num)); break;
-        case 'f':
-            e.SetFormula(w.Text);
-            e.SetFloat(w.Num);
-            break;
-        default: break;
-        }
-    }
-
-private:
-    const std::vector<TByteCell>& FCells;
-    TXc12XF* FDate;
-    size_t FNext = 0;
-    int FRow = -1;
-};
-
 QByteArray Write(const std::vector<TByteCell>& cells, bool bytes) {
     TXLSComponent5 c;
     c.SetVersion(xvExcel2007);
@@ -152,7 +108,24 @@ QByteArray Write(const std::vector<TByteCell>& cells, bool bytes) {
     date->SetBorder(ss.Borders().GetDefault());
     date->SetApply(0x01);
     date->SetKept(true);
-    TFeeder feeder(cells, date);
+    TDirectFeeder<TByteCell> feeder([date](const TByteCell& w, TXLSEventCell& e) {
+        switch (w.Kind) {
+        case 'n': e.SetFloat(w.Num); break;
+        case 'd':
+            e.SetFloat(w.Num);
+            e.Style = date;
+            break;
+        case 's': e.SetString(w.Text); break;
+        case 'b': e.SetBoolean(w.Num != 0); break;
+        case 'e': e.SetError(int(w.Num)); break;
+        case 'f':
+            e.SetFormula(w.Text);
+            e.SetFloat(w.Num);
+            break;
+        default: break;
+        }
+    });
+    feeder.Sheets[0] = cells;
     TXLSEventCell& e = c.Manager().EventCell();
     e.LastCol = 16383;
     e.LastRow = 1048575;

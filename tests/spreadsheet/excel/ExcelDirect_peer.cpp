@@ -14,6 +14,8 @@
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/model/Xc12Manager.h"
 
+#include "DirectFeeder.h"
+
 namespace {
 
 using TCells = std::map<std::tuple<int, int, int>, QString>;  // sheet, row, column -> kind and value
@@ -177,48 +179,6 @@ void StoreSheet(TXLSComponent5& c, int sheet, const std::vector<TWriteCell>& cel
     }
 }
 
-// Hands the cells of each direct sheet over row by row: a row's first cell
-// may lie on a later row, the end of a row is told by the last column.
-class TFeeder {
-public:
-    std::map<int, std::vector<TWriteCell>> Sheets;
-
-    void operator()(TXLSEventCell& e) {
-        if (e.SheetIndex != FSheet) {
-            FSheet = e.SheetIndex;
-            FNext = 0;
-            FRow = -1;
-        }
-        const std::vector<TWriteCell>& cells = Sheets[FSheet];
-        if (FNext >= cells.size()) {
-            e.Stopped = true;
-            return;
-        }
-        const TWriteCell& w = cells[FNext];
-        if (FRow < 0) {
-            FRow = w.Row;
-            e.Row = w.Row;
-        } else if (w.Row != FRow) {
-            e.Col = e.LastCol;
-            FRow = -1;
-            return;
-        }
-        ++FNext;
-        e.Col = w.Col;
-        switch (w.Kind) {
-        case 'n': e.SetFloat(w.Num); break;
-        case 's': e.SetString(w.Text); break;
-        case 'b': e.SetBoolean(w.Num != 0); break;
-        default: e.SetError(int(w.Num)); break;
-        }
-    }
-
-private:
-    int FSheet = -1;
-    size_t FNext = 0;
-    int FRow = -1;
-};
-
 struct TWriteCase {
     const char* Name;
     TExcelVersion Version;
@@ -250,7 +210,14 @@ TEST_P(ExcelDirectWrite, SameWorkbookAsTheCellStore) {
 
     TXLSComponent5 direct;
     build(direct);
-    TFeeder feeder;
+    TDirectFeeder<TWriteCell> feeder([](const TWriteCell& w, TXLSEventCell& e) {
+        switch (w.Kind) {
+        case 'n': e.SetFloat(w.Num); break;
+        case 's': e.SetString(w.Text); break;
+        case 'b': e.SetBoolean(w.Num != 0); break;
+        default: e.SetError(int(w.Num)); break;
+        }
+    });
     feeder.Sheets[0] = SheetCells(0);
     if (tc.ExtraSheets) {
         feeder.Sheets[2] = SheetCells(1000);

@@ -11,12 +11,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import peers  # noqa: E402
 
-
-def color(c):
-    if c is None or c.type != 'rgb' or not isinstance(c.rgb, str):
-        return None
-    return c.rgb[-6:].upper()
+color = peers.rgb
 
 
 def cell_info(c):
@@ -77,7 +74,6 @@ def notes_xls(outdir):
     from openpyxl.comments import Comment
     from openpyxl.drawing.image import Image
     from PIL import Image as PilImage
-    import peers
     png = os.path.join(outdir, 'red.png')
     PilImage.new('RGB', (48, 32), (200, 30, 30)).save(png)
     wb = openpyxl.Workbook()
@@ -104,13 +100,7 @@ def main(argv):
     if argv[1] == 'read':
         path = argv[2]
     elif argv[1] == 'lo':
-        import peers
-        source, outdir = argv[2], argv[3]
-        stem = os.path.splitext(os.path.basename(source))[0]
-        sub = os.path.join(outdir, 'lo-' + stem + '-' + os.path.splitext(source)[1][1:])
-        os.makedirs(sub, exist_ok=True)
-        peers.soffice_in(outdir, ['--convert-to', 'xlsx', '--outdir', sub, source])
-        path = os.path.join(sub, stem + '.xlsx')
+        path = peers.libreoffice_xlsx(argv[2], argv[3])
     else:
         raise SystemExit(__doc__)
     json.dump(read(path), sys.stdout, default=str)

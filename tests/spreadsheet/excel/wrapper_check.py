@@ -15,12 +15,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import peers  # noqa: E402
 
-
-def color(c):
-    if c is None or c.type != 'rgb' or not isinstance(c.rgb, str):
-        return None
-    return c.rgb[-6:].upper()
+color = peers.rgb
 
 
 def rule_info(r):
@@ -134,7 +131,6 @@ def make(outdir):
     from openpyxl.styles import Font, PatternFill
     from openpyxl.workbook.defined_name import DefinedName
     from openpyxl.worksheet.datavalidation import DataValidation
-    import peers
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = 'Data'
@@ -238,13 +234,7 @@ def main(argv):
     if argv[1] == 'read':
         path = argv[2]
     elif argv[1] == 'lo':
-        import peers
-        source, outdir = argv[2], argv[3]
-        stem = os.path.splitext(os.path.basename(source))[0]
-        sub = os.path.join(outdir, 'lo-' + stem + '-' + os.path.splitext(source)[1][1:])
-        os.makedirs(sub, exist_ok=True)
-        peers.soffice_in(outdir, ['--convert-to', 'xlsx', '--outdir', sub, source])
-        path = os.path.join(sub, stem + '.xlsx')
+        path = peers.libreoffice_xlsx(argv[2], argv[3])
     else:
         raise SystemExit(__doc__)
     result = read_xls(path) if path.lower().endswith('.xls') else read_xlsx(path)

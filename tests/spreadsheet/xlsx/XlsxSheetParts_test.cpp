@@ -155,6 +155,27 @@ TEST_F(XlsxSheetParts, ChangedHoldersAreWritten) {
     EXPECT_EQ(got.count(QStringLiteral("rule ")), 3) << got.toStdString();
 }
 
+// An index removed from a holder read from the file is not written.
+TEST_F(XlsxSheetParts, RemovedIndexIsNotWritten) {
+    TXc12ConditionalFormattings& cfs = Sheet(0).ConditionalFormats();
+    TXc12CfRule* first = nullptr;
+    for (int i = 0; i < cfs.Count(); ++i)
+        for (int j = 0; j < cfs.GetItems(i)->CfRules.Count(); ++j)
+            if (cfs.GetItems(i)->CfRules.GetItems(j)->Priority == 1)
+                first = cfs.GetItems(i)->CfRules.GetItems(j);
+    ASSERT_NE(first, nullptr);
+    ASSERT_GE(first->DxfId, 0);
+    const QString before = RunScript(QStringLiteral("read"), Made);
+    const QString kept = QStringLiteral("['10'], 1, %1, ").arg(first->DxfId);
+    ASSERT_TRUE(before.contains(kept)) << before.toStdString();
+    first->DxfId = -1;
+    const QString path = Dir.filePath(QStringLiteral("removed.xlsx"));
+    WriteFile(path, Book.SaveToBytes());
+    const QString got = RunScript(QStringLiteral("read"), path);
+    EXPECT_TRUE(got.contains(QStringLiteral("['10'], 1, None, "))) << got.toStdString();
+    EXPECT_EQ(QString(got).replace(QStringLiteral("['10'], 1, None, "), kept), before);
+}
+
 }  // namespace
 
 // The component's factory makes the workbook layer's classes for what a read adds.

@@ -173,6 +173,9 @@ TEST_F(XlsxSheetSettings, ChangesThroughTheWorksheetInterfaceAreWritten) {
         QStringLiteral("Data: header None | Page &P"),
         QStringLiteral("Data: freeze C1"),
         QStringLiteral("Data: pane (2.0, None, 'C1', 'topRight', 'frozen')"),
+        // The bottom panes are gone: the active pane's selection goes to the
+        // top right pane, the bottom left one's to the top left.
+        QStringLiteral("Data: selection [('topLeft', 'A1', 'A1'), ('topRight', 'A1', 'A1')]"),
         QStringLiteral("Data: protection False None True True"),
         QStringLiteral("Other: freeze A2"),
         QStringLiteral("Other: pane (None, 1.0, 'A2', 'bottomLeft', 'frozen')"),

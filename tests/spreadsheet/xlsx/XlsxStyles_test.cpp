@@ -99,7 +99,7 @@ TEST_F(XlsxStyles, DifferentialFormatsAndTableStylesLandInTheStyleSheet) {
     for (int i = 0; i < ss.Fills().Count(); ++i)
         if (ss.Fills().GetItems(i)->GetIsGradient())
             ++gradients;
-    EXPECT_EQ(gradients, 2);
+    EXPECT_EQ(gradients, 3);
 
     // A format added through the model is written after the file's own, which
     // keep their places; a table style element naming it gets its position.

@@ -33,7 +33,6 @@ RESAVED_FROM = {'views': 'xlsxwriter_views', 'rules': 'openpyxl_rules', 'filters
 
 R_NS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
 PKG_REL = 'http://schemas.openxmlformats.org/package/2006/relationships'
-CT_NS = 'http://schemas.openxmlformats.org/package/2006/content-types'
 MAIN = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
 VBA_TYPE = 'http://schemas.microsoft.com/office/2006/relationships/vbaProject'
 
@@ -273,58 +272,7 @@ def make(out, group):
 
 # ---------------------------------------------------------------- package structure
 
-class Package:
-    def __init__(self, path):
-        self.zip = zipfile.ZipFile(path)
-        self.names = set(self.zip.namelist())
-        ct = ET.fromstring(self.zip.read('[Content_Types].xml'))
-        self.defaults = {e.get('Extension').lower(): e.get('ContentType') for e in ct if e.tag == '{%s}Default' % CT_NS}
-        self.overrides = {e.get('PartName').lstrip('/'): e.get('ContentType') for e in ct if e.tag == '{%s}Override' % CT_NS}
-
-    def read(self, name):
-        return self.zip.read(name)
-
-    def content_type(self, name):
-        if name in self.overrides:
-            return self.overrides[name]
-        return self.defaults.get(posixpath.splitext(name)[1][1:].lower())
-
-    def rels(self, part):
-        """id -> (type, resolved part name or external target, external)"""
-        folder, file = posixpath.split(part)
-        rels_name = posixpath.join(folder, '_rels', file + '.rels')
-        if rels_name not in self.names:
-            return {}
-        out = {}
-        for r in ET.fromstring(self.read(rels_name)):
-            target = r.get('Target')
-            external = r.get('TargetMode') == 'External'
-            if not external:
-                target = target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join(folder, target))
-            out[r.get('Id')] = (r.get('Type'), target, external)
-        return out
-
-    def sheets(self):
-        """sheet name -> part name"""
-        wb = self.workbook_part()
-        rels = self.rels(wb)
-        root = ET.fromstring(self.read(wb))
-        out = {}
-        for s in root.iter('{%s}sheet' % MAIN):
-            out[s.get('name')] = rels[s.get('{%s}id' % R_NS)][1]
-        return out
-
-    def part_of_type(self, part, suffix):
-        for typ, target, external in self.rels(part).values():
-            if typ.endswith(suffix) and not external:
-                return target
-        return None
-
-    def workbook_part(self):
-        for rel in self.rels('').values():
-            if rel[0].endswith('/officeDocument'):
-                return rel[1]
-        raise SystemExit('no workbook part')
+Package = peers.Package
 
 
 def norm_value(v):
@@ -427,7 +375,7 @@ def compare(before_path, after_path, target):
             diff = [str(x[0]).split('}')[-1] for x in bk if x not in ak] + [str(y[0]).split('}')[-1] for y in ak if y not in bk]
             faults.append('sheet %s: elements differ: %s' % (name, sorted(set(diff)) or 'root attributes'))
         same_rels(bpart, apart, 'sheet ' + name, MADE_RELS)
-    bw, aw = b.workbook_part(), a.workbook_part()
+    bw, aw = b.workbook(), a.workbook()
     if canon(ET.fromstring(b.read(bw)), BOOK_MADE) != canon(ET.fromstring(a.read(aw)), BOOK_MADE):
         faults.append('workbook elements differ')
     same_rels(bw, aw, 'workbook', MADE_RELS + ('/vbaProject',) if not after_path.lower().endswith('.xlsm') else MADE_RELS)

@@ -16,7 +16,7 @@ that a write kept them.
   office BEFORE AFTER...  what LibreOffice reads of each (formulas, values, pilot tables), the
                           files after the first compared with it; prints "ok" or the faults
 """
-import os, posixpath, shutil, sys, tempfile, zipfile
+import os, shutil, sys, tempfile, zipfile
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -174,39 +174,7 @@ def make(out):
     print('libreoffice.xlsx\nfixture.xlsx\ndde.xlsx')
 
 
-class Package:
-    def __init__(self, path):
-        self.zip = zipfile.ZipFile(path)
-        self.names = set(self.zip.namelist())
-        ct = ET.fromstring(self.zip.read('[Content_Types].xml'))
-        self.overrides = {e.get('PartName').lstrip('/'): e.get('ContentType') for e in ct
-                          if e.get('PartName')}
-
-    def read(self, name):
-        return self.zip.read(name)
-
-    def rels(self, part):
-        """id -> (type, part name or external target, external)"""
-        folder, file = posixpath.split(part)
-        name = posixpath.join(folder, '_rels', file + '.rels')
-        if name not in self.names:
-            return {}
-        out = {}
-        for r in ET.fromstring(self.read(name)):
-            target, external = r.get('Target'), r.get('TargetMode') == 'External'
-            if not external:
-                target = target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join(folder, target))
-            out[r.get('Id')] = (r.get('Type'), target, external)
-        return out
-
-    def workbook(self):
-        for typ, target, _ in self.rels('').values():
-            if typ.endswith('/officeDocument'):
-                return target
-        raise SystemExit('no workbook part')
-
-    def of_type(self, part, suffix):
-        return [t for typ, t, ext in self.rels(part).values() if typ.endswith(suffix) and not ext]
+Package = peers.Package
 
 
 def canon(node):

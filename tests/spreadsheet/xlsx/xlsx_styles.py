@@ -67,6 +67,11 @@ def make_openpyxl(path):
                                                         fill=PatternFill('lightGray', fgColor='FF00B050', bgColor='FFFFFF00')))
     ws['E2'].fill = GradientFill(degree=90, stop=('FF92D050', 'FF0070C0'))
     ws['E3'].fill = GradientFill(type='path', left=0.5, right=0.5, top=0.5, bottom=0.5, stop=('FFFFFFFF', 'FFC00000'))
+    # Numbers of 16 and 17 digits, as Excel writes tints.
+    from openpyxl.styles.fills import Stop
+    ws['E4'].fill = GradientFill(degree=33.333333333333336, stop=[
+        Stop(openpyxl.styles.colors.Color(theme=4, tint=0.39997558519241921), 0),
+        Stop('FF0070C0', 1 / 3), Stop('FFFFFFFF', 1)])
     # A table style of the workbook's own, from two more formats.
     ds = wb._differential_styles
     whole = ds.add(DifferentialStyle(border=Border(outline=True, left=Side(style='medium', color='FF1F4E78'))))
