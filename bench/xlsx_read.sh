@@ -3,6 +3,9 @@
 # mode) into CSV from the command line, side by side with openpyxl read-only
 # and the npm xlsx package doing the same. Reports wall time and peak memory.
 # Usage: bench/xlsx_read.sh [rows]   (default 1000000; RUNS=n runs per tool, best wall time kept)
+# The tools run in turns, pinned to the cores CORES (default 6,7). QUORLANE_BASE
+# names a second quorlane binary (an earlier build) run beside the first; its
+# output must be the same bytes.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
@@ -77,11 +80,19 @@ fi
 
 bench_runs=1
 
-bench_measure "quorlane xlsx->csv" "$exe" session="$work/read.qlx" logfile="$work/read.log"
-bench_measure "openpyxl read-only xlsx->csv" /usr/bin/python3 "$work/peer_openpyxl.py" "$work/data.xlsx" "$work/o.csv"
-if [ -n "$sheetjs" ]; then
-  bench_measure "sheetjs xlsx->csv" $sheetjs "$work/data.xlsx" "$work/s.csv" "$work"
+bench_add "quorlane xlsx->csv" "$exe" session="$work/read.qlx" logfile="$work/read.log"
+if [ -n "${QUORLANE_BASE:-}" ]; then
+  sed "s#^DestFile=.*#DestFile=$work/base.csv#" "$work/read.qlx" >"$work/base.qlx"
+  bench_add "quorlane (base) xlsx->csv" "$QUORLANE_BASE" session="$work/base.qlx" logfile="$work/base.log"
 fi
+bench_add "openpyxl read-only xlsx->csv" /usr/bin/python3 "$work/peer_openpyxl.py" "$work/data.xlsx" "$work/o.csv"
+if [ -n "$sheetjs" ]; then
+  bench_add "sheetjs xlsx->csv" $sheetjs "$work/data.xlsx" "$work/s.csv" "$work"
+fi
+bench_alternate
 
 bench_table "" none
 echo "quorlane rows written: $(($(wc -l <"$work/q.csv") - 1))"
+if [ -n "${QUORLANE_BASE:-}" ]; then
+  if cmp -s "$work/q.csv" "$work/base.csv"; then echo "output: same bytes as the base"; else echo "output: DIFFERS from the base"; fi
+fi

@@ -1,6 +1,12 @@
 #include "formats/excel/UDirectExcelObject.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UExcelReader.h"
@@ -8,6 +14,7 @@
 #include "framework/core/UConfigIni.h"
 #include "framework/core/UWorkProgress.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/model/ExcelMask.h"
 
 namespace {
 
@@ -20,8 +27,52 @@ struct TStreamStop {};
 
 bool HasValue(const TXLSEventCell& e) { return e.GetCellType() != xctNone && e.GetCellType() != xctBlank; }
 
+// A number's text as FormatCellNumber gives it, with the mask of each
+// number format read once rather than for every cell.
+class TNumberTexts {
+public:
+    explicit TNumberTexts(const TXc12Manager& manager) : FDate1904(manager.Date1904()) {}
+
+    QString Text(const TXc12XF* xf, double value) {
+        const TXc12NumberFormat* nf = xf ? xf->GetNumberFormat() : nullptr;
+        if (!nf)
+            return XLSGeneralNumber(value);
+        switch (nf->Index) {
+        case 14: return Mask(QStringLiteral("yyyy-mm-dd")).FormatNumber(value);
+        case 20: return Mask(QStringLiteral("hh:mm:ss")).FormatNumber(value);
+        case 22:
+            if (std::isfinite(value) && value == std::floor(value))
+                return Mask(QStringLiteral("yyyy-mm-dd")).FormatNumber(value);
+            return Mask(QStringLiteral("yyyy-mm-dd hh:mm:ss")).FormatNumber(value);
+        default: break;
+        }
+        auto it = FByFormat.find(nf);
+        if (it == FByFormat.end()) {
+            const QString code = nf->GetFormatCode();
+            const bool general = code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+            it = FByFormat.emplace(nf, general ? nullptr : &Mask(code)).first;
+        }
+        return it->second ? it->second->FormatNumber(value) : XLSGeneralNumber(value);
+    }
+
+private:
+    TExcelMask& Mask(const QString& code) {
+        std::unique_ptr<TExcelMask>& mask = FMasks[code];
+        if (!mask) {
+            mask = std::make_unique<TExcelMask>();
+            mask->SetDate1904(FDate1904);
+            mask->SetMask(code);
+        }
+        return *mask;
+    }
+
+    bool FDate1904;
+    std::unordered_map<const TXc12NumberFormat*, TExcelMask*> FByFormat;
+    std::map<QString, std::unique_ptr<TExcelMask>> FMasks;
+};
+
 // The cell as the cell store's formatted text would show it.
-TDirectExcelObject::TCell TakeCell(const TXc12Manager& manager, const TXLSEventCell& e) {
+TDirectExcelObject::TCell TakeCell(TNumberTexts& numbers, const TXLSEventCell& e) {
     TDirectExcelObject::TCell c;
     switch (e.GetCellType()) {
     case xctBoolean:
@@ -33,7 +84,7 @@ TDirectExcelObject::TCell TakeCell(const TXc12Manager& manager, const TXLSEventC
     case xctFloatFormula:
         c.Kind = TDirectExcelObject::TCell::ckNumber;
         c.Number = e.GetFloat();
-        c.Text = FormatCellNumber(manager, e.Style, c.Number);
+        c.Text = numbers.Text(e.Style, c.Number);
         break;
     case xctError:
     case xctErrorFormula:
@@ -65,6 +116,22 @@ TDirectExcelObject::TDirectExcelObject() = default;
 
 TDirectExcelObject::~TDirectExcelObject() { StopStream(); }
 
+namespace {
+// The file's path, size and times: a file rewritten since changes them.
+QString StampOf(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return {};
+    return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
+           QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+           QString::number(info.metadataChangeTime().toMSecsSinceEpoch());
+}
+}  // namespace
+
+bool TDirectExcelObject::Holds(const QString& fileName) const {
+    return FBook && !FAllNames.isEmpty() && !FStamp.isEmpty() && StampOf(fileName) == FStamp;
+}
+
 bool TDirectExcelObject::Enabled(const QString& setting, bool xlsx) {
     const QString v = setting.trimmed();
     if (v == QLatin1String("0"))
@@ -80,10 +147,16 @@ bool TDirectExcelObject::EnabledFor(bool xlsx) {
 
 void TDirectExcelObject::Open() {
     StopStream();
+    FBook.reset();
+    FStamp.clear();
+    ++FOpens;
+    const QString stamp = StampOf(FFileName);
     FAllNames.clear();
     FSheets.clear();
     FLogged.clear();
-    TXLSComponent5 component;
+    auto book = std::make_unique<TXLSComponent5>();
+    TXLSComponent5& component = *book;
+    component.KeepOpen = true;
     bool ordered = true;
     QString unordered;
     // A declared extent is believed only where a wrong one could not hide
@@ -134,7 +207,8 @@ void TDirectExcelObject::Open() {
             if (e.Row == 0) {
                 while (sheet->First.size() <= e.Col)
                     sheet->First.append(QString());
-                sheet->First[e.Col] = PlainText(TakeCell(component.Manager(), e));
+                TNumberTexts numbers(component.Manager());
+                sheet->First[e.Col] = PlainText(TakeCell(numbers, e));
             }
             if (sheet->DeclaredRow < 0)
                 return;
@@ -154,6 +228,8 @@ void TDirectExcelObject::Open() {
             }
         });
         component.Read();
+        component.SetOnReadCell(nullptr);
+        component.OnReadProgress = nullptr;
         for (TSheetInfo& info : FSheets)
             if (info.Declared) {
                 info.LastRow = info.DeclaredRow;
@@ -174,6 +250,8 @@ void TDirectExcelObject::Open() {
     }
     for (int i = 0; i < component.GetCount(); ++i)
         FAllNames.append(component.Items(i).Name());
+    FBook = std::move(book);
+    FStamp = stamp;
 }
 
 void TDirectExcelObject::ListSheets() { FSheetNames.append(FAllNames); }
@@ -197,6 +275,8 @@ qint64 TDirectExcelObject::StoredCellCount(const QString& sheetName) const {
         return -1;
     return FSheets.value(sheetName).Cells;
 }
+
+bool TDirectExcelObject::RowCountDeclared() { return FSheets.value(GetCurrentSheetName()).Declared; }
 
 bool TDirectExcelObject::EndsBefore(int row) {
     const auto it = FSheets.constFind(GetCurrentSheetName());
@@ -254,7 +334,7 @@ const TDirectExcelObject::TCell* TDirectExcelObject::Find(int row, int column) {
 
 bool TDirectExcelObject::NextRow() {
     if (FBatchPos < FBatch.size()) {
-        FRow = std::move(FBatch[FBatchPos++]);
+        std::swap(FRow, FBatch[FBatchPos++]);  // the batch takes back the row before
         return true;
     }
     if (FStreamEnded)
@@ -278,6 +358,9 @@ bool TDirectExcelObject::NextRow() {
         }
         return false;
     }
+    // The batch used up goes back to the stream, whose next rows reuse its room.
+    if (FSpare.size() < QueuedBatches && !FBatch.empty())
+        FSpare.push_back(std::move(FBatch));
     FBatch = std::move(FQueue.front());
     FQueue.pop_front();
     lock.unlock();
@@ -305,12 +388,14 @@ void TDirectExcelObject::StartStream() {
     if (info.Declared) {
         check.LastRow = info.LastRow;
         check.LastCol = info.LastCol;
+        check.MaxEmpty = TExcelReader::MaxEmptyCells();
     }
     FRow = {};
     FBatch.clear();
     FBatchPos = 0;
     FAsked = -1;
     FQueue.clear();
+    FSpare.clear();
     FWarnings.clear();
     FStop = false;
     FFinished = false;
@@ -333,6 +418,7 @@ void TDirectExcelObject::StopStream() {
         FThread.join();
     }
     FQueue.clear();
+    FSpare.clear();
     FBatch.clear();
     FBatchPos = 0;
     FRow = {};
@@ -348,8 +434,28 @@ void TDirectExcelObject::StopStream() {
 void TDirectExcelObject::RunStream(QString fileName, QString password, int sheetIndex, TStreamCheck check) {
     std::vector<TRow> batch;
     batch.reserve(BatchRows);
+    // Rows of batches handed back, whose cells' room the next rows reuse.
+    std::vector<TRow> spare;
+    const auto newRow = [&](int at) {
+        if (spare.empty()) {
+            std::lock_guard lock(FLock);
+            if (!FSpare.empty()) {
+                spare = std::move(FSpare.back());
+                FSpare.pop_back();
+            }
+        }
+        TRow r;
+        if (!spare.empty()) {
+            r = std::move(spare.back());
+            spare.pop_back();
+            r.Cells.clear();
+        }
+        r.Row = at;
+        return r;
+    };
     TRow row;
     bool seen = false, pastFirst = false;
+    qint64 values = 0;
     int handed = -1;
     const bool declared = check.LastRow >= 0;
     const auto fail = [&](const QString& text) {
@@ -398,14 +504,21 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
     };
     std::exception_ptr error;
     try {
-        TXLSComponent5 component;
-        component.SetFilename(fileName);
-        component.Password = password;
+        // The .xlsx package Open read is still open; an .xls is read anew.
+        std::unique_ptr<TXLSComponent5> own;
+        const bool held = FBook && FBook->Version() == xvExcel2007;
+        if (!held) {
+            own = std::make_unique<TXLSComponent5>();
+            own->SetFilename(fileName);
+            own->Password = password;
+        }
+        TXLSComponent5& component = held ? *FBook : *own;
         component.OnWarning = [this](int, const QString& text) {
             std::lock_guard lock(FLock);
             FWarnings.push_back(text);
         };
         component.SetDirectRead(true);
+        std::optional<TNumberTexts> numbers;
         component.SetOnReadCell([&](TXLSEventCell& e) {
             if (e.SheetIndex != sheetIndex) {
                 if (seen)
@@ -415,28 +528,45 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
             }
             if (!HasValue(e))
                 return;
+            if (!seen)
+                numbers.emplace(component.Manager());
             seen = true;
             if (declared) {
-                if (e.Row > check.LastRow || e.Col > check.LastCol)
-                    fail(QStringLiteral(
-                             "cell %1 holds a value beyond the last row and column (%2) its dimension declares")
+                if (e.Col > check.LastCol)
+                    fail(QStringLiteral("cell %1 holds a value beyond the last column (%2) its dimension declares")
                              .arg(ColRowToRefStr(e.Col, e.Row), ColRowToRefStr(check.LastCol, check.LastRow)));
                 if (e.Row == 0 && pastFirst)
                     fail(QStringLiteral("its first row stands after later rows in the file"));
                 pastFirst = pastFirst || e.Row > 0;
+                // Rows past the declared ones are read on, as long as the
+                // empty cells they add stay within the source's limit.
+                if (e.Row > check.LastRow && e.Row != row.Row) {
+                    const qint64 empty = (qint64(e.Row) + 1) * (check.LastCol + 1) - values - 1;
+                    if (empty > check.MaxEmpty)
+                        throw Exception(QStringLiteral("rows up to %1 would add %2 empty cells, more than the limit "
+                                                       "MaxEmptyCells=%3 ([Excel] in config.ini)")
+                                            .arg(e.Row + 1)
+                                            .arg(empty)
+                                            .arg(check.MaxEmpty));
+                }
+                ++values;
             }
             if (e.Row != row.Row) {
                 hand(false);
-                row.Row = e.Row;
+                row = newRow(e.Row);
             }
             if (row.Cells.size() <= size_t(e.Col))
                 row.Cells.resize(size_t(e.Col) + 1);
-            row.Cells[size_t(e.Col)] = TakeCell(component.Manager(), e);
+            row.Cells[size_t(e.Col)] = TakeCell(*numbers, e);
         });
         try {
-            component.Read();
+            if (held)
+                component.ReadSheetAgain(sheetIndex);
+            else
+                component.Read();
         } catch (const TStreamStop&) {
         }
+        component.SetOnReadCell(nullptr);
         try {
             hand(true);
         } catch (const Exception& e) {

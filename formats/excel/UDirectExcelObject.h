@@ -11,21 +11,25 @@
 
 #include "framework/engine/UExcelObject.h"
 
+class TXLSComponent5;
+
 // Workbook access that keeps no sheet's cells. Open reads the workbook
 // through the workbook component's direct read for each sheet's first row and
 // extent: an .xlsx sheet declares its extent in its dimension element, and
 // only its first rows are read then; a sheet without one (and every .xls
 // sheet) is read whole to count it. The current sheet's cells are then read
-// on a thread of their own and handed over in row order, a few rows at a time.
-// Only the shared strings, styles and the file's bytes stay in memory. Rows are
+// on a thread of their own and handed over in row order, a few rows at a time:
+// an .xlsx from the package Open left open, an .xls read anew. Only the shared
+// strings, styles and the file's bytes stay in memory. Rows are
 // asked in ascending order; asking an earlier row reads the sheet again.
 // An extent is believed when the sheet's first row with values reaches its
 // declared last column. Open raises when a counted sheet's rows stand out of
 // order in the file (the cell store then reads it). A declared sheet is
 // checked as it streams: rows out of order within a few hundred are put in
-// order, rows past the last value are not read, and a value outside the
-// declared extent or rows further out of order fail the read naming the
-// sheet, as the header already given would be wrong.
+// order, rows past the last value are not read, rows past the declared ones
+// are read on; a value right of the declared extent or rows further out of
+// order fail the read naming the sheet, as the header already given would be
+// wrong.
 class TDirectExcelObject : public TExcelObject {
     QUORLANE_CLASS(TDirectExcelObject)
 public:
@@ -41,6 +45,7 @@ public:
     void Reopen() override { StopStream(); }
     void Close() override { StopStream(); }
     bool EndsBefore(int row) override;
+    bool RowCountDeclared() override;
     QVariant CellVariant(int row, int column) override;
     QString CellText(int row, int column) override;
     QString CellValue(int row, int column) override;
@@ -50,7 +55,12 @@ public:
     QString Password;
     std::function<bool(const QString& fileName, QString& password)> OnPassword;
 
-    // How many times the cells of a sheet have been read on the stream thread.
+    // Whether the workbook opened last is this file, unchanged since: its
+    // sheet tables and open package serve another read without opening it again.
+    bool Holds(const QString& fileName) const;
+    // How many times a workbook has been opened, and how many times the cells
+    // of a sheet have been read on the stream thread.
+    int Opens() const { return FOpens; }
     int Streams() const { return FStreams; }
     // Whether a sheet of this workbook is read so: [Excel] DirectRead of
     // config.ini, 1 always, 0 never; otherwise (the default) every .xlsx. An
@@ -87,6 +97,7 @@ private:
     struct TStreamCheck {
         QString Sheet;
         int LastRow = -1, LastCol = -1;  // -1: the sheet was counted
+        qint64 MaxEmpty = 0;             // the empty cells rows past LastRow may add
     };
     const TCell* Find(int row, int column);
     void MoveTo(int row);
@@ -97,6 +108,11 @@ private:
     void LogWarnings(const std::vector<QString>& warnings);
 
     QString FOpenedWith;                 // the password the workbook opened with
+    // The workbook Open read, held open for the streams of an .xlsx, and
+    // what the file was like then.
+    std::unique_ptr<TXLSComponent5> FBook;
+    QString FStamp;
+    int FOpens = 0;
     QStringList FAllNames;               // every sheet of the component, in order
     QHash<QString, TSheetInfo> FSheets;  // by name, sheets with values only
 
@@ -115,6 +131,7 @@ private:
     std::mutex FLock;
     std::condition_variable FChanged;
     std::deque<std::vector<TRow>> FQueue;
+    std::vector<std::vector<TRow>> FSpare;  // batches used up, for their room
     bool FStop = false;
     bool FFinished = false;
     std::exception_ptr FError;

@@ -182,14 +182,16 @@ void TExcelReader::MoveOn() {
 }
 
 // Sheets narrower than the first are read too: their missing cells are empty.
-// One sheet whose row count was declared, not counted, may end sooner; it is
-// asked at its end too, so a value past the declared rows is not lost unseen.
+// One sheet whose row count was declared, not counted, is read until its
+// stream ends, sooner or later than the declared rows.
 bool TExcelReader::HasMore() {
     if (FAllSheets)
         return RowIndex < FDataRows;
     const bool ends = FExcel->EndsBefore(RowIndex + 1 + HeaderOffset());
-    return RowIndex < FDataRows && !ends;
+    return !ends && (RowIndex < FDataRows || FExcel->RowCountDeclared());
 }
+
+bool TExcelReader::IsTotalEstimated() { return !FAllSheets && FExcel && FExcel->RowCountDeclared(); }
 
 void TExcelReader::Next() {
     MoveOn();
@@ -288,6 +290,12 @@ void TAdaptiveExcelReader::OpenForRecords(const QString& fileName) {
         file.open(QIODevice::ReadOnly) ? SniffWorkbookFile(file) : TWorkbookFileKind::wfkUnknown;
     if ((kind == TWorkbookFileKind::wfkXls || kind == TWorkbookFileKind::wfkXlsx) &&
         TDirectExcelObject::EnabledFor(kind == TWorkbookFileKind::wfkXlsx)) {
+        // Opened already for this reader (the sample, the count, the read):
+        // its sheet tables and open package serve again.
+        if (FDirect->Holds(fileName)) {
+            FExcel = FDirect.get();
+            return;
+        }
         try {
             FDirect->OpenFile(fileName);
             if (!FDirect->SheetNames().isEmpty()) {

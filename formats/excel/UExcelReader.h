@@ -23,6 +23,7 @@ public:
     void Close() override;
     void GotoIndex(int index) override;
     bool HasMore() override;
+    bool IsTotalEstimated() override;
     void Next() override;
     int GetTotalRows() override { return FDataRows; }
     QString GetDescriptionText() override;

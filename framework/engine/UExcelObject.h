@@ -54,6 +54,9 @@ public:
         Q_UNUSED(row);
         return false;
     }
+    // True when the current sheet's row count is the one its file declares:
+    // the sheet may hold rows past it, read until EndsBefore says it ends.
+    virtual bool RowCountDeclared() { return false; }
     // The cells holding a value in a listed sheet; -1 where the access can not tell.
     virtual qint64 StoredCellCount(const QString& sheetName) const {
         Q_UNUSED(sheetName);

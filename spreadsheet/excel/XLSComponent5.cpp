@@ -127,23 +127,35 @@ void TXLSComponent5::LoadFromBytes(const QByteArray& bytes) {
 }
 
 void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes) {
+    FOpenXlsx.reset();
     FBiff.reset();
     FManager.SetVersion(xvExcel2007);
     Clear(0);
     FManager.BeginRead();
     // Its warnings go through the manager's error manager.
-    TXLSReadXLSX reader(FManager);
+    auto reader = std::make_unique<TXLSReadXLSX>(FManager);
+    const bool keep = KeepOpen && FManager.DirectRead;
     try {
-        reader.Read(bytes, Filename().isEmpty() ? QStringLiteral("workbook") : Filename());
+        reader->Read(bytes, Filename().isEmpty() ? QStringLiteral("workbook") : Filename(), keep);
     } catch (...) {
         FManager.AfterRead();
         BuildSheetList();
         throw;
     }
+    if (keep)
+        FOpenXlsx = std::move(reader);
     AfterLoad();
 }
 
+bool TXLSComponent5::ReadSheetAgain(int sheetIndex) {
+    if (!FOpenXlsx || !FManager.DirectRead)
+        return false;
+    FOpenXlsx->ReadSheetCells(sheetIndex);
+    return true;
+}
+
 void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate) {
+    FOpenXlsx.reset();
     FManager.SetVersion(xvExcel97);
     Clear(0);
     FManager.BeginRead();

@@ -34,6 +34,7 @@ struct TXLSModelHolder {
 };
 
 class TXLSComponent5;
+class TXLSReadXLSX;
 
 // A value handed to or returned from a worksheet function.
 struct TFormulaValue {
@@ -93,6 +94,12 @@ public:
     void SetOnUserFunction(TUserFunctionEvent event) { FOnUserFunction = std::move(event); }
 
     void Read() { LoadFromFile(Filename()); }
+    // With DirectRead and KeepOpen set, an .xlsx workbook stays open after a
+    // read: ReadSheetAgain hands the cells of the sheet of that index to
+    // OnReadCell once more without opening the file or reading its styles and
+    // shared strings again. False when no workbook is held open (an .xls).
+    bool KeepOpen = false;
+    bool ReadSheetAgain(int sheetIndex);
     void Write() { SaveToFile(Filename()); }
     void LoadFromFile(const QString& fileName);
     void LoadFromBytes(const QByteArray& bytes);
@@ -137,4 +144,5 @@ private:
 
     TXLSProgressEvent FOnProgress;
     TUserFunctionEvent FOnUserFunction;
+    std::unique_ptr<TXLSReadXLSX> FOpenXlsx;  // the package KeepOpen holds
 };

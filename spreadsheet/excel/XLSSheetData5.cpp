@@ -38,6 +38,79 @@ bool SameAsciiCase(const QString& a, const QString& b) {
 // The general number text: at most 15 significant digits without trailing
 // zeros; below 0.00001 or from 1E15 on an exponent without "+" or leading
 // zeros (1E20, 1.5E-7).
+//
+// The shortest text that reads back as the value is found first: when it has
+// no more digits than the rounding keeps, they are the digits the rounding
+// gives (the value lies far closer to it than half a unit of the last kept
+// digit), so only longer values take the exact, slower rounding.
+bool ShortGeneralNumber(double value, double mag, QString& out) {
+    if (mag < std::numeric_limits<double>::min())
+        return false;  // subnormal: too few bits for the bound
+    char s[32];
+    const auto r = std::to_chars(s, s + sizeof s, mag, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return false;
+    char digits[20];
+    int k = 0;
+    const char* p = s;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') {
+            if (k == 17)
+                return false;
+            digits[k++] = *p;
+        }
+    if (p == r.ptr || k > 15)
+        return false;
+    // The exponent: "e", a sign, two or three digits (not NUL-terminated).
+    int exp = 0;
+    const char* ep = p + 1;
+    const bool negative = ep < r.ptr && *ep == '-';
+    if (ep < r.ptr && (*ep == '-' || *ep == '+'))
+        ++ep;
+    if (std::from_chars(ep, r.ptr, exp).ptr != r.ptr)
+        return false;
+    if (negative)
+        exp = -exp;
+    char buf[48];
+    int n = 0;
+    if (value < 0)
+        buf[n++] = '-';
+    if (mag < 1e-5 || mag >= 1e15) {
+        buf[n++] = digits[0];
+        if (k > 1) {
+            buf[n++] = '.';
+            for (int i = 1; i < k; ++i)
+                buf[n++] = digits[i];
+        }
+        buf[n++] = 'E';
+        const auto e = std::to_chars(buf + n, buf + sizeof buf, exp);
+        out = QString::fromLatin1(buf, int(e.ptr - buf));
+        return true;
+    }
+    const int intDigits = int(std::floor(std::log10(mag))) + 1;
+    const int decimals = std::max(0, k - 1 - exp);
+    if (decimals > std::max(0, 15 - intDigits))
+        return false;
+    if (exp < 0) {
+        buf[n++] = '0';
+        buf[n++] = '.';
+        for (int i = 0; i < -exp - 1; ++i)
+            buf[n++] = '0';
+        for (int i = 0; i < k; ++i)
+            buf[n++] = digits[i];
+    } else {
+        for (int i = 0; i <= exp; ++i)
+            buf[n++] = i < k ? digits[i] : '0';
+        if (k > exp + 1) {
+            buf[n++] = '.';
+            for (int i = exp + 1; i < k; ++i)
+                buf[n++] = digits[i];
+        }
+    }
+    out = QString::fromLatin1(buf, n);
+    return true;
+}
+
 QString GeneralNumber(double value) {
     if (!std::isfinite(value))
         return CellErrorToErrorText(errNum);
@@ -45,6 +118,9 @@ QString GeneralNumber(double value) {
         return QStringLiteral("0");
     char buf[400];
     const double mag = std::fabs(value);
+    QString shortText;
+    if (ShortGeneralNumber(value, mag, shortText))
+        return shortText;
     auto trim = [](std::string t) {
         if (t.find('.') != std::string::npos) {
             while (!t.empty() && t.back() == '0')

@@ -133,7 +133,7 @@ void TXLSReadXLSX::Warn(int code, const QString& text) {
         FManager.Warning(text, code);
 }
 
-void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName) {
+void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName, bool keepOpen) {
     FPackage->OnWarning = [this](const QString& text) { Warn(xrwPackage, text); };
     FPackage->OnParserWarning = [this](const QString& text) { Warn(xrwParser, text); };
     // The manager counts the share read in millionths.
@@ -141,7 +141,11 @@ void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName) {
     FPackage->OnProgress = [this](double done) { FManager.Progress(int(done * ProgressSteps)); };
     struct TCloser {
         TXLSXPackageReader& P;
-        ~TCloser() { P.Close(); }
+        bool Keep = false;
+        ~TCloser() {
+            if (!Keep)
+                P.Close();
+        }
     } closer{*FPackage};
     FManager.BeginProgress(xptReadFile, ProgressSteps);
     FPackage->Open(bytes, displayName);
@@ -160,6 +164,55 @@ void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName) {
         image->Data = data;
     });
     FManager.EndProgress();
+    FPackage->OnProgress = nullptr;
+    closer.Keep = keepOpen;
+}
+
+void TXLSReadXLSX::ReadSheetCells(int sheetIndex) {
+    TXc12DataWorksheets& sheets = FManager.Worksheets();
+    FSheet = nullptr;
+    for (int i = 0; i < sheets.Count() && !FSheet; ++i)
+        if (sheets.GetItems(i)->Index == sheetIndex)
+            FSheet = sheets.GetItems(i);
+    if (!FSheet || FSheet->IsChartsheet || FSheet->IsDialogsheet) {
+        FSheet = nullptr;
+        return;
+    }
+    struct TReset {
+        TXLSReadXLSX& R;
+        ~TReset() { R.FSheet = nullptr; }
+    } reset{*this};
+    FSharedFormulas.clear();
+    FFormulaAreas.clear();
+    FBadStyles = 0;
+    TXLSXSheetEvents ev;
+    DirectCellEvents(ev);
+    try {
+        FPackage->ReadWorksheet(FSheet->RelId, ev);
+    } catch (const TSkipSheet&) {
+        FManager.EventCell().SkipSheet = false;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
+    }
+}
+
+void TXLSReadXLSX::DirectCellEvents(TXLSXSheetEvents& ev) {
+    TXLSEventCell& event = FManager.EventCell();
+    ev.OnCell = [this, &event](const TXLSXReadCell& c) {
+        ReadCellEvent(c);
+        if (event.SkipSheet)
+            throw TSkipSheet();
+    };
+    ev.OnFirstCell = [&event](const TXLSXReadArea& a) {
+        event.DeclaredLastRow = a.Row2;
+        event.DeclaredLastCol = a.Col2;
+    };
+    event.SheetIndex = FSheet->Index;
+    event.SheetName = FSheet->Name;
+    event.DeclaredLastRow = event.DeclaredLastCol = -1;
+    event.SkipSheet = false;
 }
 
 void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s) {
@@ -473,20 +526,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
         FBadStyles = 0;
         TXLSXSheetEvents ev;
         if (FManager.DirectRead) {
-            TXLSEventCell& event = FManager.EventCell();
-            ev.OnCell = [this, &event](const TXLSXReadCell& c) {
-                ReadCellEvent(c);
-                if (event.SkipSheet)
-                    throw TSkipSheet();
-            };
-            ev.OnFirstCell = [&event](const TXLSXReadArea& a) {
-                event.DeclaredLastRow = a.Row2;
-                event.DeclaredLastCol = a.Col2;
-            };
-            event.SheetIndex = FSheet->Index;
-            event.SheetName = FSheet->Name;
-            event.DeclaredLastRow = event.DeclaredLastCol = -1;
-            event.SkipSheet = false;
+            DirectCellEvents(ev);
         } else {
             ev.OnCell = [this](const TXLSXReadCell& c) { ReadCell(c); };
         }
@@ -588,6 +628,23 @@ int TXLSReadXLSX::CellXF(uint32_t s) {
 // Locale-free; text that is no number gives 0, a number beyond the doubles
 // the largest double of its sign, one too small to tell from 0 gives 0.
 double TXLSReadXLSX::Number(const QString& text) const {
+    // The usual short value is read from a copy on the stack; a character
+    // beyond ASCII is no part of a number, as '?' is not.
+    char small[64];
+    const QStringView t = QStringView(text).trimmed();
+    if (t.size() < qsizetype(sizeof small)) {
+        qsizetype n = 0;
+        for (const QChar ch : t)
+            small[n++] = ch.unicode() < 0x80 ? char(ch.unicode()) : '?';
+        const char* begin = small;
+        const char* end = small + n;
+        if (begin != end && *begin == '+')
+            ++begin;
+        double v = 0;
+        const auto [ptr, ec] = std::from_chars(begin, end, v);
+        if (ec == std::errc() && ptr == end)
+            return std::isfinite(v) ? v : 0.0;
+    }
     QByteArray s = text.trimmed().toLatin1();
     if (s.startsWith('+'))
         s.remove(0, 1);
@@ -728,6 +785,11 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
     }
     switch (c.Type) {
     case 0: {
+        if (c.Value.size() == 1) {
+            const char16_t v = c.Value[0].unicode();
+            e.SetBoolean(v == u'1' || v == u't' || v == u'T');
+            break;
+        }
         const QString v = c.Value.trimmed().toLower();
         e.SetBoolean(v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("t"));
         break;
@@ -750,7 +812,7 @@ void TXLSReadXLSX::ReadCellEvent(const TXLSXReadCell& c) {
     }
     case 4: {
         bool ok = false;
-        const int index = c.Value.trimmed().toInt(&ok);
+        const int index = QStringView(c.Value).trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= FManager.SST().Count() || !FManager.SST().GetItems(index))
             BadSharedString(c);
         if (FSharedTexts.size() <= size_t(index))

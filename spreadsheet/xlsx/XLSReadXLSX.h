@@ -18,6 +18,7 @@ struct TXLSXReadCell;
 struct TXLSXReadFont;
 struct TXLSXReadColor;
 struct TXLSXReadXF;
+struct TXLSXSheetEvents;
 class TXLSXPackageReader;
 
 // One shared formula of the sheet being read: its master cell, the area it
@@ -58,8 +59,12 @@ public:
     TXLSReadXLSX& operator=(const TXLSReadXLSX&) = delete;
 
     // Reads the whole package; the model is expected empty. Failures raise
-    // Exception naming the file and the part.
-    void Read(const QByteArray& bytes, const QString& displayName);
+    // Exception naming the file and the part. With keepOpen the package stays
+    // open for ReadSheetCells.
+    void Read(const QByteArray& bytes, const QString& displayName, bool keepOpen = false);
+    // Direct read of a package Read kept open: hands the cells of the worksheet
+    // of that sheet index to the manager's read-cell event once more.
+    void ReadSheetCells(int sheetIndex);
 
     // Warnings with their codes; unset, they go to the manager's error manager.
     std::function<void(int code, const QString& text)> OnWarning;
@@ -82,6 +87,8 @@ private:
     void ReadDxfs(const TXLSXReadStyles& styles);
     void ReadString(const TXLSXReadString& s);
     void ReadSheets(const QString& displayName);
+    // The direct read's events of the current sheet's cells.
+    void DirectCellEvents(TXLSXSheetEvents& ev);
     void ReadCell(const TXLSXReadCell& c);
     // Moves the filter, sort, rule, validation, table and comment elements and
     // parts kept with the sheet into its holders.

@@ -196,6 +196,46 @@ TEST(ExcelDirectSourceStream, GoingBackAndStoppingEarly) {
     EXPECT_EQ(left.CellValue(3, 1), QStringLiteral("2"));
 }
 
+// A reader opened again and again on one file (the sample, the count, the
+// read) opens the workbook once and streams the sheet from the package held
+// open; the same file rewritten is opened again.
+TEST(ExcelDirectSourceStream, OneOpenServesEveryReadOfTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.xlsx"));
+    ASSERT_TRUE(QFile::copy(Case("openpyxl-big.xlsx"), path));
+    TAdaptiveExcelReader reader;
+    reader.InitFile(path);
+    reader.SetSheetName(QStringLiteral("Big"));
+    reader.SetHeader(true);
+    QList<QStringList> first;
+    for (int pass = 0; pass < 3; ++pass) {
+        reader.Open();
+        ASSERT_TRUE(reader.ReadsDirect());
+        QList<QStringList> rows;
+        while (reader.HasMore()) {
+            reader.Next();
+            rows.append({reader.ColumnValueNoFileName(0), reader.ColumnValueNoFileName(2)});
+        }
+        reader.Close();
+        if (pass == 0)
+            first = rows;
+        EXPECT_EQ(rows, first) << pass;
+    }
+    EXPECT_EQ(first.size(), 3000);
+    auto* direct = dynamic_cast<TDirectExcelObject*>(reader.ExcelObject());
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->Opens(), 1);
+    EXPECT_EQ(direct->Streams(), 3);
+    // Rewritten with other content (its size changes): opened again.
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(Case("openpyxl-one.xlsx"), path));
+    EXPECT_FALSE(direct->Holds(path));
+    reader.SetSheetName(QStringLiteral("Data"));
+    reader.Open();
+    EXPECT_EQ(direct->Opens(), 2);
+    reader.Close();
+}
+
 // Rows out of order in the file: the direct access refuses the workbook
 // naming the sheet, and the source reads it through the cell store, in row order.
 TEST(ExcelDirectSourceStream, RowsOutOfOrderGoThroughTheCellStore) {
@@ -218,18 +258,17 @@ TEST(ExcelDirectSourceStream, RowsOutOfOrderGoThroughTheCellStore) {
 // A sheet whose dimension element does not match its values: where the
 // first rows show it (too narrow, or wider than the first row), or it is
 // missing, the sheet is counted and read as the cell store reads it; a
-// declared extent longer than the values ends where they end, and rows a
-// little out of order are put in order; a value found outside it and rows far
-// out of order fail the read naming the file, the sheet and the place, and
-// the cell store still reads the workbook.
+// declared extent longer or shorter than the values ends where they end, and
+// rows a little out of order are put in order; rows far out of order fail the
+// read naming the file, the sheet and the place, and the cell store still
+// reads the workbook.
 TEST(ExcelDirectSourceStream, DeclaredExtentCheckedAsTheSheetStreams) {
     struct TCase {
         const char* File;
         const char* Failure;  // empty: read as the cell store reads it
-    } cases[] = {
-        {"dim-narrow.xlsx", ""}, {"dim-none.xlsx", ""},
-        {"dim-long.xlsx", ""},   {"dim-short.xlsx", "cell A2001 holds a value beyond the last row and column (D2000)"},
-        {"dim-wide.xlsx", ""},   {"dim-far.xlsx", "row 2 stands in the file after rows already read"}};
+    } cases[] = {{"dim-narrow.xlsx", ""}, {"dim-none.xlsx", ""},
+                 {"dim-long.xlsx", ""},   {"dim-short.xlsx", ""},
+                 {"dim-wide.xlsx", ""},   {"dim-far.xlsx", "row 2 stands in the file after rows already read"}};
     for (const TCase& c : cases) {
         const QString path = Case(c.File);
         TRecords stored;
@@ -255,6 +294,63 @@ TEST(ExcelDirectSourceStream, DeclaredExtentCheckedAsTheSheetStreams) {
             EXPECT_TRUE(m.contains(QString::fromLatin1(c.Failure))) << m.toStdString();
             EXPECT_TRUE(m.contains(QStringLiteral("DirectRead=0"))) << m.toStdString();
         }
+    }
+}
+
+// A hand-written sheet declaring A1:C2 that holds five rows is read whole,
+// as the cell store reads it, though only its declared rows were counted. A
+// value right of the declared columns would have no column in the header
+// already given, and fails naming the cell; rows far past the declared ones
+// are held to the empty-cell limit as a counted sheet is.
+TEST(ExcelDirectSourceStream, RowsPastTheDeclaredOnesAreRead) {
+    const QString five = Case("short-five.xlsx");
+    TDirectExcelObject declared;
+    declared.OpenFile(five);
+    EXPECT_EQ(declared.GetCurrentRowCount(), 2);
+    EXPECT_TRUE(declared.RowCountDeclared());
+    const QList<QStringList> expected = {
+        {QStringLiteral("1"), QStringLiteral("Zürich, \"old\""), QStringLiteral("0.1")},
+        {QStringLiteral("2"), QStringLiteral("inline"), QStringLiteral("1E20")},
+        {QStringLiteral("3"), QString(), QStringLiteral("TRUE")},
+        {QStringLiteral("4"), QStringLiteral("Zürich, \"old\""), QStringLiteral("-2.5E-7")}};
+    for (const char* file : {"short-five.xlsx", "short-gap.xlsx", "short-wide.xlsx"})
+        for (const bool header : {true, false}) {
+            SCOPED_TRACE(std::string(file) + (header ? " header" : ""));
+            const QString path = Case(file);
+            TRecords stored;
+            {
+                TConfigScope off("[Excel]\nDirectRead=0\n");
+                stored = ReadSheet(path, QStringLiteral("Five"), header);
+            }
+            if (QLatin1String(file) == QLatin1String("short-five.xlsx"))
+                EXPECT_EQ(stored.Rows.mid(header ? 0 : 1), expected);
+            if (QLatin1String(file) == QLatin1String("short-wide.xlsx")) {
+                ASSERT_EQ(stored.Rows.value(header ? 2 : 3).size(), 4);
+                try {
+                    ReadSheet(path, QStringLiteral("Five"), header);
+                    ADD_FAILURE() << "read";
+                } catch (const Exception& e) {
+                    const QString m = e.Message();
+                    EXPECT_TRUE(m.contains(path)) << m.toStdString();
+                    EXPECT_TRUE(m.contains(QStringLiteral("\"Five\""))) << m.toStdString();
+                    EXPECT_TRUE(m.contains(QStringLiteral("cell D4 holds a value beyond the last column (C2)")))
+                        << m.toStdString();
+                }
+                continue;
+            }
+            const TRecords direct = ReadSheet(path, QStringLiteral("Five"), header);
+            EXPECT_TRUE(direct.Direct);
+            EXPECT_EQ(direct.Names, stored.Names);
+            EXPECT_EQ(direct.Rows, stored.Rows);
+        }
+    TConfigScope limit("[Excel]\nDirectRead=1\nMaxEmptyCells=1000\n");
+    try {
+        ReadSheet(Case("short-gap.xlsx"), QStringLiteral("Five"), true);
+        ADD_FAILURE() << "read";
+    } catch (const Exception& e) {
+        const QString m = e.Message();
+        EXPECT_TRUE(m.contains(QStringLiteral("\"Five\""))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("MaxEmptyCells=1000"))) << m.toStdString();
     }
 }
 

@@ -14,6 +14,8 @@ make OUT   writes into OUT:
   unordered.xlsx       openpyxl-one.xlsx with its third row before its second
   dim-*.xlsx           openpyxl-big.xlsx with its first sheet's dimension
                        element or rows changed (see make_declared)
+  short-*.xlsx         written by hand: a sheet "Five" whose dimension says
+                       A1:C2 while it holds more rows (see make_short)
   encrypted.xls        openpyxl-one.xlsx saved by LibreOffice with the password
                        "Secret 1" (its .xlsx export takes no password this way)
 """
@@ -159,6 +161,76 @@ def make_declared(out):
         rewrite_sheet1(big, os.path.join(out, name), change)
 
 
+SHORT_PARTS = {
+    '[Content_Types].xml':
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/xl/workbook.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+        '<Override PartName="/xl/worksheets/sheet1.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+        '<Override PartName="/xl/sharedStrings.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+        '</Types>',
+    '_rels/.rels':
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" '
+        'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" '
+        'Target="xl/workbook.xml"/></Relationships>',
+    'xl/workbook.xml':
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<sheets><sheet name="Five" sheetId="1" r:id="rId1"/></sheets></workbook>',
+    'xl/_rels/workbook.xml.rels':
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" '
+        'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+        'Target="worksheets/sheet1.xml"/>'
+        '<Relationship Id="rId2" '
+        'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" '
+        'Target="sharedStrings.xml"/></Relationships>',
+    'xl/sharedStrings.xml':
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="4" uniqueCount="4">'
+        '<si><t>id</t></si><si><t>name</t></si><si><t>amount</t></si><si><t>Zürich, "old"</t></si></sst>',
+}
+
+SHORT_ROWS = [
+    '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c></row>',
+    '<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="s"><v>3</v></c><c r="C2"><v>0.1</v></c></row>',
+    '<row r="3"><c r="A3"><v>2</v></c><c r="B3" t="inlineStr"><is><t>inline</t></is></c>'
+    '<c r="C3"><v>1E+20</v></c></row>',
+    '<row r="4"><c r="A4"><v>3</v></c><c r="C4" t="b"><v>1</v></c></row>',
+    '<row r="5"><c r="A5"><v>4</v></c><c r="B5" t="s"><v>3</v></c><c r="C5"><v>-2.5E-7</v></c></row>',
+]
+
+
+def write_short(target, rows):
+    import zipfile
+    sheet = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+             '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+             '<dimension ref="A1:C2"/><sheetData>' + ''.join(rows) + '</sheetData></worksheet>')
+    with zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, text in SHORT_PARTS.items():
+            z.writestr(name, text)
+        z.writestr('xl/worksheets/sheet1.xml', sheet)
+
+
+def make_short(out):
+    """Sheet "Five" declaring A1:C2: five rows (short-five), a value in column
+    D of its fourth row (short-wide), its last row moved to row 5000 (short-gap)."""
+    write_short(os.path.join(out, 'short-five.xlsx'), SHORT_ROWS)
+    wide = SHORT_ROWS[:3] + [SHORT_ROWS[3].replace('</row>', '<c r="D4"><v>9</v></c></row>')] + SHORT_ROWS[4:]
+    write_short(os.path.join(out, 'short-wide.xlsx'), wide)
+    gap = SHORT_ROWS[:4] + [SHORT_ROWS[4].replace('r="5"', 'r="5000"').replace('5"', '5000"')]
+    write_short(os.path.join(out, 'short-gap.xlsx'), gap)
+
+
 PASSWORD = 'Secret 1'
 
 
@@ -182,6 +254,7 @@ def make(out):
     make_big(out)
     make_unordered(out)
     make_declared(out)
+    make_short(out)
     make_encrypted(out)
     src = os.path.join(out, 'openpyxl-many.xlsx')
     lo = os.path.join(out, 'lo')
