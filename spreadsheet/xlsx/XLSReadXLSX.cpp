@@ -459,6 +459,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
         FSheet = sheets.GetItems(int(i));
         if (FSheet->IsChartsheet || FSheet->IsDialogsheet) {
             FSheet->Kept = FPackage->ReadSheetRoot(FSheet->RelId);
+            ReadSheetRootDrawing(*FSheet);
             continue;
         }
         FSharedFormulas.clear();
