@@ -541,6 +541,10 @@ TEST_F(ExcelDrawingPeers, ChartSheetDrawingsWrittenFromTheModel) {
         const QByteArray lo = RunScript({QStringLiteral("lo-charts"), source, Dir->path()});
         EXPECT_FALSE(QJsonDocument::fromJson(lo).array().isEmpty());
         EXPECT_EQ(RunScript({QStringLiteral("lo-charts"), again, Dir->path()}), lo);
+        QJsonArray loMore = QJsonDocument::fromJson(lo).array();
+        loMore.append(more.last());
+        EXPECT_EQ(QJsonDocument::fromJson(RunScript({QStringLiteral("lo-charts"), appended, Dir->path()})).array(),
+                  loMore);
     }
 }
 
