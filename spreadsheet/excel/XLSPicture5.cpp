@@ -98,6 +98,20 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
                             .arg(picture.Col + 1)
                             .arg(picture.Row + 1)
                             .arg(ws.Name()));
+    if (picture.TwoCell) {
+        // The second corner lies on the sheet, below and right of the first.
+        const auto before = [](int a, qint64 aOff, int b, qint64 bOff) { return a < b || (a == b && aOff < bOff); };
+        if (picture.Col2 < 0 || picture.Row2 < 0 || picture.Col2 > XLSMaxCol || picture.Row2 > XLSMaxRow ||
+            picture.Col2Offset < 0 || picture.Row2Offset < 0 ||
+            !before(picture.Col, picture.ColOffset, picture.Col2, picture.Col2Offset) ||
+            !before(picture.Row, picture.RowOffset, picture.Row2, picture.Row2Offset))
+            throw Exception(
+                QStringLiteral("A picture can not end at column %1, row %2 of sheet \"%3\": that is not below and "
+                               "right of where it starts")
+                    .arg(picture.Col2 + 1)
+                    .arg(picture.Row2 + 1)
+                    .arg(ws.Name()));
+    }
     TXc12DataWorksheet& model = ws.ModelSheet();
     if (FBiff && FBiff->DrawingGroup().Count() > 0)
         throw Exception(QStringLiteral("The workbook \"%1\" holds drawings of its own; pictures can not be added to it")
@@ -117,6 +131,12 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
     p.RowOffset = picture.RowOffset;
     p.Width = width * EmuPerPixel;
     p.Height = height * EmuPerPixel;
+    p.TwoCell = picture.TwoCell;
+    p.SizeWithCells = picture.TwoCell && picture.SizeWithCells;
+    p.Col2 = picture.Col2;
+    p.Row2 = picture.Row2;
+    p.Col2Offset = picture.Col2Offset;
+    p.Row2Offset = picture.Row2Offset;
     model.Drawing().AddPicture(p);
     return true;
 }

@@ -85,6 +85,13 @@ struct TXLSPicture {
     qint64 ColOffset = 0, RowOffset = 0;
     // The size in pixels at 96 per inch; 0 takes the image's own size.
     int Width = 0, Height = 0;
+    // Placed over a cell range: its bottom right corner in a cell, with
+    // offsets in EMUs; the picture moves with the cells, and with
+    // SizeWithCells it is sized with them too.
+    bool TwoCell = false;
+    bool SizeWithCells = false;
+    int Col2 = 0, Row2 = 0;
+    qint64 Col2Offset = 0, Row2Offset = 0;
 };
 
 // Builds a cell format from the default one (or another) and finds or adds

@@ -112,6 +112,7 @@ public:
                 if (FContent < 0)
                     FContent = at;
                 FInPicture = NameIs(DrawingNs, "pic") && FContent == at;
+                FInGroup = NameIs(DrawingNs, "grpSp") && FContent == at;
                 a.IsPicture = a.IsPicture || FInPicture;
             }
             return;
@@ -126,6 +127,20 @@ public:
                 FMarker->ColOff = Number(&text, at);
             else if (NameIs("rowOff"))
                 FMarker->RowOff = Number(&text, at);
+            return;
+        }
+        if (FInGroup) {
+            // A picture inside a group, at any depth.
+            if (FGroupPicture == 0 && NameIs(DrawingNs, "pic")) {
+                FGroupPicture = FDepth;
+                a.GroupPictures.emplace_back();
+            } else if (FGroupPicture > 0 && NameIs("cNvPr") && a.GroupPictures.back().Name.isEmpty()) {
+                if (const QString* name = Attributes().Find(QStringLiteral("name")))
+                    a.GroupPictures.back().Name = *name;
+            } else if (FGroupPicture > 0 && NameIs(MainNs, "blip")) {
+                if (const QString* id = Attributes().Find(QStringLiteral("embed"), RelNs))
+                    a.GroupPictures.back().ImageRelId = *id;
+            }
             return;
         }
         if (FInPicture && NameIs("cNvPr")) {
@@ -150,7 +165,10 @@ public:
         } else if (FDepth == 3) {
             FMarker = nullptr;
             FInPicture = false;
+            FInGroup = false;
         }
+        if (FDepth == FGroupPicture)
+            FGroupPicture = 0;
         --FDepth;
     }
 
@@ -168,6 +186,8 @@ private:
     qsizetype FStart = 0, FContent = -1;
     TXc12AnchorMarker* FMarker = nullptr;
     bool FInPicture = false;
+    bool FInGroup = false;
+    int FGroupPicture = 0;  // the depth of the group's picture being read
 };
 
 QByteArray Marker(const QByteArray& p, const char* name, const TXc12AnchorMarker& m) {
@@ -300,8 +320,10 @@ QByteArray TXPGDocXLSXDrawing::SaveToBytes(
             const QString name = p.Name.isEmpty() ? QStringLiteral("Picture %1").arg(held) : p.Name;
             const bool two = a.Kind == TXc12AnchorKind::TwoCell;
             xml +=
-                QByteArray(two ? "<xdr:twoCellAnchor editAs=\"oneCell\"" : "<xdr:oneCellAnchor") + local + ">" +
-                Marker("xdr:", "from", a.From) +
+                QByteArray(!two              ? "<xdr:oneCellAnchor"
+                           : p.SizeWithCells ? "<xdr:twoCellAnchor"
+                                             : "<xdr:twoCellAnchor editAs=\"oneCell\"") +
+                local + ">" + Marker("xdr:", "from", a.From) +
                 (two ? Marker("xdr:", "to", a.To)
                      : "<xdr:ext cx=\"" + QByteArray::number(a.Cx) + "\" cy=\"" + QByteArray::number(a.Cy) + "\"/>") +
                 "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + QByteArray::number(i + 2) + "\" name=\"" + Escaped(name) +

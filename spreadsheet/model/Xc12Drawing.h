@@ -26,6 +26,8 @@ struct TXc12Picture {
     bool TwoCell = false;
     int Col2 = 0, Row2 = 0;
     qint64 Col2Offset = 0, Row2Offset = 0;
+    // A two-cell picture sized with its cells as well as moved with them.
+    bool SizeWithCells = false;
     // Held by the drawing records an .xls file was read with, which go back as read.
     bool FromFile = false;
 };
@@ -36,6 +38,14 @@ enum class TXc12AnchorKind { TwoCell, OneCell, Absolute, Other };
 struct TXc12AnchorMarker {
     int Col = 0, Row = 0;
     qint64 ColOff = 0, RowOff = 0;
+};
+
+// A picture inside a group shape read from a part: its shown name, the
+// relationship of its image and that image's part name.
+struct TXc12GroupPicture {
+    QString Name;
+    QString ImageRelId;
+    QString ImagePart;
 };
 
 struct TXc12DrawingAnchor {
@@ -55,6 +65,9 @@ struct TXc12DrawingAnchor {
     QString PictureName;
     QString ImageRelId;
     QString ImagePart;
+    // The pictures inside a group shape read from a part, in document order;
+    // the group itself stays in Content as read.
+    std::vector<TXc12GroupPicture> GroupPictures;
     // A picture placed by the program or taken from an .xls file, written from
     // the model; Content is then empty.
     std::unique_ptr<TXc12Picture> Picture;

@@ -519,6 +519,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
             auto* root = dynamic_cast<TXLSXKeptSheet*>(FSheet->Kept.get());
             if (FSheet->IsChartsheet && root && root->Doc)
                 XLSXSheetSettings::ReadChartsheet(*root->Doc->GetChartsheet(), *FSheet);
+            ReadSheetRootDrawing(*FSheet);
             continue;
         }
         FSharedFormulas.Clear();

@@ -93,6 +93,8 @@ private:
     // Moves the filter, sort, rule, validation, table and comment elements and
     // parts kept with the sheet into its holders.
     void ReadSheetParts(TXc12DataWorksheet& sheet);
+    // The drawing below a chart sheet or dialog sheet becomes the sheet's drawing document.
+    void ReadSheetRootDrawing(TXc12DataWorksheet& sheet);
     // Direct read: the cell goes to the manager's read-cell event instead.
     void ReadCellEvent(const TXLSXReadCell& c);
     QString EventFormulaText(const TXLSXReadCell& c);

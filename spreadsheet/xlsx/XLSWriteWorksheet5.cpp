@@ -105,13 +105,35 @@ bool TXLSWriteXLSX::WriteSheetRoot(TXc12DataWorksheet& sheet) {
     const int n = sheet.Index + 1;
     TOPCItem* part = kind == TSmlPart::Chartsheet ? c.AddChartsheet(n) : c.AddDialogsheet(n);
     FSheetRelIds << part->GetId();
-    FPackage.WriteKept(part, kept->Rels);
+    // The drawing read into the sheet's drawing document is written from it.
+    std::vector<TXLSKeptRel> rels = kept->Rels;
+    rels.erase(std::remove_if(rels.begin(), rels.end(),
+                              [&sheet](const TXLSKeptRel& r) { return XLSXDrawing::IsReadDrawing(r, sheet); }),
+               rels.end());
+    FPackage.WriteKept(part, rels);
     DeclareKeptNamespaces(*kept->Doc);
     if (kind == TSmlPart::Chartsheet) {
         FDoc->GetChartsheet()->Assign(*kept->Doc->GetChartsheet());
         XLSXSheetSettings::WriteChartsheet(sheet, *FDoc->GetChartsheet());
     } else
         FDoc->GetDialogsheet()->Assign(*kept->Doc->GetDialogsheet());
+    TCT_Drawing& drawingElement =
+        kind == TSmlPart::Chartsheet ? *FDoc->GetChartsheet()->Drawing : *FDoc->GetDialogsheet()->Drawing;
+    const TXPGDocXLSXDrawing& drawing = sheet.Drawing();
+    if (drawingElement.Has(TCT_Drawing::aR_id) && !drawing.Loaded) {
+        // A drawing part the read could not take goes back as it was.
+        if (!drawing.IsEmpty() && OnWarning)
+            OnWarning(QStringLiteral(
+                          "The pictures placed on sheet \"%1\" are not written: the sheet has a drawing of its own")
+                          .arg(sheet.Name));
+    } else if (drawing.Loaded || !drawing.IsEmpty()) {
+        const QString id =
+            XLSXDrawing::Write(c, part, sheet, FManager.GraphicManager().Images(), FPackage.Written(), FNewParts);
+        if (id.isEmpty())
+            drawingElement.Clear();
+        else
+            drawingElement.SetR_id(id);
+    }
     StoreRoot(part, kind);
     if (kind == TSmlPart::Chartsheet)
         FDoc->GetChartsheet()->Clear();

@@ -45,9 +45,15 @@ void XLSXDrawing::Read(const std::vector<TXLSKeptRel>& rels, const QString& relI
         drawing.Kept = kept;
         for (int i = 0; i < drawing.Count(); ++i) {
             TXc12DrawingAnchor& a = drawing.Items(i);
-            for (const TXLSKeptRel& image : r.Part->Rels)
-                if (!a.ImageRelId.isEmpty() && image.Id == a.ImageRelId && image.Part)
+            for (const TXLSKeptRel& image : r.Part->Rels) {
+                if (image.External || !image.Part)
+                    continue;
+                if (!a.ImageRelId.isEmpty() && image.Id == a.ImageRelId)
                     a.ImagePart = image.Part->PartName;
+                for (TXc12GroupPicture& g : a.GroupPictures)
+                    if (!g.ImageRelId.isEmpty() && image.Id == g.ImageRelId)
+                        g.ImagePart = image.Part->PartName;
+            }
         }
         return;
     }
@@ -67,10 +73,24 @@ QString XLSXDrawing::Write(TOPC_XLSX& container, TOPCItem* sheetPart, const TXc1
         return QString();
     // A drawing read keeps the relationship id and type it was read with, where the id is free.
     const auto* kept = dynamic_cast<const TXLSXKeptDrawing*>(d.Kept.get());
+    const QString relType = kept && !kept->RelType.isEmpty() ? kept->RelType : OPCTypes::Office("drawing");
+    // A part read once and shared by sheets is written once while no sheet changed its copy.
+    QByteArray unchanged;
+    if (kept && kept->Part && d.Loaded && d.Pictures().empty()) {
+        unchanged = d.SaveToBytes([](const TXc12Picture&, int) { return QString(); });
+        const auto same = names.Drawings.find(kept->Part);
+        if (same != names.Drawings.end() && same->second.second == unchanged) {
+            TOPCItem* again = sheetPart->AddChildAs(
+                d.RelId, relType, TXLSKeptParts::RelativeTarget(sheetPart->GetFolder(), same->second.first), false);
+            again->State = 0;
+            return again->GetId();
+        }
+    }
     const QString name = names.Take(QStringLiteral("xl/drawings/drawing"), QStringLiteral(".xml"));
-    TOPCItem* drawing = sheetPart->AddChildAs(
-        d.Loaded ? d.RelId : QString(), kept && !kept->RelType.isEmpty() ? kept->RelType : OPCTypes::Office("drawing"),
-        TXLSKeptParts::RelativeTarget(sheetPart->GetFolder(), name), false);
+    TOPCItem* drawing = sheetPart->AddChildAs(d.Loaded ? d.RelId : QString(), relType,
+                                              TXLSKeptParts::RelativeTarget(sheetPart->GetFolder(), name), false);
+    if (!unchanged.isEmpty())
+        names.Drawings.emplace(kept->Part, std::make_pair(name, unchanged));
     container.ContentTypes().AddOverride(drawing->GetPartName(), DrawingContentType);
     // The relationships the anchors read name keep their ids; the pictures
     // placed since take ids left free.

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <map>
+
 namespace {
 
 // The local name of a node ("x:sheetName" and "sheetName" alike).
@@ -119,6 +121,39 @@ void CopyForeign(const TXpgDOMNode* kept, TXpgDOMNode& to, const QStringList& kn
     for (int i = 0; i < kept->GetCount(); ++i)
         if (!known.contains(Local(*kept->GetItems(i))))
             to.Add(kept->GetItems(i)->Clone());
+}
+
+// Copies what the model does not hold of a kept element nested in a link into
+// the written one: attributes not among knownAttributes, and children whose
+// local names are not among knownChildren, each after as many of the written
+// children as stood before it when read.
+void MergeForeign(const TXpgDOMNode* kept, TXpgDOMNode& to, const QStringList& knownChildren,
+                  const QStringList& knownAttributes) {
+    if (!kept)
+        return;
+    for (int i = 0; i < kept->Attributes.Count(); ++i) {
+        const TXpgDOMAttribute* a = kept->Attributes.GetItems(i);
+        if (!knownAttributes.contains(a->Name) && !to.Attributes.Find(a->Name))
+            to.Attributes.Add(a->Name, a->Value);
+    }
+    bool foreign = false;
+    for (int i = 0; i < kept->GetCount() && !foreign; ++i)
+        foreign = !knownChildren.contains(Local(*kept->GetItems(i)));
+    if (!foreign)
+        return;
+    std::vector<std::unique_ptr<TXpgDOMNode>> written;
+    while (to.GetCount() > 0)
+        written.push_back(to.Extract(0));
+    size_t next = 0;
+    for (int i = 0; i < kept->GetCount(); ++i) {
+        const TXpgDOMNode& k = *kept->GetItems(i);
+        if (!knownChildren.contains(Local(k)))
+            to.Add(k.Clone());
+        else if (next < written.size())
+            to.Add(std::move(written[next++]));
+    }
+    for (; next < written.size(); ++next)
+        to.Add(std::move(written[next]));
 }
 
 const QString XLinkNamespace = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
@@ -254,10 +289,12 @@ void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRe
         TXpgDOMNode* book = root->AddChild(QStringLiteral("externalBook"));
         if (!pathRelId.isEmpty())
             book->Attributes.Add(QStringLiteral("r:id"), pathRelId);
+        const TXpgDOMNode* keptBook = keptChild(kept, "externalBook");
         if (!link.SheetNames.isEmpty()) {
             TXpgDOMNode* names = book->AddChild(QStringLiteral("sheetNames"));
             for (const QString& name : link.SheetNames)
                 names->AddChild(QStringLiteral("sheetName"))->Attributes.Add(QStringLiteral("val"), name);
+            MergeForeign(keptChild(keptBook, "sheetNames"), *names, {QStringLiteral("sheetName")}, {});
         }
         if (!link.DefinedNames.empty()) {
             TXpgDOMNode* names = book->AddChild(QStringLiteral("definedNames"));
@@ -269,19 +306,43 @@ void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRe
                 if (d.SheetId >= 0)
                     n->Attributes.AddInt(QStringLiteral("sheetId"), d.SheetId);
             }
+            MergeForeign(keptChild(keptBook, "definedNames"), *names, {QStringLiteral("definedName")}, {});
         }
         if (!link.SheetData.empty()) {
             TXpgDOMNode* set = book->AddChild(QStringLiteral("sheetDataSet"));
+            // The elements read, found again by sheet id, row number and cell reference.
+            const TXpgDOMNode* keptSet = keptChild(keptBook, "sheetDataSet");
+            std::vector<const TXpgDOMNode*> keptData;
+            if (keptSet)
+                EachChild(*keptSet, "sheetData", [&](const TXpgDOMNode& n) { keptData.push_back(&n); });
+            const QStringList cellAttributes = {QStringLiteral("r"), QStringLiteral("t"), QStringLiteral("vm")};
             for (const TXc12XSheetData& data : link.SheetData) {
                 TXpgDOMNode* sd = set->AddChild(QStringLiteral("sheetData"));
                 sd->Attributes.AddInt(QStringLiteral("sheetId"), data.SheetId);
                 PutFlag(*sd, "refreshError", data.RefreshError);
+                const TXpgDOMNode* keptSd = nullptr;
+                for (const TXpgDOMNode*& k : keptData)
+                    if (k && Int(*k, "sheetId", 0) == data.SheetId) {
+                        keptSd = k;
+                        k = nullptr;
+                        break;
+                    }
+                std::map<int, const TXpgDOMNode*> keptRows;
+                if (keptSd)
+                    EachChild(*keptSd, "row", [&](const TXpgDOMNode& n) { keptRows.emplace(Int(n, "r", 0) - 1, &n); });
                 for (const TXc12XRow& row : data.Rows) {
                     TXpgDOMNode* r = sd->AddChild(QStringLiteral("row"));
                     r->Attributes.AddInt(QStringLiteral("r"), row.Row + 1);
+                    const auto keptRow = keptRows.find(row.Row);
+                    std::map<QString, const TXpgDOMNode*> keptCells;
+                    if (keptRow != keptRows.end())
+                        EachChild(*keptRow->second, "cell", [&](const TXpgDOMNode& n) {
+                            keptCells.emplace(n.Attributes.GetValue(QStringLiteral("r")), &n);
+                        });
                     for (const TXc12XCell& cell : row.Cells) {
                         TXpgDOMNode* c = r->AddChild(QStringLiteral("cell"));
-                        c->Attributes.Add(QStringLiteral("r"), ColRowToRefStr(cell.Col, row.Row));
+                        const QString ref = ColRowToRefStr(cell.Col, row.Row);
+                        c->Attributes.Add(QStringLiteral("r"), ref);
                         const QString type = TypeOf(cell, false);
                         if (!type.isEmpty())
                             c->Attributes.Add(QStringLiteral("t"), type);
@@ -289,11 +350,18 @@ void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRe
                             c->Attributes.AddInt(QStringLiteral("vm"), cell.ValueMetadata);
                         if (cell.Kind != 0 || cell.HasValue)
                             c->AddChild(QStringLiteral("v"))->Text = ValueText(cell);
+                        const auto keptCell = keptCells.find(ref);
+                        if (keptCell != keptCells.end())
+                            MergeForeign(keptCell->second, *c, {QStringLiteral("v")}, cellAttributes);
                     }
+                    if (keptRow != keptRows.end())
+                        MergeForeign(keptRow->second, *r, {QStringLiteral("cell")}, {QStringLiteral("r")});
                 }
+                MergeForeign(keptSd, *sd, {QStringLiteral("row")},
+                             {QStringLiteral("sheetId"), QStringLiteral("refreshError")});
             }
+            MergeForeign(keptSet, *set, {QStringLiteral("sheetData")}, {});
         }
-        const TXpgDOMNode* keptBook = keptChild(kept, "externalBook");
         CopyForeign(keptBook, *book,
                     {QStringLiteral("sheetNames"), QStringLiteral("definedNames"), QStringLiteral("sheetDataSet")});
     }

@@ -1319,3 +1319,15 @@ void TXLSReadXLSX::ReadSheetParts(TXc12DataWorksheet& sheet) {
                           [this](const QString& text) { Warn(xrwPackage, text); });
     }
 }
+
+void TXLSReadXLSX::ReadSheetRootDrawing(TXc12DataWorksheet& sheet) {
+    auto* kept = dynamic_cast<TXLSXKeptSheet*>(sheet.Kept.get());
+    if (!kept || !kept->Doc)
+        return;
+    QString relId;
+    if (kept->Doc->Root()->Read == TSmlPart::Chartsheet)
+        relId = kept->Doc->GetChartsheet()->Drawing->R_id;
+    else if (kept->Doc->Root()->Read == TSmlPart::Dialogsheet)
+        relId = kept->Doc->GetDialogsheet()->Drawing->R_id;
+    XLSXDrawing::Read(kept->Rels, relId, kept->Parts, sheet, [this](const QString& text) { Warn(xrwPackage, text); });
+}

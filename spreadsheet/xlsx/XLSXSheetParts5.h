@@ -9,10 +9,13 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "spreadsheet/model/Xc12ModelUtils.h"
+
+class TXLSKeptPart;
 
 class TCT_Worksheet;
 class TXLSKeptPart;
@@ -35,6 +38,9 @@ public:
     QSet<QString> Used;
     // The sheet's new VML drawing of its comments, when one was made.
     QString VmlRelId;
+    // The drawing parts read and written unchanged: the part read to the name
+    // and bytes written, so that a drawing two sheets share is written once.
+    std::map<const TXLSKeptPart*, std::pair<QString, QByteArray>> Drawings;
     QString Take(const QString& stem, const QString& extension);
 };
 

@@ -132,6 +132,58 @@ TEST(ExcelDrawing, PicturePlacedBesideAnchorsOfAnyPrefixes) {
     EXPECT_EQ(back.Items(1).Cx, 100);
 }
 
+// A group shape's pictures, nested groups too, are decoded; the group goes
+// back byte for byte, moved only where its anchor was changed.
+TEST(ExcelDrawing, GroupPicturesDecodedAndGroupKeptWhole) {
+    const QByteArray pic =
+        "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"%1\" name=\"%2\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+        "<a:blip r:embed=\"%3\"/></xdr:blipFill><xdr:spPr/></xdr:pic>";
+    auto picture = [&pic](int id, const char* name, const char* rel) {
+        return QString::fromLatin1(pic).arg(id).arg(QLatin1String(name), QLatin1String(rel)).toLatin1();
+    };
+    const QByteArray group =
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"Outer\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+        "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"9\" cy=\"9\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"9\" cy=\"9\"/></a:xfrm></xdr:grpSpPr>" +
+        picture(2, "First", "rId3") +
+        "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"3\" name=\"Box\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr/></xdr:sp>"
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"4\" name=\"Inner\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+        "<xdr:grpSpPr/>" +
+        picture(5, "Second &amp; last", "rId4") + "</xdr:grpSp></xdr:grpSp><xdr:clientData/>";
+    const QByteArray part = Head + XdrRoot + "<xdr:twoCellAnchor editAs=\"absolute\">" + Marker("from", 1, 10, 4, 20) +
+                            Marker("to", 3, 0, 8, 0) + group + "</xdr:twoCellAnchor><xdr:oneCellAnchor>" +
+                            Marker("from", 7, 0, 11, 0) + "<xdr:ext cx=\"1\" cy=\"1\"/>" + PicContent +
+                            "</xdr:oneCellAnchor></xdr:wsDr>";
+    TXPGDocXLSXDrawing d;
+    d.LoadFromBytes(part, QStringLiteral("xl/drawings/drawing1.xml"));
+    ASSERT_EQ(d.Count(), 2);
+    const TXc12DrawingAnchor& g = d.Items(0);
+    EXPECT_FALSE(g.IsPicture);
+    ASSERT_EQ(g.GroupPictures.size(), 2u);
+    EXPECT_EQ(g.GroupPictures[0].Name, QStringLiteral("First"));
+    EXPECT_EQ(g.GroupPictures[0].ImageRelId, QStringLiteral("rId3"));
+    EXPECT_EQ(g.GroupPictures[1].Name, QStringLiteral("Second & last"));
+    EXPECT_EQ(g.GroupPictures[1].ImageRelId, QStringLiteral("rId4"));
+    EXPECT_EQ(g.Content, group);
+    // The picture after the group is one of its own, not of the group.
+    EXPECT_TRUE(d.Items(1).IsPicture);
+    EXPECT_TRUE(d.Items(1).GroupPictures.empty());
+    EXPECT_EQ(d.Items(1).ImageRelId, QStringLiteral("rId7"));
+
+    const auto noImage = [](const TXc12Picture&, int) { return QString(); };
+    const QByteArray again = d.SaveToBytes(noImage);
+    EXPECT_EQ(again.mid(again.indexOf("<xdr:wsDr")), part.mid(part.indexOf("<xdr:wsDr")));
+    d.Items(0).From.Row = 14;
+    d.Items(0).To.Row = 18;
+    TXPGDocXLSXDrawing moved;
+    moved.LoadFromBytes(d.SaveToBytes(noImage), QStringLiteral("moved"));
+    EXPECT_EQ(moved.Items(0).From.Row, 14);
+    EXPECT_EQ(moved.Items(0).From.ColOff, 10);
+    EXPECT_EQ(moved.Items(0).To.Row, 18);
+    EXPECT_EQ(moved.Items(0).Content, group);
+    EXPECT_EQ(moved.Items(0).GroupPictures.size(), 2u);
+}
+
 TEST(ExcelDrawing, DamagedPartsRaiseNamingThePart) {
     const struct {
         const char* What;
@@ -284,6 +336,7 @@ protected:
     static void SetUpTestSuite() {
         Dir = new QTemporaryDir;
         RunScript({QStringLiteral("make"), Dir->path()});
+        RunScript({QStringLiteral("make-sheets"), Dir->path()});
     }
     static void TearDownTestSuite() {
         delete Dir;
@@ -433,6 +486,201 @@ TEST_F(ExcelDrawingPeers, XlsMetafilePictureCarriedIntoXlsx) {
         ASSERT_EQ(lo.size(), 1);
         EXPECT_EQ(lo[0].toObject()[QStringLiteral("col")].toInt(), 1);
         EXPECT_EQ(lo[0].toObject()[QStringLiteral("row")].toInt(), 1);
+    }
+}
+
+// Chart sheets beside worksheets (xlsxwriter, openpyxl, and a chart sheet
+// showing a worksheet's drawing): each chart sheet's drawing is read into its
+// drawing document and written from it. Written back, and written again with
+// a sheet appended, openpyxl and LibreOffice read the same charts on the same
+// sheets, and a drawing two sheets share is still one part.
+TEST_F(ExcelDrawingPeers, ChartSheetDrawingsWrittenFromTheModel) {
+    for (const char* producer : {"xlsxwriter-cs", "openpyxl-cs", "shared-cs"}) {
+        SCOPED_TRACE(producer);
+        const QString source = File(producer) + QStringLiteral(".xlsx");
+        const QJsonArray charts = QJsonDocument::fromJson(RunScript({QStringLiteral("charts"), source})).array();
+        const QJsonObject parts = Json({QStringLiteral("drawings"), source});
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        int chartSheets = 0;
+        for (int i = 0; i < book.GetCount(); ++i) {
+            if (!charts[i].toObject()[QStringLiteral("chartsheet")].toBool())
+                continue;
+            ++chartSheets;
+            const TXPGDocXLSXDrawing& d = book.Items(i).ModelSheet().Drawing();
+            ASSERT_TRUE(d.Loaded) << i;
+            ASSERT_EQ(d.Count(), 1) << i;
+            EXPECT_TRUE(d.Items(0).Content.contains("graphicFrame")) << i;
+        }
+        EXPECT_GE(chartSheets, 1);
+
+        const QString again = Dir->filePath(QStringLiteral("%1-again.xlsx").arg(QLatin1String(producer)));
+        book.SaveToFile(again);
+        book.Add();
+        const QString appended = Dir->filePath(QStringLiteral("%1-appended.xlsx").arg(QLatin1String(producer)));
+        book.SaveToFile(appended);
+        QJsonArray more = charts;
+        more.append(QJsonObject{{QStringLiteral("sheet"), book.Items(book.GetCount() - 1).Name()},
+                                {QStringLiteral("chartsheet"), false},
+                                {QStringLiteral("charts"), QJsonArray()}});
+        EXPECT_EQ(QJsonDocument::fromJson(RunScript({QStringLiteral("charts"), again})).array(), charts);
+        EXPECT_EQ(QJsonDocument::fromJson(RunScript({QStringLiteral("charts"), appended})).array(), more);
+
+        // As many drawing parts as the source had, shared by the same sheets.
+        for (const QString& out : {again, appended}) {
+            const QJsonObject written = Json({QStringLiteral("drawings"), out});
+            EXPECT_EQ(written[QStringLiteral("parts")].toArray().size(),
+                      parts[QStringLiteral("parts")].toArray().size());
+            const QJsonObject was = parts[QStringLiteral("sheets")].toObject();
+            const QJsonObject now = written[QStringLiteral("sheets")].toObject();
+            for (const QString& a : was.keys())
+                for (const QString& b : was.keys())
+                    EXPECT_EQ(was[a] == was[b], now[a] == now[b]) << a.toStdString() << " " << b.toStdString();
+        }
+
+        const QByteArray lo = RunScript({QStringLiteral("lo-charts"), source, Dir->path()});
+        EXPECT_FALSE(QJsonDocument::fromJson(lo).array().isEmpty());
+        EXPECT_EQ(RunScript({QStringLiteral("lo-charts"), again, Dir->path()}), lo);
+        QJsonArray loMore = QJsonDocument::fromJson(lo).array();
+        loMore.append(more.last());
+        EXPECT_EQ(QJsonDocument::fromJson(RunScript({QStringLiteral("lo-charts"), appended, Dir->path()})).array(),
+                  loMore);
+    }
+}
+
+// LibreOffice's group of two pictures: the pictures are decoded, their
+// images are those of the workbook's image list, and the group moved through
+// its anchor goes back whole at its new place, for openpyxl's reading of the
+// package and for LibreOffice.
+TEST_F(ExcelDrawingPeers, GroupOfPicturesMovedThroughTheModel) {
+    const QString source = File("group.xlsx");
+    TXLSComponent5 book;
+    book.LoadFromFile(source);
+    TXPGDocXLSXDrawing& d = book.Items(0).ModelSheet().Drawing();
+    ASSERT_TRUE(d.Loaded);
+    ASSERT_EQ(d.Count(), 1);
+    TXc12DrawingAnchor& g = d.Items(0);
+    ASSERT_EQ(g.GroupPictures.size(), 2u);
+    const TXc12GraphicImages& images = book.Manager().GraphicManager().Images();
+    const char* files[] = {"red.png", "blue.png"};
+    const char* names[] = {"Red", "Blue"};
+    for (int i = 0; i < 2; ++i) {
+        const TXc12GroupPicture& p = g.GroupPictures[size_t(i)];
+        EXPECT_EQ(p.Name, QLatin1String(names[i]));
+        const TXc12GraphicImage* image = nullptr;
+        for (int k = 0; k < images.Count(); ++k)
+            if (images.GetItems(k)->Name == p.ImagePart)
+                image = images.GetItems(k);
+        ASSERT_NE(image, nullptr) << p.ImagePart.toStdString();
+        EXPECT_EQ(Digest(image->Data), Digest(ReadAll(File(files[i]))));
+    }
+    const QByteArray content = g.Content;
+    g.From.Row += 10;
+    g.To.Row += 10;
+    const QString out = Dir->filePath(QStringLiteral("group-moved.xlsx"));
+    book.SaveToFile(out);
+
+    QJsonObject expected = Json({QStringLiteral("groups"), source});
+    QJsonArray list = expected[QStringLiteral("Group")].toArray();
+    ASSERT_EQ(list.size(), 1);
+    QJsonObject moved = list[0].toObject();
+    moved[QStringLiteral("row")] = moved[QStringLiteral("row")].toInt() + 10;
+    expected[QStringLiteral("Group")] = QJsonArray{moved};
+    EXPECT_EQ(Json({QStringLiteral("groups"), out}), expected);
+    TXLSComponent5 again;
+    again.LoadFromFile(out);
+    ASSERT_EQ(again.Items(0).ModelSheet().Drawing().Count(), 1);
+    EXPECT_EQ(again.Items(0).ModelSheet().Drawing().Items(0).Content, content);
+
+    const QJsonArray before =
+        Json({QStringLiteral("lo-groups"), source, Dir->path()})[QStringLiteral("Group")].toArray();
+    const QJsonArray after = Json({QStringLiteral("lo-groups"), out, Dir->path()})[QStringLiteral("Group")].toArray();
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].toObject()[QStringLiteral("row")].toInt(),
+              before[0].toObject()[QStringLiteral("row")].toInt() + 10);
+    EXPECT_EQ(after[0].toObject()[QStringLiteral("col")], before[0].toObject()[QStringLiteral("col")]);
+    EXPECT_EQ(after[0].toObject()[QStringLiteral("pictures")], before[0].toObject()[QStringLiteral("pictures")]);
+}
+
+// Pictures placed over a cell range: moved with the cells, or moved and sized
+// with them; openpyxl reads the anchors as written, LibreOffice places them
+// over the same cells. A range that does not run down and right is refused.
+TEST_F(ExcelDrawingPeers, PicturePlacedOverACellRange) {
+    const QByteArray png = ReadAll(File("new.png"));
+    ASSERT_FALSE(png.isEmpty());
+    struct TCase {
+        int Col, Row, Col2, Row2;
+        qint64 ColOffset, RowOffset, Col2Offset, Row2Offset;
+        bool TwoCell, SizeWithCells;
+        const char* EditAs;
+    };
+    // In the order of their rows, as the readings list them.
+    const TCase placed[] = {
+        {1, 1, 0, 0, 0, 0, 0, 0, false, false, nullptr},
+        {7, 2, 7, 3, 0, 0, 95250, 19050, true, true, nullptr},
+        {2, 5, 5, 9, 9525, 0, 19050, 28575, true, false, "oneCell"},
+    };
+    TXLSComponent5 book;
+    QJsonArray expected;
+    for (const TCase& c : placed) {
+        TXLSPicture p;
+        p.Data = png;
+        p.Col = c.Col;
+        p.Row = c.Row;
+        p.ColOffset = c.ColOffset;
+        p.RowOffset = c.RowOffset;
+        p.TwoCell = c.TwoCell;
+        p.SizeWithCells = c.SizeWithCells;
+        p.Col2 = c.Col2;
+        p.Row2 = c.Row2;
+        p.Col2Offset = c.Col2Offset;
+        p.Row2Offset = c.Row2Offset;
+        ASSERT_TRUE(book.InsertPicture(p, 0));
+        QJsonObject a{{QStringLiteral("kind"), c.TwoCell ? "twoCellAnchor" : "oneCellAnchor"},
+                      {QStringLiteral("from"), QJsonArray{c.Col, c.Row, c.ColOffset, c.RowOffset}},
+                      {QStringLiteral("digest"), Digest(png)}};
+        if (c.TwoCell) {
+            a[QStringLiteral("to")] = QJsonArray{c.Col2, c.Row2, c.Col2Offset, c.Row2Offset};
+            a[QStringLiteral("editAs")] = c.EditAs ? QJsonValue(QLatin1String(c.EditAs)) : QJsonValue();
+        }
+        expected.append(a);
+    }
+    const TCase refused[] = {
+        {4, 4, 3, 6, 0, 0, 0, 0, true, false, nullptr},        // ends left of its start
+        {4, 4, 6, 4, 0, 100, 0, 100, true, false, nullptr},    // no height
+        {4, 4, 6, 1048576, 0, 0, 0, 0, true, false, nullptr},  // below the last row
+        {4, 4, 6, 8, 0, 0, -1, 0, true, false, nullptr},       // a negative offset
+    };
+    for (const TCase& c : refused) {
+        TXLSPicture p;
+        p.Data = png;
+        p.Col = c.Col;
+        p.Row = c.Row;
+        p.RowOffset = c.RowOffset;
+        p.TwoCell = true;
+        p.Col2 = c.Col2;
+        p.Row2 = c.Row2;
+        p.Col2Offset = c.Col2Offset;
+        p.Row2Offset = c.Row2Offset;
+        EXPECT_THROW(book.InsertPicture(p, 0), Exception) << c.Col2 << "," << c.Row2;
+    }
+    EXPECT_EQ(book.Items(0).ModelSheet().Drawing().Count(), 3);
+    const QString out = Dir->filePath(QStringLiteral("ranges.xlsx"));
+    book.SaveToFile(out);
+    const QString sheet = book.Items(0).Name();
+    EXPECT_EQ(Json({QStringLiteral("anchors"), out})[sheet].toArray(), expected);
+
+    const QJsonArray lo = Json({QStringLiteral("lo-anchors"), out, Dir->path()})[sheet].toArray();
+    ASSERT_EQ(lo.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject a = lo[i].toObject(), e = expected[i].toObject();
+        EXPECT_EQ(a[QStringLiteral("kind")], e[QStringLiteral("kind")]);
+        for (const char* corner : {"from", "to"})
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(a[QLatin1String(corner)].toArray()[k].toInt(), e[QLatin1String(corner)].toArray()[k].toInt())
+                    << corner;
     }
 }
 

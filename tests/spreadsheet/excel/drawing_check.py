@@ -14,6 +14,21 @@ package itself show of a workbook's pictures and charts.
   drawing_check.py lo-media FILE DIR   the same, of FILE saved again as .xlsx by LibreOffice
   drawing_check.py damage FILE OUT     FILE with the first sheet's drawing part cut in half
   drawing_check.py drawing FILE        the digest of the first sheet's drawing part
+  drawing_check.py make-sheets DIR     DIR/xlsxwriter-cs.xlsx and DIR/openpyxl-cs.xlsx (chart
+                                 sheets beside worksheets), DIR/shared-cs.xlsx (a chart sheet
+                                 showing the drawing of a worksheet) and DIR/group.xlsx
+                                 (LibreOffice's group of two pictures, of DIR/red.png and
+                                 DIR/blue.png)
+  drawing_check.py charts FILE         per sheet, worksheets and chart sheets in order: the
+                                 charts openpyxl reads (kind, series references), as JSON
+  drawing_check.py lo-charts FILE DIR  the same, of FILE saved again as .xlsx by LibreOffice
+  drawing_check.py drawings FILE       per sheet: the drawing part it names; and every drawing
+                                 part of the package
+  drawing_check.py anchors FILE        per sheet: each picture's anchor as openpyxl reads it
+  drawing_check.py lo-anchors FILE DIR the same, of FILE saved again as .xlsx by LibreOffice
+  drawing_check.py groups FILE         per sheet: each group's first anchor cell and its
+                                 pictures (name, digest of the image), read from the package
+  drawing_check.py lo-groups FILE DIR  the same, of FILE saved again as .xlsx by LibreOffice
 """
 import base64
 import hashlib
@@ -194,7 +209,9 @@ def rels_of(z, part):
         for r in ET.fromstring(z.read(rels)).iter(PR + 'Relationship'):
             if r.get('TargetMode') == 'External':
                 continue
-            out[r.get('Id')] = posixpath.normpath(posixpath.join(folder, r.get('Target')))
+            target = r.get('Target')
+            out[r.get('Id')] = (target.lstrip('/') if target.startswith('/')
+                                else posixpath.normpath(posixpath.join(folder, target)))
     return out
 
 
@@ -249,6 +266,187 @@ def damage(path, out):
             dst.writestr(n, data[:len(data) // 2] if n == name else data)
 
 
+def make_xlsxwriter_sheets(path):
+    import xlsxwriter
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet('Data')
+    for i, v in enumerate([3, 5, 2, 8]):
+        ws.write(i, 0, v)
+        ws.write(i, 1, v * 2)
+    column = wb.add_chart({'type': 'column'})
+    column.add_series({'values': '=Data!$A$1:$A$4'})
+    cs = wb.add_chartsheet('Columns')
+    cs.set_chart(column)
+    line = wb.add_chart({'type': 'line'})
+    line.add_series({'values': '=Data!$B$1:$B$4'})
+    ws.insert_chart('D2', line)
+    pie = wb.add_chart({'type': 'pie'})
+    pie.add_series({'values': '=Data!$B$1:$B$4'})
+    wb.add_chartsheet('Pie').set_chart(pie)
+    wb.add_worksheet('After').write('A1', 'after')
+    wb.close()
+
+
+def make_openpyxl_sheets(path):
+    import openpyxl
+    from openpyxl.chart import BarChart, LineChart, Reference
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Data'
+    for i, v in enumerate([3, 5, 2, 8], start=1):
+        ws.cell(row=i, column=1, value=v)
+    bar = BarChart()
+    bar.add_data(Reference(ws, min_col=1, min_row=1, max_row=4))
+    wb.create_chartsheet('Bars').add_chart(bar)
+    line = LineChart()
+    line.add_data(Reference(ws, min_col=1, min_row=1, max_row=4))
+    ws.add_chart(line, 'C3')
+    wb.save(path)
+
+
+def make_shared(source, path):
+    """The first chart sheet of source shows the first worksheet's drawing; its own drawing is gone."""
+    src = zipfile.ZipFile(source)
+    book_rels = rels_of(src, 'xl/workbook.xml')
+    sheets = [book_rels[s.get(R + 'id')] for s in ET.fromstring(src.read('xl/workbook.xml')).iter(MAIN + 'sheet')]
+    worksheet = next(p for p in sheets if '/worksheets/' in p)
+    chartsheet = next(p for p in sheets if '/chartsheets/' in p)
+    shown = drawing_of(src, worksheet)
+    own = drawing_of(src, chartsheet)
+    folder, name = posixpath.split(chartsheet)
+    cs_rels = posixpath.join(folder, '_rels', name + '.rels')
+    target = posixpath.relpath(shown, folder)
+    own_rels = posixpath.join(posixpath.dirname(own), '_rels', posixpath.basename(own) + '.rels')
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as dst:
+        for n in src.namelist():
+            data = src.read(n)
+            if n in (own, own_rels):
+                continue
+            if n == cs_rels:
+                data = data.replace(posixpath.relpath(own, folder).encode(), target.encode())
+            elif n == '[Content_Types].xml':
+                data = data.replace(('<Override PartName="/%s" ContentType="application/vnd.openxmlformats-'
+                                     'officedocument.drawing+xml"/>' % own).encode(), b'')
+            dst.writestr(n, data)
+
+
+def make_group(out):
+    import peers
+    colours = {'red': ((200, 0, 0), (6, 4)), 'blue': ((0, 0, 200), (5, 5))}
+    frames = ''
+    for i, (name, (colour, size)) in enumerate(colours.items()):
+        path = os.path.join(out, name + '.png')
+        png(path, colour, size)
+        with open(path, 'rb') as f:
+            data = base64.b64encode(f.read()).decode()
+        frames += ('<draw:frame draw:name="%s" svg:width="2cm" svg:height="1cm" svg:x="%dcm" svg:y="%dcm">'
+                   '<draw:image><office:binary-data>%s</office:binary-data></draw:image></draw:frame>'
+                   % (name.title(), 3 + 3 * i, 2 + i, data))
+    doc = '''<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet><table:table table:name="Group">
+<table:shapes><draw:g draw:name="Pair">%s</draw:g></table:shapes>
+<table:table-row><table:table-cell office:value-type="string"><text:p>a</text:p></table:table-cell></table:table-row>
+</table:table></office:spreadsheet></office:body></office:document>
+''' % frames
+    with tempfile.TemporaryDirectory() as t:
+        src = os.path.join(t, 'group.fods')
+        with open(src, 'w') as f:
+            f.write(doc)
+        conv = os.path.join(t, 'out')
+        os.makedirs(conv)
+        peers.soffice_in(t, ['--convert-to', 'xlsx:Calc MS Excel 2007 XML', '--outdir', conv, src])
+        shutil.move(os.path.join(conv, 'group.xlsx'), os.path.join(out, 'group.xlsx'))
+
+
+def make_sheets(out):
+    make_xlsxwriter_sheets(os.path.join(out, 'xlsxwriter-cs.xlsx'))
+    make_openpyxl_sheets(os.path.join(out, 'openpyxl-cs.xlsx'))
+    make_shared(os.path.join(out, 'xlsxwriter-cs.xlsx'), os.path.join(out, 'shared-cs.xlsx'))
+    make_group(out)
+
+
+def drawing_of(z, part):
+    """The drawing part a sheet part names, None when it names none."""
+    root = ET.fromstring(z.read(part))
+    d = root.find(MAIN + 'drawing')
+    return rels_of(z, part)[d.get(R + 'id')] if d is not None else None
+
+
+def sheet_parts(z):
+    book_rels = rels_of(z, 'xl/workbook.xml')
+    return [(s.get('name'), book_rels[s.get(R + 'id')])
+            for s in ET.fromstring(z.read('xl/workbook.xml')).iter(MAIN + 'sheet')]
+
+
+def charts(path):
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    out = []
+    for sheet in wb._sheets:
+        found = []
+        for c in sheet._charts:
+            refs = [s.val.numRef.f if s.val is not None and s.val.numRef is not None else None for s in c.series]
+            found.append({'kind': c.tagname, 'series': refs})
+        out.append({'sheet': sheet.title, 'chartsheet': sheet.__class__.__name__ == 'Chartsheet',
+                    'charts': found})
+    return out
+
+
+def drawings(path):
+    z = zipfile.ZipFile(path)
+    named = {name: drawing_of(z, part) for name, part in sheet_parts(z)}
+    parts = sorted(n for n in z.namelist() if n.startswith('xl/drawings/') and n.endswith('.xml')
+                   and '/_rels/' not in n)
+    return {'sheets': named, 'parts': parts}
+
+
+def anchors(path):
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    out = {}
+    for ws in wb.worksheets:
+        found = []
+        for img in ws._images:
+            a = img.anchor
+            item = {'kind': a.tagname, 'from': [a._from.col, a._from.row, a._from.colOff, a._from.rowOff],
+                    'digest': digest(img._data())}
+            if a.tagname == 'twoCellAnchor':
+                item['to'] = [a.to.col, a.to.row, a.to.colOff, a.to.rowOff]
+                item['editAs'] = a.editAs
+            found.append(item)
+        found.sort(key=lambda p: (p['from'][1], p['from'][0]))
+        out[ws.title] = found
+    return out
+
+
+def groups(path):
+    z = zipfile.ZipFile(path)
+    out = {}
+    for name, part in sheet_parts(z):
+        drawing = drawing_of(z, part)
+        found = []
+        if drawing:
+            images = rels_of(z, drawing)
+            for anchor in ET.fromstring(z.read(drawing)):
+                group = anchor.find(XDR + 'grpSp')
+                if group is None:
+                    continue
+                frm = anchor.find(XDR + 'from')
+                pictures = [{'name': p.find(XDR + 'nvPicPr').find(XDR + 'cNvPr').get('name'),
+                             'digest': digest(z.read(images[p.find('.//' + A + 'blip').get(R + 'embed')]))}
+                            for p in group.iter(XDR + 'pic')]
+                found.append({'col': int(frm.find(XDR + 'col').text), 'row': int(frm.find(XDR + 'row').text),
+                              'pictures': pictures})
+        out[name] = found
+    return out
+
+
 if __name__ == '__main__':
     cmd = sys.argv[1]
     if cmd == 'make':
@@ -266,5 +464,11 @@ if __name__ == '__main__':
         print(digest(z.read(first_drawing(z))))
     elif cmd == 'media':
         print(json.dumps(media(sys.argv[2]), sort_keys=True))
+    elif cmd == 'make-sheets':
+        make_sheets(sys.argv[2])
+    elif cmd in ('charts', 'anchors', 'groups', 'drawings'):
+        print(json.dumps(globals()[cmd](sys.argv[2]), sort_keys=True))
+    elif cmd in ('lo-charts', 'lo-anchors', 'lo-groups'):
+        print(json.dumps(globals()[cmd[3:]](resaved(sys.argv[2], sys.argv[3])), sort_keys=True))
     else:
         sys.exit('unknown command ' + cmd)

@@ -95,6 +95,7 @@ TEST(XlsxLinksModel, CachedValuesLandInTheModelAndAreWrittenFromIt) {
     xbook.SheetData[0].Rows[0].Cells[1].Number = 0.25;
     xbook.SheetNames[1] = QStringLiteral("Stock 2");
     xbook.Path = QStringLiteral("other prices.xlsx");
+    xbook.SheetData[0].Rows.pop_back();  // row 3 goes with what was nested in it
     const QString changed = dir.filePath(QStringLiteral("changed.xlsx"));
     WriteFile(changed, book.SaveToBytes());
     const QString part = LinksScript({QStringLiteral("linkbytes"), changed}).section(QLatin1Char('\n'), 0, 0);
@@ -102,6 +103,20 @@ TEST(XlsxLinksModel, CachedValuesLandInTheModelAndAreWrittenFromIt) {
     EXPECT_TRUE(part.contains(QStringLiteral("<sheetName val=\"Stock 2\""))) << part.toStdString();
     EXPECT_TRUE(part.contains(QStringLiteral("<v> tea  for two </v>"))) << part.toStdString();
     EXPECT_TRUE(part.contains(QStringLiteral("<x14:note text=\"kept\""))) << part.toStdString();
+    // Content of other namespaces nested in the cached data stays where it was.
+    QString flat = part;
+    flat.remove(QLatin1Char('\r'))
+        .replace(QStringLiteral(" />"), QStringLiteral("/>"))
+        .replace(QStringLiteral("\" >"), QStringLiteral("\">"));
+    for (const char* nested :
+         {"<sheetNames><sheetName val=\"Prices\"/><sheetName val=\"Stock 2\"/><x14:names n=\"2\"/></sheetNames>",
+          "<sheetDataSet x14:set=\"s\"><sheetData sheetId=\"0\" x14:state=\"cached\"><x14:first/>"
+          "<row r=\"1\" x14:height=\"2\"><cell r=\"A1\" t=\"str\">",
+          "</cell><x14:between at=\"A1\"/><cell r=\"B1\" x14:flag=\"1\"><v>0.25</v><x14:cellNote text=\"after\"/>"
+          "</cell><cell r=\"C1\" t=\"s\"><x14:before/><v>3</v></cell></row><x14:last/></sheetData>"
+          "<x14:between at=\"sheetData\"/><sheetData sheetId=\"1\""})
+        EXPECT_TRUE(flat.contains(QLatin1String(nested))) << nested << "\n" << part.toStdString();
+    EXPECT_FALSE(part.contains(QStringLiteral("{D3}"))) << part.toStdString();
     const QString peer = xlsxpeer::PeerScriptOutput(
         QStringLiteral("-c"), {QStringLiteral("import sys, openpyxl\n"
                                               "l = openpyxl.load_workbook(sys.argv[1])._external_links[0]\n"

@@ -66,17 +66,21 @@ ROW = ('<table:table-row><table:table-cell office:value-type="string"><text:p>%s
 
 # An external book with cached values of every type (a string with blanks at
 # its ends, a number that is not exact in binary, a shared-string typed cell),
-# a cell without value, an extension the model does not hold; a DDE link and
-# an OLE link.
+# a cell without value, an extension the model does not hold, elements and
+# attributes of another namespace nested in the cached data (between rows and
+# cells, after and before a value); a DDE link and an OLE link.
 BOOK_LINK = ('<externalLink xmlns="%s" xmlns:r="%s" xmlns:x14="urn:test:x14"><externalBook r:id="rId1">'
-             '<sheetNames><sheetName val="Prices"/><sheetName val="Stock"/></sheetNames>'
+             '<sheetNames><sheetName val="Prices"/><sheetName val="Stock"/><x14:names n="2"/></sheetNames>'
              '<definedNames><definedName name="Rate" refersTo="=Prices!$B$1"/>'
              '<definedName name="Local" refersTo="=Stock!$A$1" sheetId="1"/></definedNames>'
-             '<sheetDataSet><sheetData sheetId="0"><row r="1"><cell r="A1" t="str"><v> tea  for two </v></cell>'
-             '<cell r="B1"><v>0.1</v></cell><cell r="C1" t="s"><v>3</v></cell></row>'
+             '<sheetDataSet x14:set="s"><sheetData sheetId="0" x14:state="cached"><x14:first/>'
+             '<row r="1" x14:height="2"><cell r="A1" t="str"><v> tea  for two </v></cell>'
+             '<x14:between at="A1"/><cell r="B1" x14:flag="1"><v>0.1</v><x14:cellNote text="after"/></cell>'
+             '<cell r="C1" t="s"><x14:before/><v>3</v></cell></row>'
              '<row r="3"><cell r="A3" t="b"><v>1</v></cell><cell r="B3" t="e"><v>#N/A</v></cell>'
-             '<cell r="C3" vm="1"><v>12345678901234567</v></cell><cell r="D3"/></row></sheetData>'
-             '<sheetData sheetId="1" refreshError="1"/></sheetDataSet></externalBook>'
+             '<cell r="C3" vm="1"><v>12345678901234567</v></cell><cell r="D3"><extLst><ext uri="{D3}"/></extLst>'
+             '</cell></row><x14:last/></sheetData>'
+             '<x14:between at="sheetData"/><sheetData sheetId="1" refreshError="1"/></sheetDataSet></externalBook>'
              '<extLst><ext uri="{00000000-0000-0000-0000-00000000ABCD}"><x14:note text="kept"/></ext></extLst>'
              '</externalLink>') % (MAIN, R_NS)
 DDE_LINK = ('<externalLink xmlns="%s"><ddeLink ddeService="Excel" ddeTopic="C:\\data\\[prices.xlsx]Prices">'
