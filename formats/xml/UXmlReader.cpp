@@ -178,6 +178,7 @@ public:
     }
 
     std::shared_ptr<TXmlDocument> Document() const { return FDocument; }
+    bool FaultsTaken = false;
 
 private:
     void Run() {
@@ -483,9 +484,9 @@ void TXmlReader::StopStream() {
 void TXmlReader::Close() { StopStream(); }
 
 int TXmlReader::GetTotalRows() {
-    if (!FStream)
-        return FTotalRows;
-    return int(std::min<int64_t>(FStream->WaitForTotal(), INT32_MAX));
+    if (FStream)
+        FTotalRows = int(std::min<int64_t>(FStream->WaitForTotal(), INT32_MAX));
+    return FTotalRows;
 }
 
 bool TXmlReader::IsTotalEstimated() { return FStream != nullptr; }
@@ -526,9 +527,10 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, std::vector<TRow>& rows) {
 }
 
 QStringList TXmlReader::TakeSourceFaults() {
-    if (FStream) {
-        FStream->WaitForEnd(true);
+    if (FStream && !FStream->FaultsTaken) {
+        FTotalRows = int(std::min<int64_t>(FStream->WaitForEnd(true), INT32_MAX));
         FStream->Join();
+        FStream->FaultsTaken = true;
         FStream->RaiseError();
         FDocument = FStream->Document();
         AddDocumentFaults();

@@ -10,7 +10,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace xmlstream {
 
 struct TTable {
     QStringList Columns;
@@ -78,61 +78,68 @@ QByteArray Plain(int i) {
     return r;
 }
 
+TCase Case(const char* name, const QByteArray& xml, const char* dataItem, int sublevel = 1, const char* recordOn = "",
+           bool streams = true);
+
 QList<TCase> Cases() {
     const QByteArray head = "<?xml version=\"1.0\"?>\n<!DOCTYPE root [<!ENTITY e \"ent\">]>\n";
     QList<TCase> cases;
-    cases.append({"plain", head + "<root a=\"1\">\n" + Records(40, Plain) + "</root>\n", "<root>|<rec>"});
-    cases.append({"names in other case",
-                  head + "<ROOT>" +
-                      Records(30,
-                              [](int i) {
-                                  return i % 2 ? "<REC v='" + QByteArray::number(i) + "'/>"
-                                               : "<rec v='" + QByteArray::number(i) + "'/>";
-                              }) +
-                      "</ROOT>",
-                  "<x>|<Rec>"});
-    cases.append({"record on, two levels",
-                  "<root>" +
-                      Records(30,
-                              [](int i) {
-                                  QByteArray r = "<order no='" + QByteArray::number(i) + "'><who><n>N" +
-                                                 QByteArray::number(i) + "</n><c>C</c></who><lines>";
-                                  for (int k = 0; k < i % 3; ++k)
-                                      r += "<line n='" + QByteArray::number(k) + "'><q>" + QByteArray::number(k * i) +
-                                           "</q></line>";
-                                  return r + "</lines></order>";
-                              }) +
-                      "</root>",
-                  "<root>|<order>", 2, "lines/line"});
-    cases.append({"deeper path, first match wins",
-                  "<a><meta m='1'/><b>" + Records(25, Plain) + "</b><b><rec id='no'/></b></a>", "<a>|<b>|<rec>"});
-    cases.append({"truncated inside a record", head + "<root>" + Records(20, Plain) + "<rec id='last'><name>cut",
-                  "<root>|<rec>"});
+    cases.append(Case("plain", head + "<root a=\"1\">\n" + Records(40, Plain) + "</root>\n", "<root>|<rec>"));
+    cases.append(Case("names in other case",
+                      head + "<ROOT>" +
+                          Records(30,
+                                  [](int i) {
+                                      return i % 2 ? "<REC v='" + QByteArray::number(i) + "'/>"
+                                                   : "<rec v='" + QByteArray::number(i) + "'/>";
+                                  }) +
+                          "</ROOT>",
+                      "<x>|<Rec>"));
+    cases.append(Case("record on, two levels",
+                      "<root>" +
+                          Records(30,
+                                  [](int i) {
+                                      QByteArray r = "<order no='" + QByteArray::number(i) + "'><who><n>N" +
+                                                     QByteArray::number(i) + "</n><c>C</c></who><lines>";
+                                      for (int k = 0; k < i % 3; ++k)
+                                          r += "<line n='" + QByteArray::number(k) + "'><q>" +
+                                               QByteArray::number(k * i) + "</q></line>";
+                                      return r + "</lines></order>";
+                                  }) +
+                          "</root>",
+                      "<root>|<order>", 2, "lines/line"));
+    cases.append(Case("deeper path, first match wins",
+                      "<a><meta m='1'/><b>" + Records(25, Plain) + "</b><b><rec id='no'/></b></a>", "<a>|<b>|<rec>"));
+    cases.append(Case("truncated inside a record", head + "<root>" + Records(20, Plain) + "<rec id='last'><name>cut",
+                      "<root>|<rec>"));
     cases.append(
-        {"end tag mismatch in a record",
-         head + "<root>" + Records(15, Plain) + "<rec id='bad'><name>x</nam></rec>" + Records(5, Plain) + "</root>",
-         "<root>|<rec>"});
-    cases.append({"long values",
-                  "<root>" +
-                      Records(12,
-                              [](int i) {
-                                  return "<rec id='" + QByteArray::number(i) + "'><v>" +
-                                         QByteArray(70000 + i, char('a' + i % 26)) + "</v></rec>";
-                              }) +
-                      "</root>",
-                  "<root>|<rec>"});
-    cases.append({"fewer records than the sample", "<root>" + Records(5, Plain) + "</root>", "<root>|<rec>", 1,
-                  QString(), false});
-    cases.append({"container attribute named like the record", "<root rec='attr'>" + Records(20, Plain) + "</root>",
-                  "<root>|<rec>", 1, QString(), false});
-    cases.append({"path named by an attribute first", "<a b='x'><b>" + Records(20, Plain) + "</b></a>", "<a>|<b>|<rec>",
-                  1, QString(), false});
-    cases.append({"record named like text nodes", "<root>" + Records(20, Plain) + "</root>", "<root>|<CharData>", 1,
-                  QString(), false});
+        Case("end tag mismatch in a record",
+             head + "<root>" + Records(15, Plain) + "<rec id='bad'><name>x</nam></rec>" + Records(5, Plain) + "</root>",
+             "<root>|<rec>"));
+    cases.append(Case("long values",
+                      "<root>" +
+                          Records(12,
+                                  [](int i) {
+                                      return "<rec id='" + QByteArray::number(i) + "'><v>" +
+                                             QByteArray(70000 + i, char('a' + i % 26)) + "</v></rec>";
+                                  }) +
+                          "</root>",
+                      "<root>|<rec>"));
+    cases.append(
+        Case("fewer records than the sample", "<root>" + Records(5, Plain) + "</root>", "<root>|<rec>", 1, "", false));
+    cases.append(Case("container attribute named like the record", "<root rec='attr'>" + Records(20, Plain) + "</root>",
+                      "<root>|<rec>", 1, "", false));
+    cases.append(Case("path named by an attribute first", "<a b='x'><b>" + Records(20, Plain) + "</b></a>",
+                      "<a>|<b>|<rec>", 1, "", false));
+    cases.append(Case("record named like text nodes", "<root>" + Records(20, Plain) + "</root>", "<root>|<CharData>", 1,
+                      "", false));
     return cases;
 }
 
-}  // namespace
+TCase Case(const char* name, const QByteArray& xml, const char* dataItem, int sublevel, const char* recordOn,
+           bool streams) {
+    return TCase{name, xml, QString::fromUtf8(dataItem), sublevel, QString::fromUtf8(recordOn), streams};
+}
+
 
 TEST(XmlReaderStream, SameColumnsRowsAndFaultsAsTheWholeDocument) {
     testsupport::TempDir dir;
@@ -182,7 +189,7 @@ TEST(XmlReaderStream, NestingTooDeepInALaterRecordRaisesNamingTheFile) {
     const QString file = dir.File(QStringLiteral("deep.xml"));
     testsupport::WriteBytes(file, "<root>" + Records(600, Plain) + "<rec>" +
                                       QByteArray(1100 * 3, 'x').replace("xxx", "<d>") + "</rec></root>");
-    TCase c{"deep", QByteArray(), QStringLiteral("<root>|<rec>")};
+    const TCase c = Case("deep", QByteArray(), "<root>|<rec>");
     const QString whole = testsupport::ExceptionMessage([&] { Read(file, c, false); });
     const QString stream = testsupport::ExceptionMessage([&] { Read(file, c, true); });
     EXPECT_TRUE(whole.startsWith(QStringLiteral("File \"") + file + QStringLiteral("\": XML nesting is deeper")))
@@ -190,3 +197,5 @@ TEST(XmlReaderStream, NestingTooDeepInALaterRecordRaisesNamingTheFile) {
     EXPECT_EQ(stream, whole);
     qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
 }
+
+}  // namespace xmlstream
