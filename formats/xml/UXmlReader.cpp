@@ -154,9 +154,8 @@ public:
 
     int64_t EstimatedTotal() const {
         const double size = double(QFileInfo(FFileName).size());
-        if (FFirstPosition <= 0)
-            return -1;
-        return int64_t(size * double(FFirstRows) / double(FFirstPosition));
+        const int64_t rows = FFirstPosition > 0 ? int64_t(size * double(FFirstRows) / double(FFirstPosition)) : 0;
+        return std::max(rows, FFirstRows + 1);
     }
 
     void Join() {
@@ -496,8 +495,10 @@ int TXmlReader::GetProgressTotal(bool& estimated) {
         estimated = false;
         return FTotalRows;
     }
+    // A sample takes as many records as the total promises: never fewer than
+    // the rows of the records the columns were taken from.
     estimated = true;
-    return int(std::clamp<int64_t>(FStream->EstimatedTotal(), -1, INT32_MAX));
+    return int(std::min<int64_t>(FStream->EstimatedTotal(), INT32_MAX));
 }
 
 void TXmlReader::IndexColumns() {
@@ -688,11 +689,6 @@ void TXmlReader::FetchColumnNamesOnNode(const QString& prefix, TXmlNode* node, i
 }
 
 void TXmlReader::OpenForPreview(int rowCount) {
-    FNoStream = true;
-    struct TRestore {
-        bool& Flag;
-        ~TRestore() { Flag = false; }
-    } restore{FNoStream};
     TFileReader::OpenForPreview(rowCount);
     FPreview = true;
 }
