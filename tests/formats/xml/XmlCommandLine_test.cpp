@@ -277,10 +277,10 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
         QString RecordOn;
     };
     const QList<Job> jobs = {
-        {QStringLiteral("/usr/share/xml/iso-codes/iso_3166-1.xml"), QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"),
-         1, QString()},
-        {QStringLiteral("/usr/share/xml/iso-codes/iso_639-3.xml"), QStringLiteral("<iso_639_3_entries>|<iso_639_3_entry>"),
-         1, QString()},
+        {QStringLiteral("/usr/share/xml/iso-codes/iso_3166-1.xml"),
+         QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"), 1, QString()},
+        {QStringLiteral("/usr/share/xml/iso-codes/iso_639-3.xml"),
+         QStringLiteral("<iso_639_3_entries>|<iso_639_3_entry>"), 1, QString()},
         {people, QStringLiteral("<people>|<person>"), 2, QString()},
         {people, QStringLiteral("<people>|<person>"), 2, QStringLiteral("pets/pet")},
         {cut, QStringLiteral("<people>|<person>"), 2, QStringLiteral("pets/pet")},

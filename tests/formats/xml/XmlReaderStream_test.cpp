@@ -140,7 +140,6 @@ TCase Case(const char* name, const QByteArray& xml, const char* dataItem, int su
     return TCase{name, xml, QString::fromUtf8(dataItem), sublevel, QString::fromUtf8(recordOn), streams};
 }
 
-
 TEST(XmlReaderStream, SameColumnsRowsAndFaultsAsTheWholeDocument) {
     testsupport::TempDir dir;
     for (const TCase& c : Cases()) {
@@ -179,6 +178,41 @@ TEST(XmlReaderStream, GotoIndexMovesBothWays) {
     }
     EXPECT_EQ(r.GetTotalRows(), 2000);
     r.Close();
+    qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+}
+
+// A conversion reads its sample first, then every record: both stream and
+// nothing is kept in the document cache.
+TEST(XmlReaderStream, SampleThenConversionBothStream) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("in.xml"));
+    testsupport::WriteBytes(file, "<root>" + Records(2000, Plain) + "</root>");
+    qputenv("QUORLANE_XML_STREAM_MIN_BYTES", "0");
+    TXmlDocCache::Clear();
+    TXmlReader r;
+    r.InitFile(file);
+    r.DataItem = QStringLiteral("<root>|<rec>");
+    r.OpenForPreview(10);
+    EXPECT_TRUE(r.IsTotalEstimated());
+    bool estimated = false;
+    EXPECT_GT(r.GetProgressTotal(estimated), 10);
+    EXPECT_TRUE(estimated);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(r.HasMore());
+        r.Next();
+    }
+    r.Close();
+    r.Open();
+    EXPECT_TRUE(r.IsTotalEstimated());
+    int rows = 0;
+    while (r.HasMore()) {
+        r.Next();
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2000);
+    EXPECT_TRUE(r.TakeSourceFaults().isEmpty());
+    r.Close();
+    EXPECT_EQ(TXmlDocCache::Count(), 0);
     qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
 }
 
