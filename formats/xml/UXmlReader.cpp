@@ -262,7 +262,7 @@ private:
             FMark = FDocument->StringTable().Count();
             {
                 std::lock_guard lock(FMutex);
-                FFirstRows = FRows;
+                FFirstRows = FRows + int64_t(FBatch.size());
                 FFirstPosition = FPosition;
                 FColumnsReady = true;
             }
