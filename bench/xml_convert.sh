@@ -2,7 +2,8 @@
 # Benchmark: a generated XML file of records (1 M records, about 200 MB by
 # default) -> CSV, side by side with a Python lxml.etree.iterparse script and
 # Python's xml.etree.ElementTree.iterparse writing the same CSV, and
-# `xmllint --stream --noout` as a parse-only floor; all pinned to the cores
+# `xmllint --stream --noout` as a parse-only floor, and quorlane with the whole
+# document loaded instead of records read as a stream; all pinned to the cores
 # CORES (default 6,7) and run in turns. Reports wall time, peak memory, and
 # the peak memory of quorlane as a multiple of the file size.
 # Usage: bench/xml_convert.sh [records]   (RUNS=n rounds, default 3, best wall time kept;
@@ -61,6 +62,9 @@ PY
 bench_runs=3
 
 bench_add "xml->csv quorlane" "$exe" session="$work/xml.qlx" logfile="$work/xml.log"
+# The same conversion with the whole document loaded (records not streamed).
+bench_add "xml->csv quorlane-whole-document" env QUORLANE_XML_STREAM_MIN_BYTES=off "$exe" session="$work/xml.qlx" \
+  logfile="$work/xml-whole.log"
 bench_add "xml->csv lxml-iterparse" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/l.csv" lxml
 bench_add "xml->csv etree-iterparse" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/p.csv" etree
 bench_add "xml->csv xmllint-stream-noout" xmllint --stream --noout "$work/data.xml"

@@ -41,17 +41,48 @@ std::shared_ptr<TXmlDocument> Load(const QString& fileName) {
 
 }  // namespace
 
-std::shared_ptr<TXmlDocument> TXmlDocCache::GetDocument(const QString& fileName) {
-    const QString path = QFileInfo(fileName).absoluteFilePath();
+namespace {
+
+struct TFileStamp {
+    QString Path;
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Time;
+    bool Known = false;
+};
+
+TFileStamp StampOf(const QString& fileName) {
+    TFileStamp stamp;
+    stamp.Path = QFileInfo(fileName).absoluteFilePath();
     std::error_code ec;
-    const std::filesystem::path fsPath(path.toStdString());
-    const std::uintmax_t size = std::filesystem::file_size(fsPath, ec);
-    const auto time = ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(fsPath, ec);
+    const std::filesystem::path fsPath(stamp.Path.toStdString());
+    stamp.Size = std::filesystem::file_size(fsPath, ec);
+    if (!ec)
+        stamp.Time = std::filesystem::last_write_time(fsPath, ec);
+    stamp.Known = !ec;
+    return stamp;
+}
+
+void Store(const TFileStamp& stamp, std::shared_ptr<TXmlDocument> doc) {
+    auto& entries = Cache().Entries;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->Path == stamp.Path) {
+            entries.erase(it);
+            break;
+        }
+    while (int(entries.size()) >= TXmlDocCache::MaxDocuments)
+        entries.pop_front();
+    entries.push_back({stamp.Path, stamp.Size, stamp.Time, std::move(doc)});
+}
+
+}  // namespace
+
+std::shared_ptr<TXmlDocument> TXmlDocCache::GetDocument(const QString& fileName) {
+    const TFileStamp stamp = StampOf(fileName);
     auto& entries = Cache().Entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->Path != path)
+        if (it->Path != stamp.Path)
             continue;
-        if (!ec && it->Size == size && it->Time == time)
+        if (stamp.Known && it->Size == stamp.Size && it->Time == stamp.Time)
             return it->Document;
         try {
             it->Document = Load(fileName);
@@ -59,15 +90,26 @@ std::shared_ptr<TXmlDocument> TXmlDocCache::GetDocument(const QString& fileName)
             entries.erase(it);
             throw;
         }
-        it->Size = size;
-        it->Time = time;
+        it->Size = stamp.Size;
+        it->Time = stamp.Time;
         return it->Document;
     }
     auto doc = Load(fileName);
-    while (int(entries.size()) >= MaxDocuments)
-        entries.pop_front();
-    entries.push_back({path, size, time, doc});
+    Store(stamp, doc);
     return doc;
+}
+
+std::shared_ptr<TXmlDocument> TXmlDocCache::Find(const QString& fileName) {
+    const TFileStamp stamp = StampOf(fileName);
+    for (const TEntry& e : Cache().Entries)
+        if (e.Path == stamp.Path && stamp.Known && e.Size == stamp.Size && e.Time == stamp.Time)
+            return e.Document;
+    return nullptr;
+}
+
+void TXmlDocCache::Put(const QString& fileName, std::shared_ptr<TXmlDocument> document) {
+    ++Cache().Loads;
+    Store(StampOf(fileName), std::move(document));
 }
 
 void TXmlDocCache::Clear() { Cache().Entries.clear(); }

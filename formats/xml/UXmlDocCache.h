@@ -16,6 +16,10 @@ public:
 
     // Raises "File "<name>": <reason>" when the file cannot be read or parsed.
     static std::shared_ptr<TXmlDocument> GetDocument(const QString& fileName);
+    // The fresh document of the file, or null, without parsing.
+    static std::shared_ptr<TXmlDocument> Find(const QString& fileName);
+    // Keeps a document parsed elsewhere (counted as a load).
+    static void Put(const QString& fileName, std::shared_ptr<TXmlDocument> document);
     static void Clear();
     static int Count();
     // How many times a file was parsed (tests).

@@ -1,5 +1,12 @@
 #include "formats/xml/UXmlReader.h"
 
+#include <QFileInfo>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 #include "common/src/base/UException.h"
 #include "common/src/xml/UXmlDocument.h"
 #include "common/src/xml/UXmlTextUtil.h"
@@ -47,7 +54,296 @@ TXmlNode* FirstChildNamed(const TXmlNode* node, const std::string& name) { retur
 
 QString Prefixed(const QString& prefix) { return prefix.isEmpty() ? QString() : prefix + QLatin1Char('/'); }
 
+constexpr size_t StreamBatchRows = 512;
+constexpr size_t StreamQueuedBatches = 8;
+
+// QUORLANE_XML_STREAM_MIN_BYTES: files from this size on are read as a stream;
+// "off" never.
+qint64 StreamMinBytes() {
+    const QByteArray v = qgetenv("QUORLANE_XML_STREAM_MIN_BYTES").trimmed();
+    if (v == "off")
+        return std::numeric_limits<qint64>::max();
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok && n >= 0 ? n : qint64(4) << 20;
+}
+
+// Names that nodes other than elements answer to: such a record or path name
+// could pick text, comments or attributes, which only the whole document tells.
+bool IsNodeKindName(const std::string& name) {
+    for (int k = nkElement; k <= nkError; ++k)
+        if (SameTextUtf8(NodeKindName(TxdNodeKind(k)), name))
+            return true;
+    for (const char* other : {"PI", "xml-stylesheet", "xml"})
+        if (SameTextUtf8(other, name))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+// The parse of a file on its own thread: follows the data item's path as
+// elements start, keeps the first records until the columns are known, then
+// turns each record into rows, frees it and drops the texts it added to the
+// string table. Nothing is freed before the columns are known, so up to then
+// the document can still be used whole.
+class TXmlReader::TStream {
+public:
+    TStream(TXmlReader& reader, const QString& fileName) : FReader(reader), FFileName(fileName) {
+        const QStringList segments = reader.DataItem.split(QLatin1Char('|'));
+        for (qsizetype i = 1; i + 1 < segments.size(); ++i)
+            FPath.push_back(StripBrackets(segments[i]).toStdString());
+        FRecordName = reader.FRecordName.toStdString();
+        FDocument = std::make_shared<TXmlDocument>(nullptr, false, false);
+        FDocument->OnNodeNew = [this](TXmlNode* n) { NodeNew(n); };
+        FDocument->OnNodeLoaded = [this](TXmlNode* n) { NodeLoaded(n); };
+        FDocument->OnProgress = [this](int64_t pos) { FPosition = pos; };
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TStream() { Stop(); }
+
+    void Stop() {
+        {
+            std::lock_guard lock(FMutex);
+            FCancel = true;
+        }
+        FCond.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+    // Waits until the columns are known (true) or the parse has ended with
+    // nothing freed (false).
+    bool WaitForColumns() {
+        std::unique_lock lock(FMutex);
+        FCond.wait(lock, [this] { return FColumnsReady || FDone; });
+        return FColumnsReady;
+    }
+
+    // The next batch of rows; false at the end. Raises the parse's error.
+    bool TakeBatch(std::vector<TRow>& out) {
+        std::unique_lock lock(FMutex);
+        FCond.wait(lock, [this] { return !FBatches.empty() || FDone; });
+        if (FBatches.empty()) {
+            RaiseError();
+            return false;
+        }
+        out = std::move(FBatches.front());
+        FBatches.pop_front();
+        lock.unlock();
+        FCond.notify_all();
+        return true;
+    }
+
+    // The rows of the whole file; lets the parse run ahead without bound.
+    int64_t WaitForTotal() { return WaitForEnd(false); }
+
+    // Lets the parse run to the end, keeping its rows or dropping those not
+    // yet taken; the number of rows.
+    int64_t WaitForEnd(bool discard) {
+        std::unique_lock lock(FMutex);
+        FUnbounded = true;
+        if (discard) {
+            FDiscard = true;
+            FBatches.clear();
+        }
+        FCond.notify_all();
+        FCond.wait(lock, [this] { return FDone; });
+        return FRows;
+    }
+
+    int64_t EstimatedTotal() const {
+        const double size = double(QFileInfo(FFileName).size());
+        const int64_t rows = FFirstPosition > 0 ? int64_t(size * double(FFirstRows) / double(FFirstPosition)) : 0;
+        return std::max(rows, FFirstRows + 1);
+    }
+
+    void Join() {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+    void RaiseError() {
+        if (!FError)
+            return;
+        const std::exception_ptr error = FError;
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") + e.Message());
+        } catch (const std::bad_alloc&) {
+            throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": out of memory"));
+        }
+    }
+
+    std::shared_ptr<TXmlDocument> Document() const { return FDocument; }
+    bool FaultsTaken = false;
+
+private:
+    void Run() {
+        try {
+            FDocument->LoadFromFile(FFileName);
+            if (FColumnsReady && !FAbort) {
+                // Records whose end the parse did not find are still in the
+                // container, after every record handed over.
+                TxdNodeList& nodes = static_cast<TxdContainerNode*>(FContainer)->Nodes();
+                for (int i = 0; i < nodes.Count(); ++i)
+                    if (nodes[i]->NameMatches(FRecordName))
+                        Emit(nodes[i]);
+                Flush(true);
+            }
+        } catch (...) {
+            std::lock_guard lock(FMutex);
+            FError = std::current_exception();
+        }
+        {
+            std::lock_guard lock(FMutex);
+            if (!FBatch.empty() && !FAbort) {
+                FRows += int64_t(FBatch.size());
+                if (!FDiscard)
+                    FBatches.push_back(std::move(FBatch));
+            }
+            FDone = true;
+        }
+        FCond.notify_all();
+    }
+
+    void NodeNew(TXmlNode* n) {
+        if (FFallback || FContainer || n->GetKind() != nkElement)
+            return;
+        if (FMatched.empty()) {
+            if (n->Parent() || FDocument->Root() != n)
+                return;
+            FDocument->CollectEntities();
+            FMatched.push_back(n);
+        } else if (n->Parent() == FMatched.back() && n->NameMatches(FPath[FMatched.size() - 1])) {
+            FMatched.push_back(n);
+        } else {
+            return;
+        }
+        if (FMatched.size() == FPath.size() + 1)
+            FContainer = n;
+    }
+
+    void NodeLoaded(TXmlNode* n) {
+        TXmlNode* parent = n->Parent();
+        if (!parent || FFallback)
+            return;
+        if (parent != FContainer) {
+            // A node before the path's element that answers to its name: the
+            // whole document decides what it means.
+            if (!FContainer && !FMatched.empty() && parent == FMatched.back() && n->GetKind() != nkElement &&
+                n->NameMatches(FPath[FMatched.size() - 1]))
+                FFallback = true;
+            return;
+        }
+        if (CheckCancel())
+            return;
+        if (n->GetKind() != nkElement || !n->NameMatches(FRecordName)) {
+            if (n->GetKind() == nkAttribute && n->NameMatches(FRecordName))
+                FFallback = true;
+            else if (FColumnsReady)
+                ClearContainer();
+            return;
+        }
+        if (!FColumnsReady) {
+            FPending.push_back(n);
+            if (FPending.size() < size_t(SampleRecords))
+                return;
+            FReader.FContainer = FContainer;
+            FReader.FRecords = FPending;
+            FReader.FetchColumnNames();
+            FReader.IndexColumns();
+            FReader.FRecords.clear();
+            for (TXmlNode* r : FPending)
+                Emit(r);
+            FPending.clear();
+            ClearContainer();
+            FMark = FDocument->StringTable().Count();
+            {
+                std::lock_guard lock(FMutex);
+                FFirstRows = FRows + int64_t(FBatch.size());
+                FFirstPosition = FPosition;
+                FColumnsReady = true;
+            }
+            FCond.notify_all();
+            Flush(false);
+            return;
+        }
+        Emit(n);
+        ClearContainer();
+        Flush(false);
+    }
+
+    bool CheckCancel() {
+        if (FAbort)
+            return true;
+        std::lock_guard lock(FMutex);
+        if (FCancel) {
+            FAbort = true;
+            FDocument->AbortParsing = true;
+        }
+        return FAbort;
+    }
+
+    // Frees the container's content and the texts it added.
+    void ClearContainer() {
+        TxdNodeList& nodes = static_cast<TxdContainerNode*>(FContainer)->Nodes();
+        const int tags = FContainer->GetTagNodeCount();
+        for (int i = nodes.Count() - 1; i >= tags; --i)
+            nodes.Delete(i);
+        if (FMark > 0)
+            FDocument->StringTable().Truncate(FMark);
+    }
+
+    void Emit(TXmlNode* record) { FReader.AppendRecordRows(record, FBatch); }
+
+    void Flush(bool all) {
+        if (FBatch.size() < StreamBatchRows && !all)
+            return;
+        if (FBatch.empty())
+            return;
+        std::unique_lock lock(FMutex);
+        FRows += int64_t(FBatch.size());
+        if (!FDiscard)
+            FBatches.push_back(std::move(FBatch));
+        FBatch.clear();
+        FCond.notify_all();
+        FCond.wait(lock, [this] { return FBatches.size() < StreamQueuedBatches || FUnbounded || FCancel; });
+        if (FCancel) {
+            FAbort = true;
+            FDocument->AbortParsing = true;
+        }
+    }
+
+    TXmlReader& FReader;
+    QString FFileName;
+    std::shared_ptr<TXmlDocument> FDocument;
+    std::vector<std::string> FPath;
+    std::string FRecordName;
+    std::vector<TXmlNode*> FMatched;
+    TXmlNode* FContainer = nullptr;
+    std::vector<TXmlNode*> FPending;
+    std::vector<TRow> FBatch;
+    int32_t FMark = 0;
+    int64_t FPosition = 0;
+    bool FFallback = false;
+    bool FAbort = false;  // parse thread's copy of FCancel
+
+    std::thread FThread;
+    std::mutex FMutex;
+    std::condition_variable FCond;
+    std::deque<std::vector<TRow>> FBatches;
+    int64_t FRows = 0;
+    int64_t FFirstRows = 0;
+    int64_t FFirstPosition = 0;
+    bool FColumnsReady = false;
+    bool FDone = false;
+    bool FCancel = false;
+    bool FUnbounded = false;
+    bool FDiscard = false;
+    std::exception_ptr FError;
+};
 
 TXmlReader::TXmlReader() { Header = true; }
 TXmlReader::~TXmlReader() = default;
@@ -58,6 +354,11 @@ void TXmlReader::ReadRootName() { FRootName = ReadXmlRootName(FFileName); }
 
 bool TXmlReader::TryDataItem(const QString& path) {
     DataItem = path;
+    FNoStream = true;
+    struct TRestore {
+        bool& Flag;
+        ~TRestore() { Flag = false; }
+    } restore{FNoStream};
     Open();
     const bool any = !FColumnNames.isEmpty();
     Close();
@@ -66,13 +367,17 @@ bool TXmlReader::TryDataItem(const QString& path) {
 
 void TXmlReader::Open() {
     LogFileInfo();
+    StopStream();
     RowIndex = 0;
     FRepeatedNames.clear();
     FCandidates.clear();
     FBrowse = false;
     FPreview = false;
     FFaults.clear();
-    FDocument = TXmlDocCache::GetDocument(FFileName);
+    if (CanStream() && OpenStream())
+        return;
+    if (!FDocument)
+        FDocument = TXmlDocCache::GetDocument(FFileName);
     if (FPreviewDocument != FDocument.get()) {
         FPreviewValues.clear();
         FPreviewDocument = FDocument.get();
@@ -83,12 +388,7 @@ void TXmlReader::Open() {
             text += QStringLiteral(" ") + QString::fromStdString(FDocument->Faults().front());
         throw Exception(text);
     }
-    const auto& faults = FDocument->Faults();
-    for (size_t i = 0; i < faults.size() && i < size_t(FaultsListed); ++i)
-        FFaults << QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") + QString::fromStdString(faults[i]);
-    if (FDocument->FaultCount() > FaultsListed)
-        FFaults << QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") +
-                       QString::number(FDocument->FaultCount() - FaultsListed) + QStringLiteral(" more faults");
+    AddDocumentFaults();
 
     LocateDataItemContainer();
     FRecordCount = std::max<int>(1, int(FRecords.size()));
@@ -104,10 +404,139 @@ void TXmlReader::Open() {
         FTotalRows = int(std::min<int64_t>(total, INT32_MAX));
     }
     FetchColumnNames();
+    IndexColumns();
     GotoIndex(0);
 }
 
+void TXmlReader::AddDocumentFaults() {
+    const auto& faults = FDocument->Faults();
+    for (size_t i = 0; i < faults.size() && i < size_t(FaultsListed); ++i)
+        FFaults << QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") + QString::fromStdString(faults[i]);
+    if (FDocument->FaultCount() > FaultsListed)
+        FFaults << QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") +
+                       QString::number(FDocument->FaultCount() - FaultsListed) + QStringLiteral(" more faults");
+}
+
+bool TXmlReader::CanStream() const {
+    if (FNoStream || FPreview || FBrowse || !DataItem.contains(QLatin1Char('|')))
+        return false;
+    const QStringList segments = DataItem.split(QLatin1Char('|'));
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const QString name = StripBrackets(segments[i]);
+        if (name.startsWith(QLatin1Char('/')) || (i + 1 == segments.size() && name.isEmpty()))
+            return false;
+    }
+    const QString record = StripBrackets(segments.last());
+    if (IsNodeKindName(record.toStdString()))
+        return false;
+    const QFileInfo info(FFileName);
+    if (!info.isFile() || info.size() < StreamMinBytes())
+        return false;
+    return !TXmlDocCache::Find(FFileName);
+}
+
+bool TXmlReader::OpenStream() {
+    const QStringList segments = DataItem.split(QLatin1Char('|'));
+    FRecordTag = segments.last();
+    FRecordName = StripBrackets(FRecordTag);
+    FDocument.reset();
+    FContainer = nullptr;
+    FRecords.clear();
+    FColumnNames.clear();
+    FColumnKeys.clear();
+    FRepeatedNames = QStringList{QString()};
+    FRepeatedKeys = {QString()};
+    FStream = std::make_unique<TStream>(*this, FFileName);
+    if (FStream->WaitForColumns()) {
+        TLog::Global()->Debug(QStringLiteral("XmlReader: records read as a stream: ") + DataItem);
+        FBatch.clear();
+        FNextBatch.clear();
+        FNextReady = false;
+        FBatchPos = -1;
+        return true;
+    }
+    // The parse ended before the columns were known: nothing was freed, so
+    // the document is whole.
+    FStream->Join();
+    std::unique_ptr<TStream> stream = std::move(FStream);
+    stream->RaiseError();
+    FDocument = stream->Document();
+    FDocument->OnNodeNew = nullptr;
+    FDocument->OnNodeLoaded = nullptr;
+    FDocument->OnProgress = nullptr;
+    TXmlDocCache::Put(FFileName, FDocument);
+    FContainer = nullptr;
+    return false;
+}
+
+void TXmlReader::StopStream() {
+    if (!FStream)
+        return;
+    FStream->Stop();
+    FStream.reset();
+    FBatch.clear();
+    FNextBatch.clear();
+    FNextReady = false;
+    FBatchPos = -1;
+}
+
+void TXmlReader::Close() { StopStream(); }
+
+int TXmlReader::GetTotalRows() {
+    if (FStream)
+        FTotalRows = int(std::min<int64_t>(FStream->WaitForTotal(), INT32_MAX));
+    return FTotalRows;
+}
+
+bool TXmlReader::IsTotalEstimated() { return FStream != nullptr; }
+
+int TXmlReader::GetProgressTotal(bool& estimated) {
+    if (!FStream) {
+        estimated = false;
+        return FTotalRows;
+    }
+    // A sample takes as many records as the total promises: never fewer than
+    // the rows of the records the columns were taken from.
+    estimated = true;
+    return int(std::min<int64_t>(FStream->EstimatedTotal(), INT32_MAX));
+}
+
+void TXmlReader::IndexColumns() {
+    FColumnIndex.clear();
+    for (qsizetype i = 0; i < FColumnNames.size(); ++i)
+        FColumnIndex.insert(FColumnNames[i].toLower(), int(i));
+}
+
+void TXmlReader::AppendRecordRows(TXmlNode* record, std::vector<TRow>& rows) {
+    const size_t columns = size_t(FColumnNames.size());
+    TRow values(columns);
+    FetchRowOnNode(QString(), record, Sublevel, values, nullptr, false);
+    const std::vector<TXmlNode*> items = LocateRecordOn(record);
+    if (RecordOn.isEmpty() || items.empty()) {
+        rows.push_back(std::move(values));
+        return;
+    }
+    for (TXmlNode* item : items) {
+        TRow row(columns);
+        std::vector<char> present(columns, 0);
+        FetchRowOnNode(RecordOn, item, Sublevel, row, &present, false);
+        for (size_t c = 0; c < columns; ++c)
+            if (!present[c])
+                row[c] = values[c];
+        rows.push_back(std::move(row));
+    }
+}
+
 QStringList TXmlReader::TakeSourceFaults() {
+    if (FStream && !FStream->FaultsTaken) {
+        FTotalRows = int(std::min<int64_t>(FStream->WaitForEnd(true), INT32_MAX));
+        FStream->Join();
+        FStream->FaultsTaken = true;
+        FStream->RaiseError();
+        FDocument = FStream->Document();
+        AddDocumentFaults();
+        FDocument.reset();
+    }
     QStringList out;
     out.swap(FFaults);
     return out;
@@ -280,23 +709,34 @@ QString TXmlReader::ValueOf(const TXmlNode* node) {
     return value;
 }
 
-void TXmlReader::FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels,
-                                     QHash<QString, QString>& values) {
+void TXmlReader::FetchRowOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values,
+                                std::vector<char>* present, bool cached) {
     const QString p = Prefixed(prefix);
+    auto put = [&](const QString& path, const TXmlNode* n) {
+        const auto it = FColumnIndex.constFind(path.toLower());
+        if (it == FColumnIndex.constEnd()) {
+            if (cached)
+                ValueOf(n);  // keeps a long preview value paired as before
+            return;
+        }
+        values[size_t(it.value())] = cached ? ValueOf(n) : n->GetValueUnicode();
+        if (present)
+            (*present)[size_t(it.value())] = 1;
+    };
     const bool containers = !IsValueNode(node);
     if (!containers)
-        values.insert((p + Name(node)).toLower(), ValueOf(node));
+        put(p + Name(node), node);
     for (int i = 0; i < node->GetNodeCount(); ++i)
         if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute)
-            values.insert((p + Name(a)).toLower(), ValueOf(a));
+            put(p + Name(a), a);
     if (!containers)
         return;
     for (TXmlNode* child : ChildrenToVisit(node, prefix.isEmpty(), prefix, false)) {
         const QString path = p + Name(child);
         if (IsValueNode(child))
-            values.insert(path.toLower(), ValueOf(child));
+            put(path, child);
         else if (levels > 1)
-            FetchDataListOnNode(path, child, levels - 1, values);
+            FetchRowOnNode(path, child, levels - 1, values, present, cached);
     }
 }
 
@@ -319,8 +759,8 @@ void TXmlReader::FillRecordTagCandidates() {
 
 void TXmlReader::SelectRecord(int index) {
     FRecord = FRecords.empty() ? FContainer : FRecords[size_t(index)];
-    FRecordValues.clear();
-    FetchDataListOnNode(QString(), FRecord, Sublevel, FRecordValues);
+    FRecordValues.assign(size_t(FColumnNames.size()), QString());
+    FetchRowOnNode(QString(), FRecord, Sublevel, FRecordValues, nullptr, true);
     FItems = LocateRecordOn(FRecord);
     FItemCount = RecordOn.isEmpty() ? 1 : std::max<int>(1, int(FItems.size()));
     FItemIndex = 0;
@@ -329,13 +769,26 @@ void TXmlReader::SelectRecord(int index) {
 
 void TXmlReader::FetchRecordOnValues() {
     FRecordOnValues.clear();
-    if (!RecordOn.isEmpty() && FItemIndex < int(FItems.size()))
-        FetchDataListOnNode(RecordOn, FItems[size_t(FItemIndex)], Sublevel, FRecordOnValues);
+    FRecordOnPresent.clear();
+    if (!RecordOn.isEmpty() && FItemIndex < int(FItems.size())) {
+        FRecordOnValues.assign(size_t(FColumnNames.size()), QString());
+        FRecordOnPresent.assign(size_t(FColumnNames.size()), 0);
+        FetchRowOnNode(RecordOn, FItems[size_t(FItemIndex)], Sublevel, FRecordOnValues, &FRecordOnPresent, true);
+    }
 }
 
 void TXmlReader::GotoIndex(int index) {
+    if (FStream) {
+        if (index < RowIndex) {
+            Open();
+        }
+        while (RowIndex < index && HasMore())
+            Next();
+        return;
+    }
     FRecordValues.clear();
     FRecordOnValues.clear();
+    FRecordOnPresent.clear();
     FRecordIndex = -1;
     FItemIndex = 0;
     FItemCount = 0;
@@ -345,12 +798,33 @@ void TXmlReader::GotoIndex(int index) {
 }
 
 bool TXmlReader::HasMore() {
+    if (FStream) {
+        if (FBatchPos + 1 < qsizetype(FBatch.size()) || FNextReady)
+            return true;
+        FNextBatch.clear();
+        FNextReady = FStream->TakeBatch(FNextBatch);
+        return FNextReady;
+    }
     if (!FDocument)
         return false;
     return (FRecordIndex >= 0 && FItemIndex + 1 < FItemCount) || FRecordIndex + 1 < FRecordCount;
 }
 
 void TXmlReader::Next() {
+    if (FStream) {
+        if (FBatchPos + 1 < qsizetype(FBatch.size())) {
+            ++FBatchPos;
+        } else if (HasMore()) {
+            FBatch.swap(FNextBatch);
+            FNextBatch.clear();
+            FNextReady = false;
+            FBatchPos = 0;
+        } else {
+            return;
+        }
+        ++RowIndex;
+        return;
+    }
     if (FRecordIndex >= 0 && FItemIndex + 1 < FItemCount) {
         ++FItemIndex;
         FetchRecordOnValues();
@@ -366,13 +840,12 @@ void TXmlReader::Next() {
 QString TXmlReader::ColumnValueNoFileName(int index) {
     if (index < 0 || index >= FColumnNames.size())
         return QString();
-    const QString key = FColumnNames[index].toLower();
-    if (!RecordOn.isEmpty()) {
-        const auto it = FRecordOnValues.constFind(key);
-        if (it != FRecordOnValues.constEnd())
-            return it.value();
-    }
-    return FRecordValues.value(key);
+    if (FStream)
+        return FBatchPos >= 0 && FBatchPos < qsizetype(FBatch.size()) ? FBatch[size_t(FBatchPos)][size_t(index)]
+                                                                      : QString();
+    if (size_t(index) < FRecordOnPresent.size() && FRecordOnPresent[size_t(index)])
+        return FRecordOnValues[size_t(index)];
+    return size_t(index) < FRecordValues.size() ? FRecordValues[size_t(index)] : QString();
 }
 
 QString ReadXmlRootName(const QString& fileName) {

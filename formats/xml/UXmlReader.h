@@ -17,6 +17,14 @@ class TXmlNode;
 // each record, down to Sublevel levels, are the columns, named by their paths
 // ("child/sub", "@" not added). RecordOn, a path inside each record ("a/b"),
 // repeats the record once for every element found there.
+//
+// A file of QUORLANE_XML_STREAM_MIN_BYTES or more (4 MiB by default; "off"
+// never) whose records are the repeated children of one element is read as a
+// stream when it is not already loaded: a second thread parses it, takes the
+// columns from the first records, hands each record's rows over as it is
+// parsed and frees it. Everything else (a preview, the record tag candidates,
+// a file with fewer records than the sample, a path the stream cannot follow)
+// loads the whole document.
 class TXmlReader : public TFileReader {
     QUORLANE_CLASS(TXmlReader)
 public:
@@ -27,11 +35,13 @@ public:
     QString GetPositionText() override;
     void Open() override;
     void OpenForPreview(int rowCount) override;
-    void Close() override {}
+    void Close() override;
     void GotoIndex(int index) override;
     bool HasMore() override;
     void Next() override;
-    int GetTotalRows() override { return FTotalRows; }
+    int GetTotalRows() override;
+    bool IsTotalEstimated() override;
+    int GetProgressTotal(bool& estimated) override;
     QString ColumnValueNoFileName(int index) override;
     QStringList TakeSourceFaults() override;
 
@@ -52,12 +62,25 @@ public:
     const QStringList& RepeatedNames() const { return FRepeatedNames; }
 
 private:
+    class TStream;
+    using TRow = std::vector<QString>;
+
     void LocateDataItemContainer();
     std::vector<TXmlNode*> LocateRecordOn(TXmlNode* record) const;
     void FetchColumnNames();
     void FetchColumnNamesOnNode(const QString& prefix, TXmlNode* node, int levels);
-    void FetchDataListOnNode(const QString& prefix, TXmlNode* node, int levels, QHash<QString, QString>& values);
+    // The values of a node's columns, by column; present marks those found.
+    void FetchRowOnNode(const QString& prefix, TXmlNode* node, int levels, TRow& values, std::vector<char>* present,
+                        bool cached);
     QString ValueOf(const TXmlNode* node);
+    void IndexColumns();
+    // The rows of one record, as the whole-document path reads them one by one.
+    void AppendRecordRows(TXmlNode* record, std::vector<TRow>& rows);
+    bool CanStream() const;
+    // Starts the stream; false when the whole document was loaded instead.
+    bool OpenStream();
+    void StopStream();
+    void AddDocumentFaults();
     // The child containers of a node that a walk visits.
     std::vector<TXmlNode*> ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix, bool names);
     void AddColumn(const QString& name);
@@ -73,8 +96,16 @@ private:
     std::vector<TXmlNode*> FRecords;
     TXmlNode* FRecord = nullptr;
     std::vector<TXmlNode*> FItems;
-    QHash<QString, QString> FRecordValues;    // lower-case path = value
-    QHash<QString, QString> FRecordOnValues;  // lower-case path = value
+    QHash<QString, int> FColumnIndex;  // lower-case path = column
+    TRow FRecordValues;
+    TRow FRecordOnValues;
+    std::vector<char> FRecordOnPresent;
+    std::unique_ptr<TStream> FStream;
+    std::vector<TRow> FBatch;  // rows handed over by the stream
+    std::vector<TRow> FNextBatch;
+    qsizetype FBatchPos = -1;  // the current row in FBatch
+    bool FNextReady = false;
+    bool FNoStream = false;
     // Long values of the preview's records, given once more to the reading
     // that follows, so that the sample and the conversion share one text.
     QHash<const TXmlNode*, QString> FPreviewValues;

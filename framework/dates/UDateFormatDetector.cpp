@@ -343,8 +343,88 @@ int TDateFormatDetector::DetectRow(const QString& prepared) const {
     return -1;
 }
 
+namespace {
+
+constexpr qsizetype kLongValue = 4096;
+
+// 0 digit, 1 blank, 2 anything else: what "\\d", "\\s" and the word parts
+// of the patterns tell apart.
+int ClassOf(ushort u) {
+    if (u >= '0' && u <= '9')
+        return 0;
+    if (u == ' ' || (u >= 9 && u <= 13))
+        return 1;
+    return 2;
+}
+
+// Whether the text changes class more than limit times.
+bool MoreRunsThan(QStringView text, qsizetype limit) {
+    qsizetype runs = 0;
+    int last = -1;
+    for (QChar c : text) {
+        const int k = ClassOf(c.unicode());
+        if (k != last && ++runs > limit)
+            return true;
+        last = k;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A long value is not copied when no row can match it: every row but one is
+// anchored at both ends and matches a bounded number of runs of one class
+// (each part of a pattern matches digits, blanks or other characters, or a
+// bounded number of characters), at most one per character of its pattern;
+// preparing the value (trimming, dequoting twice, the final line break "$"
+// allows) removes at most a few runs. The one unanchored row needs only the
+// value's start, which is prepared from a bounded prefix.
+int TDateFormatDetector::DetectLongRow(const QString& value) const {
+    const std::vector<TDetectionRow>& table = *FTable;
+    qsizetype begin = 0, end = value.size();
+    while (begin < end && value[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && value[end - 1].unicode() <= 32)
+        --end;
+    QStringView trimmed = QStringView(value).mid(begin, end - begin);
+    qsizetype longest = 0;
+    int open = -1;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].Pattern.endsWith(QLatin1Char('$')))
+            longest = std::max(longest, table[i].Pattern.size());
+        else if (open < 0)
+            open = int(i);
+        else
+            return -2;  // a second unanchored row: no proof
+    }
+    if (trimmed.size() < kLongValue || !MoreRunsThan(trimmed, longest + 8))
+        return -2;
+    if (open < 0)
+        return -1;
+    // The prepared value's start: upper-cased, then dequoted with the double
+    // and the single quote, whose ends are the trimmed value's.
+    QString head = trimmed.left(256).toString();
+    for (QChar& c : head) {
+        const ushort u = c.unicode();
+        if (u >= 'a' && u <= 'z')
+            c = QChar(u - 32);
+    }
+    QChar last = trimmed.back();
+    for (QChar quote : {QLatin1Char('"'), QLatin1Char('\'')}) {
+        if (head.front() != quote || last != quote)
+            continue;
+        last = trimmed[trimmed.size() - 2];
+        trimmed = trimmed.mid(1, trimmed.size() - 2);
+        head.remove(0, 1);
+        head.replace(QString(2, quote), QString(quote));
+    }
+    return table[size_t(open)].Regex.match(head.left(64)).hasMatch() ? open : -1;
+}
+
 QString TDateFormatDetector::Detect(const QString& value) const {
-    int row = DetectRow(PrepareValue(value));
+    int row = value.size() >= kLongValue ? DetectLongRow(value) : -2;
+    if (row == -2)
+        row = DetectRow(PrepareValue(value));
     return row < 0 ? CannotDetect() : (*FTable)[size_t(row)].Format;
 }
 

@@ -63,6 +63,9 @@ public:
     const TDetectionRow* RowOfFormat(const QString& format) const;
 
 private:
+    // DetectRow for a long value without copying it; -2 when that takes the copy.
+    int DetectLongRow(const QString& value) const;
+
     // The compiled table is built once and shared by every detector.
     std::shared_ptr<const std::vector<TDetectionRow>> FTable;
 };

@@ -116,9 +116,13 @@ public:
     // Element nesting while parsing.
     int ParseDepth = 0;
 
+    // Takes the internal general entities from the document type read so
+    // far; a load does it at its end, a reader that uses nodes while the load
+    // runs calls it once the root element starts.
+    void CollectEntities();
+
 private:
     void ResetOptions();
-    void CollectEntities();
 
     TxdNodeList FRootNodes;
     std::unique_ptr<TxdStringTable> FStringTable;

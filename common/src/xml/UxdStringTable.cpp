@@ -170,6 +170,30 @@ void TxdStringTable::Clear() {
     FSortedValid = true;
 }
 
+void TxdStringTable::Truncate(int32_t count) {
+    if (count < 0)
+        count = 0;
+    const size_t mask = FSlots.size() - 1;
+    // Linear probing placed every id after all smaller ones (growth re-inserts
+    // in id order), so emptying the slots from the last id down restores the
+    // index as it was before they were added.
+    while (FCount > size_t(count)) {
+        const size_t index = FCount - 1;
+        size_t slot = FHashes[index] & mask;
+        while (FSlots[slot] != int32_t(FCount))
+            slot = (slot + 1) & mask;
+        FSlots[slot] = 0;
+        std::vector<TxdString>& block = FBlocks[index >> kBlockBits];
+        FBytes -= int64_t(block.back().Data.size());
+        block.pop_back();
+        if (block.empty())
+            FBlocks.pop_back();
+        FHashes.pop_back();
+        --FCount;
+        FSortedValid = false;
+    }
+}
+
 const TxdStringList& TxdStringTable::Sorted() {
     if (!FSortedValid) {
         FSorted.Clear();

@@ -51,6 +51,10 @@ public:
     std::string GetStringById(int32_t id);
     const std::string& StringRef(int32_t id) const;
     void Clear();
+    // Drops the texts with ids above count (those added last), so that a
+    // reader that frees the nodes holding them keeps the table's size flat.
+    // No remaining node may hold one of the dropped ids.
+    void Truncate(int32_t count);
     int32_t Count() const { return int32_t(FCount); }
     // The strings in CompareTo order.
     const TxdStringList& Sorted();

@@ -98,6 +98,36 @@ TEST(XmlSupport, StringTableKeepsIdsOfManyTexts) {
     }
 }
 
+// Dropping the texts added last leaves the table as it was before them, also
+// across the index's growth; texts added again take the freed ids.
+TEST(XmlSupport, StringTableTruncateUndoesTheLastTexts) {
+    TxdStringTable t;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 700; ++i)
+        kept.push_back("keep" + std::to_string(i * 7919 % 1000));
+    for (const std::string& s : kept)
+        t.Intern(s);
+    const int32_t mark = t.Count();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5000 * (round + 1); ++i)
+            t.InternOwned("drop" + std::to_string(i) + std::string(size_t(i % 5), '\0'));
+        t.Intern(kept[5]);
+        t.Truncate(mark);
+        ASSERT_EQ(t.Count(), mark);
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ(t.StringRef(t.Intern(kept[i])), kept[i]);
+        ASSERT_EQ(t.Count(), mark);
+        EXPECT_EQ(t.Intern("drop1"), mark + 1);
+        t.Truncate(mark);
+        EXPECT_EQ(t.StringRef(mark + 1), "");
+    }
+    EXPECT_EQ(t.Sorted().Count(), mark);
+    t.Truncate(0);
+    EXPECT_EQ(t.Count(), 0);
+    EXPECT_EQ(t.ByteCount(), 0);
+    EXPECT_EQ(t.Intern("again"), 1);
+}
+
 TEST(XmlSupport, FloatTexts) {
     struct Case {
         double Value;

@@ -250,3 +250,61 @@ TEST(XmlCommandLine, InvalidUtf8IsReplacedAndReportedWithItsOffset) {
         << err.toStdString();
     EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("byte offset 18"))) << Text(job.Log).toStdString();
 }
+
+// Records read as a stream (every file streams when the size limit is 0)
+// give the same output bytes, exit status and source faults as the whole
+// document: real files, records made by ElementTree, and a copy of them cut
+// short so that the parse fails after many records.
+TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
+    testsupport::TempDir dir;
+    const QString people = dir.File(QStringLiteral("people.xml"));
+    Python(QStringLiteral("import sys, xml.etree.ElementTree as ET\n"
+                          "root=ET.Element('people', source='x')\n"
+                          "for i in range(3000):\n"
+                          "    p=ET.SubElement(root,'person',id=str(i))\n"
+                          "    ET.SubElement(p,'name').text='a < b & \\U0001F600 '+str(i)\n"
+                          "    if i % 7: ET.SubElement(p,'age').text=str(i%90)\n"
+                          "    pets=ET.SubElement(p,'pets')\n"
+                          "    for k in range(i%3): ET.SubElement(pets,'pet',kind='k'+str(k)).text='p'+str(k)\n"
+                          "ET.ElementTree(root).write(sys.argv[1],encoding='utf-8',xml_declaration=True)\n"),
+           {people});
+    const QString cut = dir.File(QStringLiteral("cut.xml"));
+    const QByteArray whole = testsupport::ReadBytes(people);
+    testsupport::WriteBytes(cut, whole.left(whole.size() * 4 / 5));
+    struct Job {
+        QString Source, DataItem;
+        int Sublevel;
+        QString RecordOn;
+    };
+    const QList<Job> jobs = {
+        {QStringLiteral("/usr/share/xml/iso-codes/iso_3166-1.xml"),
+         QStringLiteral("<iso_3166_entries>|<iso_3166_entry>"), 1, QString()},
+        {QStringLiteral("/usr/share/xml/iso-codes/iso_639-3.xml"),
+         QStringLiteral("<iso_639_3_entries>|<iso_639_3_entry>"), 1, QString()},
+        {people, QStringLiteral("<people>|<person>"), 2, QString()},
+        {people, QStringLiteral("<people>|<person>"), 2, QStringLiteral("pets/pet")},
+        {cut, QStringLiteral("<people>|<person>"), 2, QStringLiteral("pets/pet")},
+    };
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.Source.toStdString() + " " + j.RecordOn.toStdString());
+        if (!QFile::exists(j.Source))
+            continue;
+        QByteArray out[2];
+        int exit[2] = {0, 0};
+        bool fault[2] = {false, false};
+        for (int stream = 0; stream < 2; ++stream) {
+            qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream ? "0" : "off");
+            XmlJob job(j.Source, j.DataItem, j.Sublevel, j.RecordOn);
+            const auto r = job.Run();
+            out[stream] = testsupport::ReadBytes(job.Dest);
+            exit[stream] = r.ExitCode;
+            fault[stream] = Text(job.Log).contains(QStringLiteral("stream terminated prematurely"));
+        }
+        qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+        EXPECT_GT(out[0].count('\n'), 100);
+        EXPECT_EQ(out[1], out[0]);
+        EXPECT_EQ(exit[1], exit[0]);
+        EXPECT_EQ(fault[1], fault[0]);
+        EXPECT_EQ(fault[0], j.Source == cut);
+    }
+}

@@ -190,3 +190,41 @@ TEST(DateFormatDetector, PrefilterAgreesWithAFullScan) {
         EXPECT_EQ(detector.DetectRow(prepared), expected) << v.toStdString();
     }
 }
+
+// Long values are judged without a copy where no row can match; the result
+// equals a plain scan of every pattern over the prepared value, for values
+// that match through long words and blanks, that start like the one
+// unanchored row, and that are quoted.
+TEST(DateFormatDetector, LongValuesAgreeWithAFullScan) {
+    TDateFormatDetector detector;
+    const QString word(5000, QLatin1Char('m'));
+    const QString blanks(5000, QLatin1Char(' '));
+    const QString mixed = QStringLiteral("ab 12 cd-34 ").repeated(600);
+    const QList<QString> values = {
+        QStringLiteral("02 ") + word + QStringLiteral(" 2006"),          // one long month name
+        QStringLiteral("02") + blanks + QStringLiteral("Jan 2006"),      // long blanks
+        QStringLiteral("0.") + QString(6000, QLatin1Char('7')),          // long fraction
+        QStringLiteral("isodate ") + mixed,                              // the unanchored row
+        QStringLiteral("\"'IsoDate") + mixed + QStringLiteral("'\""),    // twice quoted
+        QStringLiteral("\"\"\"ISODATE") + mixed + QStringLiteral("\""),  // a doubled quote left
+        QStringLiteral("  ") + mixed + QStringLiteral("  "),             // no row
+        QStringLiteral("\"") + mixed + QStringLiteral("2020-01-02\""),   // no row
+        mixed + QStringLiteral("\n"),
+        QStringLiteral("ISO") + mixed,
+    };
+    const auto& table = detector.DetectionTable();
+    for (const QString& v : values) {
+        ASSERT_GE(v.size(), 4096);
+        const QString prepared = TDateFormatDetector::PrepareValue(v);
+        int expected = -1;
+        for (size_t i = 0; i < table.size() && expected < 0; ++i)
+            if (table[i].Regex.match(prepared).hasMatch())
+                expected = int(i);
+        const QString format = expected < 0 ? TDateFormatDetector::CannotDetect() : table[size_t(expected)].Format;
+        EXPECT_EQ(detector.Detect(v), format) << v.left(40).toStdString();
+    }
+    EXPECT_EQ(detector.Detect(values[0]), QStringLiteral("dd mon yyyy"));
+    EXPECT_EQ(detector.Detect(values[3]), QStringLiteral("ISODate"));
+    EXPECT_EQ(detector.Detect(values[4]), QStringLiteral("ISODate"));
+    EXPECT_EQ(detector.Detect(values[6]), TDateFormatDetector::CannotDetect());
+}

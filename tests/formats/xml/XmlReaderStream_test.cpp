@@ -1,0 +1,235 @@
+// Records read as a stream give the same columns, rows and faults as the
+// whole document; what the stream cannot follow loads the whole document.
+#include <QList>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "common/src/base/UException.h"
+#include "formats/xml/UXmlDocCache.h"
+#include "formats/xml/UXmlReader.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+namespace xmlstream {
+
+struct TTable {
+    QStringList Columns;
+    QList<QStringList> Rows;
+    QStringList Faults;
+    int Total = 0;
+    bool Streamed = false;
+};
+
+struct TCase {
+    const char* Name;
+    QByteArray Xml;
+    QString DataItem;
+    int Sublevel = 1;
+    QString RecordOn;
+    bool Streams = true;
+};
+
+TTable Read(const QString& file, const TCase& c, bool stream) {
+    qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream ? "0" : "off");
+    TXmlDocCache::Clear();
+    TXmlReader r;
+    r.InitFile(file);
+    r.DataItem = c.DataItem;
+    r.Sublevel = c.Sublevel;
+    r.RecordOn = c.RecordOn;
+    r.Open();
+    TTable t;
+    t.Streamed = r.IsTotalEstimated();
+    for (int i = 0; i < r.GetColumnCount(); ++i)
+        t.Columns << r.GetColumnName(i);
+    r.GotoIndex(0);
+    while (r.HasMore()) {
+        r.Next();
+        QStringList row;
+        for (int i = 0; i < r.GetColumnCount(); ++i)
+            row << r.GetColumnValue(i);
+        t.Rows << row;
+    }
+    t.Faults = r.TakeSourceFaults();
+    t.Total = r.GetTotalRows();
+    r.Close();
+    qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+    return t;
+}
+
+QByteArray Records(int count, const std::function<QByteArray(int)>& record) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += record(i);
+    return out;
+}
+
+QByteArray Plain(int i) {
+    QByteArray r = "  <rec id=\"" + QByteArray::number(i) + "\" kind='k&amp;" + QByteArray::number(i % 3) + "'>\n";
+    r += "    <name> name &e; " + QByteArray::number(i) + " </name>\n";
+    if (i % 4)
+        r += "    <amount>" + QByteArray::number(i * 1.25) + "</amount>\n";
+    r += "    <note><![CDATA[a <b> " + QByteArray::number(i) + "]]></note>\n";
+    if (i > 12)
+        r += "    <late>only after the sample</late>\n";
+    r += "  </rec>\n";
+    if (i % 5 == 0)
+        r += "  <!-- between -->\n  <other>x</other>\n  stray text\n";
+    return r;
+}
+
+TCase Case(const char* name, const QByteArray& xml, const char* dataItem, int sublevel = 1, const char* recordOn = "",
+           bool streams = true);
+
+QList<TCase> Cases() {
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<!DOCTYPE root [<!ENTITY e \"ent\">]>\n";
+    QList<TCase> cases;
+    cases.append(Case("plain", head + "<root a=\"1\">\n" + Records(40, Plain) + "</root>\n", "<root>|<rec>"));
+    cases.append(Case("names in other case",
+                      head + "<ROOT>" +
+                          Records(30,
+                                  [](int i) {
+                                      return i % 2 ? "<REC v='" + QByteArray::number(i) + "'/>"
+                                                   : "<rec v='" + QByteArray::number(i) + "'/>";
+                                  }) +
+                          "</ROOT>",
+                      "<x>|<Rec>"));
+    cases.append(Case("record on, two levels",
+                      "<root>" +
+                          Records(30,
+                                  [](int i) {
+                                      QByteArray r = "<order no='" + QByteArray::number(i) + "'><who><n>N" +
+                                                     QByteArray::number(i) + "</n><c>C</c></who><lines>";
+                                      for (int k = 0; k < i % 3; ++k)
+                                          r += "<line n='" + QByteArray::number(k) + "'><q>" +
+                                               QByteArray::number(k * i) + "</q></line>";
+                                      return r + "</lines></order>";
+                                  }) +
+                          "</root>",
+                      "<root>|<order>", 2, "lines/line"));
+    cases.append(Case("deeper path, first match wins",
+                      "<a><meta m='1'/><b>" + Records(25, Plain) + "</b><b><rec id='no'/></b></a>", "<a>|<b>|<rec>"));
+    cases.append(Case("truncated inside a record", head + "<root>" + Records(20, Plain) + "<rec id='last'><name>cut",
+                      "<root>|<rec>"));
+    cases.append(
+        Case("end tag mismatch in a record",
+             head + "<root>" + Records(15, Plain) + "<rec id='bad'><name>x</nam></rec>" + Records(5, Plain) + "</root>",
+             "<root>|<rec>"));
+    cases.append(Case("long values",
+                      "<root>" +
+                          Records(12,
+                                  [](int i) {
+                                      return "<rec id='" + QByteArray::number(i) + "'><v>" +
+                                             QByteArray(70000 + i, char('a' + i % 26)) + "</v></rec>";
+                                  }) +
+                          "</root>",
+                      "<root>|<rec>"));
+    cases.append(
+        Case("fewer records than the sample", "<root>" + Records(5, Plain) + "</root>", "<root>|<rec>", 1, "", false));
+    cases.append(Case("container attribute named like the record", "<root rec='attr'>" + Records(20, Plain) + "</root>",
+                      "<root>|<rec>", 1, "", false));
+    cases.append(Case("path named by an attribute first", "<a b='x'><b>" + Records(20, Plain) + "</b></a>",
+                      "<a>|<b>|<rec>", 1, "", false));
+    cases.append(Case("record named like text nodes", "<root>" + Records(20, Plain) + "</root>", "<root>|<CharData>", 1,
+                      "", false));
+    return cases;
+}
+
+TCase Case(const char* name, const QByteArray& xml, const char* dataItem, int sublevel, const char* recordOn,
+           bool streams) {
+    return TCase{name, xml, QString::fromUtf8(dataItem), sublevel, QString::fromUtf8(recordOn), streams};
+}
+
+TEST(XmlReaderStream, SameColumnsRowsAndFaultsAsTheWholeDocument) {
+    testsupport::TempDir dir;
+    for (const TCase& c : Cases()) {
+        SCOPED_TRACE(c.Name);
+        const QString file = dir.File(QStringLiteral("in.xml"));
+        testsupport::WriteBytes(file, c.Xml);
+        const TTable whole = Read(file, c, false);
+        const TTable stream = Read(file, c, true);
+        EXPECT_FALSE(whole.Streamed);
+        EXPECT_EQ(stream.Streamed, c.Streams);
+        EXPECT_EQ(stream.Columns, whole.Columns);
+        EXPECT_EQ(stream.Rows, whole.Rows);
+        EXPECT_EQ(stream.Faults, whole.Faults);
+        EXPECT_EQ(stream.Total, whole.Total);
+        EXPECT_FALSE(whole.Rows.isEmpty());
+    }
+}
+
+TEST(XmlReaderStream, GotoIndexMovesBothWays) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("in.xml"));
+    testsupport::WriteBytes(file, "<root>" + Records(2000, Plain) + "</root>");
+    qputenv("QUORLANE_XML_STREAM_MIN_BYTES", "0");
+    TXmlDocCache::Clear();
+    TXmlReader r;
+    r.InitFile(file);
+    r.DataItem = QStringLiteral("<root>|<rec>");
+    r.Open();
+    ASSERT_TRUE(r.IsTotalEstimated());
+    const int id = r.ColumnNames().indexOf(QStringLiteral("id"));
+    for (int index : {1500, 3, 1999, 0}) {
+        r.GotoIndex(index);
+        ASSERT_TRUE(r.HasMore());
+        r.Next();
+        EXPECT_EQ(r.GetColumnValue(id), QString::number(index));
+    }
+    EXPECT_EQ(r.GetTotalRows(), 2000);
+    r.Close();
+    qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+}
+
+// A conversion reads its sample first, then every record: both stream and
+// nothing is kept in the document cache.
+TEST(XmlReaderStream, SampleThenConversionBothStream) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("in.xml"));
+    testsupport::WriteBytes(file, "<root>" + Records(2000, Plain) + "</root>");
+    qputenv("QUORLANE_XML_STREAM_MIN_BYTES", "0");
+    TXmlDocCache::Clear();
+    TXmlReader r;
+    r.InitFile(file);
+    r.DataItem = QStringLiteral("<root>|<rec>");
+    r.OpenForPreview(10);
+    EXPECT_TRUE(r.IsTotalEstimated());
+    bool estimated = false;
+    EXPECT_GT(r.GetProgressTotal(estimated), 10);
+    EXPECT_TRUE(estimated);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(r.HasMore());
+        r.Next();
+    }
+    r.Close();
+    r.Open();
+    EXPECT_TRUE(r.IsTotalEstimated());
+    int rows = 0;
+    while (r.HasMore()) {
+        r.Next();
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2000);
+    EXPECT_TRUE(r.TakeSourceFaults().isEmpty());
+    r.Close();
+    EXPECT_EQ(TXmlDocCache::Count(), 0);
+    qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+}
+
+// The whole document refuses such a file before the first row; the stream
+// raises the same message when it reaches the place.
+TEST(XmlReaderStream, NestingTooDeepInALaterRecordRaisesNamingTheFile) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("deep.xml"));
+    testsupport::WriteBytes(file, "<root>" + Records(600, Plain) + "<rec>" +
+                                      QByteArray(1100 * 3, 'x').replace("xxx", "<d>") + "</rec></root>");
+    const TCase c = Case("deep", QByteArray(), "<root>|<rec>");
+    const QString whole = testsupport::ExceptionMessage([&] { Read(file, c, false); });
+    const QString stream = testsupport::ExceptionMessage([&] { Read(file, c, true); });
+    EXPECT_TRUE(whole.startsWith(QStringLiteral("File \"") + file + QStringLiteral("\": XML nesting is deeper")))
+        << whole.toStdString();
+    EXPECT_EQ(stream, whole);
+    qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+}
+
+}  // namespace xmlstream
