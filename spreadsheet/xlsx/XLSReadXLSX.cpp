@@ -182,7 +182,7 @@ void TXLSReadXLSX::ReadSheetCells(int sheetIndex) {
         TXLSReadXLSX& R;
         ~TReset() { R.FSheet = nullptr; }
     } reset{*this};
-    FSharedFormulas.clear();
+    FSharedFormulas.Clear();
     FFormulaAreas.clear();
     FBadStyles = 0;
     TXLSXSheetEvents ev;
