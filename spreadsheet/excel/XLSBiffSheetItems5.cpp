@@ -3,6 +3,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/model/Xc12DataStyleSheet.h"
 #include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/package/xpgPSmlEnums.h"
 #include "spreadsheet/xls/BIFF_Sheet5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
@@ -589,15 +590,6 @@ void BuildBiffValidations(TDataValidations& records, TXc12DataWorksheet& ws, con
 
 void BuildBiffConditionalFormats(TConditionalFormats& records, TXc12DataWorksheet& ws, TXc12DataStyleSheet& styles,
                                  const TXLSBiffFormulas& formulas) {
-    static const char* const kinds[] = {"expression",     "cellIs",
-                                        "colorScale",     "dataBar",
-                                        "iconSet",        "top10",
-                                        "uniqueValues",   "duplicateValues",
-                                        "containsText",   "notContainsText",
-                                        "beginsWith",     "endsWith",
-                                        "containsBlanks", "notContainsBlanks",
-                                        "containsErrors", "notContainsErrors",
-                                        "timePeriod",     "aboveAverage"};
     std::vector<std::pair<uint16_t, QByteArray>> built;
     int id = 0;
     for (int i = 0; i < ws.ConditionalFormats().Count(); ++i) {
@@ -624,8 +616,9 @@ void BuildBiffConditionalFormats(TConditionalFormats& records, TXc12DataWorkshee
         std::vector<QByteArray> bodies;
         for (const TXc12CfRule* r : rules) {
             if (r->Type > 1) {
+                const TXPGEnumDef& kinds = kSmlEnumDefs[int(TSmlEnum::ST_CfType)];
                 const QString kind =
-                    r->Type < std::size(kinds) ? QLatin1String(kinds[r->Type]) : QString::number(r->Type);
+                    r->Type < kinds.Count ? QLatin1String(kinds.Members[r->Type]) : QString::number(r->Type);
                 fail(QStringLiteral("its rule of kind %1 is not held by .xls rules").arg(kind));
             }
             if (r->Type == 1 && r->Operator > 7)
