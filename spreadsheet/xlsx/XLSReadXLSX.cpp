@@ -191,11 +191,21 @@ void TXLSReadXLSX::ReadSheetCells(int sheetIndex) {
         FPackage->ReadWorksheet(FSheet->RelId, ev);
     } catch (const TSkipSheet&) {
         FManager.EventCell().SkipSheet = false;
+        return;
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
     }
+    WarnBadStyles();
+}
+
+void TXLSReadXLSX::WarnBadStyles() {
+    if (FBadStyles > 0)
+        Warn(xrwStyleIndex,
+             QStringLiteral("Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
+                 .arg(FSheet->Name)
+                 .arg(FBadStyles));
 }
 
 void TXLSReadXLSX::DirectCellEvents(TXLSXSheetEvents& ev) {
@@ -585,12 +595,7 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
         }
-        if (FBadStyles > 0)
-            Warn(xrwStyleIndex,
-                 QStringLiteral(
-                     "Sheet \"%1\": %2 cells name a cell format that does not exist; the default format is used")
-                     .arg(FSheet->Name)
-                     .arg(FBadStyles));
+        WarnBadStyles();
     }
     FSheet = nullptr;
     // Each pivot table refers to the cache its cacheId names.

@@ -89,6 +89,7 @@ private:
     void ReadSheets(const QString& displayName);
     // The direct read's events of the current sheet's cells.
     void DirectCellEvents(TXLSXSheetEvents& ev);
+    void WarnBadStyles();
     void ReadCell(const TXLSXReadCell& c);
     // Moves the filter, sort, rule, validation, table and comment elements and
     // parts kept with the sheet into its holders.
