@@ -70,19 +70,8 @@ private:
     bool FOk = true;
 };
 
-void PutText16(QByteArray& b, const QString& s) {
-    const QString t = s.isEmpty() ? QString(QChar(0)) : s;
-    bool wide = false;
-    for (QChar ch : t)
-        wide = wide || ch.unicode() > 0xFF;
-    Put16(b, uint16_t(t.size()));
-    Put8(b, wide ? 1 : 0);
-    for (QChar ch : t)
-        if (wide)
-            Put16(b, ch.unicode());
-        else
-            Put8(b, uint8_t(ch.unicode()));
-}
+// An empty text is written as one NUL.
+void PutText16(QByteArray& b, const QString& s) { PutString16(b, s.isEmpty() ? QString(QChar(0)) : s); }
 
 // A list of areas: count, then first row, last row, first column, last column.
 bool ReadAreas(TReader& r, TCellAreas& into) {
