@@ -10,14 +10,18 @@
 # "quorlane-counted" reads the .xlsx with its dimension element taken out, so
 # the direct read counts the sheet in a first pass before streaming it.
 # XLSX_READ_ONLY=1 runs the XLSX -> CSV jobs only.
-# Every command runs pinned to the same two cores (CORES, default 6,7), RUNS
-# times (default 3); the table shows the best time and the largest peak.
+# Every command runs pinned to the same two cores (CORES, default 6,7), the
+# commands of a job in turns, RUNS rounds (default 3); LibreOffice, Gnumeric,
+# xlsxwriter, openpyxl and SheetJS take minutes a run at 1 M rows and run in the
+# first SLOW_RUNS rounds only (default all). The table shows the best time and
+# the largest peak.
 # Usage: bench/excel_direct.sh [rows] [xls rows]   (QUORLANE_EXE=path skips the Release build)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
 xls_rows="${2:-65000}"
-cores="${CORES:-6,7}"
+export CORES="${CORES:-6,7}"
+cores="$CORES"
 bench_runs=3
 bench_workdir excel-direct
 
@@ -132,39 +136,44 @@ PY
 profile="file://$work/lo-profile"
 mkdir -p "$work/lo" "$work/lo2" "$work/lo3" "$work/lo4"
 soffice -env:UserInstallation="$profile" --headless --terminate_after_init >/dev/null 2>&1 || true
-pin=(taskset -c "$cores")
 mkdir -p "$work/store-data/Quorlane"
 printf '[Excel]\nDirectRead=0\n' >"$work/store-data/Quorlane/config.ini"
-store=(env XDG_DATA_HOME="$work/store-data" taskset -c "$cores")
-run_node=(env NODE_PATH="$node_path" taskset -c "$cores" node --max-old-space-size=16384)
+store=(env XDG_DATA_HOME="$work/store-data")
+run_node=(env NODE_PATH="$node_path" node --max-old-space-size=16384)
+lo=(soffice -env:UserInstallation="$profile" --headless)
 
+# Each job's commands run in turns; the peers run in the first SLOW_RUNS rounds only.
 if [ -n "${XLSX_READ_ONLY:-}" ]; then
-  "${pin[@]}" "$exe" session="$work/to.qlx" logfile="$work/to.log"
+  taskset -c "$cores" "$exe" session="$work/to.qlx" logfile="$work/to.log"
 else
-  bench_measure "csv->xlsx quorlane" "${pin[@]}" "$exe" session="$work/to.qlx" logfile="$work/to.log"
-  bench_measure "csv->xlsx soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to xlsx --outdir "$work/lo" "$work/data.csv"
-  bench_measure "csv->xlsx ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:xlsx2 "$work/data.csv" "$work/g.xlsx"
-  bench_measure "csv->xlsx xlsxwriter" "${pin[@]}" /usr/bin/python3 "$work/xlsxwriter_write.py" "$work/data.csv" "$work/x.xlsx"
-  bench_measure "csv->xlsx sheetjs" "${run_node[@]}" "$work/sheetjs.js" write "$work/data.csv" "$work/s.xlsx"
+  bench_add "csv->xlsx quorlane" "$exe" session="$work/to.qlx" logfile="$work/to.log"
+  bench_add_slow "csv->xlsx soffice" "${lo[@]}" --convert-to xlsx --outdir "$work/lo" "$work/data.csv"
+  bench_add_slow "csv->xlsx ssconvert" ssconvert -T Gnumeric_Excel:xlsx2 "$work/data.csv" "$work/g.xlsx"
+  bench_add_slow "csv->xlsx xlsxwriter" /usr/bin/python3 "$work/xlsxwriter_write.py" "$work/data.csv" "$work/x.xlsx"
+  bench_add_slow "csv->xlsx sheetjs" "${run_node[@]}" "$work/sheetjs.js" write "$work/data.csv" "$work/s.xlsx"
+  bench_alternate
 fi
 strip_dimension "$work/q.xlsx" "$work/q-counted.xlsx"
-bench_measure "xlsx->csv quorlane" "${pin[@]}" "$exe" session="$work/from.qlx" logfile="$work/from.log"
-bench_measure "xlsx->csv quorlane-store" "${store[@]}" "$exe" session="$work/from.qlx" logfile="$work/from-store.log"
-bench_measure "xlsx->csv quorlane-counted" "${pin[@]}" "$exe" session="$work/from-counted.qlx" logfile="$work/from-counted.log"
-bench_measure "xlsx->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo2" "$work/q.xlsx"
-bench_measure "xlsx->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xlsx" "$work/g.csv"
-bench_measure "xlsx->csv openpyxl" "${pin[@]}" /usr/bin/python3 "$work/openpyxl_read.py" "$work/q.xlsx" "$work/o.csv"
-bench_measure "xlsx->csv sheetjs" "${run_node[@]}" "$work/sheetjs.js" read "$work/q.xlsx" "$work/s.csv"
+bench_add "xlsx->csv quorlane" "$exe" session="$work/from.qlx" logfile="$work/from.log"
+bench_add "xlsx->csv quorlane-store" "${store[@]}" "$exe" session="$work/from.qlx" logfile="$work/from-store.log"
+bench_add "xlsx->csv quorlane-counted" "$exe" session="$work/from-counted.qlx" logfile="$work/from-counted.log"
+bench_add_slow "xlsx->csv soffice" "${lo[@]}" --convert-to csv --outdir "$work/lo2" "$work/q.xlsx"
+bench_add_slow "xlsx->csv ssconvert" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xlsx" "$work/g.csv"
+bench_add_slow "xlsx->csv openpyxl" /usr/bin/python3 "$work/openpyxl_read.py" "$work/q.xlsx" "$work/o.csv"
+bench_add_slow "xlsx->csv sheetjs" "${run_node[@]}" "$work/sheetjs.js" read "$work/q.xlsx" "$work/s.csv"
+bench_alternate
 if [ -z "${XLSX_READ_ONLY:-}" ]; then
-  bench_measure "csv->xls quorlane" "${pin[@]}" "$exe" session="$work/to-xls.qlx" logfile="$work/to-xls.log"
-  bench_measure "csv->xls soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to xls --outdir "$work/lo3" "$work/small.csv"
-  bench_measure "csv->xls ssconvert" "${pin[@]}" ssconvert -T Gnumeric_Excel:excel_biff8 "$work/small.csv" "$work/g.xls"
-  bench_measure "csv->xls xlwt" "${pin[@]}" /usr/bin/python3 "$work/xlwt_write.py" "$work/small.csv" "$work/w.xls"
-  bench_measure "xls->csv quorlane" "${pin[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls.log"
-  bench_measure "xls->csv quorlane-store" "${store[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls-store.log"
-  bench_measure "xls->csv soffice" "${pin[@]}" soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/lo4" "$work/q.xls"
-  bench_measure "xls->csv ssconvert" "${pin[@]}" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xls" "$work/g-xls.csv"
-  bench_measure "xls->csv xlrd" "${pin[@]}" /usr/bin/python3 "$work/xlrd_read.py" "$work/q.xls" "$work/r.csv"
+  bench_add "csv->xls quorlane" "$exe" session="$work/to-xls.qlx" logfile="$work/to-xls.log"
+  bench_add_slow "csv->xls soffice" "${lo[@]}" --convert-to xls --outdir "$work/lo3" "$work/small.csv"
+  bench_add_slow "csv->xls ssconvert" ssconvert -T Gnumeric_Excel:excel_biff8 "$work/small.csv" "$work/g.xls"
+  bench_add "csv->xls xlwt" /usr/bin/python3 "$work/xlwt_write.py" "$work/small.csv" "$work/w.xls"
+  bench_alternate
+  bench_add "xls->csv quorlane" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls.log"
+  bench_add "xls->csv quorlane-store" "${store[@]}" "$exe" session="$work/from-xls.qlx" logfile="$work/from-xls-store.log"
+  bench_add_slow "xls->csv soffice" "${lo[@]}" --convert-to csv --outdir "$work/lo4" "$work/q.xls"
+  bench_add_slow "xls->csv ssconvert" ssconvert -T Gnumeric_stf:stf_csv "$work/q.xls" "$work/g-xls.csv"
+  bench_add "xls->csv xlrd" /usr/bin/python3 "$work/xlrd_read.py" "$work/q.xls" "$work/r.csv"
+  bench_alternate
 fi
 
 # Each job's ratio is against quorlane's time for it.

@@ -181,20 +181,30 @@ bench_quorlane() {
 # runs the queue RUNS times (default bench_runs) in turns (A B C A B C ...),
 # each pinned to the cores CORES (default 6,7), and keeps each command's best
 # time and largest peak as a row of bench_results. A command that needs a
-# shell (redirection) is given as: sh -c 'exec ... >file'.
+# shell (redirection) is given as: sh -c 'exec ... >file'. bench_add_slow
+# queues a command that runs in the first SLOW_RUNS rounds only (default all):
+# a peer taking minutes a run.
 bench_queue=()
+bench_slow=()
 bench_add() {
   local name="$1"
   shift
   bench_queue+=("$name|$(printf '%q ' "$@")")
 }
+bench_add_slow() {
+  bench_slow+=("$1")
+  bench_add "$@"
+}
 bench_alternate() {
-  local -A best=() peak=()
-  local entry name cmd rss
+  local -A best=() peak=() slow=()
+  local entry name cmd rss round=0
+  for name in "${bench_slow[@]}"; do slow[$name]=1; done
   for _ in $(seq "${RUNS:-$bench_runs}"); do
+    round=$((round + 1))
     for entry in "${bench_queue[@]}"; do
       name="${entry%%|*}"
       cmd="${entry#*|}"
+      [ -z "${slow[$name]:-}" ] || [ "$round" -le "${SLOW_RUNS:-$round}" ] || continue
       eval "bench_once taskset -c '${CORES:-6,7}' $cmd" >/dev/null || { echo "$name failed:"; cat "$work/err.txt"; }
       rss=$(awk -v k="$bench_peak_kib" 'BEGIN{printf "%.1f", k/1024}')
       best[$name]=$(awk -v a="${best[$name]:-}" -v b="$bench_wall" 'BEGIN{ print (a=="" || b<a) ? b : a }')
@@ -206,6 +216,7 @@ bench_alternate() {
     bench_results+=("$name|${best[$name]}|${peak[$name]}")
   done
   bench_queue=()
+  bench_slow=()
 }
 
 # bench_duckdb <folder>: installs npm's @duckdb/node-api into the folder once
