@@ -13,14 +13,18 @@
 # Needs hyperfine, miller, python3, node + npm (DuckDB comes from npm's
 # @duckdb/node-api; without it DuckDB is skipped). QUORLANE=path uses that
 # binary instead of building build/rel. PEERS="duckdb miller python cat" (the
-# default) names the other tools to run; RUNS=n the runs of each (default 5).
+# default) names the other tools to run; RUNS=n the runs of each (default 5);
+# DUCKDB_DIR keeps the npm DuckDB elsewhere than the data folder.
 # Pin a comparison to some cores with taskset -c; DuckDB's "all threads" are
-# then those cores.
+# then those cores. CORES=a,b instead runs quorlane (records read ahead and one
+# thread) and DuckDB (one thread and one per core of CORES) pinned to those
+# cores, in turns, RUNS rounds (default 3), and prints the best time and the
+# largest peak of each, as the other bench scripts do.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 data="${1:-/tmp/quorlane-convert-bench}"
 scale="${2:-1}"
-runs="${RUNS:-5}"
+runs="${RUNS:-$([ -n "${CORES:-}" ] && echo 3 || echo 5)}"
 mkdir -p "$data"
 bench_workdir speed
 
@@ -33,11 +37,11 @@ fi
 
 peers=" ${PEERS:-duckdb miller python cat} "
 duck=""
+duckdir="${DUCKDB_DIR:-$data/duck}"
 if [[ "$peers" != *" duckdb "* ]]; then
   :
-elif [ -d "$data/duck/node_modules/@duckdb/node-api" ] ||
-   (mkdir -p "$data/duck" && cd "$data/duck" && npm install --silent --no-audit --no-fund @duckdb/node-api >/dev/null 2>&1); then
-  cat >"$data/duck/copy.mjs" <<'JS'
+elif bench_duckdb "$duckdir"; then
+  cat >"$duckdir/copy.mjs" <<'JS'
 import { DuckDBInstance } from '@duckdb/node-api';
 const [src, dst, threads] = process.argv.slice(2);
 const db = await DuckDBInstance.create(':memory:', { threads });
@@ -45,7 +49,7 @@ const con = await db.connect();
 await con.run(`COPY (SELECT * FROM read_csv('${src}', header=true, all_varchar=true, quote='"', escape='"'))
                TO '${dst}' (HEADER, DELIMITER '\t', QUOTE '')`);
 JS
-  duck="node $data/duck/copy.mjs"
+  duck="node $duckdir/copy.mjs"
 else
   echo "note: @duckdb/node-api did not install from npm; DuckDB skipped"
 fi
@@ -78,6 +82,26 @@ DestHeader=-1
 ErrorsToAllow=0
 QLX
 }
+
+if [ -n "${CORES:-}" ]; then
+  cores=$(taskset -c "$CORES" nproc)
+  for f in rows1m quoted1m wide1000 narrow10m rows5m; do
+    src="$data/$f.csv"
+    session "$work/$f.qlx" "$src" "$work/$f.q.tsv"
+    bench_add "$f->tsv quorlane" "$exe" session="$work/$f.qlx" logfile="$work/$f.log"
+    bench_add "$f->tsv quorlane-one-thread" env QUORLANE_TEXT_READ_AHEAD=999999999999 "$exe" session="$work/$f.qlx" \
+      logfile="$work/$f.1.log"
+    if [ -n "$duck" ]; then
+      bench_add "$f->tsv duckdb-1-thread" node "$duckdir/copy.mjs" "$src" "$work/$f.d1.tsv" 1
+      bench_add "$f->tsv duckdb-$cores-threads" node "$duckdir/copy.mjs" "$src" "$work/$f.dn.tsv" "$cores"
+    fi
+    RUNS="$runs" bench_alternate
+    rm -f "$work/$f".*.tsv
+  done
+  bench_base() { echo "${1%% *} quorlane"; }
+  bench_table "quorlane/this" base/this
+  exit 0
+fi
 
 printf '%-14s %-22s %10s %10s %9s\n' file tool "mean s" "quorlane/x" "peak MiB"
 for f in rows1m quoted1m wide1000 narrow10m rows5m; do
