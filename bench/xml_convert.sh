@@ -7,7 +7,7 @@
 # CORES (default 6,7) and run in turns. Reports wall time, peak memory, and
 # the peak memory of quorlane as a multiple of the file size.
 # Usage: bench/xml_convert.sh [records]   (RUNS=n rounds, default 3, best wall time kept;
-#        QUORLANE_EXE=path skips the Release build)
+#        QUORLANE_EXE=path skips the Release build; WHOLE_DOCUMENT=0 leaves out the whole-document run)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 records="${1:-1000000}"
@@ -63,7 +63,7 @@ bench_runs=3
 
 bench_add "xml->csv quorlane" "$exe" session="$work/xml.qlx" logfile="$work/xml.log"
 # The same conversion with the whole document loaded (records not streamed).
-bench_add "xml->csv quorlane-whole-document" env QUORLANE_XML_STREAM_MIN_BYTES=off "$exe" session="$work/xml.qlx" \
+[ "${WHOLE_DOCUMENT:-1}" = 0 ] || bench_add "xml->csv quorlane-whole-document" env QUORLANE_XML_STREAM_MIN_BYTES=off "$exe" session="$work/xml.qlx" \
   logfile="$work/xml-whole.log"
 bench_add "xml->csv lxml-iterparse" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/l.csv" lxml
 bench_add "xml->csv etree-iterparse" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/p.csv" etree
