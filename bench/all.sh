@@ -1,47 +1,62 @@
 #!/usr/bin/env bash
 # Every comparison of quorlane with the tool a user would pick instead, in one
-# table: delimited text (convert_csv.sh), JSON (convert_json.sh), XML
-# (xml_convert.sh), RDF (rdf_convert.sh), SQL scripts and their load
-# (convert_sql.sh) and the workbooks (excel_direct.sh). Each script pins every
-# command of a comparison to the same cores and runs them in turns, RUNS
-# rounds. Then how the cost grows: time and peak memory of quorlane for
-# delimited text, XLSX and JSON at each size of GROWTH.
+# table: delimited text (convert_csv.sh, and the five files of
+# convert_speed.sh against DuckDB at one thread and at one thread per core of
+# CORES), JSON (convert_json.sh), XML (xml_convert.sh), RDF (rdf_convert.sh),
+# SQL scripts and their load (convert_sql.sh) and the workbooks
+# (excel_direct.sh). Each script pins every command of a comparison to the
+# same cores and runs them in turns, RUNS rounds. Then the peak memory of one
+# long value (long_value_memory.sh), and how the cost grows: time and peak
+# memory of quorlane for delimited text, XLSX and JSON at each size of GROWTH.
 # Usage: bench/all.sh
 #   ROWS=n       records of every comparison (default 1000000; ROWS=100000 is a quick look)
-#   XLS_ROWS=n   rows of the .xls jobs (default the smaller of ROWS and 65000)
+#   EXCEL_ROWS=n rows of the .xlsx jobs (default ROWS)
+#   XLS_ROWS=n   rows of the .xls jobs (default the smaller of EXCEL_ROWS and 65000)
+#   SLOW_RUNS=n  rounds of the workbook peers that take minutes a run (LibreOffice,
+#                Gnumeric, xlsxwriter, openpyxl, SheetJS; default RUNS)
 #   GROWTH="..." the sizes of the growth table (default "100000 1000000 5000000"; empty skips it)
 #   RUNS=n       rounds per comparison (default 3); CORES=a,b the cores (default 6,7)
-#   ONLY="csv json xml rdf sql excel"  the comparisons to run (default all)
-#   QUORLANE_EXE=path uses that binary instead of a Release build in build/rel
+#   ONLY="csv speed json xml rdf sql excel long"  the comparisons to run (default all)
+#   JSON_PEERS="duckdb mlr"  the JSON peers beside jq (default duckdb)
+#   XML_WHOLE_DOCUMENT=1     adds quorlane with the whole XML document loaded
+#   QUORLANE_EXE=path uses that binary instead of a Release build in build/rel;
+#   DUCKDB_DIR=folder keeps the npm DuckDB between runs
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${ROWS:-1000000}"
-xls_rows="${XLS_ROWS:-$((rows < 65000 ? rows : 65000))}"
+excel_rows="${EXCEL_ROWS:-$rows}"
+xls_rows="${XLS_ROWS:-$((excel_rows < 65000 ? excel_rows : 65000))}"
 growth="${GROWTH-100000 1000000 5000000}"
-only="${ONLY:-csv json xml rdf sql excel}"
+only="${ONLY:-csv speed json xml rdf sql excel long}"
 export CORES="${CORES:-6,7}" RUNS="${RUNS:-3}"
 bench_workdir all
 
 bench_quorlane "$here/build/rel"
 export QUORLANE_EXE="$exe"
-export DUCKDB_DIR="$work/duck"
+export DUCKDB_DIR="${DUCKDB_DIR:-$work/duck}"
 bench_duckdb "$DUCKDB_DIR" || echo "note: @duckdb/node-api did not install; DuckDB skipped"
-echo "quorlane: $exe; cores $CORES; $RUNS rounds; $rows records ($xls_rows for .xls)"
+scale=$(awk -v r="$rows" 'BEGIN{print r / 1000000}')
+echo "quorlane: $exe; cores $CORES; $RUNS rounds; $rows records ($excel_rows for .xlsx, $xls_rows for .xls)"
 
-# run <name> <script> <arguments...>: runs one script, its output kept in $work/<name>.out.
+# run <name> <script> <arguments...>: runs one script, its output kept in
+# $work/<n>-<name>.out, numbered so that the table follows the order of the runs.
+runs_done=0
 run() {
   local name="$1" script="$2"
   shift 2
   [[ " $only " == *" $name "* ]] || return 0
+  runs_done=$((runs_done + 1))
   echo "== $script $*"
-  bash "$here/bench/$script" "$@" 2>&1 | tee "$work/$name.out" || echo "$script failed"
+  bash "$here/bench/$script" "$@" 2>&1 | tee "$work/$runs_done-$name.out" || echo "$script failed"
 }
 run csv convert_csv.sh "$rows"
-run json convert_json.sh "$rows"
-run xml xml_convert.sh "$rows"
+QUORLANE="$exe" run speed convert_speed.sh "$work/files" "$scale"
+rm -rf "$work/files"
+PEERS="${JSON_PEERS:-duckdb}" run json convert_json.sh "$rows"
+WHOLE_DOCUMENT="${XML_WHOLE_DOCUMENT:-0}" run xml xml_convert.sh "$rows"
 run rdf rdf_convert.sh "$rows"
 run sql convert_sql.sh "$rows"
-run excel excel_direct.sh "$rows" "$xls_rows"
+run excel excel_direct.sh "$excel_rows" "$xls_rows"
 
 # The rows of the scripts' closing tables: "<job> <tool...> <wall> <peak> <ratio>".
 rows_of() {
@@ -55,8 +70,15 @@ rows_of "${outs[@]}" >"$work/rows.txt"
 
 echo
 echo "== quorlane beside its peers (time and peak memory; ratio = quorlane / peer, below 1 means quorlane is ahead)"
-awk -F'|' -v rows="$rows" -v xls="$xls_rows" '
-  function size(job) { return (job == "csv->xls" || job == "xls->csv") ? xls : (job ~ /1\/10/ ? int(rows / 10) : rows) }
+awk -F'|' -v rows="$rows" -v xlsx="$excel_rows" -v xls="$xls_rows" '
+  function size(job) {
+    if (job == "csv->xls" || job == "xls->csv") return xls
+    if (job == "csv->xlsx" || job == "xlsx->csv") return xlsx
+    if (job ~ /^wide1000/) return int(rows / 50) "x1000"
+    if (job ~ /^narrow10m/) return 10 * rows "x1"
+    if (job ~ /^rows5m/) return 5 * rows
+    return job ~ /1\/10/ ? int(rows / 10) : rows
+  }
   { job[NR]=$1; tool[NR]=$2; wall[NR]=$3; peak[NR]=$4; if ($2 == "quorlane") { qw[$1]=$3; qp[$1]=$4 } }
   END {
     printf "%-28s %9s %9s %9s  %-24s %9s %9s %8s %8s\n", "job", "size", "q s", "q MiB", "peer", "peer s", "peer MiB", "time x", "mem x"
@@ -73,6 +95,12 @@ awk -F'|' -v rows="$rows" -v xls="$xls_rows" '
              (wall[i] > 0 ? qw[j] / wall[i] : 0), (peak[i] > 0 ? qp[j] / peak[i] : 0)
     }
   }' "$work/rows.txt" | tee "$work/table.txt"
+
+if [[ " $only " == *" long "* ]]; then
+  echo
+  echo "== peak memory of one long value (about 50 MB) -> CSV; ratio = peak / input (aim 3)"
+  bash "$here/bench/long_value_memory.sh" 2>&1 | tee "$work/long.txt" || echo "long_value_memory.sh failed"
+fi
 
 [ -n "$growth" ] || exit 0
 
