@@ -183,3 +183,7 @@ cmp -s "$work/q.csv" "$work/q-counted.csv" && echo "xlsx -> csv: one pass and co
 if [ -z "${XLSX_READ_ONLY:-}" ]; then
   echo "rows read back: quorlane $(($(wc -l <"$work/q.csv") - 1)) of $rows (xlsx), $(($(wc -l <"$work/q-xls.csv") - 1)) of $xls_rows (xls)"
 fi
+# A peer that reads nothing and still exits 0 (SheetJS on a large sheet) shows here: the data lines each wrote.
+lines() { [ -f "$1" ] && /usr/bin/python3 -c 'import sys; print(sum(1 for l in open(sys.argv[1], "rb") if l.strip()))' "$1" || echo none; }
+echo "lines written from the .xlsx: soffice $(lines "$work/lo2/q.csv"), ssconvert $(lines "$work/g.csv")," \
+  "openpyxl $(lines "$work/o.csv"), sheetjs $(lines "$work/s.csv") (quorlane $(lines "$work/q.csv"), with its header)"
