@@ -98,14 +98,27 @@ TEST(ExcelXLinks, LibreOfficeXlsSwitchedToXlsxKeepsItsLinks) {
     EXPECT_EQ(Json(ourLink[QStringLiteral("sheets")]), R"(["Sheet1","Prices"])");
     EXPECT_EQ(Json(ourLink[QStringLiteral("data")]),
               R"({"0":{"A1":42,"A2":2.5,"B1":"pear","C1":"#DIV/0!"},"1":{"A1":7}})");
-    const QJsonObject cells = ours[QStringLiteral("cells")].toObject();
-    EXPECT_EQ(cells[QStringLiteral("Data!A1")].toObject()[QStringLiteral("formula")].toString(),
-              QStringLiteral("=[1]Sheet1!$A$1"));
-    EXPECT_EQ(cells[QStringLiteral("Data!B1")].toObject()[QStringLiteral("value")].toString(), QStringLiteral("pear"));
-
-    // LibreOffice reads the same from our .xlsx as from its own .xls.
+    // Formulas as LibreOffice reads them from its .xls, results as the .xls
+    // stores them (xlrd): LibreOffice stores a text result of a formula as the
+    // number 0, though it shows the text when it opens its own .xls.
+    const QJsonObject stored = RunCheck({QStringLiteral("stored"), source});
+    ASSERT_EQ(stored.size(), 5) << Json(stored);
+    const QJsonObject theirs = expected[QStringLiteral("cells")].toObject();
     const QJsonObject again = RunCheck({QStringLiteral("lo"), saved, dir.path()});
-    EXPECT_EQ(Json(again[QStringLiteral("cells")]), Json(expected[QStringLiteral("cells")]));
+    for (const QString& key : stored.keys()) {
+        SCOPED_TRACE(key.toStdString());
+        const QString formula = theirs[key].toObject()[QStringLiteral("formula")].toString();
+        const QString value = stored[key].toVariant().toString();
+        const QJsonObject cell = ours[QStringLiteral("cells")].toObject()[key].toObject();
+        EXPECT_EQ(cell[QStringLiteral("formula")].toString(), formula);
+        EXPECT_EQ(cell[QStringLiteral("value")].toVariant().toString(), value);
+        // LibreOffice reads the same formulas and results from our .xlsx.
+        const QJsonObject lo = again[QStringLiteral("cells")].toObject()[key].toObject();
+        EXPECT_EQ(lo[QStringLiteral("formula")].toString(), formula);
+        EXPECT_EQ(lo[QStringLiteral("value")].toVariant().toString(), value);
+    }
+    EXPECT_EQ(theirs[QStringLiteral("Data!A1")].toObject()[QStringLiteral("formula")].toString(),
+              QStringLiteral("=[1]Sheet1!$A$1"));
     EXPECT_EQ(Json(again[QStringLiteral("links")]), Json(expected[QStringLiteral("links")]));
 
     // Saved again as .xls, the link's records are written back as read.

@@ -8,6 +8,7 @@
   xlink_check.py read PATH          what openpyxl reads of an .xlsx: its external
                                     links, formulas and cell values, as JSON
   xlink_check.py lo PATH OUTDIR     the same of the .xlsx LibreOffice saves of PATH
+  xlink_check.py stored PATH        the formula results an .xls holds, as xlrd reads them
 """
 import json
 import os
@@ -103,11 +104,29 @@ def read(path):
     return {'links': links, 'cells': cells}
 
 
+def stored(path):
+    import xlrd
+    book = xlrd.open_workbook(path)
+    out = {}
+    for sheet in book.sheets():
+        for r in range(sheet.nrows):
+            for c in range(sheet.ncols):
+                cell = sheet.cell(r, c)
+                if cell.ctype == xlrd.XL_CELL_EMPTY:
+                    continue
+                value = xlrd.error_text_from_code[cell.value] if cell.ctype == xlrd.XL_CELL_ERROR else cell.value
+                out['%s!%s' % (sheet.name, xlrd.cellname(r, c))] = value
+    return out
+
+
 def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
     if argv[1] == 'make':
         sys.stdout.write(make(argv[2]))
+        return
+    if argv[1] == 'stored':
+        json.dump(stored(argv[2]), sys.stdout)
         return
     if argv[1] == 'read':
         path = argv[2]
