@@ -69,6 +69,7 @@ TXLSComponent5::~TXLSComponent5() {
 void TXLSComponent5::Clear(int count) {
     ClearSheets();
     FManager.ClearForNewWorkbook();
+    FHeldRefs.reset();
     count = std::clamp(count, 0, 255);
     for (int i = 0; i < count; ++i)
         Add();
@@ -85,6 +86,8 @@ void TXLSComponent5::SetVersion(TExcelVersion value) {
         LoadBiffFromBytes(XlsTemplateBytes(), true);
         return;
     }
+    // Formulas keep their references to other workbooks and ranges of sheets.
+    HoldKeptRefs();
     FBiff.reset();
     FManager.SetVersion(xvExcel2007);
 }

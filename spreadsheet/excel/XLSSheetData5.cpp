@@ -6,6 +6,7 @@
 #include "spreadsheet/excel/XLSRange5.h"
 #include "spreadsheet/model/ExcelMask.h"
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_ExternBooks5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
 
@@ -663,6 +664,77 @@ void TXLSWorkbook::SheetRenamed(const QString& oldName, const QString& newName) 
     });
 }
 
+const TXLSFormulaHandler* TXLSWorkbook::KeptRefs() const {
+    if (FBiff)
+        return &FBiff->Formulas();
+    return FHeldRefs.get();
+}
+
+void TXLSWorkbook::HoldKeptRefs() {
+    FHeldRefs = FBiff ? std::make_unique<TXLSFormulaHandler>(std::move(FBiff->Formulas())) : nullptr;
+}
+
+int TXLSWorkbook::AddExternalBook(const QString& path, const QStringList& sheetNames) {
+    if (path.isEmpty())
+        throw Exception(QStringLiteral("An external workbook link needs a file name"));
+    TXc12ExternalLink& link = *FManager.XLinks().Add();
+    link.ExternalBook = true;
+    link.Path = path;
+    link.SheetNames = sheetNames;
+    return FManager.XLinks().Count();
+}
+
+// "[n]" and the sheet names of a held reference into external link n; the
+// reference names the link's sheets by position.
+static QString ExternSheetText(const TXc12DataXLinks& links, const TXLSExternBook& book, const TXLSExternSheet& e) {
+    if (book.Link < 0 || book.Link >= links.Count())
+        throw Exception(QStringLiteral("references to other workbooks than the external links have no text here"));
+    const TXc12ExternalLink& link = *links.GetItems(book.Link);
+    auto name = [&](int i) {
+        if (i < 0 || i >= link.SheetNames.size())
+            throw Exception(QStringLiteral("reference to sheet %1 of external link %2, which has %3 sheets")
+                                .arg(i + 1)
+                                .arg(book.Link + 1)
+                                .arg(link.SheetNames.size()));
+        return link.SheetNames.at(i);
+    };
+    const QString first = name(e.First), last = name(e.Last);
+    const QString prefix = QStringLiteral("[%1]").arg(book.Link + 1);
+    return e.First == e.Last ? QString(prefix + first) : QString(prefix + first + QLatin1Char('\t') + last);
+}
+
+// External link n and its sheet of a reference text "[n]Sheet" or "[file]Sheet"
+// (the file's name with or without its folder); false when there is none.
+static bool FindExternSheet(const TXc12DataXLinks& links, const QString& text, int& link, int& sheet) {
+    const qsizetype close = text.indexOf(QLatin1Char(']'));
+    if (!text.startsWith(QLatin1Char('[')) || close < 2)
+        return false;
+    const QString book = text.mid(1, close - 1), name = text.mid(close + 1);
+    bool number = false;
+    const int n = book.toInt(&number);
+    link = -1;
+    if (number) {
+        if (n >= 1 && n <= links.Count())
+            link = n - 1;
+    } else {
+        for (int i = 0; i < links.Count() && link < 0; ++i) {
+            const QString path = QString(links.GetItems(i)->Path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (path.compare(book, Qt::CaseInsensitive) == 0 ||
+                path.section(QLatin1Char('/'), -1).compare(book, Qt::CaseInsensitive) == 0)
+                link = i;
+        }
+    }
+    if (link < 0 || !links.GetItems(link)->IsBook())
+        return false;
+    const QStringList& sheets = links.GetItems(link)->SheetNames;
+    for (int i = 0; i < sheets.size(); ++i)
+        if (SameAsciiCase(sheets.at(i), name)) {
+            sheet = i;
+            return true;
+        }
+    return false;
+}
+
 TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
     TXLSFormulaContext cx;
     cx.Col = col;
@@ -673,11 +745,15 @@ TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
         if (ref < TXLSFormulaHandler::KeptRefBase)
             return name(ref);
         const size_t k = size_t(ref - TXLSFormulaHandler::KeptRefBase);
-        if (!FBiff || k >= FBiff->Formulas().Sheets.size())
+        const TXLSFormulaHandler* kept = KeptRefs();
+        if (!kept || k >= kept->Sheets.size())
             throw Exception(QStringLiteral("reference %1 is not kept").arg(ref));
-        const TXLSExternSheet& e = FBiff->Formulas().Sheets[k];
-        if (e.Book >= 0)
-            throw Exception(QStringLiteral("references to other workbooks have no text here"));
+        const TXLSExternSheet& e = kept->Sheets[k];
+        if (e.Book >= 0) {
+            if (size_t(e.Book) >= kept->Books.size())
+                throw Exception(QStringLiteral("reference %1 names a workbook that is not kept").arg(ref));
+            return ExternSheetText(FManager.XLinks(), kept->Books[size_t(e.Book)], e);
+        }
         if (e.First >= 0xFFFE || e.Last >= 0xFFFE)
             return QString();
         const QString first = name(e.First), last = name(e.Last);
@@ -685,7 +761,12 @@ TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
             return QString();
         return e.First == e.Last ? first : first + QLatin1Char('\t') + last;
     };
-    cx.SheetIndex = [this](const QString& name) { return FManager.Worksheets().Find(name); };
+    cx.SheetIndex = [this](const QString& name) {
+        int link = -1, at = -1;
+        if (FBiff && FindExternSheet(FManager.XLinks(), name, link, at))
+            return FBiff->ExternSheetRef(link, at, at);
+        return FManager.Worksheets().Find(name);
+    };
     cx.NameText = [this](int n) {
         TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
         if (n < 1 || n > names.Count())
@@ -697,8 +778,20 @@ TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
         const int i = FManager.Workbook().DefinedNames().Find(name, sheet);
         return i < 0 ? 0 : i + 1;
     };
-    cx.NameXText = [](int, int) -> QString {
-        throw Exception(QStringLiteral("names of other workbooks have no text here"));
+    cx.NameXText = [this](int ref, int index) -> QString {
+        const TXLSFormulaHandler* kept = KeptRefs();
+        const size_t k = size_t(ref - TXLSFormulaHandler::KeptRefBase);
+        if (ref < TXLSFormulaHandler::KeptRefBase || !kept || k >= kept->Sheets.size() || kept->Sheets[k].Book < 0 ||
+            size_t(kept->Sheets[k].Book) >= kept->Books.size())
+            throw Exception(QStringLiteral("names of other workbooks have no text here"));
+        const TXLSExternBook& book = kept->Books[size_t(kept->Sheets[k].Book)];
+        const QString name = ExternNameText(book, index);
+        if (name.isEmpty())
+            throw Exception(QStringLiteral("external name %1 is not kept").arg(index));
+        // A name of a linked workbook, or an add-in function.
+        if (book.Link >= 0 && book.Link < FManager.XLinks().Count())
+            return QStringLiteral("[%1]!").arg(book.Link + 1) + name;
+        return name;
     };
     return cx;
 }
@@ -770,6 +863,8 @@ void TXLSWorkbook::AdjustSheetRefs(int index, int delta) {
     if (FBiff) {
         FBiff->Formulas().AdjustSheetRefs(index, delta);
         FBiff->AdjustKeptSheetRefs(index, delta);
+    } else if (FHeldRefs) {
+        FHeldRefs->AdjustSheetRefs(index, delta);
     }
 }
 

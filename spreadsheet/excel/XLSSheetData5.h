@@ -15,6 +15,7 @@
 #include <vector>
 
 class TBIFF5;
+class TXLSFormulaHandler;
 class TXLSWorkbook;
 struct TXLSFormulaContext;
 class TXLSCell;
@@ -189,6 +190,11 @@ public:
     TXLSFormulaContext FormulaContext(int sheet, int col = 0, int row = 0);
     // The text of held tokens of a sheet; raises when they do not decode.
     QString DecodeHeld(const QByteArray& held, int sheet);
+    // A link to another workbook with these sheets, as external link n (its
+    // number, from 1): formulas name its sheets as "[n]Sheet!A1" or
+    // "'[n]My sheet'!A1" (on an .xls also "[file name]Sheet!A1"). An .xls
+    // workbook saves it as a SUPBOOK with the values the link caches.
+    int AddExternalBook(const QString& path, const QStringList& sheetNames);
 
     // While true, AsString and AsFmtString of formula cells give their formula text.
     bool ShowFormulas = false;
@@ -217,8 +223,15 @@ public:
     void SheetRenamed(const QString& oldName, const QString& newName);
 
 protected:
+    // The references of the BIFF root's formulas, or those held since it was
+    // dropped (an .xls switched to .xlsx keeps its tokens); nullptr for none.
+    const TXLSFormulaHandler* KeptRefs() const;
+    // Takes the BIFF root's references before the root is dropped; none without one.
+    void HoldKeptRefs();
+
     TXc12Manager& FManager;
     std::unique_ptr<TBIFF5> FBiff;
+    std::unique_ptr<TXLSFormulaHandler> FHeldRefs;
 
 private:
     // Text formulas and text defined names lose the sheets [index, index + count)

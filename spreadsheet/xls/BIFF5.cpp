@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_ExternBooks5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 #include "spreadsheet/xls/BIFF_WriteII5.h"
@@ -148,6 +149,60 @@ void TBIFF5::ReadFromBytes(const QByteArray& bytes) {
         FSheets.GetSheet(i).TakeDimensions();
 }
 
+int TBIFF5::ExternSheetRef(int link, int first, int last) {
+    std::vector<TXLSExternBook>& books = FFormulas.Books;
+    int book = -1;
+    for (size_t i = 0; i < books.size() && book < 0; ++i)
+        if (books[i].Link == link)
+            book = int(i);
+    if (book < 0) {
+        book = int(books.size());
+        books.emplace_back().Link = link;
+    }
+    std::vector<TXLSExternSheet>& sheets = FFormulas.Sheets;
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i].Book == book && sheets[i].First == first && sheets[i].Last == last)
+            return TXLSFormulaHandler::KeptRefBase + int(i);
+    if (sheets.size() >= size_t(0xFFFF - TXLSFormulaHandler::KeptRefBase))
+        throw Exception(QStringLiteral("too many references to other workbooks"));
+    sheets.push_back({book, first, last});
+    return TXLSFormulaHandler::KeptRefBase + int(sheets.size() - 1);
+}
+
+void TBIFF5::SyncExternBooks() {
+    TXc12DataXLinks& links = FManager.XLinks();
+    std::vector<TXLSExternBook>& books = FFormulas.Books;
+    for (int i = 0; i < links.Count(); ++i) {
+        const TXc12ExternalLink& link = *links.GetItems(i);
+        auto it = std::find_if(books.begin(), books.end(), [i](const TXLSExternBook& b) { return b.Link == i; });
+        if (it != books.end() && !it->SupBook.isEmpty() && it->LinkPath == link.Path &&
+            it->LinkSheets == link.SheetNames)
+            continue;
+        TXLSExternBook built;
+        try {
+            built = ExternBookFromLink(link);
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("The link to \"%1\" (external link %2) can not be saved in an .xls "
+                                           "workbook: %3")
+                                .arg(link.Path)
+                                .arg(i + 1)
+                                .arg(e.Message()));
+        }
+        built.Link = i;
+        built.LinkPath = link.Path;
+        built.LinkSheets = link.SheetNames;
+        if (it != books.end())
+            *it = std::move(built);
+        else
+            books.push_back(std::move(built));
+    }
+    // References kept for links gone from the model find no book to write.
+    for (const TXLSExternBook& b : books)
+        if (b.SupBook.isEmpty())
+            throw Exception(QStringLiteral("A formula refers to external link %1, which the workbook does not have")
+                                .arg(b.Link + 1));
+}
+
 QByteArray TBIFF5::WriteToBytes() {
     if (FVersion == 5)
         throw Exception(QStringLiteral(
@@ -156,6 +211,7 @@ QByteArray TBIFF5::WriteToBytes() {
         throw Exception(QStringLiteral(
             "Writing Excel 2.1, 3.0 or 4.0 worksheets is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
     Aborted = false;
+    SyncExternBooks();
     TXLSWriteII writer(*this);
     return writer.Write();
 }

@@ -109,6 +109,14 @@ public:
     bool PreserveMacros = true;
     // References to other workbooks that the formulas of the file use.
     TXLSFormulaHandler& Formulas() { return FFormulas; }
+    // The held reference index of sheets First to Last of external link Link
+    // of the model (from 0), adding the reference (and the link's SUPBOOK,
+    // built by SyncExternBooks) when the file has none yet.
+    int ExternSheetRef(int link, int first, int last);
+    // Records for each external workbook link of the model that has none or
+    // changed since its records were read or built; the others stay as read.
+    // Raises naming the link the records can not hold.
+    void SyncExternBooks();
     TStyles& Styles() { return FStyles; }
     TSheetCharts& SheetCharts() { return FSheetCharts; }
     // The MSODRAWINGGROUP record and its CONTINUE records (pictures shared by the sheets).

@@ -129,6 +129,7 @@ private:
     // The model form of a reference index of a cell formula (see TXLSFormulaHandler).
     int CellSheetRef(int ixti, bool nameX);
     void KeepExternBooks();
+    void TakeExternLink(TXLSExternBook& book, int index);
     TPendingFormula FPending;
     std::vector<TFormulaGroup> FGroups;
     std::vector<TXLSExternBook> FFileBooks;  // every SUPBOOK of the file with its records

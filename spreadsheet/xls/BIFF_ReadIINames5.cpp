@@ -1,5 +1,6 @@
 // Defined names of the workbook globals: NAME records with the SUPBOOK and
 // EXTERNSHEET records their sheet references go through.
+#include "spreadsheet/xls/BIFF_ExternBooks5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_Names5.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
@@ -12,7 +13,7 @@ void TXLSReadII::SupBook(const QByteArray& body) {
     const uint16_t kind = body.size() == 4 ? c.U16() : 0;
     if (FSupBookSelf.size() < 65536) {
         FSupBookSelf.push_back(kind == 0x0401);
-        FFileBooks.push_back(TXLSExternBook{body, {}});
+        FFileBooks.emplace_back().SupBook = body;
     }
 }
 
@@ -23,8 +24,29 @@ void TXLSReadII::KeepExternBooks() {
         if (!FSupBookSelf[i]) {
             FBookMap[i] = int(kept.Books.size());
             kept.Books.push_back(std::move(FFileBooks[i]));
+            TakeExternLink(kept.Books.back(), int(i));
         }
     FFileBooks.clear();
+}
+
+// Another workbook becomes an external link of the model; records that do not
+// decode stay as read, for the .xls only.
+void TXLSReadII::TakeExternLink(TXLSExternBook& book, int index) {
+    TXc12ExternalLink link;
+    try {
+        if (!ExternBookToLink(book, link))
+            return;
+    } catch (const Exception& e) {
+        Warn(QStringLiteral("The reference to another workbook of SUPBOOK record %1 is kept for the .xls only: %2")
+                 .arg(index + 1)
+                 .arg(e.Message()));
+        return;
+    }
+    TXc12DataXLinks& links = FManager.XLinks();
+    book.Link = links.Count();
+    book.LinkPath = link.Path;
+    book.LinkSheets = link.SheetNames;
+    *links.Add() = std::move(link);
 }
 
 int TXLSReadII::CellSheetRef(int ixti, bool nameX) {

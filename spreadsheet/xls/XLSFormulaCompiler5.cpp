@@ -139,13 +139,23 @@ namespace {
 
 // A range of sheets comes as "First:Last" (two names joined by a tab).
 QString SheetPrefix(const TXLSFormulaContext& cx, int ixti) {
-    const QString name = cx.SheetName ? cx.SheetName(ixti) : QString();
+    QString name = cx.SheetName ? cx.SheetName(ixti) : QString();
     if (name.isEmpty())
         return QStringLiteral("#REF!");
+    // Another workbook's sheets come after its "[n]", inside the quotes they need.
+    QString book;
+    const qsizetype close = name.startsWith(QLatin1Char('[')) ? name.indexOf(QLatin1Char(']')) : -1;
+    if (close > 0) {
+        book = name.left(close + 1);
+        name = name.mid(close + 1);
+    }
     const qsizetype tab = name.indexOf(QLatin1Char('\t'));
-    if (tab > 0)
-        return SheetRefPrefix(name.left(tab), name.mid(tab + 1));
-    return SheetRefPrefix(name, QString());
+    const QString prefix =
+        tab > 0 ? SheetRefPrefix(name.left(tab), name.mid(tab + 1)) : SheetRefPrefix(name, QString());
+    if (book.isEmpty())
+        return prefix;
+    return prefix.startsWith(QLatin1Char('\'')) ? QString(QLatin1Char('\'') + book + prefix.mid(1))
+                                                : QString(book + prefix);
 }
 
 // A cell of a reference token: row word and column word with its relative flags.
@@ -839,6 +849,18 @@ private:
             NodeP n = Make(Node::Num);
             n->Value = NumberAt();
             return n;
+        }
+        if (c == u'[') {
+            // "[n]Sheet!A1": a sheet of another workbook.
+            const int start = P;
+            while (P < S.size() && S[P] != u']')
+                ++P;
+            if (P >= S.size())
+                throw Failed();
+            ++P;
+            while (Peek().isLetterOrNumber() || Peek() == u'_' || Peek() == u'.')
+                ++P;
+            return SheetRef(S.mid(start, P - start));
         }
         if (c == u'\'') {
             ++P;

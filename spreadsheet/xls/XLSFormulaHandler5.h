@@ -9,6 +9,7 @@
 // kept references.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +18,15 @@
 
 // A SUPBOOK of another workbook or of add-in functions, with the EXTERNNAME,
 // XCT and CRN records that follow it in the file.
+// Link is the model's external link it stands for (-1 for none), with the
+// file and sheet names that link had when the records were read or built; a
+// link changed since (or records not built yet: SupBook empty) gets new records.
 struct TXLSExternBook {
     QByteArray SupBook;
     std::vector<std::pair<uint16_t, QByteArray>> Records;
+    int Link = -1;
+    QString LinkPath;
+    QStringList LinkSheets;
 };
 
 // A reference kept as read: Book -1 is this workbook (First and Last are

@@ -5,6 +5,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_ExternBooks5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <gtest/gtest.h>
@@ -755,5 +756,231 @@ TEST(BiffHandMade, HyperlinksOfEachKindAndDamagedOnes) {
             for (const TCase& c : cases)
                 kept += !c.type && id == 0x01B8 && body == c.body;
         EXPECT_EQ(kept, 3);
+    }
+}
+
+namespace {
+
+QByteArray SupBook(const QString& encodedPath, const QStringList& sheets) {
+    QByteArray b;
+    Put16(b, uint16_t(sheets.size()));
+    PutString16(b, encodedPath);
+    for (const QString& s : sheets)
+        PutString16(b, s);
+    return b;
+}
+
+QByteArray Xct(int count, int sheet) { return Word(uint16_t(count)) + Word(uint16_t(sheet)); }
+
+// A CRN of one row from column first on, each value its type byte and 8 bytes
+// (or a string).
+QByteArray Crn(int row, int first, const std::vector<QByteArray>& values) {
+    QByteArray b;
+    Put8(b, uint8_t(first + int(values.size()) - 1));
+    Put8(b, uint8_t(first));
+    Put16(b, uint16_t(row));
+    for (const QByteArray& v : values)
+        b.append(v);
+    return b;
+}
+
+QByteArray NumberValue(double v) {
+    QByteArray b;
+    Put8(b, 0x01);
+    PutF64(b, v);
+    return b;
+}
+
+QByteArray TextValue(const QString& s) {
+    QByteArray b;
+    Put8(b, 0x02);
+    PutString16(b, s);
+    return b;
+}
+
+QByteArray CodeValue(uint8_t type, uint8_t code) {
+    QByteArray b;
+    Put8(b, type);
+    Put8(b, code);
+    b.append(7, '\0');
+    return b;
+}
+
+TXLSExternBook Book(const QByteArray& supBook, std::vector<std::pair<uint16_t, QByteArray>> records = {}) {
+    TXLSExternBook b;
+    b.SupBook = supBook;
+    b.Records = std::move(records);
+    return b;
+}
+
+const QString Encoded = QString(QChar(1)) + QChar(2) + QStringLiteral("tmp") + QChar(3) + QStringLiteral("other.xls");
+
+}  // namespace
+
+// Encoded SUPBOOK paths and the file names they stand for, both ways.
+TEST(BiffHandMade, SupBookPathsDecodeAndEncode) {
+    const QChar m(1), root(2), sep(3), up(4);
+    const struct {
+        QString encoded;
+        const char* path;
+    } cases[] = {
+        {QString(m) + m + QStringLiteral("C") + QStringLiteral("dir") + sep + QStringLiteral("book.xls"),
+         "file:///C:/dir/book.xls"},
+        {QString(m) + m + QStringLiteral("@server") + sep + QStringLiteral("share") + sep + QStringLiteral("b.xls"),
+         "file://server/share/b.xls"},
+        {QString(m) + root + QStringLiteral("tmp") + sep + QStringLiteral("my books") + sep + QStringLiteral("o.ods"),
+         "file:///tmp/my books/o.ods"},
+        {QString(m) + up + up + QStringLiteral("data") + sep + QStringLiteral("b.xls"), "../../data/b.xls"},
+        {QString(m) + QStringLiteral("b.xls"), "b.xls"},
+        {QString(m) + QChar(5) + QChar(23) + QStringLiteral("https://example.org/b.x"), "https://example.org/b.x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(SupBookPathText(c.encoded), QString::fromUtf8(c.path));
+        EXPECT_EQ(SupBookEncodedPath(QString::fromUtf8(c.path)), c.encoded);
+    }
+    // Other spellings of the same files.
+    EXPECT_EQ(SupBookEncodedPath(QStringLiteral("C:\\dir\\book.xls")), cases[0].encoded);
+    EXPECT_EQ(SupBookEncodedPath(QStringLiteral("\\\\server\\share\\b.xls")), cases[1].encoded);
+    EXPECT_EQ(SupBookEncodedPath(QStringLiteral("/tmp/my books/o.ods")), cases[2].encoded);
+    EXPECT_THROW(SupBookEncodedPath(QStringLiteral("/")), Exception);
+    EXPECT_THROW(SupBookEncodedPath(QString(300, u'a')), Exception);
+}
+
+// SUPBOOK with its XCT and CRN records into an external link, and the link's
+// records built again; damaged records raise naming the record, never read past it.
+TEST(BiffHandMade, ExternalBooksAndDamagedOnes) {
+    const TXLSExternBook good =
+        Book(SupBook(Encoded, {QStringLiteral("Sheet1"), QStringLiteral("Prices")}),
+             {{0x0059, Xct(2, 0)},
+              {0x005A, Crn(0, 0, {NumberValue(42), TextValue(QStringLiteral("pear")), CodeValue(0x10, 0x07)})},
+              {0x005A, Crn(3, 1, {CodeValue(0x04, 1), CodeValue(0x00, 0)})},
+              {0x0059, Xct(0xFFFF, 1)},  // a negative count: its absolute value
+              {0x005A, Crn(0, 0, {NumberValue(7)})}});
+    TXc12ExternalLink link;
+    ASSERT_TRUE(ExternBookToLink(good, link));
+    EXPECT_EQ(link.Path, QStringLiteral("file:///tmp/other.xls"));
+    EXPECT_EQ(link.SheetNames, (QStringList{"Sheet1", "Prices"}));
+    ASSERT_EQ(link.SheetData.size(), 2u);
+    const std::vector<TXc12XRow>& rows = link.SheetData[0].Rows;
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].Cells.size(), 3u);
+    EXPECT_EQ(rows[0].Cells[0].Number, 42);
+    EXPECT_EQ(rows[0].Cells[1].String, QStringLiteral("pear"));
+    EXPECT_EQ(rows[0].Cells[2].Kind, 2);
+    EXPECT_EQ(rows[0].Cells[2].Error, uint8_t(errDiv0));
+    EXPECT_EQ(rows[1].Row, 3);
+    EXPECT_EQ(rows[1].Cells[0].Col, 1);
+    EXPECT_TRUE(rows[1].Cells[0].Boolean);
+    EXPECT_EQ(rows[1].Cells[1].Kind, 0);
+    EXPECT_EQ(link.SheetData[1].Rows[0].Cells[0].Number, 7);
+
+    // Built from the link, the records read into the same link.
+    const TXLSExternBook built = ExternBookFromLink(link);
+    EXPECT_EQ(built.SupBook, good.SupBook);
+    TXc12ExternalLink again;
+    ASSERT_TRUE(ExternBookToLink(built, again));
+    EXPECT_EQ(again.SheetData.size(), 2u);
+    EXPECT_EQ(again.SheetData[0].Rows[1].Cells[0].Boolean, true);
+    EXPECT_EQ(again.SheetData[0].Rows[0].Cells[1].String, QStringLiteral("pear"));
+
+    const struct {
+        const char* name;
+        TXLSExternBook book;
+        const char* says;
+    } damaged[] = {
+        {"path past the end", Book(SupBook(Encoded, {}).left(8)), "Record 01AE is too short"},
+        {"sheet names missing", Book(SupBook(Encoded, {}).replace(0, 2, Word(3))), "Record 01AE is too short"},
+        {"CRN cut short",
+         Book(SupBook(Encoded, {"S"}), {{0x0059, Xct(1, 0)}, {0x005A, Crn(0, 0, {NumberValue(1)}).left(9)}}),
+         "Record 005A is too short"},
+        {"CRN columns reversed",
+         Book(SupBook(Encoded, {"S"}),
+              {{0x0059, Xct(1, 0)}, {0x005A, QByteArray::fromHex("0105000001000000000000f03f")}}),
+         "last column 2 before the first 6"},
+        {"CRN without XCT", Book(SupBook(Encoded, {"S"}), {{0x005A, Crn(0, 0, {NumberValue(1)})}}), "without its XCT"},
+        {"CRN missing", Book(SupBook(Encoded, {"S"}), {{0x0059, Xct(2, 0)}, {0x005A, Crn(0, 0, {NumberValue(1)})}}),
+         "1 of its CRN records are missing"},
+        {"XCT sheet beyond", Book(SupBook(Encoded, {"S"}), {{0x0059, Xct(1, 4)}}), "sheet 5 of the linked workbook"},
+        {"unknown value type",
+         Book(SupBook(Encoded, {"S"}), {{0x0059, Xct(1, 0)}, {0x005A, Crn(0, 0, {CodeValue(0x09, 0)})}}),
+         "unknown value type 9"},
+        {"string count too large",
+         Book(SupBook(Encoded, {"S"}), {{0x0059, Xct(1, 0)}, {0x005A, Crn(0, 0, {QByteArray::fromHex("02ff7f0041")})}}),
+         "Record 005A is too short"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        TXc12ExternalLink l;
+        try {
+            ExternBookToLink(c.book, l);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.says))) << e.Message().toStdString();
+        }
+    }
+    // Not other workbooks: this workbook, add-in functions, a DDE link.
+    const QByteArray self = QByteArray::fromHex("01000104"), addIn = QByteArray::fromHex("0100013a");
+    const QByteArray dde = SupBook(QStringLiteral("Excel") + QChar(3) + QStringLiteral("topic"), {});
+    for (const QByteArray& b : {self, addIn, dde})
+        EXPECT_FALSE(ExternBookToLink(Book(b), link));
+}
+
+// In a whole workbook: a good SUPBOOK becomes an external link and a damaged
+// one stays as read, with a warning; both are written back unchanged.
+TEST(BiffHandMade, DamagedExternalBookIsKeptAsRead) {
+    const QByteArray goodBook = SupBook(Encoded, {QStringLiteral("Sheet1")});
+    const QByteArray badCrn = QByteArray::fromHex("0105000001000000000000f03f");
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    s.Record(0x01AE, QByteArray::fromHex("01000104"));
+    s.Record(0x01AE, goodBook);
+    s.Record(0x0059, Xct(1, 0));
+    s.Record(0x005A, Crn(0, 0, {NumberValue(5)}));
+    s.Record(0x01AE, SupBook(Encoded, {QStringLiteral("Other")}));
+    s.Record(0x0059, Xct(1, 0));
+    s.Record(0x005A, badCrn);
+    QByteArray externs = Word(3);
+    for (int v : {0, 0, 0, 1, 0, 0, 2, 0, 0})
+        externs += Word(uint16_t(v));
+    s.Record(0x0017, externs);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    // A1 = [1]Sheet1!A1, B1 = [2]Other!A1
+    for (int col = 0; col < 2; ++col) {
+        QByteArray f;
+        Put16(f, 0);
+        Put16(f, uint16_t(col));
+        Put16(f, 0);
+        PutF64(f, 5);
+        Put16(f, 0);
+        Put32(f, 0);
+        Put16(f, 7);
+        Put8(f, 0x5A);
+        Put16(f, uint16_t(col + 1));
+        Put16(f, 0);
+        Put16(f, 0xC000);
+        s.Record(0x0006, f);
+    }
+    s.Record(0x000A, {});
+    QByteArray file = s.File();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        std::vector<QString> warnings;
+        root.OnWarning = [&](const QString& w) { warnings.push_back(w); };
+        root.ReadFromBytes(file);
+        ASSERT_EQ(m.Manager->XLinks().Count(), 1);
+        EXPECT_EQ(m.Manager->XLinks().GetItems(0)->SheetNames, QStringList{QStringLiteral("Sheet1")});
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("SUPBOOK record 3"))) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("last column 2"))) << warnings[0].toStdString();
+        file = root.WriteToBytes();
+        int kept = 0;
+        for (const TRecordRead& r : WorkbookRecords(file))
+            kept += (r.Id == 0x01AE && r.Body == goodBook) + (r.Id == 0x005A && r.Body == badCrn);
+        EXPECT_EQ(kept, 2);
     }
 }
