@@ -66,8 +66,14 @@ std::pair<TRun, TRun> ReadBothWays(const TParts& parts) {
         if (run)
             run->Warnings.append(QString::number(code) + u' ' + text);
     };
-    book.LoadFromBytes(Zip(parts));
     TRun parsed, bytes;
+    try {
+        book.LoadFromBytes(Zip(parts));
+    } catch (const Exception& e) {
+        // The first read failed already: there is nothing to read again.
+        parsed.Error = bytes.Error = e.Message();
+        return {parsed, bytes};
+    }
     for (const bool fast : {false, true}) {
         run = fast ? &bytes : &parsed;
         TXLSXPackageReader::SheetDataByteReader = fast;
@@ -255,5 +261,45 @@ TEST(XlsxSheetDataBytes, LongSheetsAcrossBlocks) {
         EXPECT_EQ(bytes.Cells, parsed.Cells);
         EXPECT_EQ(bytes.Fallbacks, rich ? 1 : 0);
         EXPECT_TRUE(parsed.Cells[3].startsWith(QStringLiteral("0,1 n:14 f= "))) << parsed.Cells[3].toStdString();
+    }
+}
+
+// Sheets damaged at random places (a fixed sequence): whatever the parser
+// makes of each, the byte reader makes the same.
+TEST(XlsxSheetDataBytes, DamagedSheetsReadAlike) {
+    const QByteArray sound =
+        QByteArray("<worksheet xmlns=\"") + Main +
+        "\" xmlns:q=\"urn:q\"><dimension ref=\"A1:C3\"/><sheetData><row r=\"1\" q:a=\"1\"><c r=\"A1\" t=\"s\">"
+        "<v>1</v></c><c r=\"B1\" s=\"1\"><v>45000</v></c><c t=\"inlineStr\"><is><t xml:space=\"preserve\"> a&amp;b"
+        "_x0041_</t></is></c></row><row><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c><f t=\"shared\" "
+        "ref=\"C2:C3\" si=\"0\">A2*2</f><v>2</v></c></row><row r=\"3\"><c r=\"C3\"><f t=\"shared\" si=\"0\"/>"
+        "<v>4</v></c><c t=\"str\"><v>x &#x263A; y</v></c></row></sheetData><mergeCells><mergeCell ref=\"A1:B1\"/>"
+        "</mergeCells></worksheet>";
+    const char noise[] = "<>/=\"' &;#x_:rcvfist0123456789ABZ\r\n";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    int differing = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray xml = sound;
+        const int edits = 1 + int(next() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(next() % uint32_t(xml.size()));
+            const char c = noise[next() % (sizeof noise - 1)];
+            switch (next() % 3) {
+            case 0: xml[at] = c; break;
+            case 1: xml.insert(at, c); break;
+            default: xml.remove(at, 1); break;
+            }
+        }
+        const auto [parsed, bytes] = ReadBothWays(RawSheet(xml));
+        if (bytes.Cells != parsed.Cells || bytes.Warnings != parsed.Warnings || bytes.Error != parsed.Error) {
+            ++differing;
+            ADD_FAILURE() << "round " << round << ": " << xml.toStdString();
+        }
+        if (differing > 3)
+            break;
     }
 }
