@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -269,7 +270,7 @@ public:
     // Whether a read of cells only goes through the byte-level sheet data reader.
     static bool SheetDataByteReader;
     // How often that reader left a sheet to the parser.
-    static int SheetDataFallbacks;
+    static std::atomic<int> SheetDataFallbacks;
     // A chart sheet or dialog sheet: its part read into its root, the parts below it kept.
     std::shared_ptr<TXc12KeptContent> ReadSheetRoot(const QString& relId);
     // The images among the kept parts (each once, however many drawings show

@@ -790,7 +790,7 @@ private:
 }  // namespace
 
 bool TXLSXPackageReader::SheetDataByteReader = true;
-int TXLSXPackageReader::SheetDataFallbacks = 0;
+std::atomic<int> TXLSXPackageReader::SheetDataFallbacks = 0;
 
 void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& events) {
     TOPC_XLSX& c = FImpl->Data.Container;
