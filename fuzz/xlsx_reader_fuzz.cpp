@@ -2,7 +2,9 @@
 // (worksheet, shared strings, styles or workbook) in an otherwise sound
 // package; 'Z' hands the rest over as the whole package. Every stored cell is
 // then read as text, formatted text and value, and the input is read once
-// more through the read-cell event.
+// more through the read-cell event, and its first sheet once more from the
+// workbook held open, through the parser and through the byte-level sheet data
+// reader: cells, warnings and failures must be alike.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -11,6 +13,9 @@
 #include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xlsx/XLSReadXLSXData.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -23,6 +28,53 @@ QByteArray Package(char kind, const QByteArray& body) {
     default: parts["xl/worksheets/sheet1.xml"] = body; break;
     }
     return ZipParts(parts);
+}
+
+// The first sheet read again through each reader; a difference aborts.
+void CompareSheetReads(const QByteArray& package) {
+    TXLSComponent5 book;
+    book.SetDirectRead(true);
+    book.KeepOpen = true;
+    QStringList* out = nullptr;
+    book.SetOnReadCell([&out](TXLSEventCell& e) {
+        if (!out) {
+            e.SkipSheet = true;
+            return;
+        }
+        if (out->size() > 20000)
+            return;
+        out->append(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
+                        .arg(e.Col)
+                        .arg(e.Row)
+                        .arg(int(e.GetCellType()))
+                        .arg(e.GetString(), e.GetFormula())
+                        .arg(e.GetFloat(), 0, 'g', 17)
+                        .arg(e.GetError())
+                        .arg(e.GetBoolean())
+                        .arg(quintptr(e.Style)));
+    });
+    book.OnWarning = [&out](int code, const QString& text) {
+        if (out)
+            out->append(QString::number(code) + text);
+    };
+    try {
+        book.LoadFromBytes(package);
+    } catch (const Exception&) {
+        return;
+    }
+    QStringList runs[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        out = &runs[fast];
+        TXLSXPackageReader::SheetDataByteReader = fast == 1;
+        try {
+            book.ReadSheetAgain(0);
+        } catch (const Exception& e) {
+            out->append(QStringLiteral("error ") + e.Message());
+        }
+    }
+    TXLSXPackageReader::SheetDataByteReader = true;
+    if (runs[0] != runs[1])
+        std::abort();
 }
 
 }  // namespace
@@ -69,5 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         direct.LoadFromBytes(kind == 'Z' ? body : Package(kind, body));
     } catch (const Exception&) {
     }
+    CompareSheetReads(kind == 'Z' ? body : Package(kind, body));
     return chars < 0;
 }

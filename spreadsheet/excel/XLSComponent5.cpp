@@ -99,9 +99,16 @@ void TXLSComponent5::LoadFromFile(const QString& fileName) {
         throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(fileName, f.errorString()));
     if (f.size() > MaxWorkbookBytes)
         throw Exception(QStringLiteral("The file \"%1\" is too large for a workbook").arg(fileName));
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() != f.size())
-        throw Exception(QStringLiteral("Can not read file \"%1\": %2").arg(fileName, f.errorString()));
+    // A workbook held open for direct reads is read from the file as its
+    // parts are needed, not loaded whole.
+    const bool streamed = KeepOpen && FManager.DirectRead && SniffWorkbookFile(f) == TWorkbookFileKind::wfkXlsx;
+    QByteArray bytes;
+    if (!streamed) {
+        f.seek(0);
+        bytes = f.readAll();
+        if (bytes.size() != f.size())
+            throw Exception(QStringLiteral("Can not read file \"%1\": %2").arg(fileName, f.errorString()));
+    }
     struct TProgressScope {
         TXc12Manager& Manager;
         ~TProgressScope() { Manager.OnProgress = nullptr; }
@@ -115,7 +122,14 @@ void TXLSComponent5::LoadFromFile(const QString& fileName) {
         };
     }
     BindProgress(share);
-    LoadFromBytes(bytes);
+    if (!streamed) {
+        LoadFromBytes(bytes);
+        return;
+    }
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Can not open file \"%1\": %2").arg(fileName, file->errorString()));
+    LoadXlsx([&](TXLSReadXLSX& reader, const QString& name, bool keep) { reader.Read(std::move(file), name, keep); });
 }
 
 void TXLSComponent5::LoadFromBytes(const QByteArray& bytes) {
@@ -130,6 +144,10 @@ void TXLSComponent5::LoadFromBytes(const QByteArray& bytes) {
 }
 
 void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes) {
+    LoadXlsx([&](TXLSReadXLSX& reader, const QString& name, bool keep) { reader.Read(bytes, name, keep); });
+}
+
+void TXLSComponent5::LoadXlsx(const std::function<void(TXLSReadXLSX&, const QString&, bool)>& read) {
     FOpenXlsx.reset();
     FBiff.reset();
     FManager.SetVersion(xvExcel2007);
@@ -139,7 +157,7 @@ void TXLSComponent5::LoadXlsxFromBytes(const QByteArray& bytes) {
     auto reader = std::make_unique<TXLSReadXLSX>(FManager);
     const bool keep = KeepOpen && FManager.DirectRead;
     try {
-        reader->Read(bytes, Filename().isEmpty() ? QStringLiteral("workbook") : Filename(), keep);
+        read(*reader, Filename().isEmpty() ? QStringLiteral("workbook") : Filename(), keep);
     } catch (...) {
         FManager.AfterRead();
         BuildSheetList();

@@ -129,6 +129,7 @@ public:
 private:
     void LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate = false);
     void LoadXlsxFromBytes(const QByteArray& bytes);
+    void LoadXlsx(const std::function<void(TXLSReadXLSX&, const QString&, bool)>& read);
     void SaveXlsxToStream(QIODevice& stream);
     void AfterLoad();
     void TakeBiffDrawings();

@@ -151,7 +151,10 @@ static bool SameAscii(const QString& text, const char* bytes, int64_t len) {
 }
 
 QString TXpgReadXML::Decode(int64_t first, int64_t len, bool attribute) const {
-    const char* p = FBuf.constData() + first;
+    return XmlDecodeBytes(FBuf.constData() + first, len, attribute);
+}
+
+QString XmlDecodeBytes(const char* p, int64_t len, bool attribute) {
     bool plain = true;
     for (int64_t i = 0; i < len; ++i) {
         const char c = p[i];

@@ -150,3 +150,6 @@ private:
 
 // Decodes _xHHHH_ escapes of SpreadsheetML strings.
 QString XmlDecodeXEscapes(const QString& text);
+// The text of these UTF-8 bytes with references resolved and line ends
+// normalised; in an attribute value tabs and line ends become spaces.
+QString XmlDecodeBytes(const char* bytes, int64_t len, bool attribute);

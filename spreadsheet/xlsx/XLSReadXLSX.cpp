@@ -134,6 +134,14 @@ void TXLSReadXLSX::Warn(int code, const QString& text) {
 }
 
 void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName, bool keepOpen) {
+    ReadPackage([&] { FPackage->Open(bytes, displayName); }, displayName, keepOpen);
+}
+
+void TXLSReadXLSX::Read(std::unique_ptr<QIODevice> device, const QString& displayName, bool keepOpen) {
+    ReadPackage([&] { FPackage->Open(std::move(device), displayName); }, displayName, keepOpen);
+}
+
+void TXLSReadXLSX::ReadPackage(const std::function<void()>& open, const QString& displayName, bool keepOpen) {
     FPackage->OnWarning = [this](const QString& text) { Warn(xrwPackage, text); };
     FPackage->OnParserWarning = [this](const QString& text) { Warn(xrwParser, text); };
     // The manager counts the share read in millionths.
@@ -148,7 +156,7 @@ void TXLSReadXLSX::Read(const QByteArray& bytes, const QString& displayName, boo
         }
     } closer{*FPackage};
     FManager.BeginProgress(xptReadFile, ProgressSteps);
-    FPackage->Open(bytes, displayName);
+    open();
 
     TXLSXReadStyles styles;
     if (FPackage->ReadStyles(styles))
@@ -187,6 +195,7 @@ void TXLSReadXLSX::ReadSheetCells(int sheetIndex) {
     FBadStyles = 0;
     TXLSXSheetEvents ev;
     DirectCellEvents(ev);
+    ev.CellsOnly = true;
     try {
         FPackage->ReadWorksheet(FSheet->RelId, ev);
     } catch (const TSkipSheet&) {

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/Xc12Manager.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -62,6 +63,8 @@ public:
     // Exception naming the file and the part. With keepOpen the package stays
     // open for ReadSheetCells.
     void Read(const QByteArray& bytes, const QString& displayName, bool keepOpen = false);
+    // The same from a seekable device (a file), which is not read whole.
+    void Read(std::unique_ptr<QIODevice> device, const QString& displayName, bool keepOpen = false);
     // Direct read of a package Read kept open: hands the cells of the worksheet
     // of that sheet index to the manager's read-cell event once more.
     void ReadSheetCells(int sheetIndex);
@@ -83,6 +86,7 @@ private:
     };
 
     void Warn(int code, const QString& text);
+    void ReadPackage(const std::function<void()>& open, const QString& displayName, bool keepOpen);
     void ReadStyles(const TXLSXReadStyles& styles);
     void ReadDxfs(const TXLSXReadStyles& styles);
     void ReadString(const TXLSXReadString& s);

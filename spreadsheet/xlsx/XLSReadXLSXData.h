@@ -6,15 +6,18 @@
 #include "spreadsheet/model/Xc12KeptContent.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TCT_Workbook;
+class TOPCItem;
 class TXLSXKeptWorkbook;
 
 struct TXLSXReadColor {
@@ -240,6 +243,9 @@ struct TXLSXSheetEvents {
     std::function<void(const TXLSXReadArea&)> OnFirstCell;
     // Set by the read: the sheet's elements and parts kept for writing back.
     std::shared_ptr<TXc12KeptContent> Kept;
+    // Only the cells are wanted (a sheet read again): nothing is kept, and
+    // the sheet data is read by the byte-level reader where it can.
+    bool CellsOnly = false;
 };
 
 // The package side: opens the zip, parses each part through the element
@@ -253,11 +259,18 @@ public:
     TXLSXPackageReader& operator=(const TXLSXPackageReader&) = delete;
 
     void Open(const QByteArray& bytes, const QString& displayName);
+    // The package read from a seekable device (a file), its parts inflated
+    // from it as they are read; the device stays open with the package.
+    void Open(std::unique_ptr<QIODevice> device, const QString& displayName);
     // Each returns false when the package lacks the part.
     bool ReadStyles(TXLSXReadStyles& styles);
     bool ReadSharedStrings(const std::function<void(const TXLSXReadString&)>& onString);
     void ReadWorkbook(TXLSXReadWorkbook& workbook);
     void ReadWorksheet(const QString& relId, TXLSXSheetEvents& events);
+    // Whether a read of cells only goes through the byte-level sheet data reader.
+    static bool SheetDataByteReader;
+    // How often that reader left a sheet to the parser.
+    static std::atomic<int> SheetDataFallbacks;
     // A chart sheet or dialog sheet: its part read into its root, the parts below it kept.
     std::shared_ptr<TXc12KeptContent> ReadSheetRoot(const QString& relId);
     // The images among the kept parts (each once, however many drawings show
@@ -279,6 +292,9 @@ private:
     // the relationships to those read go into modelled.
     void ReadConnections(TXLSXReadWorkbook& workbook, TXLSXKeptWorkbook& kept, QSet<QString>& modelled);
     void ReadPivotCaches(const TCT_Workbook& wb, TXLSXReadWorkbook& workbook, QSet<QString>& modelled);
+    // One read of a worksheet part; false when the byte-level reader gave up.
+    bool ReadWorksheetPart(const QString& relId, const TOPCItem& item, TXLSXSheetEvents& events, bool bytes,
+                           int64_t skip, bool skipFirstCell, int64_t& given, bool& firstCellGiven);
 
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;

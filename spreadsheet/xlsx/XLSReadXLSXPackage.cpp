@@ -7,6 +7,7 @@
 #include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/sml/SmlDocument.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"
+#include "spreadsheet/xlsx/XLSXSheetDataStream.h"
 #include "spreadsheet/package/xpgPErrors.h"
 
 #include <QBuffer>
@@ -242,7 +243,7 @@ struct TXLSXPackageReader::TImpl {
     std::shared_ptr<TXLSKeptParts> Kept = std::make_shared<TXLSKeptParts>();
     std::shared_ptr<TXLSXKeptWorkbook> KeptWorkbook = std::make_shared<TXLSXKeptWorkbook>();
     QByteArray Bytes;
-    std::unique_ptr<QBuffer> Stream;
+    std::unique_ptr<QIODevice> Stream;
     QString DisplayName;
     std::function<void(const QString&)>* OnWarning = nullptr;
     std::function<void(const QString&)>* OnParserWarning = nullptr;
@@ -251,8 +252,21 @@ struct TXLSXPackageReader::TImpl {
     qint64 ProgressDone = 0;   // of the parts read completely
     unsigned ProgressTicks = 0;
 
+    // A sheet read again after its byte-level read gave up repeats the
+    // warnings that read gave: those are not given twice.
+    int WarningsGiven = 0;
+    int WarningsToSkip = 0;
+    bool TakeWarning() {
+        ++WarningsGiven;
+        if (WarningsToSkip > 0) {
+            --WarningsToSkip;
+            return false;
+        }
+        return true;
+    }
+
     void Warn(const QString& text) {
-        if (OnWarning && *OnWarning)
+        if (OnWarning && *OnWarning && TakeWarning())
             (*OnWarning)(text);
     }
 
@@ -316,16 +330,23 @@ struct TXLSXPackageReader::TImpl {
     // Parses one part; failures name the file and the part.
     template <class Prepare>
     void Load(std::unique_ptr<QIODevice> stream, TXPGDocXLSX& doc, const QString& part, Prepare prepare) {
+        Load(*stream, doc, part, prepare);
+    }
+
+    template <class Prepare>
+    void Load(QIODevice& stream, TXPGDocXLSX& doc, const QString& part, Prepare prepare) {
         doc.Errors.SetOnError([this, part](TXpgPErrors& e) {
             const QString text = part + QStringLiteral(": ") + e.LastMessage;
-            if (OnParserWarning && *OnParserWarning)
-                (*OnParserWarning)(text);
-            else
+            if (OnParserWarning && *OnParserWarning) {
+                if (TakeWarning())
+                    (*OnParserWarning)(text);
+            } else {
                 Warn(text);
+            }
         });
         prepare();
         try {
-            doc.LoadFromStream(*stream);
+            doc.LoadFromStream(stream);
         } catch (const EAbort&) {
             throw;  // ended on purpose (a stop)
         } catch (const Exception& e) {
@@ -347,10 +368,15 @@ TXLSXPackageReader::TXLSXPackageReader() : FImpl(std::make_unique<TImpl>()) {
 TXLSXPackageReader::~TXLSXPackageReader() = default;
 
 void TXLSXPackageReader::Open(const QByteArray& bytes, const QString& displayName) {
-    FImpl->DisplayName = displayName;
     FImpl->Bytes = bytes;
-    FImpl->Stream = std::make_unique<QBuffer>(&FImpl->Bytes);
-    FImpl->Stream->open(QIODevice::ReadOnly);
+    auto buffer = std::make_unique<QBuffer>(&FImpl->Bytes);
+    buffer->open(QIODevice::ReadOnly);
+    Open(std::move(buffer), displayName);
+}
+
+void TXLSXPackageReader::Open(std::unique_ptr<QIODevice> device, const QString& displayName) {
+    FImpl->DisplayName = displayName;
+    FImpl->Stream = std::move(device);
     FImpl->Data.Container.DisplayName = displayName;
     try {
         FImpl->Data.ReadPackage(*FImpl->Stream);
@@ -685,13 +711,120 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QStrin
     return kept;
 }
 
+namespace {
+
+// Places the cells of a worksheet as the parser or the byte reader hands them
+// on: rows and cells without a reference follow the one before them.
+class TSheetCellPlacer : public TXLSXSheetDataStream::TSink {
+public:
+    TSheetCellPlacer(TXLSXSheetEvents& events, const TCT_Worksheet& ws, std::function<void(const QString&)> fail,
+                     std::function<void()> progress)
+        : FEvents(events), FWs(ws), FFail(std::move(fail)), FProgress(std::move(progress)) {}
+
+    // Cells an earlier read of the part handed on already: placed, not handed on again.
+    int64_t Skip = 0;
+    bool SkipFirstCell = false;
+    // What was handed on.
+    int64_t Given = 0;
+    bool FirstCellGiven = false;
+    int CurRow = 0;
+
+    // Before the sheet's first cell: the area the sheet declares.
+    void Announce() {
+        if (FAnyCell)
+            return;
+        FAnyCell = true;
+        TXLSXReadArea declared;
+        if (Present(FWs.Dimension) && !AreaOf(FWs.Dimension->Ref, declared))
+            declared = TXLSXReadArea();
+        if (FEvents.OnFirstCell && !SkipFirstCell) {
+            FEvents.OnFirstCell(declared);
+            FirstCellGiven = true;
+        }
+    }
+    void BeginRow(uint32_t r) override { FRowR = r; }
+    void SetRowR(uint32_t r) { FRowR = r; }
+    void OpenRow() {
+        if (FRowOpen)
+            return;
+        CurRow = FRowR > 0 ? int(std::min<uint32_t>(FRowR, uint32_t(MaxRow) + 2)) - 1 : FNextRow;
+        if (CurRow > MaxRow)
+            FFail(QStringLiteral("Row %1 lies outside the sheet").arg(FRowR));
+        FLastCol = -1;
+        FRowOpen = true;
+    }
+    void EndRow() override {
+        OpenRow();
+        FNextRow = CurRow + 1;
+        FRowOpen = false;
+    }
+    void Cell(TXLSXReadCell& cell, bool hasRef) override {
+        Announce();
+        OpenRow();
+        if (!hasRef) {
+            cell.Col = FLastCol + 1;
+            cell.Row = CurRow;
+            if (cell.Col > MaxCol)
+                FFail(QStringLiteral("Row %1 has more cells than the sheet has columns").arg(CurRow + 1));
+        }
+        FLastCol = cell.Col;
+        if (Skip > 0) {
+            --Skip;
+        } else if (FEvents.OnCell) {
+            FEvents.OnCell(cell);
+            ++Given;
+        }
+        FProgress();
+    }
+
+private:
+    TXLSXSheetEvents& FEvents;
+    const TCT_Worksheet& FWs;
+    std::function<void(const QString&)> FFail;
+    std::function<void()> FProgress;
+    uint32_t FRowR = 0;
+    bool FRowOpen = false, FAnyCell = false;
+    int FNextRow = 0, FLastCol = -1;
+};
+
+}  // namespace
+
+bool TXLSXPackageReader::SheetDataByteReader = true;
+std::atomic<int> TXLSXPackageReader::SheetDataFallbacks = 0;
+
 void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& events) {
     TOPC_XLSX& c = FImpl->Data.Container;
     const TOPCItem* item = c.Workbook ? c.Workbook->FindById(relId) : nullptr;
     if (!item || !OPCTypes::SameType(item->RelType, OPCTypes::Office("worksheet")))
         throw Exception(QStringLiteral("The worksheet \"%1\" named by the workbook of \"%2\" is missing")
                             .arg(relId, FImpl->DisplayName));
-    const QString part = item->GetPartName();
+    FImpl->WarningsGiven = 0;
+    FImpl->WarningsToSkip = 0;
+    int64_t skip = 0;
+    bool skipFirstCell = false;
+    if (events.CellsOnly && SheetDataByteReader) {
+        const qint64 progressDone = FImpl->ProgressDone;
+        int64_t given = 0;
+        if (ReadWorksheetPart(relId, *item, events, true, skip, skipFirstCell, given, skipFirstCell))
+            return;
+        // Read again through the parser from the start, the cells and warnings
+        // already handed on left out.
+        ++SheetDataFallbacks;
+        skip = given;
+        FImpl->WarningsToSkip = FImpl->WarningsGiven;
+        FImpl->ProgressDone = progressDone;
+    }
+    int64_t given = 0;
+    bool firstGiven = false;
+    ReadWorksheetPart(relId, *item, events, false, skip, skipFirstCell, given, firstGiven);
+    FImpl->WarningsToSkip = 0;
+}
+
+bool TXLSXPackageReader::ReadWorksheetPart(const QString& relId, const TOPCItem& item, TXLSXSheetEvents& events,
+                                           bool bytes, int64_t skip, bool skipFirstCell, int64_t& given,
+                                           bool& firstCellGiven) {
+    TOPC_XLSX& c = FImpl->Data.Container;
+    const QString part = item.GetPartName();
     std::unique_ptr<QIODevice> s = FImpl->Open([&] { return c.OpenWorksheet(relId); }, part);
     struct TCloser {
         TOPC_XLSX& C;
@@ -706,44 +839,26 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
     TXPGDocXLSX doc;
     TCT_Worksheet* ws = doc.GetWorksheet();
     TCT_Row& rowElement = *ws->SheetData->Row;
-    // Rows and cells without a reference follow the one before them.
-    bool rowOpen = false, anyCell = false;
-    int nextRow = 0, curRow = 0, lastCol = -1;
     TXLSXReadCell cell;
     auto fail = [&](const QString& text) {
         throw Exception(QStringLiteral("%1 in the part \"%2\" of \"%3\"").arg(text, part, FImpl->DisplayName));
     };
-    auto openRow = [&] {
-        if (rowOpen)
-            return;
-        curRow = rowElement.R > 0 ? int(std::min<uint32_t>(rowElement.R, uint32_t(MaxRow) + 2)) - 1 : nextRow;
-        if (curRow > MaxRow)
-            fail(QStringLiteral("Row %1 lies outside the sheet").arg(rowElement.R));
-        lastCol = -1;
-        rowOpen = true;
-    };
-    FImpl->Load(std::move(s), doc, part, [&] {
+    TSheetCellPlacer placer(events, *ws, fail, [&] { FImpl->Progress(device); });
+    placer.Skip = skip;
+    placer.SkipFirstCell = skipFirstCell;
+    std::unique_ptr<TXLSXSheetDataStream> byteReader;
+    if (bytes)
+        byteReader = std::make_unique<TXLSXSheetDataStream>(*s, placer);
+    auto prepare = [&] {
         rowElement.OnReadCell = [&](TCT_Cell& e) {
-            if (!anyCell) {
-                anyCell = true;
-                TXLSXReadArea declared;
-                if (Present(ws->Dimension) && !AreaOf(ws->Dimension->Ref, declared))
-                    declared = TXLSXReadArea();
-                if (events.OnFirstCell)
-                    events.OnFirstCell(declared);
-            }
-            openRow();
+            placer.Announce();
+            placer.SetRowR(rowElement.R);
+            placer.OpenRow();
             if (!e.R.isEmpty()) {
                 if (!RefStrToColRow(e.R, cell.Col, cell.Row) || cell.Col < 0 || cell.Row < 0 || cell.Col > MaxCol ||
                     cell.Row > MaxRow)
                     fail(QStringLiteral("The cell reference \"%1\" is not a cell of the sheet").arg(e.R));
-            } else {
-                cell.Col = lastCol + 1;
-                cell.Row = curRow;
-                if (cell.Col > MaxCol)
-                    fail(QStringLiteral("Row %1 has more cells than the sheet has columns").arg(curRow + 1));
             }
-            lastCol = cell.Col;
             cell.Style = e.S;
             cell.Type = e.T;
             cell.Value = e.V;
@@ -766,14 +881,13 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
                 cell.Formula.clear();
                 cell.Ref.clear();
             }
-            if (events.OnCell)
-                events.OnCell(cell);
-            FImpl->Progress(device);
+            placer.Cell(cell, !e.R.isEmpty());
         };
         ws->SheetData->OnReadRow = [&](TCT_Row& e) {
-            openRow();
+            placer.SetRowR(rowElement.R);
+            placer.OpenRow();
             TXLSXReadRow r;
-            r.Row = curRow;
+            r.Row = placer.CurRow;
             r.HasStyle = e.CustomFormat || e.S != 0;
             r.Style = e.S;
             r.Height = e.Ht;
@@ -782,8 +896,7 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
             r.OutlineLevel = int(e.OutlineLevel & 0xFF);
             if (events.OnRow)
                 events.OnRow(r);
-            nextRow = curRow + 1;
-            rowOpen = false;
+            placer.EndRow();
             FImpl->Progress(device);
         };
         doc.OnReadCol = [&](TCT_Col& e) {
@@ -823,14 +936,39 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
             h.Tooltip = e.Tooltip;
             h.Address = e.Location;
             if (!e.R_id.isEmpty()) {
-                const TOPCItem* link = item->FindById(e.R_id);
+                const TOPCItem* link = item.FindById(e.R_id);
                 if (link)
                     h.Address = link->GetTarget();
             }
             if (events.OnHyperlink)
                 events.OnHyperlink(h);
         };
-    });
+    };
+    struct TGiven {
+        TSheetCellPlacer& P;
+        int64_t& Given;
+        bool& First;
+        ~TGiven() {
+            Given = P.Given;
+            First = P.FirstCellGiven;
+        }
+    } report{placer, given, firstCellGiven};
+    if (byteReader) {
+        try {
+            FImpl->Load(*byteReader, doc, part, prepare);
+        } catch (const TXLSXSheetDataFallback&) {
+            return false;
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception&) {
+            // Past the sheet data the parser's positions differ from the part's.
+            if (byteReader->State() == TXLSXSheetDataStream::sTail)
+                return false;
+            throw;
+        }
+    } else {
+        FImpl->Load(*s, doc, part, prepare);
+    }
     FImpl->PartDone(partBytes);
     if (doc.Root()->Read != TSmlPart::Worksheet)
         fail(QStringLiteral("No worksheet"));
@@ -839,6 +977,8 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
         dim = TXLSXReadArea();
     if (events.OnDimension)
         events.OnDimension(dim);
+    if (events.CellsOnly)
+        return true;
 
     auto kept = std::make_shared<TXLSXKeptSheet>();
     kept->Parts = FImpl->Kept;
@@ -851,9 +991,10 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
     kw->MergeCells->Clear();
     kw->Hyperlinks->Clear();
     try {
-        kept->Rels = FImpl->Kept->Keep(c, *item, [](const QString& type) { return !WrittenFromModel(type); });
+        kept->Rels = FImpl->Kept->Keep(c, item, [](const QString& type) { return !WrittenFromModel(type); });
     } catch (const Exception& e) {
         fail(QStringLiteral("Can not keep the parts of the sheet: %1").arg(e.Message()));
     }
     events.Kept = std::move(kept);
+    return true;
 }

@@ -2,7 +2,7 @@
 # written at test time by other programs, read back cell for cell as openpyxl
 # reads them. The fast group runs in CI; the npm producers (exceljs, xlsx) and
 # the sheets of 1,048,576 rows and 16,384 columns carry the slow label.
-add_executable(test_ss_xlsx_read XlsxRead_test.cpp XlsxReadTestUtil.cpp XlsxReadTestUtil.h)
+add_executable(test_ss_xlsx_read XlsxRead_test.cpp XlsxSheetDataBytes_test.cpp XlsxReadTestUtil.cpp XlsxReadTestUtil.h)
 target_link_libraries(test_ss_xlsx_read PRIVATE quorlane_ss_excel ZLIB::ZLIB GTest::gtest GTest::gtest_main)
 quorlane_discover_suites(test_ss_xlsx_read DISCOVERY_TIMEOUT 60)
 
