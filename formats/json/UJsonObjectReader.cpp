@@ -30,6 +30,14 @@ std::shared_ptr<TJsonObjectReader> TJsonObjectReader::CreateForFile(const QStrin
 void TJsonObjectReader::Restart() {
     FReadCount = 0;
     FCurrentText.clear();
+    FCurrentBytes.clear();
+    FCurrentIsBytes = false;
+}
+
+std::unique_ptr<TqlJSONValue> TJsonObjectReader::ParseCurrent() const {
+    if (FCurrentIsBytes)
+        return TqlJSONValue::ParseWholeUtf8(FCurrentBytes);
+    return TqlJSONValue::ParseWholeText(FCurrentText);
 }
 
 bool TJsonObjectReader::HasMore() { return FReadCount < FObjectCount; }
@@ -38,6 +46,9 @@ void TJsonObjectReader::MoveTo(qint64 n) {
     Restart();
     for (qint64 i = 0; i < n && HasMore(); ++i)
         ReadNextObject();
-    if (n == 0)
+    if (n == 0) {
         FCurrentText.clear();
+        FCurrentBytes.clear();
+        FCurrentIsBytes = false;
+    }
 }

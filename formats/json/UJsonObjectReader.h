@@ -41,7 +41,15 @@ public:
     qint64 ObjectCount() const { return FObjectCount; }
     bool CountEstimated() const { return FCountEstimated; }
     qint64 ReadCount() const { return FReadCount; }
-    const QString& CurrentText() const { return FCurrentText; }
+    // The text of the current object; a line read as bytes is decoded when asked for.
+    const QString& CurrentText() const {
+        if (FCurrentIsBytes && FCurrentText.isEmpty() && !FCurrentBytes.isEmpty())
+            FCurrentText = QString::fromUtf8(FCurrentBytes);
+        return FCurrentText;
+    }
+    // The current object parsed whole, as ParseWholeText of CurrentText;
+    // none for an empty text.
+    std::unique_ptr<TqlJSONValue> ParseCurrent() const;
     // The file offset of the first byte that is not UTF-8 among those read so
     // far (each such byte was read as U+FFFD); -1 when none.
     virtual qint64 FirstInvalidUtf8Offset() const { return FFirstInvalidUtf8; }
@@ -65,7 +73,11 @@ protected:
     qint64 FObjectCount = 0;
     bool FCountEstimated = false;
     qint64 FReadCount = 0;
-    QString FCurrentText;
+    mutable QString FCurrentText;
+    // The current object as well-formed UTF-8 without a byte-order mark, in
+    // place of FCurrentText, when FCurrentIsBytes.
+    QByteArray FCurrentBytes;
+    bool FCurrentIsBytes = false;
     mutable std::unique_ptr<TqlJSONValue> FFirstValue;
     qint64 FFirstInvalidUtf8 = -1;
 };

@@ -50,7 +50,6 @@ void TJsonReader::OpenForPreview(int) {
 void TJsonReader::Open() {
     FPreview = false;
     FFaultsTaken = false;
-    LogFileInfo();
     FRowCounter = 0;
     RowIndex = 0;
     FColumnNames.clear();
@@ -64,7 +63,15 @@ void TJsonReader::Open() {
     FRecordOnCount = 0;
     FRecordOnPath = RecordOn.isEmpty() ? QString() : RecordOnSegments(RecordOn).join(QLatin1Char('/'));
     FRecordOnDepth = RecordOn.isEmpty() ? 0 : int(RecordOnSegments(RecordOn).size());
-    FObjectReader = TJsonNodeCache::GetReader(FFileName);
+    try {
+        FObjectReader = TJsonNodeCache::GetReader(FFileName);
+    } catch (...) {
+        EnsureLineCount();
+        LogFileInfo();
+        throw;
+    }
+    EnsureLineCount();
+    LogFileInfo();
     LocateDataItemContainer();
     FRecordIndex = 0;
     CountRecords();
@@ -150,15 +157,15 @@ void TJsonReader::SelectFileObject(int index) {
     if (!FObjectReader->IsLineBased())
         return;
     FObjectReader->MoveTo(qint64(index) + 1);
-    ParseDocument(FObjectReader->CurrentText());
+    ParseCurrentObject();
 }
 
-void TJsonReader::ParseDocument(const QString& text) {
+void TJsonReader::ParseCurrentObject() {
     FContainer = nullptr;
     FCurrentRecord = nullptr;
     FRecordOnContainer = nullptr;
     FOwnedDocument.reset();
-    FOwnedDocument = V::ParseWholeText(text);
+    FOwnedDocument = FObjectReader->ParseCurrent();
     FContainer = FOwnedDocument.get();
 }
 
@@ -288,7 +295,7 @@ void TJsonReader::FetchColumnNames() {
             FObjectReader->ReadNextObject();
             std::unique_ptr<V> doc;
             try {
-                doc = V::ParseWholeText(FObjectReader->CurrentText());
+                doc = FObjectReader->ParseCurrent();
             } catch (const EqlJSONException&) {
                 continue;
             }
@@ -469,7 +476,7 @@ void TJsonReader::NextDataItem() {
         FRecordOnCount = 0;
         FObjectReader->ReadNextObject();
         try {
-            ParseDocument(FObjectReader->CurrentText());
+            ParseCurrentObject();
         } catch (const Exception& e) {
             const QString message = e.Message() + QStringLiteral("\r\nCan not parse JSON on line ") +
                                     QString::number(FObjectReader->GetLineNumber());

@@ -36,6 +36,8 @@ public:
     QString RecordOn;
     QString ArrayDataMode = QStringLiteral("Use First Item");
 
+    // The line count is taken after the file's load, which counts a document's lines in memory.
+    bool CountsLinesOnDemand() override { return true; }
     void Open() override;
     // The source sample: a line-based object that does not parse is skipped
     // (a conversion reports it as a record error).
@@ -69,7 +71,8 @@ private:
     bool FlatItems() const { return ArrayDataMode != QLatin1String("Use First Item"); }
     void LocateDataItemContainer();
     void SelectFileObject(int index);
-    void ParseDocument(const QString& text);
+    // The object reader's current object becomes the document.
+    void ParseCurrentObject();
     void CountRecords();
     TqlJSONValue* RecordAt(qint64 index);
     bool StreamsRecords() const { return FStreamCount >= 0; }

@@ -4,16 +4,22 @@
 #include "common/src/json/qlUtils.h"
 #include "formats/json/UJsonUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UTxtFileLineCounter.h"
+#include "framework/engine/UFileLineCountCache.h"
 
 void TWholeJsonObjectReader::Load() {
     try {
         FBytes.clear();
         FRootCount = -1;
         QByteArray bytes = LoadBytesFromFile(FFileName);
+        // The log's line count comes from these bytes rather than another read of the file.
+        if (const auto lines = TTxtFileLineCounter::CountBytes(bytes))
+            TFileLineCountCache::Remember(FFileName, *lines);
         FFirstInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
         qsizetype count = -1, first = 0;
         // A few records (a long value among them) are held as a tree, as before.
-        if (TqlJSONValue::CheckWholeBytes(bytes, count, first) && count > kStreamAbove) {
+        // No second scan for bytes that are not UTF-8 (a UTF-16 file is told apart by its mark).
+        if (TqlJSONValue::CheckWholeBytes(bytes, count, first, FFirstInvalidUtf8 < 0) && count > kStreamAbove) {
             FBytes = std::move(bytes);
             FRootCount = count;
             FRootFirst = first;

@@ -112,6 +112,34 @@ std::unique_ptr<TCountLineResult> TTxtFileLineCounter::CountUtf16(bool bigEndian
     return result;
 }
 
+std::unique_ptr<TCountLineResult> TTxtFileLineCounter::CountBytes(const QByteArray& fileBytes, qint64 scanLimit) {
+    const auto* b = reinterpret_cast<const unsigned char*>(fileBytes.constData());
+    const qint64 size = fileBytes.size();
+    // As DetectEncoding: a UTF-16 byte-order mark, or zero bytes among the first four.
+    if (size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+        return nullptr;
+    const bool utf8Bom = size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+    if (!utf8Bom && size > 3 && ((b[0] == 0 && b[2] == 0) || (b[1] == 0 && b[3] == 0)))
+        return nullptr;
+    auto result = std::make_unique<TCountLineResult>();
+    qint64 limit = size;
+    if (size > scanLimit) {
+        result->Estimated = true;
+        limit = scanLimit;
+    }
+    TLineEndCounter counter;
+    counter.Feed8Bit(fileBytes.constData(), limit);
+    if (result->Estimated) {
+        result->Count = 1000 * RoundHalfEven(__int128(counter.Count) * size, __int128(scanLimit) * 1000);
+        if (result->Count == 0 && size > 0)
+            result->Count = 1;
+    } else {
+        counter.Finish();
+        result->Count = counter.Count;
+    }
+    return result;
+}
+
 std::unique_ptr<TCountLineResult> TTxtFileLineCounter::Count8Bit() {
     auto result = std::make_unique<TCountLineResult>();
     QFile f(FFileName);

@@ -31,6 +31,9 @@ public:
 
     // By the file's encoding (DetectEncoding): UTF-16 code units or bytes.
     std::unique_ptr<TCountLineResult> Count();
+    // The count Count gives, taken from the file's bytes already in memory;
+    // none when the file reads as UTF-16 (its units are counted from the file).
+    static std::unique_ptr<TCountLineResult> CountBytes(const QByteArray& fileBytes, qint64 scanLimit = k8BitScanLimit);
     // Whole file; 0 when it cannot be opened.
     std::unique_ptr<TCountLineResult> CountUtf16(bool bigEndian);
     // Raises Exception when the file cannot be opened.

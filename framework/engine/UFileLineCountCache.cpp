@@ -53,6 +53,11 @@ std::unique_ptr<TCountLineResult> TFileLineCountCache::GetQuickLineCount(const Q
     return counted;
 }
 
+void TFileLineCountCache::Remember(const QString& fileName, const TCountLineResult& count) {
+    const QString time = QFileInfo(fileName).lastModified().toString(Qt::ISODateWithMs);
+    Cache().insert(fileName, TCacheEntry{count.Count, count.Estimated, time});
+}
+
 void TFileLineCountCache::Clear() { Cache().clear(); }
 
 void TFileLineCountCache::SetCounter(TCounter counter) { Counter() = std::move(counter); }

@@ -17,6 +17,8 @@ public:
     // counted over its first scanLimit bytes only, extrapolated beyond. A count
     // of the whole file is kept in the cache.
     static std::unique_ptr<TCountLineResult> GetQuickLineCount(const QString& fileName, qint64 scanLimit);
+    // Keeps a count taken by the caller from the file's current contents.
+    static void Remember(const QString& fileName, const TCountLineResult& count);
     static void Clear();
     // The counter for files not in the cache (tests count the calls); an empty
     // function restores the line counter.

@@ -71,11 +71,17 @@ public:
     // is parsed from the bytes, each value decoded when it is complete.
     static std::unique_ptr<TqlJSONValue> ParseWholeBytes(const QByteArray& bytes,
                                                          TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+    // ParseWholeBytes of bytes known to be well-formed UTF-8 without a
+    // byte-order mark: no check, no copy.
+    static std::unique_ptr<TqlJSONValue> ParseWholeUtf8(QByteArrayView bytes,
+                                                        TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
     // Checks bytes as ParseWholeBytes parses them, with the same errors, but
     // builds nothing: false (nothing checked) when they are not parsed from
     // UTF-8. rootCount receives the elements of the root array (-1 when the
     // root is no array) and rootFirst the offset in bytes where the first starts.
-    static bool CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount, qsizetype& rootFirst);
+    // utf8Known: the caller found no byte that is not UTF-8, and none needs looking for.
+    static bool CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount, qsizetype& rootFirst,
+                                bool utf8Known = false);
     // LoadTextFromFile, then ParseString with KeepLast; a missing file gives none.
     static std::unique_ptr<TqlJSONValue> ParseFile(const QString& fileName);
 

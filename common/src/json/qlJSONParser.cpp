@@ -587,7 +587,7 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeText(const QString& text, 
 namespace {
 // The bytes after a UTF-8 byte-order mark; false when they are not parsed
 // from UTF-8 (a UTF-16 byte-order mark, or bytes that are not UTF-8).
-bool Utf8Body(const QByteArray& bytes, const unsigned char*& b, qsizetype& n) {
+bool Utf8Body(const QByteArray& bytes, const unsigned char*& b, qsizetype& n, bool utf8Known = false) {
     b = reinterpret_cast<const unsigned char*>(bytes.constData());
     n = bytes.size();
     if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
@@ -596,14 +596,15 @@ bool Utf8Body(const QByteArray& bytes, const unsigned char*& b, qsizetype& n) {
         b += 3;
         n -= 3;
     }
-    return FirstInvalidUtf8(QByteArrayView(b, n)) < 0;
+    return utf8Known || FirstInvalidUtf8(QByteArrayView(b, n)) < 0;
 }
 }  // namespace
 
-bool TqlJSONValue::CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount, qsizetype& rootFirst) {
+bool TqlJSONValue::CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount, qsizetype& rootFirst,
+                                   bool utf8Known) {
     const unsigned char* b;
     qsizetype n;
-    if (!Utf8Body(bytes, b, n))
+    if (!Utf8Body(bytes, b, n, utf8Known))
         return false;
     TParser<true, false> parser(b, n, TqlJSONDuplicates::KeepLast);
     parser.ParseValue();
@@ -641,6 +642,13 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeBytes(const QByteArray& by
     if (!Utf8Body(bytes, b, n))
         return ParseWholeText(BytesToText(bytes), duplicates);
     TParser<true> parser(b, n, duplicates);
+    std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
+    parser.CheckRest();
+    return value;
+}
+
+std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeUtf8(QByteArrayView bytes, TqlJSONDuplicates duplicates) {
+    TParser<true> parser(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), duplicates);
     std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
     parser.CheckRest();
     return value;

@@ -3,6 +3,10 @@
 #include "support/QtPrinters.h"
 
 #include "formats/json/UJsonReader.h"
+#include "framework/core/UDebugHelper.h"
+#include "framework/core/UMemoryLogAppender.h"
+#include "framework/core/UTxtFileLineCounter.h"
+#include "framework/engine/UFileLineCountCache.h"
 #include "formats/json/JsonTestHelpers.h"
 
 namespace {
@@ -236,6 +240,101 @@ TEST_F(JsonReader, RootArrayRecordsReadOneAtATimeAsInTheTree) {
         EXPECT_EQ(r.GetColumnValue(0), QString::number(index));
     }
     r.Close();
+}
+
+// Lines of JSON Lines after the first are parsed from their UTF-8 bytes; a
+// UTF-16 file of the same text is decoded line by line. Both give the same
+// rows, messages and failed texts, with positions in UTF-16 units.
+TEST_F(JsonReader, JsonLinesReadFromBytesAsFromText) {
+    const QString lines[] = {
+        QStringLiteral(R"({"n":1,"t":"plain"})"),
+        QStringLiteral("  \t{\"n\":2,\"t\":\"Zo\u00EB \U0001F600 \u6771\u4EAC\"}\t "),
+        QString(),
+        QStringLiteral("   "),
+        QStringLiteral("# a comment"),
+        QStringLiteral("// another"),
+        QStringLiteral("/* and { one } */"),
+        QStringLiteral(R"({"n":3,"t":"a\"b\\c\nd\u00e9\ud83d\ude00","t":"last wins"})"),
+        QStringLiteral("{\"n\":4,\"t\":\"\U0001F600\U0001F600\",}x"),
+        QStringLiteral("{\"n\":5,\"t\":\"\U0001F600 \u00E9\" \"u\":1}"),
+        QStringLiteral("\uFEFF{\"n\":6}"),
+        QStringLiteral("{\"n\":7,\"t\":\"tab\tinside\"}"),
+        QStringLiteral("{\"n\":8,\"x\":[1,{\"y\":\"\u00E9\"}],\"t\":null} /* tail */"),
+        QStringLiteral("{\"n\":9,\"t\":\"\U0001F600\"} trailing"),
+        QStringLiteral("{\"n\":10,\"t\":\"/\u00E9\\/\"}"),
+    };
+    QString text;
+    const char* const breaks[] = {"\n", "\r\n", "\r"};
+    int i = 0;
+    for (const QString& line : lines)
+        text += line + QLatin1String(breaks[i++ % 3]);
+    const QString utf8 = File(text.toUtf8());
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString wide = File(utf16);
+    for (const char* item : {"", "[]"}) {
+        const QStringList rows = ReadAll(utf8, {item});
+        EXPECT_EQ(rows, ReadAll(wide, {item}));
+        ASSERT_EQ(rows.size(), 11);
+        EXPECT_EQ(rows[2], QStringLiteral("2|Zo\u00EB \U0001F600 \u6771\u4EAC|"));
+        EXPECT_EQ(rows[3], QStringLiteral("3|last wins|"));
+        // The emoji count two units each.
+        EXPECT_TRUE(rows[4].startsWith(QStringLiteral("ERROR: ")) && rows[4].contains(QStringLiteral("col 19")) &&
+                    rows[4].endsWith(QStringLiteral("Can not parse JSON on line 9")))
+            << rows[4].toStdString();
+        EXPECT_TRUE(rows[6].startsWith(QStringLiteral("ERROR: ")) && rows[6].endsWith(QStringLiteral("line 11")))
+            << rows[6].toStdString();
+        EXPECT_EQ(rows[10], QStringLiteral("10|/\u00E9/|"));
+    }
+    for (const QString& f : {utf8, wide}) {
+        TJsonReader r;
+        r.InitFile(f);
+        r.Open();
+        r.GotoIndex(3);
+        EXPECT_THROW(r.Next(), Exception);
+        EXPECT_EQ(r.GetExtraValues(), QStringList{QStringLiteral("{\"n\":4,\"t\":\"\U0001F600\U0001F600\",}x")});
+        EXPECT_EQ(r.GetPositionText(), QStringLiteral(" Row 4"));
+        r.Close();
+    }
+}
+
+// A document's lines are counted from the bytes its load read, not by another
+// read of the file; the log gives the count the file counter gives.
+TEST_F(JsonReader, DocumentLinesAreCountedFromTheLoadedBytes) {
+    QByteArray json = "\xEF\xBB\xBF[\r\n";
+    for (int i = 0; i < 150; ++i)
+        json += QByteArray(i ? (i % 3 ? ",\n" : ",\r") : "") + "{\"n\":" + QByteArray::number(i) + "}";
+    const QString f = File(json + "\r\n]\n\n");
+    TFileLineCountCache::Clear();
+    int counted = 0;
+    TFileLineCountCache::SetCounter([&](const QString& name) {
+        ++counted;
+        return TTxtFileLineCounter::CountLines(name);
+    });
+    const int before = int(TDebugHelper::DebugLog()->Lines().size());
+    TJsonReader r;
+    r.InitFile(f);
+    r.DataItem = QStringLiteral("[]");
+    r.Open();
+    EXPECT_EQ(r.GetTotalRows(), 150);
+    r.Close();
+    EXPECT_EQ(counted, 0);
+    TFileLineCountCache::SetCounter({});
+    TFileLineCountCache::Clear();
+    const qint64 lines = CountFileLines(f)->Count;
+    EXPECT_EQ(lines, 153);
+    EXPECT_EQ(r.LineCount(), lines);
+    const QStringList all = TDebugHelper::DebugLog()->Lines().mid(before);
+    qsizetype at = 0;
+    while (at < all.size() && !all[at].endsWith(f))
+        ++at;
+    const QStringList log = all.mid(at);
+    ASSERT_GE(log.size(), 4) << all.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log[2].endsWith(QStringLiteral("153 lines"))) << log[2].toStdString();
+    // More than 100 lines: the preview shows the head, a gap and the tail.
+    const QString preview = log.mid(3).join(QLatin1Char('\n'));
+    EXPECT_TRUE(preview.contains(QStringLiteral("{\"n\":0}"))) << preview.toStdString();
+    EXPECT_TRUE(preview.contains(QStringLiteral("{\"n\":149}"))) << preview.toStdString();
 }
 
 }  // namespace

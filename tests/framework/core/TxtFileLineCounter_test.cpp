@@ -77,7 +77,20 @@ TEST(TxtFileLineCounter, EightBitCountsMatchSplitterAndPython) {
         counts << r->Count;
         EXPECT_EQ(r->Count, ReferenceCount(bytes)) << bytes.left(20).toHex().constData() << " size " << bytes.size();
         EXPECT_FALSE(r->Estimated);
+        // The same count from the bytes in memory.
+        const auto inMemory = TTxtFileLineCounter::CountBytes(bytes);
+        ASSERT_TRUE(inMemory);
+        EXPECT_EQ(inMemory->Count, r->Count) << bytes.left(20).toHex().constData();
+        EXPECT_FALSE(inMemory->Estimated);
     }
+    // A UTF-8 mark is counted as text; a UTF-16 file (by its mark or its zero
+    // bytes) is left to the file count.
+    EXPECT_EQ(TTxtFileLineCounter::CountBytes(QByteArray("\xEF\xBB\xBF\0a\0\nb", 8))->Count, 2);
+    for (const QByteArray& wide : {QByteArray("\xFF\xFE"
+                                              "a\0",
+                                              4),
+                                   QByteArray("\xFE\xFF\0a", 4), QByteArray("a\0b\0", 4), QByteArray("\0a\0b", 4)})
+        EXPECT_FALSE(TTxtFileLineCounter::CountBytes(wide)) << wide.toHex().constData();
     const QList<qint64> py = PythonCounts(paths);
     if (!py.isEmpty()) {
         EXPECT_EQ(counts, py);
@@ -129,6 +142,9 @@ TEST(TxtFileLineCounter, LargeFileIsEstimatedHalfToEven) {
         const auto r = counter.Count();
         EXPECT_TRUE(r->Estimated);
         EXPECT_EQ(r->Count, c.Expected) << c.LineFeeds;
+        const auto inMemory = TTxtFileLineCounter::CountBytes(bytes, c.Limit);
+        EXPECT_TRUE(inMemory->Estimated);
+        EXPECT_EQ(inMemory->Count, c.Expected) << c.LineFeeds;
     }
 }
 
