@@ -7,7 +7,8 @@
 # peak memory of each and the ratio to its base (aim: within 2x of CSV -> TSV,
 # memory flat).
 # Usage: bench/convert_sql.sh [rows]   (default 1000000; RUNS=n rounds, default 3, best wall time kept;
-#        QUORLANE_EXE=path or BUILD=folder skips the Release build)
+#        QUORLANE_EXE=path or BUILD=folder skips the Release build;
+#        SQL_LOAD_BENCH=path also loads the script through the program's script runner)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
@@ -71,10 +72,15 @@ bench_alternate
 create="CREATE TABLE orders (Id INTEGER, Name TEXT, City TEXT, OrderDate TEXT, ShipTime TEXT, Amount REAL, Qty INTEGER, Rate REAL, Flag TEXT, Note TEXT);"
 bench_add "csv->sqlite(load) quorlane" sh -c "rm -f '$work/q.db' && '$exe' session='$work/sqlite.qlx' logfile='$work/load.log' &&
   { echo '$create BEGIN;'; cat '$work/q_sqlite.sql'; echo 'COMMIT;'; } | exec sqlite3 -bail '$work/q.db'"
+# The program's own script runner (bench/sql_load_bench.cpp) on the same script, when SQL_LOAD_BENCH names it.
+[ -z "${SQL_LOAD_BENCH:-}" ] || bench_add "csv->sqlite(load) quorlane-runner" sh -c "rm -f '$work/r.db' &&
+  '$exe' session='$work/sqlite.qlx' logfile='$work/runner.log' && sqlite3 '$work/r.db' '$create' &&
+  exec '$SQL_LOAD_BENCH' '$work/r.db' '$work/q_sqlite.sql' >/dev/null"
 bench_add "csv->sqlite(load) sqlite3-import" sh -c "rm -f '$work/i.db' && exec sqlite3 '$work/i.db' '.import --csv $work/data.csv orders'"
 [ -z "$duck" ] || bench_add "csv->sqlite(load) duckdb-copy" sh -c "rm -f '$work/d.duckdb' && exec node '$duck' '$work/data.csv' '$work/d.duckdb' ${DUCK_THREADS:-2}"
 bench_alternate
 echo "rows loaded: quorlane script $(sqlite3 "$work/q.db" 'select count(*) from orders'), sqlite3 .import $(sqlite3 "$work/i.db" 'select count(*) from orders')"
+[ -z "${SQL_LOAD_BENCH:-}" ] || echo "rows loaded by the runner: $(sqlite3 "$work/r.db" 'select count(*) from orders')"
 
 grep -h "records" "$work/sqlite.log" "$work/pg.log" | tail -n 2 || true
 

@@ -12,7 +12,9 @@ class TDBConnection;
 // PostgreSQL dollar-quoted bodies; a line that holds only "GO" ends a
 // statement too. A failing statement calls OnError with the database's
 // message; when OnError does not raise, the run stops there with an Exception
-// carrying that message. The statements after it never run.
+// carrying that message. The statements after it never run. On SQLite,
+// consecutive data changes run in one transaction, committed before any other
+// statement and before a failure is reported.
 class TDBScript : public TObject {
     QUORLANE_CLASS(TDBScript)
 public:
@@ -24,6 +26,8 @@ public:
     void Execute();
     // The statements of a script, each without its closing semicolon and trimmed.
     static QStringList SplitStatements(const QString& text);
+    // The same statements handed over one at a time.
+    static void ForEachStatement(const QString& text, const std::function<void(const QString&)>& each);
 
 private:
     TDBConnection* FConnection = nullptr;

@@ -166,17 +166,15 @@ void TDirectExcelWriter::OpenWorkbook() {
     FSpill.reset();
     FSpillSheets.clear();
     if (IsNewFile()) {
-        if (IsXlsxFileName(FExpandedFileName)) {
-            // Beside the destination: the rows take about the room the workbook will.
-            FSpill = std::make_unique<QTemporaryFile>(QFileInfo(FExpandedFileName).absolutePath() +
-                                                      QStringLiteral("/.quorlane-rows-XXXXXX"));
-            if (!FSpill->open())
-                throw Exception(QStringLiteral("Can not create a temporary file for the rows of ") + FExpandedFileName +
-                                QStringLiteral(": ") + FSpill->errorString());
-            FSpillBuffer.clear();
-            FSpillSize = 0;
-            FDirect = true;
-        }
+        // Beside the destination: the rows take about the room the workbook will.
+        FSpill = std::make_unique<QTemporaryFile>(QFileInfo(FExpandedFileName).absolutePath() +
+                                                  QStringLiteral("/.quorlane-rows-XXXXXX"));
+        if (!FSpill->open())
+            throw Exception(QStringLiteral("Can not create a temporary file for the rows of ") + FExpandedFileName +
+                            QStringLiteral(": ") + FSpill->errorString());
+        FSpillBuffer.clear();
+        FSpillSize = 0;
+        FDirect = true;
         return;
     }
     // The run names its source; a destination that can not be read is named here.

@@ -11,8 +11,8 @@ class TXLSComponent5;
 
 // The Excel writer over the program's own workbook component: an existing
 // destination is read first, its other sheets stay, and the whole workbook is
-// written back at the end. A new .xlsx workbook keeps its rows in a temporary
-// file instead of the cell store and streams them into the sheets when it is
+// written back at the end. A new workbook keeps its rows in a temporary file
+// instead of the cell store and streams them into the sheets when it is
 // written.
 class TDirectExcelWriter : public TExcelWriter {
     QUORLANE_CLASS(TDirectExcelWriter)

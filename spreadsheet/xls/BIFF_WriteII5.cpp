@@ -16,6 +16,7 @@ constexpr int MaxRow = 65535;
 constexpr int FirstCellXF = 15;
 constexpr int RowsPerBlock = 32;
 constexpr int RowRecordSize = 20;
+constexpr int MaxCellText = 32767;
 
 int Get16At(const QByteArray& b, qint64 at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
 
@@ -36,6 +37,70 @@ void Patch32(QByteArray& b, qint64 at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
+// Cell records of one row after another. RK numbers or blanks in consecutive
+// columns of a row: a run of two or more is one MULRK or MULBLANK record, a
+// single cell its own RK or BLANK.
+class TCellRecords {
+public:
+    explicit TCellRecords(QByteArray& out) : FOut(out) {}
+    // A record of its own for one cell: header, row, column and XF; the value follows.
+    void Record(uint16_t id, int length, int row, int col, int xf) {
+        Flush();
+        PutWords(FOut, id, length, row, col, xf);
+    }
+    void Blank(int row, int col, int xf) { AddToRun(rkBlank, row, col, xf); }
+    void Number(int row, int col, int xf, double v) {
+        uint32_t rk;
+        if (EncodeRK(v, rk)) {
+            AddToRun(rkNumber, row, col, xf);
+            PutWords(FRunCells, rk & 0xFFFF, rk >> 16);
+        } else {
+            Record(0x0203, 14, row, col, xf);
+            PutF64(FOut, v);
+        }
+    }
+    void BoolErr(int row, int col, int xf, uint8_t v, uint8_t isError) {
+        Record(0x0205, 8, row, col, xf);
+        Put8(FOut, v);
+        Put8(FOut, isError);
+    }
+    void LabelSst(int row, int col, int xf, uint32_t index) {
+        Record(0x00FD, 10, row, col, xf);
+        PutWords(FOut, index & 0xFFFF, index >> 16);
+    }
+    void Flush() {
+        if (FRunKind == rkNone)
+            return;
+        const bool single = FRunCount == 1;
+        PutWords(FOut, FRunKind == rkNumber ? (single ? 0x027E : 0x00BD) : (single ? 0x0201 : 0x00BE),
+                 4 + FRunCells.size() + (single ? 0 : 2), FRunRow, FRunFirst);
+        FOut.append(FRunCells);
+        if (!single)
+            Put16(FOut, uint16_t(FRunLast));
+        FRunKind = rkNone;
+        FRunCells.resize(0);
+        FRunCount = 0;
+    }
+
+private:
+    enum TRunKind { rkNone, rkNumber, rkBlank };
+    void AddToRun(TRunKind kind, int row, int col, int xf) {
+        if (FRunKind != kind || FRunRow != row || FRunLast + 1 != col)
+            Flush();
+        if (FRunKind == rkNone) {
+            FRunKind = kind;
+            FRunRow = row;
+            FRunFirst = col;
+        }
+        FRunLast = col;
+        ++FRunCount;
+        PutWords(FRunCells, xf);
+    }
+    QByteArray& FOut;
+    TRunKind FRunKind = rkNone;
+    int FRunRow = 0, FRunFirst = 0, FRunLast = 0, FRunCount = 0;
+    QByteArray FRunCells;  // per cell: xf, then the RK value for numbers
+};
 }  // namespace
 
 TXLSWriteII::TXLSWriteII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
@@ -51,7 +116,13 @@ void TXLSWriteII::CollectStrings() {
     // Texts of the shared strings are distinct already; the index by text is
     // needed (and built) only once a formula's text result comes along.
     auto add = [&](const QString& text, bool formula) { return FSST.Add(text, formula); };
+    FPulledRows.clear();
     for (int s = 0; s < FManager.Worksheets().Count(); ++s) {
+        if (FManager.IsDirectWriteSheet(s)) {
+            FPulledRows.resize(size_t(s) + 1);
+            PullDirectRows(*FManager.Worksheets().GetItems(s), FPulledRows[size_t(s)]);
+            continue;
+        }
         TXLSCellMMU& cells = FManager.Worksheets().GetItems(s)->Cells();
         cells.SetIterateRows(-1);
         while (cells.NextRow()) {
@@ -363,58 +434,12 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
     };
     rows.reserve(RowsPerBlock * RowRecordSize);
     cellRecords.reserve(64 * 1024);
-    // RK numbers or blanks in consecutive columns of a row: a run of two or
-    // more is one MULRK or MULBLANK record, a single cell its own RK or BLANK.
-    enum TRunKind { rkNone, rkNumber, rkBlank };
-    TRunKind runKind = rkNone;
-    int runRow = 0, runFirst = 0, runLast = 0, runCount = 0;
-    QByteArray runCells;  // per cell: xf, then the RK value for numbers
-    auto flushRun = [&]() {
-        if (runKind == rkNone)
-            return;
-        const bool single = runCount == 1;
-        PutWords(cellRecords, runKind == rkNumber ? (single ? 0x027E : 0x00BD) : (single ? 0x0201 : 0x00BE),
-                 4 + runCells.size() + (single ? 0 : 2), runRow, runFirst);
-        cellRecords.append(runCells);
-        if (!single)
-            Put16(cellRecords, uint16_t(runLast));
-        runKind = rkNone;
-        runCells.resize(0);
-        runCount = 0;
-    };
-    auto addToRun = [&](TRunKind kind, int row, int col, int xf) {
-        if (runKind != kind || runRow != row || runLast + 1 != col)
-            flushRun();
-        if (runKind == rkNone) {
-            runKind = kind;
-            runRow = row;
-            runFirst = col;
-        }
-        runLast = col;
-        ++runCount;
-        PutWords(runCells, xf);
-    };
-    // A record of its own for one cell: header, row, column and XF; the value follows.
-    auto record = [&](uint16_t id, int length, int row, int col, int xf) {
-        flushRun();
-        PutWords(cellRecords, id, length, row, col, xf);
-    };
-    auto blank = [&](int row, int col, int xf) { addToRun(rkBlank, row, col, xf); };
-    auto number = [&](int row, int col, int xf, double v) {
-        uint32_t rk;
-        if (EncodeRK(v, rk)) {
-            addToRun(rkNumber, row, col, xf);
-            PutWords(runCells, rk & 0xFFFF, rk >> 16);
-        } else {
-            record(0x0203, 14, row, col, xf);
-            PutF64(cellRecords, v);
-        }
-    };
-    auto boolerr = [&](int row, int col, int xf, uint8_t v, uint8_t isError) {
-        record(0x0205, 8, row, col, xf);
-        Put8(cellRecords, v);
-        Put8(cellRecords, isError);
-    };
+    TCellRecords out(cellRecords);
+    auto record = [&](uint16_t id, int length, int row, int col, int xf) { out.Record(id, length, row, col, xf); };
+    auto blank = [&](int row, int col, int xf) { out.Blank(row, col, xf); };
+    auto number = [&](int row, int col, int xf, double v) { out.Number(row, col, xf, v); };
+    auto boolerr = [&](int row, int col, int xf, uint8_t v, uint8_t isError) { out.BoolErr(row, col, xf, v, isError); };
+    auto flushRun = [&] { out.Flush(); };
     cells.SetIterateRows(-1);
     while (cells.NextRow()) {
         const int row = cells.CurrentRow();
@@ -820,16 +845,19 @@ QByteArray SetupBody(TXc12DataWorksheet& ws, QByteArray b) {
 }
 
 }  // namespace
-// Texts go into LABEL records, which hold up to 255 characters; numbers into
-// RK or NUMBER records, booleans and errors into BOOLERR. A formula's text is
-// not written, its result is.
-void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws) {
-    FDirectRows.clear();
+// Texts go into the shared strings, numbers into RK, MULRK or NUMBER records,
+// booleans and errors into BOOLERR, as WriteCells writes them. A formula's
+// text is not written, its result is. Runs while the strings are collected,
+// before the shared-string table is written.
+void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws, std::vector<TDirectRow>& rows) {
+    rows.clear();
     TXLSEventCell& e = FManager.EventCell();
     e.SheetIndex = ws.Index;
     e.SheetName = ws.Name;
     e.Reset();
     e.Stopped = false;
+    QByteArray cells;
+    TCellRecords out(cells);
     while (true) {
         FManager.DoWriteCellEvent(true);
         if (!e.IsActive())
@@ -853,51 +881,35 @@ void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws) {
             }
             row.Last = e.Col;
             const int xf = FileXF(e.Style ? e.Style->Index : 0);
-            QByteArray& b = row.Cells;
             switch (type) {
             case xctBoolean:
-            case xctBooleanFormula:
+            case xctBooleanFormula: out.BoolErr(e.Row, e.Col, xf, e.GetBoolean() ? 1 : 0, 0); break;
             case xctError:
-            case xctErrorFormula: {
-                const bool isError = type == xctError || type == xctErrorFormula;
-                PutWords(b, 0x0205, 8, e.Row, e.Col, xf);
-                Put8(b, isError ? CellErrorToErrorCode(TXc12CellError(e.GetError())) : (e.GetBoolean() ? 1 : 0));
-                Put8(b, isError ? 1 : 0);
+            case xctErrorFormula:
+                out.BoolErr(e.Row, e.Col, xf, CellErrorToErrorCode(TXc12CellError(e.GetError())), 1);
                 break;
-            }
             case xctString:
             case xctStringFormula: {
-                const QString text = e.GetString();
-                if (text.size() > 255)
-                    throw Exception(
-                        QStringLiteral("Direct write: the text of cell %1 of sheet \"%2\" has %3 characters, "
-                                       "more than the 255 an .xls cell written this way holds")
-                            .arg(ColRowToRefStr(e.Col, e.Row), ws.Name)
-                            .arg(text.size()));
-                QByteArray body;
-                PutWords(body, e.Row, e.Col, xf);
-                PutString16(body, text);
-                PutWords(b, 0x0204, int(body.size()));
-                b.append(body);
+                const QString& text = e.GetString();
+                if (text.size() > MaxCellText)
+                    throw Exception(QStringLiteral("Direct write: the text of cell %1 of sheet \"%2\" has %3 "
+                                                   "characters, more than the %4 a cell holds")
+                                        .arg(ColRowToRefStr(e.Col, e.Row), ws.Name)
+                                        .arg(text.size())
+                                        .arg(MaxCellText));
+                out.LabelSst(e.Row, e.Col, xf, uint32_t(FSST.Add(text, true)));
                 break;
             }
-            default: {
-                const double v = e.GetFloat();
-                uint32_t rk;
-                if (EncodeRK(v, rk)) {
-                    PutWords(b, 0x027E, 10, e.Row, e.Col, xf, rk & 0xFFFF, rk >> 16);
-                } else {
-                    PutWords(b, 0x0203, 14, e.Row, e.Col, xf);
-                    PutF64(b, v);
-                }
-                break;
-            }
+            default: out.Number(e.Row, e.Col, xf, e.GetFloat()); break;
             }
             e.Clear();
         }
         if (row.Row >= 0) {
+            out.Flush();
+            row.Cells = cells;
+            cells.resize(0);
             StepProgress();
-            FDirectRows.push_back(std::move(row));
+            rows.push_back(std::move(row));
         }
         if (e.Stopped)
             break;
@@ -936,8 +948,8 @@ void TXLSWriteII::WriteDirectCells() {
 void TXLSWriteII::WriteSheet(int index) {
     TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(index);
     FDirectSheet = FManager.IsDirectWriteSheet(index);
-    if (FDirectSheet)
-        PullDirectRows(ws);
+    if (FDirectSheet && size_t(index) < FPulledRows.size())
+        FDirectRows = std::move(FPulledRows[size_t(index)]);
     TSheet& sheet = FRoot.GetSheet(index);
     TRecordStorageSheet& rs = sheet.Records();
     if (!sheet.Prepared || rs.Count() == 0) {

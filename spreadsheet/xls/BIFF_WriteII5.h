@@ -58,15 +58,16 @@ private:
     int FFirstRow = 0, FRowEnd = 0;
     std::vector<uint32_t> FDbCells;
     void WriteIndex(TXc12DataWorksheet& ws);
-    // Direct write: the sheet's cells pulled from the write-cell event before
-    // its records are written, as cell records of rows that hold a cell.
+    // Direct write: the sheets' cells pulled from the write-cell event before
+    // the globals are written, as cell records of rows that hold a cell.
     struct TDirectRow {
         int Row = 0, First = 0, Last = 0;
         QByteArray Cells;
     };
-    std::vector<TDirectRow> FDirectRows;
+    std::vector<TDirectRow> FDirectRows;               // of the sheet being written
+    std::vector<std::vector<TDirectRow>> FPulledRows;  // by sheet index
     bool FDirectSheet = false;
-    void PullDirectRows(TXc12DataWorksheet& ws);
+    void PullDirectRows(TXc12DataWorksheet& ws, std::vector<TDirectRow>& rows);
     void WriteDirectCells();
     void PatchIndex();
     // Rows walked twice (strings, then cells) and strings written, counted for

@@ -95,6 +95,54 @@ TEST(SqlExecutor, StopsAtTheFailingStatementWithTheDatabaseMessage) {
     EXPECT_TRUE(factory->GetConnection()->Connected());
 }
 
+// Scripts run by the runner leave the database as the sqlite3 shell leaves it
+// (with -bail): every value with its type, the rows before a failing
+// statement, and the script's own transactions.
+TEST(SqlExecutor, LeavesTheDatabaseAsTheShellDoes) {
+    const char* const schema = "create table t (id integer, name text, amount real, note);";
+    const char* const rows =
+        "INSERT INTO [t] ([id], [name], [amount], [note])\r\nVALUES (1, 'it''s; -- not a comment', 1.50, NULL);\r\n"
+        "INSERT INTO [t] ([id], [name], [amount], [note])\r\nVALUES (-2, '', 1e300, 'l\xc3\xadne\nbreak\t');\r\n"
+        "INSERT INTO [t] ([id], [name], [amount], [note])\r\nVALUES (9223372036854775807, '0012', '3.25', 7);\r\n"
+        "insert into t values (4, '/* x */', 0.1, x'00ff');\n";
+    const struct {
+        const char* Name;
+        std::string Script;
+        bool Fails;
+    } cases[] = {
+        {"inserts", rows, false},
+        {"a table between", std::string(rows) + "create table u (n);\ninsert into u values (1);\n" + rows, false},
+        {"a failure", std::string(rows) + "insert into t values (5, 'x', 1, 2, 3);\n" + rows, true},
+        {"own transactions",
+         std::string("begin;\n") + rows + "rollback;\n" + rows + "savepoint a;\n" + rows + "release a;\n", false},
+        {"an update", std::string(rows) + "update t set name = name || '!' where id > 0;\ndelete from t where id = 4;",
+         false},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const QString ours = dir.File(QStringLiteral("ours.db")), shell = dir.File(QStringLiteral("shell.db"));
+        Sqlite3(ours, QString::fromLatin1(schema));
+        const QString scriptFile = dir.File(QStringLiteral("load.sql"));
+        testsupport::WriteBytes(scriptFile, QByteArray(c.Script.data(), qsizetype(c.Script.size())));
+        QProcess p;
+        p.setStandardInputFile(scriptFile);
+        p.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-bail"), QStringLiteral("-cmd"), QString::fromLatin1(schema), shell});
+        ASSERT_TRUE(p.waitForFinished(30000)) << c.Name;
+        EXPECT_EQ(p.exitCode() != 0, c.Fails) << c.Name;
+
+        auto factory = OpenSqlite(ours);
+        const QString message = testsupport::ExceptionMessage(
+            [&] { factory->GetSqlExecutor()->ExecuteScript(QString::fromUtf8(c.Script.data())); });
+        EXPECT_EQ(message != QLatin1String("(no exception)"), c.Fails) << c.Name << ": " << message.toStdString();
+        factory->GetConnection()->Close();
+        const QString dump = QStringLiteral(".dump");
+        EXPECT_EQ(Sqlite3(ours, dump), Sqlite3(shell, dump)) << c.Name;
+        const QString types = QStringLiteral("select typeof(id), typeof(name), typeof(amount), typeof(note) from t");
+        EXPECT_EQ(Sqlite3(ours, types), Sqlite3(shell, types)) << c.Name;
+    }
+}
+
 TEST(DBDictionary, ListsColumnsAndIndexesAsTheSqliteShellShowsThem) {
     testsupport::TempDir dir;
     const QString db = dir.File(QStringLiteral("dict.db"));

@@ -161,6 +161,8 @@ std::vector<TWriteCell> SheetCells(int seed) {
             out.push_back({4, r, 's', 0, QString()});
         if (r % 50 == 1)
             out.push_back({5, r, 'e', double(errNA), {}});
+        if (r == 5 || r == 6)  // longer than a LABEL record holds; the longest a cell holds
+            out.push_back({6, r, 's', 0, QString(r == 5 ? 256 : 32767, QChar(u'x' + r))});
     }
     out.push_back({200, 299, 's', 0, QStringLiteral(" spaced ")});
     return out;
@@ -250,6 +252,14 @@ TEST_P(ExcelDirectWrite, SameWorkbookAsTheCellStore) {
         EXPECT_EQ(backB.Items(i).GetLastRow(), backA.Items(i).GetLastRow());
     }
     EXPECT_EQ(PeerCells(b), PeerCells(a));
+    // An .xls gets the very records the cell store gives it.
+    if (tc.Version == xvExcel97) {
+        auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        EXPECT_TRUE(bytes(b) == bytes(a));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectWrite,
