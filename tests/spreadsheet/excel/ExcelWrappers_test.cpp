@@ -5,6 +5,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/excel/XLSRange5.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -664,4 +665,123 @@ TEST(ExcelXlsRecords, AddedThroughTheInterface) {
     EXPECT_EQ(Obj(read[1], "cf").size(), 2) << Json(read[1]);
     EXPECT_EQ(Json(read[1][QStringLiteral("filter")]), "A1:C10");
     EXPECT_EQ(Json(read[1]), Json(read[0]));
+}
+
+// The drop-down arrows of a filter among the drawing records of an .xls of
+// LibreOffice with a comment and a picture on the filtered sheet: the filter
+// removed, changed, moved or added through the interface takes its arrows
+// along; the shape and object ids and the drawing group's counts stay
+// consistent, and xlrd and LibreOffice read the comment and the picture still.
+TEST(ExcelXlsRecords, FilterArrowsFollowTheFilter) {
+    QTemporaryDir dir;
+    QByteArray made;
+    RunCheck({QStringLiteral("make-xls-drawn"), dir.path()}, &made);
+    const QString source = QString::fromUtf8(made);
+    ASSERT_TRUE(QFile::exists(source));
+    const QJsonObject original = RunCheck({QStringLiteral("records"), source});
+    ASSERT_EQ(Json(original[QStringLiteral("faults")]), "[]");
+    ASSERT_EQ(Json(Obj(Obj(original, "sheets"), "Data")[QStringLiteral("arrows")]),
+              "[[0,0,false],[1,0,false],[2,0,true]]");
+    struct TCase {
+        const char* name;
+        std::function<void(TXLSComponent5&)> edit;
+        const char* dataArrows;
+        const char* otherArrows;
+        const char* dataFilter;  // as LibreOffice reads it
+        const char* otherFilter;
+    } const cases[] = {
+        {"unchanged", [](TXLSComponent5&) {}, "[[0,0,false],[1,0,false],[2,0,true]]", "[]", "A1:C5", ""},
+        {"removed", [](TXLSComponent5& b) { b.Items(0).Autofilter().Remove(); }, "[]", "[]", "", ""},
+        {"column filtered",
+         [](TXLSComponent5& b) {
+             b.Items(0).Autofilter().AddColumn(1)->SetCustom(xfoGreaterThan, QStringLiteral("15"));
+         },
+         "[[0,0,false],[1,0,true],[2,0,true]]", "[]", "A1:C5", ""},
+        {"moved",
+         [](TXLSComponent5& b) {
+             b.Items(0).Autofilter().Remove();
+             b.Items(0).Autofilter().SetArea(1, 1, 3, 4);
+         },
+         "[[1,1,false],[2,1,false],[3,1,false]]", "[]", "B2:D5", ""},
+        {"added on another sheet", [](TXLSComponent5& b) { b.Items(1).Autofilter().SetArea(0, 0, 1, 1); },
+         "[[0,0,false],[1,0,false],[2,0,true]]", "[[0,0,false],[1,0,false]]", "A1:C5", "A1:B2"},
+        {"moved to another sheet",
+         [](TXLSComponent5& b) {
+             b.Items(0).Autofilter().Remove();
+             b.Items(1).Autofilter().SetArea(0, 0, 1, 1);
+             b.Items(1).Autofilter().AddColumn(0)->SetValues({QStringLiteral("1")}, false);
+         },
+         "[]", "[[0,0,true],[1,0,false]]", "", "A1:B2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        c.edit(book);
+        const QString out = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
+        book.SaveToFile(out);
+        // Saved twice from the same workbook: the same file.
+        EXPECT_EQ(book.SaveToBytes(), book.SaveToBytes());
+        const QJsonObject got = RunCheck({QStringLiteral("records"), out});
+        EXPECT_EQ(Json(got[QStringLiteral("faults")]), "[]");
+        const QJsonObject sheets = Obj(got, "sheets");
+        EXPECT_EQ(Json(Obj(sheets, "Data")[QStringLiteral("arrows")]), c.dataArrows);
+        EXPECT_EQ(Json(Obj(sheets, "Other")[QStringLiteral("arrows")]), c.otherArrows);
+        EXPECT_EQ(Obj(sheets, "Data")[QStringLiteral("pictures")].toInt(), 1);
+        EXPECT_EQ(Obj(sheets, "Data")[QStringLiteral("notes")].toInt(), 1);
+        const QJsonObject lo = RunCheck({QStringLiteral("lo-objects"), out, dir.path()});
+        EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Data")[QStringLiteral("filter")]), c.dataFilter);
+        EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Other")[QStringLiteral("filter")]), c.otherFilter);
+        EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Data")[QStringLiteral("comments")]), "[\"F2\"]");
+        EXPECT_EQ(lo[QStringLiteral("pictures")].toInt(), 1);
+        // The arrows are no objects of their own in LibreOffice.
+        EXPECT_EQ(lo[QStringLiteral("controls")].toInt(), 0);
+        EXPECT_EQ(lo[QStringLiteral("shapes")].toInt(), 0);
+    }
+    // Unchanged, the drawing records are written back as read.
+    TXLSComponent5 book;
+    book.LoadFromFile(source);
+    const QString again = dir.filePath(QStringLiteral("again.xls"));
+    book.SaveToFile(again);
+    EXPECT_EQ(Json(RunCheck({QStringLiteral("records"), again})), Json(original));
+}
+
+// A filter on a new .xls workbook gets its arrows and the drawing group they
+// need; beside a new picture on the same sheet they share its drawing.
+TEST(ExcelXlsRecords, FilterArrowsOfANewWorkbook) {
+    QTemporaryDir dir;
+    // An 8 by 8 red PNG.
+    const QByteArray png = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d49484452000000080000000808020000004b6d29dc0000001249444154789c63f8cfc0801561171d"
+        "b4120028ff3fc16eecdf610000000049454e44ae426082");
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a picture" : "alone");
+        TXLSComponent5 book;
+        book.SetVersion(xvExcel97);
+        TXLSWorksheet& ws = book.Items(0);
+        ws.SetName(QStringLiteral("Data"));
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                ws.SetAsString(c, r, QStringLiteral("v%1").arg(r * c));
+        ws.Autofilter().SetArea(0, 0, 2, 4);
+        ws.Autofilter().AddColumn(2)->SetValues({QStringLiteral("v4")}, false);
+        if (picture) {
+            TXLSPicture pic;
+            pic.Data = png;
+            pic.Col = 5;
+            pic.Row = 1;
+            ASSERT_TRUE(ws.InsertPicture(pic));
+        }
+        const QString out = dir.filePath(picture ? QStringLiteral("pic.xls") : QStringLiteral("alone.xls"));
+        book.SaveToFile(out);
+        const QJsonObject got = RunCheck({QStringLiteral("records"), out});
+        EXPECT_EQ(Json(got[QStringLiteral("faults")]), "[]");
+        const QJsonObject data = Obj(Obj(got, "sheets"), "Data");
+        EXPECT_EQ(Json(data[QStringLiteral("arrows")]), "[[0,0,false],[1,0,false],[2,0,true]]");
+        EXPECT_EQ(data[QStringLiteral("pictures")].toInt(), picture ? 1 : 0);
+        const QJsonObject lo = RunCheck({QStringLiteral("lo-objects"), out, dir.path()});
+        EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Data")[QStringLiteral("filter")]), "A1:C5");
+        EXPECT_EQ(lo[QStringLiteral("pictures")].toInt(), picture ? 1 : 0);
+        EXPECT_EQ(lo[QStringLiteral("controls")].toInt(), 0);
+    }
 }
