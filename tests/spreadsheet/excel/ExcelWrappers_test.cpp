@@ -785,3 +785,77 @@ TEST(ExcelXlsRecords, FilterArrowsOfANewWorkbook) {
         EXPECT_EQ(lo[QStringLiteral("controls")].toInt(), 0);
     }
 }
+
+// Relative references in rule and validation formulas stand for each cell of
+// the area as they do for its first cell. LibreOffice's .xls with a rule
+// "A1>5" on B2:C5 and a validation "B2<C2" on E2:E4 shows them so through the
+// interface and keeps them when saved again; the same items added to an .xls
+// read in LibreOffice as they do from the .xlsx of the same workbook.
+TEST(ExcelXlsRecords, RelativeReferencesInRulesAndValidations) {
+    QTemporaryDir dir;
+    QByteArray made;
+    RunCheck({QStringLiteral("make-xls-relative"), dir.path()}, &made);
+    const QString source = QString::fromUtf8(made);
+    ASSERT_TRUE(QFile::exists(source));
+    // The rules' formulas and areas, without their formats.
+    const auto formulas = [](QJsonObject items) {
+        QJsonObject cf = Obj(items, "cf");
+        for (auto area = cf.begin(); area != cf.end(); ++area) {
+            QJsonArray rules = area.value().toArray();
+            for (auto&& r : rules) {
+                QJsonObject o = r.toObject();
+                o.remove(QStringLiteral("font"));
+                o.remove(QStringLiteral("bold"));
+                r = o;
+            }
+            area.value() = rules;
+        }
+        items[QStringLiteral("cf")] = cf;
+        return items;
+    };
+    const QJsonObject expected = formulas(SheetItems(Check(source, true), "Data"));
+    {
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        TXLSWorksheet& ws = book.Items(0);
+        ASSERT_EQ(ws.ConditionalFormats().Count(), 1);
+        EXPECT_EQ(ws.ConditionalFormats().Items(0)->Ref(), QStringLiteral("B2:C5"));
+        EXPECT_EQ(ws.ConditionalFormats().Items(0)->Rules(0)->GetFormulas(0), QStringLiteral("A1>5"));
+        ASSERT_EQ(ws.Validations().Count(), 1);
+        EXPECT_EQ(ws.Validations().Items(0)->Ref(), QStringLiteral("E2:E4"));
+        EXPECT_EQ(ws.Validations().Items(0)->Formula1, QStringLiteral("B2<C2"));
+        const QString again = dir.filePath(QStringLiteral("again.xls"));
+        book.SaveToFile(again);
+        EXPECT_EQ(Json(formulas(SheetItems(Check(again, true), "Data"))), Json(expected));
+    }
+    QJsonObject read[2];
+    const TExcelVersion versions[] = {xvExcel2007, xvExcel97};
+    for (int i = 0; i < 2; ++i) {
+        TXLSComponent5 book;
+        book.SetVersion(versions[i]);
+        TXLSWorksheet& ws = book.Items(0);
+        ws.SetName(QStringLiteral("Data"));
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c)
+                ws.SetAsFloat(c, r, r * 3 + c);
+        TXLSConditionalFormat* cf = ws.ConditionalFormats().Add(1, 1, 2, 4);
+        TXc12CfRule* rule = cf->AddCellIs(xcfoGreaterThan, QStringLiteral("5"), QString(), TXLSCfFormat{true});
+        rule->Type = 0;  // a formula rule
+        rule->Operator = 255;
+        rule->SetFormulas(0, QStringLiteral("A1>5"));
+        ws.ConditionalFormats()
+            .Add(3, 1, 3, 4)
+            ->AddCellIs(xcfoBetween, QStringLiteral("A2"), QStringLiteral("$A$1+B1"), TXLSCfFormat{false, true});
+        ws.Validations().Add(4, 1, 4, 3)->SetRange(xvtCustom, xvoEqual, QStringLiteral("B2<C2"));
+        ws.Validations()
+            .Add(5, 1, 5, 3)
+            ->SetRange(xvtWhole, xvoBetween, QStringLiteral("A1"), QStringLiteral("SUM(A1:B2)"));
+        const QString path =
+            dir.filePath(i ? QStringLiteral("relative-added.xls") : QStringLiteral("relative-added.xlsx"));
+        book.SaveToFile(path);
+        read[i] = formulas(SheetItems(Check(path, true), "Data"));
+    }
+    EXPECT_EQ(read[1][QStringLiteral("validations")].toArray().size(), 2) << Json(read[1]);
+    EXPECT_EQ(Obj(read[1], "cf").size(), 2) << Json(read[1]);
+    EXPECT_EQ(Json(read[1]), Json(read[0]));
+}

@@ -11,6 +11,9 @@ formats and filters of a workbook as JSON, read by openpyxl (or xlrd for
                                         converts from a flat OpenDocument file (items.xls)
   wrapper_check.py make-xls-drawn OUTDIR  an .xls workbook of LibreOffice with a filter, a
                                         picture and a comment on one sheet (drawn.xls)
+  wrapper_check.py make-xls-relative OUTDIR  an .xls workbook of LibreOffice with a rule
+                                        "A1>5" on B2:C5 and a validation "B2<C2" on E2:E4
+                                        (relative.xls)
   wrapper_check.py records FILE         per sheet of an .xls: its filter arrows, pictures, notes
                                         (as xlrd reads them), and the faults of the drawing
                                         records' ids and counts, as JSON
@@ -257,6 +260,50 @@ DRAWN_FODS = r'''<?xml version="1.0" encoding="UTF-8"?>
 '''
 
 
+RELATIVE_FODS = r'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:styles>
+ <style:style style:name="Good" style:family="table-cell" style:parent-style-name="Default">
+  <style:text-properties fo:font-weight="bold"/>
+ </style:style>
+</office:styles>
+<office:automatic-styles>
+ <style:style style:name="ce1" style:family="table-cell" style:parent-style-name="Default">
+  <style:map style:condition="is-true-formula(A1&gt;5)" style:apply-style-name="Good" style:base-cell-address="Data.B2"/>
+ </style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+<table:content-validations>
+ <table:content-validation table:name="val1" table:condition="of:is-true-formula([.B2]&lt;[.C2])" table:allow-empty-cell="true" table:base-cell-address="Data.E2">
+  <table:error-message table:message-type="stop" table:display="true"/>
+ </table:content-validation>
+</table:content-validations>
+<table:table table:name="Data">
+ <table:table-column table:number-columns-repeated="6"/>
+ <table:table-row><table:table-cell office:value-type="float" office:value="1"/><table:table-cell office:value-type="float" office:value="9"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="float" office:value="7"/><table:table-cell table:style-name="ce1" office:value-type="float" office:value="1"/><table:table-cell table:style-name="ce1" office:value-type="float" office:value="2"/><table:table-cell/><table:table-cell table:content-validation-name="val1"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="float" office:value="3"/><table:table-cell table:style-name="ce1"/><table:table-cell table:style-name="ce1"/><table:table-cell/><table:table-cell table:content-validation-name="val1"/></table:table-row>
+ <table:table-row><table:table-cell/><table:table-cell table:style-name="ce1"/><table:table-cell table:style-name="ce1"/><table:table-cell/><table:table-cell table:content-validation-name="val1"/></table:table-row>
+ <table:table-row><table:table-cell/><table:table-cell table:style-name="ce1"/><table:table-cell table:style-name="ce1"/></table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+'''
+
+
+def make_xls_relative(outdir):
+    source = os.path.join(outdir, 'relative.fods')
+    with open(source, 'w', encoding='utf-8') as f:
+        f.write(RELATIVE_FODS)
+    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
+    return os.path.join(outdir, 'relative.xls')
+
+
 def tiny_png():
     import struct
     import zlib
@@ -428,6 +475,9 @@ def main(argv):
         return
     if argv[1] == 'make-xls-drawn':
         sys.stdout.write(make_xls_drawn(argv[2]))
+        return
+    if argv[1] == 'make-xls-relative':
+        sys.stdout.write(make_xls_relative(argv[2]))
         return
     if argv[1] == 'records':
         json.dump(records(argv[2]), sys.stdout)
