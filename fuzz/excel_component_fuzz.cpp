@@ -1,10 +1,13 @@
 // Workbook component: a record stream (wrapped in a compound file) loaded,
 // every stored cell read as text, as formatted text and as a value, and the
-// workbook saved again; then it is read once more through the read-cell event.
+// workbook saved again, and once more with the first sheet's filter moved (its
+// drop-down arrows rebuilt among the drawing records); then it is read once
+// more through the read-cell event.
 #include <cstddef>
 #include <cstdint>
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/model/Xc12Manager.h"
 #include "spreadsheet/xls/BIFF5.h"
@@ -32,6 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         (void)book.SaveToBytes();
+        if (book.GetCount() > 0) {
+            TXLSAutofilter& filter = book.Items(0).Autofilter();
+            const TXLSCellArea a = filter.Ref;
+            const bool present = filter.Present;
+            filter.Remove();
+            if (!present)
+                filter.SetArea(0, 0, 1, 1);
+            else if (a.Row2 < 65535 && a.Col1 >= 0 && a.Row1 >= 0)
+                filter.SetArea(a.Col1, a.Row1 + 1, a.Col2, a.Row2 + 1);
+            (void)book.SaveToBytes();
+        }
     } catch (const Exception&) {
     }
     // The same input read directly: every cell through the read-cell event.

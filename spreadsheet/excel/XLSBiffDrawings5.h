@@ -64,3 +64,23 @@ struct TXLSBiffNewNote {
 void BuildBiffPictures(const std::vector<TXLSBiffNewPicture>& pictures, TBaseRecordStorage& group,
                        const std::function<TBaseRecordStorage&(int)>& sheetObjects,
                        const std::vector<TXLSBiffNewNote>& notes = {});
+
+// A drop-down arrow of a sheet's filter: the cell it stands on and whether
+// its column is filtered.
+struct TXLSBiffFilterArrow {
+    int Col = 0, Row = 0;
+    bool Filtered = false;
+    bool operator==(const TXLSBiffFilterArrow&) const = default;
+};
+
+// The filter arrows among a sheet's drawing records: the combo box objects of
+// the filter kind, in record order.
+std::vector<TXLSBiffFilterArrow> ReadBiffFilterArrows(const TBaseRecordStorage& objects);
+// Puts the given arrows in place of the filter arrows of a sheet's drawing
+// records. The drawing's shape count and last shape id and the drawing
+// group's counts and id clusters follow; a sheet without drawing records gets
+// a drawing, a workbook without a drawing group gets one. False when nothing
+// changed: the arrows are there already, or the drawing records are not of
+// the form this can edit.
+bool SetBiffFilterArrows(TBaseRecordStorage& objects, TBaseRecordStorage& group,
+                         const std::vector<TXLSBiffFilterArrow>& arrows);

@@ -15,9 +15,6 @@ namespace {
 constexpr int MaxCol = 255;
 constexpr int MaxRow = 65535;
 
-int Word16(const QByteArray& b, int at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
-uint32_t Word32(const QByteArray& b, int at) { return uint32_t(Word16(b, at)) | (uint32_t(Word16(b, at + 2)) << 16); }
-
 // A bounded reader of one record body; Fail() once anything ran past its end.
 class TReader {
 public:
@@ -27,13 +24,13 @@ public:
         if (!Has(2))
             return Fail(), 0;
         FAt += 2;
-        return Word16(FB, FAt - 2);
+        return BodyU16(FB, FAt - 2);
     }
     uint32_t U32() {
         if (!Has(4))
             return Fail(), 0;
         FAt += 4;
-        return Word32(FB, FAt - 4);
+        return BodyU32(FB, FAt - 4);
     }
     QByteArray Bytes(int n) {
         if (n < 0 || !Has(n))
@@ -305,14 +302,14 @@ bool FormatFromCf(const QByteArray& body, uint32_t flags, int& at, TXc12DXF& dxf
     if (flags & CfFontBlock) {
         if (at + CfFontSize > body.size())
             return false;
-        const uint32_t height = Word32(body, at + 64);
-        const uint32_t options = Word32(body, at + 68);
-        const int weight = Word16(body, at + 72);
-        const int escapement = Word16(body, at + 74);
+        const uint32_t height = BodyU32(body, at + 64);
+        const uint32_t options = BodyU32(body, at + 68);
+        const int weight = BodyU16(body, at + 72);
+        const int escapement = BodyU16(body, at + 74);
         const uint8_t underline = uint8_t(body[at + 76]);
-        const uint32_t color = Word32(body, at + 80);
-        const uint32_t kept = Word32(body, at + 88);
-        const bool escapementKept = Word32(body, at + 92) != 0, underlineKept = Word32(body, at + 96) != 0;
+        const uint32_t color = BodyU32(body, at + 80);
+        const uint32_t kept = BodyU32(body, at + 88);
+        const bool escapementKept = BodyU32(body, at + 92) != 0, underlineKept = BodyU32(body, at + 96) != 0;
         if (!escapementKept && escapement != 0)
             return false;
         TXc12Font* font = dxf.CreateFont();
@@ -345,8 +342,8 @@ bool FormatFromCf(const QByteArray& body, uint32_t flags, int& at, TXc12DXF& dxf
     if (flags & CfPatternBlock) {
         if (at + 4 > body.size())
             return false;
-        const int pattern = Word16(body, at) >> 10;
-        const int colors = Word16(body, at + 2);
+        const int pattern = BodyU16(body, at) >> 10;
+        const int colors = BodyU16(body, at + 2);
         TXc12Fill* fill = dxf.CreateFill();
         if (!(flags & CfPatternStyleKept))
             fill->SetPatternType(TXc12FillPattern(std::min(pattern, 18)));
@@ -489,8 +486,8 @@ void TakeBiffConditionalFormats(TConditionalFormats& records, TXc12DataWorksheet
                     break;
                 }
                 const uint8_t type = uint8_t(b[0]), op = uint8_t(b[1]);
-                const int cce1 = Word16(b, 2), cce2 = Word16(b, 4);
-                const uint32_t flags = Word32(b, 6);
+                const int cce1 = BodyU16(b, 2), cce2 = BodyU16(b, 4);
+                const uint32_t flags = BodyU32(b, 6);
                 if ((type != 1 && type != 2) || (type == 1 && (op < 1 || op > 8))) {
                     ok = false;
                     break;

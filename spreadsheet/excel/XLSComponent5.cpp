@@ -224,14 +224,21 @@ void TXLSComponent5::AfterLoad() {
     }
 }
 
+// Rule and validation formulas: relative references are offsets from the area's first cell.
+static TXLSFormulaContext ItemContext(TXLSWorkbook& book, int sheet, int col, int row) {
+    TXLSFormulaContext cx = book.FormulaContext(sheet, col, row);
+    cx.CellOffsets = true;
+    return cx;
+}
+
 static TXLSBiffFormulas BiffFormulas(TXLSWorkbook& book, int sheet) {
     TXLSBiffFormulas f;
     f.Text = [&book, sheet](const QByteArray& tokens, int col, int row) {
-        return DecodeFormula(tokens, QByteArray(), book.FormulaContext(sheet, col, row));
+        return DecodeFormula(tokens, QByteArray(), ItemContext(book, sheet, col, row));
     };
     f.Tokens = [&book, sheet](const QString& text, int col, int row) {
         QByteArray tokens, extra;
-        if (!CompileFormula(text, sheet, book.FormulaContext(sheet, col, row), tokens, extra))
+        if (!CompileFormula(text, sheet, ItemContext(book, sheet, col, row), tokens, extra))
             throw Exception(QStringLiteral("the formula \"%1\" does not compile").arg(text));
         if (!extra.isEmpty())
             throw Exception(QStringLiteral("the formula \"%1\" holds an array of values").arg(text));

@@ -176,6 +176,31 @@ void AddBiffNotes(const TBaseRecordStorage& objects, TXLSComments& comments) {
             comments.Add(n.Col, n.Row, n.Text, n.Author);
 }
 
+// One arrow per column of a filter that an .xls sheet can hold, on its first
+// row; none for a column whose button is hidden.
+std::vector<TXLSBiffFilterArrow> FilterArrows(const TXc12AutoFilter& af) {
+    std::vector<TXLSBiffFilterArrow> arrows;
+    const TXLSCellArea& a = af.Ref;
+    if (!af.Present || a.Col1 < 0 || a.Row1 < 0 || a.Col2 < a.Col1 || a.Row2 < a.Row1 || a.Col2 > XLSMaxCol ||
+        a.Row2 > XLSMaxRow)
+        return arrows;
+    for (int col = a.Col1; col <= a.Col2; ++col) {
+        TXLSBiffFilterArrow arrow{col, a.Row1, false};
+        bool hidden = false;
+        for (int i = 0; i < af.Count(); ++i) {
+            const TXc12AutoFilterColumn& c = *af.GetItems(i);
+            if (c.ColId != col - a.Col1)
+                continue;
+            hidden = c.HiddenButton || !c.ShowButton;
+            arrow.Filtered = (c.HasFilters && (!c.Filters.isEmpty() || c.Blank)) ||
+                             (c.HasCustomFilters && !c.CustomFilters.empty()) || c.HasTop10;
+        }
+        if (!hidden)
+            arrows.push_back(arrow);
+    }
+    return arrows;
+}
+
 }  // namespace
 
 void TXLSComponent5::TakeBiffDrawings() {
@@ -275,35 +300,49 @@ QByteArray TXLSComponent5::WriteBiffWithPictures() {
             notes.push_back({s, c.Col, c.Row, c.Author, c.Text});
         }
     }
-    if (pictures.empty() && notes.empty())
-        return FBiff->WriteToBytes();
-    std::vector<int> sheets;
-    for (const TXLSBiffNewPicture& p : pictures)
-        if (sheets.empty() || sheets.back() != p.Sheet)
-            sheets.push_back(p.Sheet);
-    for (const TXLSBiffNewNote& n : notes)
-        if (std::find(sheets.begin(), sheets.end(), n.Sheet) == sheets.end())
-            sheets.push_back(n.Sheet);
-    bool drawn = FBiff->DrawingGroup().Count() > 0;
-    for (int s : sheets)
-        drawn = drawn || FBiff->GetSheet(s).DrawingObjects().Count() > 0;
-    if (drawn)
-        throw Exception(
-            QStringLiteral("The workbook \"%1\" holds drawings of its own; its new pictures can not be written")
-                .arg(Filename()));
-    // The records live only while the file is written: the workbook keeps the
-    // pictures, not records built from them.
-    struct TScope {
+    // The drawing records are built or edited for this write only: the
+    // workbook keeps its records as read and the pictures, notes and filters
+    // they come from.
+    struct TRestore {
         TBIFF5& Biff;
-        const std::vector<int>& Sheets;
-        ~TScope() {
+        TBaseRecordStorage Group;
+        std::vector<std::unique_ptr<TBaseRecordStorage>> Sheets;
+        ~TRestore() {
             Biff.DrawingGroup().Clear();
-            for (int s : Sheets)
-                Biff.GetSheet(s).DrawingObjects().Clear();
+            Group.CopyTo(Biff.DrawingGroup());
+            for (size_t s = 0; s < Sheets.size(); ++s) {
+                Biff.GetSheet(int(s)).DrawingObjects().Clear();
+                Sheets[s]->CopyTo(Biff.GetSheet(int(s)).DrawingObjects());
+            }
         }
-    } scope{*FBiff, sheets};
-    BuildBiffPictures(
-        pictures, FBiff->DrawingGroup(),
-        [this](int s) -> TBaseRecordStorage& { return FBiff->GetSheet(s).DrawingObjects(); }, notes);
+    } restore{*FBiff, {}, {}};
+    FBiff->DrawingGroup().CopyTo(restore.Group);
+    for (int s = 0; s < FBiff->SheetCount(); ++s) {
+        restore.Sheets.push_back(std::make_unique<TBaseRecordStorage>());
+        FBiff->GetSheet(s).DrawingObjects().CopyTo(*restore.Sheets.back());
+    }
+    if (!pictures.empty() || !notes.empty()) {
+        std::vector<int> sheets;
+        for (const TXLSBiffNewPicture& p : pictures)
+            if (sheets.empty() || sheets.back() != p.Sheet)
+                sheets.push_back(p.Sheet);
+        for (const TXLSBiffNewNote& n : notes)
+            if (std::find(sheets.begin(), sheets.end(), n.Sheet) == sheets.end())
+                sheets.push_back(n.Sheet);
+        bool drawn = FBiff->DrawingGroup().Count() > 0;
+        for (int s : sheets)
+            drawn = drawn || FBiff->GetSheet(s).DrawingObjects().Count() > 0;
+        if (drawn)
+            throw Exception(
+                QStringLiteral("The workbook \"%1\" holds drawings of its own; its new pictures can not be written")
+                    .arg(Filename()));
+        BuildBiffPictures(
+            pictures, FBiff->DrawingGroup(),
+            [this](int s) -> TBaseRecordStorage& { return FBiff->GetSheet(s).DrawingObjects(); }, notes);
+    }
+    // The drop-down arrows of each sheet's filter.
+    for (int s = 0; s < GetCount() && s < FBiff->SheetCount(); ++s)
+        SetBiffFilterArrows(FBiff->GetSheet(s).DrawingObjects(), FBiff->DrawingGroup(),
+                            FilterArrows(Items(s).ModelSheet().AutoFilter()));
     return FBiff->WriteToBytes();
 }

@@ -428,16 +428,11 @@ void TXLSReadII::HoldFormulas(TFormulaRecords& records, const std::function<void
 
 namespace {
 
-int Le16(const QByteArray& b, int at) { return at + 1 < b.size() ? uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8) : 0; }
-int64_t Le32(const QByteArray& b, int at) {
-    return at + 3 < b.size() ? int64_t(uint32_t(Le16(b, at)) | (uint32_t(Le16(b, at + 2)) << 16)) : 0;
-}
-
 // A hyperlink text: 32-bit count of UTF-16 units with the closing NUL, then the units.
 bool HyperlinkText(const QByteArray& b, int& p, QString& text) {
     if (p + 4 > b.size())
         return false;
-    const uint32_t n = uint32_t(Le32(b, p));
+    const uint32_t n = BodyU32(b, p);
     if (n > uint32_t(b.size() - p - 4) / 2)
         return false;
     text = QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + p + 4), qsizetype(n));
@@ -460,8 +455,8 @@ bool MonikerAt(const QByteArray& b, int p, const char* id) {
 bool TXLSReadII::ReadHyperlink(const QByteArray& body) {
     if (body.size() < 32)
         return false;
-    const int row1 = Le16(body, 0), row2 = Le16(body, 2), col1 = Le16(body, 4), col2 = Le16(body, 6);
-    uint32_t flags = uint32_t(Le32(body, 28));
+    const int row1 = BodyU16(body, 0), row2 = BodyU16(body, 2), col1 = BodyU16(body, 4), col2 = BodyU16(body, 6);
+    uint32_t flags = BodyU32(body, 28);
     uint8_t kind = 0;
     if ((flags & 0x160) == 0 && (flags & 3) == 3)
         kind = 1;
@@ -494,7 +489,7 @@ bool TXLSReadII::ReadHyperlink(const QByteArray& body) {
     if (type == 1) {
         if (p + 4 > body.size())
             return false;
-        const uint32_t bytes = uint32_t(Le32(body, p));
+        const uint32_t bytes = BodyU32(body, p);
         if (bytes > uint32_t(body.size() - p - 4))
             return false;
         address = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + p + 4), qsizetype(bytes / 2));
@@ -506,8 +501,8 @@ bool TXLSReadII::ReadHyperlink(const QByteArray& body) {
         // Up-level count, the 8-bit path, 24 bytes, then the UTF-16 path when there is one.
         if (p + 6 > body.size())
             return false;
-        const int up = Le16(body, p);
-        const uint32_t ansi = uint32_t(Le32(body, p + 2));
+        const int up = BodyU16(body, p);
+        const uint32_t ansi = BodyU32(body, p + 2);
         if (ansi > uint32_t(body.size() - p - 6))
             return false;
         address = DecodeBytes(body.constData() + p + 6, int(ansi), FCodePage);
@@ -517,12 +512,12 @@ bool TXLSReadII::ReadHyperlink(const QByteArray& body) {
         p += 6 + int(ansi) + 24;
         if (p + 4 > body.size())
             return false;
-        const uint32_t extra = uint32_t(Le32(body, p));
+        const uint32_t extra = BodyU32(body, p);
         p += 4;
         if (extra) {
             if (p + 6 > body.size())
                 return false;
-            const uint32_t bytes = uint32_t(Le32(body, p));
+            const uint32_t bytes = BodyU32(body, p);
             if (bytes > uint32_t(body.size() - p - 6))
                 return false;
             address =
@@ -582,10 +577,10 @@ bool HeldArea(const QByteArray& held, TXLSCellArea& area) {
     const uint8_t ptg = uint8_t(tokens[0]);
     if (ptg != 0x3B && ptg != 0x5B && ptg != 0x7B)
         return false;
-    area.Row1 = Le16(tokens, 3);
-    area.Row2 = Le16(tokens, 5);
-    area.Col1 = Le16(tokens, 7) & 0xFF;
-    area.Col2 = Le16(tokens, 9) & 0xFF;
+    area.Row1 = BodyU16(tokens, 3);
+    area.Row2 = BodyU16(tokens, 5);
+    area.Col1 = BodyU16(tokens, 7) & 0xFF;
+    area.Col2 = BodyU16(tokens, 9) & 0xFF;
     return area.Row1 <= area.Row2 && area.Col1 <= area.Col2;
 }
 
@@ -597,7 +592,7 @@ bool Doper(const QByteArray& body, int at, int& textAt, uint8_t& sign, uint8_t& 
     switch (vt) {
     case 0x00: return true;
     case 0x02: {  // RK number
-        value = QString::number(DecodeRK(uint32_t(Le32(body, at + 2))), 'g', 15);
+        value = QString::number(DecodeRK(BodyU32(body, at + 2)), 'g', 15);
         return true;
     }
     case 0x04: {
@@ -654,8 +649,8 @@ bool TXLSReadII::ReadAutoFilter(const QByteArray& body) {
     TXc12AutoFilter& af = FWorksheet->AutoFilter();
     if (!af.Present || body.size() < 24)
         return false;
-    const int entry = Le16(body, 0);
-    const uint16_t flags = Le16(body, 2);
+    const int entry = BodyU16(body, 0);
+    const uint16_t flags = BodyU16(body, 2);
     if (entry > af.Ref.Col2 - af.Ref.Col1)
         return false;
     for (int i = 0; i < af.Count(); ++i)

@@ -14,8 +14,6 @@ constexpr int MaxGridRow = 65535;
 constexpr int MaxMergedPerRecord = 1026;
 constexpr int MaxSelectionAreas = 1000;
 
-int Word16(const QByteArray& b, int at) { return at + 1 < b.size() ? uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8) : 0; }
-
 // A record of an object with the CONTINUE records after it, from the stream.
 void TakeFollowing(TXLSStream& stream, uint16_t id, TBaseRecordStorage& into, bool withContinues) {
     uint16_t rid = 0, length = 0;
@@ -152,7 +150,7 @@ bool TFormulaRecords::FormulaSpans(uint16_t id, const QByteArray& body, std::vec
         // CF: type, operator, the two token lengths; the tokens end the body.
         if (size < 6)
             return false;
-        const int cce1 = Word16(body, 2), cce2 = Word16(body, 4);
+        const int cce1 = BodyU16(body, 2), cce2 = BodyU16(body, 4);
         if (6 + cce1 + cce2 > size)
             return false;
         spans.emplace_back(size - cce1 - cce2, cce1);
@@ -166,13 +164,13 @@ bool TFormulaRecords::FormulaSpans(uint16_t id, const QByteArray& body, std::vec
     for (int i = 0; i < 4; ++i) {
         if (at + 3 > size)
             return false;
-        const int cch = Word16(body, at);
+        const int cch = BodyU16(body, at);
         at += 3 + cch * ((uint8_t(body[at + 2]) & 1) ? 2 : 1);
     }
     for (int i = 0; i < 2; ++i) {
         if (at + 4 > size)
             return false;
-        const int cce = Word16(body, at);
+        const int cce = BodyU16(body, at);
         at += 4;
         if (at + cce > size)
             return false;
@@ -280,7 +278,7 @@ void TFormulaRecords::SetBuilt(const std::vector<std::pair<uint16_t, QByteArray>
 void TConditionalFormats::Read(TXLSStream& stream, uint16_t id, const QByteArray& body) {
     FRecords.AddRecord(id, body);
     ++FFormats;
-    const int announced = Word16(body, 0);
+    const int announced = BodyU16(body, 0);
     int found = 0;
     // The rules follow their CONDFMT; a count that does not fit is noted, the rules are kept.
     while (stream.PeekRecordId() == 0x01B1) {
@@ -341,7 +339,7 @@ void TDataValidations::Read(TXLSStream& stream, uint16_t id, const QByteArray& b
     FHeader = body.left(18);
     if (FHeader.size() < 18)
         throw Exception(QStringLiteral("The DVAL record is %1 bytes long, not 18").arg(body.size()));
-    const uint32_t announced = uint32_t(Word16(FHeader, 14)) | (uint32_t(Word16(FHeader, 16)) << 16);
+    const uint32_t announced = uint32_t(BodyU16(FHeader, 14)) | (uint32_t(BodyU16(FHeader, 16)) << 16);
     for (uint32_t i = 0; i < announced && stream.PeekRecordId() == 0x01BE; ++i)
         TakeFollowing(stream, 0x01BE, FRecords, true);
 }
@@ -419,12 +417,12 @@ bool TControlObjects::IsControl(uint16_t objectType) {
 
 bool TControlObjects::Add(const QByteArray& objBody, int record) {
     // The first subrecord is ftCmo (0x15, 18 bytes): object type, then id.
-    if (objBody.size() < 8 || Word16(objBody, 0) != 0x15)
+    if (objBody.size() < 8 || BodyU16(objBody, 0) != 0x15)
         return false;
-    const uint16_t ot = uint16_t(Word16(objBody, 4));
+    const uint16_t ot = uint16_t(BodyU16(objBody, 4));
     if (!IsControl(ot))
         return false;
-    FItems.push_back({ot, uint16_t(Word16(objBody, 6)), record});
+    FItems.push_back({ot, uint16_t(BodyU16(objBody, 6)), record});
     return true;
 }
 
@@ -482,7 +480,7 @@ void TSheet::Assign(const TBasicSheet& source) {
 
 uint16_t TSheet::Word(uint16_t id, int at) {
     const TBiffRecord* r = FRecords.Current(id);
-    return r ? uint16_t(Word16(r->Body, at)) : 0;
+    return r ? uint16_t(BodyU16(r->Body, at)) : 0;
 }
 
 void TSheet::SetWord(uint16_t id, int at, uint16_t value) {

@@ -6,6 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+int BodyU16(const QByteArray& b, qsizetype at) {
+    return at >= 0 && at + 1 < b.size() ? uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8) : 0;
+}
+
+uint32_t BodyU32(const QByteArray& b, qsizetype at) {
+    return at >= 0 && at + 3 < b.size() ? uint32_t(BodyU16(b, at)) | (uint32_t(BodyU16(b, at + 2)) << 16) : 0;
+}
+
 double DecodeRK(uint32_t rk) {
     double v;
     if (rk & 2) {

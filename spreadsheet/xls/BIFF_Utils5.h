@@ -49,6 +49,11 @@ private:
 QString CodePageName(int codePage);
 QString DecodeBytes(const char* data, int size, const QString& codePage);
 
+// Little-endian values at an offset of a record body; 0 for a value that
+// would run past its end.
+int BodyU16(const QByteArray& b, qsizetype at);
+uint32_t BodyU32(const QByteArray& b, qsizetype at);
+
 // Little-endian builders.
 void Put8(QByteArray& b, uint8_t v);
 void Put16(QByteArray& b, uint16_t v);

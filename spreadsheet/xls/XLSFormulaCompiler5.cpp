@@ -381,14 +381,14 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
         case 0x24:
         case 0x2C: {
             const int row = c.U16();
-            push(CellText(cx, row, c.U16(), base == 0x2C), PrecAtom);
+            push(CellText(cx, row, c.U16(), base == 0x2C || cx.CellOffsets), PrecAtom);
             break;
         }
         case 0x25:
         case 0x2D: {
             const int r1 = c.U16(), r2 = c.U16();
             const uint16_t c1 = c.U16(), c2 = c.U16();
-            push(AreaText(cx, r1, r2, c1, c2, base == 0x2D), PrecAtom);
+            push(AreaText(cx, r1, r2, c1, c2, base == 0x2D || cx.CellOffsets), PrecAtom);
             break;
         }
         case 0x26: {
@@ -458,6 +458,7 @@ struct Node {
     int Sheet = -1;  // 3-D references
     int R1 = 0, R2 = 0;
     uint16_t C1 = 0, C2 = 0;  // column words with their relative flags
+    bool Offsets = false;     // relative parts hold offsets from the formula's cell
     uint8_t Op = 0;
     const TXLSFuncInfo* F = nullptr;
     std::vector<std::unique_ptr<Node>> Kids;
@@ -971,6 +972,25 @@ constexpr uint8_t ClsR = 0x20, ClsV = 0x40, ClsA = 0x60;
 
 uint8_t ClassOf(char c) { return c == 'R' ? ClsR : c == 'A' ? ClsA : ClsV; }
 
+// The relative parts of the sheet's references as offsets from the cell: a
+// row as 16 bits, a column as 8.
+void ToOffsets(Node& n, int row, int col) {
+    if ((n.K == Node::Ref || n.K == Node::Area) && n.Sheet < 0) {
+        const auto corner = [&](int& r, uint16_t& c) {
+            if (c & 0x8000)
+                r = (r - row) & 0xFFFF;
+            if (c & 0x4000)
+                c = uint16_t((c & 0xFF00) | (((c & 0xFF) - col) & 0xFF));
+            n.Offsets = n.Offsets || (c & 0xC000);
+        };
+        corner(n.R1, n.C1);
+        if (n.K == Node::Area)
+            corner(n.R2, n.C2);
+    }
+    for (auto& k : n.Kids)
+        ToOffsets(*k, row, col);
+}
+
 void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
     const uint8_t opCls = cls == ClsA ? ClsA : ClsV;
     switch (n.K) {
@@ -1014,13 +1034,13 @@ void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
             Put8(t, uint8_t(0x1A | cls));
             Put16(t, uint16_t(n.Sheet));
         } else {
-            Put8(t, uint8_t(0x04 | cls));
+            Put8(t, uint8_t((n.Offsets ? 0x0C : 0x04) | cls));
         }
         Put16(t, uint16_t(n.R1));
         Put16(t, n.C1);
         break;
     case Node::Area:
-        Put8(t, uint8_t((n.Sheet >= 0 ? 0x1B : 0x05) | cls));
+        Put8(t, uint8_t((n.Sheet >= 0 ? 0x1B : n.Offsets ? 0x0D : 0x05) | cls));
         if (n.Sheet >= 0)
             Put16(t, uint16_t(n.Sheet));
         Put16(t, uint16_t(n.R1));
@@ -1128,6 +1148,8 @@ bool CompileFormula(const QString& text, [[maybe_unused]] int sheet, const TXLSF
     try {
         Parser p(text, context);
         NodeP root = p.Parse();
+        if (context.CellOffsets)
+            ToOffsets(*root, context.Row, context.Col);
         Emit(*root, ClsV, tokens, extra);
     } catch (const Failed&) {
         tokens.clear();

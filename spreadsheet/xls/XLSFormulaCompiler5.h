@@ -38,6 +38,10 @@ struct TXLSFormulaContext {
     // Cell of the formula, for relative (shared formula) tokens.
     int Row = 0;
     int Col = 0;
+    // Relative references of the sheet are held as offsets from the cell, as
+    // the formulas of conditional formats and validations hold them: written
+    // as relative tokens, and read so from plain reference tokens too.
+    bool CellOffsets = false;
 };
 
 // Text of BIFF8 tokens whose extra data (array constants, area lists) starts

@@ -5,6 +5,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/excel/XLSRange5.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -663,5 +664,198 @@ TEST(ExcelXlsRecords, AddedThroughTheInterface) {
     EXPECT_EQ(read[1][QStringLiteral("validations")].toArray().size(), 3) << Json(read[1]);
     EXPECT_EQ(Obj(read[1], "cf").size(), 2) << Json(read[1]);
     EXPECT_EQ(Json(read[1][QStringLiteral("filter")]), "A1:C10");
+    EXPECT_EQ(Json(read[1]), Json(read[0]));
+}
+
+// The drop-down arrows of a filter among the drawing records of an .xls of
+// LibreOffice with a comment and a picture on the filtered sheet: the filter
+// removed, changed, moved or added through the interface takes its arrows
+// along; the shape and object ids and the drawing group's counts stay
+// consistent, and xlrd and LibreOffice read the comment and the picture still.
+TEST(ExcelXlsRecords, FilterArrowsFollowTheFilter) {
+    QTemporaryDir dir;
+    QByteArray made;
+    RunCheck({QStringLiteral("make-xls-drawn"), dir.path()}, &made);
+    const QString source = QString::fromUtf8(made);
+    ASSERT_TRUE(QFile::exists(source));
+    const QJsonObject original = RunCheck({QStringLiteral("records"), source});
+    ASSERT_EQ(Json(original[QStringLiteral("faults")]), "[]");
+    ASSERT_EQ(Json(Obj(Obj(original, "sheets"), "Data")[QStringLiteral("arrows")]),
+              "[[0,0,false],[1,0,false],[2,0,true]]");
+    struct TCase {
+        const char* name;
+        std::function<void(TXLSComponent5&)> edit;
+        const char* dataArrows;
+        const char* otherArrows;
+        const char* dataFilter;  // as LibreOffice reads it
+        const char* otherFilter;
+    } const cases[] = {
+        {"unchanged", [](TXLSComponent5&) {}, "[[0,0,false],[1,0,false],[2,0,true]]", "[]", "A1:C5", ""},
+        {"removed", [](TXLSComponent5& b) { b.Items(0).Autofilter().Remove(); }, "[]", "[]", "", ""},
+        {"column filtered",
+         [](TXLSComponent5& b) {
+             b.Items(0).Autofilter().AddColumn(1)->SetCustom(xfoGreaterThan, QStringLiteral("15"));
+         },
+         "[[0,0,false],[1,0,true],[2,0,true]]", "[]", "A1:C5", ""},
+        {"moved",
+         [](TXLSComponent5& b) {
+             b.Items(0).Autofilter().Remove();
+             b.Items(0).Autofilter().SetArea(1, 1, 3, 4);
+         },
+         "[[1,1,false],[2,1,false],[3,1,false]]", "[]", "B2:D5", ""},
+        {"added on another sheet", [](TXLSComponent5& b) { b.Items(1).Autofilter().SetArea(0, 0, 1, 1); },
+         "[[0,0,false],[1,0,false],[2,0,true]]", "[[0,0,false],[1,0,false]]", "A1:C5", "A1:B2"},
+        {"moved to another sheet",
+         [](TXLSComponent5& b) {
+             b.Items(0).Autofilter().Remove();
+             b.Items(1).Autofilter().SetArea(0, 0, 1, 1);
+             b.Items(1).Autofilter().AddColumn(0)->SetValues({QStringLiteral("1")}, false);
+         },
+         "[]", "[[0,0,true],[1,0,false]]", "", "A1:B2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        c.edit(book);
+        const QString out = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
+        book.SaveToFile(out);
+        // Saved twice from the same workbook: the same file.
+        EXPECT_EQ(book.SaveToBytes(), book.SaveToBytes());
+        const QJsonObject got = RunCheck({QStringLiteral("records"), out});
+        EXPECT_EQ(Json(got[QStringLiteral("faults")]), "[]");
+        const QJsonObject sheets = Obj(got, "sheets");
+        EXPECT_EQ(Json(Obj(sheets, "Data")[QStringLiteral("arrows")]), c.dataArrows);
+        EXPECT_EQ(Json(Obj(sheets, "Other")[QStringLiteral("arrows")]), c.otherArrows);
+        EXPECT_EQ(Obj(sheets, "Data")[QStringLiteral("pictures")].toInt(), 1);
+        EXPECT_EQ(Obj(sheets, "Data")[QStringLiteral("notes")].toInt(), 1);
+        const QJsonObject lo = RunCheck({QStringLiteral("lo-objects"), out, dir.path()});
+        EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Data")[QStringLiteral("filter")]), c.dataFilter);
+        EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Other")[QStringLiteral("filter")]), c.otherFilter);
+        EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Data")[QStringLiteral("comments")]), "[\"F2\"]");
+        EXPECT_EQ(lo[QStringLiteral("pictures")].toInt(), 1);
+        // The arrows are no objects of their own in LibreOffice.
+        EXPECT_EQ(lo[QStringLiteral("controls")].toInt(), 0);
+        EXPECT_EQ(lo[QStringLiteral("shapes")].toInt(), 0);
+    }
+    // Unchanged, the drawing records are written back as read.
+    TXLSComponent5 book;
+    book.LoadFromFile(source);
+    const QString again = dir.filePath(QStringLiteral("again.xls"));
+    book.SaveToFile(again);
+    EXPECT_EQ(Json(RunCheck({QStringLiteral("records"), again})), Json(original));
+}
+
+// A filter on a new .xls workbook gets its arrows and the drawing group they
+// need; beside a new picture on the same sheet they share its drawing.
+TEST(ExcelXlsRecords, FilterArrowsOfANewWorkbook) {
+    QTemporaryDir dir;
+    // An 8 by 8 red PNG.
+    const QByteArray png = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d49484452000000080000000808020000004b6d29dc0000001249444154789c63f8cfc0801561171d"
+        "b4120028ff3fc16eecdf610000000049454e44ae426082");
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a picture" : "alone");
+        TXLSComponent5 book;
+        book.SetVersion(xvExcel97);
+        TXLSWorksheet& ws = book.Items(0);
+        ws.SetName(QStringLiteral("Data"));
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                ws.SetAsString(c, r, QStringLiteral("v%1").arg(r * c));
+        ws.Autofilter().SetArea(0, 0, 2, 4);
+        ws.Autofilter().AddColumn(2)->SetValues({QStringLiteral("v4")}, false);
+        if (picture) {
+            TXLSPicture pic;
+            pic.Data = png;
+            pic.Col = 5;
+            pic.Row = 1;
+            ASSERT_TRUE(ws.InsertPicture(pic));
+        }
+        const QString out = dir.filePath(picture ? QStringLiteral("pic.xls") : QStringLiteral("alone.xls"));
+        book.SaveToFile(out);
+        const QJsonObject got = RunCheck({QStringLiteral("records"), out});
+        EXPECT_EQ(Json(got[QStringLiteral("faults")]), "[]");
+        const QJsonObject data = Obj(Obj(got, "sheets"), "Data");
+        EXPECT_EQ(Json(data[QStringLiteral("arrows")]), "[[0,0,false],[1,0,false],[2,0,true]]");
+        EXPECT_EQ(data[QStringLiteral("pictures")].toInt(), picture ? 1 : 0);
+        const QJsonObject lo = RunCheck({QStringLiteral("lo-objects"), out, dir.path()});
+        EXPECT_EQ(Json(Obj(Obj(lo, "sheets"), "Data")[QStringLiteral("filter")]), "A1:C5");
+        EXPECT_EQ(lo[QStringLiteral("pictures")].toInt(), picture ? 1 : 0);
+        EXPECT_EQ(lo[QStringLiteral("controls")].toInt(), 0);
+    }
+}
+
+// Relative references in rule and validation formulas stand for each cell of
+// the area as they do for its first cell. LibreOffice's .xls with a rule
+// "A1>5" on B2:C5 and a validation "B2<C2" on E2:E4 shows them so through the
+// interface and keeps them when saved again; the same items added to an .xls
+// read in LibreOffice as they do from the .xlsx of the same workbook.
+TEST(ExcelXlsRecords, RelativeReferencesInRulesAndValidations) {
+    QTemporaryDir dir;
+    QByteArray made;
+    RunCheck({QStringLiteral("make-xls-relative"), dir.path()}, &made);
+    const QString source = QString::fromUtf8(made);
+    ASSERT_TRUE(QFile::exists(source));
+    // The rules' formulas and areas, without their formats.
+    const auto formulas = [](QJsonObject items) {
+        QJsonObject cf = Obj(items, "cf");
+        for (auto area = cf.begin(); area != cf.end(); ++area) {
+            QJsonArray rules = area.value().toArray();
+            for (auto&& r : rules) {
+                QJsonObject o = r.toObject();
+                o.remove(QStringLiteral("font"));
+                o.remove(QStringLiteral("bold"));
+                r = o;
+            }
+            area.value() = rules;
+        }
+        items[QStringLiteral("cf")] = cf;
+        return items;
+    };
+    const QJsonObject expected = formulas(SheetItems(Check(source, true), "Data"));
+    {
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        TXLSWorksheet& ws = book.Items(0);
+        ASSERT_EQ(ws.ConditionalFormats().Count(), 1);
+        EXPECT_EQ(ws.ConditionalFormats().Items(0)->Ref(), QStringLiteral("B2:C5"));
+        EXPECT_EQ(ws.ConditionalFormats().Items(0)->Rules(0)->GetFormulas(0), QStringLiteral("A1>5"));
+        ASSERT_EQ(ws.Validations().Count(), 1);
+        EXPECT_EQ(ws.Validations().Items(0)->Ref(), QStringLiteral("E2:E4"));
+        EXPECT_EQ(ws.Validations().Items(0)->Formula1, QStringLiteral("B2<C2"));
+        const QString again = dir.filePath(QStringLiteral("again.xls"));
+        book.SaveToFile(again);
+        EXPECT_EQ(Json(formulas(SheetItems(Check(again, true), "Data"))), Json(expected));
+    }
+    QJsonObject read[2];
+    const TExcelVersion versions[] = {xvExcel2007, xvExcel97};
+    for (int i = 0; i < 2; ++i) {
+        TXLSComponent5 book;
+        book.SetVersion(versions[i]);
+        TXLSWorksheet& ws = book.Items(0);
+        ws.SetName(QStringLiteral("Data"));
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c)
+                ws.SetAsFloat(c, r, r * 3 + c);
+        TXLSConditionalFormat* cf = ws.ConditionalFormats().Add(1, 1, 2, 4);
+        TXc12CfRule* rule = cf->AddCellIs(xcfoGreaterThan, QStringLiteral("5"), QString(), TXLSCfFormat{true});
+        rule->Type = 0;  // a formula rule
+        rule->Operator = 255;
+        rule->SetFormulas(0, QStringLiteral("A1>5"));
+        ws.ConditionalFormats()
+            .Add(3, 1, 3, 4)
+            ->AddCellIs(xcfoBetween, QStringLiteral("A2"), QStringLiteral("$A$1+B1"), TXLSCfFormat{false, true});
+        ws.Validations().Add(4, 1, 4, 3)->SetRange(xvtCustom, xvoEqual, QStringLiteral("B2<C2"));
+        ws.Validations()
+            .Add(5, 1, 5, 3)
+            ->SetRange(xvtWhole, xvoBetween, QStringLiteral("A1"), QStringLiteral("SUM(A1:B2)"));
+        const QString path =
+            dir.filePath(i ? QStringLiteral("relative-added.xls") : QStringLiteral("relative-added.xlsx"));
+        book.SaveToFile(path);
+        read[i] = formulas(SheetItems(Check(path, true), "Data"));
+    }
+    EXPECT_EQ(read[1][QStringLiteral("validations")].toArray().size(), 2) << Json(read[1]);
+    EXPECT_EQ(Obj(read[1], "cf").size(), 2) << Json(read[1]);
     EXPECT_EQ(Json(read[1]), Json(read[0]));
 }

@@ -9,6 +9,16 @@ formats and filters of a workbook as JSON, read by openpyxl (or xlrd for
   wrapper_check.py make-xls OUTDIR      an .xls workbook with hyperlinks, validations, a
                                         conditional format and a filter, which LibreOffice
                                         converts from a flat OpenDocument file (items.xls)
+  wrapper_check.py make-xls-drawn OUTDIR  an .xls workbook of LibreOffice with a filter, a
+                                        picture and a comment on one sheet (drawn.xls)
+  wrapper_check.py make-xls-relative OUTDIR  an .xls workbook of LibreOffice with a rule
+                                        "A1>5" on B2:C5 and a validation "B2<C2" on E2:E4
+                                        (relative.xls)
+  wrapper_check.py records FILE         per sheet of an .xls: its filter arrows, pictures, notes
+                                        (as xlrd reads them), and the faults of the drawing
+                                        records' ids and counts, as JSON
+  wrapper_check.py lo-objects FILE OUTDIR  per sheet of FILE saved as .xlsx by LibreOffice: its
+                                        filter, pictures, comments and other drawing objects
 """
 import json
 import os
@@ -224,12 +234,256 @@ def make_xls(outdir):
     return os.path.join(outdir, 'items.xls')
 
 
+DRAWN_FODS = r'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet>
+<table:table table:name="Data">
+ <table:table-row><table:table-cell office:value-type="string"><text:p>name</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>value</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>kind</text:p></table:table-cell></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>a</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="10"/><table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell><table:table-cell table:number-columns-repeated="2"/><table:table-cell office:value-type="string"><office:annotation><dc:creator>Ann</dc:creator><text:p>look here</text:p></office:annotation><text:p>noted</text:p></table:table-cell></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>b</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="20"/><table:table-cell office:value-type="string"><text:p>y</text:p></table:table-cell></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>c</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="30"/><table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell><table:table-cell table:number-columns-repeated="4"/><table:table-cell><draw:frame draw:z-index="0" draw:name="Pic" svg:width="3cm" svg:height="1.5cm" svg:x="0.1cm" svg:y="0.1cm" table:end-cell-address="Data.J8" table:end-x="0.2cm" table:end-y="0.1cm"><draw:image><office:binary-data>%s</office:binary-data></draw:image></draw:frame></table:table-cell></table:table-row>
+ <table:table-row><table:table-cell office:value-type="string"><text:p>d</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="40"/><table:table-cell office:value-type="string"><text:p>y</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="Other"><table:table-row><table:table-cell office:value-type="string"><text:p>h1</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>h2</text:p></table:table-cell></table:table-row><table:table-row><table:table-cell office:value-type="float" office:value="1"/><table:table-cell office:value-type="float" office:value="2"/></table:table-row></table:table>
+<table:database-ranges>
+ <table:database-range table:name="__Anonymous_Sheet_DB__0" table:target-range-address="Data.A1:Data.C5" table:display-filter-buttons="true">
+  <table:filter><table:filter-condition table:field-number="2" table:value="x" table:operator="="/></table:filter>
+ </table:database-range>
+</table:database-ranges>
+</office:spreadsheet></office:body></office:document>
+'''
+
+
+RELATIVE_FODS = r'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:styles>
+ <style:style style:name="Good" style:family="table-cell" style:parent-style-name="Default">
+  <style:text-properties fo:font-weight="bold"/>
+ </style:style>
+</office:styles>
+<office:automatic-styles>
+ <style:style style:name="ce1" style:family="table-cell" style:parent-style-name="Default">
+  <style:map style:condition="is-true-formula(A1&gt;5)" style:apply-style-name="Good" style:base-cell-address="Data.B2"/>
+ </style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+<table:content-validations>
+ <table:content-validation table:name="val1" table:condition="of:is-true-formula([.B2]&lt;[.C2])" table:allow-empty-cell="true" table:base-cell-address="Data.E2">
+  <table:error-message table:message-type="stop" table:display="true"/>
+ </table:content-validation>
+</table:content-validations>
+<table:table table:name="Data">
+ <table:table-column table:number-columns-repeated="6"/>
+ <table:table-row><table:table-cell office:value-type="float" office:value="1"/><table:table-cell office:value-type="float" office:value="9"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="float" office:value="7"/><table:table-cell table:style-name="ce1" office:value-type="float" office:value="1"/><table:table-cell table:style-name="ce1" office:value-type="float" office:value="2"/><table:table-cell/><table:table-cell table:content-validation-name="val1"/></table:table-row>
+ <table:table-row><table:table-cell office:value-type="float" office:value="3"/><table:table-cell table:style-name="ce1"/><table:table-cell table:style-name="ce1"/><table:table-cell/><table:table-cell table:content-validation-name="val1"/></table:table-row>
+ <table:table-row><table:table-cell/><table:table-cell table:style-name="ce1"/><table:table-cell table:style-name="ce1"/><table:table-cell/><table:table-cell table:content-validation-name="val1"/></table:table-row>
+ <table:table-row><table:table-cell/><table:table-cell table:style-name="ce1"/><table:table-cell table:style-name="ce1"/></table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+'''
+
+
+def make_xls_relative(outdir):
+    source = os.path.join(outdir, 'relative.fods')
+    with open(source, 'w', encoding='utf-8') as f:
+        f.write(RELATIVE_FODS)
+    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
+    return os.path.join(outdir, 'relative.xls')
+
+
+def tiny_png():
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b''.join(b'\x00' + b'\xff\x00\x00' * 8 for _ in range(8))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 8, 8, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+
+def make_xls_drawn(outdir):
+    import base64
+    source = os.path.join(outdir, 'drawn.fods')
+    with open(source, 'w', encoding='utf-8') as f:
+        f.write(DRAWN_FODS % base64.b64encode(tiny_png()).decode())
+    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
+    return os.path.join(outdir, 'drawn.xls')
+
+
+def art_records(data, start, end):
+    """The Office Drawing records of data[start:end]: (offset, instance, type, body start, body end)."""
+    import struct
+    at = start
+    while at + 8 <= end:
+        vi, kind, length = struct.unpack_from('<HHI', data, at)
+        if at + 8 + length > end:
+            raise ValueError('a drawing record at %d runs past its container' % at)
+        yield at, vi >> 4, vi & 15, kind, at + 8, at + 8 + length
+        at += 8 + length
+
+
+def records(path):
+    """Per sheet the filter arrows and the shapes of its drawing records, and
+    every fault of their ids and counts against the drawing group."""
+    import struct
+    import xlrd
+    import xlrd.compdoc
+    data = open(path, 'rb').read()
+    stream = xlrd.compdoc.CompDoc(data, logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+    faults = []
+    group = b''
+    sheets = []
+    pos = 0
+    current = None
+    last = None
+    while pos + 4 <= len(stream):
+        rid, length = struct.unpack_from('<HH', stream, pos)
+        body = stream[pos + 4:pos + 4 + length]
+        pos += 4 + length
+        if rid == 0x0809:
+            current = {'art': b'', 'objs': [], 'arrows': []}
+            sheets.append(current)
+        elif rid == 0x00EB or (rid == 0x003C and last == 0x00EB):
+            group += body
+        elif rid == 0x00EC and current is not None:
+            current['art'] += body
+        elif rid == 0x005D and current is not None:
+            ot, oid = struct.unpack_from('<HH', body, 4)
+            current['objs'].append(oid)
+            if ot == 0x14 and len(body) >= 66 and body[57] == 3:
+                current['arrow_flags'] = current.get('arrow_flags', []) + [bool(body[60] & 8)]
+        if rid != 0x003C:
+            last = rid
+    sheets = sheets[1:]
+    book = xlrd.open_workbook(path, formatting_info=True)
+    clusters = []
+    dgg = None
+    for at, inst, ver, kind, b, e in art_records(group, 0, len(group)):
+        for at2, inst2, ver2, kind2, b2, e2 in art_records(group, b, e):
+            if kind2 == 0xF006:
+                spid_max, cidcl, csp_saved, cdg_saved = struct.unpack_from('<IIII', group, b2)
+                clusters = [struct.unpack_from('<II', group, b2 + 16 + 8 * i) for i in range(cidcl - 1)]
+                dgg = (spid_max, csp_saved, cdg_saved)
+    out = {}
+    all_spids = set()
+    drawings = 0
+    shapes = 0
+    for sheet, info in zip(book.sheets(), sheets):
+        art = info['art']
+        got = {'arrows': [], 'pictures': 0, 'notes': len(sheet.cell_note_map)}
+        out[sheet.name] = got
+        if len(set(info['objs'])) != len(info['objs']):
+            faults.append('%s: object ids repeat: %s' % (sheet.name, info['objs']))
+        if not art:
+            continue
+        drawings += 1
+        spids = []
+        fdg = None
+        dg = None
+
+        def walk(start, end, depth, arrows_of):
+            nonlocal fdg, dg
+            for at, inst, ver, kind, b, e in art_records(art, start, end):
+                if kind == 0xF008:
+                    dg = inst
+                    fdg = struct.unpack_from('<II', art, b)
+                elif kind == 0xF00A:
+                    spids.append(struct.unpack_from('<I', art, b)[0])
+                    if inst == 201 and depth == 3:
+                        arrows_of.append(at)
+                    if inst == 75:
+                        got['pictures'] += 1
+                elif kind == 0xF010 and depth == 3 and arrows_of and arrows_of[-1] > start - 8:
+                    col, row = struct.unpack_from('<H2xH', art, b + 2)
+                    got['arrows'].append([col, row])
+                if ver == 15:
+                    walk(b, e, depth + 1, arrows_of)
+        walk(0, len(art), 0, [])
+        for arrow, filtered in zip(got['arrows'], info.get('arrow_flags', [])):
+            arrow.append(filtered)
+        if len(got['arrows']) != len(info.get('arrow_flags', [])):
+            faults.append('%s: %d arrow shapes, %d arrow objects' % (sheet.name, len(got['arrows']),
+                                                                     len(info.get('arrow_flags', []))))
+        shapes += len(spids)
+        if fdg is None or fdg[0] != len(spids) or fdg[1] != max(spids):
+            faults.append('%s: the drawing counts %s shapes up to %s; it holds %s' % (sheet.name, fdg, None,
+                                                                                     sorted(spids)))
+        for spid in spids:
+            if spid in all_spids:
+                faults.append('%s: shape id %d repeats' % (sheet.name, spid))
+            all_spids.add(spid)
+            c = spid // 1024 - 1
+            if c < 0 or c >= len(clusters) or clusters[c][0] != dg:
+                faults.append('%s: shape id %d lies outside the clusters of drawing %s' % (sheet.name, spid, dg))
+            elif spid - (c + 1) * 1024 >= clusters[c][1]:
+                faults.append('%s: shape id %d is beyond its cluster\'s count' % (sheet.name, spid))
+    if dgg is None:
+        if drawings:
+            faults.append('no drawing group')
+    else:
+        if dgg[1] != shapes or dgg[2] != drawings:
+            faults.append('the drawing group counts %d shapes in %d drawings; there are %d in %d' %
+                          (dgg[1], dgg[2], shapes, drawings))
+        if all_spids and dgg[0] < max(all_spids):
+            faults.append('the drawing group\'s largest id %d is below %d' % (dgg[0], max(all_spids)))
+    return {'sheets': out, 'faults': faults}
+
+
+def lo_objects(path, outdir):
+    """What LibreOffice reads of each sheet: filter, pictures, comments and other drawing objects."""
+    import openpyxl
+    import zipfile
+    converted = peers.libreoffice_xlsx(path, outdir)
+    wb = openpyxl.load_workbook(converted)
+    out = {}
+    with zipfile.ZipFile(converted) as z:
+        names = z.namelist()
+        for ws in wb.worksheets:
+            comments = sorted(c.coordinate for row in ws.iter_rows() for c in row if c.comment is not None)
+            out[ws.title] = {'filter': ws.auto_filter.ref, 'comments': comments}
+        shapes = 0
+        pictures = 0
+        for n in names:
+            if n.startswith('xl/drawings/') and n.endswith('.xml'):
+                text = z.read(n).decode('utf-8')
+                pictures += text.count('<xdr:pic>')
+                shapes += text.count('<xdr:sp>') + text.count('<xdr:graphicFrame')
+        controls = sum(1 for n in names if n.startswith('xl/ctrlProps/'))
+    return {'sheets': out, 'pictures': pictures, 'shapes': shapes, 'controls': controls}
+
+
 def main(argv):
     if argv[1] == 'make':
         sys.stdout.write(make(argv[2]))
         return
     if argv[1] == 'make-xls':
         sys.stdout.write(make_xls(argv[2]))
+        return
+    if argv[1] == 'make-xls-drawn':
+        sys.stdout.write(make_xls_drawn(argv[2]))
+        return
+    if argv[1] == 'make-xls-relative':
+        sys.stdout.write(make_xls_relative(argv[2]))
+        return
+    if argv[1] == 'records':
+        json.dump(records(argv[2]), sys.stdout)
+        return
+    if argv[1] == 'lo-objects':
+        json.dump(lo_objects(argv[2], argv[3]), sys.stdout)
         return
     if argv[1] == 'read':
         path = argv[2]
