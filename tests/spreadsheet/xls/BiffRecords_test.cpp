@@ -445,10 +445,12 @@ TEST(BiffSheets, NamesOptionsAndSelections) {
     }
     EXPECT_EQ(first.Name(), QStringLiteral("Sheet1"));
     EXPECT_EQ(sheets.FindByName(QStringLiteral("sHeEt2")), &sheets.GetSheet(1));
+    // Deleting the last sheet leaves a new default one, not the old one with its settings.
+    first.SetOptions({soShowFormulas});
     sheets.DeleteSheet(1, true);
     sheets.DeleteSheet(0, true);
     ASSERT_EQ(sheets.Count(), 1);
-    EXPECT_NE(&sheets.GetSheet(0), &first);
+    EXPECT_EQ(sheets.GetSheet(0).Options(), TSheetOptions());
 
     // Options and workspace options live in the WINDOW2 and WSBOOL bodies.
     TSheet& s = sheets.GetSheet(0);
