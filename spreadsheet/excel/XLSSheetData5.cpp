@@ -602,6 +602,10 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
         return true;
     };
     RewriteItemRefs(sheets);
+    RewriteFormulaTexts(sheets);
+}
+
+void TXLSWorkbook::RewriteFormulaTexts(const std::function<bool(QString& first, QString& last)>& sheets) {
     for (const auto& ws : FSheets) {
         TXLSCellMMU& cells = ws->ModelSheet().Cells();
         for (const TTextFormula& f : TextFormulas(cells)) {
@@ -654,13 +658,15 @@ void TXLSWorkbook::RewriteItemRefs(const std::function<bool(QString& first, QStr
 void TXLSWorkbook::SheetRenamed(const QString& oldName, const QString& newName) {
     if (oldName == newName)
         return;
-    RewriteItemRefs([&](QString& first, QString& last) {
+    const auto sheets = [&](QString& first, QString& last) {
         if (SameAsciiCase(first, oldName))
             first = newName;
         if (SameAsciiCase(last, oldName))
             last = newName;
         return true;
-    });
+    };
+    RewriteItemRefs(sheets);
+    RewriteFormulaTexts(sheets);
 }
 
 TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
