@@ -440,7 +440,12 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     EXPECT_TRUE(ws.InsertPicture(pic));
     TXLSPicture junk;
     junk.Data = QByteArray("GIF89a....");
-    EXPECT_THROW(ws.InsertPicture(junk), Exception);
+    try {
+        ws.InsertPicture(junk);
+        ADD_FAILURE() << "a GIF is not taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The picture for sheet \"Sheet2\" is not a PNG, JPEG or BMP image"));
+    }
 
     const QString path = dir.filePath(QStringLiteral("picture.xlsx"));
     book.SaveToFile(path);
