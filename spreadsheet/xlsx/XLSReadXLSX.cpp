@@ -187,6 +187,7 @@ void TXLSReadXLSX::ReadSheetCells(int sheetIndex) {
     FBadStyles = 0;
     TXLSXSheetEvents ev;
     DirectCellEvents(ev);
+    ev.KeepParts = false;
     try {
         FPackage->ReadWorksheet(FSheet->RelId, ev);
     } catch (const TSkipSheet&) {

@@ -240,6 +240,8 @@ struct TXLSXSheetEvents {
     std::function<void(const TXLSXReadArea&)> OnFirstCell;
     // Set by the read: the sheet's elements and parts kept for writing back.
     std::shared_ptr<TXc12KeptContent> Kept;
+    // False when only the cells are wanted: nothing is kept.
+    bool KeepParts = true;
 };
 
 // The package side: opens the zip, parses each part through the element

@@ -839,6 +839,8 @@ void TXLSXPackageReader::ReadWorksheet(const QString& relId, TXLSXSheetEvents& e
         dim = TXLSXReadArea();
     if (events.OnDimension)
         events.OnDimension(dim);
+    if (!events.KeepParts)
+        return;
 
     auto kept = std::make_shared<TXLSXKeptSheet>();
     kept->Parts = FImpl->Kept;
