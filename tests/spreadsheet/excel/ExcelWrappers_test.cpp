@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +40,19 @@ QJsonObject Check(const QString& path, bool viaLibreOffice = false) {
     if (viaLibreOffice)
         return RunCheck({QStringLiteral("lo"), path, QFileInfo(path).absolutePath()});
     return RunCheck({QStringLiteral("read"), path});
+}
+
+// Check(path, true) of each path, from one LibreOffice run over all of them.
+std::vector<QJsonObject> CheckViaLibreOffice(const QStringList& paths) {
+    const QJsonObject all =
+        RunCheck(QStringList{QStringLiteral("lo-all"), QFileInfo(paths.front()).absolutePath()} + paths);
+    std::vector<QJsonObject> out;
+    for (const QString& path : paths) {
+        if (!all.contains(path))
+            ADD_FAILURE() << "no result for " << path.toStdString();
+        out.push_back(all[path].toObject());
+    }
+    return out;
 }
 
 std::string Json(const QJsonValue& v) {
@@ -472,8 +488,6 @@ TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
     RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
     const QString source = QString::fromUtf8(made);
     ASSERT_TRUE(QFile::exists(source));
-    const QJsonObject expected = SheetItems(Check(source, true), "Data");
-    ASSERT_EQ(Obj(expected, "links").size(), 3) << Json(expected);
 
     TXLSComponent5 book;
     book.LoadFromFile(source);
@@ -527,15 +541,18 @@ TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
     // .xlsx) reads the same items; xlrd reads the same hyperlinks.
     const QString asXls = dir.filePath(QStringLiteral("again.xls"));
     book.SaveToFile(asXls);
-    EXPECT_EQ(Json(SheetItems(Check(asXls, true), "Data")), Json(expected));
-    EXPECT_EQ(Json(Obj(Obj(Obj(Check(asXls), "sheets"), "Data"), "links")),
-              Json(Obj(Obj(Obj(Check(source), "sheets"), "Data"), "links")));
     TXLSComponent5 switched;
     switched.LoadFromFile(source);
     switched.SetVersion(xvExcel2007);
     const QString asXlsx = dir.filePath(QStringLiteral("switched.xlsx"));
     switched.SaveToFile(asXlsx);
-    EXPECT_EQ(Json(SheetItems(Check(asXlsx, true), "Data")), Json(expected));
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice({source, asXls, asXlsx});
+    const QJsonObject expected = SheetItems(viaLo[0], "Data");
+    ASSERT_EQ(Obj(expected, "links").size(), 3) << Json(expected);
+    EXPECT_EQ(Json(SheetItems(viaLo[1], "Data")), Json(expected));
+    EXPECT_EQ(Json(Obj(Obj(Obj(Check(asXls), "sheets"), "Data"), "links")),
+              Json(Obj(Obj(Obj(Check(source), "sheets"), "Data"), "links")));
+    EXPECT_EQ(Json(SheetItems(viaLo[2], "Data")), Json(expected));
     // openpyxl reads the .xlsx as written (LibreOffice makes file links relative to where it saves).
     const QJsonObject direct = SheetItems(Check(asXlsx), "Data");
     EXPECT_EQ(Json(Obj(Obj(direct, "links"), "D4")[QStringLiteral("target")]), "../docs/report.ods");
@@ -553,7 +570,6 @@ TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
     RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
     const QString source = QString::fromUtf8(made);
     ASSERT_TRUE(QFile::exists(source));
-    const QJsonObject original = SheetItems(Check(source, true), "Data");
     using TEdit = std::function<void(TXLSWorksheet&)>;
     using TExpect = std::function<void(QJsonObject&)>;
     auto setKey = [](QJsonObject& o, const char* key, const QJsonValue& v) {
@@ -614,16 +630,23 @@ TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
              setKey(e, "filter_columns", cols);
          }},
     };
+    // Every case is saved first; one LibreOffice run then reads them all.
+    QStringList files{source};
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
         TXLSComponent5 book;
         book.LoadFromFile(source);
         c.edit(book.Items(0));
-        const QString out = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
-        book.SaveToFile(out);
+        files << dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
+        book.SaveToFile(files.back());
+    }
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(files);
+    const QJsonObject original = SheetItems(viaLo[0], "Data");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.name);
         QJsonObject expected = original;
         c.expect(expected);
-        QJsonObject got = SheetItems(Check(out, true), "Data");
+        QJsonObject got = SheetItems(viaLo[i + 1], "Data");
         if (std::string(c.name) == "list changed") {
             QJsonArray v = got[QStringLiteral("validations")].toArray();
             QJsonObject first = v[0].toObject();
@@ -640,7 +663,7 @@ TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
 // same items from the .xls as from the .xlsx of the same workbook.
 TEST(ExcelXlsRecords, AddedThroughTheInterface) {
     QTemporaryDir dir;
-    QJsonObject read[2];
+    QStringList files;
     const TExcelVersion versions[] = {xvExcel2007, xvExcel97};
     for (int i = 0; i < 2; ++i) {
         TXLSComponent5 book;
@@ -656,10 +679,11 @@ TEST(ExcelXlsRecords, AddedThroughTheInterface) {
         ws.SetAsString(3, 3, QStringLiteral("report"));
         ws.Hyperlinks().Add(3, 3, 3, 3, QStringLiteral("../docs/report.ods"), QStringLiteral("report"));
         ws.Validations().Add(10, 1, 10, 9)->SetListSource(QStringLiteral("Other!$A$1:$A$3"));
-        const QString path = dir.filePath(i ? QStringLiteral("added.xls") : QStringLiteral("added.xlsx"));
-        book.SaveToFile(path);
-        read[i] = SheetItems(Check(path, true), "Data");
+        files << dir.filePath(i ? QStringLiteral("added-xls.xls") : QStringLiteral("added-xlsx.xlsx"));
+        book.SaveToFile(files.back());
     }
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(files);
+    const QJsonObject read[2] = {SheetItems(viaLo[0], "Data"), SheetItems(viaLo[1], "Data")};
     EXPECT_EQ(read[1][QStringLiteral("validations")].toArray().size(), 3) << Json(read[1]);
     EXPECT_EQ(Obj(read[1], "cf").size(), 2) << Json(read[1]);
     EXPECT_EQ(Json(read[1][QStringLiteral("filter")]), "A1:C10");

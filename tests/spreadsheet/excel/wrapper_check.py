@@ -4,6 +4,9 @@ formats and filters of a workbook as JSON, read by openpyxl (or xlrd for
 
   wrapper_check.py read FILE            openpyxl (.xlsx) or xlrd (.xls)
   wrapper_check.py lo FILE OUTDIR       LibreOffice converts FILE to .xlsx in OUTDIR first
+  wrapper_check.py lo-all OUTDIR FILE...
+                                        the same for each FILE, converted by one LibreOffice run
+                                        (the files' names differ): a JSON object by FILE
   wrapper_check.py make OUTDIR          a workbook with such items from openpyxl (items.xlsx)
                                         and the same saved by LibreOffice (lo/items.xlsx)
   wrapper_check.py make-xls OUTDIR      an .xls workbook with hyperlinks, validations, a
@@ -224,12 +227,26 @@ def make_xls(outdir):
     return os.path.join(outdir, 'items.xls')
 
 
+def lo_all(outdir, paths):
+    """Each of PATHS saved as .xlsx by one LibreOffice run, read as read_xlsx reads it."""
+    stems = [os.path.splitext(os.path.basename(p))[0] for p in paths]
+    if len(set(stems)) != len(stems):
+        raise SystemExit('lo-all: the files must have different names: ' + ' '.join(paths))
+    sub = os.path.join(outdir, 'lo-all')
+    os.makedirs(sub, exist_ok=True)
+    peers.soffice_in(outdir, ['--convert-to', 'xlsx', '--outdir', sub] + list(paths))
+    return {p: read_xlsx(os.path.join(sub, stem + '.xlsx')) for p, stem in zip(paths, stems)}
+
+
 def main(argv):
     if argv[1] == 'make':
         sys.stdout.write(make(argv[2]))
         return
     if argv[1] == 'make-xls':
         sys.stdout.write(make_xls(argv[2]))
+        return
+    if argv[1] == 'lo-all':
+        json.dump(lo_all(argv[2], argv[3:]), sys.stdout, default=str)
         return
     if argv[1] == 'read':
         path = argv[2]
