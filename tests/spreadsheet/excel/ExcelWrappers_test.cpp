@@ -6,6 +6,7 @@
 #include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,8 +21,18 @@
 
 namespace {
 
+// A folder for the whole run: LibreOffice's profile, made once, and the
+// LibreOffice .xls workbook several tests start from.
+QString SharedDir() {
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
 QJsonObject RunCheck(const QStringList& args, QByteArray* raw = nullptr) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORLANE_LO_PROFILE"), SharedDir() + QStringLiteral("/lo-profile"));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(WRAPPER_CHECK_SCRIPT)} + args);
     if (!p.waitForFinished(600000) || p.exitCode() != 0) {
         ADD_FAILURE() << "wrapper_check.py " << args.join(u' ').toStdString()
@@ -42,10 +53,10 @@ QJsonObject Check(const QString& path, bool viaLibreOffice = false) {
     return RunCheck({QStringLiteral("read"), path});
 }
 
-// Check(path, true) of each path, from one LibreOffice run over all of them.
-std::vector<QJsonObject> CheckViaLibreOffice(const QStringList& paths) {
-    const QJsonObject all =
-        RunCheck(QStringList{QStringLiteral("lo-all"), QFileInfo(paths.front()).absolutePath()} + paths);
+// Check(path, true) of each path, from one LibreOffice run over all of them
+// that saves its files in outdir.
+std::vector<QJsonObject> CheckViaLibreOffice(const QString& outdir, const QStringList& paths) {
+    const QJsonObject all = RunCheck(QStringList{QStringLiteral("lo-all"), outdir} + paths);
     std::vector<QJsonObject> out;
     for (const QString& path : paths) {
         if (!all.contains(path))
@@ -470,6 +481,18 @@ TEST(ExcelWrappers, ChangedWorkbooksKeepTheOtherItems) {
 
 namespace {
 
+// The .xls workbook LibreOffice makes (wrapper_check.py make-xls), made once.
+QString LibreOfficeXls() {
+    static const QString path = [] {
+        const QString dir = SharedDir() + QStringLiteral("/made");
+        QDir().mkpath(dir);
+        QByteArray made;
+        RunCheck({QStringLiteral("make-xls"), dir}, &made);
+        return QString::fromUtf8(made);
+    }();
+    return path;
+}
+
 // The items of a sheet that LibreOffice reads: everything but the cells and merged areas.
 QJsonObject SheetItems(const QJsonObject& check, const char* sheet) {
     QJsonObject s = Obj(Obj(check, "sheets"), sheet);
@@ -484,10 +507,9 @@ QJsonObject SheetItems(const QJsonObject& check, const char* sheet) {
 // and saving the workbook as .xls or .xlsx keeps what LibreOffice reads.
 TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
     QTemporaryDir dir;
-    QByteArray made;
-    RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
-    const QString source = QString::fromUtf8(made);
-    ASSERT_TRUE(QFile::exists(source));
+    // A copy here: LibreOffice writes the file link relative to the folder.
+    const QString source = dir.filePath(QStringLiteral("items.xls"));
+    ASSERT_TRUE(QFile::copy(LibreOfficeXls(), source));
 
     TXLSComponent5 book;
     book.LoadFromFile(source);
@@ -546,7 +568,7 @@ TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
     switched.SetVersion(xvExcel2007);
     const QString asXlsx = dir.filePath(QStringLiteral("switched.xlsx"));
     switched.SaveToFile(asXlsx);
-    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice({source, asXls, asXlsx});
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(dir.path(), {source, asXls, asXlsx});
     const QJsonObject expected = SheetItems(viaLo[0], "Data");
     ASSERT_EQ(Obj(expected, "links").size(), 3) << Json(expected);
     EXPECT_EQ(Json(SheetItems(viaLo[1], "Data")), Json(expected));
@@ -566,10 +588,9 @@ TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
 // change is in the saved .xls as LibreOffice reads it, the rest unchanged.
 TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
     QTemporaryDir dir;
-    QByteArray made;
-    RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
-    const QString source = QString::fromUtf8(made);
-    ASSERT_TRUE(QFile::exists(source));
+    // A copy here: LibreOffice writes the file link relative to the folder.
+    const QString source = dir.filePath(QStringLiteral("items.xls"));
+    ASSERT_TRUE(QFile::copy(LibreOfficeXls(), source));
     using TEdit = std::function<void(TXLSWorksheet&)>;
     using TExpect = std::function<void(QJsonObject&)>;
     auto setKey = [](QJsonObject& o, const char* key, const QJsonValue& v) {
@@ -639,7 +660,7 @@ TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
         files << dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
         book.SaveToFile(files.back());
     }
-    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(files);
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(dir.path(), files);
     const QJsonObject original = SheetItems(viaLo[0], "Data");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const TCase& c = cases[i];
@@ -682,7 +703,7 @@ TEST(ExcelXlsRecords, AddedThroughTheInterface) {
         files << dir.filePath(i ? QStringLiteral("added-xls.xls") : QStringLiteral("added-xlsx.xlsx"));
         book.SaveToFile(files.back());
     }
-    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(files);
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(dir.path(), files);
     const QJsonObject read[2] = {SheetItems(viaLo[0], "Data"), SheetItems(viaLo[1], "Data")};
     EXPECT_EQ(read[1][QStringLiteral("validations")].toArray().size(), 3) << Json(read[1]);
     EXPECT_EQ(Obj(read[1], "cf").size(), 2) << Json(read[1]);

@@ -7,6 +7,9 @@ formats and filters of a workbook as JSON, read by openpyxl (or xlrd for
   wrapper_check.py lo-all OUTDIR FILE...
                                         the same for each FILE, converted by one LibreOffice run
                                         (the files' names differ): a JSON object by FILE
+
+LibreOffice keeps its profile in OUTDIR/lo-profile, or where QUORLANE_LO_PROFILE
+names: a profile used again spares LibreOffice the slow first start.
   wrapper_check.py make OUTDIR          a workbook with such items from openpyxl (items.xlsx)
                                         and the same saved by LibreOffice (lo/items.xlsx)
   wrapper_check.py make-xls OUTDIR      an .xls workbook with hyperlinks, validations, a
@@ -21,6 +24,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import peers  # noqa: E402
 
 color = peers.rgb
+
+
+def soffice(outdir, args):
+    profile = os.environ.get('QUORLANE_LO_PROFILE')
+    if not profile:
+        return peers.soffice_in(outdir, args)
+    return peers.soffice(['-env:UserInstallation=file://' + os.path.abspath(profile)] + args)
 
 
 def rule_info(r):
@@ -166,7 +176,7 @@ def make(outdir):
     wb.save(path)
     sub = os.path.join(outdir, 'lo')
     os.makedirs(sub, exist_ok=True)
-    peers.soffice_in(outdir, ['--convert-to', 'xlsx', '--outdir', sub, path])
+    soffice(outdir, ['--convert-to', 'xlsx', '--outdir', sub, path])
     return path
 
 
@@ -219,11 +229,10 @@ ITEMS_FODS = r'''<?xml version="1.0" encoding="UTF-8"?>
 
 
 def make_xls(outdir):
-    import peers
     source = os.path.join(outdir, 'items.fods')
     with open(source, 'w', encoding='utf-8') as f:
         f.write(ITEMS_FODS)
-    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
+    soffice(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
     return os.path.join(outdir, 'items.xls')
 
 
@@ -234,7 +243,7 @@ def lo_all(outdir, paths):
         raise SystemExit('lo-all: the files must have different names: ' + ' '.join(paths))
     sub = os.path.join(outdir, 'lo-all')
     os.makedirs(sub, exist_ok=True)
-    peers.soffice_in(outdir, ['--convert-to', 'xlsx', '--outdir', sub] + list(paths))
+    soffice(outdir, ['--convert-to', 'xlsx', '--outdir', sub] + list(paths))
     return {p: read_xlsx(os.path.join(sub, stem + '.xlsx')) for p, stem in zip(paths, stems)}
 
 
@@ -250,11 +259,11 @@ def main(argv):
         return
     if argv[1] == 'read':
         path = argv[2]
+        result = read_xls(path) if path.lower().endswith('.xls') else read_xlsx(path)
     elif argv[1] == 'lo':
-        path = peers.libreoffice_xlsx(argv[2], argv[3])
+        result = lo_all(argv[3], [argv[2]])[argv[2]]
     else:
         raise SystemExit(__doc__)
-    result = read_xls(path) if path.lower().endswith('.xls') else read_xlsx(path)
     json.dump(result, sys.stdout, default=str)
 
 
