@@ -86,8 +86,7 @@ bool TXLSComponent5::InsertPicture(const TXLSPicture& picture, int sheet) {
     TXLSWorksheet& ws = Items(sheet);
     const TXLSImageInfo info = ImageInfo(picture.Data);
     if (info.Extension.isEmpty())
-        throw Exception(
-            QStringLiteral("The picture for sheet \"%1\" is neither a PNG nor a JPEG image").arg(ws.Name()));
+        throw Exception(QStringLiteral("The picture for sheet \"%1\" is not a PNG, JPEG or BMP image").arg(ws.Name()));
     const int width = picture.Width > 0 ? picture.Width : info.Width;
     const int height = picture.Height > 0 ? picture.Height : info.Height;
     if (width <= 0 || height <= 0 || width > MaxPixels || height > MaxPixels)

@@ -603,6 +603,10 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
         return true;
     };
     RewriteItemRefs(sheets);
+    RewriteFormulaTexts(sheets);
+}
+
+void TXLSWorkbook::RewriteFormulaTexts(const std::function<bool(QString& first, QString& last)>& sheets) {
     for (const auto& ws : FSheets) {
         TXLSCellMMU& cells = ws->ModelSheet().Cells();
         for (const TTextFormula& f : TextFormulas(cells)) {
@@ -655,13 +659,15 @@ void TXLSWorkbook::RewriteItemRefs(const std::function<bool(QString& first, QStr
 void TXLSWorkbook::SheetRenamed(const QString& oldName, const QString& newName) {
     if (oldName == newName)
         return;
-    RewriteItemRefs([&](QString& first, QString& last) {
+    const auto sheets = [&](QString& first, QString& last) {
         if (SameAsciiCase(first, oldName))
             first = newName;
         if (SameAsciiCase(last, oldName))
             last = newName;
         return true;
-    });
+    };
+    RewriteItemRefs(sheets);
+    RewriteFormulaTexts(sheets);
 }
 
 const TXLSFormulaHandler* TXLSWorkbook::KeptRefs() const {

@@ -239,6 +239,8 @@ private:
     void RewriteTextRefs(const QStringList& oldNames, int index, int count);
     // The sheet references of the sheets' validation and conditional-format formulas.
     void RewriteItemRefs(const std::function<bool(QString& first, QString& last)>& sheets);
+    // The sheet references of cell formulas and defined names held as text.
+    void RewriteFormulaTexts(const std::function<bool(QString& first, QString& last)>& sheets);
 
     std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
     bool FFormulasCompiled = false;

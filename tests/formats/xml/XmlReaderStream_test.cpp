@@ -10,15 +10,11 @@
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
+#include "XmlTable.h"
+
 namespace xmlstream {
 
-struct TTable {
-    QStringList Columns;
-    QList<QStringList> Rows;
-    QStringList Faults;
-    int Total = 0;
-    bool Streamed = false;
-};
+using xmltest::TTable;
 
 struct TCase {
     const char* Name;
@@ -37,22 +33,7 @@ TTable Read(const QString& file, const TCase& c, bool stream) {
     r.DataItem = c.DataItem;
     r.Sublevel = c.Sublevel;
     r.RecordOn = c.RecordOn;
-    r.Open();
-    TTable t;
-    t.Streamed = r.IsTotalEstimated();
-    for (int i = 0; i < r.GetColumnCount(); ++i)
-        t.Columns << r.GetColumnName(i);
-    r.GotoIndex(0);
-    while (r.HasMore()) {
-        r.Next();
-        QStringList row;
-        for (int i = 0; i < r.GetColumnCount(); ++i)
-            row << r.GetColumnValue(i);
-        t.Rows << row;
-    }
-    t.Faults = r.TakeSourceFaults();
-    t.Total = r.GetTotalRows();
-    r.Close();
+    const TTable t = xmltest::ReadTable(r);
     qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
     return t;
 }

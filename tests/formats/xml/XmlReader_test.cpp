@@ -10,13 +10,11 @@
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
+#include "XmlTable.h"
+
 namespace {
 
-struct TTable {
-    QStringList Columns;
-    QList<QStringList> Rows;
-    int Total = 0;
-};
+using xmltest::TTable;
 
 TTable Read(const QString& file, const QString& dataItem, int sublevel = 1, const QString& recordOn = QString()) {
     TXmlReader r;
@@ -24,21 +22,7 @@ TTable Read(const QString& file, const QString& dataItem, int sublevel = 1, cons
     r.DataItem = dataItem;
     r.Sublevel = sublevel;
     r.RecordOn = recordOn;
-    r.Open();
-    TTable t;
-    t.Total = r.GetTotalRows();
-    for (int i = 0; i < r.GetColumnCount(); ++i)
-        t.Columns << r.GetColumnName(i);
-    r.GotoIndex(0);
-    while (r.HasMore()) {
-        r.Next();
-        QStringList row;
-        for (int i = 0; i < r.GetColumnCount(); ++i)
-            row << r.GetColumnValue(i);
-        t.Rows << row;
-    }
-    r.Close();
-    return t;
+    return xmltest::ReadTable(r);
 }
 
 QString Data(const char* name) { return testsupport::DataPath(QStringLiteral("xml/") + QLatin1String(name)); }

@@ -440,7 +440,12 @@ TEST(ExcelCompanions, InsertPictureOpensInLibreOffice) {
     EXPECT_TRUE(ws.InsertPicture(pic));
     TXLSPicture junk;
     junk.Data = QByteArray("GIF89a....");
-    EXPECT_THROW(ws.InsertPicture(junk), Exception);
+    try {
+        ws.InsertPicture(junk);
+        ADD_FAILURE() << "a GIF is not taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The picture for sheet \"Sheet2\" is not a PNG, JPEG or BMP image"));
+    }
 
     const QString path = dir.filePath(QStringLiteral("picture.xlsx"));
     book.SaveToFile(path);
@@ -620,8 +625,9 @@ TEST(ExcelCompanions, CommentsAddedAreWrittenAndReadBack) {
             ASSERT_EQ(one.size(), 2) << QJsonDocument(one).toJson().toStdString();
             EXPECT_EQ(Str(one[QStringLiteral("B3")].toArray()[0]), "Zoë's note\nline two");
             EXPECT_EQ(Str(one[QStringLiteral("D8")].toArray()[0]), "on an empty cell");
-            if (QString::fromLatin1(who) == QLatin1String("openpyxl"))
+            if (QString::fromLatin1(who) == QLatin1String("openpyxl")) {
                 EXPECT_EQ(Str(one[QStringLiteral("B3")].toArray()[1]), "Ann");
+            }
             const QJsonObject two = all[QStringLiteral("Sheet2")].toObject();
             EXPECT_EQ(Str(two[QStringLiteral("comments")].toObject()[QStringLiteral("A1")].toArray()[0]),
                       QString(QStringLiteral("long ")).repeated(1000).toStdString());

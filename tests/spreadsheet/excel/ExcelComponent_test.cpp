@@ -341,6 +341,50 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
     }
 }
 
+// Renaming a sheet rewrites its references in formulas and defined names held
+// as text, quoting the new name where it needs it; other sheets, look-alike
+// names and string constants stay as they are.
+TEST(ExcelComponent, RenamedSheetFollowedByTextFormulasAndNames) {
+    TXLSComponent5 c;
+    c.Add();
+    c.Add().SetName(QStringLiteral("Sheet22"));
+    TXLSWorksheet& first = c.Items(0);
+    struct TCase {
+        const char* Formula;
+        const char* Renamed;
+    } const cases[] = {
+        {"Sheet2!A1+Sheet1!A1", "'Bob''s data'!A1+Sheet1!A1"},
+        {"SUM(sheet2!A1:B2)*2", "SUM('Bob''s data'!A1:B2)*2"},
+        {"SUM(Sheet1:Sheet2!C3)", "SUM('Sheet1:Bob''s data'!C3)"},
+        {"Sheet22!A1&\"Sheet2!A1\"", "Sheet22!A1&\"Sheet2!A1\""},
+        {"$A$1*2", "$A$1*2"},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        first.SetAsFormula(0, i, QString::fromUtf8(cases[i].Formula));
+    c.Names().Add(QStringLiteral("Area"), QStringLiteral("=Sheet2!$A$1:$B$4"));
+    c.Names().Add(QStringLiteral("Local"), QStringLiteral("Sheet22!$B$2,Sheet2!$C$3"), 0);
+
+    c.Items(1).SetName(QStringLiteral("Bob's data"));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(first.AsFormula(0, i), QString::fromUtf8(cases[i].Renamed)) << cases[i].Formula;
+    EXPECT_EQ(c.Names().Find(QStringLiteral("Area"))->Definition(), QStringLiteral("'Bob''s data'!$A$1:$B$4"));
+    EXPECT_EQ(c.Names().Find(QStringLiteral("Local"), 0)->Definition(),
+              QStringLiteral("Sheet22!$B$2,'Bob''s data'!$C$3"));
+
+    // The rewritten texts compile: the saved workbook reads back with them.
+    TXLSComponent5 back;
+    back.LoadFromBytes(c.SaveToBytes());
+    ASSERT_EQ(back.GetCount(), 3);
+    EXPECT_EQ(back.Items(1).Name(), QStringLiteral("Bob's data"));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(back.Items(0).AsFormula(0, i), QString::fromUtf8(cases[i].Renamed)) << cases[i].Formula;
+
+    // Renamed again from the quoted name: back to a plain one.
+    c.Items(1).SetName(QStringLiteral("Plain"));
+    EXPECT_EQ(first.AsFormula(0, 0), QStringLiteral("Plain!A1+Sheet1!A1"));
+    EXPECT_EQ(c.Names().Find(QStringLiteral("Area"))->Definition(), QStringLiteral("Plain!$A$1:$B$4"));
+}
+
 namespace {
 // A workbook stream built record by record: a sheet "Data" whose list
 // validation takes its choices from the name Choices (on sheet "Lists") and

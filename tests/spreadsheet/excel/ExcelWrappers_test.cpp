@@ -7,6 +7,7 @@
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/excel/XLSRange5.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,12 +15,25 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
 
+// A folder for the whole run: LibreOffice's profile, made once, and the
+// LibreOffice .xls workbook several tests start from.
+QString SharedDir() {
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
 QJsonObject RunCheck(const QStringList& args, QByteArray* raw = nullptr) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORLANE_LO_PROFILE"), SharedDir() + QStringLiteral("/lo-profile"));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(WRAPPER_CHECK_SCRIPT)} + args);
     if (!p.waitForFinished(600000) || p.exitCode() != 0) {
         ADD_FAILURE() << "wrapper_check.py " << args.join(u' ').toStdString()
@@ -38,6 +52,19 @@ QJsonObject Check(const QString& path, bool viaLibreOffice = false) {
     if (viaLibreOffice)
         return RunCheck({QStringLiteral("lo"), path, QFileInfo(path).absolutePath()});
     return RunCheck({QStringLiteral("read"), path});
+}
+
+// Check(path, true) of each path, from one LibreOffice run over all of them
+// that saves its files in outdir.
+std::vector<QJsonObject> CheckViaLibreOffice(const QString& outdir, const QStringList& paths) {
+    const QJsonObject all = RunCheck(QStringList{QStringLiteral("lo-all"), outdir} + paths);
+    std::vector<QJsonObject> out;
+    for (const QString& path : paths) {
+        if (!all.contains(path))
+            ADD_FAILURE() << "no result for " << path.toStdString();
+        out.push_back(all[path].toObject());
+    }
+    return out;
 }
 
 std::string Json(const QJsonValue& v) {
@@ -455,6 +482,18 @@ TEST(ExcelWrappers, ChangedWorkbooksKeepTheOtherItems) {
 
 namespace {
 
+// The .xls workbook LibreOffice makes (wrapper_check.py make-xls), made once.
+QString LibreOfficeXls() {
+    static const QString path = [] {
+        const QString dir = SharedDir() + QStringLiteral("/made");
+        QDir().mkpath(dir);
+        QByteArray made;
+        RunCheck({QStringLiteral("make-xls"), dir}, &made);
+        return QString::fromUtf8(made);
+    }();
+    return path;
+}
+
 // The items of a sheet that LibreOffice reads: everything but the cells and merged areas.
 QJsonObject SheetItems(const QJsonObject& check, const char* sheet) {
     QJsonObject s = Obj(Obj(check, "sheets"), sheet);
@@ -469,12 +508,9 @@ QJsonObject SheetItems(const QJsonObject& check, const char* sheet) {
 // and saving the workbook as .xls or .xlsx keeps what LibreOffice reads.
 TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
     QTemporaryDir dir;
-    QByteArray made;
-    RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
-    const QString source = QString::fromUtf8(made);
-    ASSERT_TRUE(QFile::exists(source));
-    const QJsonObject expected = SheetItems(Check(source, true), "Data");
-    ASSERT_EQ(Obj(expected, "links").size(), 3) << Json(expected);
+    // A copy here: LibreOffice writes the file link relative to the folder.
+    const QString source = dir.filePath(QStringLiteral("items.xls"));
+    ASSERT_TRUE(QFile::copy(LibreOfficeXls(), source));
 
     TXLSComponent5 book;
     book.LoadFromFile(source);
@@ -528,15 +564,18 @@ TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
     // .xlsx) reads the same items; xlrd reads the same hyperlinks.
     const QString asXls = dir.filePath(QStringLiteral("again.xls"));
     book.SaveToFile(asXls);
-    EXPECT_EQ(Json(SheetItems(Check(asXls, true), "Data")), Json(expected));
-    EXPECT_EQ(Json(Obj(Obj(Obj(Check(asXls), "sheets"), "Data"), "links")),
-              Json(Obj(Obj(Obj(Check(source), "sheets"), "Data"), "links")));
     TXLSComponent5 switched;
     switched.LoadFromFile(source);
     switched.SetVersion(xvExcel2007);
     const QString asXlsx = dir.filePath(QStringLiteral("switched.xlsx"));
     switched.SaveToFile(asXlsx);
-    EXPECT_EQ(Json(SheetItems(Check(asXlsx, true), "Data")), Json(expected));
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(dir.path(), {source, asXls, asXlsx});
+    const QJsonObject expected = SheetItems(viaLo[0], "Data");
+    ASSERT_EQ(Obj(expected, "links").size(), 3) << Json(expected);
+    EXPECT_EQ(Json(SheetItems(viaLo[1], "Data")), Json(expected));
+    EXPECT_EQ(Json(Obj(Obj(Obj(Check(asXls), "sheets"), "Data"), "links")),
+              Json(Obj(Obj(Obj(Check(source), "sheets"), "Data"), "links")));
+    EXPECT_EQ(Json(SheetItems(viaLo[2], "Data")), Json(expected));
     // openpyxl reads the .xlsx as written (LibreOffice makes file links relative to where it saves).
     const QJsonObject direct = SheetItems(Check(asXlsx), "Data");
     EXPECT_EQ(Json(Obj(Obj(direct, "links"), "D4")[QStringLiteral("target")]), "../docs/report.ods");
@@ -550,11 +589,9 @@ TEST(ExcelXlsRecords, FromLibreOfficeAreSeenAndKept) {
 // change is in the saved .xls as LibreOffice reads it, the rest unchanged.
 TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
     QTemporaryDir dir;
-    QByteArray made;
-    RunCheck({QStringLiteral("make-xls"), dir.path()}, &made);
-    const QString source = QString::fromUtf8(made);
-    ASSERT_TRUE(QFile::exists(source));
-    const QJsonObject original = SheetItems(Check(source, true), "Data");
+    // A copy here: LibreOffice writes the file link relative to the folder.
+    const QString source = dir.filePath(QStringLiteral("items.xls"));
+    ASSERT_TRUE(QFile::copy(LibreOfficeXls(), source));
     using TEdit = std::function<void(TXLSWorksheet&)>;
     using TExpect = std::function<void(QJsonObject&)>;
     auto setKey = [](QJsonObject& o, const char* key, const QJsonValue& v) {
@@ -615,16 +652,23 @@ TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
              setKey(e, "filter_columns", cols);
          }},
     };
+    // Every case is saved first; one LibreOffice run then reads them all.
+    QStringList files{source};
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
         TXLSComponent5 book;
         book.LoadFromFile(source);
         c.edit(book.Items(0));
-        const QString out = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
-        book.SaveToFile(out);
+        files << dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".xls"));
+        book.SaveToFile(files.back());
+    }
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(dir.path(), files);
+    const QJsonObject original = SheetItems(viaLo[0], "Data");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.name);
         QJsonObject expected = original;
         c.expect(expected);
-        QJsonObject got = SheetItems(Check(out, true), "Data");
+        QJsonObject got = SheetItems(viaLo[i + 1], "Data");
         if (std::string(c.name) == "list changed") {
             QJsonArray v = got[QStringLiteral("validations")].toArray();
             QJsonObject first = v[0].toObject();
@@ -641,7 +685,7 @@ TEST(ExcelXlsRecords, ChangedThroughTheInterface) {
 // same items from the .xls as from the .xlsx of the same workbook.
 TEST(ExcelXlsRecords, AddedThroughTheInterface) {
     QTemporaryDir dir;
-    QJsonObject read[2];
+    QStringList files;
     const TExcelVersion versions[] = {xvExcel2007, xvExcel97};
     for (int i = 0; i < 2; ++i) {
         TXLSComponent5 book;
@@ -657,10 +701,11 @@ TEST(ExcelXlsRecords, AddedThroughTheInterface) {
         ws.SetAsString(3, 3, QStringLiteral("report"));
         ws.Hyperlinks().Add(3, 3, 3, 3, QStringLiteral("../docs/report.ods"), QStringLiteral("report"));
         ws.Validations().Add(10, 1, 10, 9)->SetListSource(QStringLiteral("Other!$A$1:$A$3"));
-        const QString path = dir.filePath(i ? QStringLiteral("added.xls") : QStringLiteral("added.xlsx"));
-        book.SaveToFile(path);
-        read[i] = SheetItems(Check(path, true), "Data");
+        files << dir.filePath(i ? QStringLiteral("added-xls.xls") : QStringLiteral("added-xlsx.xlsx"));
+        book.SaveToFile(files.back());
     }
+    const std::vector<QJsonObject> viaLo = CheckViaLibreOffice(dir.path(), files);
+    const QJsonObject read[2] = {SheetItems(viaLo[0], "Data"), SheetItems(viaLo[1], "Data")};
     EXPECT_EQ(read[1][QStringLiteral("validations")].toArray().size(), 3) << Json(read[1]);
     EXPECT_EQ(Obj(read[1], "cf").size(), 2) << Json(read[1]);
     EXPECT_EQ(Json(read[1][QStringLiteral("filter")]), "A1:C10");

@@ -4,6 +4,12 @@ formats and filters of a workbook as JSON, read by openpyxl (or xlrd for
 
   wrapper_check.py read FILE            openpyxl (.xlsx) or xlrd (.xls)
   wrapper_check.py lo FILE OUTDIR       LibreOffice converts FILE to .xlsx in OUTDIR first
+  wrapper_check.py lo-all OUTDIR FILE...
+                                        the same for each FILE, converted by one LibreOffice run
+                                        (the files' names differ): a JSON object by FILE
+
+LibreOffice keeps its profile in OUTDIR/lo-profile, or where QUORLANE_LO_PROFILE
+names: a profile used again spares LibreOffice the slow first start.
   wrapper_check.py make OUTDIR          a workbook with such items from openpyxl (items.xlsx)
                                         and the same saved by LibreOffice (lo/items.xlsx)
   wrapper_check.py make-xls OUTDIR      an .xls workbook with hyperlinks, validations, a
@@ -28,6 +34,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import peers  # noqa: E402
 
 color = peers.rgb
+
+
+def soffice(outdir, args):
+    profile = os.environ.get('QUORLANE_LO_PROFILE')
+    if not profile:
+        return peers.soffice_in(outdir, args)
+    return peers.soffice(['-env:UserInstallation=file://' + os.path.abspath(profile)] + args)
 
 
 def rule_info(r):
@@ -173,7 +186,7 @@ def make(outdir):
     wb.save(path)
     sub = os.path.join(outdir, 'lo')
     os.makedirs(sub, exist_ok=True)
-    peers.soffice_in(outdir, ['--convert-to', 'xlsx', '--outdir', sub, path])
+    soffice(outdir, ['--convert-to', 'xlsx', '--outdir', sub, path])
     return path
 
 
@@ -226,11 +239,10 @@ ITEMS_FODS = r'''<?xml version="1.0" encoding="UTF-8"?>
 
 
 def make_xls(outdir):
-    import peers
     source = os.path.join(outdir, 'items.fods')
     with open(source, 'w', encoding='utf-8') as f:
         f.write(ITEMS_FODS)
-    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
+    soffice(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
     return os.path.join(outdir, 'items.xls')
 
 
@@ -300,7 +312,7 @@ def make_xls_relative(outdir):
     source = os.path.join(outdir, 'relative.fods')
     with open(source, 'w', encoding='utf-8') as f:
         f.write(RELATIVE_FODS)
-    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
+    soffice(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
     return os.path.join(outdir, 'relative.xls')
 
 
@@ -320,7 +332,7 @@ def make_xls_drawn(outdir):
     source = os.path.join(outdir, 'drawn.fods')
     with open(source, 'w', encoding='utf-8') as f:
         f.write(DRAWN_FODS % base64.b64encode(tiny_png()).decode())
-    peers.soffice_in(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
+    soffice(outdir, ['--convert-to', 'xls', '--outdir', outdir, source])
     return os.path.join(outdir, 'drawn.xls')
 
 
@@ -466,6 +478,17 @@ def lo_objects(path, outdir):
     return {'sheets': out, 'pictures': pictures, 'shapes': shapes, 'controls': controls}
 
 
+def lo_all(outdir, paths):
+    """Each of PATHS saved as .xlsx by one LibreOffice run, read as read_xlsx reads it."""
+    stems = [os.path.splitext(os.path.basename(p))[0] for p in paths]
+    if len(set(stems)) != len(stems):
+        raise SystemExit('lo-all: the files must have different names: ' + ' '.join(paths))
+    sub = os.path.join(outdir, 'lo-all')
+    os.makedirs(sub, exist_ok=True)
+    soffice(outdir, ['--convert-to', 'xlsx', '--outdir', sub] + list(paths))
+    return {p: read_xlsx(os.path.join(sub, stem + '.xlsx')) for p, stem in zip(paths, stems)}
+
+
 def main(argv):
     if argv[1] == 'make':
         sys.stdout.write(make(argv[2]))
@@ -485,13 +508,16 @@ def main(argv):
     if argv[1] == 'lo-objects':
         json.dump(lo_objects(argv[2], argv[3]), sys.stdout)
         return
+    if argv[1] == 'lo-all':
+        json.dump(lo_all(argv[2], argv[3:]), sys.stdout, default=str)
+        return
     if argv[1] == 'read':
         path = argv[2]
+        result = read_xls(path) if path.lower().endswith('.xls') else read_xlsx(path)
     elif argv[1] == 'lo':
-        path = peers.libreoffice_xlsx(argv[2], argv[3])
+        result = lo_all(argv[3], [argv[2]])[argv[2]]
     else:
         raise SystemExit(__doc__)
-    result = read_xls(path) if path.lower().endswith('.xls') else read_xlsx(path)
     json.dump(result, sys.stdout, default=str)
 
 

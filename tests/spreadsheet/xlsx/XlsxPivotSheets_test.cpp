@@ -88,8 +88,9 @@ TEST_F(XlsxPivotSheets, WrittenBackTheyReadTheSame) {
         const QString again = Save(QStringLiteral("again.xlsx"));
         EXPECT_EQ(Peer({QStringLiteral("parts"), made, again}), "ok");
         EXPECT_EQ(Peer({QStringLiteral("openpyxl"), again}), openpyxl);
-        if (lo)
+        if (lo) {
             EXPECT_EQ(Peer({QStringLiteral("libreoffice"), again}), office);
+        }
 
         Book.Add();
         const QString appended = Save(QStringLiteral("appended.xlsx"));

@@ -120,8 +120,9 @@ TEST_F(XlsxStyles, DifferentialFormatsAndTableStylesLandInTheStyleSheet) {
         << got.toStdString();
     const QString before = RunScript({QStringLiteral("read"), Made(QStringLiteral("openpyxl"))});
     for (const QString& line : before.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("rule ")) || line.startsWith(QStringLiteral("dxf ")))
+        if (line.startsWith(QStringLiteral("rule ")) || line.startsWith(QStringLiteral("dxf "))) {
             EXPECT_TRUE(got.contains(line)) << line.toStdString();
+        }
     }
 }
 

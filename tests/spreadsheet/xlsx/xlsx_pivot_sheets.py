@@ -9,7 +9,7 @@
   parts BEFORE AFTER  each pivot table part of each sheet, its cache definition and records the
                       same in canonical XML, with their content types; prints "ok" or the faults
 """
-import os, posixpath, sys, tempfile, zipfile
+import os, sys, tempfile
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
