@@ -67,6 +67,19 @@ qint64 RoundHalfEven(__int128 num, __int128 den) {
     return qint64(q);
 }
 
+// The count of an 8-bit scan: exact, or scaled from the first scanLimit bytes
+// to the whole size (rounded to thousands).
+void SetCount(TCountLineResult& result, TLineEndCounter& counter, qint64 size, qint64 scanLimit) {
+    if (result.Estimated) {
+        result.Count = 1000 * RoundHalfEven(__int128(counter.Count) * size, __int128(scanLimit) * 1000);
+        if (result.Count == 0 && size > 0)
+            result.Count = 1;
+    } else {
+        counter.Finish();
+        result.Count = counter.Count;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<TCountLineResult> TTxtFileLineCounter::CountLines(const QString& fileName) {
@@ -129,14 +142,7 @@ std::unique_ptr<TCountLineResult> TTxtFileLineCounter::CountBytes(const QByteArr
     }
     TLineEndCounter counter;
     counter.Feed8Bit(fileBytes.constData(), limit);
-    if (result->Estimated) {
-        result->Count = 1000 * RoundHalfEven(__int128(counter.Count) * size, __int128(scanLimit) * 1000);
-        if (result->Count == 0 && size > 0)
-            result->Count = 1;
-    } else {
-        counter.Finish();
-        result->Count = counter.Count;
-    }
+    SetCount(*result, counter, size, scanLimit);
     return result;
 }
 
@@ -163,13 +169,6 @@ std::unique_ptr<TCountLineResult> TTxtFileLineCounter::Count8Bit() {
         if (pos < limit)
             TWorkProgress::Report(QStringLiteral("Counting rows"), double(pos) / double(limit));
     }
-    if (result->Estimated) {
-        result->Count = 1000 * RoundHalfEven(__int128(counter.Count) * size, __int128(FScanLimit) * 1000);
-        if (result->Count == 0 && size > 0)
-            result->Count = 1;
-    } else {
-        counter.Finish();
-        result->Count = counter.Count;
-    }
+    SetCount(*result, counter, size, FScanLimit);
     return result;
 }
