@@ -1,9 +1,11 @@
 // libFuzzer target of the JSON value library: the parser with both duplicate
 // rules and the whole-text check, the writer's round trip, and the parse from
-// UTF-8 bytes, which must give what the parse of the decoded text gives.
+// UTF-8 bytes, which must give what the parse of the decoded text gives, and
+// the flat scan of JSON Lines records, which must give the parsed members.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
@@ -24,11 +26,44 @@ QString Outcome(TParse parse) {
         return ErrorText(e);
     }
 }
+// A flat object scanned from bytes parses to the same members: the last of a
+// repeated name, with the same texts.
+void CheckFlatScan(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF") || FirstInvalidUtf8(bytes) >= 0)
+        return;
+    TqlJSONFlatObject flat;
+    if (!flat.Scan(bytes))
+        return;
+    std::unique_ptr<TqlJSONValue> tree;
+    try {
+        tree = TqlJSONValue::ParseWholeUtf8(bytes);
+    } catch (const EqlJSONParseError&) {
+        abort();
+    }
+    if (!tree || !tree->IsObject())
+        abort();
+    const auto& members = flat.Members();
+    QStringList names;
+    for (const auto& m : members)
+        names << TqlJSONFlatObject::Text(m.Name, m.NameEscaped);
+    int kept = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.indexOf(names[i], i + 1) >= 0)
+            continue;
+        if (kept >= tree->ElementCount() || tree->NameAt(kept) != names[i] ||
+            TqlJSONValue::ValueText(tree->ElementAt(kept)) != TqlJSONFlatObject::ValueText(members[size_t(i)]))
+            abort();
+        ++kept;
+    }
+    if (kept != tree->ElementCount())
+        abort();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = BytesToText(bytes);
+    CheckFlatScan(bytes);
     try {
         const auto all = TqlJSONValue::ParseString(text, TqlJSONDuplicates::KeepAll);
         if (all)

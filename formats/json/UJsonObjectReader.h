@@ -47,6 +47,9 @@ public:
             FCurrentText = QString::fromUtf8(FCurrentBytes);
         return FCurrentText;
     }
+    // The current object's bytes when it was read as well-formed UTF-8
+    // without a byte-order mark; none otherwise.
+    const QByteArray* CurrentUtf8() const { return FCurrentIsBytes ? &FCurrentBytes : nullptr; }
     // The current object parsed whole, as ParseWholeText of CurrentText;
     // none for an empty text.
     std::unique_ptr<TqlJSONValue> ParseCurrent() const;

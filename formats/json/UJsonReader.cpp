@@ -63,6 +63,7 @@ void TJsonReader::Open() {
     FRecordOnCount = 0;
     FRecordOnPath = RecordOn.isEmpty() ? QString() : RecordOnSegments(RecordOn).join(QLatin1Char('/'));
     FRecordOnDepth = RecordOn.isEmpty() ? 0 : int(RecordOnSegments(RecordOn).size());
+    FFlatColumns.clear();
     try {
         FObjectReader = TJsonNodeCache::GetReader(FFileName);
     } catch (...) {
@@ -167,6 +168,56 @@ void TJsonReader::ParseCurrentObject() {
     FOwnedDocument.reset();
     FOwnedDocument = FObjectReader->ParseCurrent();
     FContainer = FOwnedDocument.get();
+}
+
+bool TJsonReader::ReadDirectRecord() {
+    if (!DirectRecords || !RecordOn.isEmpty())
+        return false;
+    const QByteArray* bytes = FObjectReader->CurrentUtf8();
+    if (!bytes || !FFlatRecord.Scan(*bytes))
+        return false;
+    FContainer = nullptr;
+    FCurrentRecord = nullptr;
+    FRecordOnContainer = nullptr;
+    FOwnedDocument.reset();
+    StoreFlatRecord();
+    // Where the tree's record leaves it.
+    FRecordIndex = 1;
+    return true;
+}
+
+bool TJsonReader::ReadDirectElement() {
+    if (!DirectRecords || !RecordOn.isEmpty() || !StreamsRecords() || !FStream || FSample.empty())
+        return false;
+    // Past the sample, with the stream at this record.
+    if (FRecordIndex < qint64(FSample.size()) || FStream->Index() != FRecordIndex)
+        return false;
+    if (!FStream->NextFlat(FFlatRecord))
+        return false;
+    FStreamRecord.reset();
+    FStreamIndex = -1;
+    FCurrentRecord = nullptr;
+    StoreFlatRecord();
+    ++FRecordIndex;
+    return true;
+}
+
+// As the tree's walk stores a record's members: in order, a later member of a
+// name (or of one differing in case) over an earlier one, names of no column dropped.
+void TJsonReader::StoreFlatRecord() {
+    const std::vector<TqlJSONFlatObject::TMember>& members = FFlatRecord.Members();
+    if (FFlatColumns.size() < members.size())
+        FFlatColumns.resize(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        const TqlJSONFlatObject::TMember& m = members[i];
+        TFlatColumn& known = FFlatColumns[i];
+        if (known.Name.isNull() || QByteArrayView(known.Name) != m.Name) {
+            known.Name = m.Name.toByteArray();
+            known.Column = FColumnIndex.value(TqlJSONFlatObject::Text(m.Name, m.NameEscaped).toLower(), -1);
+        }
+        if (known.Column >= 0 && known.Column < FRecordValues.size())
+            FRecordValues[known.Column] = TqlJSONFlatObject::ValueText(m);
+    }
 }
 
 // ---- Records
@@ -475,6 +526,8 @@ void TJsonReader::NextDataItem() {
     if (ReadsFileObjects()) {
         FRecordOnCount = 0;
         FObjectReader->ReadNextObject();
+        if (ReadDirectRecord())
+            return;
         try {
             ParseCurrentObject();
         } catch (const Exception& e) {
@@ -486,6 +539,8 @@ void TJsonReader::NextDataItem() {
             throw Exception(message);
         }
         FRecordIndex = 0;
+    } else if (ReadDirectElement()) {
+        return;
     }
     LocateRecord();
     FetchRecordValues();

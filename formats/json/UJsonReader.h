@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/src/json/qlJSON.h"
 #include "framework/engine/UFileReader.h"
 
 class TJsonObjectReader;
@@ -35,6 +36,8 @@ public:
     int Sublevel = 1;
     QString RecordOn;
     QString ArrayDataMode = QStringLiteral("Use First Item");
+    // Off: every record goes through the value tree (tests compare both ways).
+    bool DirectRecords = true;
 
     // The line count is taken after the file's load, which counts a document's lines in memory.
     bool CountsLinesOnDemand() override { return true; }
@@ -73,6 +76,12 @@ private:
     void SelectFileObject(int index);
     // The object reader's current object becomes the document.
     void ParseCurrentObject();
+    // The values of the current line-based object taken straight from its
+    // bytes when it is a flat object; false when the tree must be built.
+    bool ReadDirectRecord();
+    // The same for the next element of a streamed root array.
+    bool ReadDirectElement();
+    void StoreFlatRecord();
     void CountRecords();
     TqlJSONValue* RecordAt(qint64 index);
     bool StreamsRecords() const { return FStreamCount >= 0; }
@@ -122,6 +131,14 @@ private:
     TValues FRecordValues;
     TValues FRecordOnValues;
     QString FFailedText;
+    TqlJSONFlatObject FFlatRecord;
+    // The columns of the members of the last flat record by position, with
+    // their names as they stood in the bytes (-1: no column).
+    struct TFlatColumn {
+        QByteArray Name;
+        int Column = -1;
+    };
+    std::vector<TFlatColumn> FFlatColumns;
     bool FPreview = false;
     bool FFaultsTaken = false;
     qint64 FRecordIndex = 0;

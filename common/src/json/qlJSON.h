@@ -47,6 +47,7 @@ public:
 
 class TqlJSONWriter;
 class TqlJSONObject;
+class TqlJSONFlatObject;
 class TqlJSONArray;
 
 class TqlJSONValue {
@@ -202,6 +203,9 @@ public:
     ~TqlJSONElementReader();
     // The next element; none past the last.
     std::unique_ptr<TqlJSONValue> Next();
+    // The next element into flat when it is an object that TqlJSONFlatObject
+    // takes (the members view the bytes); false, and nothing read, otherwise.
+    bool NextFlat(TqlJSONFlatObject& flat);
     // How many elements were read.
     qsizetype Index() const { return FIndex; }
     qsizetype Count() const { return FCount; }
@@ -212,6 +216,40 @@ private:
     std::unique_ptr<TImpl> FImpl;
     qsizetype FIndex = 0;
     qsizetype FCount = 0;
+};
+
+// An object of strings, numbers, true, false and null read from UTF-8 without
+// building values: each member as it stands in the bytes, for callers that
+// turn the members straight into text.
+class TqlJSONFlatObject {
+public:
+    struct TMember {
+        // Between the quotes of a name or string, escapes not decoded; the
+        // characters of a number; "true", "false" or "null".
+        QByteArrayView Name;
+        QByteArrayView Value;
+        TqlJSONKind Kind = TqlJSONKind::Undefined;
+        bool NameEscaped = false;
+        bool ValueEscaped = false;
+    };
+
+    // Reads bytes known to be well-formed UTF-8 without a byte-order mark,
+    // which ParseWholeUtf8 would read as such an object; the members view the
+    // bytes. False for anything else (a nested value, a comment, an unquoted
+    // word, a syntax error), which is left to ParseWholeUtf8.
+    bool Scan(QByteArrayView bytes);
+    // As Scan, of the object at the start of bytes (blanks before it allowed):
+    // the offset just past it, or -1.
+    qsizetype ScanPrefix(QByteArrayView bytes);
+    const std::vector<TMember>& Members() const { return FMembers; }
+
+    // A name or string as the parsed value holds it.
+    static QString Text(QByteArrayView raw, bool escaped);
+    // TqlJSONValue::ValueText of the member's value.
+    static QString ValueText(const TMember& member);
+
+private:
+    std::vector<TMember> FMembers;
 };
 
 class TqlJSONImmediate : public TqlJSONValue {

@@ -636,6 +636,24 @@ std::unique_ptr<TqlJSONValue> TqlJSONElementReader::Next() {
     return FImpl->Parser.ParseElement();
 }
 
+bool TqlJSONElementReader::NextFlat(TqlJSONFlatObject& flat) {
+    const qsizetype at = FImpl->Parser.Cursor;
+    if (FIndex >= FCount || at >= FBytes.size())
+        return false;
+    const qsizetype length = flat.ScanPrefix(QByteArrayView(FBytes).sliced(at));
+    if (length < 0)
+        return false;
+    // Where ParseElement leaves the cursor: past the comma or bracket after the element.
+    qsizetype p = at + length;
+    while (p < FBytes.size() && IsBlank(static_cast<unsigned char>(FBytes[p])))
+        ++p;
+    if (p >= FBytes.size() || (FBytes[p] != ',' && FBytes[p] != ']'))
+        return false;
+    FImpl->Parser.Cursor = p + 1;
+    ++FIndex;
+    return true;
+}
+
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeBytes(const QByteArray& bytes, TqlJSONDuplicates duplicates) {
     const unsigned char* b;
     qsizetype n;
@@ -657,4 +675,196 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeUtf8(QByteArrayView bytes,
 std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseFile(const QString& fileName) {
     const QString text = LoadTextFromFile(fileName);
     return ParseString(text, TqlJSONDuplicates::KeepLast);
+}
+
+// ---- TqlJSONFlatObject: the same grammar as TParser, narrowed to one level
+// of scalar members. Whatever it does not take is left to the parser, so that
+// every error keeps the parser's message.
+
+namespace {
+inline int HexDigit(unsigned char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The closing quote of the string whose opening quote is before p; null when
+// the string does not end as the parser reads it.
+const unsigned char* ScanFlatString(const unsigned char* p, const unsigned char* end, bool& escaped) {
+    escaped = false;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c == '"')
+            return p;
+        if (c == 0)
+            return nullptr;
+        if (c != '\\') {
+            ++p;
+            continue;
+        }
+        escaped = true;
+        if (end - p < 2)
+            return nullptr;
+        switch (p[1]) {
+        case '"':
+        case '\'':
+        case '/':
+        case '\\':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't': p += 2; break;
+        case 'u':
+            if (end - p < 6)
+                return nullptr;
+            for (int k = 2; k < 6; ++k)
+                if (HexDigit(p[k]) < 0)
+                    return nullptr;
+            p += 6;
+            break;
+        default: return nullptr;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool TqlJSONFlatObject::Scan(QByteArrayView bytes) {
+    const qsizetype end = ScanPrefix(bytes);
+    if (end < 0)
+        return false;
+    qsizetype i = end;
+    while (i < bytes.size() && IsBlank(static_cast<unsigned char>(bytes[i])))
+        ++i;
+    return i == bytes.size();
+}
+
+qsizetype TqlJSONFlatObject::ScanPrefix(QByteArrayView bytes) {
+    FMembers.clear();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = begin;
+    const auto* const end = p + bytes.size();
+    auto skipBlanks = [&p, end] {
+        while (p < end && IsBlank(*p))
+            ++p;
+    };
+    skipBlanks();
+    if (p == end || *p != '{')
+        return -1;
+    ++p;
+    skipBlanks();
+    if (p < end && *p == '}') {
+        ++p;
+    } else {
+        for (;;) {
+            if (p == end || *p != '"')
+                return -1;
+            TMember m;
+            const unsigned char* q = ScanFlatString(p + 1, end, m.NameEscaped);
+            if (!q)
+                return -1;
+            m.Name = QByteArrayView(p + 1, q);
+            p = q + 1;
+            skipBlanks();
+            if (p == end || *p != ':')
+                return -1;
+            ++p;
+            skipBlanks();
+            if (p == end)
+                return -1;
+            const unsigned char c = *p;
+            if (c == '"') {
+                q = ScanFlatString(p + 1, end, m.ValueEscaped);
+                if (!q)
+                    return -1;
+                m.Value = QByteArrayView(p + 1, q);
+                m.Kind = TqlJSONKind::String;
+                p = q + 1;
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                q = p + 1;
+                while (q < end && IsNumberChar(*q))
+                    ++q;
+                m.Value = QByteArrayView(p, q);
+                m.Kind = TqlJSONKind::Number;
+                p = q;
+            } else {
+                const QByteArrayView word = c == 't'   ? QByteArrayView("true")
+                                            : c == 'f' ? QByteArrayView("false")
+                                            : c == 'n' ? QByteArrayView("null")
+                                                       : QByteArrayView();
+                if (word.isEmpty() || end - p < word.size() || QByteArrayView(p, word.size()) != word)
+                    return -1;
+                m.Value = QByteArrayView(p, word.size());
+                m.Kind = c == 'n' ? TqlJSONKind::Null : TqlJSONKind::Boolean;
+                p += word.size();
+            }
+            FMembers.push_back(m);
+            skipBlanks();
+            if (p == end)
+                return -1;
+            if (*p == '}') {
+                ++p;
+                break;
+            }
+            if (*p != ',')
+                return -1;
+            ++p;
+            skipBlanks();
+        }
+    }
+    return p - begin;
+}
+
+QString TqlJSONFlatObject::Text(QByteArrayView raw, bool escaped) {
+    if (!escaped)
+        return QString::fromUtf8(raw);
+    // Escapes only shorten the text, and UTF-8 never takes fewer bytes than UTF-16 units.
+    QString result(raw.size(), Qt::Uninitialized);
+    char16_t* const first = reinterpret_cast<char16_t*>(result.data());
+    char16_t* out = first;
+    const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+    const auto* const end = p + raw.size();
+    while (p < end) {
+        const unsigned char* run = p;
+        while (p < end && *p != '\\')
+            ++p;
+        out = DecodeUtf8(run, p, out);
+        if (p == end)
+            break;
+        // Scan let through only whole escapes.
+        const unsigned char e = p[1];
+        p += 2;
+        switch (e) {
+        case 'b': *out++ = 0x08; break;
+        case 'f': *out++ = 0x0C; break;
+        case 'n': *out++ = 0x0A; break;
+        case 'r': *out++ = 0x0D; break;
+        case 't': *out++ = 0x09; break;
+        case 'u': {
+            char16_t unit = 0;
+            for (int k = 0; k < 4; ++k)
+                unit = char16_t((unit << 4) | HexDigit(p[k]));
+            p += 4;
+            *out++ = unit;
+            break;
+        }
+        default: *out++ = e;
+        }
+    }
+    result.truncate(out - first);
+    return result;
+}
+
+QString TqlJSONFlatObject::ValueText(const TMember& member) {
+    switch (member.Kind) {
+    case TqlJSONKind::Null: return QStringLiteral("null");
+    case TqlJSONKind::Boolean: return member.Value.size() == 4 ? QStringLiteral("true") : QStringLiteral("false");
+    case TqlJSONKind::String: return Text(member.Value, member.ValueEscaped);
+    default: return QString::fromUtf8(member.Value);
+    }
 }
