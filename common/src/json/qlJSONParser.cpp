@@ -6,6 +6,7 @@
 // comma. Only the first value of the text is read.
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -696,7 +697,19 @@ inline int HexDigit(unsigned char c) {
 // the string does not end as the parser reads it.
 const unsigned char* ScanFlatString(const unsigned char* p, const unsigned char* end, bool& escaped) {
     escaped = false;
-    while (p < end) {
+    // Bytes with the high bit of each set where the byte of x is zero (and maybe above it).
+    auto zeroBytes = [](uint64_t x) { return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL; };
+    for (;;) {
+        // Eight bytes at a time up to one that may be a quote, a backslash or a NUL.
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (zeroBytes(w ^ 0x2222222222222222ULL) | zeroBytes(w ^ 0x5C5C5C5C5C5C5C5CULL) | zeroBytes(w))
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            return nullptr;
         const unsigned char c = *p;
         if (c == '"')
             return p;
@@ -730,7 +743,6 @@ const unsigned char* ScanFlatString(const unsigned char* p, const unsigned char*
         default: return nullptr;
         }
     }
-    return nullptr;
 }
 }  // namespace
 

@@ -40,6 +40,12 @@ QStringList ReadLines(const QString& file, int sublevel, bool direct) {
     return out;
 }
 
+// A case's lines after a comment: the text reader decodes a file's first line
+// itself, the records come after it as bytes.
+QString WriteLines(const testsupport::TempDir& dir, const QString& name, const QByteArray& lines) {
+    return jsontest::WriteFile(dir, name, "# records\n" + lines);
+}
+
 struct TLinesCase {
     const char* Name;
     QByteArray Lines;
@@ -97,7 +103,7 @@ TEST(JsonLinesDirect, RecordsReadFromBytesAsThroughTheTree) {
     testsupport::TempDir dir;
     int n = 0;
     for (const TLinesCase& c : kLinesCases) {
-        const QString file = jsontest::WriteFile(dir, QStringLiteral("c%1.jsonl").arg(++n), c.Lines);
+        const QString file = WriteLines(dir, QStringLiteral("c%1.jsonl").arg(++n), c.Lines);
         for (int sublevel : {1, 2, 3}) {
             SCOPED_TRACE(std::string(c.Name) + ", sublevel " + std::to_string(sublevel));
             const QStringList direct = ReadLines(file, sublevel, true);
@@ -133,15 +139,15 @@ TEST(JsonLinesDirect, DocumentRecordsReadFromBytesAsThroughTheTree) {
 
 TEST(JsonLinesDirect, ValuesAsTheyStandInTheRecords) {
     testsupport::TempDir dir;
-    const QString escapes = jsontest::WriteFile(dir, QStringLiteral("e.jsonl"), kLinesCases[1].Lines);
+    const QString escapes = WriteLines(dir, QStringLiteral("e.jsonl"), kLinesCases[1].Lines);
     EXPECT_EQ(ReadLines(escapes, 1, true), (QStringList{QString::fromUtf8("s|u|s1|\xC3\xA9"),
                                                         QStringLiteral("a\"b\\c/d'e\bf\fg\nh\ri\tj|\u00E9\U0001F600") +
                                                             QChar(0xDC00) + QChar(0) + QStringLiteral("||"),
                                                         QStringLiteral("\U0001F600 \u6771\u4EAC Zo\u00EB|raw\ttab||"),
                                                         QStringLiteral("||escaped name|raw name")}));
-    const QString repeated = jsontest::WriteFile(dir, QStringLiteral("r.jsonl"), kLinesCases[2].Lines);
+    const QString repeated = WriteLines(dir, QStringLiteral("r.jsonl"), kLinesCases[2].Lines);
     EXPECT_EQ(ReadLines(repeated, 1, true), (QStringList{"A|Name", "3|", "|z", "one|only"}));
-    const QString many = jsontest::WriteFile(dir, QStringLiteral("m.jsonl"), kLinesCases[3].Lines);
+    const QString many = WriteLines(dir, QStringLiteral("m.jsonl"), kLinesCases[3].Lines);
     const QStringList rows = ReadLines(many, 1, true);
     ASSERT_EQ(rows.size(), 57);
     EXPECT_EQ(rows[0], QStringLiteral("n|odd|early"));
