@@ -641,14 +641,15 @@ bool TqlJSONElementReader::NextFlat(TqlJSONFlatObject& flat) {
     const qsizetype at = FImpl->Parser.Cursor;
     if (FIndex >= FCount || at >= FBytes.size())
         return false;
-    const qsizetype length = flat.ScanPrefix(QByteArrayView(FBytes).sliced(at));
+    const QByteArrayView bytes(FBytes);
+    const qsizetype length = flat.ScanPrefix(bytes.sliced(at));
     if (length < 0)
         return false;
     // Where ParseElement leaves the cursor: past the comma or bracket after the element.
     qsizetype p = at + length;
-    while (p < FBytes.size() && IsBlank(static_cast<unsigned char>(FBytes[p])))
+    while (p < bytes.size() && IsBlank(static_cast<unsigned char>(bytes[p])))
         ++p;
-    if (p >= FBytes.size() || (FBytes[p] != ',' && FBytes[p] != ']'))
+    if (p >= bytes.size() || (bytes[p] != ',' && bytes[p] != ']'))
         return false;
     FImpl->Parser.Cursor = p + 1;
     ++FIndex;

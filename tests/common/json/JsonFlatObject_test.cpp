@@ -80,7 +80,7 @@ TEST(JsonFlatObject, TextsDecodeEscapesAndSurrogates) {
     TqlJSONFlatObject flat;
     ASSERT_TRUE(flat.Scan(R"({"a\u0062":"\ud83d\ude00 \"x\"\n","n":-1.50e3,"t":true,"f":false,"z":null})"));
     EXPECT_EQ(jsonflat::FlatMembers(flat), QString(QStringLiteral("ab=") + QChar(0xD83D) + QChar(0xDE00) +
-                                                   QStringLiteral(" \"x\"\nn=-1.50e3\nt=true\nf=false\nz=null")));
+                                                   QStringLiteral(" \"x\"\n\nn=-1.50e3\nt=true\nf=false\nz=null")));
 }
 
 }  // namespace
