@@ -8,7 +8,11 @@
 # memory flat).
 # Usage: bench/convert_sql.sh [rows]   (default 1000000; RUNS=n rounds, default 3, best wall time kept;
 #        QUORLANE_EXE=path or BUILD=folder skips the Release build;
-#        SQL_LOAD_BENCH=path also loads the script through the program's script runner)
+#        SQL_LOAD_BENCH=path also loads the script through the program's script runner;
+#        QUORLANE_BASE=path and SQL_LOAD_BENCH_BASE=path add the same rows "-base" of another build
+#        and check that its script is byte-identical)
+# The "(load only)" rows split the load from the making of the script: each
+# runs on a script made beforehand.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 rows="${1:-1000000}"
@@ -66,7 +70,16 @@ bench_add "csv->tsv quorlane" "$exe" session="$work/tsv.qlx" logfile="$work/tsv.
 bench_add "csv->sql quorlane" "$exe" session="$work/sqlite.qlx" logfile="$work/sqlite.log"
 bench_add "csv->sql(postgres-upsert) quorlane" "$exe" session="$work/pg.qlx" logfile="$work/pg.log"
 bench_add "csv(1/10)->sql quorlane" "$exe" session="$work/small.qlx" logfile="$work/small.log"
+base="${QUORLANE_BASE:-}"
+if [ -n "$base" ]; then
+  session "$work/base.qlx" "$work/data.csv" "$work/b_sqlite.sql" Sql SQLite Insert
+  bench_add "csv->sql quorlane-base" "$base" session="$work/base.qlx" logfile="$work/base.log"
+fi
 bench_alternate
+if [ -n "$base" ]; then
+  cmp -s "$work/q_sqlite.sql" "$work/b_sqlite.sql" && echo "quorlane-base script: byte-identical" ||
+    echo "quorlane-base script: DIFFERS"
+fi
 # The load: quorlane's script run by sqlite3, beside sqlite3's own import and DuckDB's COPY.
 # The script holds the inserts alone: the table comes first and one transaction holds them, as a user would load it.
 create="CREATE TABLE orders (Id INTEGER, Name TEXT, City TEXT, OrderDate TEXT, ShipTime TEXT, Amount REAL, Qty INTEGER, Rate REAL, Flag TEXT, Note TEXT);"
@@ -76,13 +89,36 @@ bench_add "csv->sqlite(load) quorlane" sh -c "rm -f '$work/q.db' && '$exe' sessi
 [ -z "${SQL_LOAD_BENCH:-}" ] || bench_add "csv->sqlite(load) quorlane-runner" sh -c "rm -f '$work/r.db' &&
   '$exe' session='$work/sqlite.qlx' logfile='$work/runner.log' && sqlite3 '$work/r.db' '$create' &&
   exec '$SQL_LOAD_BENCH' '$work/r.db' '$work/q_sqlite.sql' >/dev/null"
+[ -z "${SQL_LOAD_BENCH_BASE:-}" ] || [ -z "$base" ] || bench_add "csv->sqlite(load) quorlane-runner-base" sh -c "rm -f '$work/rb.db' &&
+  '$base' session='$work/base.qlx' logfile='$work/runner-base.log' && sqlite3 '$work/rb.db' '$create' &&
+  exec '$SQL_LOAD_BENCH_BASE' '$work/rb.db' '$work/b_sqlite.sql' >/dev/null"
 bench_add "csv->sqlite(load) sqlite3-import" sh -c "rm -f '$work/i.db' && exec sqlite3 '$work/i.db' '.import --csv $work/data.csv orders'"
 [ -z "$duck" ] || bench_add "csv->sqlite(load) duckdb-copy" sh -c "rm -f '$work/d.duckdb' && exec node '$duck' '$work/data.csv' '$work/d.duckdb' ${DUCK_THREADS:-2}"
 bench_alternate
+# The load alone, of the script made above.
+bench_add "sqlite(load only) sqlite3-shell" sh -c "rm -f '$work/s.db' &&
+  { echo '$create BEGIN;'; cat '$work/q_sqlite.sql'; echo 'COMMIT;'; } | exec sqlite3 -bail '$work/s.db'"
+[ -z "${SQL_LOAD_BENCH:-}" ] || bench_add "sqlite(load only) quorlane-runner" sh -c "rm -f '$work/o.db' &&
+  sqlite3 '$work/o.db' '$create' && exec '$SQL_LOAD_BENCH' '$work/o.db' '$work/q_sqlite.sql' >/dev/null"
+[ -z "${SQL_LOAD_BENCH_BASE:-}" ] || bench_add "sqlite(load only) quorlane-runner-base" sh -c "rm -f '$work/ob.db' &&
+  sqlite3 '$work/ob.db' '$create' && exec '$SQL_LOAD_BENCH_BASE' '$work/ob.db' '$work/q_sqlite.sql' >/dev/null"
+bench_alternate
 echo "rows loaded: quorlane script $(sqlite3 "$work/q.db" 'select count(*) from orders'), sqlite3 .import $(sqlite3 "$work/i.db" 'select count(*) from orders')"
 [ -z "${SQL_LOAD_BENCH:-}" ] || echo "rows loaded by the runner: $(sqlite3 "$work/r.db" 'select count(*) from orders')"
+if [ -n "${SQL_LOAD_BENCH:-}" ]; then
+  # The runner leaves the table as the shell does.
+  dump() { sqlite3 "$1" "select *, typeof(Id), typeof(Amount), typeof(Qty), typeof(Rate), printf('%.17e|%.17e', Amount, Rate) from orders order by rowid" | md5sum | cut -d' ' -f1; }
+  [ "$(dump "$work/o.db")" = "$(dump "$work/s.db")" ] && echo "runner and shell tables: identical" ||
+    echo "runner and shell tables: DIFFER"
+fi
 
 grep -h "records" "$work/sqlite.log" "$work/pg.log" | tail -n 2 || true
 
-bench_base() { [[ "$1" == *"(load)"* ]] && echo "csv->sqlite(load) quorlane" || echo "csv->tsv quorlane"; }
+bench_base() {
+  case "$1" in
+  *"(load only)"*) echo "sqlite(load only) sqlite3-shell" ;;
+  *"(load)"*) echo "csv->sqlite(load) quorlane" ;;
+  *) echo "csv->tsv quorlane" ;;
+  esac
+}
 bench_table "x base" this/base

@@ -1,7 +1,12 @@
 #include "sql/UDBScript.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <sqlite3.h>
+#include <vector>
 
 #include "common/src/base/UException.h"
 #include "sql/UDBConnection.h"
@@ -71,6 +76,287 @@ bool IsDataChange(const QString& word) {
 bool IsTransactionControl(const QString& word) {
     return word == QLatin1String("BEGIN") || word == QLatin1String("COMMIT") || word == QLatin1String("END") ||
            word == QLatin1String("ROLLBACK") || word == QLatin1String("SAVEPOINT") || word == QLatin1String("RELEASE");
+}
+
+// SQLite's blanks and name characters (every character above ASCII is one).
+bool IsSqlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
+bool IsSqlDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsSqlNameChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || IsSqlDigit(c) || c == u'_' || c == u'$' || c >= 0x80;
+}
+
+// Position just after the keyword VALUES outside quotes and names; -1 when
+// there is none or a comment comes first.
+qsizetype AfterValuesKeyword(const QChar* d, qsizetype n) {
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = d[i].unicode();
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const char16_t close = c == u'[' ? u']' : c;
+            qsizetype j = i + 1;
+            while (j < n && d[j].unicode() != close)
+                ++j;
+            i = j + 1;  // a doubled quote opens the next span at once
+        } else if ((c == u'-' || c == u'/') && i + 1 < n && d[i + 1] == QChar(c == u'-' ? u'-' : u'*')) {
+            return -1;
+        } else if (IsSqlNameChar(c)) {
+            qsizetype j = i;
+            while (j < n && IsSqlNameChar(d[j].unicode()))
+                ++j;
+            if (j - i == 6 && QStringView(d + i, 6).compare(QLatin1String("values"), Qt::CaseInsensitive) == 0)
+                return j;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return -1;
+}
+
+// Runs inserts whose VALUES rows hold nothing but literals through one
+// prepared statement, each literal a bound parameter that carries the value
+// the parser would make of it: a string as text, an integer as a 64-bit
+// integer, a real as CAST of its text (SQLite's own conversion), NULL as
+// null. Consecutive inserts of the same shape skip the parse of each. A
+// statement of any other form is left to the caller.
+class TLiteralInsertRunner {
+public:
+    enum TResult { irNotRun, irDone, irFailed };
+
+    explicit TLiteralInsertRunner(sqlite3* db) : FDb(db) {}
+    ~TLiteralInsertRunner() { Finish(); }
+    TLiteralInsertRunner(const TLiteralInsertRunner&) = delete;
+    TLiteralInsertRunner& operator=(const TLiteralInsertRunner&) = delete;
+
+    void Finish() {
+        for (TPrepared& p : FPrepared)
+            sqlite3_finalize(p.Stmt);
+        FPrepared.clear();
+    }
+
+    // irFailed leaves the database's message in message.
+    TResult Run(const QString& statement, QString& message) {
+        if (!FDb || !Parse(statement))
+            return irNotRun;
+        // A few shapes at once: a sign before a number changes the shape.
+        auto found = std::find_if(FPrepared.begin(), FPrepared.end(),
+                                  [this](const TPrepared& p) { return p.Shape == FNextShape; });
+        if (found == FPrepared.end()) {
+            sqlite3_stmt* stmt = nullptr;
+            const void* tail = nullptr;
+            if (sqlite3_prepare16_v2(FDb, FNextShape.utf16(), int(FNextShape.size() * 2), &stmt, &tail) != SQLITE_OK ||
+                !stmt || sqlite3_bind_parameter_count(stmt) != int(FValues.size())) {
+                sqlite3_finalize(stmt);
+                return irNotRun;  // the statement as written gives the error
+            }
+            if (FPrepared.size() >= kShapes) {
+                sqlite3_finalize(FPrepared.front().Stmt);
+                FPrepared.erase(FPrepared.begin());
+            }
+            FPrepared.push_back({FNextShape, stmt});
+            found = FPrepared.end() - 1;
+        }
+        sqlite3_stmt* const stmt = found->Stmt;
+        for (size_t k = 0; k < FValues.size(); ++k) {
+            const TValue& v = FValues[k];
+            const int at = int(k) + 1;
+            switch (v.Kind) {
+            case vkNull: sqlite3_bind_null(stmt, at); break;
+            case vkInteger: sqlite3_bind_int64(stmt, at, v.Integer); break;
+            case vkText: {
+                const QChar* text = v.Owned >= 0 ? FOwned[size_t(v.Owned)].constData() : v.Text;
+                sqlite3_bind_text16(stmt, at, text, int(v.Size * 2), SQLITE_STATIC);
+                break;
+            }
+            }
+        }
+        int rc;
+        do
+            rc = sqlite3_step(stmt);
+        while (rc == SQLITE_ROW);
+        if (rc != SQLITE_DONE)
+            message = QString::fromUtf8(sqlite3_errmsg(FDb));
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE ? irDone : irFailed;
+    }
+
+private:
+    enum TValueKind { vkNull, vkInteger, vkText };
+    struct TValue {
+        TValueKind Kind = vkNull;
+        qint64 Integer = 0;
+        const QChar* Text = nullptr;
+        qsizetype Size = 0;
+        int Owned = -1;  // index into FOwned for a text with doubled quotes
+    };
+
+    // The statement's shape (its VALUES literals as parameters) into
+    // FNextShape and the literals into FValues; false for any other form.
+    bool Parse(const QString& s) {
+        const QChar* d = s.constData();
+        const qsizetype n = s.size();
+        qsizetype i = AfterValuesKeyword(d, n);
+        if (i < 0)
+            return false;
+        FNextShape.resize(0);
+        FNextShape.append(d, i);
+        FValues.clear();
+        FOwned.clear();
+        auto skipBlanks = [&] {
+            while (i < n && IsSqlBlank(d[i].unicode()))
+                ++i;
+        };
+        for (;;) {
+            skipBlanks();
+            if (i >= n || d[i] != u'(')
+                return false;
+            FNextShape += QLatin1Char('(');
+            ++i;
+            for (;;) {
+                skipBlanks();
+                bool minus = false;
+                while (i < n && (d[i] == u'-' || d[i] == u'+')) {
+                    if (i + 1 < n && d[i] == u'-' && d[i + 1] == u'-')
+                        return false;
+                    minus = minus || d[i] == u'-';
+                    FNextShape += d[i];
+                    FNextShape += QLatin1Char(' ');
+                    ++i;
+                    skipBlanks();
+                }
+                if (i >= n || !TakeLiteral(d, n, i, minus))
+                    return false;
+                skipBlanks();
+                if (i < n && d[i] == u',') {
+                    FNextShape += QLatin1Char(',');
+                    ++i;
+                    continue;
+                }
+                if (i < n && d[i] == u')') {
+                    FNextShape += QLatin1Char(')');
+                    ++i;
+                    break;
+                }
+                return false;
+            }
+            skipBlanks();
+            if (i >= n)
+                break;
+            if (d[i] != u',')
+                return false;
+            FNextShape += QLatin1Char(',');
+            ++i;
+        }
+        return FValues.size() <= 999;
+    }
+
+    // One literal at i: a string, a decimal number or NULL.
+    bool TakeLiteral(const QChar* d, qsizetype n, qsizetype& i, bool minus) {
+        TValue v;
+        const char16_t c = d[i].unicode();
+        if (c == u'\'') {
+            qsizetype j = i + 1;
+            bool doubled = false;
+            for (;;) {
+                if (j >= n || d[j].unicode() == 0)
+                    return false;
+                if (d[j] == u'\'') {
+                    if (j + 1 < n && d[j + 1] == u'\'') {
+                        doubled = true;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            v.Kind = vkText;
+            v.Text = d + i + 1;
+            v.Size = j - i - 1;
+            if (doubled) {
+                FOwned.push_back(QString(v.Text, v.Size).replace(QLatin1String("''"), QLatin1String("'")));
+                v.Owned = int(FOwned.size() - 1);
+                v.Size = FOwned.back().size();
+            }
+            i = j + 1;
+            FNextShape += QLatin1Char('?');
+        } else if (IsSqlDigit(c) || (c == u'.' && i + 1 < n && IsSqlDigit(d[i + 1].unicode()))) {
+            if (c == u'0' && i + 1 < n && (d[i + 1] == u'x' || d[i + 1] == u'X'))
+                return false;
+            qsizetype j = i;
+            bool real = false, exponent = false, nonZero = false;
+            qint64 integer = 0;
+            int digits = 0;
+            for (; j < n && IsSqlDigit(d[j].unicode()); ++j, ++digits) {
+                nonZero = nonZero || d[j] != u'0';
+                if (digits < 18)
+                    integer = integer * 10 + (d[j].unicode() - u'0');
+            }
+            if (j < n && d[j] == u'.') {
+                real = true;
+                for (++j; j < n && IsSqlDigit(d[j].unicode()); ++j)
+                    nonZero = nonZero || d[j] != u'0';
+            }
+            if (j < n && (d[j] == u'e' || d[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (d[k] == u'+' || d[k] == u'-'))
+                    ++k;
+                if (k >= n || !IsSqlDigit(d[k].unicode()))
+                    return false;
+                while (k < n && IsSqlDigit(d[k].unicode()))
+                    ++k;
+                j = k;
+                real = exponent = true;
+            }
+            if (j < n && IsSqlNameChar(d[j].unicode()))
+                return false;
+            if (real) {
+                // A negated zero (or a value that rounds to zero) is -0.0 as a
+                // literal but 0.0 as 0 minus a parameter.
+                if (minus && (exponent || !nonZero))
+                    return false;
+                v.Kind = vkText;
+                v.Text = d + i;
+                v.Size = j - i;
+                FNextShape += QLatin1String("CAST(? AS REAL)");
+            } else {
+                if (digits > 18)
+                    return false;  // the parser's rules for large values apply
+                v.Kind = vkInteger;
+                v.Integer = integer;
+                FNextShape += QLatin1Char('?');
+            }
+            i = j;
+        } else if (i + 4 <= n && QStringView(d + i, 4).compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 &&
+                   (i + 4 == n || !IsSqlNameChar(d[i + 4].unicode()))) {
+            i += 4;
+            FNextShape += QLatin1Char('?');
+        } else {
+            return false;
+        }
+        FValues.push_back(v);
+        return true;
+    }
+
+    struct TPrepared {
+        QString Shape;
+        sqlite3_stmt* Stmt;
+    };
+    static constexpr size_t kShapes = 16;
+
+    sqlite3* FDb;
+    std::vector<TPrepared> FPrepared;
+    QString FNextShape;
+    std::vector<TValue> FValues;
+    std::vector<QString> FOwned;
+};
+
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
 }
 
 }  // namespace
@@ -166,7 +452,8 @@ void TDBScript::ForEachStatement(const QString& text, const std::function<void(c
 // On SQLite a statement outside a transaction is a transaction of its own,
 // synced to disk; runs of data changes share one instead, unless the script
 // manages transactions itself. What ran before a failing statement stays, as
-// it would statement by statement.
+// it would statement by statement. Inserts of literals inside such a run go
+// through one prepared statement per shape.
 void TDBScript::Execute() {
     if (!FConnection || !FConnection->Connected())
         throw Exception(QStringLiteral("The database connection is not open."));
@@ -174,24 +461,39 @@ void TDBScript::Execute() {
     bool batch = db.driverName() == QLatin1String("QSQLITE");
     bool open = false;
     QSqlQuery query(db);
-    auto fail = [this](const QSqlQuery& q) {
-        QString message = q.lastError().databaseText().trimmed();
-        if (message.isEmpty())
-            message = q.lastError().text().trimmed();
+    TLiteralInsertRunner inserts(batch ? SqliteHandle(db) : nullptr);
+    auto failWith = [this](QString message) {
         if (OnError)
             OnError(message);
         throw Exception(message);
     };
+    auto fail = [&failWith](const QSqlQuery& q) {
+        QString message = q.lastError().databaseText().trimmed();
+        if (message.isEmpty())
+            message = q.lastError().text().trimmed();
+        failWith(message);
+    };
     auto commit = [&] {
         open = false;
+        inserts.Finish();
         query.finish();
         QSqlQuery end(db);
         if (!end.exec(QStringLiteral("COMMIT")))
             fail(end);
     };
+    // A failure that ended the transaction leaves nothing to commit.
+    auto endAfterFailure = [&] {
+        if (!open)
+            return;
+        open = false;
+        inserts.Finish();
+        query.finish();
+        QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+    };
     ForEachStatement(SQL, [&](const QString& statement) {
+        QString word;
         if (batch) {
-            const QString word = FirstWord(statement);
+            word = FirstWord(statement);
             const bool change = IsDataChange(word);
             if (change && !open) {
                 QSqlQuery begin(db);
@@ -204,14 +506,19 @@ void TDBScript::Execute() {
             if (IsTransactionControl(word))
                 batch = false;
         }
+        if (open && (word == QLatin1String("INSERT") || word == QLatin1String("REPLACE"))) {
+            QString message;
+            const auto result = inserts.Run(statement, message);
+            if (result == TLiteralInsertRunner::irDone)
+                return;
+            if (result == TLiteralInsertRunner::irFailed) {
+                endAfterFailure();
+                failWith(message.trimmed());
+            }
+        }
         if (query.exec(statement))
             return;
-        if (open) {
-            // A failure that ended the transaction leaves nothing to commit.
-            open = false;
-            query.finish();
-            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-        }
+        endAfterFailure();
         fail(query);
     });
     if (open)

@@ -14,7 +14,8 @@ class TDBConnection;
 // message; when OnError does not raise, the run stops there with an Exception
 // carrying that message. The statements after it never run. On SQLite,
 // consecutive data changes run in one transaction, committed before any other
-// statement and before a failure is reported.
+// statement and before a failure is reported; inserts of literals in such a
+// run share one prepared statement per shape, their values bound.
 class TDBScript : public TObject {
     QUORLANE_CLASS(TDBScript)
 public:

@@ -34,9 +34,9 @@ TSqlTemplate TSqlTemplate::Parse(const QString& marked) {
     return t;
 }
 
-QString TSqlTemplate::Fill(const std::vector<QString>& texts, const std::vector<char>& set) const {
+QString TSqlTemplate::Fill(const std::vector<QString>& texts, const std::vector<char>& set, QStringView tail) const {
     static const QString null = QStringLiteral("null");
-    qsizetype size = 0;
+    qsizetype size = tail.size();
     for (const QString& f : FFragments)
         size += f.size();
     for (int c : FSlots)
@@ -49,6 +49,7 @@ QString TSqlTemplate::Fill(const std::vector<QString>& texts, const std::vector<
         out += (c < set.size() && set[c]) ? texts[c] : null;
     }
     out += FFragments.last();
+    out += tail;
     return out;
 }
 

@@ -16,8 +16,8 @@ public:
     static TSqlTemplate Parse(const QString& marked);
 
     // The statement with every slot of column i replaced by texts[i]; a column
-    // whose set flag is false is written "null".
-    QString Fill(const std::vector<QString>& texts, const std::vector<char>& set) const;
+    // whose set flag is false is written "null". The tail follows the statement.
+    QString Fill(const std::vector<QString>& texts, const std::vector<char>& set, QStringView tail = {}) const;
     // The statement with every slot of column i replaced by texts[i].
     QString Fill(const QStringList& texts) const;
 

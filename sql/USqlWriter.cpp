@@ -49,7 +49,6 @@ void TSqlWriter::SetValue(int columnIndex, const QString& value) {
 }
 
 void TSqlWriter::Write() {
-    FStatement = FCreator->StatementTemplate().Fill(FValues, FValueSet);
-    FStatement += QStringLiteral(";\r\n");
+    FStatement = FCreator->StatementTemplate().Fill(FValues, FValueSet, u";\r\n");
     WriteText(FStatement);
 }

@@ -105,12 +105,36 @@ TEST(SqlExecutor, LeavesTheDatabaseAsTheShellDoes) {
         "INSERT INTO [t] ([id], [name], [amount], [note])\r\nVALUES (-2, '', 1e300, 'l\xc3\xadne\nbreak\t');\r\n"
         "INSERT INTO [t] ([id], [name], [amount], [note])\r\nVALUES (9223372036854775807, '0012', '3.25', 7);\r\n"
         "insert into t values (4, '/* x */', 0.1, x'00ff');\n";
+    // Literals in every form the parser reads, inserts of one shape after
+    // another, and shapes that change from row to row.
+    const char* const literals =
+        "insert into t values (10, 'a''b''''c', 0.1, 5.);\n"
+        "insert into t values (11, 'x', -0.0, -0);\n"
+        "insert into t values (12, 'y', .5, 1e-400);\n"
+        "insert into t values (13, 'z', -1e-400, -1.5);\n"
+        "insert into t values (14, NULL, 123456789012345678, -123456789012345678);\n"
+        "insert into t values (15, null, 9223372036854775808, -9223372036854775808);\n"
+        "insert into t values (16, '', 1e999, -1e999);\n"
+        "insert into t values (17, 'Zo\xc3\xab \xe6\x9d\xb1 \xf0\x9f\x98\x80', 00012, '');\n"
+        "insert into t values (18, 'v', 3533.99, 0.545367), (19, 'w', -6023.25, +7), (20, 'u', 2.0, - - 3);\n"
+        "INSERT INTO t VALUES(21,'k',1.5E+3,1.0e-3);\n"
+        "insert into t (id, note) values (22, 0.30000000000000004);\n"
+        "insert into t values (23, 'q', 0x10, 1);\n"
+        "insert into t values (24, 'r', 1.7976931348623157e308, 4.9e-324);\n"
+        "insert into t values (25, 'line\nbreak', -0.5, -.25);\n"
+        "insert into t values (26, 'NULL', '7', 'x'' ; ''y');\n";
     const struct {
         const char* Name;
         std::string Script;
         bool Fails;
     } cases[] = {
         {"inserts", rows, false},
+        {"literals", std::string(rows) + literals + rows + literals, false},
+        {"a constraint failing in a run of inserts",
+         std::string(literals) +
+             "create table u (n not null);\ninsert into u values (1);\ninsert into u values (2);\n" +
+             "insert into u values (NULL);\n" + literals,
+         true},
         {"a table between", std::string(rows) + "create table u (n);\ninsert into u values (1);\n" + rows, false},
         {"a failure", std::string(rows) + "insert into t values (5, 'x', 1, 2, 3);\n" + rows, true},
         {"own transactions",
@@ -140,6 +164,9 @@ TEST(SqlExecutor, LeavesTheDatabaseAsTheShellDoes) {
         EXPECT_EQ(Sqlite3(ours, dump), Sqlite3(shell, dump)) << c.Name;
         const QString types = QStringLiteral("select typeof(id), typeof(name), typeof(amount), typeof(note) from t");
         EXPECT_EQ(Sqlite3(ours, types), Sqlite3(shell, types)) << c.Name;
+        // Every bit of a real, the sign of a zero included.
+        const QString reals = QStringLiteral("select printf('%.17e|%.17e', amount, note) from t");
+        EXPECT_EQ(Sqlite3(ours, reals), Sqlite3(shell, reals)) << c.Name;
     }
 }
 
