@@ -647,12 +647,15 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
         values.resize(columns);
         present.assign(columns, 0);
     };
-    auto append = [&rows](const std::string& value, bool present) {
+    // A leading U+FEFF is dropped by the decoding, so such a value is decoded.
+    auto plain = [](const std::string& value) {
+        return TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size())) &&
+               value.compare(0, 3, "\xEF\xBB\xBF") != 0;
+    };
+    auto append = [&rows, &plain](const std::string& value, bool present) {
         if (present) {
             rows.Text += value;
-            rows.States.push_back(TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size()))
-                                      ? TRowBatch::Utf8
-                                      : TRowBatch::NotUtf8);
+            rows.States.push_back(plain(value) ? TRowBatch::Utf8 : TRowBatch::NotUtf8);
         } else {
             rows.States.push_back(TRowBatch::Absent);
         }

@@ -71,6 +71,7 @@ private:
     // Rows handed over by the stream: each value as the UTF-8 text that
     // GetValueUnicode decodes, row after row in one buffer.
     struct TRowBatch {
+        // Utf8: the bytes go to a writer as they are; NotUtf8: they are decoded first.
         enum TState : uint8_t { Absent, Utf8, NotUtf8 };
         std::string Text;
         std::vector<size_t> Ends;  // the end of each value in Text
