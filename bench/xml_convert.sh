@@ -7,7 +7,8 @@
 # CORES (default 6,7) and run in turns. Reports wall time, peak memory, and
 # the peak memory of quorlane as a multiple of the file size.
 # Usage: bench/xml_convert.sh [records]   (RUNS=n rounds, default 3, best wall time kept;
-#        QUORLANE_EXE=path skips the Release build; WHOLE_DOCUMENT=0 leaves out the whole-document run)
+#        QUORLANE_EXE=path skips the Release build; WHOLE_DOCUMENT=0 leaves out the whole-document run;
+#        QUORLANE_BASE=path adds a row "quorlane-base" of another build and checks its output is byte-identical)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 records="${1:-1000000}"
@@ -35,6 +36,9 @@ DestQuotedBy="
 DestHeader=-1
 ErrorsToAllow=0
 QLX
+sed "s|^DestFile=.*|DestFile=$work/w.csv|" "$work/xml.qlx" >"$work/whole.qlx"
+base="${QUORLANE_BASE:-}"
+[ -z "$base" ] || sed "s|^DestFile=.*|DestFile=$work/b.csv|" "$work/xml.qlx" >"$work/base.qlx"
 
 cat >"$work/iterparse.py" <<'PY'
 import csv, sys
@@ -62,8 +66,9 @@ PY
 bench_runs=3
 
 bench_add "xml->csv quorlane" "$exe" session="$work/xml.qlx" logfile="$work/xml.log"
+[ -z "$base" ] || bench_add "xml->csv quorlane-base" "$base" session="$work/base.qlx" logfile="$work/base.log"
 # The same conversion with the whole document loaded (records not streamed).
-[ "${WHOLE_DOCUMENT:-1}" = 0 ] || bench_add "xml->csv quorlane-whole-document" env QUORLANE_XML_STREAM_MIN_BYTES=off "$exe" session="$work/xml.qlx" \
+[ "${WHOLE_DOCUMENT:-1}" = 0 ] || bench_add "xml->csv quorlane-whole-document" env QUORLANE_XML_STREAM_MIN_BYTES=off "$exe" session="$work/whole.qlx" \
   logfile="$work/xml-whole.log"
 bench_add "xml->csv lxml-iterparse" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/l.csv" lxml
 bench_add "xml->csv etree-iterparse" /usr/bin/python3 "$work/iterparse.py" "$work/data.xml" "$work/p.csv" etree
@@ -80,6 +85,12 @@ print("quorlane's CSV equals the iterparse CSV as records: etree", q == rows(sys
       "lxml", q == rows(sys.argv[3], 'utf-8'))
 PY
 grep -h "records" "$work/xml.log" | tail -n 2 || true
+if [ "${WHOLE_DOCUMENT:-1}" != 0 ]; then
+  cmp -s "$work/q.csv" "$work/w.csv" && echo "whole-document output: byte-identical" || echo "whole-document output: DIFFERS"
+fi
+if [ -n "$base" ]; then
+  cmp -s "$work/q.csv" "$work/b.csv" && echo "quorlane-base output: byte-identical" || echo "quorlane-base output: DIFFERS"
+fi
 
 bench_base() { echo "${1%% *} quorlane"; }
 bench_table "quorlane/this" base/this

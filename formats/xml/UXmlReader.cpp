@@ -1,17 +1,20 @@
 #include "formats/xml/UXmlReader.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "common/src/base/UException.h"
 #include "common/src/xml/UXmlDocument.h"
 #include "common/src/xml/UXmlTextUtil.h"
 #include "formats/xml/UXmlDocCache.h"
 #include "framework/core/UFileUtil.h"
+#include "framework/core/UTextEncoding.h"
 #include "framework/core/ULog.h"
 
 namespace {
@@ -82,6 +85,133 @@ bool IsNodeKindName(const std::string& name) {
 
 }  // namespace
 
+// Turns the stream's records into rows. The column of a path (the lower-case
+// text FetchRowOnNode looks up) is found once from its parent path and the
+// child's name as written, so a record's values are placed without building
+// texts. Everything learnt is dropped between records once it grows large.
+class TXmlReader::TRowMaker {
+public:
+    explicit TRowMaker(const QHash<QString, int>& columns) : FColumns(columns) {}
+
+    // The values of the record and of one record-on item, by column, reused.
+    std::vector<std::string> Values;
+    std::vector<char> Present;
+    std::vector<std::string> ItemValues;
+    std::vector<char> ItemPresent;
+    std::string Scratch;
+
+    void Trim() {
+        if (FPaths.size() < kLimit && FKeyByName.size() < kLimit)
+            return;
+        FPaths.clear();
+        FChildren.clear();
+        FRoots.clear();
+        FKeys.clear();
+        FKeyText.clear();
+        FKeyByName.clear();
+        FSeen.clear();
+    }
+
+    int Root(const QString& prefix) {
+        if (const auto it = FRoots.constFind(prefix); it != FRoots.constEnd())
+            return it.value();
+        const int path = AddPath(prefix.toLower());
+        FRoots.insert(prefix, path);
+        return path;
+    }
+
+    int Child(int path, const TXmlNode* node) { return ChildByKey(path, NameKey(node)); }
+
+    int ChildByKey(int path, int key) {
+        const uint64_t k = uint64_t(uint32_t(path)) << 32 | uint32_t(key);
+        if (const auto it = FChildren.find(k); it != FChildren.end())
+            return it->second;
+        const QString& parent = FPaths[size_t(path)].Text;
+        const int child = AddPath(Prefixed(parent) + FKeyText[size_t(key)]);
+        FChildren.emplace(k, child);
+        return child;
+    }
+
+    int Column(int path) const { return FPaths[size_t(path)].Column; }
+    bool IsEmpty(int path) const { return FPaths[size_t(path)].Text.isEmpty(); }
+
+    // The lower-case name of the node, as a number.
+    int NameKey(const TXmlNode* node) {
+        if (node->GetKind() == nkElement)
+            return KeyOfName(static_cast<const TxdElement*>(node)->NameRef());
+        return KeyOfName(node->GetName());
+    }
+
+    // A new walk over the children of one node for FirstOfName.
+    uint32_t NewPass() {
+        if (++FPass == 0) {
+            std::fill(FSeen.begin(), FSeen.end(), 0);
+            FPass = 1;
+        }
+        return FPass;
+    }
+    // True the first time the key comes in the pass.
+    bool FirstOfName(int key, uint32_t pass) {
+        if (FSeen.size() <= size_t(key))
+            FSeen.resize(size_t(key) + 1, 0);
+        if (FSeen[size_t(key)] == pass)
+            return false;
+        FSeen[size_t(key)] = pass;
+        return true;
+    }
+
+    // The containers a walk visits, kept per depth (a deque: a deeper level
+    // added never moves the lists of the levels above).
+    std::vector<TXmlNode*>& Visit(int depth) {
+        if (FVisit.size() <= size_t(depth))
+            FVisit.resize(size_t(depth) + 1);
+        FVisit[size_t(depth)].clear();
+        return FVisit[size_t(depth)];
+    }
+
+private:
+    static constexpr size_t kLimit = 20000;
+
+    struct TPath {
+        QString Text;
+        int Column;
+    };
+
+    int AddPath(QString text) {
+        const int column = FColumns.value(text, -1);
+        FPaths.push_back({std::move(text), column});
+        return int(FPaths.size()) - 1;
+    }
+
+    int KeyOfName(const std::string& name) {
+        if (const auto it = FKeyByName.find(name); it != FKeyByName.end())
+            return it->second;
+        const int key = KeyOf(QString::fromStdString(name).toLower());
+        FKeyByName.emplace(name, key);
+        return key;
+    }
+
+    int KeyOf(const QString& lower) {
+        if (const auto it = FKeys.constFind(lower); it != FKeys.constEnd())
+            return it.value();
+        const int key = int(FKeyText.size());
+        FKeyText.push_back(lower);
+        FKeys.insert(lower, key);
+        return key;
+    }
+
+    const QHash<QString, int>& FColumns;
+    std::vector<TPath> FPaths;
+    std::unordered_map<uint64_t, int> FChildren;
+    QHash<QString, int> FRoots;
+    QHash<QString, int> FKeys;
+    std::vector<QString> FKeyText;
+    std::unordered_map<std::string, int> FKeyByName;
+    std::vector<uint32_t> FSeen;
+    uint32_t FPass = 0;
+    std::deque<std::vector<TXmlNode*>> FVisit;
+};
+
 // The parse of a file on its own thread: follows the data item's path as
 // elements start, keeps the first records until the columns are known, then
 // turns each record into rows, frees it and drops the texts it added to the
@@ -89,7 +219,8 @@ bool IsNodeKindName(const std::string& name) {
 // the document can still be used whole.
 class TXmlReader::TStream {
 public:
-    TStream(TXmlReader& reader, const QString& fileName) : FReader(reader), FFileName(fileName) {
+    TStream(TXmlReader& reader, const QString& fileName)
+        : FReader(reader), FFileName(fileName), FMaker(reader.FColumnIndex) {
         const QStringList segments = reader.DataItem.split(QLatin1Char('|'));
         for (qsizetype i = 1; i + 1 < segments.size(); ++i)
             FPath.push_back(StripBrackets(segments[i]).toStdString());
@@ -121,14 +252,14 @@ public:
     }
 
     // The next batch of rows; false at the end. Raises the parse's error.
-    bool TakeBatch(std::vector<TRow>& out) {
+    bool TakeBatch(TRowBatch& out) {
         std::unique_lock lock(FMutex);
         FCond.wait(lock, [this] { return !FBatches.empty() || FDone; });
         if (FBatches.empty()) {
             RaiseError();
             return false;
         }
-        out = std::move(FBatches.front());
+        std::swap(out, FBatches.front());
         FBatches.pop_front();
         lock.unlock();
         FCond.notify_all();
@@ -198,8 +329,8 @@ private:
         }
         {
             std::lock_guard lock(FMutex);
-            if (!FBatch.empty() && !FAbort) {
-                FRows += int64_t(FBatch.size());
+            if (FBatch.Count > 0 && !FAbort) {
+                FRows += int64_t(FBatch.Count);
                 if (!FDiscard)
                     FBatches.push_back(std::move(FBatch));
             }
@@ -262,7 +393,7 @@ private:
             FMark = FDocument->StringTable().Count();
             {
                 std::lock_guard lock(FMutex);
-                FFirstRows = FRows + int64_t(FBatch.size());
+                FFirstRows = FRows + int64_t(FBatch.Count);
                 FFirstPosition = FPosition;
                 FColumnsReady = true;
             }
@@ -296,18 +427,18 @@ private:
             FDocument->StringTable().Truncate(FMark);
     }
 
-    void Emit(TXmlNode* record) { FReader.AppendRecordRows(record, FBatch); }
+    void Emit(TXmlNode* record) { FReader.AppendRecordRows(record, FBatch, FMaker); }
 
     void Flush(bool all) {
-        if (FBatch.size() < StreamBatchRows && !all)
+        if (FBatch.Count < StreamBatchRows && !all)
             return;
-        if (FBatch.empty())
+        if (FBatch.Count == 0)
             return;
         std::unique_lock lock(FMutex);
-        FRows += int64_t(FBatch.size());
+        FRows += int64_t(FBatch.Count);
         if (!FDiscard)
             FBatches.push_back(std::move(FBatch));
-        FBatch.clear();
+        FBatch = TRowBatch();
         FCond.notify_all();
         FCond.wait(lock, [this] { return FBatches.size() < StreamQueuedBatches || FUnbounded || FCancel; });
         if (FCancel) {
@@ -324,7 +455,8 @@ private:
     std::vector<TXmlNode*> FMatched;
     TXmlNode* FContainer = nullptr;
     std::vector<TXmlNode*> FPending;
-    std::vector<TRow> FBatch;
+    TRowBatch FBatch;
+    TRowMaker FMaker;
     int32_t FMark = 0;
     int64_t FPosition = 0;
     bool FFallback = false;
@@ -333,7 +465,7 @@ private:
     std::thread FThread;
     std::mutex FMutex;
     std::condition_variable FCond;
-    std::deque<std::vector<TRow>> FBatches;
+    std::deque<TRowBatch> FBatches;
     int64_t FRows = 0;
     int64_t FFirstRows = 0;
     int64_t FFirstPosition = 0;
@@ -449,8 +581,8 @@ bool TXmlReader::OpenStream() {
     FStream = std::make_unique<TStream>(*this, FFileName);
     if (FStream->WaitForColumns()) {
         TLog::Global()->Debug(QStringLiteral("XmlReader: records read as a stream: ") + DataItem);
-        FBatch.clear();
-        FNextBatch.clear();
+        FBatch.Clear();
+        FNextBatch.Clear();
         FNextReady = false;
         FBatchPos = -1;
         return true;
@@ -474,8 +606,8 @@ void TXmlReader::StopStream() {
         return;
     FStream->Stop();
     FStream.reset();
-    FBatch.clear();
-    FNextBatch.clear();
+    FBatch.Clear();
+    FNextBatch.Clear();
     FNextReady = false;
     FBatchPos = -1;
 }
@@ -507,23 +639,89 @@ void TXmlReader::IndexColumns() {
         FColumnIndex.insert(FColumnNames[i].toLower(), int(i));
 }
 
-void TXmlReader::AppendRecordRows(TXmlNode* record, std::vector<TRow>& rows) {
+void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker) {
+    maker.Trim();
     const size_t columns = size_t(FColumnNames.size());
-    TRow values(columns);
-    FetchRowOnNode(QString(), record, Sublevel, values, nullptr, false);
+    rows.Columns = columns;
+    auto reset = [columns](std::vector<std::string>& values, std::vector<char>& present) {
+        values.resize(columns);
+        present.assign(columns, 0);
+    };
+    // A leading U+FEFF is dropped by the decoding, so such a value is decoded.
+    auto plain = [](const std::string& value) {
+        return TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size())) &&
+               value.compare(0, 3, "\xEF\xBB\xBF") != 0;
+    };
+    auto append = [&rows, &plain](const std::string& value, bool present) {
+        if (present) {
+            rows.Text += value;
+            rows.States.push_back(plain(value) ? TRowBatch::Utf8 : TRowBatch::NotUtf8);
+        } else {
+            rows.States.push_back(TRowBatch::Absent);
+        }
+        rows.Ends.push_back(rows.Text.size());
+    };
+    reset(maker.Values, maker.Present);
+    FetchRowByPaths(maker, maker.Root(QString()), record, Sublevel, 0, maker.Values, maker.Present);
     const std::vector<TXmlNode*> items = LocateRecordOn(record);
     if (RecordOn.isEmpty() || items.empty()) {
-        rows.push_back(std::move(values));
+        for (size_t c = 0; c < columns; ++c)
+            append(maker.Values[c], maker.Present[c]);
+        ++rows.Count;
         return;
     }
+    const int root = maker.Root(RecordOn);
     for (TXmlNode* item : items) {
-        TRow row(columns);
-        std::vector<char> present(columns, 0);
-        FetchRowOnNode(RecordOn, item, Sublevel, row, &present, false);
-        for (size_t c = 0; c < columns; ++c)
-            if (!present[c])
-                row[c] = values[c];
-        rows.push_back(std::move(row));
+        reset(maker.ItemValues, maker.ItemPresent);
+        FetchRowByPaths(maker, root, item, Sublevel, 0, maker.ItemValues, maker.ItemPresent);
+        for (size_t c = 0; c < columns; ++c) {
+            if (maker.ItemPresent[c])
+                append(maker.ItemValues[c], true);
+            else
+                append(maker.Values[c], maker.Present[c]);
+        }
+        ++rows.Count;
+    }
+}
+
+void TXmlReader::FetchRowByPaths(TRowMaker& maker, int path, TXmlNode* node, int levels, int depth,
+                                 std::vector<std::string>& values, std::vector<char>& present) {
+    auto put = [&](int at, const TXmlNode* n) {
+        const int column = maker.Column(at);
+        if (column < 0)
+            return;
+        values[size_t(column)].assign(n->ValueUtf8(maker.Scratch));
+        present[size_t(column)] = 1;
+    };
+    const bool containers = !IsValueNode(node);
+    if (!containers)
+        put(maker.Child(path, node), node);
+    const int count = node->GetNodeCount();
+    for (int i = 0; i < count; ++i)
+        if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute)
+            put(maker.Child(path, a), a);
+    if (!containers)
+        return;
+    // ChildrenToVisit's choice: the first child of each name at the record's
+    // level or among many children, else every child.
+    std::vector<TXmlNode*>& visit = maker.Visit(depth);
+    for (int i = node->GetTagNodeCount(); i < count; ++i)
+        if (TXmlNode* n = node->GetNodes(i); IsContainer(n))
+            visit.push_back(n);
+    if (visit.size() >= size_t(ManyChildren) || maker.IsEmpty(path)) {
+        const uint32_t pass = maker.NewPass();
+        size_t kept = 0;
+        for (TXmlNode* c : visit)
+            if (maker.FirstOfName(maker.NameKey(c), pass))
+                visit[kept++] = c;
+        visit.resize(kept);
+    }
+    for (TXmlNode* child : visit) {
+        const int at = maker.Child(path, child);
+        if (IsValueNode(child))
+            put(at, child);
+        else if (levels > 1)
+            FetchRowByPaths(maker, at, child, levels - 1, depth + 1, values, present);
     }
 }
 
@@ -799,9 +997,9 @@ void TXmlReader::GotoIndex(int index) {
 
 bool TXmlReader::HasMore() {
     if (FStream) {
-        if (FBatchPos + 1 < qsizetype(FBatch.size()) || FNextReady)
+        if (FBatchPos + 1 < qsizetype(FBatch.Count) || FNextReady)
             return true;
-        FNextBatch.clear();
+        FNextBatch.Clear();
         FNextReady = FStream->TakeBatch(FNextBatch);
         return FNextReady;
     }
@@ -812,11 +1010,11 @@ bool TXmlReader::HasMore() {
 
 void TXmlReader::Next() {
     if (FStream) {
-        if (FBatchPos + 1 < qsizetype(FBatch.size())) {
+        if (FBatchPos + 1 < qsizetype(FBatch.Count)) {
             ++FBatchPos;
         } else if (HasMore()) {
-            FBatch.swap(FNextBatch);
-            FNextBatch.clear();
+            std::swap(FBatch, FNextBatch);
+            FNextBatch.Clear();
             FNextReady = false;
             FBatchPos = 0;
         } else {
@@ -840,12 +1038,27 @@ void TXmlReader::Next() {
 QString TXmlReader::ColumnValueNoFileName(int index) {
     if (index < 0 || index >= FColumnNames.size())
         return QString();
-    if (FStream)
-        return FBatchPos >= 0 && FBatchPos < qsizetype(FBatch.size()) ? FBatch[size_t(FBatchPos)][size_t(index)]
-                                                                      : QString();
+    if (FStream) {
+        if (FBatchPos < 0 || FBatchPos >= qsizetype(FBatch.Count))
+            return QString();
+        TRowBatch::TState state;
+        const std::string_view value = FBatch.Value(size_t(FBatchPos), size_t(index), state);
+        return state == TRowBatch::Absent ? QString() : Utf8ToWideString(value);
+    }
     if (size_t(index) < FRecordOnPresent.size() && FRecordOnPresent[size_t(index)])
         return FRecordOnValues[size_t(index)];
     return size_t(index) < FRecordValues.size() ? FRecordValues[size_t(index)] : QString();
+}
+
+bool TXmlReader::Utf8ValueRef(int index, QByteArrayView& value) {
+    if (!FStream || index < 0 || index >= FColumnNames.size() || FBatchPos < 0 || FBatchPos >= qsizetype(FBatch.Count))
+        return false;
+    TRowBatch::TState state;
+    const std::string_view text = FBatch.Value(size_t(FBatchPos), size_t(index), state);
+    if (state != TRowBatch::Utf8)
+        return false;
+    value = QByteArrayView(text.data(), qsizetype(text.size()));
+    return true;
 }
 
 QString ReadXmlRootName(const QString& fileName) {

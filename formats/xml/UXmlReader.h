@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/engine/UFileReader.h"
@@ -43,6 +45,7 @@ public:
     bool IsTotalEstimated() override;
     int GetProgressTotal(bool& estimated) override;
     QString ColumnValueNoFileName(int index) override;
+    bool Utf8ValueRef(int index, QByteArrayView& value) override;
     QStringList TakeSourceFaults() override;
 
     QString DataItem;
@@ -63,7 +66,32 @@ public:
 
 private:
     class TStream;
+    class TRowMaker;
     using TRow = std::vector<QString>;
+    // Rows handed over by the stream: each value as the UTF-8 text that
+    // GetValueUnicode decodes, row after row in one buffer.
+    struct TRowBatch {
+        // Utf8: the bytes go to a writer as they are; NotUtf8: they are decoded first.
+        enum TState : uint8_t { Absent, Utf8, NotUtf8 };
+        std::string Text;
+        std::vector<size_t> Ends;  // the end of each value in Text
+        std::vector<uint8_t> States;
+        size_t Columns = 0;
+        size_t Count = 0;  // rows
+
+        void Clear() {
+            Text.clear();
+            Ends.clear();
+            States.clear();
+            Count = 0;
+        }
+        std::string_view Value(size_t row, size_t column, TState& state) const {
+            const size_t i = row * Columns + column;
+            const size_t start = i == 0 ? 0 : Ends[i - 1];
+            state = TState(States[i]);
+            return std::string_view(Text).substr(start, Ends[i] - start);
+        }
+    };
 
     void LocateDataItemContainer();
     std::vector<TXmlNode*> LocateRecordOn(TXmlNode* record) const;
@@ -75,7 +103,11 @@ private:
     QString ValueOf(const TXmlNode* node);
     void IndexColumns();
     // The rows of one record, as the whole-document path reads them one by one.
-    void AppendRecordRows(TXmlNode* record, std::vector<TRow>& rows);
+    void AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker);
+    // FetchRowOnNode for the stream: the same values as UTF-8, the columns
+    // found by the maker's paths; present marks those found.
+    void FetchRowByPaths(TRowMaker& maker, int path, TXmlNode* node, int levels, int depth,
+                         std::vector<std::string>& values, std::vector<char>& present);
     bool CanStream() const;
     // Starts the stream; false when the whole document was loaded instead.
     bool OpenStream();
@@ -101,8 +133,8 @@ private:
     TRow FRecordOnValues;
     std::vector<char> FRecordOnPresent;
     std::unique_ptr<TStream> FStream;
-    std::vector<TRow> FBatch;  // rows handed over by the stream
-    std::vector<TRow> FNextBatch;
+    TRowBatch FBatch;  // rows handed over by the stream
+    TRowBatch FNextBatch;
     qsizetype FBatchPos = -1;  // the current row in FBatch
     bool FNextReady = false;
     bool FNoStream = false;

@@ -75,14 +75,17 @@ void TxdNodeList::Insert(int index, TXmlNode* node) {
 
 void TxdNodeList::Delete(int index) {
     TXmlNode* n = Extract(index);
-    if (n && FOwnsNodes) {
-        std::vector<TXmlNode*> one{n};
-        while (!one.empty()) {
-            TXmlNode* x = one.back();
-            one.pop_back();
-            x->ReleaseChildren(one);
-            delete x;
-        }
+    if (!n || !FOwnsNodes)
+        return;
+    // A node without children is freed without the list of those left.
+    std::vector<TXmlNode*> rest;
+    n->ReleaseChildren(rest);
+    delete n;
+    while (!rest.empty()) {
+        TXmlNode* x = rest.back();
+        rest.pop_back();
+        x->ReleaseChildren(rest);
+        delete x;
     }
 }
 
@@ -354,11 +357,17 @@ void TXmlNode::DeleteAttribute(int index) {
 }
 
 QString TXmlNode::GetValueUnicode() const {
-    // A stored text without entity references goes to UTF-16 straight, without
-    // the copies GetValue makes on the way.
+    std::string scratch;
+    return Utf8ToWideString(ValueUtf8(scratch));
+}
+
+std::string_view TXmlNode::ValueUtf8(std::string& scratch) const {
+    // A stored text without entity references serves straight, without the
+    // copies GetValue makes on the way.
     if (const std::string* raw = EscapedValueRef(); raw && raw->find('&') == std::string::npos)
-        return Utf8ToWideString(*raw);
-    return Utf8ToWideString(GetValue());
+        return *raw;
+    scratch = GetValue();
+    return scratch;
 }
 
 TXmlNode* TXmlNode::ChildByName(const std::string& name) const {
@@ -555,13 +564,13 @@ std::string TxdElement::GetValue() const {
     return value;
 }
 
-QString TxdElement::GetValueUnicode() const {
+std::string_view TxdElement::ValueUtf8(std::string& scratch) const {
     const TXmlNode* n = FNodes.GetItems(FValueIndex);
     const std::string* raw = n ? n->EscapedValueRef() : nullptr;
     // GetValue's way where it changes the text beyond trimming.
     if (!raw || raw->find('&') != std::string::npos ||
         (!FDocument->KeepLineEnds && FDocument->LineEndStyle == 1 && raw->find('\n') != std::string::npos))
-        return TXmlNode::GetValueUnicode();
+        return TXmlNode::ValueUtf8(scratch);
     std::string_view value(*raw);
     if (!FDocument->KeepWhitespace) {
         while (!value.empty() && static_cast<unsigned char>(value.front()) < 33)
@@ -569,7 +578,7 @@ QString TxdElement::GetValueUnicode() const {
         while (!value.empty() && static_cast<unsigned char>(value.back()) < 33)
             value.remove_suffix(1);
     }
-    return Utf8ToWideString(value);
+    return value;
 }
 
 void TxdElement::SetValue(const std::string& value) {

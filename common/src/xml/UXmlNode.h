@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/src/xml/UxdDebug.h"
@@ -174,6 +175,9 @@ public:
     void AddAttribute(const std::string& name, const std::string& value);
     void DeleteAttribute(int index);
     virtual QString GetValueUnicode() const;
+    // The UTF-8 text GetValueUnicode decodes: the stored text where it serves
+    // as it stands, else the text made in scratch.
+    virtual std::string_view ValueUtf8(std::string& scratch) const;
     // The stored text of a node that keeps its value escaped, as in the file; null for others.
     virtual const std::string* EscapedValueRef() const { return nullptr; }
     bool IsEmpty() const { return GetNodeCount() == 0 && GetValue().empty(); }
@@ -418,7 +422,7 @@ public:
     std::string GetName() const override { return StringById(FNameId); }
     const std::string& NameRef() const { return StringById(FNameId); }
     std::string GetValue() const override;
-    QString GetValueUnicode() const override;
+    std::string_view ValueUtf8(std::string& scratch) const override;
     void SetName(const std::string& name) override { FNameId = IdOfString(name); }
     void SetValue(const std::string& value) override;
     void CopyFrom(const TXmlNode& source) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "common/src/base/UException.h"
 #include "common/src/xml/UXmlDocument.h"
@@ -33,28 +34,44 @@ int64_t TxdXmlParser::InvalidBytes() const {
 // Copies UTF-8 text, each byte that is not part of a well-formed sequence
 // (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut short)
 // replaced by U+FFFD and counted. A sequence cut at the chunk edge waits for
-// the next chunk.
+// the next chunk. Well-formed runs are copied whole.
 void TxdXmlParser::CheckUtf8(const char* data, size_t size, bool last, std::string& out) {
-    std::string in;
-    in.swap(FUtf8Carry);
-    const int64_t base = FUtf8Fed - int64_t(in.size());
+    const size_t carried = FUtf8Carry.size();
+    const int64_t base = FUtf8Fed - int64_t(carried);
     FUtf8Fed += int64_t(size);
-    if (size)
-        in.append(data, size);
+    std::string joined;
+    std::string_view in(size ? data : "", size);
+    if (carried) {
+        joined.swap(FUtf8Carry);
+        joined.append(in);
+        in = joined;
+    }
     out.reserve(in.size());
     const auto* b = reinterpret_cast<const unsigned char*>(in.data());
     const size_t n = in.size();
     size_t i = 0;
+    size_t run = 0;  // the first byte not yet copied
+    auto flush = [&](size_t to) {
+        if (to > run)
+            out.append(in.data() + run, to - run);
+        run = to;
+    };
     auto invalid = [&](size_t at) {
+        flush(at);
         out += "\xEF\xBF\xBD";
+        run = at + 1;
         if (FFirstInvalidUtf8 < 0)
             FFirstInvalidUtf8 = base + int64_t(at);
         ++FInvalidUtf8;
     };
     while (i < n) {
+        uint64_t word;
+        while (i + 8 <= n && (std::memcpy(&word, b + i, 8), (word & 0x8080808080808080ULL) == 0))
+            i += 8;
+        if (i >= n)
+            break;
         const unsigned char c = b[i];
         if (c < 0x80) {
-            out.push_back(char(c));
             ++i;
             continue;
         }
@@ -86,15 +103,17 @@ void TxdXmlParser::CheckUtf8(const char* data, size_t size, bool last, std::stri
                 break;
         }
         if (k == len) {
-            out.append(in, i, len);
             i += len;
         } else if (i + k == n && !last) {
-            FUtf8Carry = in.substr(i);
+            flush(i);
+            FUtf8Carry.assign(in.substr(i));
+            run = n;
             break;
         } else {
             invalid(i++);
         }
     }
+    flush(n);
 }
 
 bool TxdXmlParser::ReadNextChunk() {

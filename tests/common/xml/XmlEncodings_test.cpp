@@ -134,6 +134,8 @@ TEST(XmlEncodings, BrokenBytesAreReportedNotFatal) {
 // when a sequence is cut by a chunk edge or the end of the file.
 TEST(XmlEncodings, InvalidUtf8IsReportedWithItsOffset) {
     const std::string pad(70000, ' ');  // beyond the first chunk
+    const std::string cutWhole = std::string(65532, 'a') + "\xC3\xA9\xF0\x9F\x98\x80";
+    const std::string cutStray = std::string(65531, 'a') + "\xEF\xBF\xBD\xEF\xBF\xBDX\xE2\x82\xAC";
     const struct {
         std::string Text;
         const char* Value;  // of the root, as UTF-8
@@ -152,6 +154,10 @@ TEST(XmlEncodings, InvalidUtf8IsReportedWithItsOffset) {
         {"<r>" + pad + "x\x80</r>", "x\xEF\xBF\xBD", "1 bytes are not UTF-8, the first at byte offset 70004;"},
         {"<r/>\xE2\x82", nullptr, "2 bytes are not UTF-8, the first at byte offset 4;"},
         {"<?xml version='1.0' encoding='windows-1252'?><r>\xFF</r>", "\xC3\xBF", ""},
+        // Sequences cut by the chunk edge at byte 65536, whole or followed by a stray byte.
+        {"<r>" + cutWhole + "</r>", cutWhole.c_str(), ""},
+        {"<r>" + std::string(65531, 'a') + "\xE2\x82" + "X\xE2\x82\xAC</r>", cutStray.c_str(),
+         "2 bytes are not UTF-8, the first at byte offset 65534;"},
     };
     for (const auto& c : cases) {
         auto doc = xmltest::Parse(c.Text);

@@ -271,10 +271,29 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
     const QString cut = dir.File(QStringLiteral("cut.xml"));
     const QByteArray whole = testsupport::ReadBytes(people);
     testsupport::WriteBytes(cut, whole.left(whole.size() * 4 / 5));
+    // Values a byte-level route could get wrong: quotes, delimiters, line
+    // breaks as references and as text, U+FEFF, blanks, controls, a lone
+    // surrogate, bytes that are not UTF-8, empty and missing values.
+    const QString hazards = dir.File(QStringLiteral("hazards.xml"));
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rs>\n";
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "<r id=\"" + n + "\" q='say \"hi\" " + n + "' c=\"a,b\" t=\"&#9;tab&#9;\">";
+        text += "<plain>v" + n + "</plain><bom>&#xFEFF;lead \xEF\xBB\xBF" + n + "</bom>";
+        if (i % 2 == 0)
+            text += "<lines>one&#13;&#10;two " + n + "</lines><lf>a\nb\r\nc</lf>";
+        text += "<blank>   spaced " + n + "   </blank>";
+        text += "<empty></empty><ctl>x&#1;y</ctl><surrogate>&#xD800;s</surrogate><bad>\xFF\xC3(" + n + "</bad>";
+        if (i % 3)
+            text += "<sometimes>s" + n + "</sometimes>";
+        text += "<semi>a;b'c\tt</semi></r>\n";
+    }
+    testsupport::WriteBytes(hazards, text + "</rs>\n");
     struct Job {
         QString Source, DataItem;
         int Sublevel;
         QString RecordOn;
+        QList<QPair<QString, QString>> Keys = {};  // beside XmlJob's
     };
     const QList<Job> jobs = {
         {QStringLiteral("/usr/share/xml/iso-codes/iso_3166-1.xml"),
@@ -284,6 +303,9 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
         {people, QStringLiteral("<people>|<person>"), 2, QString()},
         {people, QStringLiteral("<people>|<person>"), 2, QStringLiteral("pets/pet")},
         {cut, QStringLiteral("<people>|<person>"), 2, QStringLiteral("pets/pet")},
+        {hazards, QStringLiteral("<rs>|<r>"), 1, QString()},
+        {hazards, QStringLiteral("<rs>|<r>"), 1, QString(), {{"DestDelimiter", "|"}, {"DestQuotedBy", ""}}},
+        {hazards, QStringLiteral("<rs>|<r>"), 1, QString(), {{"DestDelimiter", ";"}, {"DestQuotedBy", "'"}}},
     };
     for (const Job& j : jobs) {
         SCOPED_TRACE(j.Source.toStdString() + " " + j.RecordOn.toStdString());
@@ -295,13 +317,17 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
         for (int stream = 0; stream < 2; ++stream) {
             qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream ? "0" : "off");
             XmlJob job(j.Source, j.DataItem, j.Sublevel, j.RecordOn);
+            for (const auto& [key, value] : j.Keys)
+                for (auto& k : job.Keys)
+                    if (k.first == key)
+                        k.second = value;
             const auto r = job.Run();
             out[stream] = testsupport::ReadBytes(job.Dest);
             exit[stream] = r.ExitCode;
             fault[stream] = Text(job.Log).contains(QStringLiteral("stream terminated prematurely"));
         }
         qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
-        EXPECT_GT(out[0].count('\n'), 100);
+        EXPECT_GT(out[0].count('\n'), j.Source == hazards ? 20 : 100);
         EXPECT_EQ(out[1], out[0]);
         EXPECT_EQ(exit[1], exit[0]);
         EXPECT_EQ(fault[1], fault[0]);

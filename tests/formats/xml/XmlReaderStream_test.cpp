@@ -105,6 +105,69 @@ QList<TCase> Cases() {
                                   }) +
                           "</root>",
                       "<root>|<rec>"));
+    // Columns found by name: prefixes, names in other case or beyond ASCII,
+    // names first seen after the sample, many children, repeats below the
+    // record, mixed content, references and broken bytes.
+    cases.append(Case("namespaces",
+                      "<ns:root xmlns:ns='urn:a'>" +
+                          Records(25,
+                                  [](int i) {
+                                      return "<ns:rec ns:id='" + QByteArray::number(i) + "' xmlns:x='urn:x'><x:v>" +
+                                             QByteArray::number(i) + "</x:v><v>plain</v><X:V>upper</X:V></ns:rec>";
+                                  }) +
+                          "</ns:root>",
+                      "<ns:root>|<ns:rec>"));
+    cases.append(Case("names by case, beyond ASCII and late",
+                      "<root>" +
+                          Records(30,
+                                  [](int i) {
+                                      // After the sample "nAmE" is a new text that answers to "Name".
+                                      const QByteArray name = i > 14 ? "nAmE" : "Name";
+                                      QByteArray r = "<rec \u00C4t='" + QByteArray::number(i) + "'><" + name + ">a" +
+                                                     QByteArray::number(i) + "</" + name + "><NAME>b</NAME>";
+                                      r += i % 2 ? "<\u00DCber>c</\u00DCber>" : "<\u00FCber>d</\u00FCber>";
+                                      if (i > 14)
+                                          r += "<late" + QByteArray::number(i % 3) + ">l</late" +
+                                               QByteArray::number(i % 3) + "><Late0>L</Late0>";
+                                      return r + "</rec>";
+                                  }) +
+                          "</root>",
+                      "<root>|<rec>"));
+    cases.append(Case("many children and repeats below the record",
+                      "<root>" +
+                          Records(12,
+                                  [](int i) {
+                                      QByteArray r = "<rec><list>";
+                                      for (int k = 0; k < 520; ++k)
+                                          r += "<i>" + QByteArray::number(i * 1000 + k) + "</i>";
+                                      r += "<I>last</I><j>j</j></list><few><f>1</f><f>2</f><F>3</F></few>";
+                                      return r + "<deep><d><e>" + QByteArray::number(i) + "</e></d></deep></rec>";
+                                  }) +
+                          "</root>",
+                      "<root>|<rec>", 3));
+    cases.append(Case("mixed content, references and CDATA",
+                      head + "<root>" +
+                          Records(20,
+                                  [](int i) {
+                                      return "<rec a='&#233;&lt;&e;'>lead <b>bold " + QByteArray::number(i) +
+                                             "</b> tail &amp; <![CDATA[<cd>]]><c>x&#x41;&e;</c>\r\n more</rec>";
+                                  }) +
+                          "</root>",
+                      "<root>|<rec>"));
+    cases.append(Case("record on with dots",
+                      "<root>" +
+                          Records(20,
+                                  [](int i) {
+                                      return "<o n='" + QByteArray::number(i) + "'><ls><l q='" +
+                                             QByteArray::number(i % 4) + "'/><l q='x'><w>" + QByteArray::number(i) +
+                                             "</w></l></ls></o>";
+                                  }) +
+                          "</root>",
+                      "<root>|<o>", 2, "ls.l"));
+    cases.append(Case("bytes that are not UTF-8 in a later record",
+                      "<root>" + Records(15, Plain) + "<rec id='\xFF'><name>a\xC3(b\xE2\x82</name></rec>" +
+                          Records(3, Plain) + "</root>",
+                      "<root>|<rec>"));
     cases.append(
         Case("fewer records than the sample", "<root>" + Records(5, Plain) + "</root>", "<root>|<rec>", 1, "", false));
     cases.append(Case("container attribute named like the record", "<root rec='attr'>" + Records(20, Plain) + "</root>",
