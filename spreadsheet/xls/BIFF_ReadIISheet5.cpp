@@ -335,7 +335,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) 
     case 0x001D: Selection(body); return dDrop;
     case 0x020B:
     case 0x00D7: return dDrop;  // INDEX, DBCELL
-    case 0x0200: {  // DIMENSIONS
+    case 0x0200: {              // DIMENSIONS
         if (body.size() == 14)
             Store(id, body);
         if (FManager.DirectRead)
