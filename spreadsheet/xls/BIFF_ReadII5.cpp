@@ -58,6 +58,18 @@ void TXLSReadII::Read(const QByteArray& bytes) {
         try {
             if (id & 0x8000)
                 throw Exception(QStringLiteral("Bad record in file"));
+            // A direct read that wants no more cells of this sheet: its
+            // records are passed over up to its own EOF, which ends it as usual.
+            if (FPassNest >= 0) {
+                if ((id & 0xFF) == 0x09)
+                    ++FPassNest;
+                else if (id == 0x000A && FPassNest-- == 0)
+                    FPassNest = -1;
+                if (FPassNest >= 0) {
+                    FStream.ReadBodyView(length, id);
+                    continue;
+                }
+            }
             // Cell records are used at once and never kept: read in place.
             const bool cell = FWorksheet && !FSkipDepth &&
                               (id == 0x0203 || id == 0x027E || id == 0x00BD || id == 0x0201 || id == 0x00BE ||
@@ -94,6 +106,11 @@ void TXLSReadII::Read(const QByteArray& bytes) {
                     }
                 }
                 Record(id, body, headerPos);
+            }
+            if (FWorksheet && FManager.DirectRead && FManager.EventCell().SkipSheet) {
+                FManager.EventCell().SkipSheet = false;
+                FPending.Active = false;
+                FPassNest = 0;
             }
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("%1Error on reading record # %2, %3 Offs: %4\r%5")
@@ -303,6 +320,11 @@ void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
     FSheet = &FRoot.GetSheet(bs.Worksheet);
     FSheet->TabIndex = found;
     FSheet->Prepared = true;
+    if (FManager.DirectRead) {
+        TXLSEventCell& e = FManager.EventCell();
+        e.DeclaredLastRow = e.DeclaredLastCol = -1;
+        e.SkipSheet = false;
+    }
     Store(0x0809, body);
 }
 

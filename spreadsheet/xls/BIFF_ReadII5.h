@@ -71,6 +71,7 @@ private:
     void ReadName(const QByteArray& body);
     int NameSheet(int ixti) const;
     QString LabelText(TBiffCursor& c);
+    void DeclareDimension(const QByteArray& body);
     int ModelXF(int fileXF) const;
     bool CellPlace(int col, int row);
     void StoreString(int col, int row, int xf, const QString& text);
@@ -97,6 +98,7 @@ private:
     TSheet* FSheet = nullptr;
     const void* FCellsPlacedIn = nullptr;  // the sheet whose cell placeholder is stored
     int FSkipDepth = 0;                    // nested substreams that are skipped or kept whole (charts, macro sheets)
+    int FPassNest = -1;                    // passing over the rest of a sheet: the substreams nested in it
     TBaseRecordStorage* FRaw = nullptr;    // where the records of a substream kept whole go
     bool FRawDropsIndex = false;           // a macro sheet: its INDEX and DBCELL point into the old stream
     bool FSelectionsRead = false;          // the sheet's first SELECTION replaces the default one

@@ -42,6 +42,8 @@ TXLSEventCell& TXLSReadII::EventCell(int col, int row, int xf) {
 
 void TXLSReadII::StoreString(int col, int row, int xf, const QString& text) {
     if (FManager.DirectRead) {
+        if (FManager.EventCell().SkipSheet)
+            return;  // the rest of a record whose sheet is passed over
         EventCell(col, row, xf).SetString(text.left(TXc12DataSST::MaxTextLength));
         FManager.DoReadCellEvent();
         return;
@@ -51,6 +53,8 @@ void TXLSReadII::StoreString(int col, int row, int xf, const QString& text) {
 
 void TXLSReadII::PutFloat(int col, int row, int xf, double v) {
     if (FManager.DirectRead) {
+        if (FManager.EventCell().SkipSheet)
+            return;  // the rest of a record whose sheet is passed over
         EventCell(col, row, xf).SetFloat(v);
         FManager.DoReadCellEvent();
         return;
@@ -60,6 +64,8 @@ void TXLSReadII::PutFloat(int col, int row, int xf, double v) {
 
 void TXLSReadII::PutBoolean(int col, int row, int xf, bool v) {
     if (FManager.DirectRead) {
+        if (FManager.EventCell().SkipSheet)
+            return;  // the rest of a record whose sheet is passed over
         EventCell(col, row, xf).SetBoolean(v);
         FManager.DoReadCellEvent();
         return;
@@ -69,6 +75,8 @@ void TXLSReadII::PutBoolean(int col, int row, int xf, bool v) {
 
 void TXLSReadII::PutError(int col, int row, int xf, int error) {
     if (FManager.DirectRead) {
+        if (FManager.EventCell().SkipSheet)
+            return;  // the rest of a record whose sheet is passed over
         EventCell(col, row, xf).SetError(error);
         FManager.DoReadCellEvent();
         return;
@@ -78,11 +86,30 @@ void TXLSReadII::PutError(int col, int row, int xf, int error) {
 
 void TXLSReadII::PutSST(int col, int row, int xf, int index) {
     if (FManager.DirectRead) {
+        if (FManager.EventCell().SkipSheet)
+            return;  // the rest of a record whose sheet is passed over
         EventCell(col, row, xf).SetString(FManager.SST().GetItemText(index));
         FManager.DoReadCellEvent();
         return;
     }
     FWorksheet->Cells().StoreSSTIndex(col, row, xf, index);
+}
+
+// The sheet's extent as its DIMENSIONS record gives it (one past the last row
+// and column), before its first cell; none for an empty or odd one.
+void TXLSReadII::DeclareDimension(const QByteArray& body) {
+    TXLSEventCell& e = FManager.EventCell();
+    e.DeclaredLastRow = e.DeclaredLastCol = -1;
+    if (body.size() != (FVersion >= 6 ? 14 : 10))
+        return;
+    TBiffCursor c(body, 0x0200);
+    const uint32_t rowFirst = FVersion >= 6 ? c.U32() : c.U16();
+    const uint32_t rowEnd = FVersion >= 6 ? c.U32() : c.U16();
+    const int colFirst = c.U16(), colEnd = c.U16();
+    if (rowEnd <= rowFirst || rowEnd > MaxRow + 1 || colEnd <= colFirst || colEnd > MaxCol + 1)
+        return;
+    e.DeclaredLastRow = int(rowEnd) - 1;
+    e.DeclaredLastCol = colEnd - 1;
 }
 
 QString TXLSReadII::LabelText(TBiffCursor& c) {
@@ -308,9 +335,11 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) 
     case 0x001D: Selection(body); return dDrop;
     case 0x020B:
     case 0x00D7: return dDrop;  // INDEX, DBCELL
-    case 0x0200: {
+    case 0x0200: {              // DIMENSIONS
         if (body.size() == 14)
             Store(id, body);
+        if (FManager.DirectRead)
+            DeclareDimension(body);
         return dDrop;
     }
     case 0x00EC:

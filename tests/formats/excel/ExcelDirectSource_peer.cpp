@@ -32,8 +32,7 @@ void ExpectSameAccess(TExcelObject& direct, TExcelObject& stored, const QString&
         const QString name = stored.SheetNames()[s];
         // A sheet whose extent the file declares is not counted (-1).
         const qint64 counted = direct.StoredCellCount(name);
-        EXPECT_TRUE(counted == stored.StoredCellCount(name) || (counted == -1 && path.endsWith(QLatin1String("xlsx"))))
-            << name.toStdString() << " " << counted;
+        EXPECT_TRUE(counted == stored.StoredCellCount(name) || counted == -1) << name.toStdString() << " " << counted;
         direct.SelectSheet(s);
         stored.SelectSheet(s);
         const int rows = stored.GetCurrentRowCount();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -123,6 +124,50 @@ TEST_P(ExcelDirectRead, SameCellsAsTheCellStore) {
         }
     }
     EXPECT_TRUE(StoreCells(direct).empty());
+}
+
+// A handler that wants no more of a sheet after its first row gets that row
+// and the one cell that told it, of every sheet, and each sheet's declared
+// extent covers its values (exactly so from xlwt, which declares the cells it writes).
+TEST_P(ExcelDirectRead, SheetsPassedOverAfterTheirFirstRow) {
+    const QString path = CasesDir() + u'/' + QString::fromLatin1(GetParam().File);
+    TXLSComponent5 stored;
+    stored.LoadFromFile(path);
+    const TCells all = StoreCells(stored);
+    std::map<int, std::pair<int, int>> last;  // sheet -> last row and column with a value
+    TCells expected;
+    std::set<int> told;
+    for (const auto& [at, v] : all) {
+        const auto [sheet, row, col] = at;
+        auto& l = last.try_emplace(sheet, -1, -1).first->second;
+        l = {std::max(l.first, row), std::max(l.second, col)};
+        if (row == 0 || told.insert(sheet).second)
+            expected[at] = v;
+    }
+    TXLSComponent5 direct;
+    TCells got;
+    std::map<int, std::pair<int, int>> declared;
+    direct.SetDirectRead(true);
+    direct.SetOnReadCell([&](TXLSEventCell& e) {
+        if (!declared.count(e.SheetIndex))
+            declared[e.SheetIndex] = {e.DeclaredLastRow, e.DeclaredLastCol};
+        EXPECT_TRUE(got.emplace(std::make_tuple(e.SheetIndex, e.Row, e.Col), EventValue(e)).second)
+            << "after the sheet was passed over: " << e.SheetIndex << " " << e.Col << "," << e.Row;
+        if (e.Row > 0)
+            e.SkipSheet = true;
+    });
+    direct.LoadFromFile(path);
+    EXPECT_EQ(got, expected);
+    ASSERT_EQ(declared.size(), last.size());
+    for (const auto& [sheet, l] : last) {
+        const auto [row, col] = declared[sheet];
+        EXPECT_GE(row, l.first) << sheet;
+        EXPECT_GE(col, l.second) << sheet;
+        if (path.contains(QLatin1String("xlwt"))) {
+            EXPECT_EQ(row, l.first) << sheet;
+            EXPECT_EQ(col, l.second) << sheet;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectRead,
