@@ -116,18 +116,20 @@ qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
 }
 
 QString BytesToText(const QByteArray& bytes) {
+    // Only the leading mark is skipped: a second U+FEFF is text, as the parse
+    // from bytes sees it (the decoders would otherwise drop it too).
+    const auto decode = [&](QStringDecoder::Encoding encoding, qsizetype skip) {
+        QStringDecoder d(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return QString(d.decode(QByteArrayView(bytes.constData() + skip, bytes.size() - skip)));
+    };
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return QString::fromUtf8(bytes.constData() + 3, n - 3);
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-        QStringDecoder d(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        return d.decode(QByteArrayView(bytes.constData() + 2, n - 2));
-    }
-    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-        QStringDecoder d(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        return d.decode(QByteArrayView(bytes.constData() + 2, n - 2));
-    }
+        return decode(QStringDecoder::Utf8, 3);
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return decode(QStringDecoder::Utf16LE, 2);
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return decode(QStringDecoder::Utf16BE, 2);
     return QString::fromUtf8(bytes);
 }
 

@@ -252,6 +252,10 @@ TEST(JsonParser, BytesParseAsTheirText) {
         "/\xF0\x9F\x98\x80 1",
         "{\"a\":1 /\xF0\x9F\x98\x80}",
         "[1] /\xC3\xA9",
+        // A second byte-order mark is text, not a mark: both parses reject it.
+        "\xEF\xBB\xBF\xEF\xBB\xBF[1]",
+        "\xEF\xBB\xBF\xEF\xBB\xBF/\xD5\x9A/\xD5\x9A2.j[,]",
+        QByteArray("\xFF\xFE\xFF\xFE[\x00]\x00", 8),
     };
     for (const QByteArray& bytes : inputs) {
         const QString text = BytesToText(bytes);
