@@ -15,12 +15,12 @@ using namespace rdftest;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
-namespace {
+namespace rdfquick {
 
-class SmallPages {
+class PagedAbove {
 public:
-    explicit SmallPages(qint64 bytes) { TRdfFileStruct::SetLoadWholeLimit(bytes); }
-    ~SmallPages() { TRdfFileStruct::SetLoadWholeLimit(TRdfFileStruct::DefaultLoadWholeLimit); }
+    explicit PagedAbove(qint64 bytes) { TRdfFileStruct::SetLoadWholeLimit(bytes); }
+    ~PagedAbove() { TRdfFileStruct::SetLoadWholeLimit(TRdfFileStruct::DefaultLoadWholeLimit); }
 };
 
 const QString LongText = QString(20000, QLatin1Char('x')) + QStringLiteral("\\u00e9") + QString(5000, QChar(0x4E2D));
@@ -100,7 +100,9 @@ TLoadResult LoadLines(const QStringList& lines, bool quick) {
 
 QByteArray FileText(const QStringList& lines) { return lines.join(QLatin1Char('\n')).toUtf8() + '\n'; }
 
-}  // namespace
+}  // namespace rdfquick
+
+using namespace rdfquick;
 
 // The terms the parser finds where they stand are the terms it copies, and
 // both ways refuse the same lines.
@@ -184,7 +186,7 @@ TEST(RdfQuickPaths, PagesInMemoryGiveTheRecordsOfTheDatabase) {
         const QList<QStringList> expected = ReadAll(*whole, QStringLiteral("S-P-O"));
         whole->OpenPage(25);
         const QList<QStringList> preview = whole->Rows();
-        SmallPages small(64);
+        PagedAbove small(64);
         auto paged = Loaded(file);
         ASSERT_FALSE(paged->LoadWhole());
         ASSERT_TRUE(paged->Table()->PageInMemory());
@@ -219,7 +221,7 @@ TEST(RdfQuickPaths, PagesInMemoryStoreAsTheDatabaseDoes) {
     const QList<QStringList> expected = ReadAll(*whole, QStringLiteral("S-P-O"));
     ASSERT_EQ(expected.size(), 51);
     EXPECT_FALSE(expected[0][2].contains(QChar(0xD800)));
-    SmallPages small(64);
+    PagedAbove small(64);
     TRdfFileStructCache::Clear();
     auto paged = Loaded(file);
     EXPECT_EQ(ReadAll(*paged, QStringLiteral("S-P-O")), expected);
