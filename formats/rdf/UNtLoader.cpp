@@ -47,7 +47,68 @@ QStringList TRdfStatementLoader::LineTerms(const QString& line, bool quads) cons
     return terms;
 }
 
+namespace {
+
+// Texts kept for reuse, each list at most this long.
+constexpr qsizetype RecentTexts = 16;
+
+}  // namespace
+
+const TNtLoader::TPredicate& TNtLoader::PredicateOf(QStringView term) {
+    for (qsizetype i = FPredicates.size() - 1; i >= 0; --i)
+        if (FPredicates[i].Term == term)
+            return FPredicates[i];
+    if (FPredicates.size() >= RecentTexts)
+        FPredicates.removeFirst();
+    TPredicate p;
+    p.Term = term.toString();
+    p.Name = GetRdfLocalName(term);
+    p.IsType = IsType(p.Name);
+    FPredicates.append(std::move(p));
+    return FPredicates.last();
+}
+
+const QString& TNtLoader::Recent(QStringView text) {
+    for (qsizetype i = FRecent.size() - 1; i >= 0; --i)
+        if (FRecent[i] == text)
+            return FRecent[i];
+    if (FRecent.size() >= RecentTexts)
+        FRecent.removeFirst();
+    FRecent.append(text.toString());
+    return FRecent.last();
+}
+
 void TNtLoader::ParseLine(const QString& line) {
+    TNTriplesTermSpans spans;
+    auto term = [&](int i) { return QStringView(line).mid(spans.From[i], spans.To[i] - spans.From[i]); };
+    // a line that is no statement raises in ParseLineTerms
+    if (!ScanNTriplesLine(line, false, spans) || spans.Count != 3 || term(0).startsWith(u"_:") ||
+        term(2).startsWith(u"_:")) {
+        ParseLineTerms(line);
+        return;
+    }
+    const QStringView subjectTerm = term(0);
+    if (subjectTerm != FSubjectTerm) {
+        FSubjectTerm = subjectTerm.toString();
+        FSubject = StripAngleBrackets(FSubjectTerm);
+    }
+    const TPredicate& p = PredicateOf(term(1));
+    const TRdfObjectSpans o = SplitObjectTerm(term(2));
+    const QString value = o.Literal ? UnescapeRdfString(o.Value) : o.Value.toString();
+    QString predicate = p.Name;
+    QString datatype;
+    if (!o.Language.isEmpty()) {
+        datatype = Recent(o.Language);
+        predicate += QLatin1Char('_') + datatype;
+    } else if (!o.Datatype.isEmpty()) {
+        datatype = Recent(o.Datatype);
+    } else if (p.IsType) {
+        FClassTypes->Add(StripAngleBrackets(value));
+    }
+    AddTriple(FSubject, predicate, o.Literal ? value : StripAngleBrackets(value), QString(), datatype);
+}
+
+void TNtLoader::ParseLineTerms(const QString& line) {
     const QStringList terms = LineTerms(line, false);
     QString subject = terms.value(0);
     QString predicate = GetRdfLocalName(terms.value(1));

@@ -24,7 +24,7 @@ void TRdfDataModeStrategy::OpenAll(TRdfStatement& query) {
 
 QString TSPOStrategy::GetColumnList() const {
     QString list = QStringLiteral("subject,predicate,object");
-    if (FSyntaxName == QLatin1String("nquads"))
+    if (HasGraphColumn())
         list += QStringLiteral(",graph_name");
     return list;
 }

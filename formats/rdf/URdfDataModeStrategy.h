@@ -41,6 +41,8 @@ class TSPOStrategy : public TRdfDataModeStrategy {
     QUORLANE_CLASS(TSPOStrategy)
 public:
     void SetSyntaxName(const QString& name) { FSyntaxName = name; }
+    // N-Quads records end with the graph name.
+    bool HasGraphColumn() const { return FSyntaxName == QLatin1String("nquads"); }
     QString GetColumnList() const;
     void GetColumnNames(QStringList& names) override;
     qint64 GetTotalRows() override;

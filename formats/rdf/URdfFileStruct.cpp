@@ -60,7 +60,7 @@ void TRdfFileStruct::Load(const QString& fileName) {
     FLoadWhole = FileByteSize(fileName) <= LoadWholeBytes;
     FPrefixes.Clear();
     FClassTypes.Clear();
-    FTable->Clear();
+    FTable->SetPageInMemory(!FLoadWhole);
     FSyntaxName = GetRdfSyntaxName(fileName);
     FLoader = CreateLoader(FSyntaxName, fileName);
     FLoader->Attach(&FPrefixes, &FClassTypes, FTable.get(), FLoadWhole);
@@ -95,6 +95,7 @@ void TRdfFileStruct::EnsureFullTable() {
 
 void TRdfFileStruct::SetDataMode(const QString& name) {
     FQuery.Finalize();
+    FPageRow = -1;
     FDataMode = name;
     if (!IsRelational()) {
         FStrategy = FSPOStrategy.get();
@@ -109,6 +110,7 @@ void TRdfFileStruct::SetDataMode(const QString& name) {
 
 void TRdfFileStruct::SetClassType(const QString& name) {
     FQuery.Finalize();
+    FPageRow = -1;
     FClassType = name;
     EnsureFullTable();
     FRelationalStrategy->SetClassFilter(name);
@@ -144,29 +146,52 @@ void TRdfFileStruct::BuildDisplayNames() {
 
 bool TRdfFileStruct::IsTotalEstimated() const { return !IsRelational() && !FLoadWhole; }
 
+bool TRdfFileStruct::RowsFromPage() const { return FStrategy == FSPOStrategy.get() && FTable->PageInMemory(); }
+
 qint64 TRdfFileStruct::GetTotalRows() {
     if (IsTotalEstimated())
         return FLoader ? FLoader->TotalRows() : 0;
     FQuery.Finalize();
+    FPageRow = -1;
     return FStrategy->GetTotalRows();
 }
 
 void TRdfFileStruct::OpenPage(int rowCount) {
     FQuery.Finalize();
-    FStrategy->OpenPage(rowCount, FRows);
+    FPageRow = -1;
+    if (!RowsFromPage()) {
+        FStrategy->OpenPage(rowCount, FRows);
+        return;
+    }
+    FRows.clear();
+    const qsizetype n = qMin<qsizetype>(qMax(0, rowCount), FTable->PageRows().size());
+    QStringList values;
+    for (qsizetype i = 0; i < n; ++i) {
+        FPageRow = i;
+        ReadRowValues(values);
+        FRows.append(values);
+    }
+    FPageRow = -1;
 }
 
 void TRdfFileStruct::OpenAll() {
     FQuery.Finalize();
+    FPageRow = -1;
     // a paged file is read from its first page again
     if (Paged() && FLoader && FPageIndex > 0) {
         FLoader->Restart();
         FPageIndex = 0;
     }
-    FStrategy->OpenAll(FQuery);
+    if (RowsFromPage())
+        FPageRow = 0;
+    else
+        FStrategy->OpenAll(FQuery);
 }
 
-void TRdfFileStruct::Close() { FQuery.Finalize(); }
+void TRdfFileStruct::Close() {
+    FQuery.Finalize();
+    FPageRow = -1;
+}
 
 void TRdfFileStruct::GotoRow(qint64 index) {
     OpenAll();
@@ -175,6 +200,19 @@ void TRdfFileStruct::GotoRow(qint64 index) {
 }
 
 bool TRdfFileStruct::HasMore() {
+    if (RowsFromPage()) {
+        if (FPageRow < 0)
+            return false;
+        // next pages until one holds a record
+        while (FPageRow >= FTable->PageRows().size()) {
+            if (!FLoader || !FLoader->HasMore())
+                return false;
+            FLoader->LoadNextPage();
+            ++FPageIndex;
+            FPageRow = 0;
+        }
+        return true;
+    }
     if (FQuery.IsPrepared() && !FQuery.AtEnd())
         return true;
     if (!Paged() || !FLoader || !FQuery.IsPrepared())
@@ -192,11 +230,27 @@ bool TRdfFileStruct::HasMore() {
 }
 
 void TRdfFileStruct::Next() {
+    if (RowsFromPage()) {
+        if (FPageRow >= 0 && FPageRow < FTable->PageRows().size())
+            ++FPageRow;
+        return;
+    }
     if (FQuery.IsPrepared() && !FQuery.AtEnd())
         FQuery.Step();
 }
 
 void TRdfFileStruct::ReadRowValues(QStringList& values) const {
+    if (RowsFromPage()) {
+        values.clear();
+        if (FPageRow < 0 || FPageRow >= FTable->PageRows().size())
+            return;
+        // the columns of the S-P-O query, in its order
+        const TRdfTripleTable::TPageRow& row = FTable->PageRows()[FPageRow];
+        values << row.Subject << row.Predicate << row.Object;
+        if (FSPOStrategy->HasGraphColumn())
+            values << row.Graph;
+        return;
+    }
     if (FQuery.IsPrepared() && !FQuery.AtEnd())
         FQuery.ReadRow(values);
     else

@@ -73,6 +73,8 @@ private:
     // Relational mode on a paged file: the whole file into a temporary database.
     void EnsureFullTable();
     bool Paged() const { return IsTotalEstimated(); }
+    // S-P-O records from the page the table holds in memory, not by SQL.
+    bool RowsFromPage() const;
 
     QString FFileName;
     QString FDataMode = QStringLiteral("S-P-O");
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<TRelationalStrategy> FRelationalStrategy;
     TRdfDataModeStrategy* FStrategy = nullptr;
     TRdfStatement FQuery;
+    qsizetype FPageRow = -1;  // the current record in the page in memory; -1: none open
     TRdfPrefixList FPrefixes;
     TRdfClassTypeList FClassTypes;
     QStringList FColumnNames;

@@ -13,9 +13,14 @@ void TRdfLoader::Attach(TRdfPrefixList* prefixes, TRdfClassTypeList* classTypes,
 
 QString TRdfLoader::ExpandPrefix(const QString& term) const {
     for (int i = 0; i < FPrefixes->Count(); ++i) {
-        const QString head = FPrefixes->Name(i) + QLatin1Char(':');
-        if (term.startsWith(head))
-            return FPrefixes->Iri(i) + term.mid(head.size());
+        const QString& name = FPrefixes->Name(i);
+        if (term.size() > name.size() && term[name.size()] == QLatin1Char(':') && term.startsWith(name)) {
+            const QString& iri = FPrefixes->Iri(i);
+            QString expanded;
+            expanded.reserve(iri.size() + term.size() - name.size() - 1);
+            expanded.append(iri).append(QStringView(term).mid(name.size() + 1));
+            return expanded;
+        }
     }
     return term;
 }

@@ -33,9 +33,15 @@ QString StripAngleBrackets(const QString& term) {
     return term;
 }
 
-QString GetRdfLocalName(const QString& term) {
-    QString text = StripAngleBrackets(term);
-    int at = text.indexOf(QLatin1String("http://"));
+QStringView StripAngleBrackets(QStringView term) {
+    if (term.size() >= 2 && term.startsWith(u'<') && term.endsWith(u'>'))
+        return term.mid(1, term.size() - 2);
+    return term;
+}
+
+QString GetRdfLocalName(QStringView term) {
+    QStringView text = StripAngleBrackets(term);
+    qsizetype at = text.indexOf(QLatin1String("http://"));
     if (at >= 0) {
         text = text.mid(at + 7);
     } else {
@@ -43,16 +49,22 @@ QString GetRdfLocalName(const QString& term) {
         if (at >= 0)
             text = text.mid(at + 8);
     }
-    if (text.contains(QLatin1Char('#')))
-        return text.mid(text.lastIndexOf(QLatin1Char('#')) + 1);
-    if (text.startsWith(QLatin1Char(':')) || text.startsWith(QLatin1Char('@')))
-        return text.mid(1);
-    const int colon = text.indexOf(QLatin1Char(':'));
-    if (colon >= 0)
-        return text.left(colon) + QLatin1Char('_') + text.mid(colon + 1);
-    if (text.contains(QLatin1Char('/')))
-        return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
-    return text;
+    const qsizetype hash = text.lastIndexOf(u'#');
+    if (hash >= 0)
+        return text.mid(hash + 1).toString();
+    if (text.startsWith(u':') || text.startsWith(u'@'))
+        return text.mid(1).toString();
+    const qsizetype colon = text.indexOf(u':');
+    if (colon >= 0) {
+        QString name;
+        name.reserve(text.size());
+        name.append(text.left(colon)).append(u'_').append(text.mid(colon + 1));
+        return name;
+    }
+    const qsizetype slash = text.lastIndexOf(u'/');
+    if (slash >= 0)
+        return text.mid(slash + 1).toString();
+    return text.toString();
 }
 
 QString GetRdfClassLocalName(const QString& term) {
@@ -68,7 +80,7 @@ namespace {
 
 // Length of the quoted literal starting at pos (its quote), including the
 // closing quote(s); the rest of the text when it is never closed.
-int QuotedLength(const QString& text, int pos, bool* closed = nullptr) {
+int QuotedLength(QStringView text, int pos, bool* closed = nullptr) {
     if (closed)
         *closed = true;
     const QChar quote = text[pos];
@@ -159,9 +171,9 @@ QStringList SplitObjectList(const QString& text) {
     return terms;
 }
 
-QString UnescapeRdfString(const QString& text) {
+QString UnescapeRdfString(QStringView text) {
     if (!text.contains(QLatin1Char('\\')))
-        return text;
+        return text.toString();
     QString out;
     out.reserve(text.size());
     const int n = int(text.size());
@@ -225,9 +237,9 @@ QString UnescapeRdfString(const QString& text) {
     return out;
 }
 
-TRdfObjectTerm ParseObjectTerm(const QString& term) {
-    TRdfObjectTerm result;
-    const QString text = term.trimmed();
+TRdfObjectSpans SplitObjectTerm(QStringView term) {
+    TRdfObjectSpans result;
+    const QStringView text = term.trimmed();
     if (text.isEmpty() || (text[0] != QLatin1Char('"') && text[0] != QLatin1Char('\''))) {
         result.Value = text;
         return result;
@@ -236,15 +248,30 @@ TRdfObjectTerm ParseObjectTerm(const QString& term) {
     const QChar quote = text[0];
     bool closed = true;
     const int length = QuotedLength(text, 0, &closed);
-    const bool isLong = text.size() >= 3 && text.startsWith(QString(3, quote));
+    const bool isLong = text.size() >= 3 && text[1] == quote && text[2] == quote;
     const int open = isLong ? 3 : 1;
     const int valueLength = closed ? length - 2 * open : length - open;
-    result.Value = UnescapeRdfString(text.mid(open, qMax(0, valueLength)));
-    const QString rest = text.mid(length).trimmed();
+    result.Value = text.mid(open, qMax(0, valueLength));
+    const QStringView rest = text.mid(length).trimmed();
     if (rest.startsWith(QLatin1String("^^")))
         result.Datatype = rest.mid(2).trimmed();
     else if (rest.startsWith(QLatin1Char('@')))
         result.Language = rest.mid(1).trimmed();
+    return result;
+}
+
+TRdfObjectTerm ParseObjectTerm(const QString& term) {
+    TRdfObjectTerm result;
+    const QString text = term.trimmed();
+    if (text.isEmpty() || (text[0] != QLatin1Char('"') && text[0] != QLatin1Char('\''))) {
+        result.Value = text;
+        return result;
+    }
+    const TRdfObjectSpans spans = SplitObjectTerm(text);
+    result.Literal = true;
+    result.Value = UnescapeRdfString(spans.Value);
+    result.Datatype = spans.Datatype.toString();
+    result.Language = spans.Language.toString();
     return result;
 }
 

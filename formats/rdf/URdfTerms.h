@@ -12,11 +12,12 @@
 QString GetRdfSyntaxName(const QString& fileName);
 // The short name of a term: foaf:name gives foaf_name, "@type" gives type, an
 // IRI ending in #name or /name gives name.
-QString GetRdfLocalName(const QString& term);
+QString GetRdfLocalName(QStringView term);
 // The text after the last "#" (else the last "/"), reduced to its base name.
 QString GetRdfClassLocalName(const QString& term);
 // A term between "<" and ">" loses them; any other term is unchanged.
 QString StripAngleBrackets(const QString& term);
+QStringView StripAngleBrackets(QStringView term);
 // Cuts a comment from a line: the first "#" that stands outside an IRI in
 // angle brackets and outside a quoted literal starts it; the rest is trimmed.
 QString StripTrailingComment(const QString& line);
@@ -39,9 +40,18 @@ struct TRdfObjectTerm {
     bool Literal = false;
 };
 TRdfObjectTerm ParseObjectTerm(const QString& term);
+// ParseObjectTerm without copying: the parts of the term, a literal's value
+// with its escapes still in it.
+struct TRdfObjectSpans {
+    QStringView Value;
+    QStringView Datatype;
+    QStringView Language;
+    bool Literal = false;
+};
+TRdfObjectSpans SplitObjectTerm(QStringView term);
 // Resolves the string escapes of Turtle and N-Triples (\t \n \r \b \f \" \'
 // \\ \uXXXX \UXXXXXXXX); an unknown or broken escape is kept as written.
-QString UnescapeRdfString(const QString& text);
+QString UnescapeRdfString(QStringView text);
 
 // The prefixes of a file in the order first set: names compare without regard
 // to case, setting a name again replaces its IRI, an empty IRI removes it.

@@ -19,8 +19,31 @@ TRdfTripleTable::~TRdfTripleTable() {
     }
 }
 
+namespace {
+
+// The text as it comes back from the database, which stores it as UTF-8: a
+// lone surrogate does not come back as it was.
+QString AsStored(const QString& text) {
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return QString::fromUtf8(text.toUtf8());
+    return text;
+}
+
+}  // namespace
+
+void TRdfTripleTable::SetPageInMemory(bool value) {
+    Clear();
+    FPageInMemory = value;
+}
+
 void TRdfTripleTable::Append(const QString& subject, const QString& predicate, const QString& object,
                              const QString& graph, const QString& datatype) {
+    if (FPageInMemory) {
+        FPageRows.append({AsStored(StripAngleBrackets(subject)), AsStored(StripAngleBrackets(predicate)),
+                          AsStored(object), AsStored(StripAngleBrackets(graph))});
+        return;
+    }
     if (!FInTransaction) {
         FDb->Execute("begin");
         FInTransaction = true;
@@ -36,6 +59,9 @@ void TRdfTripleTable::Append(const QString& subject, const QString& predicate, c
 }
 
 void TRdfTripleTable::Clear() {
+    FPageRows.clear();
+    if (FPageInMemory)
+        return;
     Flush();
     FDb->Execute("delete from t_spo");
 }
@@ -48,6 +74,8 @@ void TRdfTripleTable::Flush() {
 }
 
 qint64 TRdfTripleTable::RowCount() {
+    if (FPageInMemory)
+        return FPageRows.size();
     Flush();
     TRdfStatement q(*FDb, QStringLiteral("select count(1) from t_spo"));
     q.Step();

@@ -12,6 +12,7 @@ TTurtleLoader::TTurtleLoader(QString fileName) : TRdfLineLoader(std::move(fileNa
     FParser->OnPrefix = [this](const QString& name, const QString& iri) {
         if (!name.isEmpty())
             FPrefixes->Set(name, iri);
+        FSubjectTerm.clear();
     };
     FParser->OnTriple = [this](const TTurtleTerm& s, const QStringList& nesting, const TTurtleTerm& p,
                                const TTurtleTerm& o) { AddTriple(s, nesting, p, o); };
@@ -20,6 +21,7 @@ TTurtleLoader::TTurtleLoader(QString fileName) : TRdfLineLoader(std::move(fileNa
 TTurtleLoader::~TTurtleLoader() = default;
 
 void TTurtleLoader::LoadFirstPage() {
+    FSubjectTerm.clear();
     FStatementLines = 0;
     FTripleCount = 0;
     FParser->Reset();
@@ -37,6 +39,7 @@ void TTurtleLoader::LoadNextPage() {
 }
 
 void TTurtleLoader::Restart() {
+    FSubjectTerm.clear();
     FParser->Reset();
     TRdfLineLoader::Restart();
 }
@@ -60,21 +63,37 @@ void TTurtleLoader::ReadPage(bool first) {
     NoteInvalidUtf8();
 }
 
+const QString& TTurtleLoader::LocalName(const QString& term) {
+    for (qsizetype i = FLocalNames.size() - 1; i >= 0; --i)
+        if (FLocalNames[i].first == term)
+            return FLocalNames[i].second;
+    if (FLocalNames.size() >= 16)
+        FLocalNames.removeFirst();
+    FLocalNames.append({term, GetRdfLocalName(term)});
+    return FLocalNames.last().second;
+}
+
 void TTurtleLoader::AddTriple(const TTurtleTerm& subject, const QStringList& nesting, const TTurtleTerm& p,
                               const TTurtleTerm& o) {
-    const QString s = subject.Kind == TTurtleTerm::PrefixedName ? ExpandPrefix(subject.Text) : subject.Text;
-    QString predicate = GetRdfLocalName(p.Text);
+    if (subject.Kind != TTurtleTerm::PrefixedName) {
+        FSubject = subject.Text;
+        FSubjectTerm.clear();
+    } else if (FSubjectTerm.isEmpty() || subject.Text != FSubjectTerm) {
+        FSubject = ExpandPrefix(subject.Text);
+        FSubjectTerm = subject.Text;
+    }
+    const QString name = LocalName(p.Text);
+    QString predicate = name;
     QString datatype = o.Datatype;
     if (!o.Language.isEmpty()) {
         predicate += QLatin1Char('_') + o.Language;
         datatype = o.Language;
-    } else if (o.Kind != TTurtleTerm::Literal &&
-               (p.Kind == TTurtleTerm::A || GetRdfLocalName(p.Text) == QLatin1String("type"))) {
+    } else if (o.Kind != TTurtleTerm::Literal && (p.Kind == TTurtleTerm::A || name == QLatin1String("type"))) {
         FClassTypes->Add(StripAngleBrackets(o.Text));
     }
     for (auto it = nesting.crbegin(); it != nesting.crend(); ++it)
-        predicate = GetRdfLocalName(*it) + QLatin1Char('_') + predicate;
-    TRdfLoader::AddTriple(s, predicate, o.Kind == TTurtleTerm::Literal ? o.Text : StripAngleBrackets(o.Text), QString(),
-                          datatype);
+        predicate = LocalName(*it) + QLatin1Char('_') + predicate;
+    TRdfLoader::AddTriple(FSubject, predicate, o.Kind == TTurtleTerm::Literal ? o.Text : StripAngleBrackets(o.Text),
+                          QString(), datatype);
     ++FTripleCount;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <memory>
 
 #include "formats/rdf/URdfLineLoader.h"
@@ -32,7 +35,12 @@ private:
     void AddTriple(const TTurtleTerm& subject, const QStringList& nesting, const TTurtleTerm& predicate,
                    const TTurtleTerm& object);
 
+    // The short name of a predicate as written, kept for the ones seen last.
+    const QString& LocalName(const QString& term);
+
     std::unique_ptr<TTurtleParser> FParser;
+    QList<QPair<QString, QString>> FLocalNames;  // term and short name, newest last
+    QString FSubjectTerm, FSubject;              // the last prefixed subject and its IRI
     qint64 FStatementLines = 0;
     qint64 FTripleCount = 0;
 };

@@ -41,6 +41,8 @@ public:
 
     std::function<QString()> NewBlank;
     bool NTriples = false;
+    // False: terms are checked and skipped, their texts not made (Line).
+    bool Texts = true;
     QString PrefixName, PrefixIri;
     bool IsPrefix = false;
     QList<TTriple> Triples;
@@ -71,14 +73,14 @@ public:
             Error(QStringLiteral("text after the end of the statement"));
     }
 
-    // N-Triples and N-Quads: the terms of one line, as written.
-    QStringList Line(bool quads) {
-        QStringList terms;
+    // N-Triples and N-Quads: where the terms of one line stand, as written.
+    void Line(bool quads, TNTriplesTermSpans& spans) {
+        spans.Count = 0;
         SkipBlanks();
         auto take = [&](auto f) {
-            const qsizetype from = P;
+            spans.From[spans.Count] = P;
             f();
-            terms << T.mid(from, P - from);
+            spans.To[spans.Count++] = P;
             SkipInline();
         };
         take([&] { Peek() == u'_' ? (void)Blank() : (void)Iri(); });
@@ -98,11 +100,12 @@ public:
         SkipBlanks();
         if (P < End)
             Error(QStringLiteral("text after the end of the statement"));
-        return terms;
     }
 
 private:
     QChar Peek(qsizetype ahead = 0) const { return P + ahead < End ? T[P + ahead] : QChar(); }
+    // The text from `from` up to here, when texts are wanted.
+    QString Text(qsizetype from) const { return Texts ? T.mid(from, P - from) : QString(); }
     bool At(const char* word) const {
         const QLatin1StringView w(word);
         return P + w.size() <= End && QStringView(T).mid(P, w.size()) == w;
@@ -318,7 +321,7 @@ private:
         if (P >= End)
             Error(QStringLiteral("\">\" expected, found the end of the statement"));
         ++P;
-        return {TTurtleTerm::Iri, T.mid(from, P - from), {}, {}};
+        return {TTurtleTerm::Iri, Text(from), {}, {}};
     }
 
     TTurtleTerm Blank() {
@@ -328,7 +331,7 @@ private:
             Error(QStringLiteral("a blank-node label expected after \"_:\""));
         while (P < End && (IsNameChar(T[P]) || T[P] == u'_' || (T[P] == u'.' && IsNameChar(Peek(1)))))
             ++P;
-        return {TTurtleTerm::BlankNode, T.mid(from, P - from), {}, {}};
+        return {TTurtleTerm::BlankNode, Text(from), {}, {}};
     }
 
     TTurtleTerm PrefixedName() {
@@ -357,7 +360,7 @@ private:
                 break;
             }
         }
-        return {TTurtleTerm::PrefixedName, T.mid(from, P - from), {}, {}};
+        return {TTurtleTerm::PrefixedName, Text(from), {}, {}};
     }
 
     TTurtleTerm Number() {
@@ -436,7 +439,9 @@ private:
             P = start;
             Error(QStringLiteral("the literal is not closed"));
         }
-        TTurtleTerm t{TTurtleTerm::Literal, UnescapeRdfString(T.mid(valueFrom, valueEnd - valueFrom)), {}, {}};
+        TTurtleTerm t{TTurtleTerm::Literal, {}, {}, {}};
+        if (Texts)
+            t.Text = UnescapeRdfString(QStringView(T).mid(valueFrom, valueEnd - valueFrom));
         if (Peek() == u'@') {
             const qsizetype tag = ++P;
             while (IsLetter(Peek()))
@@ -448,7 +453,7 @@ private:
                 while (IsLetter(Peek()) || IsDigit(Peek()))
                     ++P;
             }
-            t.Language = T.mid(tag, P - tag);
+            t.Language = Text(tag);
         } else if (Peek() == u'^' && Peek(1) == u'^') {
             P += 2;
             const TTurtleTerm type = NTriples || Peek() == u'<' ? Iri() : PrefixedName();
@@ -643,17 +648,34 @@ void TTurtleParser::ParseStatement(qsizetype end) {
 }
 
 QString ParseNTriplesLine(const QString& line, bool quads, QStringList& terms) {
-    QString error;
     const std::function<void(qsizetype, const QString&)> fail = [&](qsizetype at, const QString& what) {
         throw Exception(QStringLiteral("column %1: %2").arg(at + 1).arg(what));
     };
     TStatementParser parser(line, line.size(), fail);
     parser.NTriples = true;
+    parser.Texts = false;
+    TNTriplesTermSpans spans;
+    terms.clear();
     try {
-        terms = parser.Line(quads);
+        parser.Line(quads, spans);
     } catch (const Exception& e) {
-        terms.clear();
         return e.Message();
     }
+    for (int i = 0; i < spans.Count; ++i)
+        terms << line.mid(spans.From[i], spans.To[i] - spans.From[i]);
     return {};
+}
+
+bool ScanNTriplesLine(const QString& line, bool quads, TNTriplesTermSpans& spans) {
+    static const std::function<void(qsizetype, const QString&)> fail = [](qsizetype, const QString&) {};
+    TStatementParser parser(line, line.size(), fail);
+    parser.NTriples = true;
+    parser.Texts = false;
+    try {
+        parser.Line(quads, spans);
+    } catch (const Exception&) {
+        spans.Count = 0;
+        return false;
+    }
+    return true;
 }

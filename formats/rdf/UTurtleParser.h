@@ -74,9 +74,19 @@ private:
     int FBlankCount = 0;
 };
 
+// Where the terms of one N-Triples or N-Quads line stand: [From, To) of each.
+struct TNTriplesTermSpans {
+    qsizetype From[4] = {};
+    qsizetype To[4] = {};
+    int Count = 0;
+};
+
 // The terms of one N-Triples line (N-Quads with quads: an optional fourth
 // term, the graph), each as written ("<iri>", "_:label", or a literal with its
 // quotes and its "@lang" or "^^<iri>"), checked against the grammar: the
 // error text, empty when the line is a statement. Text after the final "."
 // may only be a comment.
 QString ParseNTriplesLine(const QString& line, bool quads, QStringList& terms);
+// ParseNTriplesLine without copying the terms: false when the line is no
+// statement (ParseNTriplesLine then says why).
+bool ScanNTriplesLine(const QString& line, bool quads, TNTriplesTermSpans& spans);

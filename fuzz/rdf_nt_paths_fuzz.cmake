@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(rdf_nt_paths_fuzz quorlane_format_rdf)
