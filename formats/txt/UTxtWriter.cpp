@@ -94,7 +94,66 @@ constexpr qsizetype kLongLine = 1024 * 1024;
 
 void TTxtWriter::KeepLong(int columnIndex, QString text, bool quoted, bool escaped) {
     FSpans[columnIndex] = {qsizetype(FLongValues.size()), kLongValue};
-    FLongValues.push_back({std::move(text), quoted, escaped});
+    FLongValues.push_back({std::move(text), QByteArrayView(), quoted, escaped});
+}
+
+bool TTxtWriter::KeepLongUtf8(int columnIndex, QByteArrayView value) {
+    // SetValue's choices for a long value, made on the bytes.
+    if (FQuoteByte == '\r' || FQuoteByte == '\n')
+        return false;
+    const bool breaks =
+        value.contains(FDelimiterByte) || (!FReplaceCRLF && (value.contains('\r') || value.contains('\n')));
+    if (FQuoteByte == 0 && breaks)
+        return false;  // SetValue raises
+    const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
+    const bool escaped = (FQuoteByte != 0 && value.contains(FQuoteByte)) ||
+                         (FReplaceCRLF && (value.contains('\r') || value.contains('\n')));
+    TakeSlot(columnIndex);
+    FSpans[columnIndex] = {qsizetype(FLongValues.size()), kLongValue};
+    if (numeric && !breaks)
+        FLongValues.push_back({QString(), value, false, false});
+    else
+        FLongValues.push_back({QString(), value, true, escaped});
+    return true;
+}
+
+void TTxtWriter::WriteEscapedUtf8(QByteArrayView text) {
+    // Runs without a quote or line break go out as they are, between the
+    // replacements, gathered in FScratch up to a piece.
+    const char quote = FQuoteByte;
+    const bool lines = FReplaceCRLF;
+    FScratch.resize(0);
+    auto putRun = [this](const char* begin, const char* end) {
+        if (end - begin >= kLongText) {
+            WriteEncoded(FScratch.constData(), FScratch.size());
+            FScratch.resize(0);
+            WriteEncoded(begin, end - begin);
+            return;
+        }
+        FScratch.append(begin, end - begin);
+        if (FScratch.size() >= kLongText) {
+            WriteEncoded(FScratch.constData(), FScratch.size());
+            FScratch.resize(0);
+        }
+    };
+    const char* const end = text.end();
+    const char* run = text.begin();
+    for (const char* p = run; p < end; ++p) {
+        const char c = *p;
+        if (c == quote && quote != 0) {
+            putRun(run, p + 1);  // the quote itself, then once more
+            run = p;
+        } else if (lines && (c == '\r' || c == '\n')) {
+            putRun(run, p);
+            FScratch.append(' ');
+            if (c == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            run = p + 1;
+        }
+    }
+    putRun(run, end);
+    WriteEncoded(FScratch.constData(), FScratch.size());
+    FScratch.resize(0);
 }
 
 void TTxtWriter::WriteEscaped(QStringView text) {
@@ -201,8 +260,10 @@ inline char* PutPlainUtf8Value(char* d, QByteArrayView value, char quote, bool q
 }  // namespace
 
 bool TTxtWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
-    if (!FUtf8Route || columnIndex < 0 || !PlainUtf8Value(value, FDelimiterByte, FQuoteByte))
+    if (!FUtf8Route || columnIndex < 0)
         return false;
+    if (!PlainUtf8Value(value, FDelimiterByte, FQuoteByte))
+        return value.size() >= kLongText && KeepLongUtf8(columnIndex, value);
     TakeSlot(columnIndex);
     const bool quoted = QuotedColumn(FQuoteByte, FQuoteNumbers, IsNumericFieldType(SourceFieldType(columnIndex)));
     char* const start = RecordSpace(value.size() + (quoted ? 2 : 0));
@@ -377,7 +438,11 @@ void TTxtWriter::WritePieces(qsizetype count) {
         const TLongValue& value = FLongValues[size_t(span.Begin)];
         if (value.Quoted)
             put(FQuoteBytes);
-        if (value.Escaped)
+        if (!value.Bytes.isNull() && value.Escaped)
+            WriteEscapedUtf8(value.Bytes);
+        else if (!value.Bytes.isNull())
+            WriteEncoded(value.Bytes.data(), value.Bytes.size());
+        else if (value.Escaped)
             WriteEscaped(value.Text);
         else
             WriteText(value.Text);

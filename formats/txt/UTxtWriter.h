@@ -43,7 +43,9 @@ public:
     void SetValue(int columnIndex, const QString& value) override;
     // Takes a value as SetValue does when the output is UTF-8, the delimiter
     // and the quote text are one ASCII character or none, and the value holds
-    // neither of them nor a line break; false for any other.
+    // neither of them nor a line break, or is long (64 KiB or more) and SetValue
+    // would not raise; false for any other. A long value is not copied: its
+    // bytes must stay as they are until Write.
     bool SetValueUtf8(int columnIndex, QByteArrayView value) override;
     void Write() override;
     // On the UTF-8 route: records whose values hold no delimiter, quote or
@@ -76,6 +78,10 @@ private:
     void KeepLong(int columnIndex, QString text, bool quoted, bool escaped = false);
     // Writes a long value as QuoteText would give it, piece by piece.
     void WriteEscaped(QStringView text);
+    // The UTF-8 route of KeepLong: false where SetValue would raise.
+    bool KeepLongUtf8(int columnIndex, QByteArrayView value);
+    // WriteEscaped for UTF-8 bytes.
+    void WriteEscapedUtf8(QByteArrayView text);
     // Writes the line piece by piece straight to the output, for lines with
     // long values.
     void WritePieces(qsizetype count);
@@ -94,6 +100,7 @@ private:
     static constexpr qsizetype kLongValue = -1;
     struct TLongValue {
         QString Text;
+        QByteArrayView Bytes;  // when not null: the value as UTF-8, in place of Text
         bool Quoted = false;
         bool Escaped = false;  // the quote is doubled and line breaks replaced while it is written
     };

@@ -26,7 +26,8 @@ public:
     }
     // SetValue for a value of valid UTF-8 that the writer can take without
     // decoding it; false (nothing set, nothing raised) when it cannot, and
-    // SetValue with the decoded text follows.
+    // SetValue with the decoded text follows. The writer may keep the bytes
+    // in place until Write: they must not change before it.
     virtual bool SetValueUtf8(int columnIndex, QByteArrayView value) {
         Q_UNUSED(columnIndex);
         Q_UNUSED(value);

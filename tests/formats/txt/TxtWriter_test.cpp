@@ -407,6 +407,85 @@ TEST(TxtWriter, LongValuesWrittenInPieces) {
               QByteArray(80000, '7') + ",\"" + straddling.toUtf8() + "\"\r\n" + QByteArray(80000, '7') + ",\"x\"\r\n");
 }
 
+// Long values given as UTF-8 bytes are written as SetValue writes their text:
+// quotes and line breaks at the edges of the 64 KiB pieces, characters of two
+// to four bytes across them, long numbers left bare and values that raise.
+TEST(TxtWriter, LongUtf8ValuesAsTheirText) {
+    const QByteArray piece(65535, 'a');
+    const QByteArray emoji("\xF0\x9F\x98\x80");
+    const QList<QByteArray> values = {
+        piece + "\"" + piece + "\"\"" + piece,                                 // quotes at a piece's end
+        piece + "\r\n" + piece + "\r" + piece + "\n\r\n\n" + "end",            // CR LF across a piece's end
+        QByteArray(65534, 'b') + emoji + QByteArray(70000, 'c') + "\xC3\xA9",  // a pair across
+        QByteArray(65533, 'd') + "\xE6\x9D\xB1" + "," + piece + ",",           // delimiters, three bytes across
+        QByteArray(200000, '7'),                                               // a long number
+        piece + "'" + emoji + "\t" + piece,                                    // the other quote and delimiter
+        "short,\"value\"\r\n",                                                 // not long: the usual way
+    };
+    struct Case {
+        const char* Name;
+        Configure Setup;
+    };
+    const Case cases[] = {
+        {"quote, line breaks replaced", [](TTxtWriter& w) { w.SetQuote("\""); }},
+        {"quote, line breaks kept",
+         [](TTxtWriter& w) {
+             w.SetQuote("\"");
+             w.SetReplaceCRLF(false);
+         }},
+        {"bare numbers, trailing, BOM",
+         [](TTxtWriter& w) {
+             w.SetQuote("'");
+             w.SetQuoteNumbers(false);
+             w.SetTrailing(true);
+             w.SetEncodingName("UTF-8 + BOM");
+         }},
+        {"tab, no quote",
+         [](TTxtWriter& w) {
+             w.SetDelimiter("TAB");
+             w.SetQuote("");
+         }},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Each value in a record of its own beside a short one, written as the
+        // converter does (the bytes first, the text where they are refused),
+        // then as text alone.
+        auto write = [&](const QString& path, bool bytes) {
+            TTxtWriter w;
+            w.SetFileName(path);
+            w.InitBySource("t", {"n", "s"}, {{"n", ftInteger}, {"s", ftString}});
+            w.SetColumnNames({"n", "s"});
+            c.Setup(w);
+            w.BeforeWork();
+            QList<int> taken;
+            for (const QByteArray& value : values)
+                for (int column = 0; column < 2; ++column) {
+                    w.BeginRow();
+                    w.SetValue(1 - column, "x");
+                    try {
+                        if (bytes && w.SetValueUtf8(column, value))
+                            taken << column;
+                        else
+                            w.SetValue(column, QString::fromUtf8(value));
+                        w.Write();
+                    } catch (const Exception&) {
+                        taken << -1;  // raised: the record is not written
+                    }
+                }
+            w.AfterWork();
+            return std::make_pair(testsupport::ReadBytes(path), taken);
+        };
+        const auto [text, raisedText] = write(dir.File("text.csv"), false);
+        const auto [bytes, taken] = write(dir.File("bytes.csv"), true);
+        EXPECT_EQ(bytes, text);
+        // Every long value took the bytes' way unless the text's way raises.
+        EXPECT_EQ(taken.count(-1), raisedText.count(-1));
+        EXPECT_EQ(taken.size() - taken.count(-1), 2 * (values.size() - 1) - raisedText.count(-1));
+    }
+}
+
 TEST(TxtWriter, DateMacrosInFileName) {
     const QDateTime moment(QDate(2024, 3, 5), QTime(7, 8, 9));
     struct Case {
