@@ -19,10 +19,14 @@ void TWholeJsonObjectReader::Load() {
         qsizetype count = -1, first = 0;
         // A few records (a long value among them) are held as a tree, as before.
         // No second scan for bytes that are not UTF-8 (a UTF-16 file is told apart by its mark).
-        if (TqlJSONValue::CheckWholeBytes(bytes, count, first, FFirstInvalidUtf8 < 0) && count > kStreamAbove) {
+        const bool checked = TqlJSONValue::CheckWholeBytes(bytes, count, first, FFirstInvalidUtf8 < 0);
+        if (checked && count > kStreamAbove) {
             FBytes = std::move(bytes);
             FRootCount = count;
             FRootFirst = first;
+        } else if (checked) {
+            // The bytes go while the tree is built: a long value is not held twice.
+            FFirstValue = TqlJSONValue::ParseCheckedBytes(std::move(bytes));
         } else {
             // The bytes go as soon as the tree is built.
             FFirstValue = TqlJSONValue::ParseWholeBytes(bytes);

@@ -72,6 +72,11 @@ public:
     // is parsed from the bytes, each value decoded when it is complete.
     static std::unique_ptr<TqlJSONValue> ParseWholeBytes(const QByteArray& bytes,
                                                          TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+    // ParseWholeBytes of bytes that CheckWholeBytes accepted, taken over:
+    // the bytes already parsed are given back while a long string is decoded,
+    // so that the file and the string are not held whole together.
+    static std::unique_ptr<TqlJSONValue> ParseCheckedBytes(QByteArray&& bytes,
+                                                           TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
     // ParseWholeBytes of bytes known to be well-formed UTF-8 without a
     // byte-order mark: no check, no copy.
     static std::unique_ptr<TqlJSONValue> ParseWholeUtf8(QByteArrayView bytes,

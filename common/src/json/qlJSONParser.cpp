@@ -5,15 +5,18 @@
 // value or a member may start, "\'" is an escape, and an array may end with a
 // comma. Only the first value of the text is read.
 #include <QHash>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <type_traits>
 
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
 #include "common/src/json/qlXXHash.h"
+#include "platform/UMemoryPages.h"
 
 namespace {
 
@@ -203,6 +206,14 @@ private:
     };
 
 public:
+    // From now on the bytes before the cursor are given back as the parse
+    // passes them (UTF-8 only): for bytes that are the parser's alone, already
+    // checked, read for nothing else afterwards.
+    void DiscardAsRead() {
+        if constexpr (Utf8 && Build)
+            DiscardAt = Cursor + kDiscardStep;
+    }
+
     const TUnit* Text;
     qsizetype Length;
     qsizetype Cursor = 0;
@@ -212,6 +223,46 @@ public:
     qsizetype RootFirst = 0;
 
 private:
+    // Bytes given back at a time.
+    static constexpr qsizetype kDiscardStep = qsizetype(1) << 20;
+    // Gives back the bytes before pos once they are a step or more.
+    void Discard(qsizetype pos) {
+        if (pos < DiscardAt)
+            return;
+        MemoryPages::Discard(const_cast<TUnit*>(Text) + Discarded, pos - Discarded);
+        Discarded = pos;
+        DiscardAt = pos + kDiscardStep;
+    }
+    // UTF-8 [from, to), of a complete string, decoded at out a step at a time,
+    // each step given back once decoded; the end of what was written.
+    char16_t* DecodeDiscarding(qsizetype from, qsizetype to, char16_t* out) {
+        while (to - from > kDiscardStep) {
+            qsizetype stop = from + kDiscardStep;
+            while ((Text[stop] & 0xC0) == 0x80)
+                --stop;  // never inside a character
+            out = DecodeUtf8(Text + from, Text + stop, out);
+            from = stop;
+            Discard(from);
+        }
+        return DecodeUtf8(Text + from, Text + to, out);
+    }
+    // Make of a long string while giving back its bytes.
+    QString MakeDiscarding(qsizetype start, qsizetype end) {
+        QString result(end - start, Qt::Uninitialized);
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        QChar* out = result.data();
+        for (qsizetype from = start; from < end; from += kDiscardStep) {
+            const qsizetype n = std::min(kDiscardStep, end - from);
+            out = decoder.appendToBuffer(out, QByteArrayView(Text + from, n));
+            Discard(from + n);
+        }
+        result.truncate(out - result.constData());
+        return result;
+    }
+
+    // Past the end: nothing is given back.
+    qsizetype DiscardAt = std::numeric_limits<qsizetype>::max();
+    qsizetype Discarded = 0;
     qsizetype LineStart = 0;
     int LineCount = 0;
     char16_t TrailingChar = 0x20;
@@ -479,10 +530,13 @@ QString TParser<Utf8, Build>::ParseJsonString() {
             if constexpr (!Build)
                 return QString();
             // From UTF-8 the new string itself goes to the unifier: no scratch copy of a long value.
-            if constexpr (Utf8)
+            if constexpr (Utf8) {
+                if (i >= DiscardAt)
+                    return UnifyStrings ? UnifyString(MakeDiscarding(start, i)) : MakeDiscarding(start, i);
                 return UnifyStrings ? UnifyString(Make(start, i)) : Make(start, i);
-            else
+            } else {
                 return UnifyStrings ? UnifyString(View(start, i)) : Make(start, i);
+            }
         }
         if (c == u'\\' || c == 0)
             break;
@@ -500,7 +554,7 @@ QString TParser<Utf8, Build>::ParseJsonString() {
     if constexpr (!Build)
         (void)end;
     else if constexpr (Utf8)
-        out = DecodeUtf8(Text + start, Text + i, out);
+        out = i >= DiscardAt ? DecodeDiscarding(start, i, out) : DecodeUtf8(Text + start, Text + i, out);
     else
         out = std::copy(Text + start, Text + i, out);
     auto put = [&out](char16_t c) {
@@ -510,6 +564,8 @@ QString TParser<Utf8, Build>::ParseJsonString() {
     Cursor = i;
     auto read = [this]() -> char16_t { return Cursor < Length ? char16_t(Text[Cursor++]) : (++Cursor, char16_t(0)); };
     for (;;) {
+        if constexpr (Utf8 && Build)
+            Discard(Cursor);
         const char16_t c = read();
         if (c == 0) {
             Cursor = start;
@@ -662,6 +718,20 @@ std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseWholeBytes(const QByteArray& by
     if (!Utf8Body(bytes, b, n))
         return ParseWholeText(BytesToText(bytes), duplicates);
     TParser<true> parser(b, n, duplicates);
+    std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
+    parser.CheckRest();
+    return value;
+}
+
+std::unique_ptr<TqlJSONValue> TqlJSONValue::ParseCheckedBytes(QByteArray&& bytes, TqlJSONDuplicates duplicates) {
+    const QByteArray own = std::move(bytes);
+    const unsigned char* b;
+    qsizetype n;
+    Utf8Body(own, b, n, true);
+    TParser<true> parser(b, n, duplicates);
+    // Bytes shared with another owner are left whole.
+    if (own.isDetached())
+        parser.DiscardAsRead();
     std::unique_ptr<TqlJSONValue> value = parser.ParseValue();
     parser.CheckRest();
     return value;

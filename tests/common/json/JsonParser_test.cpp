@@ -271,4 +271,46 @@ TEST(JsonParser, BytesParseAsTheirText) {
     }
 }
 
+// Long strings parsed from bytes handed over, given back a step (1 MiB) at a
+// time, read as from bytes kept whole: escapes, characters of two to four
+// bytes and escaped pairs across the steps' edges, a mark at the start.
+TEST(JsonParser, HandedOverBytesParseAsKeptOnes) {
+    const qsizetype step = qsizetype(1) << 20;
+    const QByteArray emoji("\xF0\x9F\x98\x80");
+    auto filler = [](qsizetype n, char c) { return QByteArray(n, c); };
+    const std::vector<QByteArray> inputs = {
+        // The value's bytes start at offset 2.
+        "[\"" + filler(3 * step, 'a') + "\"]",
+        "[\"" + filler(step - 3, 'b') + emoji + filler(step, 'c') + "\xC3\xA9\"]",
+        "[\"" + filler(step - 2, 'd') + "\xE6\x9D\xB1" + filler(step + 5, 'e') + "\"]",
+        "[\"" + filler(step - 3, 'f') + "\\n" + filler(step - 1, 'g') + "\\\"" + filler(10, 'h') + "\"]",
+        "[\"" + filler(step - 4, 'i') + "\\ud83d\\ude00" + filler(step - 6, 'j') + "\\u00e9\\/" + "\"]",
+        "[\"" + filler(2 * step - 3, 'k') + emoji + "\\t" + emoji + filler(step, 'l') + emoji + "\"]",
+        "{\"a\":\"\xEF\xBB\xBF" + filler(2 * step, 'm') + "\", \"b\": [1, \"" + filler(step + 1, 'n') + "\\\\\"]}",
+        "\xEF\xBB\xBF[\"" + filler(step, 'o') + "\\u0041\", \"short\", 12, {\"c\": null}]",
+        // Mostly escapes: the buffer is larger than the text.
+        "[\"" + QByteArray("\\u00e9").repeated(int(step / 3)) + "\"]",
+        "[\"\\r\\n" + QByteArray("\xE6\x9D\xB1\\\"").repeated(int(step / 2)) + "\"]",
+        "[\"short\", 1]",
+    };
+    for (const QByteArray& bytes : inputs) {
+        SCOPED_TRACE(bytes.left(16).toStdString());
+        const auto kept = V::ParseWholeBytes(bytes);
+        ASSERT_TRUE(kept);
+        qsizetype count = -1, first = 0;
+        ASSERT_TRUE(V::CheckWholeBytes(bytes, count, first));
+        // Bytes of their own are given back as they are read.
+        QByteArray own(bytes.constData(), bytes.size());
+        const auto handed = V::ParseCheckedBytes(std::move(own));
+        ASSERT_TRUE(handed);
+        EXPECT_TRUE(handed->ToString() == kept->ToString());
+        // Bytes shared with another owner are left as they are.
+        const QByteArray copy(bytes.constData(), bytes.size());
+        QByteArray shared = copy;
+        const auto fromShared = V::ParseCheckedBytes(std::move(shared));
+        EXPECT_TRUE(fromShared->ToString() == kept->ToString());
+        EXPECT_TRUE(copy == bytes);
+    }
+}
+
 }  // namespace
