@@ -249,7 +249,8 @@ private:
     // Make of a long string while giving back its bytes.
     QString MakeDiscarding(qsizetype start, qsizetype end) {
         QString result(end - start, Qt::Uninitialized);
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        // As QString::fromUtf8: a mark at the start of the string is dropped.
+        QStringDecoder decoder(QStringConverter::Utf8);
         QChar* out = result.data();
         for (qsizetype from = start; from < end; from += kDiscardStep) {
             const qsizetype n = std::min(kDiscardStep, end - from);
