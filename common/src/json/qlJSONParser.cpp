@@ -502,7 +502,7 @@ QString TParser<Utf8, Build>::ParseJsonString() {
         out = DecodeUtf8(Text + start, Text + i, out);
     else
         out = std::copy(Text + start, Text + i, out);
-    auto put = [&out](char16_t c) {
+    auto put = [&](char16_t c) {
         if constexpr (Build)
             *out++ = c;
     };
