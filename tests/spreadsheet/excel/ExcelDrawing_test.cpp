@@ -10,13 +10,13 @@
 #include "spreadsheet/excel/XLSRange5.h"
 #include "spreadsheet/model/Xc12Drawing.h"
 #include "spreadsheet/xls/BIFF_RecordStorage5.h"
+#include "support/Peers.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -309,16 +309,7 @@ TEST(ExcelDrawing, MetafileBlipsDecoded) {
 
 const QString Script = QStringLiteral(DRAWING_CHECK_SCRIPT);
 
-QByteArray RunScript(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
-    if (!p.waitForFinished(900000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "drawing_check.py " << args.join(u' ').toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return p.readAllStandardOutput();
-}
+QByteArray RunScript(const QStringList& args) { return testsupport::ScriptOutput(Script, args, 900000); }
 
 QJsonObject Json(const QStringList& args) { return QJsonDocument::fromJson(RunScript(args)).object(); }
 
