@@ -897,7 +897,10 @@ bool SetBiffFilterArrows(TBaseRecordStorage& objects, TBaseRecordStorage& group,
         u.Art.truncate(a->Start - d.UnitStart[a->Unit]);
         u.Tail.erase(u.Tail.begin());
         removed += a->End - a->Start;
-        d.Spids.erase(std::find(d.Spids.begin(), d.Spids.end(), a->Spid));
+        // An arrow whose shape id the drawing does not list leaves the list as it is.
+        const auto spid = std::find(d.Spids.begin(), d.Spids.end(), a->Spid);
+        if (spid != d.Spids.end())
+            d.Spids.erase(spid);
         if (u.Art.isEmpty() && a->Unit > 0) {
             auto& before = units[a->Unit - 1].Tail;
             before.insert(before.end(), u.Tail.begin(), u.Tail.end());

@@ -220,7 +220,7 @@ void TXLSComponent5::AfterLoad() {
     FManager.AfterRead();
     if (FBiff) {
         TakeBiffDrawings();
-        TakeBiffSheetItems();
+        MoveBiffSheetItems(true);
     }
 }
 
@@ -247,25 +247,19 @@ static TXLSBiffFormulas BiffFormulas(TXLSWorkbook& book, int sheet) {
     return f;
 }
 
-void TXLSComponent5::TakeBiffSheetItems() {
+void TXLSComponent5::MoveBiffSheetItems(bool intoModel) {
     const int sheets = std::min(FManager.Worksheets().Count(), FBiff->SheetCount());
     for (int s = 0; s < sheets; ++s) {
         TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(s);
         TSheet& sheet = FBiff->GetSheet(s);
         const TXLSBiffFormulas f = BiffFormulas(*this, s);
-        TakeBiffValidations(sheet.Validations(), ws, f);
-        TakeBiffConditionalFormats(sheet.ConditionalFormats(), ws, FManager.StyleSheet(), f);
-    }
-}
-
-void TXLSComponent5::BuildBiffSheetItems() {
-    const int sheets = std::min(FManager.Worksheets().Count(), FBiff->SheetCount());
-    for (int s = 0; s < sheets; ++s) {
-        TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(s);
-        TSheet& sheet = FBiff->GetSheet(s);
-        const TXLSBiffFormulas f = BiffFormulas(*this, s);
-        BuildBiffValidations(sheet.Validations(), ws, f);
-        BuildBiffConditionalFormats(sheet.ConditionalFormats(), ws, FManager.StyleSheet(), f);
+        if (intoModel) {
+            TakeBiffValidations(sheet.Validations(), ws, f);
+            TakeBiffConditionalFormats(sheet.ConditionalFormats(), ws, FManager.StyleSheet(), f);
+        } else {
+            BuildBiffValidations(sheet.Validations(), ws, f);
+            BuildBiffConditionalFormats(sheet.ConditionalFormats(), ws, FManager.StyleSheet(), f);
+        }
     }
 }
 
@@ -297,7 +291,7 @@ QByteArray TXLSComponent5::SaveToBytes() {
     // An .xls file holds formulas as tokens only.
     CompileFormulas();
     FBiff->SyncSheets();
-    BuildBiffSheetItems();
+    MoveBiffSheetItems(false);
     return WriteBiffWithPictures();
 }
 

@@ -134,9 +134,8 @@ private:
     void AfterLoad();
     void TakeBiffDrawings();
     // The validations and conditional formats of the BIFF sheets into the
-    // model after a load, and back into records before a write.
-    void TakeBiffSheetItems();
-    void BuildBiffSheetItems();
+    // model after a load (intoModel), and back into records before a write.
+    void MoveBiffSheetItems(bool intoModel);
     // The BIFF workbook with the pictures placed since the load.
     QByteArray WriteBiffWithPictures();
 

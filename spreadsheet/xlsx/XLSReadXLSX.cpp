@@ -190,14 +190,20 @@ void TXLSReadXLSX::ReadSheetCells(int sheetIndex) {
         TXLSReadXLSX& R;
         ~TReset() { R.FSheet = nullptr; }
     } reset{*this};
-    FSharedFormulas.Clear();
-    FFormulaAreas.clear();
-    FBadStyles = 0;
     TXLSXSheetEvents ev;
     DirectCellEvents(ev);
     ev.CellsOnly = true;
+    ReadSheetData(ev);
+}
+
+void TXLSReadXLSX::ReadSheetData(TXLSXSheetEvents& ev, const std::function<void()>& then) {
+    FSharedFormulas.Clear();
+    FFormulaAreas.clear();
+    FBadStyles = 0;
     try {
         FPackage->ReadWorksheet(FSheet->RelId, ev);
+        if (then)
+            then();
     } catch (const TSkipSheet&) {
         FManager.EventCell().SkipSheet = false;
         return;
@@ -541,9 +547,6 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
             ReadSheetRootDrawing(*FSheet);
             continue;
         }
-        FSharedFormulas.Clear();
-        FFormulaAreas.clear();
-        FBadStyles = 0;
         TXLSXSheetEvents ev;
         if (FManager.DirectRead) {
             DirectCellEvents(ev);
@@ -592,19 +595,10 @@ void TXLSReadXLSX::ReadSheets(const QString& displayName) {
         ev.OnDimension = [this](const TXLSXReadArea& a) {
             FSheet->SetDimension(MakeCellArea(a.Col1, a.Row1, a.Col2, a.Row2));
         };
-        try {
-            FPackage->ReadWorksheet(FSheet->RelId, ev);
+        ReadSheetData(ev, [&] {
             FSheet->Kept = std::move(ev.Kept);
             ReadSheetParts(*FSheet);
-        } catch (const TSkipSheet&) {
-            FManager.EventCell().SkipSheet = false;
-            continue;
-        } catch (const EAbort&) {
-            throw;
-        } catch (const Exception& e) {
-            throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(FSheet->Name, e.Message()));
-        }
-        WarnBadStyles();
+        });
     }
     FSheet = nullptr;
     // Each pivot table refers to the cache its cacheId names.

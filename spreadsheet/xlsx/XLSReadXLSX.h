@@ -93,6 +93,10 @@ private:
     void ReadSheets(const QString& displayName);
     // The direct read's events of the current sheet's cells.
     void DirectCellEvents(TXLSXSheetEvents& ev);
+    // Reads the current sheet's worksheet part with the events, then runs
+    // `then`; failures of both name the sheet. A sheet whose read-cell handler
+    // asked to skip the rest ends there, without `then`.
+    void ReadSheetData(TXLSXSheetEvents& ev, const std::function<void()>& then = {});
     void WarnBadStyles();
     void ReadCell(const TXLSXReadCell& c);
     // Moves the filter, sort, rule, validation, table and comment elements and

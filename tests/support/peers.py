@@ -15,6 +15,9 @@ As a module (import peers):
   libreoffice_xlsx(source, out)
                           SOURCE saved again as .xlsx by LibreOffice into a
                           folder of OUT of its own; returns the new file's path
+  print_read(argv, read)  a check script's "read PATH" and "lo PATH OUTDIR":
+                          READ of PATH, or of libreoffice_xlsx(PATH, OUTDIR),
+                          printed as JSON
   rgb(color)              an openpyxl colour as RRGGBB, None unless it is RGB
   Package(path)           an OPC package (a zip): parts, content types and
                           relationships
@@ -29,7 +32,7 @@ As a command:
 The cache folder is $QUORLANE_PEERS_CACHE, else ~/.cache/quorlane-peers; each
 version of tests/peers/package-lock.json gets its own npm-<hash> in it.
 """
-import glob, hashlib, os, shutil, signal, subprocess, sys, tempfile
+import glob, hashlib, json, os, shutil, signal, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
@@ -205,6 +208,20 @@ def libreoffice_xlsx(source, out):
     os.makedirs(sub, exist_ok=True)
     soffice_in(out, ['--convert-to', 'xlsx', '--outdir', sub, source])
     return os.path.join(sub, stem + '.xlsx')
+
+
+def print_read(argv, read):
+    """The commands "read PATH" and "lo PATH OUTDIR" of a check script: what READ
+    returns of PATH, or of the .xlsx LibreOffice saves of PATH into OUTDIR, as JSON
+    on standard output. False for any other command."""
+    if argv[1] == 'read':
+        path = argv[2]
+    elif argv[1] == 'lo':
+        path = libreoffice_xlsx(argv[2], argv[3])
+    else:
+        return False
+    json.dump(read(path), sys.stdout, default=str)
+    return True
 
 
 # Reading workbooks back

@@ -558,7 +558,7 @@ QString TParser<Utf8, Build>::ParseJsonString() {
         out = i >= DiscardAt ? DecodeDiscarding(start, i, out) : DecodeUtf8(Text + start, Text + i, out);
     else
         out = std::copy(Text + start, Text + i, out);
-    auto put = [&out](char16_t c) {
+    auto put = [&](char16_t c) {
         if constexpr (Build)
             *out++ = c;
     };

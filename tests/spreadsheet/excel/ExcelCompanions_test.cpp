@@ -7,34 +7,26 @@
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/excel/XLSPicture5.h"
 #include "spreadsheet/excel/XLSRange5.h"
+#include "support/Peers.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+const QString Script = QStringLiteral(COMPANION_CHECK_SCRIPT);
+
 // What openpyxl reads of each sheet; with viaLibreOffice, of the file
 // LibreOffice saved after opening this one.
 QJsonObject Check(const QString& path, bool viaLibreOffice = false) {
-    QStringList args{QStringLiteral(COMPANION_CHECK_SCRIPT)};
     if (viaLibreOffice)
-        args << QStringLiteral("lo") << path << QFileInfo(path).absolutePath();
-    else
-        args << QStringLiteral("read") << path;
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "companion_check.py failed on " << path.toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        return testsupport::ScriptJson(Script, {QStringLiteral("lo"), path, QFileInfo(path).absolutePath()});
+    return testsupport::ScriptJson(Script, {QStringLiteral("read"), path});
 }
 
 std::string Str(const QJsonValue& v) { return v.toString().toStdString(); }
@@ -540,11 +532,8 @@ TEST(ExcelCompanions, BitmapPictureKeepsItsKindInXls) {
 // a save as .xlsx carries to openpyxl at its cell.
 TEST(ExcelCompanions, XlsNotesAndPicturesAfterLoad) {
     QTemporaryDir dir;
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(COMPANION_CHECK_SCRIPT), QStringLiteral("notes-xls"), dir.path()});
-    ASSERT_TRUE(p.waitForFinished(600000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
-    const QString xls = QString::fromUtf8(p.readAllStandardOutput());
+    const QString xls = QString::fromUtf8(testsupport::ScriptOutput(Script, {QStringLiteral("notes-xls"), dir.path()}));
+    ASSERT_TRUE(QFile::exists(xls)) << xls.toStdString();
 
     TXLSComponent5 book;
     book.LoadFromFile(xls);

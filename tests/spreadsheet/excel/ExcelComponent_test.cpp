@@ -35,9 +35,20 @@ QByteArray ReadBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The output of the system Python (xlrd, xlwt) running the script on path.
+QString Python(const char* script, const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "python3 failed on " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // Sheet names and cells as xlrd reads them: "sheet|row|col|ctype|value" lines.
 QString Xlrd(const QString& path) {
-    const char* script = R"(
+    return Python(R"(
 import sys, xlrd
 b = xlrd.open_workbook(sys.argv[1])
 for s in b.sheets():
@@ -47,14 +58,19 @@ for s in b.sheets():
             cell = s.cell(r, c)
             if cell.ctype != 0:
                 print('%s|%d|%d|%d|%s' % (s.name, r, c, cell.ctype, repr(cell.value)))
-)";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "xlrd failed on " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
+)",
+                  path);
+}
+
+// Each sheet's view settings as xlrd reads them from its WINDOW2 record:
+// "name formulas gridlines zeros frozen selected" lines.
+QString XlrdViews(const QString& path) {
+    return Python(R"(
+import sys, xlrd
+for s in xlrd.open_workbook(sys.argv[1]).sheets():
+    print(s.name, s.show_formulas, s.show_grid_lines, s.show_zero_values, s.panes_are_frozen, s.sheet_selected)
+)",
+                  path);
 }
 
 }  // namespace
@@ -289,6 +305,43 @@ TEST(ExcelComponent, SaveKeepsBackupAndOpensInXlrd) {
     TXLSComponent5 d;
     d.SetVersion(xvExcel97);
     EXPECT_THROW(d.SaveToFile(dir.filePath(QStringLiteral("no/such/dir/x.xls"))), Exception);
+}
+
+// An .xls of xlwt whose sheets differ in their view settings: each sheet
+// left after others are deleted keeps its own settings, the first one is
+// the selected sheet, and the last sheet deleted takes its settings along.
+TEST(ExcelComponent, DeletedSheetsTakeTheirViewSettingsAlong) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("views.xls"));
+    Python(R"(
+import sys, xlwt
+b = xlwt.Workbook()
+a = b.add_sheet('A')
+a.show_formulas = True
+a.show_grid = False
+a.write(0, 0, 1)
+b.add_sheet('B').write(0, 0, 2)
+c = b.add_sheet('C')
+c.show_zero_values = False
+c.panes_frozen = True
+c.horz_split_pos = 2
+c.write(0, 0, 3)
+b.save(sys.argv[1])
+)",
+           path);
+    ASSERT_EQ(XlrdViews(path), QStringLiteral("A 1 0 1 0 1\nB 0 1 1 0 0\nC 0 1 0 1 0\n"));
+
+    TXLSComponent5 c;
+    c.LoadFromFile(path);
+    c.Delete(0, 1);
+    c.Write();
+    EXPECT_EQ(XlrdViews(path), QStringLiteral("B 0 1 1 0 1\nC 0 1 0 1 0\n"));
+
+    TXLSComponent5 d;
+    d.LoadFromFile(path);
+    d.Delete(1, 1);
+    d.Write();
+    EXPECT_EQ(XlrdViews(path), QStringLiteral("B 0 1 1 0 1\n"));
 }
 
 // Formulas held as text and as tokens: their text, ShowFormulas, and a

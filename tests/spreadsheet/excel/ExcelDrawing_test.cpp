@@ -10,13 +10,13 @@
 #include "spreadsheet/excel/XLSRange5.h"
 #include "spreadsheet/model/Xc12Drawing.h"
 #include "spreadsheet/xls/BIFF_RecordStorage5.h"
+#include "support/Peers.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -305,20 +305,40 @@ TEST(ExcelDrawing, MetafileBlipsDecoded) {
     }
 }
 
+// The filter arrows of a damaged drawing (found by the fuzz target): an arrow
+// whose shape id the drawing does not list is replaced all the same, and the
+// arrows put in its place read back. The file is a list of records: id and
+// length (16 bits each) and the body.
+TEST(ExcelDrawing, FilterArrowsReplacedInADamagedDrawing) {
+    QFile f(QStringLiteral(QUORLANE_SOURCE_DATA "/xls-filter-arrow-unlisted-shape-id.bin"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    TBaseRecordStorage objects, group;
+    for (qsizetype at = 0; at + 4 <= data.size();) {
+        const uint16_t id = uint16_t(uint8_t(data[at]) | (uint8_t(data[at + 1]) << 8));
+        const qsizetype length =
+            std::min<qsizetype>(uint8_t(data[at + 2]) | (uint8_t(data[at + 3]) << 8), data.size() - at - 4);
+        (id == 0x00EB ? group : objects).AddRecord(id, data.mid(at + 4, length));
+        at += 4 + length;
+    }
+    ASSERT_FALSE(ReadBiffFilterArrows(objects).empty());
+    const std::vector<TXLSBiffFilterArrow> two = {{0, 0, false}, {1, 0, true}};
+    for (const auto& arrows : {std::vector<TXLSBiffFilterArrow>(), two}) {
+        TBaseRecordStorage o, g;
+        for (int i = 0; i < objects.Count(); ++i)
+            o.AddRecord(objects.GetItems(i)->Id, objects.GetItems(i)->Body);
+        for (int i = 0; i < group.Count(); ++i)
+            g.AddRecord(group.GetItems(i)->Id, group.GetItems(i)->Body);
+        ASSERT_TRUE(SetBiffFilterArrows(o, g, arrows));
+        EXPECT_EQ(ReadBiffFilterArrows(o), arrows);
+    }
+}
+
 // --- against the peers ---
 
 const QString Script = QStringLiteral(DRAWING_CHECK_SCRIPT);
 
-QByteArray RunScript(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{Script} + args);
-    if (!p.waitForFinished(900000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "drawing_check.py " << args.join(u' ').toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return p.readAllStandardOutput();
-}
+QByteArray RunScript(const QStringList& args) { return testsupport::ScriptOutput(Script, args, 900000); }
 
 QJsonObject Json(const QStringList& args) { return QJsonDocument::fromJson(RunScript(args)).object(); }
 

@@ -6,13 +6,13 @@
 #include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/excel/XLSRange5.h"
+#include "support/Peers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <iterator>
@@ -29,22 +29,19 @@ QString SharedDir() {
     return dir.path();
 }
 
-QJsonObject RunCheck(const QStringList& args, QByteArray* raw = nullptr) {
-    QProcess p;
+const QString Script = QStringLiteral(WRAPPER_CHECK_SCRIPT);
+
+// wrapper_check.py's output, LibreOffice's profile in the run's folder.
+QByteArray RunScript(const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORLANE_LO_PROFILE"), SharedDir() + QStringLiteral("/lo-profile"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(WRAPPER_CHECK_SCRIPT)} + args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "wrapper_check.py " << args.join(u' ').toStdString()
-                      << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    const QByteArray out = p.readAllStandardOutput();
-    if (raw)
-        *raw = out;
-    return QJsonDocument::fromJson(out).object();
+    return testsupport::ScriptOutput(Script, args, 600000, env);
 }
+
+QJsonObject RunCheck(const QStringList& args) { return QJsonDocument::fromJson(RunScript(args)).object(); }
+
+// The workbook a make command of wrapper_check.py made in dir: its path.
+QString Make(const QString& command, const QString& dir) { return QString::fromUtf8(RunScript({command, dir})); }
 
 // What openpyxl (xlrd for .xls) reads; with viaLibreOffice, of the .xlsx
 // LibreOffice saved after opening the file.
@@ -67,13 +64,7 @@ std::vector<QJsonObject> CheckViaLibreOffice(const QString& outdir, const QStrin
     return out;
 }
 
-std::string Json(const QJsonValue& v) {
-    if (v.isObject())
-        return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString();
-    if (v.isArray())
-        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact).toStdString();
-    return v.toVariant().toString().toStdString();
-}
+using testsupport::Json;
 
 QJsonObject Obj(const QJsonValue& v, const char* key) { return v.toObject()[QLatin1String(key)].toObject(); }
 
@@ -405,8 +396,7 @@ TEST(ExcelWrappers, XlsCarriesNamesMergedCellsAndLinksAndRefusesTheRest) {
 // one of each is deleted and one added; everything else reads back unchanged.
 TEST(ExcelWrappers, ChangedWorkbooksKeepTheOtherItems) {
     QTemporaryDir dir;
-    QByteArray made;
-    RunCheck({QStringLiteral("make"), dir.path()}, &made);
+    Make(QStringLiteral("make"), dir.path());
     const QString sources[] = {dir.filePath(QStringLiteral("items.xlsx")),
                                dir.filePath(QStringLiteral("lo/items.xlsx"))};
     for (const QString& source : sources) {
@@ -487,9 +477,7 @@ QString LibreOfficeXls() {
     static const QString path = [] {
         const QString dir = SharedDir() + QStringLiteral("/made");
         QDir().mkpath(dir);
-        QByteArray made;
-        RunCheck({QStringLiteral("make-xls"), dir}, &made);
-        return QString::fromUtf8(made);
+        return Make(QStringLiteral("make-xls"), dir);
     }();
     return path;
 }
@@ -719,9 +707,7 @@ TEST(ExcelXlsRecords, AddedThroughTheInterface) {
 // consistent, and xlrd and LibreOffice read the comment and the picture still.
 TEST(ExcelXlsRecords, FilterArrowsFollowTheFilter) {
     QTemporaryDir dir;
-    QByteArray made;
-    RunCheck({QStringLiteral("make-xls-drawn"), dir.path()}, &made);
-    const QString source = QString::fromUtf8(made);
+    const QString source = Make(QStringLiteral("make-xls-drawn"), dir.path());
     ASSERT_TRUE(QFile::exists(source));
     const QJsonObject original = RunCheck({QStringLiteral("records"), source});
     ASSERT_EQ(Json(original[QStringLiteral("faults")]), "[]");
@@ -838,9 +824,7 @@ TEST(ExcelXlsRecords, FilterArrowsOfANewWorkbook) {
 // read in LibreOffice as they do from the .xlsx of the same workbook.
 TEST(ExcelXlsRecords, RelativeReferencesInRulesAndValidations) {
     QTemporaryDir dir;
-    QByteArray made;
-    RunCheck({QStringLiteral("make-xls-relative"), dir.path()}, &made);
-    const QString source = QString::fromUtf8(made);
+    const QString source = Make(QStringLiteral("make-xls-relative"), dir.path());
     ASSERT_TRUE(QFile::exists(source));
     // The rules' formulas and areas, without their formats.
     const auto formulas = [](QJsonObject items) {

@@ -3,41 +3,24 @@
 // interface, read by openpyxl and LibreOffice (xlink_check.py).
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "support/Peers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QJsonObject RunCheck(const QStringList& args, QByteArray* raw = nullptr) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(XLINK_CHECK_SCRIPT)} + args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "xlink_check.py " << args.join(u' ').toStdString()
-                      << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    const QByteArray out = p.readAllStandardOutput();
-    if (raw)
-        *raw = out;
-    return QJsonDocument::fromJson(out).object();
-}
+using testsupport::Json;
 
-std::string Json(const QJsonValue& v) {
-    if (v.isObject())
-        return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact).toStdString();
-    if (v.isArray())
-        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact).toStdString();
-    return v.toVariant().toString().toStdString();
-}
+const QString Script = QStringLiteral(XLINK_CHECK_SCRIPT);
+
+QJsonObject RunCheck(const QStringList& args) { return testsupport::ScriptJson(Script, args); }
 
 TXc12XCell Cached(int col, double number) {
     TXc12XCell c;
@@ -64,9 +47,7 @@ TXc12XCell Cached(int col, const QString& text) {
 // reads the same formulas and values from our .xlsx as from its own .xls.
 TEST(ExcelXLinks, LibreOfficeXlsSwitchedToXlsxKeepsItsLinks) {
     QTemporaryDir dir;
-    QByteArray made;
-    RunCheck({QStringLiteral("make"), dir.path()}, &made);
-    const QString source = QString::fromUtf8(made);
+    const QString source = QString::fromUtf8(testsupport::ScriptOutput(Script, {QStringLiteral("make"), dir.path()}));
     ASSERT_TRUE(QFile::exists(source));
     const QJsonObject expected = RunCheck({QStringLiteral("lo"), source, dir.path()});
     ASSERT_EQ(expected[QStringLiteral("links")].toArray().size(), 1) << Json(expected);

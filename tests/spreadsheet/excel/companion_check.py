@@ -6,7 +6,6 @@ LibreOffice has opened the workbook and saved it again as .xlsx.
   companion_check.py notes-xls OUTDIR   an .xls workbook of three sheets with a note on each
                                         and a picture on the second, saved by LibreOffice
 """
-import json
 import os
 import sys
 
@@ -97,13 +96,8 @@ def main(argv):
     if argv[1] == 'notes-xls':
         sys.stdout.write(notes_xls(argv[2]))
         return
-    if argv[1] == 'read':
-        path = argv[2]
-    elif argv[1] == 'lo':
-        path = peers.libreoffice_xlsx(argv[2], argv[3])
-    else:
+    if not peers.print_read(argv, read):
         raise SystemExit(__doc__)
-    json.dump(read(path), sys.stdout, default=str)
 
 
 if __name__ == '__main__':

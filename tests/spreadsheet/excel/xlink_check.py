@@ -128,13 +128,8 @@ def main(argv):
     if argv[1] == 'stored':
         json.dump(stored(argv[2]), sys.stdout)
         return
-    if argv[1] == 'read':
-        path = argv[2]
-    elif argv[1] == 'lo':
-        path = peers.libreoffice_xlsx(argv[2], argv[3])
-    else:
+    if not peers.print_read(argv, read):
         raise SystemExit(__doc__)
-    json.dump(read(path), sys.stdout, default=str)
 
 
 if __name__ == '__main__':

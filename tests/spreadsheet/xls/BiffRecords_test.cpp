@@ -445,11 +445,17 @@ TEST(BiffSheets, NamesOptionsAndSelections) {
     }
     EXPECT_EQ(first.Name(), QStringLiteral("Sheet1"));
     EXPECT_EQ(sheets.FindByName(QStringLiteral("sHeEt2")), &sheets.GetSheet(1));
-    // Deleting the last sheet leaves a new default one (its options are checked below).
+    // Deleting the last sheet leaves a new default one (its options are checked below):
+    // the deleted sheet's options and selection go with it.
+    first.SetOptions({soShowFormulas});
+    first.SelectedAreas().SelectCell(4, 9);
     sheets.DeleteSheet(1, true);
     sheets.DeleteSheet(0, true);
     ASSERT_EQ(sheets.Count(), 1);
     EXPECT_EQ(sheets.GetSheet(0).Name(), QStringLiteral("Sheet1"));
+    // A new sheet shows gridlines, headings and zeros (WINDOW2 0x04B6).
+    EXPECT_EQ(sheets.GetSheet(0).Options(), (TSheetOptions{soGridlines, soRowColHeadings, soShowZeros}));
+    EXPECT_EQ(sheets.GetSheet(0).SelectedAreas().Body(), TSelectedAreas().Body());
 
     // Options and workspace options live in the WINDOW2 and WSBOOL bodies.
     TSheet& s = sheets.GetSheet(0);
