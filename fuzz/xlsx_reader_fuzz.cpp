@@ -30,6 +30,22 @@ QByteArray Package(char kind, const QByteArray& body) {
     return ZipParts(parts);
 }
 
+// The value the cell's type gives; the event's other fields keep what an
+// earlier cell left.
+QString CellValue(const TXLSEventCell& e) {
+    switch (e.GetCellType()) {
+    case xctBoolean:
+    case xctBooleanFormula: return e.GetBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+    case xctError:
+    case xctErrorFormula: return QStringLiteral("#") + QString::number(e.GetError());
+    case xctString:
+    case xctStringFormula: return e.GetString();
+    case xctFloat:
+    case xctFloatFormula: return QString::number(e.GetFloat(), 'g', 17);
+    default: return QString();
+    }
+}
+
 // The first sheet read again through each reader; a difference aborts.
 void CompareSheetReads(const QByteArray& package) {
     TXLSComponent5 book;
@@ -43,14 +59,11 @@ void CompareSheetReads(const QByteArray& package) {
         }
         if (out->size() > 20000)
             return;
-        out->append(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
+        out->append(QStringLiteral("%1,%2,%3,%4,%5,%6")
                         .arg(e.Col)
                         .arg(e.Row)
                         .arg(int(e.GetCellType()))
-                        .arg(e.GetString(), e.GetFormula())
-                        .arg(e.GetFloat(), 0, 'g', 17)
-                        .arg(e.GetError())
-                        .arg(e.GetBoolean())
+                        .arg(e.IsFormula() ? e.GetFormula() : QString(), CellValue(e))
                         .arg(quintptr(e.Style)));
     });
     book.OnWarning = [&out](int code, const QString& text) {
