@@ -987,13 +987,19 @@ bool SetBiffFilterArrows(TBaseRecordStorage& objects, TBaseRecordStorage& group,
     g.replace(dggAt + 8, oldLength, body);
     SetU32(g, dggAt + 4, quint32(body.size()));
     SetU32(g, 4, quint32(g.size() - 8));
+    TBaseRecordStorage built;
+    for (const TDrawingUnit& u : units) {
+        built.AddRecord(DrawingRecord, u.Art);
+        for (const auto& [id, b] : u.Tail)
+            built.AddRecord(id, b);
+    }
+    // A damaged drawing may not hold the arrows where they were put: it is
+    // then left as it was read.
+    if (ReadBiffFilterArrows(built) != arrows)
+        return false;
     group.Clear();
     group.AddRecord(DrawingGroupRecord, g);
     objects.Clear();
-    for (const TDrawingUnit& u : units) {
-        objects.AddRecord(DrawingRecord, u.Art);
-        for (const auto& [id, b] : u.Tail)
-            objects.AddRecord(id, b);
-    }
+    built.CopyTo(objects);
     return true;
 }

@@ -81,6 +81,6 @@ std::vector<TXLSBiffFilterArrow> ReadBiffFilterArrows(const TBaseRecordStorage& 
 // group's counts and id clusters follow; a sheet without drawing records gets
 // a drawing, a workbook without a drawing group gets one. False when nothing
 // changed: the arrows are there already, or the drawing records are not of
-// the form this can edit.
+// the form this can edit or would not hold the arrows where they are put.
 bool SetBiffFilterArrows(TBaseRecordStorage& objects, TBaseRecordStorage& group,
                          const std::vector<TXLSBiffFilterArrow>& arrows);

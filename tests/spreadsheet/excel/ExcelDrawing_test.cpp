@@ -310,27 +310,48 @@ TEST(ExcelDrawing, MetafileBlipsDecoded) {
 // arrows put in its place read back. The file is a list of records: id and
 // length (16 bits each) and the body.
 TEST(ExcelDrawing, FilterArrowsReplacedInADamagedDrawing) {
-    QFile f(QStringLiteral(QUORLANE_SOURCE_DATA "/xls-filter-arrow-unlisted-shape-id.bin"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray data = f.readAll();
-    TBaseRecordStorage objects, group;
-    for (qsizetype at = 0; at + 4 <= data.size();) {
-        const uint16_t id = uint16_t(uint8_t(data[at]) | (uint8_t(data[at + 1]) << 8));
-        const qsizetype length =
-            std::min<qsizetype>(uint8_t(data[at + 2]) | (uint8_t(data[at + 3]) << 8), data.size() - at - 4);
-        (id == 0x00EB ? group : objects).AddRecord(id, data.mid(at + 4, length));
-        at += 4 + length;
-    }
-    ASSERT_FALSE(ReadBiffFilterArrows(objects).empty());
-    const std::vector<TXLSBiffFilterArrow> two = {{0, 0, false}, {1, 0, true}};
-    for (const auto& arrows : {std::vector<TXLSBiffFilterArrow>(), two}) {
-        TBaseRecordStorage o, g;
-        for (int i = 0; i < objects.Count(); ++i)
-            o.AddRecord(objects.GetItems(i)->Id, objects.GetItems(i)->Body);
-        for (int i = 0; i < group.Count(); ++i)
-            g.AddRecord(group.GetItems(i)->Id, group.GetItems(i)->Body);
-        ASSERT_TRUE(SetBiffFilterArrows(o, g, arrows));
-        EXPECT_EQ(ReadBiffFilterArrows(o), arrows);
+    // A shape id the drawing does not list; a drawing whose arrows, once
+    // placed, would not read back: that one is left as it was.
+    const struct {
+        const char* File;
+        bool Editable;
+    } cases[] = {{"xls-filter-arrow-unlisted-shape-id.bin", true}, {"xls-filter-arrow-damaged-drawing.bin", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        QFile f(QStringLiteral(QUORLANE_SOURCE_DATA "/") + QLatin1String(c.File));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        TBaseRecordStorage objects, group;
+        for (qsizetype at = 0; at + 4 <= data.size();) {
+            const uint16_t id = uint16_t(uint8_t(data[at]) | (uint8_t(data[at + 1]) << 8));
+            const qsizetype length =
+                std::min<qsizetype>(uint8_t(data[at + 2]) | (uint8_t(data[at + 3]) << 8), data.size() - at - 4);
+            (id == 0x00EB ? group : objects).AddRecord(id, data.mid(at + 4, length));
+            at += 4 + length;
+        }
+        if (c.Editable)
+            ASSERT_FALSE(ReadBiffFilterArrows(objects).empty());
+        const auto bodies = [](const TBaseRecordStorage& r) {
+            QList<QByteArray> all;
+            for (int i = 0; i < r.Count(); ++i)
+                all << QByteArray::number(r.GetItems(i)->Id) + ':' + r.GetItems(i)->Body;
+            return all;
+        };
+        const std::vector<TXLSBiffFilterArrow> two = {{0, 0, false}, {1, 0, true}};
+        bool anyRefused = false;
+        for (const auto& arrows : {std::vector<TXLSBiffFilterArrow>(), two}) {
+            TBaseRecordStorage o, g;
+            objects.CopyTo(o);
+            group.CopyTo(g);
+            if (SetBiffFilterArrows(o, g, arrows)) {
+                EXPECT_EQ(ReadBiffFilterArrows(o), arrows);
+            } else {
+                anyRefused = true;
+                EXPECT_EQ(bodies(o), bodies(objects));
+                EXPECT_EQ(bodies(g), bodies(group));
+            }
+        }
+        EXPECT_EQ(anyRefused, !c.Editable);
     }
 }
 
