@@ -34,6 +34,19 @@ QString CharText(char16_t c) {
     return QStringLiteral("U+") + QStringLiteral("%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// The unit a one-character escape stands for (the character after the
+// backslash); a quote, apostrophe, slash or backslash stands for itself.
+inline char16_t EscapedUnit(char16_t e) {
+    switch (e) {
+    case u'b': return 0x08;
+    case u'f': return 0x0C;
+    case u'n': return 0x0A;
+    case u'r': return 0x0D;
+    case u't': return 0x09;
+    default: return e;
+    }
+}
+
 inline int Utf8SequenceLength(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 // Well-formed UTF-8 in [p, end) as UTF-16 at out; the end of what was written.
@@ -599,12 +612,12 @@ QString TParser<Utf8, Build>::ParseJsonString() {
         case u'"':
         case u'\'':
         case u'/':
-        case u'\\': put(e); break;
-        case u'b': put(0x08); break;
-        case u'f': put(0x0C); break;
-        case u'n': put(0x0A); break;
-        case u'r': put(0x0D); break;
-        case u't': put(0x09); break;
+        case u'\\':
+        case u'b':
+        case u'f':
+        case u'n':
+        case u'r':
+        case u't': put(EscapedUnit(e)); break;
         case u'u': {
             char16_t unit = 0;
             for (int k = 0; k < 4; ++k) {
@@ -924,11 +937,6 @@ QString TqlJSONFlatObject::Text(QByteArrayView raw, bool escaped) {
         const unsigned char e = p[1];
         p += 2;
         switch (e) {
-        case 'b': *out++ = 0x08; break;
-        case 'f': *out++ = 0x0C; break;
-        case 'n': *out++ = 0x0A; break;
-        case 'r': *out++ = 0x0D; break;
-        case 't': *out++ = 0x09; break;
         case 'u': {
             char16_t unit = 0;
             for (int k = 0; k < 4; ++k)
@@ -937,7 +945,7 @@ QString TqlJSONFlatObject::Text(QByteArrayView raw, bool escaped) {
             *out++ = unit;
             break;
         }
-        default: *out++ = e;
+        default: *out++ = EscapedUnit(e);
         }
     }
     result.truncate(out - first);
