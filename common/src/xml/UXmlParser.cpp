@@ -19,6 +19,9 @@ long long L(int64_t v) { return static_cast<long long>(v); }
 constexpr size_t DiscardStep = 64 * 1024;
 // Bytes kept before the read position so that MoveBack always works.
 constexpr size_t BackSlack = 16;
+// A long text is taken out of the buffer in pieces of at least this size
+// while its end is looked for.
+constexpr size_t PieceSize = size_t(1) << 20;
 
 }  // namespace
 
@@ -380,66 +383,116 @@ bool TxdXmlParser::CheckString(const char* text) {
 
 std::string TxdXmlParser::ReadStringUntilChar(char c) {
     FLastAtEnd = false;
-    const size_t start = FCur;
+    size_t start = FCur;
     size_t scan = FCur;
+    TxdTextPieces pieces;
     while (true) {
         if (scan < FBuf.size()) {
             const void* hit = std::memchr(FBuf.data() + scan, c, FBuf.size() - scan);
             if (hit) {
                 const size_t pos = size_t(static_cast<const char*>(hit) - FBuf.data());
                 FCur = pos + 1;
-                return FBuf.substr(start, pos - start);
+                return JoinPieces(pieces, start, pos);
             }
             scan = FBuf.size();
         }
         if (FSourceEnded)
             break;
+        TakePiece(pieces, start, scan);
         ReadNextChunk();
     }
     FCur = FBuf.size();
-    return FBuf.substr(start);
+    return JoinPieces(pieces, start, FBuf.size());
 }
 
 std::string TxdXmlParser::ReadStringUntil(const char* terminator) {
     FLastAtEnd = false;
     const size_t n = std::strlen(terminator);
-    const size_t start = FCur;
+    size_t start = FCur;
     size_t scan = FCur;
+    TxdTextPieces pieces;
     while (true) {
         const size_t pos = FBuf.find(terminator, scan, n);
         if (pos != std::string::npos) {
             FCur = pos + n;
-            return FBuf.substr(start, pos - start);
+            return JoinPieces(pieces, start, pos);
         }
         scan = FBuf.size() >= n ? std::max(start, FBuf.size() - n + 1) : start;
         if (FSourceEnded)
             break;
+        TakePiece(pieces, start, scan);
         ReadNextChunk();
     }
     FCur = FBuf.size();
     DebugMessage(dlWarn, XmlFormat("stream terminated prematurely at pos %lld", L(Position())));
-    return FBuf.substr(start);
+    return JoinPieces(pieces, start, FBuf.size());
 }
 
 std::string TxdXmlParser::ReadStringUntilBlankOrEnd() {
     FLastAtEnd = false;
-    const size_t start = FCur;
+    size_t start = FCur;
     size_t scan = FCur;
+    TxdTextPieces pieces;
     while (true) {
         for (; scan < FBuf.size(); ++scan) {
             const char c = FBuf[scan];
             if (IsBlank(c) || c == '/' || c == '>' || c == '[') {
                 FCur = scan;
-                return FBuf.substr(start, scan - start);
+                return JoinPieces(pieces, start, scan);
             }
         }
         if (FSourceEnded)
             break;
+        TakePiece(pieces, start, scan);
         ReadNextChunk();
     }
     FCur = FBuf.size();
     DebugMessage(dlWarn, XmlFormat("stream terminated prematurely at pos %lld", L(Position())));
-    return FBuf.substr(start);
+    return JoinPieces(pieces, start, FBuf.size());
+}
+
+void TxdXmlParser::TakePiece(TxdTextPieces& pieces, size_t& start, size_t& scan) {
+    // The chunk converted last stays: a declared encoding converts it again.
+    const size_t limit = std::min(FConvertedFrom, scan);
+    if (limit < start + PieceSize)
+        return;
+    pieces.Size += limit - start;
+    pieces.Items.emplace_back(FBuf, start, limit - start);
+    FCur = limit;
+    DropBefore(limit);
+    start = 0;
+    scan -= limit;
+}
+
+std::string TxdXmlParser::JoinPieces(TxdTextPieces& pieces, size_t start, size_t end) {
+    if (pieces.Items.empty())
+        return FBuf.substr(start, end - start);
+    // Sized once; each piece is freed as soon as it is copied.
+    std::string text;
+    text.reserve(pieces.Size + (end - start));
+    for (std::string& piece : pieces.Items) {
+        text += piece;
+        std::string().swap(piece);
+    }
+    text.append(FBuf, start, end - start);
+    pieces.Items.clear();
+    pieces.Size = 0;
+    return text;
+}
+
+void TxdXmlParser::DropBefore(size_t limit) {
+    FLines += std::count(FBuf.begin(), FBuf.begin() + std::ptrdiff_t(limit), '\n');
+    if (const size_t lf = FBuf.rfind('\n', limit - 1); lf != std::string::npos)
+        FLineStartPos = FBasePos + int64_t(lf) + 1;
+    FBasePos += int64_t(limit);
+    FBuf.erase(0, limit);
+    // The room a long text needed goes back once it has been read.
+    if (FBuf.capacity() > (size_t(16) << 20) && FBuf.capacity() > 4 * std::max(FBuf.size(), size_t(FChunkSize)))
+        FBuf.shrink_to_fit();
+    FCur -= limit;
+    FConvertedFrom -= limit;
+    FLineCachePos = 0;
+    FLineCacheCount = 0;
 }
 
 char TxdXmlParser::SkipWhitespace(std::string* blanks) {
@@ -509,20 +562,8 @@ TxdNodeKind TxdXmlParser::ReadOpenTag() {
 
 void TxdXmlParser::MoveBuffers() {
     const size_t limit = std::min(FConvertedFrom, FCur > BackSlack ? FCur - BackSlack : 0);
-    if (limit < DiscardStep)
-        return;
-    FLines += std::count(FBuf.begin(), FBuf.begin() + std::ptrdiff_t(limit), '\n');
-    if (const size_t lf = FBuf.rfind('\n', limit - 1); lf != std::string::npos)
-        FLineStartPos = FBasePos + int64_t(lf) + 1;
-    FBasePos += int64_t(limit);
-    FBuf.erase(0, limit);
-    // The room a long text needed goes back once it has been read.
-    if (FBuf.capacity() > (size_t(16) << 20) && FBuf.capacity() > 4 * std::max(FBuf.size(), size_t(FChunkSize)))
-        FBuf.shrink_to_fit();
-    FCur -= limit;
-    FConvertedFrom -= limit;
-    FLineCachePos = 0;
-    FLineCacheCount = 0;
+    if (limit >= DiscardStep)
+        DropBefore(limit);
 }
 
 int64_t TxdXmlParser::LineNumber() const {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/src/xml/UXmlEncodings.h"
 #include "common/src/xml/UXmlNode.h"
@@ -10,6 +11,12 @@
 class TXmlDocument;
 class TxdStream;
 class TxdCodePageDecoder;
+
+// The part of a long text already taken out of the parser's buffer.
+struct TxdTextPieces {
+    std::vector<std::string> Items;
+    size_t Size = 0;
+};
 
 // Reads a stream in chunks, detects its encoding, converts it to UTF-8 and
 // offers the character-level operations with which nodes parse themselves.
@@ -69,6 +76,13 @@ private:
     void EncodeChunk(const char* data, size_t size, bool last);
     void AppendConverted(std::string& text, bool last);
     void CheckUtf8(const char* data, size_t size, bool last, std::string& out);
+    // While a text is read: moves [start, scan) out into the pieces once it
+    // is long, keeping the chunk converted last; start and scan follow.
+    void TakePiece(TxdTextPieces& pieces, size_t& start, size_t& scan);
+    // The text: the pieces, then [start, end) of the buffer.
+    std::string JoinPieces(TxdTextPieces& pieces, size_t start, size_t end);
+    // Drops the buffer before limit, counting its lines.
+    void DropBefore(size_t limit);
 
     TXmlDocument* FDocument;
     TxdStream* FSource;
