@@ -357,6 +357,9 @@ void TXmlNode::DeleteAttribute(int index) {
 }
 
 QString TXmlNode::GetValueUnicode() const {
+    // A long stored text is decoded by the table, which then keeps that form.
+    if (const int32_t id = PlainValueId(); id > 0)
+        return FDocument->StringTable().WideString(id);
     std::string scratch;
     return Utf8ToWideString(ValueUtf8(scratch));
 }
@@ -413,6 +416,10 @@ bool TXmlNode::NameMatches(const std::string& name) const {
 
 std::string TxdCharData::GetValue() const {
     return ReplaceEntities(GetRawValue(), nullptr, FDocument ? FDocument->Entities() : nullptr);
+}
+
+int32_t TxdCharData::PlainValueId() const {
+    return FDocument->StringTable().Holds(FValueId, '&') ? -1 : FValueId;
 }
 
 void TxdCharData::SetName(const std::string& name) {
@@ -579,6 +586,19 @@ std::string_view TxdElement::ValueUtf8(std::string& scratch) const {
             value.remove_suffix(1);
     }
     return value;
+}
+
+int32_t TxdElement::PlainValueId() const {
+    // The kinds built on elements give other values.
+    const TXmlNode* n = GetKind() == nkElement ? FNodes.GetItems(FValueIndex) : nullptr;
+    const int32_t id = n ? n->PlainValueId() : -1;
+    if (id <= 0)
+        return -1;
+    const TxdStringTable& table = FDocument->StringTable();
+    if ((!FDocument->KeepWhitespace && table.HasEdgeBlank(id)) ||
+        (!FDocument->KeepLineEnds && FDocument->LineEndStyle == 1 && table.Holds(id, '\n')))
+        return -1;
+    return id;
 }
 
 void TxdElement::SetValue(const std::string& value) {

@@ -180,6 +180,9 @@ public:
     virtual std::string_view ValueUtf8(std::string& scratch) const;
     // The stored text of a node that keeps its value escaped, as in the file; null for others.
     virtual const std::string* EscapedValueRef() const { return nullptr; }
+    // The id of the stored text that is the value as it stands (no reference
+    // to replace, nothing to trim or change); -1 when there is none.
+    virtual int32_t PlainValueId() const { return -1; }
     bool IsEmpty() const { return GetNodeCount() == 0 && GetValue().empty(); }
     TXmlNode* ChildByName(const std::string& name) const;
     void ChildrenByName(const std::string& name, TxdNodeList* list) const;
@@ -284,6 +287,7 @@ public:
     void SetRawValue(std::string&& value) { FValueId = IdOfString(std::move(value)); }
     const std::string* EscapedValueRef() const override { return &StringById(FValueId); }
     int32_t ValueId() const { return FValueId; }
+    int32_t PlainValueId() const override;
 
 protected:
     int32_t FValueId = 0;
@@ -324,6 +328,7 @@ public:
     TxdNodeKind GetKind() const override { return nkCData; }
     std::string GetValue() const override { return GetRawValue(); }
     void SetValue(const std::string& value) override { SetRawValue(value); }
+    int32_t PlainValueId() const override { return FValueId; }
     TXmlNode* ParseFrom(TxdXmlParser& parser) override;
     void WriteTo(TxdStream& stream) const override;
 };
@@ -368,6 +373,7 @@ public:
     void WriteTo(TxdStream& stream) const override;
     TxdNodeKind GetKind() const override { return nkAttribute; }
     const std::string* EscapedValueRef() const override { return FValue->EscapedValueRef(); }
+    int32_t PlainValueId() const override { return FValue->PlainValueId(); }
     TxdQuotedText* Value() const { return FValue.get(); }
 
 private:
@@ -423,6 +429,7 @@ public:
     const std::string& NameRef() const { return StringById(FNameId); }
     std::string GetValue() const override;
     std::string_view ValueUtf8(std::string& scratch) const override;
+    int32_t PlainValueId() const override;
     void SetName(const std::string& name) override { FNameId = IdOfString(name); }
     void SetValue(const std::string& value) override;
     void CopyFrom(const TXmlNode& source) override;

@@ -5,7 +5,11 @@
 #include <limits>
 #include <utility>
 
+#include <QStringDecoder>
+
 #include "common/src/base/UException.h"
+#include "common/src/xml/UXmlTextUtil.h"
+#include "platform/UMemoryPages.h"
 
 int TxdString::Compare(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -81,6 +85,74 @@ uint32_t HashOf(std::string_view text) {
     return uint32_t(h);
 }
 
+// Texts of this size and more are kept by WideString in their UTF-16 form alone.
+constexpr size_t LongText = size_t(1) << 20;
+
+// Well-formed UTF-8 (no overlong form, surrogate, or code point beyond
+// U+10FFFF) that does not start with U+FEFF, which the decoding drops: text
+// that decodes to UTF-16 and back to the same bytes.
+bool RoundTrips(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        uint64_t word;
+        while (i + 8 <= n && (std::memcpy(&word, b + i, 8), (word & 0x8080808080808080ULL) == 0))
+            i += 8;
+        if (i >= n)
+            break;
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        }
+        if (len == 0 || n - i < len || b[i + 1] < lo || b[i + 1] > hi)
+            return false;
+        for (size_t k = 2; k < len; ++k)
+            if ((b[i + k] & 0xC0) != 0x80)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+// Decodes the bytes a step at a time, giving back each step once decoded:
+// the bytes read as zeros afterwards.
+QString DecodeGivingBack(std::string& bytes) {
+    constexpr size_t Step = size_t(1) << 20;
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QChar* out = text.data();
+    for (size_t from = 0; from < bytes.size(); from += Step) {
+        const size_t n = std::min(Step, bytes.size() - from);
+        out = decoder.appendToBuffer(out, QByteArrayView(bytes.data() + from, qsizetype(n)));
+        // From a step back: the page across the edge goes too.
+        const size_t back = from >= Step ? from - Step : 0;
+        MemoryPages::Discard(bytes.data() + back, qsizetype(from + n - back));
+    }
+    text.truncate(out - text.constData());
+    return text;
+}
+
 }  // namespace
 
 size_t TxdStringTable::SlotOf(std::string_view text, uint32_t hash) const {
@@ -147,7 +219,15 @@ const std::string& TxdStringTable::StringRef(int32_t id) const {
     static const std::string empty;
     if (id <= 0 || id > int32_t(FCount))
         return empty;
-    return At(size_t(id) - 1).Data;
+    const std::string& bytes = At(size_t(id) - 1).Data;
+    if (!bytes.empty() || FWide.empty())
+        return bytes;
+    const auto it = FWide.find(id);
+    if (it == FWide.end())
+        return bytes;
+    if (it->second.Bytes.empty())
+        it->second.Bytes = it->second.Text.toStdString();
+    return it->second.Bytes;
 }
 
 std::string TxdStringTable::GetStringById(int32_t id) {
@@ -157,7 +237,50 @@ std::string TxdStringTable::GetStringById(int32_t id) {
         DebugMessage(this, dlWarn, "string ID not found");
         return {};
     }
-    return At(size_t(id) - 1).Data;
+    return StringRef(id);
+}
+
+const QString* TxdStringTable::WideOnly(int32_t id) const {
+    if (FWide.empty() || id <= 0 || id > int32_t(FCount) || !At(size_t(id) - 1).Data.empty())
+        return nullptr;
+    const auto it = FWide.find(id);
+    return it == FWide.end() ? nullptr : &it->second.Text;
+}
+
+QString TxdStringTable::WideString(int32_t id) {
+    if (id <= 0 || id > int32_t(FCount))
+        return {};
+    if (!FWide.empty())
+        if (const auto it = FWide.find(id); it != FWide.end())
+            return it->second.Text;
+    std::string& bytes = At(size_t(id) - 1).Data;
+    if (bytes.size() < LongText || !RoundTrips(bytes))
+        return Utf8ToWideString(bytes);
+    TWide& wide = FWide[id];
+    try {
+        wide.Text = DecodeGivingBack(bytes);  // raises before it gives anything back
+    } catch (...) {
+        FWide.erase(id);
+        throw;
+    }
+    wide.Size = bytes.size();
+    std::string().swap(bytes);
+    return wide.Text;
+}
+
+bool TxdStringTable::Holds(int32_t id, char c) const {
+    if (const QString* wide = WideOnly(id))
+        return wide->contains(QLatin1Char(c));
+    return StringRef(id).find(c) != std::string::npos;
+}
+
+bool TxdStringTable::HasEdgeBlank(int32_t id) const {
+    // A byte below 33 is a character below 33 in either form.
+    if (const QString* wide = WideOnly(id))
+        return !wide->isEmpty() && (wide->front().unicode() < 33 || wide->back().unicode() < 33);
+    const std::string& text = StringRef(id);
+    return !text.empty() &&
+           (static_cast<unsigned char>(text.front()) < 33 || static_cast<unsigned char>(text.back()) < 33);
 }
 
 void TxdStringTable::Clear() {
@@ -165,6 +288,7 @@ void TxdStringTable::Clear() {
     FSlots.clear();
     FHashes.clear();
     FBlocks.clear();
+    FWide.clear();
     FCount = 0;
     FBytes = 0;
     FSortedValid = true;
@@ -184,7 +308,13 @@ void TxdStringTable::Truncate(int32_t count) {
             slot = (slot + 1) & mask;
         FSlots[slot] = 0;
         std::vector<TxdString>& block = FBlocks[index >> kBlockBits];
-        FBytes -= int64_t(block.back().Data.size());
+        size_t bytes = block.back().Data.size();
+        if (!FWide.empty())
+            if (const auto it = FWide.find(int32_t(FCount)); it != FWide.end()) {
+                bytes = it->second.Size;
+                FWide.erase(it);
+            }
+        FBytes -= int64_t(bytes);
         block.pop_back();
         if (block.empty())
             FBlocks.pop_back();
@@ -195,6 +325,13 @@ void TxdStringTable::Truncate(int32_t count) {
 }
 
 const TxdStringList& TxdStringTable::Sorted() {
+    // The texts kept as UTF-16 alone get their bytes back: the list shows them.
+    for (auto& [id, wide] : FWide) {
+        std::string& bytes = At(size_t(id) - 1).Data;
+        if (bytes.empty())
+            bytes = wide.Bytes.empty() ? wide.Text.toStdString() : std::move(wide.Bytes);
+        std::string().swap(wide.Bytes);
+    }
     if (!FSortedValid) {
         FSorted.Clear();
         std::vector<TxdString*> all;

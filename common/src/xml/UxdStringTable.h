@@ -1,7 +1,9 @@
 #pragma once
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/src/xml/UxdDebug.h"
@@ -50,6 +52,15 @@ public:
     // The empty text for 0 or below; above the count also the warning "string ID not found".
     std::string GetStringById(int32_t id);
     const std::string& StringRef(int32_t id) const;
+    // The text as UTF-16, as Utf8ToWideString decodes it. A long text that
+    // decodes to UTF-16 and back to the same bytes is decoded once and then
+    // kept in that form alone: its bytes are given back as they are decoded,
+    // and made again only when StringRef asks for them.
+    QString WideString(int32_t id);
+    // Whether the text holds the ASCII character, or starts or ends with a
+    // byte below 33; in either form the text is kept.
+    bool Holds(int32_t id, char c) const;
+    bool HasEdgeBlank(int32_t id) const;
     void Clear();
     // Drops the texts with ids above count (those added last), so that a
     // reader that frees the nodes holding them keeps the table's size flat.
@@ -79,6 +90,16 @@ private:
     size_t FCount = 0;
     std::vector<uint32_t> FHashes;  // by id - 1
     std::vector<int32_t> FSlots;    // ids; 0: empty; the size is a power of two
+    // Long texts decoded by WideString, by id; their TxdString holds no bytes
+    // (no longer found by Intern) until Sorted puts them back.
+    struct TWide {
+        QString Text;
+        std::string Bytes;  // made again on demand
+        size_t Size = 0;    // of the UTF-8 text
+    };
+    mutable std::unordered_map<int32_t, TWide> FWide;
+    // The UTF-16 form of id when it is kept in that form alone; else null.
+    const QString* WideOnly(int32_t id) const;
     TxdStringList FSorted;
     bool FSortedValid = true;
     int64_t FBytes = 0;
