@@ -401,8 +401,10 @@ std::string TXmlNode::GetPath() const {
     for (const TXmlNode* n = this; n; n = n->FParent)
         chain.push_back(n);
     std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        path += "/" + (*it)->GetName();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        path += '/';
+        path += (*it)->GetName();
+    }
     return path;
 }
 
