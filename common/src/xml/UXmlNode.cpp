@@ -420,9 +420,7 @@ std::string TxdCharData::GetValue() const {
     return ReplaceEntities(GetRawValue(), nullptr, FDocument ? FDocument->Entities() : nullptr);
 }
 
-int32_t TxdCharData::PlainValueId() const {
-    return FDocument->StringTable().Holds(FValueId, '&') ? -1 : FValueId;
-}
+int32_t TxdCharData::PlainValueId() const { return FDocument->StringTable().Holds(FValueId, '&') ? -1 : FValueId; }
 
 void TxdCharData::SetName(const std::string& name) {
     if (!name.empty())

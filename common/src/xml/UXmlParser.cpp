@@ -8,6 +8,7 @@
 #include "common/src/xml/UXmlDocument.h"
 #include "common/src/xml/UXmlTextUtil.h"
 #include "common/src/xml/UxdStreams.h"
+#include "platform/UMemoryPages.h"
 
 namespace {
 
@@ -467,11 +468,13 @@ void TxdXmlParser::TakePiece(TxdTextPieces& pieces, size_t& start, size_t& scan)
 std::string TxdXmlParser::JoinPieces(TxdTextPieces& pieces, size_t start, size_t end) {
     if (pieces.Items.empty())
         return FBuf.substr(start, end - start);
-    // Sized once; each piece is freed as soon as it is copied.
+    // Sized once; each piece is freed as soon as it is copied, its pages
+    // given back first: the heap keeps what it frees.
     std::string text;
     text.reserve(pieces.Size + (end - start));
     for (std::string& piece : pieces.Items) {
         text += piece;
+        MemoryPages::Discard(piece.data(), qsizetype(piece.size()));
         std::string().swap(piece);
     }
     text.append(FBuf, start, end - start);

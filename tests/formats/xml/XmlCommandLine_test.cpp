@@ -289,6 +289,25 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
         text += "<semi>a;b'c\tt</semi></r>\n";
     }
     testsupport::WriteBytes(hazards, text + "</rs>\n");
+    // Long values, decoded whole on one side and handed over as bytes on the
+    // other: 2-, 3- and 4-byte characters, references and CDATA across the
+    // parser's chunk and piece edges.
+    const QString longValues = dir.File(QStringLiteral("long.xml"));
+    QByteArray plain, refs, cdata;
+    while (plain.size() < 1'300'000)
+        plain += "caf\xC3\xA9 5\xE2\x82\xAC, \xF0\x9F\x98\x80 na\xC3\xAFve;";
+    while (refs.size() < 1'300'000)
+        refs += "say &quot;hi&quot; &amp; &#233;&#x1F600; \xC3\xA9, ";
+    while (cdata.size() < 1'300'000)
+        cdata += "x ]] & <y> \xE2\x82\xAC \"q\";";
+    QByteArray longText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rs>\n";
+    for (int i = 0; i < 12; ++i) {
+        const bool big = i % 5 == 1;
+        longText += "<r id=\"" + QByteArray::number(i) + "\" a=\"" + (big ? plain : "short") + "\"><t>" +
+                    (big ? refs : "t") + "</t><c><![CDATA[" + (i == 6 ? cdata : "c") + "]]></c><p>" +
+                    (i == 11 ? plain : "p") + "</p></r>\n";
+    }
+    testsupport::WriteBytes(longValues, longText + "</rs>\n");
     struct Job {
         QString Source, DataItem;
         int Sublevel;
@@ -306,6 +325,7 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
         {hazards, QStringLiteral("<rs>|<r>"), 1, QString()},
         {hazards, QStringLiteral("<rs>|<r>"), 1, QString(), {{"DestDelimiter", "|"}, {"DestQuotedBy", ""}}},
         {hazards, QStringLiteral("<rs>|<r>"), 1, QString(), {{"DestDelimiter", ";"}, {"DestQuotedBy", "'"}}},
+        {longValues, QStringLiteral("<rs>|<r>"), 1, QString()},
     };
     for (const Job& j : jobs) {
         SCOPED_TRACE(j.Source.toStdString() + " " + j.RecordOn.toStdString());
@@ -327,7 +347,7 @@ TEST(XmlCommandLine, StreamedRecordsGiveTheSameBytes) {
             fault[stream] = Text(job.Log).contains(QStringLiteral("stream terminated prematurely"));
         }
         qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
-        EXPECT_GT(out[0].count('\n'), j.Source == hazards ? 20 : 100);
+        EXPECT_GT(out[0].count('\n'), j.Source == hazards ? 20 : j.Source == longValues ? 10 : 100);
         EXPECT_EQ(out[1], out[0]);
         EXPECT_EQ(exit[1], exit[0]);
         EXPECT_EQ(fault[1], fault[0]);
