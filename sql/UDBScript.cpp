@@ -15,6 +15,8 @@ namespace {
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
+bool IsLineEnd(QChar c) { return c == u'\n' || c == u'\r'; }
+
 // The tag of a dollar quote ("$$" or "$name$") starting at i; empty when none.
 QString DollarTag(const QString& text, qsizetype i) {
     if (text.at(i) != u'$' || (i > 0 && IsNameChar(text.at(i - 1))))
@@ -27,19 +29,20 @@ QString DollarTag(const QString& text, qsizetype i) {
     return QString();
 }
 
-// Whether the line starting at i (after its line break) is a lone "GO".
+// Whether the line starting at i (after its line break) is a lone "GO";
+// lineEnd is then at the line break (CR, LF or the CR of CR LF) or the end.
 bool IsGoLine(const QString& text, qsizetype i, qsizetype& lineEnd) {
     const QChar* d = text.constData();
     const qsizetype n = text.size();
     qsizetype a = i;
-    while (a < n && d[a] != u'\n' && d[a].isSpace())
+    while (a < n && !IsLineEnd(d[a]) && d[a].isSpace())
         ++a;
     if (a + 1 >= n || (d[a] != u'G' && d[a] != u'g') || (d[a + 1] != u'O' && d[a + 1] != u'o'))
         return false;
     qsizetype end = a + 2;
-    while (end < n && d[end] != u'\n' && d[end].isSpace())
+    while (end < n && !IsLineEnd(d[end]) && d[end].isSpace())
         ++end;
-    if (end < n && d[end] != u'\n')
+    if (end < n && !IsLineEnd(d[end]))
         return false;
     lineEnd = end;
     return true;
@@ -392,7 +395,8 @@ void TDBScript::ForEachStatement(const QString& text, const std::function<void(c
             if (IsGoLine(text, i, lineEnd)) {
                 take(run, i);
                 finish();
-                i = run = lineEnd < n ? lineEnd + 1 : n;
+                i = run = lineEnd;  // the line break is read as any other
+                lineStart = false;
                 continue;
             }
         }
@@ -417,8 +421,9 @@ void TDBScript::ForEachStatement(const QString& text, const std::function<void(c
             hasCode = true;
             i = run = end;
         } else if (c == u'-' && i + 1 < n && d[i + 1] == u'-') {
-            qsizetype end = text.indexOf(u'\n', i);
-            end = end < 0 ? n : end;
+            qsizetype end = i + 2;
+            while (end < n && !IsLineEnd(d[end]))
+                ++end;
             take(run, end);
             i = run = end;
         } else if (c == u'/' && i + 1 < n && d[i + 1] == u'*') {
@@ -440,8 +445,16 @@ void TDBScript::ForEachStatement(const QString& text, const std::function<void(c
         } else {
             if (!c.isSpace())
                 hasCode = true;
-            if (c == u'\n')
+            if (c == u'\r' && (i + 1 >= n || d[i + 1] != u'\n')) {
+                // A lone CR ends a line here, so it does for the database too
+                // (a comment before it ends with it).
+                take(run, i);
+                current.append(u'\n');
+                run = i + 1;
                 lineStart = true;
+            } else if (c == u'\n') {
+                lineStart = true;
+            }
             ++i;
         }
     }

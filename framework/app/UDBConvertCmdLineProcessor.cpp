@@ -17,9 +17,9 @@
 #include "platform/UAnsiCodePage.h"
 
 namespace {
-// The lines of a text file: decoded by its byte-order mark, else as UTF-8 when
-// valid, else in the ANSI code page. Lines end at CR LF, LF or CR.
-QStringList ReadLines(const QString& fileName) {
+// A text file decoded by its byte-order mark, else as UTF-8 when valid, else
+// in the ANSI code page; its line breaks as the file holds them.
+QString ReadText(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\": ") + file.errorString());
@@ -36,6 +36,12 @@ QStringList ReadLines(const QString& fileName) {
     }
     if (!text.isEmpty() && text.front() == QChar(0xFEFF))
         text.remove(0, 1);
+    return text;
+}
+
+// The lines of a text file read by ReadText(); lines end at CR LF, LF or CR.
+QStringList ReadLines(const QString& fileName) {
+    QString text = ReadText(fileName);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -224,7 +230,8 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     }
     FLogger->Info(QStringLiteral("start execute sql."));
     try {
-        const QString text = ReadLines(FSqlFile).join(u'\n');
+        // Read as it stands: a literal's line breaks are part of its value.
+        const QString text = ReadText(FSqlFile);
         // The script may hold data or secrets: its name and size only.
         FLogger->Info(QStringLiteral("sql file: ") + FSqlFile + QStringLiteral(" (%1 characters)").arg(text.size()));
         database->ExecuteScript(text);

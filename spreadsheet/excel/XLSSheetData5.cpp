@@ -10,6 +10,7 @@
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -709,16 +710,18 @@ static QString ExternSheetText(const TXc12DataXLinks& links, const TXLSExternBoo
     return e.First == e.Last ? QString(prefix + first) : QString(prefix + first + QLatin1Char('\t') + last);
 }
 
-// External link n and its sheet of a reference text "[n]Sheet" or "[file]Sheet"
-// (the file's name with or without its folder); false when there is none.
-static bool FindExternSheet(const TXc12DataXLinks& links, const QString& text, int& link, int& sheet) {
+// The external link (from 0) that "[n]" or "[file]" (the file's name with or
+// without its folder) at the start of text names, and the rest of the text;
+// -1 when it names no link to a workbook.
+static int FindExternBook(const TXc12DataXLinks& links, const QString& text, QString& rest) {
     const qsizetype close = text.indexOf(QLatin1Char(']'));
     if (!text.startsWith(QLatin1Char('[')) || close < 2)
-        return false;
-    const QString book = text.mid(1, close - 1), name = text.mid(close + 1);
+        return -1;
+    const QString book = text.mid(1, close - 1);
+    rest = text.mid(close + 1);
     bool number = false;
     const int n = book.toInt(&number);
-    link = -1;
+    int link = -1;
     if (number) {
         if (n >= 1 && n <= links.Count())
             link = n - 1;
@@ -730,7 +733,15 @@ static bool FindExternSheet(const TXc12DataXLinks& links, const QString& text, i
                 link = i;
         }
     }
-    if (link < 0 || !links.GetItems(link)->IsBook())
+    return link >= 0 && links.GetItems(link)->IsBook() ? link : -1;
+}
+
+// External link n and its sheet of a reference text "[n]Sheet" or "[file]Sheet";
+// false when there is none.
+static bool FindExternSheet(const TXc12DataXLinks& links, const QString& text, int& link, int& sheet) {
+    QString name;
+    link = FindExternBook(links, text, name);
+    if (link < 0)
         return false;
     const QStringList& sheets = links.GetItems(link)->SheetNames;
     for (int i = 0; i < sheets.size(); ++i)
@@ -791,13 +802,54 @@ TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
             size_t(kept->Sheets[k].Book) >= kept->Books.size())
             throw Exception(QStringLiteral("names of other workbooks have no text here"));
         const TXLSExternBook& book = kept->Books[size_t(kept->Sheets[k].Book)];
-        const QString name = ExternNameText(book, index);
+        const TXc12DataXLinks& links = FManager.XLinks();
+        // A reference made since the file was read: the records come from the link's names.
+        const bool built = book.SupBook.isEmpty() && book.Link >= 0 && book.Link < links.Count();
+        const std::vector<TXc12XDefinedName>* names = built ? &links.GetItems(book.Link)->DefinedNames : nullptr;
+        const QString name = !built                                         ? ExternNameText(book, index)
+                             : index >= 1 && size_t(index) <= names->size() ? names->at(size_t(index) - 1).Name
+                                                                            : QString();
         if (name.isEmpty())
             throw Exception(QStringLiteral("external name %1 is not kept").arg(index));
         // A name of a linked workbook, or an add-in function.
         if (book.Link >= 0 && book.Link < FManager.XLinks().Count())
             return QStringLiteral("[%1]!").arg(book.Link + 1) + name;
         return name;
+    };
+    cx.NameXRef = [this](const QString& bookText, const QString& name, int& ref, int& index) {
+        QString rest;
+        const int link = FBiff ? FindExternBook(FManager.XLinks(), bookText, rest) : -1;
+        if (link < 0 || !rest.isEmpty())
+            return false;
+        // The EXTERNNAME records written are the kept ones while the link is
+        // as they were read, else one per name of the link, in its order.
+        const TXc12ExternalLink& l = *FManager.XLinks().GetItems(link);
+        QStringList names;
+        const std::vector<TXLSExternBook>& books = FBiff->Formulas().Books;
+        const auto kept = std::find_if(books.begin(), books.end(), [&](const TXLSExternBook& b) {
+            return b.Link == link && !b.SupBook.isEmpty() && b.LinkPath == l.Path && b.LinkSheets == l.SheetNames;
+        });
+        if (kept != books.end()) {
+            try {
+                for (const auto& [id, body] : kept->Records)
+                    if (id == 0x0023 || id == 0x0223)
+                        names << ExternNameText(*kept, int(names.size()) + 1);
+            } catch (const Exception&) {
+                return false;
+            }
+        } else {
+            for (const TXc12XDefinedName& d : l.DefinedNames)
+                names << d.Name;
+        }
+        index = 0;
+        for (qsizetype i = 0; i < names.size() && !index; ++i)
+            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                index = int(i) + 1;
+        if (index == 0 || index > 0xFFFF)
+            return false;
+        // A workbook-level reference into the other workbook's SUPBOOK.
+        ref = FBiff->ExternSheetRef(link, 0xFFFE, 0xFFFE);
+        return true;
     };
     return cx;
 }

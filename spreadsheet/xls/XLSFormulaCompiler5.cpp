@@ -452,7 +452,7 @@ QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const T
 namespace {
 
 struct Node {
-    enum Kind { Num, Str, Bool, Err, Ref, Area, Name, Func, Unary, Binary, Paren, Missing, Array } K;
+    enum Kind { Num, Str, Bool, Err, Ref, Area, Name, NameX, Func, Unary, Binary, Paren, Missing, Array } K;
     double Value = 0;
     QString Text;
     int Sheet = -1;  // 3-D references
@@ -852,13 +852,15 @@ private:
             return n;
         }
         if (c == u'[') {
-            // "[n]Sheet!A1": a sheet of another workbook.
+            // "[n]Sheet!A1": a sheet of another workbook; "[n]!Name": a name of it.
             const int start = P;
             while (P < S.size() && S[P] != u']')
                 ++P;
             if (P >= S.size())
                 throw Failed();
             ++P;
+            if (Peek() == u'!')
+                return ExternNameAt(S.mid(start, P - start));
             while (Peek().isLetterOrNumber() || Peek() == u'_' || Peek() == u'.')
                 ++P;
             return SheetRef(S.mid(start, P - start));
@@ -912,6 +914,27 @@ private:
             return n;
         }
         throw Failed();
+    }
+
+    NodeP ExternNameAt(const QString& book) {
+        ++P;  // '!'
+        const int start = P;
+        while (Peek().isLetterOrNumber() || Peek() == u'_' || Peek() == u'.' || Peek() == u'\\')
+            ++P;
+        const QString name = S.mid(start, P - start);
+        const int save = P;
+        SkipSpaces();
+        if (Peek() == u'(')
+            throw Failed();  // a function of the other workbook
+        P = save;
+        int ref = -1, index = 0;
+        if (name.isEmpty() || !Cx.NameXRef || !Cx.NameXRef(book, name, ref, index) || ref < 0 || ref > 0xFFFF ||
+            index < 1 || index > 0xFFFF)
+            throw Failed();
+        NodeP n = Make(Node::NameX);
+        n->Sheet = ref;
+        n->R1 = index;
+        return n;
     }
 
     NodeP SheetRef(const QString& name) {
@@ -1050,6 +1073,12 @@ void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
         break;
     case Node::Name:
         Put8(t, uint8_t(0x03 | cls));
+        Put16(t, uint16_t(n.R1));
+        Put16(t, 0);
+        break;
+    case Node::NameX:
+        Put8(t, uint8_t(0x19 | cls));
+        Put16(t, uint16_t(n.Sheet));
         Put16(t, uint16_t(n.R1));
         Put16(t, 0);
         break;

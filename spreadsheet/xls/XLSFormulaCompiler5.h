@@ -34,6 +34,9 @@ struct TXLSFormulaContext {
     std::function<QString(int, int)> NameXText;
     // 1-based index of a defined name, 0 when there is none.
     std::function<int(const QString&)> NameIndex;
+    // Reference index and 1-based external name index of a name of another
+    // workbook ("[1]" or "[file]" and the name); false when there is none.
+    std::function<bool(const QString& book, const QString& name, int& ref, int& index)> NameXRef;
     QChar ListSeparator = QLatin1Char(',');
     // Cell of the formula, for relative (shared formula) tokens.
     int Row = 0;

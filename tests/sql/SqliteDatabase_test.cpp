@@ -73,6 +73,10 @@ TEST(DBScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
         {"select 1\nGO\nselect 2\n", {"select 1", "select 2"}},
         {"select `a;b` from t; select 'x\\';y'", {"select `a;b` from t", "select 'x\\';y'"}},
         {"-- only a comment\n", {}},
+        // Line breaks inside literals stay as they are; a lone CR outside
+        // them ends a line (of a comment, before a GO) as LF does.
+        {"select 'a\r\nb'\r\nGO\r\nselect \"c\rd\";\r\n", {"select 'a\r\nb'", "select \"c\rd\""}},
+        {"-- c;d\rselect 'e\rf';\rselect 1\rgo\r  GO  \rselect 2", {"-- c;d\nselect 'e\rf'", "select 1", "select 2"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TDBScript::SplitStatements(QString::fromUtf8(c.Text)), c.Expected) << c.Text;
@@ -248,6 +252,43 @@ TEST(CommandLineSql, RunsTheScriptOnTheDatabaseAndLogsNoScriptText) {
     EXPECT_NE(second.Execute({QStringLiteral("sql=") + script, QStringLiteral("logfile=") + log}), 0);
     EXPECT_TRUE(QString::fromUtf8(testsupport::ReadBytes(log))
                     .contains(QStringLiteral("Can not logon Source DB, no cmd params, no ini values.")));
+}
+
+// A script run from the command line gives the database each literal's bytes
+// with its CR LF, lone CR and LF, as SQLite's parser reads the text. The shell
+// is given the script as one argument: reading a script line by line (from
+// standard input or .read) it drops the CR of every CR LF, inside literals too.
+TEST(CommandLineSql, KeepsTheLineBreaksOfLiterals) {
+    const QByteArray script =
+        "create table t (id integer, v text);\r\n"
+        "-- a comment on its own line\r\n"
+        "insert into t values (1, 'a\r\nb');\r\n"
+        "insert into t values (2, 'c\rd'), (3, 'e\nf');\r\n"
+        "INSERT INTO t\r\n  (id, v)\r\nVALUES\r\n  (4, 'split\r\nacross\r\n'\r\n  );\r\n"
+        "insert into t values (5, 'it''s\r\n''quoted''\r');\r\n"
+        "insert into t values (6, '\r\n\r\n'), (7, '\r'), (8, '\n\r');\r\n"
+        "insert into t select 9, v || '\r\n!' from t where id = 1;\r\n"
+        "update t set v = v || '\r' where id = 3;\r\n";
+    testsupport::TempDir dir;
+    const QString ours = dir.File(QStringLiteral("ours.db")), shell = dir.File(QStringLiteral("shell.db"));
+    const QString file = dir.File(QStringLiteral("load.sql"));
+    testsupport::WriteBytes(file, script);
+    TDBObjectFactory factory(QStringLiteral("SQLite"));
+    TDBConvertCmdLineProcessor processor;
+    processor.SetSourceDatabase(&factory);
+    processor.SetTargetDatabase(nullptr);
+    EXPECT_EQ(processor.Execute({QStringLiteral("sql=") + file, QStringLiteral("database=") + ours,
+                                 QStringLiteral("logfile=") + dir.File(QStringLiteral("run.log"))}),
+              0)
+        << testsupport::ReadBytes(dir.File(QStringLiteral("run.log"))).toStdString();
+    factory.GetConnection()->Close();
+    Sqlite3(shell, QString::fromUtf8(script));
+    const QString values = QStringLiteral("select id, hex(v) from t order by id");
+    EXPECT_EQ(Sqlite3(ours, values), Sqlite3(shell, values));
+    EXPECT_EQ(Sqlite3(ours, QStringLiteral(".dump")), Sqlite3(shell, QStringLiteral(".dump")));
+    EXPECT_EQ(Sqlite3(ours, values).split(u'\n'),
+              QStringList({"1|610D0A62", "2|630D64", "3|650A660D", "4|73706C69740D0A6163726F73730D0A",
+                           "5|697427730D0A2771756F746564270D", "6|0D0A0D0A", "7|0D", "8|0A0D", "9|610D0A620D0A21"}));
 }
 
 TEST(CommandLineSql, LogsOnFromTheSessionSection) {

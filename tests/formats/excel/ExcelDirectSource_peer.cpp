@@ -321,8 +321,9 @@ TEST(ExcelDirectSourceStream, RowsPastTheDeclaredOnesAreRead) {
                 TConfigScope off("[Excel]\nDirectRead=0\n");
                 stored = ReadSheet(path, QStringLiteral("Five"), header);
             }
-            if (QLatin1String(file) == QLatin1String("short-five.xlsx"))
+            if (QLatin1String(file) == QLatin1String("short-five.xlsx")) {
                 EXPECT_EQ(stored.Rows.mid(header ? 0 : 1), expected);
+            }
             if (QLatin1String(file) == QLatin1String("short-wide.xlsx")) {
                 ASSERT_EQ(stored.Rows.value(header ? 2 : 3).size(), 4);
                 try {

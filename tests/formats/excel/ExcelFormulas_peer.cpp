@@ -8,10 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "support/E2ESupport.h"
+#include "support/Peers.h"
 
 using namespace e2e;
 
@@ -40,15 +40,9 @@ struct Job {
 };
 
 QJsonObject Inspect(const QStringList& files) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            QStringList{QStringLiteral(FORMULA_PEERS_SCRIPT), QStringLiteral("inspect")} + files);
-    if (!p.waitForFinished(900000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "formula_peers.py inspect failed (needs LibreOffice with python3-uno): "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    SCOPED_TRACE("formula_peers.py inspect needs LibreOffice with python3-uno");
+    return testsupport::ScriptJson(QStringLiteral(FORMULA_PEERS_SCRIPT), QStringList{QStringLiteral("inspect")} + files,
+                                   900000);
 }
 
 QStringList Strings(const QJsonValue& v) {

@@ -10,10 +10,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "support/Peers.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -24,14 +25,7 @@ namespace {
 const QString PeersDir = QStringLiteral(FORMULA_CASES_DIR);
 
 QJsonObject Script(const QString& command, const QStringList& files) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(FORMULA_CASES_SCRIPT), command} + files);
-    if (!p.waitForFinished(900000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "formula_cases.py " << command.toStdString()
-                      << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return testsupport::ScriptJson(QStringLiteral(FORMULA_CASES_SCRIPT), QStringList{command} + files, 900000);
 }
 
 QString Peer(const char* name) { return PeersDir + u'/' + QLatin1String(name); }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,80 @@ TEST(ExcelXLinks, AddedToXlsReadByLibreOffice) {
     EXPECT_EQ(read.SheetData[0].Rows[0].Cells[1].String, QStringLiteral("pear"));
     EXPECT_EQ(back.Items(0).AsFormula(1, 0), QStringLiteral("[1]Sheet1!$B$1"));
     EXPECT_EQ(back.Items(0).AsFormula(2, 0), QStringLiteral("SUM('[1]My prices'!$A$1,1)"));
+}
+
+// Names of the other workbook ("[1]!Rate", "[file]!Name") are written as
+// external name tokens: xlrd decodes them to a workbook-level reference into
+// the link's SUPBOOK and the name's place among its EXTERNNAME records,
+// LibreOffice and the component read the formulas back. A name the link does
+// not have leaves the value only, with a warning.
+TEST(ExcelXLinks, NamesOfTheOtherWorkbookKeepTheirFormulas) {
+    QTemporaryDir dir;
+    const QString other = QDir(dir.path()).absoluteFilePath(QStringLiteral("other.xls"));
+    TXLSComponent5 book;
+    book.SetVersion(xvExcel97);
+    TXLSWorksheet& ws = book.Items(0);
+    ws.SetName(QStringLiteral("Data"));
+    book.AddExternalBook(QStringLiteral("file://") + other, {QStringLiteral("Sheet1")});
+    TXc12ExternalLink& link = *book.Manager().XLinks().GetItems(0);
+    link.DefinedNames = {{QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$1"), -1},
+                         {QStringLiteral("Total"), QStringLiteral("Sheet1!$A$2"), -1}};
+    TXc12XSheetData data;
+    data.SheetId = 0;
+    data.Rows.push_back({0, {Cached(0, 4)}});
+    data.Rows.push_back({1, {Cached(0, 10)}});
+    link.SheetData = {data};
+    ws.SetAsFormula(0, 0, QStringLiteral("[1]!Rate*2"));
+    ws.SetAsFormula(1, 0, QStringLiteral("SUM([other.xls]!total,[1]Sheet1!$A$1)"));
+    ws.SetAsFormula(2, 0, QStringLiteral("[1]!Missing+1"));
+    const QString saved = dir.filePath(QStringLiteral("names.xls"));
+    std::vector<QString> warnings;
+    book.OnWarning = [&](int, const QString& text) { warnings.push_back(text); };
+    book.SaveToFile(saved);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("cell C1"))) << warnings[0].toStdString();
+
+    const QJsonObject tokens = RunCheck({QStringLiteral("tokens"), saved});
+    const QJsonObject formulas = tokens[QStringLiteral("formulas")].toObject();
+    const QJsonArray externs = tokens[QStringLiteral("externsheets")].toArray();
+    const struct {
+        const char* cell;
+        int name;  // from 0, as xlrd counts
+    } named[] = {{"Data!A1", 0}, {"Data!B1", 1}};
+    for (const auto& c : named) {
+        SCOPED_TRACE(c.cell);
+        const QString text = formulas[QLatin1String(c.cell)].toString();
+        static const QRegularExpression re(QStringLiteral("<<Name #(\\d+) in external\\(\\?\\) file #(\\d+)>>"));
+        const QRegularExpressionMatch m = re.match(text);
+        ASSERT_TRUE(m.hasMatch()) << Json(tokens);
+        EXPECT_EQ(m.captured(1).toInt(), c.name);
+        // The SUPBOOK after this workbook's own, no particular sheet of it.
+        EXPECT_EQ(Json(externs.at(m.captured(2).toInt())), "[1,65534,65534]") << Json(tokens);
+    }
+    EXPECT_FALSE(formulas.contains(QStringLiteral("Data!C1"))) << Json(tokens);
+
+    const QJsonObject lo = RunCheck({QStringLiteral("lo"), saved, dir.path()});
+    const QJsonObject cells = lo[QStringLiteral("cells")].toObject();
+    EXPECT_EQ(cells[QStringLiteral("Data!A1")].toObject()[QStringLiteral("formula")].toString(),
+              QStringLiteral("=[1]!Rate*2"))
+        << Json(lo);
+    EXPECT_EQ(cells[QStringLiteral("Data!B1")].toObject()[QStringLiteral("formula")].toString(),
+              QStringLiteral("=SUM([1]!Total,[1]Sheet1!$A$1)"))
+        << Json(lo);
+
+    TXLSComponent5 back;
+    back.LoadFromFile(saved);
+    ASSERT_EQ(back.Manager().XLinks().Count(), 1);
+    const TXc12ExternalLink& read = *back.Manager().XLinks().GetItems(0);
+    ASSERT_EQ(read.DefinedNames.size(), 2u);
+    EXPECT_EQ(read.DefinedNames[1].Name, QStringLiteral("Total"));
+    EXPECT_EQ(back.Items(0).AsFormula(0, 0), QStringLiteral("[1]!Rate*2"));
+    EXPECT_EQ(back.Items(0).AsFormula(1, 0), QStringLiteral("SUM([1]!Total,[1]Sheet1!$A$1)"));
+    // Saved again from what was read, the tokens stay.
+    const QString again = dir.filePath(QStringLiteral("again.xls"));
+    back.SaveToFile(again);
+    EXPECT_EQ(Json(RunCheck({QStringLiteral("tokens"), again})[QStringLiteral("formulas")]),
+              Json(tokens[QStringLiteral("formulas")]));
 }
 
 // What the .xls records can not hold is refused naming the link, and no file is written.

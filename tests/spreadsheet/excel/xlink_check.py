@@ -9,6 +9,8 @@
                                     links, formulas and cell values, as JSON
   xlink_check.py lo PATH OUTDIR     the same of the .xlsx LibreOffice saves of PATH
   xlink_check.py stored PATH        the formula results an .xls holds, as xlrd reads them
+  xlink_check.py tokens PATH        the formulas of an .xls as xlrd decompiles their
+                                    tokens, and its EXTERNSHEET entries
 """
 import json
 import os
@@ -119,6 +121,29 @@ def stored(path):
     return out
 
 
+def tokens(path):
+    import struct
+    import xlrd
+    from xlrd import compdoc, formula
+    book = xlrd.open_workbook(path)
+    with open(path, 'rb') as f:
+        stream = compdoc.CompDoc(f.read()).get_named_stream('Workbook')
+    out = {}
+    pos, sheet = 0, -1
+    while pos + 4 <= len(stream):
+        rid, size = struct.unpack('<HH', stream[pos:pos + 4])
+        body = stream[pos + 4:pos + 4 + size]
+        pos += 4 + size
+        if rid == 0x0809 and struct.unpack('<H', body[2:4])[0] == 0x0010:
+            sheet += 1  # the worksheets come in the order of their names
+        elif rid == 0x0006 and sheet >= 0:
+            row, col = struct.unpack('<HH', body[:4])
+            size = struct.unpack('<H', body[20:22])[0]
+            text = formula.decompile_formula(book, body[22:22 + size], size, formula.FMLA_TYPE_CELL, row, col)
+            out['%s!%s' % (book.sheet_names()[sheet], xlrd.cellname(row, col))] = text
+    return {'formulas': out, 'externsheets': [list(e) for e in book._externsheet_info]}
+
+
 def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
@@ -127,6 +152,9 @@ def main(argv):
         return
     if argv[1] == 'stored':
         json.dump(stored(argv[2]), sys.stdout)
+        return
+    if argv[1] == 'tokens':
+        json.dump(tokens(argv[2]), sys.stdout)
         return
     if not peers.print_read(argv, read):
         raise SystemExit(__doc__)

@@ -273,6 +273,42 @@ TEST(FormulaCompiler, DecodesTokensOfOtherProducers) {
         }
 }
 
+// A name of another workbook is an external name token: the reference index
+// and the name's index that the context gives, in the class of its place.
+TEST(FormulaCompiler, NamesOfOtherWorkbooks) {
+    TXLSFormulaContext cx = Context();
+    cx.NameXRef = [](const QString& book, const QString& name, int& ref, int& index) {
+        if (book != QLatin1String("[1]") || name.compare(QLatin1String("Rate"), Qt::CaseInsensitive) != 0)
+            return false;
+        ref = 0x8003;
+        index = 2;
+        return true;
+    };
+    const struct {
+        const char* Text;
+        const char* Tokens;  // empty: no compile
+    } cases[] = {
+        {"[1]!Rate*2",
+         "59038002000000"
+         "1e0200"
+         "05"},
+        {"SUM([1]!rate,1)",
+         "39038002000000"
+         "1e0100"
+         "42020400"},
+        {"[1]!Other", ""},
+        {"[2]!Rate", ""},
+        {"[1]!", ""},
+        {"[1]!Rate(1)", ""},
+    };
+    for (const auto& c : cases) {
+        QByteArray tokens, extra;
+        const bool compiled = CompileFormula(QString::fromUtf8(c.Text), 0, cx, tokens, extra);
+        EXPECT_EQ(compiled, *c.Tokens != 0) << c.Text;
+        EXPECT_EQ(tokens.toHex().toStdString(), c.Tokens) << c.Text;
+    }
+}
+
 TEST(FormulaCompiler, BrokenTokensRaise) {
     const TXLSFormulaContext cx = Context();
     for (const char* hex : {"", "03", "1e01",

@@ -3,26 +3,19 @@
 // python3-* packages (openpyxl, xlsxwriter, xlrd, ...) are installed.
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include "support/Peers.h"
 
 namespace xlsxpeer {
 
 // The script's output; a failure or a run past the time limit fails the test
 // (naming the script, its arguments and its error output) and gives "".
 inline QString PeerScriptOutput(const QString& script, const QStringList& args, int timeoutMs = 600000) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + args);
-    if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << QFileInfo(script).fileName().toStdString() << " " << args.join(u' ').toStdString() << ": "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(testsupport::ScriptOutput(script, args, timeoutMs));
 }
 
 // The bytes of a file; a file that can not be read fails the test.

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -29,14 +28,8 @@ std::vector<std::string> Producers() {
 }
 
 QJsonObject Oracle(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(XLSX_READ_SCRIPT), QStringLiteral("values"), file});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << file.toStdString()
-                      << " (install python3-openpyxl): " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    SCOPED_TRACE("openpyxl reads the workbook (python3-openpyxl)");
+    return testsupport::ScriptJson(QStringLiteral(XLSX_READ_SCRIPT), {QStringLiteral("values"), file}, 600000);
 }
 
 // openpyxl leaves most _xHHHH_ escapes of strings as they stand; Excel (and we) decode them.

@@ -12,7 +12,9 @@ foreach(_group fast slow big)
   add_executable(test_ss_xlsx_read_peers_${_group} XlsxReadPeers_test.cpp XlsxReadTestUtil.cpp XlsxReadTestUtil.h)
   target_link_libraries(test_ss_xlsx_read_peers_${_group} PRIVATE quorlane_ss_excel ZLIB::ZLIB GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_ss_xlsx_read_peers_${_group} PRIVATE
-    XLSX_READ_GROUP="${_group}" XLSX_READ_DIR="${_xlsx_read_peers}" XLSX_READ_SCRIPT="${_xlsx_read_script}")
+    XLSX_READ_GROUP="${_group}" XLSX_READ_DIR="${_xlsx_read_peers}" XLSX_READ_SCRIPT="${_xlsx_read_script}"
+    QUORLANE_PEERS_SCRIPT="${PROJECT_SOURCE_DIR}/tests/support/peers.py")
+  target_include_directories(test_ss_xlsx_read_peers_${_group} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ss_xlsx_read_peers_make_${_group}
            COMMAND /usr/bin/python3 ${_xlsx_read_script} make ${_xlsx_read_peers} ${_group})
   set_tests_properties(ss_xlsx_read_peers_make_${_group} PROPERTIES FIXTURES_SETUP xlsx_read_${_group} TIMEOUT 900)
