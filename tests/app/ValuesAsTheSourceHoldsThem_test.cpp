@@ -200,3 +200,22 @@ TEST(ValuesAsTheSourceHoldsThem, CharactersTheEncodingCannotHoldAreEscapedOrTheR
             << code << "\n"
             << log.toStdString();
 }
+
+// A value that begins with U+FEFF keeps it in every destination: the writers
+// write it as a character of the value, never as a byte-order mark to drop.
+TEST(ValuesAsTheSourceHoldsThem, ALeadingMarkStaysInEveryDestination) {
+    const QString m(QChar(0xFEFF));
+    const QStringList values = {m + "x", m + m + "y", m, "a" + m};
+    QByteArray csv = "id,text\r\n";
+    for (int i = 0; i < values.size(); ++i)
+        csv += QByteArray::number(i + 1) + ",\"" + values[i].toUtf8() + "\"\r\n";
+    for (const char* kind : {"tsv", "json", "xml", "html", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        Job job;
+        WriteBytes(job.Source, csv);
+        const QString dest = job.Into(QString::fromLatin1(kind), QStringLiteral("UTF-8"));
+        const auto r = job.Run();
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        EXPECT_EQ(ReadBack(QString::fromLatin1(kind), dest, QStringLiteral("utf-8")), values);
+    }
+}
