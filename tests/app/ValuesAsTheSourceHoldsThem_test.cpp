@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 #include "support/E2ESupport.h"
@@ -74,7 +75,9 @@ QStringList ReadBack(const QString& kind, const QString& path, const QString& en
         p.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, path});
         if (!p.waitForFinished(30000) || p.exitCode() != 0)
             ADD_FAILURE() << "xmllint failed: " << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput());
+        // QString::fromUtf8 would drop a value's leading U+FEFF.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return QString(utf8(p.readAllStandardOutput()));
     };
     QStringList texts;
     const int count = xpath(QStringLiteral("count(/DataSet/Row)")).trimmed().toInt();

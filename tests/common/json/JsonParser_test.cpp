@@ -345,8 +345,9 @@ TEST(JsonParser, LeadingMarkOfAStringIsKept) {
             EXPECT_EQ(item(V::ParseCheckedBytes(QByteArray(doc.constData(), doc.size()))), c.Expected);
             EXPECT_EQ(item(V::ParseWholeText(BytesToText(doc))), c.Expected);
         }
+        const QByteArray record = "{\"v\":\"" + c.Content + "\"}";  // the members are views of it
         TqlJSONFlatObject flat;
-        ASSERT_TRUE(flat.Scan("{\"v\":\"" + c.Content + "\"}"));
+        ASSERT_TRUE(flat.Scan(record));
         EXPECT_EQ(TqlJSONFlatObject::ValueText(flat.Members().at(0)), c.Expected);
     }
 }
