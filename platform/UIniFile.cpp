@@ -8,9 +8,13 @@
 #include <QStringEncoder>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "platform/UAnsiCodePage.h"
 
 namespace {
+
+// The decoding after the file's own mark: a U+FEFF that follows it is text.
+constexpr auto kAfterMark = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -93,14 +97,14 @@ void TIniFile::Refresh() {
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         FEncoding = TEncoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        text = FromUtf8Value(QByteArrayView(bytes).sliced(3));
     } else if (bytes.startsWith("\xFF\xFE")) {
         FEncoding = TEncoding::Utf16LE;
-        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+        QStringDecoder dec(QStringDecoder::Utf16LE, kAfterMark);
         text = dec(QByteArrayView(bytes).sliced(2));
     } else if (bytes.startsWith("\xFE\xFF")) {
         FEncoding = TEncoding::Utf16BE;
-        QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+        QStringDecoder dec(QStringDecoder::Utf16BE, kAfterMark);
         text = dec(QByteArrayView(bytes).sliced(2));
     } else {
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

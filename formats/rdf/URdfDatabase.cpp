@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 
 TRdfDatabase::TRdfDatabase(bool inTemporaryFile) {
     // An empty file name gives a private temporary database on disk that
@@ -91,7 +92,7 @@ QString TRdfStatement::Text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column));
     if (!data)
         return {};
-    return QString::fromUtf8(data, sqlite3_column_bytes(FStmt, column));
+    return FromUtf8Value(QByteArrayView(data, sqlite3_column_bytes(FStmt, column)));
 }
 
 qint64 TRdfStatement::Int(int column) const { return FAtEnd ? 0 : sqlite3_column_int64(FStmt, column); }

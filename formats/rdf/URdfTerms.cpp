@@ -223,7 +223,7 @@ QString UnescapeRdfString(QStringView text) {
                     code = code * 16 + char32_t(h < 0 ? 0 : h);
                 }
                 if (ok && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-                    out.append(QString::fromUcs4(&code, 1));
+                    out.append(QChar::fromUcs4(code));  // fromUcs4 would drop a U+FEFF
                     i += 1 + digits;
                     continue;
                 }

@@ -1,5 +1,6 @@
 #include "formats/rdf/URdfTripleTable.h"
 
+#include "common/src/base/UTextValue.h"
 #include "formats/rdf/URdfTerms.h"
 
 TRdfTripleTable::TRdfTripleTable(bool inTemporaryFile) : FDb(std::make_unique<TRdfDatabase>(inTemporaryFile)) {
@@ -26,7 +27,7 @@ namespace {
 QString AsStored(const QString& text) {
     for (const QChar c : text)
         if (c.isSurrogate())
-            return QString::fromUtf8(text.toUtf8());
+            return FromUtf8Value(text.toUtf8());
     return text;
 }
 

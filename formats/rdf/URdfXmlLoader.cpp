@@ -6,13 +6,14 @@
 #include <functional>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "common/src/xml/UXmlDocument.h"
 #include "formats/rdf/URdfTerms.h"
 #include "formats/rdf/URdfTripleTable.h"
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(const std::string& utf8) { return FromUtf8Value(utf8); }
 
 // The element's own character data, CDATA sections included, in document order.
 QString OwnText(const TXmlNode& element) {

@@ -52,7 +52,9 @@ void TTurtleLoader::ReadPage(bool first) {
             break;
         FReader->ReadLine();
         QString line = FReader->Line();
-        if (line.startsWith(QChar(0xFEFF)))
+        // A mark that starts a line between statements is left from joined
+        // files; inside a long literal it is text.
+        if (line.startsWith(QChar(0xFEFF)) && !FParser->InLongLiteral())
             line.remove(0, 1);
         if (first)
             ++FStatementLines;

@@ -53,6 +53,8 @@ public:
     void Reset();
     int CompletedStatements() const { return FCompleted; }
     bool InStatement() const;
+    // The lines added so far end inside a long literal ("""...""" or '''...''').
+    bool InLongLiteral() const { return FScan == TScan::Long; }
 
 private:
     enum class TScan { Normal, Iri, Short, Long, Comment };

@@ -23,7 +23,7 @@ constexpr int SampleRecords = 10;
 constexpr int ManyChildren = 500;
 constexpr int FaultsListed = 10;
 
-QString Name(const TXmlNode* n) { return QString::fromStdString(n->GetName()); }
+QString Name(const TXmlNode* n) { return Utf8ToWideString(n->GetName()); }
 
 // The text between the first "<" and the next ">"; the text itself without both.
 QString StripBrackets(const QString& segment) {
@@ -186,7 +186,7 @@ private:
     int KeyOfName(const std::string& name) {
         if (const auto it = FKeyByName.find(name); it != FKeyByName.end())
             return it->second;
-        const int key = KeyOf(QString::fromStdString(name).toLower());
+        const int key = KeyOf(Utf8ToWideString(name).toLower());
         FKeyByName.emplace(name, key);
         return key;
     }
@@ -647,15 +647,12 @@ void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& 
         values.resize(columns);
         present.assign(columns, 0);
     };
-    // A leading U+FEFF is dropped by the decoding, so such a value is decoded.
-    auto plain = [](const std::string& value) {
-        return TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size())) &&
-               value.compare(0, 3, "\xEF\xBB\xBF") != 0;
-    };
-    auto append = [&rows, &plain](const std::string& value, bool present) {
+    auto append = [&rows](const std::string& value, bool present) {
         if (present) {
             rows.Text += value;
-            rows.States.push_back(plain(value) ? TRowBatch::Utf8 : TRowBatch::NotUtf8);
+            rows.States.push_back(TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size()))
+                                      ? TRowBatch::Utf8
+                                      : TRowBatch::NotUtf8);
         } else {
             rows.States.push_back(TRowBatch::Absent);
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULineBreak.h"
 #include "framework/core/UTextEncoding.h"
@@ -295,7 +296,7 @@ void TBlockTextReader::DecodeLine(const char* data, qint64 length) {
             const qint64 at = FPos + TextEncoding::FirstInvalidUtf8(data, length);
             if (FFirstInvalidUtf8 < 0 || at < FFirstInvalidUtf8)
                 FFirstInvalidUtf8 = at;
-            FLine = QString::fromUtf8(data, length);
+            FLine = FromUtf8Value(QByteArrayView(data, length));
         } else {
             TextEncoding::DecodeAnsi(data, length, FLine);
         }
@@ -372,11 +373,13 @@ void TBlockTextReader::ReadLine() {
     const qint64 breakUnits = (next - length) / unit;
     const char first = breakUnits == 0 ? 0 : line[length + (FDecoder == TDecoder::Utf16BE ? 1 : 0)];
     FLineBreakUnits = breakUnits >= 2 ? 3 : breakUnits == 0 ? 0 : first == '\r' ? 2 : 1;
+    const bool fileStart = FPos == 0;
     FPos += next;
     if (FFirstLine) {
         FFirstLine = false;
-        // Only a leading byte-order mark goes; U+FEFF inside the text is data.
-        if (FLine.startsWith(QChar(0xFEFF)))
+        // Only the file's own byte-order mark goes; U+FEFF anywhere else (a
+        // later start position included) is data.
+        if (fileStart && FLine.startsWith(QChar(0xFEFF)))
             FLine.remove(0, 1);
     }
 }

@@ -1,6 +1,7 @@
 #include "spreadsheet/excel/XLSBiffSheetItems5.h"
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "spreadsheet/model/Xc12DataStyleSheet.h"
 #include "spreadsheet/model/Xc12DataWorksheet.h"
 #include "spreadsheet/package/xpgPSmlEnums.h"
@@ -49,7 +50,7 @@ public:
         QString s;
         if (opt & 1) {
             const QByteArray raw = Bytes(2 * n);
-            s = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), raw.size() / 2);
+            s = FromUtf16LEValue(raw.constData(), raw.size() / 2);
         } else {
             s = QString::fromLatin1(Bytes(n));
         }
@@ -117,8 +118,7 @@ bool ListTokenText(const QByteArray& tokens, QString& text) {
     const bool wide = uint8_t(tokens[2]) & 1;
     if (tokens.size() != 3 + n * (wide ? 2 : 1))
         return false;
-    QString s = wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(tokens.constData() + 3), n)
-                     : QString::fromLatin1(tokens.constData() + 3, n);
+    QString s = wide ? FromUtf16LEValue(tokens.constData() + 3, n) : QString::fromLatin1(tokens.constData() + 3, n);
     s.replace(QChar(0), QLatin1Char(','));
     text = QLatin1Char('"') + s + QLatin1Char('"');
     return true;

@@ -234,7 +234,8 @@ int TXc12DataSST::AddRawAnsi(int byteCount, const uint8_t* bytes) {
 int TXc12DataSST::AddRawWide(int charCount, const char16_t* units) {
     if (charCount < 0 || charCount > MaxTextLength)
         RaiseXc12(QStringLiteral("Shared string longer than %1 characters").arg(MaxTextLength));
-    const QString s = QString::fromUtf16(units, charCount);
+    // Each unit as it is: fromUtf16 would take a leading U+FEFF or U+FFFE for a byte-order mark.
+    const QString s(reinterpret_cast<const QChar*>(units), charCount);
     // Kept as UTF-16 even when every character would fit one byte.
     auto* e = MakeEntry(s, nullptr, 0);
     if (!(e->Kind & 1) && charCount > 0) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "common/src/base/UXmlEscape.h"
 #include "spreadsheet/package/xpgPUtils.h"
 #include "spreadsheet/package/xpgPXMLChars.h"
@@ -164,7 +165,7 @@ QString XmlDecodeBytes(const char* p, int64_t len, bool attribute) {
         }
     }
     if (plain)
-        return QString::fromUtf8(p, len);
+        return FromUtf8Value(QByteArrayView(p, len));
     QByteArray out;
     out.reserve(len);
     for (int64_t i = 0; i < len; ++i) {
@@ -223,7 +224,7 @@ QString XmlDecodeBytes(const char* p, int64_t len, bool attribute) {
         }
         i = semi;
     }
-    return QString::fromUtf8(out);
+    return FromUtf8Value(out);
 }
 
 QString TXpgReadXML::GetText() const {
@@ -237,7 +238,7 @@ QString TXpgReadXML::GetText() const {
         std::memcpy(&start, FText.constData() + k * 16, 8);
         std::memcpy(&len, FText.constData() + k * 16 + 8, 8);
         if (FTextCData[k] == '1') {
-            QString part = QString::fromUtf8(base + start, len);
+            QString part = FromUtf8Value(QByteArrayView(base + start, len));
             part.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             part.replace(QLatin1Char('\r'), QLatin1Char('\n'));
             s += part;

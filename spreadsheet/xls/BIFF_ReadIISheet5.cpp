@@ -2,6 +2,7 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/model/Xc12ModelUtils.h"
 
@@ -464,7 +465,7 @@ bool HyperlinkText(const QByteArray& b, int& p, QString& text) {
     const uint32_t n = BodyU32(b, p);
     if (n > uint32_t(b.size() - p - 4) / 2)
         return false;
-    text = QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + p + 4), qsizetype(n));
+    text = FromUtf16LEValue(b.constData() + p + 4, qsizetype(n));
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
         text.truncate(nul);
@@ -521,7 +522,7 @@ bool TXLSReadII::ReadHyperlink(const QByteArray& body) {
         const uint32_t bytes = BodyU32(body, p);
         if (bytes > uint32_t(body.size() - p - 4))
             return false;
-        address = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + p + 4), qsizetype(bytes / 2));
+        address = FromUtf16LEValue(body.constData() + p + 4, qsizetype(bytes / 2));
         const qsizetype nul = address.indexOf(QChar(0));
         if (nul >= 0)
             address.truncate(nul);
@@ -549,8 +550,7 @@ bool TXLSReadII::ReadHyperlink(const QByteArray& body) {
             const uint32_t bytes = BodyU32(body, p);
             if (bytes > uint32_t(body.size() - p - 6))
                 return false;
-            address =
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + p + 6), qsizetype(bytes / 2));
+            address = FromUtf16LEValue(body.constData() + p + 6, qsizetype(bytes / 2));
             p += int(extra);
         }
         const QString parent = address.contains(QLatin1Char('/')) && !address.contains(QLatin1Char('\\'))
@@ -584,8 +584,7 @@ bool TXLSReadII::ReadHyperlink(const QByteArray& body) {
     if (FStream.PeekRecordId() == 0x0800 && FStream.ReadHeader(rid, length)) {
         const QByteArray tip = FStream.ReadBody(length, rid);
         if (tip.size() > 10) {
-            h->Tooltip = QString::fromUtf16(reinterpret_cast<const char16_t*>(tip.constData() + 10),
-                                            qsizetype((tip.size() - 10) / 2));
+            h->Tooltip = FromUtf16LEValue(tip.constData() + 10, qsizetype((tip.size() - 10) / 2));
             const qsizetype nul = h->Tooltip.indexOf(QChar(0));
             if (nul >= 0)
                 h->Tooltip.truncate(nul);
@@ -640,7 +639,7 @@ bool Doper(const QByteArray& body, int at, int& textAt, uint8_t& sign, uint8_t& 
         const int size = textLength * (wide ? 2 : 1);
         if (textAt + 1 + size > body.size())
             return false;
-        value = wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData() + textAt + 1), textLength)
+        value = wide ? FromUtf16LEValue(body.constData() + textAt + 1, textLength)
                      : QString::fromLatin1(body.constData() + textAt + 1, textLength);
         textAt += 1 + size;
         return true;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 #include "support/E2ESupport.h"
@@ -74,7 +75,9 @@ QStringList ReadBack(const QString& kind, const QString& path, const QString& en
         p.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, path});
         if (!p.waitForFinished(30000) || p.exitCode() != 0)
             ADD_FAILURE() << "xmllint failed: " << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput());
+        // QString::fromUtf8 would drop a value's leading U+FEFF.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return QString(utf8(p.readAllStandardOutput()));
     };
     QStringList texts;
     const int count = xpath(QStringLiteral("count(/DataSet/Row)")).trimmed().toInt();
@@ -199,4 +202,23 @@ TEST(ValuesAsTheSourceHoldsThem, CharactersTheEncodingCannotHoldAreEscapedOrTheR
                                  QStringLiteral("), which the encoding windows-1252 cannot hold.")))
             << code << "\n"
             << log.toStdString();
+}
+
+// A value that begins with U+FEFF keeps it in every destination: the writers
+// write it as a character of the value, never as a byte-order mark to drop.
+TEST(ValuesAsTheSourceHoldsThem, ALeadingMarkStaysInEveryDestination) {
+    const QString m(QChar(0xFEFF));
+    const QStringList values = {m + "x", m + m + "y", m, "a" + m};
+    QByteArray csv = "id,text\r\n";
+    for (int i = 0; i < values.size(); ++i)
+        csv += QByteArray::number(i + 1) + ",\"" + values[i].toUtf8() + "\"\r\n";
+    for (const char* kind : {"tsv", "json", "xml", "html", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        Job job;
+        WriteBytes(job.Source, csv);
+        const QString dest = job.Into(QString::fromLatin1(kind), QStringLiteral("UTF-8"));
+        const auto r = job.Run();
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        EXPECT_EQ(ReadBack(QString::fromLatin1(kind), dest, QStringLiteral("utf-8")), values);
+    }
 }

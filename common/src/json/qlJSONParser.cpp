@@ -13,6 +13,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "common/src/base/UTextValue.h"
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
 #include "common/src/json/qlXXHash.h"
@@ -148,7 +149,7 @@ private:
     // The text of [start, end) as a new string.
     QString Make(qsizetype start, qsizetype end) const {
         if constexpr (Utf8)
-            return QString::fromUtf8(reinterpret_cast<const char*>(Text + start), end - start);
+            return FromUtf8Value(QByteArrayView(Text + start, end - start));
         else
             return QString(reinterpret_cast<const QChar*>(Text + start), end - start);
     }
@@ -262,8 +263,8 @@ private:
     // Make of a long string while giving back its bytes.
     QString MakeDiscarding(qsizetype start, qsizetype end) {
         QString result(end - start, Qt::Uninitialized);
-        // As QString::fromUtf8: a mark at the start of the string is dropped.
-        QStringDecoder decoder(QStringConverter::Utf8);
+        // A mark at the start of the string is a character of it.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
         QChar* out = result.data();
         for (qsizetype from = start; from < end; from += kDiscardStep) {
             const qsizetype n = std::min(kDiscardStep, end - from);
@@ -919,7 +920,7 @@ qsizetype TqlJSONFlatObject::ScanPrefix(QByteArrayView bytes) {
 
 QString TqlJSONFlatObject::Text(QByteArrayView raw, bool escaped) {
     if (!escaped)
-        return QString::fromUtf8(raw);
+        return FromUtf8Value(raw);
     // Escapes only shorten the text, and UTF-8 never takes fewer bytes than UTF-16 units.
     QString result(raw.size(), Qt::Uninitialized);
     char16_t* const first = reinterpret_cast<char16_t*>(result.data());

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/src/base/UTextValue.h"
 #include "common/src/base/UXmlEscape.h"  // IsXmlChar, XmlEscapeEntities
 
 // Text conversions of the XML library. Texts are UTF-8 byte strings inside;
@@ -48,9 +49,8 @@ void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Names compared without regard to case (as wide texts).
 bool SameTextUtf8(std::string_view a, std::string_view b);
-inline QString Utf8ToWideString(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+// A leading U+FEFF is kept: a document's own mark never reaches a text.
+inline QString Utf8ToWideString(std::string_view text) { return FromUtf8Value(text); }
 inline std::string WideToUtf8String(const QString& text) { return text.toStdString(); }
 // 1 for a byte below 192 or a broken form; else 2, 3 or 4 for a complete form.
 int Utf8SequenceLength(const char* data, size_t size);

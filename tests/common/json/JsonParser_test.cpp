@@ -314,3 +314,40 @@ TEST(JsonParser, HandedOverBytesParseAsKeptOnes) {
 }
 
 }  // namespace
+
+// A string that begins with U+FEFF keeps it by every route: raw or escaped,
+// from bytes and from text, short, long enough to be given back while it is
+// decoded, and through the flat record. Only the text's own leading mark goes.
+TEST(JsonParser, LeadingMarkOfAStringIsKept) {
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QString m(QChar(0xFEFF));
+    const QByteArray tail(3 << 20, 'l');  // beyond a step of bytes given back
+    const struct {
+        QByteArray Content;
+        QString Expected;
+    } cases[] = {
+        {mark + "x", m + "x"},
+        {"\\ufeffx", m + "x"},
+        {mark + "x\\t", m + "x\t"},
+        {mark + mark, m + m},
+        {mark, m},
+        {mark + tail, m + QString::fromLatin1(tail)},
+        {mark + tail + "\\n", m + QString::fromLatin1(tail) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Content.left(12).toHex().toStdString());
+        for (const QByteArray& start : {QByteArray(), mark}) {
+            const QByteArray doc = start + "[\"" + c.Content + "\"]";
+            const auto item = [](const std::unique_ptr<V>& v) {
+                return v ? V::ValueText(V::GetItem(v.get(), QStringLiteral("0"))) : QStringLiteral("<none>");
+            };
+            EXPECT_EQ(item(V::ParseWholeBytes(doc)), c.Expected);
+            EXPECT_EQ(item(V::ParseCheckedBytes(QByteArray(doc.constData(), doc.size()))), c.Expected);
+            EXPECT_EQ(item(V::ParseWholeText(BytesToText(doc))), c.Expected);
+        }
+        const QByteArray record = "{\"v\":\"" + c.Content + "\"}";  // the members are views of it
+        TqlJSONFlatObject flat;
+        ASSERT_TRUE(flat.Scan(record));
+        EXPECT_EQ(TqlJSONFlatObject::ValueText(flat.Members().at(0)), c.Expected);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "framework/core/UBlockTextReader.h"
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "framework/core/UTextEncoding.h"
 #include "platform/UAnsiCodePage.h"
 #include "support/TestSupport.h"
@@ -331,6 +332,33 @@ TEST(TextEncoding, Utf8Validation) {
             EXPECT_EQ(out, QString::fromUtf8(c.Bytes));
         }
     }
+}
+
+// The decoding of a value keeps every leading U+FEFF, which QString::fromUtf8
+// and fromUtf16 take for a byte-order mark; the rest decodes as fromUtf8 does.
+TEST(TextValue, LeadingMarksStayAndTheRestDecodesAsFromUtf8) {
+    const QString m(QChar(0xFEFF));
+    const struct {
+        QByteArray Bytes;
+        QString Expected;
+    } utf8[] = {
+        {"", ""},
+        {"x", "x"},
+        {"\xEF\xBB\xBF", m},
+        {"\xEF\xBB\xBFx", m + "x"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBFx", m + m + m + "x"},
+        {"\xEF\xBB\xBF\xFFx", m + QChar(0xFFFD) + "x"},
+        {"\xEF\xBB\xBF\xEF\xBB", m + QString::fromUtf8("\xEF\xBB")},
+        {"x\xEF\xBB\xBF", "x" + m},
+        {"\xEF\xBB", QString::fromUtf8("\xEF\xBB")},
+    };
+    for (const auto& c : utf8)
+        EXPECT_EQ(FromUtf8Value(c.Bytes), c.Expected) << c.Bytes.toHex().constData();
+    // UTF-16 little-endian at an odd address: FEFF and FFFE are kept, unswapped.
+    const QByteArray units("\0\xFF\xFE\x41\x00\xFE\xFF\x42\x00", 9);
+    EXPECT_EQ(FromUtf16LEValue(units.constData() + 1, 4), m + "A" + QChar(0xFFFE) + "B");
+    EXPECT_EQ(FromUtf16LEValue(units.constData() + 5, 2), QString(QChar(0xFFFE)) + "B");
+    EXPECT_TRUE(FromUtf16LEValue(units.constData(), 0).isEmpty());
 }
 
 // Only a leading byte-order mark is dropped; U+FEFF inside the first line is data.
