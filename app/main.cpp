@@ -1,16 +1,16 @@
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+#include <dlfcn.h>
 
 #include "app/URegisterAll.h"
+#include "app/UWindowModule.h"
 #include "common/src/base/UException.h"
 #include "framework/app/UApp.h"
 #include "framework/app/UQuorlane.h"
 #include "framework/core/ULog.h"
-#include "framework/ui/UConvertWizard.h"
-#include "framework/ui/UExceptionReportDlg.h"
-#include "framework/ui/UGuiApplication.h"
-#include "framework/ui/UMainForm.h"
-#include "framework/ui/UNotifyUpdateDlg.h"
+#include "platform/UOsInfo.h"
 
 namespace {
 
@@ -20,11 +20,14 @@ void StartupFailure(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-// Creates the application object, runs it and frees it; the exit status.
-int RunApplication() {
+// Registers the classes, creates the application object, runs it and frees
+// it; the exit status.
+int RunApplication(void (*registerWindow)()) {
     int status = 1;
     try {
-        RegisterAll();
+        RegisterHeadless();
+        if (registerWindow)
+            registerWindow();
         status = TQuorlane::Instance()->Run();
     } catch (const EAbort&) {
         // already reported where it happened
@@ -37,26 +40,40 @@ int RunApplication() {
     return status;
 }
 
+// Opens the window module beside the executable and runs the window through
+// it. The module stays loaded until the process ends: Qt's window libraries
+// are not made to be unloaded.
+int RunWindow(int& argc, char** argv) {
+    const QString file =
+        QFileInfo(OsInfo::ExecutablePath()).absolutePath() + u'/' + QString::fromLatin1(kWindowModuleFile);
+    if (!QFileInfo::exists(file)) {
+        StartupFailure(QStringLiteral("Cannot open the window: its module %1 is missing").arg(file));
+        return 1;
+    }
+    void* module = ::dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        StartupFailure(QStringLiteral("Cannot open the window: %1").arg(QString::fromLocal8Bit(::dlerror())));
+        return 1;
+    }
+    auto windowMain = reinterpret_cast<TWindowMain>(::dlsym(module, kWindowMainName));
+    if (!windowMain) {
+        StartupFailure(QStringLiteral("Cannot open the window: %1 has no entry %2")
+                           .arg(file, QString::fromLatin1(kWindowMainName)));
+        return 1;
+    }
+    return windowMain(argc, argv, &RunApplication);
+}
+
 }  // namespace
 
-// With at least one argument the command line runs without any window system;
-// with none the main window opens.
+// With at least one argument the command line runs without any window system
+// (and without loading its libraries); with none the main window opens.
 int ProgramMain(int argc, char** argv) {
     if (argc > 1) {
         QCoreApplication app(argc, argv);
-        return RunApplication();
+        return RunApplication(nullptr);
     }
-    TGuiApplication app(argc, argv);
-    TApp::THooks hooks;
-    hooks.RunGUI = &RunMainForm;
-    hooks.ShowExceptionReport = &ShowExceptionReport;
-    hooks.NotifyUpdateAtStart = [] { TNotifyUpdateDlg::NotifyUpdate(); };
-    TApp::SetHooks(std::move(hooks));
-    SetWizardRunner(&RunConvertWizard);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { TNotifyUpdateDlg::StopAll(); });
-    const int status = RunApplication();
-    TNotifyUpdateDlg::StopAll(3000);
-    return status;
+    return RunWindow(argc, argv);
 }
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }

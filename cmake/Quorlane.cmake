@@ -46,6 +46,8 @@ function(quorlane_use_pch target kind)
       target_link_libraries(${_donor} PRIVATE Qt6::Core)
     elseif(kind STREQUAL "widgets")
       target_link_libraries(${_donor} PRIVATE Qt6::Widgets)
+      # The ui/ libraries go into the window module (see quorlane_folder_sources).
+      set_target_properties(${_donor} PROPERTIES POSITION_INDEPENDENT_CODE ON)
       list(APPEND _headers ${QUORLANE_PCH_WIDGETS})
     elseif(kind STREQUAL "test")
       # Only what every test executable defines: a macro the header set never
@@ -69,6 +71,8 @@ function(quorlane_folder_sources target)
   target_sources(${target} PRIVATE ${_srcs})
   get_filename_component(_leaf ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   if(_leaf STREQUAL "ui")
+    # Linked into the window module, a shared object.
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     quorlane_use_pch(${target} widgets)
   else()
     quorlane_use_pch(${target} core)

@@ -281,22 +281,24 @@ TDetectionRow BuildRow(const TRowSpec& spec) {
     }
     if (unanchored)
         row.Allowed = All;
+    // Compiled on its first match, not here: most runs try only a few rows.
     row.Regex = QRegularExpression(row.Pattern);
-    row.Regex.optimize();
     return row;
 }
 
 }  // namespace
 
-TDateFormatDetector::TDateFormatDetector() {
-    static const std::shared_ptr<const std::vector<TDetectionRow>> table = [] {
-        auto rows = std::make_shared<std::vector<TDetectionRow>>();
-        rows->reserve(std::size(kRows));
+TDateFormatDetector::TDateFormatDetector() = default;
+
+const std::vector<TDetectionRow>& TDateFormatDetector::Table() {
+    static const std::vector<TDetectionRow> table = [] {
+        std::vector<TDetectionRow> rows;
+        rows.reserve(std::size(kRows));
         for (const TRowSpec& spec : kRows)
-            rows->push_back(BuildRow(spec));
+            rows.push_back(BuildRow(spec));
         return rows;
     }();
-    FTable = table;
+    return table;
 }
 
 const QString& TDateFormatDetector::CannotDetect() {
@@ -331,7 +333,7 @@ quint32 TCharKinds::Of(const QString& text) {
 }
 
 int TDateFormatDetector::DetectRow(const QString& prepared) const {
-    const std::vector<TDetectionRow>& table = *FTable;
+    const std::vector<TDetectionRow>& table = Table();
     const quint32 kinds = TCharKinds::Of(prepared);
     for (size_t i = 0; i < table.size(); ++i) {
         const TDetectionRow& row = table[i];
@@ -380,7 +382,7 @@ bool MoreRunsThan(QStringView text, qsizetype limit) {
 // allows) removes at most a few runs. The one unanchored row needs only the
 // value's start, which is prepared from a bounded prefix.
 int TDateFormatDetector::DetectLongRow(const QString& value) const {
-    const std::vector<TDetectionRow>& table = *FTable;
+    const std::vector<TDetectionRow>& table = Table();
     qsizetype begin = 0, end = value.size();
     while (begin < end && value[begin].unicode() <= 32)
         ++begin;
@@ -425,11 +427,11 @@ QString TDateFormatDetector::Detect(const QString& value) const {
     int row = value.size() >= kLongValue ? DetectLongRow(value) : -2;
     if (row == -2)
         row = DetectRow(PrepareValue(value));
-    return row < 0 ? CannotDetect() : (*FTable)[size_t(row)].Format;
+    return row < 0 ? CannotDetect() : Table()[size_t(row)].Format;
 }
 
 const TDetectionRow* TDateFormatDetector::RowOfFormat(const QString& format) const {
-    for (const TDetectionRow& row : *FTable) {
+    for (const TDetectionRow& row : Table()) {
         if (row.Format == format)
             return &row;
     }

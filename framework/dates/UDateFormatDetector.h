@@ -58,7 +58,7 @@ public:
     // then dequoted with the double quote and with the single quote.
     static QString PrepareValue(const QString& value);
 
-    const std::vector<TDetectionRow>& DetectionTable() const { return *FTable; }
+    const std::vector<TDetectionRow>& DetectionTable() const { return Table(); }
     // The row of a format (exact text), nullptr when it is not in the table.
     const TDetectionRow* RowOfFormat(const QString& format) const;
 
@@ -66,6 +66,9 @@ private:
     // DetectRow for a long value without copying it; -2 when that takes the copy.
     int DetectLongRow(const QString& value) const;
 
-    // The compiled table is built once and shared by every detector.
-    std::shared_ptr<const std::vector<TDetectionRow>> FTable;
+    // The table of every detector, built on first use. Each row's expression
+    // is compiled on its first match, once for the process: QRegularExpression
+    // compiles under its own lock and its copies share the compiled pattern,
+    // so detectors on several threads may match at once.
+    static const std::vector<TDetectionRow>& Table();
 };

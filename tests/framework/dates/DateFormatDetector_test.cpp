@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <thread>
+#include <vector>
 
 #include "framework/dates/UDateFormatDetector.h"
 #include "support/QtPrinters.h"
@@ -227,4 +229,31 @@ TEST(DateFormatDetector, LongValuesAgreeWithAFullScan) {
     EXPECT_EQ(detector.Detect(values[3]), QStringLiteral("ISODate"));
     EXPECT_EQ(detector.Detect(values[4]), QStringLiteral("ISODate"));
     EXPECT_EQ(detector.Detect(values[6]), TDateFormatDetector::CannotDetect());
+}
+
+// The table's expressions are compiled on first use, shared by every
+// detector: detectors on several threads that all start at once (this suite
+// runs in a process of its own, so nothing is compiled before) find each value
+// on its row, each thread going through the values from another place.
+TEST(DateFormatDetectorThreads, FirstUseOnManyThreadsAgreesWithTheTable) {
+    constexpr int kThreads = 8;
+    const int count = int(std::size(kRowValues));
+    std::vector<std::vector<int>> found(kThreads, std::vector<int>(size_t(count), -3));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, count, &found] {
+            const TDateFormatDetector detector;
+            for (int k = 0; k < count; ++k) {
+                const int i = (k + t * count / kThreads) % count;
+                found[size_t(t)][size_t(i)] =
+                    detector.DetectRow(TDateFormatDetector::PrepareValue(QString::fromUtf8(kRowValues[i])));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<int> rows(size_t(count));
+    for (int i = 0; i < count; ++i)
+        rows[size_t(i)] = i;
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(found[size_t(t)], rows) << "thread " << t;
 }
