@@ -5,7 +5,7 @@
 
 #include "framework/core/UTxtFileLineCounter.h"
 
-// Remembers the line count of each file until the file's last-write time
+// Remembers the line count of each file until the file's size or last-write time
 // changes, so the readers and options that open one file count it once.
 class TFileLineCountCache {
 public:

@@ -105,8 +105,12 @@ TEST(TxtReader, HeaderAndColumnNames) {
         // One name: the column count follows the names.
         {"only\nv\n", true, {"only"}, 1, {"v"}, 1},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        const QString path = dir.File("h.csv");
+        // A file of its own for each case: two versions of one path of the same
+        // size, written within one tick of the file clock, look alike to the
+        // line-count cache.
+        const QString path = dir.File(QStringLiteral("h%1.csv").arg(++n));
         testsupport::WriteBytes(path, c.Text);
         TTxtReader r;
         r.InitFile(path);

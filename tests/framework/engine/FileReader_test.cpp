@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <filesystem>
 
 #include "framework/core/UDebugHelper.h"
 #include "common/src/base/UException.h"
@@ -101,6 +102,32 @@ TEST(FileLineCountCache, CountsOnceUntilTheFileChanges) {
     EXPECT_EQ(TFileLineCountCache::GetLineCount(path)->Count, 3);
     EXPECT_EQ(counted, 2);
     TFileLineCountCache::SetCounter({});
+    TFileLineCountCache::Clear();
+}
+
+// A file rewritten within one tick of the clock that stamps it keeps its
+// last-write time; the count follows the new contents all the same.
+TEST(FileLineCountCache, ARewriteThatKeepsTheTimeIsCountedAgain) {
+    testsupport::TempDir dir;
+    const QString path = dir.File("rewritten.csv");
+    const std::filesystem::path fsPath(QFile::encodeName(path).toStdString());
+    testsupport::WriteBytes(path, "ID,NAME\r\n1,x\r\n2,y\r\n");
+    const auto written = std::filesystem::last_write_time(fsPath);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path)->Count, 3);
+    testsupport::WriteBytes(path, "a,b\n1,2\n");
+    std::filesystem::last_write_time(fsPath, written);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path)->Count, 2);
+    EXPECT_EQ(TFileLineCountCache::GetQuickLineCount(path, 1 << 20)->Count, 2);
+    // A count a reader took itself goes stale the same way.
+    testsupport::WriteBytes(path, "a\n");
+    std::filesystem::last_write_time(fsPath, written);
+    TCountLineResult one;
+    one.Count = 1;
+    TFileLineCountCache::Remember(path, one);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path)->Count, 1);
+    testsupport::WriteBytes(path, "a,b\n1,2\n");
+    std::filesystem::last_write_time(fsPath, written);
+    EXPECT_EQ(TFileLineCountCache::GetQuickLineCount(path, 1 << 20)->Count, 2);
     TFileLineCountCache::Clear();
 }
 

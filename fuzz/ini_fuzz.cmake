@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(ini_fuzz quorlane_format_ini quorlane_platform)

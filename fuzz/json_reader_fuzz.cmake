@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(json_reader_fuzz quorlane_format_json)
