@@ -14,6 +14,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UWorkProgress.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/model/Xc12Manager.h"
 
 namespace {
@@ -70,26 +71,40 @@ private:
     qsizetype FPos = 0;
 };
 
-bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+char16_t Unit(QChar c) { return c.unicode(); }
+char16_t Unit(char c) { return char16_t(uchar(c)); }
+template <typename C>
+bool IsAsciiDigit(C c) {
+    return Unit(c) >= u'0' && Unit(c) <= u'9';
+}
+template <typename C>
+bool Is(C c, char16_t unit) {
+    return Unit(c) == unit;
+}
 
 // True when the text, written as a number cell, reads back as the same text:
 // an optional minus, an integer part without leading zeros, an optional
 // fraction, and at most 15 significant digits. An exponent is taken only after
 // a single nonzero digit ("1.5e-10", as numbers are printed), so codes like
 // "12E3" stay texts. Grouped digits, a plus sign, "nan" and "inf" are texts.
-bool ReadsBackAsNumber(const QString& text, double& value) {
+QString AsString(const QString& text) { return text; }
+QString AsString(QByteArrayView text) { return QString::fromLatin1(text); }
+
+// The text is a QString or (ASCII) bytes.
+template <typename Text>
+bool ReadsBackAsNumber(const Text& text, double& value) {
     const qsizetype n = text.size();
     qsizetype i = 0;
-    if (i < n && text[i] == u'-')
+    if (i < n && Is(text[i], u'-'))
         ++i;
     const qsizetype intStart = i;
     while (i < n && IsAsciiDigit(text[i]))
         ++i;
     const qsizetype intDigits = i - intStart;
-    if (intDigits == 0 || (intDigits > 1 && text[intStart] == u'0'))
+    if (intDigits == 0 || (intDigits > 1 && Is(text[intStart], u'0')))
         return false;
     qsizetype fracDigits = 0;
-    if (i < n && text[i] == u'.') {
+    if (i < n && Is(text[i], u'.')) {
         ++i;
         const qsizetype fracStart = i;
         while (i < n && IsAsciiDigit(text[i]))
@@ -98,11 +113,11 @@ bool ReadsBackAsNumber(const QString& text, double& value) {
         if (fracDigits == 0)
             return false;
     }
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        if (intDigits != 1 || text[intStart] == u'0')
+    if (i < n && (Is(text[i], u'e') || Is(text[i], u'E'))) {
+        if (intDigits != 1 || Is(text[intStart], u'0'))
             return false;
         ++i;
-        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        if (i < n && (Is(text[i], u'-') || Is(text[i], u'+')))
             ++i;
         const qsizetype expStart = i;
         while (i < n && IsAsciiDigit(text[i]))
@@ -115,10 +130,10 @@ bool ReadsBackAsNumber(const QString& text, double& value) {
     // Significant digits: all digits of the mantissa after its leading zeros.
     int significant = 0;
     bool started = false;
-    for (qsizetype k = intStart; k < n && text[k] != u'e' && text[k] != u'E'; ++k) {
+    for (qsizetype k = intStart; k < n && !Is(text[k], u'e') && !Is(text[k], u'E'); ++k) {
         if (!IsAsciiDigit(text[k]))
             continue;
-        if (text[k] != u'0')
+        if (!Is(text[k], u'0'))
             started = true;
         if (started)
             ++significant;
@@ -132,17 +147,95 @@ bool ReadsBackAsNumber(const QString& text, double& value) {
     bool ok = false;
     if (n < qsizetype(sizeof bytes)) {
         for (qsizetype k = 0; k < n; ++k)
-            bytes[k] = char(text[k].unicode());
+            bytes[k] = char(Unit(text[k]));
         const auto r = std::from_chars(bytes, bytes + n, value);
         ok = r.ec == std::errc() && r.ptr == bytes + n;
     }
     if (!ok)
-        value = QLocale::c().toDouble(text, &ok);
+        value = QLocale::c().toDouble(AsString(text), &ok);
     // Out of range either way: too large becomes infinite, too small zero.
     if (!ok || !std::isfinite(value) || (value == 0 && started))
         return false;
     return true;
 }
+// Whether a value of a numeric column is ASCII; then begin and end enclose
+// it trimmed as QString::trimmed would.
+bool TrimAscii(QByteArrayView text, qsizetype& begin, qsizetype& end) {
+    for (const char c : text)
+        if (uchar(c) >= 0x80)
+            return false;
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    begin = 0;
+    end = text.size();
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    return true;
+}
+
+// A new .xls workbook's records, read on the reader's threads: per column a
+// 16-bit kind (none, number, text), then a number's value, or a text's
+// UTF-16 length, hash and code units. Every part is of even length, so the
+// code units stay aligned. A record with a value that needs more (a long
+// one, or a numeric column's value beyond ASCII) is left to WriteCell.
+enum TEncodedKind : uint16_t { ekNone, ekNumber, ekText };
+
+class TBiffRecordEncoder : public TUtf8RecordEncoder {
+public:
+    explicit TBiffRecordEncoder(std::vector<bool> numeric) : FNumeric(std::move(numeric)) {}
+    bool Encode(const QByteArrayView* values, qsizetype count, std::vector<char>& out) const override {
+        thread_local std::vector<char16_t> units;
+        if (count != qsizetype(FNumeric.size()))
+            return false;
+        const size_t start = out.size();
+        auto put = [&out](const void* v, size_t n) {
+            const size_t at = out.size();
+            out.resize(at + n);
+            std::memcpy(out.data() + at, v, n);
+        };
+        for (qsizetype i = 0; i < count; ++i) {
+            const QByteArrayView v = values[i];
+            if (v.size() > MaxCellText) {
+                out.resize(start);
+                return false;
+            }
+            if (FNumeric[size_t(i)]) {
+                qsizetype begin = 0, end = 0;
+                if (!TrimAscii(v, begin, end)) {
+                    out.resize(start);
+                    return false;
+                }
+                double number = 0;
+                if (ReadsBackAsNumber(v.sliced(begin, end - begin), number)) {
+                    const uint16_t kind = ekNumber;
+                    put(&kind, 2);
+                    put(&number, sizeof number);
+                    continue;
+                }
+                if (begin == end) {
+                    const uint16_t kind = ekNone;
+                    put(&kind, 2);
+                    continue;
+                }
+            }
+            const qsizetype n = BiffUtf8ToUtf16(v, units);
+            const QStringView text(units.data(), n);
+            const uint16_t kind = ekText;
+            const uint32_t length = uint32_t(n);
+            const size_t hash = TBiffSharedStrings::Hash(text);
+            put(&kind, 2);
+            put(&length, 4);
+            put(&hash, sizeof hash);
+            put(units.data(), size_t(n) * 2);
+        }
+        return true;
+    }
+
+private:
+    std::vector<bool> FNumeric;  // by column
+};
+
 }  // namespace
 
 TDirectExcelWriter::TDirectExcelWriter() = default;
@@ -150,6 +243,9 @@ TDirectExcelWriter::TDirectExcelWriter() = default;
 TDirectExcelWriter::~TDirectExcelWriter() = default;
 
 void TDirectExcelWriter::CancelWork() {
+    FBiffRow.reset();
+    FBiffSheets.clear();
+    FBiffCells.reset();
     FWorkbook.reset();
     FSpill.reset();
 }
@@ -165,6 +261,15 @@ void TDirectExcelWriter::OpenWorkbook() {
     FDirect = false;
     FSpill.reset();
     FSpillSheets.clear();
+    FBiffRow.reset();
+    FBiffSheets.clear();
+    FBiffCells.reset();
+    if (IsNewFile() && FWorkbook->Biff()) {
+        // An .xls sheet holds at most 65,536 rows of 256 cells: its records are held until the save.
+        FBiffCells = std::make_unique<TBiffDirectCells>();
+        FDirect = true;
+        return;
+    }
     if (IsNewFile()) {
         // Beside the destination: the rows take about the room the workbook will.
         FSpill = std::make_unique<QTemporaryFile>(QFileInfo(FExpandedFileName).absolutePath() +
@@ -195,7 +300,10 @@ void TDirectExcelWriter::SaveWorkbook() {
     if (!FWorkbook)
         return;
     if (FDirect) {
-        WriteDirect();
+        if (FBiffCells)
+            WriteBiffDirect();
+        else
+            WriteDirect();
         FWorkbook.reset();
         FSpill.reset();
         return;
@@ -237,6 +345,16 @@ void TDirectExcelWriter::FailSpill() {
 // A sheet (re)started: its rows begin at the end of the spill file.
 void TDirectExcelWriter::BeginSpillSheet(const QString& name) {
     FRowCells.clear();
+    if (FBiffCells) {
+        FBiffRow.reset();
+        std::unique_ptr<TBiffSheetCells>& sheet = FBiffSheets[name.toLower()];
+        if (sheet)
+            FBiffCells->Strings.Unuse(sheet->Texts);
+        sheet = std::make_unique<TBiffSheetCells>();
+        FBiffRow.emplace(*sheet, FBiffCells->Strings);
+        FSpillSheet = name.toLower();
+        return;
+    }
     TSpillSheet s;
     s.Offset = FSpillSize;
     FSpillSheets.insert(name.toLower(), s);
@@ -244,6 +362,13 @@ void TDirectExcelWriter::BeginSpillSheet(const QString& name) {
 }
 
 void TDirectExcelWriter::PutCell(int col, bool isNumber, double number, const QString& text) {
+    if (FBiffRow) {
+        if (isNumber)
+            FBiffRow->Number(FCurrentRow, col, number);
+        else
+            FBiffRow->Text(FCurrentRow, col, text);
+        return;
+    }
     TSpillCell c;
     c.Col = col;
     c.IsNumber = isNumber;
@@ -255,6 +380,10 @@ void TDirectExcelWriter::PutCell(int col, bool isNumber, double number, const QS
 // Row: number, cell count; cell: column, kind, then the number or the text's
 // length and UTF-16 code units. Rows without cells are not kept.
 void TDirectExcelWriter::SpillRow() {
+    if (FBiffRow) {
+        FBiffRow->EndRow();
+        return;
+    }
     if (FRowCells.empty())
         return;
     qsizetype size = 8;
@@ -393,8 +522,25 @@ void TDirectExcelWriter::WriteDirect() {
     TWorkProgress::Report(QStringLiteral("Saving workbook"), 1);
 }
 
+// The records of each sheet go to the workbook writer, which writes them in
+// place of the sheet's (empty) stored cells.
+void TDirectExcelWriter::WriteBiffDirect() {
+    FBiffRow.reset();
+    for (int i = 0; i < FWorkbook->GetCount(); ++i) {
+        const auto it = FBiffSheets.find(FWorkbook->Items(i).Name().toLower());
+        FBiffCells->Sheets.push_back(it == FBiffSheets.end() ? nullptr : std::move(it->second));
+    }
+    FBiffSheets.clear();
+    FWorkbook->Biff()->SetDirectCells(std::move(FBiffCells));
+    TWorkProgress::Report(QStringLiteral("Saving workbook"), 0);
+    FWorkbook->Write();
+    TWorkProgress::Report(QStringLiteral("Saving workbook"), 1);
+}
+
 void TDirectExcelWriter::DeleteAllSheets() {
     FSpillSheets.clear();
+    FBiffRow.reset();
+    FBiffSheets.clear();
     for (int i = FWorkbook->GetCount() - 1; i >= 0; --i)
         FWorkbook->Delete(i, 1);
     FSheetNames.clear();
@@ -488,4 +634,63 @@ void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
         PutCell(columnIndex, false, 0, text.left(MaxCellText));
     else
         FWorkbook->Items(FSheetIndex).SetAsString(columnIndex, FCurrentRow, text.left(MaxCellText));
+}
+
+// As WriteCell takes the decoded text. A numeric column's ASCII value is
+// trimmed and read here; any other byte there leaves it to WriteCell.
+void TDirectExcelWriter::WriteCellUtf8(int columnIndex, QByteArrayView text) {
+    if (FTypedColumns && IsNumericFieldType(SourceFieldType(columnIndex))) {
+        qsizetype begin = 0, end = 0;
+        if (!TrimAscii(text, begin, end)) {
+            WriteCell(columnIndex, QString::fromUtf8(text));
+            return;
+        }
+        double v = 0;
+        if (ReadsBackAsNumber(text.sliced(begin, end - begin), v)) {
+            FBiffRow->Number(FCurrentRow, columnIndex, v);
+            return;
+        }
+        if (begin == end)
+            return;
+    }
+    FBiffRow->TextUtf8(FCurrentRow, columnIndex, text);
+}
+
+std::shared_ptr<const TUtf8RecordEncoder> TDirectExcelWriter::Utf8RecordEncoder(int columnCount) const {
+    if (!FBiffRow || columnCount <= 0)
+        return nullptr;
+    std::vector<bool> numeric(size_t(columnCount), false);
+    for (int i = 0; i < columnCount; ++i)
+        numeric[size_t(i)] = FTypedColumns && IsNumericFieldType(SourceFieldType(i));
+    FEncodedColumns = columnCount;
+    return std::make_shared<TBiffRecordEncoder>(std::move(numeric));
+}
+
+// The records TBiffRecordEncoder made, one row each.
+void TDirectExcelWriter::WriteEncodedRecords(const char* data, qsizetype size) {
+    const char* p = data;
+    const char* const end = data + size;
+    while (p < end) {
+        BeginRecordRow();
+        for (int col = 0; col < FEncodedColumns; ++col) {
+            uint16_t kind;
+            std::memcpy(&kind, p, 2);
+            p += 2;
+            if (kind == ekNumber) {
+                double v;
+                std::memcpy(&v, p, sizeof v);
+                p += sizeof v;
+                FBiffRow->Number(FCurrentRow, col, v);
+            } else if (kind == ekText) {
+                uint32_t length;
+                size_t hash;
+                std::memcpy(&length, p, 4);
+                std::memcpy(&hash, p + 4, sizeof hash);
+                p += 4 + sizeof hash;
+                FBiffRow->Text(FCurrentRow, col, QStringView(reinterpret_cast<const char16_t*>(p), length), hash);
+                p += qsizetype(length) * 2;
+            }
+        }
+        EndRecordRow();
+    }
 }

@@ -2,10 +2,14 @@
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "formats/excel/UExcelWriter.h"
+#include "framework/engine/UEncodedRecords.h"
+#include "spreadsheet/xls/BIFF_DirectCells5.h"
 
 class TXLSComponent5;
 
@@ -13,13 +17,16 @@ class TXLSComponent5;
 // destination is read first, its other sheets stay, and the whole workbook is
 // written back at the end. A new workbook keeps its rows in a temporary file
 // instead of the cell store and streams them into the sheets when it is
-// written.
-class TDirectExcelWriter : public TExcelWriter {
+// written; a new .xls workbook turns them into cell records at once, and
+// takes records whose values the reader's threads read ahead.
+class TDirectExcelWriter : public TExcelWriter, public TEncodedRecordSink {
     QUORLANE_CLASS(TDirectExcelWriter)
 public:
     TDirectExcelWriter();
     ~TDirectExcelWriter() override;
     void CancelWork() override;
+    std::shared_ptr<const TUtf8RecordEncoder> Utf8RecordEncoder(int columnCount) const override;
+    void WriteEncodedRecords(const char* data, qsizetype size) override;
 
 protected:
     void ContinueSheet() override;
@@ -29,6 +36,8 @@ protected:
     void DeleteAllSheets() override;
     void SelectSheet() override;
     void WriteCell(int columnIndex, const QString& text) override;
+    bool TakesUtf8() const override { return FBiffRow.has_value(); }
+    void WriteCellUtf8(int columnIndex, QByteArrayView text) override;
     void EndRow() override;
     void OpenWorkbook() override;
     void SaveWorkbook() override;
@@ -53,6 +62,7 @@ private:
     [[noreturn]] void FailSpill();
     void BeginSpillSheet(const QString& name);
     void WriteDirect();
+    void WriteBiffDirect();
     void PutCell(int col, bool isNumber, double number, const QString& text);
     int IndexOfSheet(const QString& name) const;
 
@@ -67,4 +77,11 @@ private:
     QHash<QString, TSpillSheet> FSpillSheets;  // by lower-cased sheet name
     QString FSpillSheet;                       // the sheet rows go to
     std::vector<TSpillCell> FRowCells;
+
+    // A new .xls workbook: the records of its sheets (by lower-cased name),
+    // the strings they share, and the rows of the sheet being written.
+    std::unique_ptr<TBiffDirectCells> FBiffCells;
+    std::map<QString, std::unique_ptr<TBiffSheetCells>> FBiffSheets;
+    std::optional<TBiffRowBuilder> FBiffRow;
+    mutable int FEncodedColumns = 0;  // of the records an encoder was made for
 };

@@ -27,13 +27,16 @@ void TExcelWriter::BackupExistingFile(bool replace) {
 }
 
 void TExcelWriter::BeforeWork() {
+    FTakesUtf8 = false;
     ForceFileDirectory();
     FPendingSheet = true;
     if (QFileInfo(FExpandedFileName).suffix().toLower() == QLatin1String("xls") && FColumnNames.size() >= 256)
         throw Exception(QStringLiteral(
             "Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format."));
-    if (FRecordLimit <= 0)
-        FRecordLimit = IsXlsxFileName(FExpandedFileName) ? 1048576 : 65536;
+    // A sheet holds no more rows than its format has: more go on in the next sheet.
+    const int sheetRows = IsXlsxFileName(FExpandedFileName) ? 1048576 : 65536;
+    if (FRecordLimit <= 0 || FRecordLimit > sheetRows)
+        FRecordLimit = sheetRows;
     FTypedColumns = !FFieldTypes.isEmpty();
     FNewFile = FReplaceFile || !QFileInfo::exists(FExpandedFileName);
     FAppending = false;
@@ -54,6 +57,7 @@ void TExcelWriter::BeforeWork() {
             FPendingSheet = true;
     }
     SelectSheet();
+    FTakesUtf8 = TakesUtf8();
 }
 
 // Replacing, a continuation sheet left by an earlier run is written anew;
@@ -83,28 +87,59 @@ void TExcelWriter::SetValue(int columnIndex, const QString& value) {
                         FColumnNames.value(columnIndex) + QStringLiteral("] has ") + QString::number(value.size()) +
                         QStringLiteral(" characters, more than the ") + QString::number(CellTextLimit) +
                         QStringLiteral(" a workbook cell holds."));
-    if (columnIndex >= FRow.size()) {
-        FRow.resize(columnIndex + 1);
-        FRowSet.resize(columnIndex + 1, false);
-    }
+    if (columnIndex >= FRow.size())
+        GrowRow(columnIndex + 1);
     FRow[columnIndex] = value;
     FRowSet[columnIndex] = true;
+    FRowIsUtf8[columnIndex] = false;
+}
+
+// A value of more bytes than a cell holds characters may still fit: SetValue counts them.
+bool TExcelWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
+    if (!FTakesUtf8 || columnIndex < 0 || value.size() > CellTextLimit)
+        return false;
+    if (columnIndex >= FRow.size())
+        GrowRow(columnIndex + 1);
+    FRowUtf8[columnIndex] = value;
+    FRowSet[columnIndex] = true;
+    FRowIsUtf8[columnIndex] = true;
+    return true;
+}
+
+void TExcelWriter::GrowRow(int size) {
+    FRow.resize(size);
+    FRowSet.resize(size, false);
+    FRowUtf8.resize(size);
+    FRowIsUtf8.resize(size, false);
 }
 
 // A sheet is full once it holds the record limit of rows, header included.
-void TExcelWriter::Write() {
+void TExcelWriter::BeginRecordRow() {
     if (FPendingSheet) {
         StartNextSheet();
         FPendingSheet = false;
     }
-    for (int i = 0; i < FRow.size(); ++i)
-        if (FRowSet[i])
-            WriteCell(i, FRow[i]);
-    FRowSet.fill(false);
+}
+
+void TExcelWriter::EndRecordRow() {
     EndRow();
     ++FCurrentRow;
     if (FCurrentRow >= FRecordLimit)
         FPendingSheet = true;
+}
+
+void TExcelWriter::Write() {
+    BeginRecordRow();
+    for (int i = 0; i < FRow.size(); ++i) {
+        if (!FRowSet[i])
+            continue;
+        if (FRowIsUtf8[i])
+            WriteCellUtf8(i, FRowUtf8[i]);
+        else
+            WriteCell(i, FRow[i]);
+    }
+    FRowSet.fill(false);
+    EndRecordRow();
 }
 
 void TExcelWriter::AfterWork() { SaveWorkbook(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,9 @@ public:
     // Values are kept until Write, so a record refused for one value leaves
     // no cell of it behind. A value longer than a cell holds is refused.
     void SetValue(int columnIndex, const QString& value) override;
+    // Taken as UTF-8 when the workbook writer takes such values (TakesUtf8)
+    // and the value is surely short enough for a cell.
+    bool SetValueUtf8(int columnIndex, QByteArrayView value) override;
     void Write() override;
 
     // Keeps the first 28 characters, so that "_" and a counter fit in 31.
@@ -44,12 +48,21 @@ protected:
     virtual void DeleteAllSheets() {}
     virtual void SelectSheet() = 0;
     virtual void WriteCell(int columnIndex, const QString& text) = 0;
+    // Whether WriteCellUtf8 takes values (asked once the workbook is open).
+    virtual bool TakesUtf8() const { return false; }
+    virtual void WriteCellUtf8(int columnIndex, QByteArrayView text) {
+        WriteCell(columnIndex, QString::fromUtf8(text));
+    }
     virtual void EndRow() = 0;
     virtual void OpenWorkbook() = 0;
     virtual void SaveWorkbook() = 0;
 
     // True when the work starts a fresh workbook (no destination, or replaced).
     bool IsNewFile() const { return FNewFile; }
+    // Around the cells of a record written without SetValue and Write: the
+    // next sheet started when the last is full, and the row ended and counted.
+    void BeginRecordRow();
+    void EndRecordRow();
 
     bool FTypedColumns = false;
     QString FSheetName;
@@ -57,9 +70,14 @@ protected:
 
 private:
     void StartNextSheet();
+    void GrowRow(int size);
 
     QList<QString> FRow;
     QList<bool> FRowSet;
+    // The values set as UTF-8: their bytes, valid until Write.
+    QList<QByteArrayView> FRowUtf8;
+    QList<bool> FRowIsUtf8;
+    bool FTakesUtf8 = false;
 
     bool FPendingSheet = false;
     bool FNewFile = false;

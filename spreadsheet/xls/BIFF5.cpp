@@ -28,6 +28,7 @@ void TBIFF5::Clear() {
     FStyles.Clear();
     FSheetCharts.Clear();
     FDrawingGroup.Clear();
+    FDirectCells.reset();
     KeptSheetRefs = false;
     Aborted = false;
     FVersionRead = 0;

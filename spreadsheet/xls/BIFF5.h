@@ -3,6 +3,7 @@
 // the workbook globals and of every worksheet (parallel to the model's
 // worksheets), the other elements of the compound file and the password.
 #include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xls/BIFF_DirectCells5.h"
 #include "spreadsheet/xls/BIFF_RecordStorage5.h"
 #include "spreadsheet/xls/BIFF_Sheet5.h"
 #include "spreadsheet/xls/XLSFormulaHandler5.h"
@@ -126,6 +127,11 @@ public:
     // Moves the sheet references of the kept chart records as TXLSFormulaHandler::AdjustHeld does.
     void AdjustKeptSheetRefs(int index, int delta);
 
+    // Cells of some sheets made ahead as records: the next write takes them in
+    // place of those sheets' stored cells.
+    void SetDirectCells(std::unique_ptr<TBiffDirectCells> cells) { FDirectCells = std::move(cells); }
+    std::unique_ptr<TBiffDirectCells> TakeDirectCells() { return std::move(FDirectCells); }
+
     // A password read with the file (or set for writing) makes the writer encrypt.
     QString Password;
     // Asked for a password when the file is encrypted; none given tries the default.
@@ -148,4 +154,5 @@ private:
     TStyles FStyles;
     TSheetCharts FSheetCharts;
     TBaseRecordStorage FDrawingGroup;
+    std::unique_ptr<TBiffDirectCells> FDirectCells;
 };

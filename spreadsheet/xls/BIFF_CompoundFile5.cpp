@@ -280,7 +280,10 @@ public:
         qsizetype bytes = 0;
         for (const TCompoundEntry* e : FEntries)
             bytes += (e->Data.size() + 511) / 512 * 512;
-        FSectors.reserve(bytes + 4 * 512);
+        // The header goes in front of the sectors once they are placed; the
+        // allocation table (4 bytes a sector) and the directory follow them.
+        FSectors.reserve(512 + bytes + bytes / 128 + 8 * 512);
+        FSectors.resize(512, '\0');
         // Stream contents.
         QByteArray mini;
         std::vector<uint32_t> miniFat;
@@ -311,7 +314,7 @@ public:
         const QByteArray dir = Directory(mini.size());
         const uint32_t dirStart = Place(dir);
         // Allocation sectors and their extension sectors.
-        const uint32_t dataSectors = uint32_t(FSectors.size() / 512);
+        const uint32_t dataSectors = uint32_t(FSectors.size() / 512) - 1;
         uint32_t fat = 1, dif = 0;
         for (;;) {
             const uint32_t total = dataSectors + fat + dif;
@@ -328,9 +331,8 @@ public:
         for (uint32_t k = 0; k < dif; ++k)
             FFat.push_back(DifSect);
         FFat.resize(size_t(fat) * 128, FreeSect);
-        QByteArray out;
-        out.reserve(512 + FSectors.size() + qsizetype(fat + dif) * 512);
-        out.resize(512, '\0');
+        QByteArray out = std::move(FSectors);
+        out.reserve(out.size() + qsizetype(fat + dif) * 512);
         auto* h = reinterpret_cast<uint8_t*>(out.data());
         std::memcpy(h, Signature, 8);
         Put16(h + 24, 0x003E);
@@ -347,7 +349,6 @@ public:
         Put32(h + 72, dif);
         for (int i = 0; i < 109; ++i)
             Put32(h + 76 + 4 * i, uint32_t(i) < fat ? fatStart + uint32_t(i) : FreeSect);
-        out.append(FSectors);
         QByteArray fatBytes(int(FFat.size() * 4), '\0');
         for (size_t i = 0; i < FFat.size(); ++i)
             Put32(reinterpret_cast<uint8_t*>(fatBytes.data()) + 4 * i, FFat[i]);
@@ -377,7 +378,7 @@ private:
     }
 
     uint32_t Place(const QByteArray& data) {
-        const uint32_t first = uint32_t(FSectors.size() / 512);
+        const uint32_t first = uint32_t(FSectors.size() / 512) - 1;
         const uint32_t n = uint32_t((data.size() + 511) / 512);
         for (uint32_t k = 0; k < n; ++k)
             FFat.push_back(k + 1 < n ? first + k + 1 : EndOfChain);
@@ -449,7 +450,7 @@ private:
     std::vector<const TCompoundEntry*> FEntries;
     std::vector<uint32_t> FStart;
     std::vector<uint32_t> FFat;
-    QByteArray FSectors;
+    QByteArray FSectors;  // the header's place, then the sectors
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ public:
     // A long body goes on in CONTINUE records.
     void WriteSplitRecord(uint16_t id, const QByteArray& body);
     void WriteRaw(const QByteArray& bytes) { FData.append(bytes); }
+    void WriteRaw(const char* bytes, qsizetype size) { FData.append(bytes, size); }
     QByteArray& Data() { return FData; }
     // Encrypts the finished stream in place after its globals BOF and FILEPASS.
     void EncryptStream(TXLSCrypt& crypt);

@@ -28,10 +28,11 @@ double DecodeRK(uint32_t rk) {
 }
 
 bool EncodeRK(double value, uint32_t& rk) {
+    // The float form keeps the top 30 bits of the double: the other 34 must be zero.
     auto floatForm = [](double v, uint32_t& out) {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
-        if (bits & 0xFFFFFFFFull)
+        if (bits & 0x3FFFFFFFFull)
             return false;
         out = uint32_t(bits >> 32) & 0xFFFFFFFC;
         return true;

@@ -169,33 +169,15 @@ void THelperWriteExtSST::Write(TXLSStream& stream) const {
     stream.WriteRecord(0x00FF, ext);
 }
 
-int THelperWriteSST::Add(const QString& text, bool formula) {
-    ++FUses;
-    if (formula && !FIndexed) {
-        for (size_t k = 0; k < FStrings.size(); ++k)
-            FIndex.insert(FStrings[k], int(k));
-        FIndexed = true;
-    }
-    if (FIndexed) {
-        auto it = FIndex.constFind(text);
-        if (it != FIndex.constEnd())
-            return it.value();
-    }
-    const int i = int(FStrings.size());
-    FStrings.push_back(text);
-    if (FIndexed)
-        FIndex.insert(text, i);
-    return i;
-}
-
 void THelperWriteSST::Write(const std::function<void()>& step) {
     const int max = BIFF8MaxRecordBody;
     QByteArray body;
-    Put32(body, FUses);
-    Put32(body, uint32_t(FStrings.size()));
+    const int count = FTable.Count();
+    Put32(body, FTable.Uses());
+    Put32(body, uint32_t(count));
     uint16_t id = 0x00FC;
     qint64 recordAt = FStream.Data().size();
-    THelperWriteExtSST ext(std::max<int>(8, int(FStrings.size() / 128) + 1));
+    THelperWriteExtSST ext(std::max<int>(8, count / 128 + 1));
     body.reserve(max + 16);
     auto flush = [&]() {
         FStream.WriteRecord(id, body);
@@ -203,23 +185,26 @@ void THelperWriteSST::Write(const std::function<void()>& step) {
         id = 0x003C;
         recordAt = FStream.Data().size();
     };
-    for (size_t i = 0; i < FStrings.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         step();
-        const QString& s = FStrings[i];
+        const QStringView s = FTable.Text(i);
+        const char16_t* const units = s.utf16();
         bool wide = false;
-        for (QChar ch : s)
-            if (ch.unicode() > 0xFF)
-                wide = true;
+        for (qsizetype k = 0; k < s.size() && !wide; ++k)
+            wide = units[k] > 0xFF;
         const int cs = wide ? 2 : 1;
         if (body.size() + 3 + (s.isEmpty() ? 0 : cs) > max)
             flush();
-        if (i % size_t(ext.BucketSize()) == 0)
+        if (i % ext.BucketSize() == 0)
             ext.Add(uint32_t(recordAt + 4 + body.size()), uint16_t(4 + body.size()));
         Put16(body, uint16_t(s.size()));
         Put8(body, wide ? 1 : 0);
         int done = 0;
         while (done < s.size()) {
             int n = std::min<int>(int(s.size()) - done, (max - int(body.size())) / cs);
+            // A surrogate pair stays in one record: readers decode each record's part on its own.
+            if (n > 0 && done + n < s.size() && QChar::isHighSurrogate(units[done + n - 1]))
+                --n;
             if (n <= 0) {
                 flush();
                 Put8(body, wide ? 1 : 0);
@@ -228,7 +213,7 @@ void THelperWriteSST::Write(const std::function<void()>& step) {
             const qsizetype at = body.size();
             body.resize(at + qsizetype(n) * cs);
             char* p = body.data() + at;
-            const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16()) + done;
+            const char16_t* u = units + done;
             for (int k = 0; k < n; ++k) {
                 if (wide) {
                     p[2 * k] = char(u[k] & 0xFF);

@@ -2,6 +2,7 @@
 // Parts of the BIFF8 writer's workbook globals: the sheet list with the places
 // of its stream offsets, the cell formats and the shared strings.
 #include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xls/BIFF_DirectCells5.h"
 #include "spreadsheet/xls/BIFF_Sheet5.h"
 
 #include <QHash>
@@ -86,18 +87,19 @@ public:
     explicit THelperWriteSST(TXLSStream& stream) : FStream(stream) {}
     // A string used once more; a formula's text result is merged with an equal
     // shared string. Returns its index.
-    int Add(const QString& text, bool formula);
+    int Add(QStringView text, bool formula) {
+        return formula || FTable.Indexed() ? FTable.Add(text) : FTable.Append(text);
+    }
     // One more use of a string added before.
-    void Use() { ++FUses; }
-    int IndexOf(const QString& text) const { return FIndex.value(text); }
-    int Count() const { return int(FStrings.size()); }
+    void Use() { FTable.Use(); }
+    // Starts from strings collected elsewhere (none added so far), keeping their indexes.
+    void Seed(TBiffSharedStrings&& strings) { FTable = std::move(strings); }
+    int IndexOf(QStringView text) { return FTable.IndexOf(text); }
+    int Count() const { return FTable.Count(); }
     // step is called once per string written.
     void Write(const std::function<void()>& step);
 
 private:
     TXLSStream& FStream;
-    std::vector<QString> FStrings;
-    QHash<QString, int> FIndex;  // built once a formula's text comes along
-    bool FIndexed = false;
-    uint32_t FUses = 0;
+    TBiffSharedStrings FTable;
 };

@@ -37,70 +37,6 @@ void Patch32(QByteArray& b, qint64 at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
-// Cell records of one row after another. RK numbers or blanks in consecutive
-// columns of a row: a run of two or more is one MULRK or MULBLANK record, a
-// single cell its own RK or BLANK.
-class TCellRecords {
-public:
-    explicit TCellRecords(QByteArray& out) : FOut(out) {}
-    // A record of its own for one cell: header, row, column and XF; the value follows.
-    void Record(uint16_t id, int length, int row, int col, int xf) {
-        Flush();
-        PutWords(FOut, id, length, row, col, xf);
-    }
-    void Blank(int row, int col, int xf) { AddToRun(rkBlank, row, col, xf); }
-    void Number(int row, int col, int xf, double v) {
-        uint32_t rk;
-        if (EncodeRK(v, rk)) {
-            AddToRun(rkNumber, row, col, xf);
-            PutWords(FRunCells, rk & 0xFFFF, rk >> 16);
-        } else {
-            Record(0x0203, 14, row, col, xf);
-            PutF64(FOut, v);
-        }
-    }
-    void BoolErr(int row, int col, int xf, uint8_t v, uint8_t isError) {
-        Record(0x0205, 8, row, col, xf);
-        Put8(FOut, v);
-        Put8(FOut, isError);
-    }
-    void LabelSst(int row, int col, int xf, uint32_t index) {
-        Record(0x00FD, 10, row, col, xf);
-        PutWords(FOut, index & 0xFFFF, index >> 16);
-    }
-    void Flush() {
-        if (FRunKind == rkNone)
-            return;
-        const bool single = FRunCount == 1;
-        PutWords(FOut, FRunKind == rkNumber ? (single ? 0x027E : 0x00BD) : (single ? 0x0201 : 0x00BE),
-                 4 + FRunCells.size() + (single ? 0 : 2), FRunRow, FRunFirst);
-        FOut.append(FRunCells);
-        if (!single)
-            Put16(FOut, uint16_t(FRunLast));
-        FRunKind = rkNone;
-        FRunCells.resize(0);
-        FRunCount = 0;
-    }
-
-private:
-    enum TRunKind { rkNone, rkNumber, rkBlank };
-    void AddToRun(TRunKind kind, int row, int col, int xf) {
-        if (FRunKind != kind || FRunRow != row || FRunLast + 1 != col)
-            Flush();
-        if (FRunKind == rkNone) {
-            FRunKind = kind;
-            FRunRow = row;
-            FRunFirst = col;
-        }
-        FRunLast = col;
-        ++FRunCount;
-        PutWords(FRunCells, xf);
-    }
-    QByteArray& FOut;
-    TRunKind FRunKind = rkNone;
-    int FRunRow = 0, FRunFirst = 0, FRunLast = 0, FRunCount = 0;
-    QByteArray FRunCells;  // per cell: xf, then the RK value for numbers
-};
 }  // namespace
 
 TXLSWriteII::TXLSWriteII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
@@ -116,11 +52,26 @@ void TXLSWriteII::CollectStrings() {
     // Texts of the shared strings are distinct already; the index by text is
     // needed (and built) only once a formula's text result comes along.
     auto add = [&](const QString& text, bool formula) { return FSST.Add(text, formula); };
-    FPulledRows.clear();
-    for (int s = 0; s < FManager.Worksheets().Count(); ++s) {
+    const int sheets = FManager.Worksheets().Count();
+    FPulledSheets.clear();
+    FPulledSheets.resize(size_t(sheets));
+    FDirectSheets.assign(size_t(sheets), false);
+    // Cells made ahead: their strings come first, at the indexes their records name.
+    if (FMadeCells) {
+        FSST.Seed(std::move(FMadeCells->Strings));
+        for (size_t s = 0; s < FMadeCells->Sheets.size() && s < size_t(sheets); ++s)
+            if (FMadeCells->Sheets[s]) {
+                FPulledSheets[s] = std::move(*FMadeCells->Sheets[s]);
+                FDirectSheets[s] = true;
+            }
+        FMadeCells.reset();
+    }
+    for (int s = 0; s < sheets; ++s) {
+        if (FDirectSheets[size_t(s)])
+            continue;
         if (FManager.IsDirectWriteSheet(s)) {
-            FPulledRows.resize(size_t(s) + 1);
-            PullDirectRows(*FManager.Worksheets().GetItems(s), FPulledRows[size_t(s)]);
+            FDirectSheets[size_t(s)] = true;
+            PullDirectRows(*FManager.Worksheets().GetItems(s), FPulledSheets[size_t(s)]);
             continue;
         }
         TXLSCellMMU& cells = FManager.Worksheets().GetItems(s)->Cells();
@@ -165,6 +116,7 @@ QByteArray TXLSWriteII::Write() {
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
         FProgressTotal += 2 * std::clamp(FManager.Worksheets().GetItems(i)->Cells().LastRow() + 1, 0, MaxRow + 1);
     FProgressDone = 0;
+    FMadeCells = FRoot.TakeDirectCells();
     FManager.BeginProgress(xptWriteFile, FProgressTotal);
     FStream.CreateWrite(6);
     // Cell formats: 15 style formats first, then the model's in order.
@@ -434,7 +386,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
     };
     rows.reserve(RowsPerBlock * RowRecordSize);
     cellRecords.reserve(64 * 1024);
-    TCellRecords out(cellRecords);
+    TBiffCellRecords out(cellRecords);
     auto record = [&](uint16_t id, int length, int row, int col, int xf) { out.Record(id, length, row, col, xf); };
     auto blank = [&](int row, int col, int xf) { out.Blank(row, col, xf); };
     auto number = [&](int row, int col, int xf, double v) { out.Number(row, col, xf, v); };
@@ -849,20 +801,19 @@ QByteArray SetupBody(TXc12DataWorksheet& ws, QByteArray b) {
 // booleans and errors into BOOLERR, as WriteCells writes them. A formula's
 // text is not written, its result is. Runs while the strings are collected,
 // before the shared-string table is written.
-void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws, std::vector<TDirectRow>& rows) {
-    rows.clear();
+void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws, TBiffSheetCells& sheet) {
+    sheet = TBiffSheetCells();
     TXLSEventCell& e = FManager.EventCell();
     e.SheetIndex = ws.Index;
     e.SheetName = ws.Name;
     e.Reset();
     e.Stopped = false;
-    QByteArray cells;
-    TCellRecords out(cells);
+    TBiffCellRecords out(sheet.Records);
     while (true) {
         FManager.DoWriteCellEvent(true);
         if (!e.IsActive())
             break;
-        TDirectRow row;
+        TBiffCellRow row;
         row.Row = -1;
         while (true) {
             FManager.DoWriteCellEvent(false);
@@ -878,6 +829,7 @@ void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws, std::vector<TDirectRow>
             if (row.Row < 0) {
                 row.Row = e.Row;
                 row.First = e.Col;
+                row.At = sheet.Records.size();
             }
             row.Last = e.Col;
             const int xf = FileXF(e.Style ? e.Style->Index : 0);
@@ -906,10 +858,9 @@ void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws, std::vector<TDirectRow>
         }
         if (row.Row >= 0) {
             out.Flush();
-            row.Cells = cells;
-            cells.resize(0);
+            row.Size = sheet.Records.size() - row.At;
             StepProgress();
-            rows.push_back(std::move(row));
+            sheet.Rows.push_back(row);
         }
         if (e.Stopped)
             break;
@@ -918,11 +869,12 @@ void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws, std::vector<TDirectRow>
 
 // The rows in blocks of 32 as WriteCells writes them: ROW records, the cells, DBCELL.
 void TXLSWriteII::WriteDirectCells() {
-    for (size_t at = 0; at < FDirectRows.size(); at += RowsPerBlock) {
-        const size_t end = std::min(FDirectRows.size(), at + RowsPerBlock);
+    const std::vector<TBiffCellRow>& all = FDirectCells.Rows;
+    for (size_t at = 0; at < all.size(); at += RowsPerBlock) {
+        const size_t end = std::min(all.size(), at + RowsPerBlock);
         QByteArray rows;
         for (size_t i = at; i < end; ++i) {
-            const TDirectRow& r = FDirectRows[i];
+            const TBiffCellRow& r = all[i];
             PutWords(rows, 0x0208, 16, r.Row, r.First, r.Last + 1, 255, 0, 0);
             Put32(rows, 0x100 | (uint32_t(FirstCellXF) << 16));
         }
@@ -932,7 +884,7 @@ void TXLSWriteII::WriteDirectCells() {
         qint64 previous = start + RowRecordSize;
         for (size_t i = at; i < end; ++i) {
             const qint64 pos = FStream.Data().size();
-            FStream.WriteRaw(FDirectRows[i].Cells);
+            FStream.WriteRaw(FDirectCells.Records.constData() + all[i].At, all[i].Size);
             Put16(b, uint16_t(pos - previous));
             previous = pos;
         }
@@ -947,9 +899,9 @@ void TXLSWriteII::WriteDirectCells() {
 
 void TXLSWriteII::WriteSheet(int index) {
     TXc12DataWorksheet& ws = *FManager.Worksheets().GetItems(index);
-    FDirectSheet = FManager.IsDirectWriteSheet(index);
-    if (FDirectSheet && size_t(index) < FPulledRows.size())
-        FDirectRows = std::move(FPulledRows[size_t(index)]);
+    FDirectSheet = IsDirectSheet(index);
+    if (FDirectSheet)
+        FDirectCells = std::move(FPulledSheets[size_t(index)]);
     TSheet& sheet = FRoot.GetSheet(index);
     TRecordStorageSheet& rs = sheet.Records();
     if (!sheet.Prepared || rs.Count() == 0) {
@@ -1002,13 +954,14 @@ void TXLSWriteII::WriteSheet(int index) {
         case 0x0200: {
             TXLSCellArea d;
             if (FDirectSheet) {
-                for (const TDirectRow& r : FDirectRows) {
+                const std::vector<TBiffCellRow>& rows = FDirectCells.Rows;
+                for (const TBiffCellRow& r : rows) {
                     d.Col1 = d.Col1 < 0 ? r.First : std::min(d.Col1, r.First);
                     d.Col2 = std::max(d.Col2, r.Last);
                 }
-                if (!FDirectRows.empty()) {
-                    d.Row1 = FDirectRows.front().Row;
-                    d.Row2 = FDirectRows.back().Row;
+                if (!rows.empty()) {
+                    d.Row1 = rows.front().Row;
+                    d.Row2 = rows.back().Row;
                 }
             } else {
                 ws.Cells().CalcDimension();
@@ -1100,7 +1053,7 @@ void TXLSWriteII::WriteSheet(int index) {
     if (validationsDue)
         WriteValidations(sheet);
     PatchIndex();
-    FDirectRows.clear();
+    FDirectCells = TBiffSheetCells();
     FDirectSheet = false;
 }
 
@@ -1111,10 +1064,10 @@ void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws) {
     int rows = 0;
     FFirstRow = FRowEnd = 0;
     if (FDirectSheet) {
-        rows = int(FDirectRows.size());
+        rows = int(FDirectCells.Rows.size());
         if (rows > 0) {
-            FFirstRow = FDirectRows.front().Row;
-            FRowEnd = FDirectRows.back().Row + 1;
+            FFirstRow = FDirectCells.Rows.front().Row;
+            FRowEnd = FDirectCells.Rows.back().Row + 1;
         }
     } else {
         cells.SetIterateRows(-1);

@@ -3,9 +3,11 @@
 // walked in order, the groups behind their placeholders generated from the
 // model (formats, sheet list, shared strings, columns, rows and cells, views).
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_DirectCells5.h"
 #include "spreadsheet/xls/BIFF_WriteHelpers5.h"
 
 #include <QHash>
+#include <memory>
 #include <vector>
 
 class TXLSWriteII {
@@ -59,15 +61,15 @@ private:
     std::vector<uint32_t> FDbCells;
     void WriteIndex(TXc12DataWorksheet& ws);
     // Direct write: the sheets' cells pulled from the write-cell event before
-    // the globals are written, as cell records of rows that hold a cell.
-    struct TDirectRow {
-        int Row = 0, First = 0, Last = 0;
-        QByteArray Cells;
-    };
-    std::vector<TDirectRow> FDirectRows;               // of the sheet being written
-    std::vector<std::vector<TDirectRow>> FPulledRows;  // by sheet index
+    // the globals are written, as cell records of rows that hold a cell, or
+    // made ahead by the root's owner (TBIFF5::SetDirectCells).
+    std::unique_ptr<TBiffDirectCells> FMadeCells;
+    TBiffSheetCells FDirectCells;                // of the sheet being written
+    std::vector<TBiffSheetCells> FPulledSheets;  // by sheet index
+    std::vector<bool> FDirectSheets;             // by sheet index: its cells are not the store's
     bool FDirectSheet = false;
-    void PullDirectRows(TXc12DataWorksheet& ws, std::vector<TDirectRow>& rows);
+    bool IsDirectSheet(int index) const { return size_t(index) < FDirectSheets.size() && FDirectSheets[size_t(index)]; }
+    void PullDirectRows(TXc12DataWorksheet& ws, TBiffSheetCells& sheet);
     void WriteDirectCells();
     void PatchIndex();
     // Rows walked twice (strings, then cells) and strings written, counted for

@@ -191,6 +191,96 @@ TEST(ExcelCellValues, NumbersOnlyWhereTheyReadBackAsTheSameText) {
     }
 }
 
+// A CSV into a new .xls, its records read ahead on the reader's threads (and
+// then handed to the workbook encoded there) and read one by one: xlrd reads
+// every value back as the source holds it, in both workbooks. Among the
+// values: numbers and texts in numeric columns, texts beyond Latin-1, a
+// leading byte order mark, long texts (one with more bytes than a cell holds
+// characters, which takes the decoded way), empty values.
+TEST(ExcelCellValues, XlsFromCsvWithAndWithoutReadAhead) {
+    struct Amount {
+        const char* Text;
+        bool Number;
+    };
+    const std::vector<Amount> amounts = {{"1048577", true},
+                                         {"-0.1", true},
+                                         {" 42 ", true},
+                                         {"1.5e-10", true},
+                                         {"007", false},
+                                         {"12E3", false},
+                                         {"n/a", false},
+                                         {"", false},
+                                         {"  ", false},
+                                         {"123456789012345", true},
+                                         {"1e999", false},
+                                         {"-1048579", true},
+                                         {"\xc2\xa0"
+                                          "12",
+                                          true}};
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QStringList texts = {QStringLiteral("Zürich"),
+                               QStringLiteral("€ 日本語 ") + emoji,
+                               QStringLiteral("\uFEFFmark"),
+                               QStringLiteral("comma, \"quoted\""),
+                               QString(9000, u'ä'),
+                               QString(9000, QChar(u'x')) + emoji.repeated(9000),
+                               QString(),
+                               QStringLiteral(" spaced ")};
+    const int rows = 3000;
+    testsupport::TempDir dir;
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    QByteArray data = "id,amount,text\n";
+    std::vector<std::pair<QString, bool>> amountOf(rows + 1);
+    std::vector<QString> textOf(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        // The first records type both columns numeric.
+        const bool tricky = r > 40 && r % 7 == 0;
+        const Amount& a = amounts[size_t(r / 7) % amounts.size()];
+        amountOf[size_t(r)] = tricky ? std::pair{QString::fromUtf8(a.Text), a.Number}
+                                     : std::pair{QString::number(r) + QStringLiteral(".25"), true};
+        textOf[size_t(r)] = r % 5 == 0 ? texts[(r / 5) % texts.size()] : QStringLiteral("t%1").arg(r % 50);
+        data += QByteArray::number(r) + "," + CsvField(amountOf[size_t(r)].first) + "," + CsvField(textOf[size_t(r)]) +
+                "\n";
+    }
+    testsupport::WriteBytes(csv, data);
+    QJsonArray first;
+    for (const char* readAhead : {"1:4096:2", "1000000000:0:0"}) {
+        qputenv("QUORLANE_TEXT_READ_AHEAD", readAhead);
+        const QString book = dir.File(QStringLiteral("out-%1.xls").arg(first.isEmpty() ? 1 : 2));
+        Job job;
+        job.ToExcel(csv, book, QStringLiteral("Data"));
+        Set(job.Keys, QStringLiteral("ErrorsToAllow"), QStringLiteral("0"));
+        const int exitCode = job.Run().ExitCode;
+        qunsetenv("QUORLANE_TEXT_READ_AHEAD");
+        ASSERT_EQ(exitCode, 0) << readAhead << ": " << job.LogText().toStdString();
+        const QJsonArray sheet = Sheets(book).at(0).toArray().at(1).toArray();
+        ASSERT_EQ(sheet.size(), rows + 1) << readAhead;
+        int wrong = 0;
+        for (int r = 1; r <= rows; ++r) {
+            const QJsonArray row = sheet.at(r).toArray();
+            const auto& [amount, number] = amountOf[size_t(r)];
+            const QJsonArray a = row.at(1).toArray(), t = row.at(2).toArray(), id = row.at(0).toArray();
+            bool same = id.at(1).toString() == QStringLiteral("n") && id.at(0).toDouble() == r;
+            if (number)
+                same = same && a.at(1).toString() == QStringLiteral("n") &&
+                       a.at(0).toDouble() == QLocale::c().toDouble(amount.trimmed());
+            else if (amount.trimmed().isEmpty())
+                same = same && a.at(1).toString() == QStringLiteral("e");
+            else
+                same = same && a.at(1).toString() == QStringLiteral("s") && a.at(0).toString() == amount;
+            same = same && t.at(1).toString() == QStringLiteral("s") && t.at(0).toString() == textOf[size_t(r)];
+            if (!same && ++wrong <= 10)
+                ADD_FAILURE() << readAhead << " row " << r << ": "
+                              << QJsonDocument(row).toJson(QJsonDocument::Compact).left(200).toStdString();
+        }
+        EXPECT_EQ(wrong, 0) << readAhead;
+        if (first.isEmpty())
+            first = sheet;
+        else
+            EXPECT_TRUE(sheet == first);
+    }
+}
+
 // Texts in the shape of the _xHHHH_ escape come back as they are, read by
 // openpyxl and by a second conversion back to CSV. ("_x005F_" itself, written
 // "_x005F_x005F_", openpyxl reads as "_": only the round trip checks it.)

@@ -127,6 +127,8 @@ TEST(RecordStorage, CopyDefaultsOfNeverReadGlobals) {
     EXPECT_EQ(wa.mid(107, 4), QByteArray(4, ' '));  // padded with spaces
 }
 
+// The float form keeps the top 30 bits: 1048577 and 2097154 (bit 32 set),
+// 1 + 2^-20 and 1 + 2^-19 need more and take another form or none.
 TEST(BiffValues, RKForms) {
     struct Case {
         double value;
@@ -135,7 +137,8 @@ TEST(BiffValues, RKForms) {
     } cases[] = {
         {1, true, 0x3FF00000},   {0.5, true, 0x3FE00000}, {1.23, true, 0x405EC001},      {98765432, true, 0x178C29E2},
         {1e-300, false, 0},      {-1, true, 0xBFF00000},  {536870911, true, 0x7FFFFFFE}, {536870912, true, 0x41C00000},
-        {0.1, true, 0x40240001}, {0.123456789, false, 0}};
+        {0.1, true, 0x40240001}, {0.123456789, false, 0}, {1048577, true, 0x00400006},   {2097154, true, 0x0080000A},
+        {1 + 0x1p-20, false, 0}, {1 + 0x1p-19, false, 0}};
     for (const Case& c : cases) {
         uint32_t rk = 0;
         EXPECT_EQ(EncodeRK(c.value, rk), c.rk) << c.value;
