@@ -17,12 +17,12 @@ namespace {
 QStringList ReadAll(const QString& path, QChar delimiter, qint64 block) {
     QStringList out;
     TTxtReader r;
-    r.InitFile(path);
     r.SetDelimiter(delimiter);
     r.SetHeader(true);
     r.SetReadAhead(block > 0);
     r.SetReadAheadSizes(1, block, 2);
     try {
+        r.InitFile(path);  // raises for an empty file
         r.Open();
         r.GotoIndex(0);
         while (r.HasMore()) {
