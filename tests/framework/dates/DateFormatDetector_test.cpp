@@ -251,7 +251,7 @@ TEST(DateFormatDetectorThreads, FirstUseOnManyThreadsAgreesWithTheTable) {
         });
     for (std::thread& thread : threads)
         thread.join();
-    std::vector<int> rows(size_t(count));
+    std::vector<int> rows(std::size(kRowValues));
     for (int i = 0; i < count; ++i)
         rows[size_t(i)] = i;
     for (int t = 0; t < kThreads; ++t)
