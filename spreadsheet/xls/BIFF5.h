@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class TXLSReadII;
+
 // Raw STYLE record bodies as read, each with the STYLEEXT body that followed it.
 class TStyles {
 public:
@@ -85,6 +87,13 @@ public:
     // Reads the file (or the given image) into the model and this root.
     void Read();
     void ReadFromBytes(const QByteArray& bytes);
+    // Set before a direct read of a BIFF5 or BIFF8 workbook: the reader and
+    // the record stream stay after it, so that ReadSheetCells hands a sheet's
+    // cells to the read-cell event again from that sheet's substream alone.
+    bool KeepReader = false;
+    bool HoldsReader() const { return bool(FReader); }
+    // False when no reader is held.
+    bool ReadSheetCells(int index);
     // Writes the model as a BIFF8 workbook, through a temporary file renamed on success.
     void Write();
     QByteArray WriteToBytes();
@@ -148,4 +157,5 @@ private:
     TStyles FStyles;
     TSheetCharts FSheetCharts;
     TBaseRecordStorage FDrawingGroup;
+    std::unique_ptr<TXLSReadII> FReader;  // the reader KeepReader holds
 };
