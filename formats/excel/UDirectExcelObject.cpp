@@ -136,9 +136,8 @@ bool TDirectExcelObject::Enabled(const QString& setting, bool xlsx) {
     const QString v = setting.trimmed();
     if (v == QLatin1String("0"))
         return false;
-    if (v == QLatin1String("1"))
-        return true;
-    return xlsx;
+    (void)xlsx;
+    return true;
 }
 
 bool TDirectExcelObject::EnabledFor(bool xlsx) {

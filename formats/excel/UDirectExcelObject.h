@@ -65,8 +65,7 @@ public:
     int Opens() const { return FOpens; }
     int Streams() const { return FStreams; }
     // Whether a sheet of this workbook is read so: [Excel] DirectRead of
-    // config.ini, 1 always, 0 never; otherwise (the default) every .xlsx. An
-    // .xls (at most 65,536 rows) reads faster whole.
+    // config.ini, 0 never; otherwise (the default) every .xlsx and .xls.
     static bool Enabled(const QString& setting, bool xlsx);
     static bool EnabledFor(bool xlsx);
 

@@ -93,8 +93,7 @@ TRecords ReadSheet(const QString& path, const QString& sheet, bool header, const
     return out;
 }
 
-// The program reads an .xls whole unless told, so the tests here run with
-// [Excel] DirectRead=1 and a scope changes it.
+// The tests here run with [Excel] DirectRead=1 and a scope changes it.
 QString DirectOnConfig() {
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
@@ -125,21 +124,20 @@ struct TConfigScope {
     ~TConfigScope() { TConfigIni::Reload(DirectOnConfig()); }
 };
 
-// Without a setting, every .xlsx is read sheet by sheet and every .xls whole.
+// Without a setting, every .xlsx and .xls is read sheet by sheet.
 TEST(ExcelDirectSourceSetting, ChoosesTheDirectReadByFileKind) {
     struct TCase {
         const char* Setting;
         bool Xlsx;
         bool Direct;
-    } cases[] = {{"", true, true},    {"", false, false},    {"auto", true, true},
-                 {"1", false, true},  {" 1 ", true, true},   {"0", true, false},
-                 {"0", false, false}, {"yes", false, false}, {"yes", true, true}};
+    } cases[] = {{"", true, true},   {"", false, true},   {"auto", true, true}, {"1", false, true}, {" 1 ", true, true},
+                 {"0", true, false}, {"0", false, false}, {"yes", false, true}, {"yes", true, true}};
     for (const TCase& c : cases)
         EXPECT_EQ(TDirectExcelObject::Enabled(QString::fromLatin1(c.Setting), c.Xlsx), c.Direct)
             << "'" << c.Setting << "' xlsx " << c.Xlsx;
     TConfigScope none("");
     EXPECT_TRUE(ReadSheet(Case("openpyxl-one.xlsx"), QStringLiteral("Data"), true).Direct);
-    EXPECT_FALSE(ReadSheet(Case("xlwt-one.xls"), QStringLiteral("Data"), true).Direct);
+    EXPECT_TRUE(ReadSheet(Case("xlwt-one.xls"), QStringLiteral("Data"), true).Direct);
 }
 
 TEST_P(ExcelDirectSource, RecordsAsFromTheCellStore) {
