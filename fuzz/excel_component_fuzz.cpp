@@ -2,7 +2,8 @@
 // every stored cell read as text, as formatted text and as a value, and the
 // workbook saved again, and once more with the first sheet's filter moved (its
 // drop-down arrows rebuilt among the drawing records); then it is read once
-// more through the read-cell event.
+// more through the read-cell event, and each sheet again from the workbook
+// held open.
 #include <cstddef>
 #include <cstdint>
 
@@ -48,14 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const Exception&) {
     }
-    // The same input read directly: every cell through the read-cell event.
+    // The same input read directly: every cell through the read-cell event,
+    // then each sheet again from the workbook held open.
     TXLSComponent5 direct;
     direct.SetDirectRead(true);
+    direct.KeepOpen = true;
     qint64 chars = 0;
     direct.SetOnReadCell(
         [&chars](TXLSEventCell& e) { chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size(); });
     try {
         direct.LoadFromBytes(file.SaveToBytes());
+        for (int i = 0; i < direct.GetCount(); ++i)
+            direct.ReadSheetAgain(i);
     } catch (const Exception&) {
     }
     return chars < 0;

@@ -136,9 +136,8 @@ bool TDirectExcelObject::Enabled(const QString& setting, bool xlsx) {
     const QString v = setting.trimmed();
     if (v == QLatin1String("0"))
         return false;
-    if (v == QLatin1String("1"))
-        return true;
-    return xlsx;
+    (void)xlsx;
+    return true;
 }
 
 bool TDirectExcelObject::EnabledFor(bool xlsx) {
@@ -504,9 +503,10 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
     };
     std::exception_ptr error;
     try {
-        // The .xlsx package Open read is still open; an .xls is read anew.
+        // The workbook Open read is still open (an .xlsx package, or the
+        // record stream of an .xls); an older .xls is read anew.
         std::unique_ptr<TXLSComponent5> own;
-        const bool held = FBook && FBook->Version() == xvExcel2007;
+        const bool held = FBook && FBook->HoldsOpen();
         if (!held) {
             own = std::make_unique<TXLSComponent5>();
             own->SetFilename(fileName);

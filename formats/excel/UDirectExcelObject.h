@@ -15,12 +15,14 @@ class TXLSComponent5;
 
 // Workbook access that keeps no sheet's cells. Open reads the workbook
 // through the workbook component's direct read for each sheet's first row and
-// extent: an .xlsx sheet declares its extent in its dimension element, and
-// only its first rows are read then; a sheet without one (and every .xls
-// sheet) is read whole to count it. The current sheet's cells are then read
+// extent: an .xlsx sheet declares its extent in its dimension element, an
+// .xls sheet in its DIMENSIONS record, and only its first rows are read then
+// (the rest of an .xls sheet's records are passed over); a sheet without one
+// is read whole to count it. The current sheet's cells are then read
 // on a thread of their own and handed over in row order, a few rows at a time:
-// an .xlsx from the package Open left open, an .xls read anew. Only the shared
-// strings, styles and the file's bytes stay in memory. Rows are
+// an .xlsx from the package Open left open, a BIFF5/BIFF8 .xls from that
+// sheet's records in the record stream Open kept (an older .xls is read
+// anew). Only the shared strings, styles and the file's bytes stay in memory. Rows are
 // asked in ascending order; asking an earlier row reads the sheet again.
 // An extent is believed when the sheet's first row with values reaches its
 // declared last column. Open raises when a counted sheet's rows stand out of
@@ -63,8 +65,7 @@ public:
     int Opens() const { return FOpens; }
     int Streams() const { return FStreams; }
     // Whether a sheet of this workbook is read so: [Excel] DirectRead of
-    // config.ini, 1 always, 0 never; otherwise (the default) every .xlsx. An
-    // .xls (at most 65,536 rows) reads faster whole.
+    // config.ini, 0 never; otherwise (the default) every .xlsx and .xls.
     static bool Enabled(const QString& setting, bool xlsx);
     static bool EnabledFor(bool xlsx);
 

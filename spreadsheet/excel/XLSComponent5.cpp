@@ -168,11 +168,16 @@ void TXLSComponent5::LoadXlsx(const std::function<void(TXLSReadXLSX&, const QStr
     AfterLoad();
 }
 
+bool TXLSComponent5::HoldsOpen() const { return FOpenXlsx || (FBiff && FBiff->HoldsReader()); }
+
 bool TXLSComponent5::ReadSheetAgain(int sheetIndex) {
-    if (!FOpenXlsx || !FManager.DirectRead)
+    if (!FManager.DirectRead)
         return false;
-    FOpenXlsx->ReadSheetCells(sheetIndex);
-    return true;
+    if (FOpenXlsx) {
+        FOpenXlsx->ReadSheetCells(sheetIndex);
+        return true;
+    }
+    return FBiff && FBiff->ReadSheetCells(sheetIndex);
 }
 
 void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplate) {
@@ -190,6 +195,7 @@ void TXLSComponent5::LoadBiffFromBytes(const QByteArray& bytes, bool fromTemplat
         return true;
     };
     FBiff->OnWarning = [this](const QString& text) { Warning(0, text); };
+    FBiff->KeepReader = KeepOpen && FManager.DirectRead && !fromTemplate;
     try {
         FBiff->ReadFromBytes(bytes);
     } catch (...) {

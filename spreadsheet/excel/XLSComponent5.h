@@ -94,11 +94,13 @@ public:
     void SetOnUserFunction(TUserFunctionEvent event) { FOnUserFunction = std::move(event); }
 
     void Read() { LoadFromFile(Filename()); }
-    // With DirectRead and KeepOpen set, an .xlsx workbook stays open after a
-    // read: ReadSheetAgain hands the cells of the sheet of that index to
-    // OnReadCell once more without opening the file or reading its styles and
-    // shared strings again. False when no workbook is held open (an .xls).
+    // With DirectRead and KeepOpen set, an .xlsx or BIFF5/BIFF8 .xls workbook
+    // stays open after a read: ReadSheetAgain hands the cells of the sheet of
+    // that index to OnReadCell once more without opening the file or reading
+    // its styles and shared strings again (an .xls: from that sheet's records
+    // alone). False when no workbook is held open (an older .xls).
     bool KeepOpen = false;
+    bool HoldsOpen() const;
     bool ReadSheetAgain(int sheetIndex);
     void Write() { SaveToFile(Filename()); }
     void LoadFromFile(const QString& fileName);

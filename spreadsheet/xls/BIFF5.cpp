@@ -19,6 +19,7 @@ TBIFF5::TBIFF5(TXc12Manager& manager) : FManager(manager) {
 TBIFF5::~TBIFF5() = default;
 
 void TBIFF5::Clear() {
+    FReader.reset();
     FGlobals.SetDefaults();
     FSheets.Reset();
     FExtra.Clear();
@@ -136,9 +137,11 @@ void TBIFF5::ReadFromBytes(const QByteArray& bytes) {
     Clear();
     FSheets.ClearSheets();
     try {
-        TXLSReadII reader(*this);
-        reader.Read(bytes);
+        auto reader = std::make_unique<TXLSReadII>(*this);
+        reader->Read(bytes);
         FVersionRead = FVersion;
+        if (KeepReader && FManager.DirectRead && FVersion >= 5)
+            FReader = std::move(reader);
     } catch (...) {
         if (FSheets.Count() == 0)
             FSheets.Reset();
@@ -148,6 +151,13 @@ void TBIFF5::ReadFromBytes(const QByteArray& bytes) {
         FSheets.Reset();
     for (int i = 0; i < FSheets.Count(); ++i)
         FSheets.GetSheet(i).TakeDimensions();
+}
+
+bool TBIFF5::ReadSheetCells(int index) {
+    if (!FReader)
+        return false;
+    FReader->ReadSheetCells(index);
+    return true;
 }
 
 int TBIFF5::ExternSheetRef(int link, int first, int last) {

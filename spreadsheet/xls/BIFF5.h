@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class TXLSReadII;
+
 // Raw STYLE record bodies as read, each with the STYLEEXT body that followed it.
 class TStyles {
 public:
@@ -86,6 +88,13 @@ public:
     // Reads the file (or the given image) into the model and this root.
     void Read();
     void ReadFromBytes(const QByteArray& bytes);
+    // Set before a direct read of a BIFF5 or BIFF8 workbook: the reader and
+    // the record stream stay after it, so that ReadSheetCells hands a sheet's
+    // cells to the read-cell event again from that sheet's substream alone.
+    bool KeepReader = false;
+    bool HoldsReader() const { return bool(FReader); }
+    // False when no reader is held.
+    bool ReadSheetCells(int index);
     // Writes the model as a BIFF8 workbook, through a temporary file renamed on success.
     void Write();
     QByteArray WriteToBytes();
@@ -155,4 +164,5 @@ private:
     TSheetCharts FSheetCharts;
     TBaseRecordStorage FDrawingGroup;
     std::unique_ptr<TBiffDirectCells> FDirectCells;
+    std::unique_ptr<TXLSReadII> FReader;  // the reader KeepReader holds
 };

@@ -46,7 +46,7 @@ void TXLSReadII::Read(const QByteArray& bytes) {
     constexpr int ProgressSteps = 1000000;
     FManager.BeginProgress(xptReadFile, ProgressSteps);
     FCodePage = FVersion < 6 ? CodePageName(1252) : QString();
-    int count = 0;
+    FCount = 0;
     uint16_t id = 0, length = 0;
     bool ended = false;
     for (;;) {
@@ -67,6 +67,7 @@ void TXLSReadII::Read(const QByteArray& bytes) {
                     FPassNest = -1;
                 if (FPassNest >= 0) {
                     FStream.ReadBodyView(length, id);
+                    ++FCount;
                     continue;
                 }
             }
@@ -113,14 +114,9 @@ void TXLSReadII::Read(const QByteArray& bytes) {
                 FPassNest = 0;
             }
         } catch (const Exception& e) {
-            throw Exception(QStringLiteral("%1Error on reading record # %2, %3 Offs: %4\r%5")
-                                .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
-                                .arg(count)
-                                .arg(Hex(id, 4))
-                                .arg(Hex(uint32_t(headerPos), 8))
-                                .arg(e.Message()));
+            throw RecordError(id, headerPos, e.Message());
         }
-        if ((++count & 4095) == 0 && FStream.Size() > 0)
+        if ((++FCount & 4095) == 0 && FStream.Size() > 0)
             FManager.Progress(int(double(FStream.Position()) / double(FStream.Size()) * ProgressSteps));
         if (!FInGlobals && !FWorksheet && !FSkipDepth && FSubstream >= 0 && id == 0x000A) {
             // After the last sheet's EOF the rest of the stream is padding.
@@ -146,6 +142,98 @@ void TXLSReadII::Read(const QByteArray& bytes) {
     FRoot.CodePage = FVersion < 6 ? FRoot.CodePage : 1200;
     FManager.AfterRead();
     FManager.EndProgress();
+}
+
+void TXLSReadII::ReadSheetCells(int worksheet) {
+    const TBoundSheet* bs = nullptr;
+    for (const TBoundSheet& s : FSheets)
+        if (s.Worksheet == worksheet && s.Worksheet >= 0) {
+            bs = &s;
+            break;
+        }
+    if (!bs || bs->Found < 0 || !FManager.DirectRead || worksheet >= FManager.Worksheets().Count())
+        return;
+    // The sheet's records as Read takes them, only those that give cells:
+    // whatever Read does between a FORMULA and the STRING after it is done
+    // here too (a record other than ARRAY, SHRFMLA, TABLE or CONTINUE ends the
+    // formula before it), and substreams nested in the sheet are passed over.
+    struct TReset {
+        TXLSReadII& R;
+        ~TReset() {
+            R.FWorksheet = nullptr;
+            R.FPending.Active = false;
+        }
+    } reset{*this};
+    FInGlobals = false;
+    FSkipDepth = 0;
+    FPassNest = -1;
+    FRaw = nullptr;
+    FSheet = nullptr;
+    FPending.Active = false;
+    FGroups.clear();
+    FWorksheet = FManager.Worksheets().GetItems(worksheet);
+    TXLSEventCell& e = FManager.EventCell();
+    e.DeclaredLastRow = e.DeclaredLastCol = -1;
+    e.SkipSheet = false;
+    FStream.Seek(bs->Found);
+    FCount = bs->FoundRecord;
+    int depth = -1;  // the sheet's own BOF makes it 0
+    uint16_t id = 0, length = 0;
+    for (;;) {
+        const qint64 headerPos = FStream.Position();
+        if (!FStream.ReadHeader(id, length) || FRoot.Aborted)
+            return;
+        try {
+            if (id & 0x8000)
+                throw Exception(QStringLiteral("Bad record in file"));
+            if ((id & 0xFF) == 0x09) {
+                FStream.ReadBodyView(length, id);
+                ++depth;
+            } else if (id == 0x000A) {
+                FStream.ReadBodyView(length, id);
+                if (depth-- == 0) {
+                    FlushFormula();
+                    return;
+                }
+            } else if (depth > 0) {
+                FStream.ReadBodyView(length, id);
+            } else if (id == 0x0204 || id == 0x00D6 || id == 0x0207) {
+                // LABEL, RSTRING, STRING: a long text goes on in CONTINUE records.
+                QByteArray body = FStream.ReadBody(length, id);
+                while (FStream.PeekRecordId() == 0x003C && body.size() < 1024 * 1024) {
+                    uint16_t cid, clen;
+                    FStream.ReadHeader(cid, clen);
+                    const QByteArray more = FStream.ReadBody(clen, cid);
+                    body.append(FVersion >= 6 ? more.mid(1) : more);
+                }
+                Sheet(id, body);
+            } else if (id == 0x0006 || id == 0x0406) {
+                Sheet(id, FStream.ReadBody(length, id));  // kept until the records after it
+            } else if (id == 0x0203 || id == 0x027E || id == 0x00BD || id == 0x00FD || id == 0x0205 || id == 0x0200) {
+                Sheet(id, FStream.ReadBodyView(length, id));
+            } else {
+                FStream.ReadBodyView(length, id);
+                if (id != 0x00BC && id != 0x04BC && id != 0x0221 && id != 0x0236 && id != 0x003C)
+                    FlushFormula();
+            }
+            if (e.SkipSheet) {
+                e.SkipSheet = false;
+                return;
+            }
+        } catch (const Exception& ex) {
+            throw RecordError(id, headerPos, ex.Message());
+        }
+        ++FCount;
+    }
+}
+
+Exception TXLSReadII::RecordError(uint16_t id, qint64 headerPos, const QString& message) const {
+    return Exception(QStringLiteral("%1Error on reading record # %2, %3 Offs: %4\r%5")
+                         .arg(FRoot.Filename().isEmpty() ? QString() : FRoot.Filename() + QStringLiteral(": "))
+                         .arg(FCount)
+                         .arg(Hex(id, 4))
+                         .arg(Hex(uint32_t(headerPos), 8))
+                         .arg(message));
 }
 
 void TXLSReadII::Store(uint16_t id, const QByteArray& body) {
@@ -315,7 +403,11 @@ void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
         ++FSkipDepth;
         return;
     }
-    const TBoundSheet& bs = FSheets[size_t(found)];
+    TBoundSheet& bs = FSheets[size_t(found)];
+    if (bs.Found < 0) {
+        bs.Found = headerPos;
+        bs.FoundRecord = FCount;
+    }
     FWorksheet = FManager.Worksheets().GetItems(bs.Worksheet);
     FSheet = &FRoot.GetSheet(bs.Worksheet);
     FSheet->TabIndex = found;

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the record stream of an .xls workbook (BIFF8, and BIFF5 for reading
 // only) into the workbook model and the BIFF root's record lists.
+#include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
@@ -13,6 +14,11 @@ class TXLSReadII {
 public:
     explicit TXLSReadII(TBIFF5& root);
     void Read(const QByteArray& bytes);
+    // After a direct read of a BIFF5 or BIFF8 workbook: hands the cells of
+    // worksheet (its model index) to the read-cell event again, from its
+    // substream where Read found it, without the rest of the stream; a sheet
+    // Read did not find has none.
+    void ReadSheetCells(int worksheet);
 
 private:
     struct TBoundSheet {
@@ -21,6 +27,8 @@ private:
         uint8_t State = 0;
         uint8_t Type = 0;
         int Worksheet = -1;  // model index, -1 for other kinds
+        qint64 Found = -1;   // where Read found its BOF
+        int FoundRecord = 0;  // the number of that record in the stream
     };
     enum TDisposition { dKeep, dStore, dDrop, dObject };
 
@@ -82,11 +90,14 @@ private:
     void PutSST(int col, int row, int xf, int index);
     TXLSEventCell& EventCell(int col, int row, int xf);
     void Warn(const QString& text);
+    // A reader's exception with the record it was reading.
+    Exception RecordError(uint16_t id, qint64 headerPos, const QString& message) const;
 
     TBIFF5& FRoot;
     TXc12Manager& FManager;
     TXLSStream FStream;
     int FVersion = 6;
+    int FCount = 0;  // records of the stream read before the current one
     QString FCodePage;
     std::vector<TBoundSheet> FSheets;
     std::vector<int> FFileFonts;  // file font index -> model font index

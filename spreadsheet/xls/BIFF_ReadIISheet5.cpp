@@ -154,7 +154,8 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) 
     }
     case 0x0201: {  // BLANK
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
-        if (CellPlace(col, row))
+        // A direct read hands on values only: blanks are not kept either.
+        if (CellPlace(col, row) && !FManager.DirectRead)
             cells.SetBlank(col, row, xf);
         return dDrop;
     }
@@ -163,7 +164,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) 
         const int n = (int(body.size()) - 6) / 2;
         for (int i = 0; i < n; ++i) {
             const int xf = ModelXF(c.U16());
-            if (CellPlace(first + i, row))
+            if (CellPlace(first + i, row) && !FManager.DirectRead)
                 cells.SetBlank(first + i, row, xf);
         }
         return dDrop;

@@ -1,12 +1,14 @@
 // The Excel source read without the cell store, checked cell by cell against
 // the cell-store access on workbooks of openpyxl, xlwt and LibreOffice made at
 // test time (tests/spreadsheet/excel/direct_cases.py).
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "common/src/base/UException.h"
+#include "support/TestSupport.h"
 #include "formats/excel/UDirectExcelObject.h"
 #include "formats/excel/UExcelReader.h"
 #include "formats/excel/UNativeExcelObject.h"
@@ -91,8 +93,7 @@ TRecords ReadSheet(const QString& path, const QString& sheet, bool header, const
     return out;
 }
 
-// The program reads an .xls whole unless told, so the tests here run with
-// [Excel] DirectRead=1 and a scope changes it.
+// The tests here run with [Excel] DirectRead=1 and a scope changes it.
 QString DirectOnConfig() {
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
@@ -123,21 +124,20 @@ struct TConfigScope {
     ~TConfigScope() { TConfigIni::Reload(DirectOnConfig()); }
 };
 
-// Without a setting, every .xlsx is read sheet by sheet and every .xls whole.
+// Without a setting, every .xlsx and .xls is read sheet by sheet.
 TEST(ExcelDirectSourceSetting, ChoosesTheDirectReadByFileKind) {
     struct TCase {
         const char* Setting;
         bool Xlsx;
         bool Direct;
-    } cases[] = {{"", true, true},    {"", false, false},    {"auto", true, true},
-                 {"1", false, true},  {" 1 ", true, true},   {"0", true, false},
-                 {"0", false, false}, {"yes", false, false}, {"yes", true, true}};
+    } cases[] = {{"", true, true},   {"", false, true},   {"auto", true, true}, {"1", false, true}, {" 1 ", true, true},
+                 {"0", true, false}, {"0", false, false}, {"yes", false, true}, {"yes", true, true}};
     for (const TCase& c : cases)
         EXPECT_EQ(TDirectExcelObject::Enabled(QString::fromLatin1(c.Setting), c.Xlsx), c.Direct)
             << "'" << c.Setting << "' xlsx " << c.Xlsx;
     TConfigScope none("");
     EXPECT_TRUE(ReadSheet(Case("openpyxl-one.xlsx"), QStringLiteral("Data"), true).Direct);
-    EXPECT_FALSE(ReadSheet(Case("xlwt-one.xls"), QStringLiteral("Data"), true).Direct);
+    EXPECT_TRUE(ReadSheet(Case("xlwt-one.xls"), QStringLiteral("Data"), true).Direct);
 }
 
 TEST_P(ExcelDirectSource, RecordsAsFromTheCellStore) {
@@ -162,7 +162,8 @@ TEST_P(ExcelDirectSource, RecordsAsFromTheCellStore) {
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectSource,
                          ::testing::Values("openpyxl-one.xlsx", "openpyxl-many.xlsx", "xlwt-one.xls", "xlwt-many.xls",
-                                           "lo-many.xlsx", "lo-many.xls", "openpyxl-big.xlsx", "xlwt-big.xls"),
+                                           "lo-many.xlsx", "lo-many.xls", "openpyxl-big.xlsx", "xlwt-big.xls",
+                                           "lo-kinds.xls", "gnumeric-kinds.xls", "gnumeric-kinds95.xls", "lo-big.xls"),
                          [](const auto& info) {
                              QString n = QString::fromLatin1(info.param);
                              return n.replace(u'-', u'_').replace(u'.', u'_').toStdString();
@@ -352,6 +353,138 @@ TEST(ExcelDirectSourceStream, RowsPastTheDeclaredOnesAreRead) {
         EXPECT_TRUE(m.contains(QStringLiteral("\"Five\""))) << m.toStdString();
         EXPECT_TRUE(m.contains(QStringLiteral("MaxEmptyCells=1000"))) << m.toStdString();
     }
+}
+
+// Every sheet of each .xls converted to CSV from the command line, read
+// sheet by sheet and whole ([Excel] DirectRead=1 and 0): the same bytes.
+TEST(ExcelDirectSourceCsv, XlsSheetsGiveTheBytesOfTheWholeRead) {
+    testsupport::TempDir dir;
+    const auto home = [&](const char* setting) {
+        const QString h = dir.File(QStringLiteral("home-") + QLatin1String(setting));
+        QDir().mkpath(h + QStringLiteral("/data/Quorlane"));
+        testsupport::WriteBytes(h + QStringLiteral("/data/Quorlane/config.ini"),
+                                QByteArray("[Excel]\nDirectRead=") + setting + "\n");
+        return h;
+    };
+    const QString direct = home("1"), whole = home("0");
+    const auto convert = [&](const QString& book, const QString& sheet, const QString& homeDir, const QString& csv) {
+        const QString session = csv + QStringLiteral(".qlx");
+        testsupport::WriteBytes(session, (QStringLiteral("[Convert]\nConvertType=FileToFile\nSourceType=Excel\n"
+                                                         "SourceFile=%1\nSheet=%2\nHeader=-1\nDestType=Csv\n"
+                                                         "DestFile=%3\nEncoding=UTF-8\nDestDelimiter=,\n"
+                                                         "DestQuotedBy=\"\nDestHeader=-1\nLoadRowsType=All\n"
+                                                         "ErrorsToAllow=0\n")
+                                              .arg(book, sheet, csv))
+                                             .toUtf8());
+        testsupport::RunOptions options;
+        options.Home = homeDir;
+        options.TimeoutMs = 300000;
+        const testsupport::ProcessResult r = testsupport::RunQuorlane(
+            {QStringLiteral("session=") + session, QStringLiteral("logfile=") + csv + QStringLiteral(".log")}, options);
+        return std::make_pair(r.ExitCode, QFile::exists(csv) ? testsupport::ReadBytes(csv) : QByteArray());
+    };
+    int n = 0;
+    for (const char* file : {"xlwt-one.xls", "xlwt-many.xls", "xlwt-big.xls", "lo-many.xls", "lo-big.xls",
+                             "lo-kinds.xls", "gnumeric-kinds.xls", "gnumeric-kinds95.xls"}) {
+        const QString path = Case(file);
+        TNativeExcelObject sheets;
+        sheets.OpenFile(path);
+        for (const QString& sheet : sheets.SheetNames()) {
+            SCOPED_TRACE(std::string(file) + " " + sheet.toStdString());
+            ++n;
+            const auto a = convert(path, sheet, direct, dir.File(QStringLiteral("d%1.csv").arg(n)));
+            const auto b = convert(path, sheet, whole, dir.File(QStringLiteral("w%1.csv").arg(n)));
+            if (sheets.RowCounts().value(sheet) > 0) {
+                EXPECT_EQ(b.first, 0);
+                EXPECT_FALSE(b.second.isEmpty());
+            }
+            EXPECT_EQ(a.first, b.first);
+            EXPECT_EQ(a.second, b.second);
+        }
+    }
+}
+
+namespace {
+
+// A copy of a case with bytes replaced at each place the pattern stands
+// (at offset from it); the number of places.
+int PatchedCopy(const QString& from, const QString& to, const QByteArray& pattern, int offset,
+                const QByteArray& bytes) {
+    QByteArray data = testsupport::ReadBytes(from);
+    int places = 0;
+    for (qsizetype at = data.indexOf(pattern); at >= 0; at = data.indexOf(pattern, at + 1)) {
+        data.replace(at + offset, bytes.size(), bytes);
+        ++places;
+    }
+    testsupport::WriteBytes(to, data);
+    return places;
+}
+
+QByteArray U16(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
+
+// The error a read of the sheet gives, from the reader's own words on.
+QString ReadError(const QString& path, const QString& sheet) {
+    try {
+        ReadSheet(path, sheet, true);
+    } catch (const Exception& e) {
+        const QString m = e.Message();
+        EXPECT_TRUE(m.contains(path)) << m.toStdString();
+        const qsizetype at = m.indexOf(QStringLiteral("Error on reading record"));
+        EXPECT_GE(at, 0) << m.toStdString();
+        return m.mid(at);
+    }
+    ADD_FAILURE() << "read " << path.toStdString();
+    return {};
+}
+
+}  // namespace
+
+// Damaged .xls files, read sheet by sheet and whole: a cell deep in a sheet
+// (past the rows the open reads) naming a shared string the table lacks, or
+// a record running past the end of the stream, fail with the same words,
+// naming the file, the record (its number in the stream) and its place; a sheet whose BOUNDSHEET
+// position points outside the stream is found in order, as the whole read
+// finds it.
+TEST(ExcelDirectSourceStream, DamagedXlsFailsAsTheWholeRead) {
+    testsupport::TempDir dir;
+    // The LABELSST records of B2000 and B3000 in xlwt-big.xls: the first names
+    // a string past the table's end, the second runs past the stream's end.
+    const auto labelSst = [](int row) { return QByteArray("\xFD\x00\x0A\x00", 4) + U16(row) + U16(1); };
+    const QString badIndex = dir.File(QStringLiteral("bad-index.xls"));
+    ASSERT_EQ(PatchedCopy(Case("xlwt-big.xls"), badIndex, labelSst(1999), 10, QByteArray("\xF0\xFF\xFF\x0F", 4)), 1);
+    const QString cut = dir.File(QStringLiteral("cut.xls"));
+    ASSERT_EQ(PatchedCopy(Case("xlwt-big.xls"), cut, labelSst(2999), 2, QByteArray("\xFF\xFF", 2)), 1);
+    for (const QString& path : {badIndex, cut}) {
+        SCOPED_TRACE(path.toStdString());
+        QString whole;
+        {
+            TConfigScope off("[Excel]\nDirectRead=0\n");
+            whole = ReadError(path, QStringLiteral("Big"));
+        }
+        // The whole read goes on to say what else it tried.
+        const QString direct = ReadError(path, QStringLiteral("Big"));
+        EXPECT_TRUE(direct.contains(QStringLiteral("Sheet \"Big\"")) || direct.contains(QStringLiteral("ends early")))
+            << direct.toStdString();
+        EXPECT_EQ(whole.left(direct.size()).toStdString(), direct.toStdString());
+    }
+    EXPECT_TRUE(ReadError(badIndex, QStringLiteral("Big")).contains(QStringLiteral("shared string")));
+    EXPECT_TRUE(ReadError(cut, QStringLiteral("Big")).contains(QStringLiteral("ends early")));
+
+    // BOUNDSHEET of "Third" (BIFF8: 8-bit name of 5 characters) in xlwt-many.xls.
+    const QString far = dir.File(QStringLiteral("far.xls"));
+    ASSERT_EQ(
+        PatchedCopy(Case("xlwt-many.xls"), far, QByteArray("\x05\x00Third", 7), -6, QByteArray("\x00\xFF\xFF\x7F", 4)),
+        1);
+    TRecords whole;
+    {
+        TConfigScope off("[Excel]\nDirectRead=0\n");
+        whole = ReadSheet(far, QStringLiteral("Third"), true);
+    }
+    const TRecords direct = ReadSheet(far, QStringLiteral("Third"), true);
+    EXPECT_TRUE(direct.Direct);
+    EXPECT_FALSE(whole.Rows.isEmpty());
+    EXPECT_EQ(direct.Names, whole.Names);
+    EXPECT_EQ(direct.Rows, whole.Rows);
 }
 
 // A damaged workbook fails as it did before, naming the file.

@@ -170,10 +170,46 @@ TEST_P(ExcelDirectRead, SheetsPassedOverAfterTheirFirstRow) {
     }
 }
 
+// A workbook held open after a read that passed over each sheet after its
+// first row: each sheet read again, in any order and more than once, gets
+// every cell of the sheet the cell store gets, and only those.
+TEST_P(ExcelDirectRead, SheetReadAgainFromTheWorkbookHeldOpen) {
+    const QString path = CasesDir() + u'/' + QString::fromLatin1(GetParam().File);
+    TXLSComponent5 stored;
+    stored.LoadFromFile(path);
+    const TCells all = StoreCells(stored);
+    TXLSComponent5 direct;
+    direct.KeepOpen = true;
+    direct.SetDirectRead(true);
+    direct.SetOnReadCell([](TXLSEventCell& e) {
+        if (e.Row > 0)
+            e.SkipSheet = true;
+    });
+    direct.LoadFromFile(path);
+    ASSERT_TRUE(direct.HoldsOpen());
+    ASSERT_EQ(direct.GetCount(), GetParam().Sheets);
+    for (const int sheet : {GetParam().Sheets - 1, 0, GetParam().Sheets - 1}) {
+        TCells got, expected;
+        for (const auto& [at, v] : all)
+            if (std::get<0>(at) == sheet)
+                expected[at] = v;
+        direct.SetOnReadCell([&](TXLSEventCell& e) {
+            EXPECT_TRUE(got.emplace(std::make_tuple(e.SheetIndex, e.Row, e.Col), EventValue(e)).second)
+                << "twice " << e.Col << "," << e.Row;
+        });
+        ASSERT_TRUE(direct.ReadSheetAgain(sheet));
+        EXPECT_EQ(got, expected) << sheet;
+    }
+    EXPECT_TRUE(StoreCells(direct).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectRead,
                          ::testing::Values(TReadCase{"openpyxl-one.xlsx", 1}, TReadCase{"openpyxl-many.xlsx", 3},
                                            TReadCase{"xlwt-one.xls", 1}, TReadCase{"xlwt-many.xls", 3},
-                                           TReadCase{"lo-many.xlsx", 3}, TReadCase{"lo-many.xls", 3}),
+                                           TReadCase{"lo-many.xlsx", 3}, TReadCase{"lo-many.xls", 3},
+                                           TReadCase{"xlwt-big.xls", 2}, TReadCase{"lo-big.xls", 2},
+                                           TReadCase{"lo-kinds.xls", 3}, TReadCase{"gnumeric-kinds.xls", 3},
+                                           TReadCase{"gnumeric-kinds95.xls", 3}),
                          [](const auto& info) {
                              QString n = QString::fromLatin1(info.param.File);
                              return n.replace(u'-', u'_').replace(u'.', u'_').toStdString();

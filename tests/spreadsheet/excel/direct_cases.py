@@ -18,8 +18,18 @@ make OUT   writes into OUT:
                        A1:C2 while it holds more rows (see make_short)
   encrypted.xls        openpyxl-one.xlsx saved by LibreOffice with the password
                        "Secret 1" (its .xlsx export takes no password this way)
+  lo-kinds.xls, gnumeric-kinds.xls, gnumeric-kinds95.xls
+                       kinds.xlsx (every kind of value: texts long enough to
+                       go on in CONTINUE records, wide texts, formulas with
+                       number, text, empty text, boolean and error results,
+                       dates and times through number formats, a merged
+                       area, a hidden row and column; 400 rows, then
+                       two more sheets) saved as BIFF8 by LibreOffice and
+                       Gnumeric, and as BIFF5 by Gnumeric (both give the
+                       formulas results)
+  lo-big.xls           openpyxl-big.xlsx saved by LibreOffice (RK and MULRK rows)
 """
-import datetime, os, sys
+import datetime, os, subprocess, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 import peers  # noqa: E402
@@ -231,6 +241,45 @@ def make_short(out):
     write_short(os.path.join(out, 'short-gap.xlsx'), gap)
 
 
+def make_kinds(out):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Kinds'
+    ws.append(['n', 'text', 'real', 'flag', 'when', 'time', 'share', 'calc', 'joined', 'test', 'error', 'maybe'])
+    long_text = ''.join('%05d,' % i for i in range(3000))  # 18,000 characters
+    wide_text = 'Zürich € ' * 1200 + 'end'
+    for r in range(2, 402):
+        i = r - 1
+        text = ('name %d' % (i % 13)) if i % 50 else (long_text if i % 100 else wide_text)
+        ws.append([i, text if i % 7 else None, i * 1.25 - 300 if i % 11 else 1e-7 * i, i % 3 == 0,
+                   datetime.date(2020, 1 + i % 12, 1 + i % 28), datetime.time(i % 24, i % 60, i % 60),
+                   i / 400.0, '=A%d*2' % r, '="x"&LEFT(B%d,30)' % r, '=C%d>0' % r,
+                   '=1/(A%d-A%d)' % (r, r) if i % 4 else '=NA()', '=IF(A%d>200,"big","")' % r])
+        ws.cell(r, 5).number_format = 'yyyy-mm-dd'
+        ws.cell(r, 6).number_format = 'hh:mm:ss'
+        ws.cell(r, 7).number_format = '0.00%'
+    ws['N3'] = 'ünïcødé ✓'
+    ws['N5'] = 'merged'
+    ws.merge_cells('N5:O6')
+    ws.row_dimensions[10].hidden = True
+    ws.column_dimensions['L'].hidden = True
+    ws['A405'] = -123456789012345.0
+    wb.create_sheet('More').append(['x', 1, True, 'more ü'])
+    wb.create_sheet('Empty')
+    src = os.path.join(out, 'kinds.xlsx')
+    wb.save(src)
+    lo = os.path.join(out, 'lo-kinds')
+    os.makedirs(lo, exist_ok=True)
+    peers.soffice_in(out, ['--convert-to', 'xls', '--outdir', lo, src])
+    os.replace(os.path.join(lo, 'kinds.xls'), os.path.join(out, 'lo-kinds.xls'))
+    for target, kind in (('gnumeric-kinds.xls', 'excel_biff8'), ('gnumeric-kinds95.xls', 'excel_biff7')):
+        subprocess.run(['ssconvert', '-T', 'Gnumeric_Excel:' + kind, src, os.path.join(out, target)], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    peers.soffice_in(out, ['--convert-to', 'xls', '--outdir', lo, os.path.join(out, 'openpyxl-big.xlsx')])
+    os.replace(os.path.join(lo, 'openpyxl-big.xls'), os.path.join(out, 'lo-big.xls'))
+
+
 PASSWORD = 'Secret 1'
 
 
@@ -256,6 +305,7 @@ def make(out):
     make_declared(out)
     make_short(out)
     make_encrypted(out)
+    make_kinds(out)
     src = os.path.join(out, 'openpyxl-many.xlsx')
     lo = os.path.join(out, 'lo')
     os.makedirs(lo, exist_ok=True)
