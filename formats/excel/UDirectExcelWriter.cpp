@@ -192,7 +192,8 @@ public:
         auto put = [&out](const void* v, size_t n) {
             const size_t at = out.size();
             out.resize(at + n);
-            std::memcpy(out.data() + at, v, n);
+            if (n > 0)  // an empty text has no units
+                std::memcpy(out.data() + at, v, n);
         };
         for (qsizetype i = 0; i < count; ++i) {
             const QByteArrayView v = values[i];

@@ -253,13 +253,14 @@ TEST(ExcelDirectDestination, XlsValuesReadBackByXlrd) {
     testsupport::TempDir dir;
     const QString path = dir.File(QStringLiteral("values.xls"));
     TTypedExcelWriter w;
-    w.SetFileName(path);
-    w.SetColumnNames(cols);
-    w.SetSourceColumnNames(cols);
+    // The types first: the writer looks them up when the source columns are set.
     w.Type(QStringLiteral("id"), ftInteger);
     w.Type(QStringLiteral("amount"), ftFloat);
     w.Type(QStringLiteral("day"), ftDate);
     w.Type(QStringLiteral("flag"), ftBoolean);
+    w.SetFileName(path);
+    w.SetColumnNames(cols);
+    w.SetSourceColumnNames(cols);
     w.SetSheetName(QStringLiteral("Data"));
     w.SetSaveType(QStringLiteral("Replace"));
     // More rows a sheet than the format holds: the sheet still ends at its last row.
