@@ -370,7 +370,8 @@ QStringList TDBScript::SplitStatements(const QString& text) {
     return statements;
 }
 
-void TDBScript::ForEachStatement(const QString& text, const std::function<void(const QString&)>& each) {
+void TDBScript::ForEachStatement(const QString& text, const std::function<void(const QString&)>& each,
+                                 bool backslashEscapes) {
     QString current;
     bool hasCode = false;  // the statement holds more than blanks and comments
     const QChar* d = text.constData();
@@ -412,8 +413,8 @@ void TDBScript::ForEachStatement(const QString& text, const std::function<void(c
                     }
                     break;
                 }
-                if (d[j] == u'\\' && c != u'"' && j + 1 < n)
-                    ++j;  // MySQL escapes; harmless for the others' literals
+                if (backslashEscapes && d[j] == u'\\' && c != u'"' && j + 1 < n)
+                    ++j;  // MySQL escapes
                 ++j;
             }
             const qsizetype end = j < n ? j + 1 : n;
@@ -503,37 +504,42 @@ void TDBScript::Execute() {
         query.finish();
         QSqlQuery(db).exec(QStringLiteral("COMMIT"));
     };
-    ForEachStatement(SQL, [&](const QString& statement) {
-        QString word;
-        if (batch) {
-            word = FirstWord(statement);
-            const bool change = IsDataChange(word);
-            if (change && !open) {
-                QSqlQuery begin(db);
-                if (!begin.exec(QStringLiteral("BEGIN")))
-                    fail(begin);
-                open = true;
-            } else if (!change && open) {
-                commit();
+    const bool backslashEscapes =
+        db.driverName() == QLatin1String("QMYSQL") || db.driverName() == QLatin1String("QMARIADB");
+    ForEachStatement(
+        SQL,
+        [&](const QString& statement) {
+            QString word;
+            if (batch) {
+                word = FirstWord(statement);
+                const bool change = IsDataChange(word);
+                if (change && !open) {
+                    QSqlQuery begin(db);
+                    if (!begin.exec(QStringLiteral("BEGIN")))
+                        fail(begin);
+                    open = true;
+                } else if (!change && open) {
+                    commit();
+                }
+                if (IsTransactionControl(word))
+                    batch = false;
             }
-            if (IsTransactionControl(word))
-                batch = false;
-        }
-        if (open && (word == QLatin1String("INSERT") || word == QLatin1String("REPLACE"))) {
-            QString message;
-            const auto result = inserts.Run(statement, message);
-            if (result == TLiteralInsertRunner::irDone)
+            if (open && (word == QLatin1String("INSERT") || word == QLatin1String("REPLACE"))) {
+                QString message;
+                const auto result = inserts.Run(statement, message);
+                if (result == TLiteralInsertRunner::irDone)
+                    return;
+                if (result == TLiteralInsertRunner::irFailed) {
+                    endAfterFailure();
+                    failWith(message.trimmed());
+                }
+            }
+            if (query.exec(statement))
                 return;
-            if (result == TLiteralInsertRunner::irFailed) {
-                endAfterFailure();
-                failWith(message.trimmed());
-            }
-        }
-        if (query.exec(statement))
-            return;
-        endAfterFailure();
-        fail(query);
-    });
+            endAfterFailure();
+            fail(query);
+        },
+        backslashEscapes);
     if (open)
         commit();
 }

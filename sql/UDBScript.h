@@ -28,7 +28,10 @@ public:
     // The statements of a script, each without its closing semicolon and trimmed.
     static QStringList SplitStatements(const QString& text);
     // The same statements handed over one at a time.
-    static void ForEachStatement(const QString& text, const std::function<void(const QString&)>& each);
+    // A backslash escapes the next character of a quoted literal only where
+    // the database reads it so (MySQL, MariaDB).
+    static void ForEachStatement(const QString& text, const std::function<void(const QString&)>& each,
+                                 bool backslashEscapes = true);
 
 private:
     TDBConnection* FConnection = nullptr;

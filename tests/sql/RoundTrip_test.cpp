@@ -1,8 +1,5 @@
 // Round trip into SQLite through the sqlite3 shell.
-#include "framework/app/UDBConvertCmdLineProcessor.h"
 #include "sql/RoundTripData.h"
-#include "sql/UDBConnection.h"
-#include "sql/UDBObjectFactory.h"
 
 using namespace roundtrip;
 
@@ -72,33 +69,6 @@ TEST(SqliteRoundTrip, InsertThenUpsertGiveTheCsvBack) {
     RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db}, QByteArray(".read '") + upsert.toUtf8() + "'\n");
     expected.clear();
     for (const QStringList& row : changed.Rows)
-        expected << ExpectedHexRow(row, row.last());
-    ExpectSameRows(SqliteHexRows(db), expected);
-}
-
-// The script runner of the command line loads the written script as the shell
-// does: every value with its line breaks, quotes and backslashes.
-TEST(SqliteRoundTrip, TheScriptRunnerLoadsTheWrittenScript) {
-    TempDir dir;
-    const RoundTripData d = WriteCsv(dir);
-    const QString db = dir.File(QStringLiteral("runner.db"));
-    SqliteCreate(db);
-    const QString sql =
-        Convert(dir, d, QStringLiteral("SQLite"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
-    {
-        TDBObjectFactory factory(QStringLiteral("SQLite"));
-        TDBConvertCmdLineProcessor processor;
-        processor.SetSourceDatabase(&factory);
-        processor.SetTargetDatabase(nullptr);
-        const QString log = dir.File(QStringLiteral("run.log"));
-        EXPECT_EQ(processor.Execute({QStringLiteral("sql=") + sql, QStringLiteral("database=") + db,
-                                     QStringLiteral("logfile=") + log}),
-                  0)
-            << testsupport::ReadBytes(log).toStdString();
-        factory.GetConnection()->Close();
-    }
-    QStringList expected;
-    for (const QStringList& row : d.Rows)
         expected << ExpectedHexRow(row, row.last());
     ExpectSameRows(SqliteHexRows(db), expected);
 }

@@ -260,17 +260,20 @@ TEST(CommandLineSql, RunsTheScriptOnTheDatabaseAndLogsNoScriptText) {
 // standard input or .read) it drops the CR of every CR LF, inside literals too.
 TEST(CommandLineSql, KeepsTheLineBreaksOfLiterals) {
     const QByteArray script =
-        "create table t (id integer, v text);\r\n"
-        "-- a comment on its own line\r\n"
         "insert into t values (1, 'a\r\nb');\r\n"
+        "-- a comment on its own line\r\n"
         "insert into t values (2, 'c\rd'), (3, 'e\nf');\r\n"
         "INSERT INTO t\r\n  (id, v)\r\nVALUES\r\n  (4, 'split\r\nacross\r\n'\r\n  );\r\n"
         "insert into t values (5, 'it''s\r\n''quoted''\r');\r\n"
         "insert into t values (6, '\r\n\r\n'), (7, '\r'), (8, '\n\r');\r\n"
         "insert into t select 9, v || '\r\n!' from t where id = 1;\r\n"
-        "update t set v = v || '\r' where id = 3;\r\n";
+        "update t set v = v || '\r' where id = 3;\r\n"
+        // A backslash is no escape to SQLite: the literal goes on to its last quote.
+        "insert into t values (10, 'C:\\''; drop table t; --');\r\n";
     testsupport::TempDir dir;
     const QString ours = dir.File(QStringLiteral("ours.db")), shell = dir.File(QStringLiteral("shell.db"));
+    for (const QString& db : {ours, shell})
+        Sqlite3(db, QStringLiteral("create table t (id integer, v text);"));
     const QString file = dir.File(QStringLiteral("load.sql"));
     testsupport::WriteBytes(file, script);
     TDBObjectFactory factory(QStringLiteral("SQLite"));
@@ -288,7 +291,8 @@ TEST(CommandLineSql, KeepsTheLineBreaksOfLiterals) {
     EXPECT_EQ(Sqlite3(ours, QStringLiteral(".dump")), Sqlite3(shell, QStringLiteral(".dump")));
     EXPECT_EQ(Sqlite3(ours, values).split(u'\n'),
               QStringList({"1|610D0A62", "2|630D64", "3|650A660D", "4|73706C69740D0A6163726F73730D0A",
-                           "5|697427730D0A2771756F746564270D", "6|0D0A0D0A", "7|0D", "8|0A0D", "9|610D0A620D0A21"}));
+                           "5|697427730D0A2771756F746564270D", "6|0D0A0D0A", "7|0D", "8|0A0D", "9|610D0A620D0A21",
+                           "10|433A5C273B2064726F70207461626C6520743B202D2D"}));
 }
 
 TEST(CommandLineSql, LogsOnFromTheSessionSection) {

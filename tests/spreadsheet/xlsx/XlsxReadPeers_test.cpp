@@ -3,6 +3,7 @@
 // read back cell for cell and compared with what openpyxl reads from them.
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "support/Peers.h"
 
 #include <QDir>
 #include <QJsonArray>

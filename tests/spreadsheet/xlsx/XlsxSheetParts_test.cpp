@@ -79,8 +79,9 @@ TEST_F(XlsxSheetParts, RulesOfEveryKindLandInTheHolders) {
                 EXPECT_EQ(r.ColorScale.Colors.GetItems(0).Kind, 2);
                 EXPECT_EQ(r.ColorScale.Cfvos.GetItems(1)->Val, "50");
             }
-            if (r.DataBar.Present)
+            if (r.DataBar.Present) {
                 EXPECT_EQ(r.DataBar.Color.Kind, 2);
+            }
             if (r.IconSet.Present) {
                 EXPECT_EQ(r.IconSet.IconSet, 0);  // 3Arrows
                 EXPECT_FALSE(r.IconSet.ShowValue);
@@ -90,8 +91,9 @@ TEST_F(XlsxSheetParts, RulesOfEveryKindLandInTheHolders) {
                 EXPECT_EQ(r.GetFormulas(0), "10");
                 EXPECT_GE(r.DxfId, 0);
             }
-            if (r.Priority == 5)
+            if (r.Priority == 5) {
                 EXPECT_TRUE(r.StopIfTrue);
+            }
         }
     ASSERT_EQ(seen.size(), 5u);
     int scales = 0, bars = 0, icons = 0;
@@ -99,8 +101,9 @@ TEST_F(XlsxSheetParts, RulesOfEveryKindLandInTheHolders) {
         scales += s.Scale;
         bars += s.Bar;
         icons += s.Icons;
-        if (s.Icons)
+        if (s.Icons) {
             EXPECT_EQ(s.Sqref, "A2:A11 C2:C3");
+        }
     }
     EXPECT_EQ(scales, 1);
     EXPECT_EQ(bars, 1);

@@ -188,8 +188,9 @@ TEST_F(XlsxSheetSettings, ChangesThroughTheWorksheetInterfaceAreWritten) {
         const QString key = before[i].section(u' ', 0, 1);
         const bool expected =
             std::any_of(changed.begin(), changed.end(), [&](const QString& c) { return c.section(u' ', 0, 1) == key; });
-        if (!expected)
+        if (!expected) {
             EXPECT_EQ(after[i], before[i]);
+        }
     }
 }
 
