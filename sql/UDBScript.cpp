@@ -371,7 +371,7 @@ QStringList TDBScript::SplitStatements(const QString& text) {
 }
 
 void TDBScript::ForEachStatement(const QString& text, const std::function<void(const QString&)>& each,
-                                 bool backslashEscapes) {
+                                 bool backslashEscapes, bool bracketNames) {
     QString current;
     bool hasCode = false;  // the statement holds more than blanks and comments
     const QChar* d = text.constData();
@@ -418,6 +418,13 @@ void TDBScript::ForEachStatement(const QString& text, const std::function<void(c
                 ++j;
             }
             const qsizetype end = j < n ? j + 1 : n;
+            take(run, end);
+            hasCode = true;
+            i = run = end;
+        } else if (bracketNames && c == u'[') {
+            // A quote inside a bracketed name is part of the name.
+            const qsizetype close = text.indexOf(u']', i + 1);
+            const qsizetype end = close < 0 ? n : close + 1;
             take(run, end);
             hasCode = true;
             i = run = end;
@@ -539,7 +546,7 @@ void TDBScript::Execute() {
             endAfterFailure();
             fail(query);
         },
-        backslashEscapes);
+        backslashEscapes, db.driverName() == QLatin1String("QSQLITE"));
     if (open)
         commit();
 }

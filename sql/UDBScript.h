@@ -29,9 +29,10 @@ public:
     static QStringList SplitStatements(const QString& text);
     // The same statements handed over one at a time.
     // A backslash escapes the next character of a quoted literal only where
-    // the database reads it so (MySQL, MariaDB).
+    // the database reads it so (MySQL, MariaDB); a name in brackets is one
+    // where it names (SQLite: up to the first closing bracket).
     static void ForEachStatement(const QString& text, const std::function<void(const QString&)>& each,
-                                 bool backslashEscapes = true);
+                                 bool backslashEscapes = true, bool bracketNames = false);
 
 private:
     TDBConnection* FConnection = nullptr;

@@ -1,5 +1,8 @@
 // Round trip into SQLite through the sqlite3 shell.
+#include "framework/app/UDBConvertCmdLineProcessor.h"
 #include "sql/RoundTripData.h"
+#include "sql/UDBConnection.h"
+#include "sql/UDBObjectFactory.h"
 
 using namespace roundtrip;
 
@@ -117,4 +120,32 @@ TEST(SqliteRoundTrip, DatesInManyFormats) {
                                            "'\nSELECT d, datetime(d) IS NOT NULL FROM T;\n");
         EXPECT_EQ(QString::fromUtf8(got).trimmed(), QString::fromLatin1(c.stored) + QStringLiteral("|1")) << c.mask;
     }
+}
+
+// The script the SQLite destination writes, run by the command line's own
+// script runner, gives the same rows as the sqlite3 shell's .read.
+TEST(SqliteRoundTrip, ScriptRunFromTheCommandLineGivesTheCsvBack) {
+    TempDir dir;
+    const RoundTripData d = WriteCsv(dir);
+    const QString ours = dir.File(QStringLiteral("ours.db")), shell = dir.File(QStringLiteral("shell.db"));
+    SqliteCreate(ours);
+    SqliteCreate(shell);
+    const QString sql =
+        Convert(dir, d, QStringLiteral("SQLite"), kTable, QString(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+    TDBObjectFactory factory(QStringLiteral("SQLite"));
+    TDBConvertCmdLineProcessor processor;
+    processor.SetSourceDatabase(&factory);
+    processor.SetTargetDatabase(nullptr);
+    const QString log = dir.File(QStringLiteral("run.log"));
+    EXPECT_EQ(processor.Execute(
+                  {QStringLiteral("sql=") + sql, QStringLiteral("database=") + ours, QStringLiteral("logfile=") + log}),
+              0)
+        << testsupport::ReadBytes(log).toStdString();
+    factory.GetConnection()->Close();
+    RunTool(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), shell}, QByteArray(".read '") + sql.toUtf8() + "'\n");
+    QStringList expected;
+    for (const QStringList& row : d.Rows)
+        expected << ExpectedHexRow(row, row.last());
+    ExpectSameRows(SqliteHexRows(ours), expected);
+    EXPECT_EQ(SqliteHexRows(ours), SqliteHexRows(shell));
 }

@@ -82,6 +82,21 @@ TEST(DBScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
         EXPECT_EQ(TDBScript::SplitStatements(QString::fromUtf8(c.Text)), c.Expected) << c.Text;
 }
 
+// SQLite reads a name in brackets up to its first closing bracket, quotes
+// inside it included; elsewhere a bracket is no quote.
+TEST(DBScript, BracketedNamesHoldQuotesWhereTheDatabaseReadsThem) {
+    const QString text = QStringLiteral(
+        "insert into t ([na\"me],[it's]) values (1,'a;b');\n"
+        "insert into t ([we\"ird]) values ('\"');");
+    QStringList sqlite;
+    TDBScript::ForEachStatement(
+        text, [&sqlite](const QString& s) { sqlite << s; }, false, true);
+    EXPECT_EQ(sqlite, QStringList({"insert into t ([na\"me],[it's]) values (1,'a;b')",
+                                   "insert into t ([we\"ird]) values ('\"')"}));
+    EXPECT_EQ(TDBScript::SplitStatements(QStringLiteral("select a[1] from t; select 'x]'")),
+              QStringList({"select a[1] from t", "select 'x]'"}));
+}
+
 TEST(SqlExecutor, StopsAtTheFailingStatementWithTheDatabaseMessage) {
     testsupport::TempDir dir;
     const QString db = dir.File(QStringLiteral("run.db"));
