@@ -533,9 +533,9 @@ void TDirectExcelWriter::WriteBiffDirect() {
     }
     FBiffSheets.clear();
     FWorkbook->Biff()->SetDirectCells(std::move(FBiffCells));
-    TWorkProgress::Report(QStringLiteral("Saving workbook"), 0);
+    // The rows are written with the workbook: its progress is the save's.
+    FWorkbook->OnSaveProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Saving workbook"), done); };
     FWorkbook->Write();
-    TWorkProgress::Report(QStringLiteral("Saving workbook"), 1);
 }
 
 void TDirectExcelWriter::DeleteAllSheets() {

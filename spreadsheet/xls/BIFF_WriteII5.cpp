@@ -117,6 +117,13 @@ QByteArray TXLSWriteII::Write() {
         FProgressTotal += 2 * std::clamp(FManager.Worksheets().GetItems(i)->Cells().LastRow() + 1, 0, MaxRow + 1);
     FProgressDone = 0;
     FMadeCells = FRoot.TakeDirectCells();
+    if (FMadeCells) {
+        // Rows made while converting: their strings and one step a row as written.
+        FProgressTotal += FMadeCells->Strings.Count();
+        for (const auto& sheet : FMadeCells->Sheets)
+            if (sheet)
+                FProgressTotal += int(std::min<size_t>(sheet->Rows.size(), size_t(MaxRow) + 1));
+    }
     FManager.BeginProgress(xptWriteFile, FProgressTotal);
     FStream.CreateWrite(6);
     // Cell formats: 15 style formats first, then the model's in order.
@@ -883,6 +890,7 @@ void TXLSWriteII::WriteDirectCells() {
         QByteArray b;
         qint64 previous = start + RowRecordSize;
         for (size_t i = at; i < end; ++i) {
+            StepProgress();
             const qint64 pos = FStream.Data().size();
             FStream.WriteRaw(FDirectCells.Records.constData() + all[i].At, all[i].Size);
             Put16(b, uint16_t(pos - previous));

@@ -1,6 +1,8 @@
 #include "common/src/base/UTextValue.h"
 
 #include <QtEndian>
+#include <cstdint>
+#include <cstring>
 
 QString FromUtf8ValueMarked(QByteArrayView bytes) {
     // The rest starts with no mark, so fromUtf8 drops nothing.
@@ -16,4 +18,51 @@ QString FromUtf16LEValue(const void* data, qsizetype units) {
     QString text(units, Qt::Uninitialized);
     qFromLittleEndian<char16_t>(data, units, text.data());
     return text;
+}
+
+qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, b + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + len > n)
+            return i;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char t = b[i + k];
+            if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF))
+                return i;
+        }
+        i += len;
+    }
+    return -1;
 }

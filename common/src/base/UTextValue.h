@@ -21,3 +21,8 @@ inline QString FromUtf8Value(QByteArrayView bytes) {
 // units UTF-16 code units stored little-endian at data (any alignment), each
 // kept as it is.
 QString FromUtf16LEValue(const void* data, qsizetype units);
+
+// The index of the first byte that does not start a well-formed UTF-8
+// sequence (overlong forms, surrogates and code points above U+10FFFF are
+// not); -1 when every byte is part of one.
+qsizetype FirstInvalidUtf8(QByteArrayView bytes);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "common/src/base/UTextValue.h"
 
 // Support of the JSON library: reading a file as text and small text helpers.
 
@@ -19,11 +20,6 @@ QByteArray LoadBytesFromFile(const QString& fileName);
 // What LoadTextFromFile reports for these bytes: the offset of the first byte
 // that is not UTF-8, -1 when none or when a UTF-16 byte-order mark leads.
 qint64 FirstInvalidUtf8OfFile(const QByteArray& bytes);
-
-// The index of the first byte that does not start a well-formed UTF-8
-// sequence (overlong forms, surrogates and code points above U+10FFFF are
-// not); -1 when every byte is part of one.
-qsizetype FirstInvalidUtf8(QByteArrayView bytes);
 
 // A UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding and is
 // skipped; without one the bytes are UTF-8 (an invalid sequence becomes U+FFFD).

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "common/src/xml/UXmlTextUtil.h"
 #include "platform/UMemoryPages.h"
 
@@ -92,47 +93,8 @@ constexpr size_t LongText = size_t(1) << 20;
 // U+10FFFF) that does not start with U+FEFF, which the decoding drops: text
 // that decodes to UTF-16 and back to the same bytes.
 bool RoundTrips(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        return false;
-    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        uint64_t word;
-        while (i + 8 <= n && (std::memcpy(&word, b + i, 8), (word & 0x8080808080808080ULL) == 0))
-            i += 8;
-        if (i >= n)
-            break;
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        }
-        if (len == 0 || n - i < len || b[i + 1] < lo || b[i + 1] > hi)
-            return false;
-        for (size_t k = 2; k < len; ++k)
-            if ((b[i + k] & 0xC0) != 0x80)
-                return false;
-        i += len;
-    }
-    return true;
+    return text.substr(0, 3) != "\xEF\xBB\xBF" &&
+           FirstInvalidUtf8(QByteArrayView(text.data(), qsizetype(text.size()))) < 0;
 }
 
 // Decodes the bytes a step at a time, giving back each step once decoded:

@@ -67,13 +67,6 @@ QJsonArray PythonValues(const QString& file) {
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }
 
-// The text as the decoding of a value gives it: a leading U+FEFF is dropped.
-QString WithoutLeadingMark(QString text) {
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
-
 }  // namespace
 
 TEST(XmlLongValues, ReadAsElementTreeReadsThemAndAsTheShortPathGivesThem) {
@@ -99,8 +92,8 @@ TEST(XmlLongValues, ReadAsElementTreeReadsThemAndAsTheShortPathGivesThem) {
         // The short path: the UTF-8 value, decoded.
         const QString shortAttribute = Utf8ToWideString(other->GetAttributes(0)->GetValue());
         const QString shortText = Utf8ToWideString(other->GetValue());
-        EXPECT_EQ(shortAttribute, WithoutLeadingMark(expected[i][0].toString()));
-        EXPECT_EQ(shortText, WithoutLeadingMark(expected[i][1].toString()));
+        EXPECT_EQ(shortAttribute, expected[i][0].toString());
+        EXPECT_EQ(shortText, expected[i][1].toString());
         // Twice: the second from the form the table kept.
         for (int pass = 0; pass < 2; ++pass) {
             EXPECT_TRUE(attribute->GetValueUnicode() == shortAttribute) << "attribute, pass " << pass;
