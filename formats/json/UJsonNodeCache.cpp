@@ -2,22 +2,16 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 #include <vector>
 
 #include "formats/json/UJsonObjectReader.h"
+#include "framework/core/UFileUtil.h"
 
 namespace {
 
-struct TStamp {
-    qint64 Size = -1;
-    qint64 ModifiedNs = 0;
-    bool operator==(const TStamp&) const = default;
-};
-
 struct TEntry {
     QString Key;
-    TStamp Stamp;
+    TFileVersion Stamp;
     std::shared_ptr<TJsonObjectReader> Reader;
 };
 
@@ -27,21 +21,6 @@ std::vector<TEntry>& Entries() {
 }
 
 QString KeyOf(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
-
-TStamp StampOf(const QString& fileName) {
-    std::error_code ec;
-    const std::filesystem::path path(QFile::encodeName(fileName).toStdString());
-    TStamp stamp;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return stamp;
-    const auto time = std::filesystem::last_write_time(path, ec);
-    if (ec)
-        return stamp;
-    stamp.Size = qint64(size);
-    stamp.ModifiedNs = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
-    return stamp;
-}
 
 std::vector<TEntry>::iterator Find(const QString& key) {
     auto& entries = Entries();
@@ -55,7 +34,7 @@ std::vector<TEntry>::iterator Find(const QString& key) {
 
 std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetReader(const QString& fileName) {
     const QString key = KeyOf(fileName);
-    const TStamp stamp = StampOf(fileName);
+    const TFileVersion stamp = FileVersionOf(fileName);
     auto it = Find(key);
     if (it != Entries().end() && it->Stamp == stamp && stamp.Size >= 0)
         return it->Reader;
@@ -82,7 +61,7 @@ std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetReader(const QString& file
 
 bool TJsonNodeCache::IsFresh(const QString& fileName) {
     const auto it = Find(KeyOf(fileName));
-    return it != Entries().end() && it->Stamp == StampOf(fileName) && it->Stamp.Size >= 0;
+    return it != Entries().end() && it->Stamp == FileVersionOf(fileName) && it->Stamp.Size >= 0;
 }
 
 int TJsonNodeCache::Count() { return int(Entries().size()); }

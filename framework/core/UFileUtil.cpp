@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -269,6 +270,21 @@ QDateTime GetFileModifiedTime(const QString& fileName) {
     if (!info.exists())
         return QDateTime();
     return info.lastModified().toLocalTime();
+}
+
+TFileVersion FileVersionOf(const QString& fileName) {
+    std::error_code ec;
+    const std::filesystem::path path(QFile::encodeName(fileName).toStdString());
+    TFileVersion stamp;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return stamp;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return stamp;
+    stamp.Size = qint64(size);
+    stamp.ModifiedNs = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
+    return stamp;
 }
 
 void WriteTextFile(const QString& text, const QString& fileName) {

@@ -40,6 +40,15 @@ QString ExtractFileBaseName(const QString& path);
 QString RemoveFileExt(const QString& path);
 // The last-write time in local time; a null date-time when the file is missing.
 QDateTime GetFileModifiedTime(const QString& fileName);
+// What tells one version of a file from the next, for caches: a rewrite within
+// the resolution of the clock that stamps it keeps the time, so the size
+// counts too. Size is -1 when the file cannot be read.
+struct TFileVersion {
+    qint64 Size = -1;
+    qint64 ModifiedNs = 0;
+    bool operator==(const TFileVersion&) const = default;
+};
+TFileVersion FileVersionOf(const QString& fileName);
 // Writes the text and CR LF in the ANSI code page (through a temporary file
 // renamed at the end); nothing for an empty name. Raises "I/O error <errno>".
 void WriteTextFile(const QString& text, const QString& fileName);

@@ -2,37 +2,14 @@
 
 #include <QFile>
 #include <QHash>
-#include <chrono>
-#include <filesystem>
+
+#include "framework/core/UFileUtil.h"
 
 namespace {
-// What tells one version of a file from the next: a rewrite within the
-// resolution of the clock that stamps it keeps the time, so the size counts too.
-struct TFileStamp {
-    qint64 Size = -1;
-    qint64 ModifiedNs = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-
-TFileStamp StampOf(const QString& fileName) {
-    std::error_code ec;
-    const std::filesystem::path path(QFile::encodeName(fileName).toStdString());
-    TFileStamp stamp;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return stamp;
-    const auto time = std::filesystem::last_write_time(path, ec);
-    if (ec)
-        return stamp;
-    stamp.Size = qint64(size);
-    stamp.ModifiedNs = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count());
-    return stamp;
-}
-
 struct TCacheEntry {
     qint64 Count = 0;
     bool Estimated = false;
-    TFileStamp Stamp;
+    TFileVersion Stamp;
 };
 
 QHash<QString, TCacheEntry>& Cache() {
@@ -54,7 +31,7 @@ std::unique_ptr<TCountLineResult> MakeResult(const TCacheEntry& entry) {
 }  // namespace
 
 std::unique_ptr<TCountLineResult> TFileLineCountCache::GetLineCount(const QString& fileName) {
-    const TFileStamp stamp = StampOf(fileName);
+    const TFileVersion stamp = FileVersionOf(fileName);
     auto it = Cache().constFind(fileName);
     if (it != Cache().constEnd() && it->Stamp == stamp && stamp.Size >= 0)
         return MakeResult(*it);
@@ -66,7 +43,7 @@ std::unique_ptr<TCountLineResult> TFileLineCountCache::GetLineCount(const QStrin
 }
 
 std::unique_ptr<TCountLineResult> TFileLineCountCache::GetQuickLineCount(const QString& fileName, qint64 scanLimit) {
-    const TFileStamp stamp = StampOf(fileName);
+    const TFileVersion stamp = FileVersionOf(fileName);
     auto it = Cache().constFind(fileName);
     if (it != Cache().constEnd() && it->Stamp == stamp && stamp.Size >= 0)
         return MakeResult(*it);
@@ -78,7 +55,7 @@ std::unique_ptr<TCountLineResult> TFileLineCountCache::GetQuickLineCount(const Q
 }
 
 void TFileLineCountCache::Remember(const QString& fileName, const TCountLineResult& count) {
-    Cache().insert(fileName, TCacheEntry{count.Count, count.Estimated, StampOf(fileName)});
+    Cache().insert(fileName, TCacheEntry{count.Count, count.Estimated, FileVersionOf(fileName)});
 }
 
 void TFileLineCountCache::Clear() { Cache().clear(); }
