@@ -6,6 +6,7 @@
 
 #include "common/src/base/UException.h"
 #include "sql/UDBConnection.h"
+#include "sql/UDBQuery.h"
 
 namespace {
 
@@ -50,17 +51,20 @@ const char* const kMyIndexColumns =
     "select INDEX_NAME, COLUMN_NAME from information_schema.STATISTICS "
     "where TABLE_NAME = ? and TABLE_SCHEMA = coalesce(nullif(?, ''), database()) order by INDEX_NAME, SEQ_IN_INDEX";
 
-// SQLite: the table-valued pragma functions take the table and schema as values.
+// SQLite: the table-valued pragma functions take the table and schema as
+// values. SQLite takes a leading U+FEFF or U+FFFE of a value bound as UTF-16
+// (as Qt binds) for a byte-order mark: each value is bound after one more
+// character, which substr() takes off.
 const char* const kLiteColumns =
     "select name as COLUMN_NAME, type as DATA_TYPE, '' as DATA_LENGTH, '' as DATA_PRECISION, '' as DATA_SCALE, "
     "case when \"notnull\" then '0' else '1' end as NULLABLE, coalesce(dflt_value, '') as DEFAULT_VALUE "
-    "from pragma_table_info(?, nullif(?, '')) order by cid";
+    "from pragma_table_info(substr(?, 2), nullif(substr(?, 2), '')) order by cid";
 const char* const kLiteIndexes =
     "select name as INDEX_NAME, case when \"unique\" then 'true' else 'false' end as \"UNIQUE\" "
-    "from pragma_index_list(?, nullif(?, '')) order by name";
+    "from pragma_index_list(substr(?, 2), nullif(substr(?, 2), '')) order by name";
 const char* const kLiteIndexColumns =
-    "select l.name as INDEX_NAME, c.name as COLUMN_NAME from pragma_index_list(?, nullif(?, '')) l "
-    "join pragma_index_info(l.name, nullif(?, '')) c order by l.name, c.seqno";
+    "select l.name as INDEX_NAME, c.name as COLUMN_NAME from pragma_index_list(substr(?, 2), nullif(substr(?, 2), "
+    "'')) l join pragma_index_info(l.name, nullif(substr(?, 2), '')) c order by l.name, c.seqno";
 
 }  // namespace
 
@@ -81,7 +85,7 @@ void TDBMetaData::Query(const QString& sql, const QStringList& values) {
         TRow row;
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i).toUpper(), query.value(i).toString());
+            row.insert(record.fieldName(i).toUpper(), QueryFieldText(query, i));
         FRows.push_back(std::move(row));
     }
 }
@@ -115,6 +119,10 @@ void TDBMetaData::Open() {
     QStringList values{table, schema};
     if (sql.count(u'?') == 3)
         values << schema;
+    if (set == lite) {
+        for (QString& v : values)
+            v.prepend(u'_');
+    }
     Query(sql, values);
 }
 

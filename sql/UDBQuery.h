@@ -8,7 +8,10 @@ class TDBConnection;
 class QSqlQuery;
 
 // One statement on a connection: Execute runs it without reading a result;
-// Open runs it and walks its rows, whose fields are read by name as text.
+// Open runs it and walks its rows, whose fields are read by name as text
+// (on PostgreSQL and MySQL from the bytes the server sent: a leading U+FEFF
+// stays). On SQLite the driver reads SQLite's UTF-16, which has U+FFFD for
+// U+FFFE and U+FFFF.
 class TDBQuery : public TObject {
     QUORLANE_CLASS(TDBQuery)
 public:
@@ -31,3 +34,6 @@ private:
     TDBConnection* FConnection = nullptr;
     std::unique_ptr<QSqlQuery> FQuery;
 };
+
+// Field index of the current row of query as text, as TDBQuery reads it.
+QString QueryFieldText(const QSqlQuery& query, int index);

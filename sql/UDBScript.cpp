@@ -168,7 +168,14 @@ public:
             case vkInteger: sqlite3_bind_int64(stmt, at, v.Integer); break;
             case vkText: {
                 const QChar* text = v.Owned >= 0 ? FOwned[size_t(v.Owned)].constData() : v.Text;
-                sqlite3_bind_text16(stmt, at, text, int(v.Size * 2), SQLITE_STATIC);
+                if (v.Size > 0 && (text[0] == QChar(0xFEFF) || text[0] == QChar(0xFFFE))) {
+                    // SQLite reads these first two bytes of UTF-16 as a
+                    // byte-order mark (dropped, or the rest byte-swapped).
+                    const QByteArray utf8 = QStringView(text, v.Size).toUtf8();
+                    sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_text16(stmt, at, text, int(v.Size * 2), SQLITE_STATIC);
+                }
                 break;
             }
             }

@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "common/src/base/UTextValue.h"
 #include "sql/UDBConnection.h"
 #include "sql/UDBDictionary.h"
 #include "sql/UDBLogon.h"
@@ -180,6 +181,36 @@ public:
     QProcess Server;
 };
 
+// Values, as UTF-8 in hex, that begin with U+FEFF or U+FFFE: a decoder takes
+// them for a byte-order mark, here they are the first character of a value.
+const QStringList kMarkedHex = {QStringLiteral("EFBBBF616263"), QStringLiteral("EFBFBE616263"),
+                                QStringLiteral("EFBBBF"), QStringLiteral("EFBBBFEFBBBF78"),
+                                QStringLiteral("61EFBBBF62")};
+
+// Inserts of those values into t (id, v) as a script's literals.
+QString MarkedInserts() {
+    QString script;
+    for (qsizetype i = 0; i < kMarkedHex.size(); ++i)
+        script += QStringLiteral("insert into t values (%1, '%2');\n")
+                      .arg(i + 1)
+                      .arg(FromUtf8Value(QByteArray::fromHex(kMarkedHex[i].toLatin1())));
+    return script;
+}
+
+// The values of t as a query reads them, in hex, joined by commas; the ids
+// read with them are 1, 2, ... in order.
+QString QueriedHex(TDBConnection* connection) {
+    TDBQuery query(connection);
+    query.SQL = QStringLiteral("select id, v from t order by id");
+    query.Open();
+    QStringList hex;
+    while (query.Next()) {
+        EXPECT_EQ(query.FieldByIndex(0), QString::number(hex.size() + 1));
+        hex << QString::fromLatin1(query.FieldByName(QStringLiteral("v")).toUtf8().toHex().toUpper());
+    }
+    return hex.join(u',');
+}
+
 }  // namespace
 
 TEST(PostgresLogon, ScriptStopsAtTheFailingStatementWithTheServersMessage) {
@@ -269,6 +300,48 @@ TEST(MariaDbLogon, ScriptAndDictionary) {
     ASSERT_TRUE(query.Next());
     EXPECT_EQ(query.FieldByName(QStringLiteral("n")), QStringLiteral("1"));
     query.Close();
+    factory.GetSqlExecutor()->ExecuteScript(QStringLiteral("drop database %1").arg(db));
+}
+
+// The script runner stores the values as psql shows them; a query reads them back.
+TEST(PostgresLogon, ALeadingMarkStaysInScriptsAndQueries) {
+    const QString db = NewPgDatabase();
+    TDBObjectFactory factory(QStringLiteral("PostgreSQL"));
+    ASSERT_TRUE(factory.GetDBLogon()->LogonFromCmdLine(PgLogonParams(db)));
+    factory.GetSqlExecutor()->ExecuteScript(QStringLiteral("create table t (id int, v text);\n") + MarkedInserts());
+    EXPECT_EQ(Psql(db, QStringLiteral("select string_agg(upper(encode(convert_to(v, 'UTF8'), 'hex')), ',' order by "
+                                      "id) from t"))
+                  .section(u'\n', 1, 1),
+              kMarkedHex.join(u','));
+    EXPECT_EQ(QueriedHex(factory.GetConnection()), kMarkedHex.join(u','));
+    // The dictionary reads names so too.
+    const QString mark(QChar(0xFEFF));
+    factory.GetSqlExecutor()->ExecuteScript(QStringLiteral("create table \"%1m\" (\"%1c\" int)").arg(mark));
+    EXPECT_EQ(factory.GetDBDictionary()->GetTableInfo(QString(), mark + QStringLiteral("m"))->Columns,
+              QStringList{mark + QStringLiteral("c")});
+}
+
+// The same through MariaDB, as its own client shows the stored bytes.
+TEST(MariaDbLogon, ALeadingMarkStaysInScriptsAndQueries) {
+    const QString port = EnvOrFail("QUORLANE_TEST_MARIADB_PORT");
+    TDBObjectFactory factory(QStringLiteral("MySQL"));
+    ASSERT_TRUE(
+        factory.GetDBLogon()->LogonFromCmdLine({QStringLiteral("server=127.0.0.1"), QStringLiteral("port=") + port,
+                                                QStringLiteral("username=root"), QStringLiteral("database=mysql")}));
+    const QString db = QStringLiteral("qlmark_%1").arg(QCoreApplication::applicationPid());
+    factory.GetSqlExecutor()->ExecuteScript(
+        QStringLiteral("drop database if exists %1; create database %1 character set utf8mb4; use %1;"
+                       "create table t (id int, v text);\n")
+            .arg(db) +
+        MarkedInserts());
+    const TToolResult stored =
+        Tool(QStringLiteral("mariadb"),
+             {QStringLiteral("--no-defaults"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-P"),
+              port, QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("--default-character-set=utf8mb4"),
+              QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("-e"),
+              QStringLiteral("select group_concat(hex(v) order by id) from t"), db});
+    EXPECT_EQ(stored.Out.trimmed(), kMarkedHex.join(u',')) << stored.Err.toStdString();
+    EXPECT_EQ(QueriedHex(factory.GetConnection()), kMarkedHex.join(u','));
     factory.GetSqlExecutor()->ExecuteScript(QStringLiteral("drop database %1").arg(db));
 }
 

@@ -11,6 +11,7 @@
 #include "sql/UDBLogon.h"
 #include "sql/UDBLogonOption.h"
 #include "sql/UDBObjectFactory.h"
+#include "sql/UDBQuery.h"
 #include "sql/UDBScript.h"
 #include "sql/UUniSqlExecutor.h"
 #include "support/TestSupport.h"
@@ -222,6 +223,25 @@ TEST(DBDictionary, ListsColumnsAndIndexesAsTheSqliteShellShowsThem) {
               QStringLiteral("id=integer"));
 }
 
+// A name that begins with U+FEFF is another table's than the name without it;
+// one that begins with U+FFFE is found (bound as UTF-16, SQLite would read
+// either as a byte-order mark).
+TEST(DBDictionary, NamesWithALeadingMark) {
+    testsupport::TempDir dir;
+    const QString db = dir.File(QStringLiteral("mark.db"));
+    const QString mark(QChar(0xFEFF)), swapped(QChar(0xFFFE));
+    Sqlite3(db, QStringLiteral("create table t (a int); create table [%1t] ([%1c] int, [%1%1d] int);"
+                               "create table [%2u] (x int);")
+                    .arg(mark, swapped));
+    auto factory = OpenSqlite(db);
+    TDBDictionary* dictionary = factory->GetDBDictionary();
+    EXPECT_EQ(dictionary->GetTableInfo(QString(), mark + QStringLiteral("t"))->Columns,
+              QStringList({mark + QStringLiteral("c"), mark + mark + QStringLiteral("d")}));
+    EXPECT_EQ(dictionary->GetTableInfo(QString(), QStringLiteral("t"))->Columns, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(dictionary->GetTableInfo(QString(), swapped + QStringLiteral("u"))->Columns,
+              QStringList{QStringLiteral("x")});
+}
+
 TEST(DBDictionary, ColumnTypeRules) {
     const struct {
         const char *Type, *P, *S, *L;
@@ -308,6 +328,47 @@ TEST(CommandLineSql, KeepsTheLineBreaksOfLiterals) {
               QStringList({"1|610D0A62", "2|630D64", "3|650A660D", "4|73706C69740D0A6163726F73730D0A",
                            "5|697427730D0A2771756F746564270D", "6|0D0A0D0A", "7|0D", "8|0A0D", "9|610D0A620D0A21",
                            "10|433A5C273B2064726F70207461626C6520743B202D2D"}));
+}
+
+// Literals that begin with U+FEFF or U+FFFE, which a UTF-16 interface takes
+// for a byte-order mark: the runner stores them as the shell does (inserts of
+// literals and an insert of a query alike), and a query reads them back.
+TEST(CommandLineSql, KeepsALeadingMarkOfALiteral) {
+    const QByteArray feff = "\xEF\xBB\xBF", fffe = "\xEF\xBF\xBE";
+    const QByteArray script = "insert into t values (1, '" + feff + "abc');\n" + "insert into t values (2, '" + fffe +
+                              "abc');\n" + "insert into t values (3, '" + feff + "'), (4, '" + feff + feff + "x');\n" +
+                              "insert into t values (5, 'a" + feff + fffe + "b');\n" + "insert into t select 6, '" +
+                              fffe + "' || v from t where id = 1;\n";
+    testsupport::TempDir dir;
+    const QString ours = dir.File(QStringLiteral("ours.db")), shell = dir.File(QStringLiteral("shell.db"));
+    for (const QString& db : {ours, shell})
+        Sqlite3(db, QStringLiteral("create table t (id integer, v text);"));
+    const QString file = dir.File(QStringLiteral("load.sql"));
+    testsupport::WriteBytes(file, script);
+    TDBObjectFactory factory(QStringLiteral("SQLite"));
+    TDBConvertCmdLineProcessor processor;
+    processor.SetSourceDatabase(&factory);
+    processor.SetTargetDatabase(nullptr);
+    EXPECT_EQ(processor.Execute({QStringLiteral("sql=") + file, QStringLiteral("database=") + ours,
+                                 QStringLiteral("logfile=") + dir.File(QStringLiteral("run.log"))}),
+              0);
+    Sqlite3(shell, QString::fromUtf8(script));
+    const QString values = QStringLiteral("select id, hex(v) from t order by id");
+    const QStringList stored = Sqlite3(shell, values).split(u'\n');
+    EXPECT_EQ(stored, QStringList({"1|EFBBBF616263", "2|EFBFBE616263", "3|EFBBBF", "4|EFBBBFEFBBBF78",
+                                   "5|61EFBBBFEFBFBE62", "6|EFBFBEEFBBBF616263"}));
+    EXPECT_EQ(Sqlite3(ours, values).split(u'\n'), stored);
+
+    // Read back by a query: the rows without U+FFFE, which the driver reads
+    // as SQLite's UTF-16 gives it (U+FFFD).
+    TDBQuery query(factory.GetConnection());
+    query.SQL = QStringLiteral("select id, v from t where id in (1, 3, 4) order by id");
+    query.Open();
+    QStringList read;
+    while (query.Next())
+        read << query.FieldByIndex(0) + u'|' +
+                    QString::fromLatin1(query.FieldByName(QStringLiteral("v")).toUtf8().toHex().toUpper());
+    EXPECT_EQ(read, QStringList({stored[0], stored[2], stored[3]}));
 }
 
 TEST(CommandLineSql, LogsOnFromTheSessionSection) {
