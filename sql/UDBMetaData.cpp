@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "sql/UDBConnection.h"
 #include "sql/UDBQuery.h"
 
@@ -37,19 +38,25 @@ const char* const kPgIndexColumns =
     "join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
     "where t.relname = ? and n.nspname = coalesce(nullif(?, ''), current_schema()) order by i.relname, k.ord";
 
+// MySQL: names are read as their bytes (the driver decodes text as
+// QString::fromUtf8, which drops a leading U+FEFF); rows are grouped and
+// sorted by the columns themselves.
 const char* const kMyColumns =
-    "select COLUMN_NAME, DATA_TYPE, coalesce(CHARACTER_MAXIMUM_LENGTH, '') as DATA_LENGTH, "
+    "select cast(COLUMN_NAME as binary) as COLUMN_NAME, DATA_TYPE, "
+    "coalesce(CHARACTER_MAXIMUM_LENGTH, '') as DATA_LENGTH, "
     "coalesce(NUMERIC_PRECISION, '') as DATA_PRECISION, coalesce(NUMERIC_SCALE, '') as DATA_SCALE, "
     "case when IS_NULLABLE = 'YES' then '1' else '0' end as NULLABLE, "
     "coalesce(COLUMN_DEFAULT, '') as DEFAULT_VALUE from information_schema.COLUMNS "
     "where TABLE_NAME = ? and TABLE_SCHEMA = coalesce(nullif(?, ''), database()) order by ORDINAL_POSITION";
 const char* const kMyIndexes =
-    "select INDEX_NAME, case when min(NON_UNIQUE) = 0 then 'true' else 'false' end as `UNIQUE` "
-    "from information_schema.STATISTICS where TABLE_NAME = ? and TABLE_SCHEMA = coalesce(nullif(?, ''), database()) "
-    "group by INDEX_NAME order by INDEX_NAME";
+    "select cast(s.INDEX_NAME as binary) as INDEX_NAME, "
+    "case when min(NON_UNIQUE) = 0 then 'true' else 'false' end as `UNIQUE` "
+    "from information_schema.STATISTICS s where TABLE_NAME = ? "
+    "and TABLE_SCHEMA = coalesce(nullif(?, ''), database()) group by s.INDEX_NAME order by s.INDEX_NAME";
 const char* const kMyIndexColumns =
-    "select INDEX_NAME, COLUMN_NAME from information_schema.STATISTICS "
-    "where TABLE_NAME = ? and TABLE_SCHEMA = coalesce(nullif(?, ''), database()) order by INDEX_NAME, SEQ_IN_INDEX";
+    "select cast(s.INDEX_NAME as binary) as INDEX_NAME, cast(s.COLUMN_NAME as binary) as COLUMN_NAME "
+    "from information_schema.STATISTICS s where TABLE_NAME = ? "
+    "and TABLE_SCHEMA = coalesce(nullif(?, ''), database()) order by s.INDEX_NAME, s.SEQ_IN_INDEX";
 
 // SQLite: the table-valued pragma functions take the table and schema as
 // values. SQLite takes a leading U+FEFF or U+FFFE of a value bound as UTF-16
@@ -85,7 +92,9 @@ void TDBMetaData::Query(const QString& sql, const QStringList& values) {
         TRow row;
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i).toUpper(), QueryFieldText(query, i));
+            row.insert(record.fieldName(i).toUpper(), query.value(i).typeId() == QMetaType::QByteArray
+                                                          ? FromUtf8Value(query.value(i).toByteArray())
+                                                          : QueryFieldText(query, i));
         FRows.push_back(std::move(row));
     }
 }

@@ -342,6 +342,14 @@ TEST(MariaDbLogon, ALeadingMarkStaysInScriptsAndQueries) {
               QStringLiteral("select group_concat(hex(v) order by id) from t"), db});
     EXPECT_EQ(stored.Out.trimmed(), kMarkedHex.join(u',')) << stored.Err.toStdString();
     EXPECT_EQ(QueriedHex(factory.GetConnection()), kMarkedHex.join(u','));
+    // The dictionary reads names so too.
+    const QString mark(QChar(0xFEFF));
+    factory.GetSqlExecutor()->ExecuteScript(
+        QStringLiteral("create table `%1m` (`%1c` int); create index `%1i` on `%1m` (`%1c`)").arg(mark));
+    auto info = factory.GetDBDictionary()->GetTableInfo(db, mark + QStringLiteral("m"));
+    EXPECT_EQ(info->Columns, QStringList{mark + QStringLiteral("c")});
+    EXPECT_EQ(TDBDictionary::Value(info->IndexColumns, mark + QStringLiteral("i")), mark + QStringLiteral("c"));
+    EXPECT_EQ(TDBDictionary::Value(info->IndexKinds, mark + QStringLiteral("i")), QStringLiteral("NON_UNIQUE"));
     factory.GetSqlExecutor()->ExecuteScript(QStringLiteral("drop database %1").arg(db));
 }
 
