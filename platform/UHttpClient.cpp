@@ -4,24 +4,83 @@
 #include <curl/curl.h>
 #include <mutex>
 
+#include "platform/USharedLibrary.h"
+
 namespace {
 
-void InitCurlOnce() {
+// libcurl's functions, from the library opened on the first transfer: most
+// jobs never use HTTP, and libcurl with what it links is most of what the
+// program would otherwise load at start.
+struct TCurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_mime_init) mime_init = nullptr;
+    decltype(&curl_mime_free) mime_free = nullptr;
+    decltype(&curl_mime_addpart) mime_addpart = nullptr;
+    decltype(&curl_mime_name) mime_name = nullptr;
+    decltype(&curl_mime_filedata) mime_filedata = nullptr;
+    decltype(&curl_mime_type) mime_type = nullptr;
+    decltype(&curl_mime_data) mime_data = nullptr;
+    decltype(&curl_mime_encoder) mime_encoder = nullptr;
+};
+
+// Opens libcurl and runs its global set-up once per process, whichever thread
+// comes first; null with the reason in error when it cannot be loaded.
+const TCurlApi* Curl(QString& error) {
+    static TCurlApi api;
+    static QString failure;
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        static TSharedLibrary library("libcurl.so.4");
+        library.Bind(api.global_init, "curl_global_init");
+        library.Bind(api.easy_init, "curl_easy_init");
+        library.Bind(api.easy_cleanup, "curl_easy_cleanup");
+        library.Bind(api.easy_setopt, "curl_easy_setopt");
+        library.Bind(api.easy_getinfo, "curl_easy_getinfo");
+        library.Bind(api.easy_perform, "curl_easy_perform");
+        library.Bind(api.easy_strerror, "curl_easy_strerror");
+        library.Bind(api.mime_init, "curl_mime_init");
+        library.Bind(api.mime_free, "curl_mime_free");
+        library.Bind(api.mime_addpart, "curl_mime_addpart");
+        library.Bind(api.mime_name, "curl_mime_name");
+        library.Bind(api.mime_filedata, "curl_mime_filedata");
+        library.Bind(api.mime_type, "curl_mime_type");
+        library.Bind(api.mime_data, "curl_mime_data");
+        library.Bind(api.mime_encoder, "curl_mime_encoder");
+        if (!library.Ok()) {
+            failure = library.Error();
+            return;
+        }
+        const CURLcode code = api.global_init(CURL_GLOBAL_DEFAULT);
+        if (code != CURLE_OK)
+            failure = QStringLiteral("Cannot set up libcurl: ") + QString::fromUtf8(api.easy_strerror(code));
+    });
+    if (!failure.isEmpty()) {
+        error = failure;
+        return nullptr;
+    }
+    return &api;
 }
 
 struct TCurlHandle {
-    CURL* Handle = curl_easy_init();
+    const TCurlApi& Api;
+    CURL* Handle = Api.easy_init();
+    explicit TCurlHandle(const TCurlApi& api) : Api(api) {}
     ~TCurlHandle() {
         if (Handle)
-            curl_easy_cleanup(Handle);
+            Api.easy_cleanup(Handle);
     }
 };
 
 // The state of one transfer, shared with libcurl's callbacks.
 struct TTransfer {
     const HttpClient::TRequest* Request = nullptr;
+    const TCurlApi* Api = nullptr;
     CURL* Curl = nullptr;
     QString StatusLine;
     bool Chunked = false;
@@ -54,7 +113,7 @@ struct TTransfer {
         if (!self->Started) {
             self->Started = true;
             curl_off_t length = -1;
-            curl_easy_getinfo(self->Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            self->Api->easy_getinfo(self->Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (self->Request->OnStart)
                 self->Request->OnStart(qint64(length), self->Chunked);
         }
@@ -76,18 +135,21 @@ struct TTransfer {
 namespace {
 
 struct TMime {
+    const TCurlApi& Api;
     curl_mime* Handle = nullptr;
+    explicit TMime(const TCurlApi& api) : Api(api) {}
     ~TMime() {
         if (Handle)
-            curl_mime_free(Handle);
+            Api.mime_free(Handle);
     }
 };
 
 // Runs one transfer on a handle that the caller has given its method and body.
-HttpClient::TResult Perform(CURL* c, const HttpClient::TRequest& request) {
+HttpClient::TResult Perform(const TCurlApi& api, CURL* c, const HttpClient::TRequest& request) {
     HttpClient::TResult result;
     TTransfer state;
     state.Request = &request;
+    state.Api = &api;
     state.Curl = c;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = request.Url.trimmed().toUtf8();
@@ -99,38 +161,38 @@ HttpClient::TResult Perform(CURL* c, const HttpClient::TRequest& request) {
         result.Error = QStringLiteral("Only https addresses are allowed: ") + request.Url;
         return result;
     }
-    curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(request.MaxRedirects));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    api.easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    api.easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
+    api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(c, CURLOPT_MAXREDIRS, long(request.MaxRedirects));
+    api.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(request.ConnectTimeout));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(request.TotalTimeout));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TTransfer::OnWrite);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        api.easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(request.ConnectTimeout));
+    api.easy_setopt(c, CURLOPT_TIMEOUT, long(request.TotalTimeout));
+    api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    api.easy_setopt(c, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
+    api.easy_setopt(c, CURLOPT_HEADERDATA, &state);
+    api.easy_setopt(c, CURLOPT_WRITEFUNCTION, &TTransfer::OnWrite);
+    api.easy_setopt(c, CURLOPT_WRITEDATA, &state);
+    api.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnProgress);
+    api.easy_setopt(c, CURLOPT_XFERINFODATA, &state);
+    api.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = api.easy_perform(c);
 
     result.Started = state.Started;
     result.StatusLine = state.StatusLine;
     if (code != CURLE_OK) {
-        result.Error = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+        result.Error = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(api.easy_strerror(code));
         return result;
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.StatusCode);
+    api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.StatusCode);
     result.Ok = true;
     return result;
 }
@@ -140,46 +202,50 @@ HttpClient::TResult Perform(CURL* c, const HttpClient::TRequest& request) {
 namespace HttpClient {
 
 TResult Get(const TRequest& request) {
-    InitCurlOnce();
-    TCurlHandle curl;
+    TResult result;
+    const TCurlApi* api = Curl(result.Error);
+    if (!api)
+        return result;
+    TCurlHandle curl(*api);
     if (!curl.Handle) {
-        TResult result;
         result.Error = QStringLiteral("Cannot start the HTTP client");
         return result;
     }
-    return Perform(curl.Handle, request);
+    return Perform(*api, curl.Handle, request);
 }
 
 TResult PostForm(const TRequest& request, const std::vector<TFormPart>& parts) {
-    InitCurlOnce();
     TResult result;
-    TCurlHandle curl;
+    const TCurlApi* api = Curl(result.Error);
+    if (!api)
+        return result;
+    TCurlHandle curl(*api);
     if (!curl.Handle) {
         result.Error = QStringLiteral("Cannot start the HTTP client");
         return result;
     }
-    TMime mime;
-    mime.Handle = curl_mime_init(curl.Handle);
+    TMime mime(*api);
+    mime.Handle = api->mime_init(curl.Handle);
     for (const TFormPart& p : parts) {
-        curl_mimepart* part = curl_mime_addpart(mime.Handle);
+        curl_mimepart* part = api->mime_addpart(mime.Handle);
         const QByteArray name = p.Name.toUtf8();
-        curl_mime_name(part, name.constData());
+        api->mime_name(part, name.constData());
         if (!p.FilePath.isEmpty()) {
             const QByteArray path = p.FilePath.toLocal8Bit();
-            if (curl_mime_filedata(part, path.constData()) != CURLE_OK) {
+            if (api->mime_filedata(part, path.constData()) != CURLE_OK) {
                 result.Error = QStringLiteral("Cannot read file \"") + p.FilePath + QStringLiteral("\"");
                 return result;
             }
             if (!p.ContentType.isEmpty())
-                curl_mime_type(part, p.ContentType.toLatin1().constData());
+                api->mime_type(part, p.ContentType.toLatin1().constData());
         } else {
-            curl_mime_data(part, p.Text.constData(), size_t(p.Text.size()));
-            curl_mime_type(part, "text/plain; charset=UTF-8");
-            curl_mime_encoder(part, "8bit");
+            api->mime_data(part, p.Text.constData(), size_t(p.Text.size()));
+            api->mime_type(part, "text/plain; charset=UTF-8");
+            api->mime_encoder(part, "8bit");
         }
     }
-    curl_easy_setopt(curl.Handle, CURLOPT_MIMEPOST, mime.Handle);
-    return Perform(curl.Handle, request);
+    api->easy_setopt(curl.Handle, CURLOPT_MIMEPOST, mime.Handle);
+    return Perform(*api, curl.Handle, request);
 }
 
 }  // namespace HttpClient

@@ -33,6 +33,13 @@ QString GroupOf(const QString& keyPath) {
     return parts.join(u'/');
 }
 
+// Whether the store already holds this text under the name: writing it again
+// would rewrite the file (with its lock and a sync to disk) for nothing.
+bool Holds(const QSettings& s, const QString& name, const QString& value) {
+    const QVariant v = s.value(name);
+    return v.typeId() == QMetaType::QString && v.toString() == value;
+}
+
 std::unique_ptr<QSettings> Open(const QString& keyPath) {
     auto s = std::make_unique<QSettings>(SettingsStore::FileName(), QSettings::IniFormat);
     const QString group = GroupOf(keyPath);
@@ -72,6 +79,8 @@ QString ReadString(const QString& keyPath, const QString& name, const QString& d
 
 void WriteString(const QString& keyPath, const QString& name, const QString& value) {
     auto s = Open(keyPath);
+    if (Holds(*s, name, value))
+        return;
     s->setValue(name, value);
     s->sync();
     if (s->status() != QSettings::NoError)
@@ -80,10 +89,21 @@ void WriteString(const QString& keyPath, const QString& name, const QString& val
 
 void WriteStrings(const QString& keyPath, const QList<QPair<QString, QString>>& values, const QStringList& removed) {
     auto s = Open(keyPath);
-    for (const auto& value : values)
-        s->setValue(value.first, value.second);
-    for (const QString& name : removed)
-        s->remove(name);
+    bool changed = false;
+    for (const auto& value : values) {
+        if (!Holds(*s, value.first, value.second)) {
+            s->setValue(value.first, value.second);
+            changed = true;
+        }
+    }
+    for (const QString& name : removed) {
+        if (s->contains(name)) {
+            s->remove(name);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
     s->sync();
     if (s->status() != QSettings::NoError)
         throw Exception(QStringLiteral("Failed to set data for '") +

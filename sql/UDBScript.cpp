@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
-#include <sqlite3.h>
 #include <vector>
 
 #include "common/src/base/UException.h"
+#include "platform/USqliteLibrary.h"
 #include "sql/UDBConnection.h"
 
 namespace {
@@ -133,7 +133,7 @@ public:
 
     void Finish() {
         for (TPrepared& p : FPrepared)
-            sqlite3_finalize(p.Stmt);
+            Sqlite().finalize(p.Stmt);
         FPrepared.clear();
     }
 
@@ -141,19 +141,20 @@ public:
     TResult Run(const QString& statement, QString& message) {
         if (!FDb || !Parse(statement))
             return irNotRun;
+        const TSqliteApi& sqlite = Sqlite();
         // A few shapes at once: a sign before a number changes the shape.
         auto found = std::find_if(FPrepared.begin(), FPrepared.end(),
                                   [this](const TPrepared& p) { return p.Shape == FNextShape; });
         if (found == FPrepared.end()) {
             sqlite3_stmt* stmt = nullptr;
             const void* tail = nullptr;
-            if (sqlite3_prepare16_v2(FDb, FNextShape.utf16(), int(FNextShape.size() * 2), &stmt, &tail) != SQLITE_OK ||
-                !stmt || sqlite3_bind_parameter_count(stmt) != int(FValues.size())) {
-                sqlite3_finalize(stmt);
+            if (sqlite.prepare16_v2(FDb, FNextShape.utf16(), int(FNextShape.size() * 2), &stmt, &tail) != SQLITE_OK ||
+                !stmt || sqlite.bind_parameter_count(stmt) != int(FValues.size())) {
+                sqlite.finalize(stmt);
                 return irNotRun;  // the statement as written gives the error
             }
             if (FPrepared.size() >= kShapes) {
-                sqlite3_finalize(FPrepared.front().Stmt);
+                sqlite.finalize(FPrepared.front().Stmt);
                 FPrepared.erase(FPrepared.begin());
             }
             FPrepared.push_back({FNextShape, stmt});
@@ -164,17 +165,17 @@ public:
             const TValue& v = FValues[k];
             const int at = int(k) + 1;
             switch (v.Kind) {
-            case vkNull: sqlite3_bind_null(stmt, at); break;
-            case vkInteger: sqlite3_bind_int64(stmt, at, v.Integer); break;
+            case vkNull: sqlite.bind_null(stmt, at); break;
+            case vkInteger: sqlite.bind_int64(stmt, at, v.Integer); break;
             case vkText: {
                 const QChar* text = v.Owned >= 0 ? FOwned[size_t(v.Owned)].constData() : v.Text;
                 if (v.Size > 0 && (text[0] == QChar(0xFEFF) || text[0] == QChar(0xFFFE))) {
                     // SQLite reads these first two bytes of UTF-16 as a
                     // byte-order mark (dropped, or the rest byte-swapped).
                     const QByteArray utf8 = QStringView(text, v.Size).toUtf8();
-                    sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                    sqlite.bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
                 } else {
-                    sqlite3_bind_text16(stmt, at, text, int(v.Size * 2), SQLITE_STATIC);
+                    sqlite.bind_text16(stmt, at, text, int(v.Size * 2), SQLITE_STATIC);
                 }
                 break;
             }
@@ -182,12 +183,12 @@ public:
         }
         int rc;
         do
-            rc = sqlite3_step(stmt);
+            rc = sqlite.step(stmt);
         while (rc == SQLITE_ROW);
         if (rc != SQLITE_DONE)
-            message = QString::fromUtf8(sqlite3_errmsg(FDb));
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+            message = QString::fromUtf8(sqlite.errmsg(FDb));
+        sqlite.reset(stmt);
+        sqlite.clear_bindings(stmt);
         return rc == SQLITE_DONE ? irDone : irFailed;
     }
 

@@ -10,13 +10,98 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include "common/src/base/UException.h"
 #include "framework/core/USystemUtil.h"
 #include "platform/UPortProbe.h"
+#include "platform/USharedLibrary.h"
 
 namespace {
+
+// libssh's functions, from the library opened by the first tunnel: few
+// jobs use one, and libssh with the Kerberos libraries it links would
+// otherwise be loaded by every start of the program.
+struct TSshApi {
+    decltype(&ssh_channel_close) channel_close = nullptr;
+    decltype(&ssh_channel_free) channel_free = nullptr;
+    decltype(&ssh_channel_is_closed) channel_is_closed = nullptr;
+    decltype(&ssh_channel_is_eof) channel_is_eof = nullptr;
+    decltype(&ssh_channel_is_open) channel_is_open = nullptr;
+    decltype(&ssh_channel_new) channel_new = nullptr;
+    decltype(&ssh_channel_open_forward) channel_open_forward = nullptr;
+    decltype(&ssh_channel_read_nonblocking) channel_read_nonblocking = nullptr;
+    decltype(&ssh_channel_send_eof) channel_send_eof = nullptr;
+    decltype(&ssh_channel_write) channel_write = nullptr;
+    decltype(&ssh_clean_pubkey_hash) clean_pubkey_hash = nullptr;
+    decltype(&ssh_connect) connect = nullptr;
+    decltype(&ssh_disconnect) disconnect = nullptr;
+    decltype(&ssh_free) free = nullptr;
+    decltype(&ssh_get_error) get_error = nullptr;
+    decltype(&ssh_get_fd) get_fd = nullptr;
+    decltype(&ssh_get_fingerprint_hash) get_fingerprint_hash = nullptr;
+    decltype(&ssh_get_publickey_hash) get_publickey_hash = nullptr;
+    decltype(&ssh_get_server_publickey) get_server_publickey = nullptr;
+    decltype(&ssh_is_connected) is_connected = nullptr;
+    decltype(&ssh_key_free) key_free = nullptr;
+    decltype(&ssh_key_type) key_type = nullptr;
+    decltype(&ssh_key_type_to_char) key_type_to_char = nullptr;
+    decltype(&ssh_new) new_session = nullptr;
+    decltype(&ssh_options_set) options_set = nullptr;
+    decltype(&ssh_pki_import_privkey_file) pki_import_privkey_file = nullptr;
+    decltype(&ssh_session_is_known_server) session_is_known_server = nullptr;
+    decltype(&ssh_session_update_known_hosts) session_update_known_hosts = nullptr;
+    decltype(&ssh_string_free_char) string_free_char = nullptr;
+    decltype(&ssh_userauth_password) userauth_password = nullptr;
+    decltype(&ssh_userauth_publickey) userauth_publickey = nullptr;
+};
+
+// Opens libssh once per process, whichever thread comes first; throws when it
+// cannot be loaded.
+const TSshApi& Ssh() {
+    static TSshApi api;
+    static QString failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static TSharedLibrary library("libssh.so.4");
+        library.Bind(api.channel_close, "ssh_channel_close");
+        library.Bind(api.channel_free, "ssh_channel_free");
+        library.Bind(api.channel_is_closed, "ssh_channel_is_closed");
+        library.Bind(api.channel_is_eof, "ssh_channel_is_eof");
+        library.Bind(api.channel_is_open, "ssh_channel_is_open");
+        library.Bind(api.channel_new, "ssh_channel_new");
+        library.Bind(api.channel_open_forward, "ssh_channel_open_forward");
+        library.Bind(api.channel_read_nonblocking, "ssh_channel_read_nonblocking");
+        library.Bind(api.channel_send_eof, "ssh_channel_send_eof");
+        library.Bind(api.channel_write, "ssh_channel_write");
+        library.Bind(api.clean_pubkey_hash, "ssh_clean_pubkey_hash");
+        library.Bind(api.connect, "ssh_connect");
+        library.Bind(api.disconnect, "ssh_disconnect");
+        library.Bind(api.free, "ssh_free");
+        library.Bind(api.get_error, "ssh_get_error");
+        library.Bind(api.get_fd, "ssh_get_fd");
+        library.Bind(api.get_fingerprint_hash, "ssh_get_fingerprint_hash");
+        library.Bind(api.get_publickey_hash, "ssh_get_publickey_hash");
+        library.Bind(api.get_server_publickey, "ssh_get_server_publickey");
+        library.Bind(api.is_connected, "ssh_is_connected");
+        library.Bind(api.key_free, "ssh_key_free");
+        library.Bind(api.key_type, "ssh_key_type");
+        library.Bind(api.key_type_to_char, "ssh_key_type_to_char");
+        library.Bind(api.new_session, "ssh_new");
+        library.Bind(api.options_set, "ssh_options_set");
+        library.Bind(api.pki_import_privkey_file, "ssh_pki_import_privkey_file");
+        library.Bind(api.session_is_known_server, "ssh_session_is_known_server");
+        library.Bind(api.session_update_known_hosts, "ssh_session_update_known_hosts");
+        library.Bind(api.string_free_char, "ssh_string_free_char");
+        library.Bind(api.userauth_password, "ssh_userauth_password");
+        library.Bind(api.userauth_publickey, "ssh_userauth_publickey");
+        failure = library.Error();
+    });
+    if (!failure.isEmpty())
+        throw Exception(QStringLiteral("Can not use SSH tunneling: ") + failure);
+    return api;
+}
 
 struct TForward {
     int Socket = -1;
@@ -38,11 +123,12 @@ bool SendAll(int fd, const char* data, int size) {
 
 void CloseForward(TForward& f) {
     if (f.Channel) {
-        if (ssh_channel_is_open(f.Channel)) {
-            ssh_channel_send_eof(f.Channel);
-            ssh_channel_close(f.Channel);
+        const TSshApi& ssh = Ssh();
+        if (ssh.channel_is_open(f.Channel)) {
+            ssh.channel_send_eof(f.Channel);
+            ssh.channel_close(f.Channel);
         }
-        ssh_channel_free(f.Channel);
+        ssh.channel_free(f.Channel);
         f.Channel = nullptr;
     }
     if (f.Socket >= 0) {
@@ -79,16 +165,18 @@ void TSSHConnection::Close() {
         FState->Listener = -1;
     }
     if (FState->Session) {
-        if (ssh_is_connected(FState->Session))
-            ssh_disconnect(FState->Session);
-        ssh_free(FState->Session);
+        const TSshApi& ssh = Ssh();
+        if (ssh.is_connected(FState->Session))
+            ssh.disconnect(FState->Session);
+        ssh.free(FState->Session);
         FState->Session = nullptr;
     }
 }
 
 void TSSHConnection::ApplySettings() {
     Close();
-    FState->Session = ssh_new();
+    const TSshApi& ssh = Ssh();
+    FState->Session = ssh.new_session();
     if (!FState->Session)
         throw Exception(QStringLiteral("Can not create the SSH session."));
     ssh_session s = FState->Session;
@@ -101,32 +189,33 @@ void TSSHConnection::ApplySettings() {
     const unsigned int port = unsigned(Port > 0 ? Port : 22);
     const long timeout = 15;
     const int noConfig = 0;
-    ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);  // no user config may redirect the tunnel
-    ssh_options_set(s, SSH_OPTIONS_HOST, host.constData());
-    ssh_options_set(s, SSH_OPTIONS_PORT, &port);
+    ssh.options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &noConfig);  // no user config may redirect the tunnel
+    ssh.options_set(s, SSH_OPTIONS_HOST, host.constData());
+    ssh.options_set(s, SSH_OPTIONS_PORT, &port);
     if (!user.isEmpty())
-        ssh_options_set(s, SSH_OPTIONS_USER, user.constData());
-    ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, knownBytes.constData());
-    ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
+        ssh.options_set(s, SSH_OPTIONS_USER, user.constData());
+    ssh.options_set(s, SSH_OPTIONS_KNOWNHOSTS, knownBytes.constData());
+    ssh.options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
 }
 
 void TSSHConnection::ValidateServerKey() {
+    const TSshApi& ssh = Ssh();
     ssh_session s = FState->Session;
     ssh_key key = nullptr;
-    if (ssh_get_server_publickey(s, &key) != SSH_OK)
-        throw Exception(QStringLiteral("Can not read the SSH server key: ") + QString::fromUtf8(ssh_get_error(s)));
+    if (ssh.get_server_publickey(s, &key) != SSH_OK)
+        throw Exception(QStringLiteral("Can not read the SSH server key: ") + QString::fromUtf8(ssh.get_error(s)));
     unsigned char* hash = nullptr;
     size_t hashLength = 0;
-    QString fingerprint, keyType = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key)));
-    if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLength) == 0) {
-        char* text = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hashLength);
+    QString fingerprint, keyType = QString::fromLatin1(ssh.key_type_to_char(ssh.key_type(key)));
+    if (ssh.get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLength) == 0) {
+        char* text = ssh.get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hashLength);
         fingerprint = QString::fromLatin1(text);
-        ssh_string_free_char(text);
-        ssh_clean_pubkey_hash(&hash);
+        ssh.string_free_char(text);
+        ssh.clean_pubkey_hash(&hash);
     }
-    ssh_key_free(key);
+    ssh.key_free(key);
     const QString where = Host + u':' + QString::number(Port);
-    switch (ssh_session_is_known_server(s)) {
+    switch (ssh.session_is_known_server(s)) {
     case SSH_KNOWN_HOSTS_OK: return;
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
@@ -139,9 +228,9 @@ void TSSHConnection::ValidateServerKey() {
     case SSH_KNOWN_HOSTS_NOT_FOUND:
     case SSH_KNOWN_HOSTS_UNKNOWN:
         if (OnUnknownServerKey && OnUnknownServerKey(where, fingerprint, keyType)) {
-            if (ssh_session_update_known_hosts(s) != SSH_OK)
+            if (ssh.session_update_known_hosts(s) != SSH_OK)
                 throw Exception(QStringLiteral("Can not store the SSH server key: ") +
-                                QString::fromUtf8(ssh_get_error(s)));
+                                QString::fromUtf8(ssh.get_error(s)));
             return;
         }
         throw Exception(QStringLiteral("The SSH server key of ") + where + QStringLiteral(" is not known (") + keyType +
@@ -149,28 +238,29 @@ void TSSHConnection::ValidateServerKey() {
                         QStringLiteral("); the connection is refused. Accept the key once in the logon window."));
     case SSH_KNOWN_HOSTS_ERROR:
     default:
-        throw Exception(QStringLiteral("Can not check the SSH server key: ") + QString::fromUtf8(ssh_get_error(s)));
+        throw Exception(QStringLiteral("Can not check the SSH server key: ") + QString::fromUtf8(ssh.get_error(s)));
     }
 }
 
 void TSSHConnection::Authenticate() {
+    const TSshApi& ssh = Ssh();
     ssh_session s = FState->Session;
     const QByteArray password = Password.toUtf8();
     int rc;
     if (!KeyFile.isEmpty() || AuthenticationKind != QLatin1String("Password")) {
         ssh_key key = nullptr;
         const QByteArray file = QFile::encodeName(KeyFile);
-        if (ssh_pki_import_privkey_file(file.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr,
+        if (ssh.pki_import_privkey_file(file.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr,
                                         nullptr, &key) != SSH_OK)
             throw Exception(QStringLiteral("Can not read the SSH key file \"") + KeyFile + QStringLiteral("\"."));
-        rc = ssh_userauth_publickey(s, nullptr, key);
-        ssh_key_free(key);
+        rc = ssh.userauth_publickey(s, nullptr, key);
+        ssh.key_free(key);
     } else {
-        rc = ssh_userauth_password(s, nullptr, password.constData());
+        rc = ssh.userauth_password(s, nullptr, password.constData());
     }
     if (rc != SSH_AUTH_SUCCESS)
         throw Exception(QStringLiteral("SSH logon of user \"") + UserName + QStringLiteral("\" failed: ") +
-                        QString::fromUtf8(ssh_get_error(s)));
+                        QString::fromUtf8(ssh.get_error(s)));
 }
 
 void TSSHConnection::Listen() {
@@ -200,10 +290,11 @@ void TSSHConnection::Listen() {
 void TSSHConnection::Open() {
     try {
         ApplySettings();
+        const TSshApi& ssh = Ssh();
         ssh_session s = FState->Session;
-        if (ssh_connect(s) != SSH_OK)
+        if (ssh.connect(s) != SSH_OK)
             throw Exception(QStringLiteral("SSH connect to ") + Host + u':' + QString::number(Port) +
-                            QStringLiteral(" failed: ") + QString::fromUtf8(ssh_get_error(s)));
+                            QStringLiteral(" failed: ") + QString::fromUtf8(ssh.get_error(s)));
         ValidateServerKey();
         Authenticate();
         Listen();
@@ -218,6 +309,7 @@ void TSSHConnection::Open() {
 
 // Runs on the worker thread, which alone uses the session while the tunnel is open.
 void TSSHConnection::Forward() {
+    const TSshApi& ssh = Ssh();
     ssh_session s = FState->Session;
     std::vector<TForward>& forwards = FState->Forwards;
     const QByteArray destination = Host.toUtf8();
@@ -225,19 +317,19 @@ void TSSHConnection::Forward() {
     while (!FStop) {
         std::vector<pollfd> fds;
         fds.push_back({FState->Listener, POLLIN, 0});
-        fds.push_back({ssh_get_fd(s), POLLIN, 0});
+        fds.push_back({ssh.get_fd(s), POLLIN, 0});
         for (const TForward& f : forwards)
             fds.push_back({f.Socket, POLLIN, 0});
         if (::poll(fds.data(), nfds_t(fds.size()), 50) < 0 && errno != EINTR)
             break;
-        if (!ssh_is_connected(s))
+        if (!ssh.is_connected(s))
             break;
         if (fds[0].revents & POLLIN) {
             TForward f;
             f.Socket = ::accept4(FState->Listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (f.Socket >= 0) {
-                f.Channel = ssh_channel_new(s);
-                if (!f.Channel || ssh_channel_open_forward(f.Channel, destination.constData(), DestPort, "127.0.0.1",
+                f.Channel = ssh.channel_new(s);
+                if (!f.Channel || ssh.channel_open_forward(f.Channel, destination.constData(), DestPort, "127.0.0.1",
                                                            LocalPort) != SSH_OK)
                     CloseForward(f);
                 else
@@ -250,17 +342,17 @@ void TSSHConnection::Forward() {
             const short events = fds[i + 2 < fds.size() ? i + 2 : 0].revents;
             if (i + 2 < fds.size() && fds[i + 2].fd == f.Socket && (events & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t n = ::recv(f.Socket, buffer.data(), buffer.size(), 0);
-                if (n <= 0 || ssh_channel_write(f.Channel, buffer.data(), uint32_t(n)) == SSH_ERROR)
+                if (n <= 0 || ssh.channel_write(f.Channel, buffer.data(), uint32_t(n)) == SSH_ERROR)
                     done = true;
             }
             while (!done) {
-                const int n = ssh_channel_read_nonblocking(f.Channel, buffer.data(), uint32_t(buffer.size()), 0);
+                const int n = ssh.channel_read_nonblocking(f.Channel, buffer.data(), uint32_t(buffer.size()), 0);
                 if (n > 0) {
                     if (!SendAll(f.Socket, buffer.data(), n))
                         done = true;
                     continue;
                 }
-                if (n < 0 || ssh_channel_is_eof(f.Channel) || ssh_channel_is_closed(f.Channel))
+                if (n < 0 || ssh.channel_is_eof(f.Channel) || ssh.channel_is_closed(f.Channel))
                     done = true;
                 break;
             }

@@ -99,3 +99,18 @@ TEST(WindowModule, CommandLineLoadsNoWindowLibraries) {
     for (const char* library : {"libQt6Gui", "libQt6Widgets", "libxcb", "libfontconfig", "libfreetype", "libGL"})
         EXPECT_FALSE(loaded.contains(library)) << library;
 }
+
+// Nor the libraries that only some jobs use (HTTP, SSH tunnels, SQLite):
+// those are opened when first needed.
+TEST(WindowModule, CommandLineLoadsNoOnDemandLibraries) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(testsupport::QuorlaneBinary(), {QStringLiteral("session=none.qlx")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QByteArray loaded = p.readAllStandardOutput();
+    EXPECT_TRUE(loaded.contains("libQt6Core")) << loaded.toStdString();
+    for (const char* library : {"libcurl", "libssh", "libsqlite3", "libgnutls", "libkrb5", "libldap"})
+        EXPECT_FALSE(loaded.contains(library)) << library;
+}
