@@ -2,9 +2,11 @@
 // Reader and writer of compound files (the container of .xls workbooks):
 // header, sector allocation table, mini stream and directory. The whole tree
 // of storages and streams is held in memory; reading checks every sector
-// number, caps and loop-checks every chain and fails on a truncated file.
+// number, caps and loop-checks every chain and fails on a truncated file;
+// a short last sector serves as far as it goes.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -42,7 +44,10 @@ public:
 
     static bool IsCompoundFile(const QByteArray& head);
     // Reads a whole file image; raises Exception naming the fault and its offset.
-    void LoadFromBytes(const QByteArray& bytes);
+    // A big stream of the root named in inPlace (case ignored) whose sectors follow one
+    // another in the file is not copied: its Data points into bytes, which
+    // must then outlive that Data and every copy of it.
+    void LoadFromBytes(const QByteArray& bytes, const QStringList& inPlace = {});
     void LoadFromFile(const QString& fileName);
     // The file image in version 3 (512-byte sectors).
     QByteArray SaveToBytes() const;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace {
 uint16_t Get16(const QByteArray& b, qint64 at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
 void Append16(QByteArray& b, uint16_t v) {
@@ -30,12 +32,13 @@ void TExtraObjects::Assign(const TExtraObjects& other) {
 int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     FFileName = fileName;
     FData.clear();
+    FImage.clear();
     FPos = 0;
     FDecrypt = false;
     FExtra.Clear();
     if (TCompoundFile::IsCompoundFile(bytes)) {
         try {
-            FExtra.Storage().LoadFromBytes(bytes);
+            FExtra.Storage().LoadFromBytes(bytes, {QStringLiteral("Workbook"), QStringLiteral("Book")});
         } catch (const Exception& e) {
             throw Exception(fileName.isEmpty() ? e.Message() : QStringLiteral("%1: %2").arg(fileName, e.Message()));
         }
@@ -54,8 +57,13 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
         } else {
             throw Exception(QStringLiteral("The file is not an Excel workbook"));
         }
-        root.Remove(QStringLiteral("Workbook"));
-        root.Remove(QStringLiteral("Book"));
+        // Only FData may point into the file's bytes: the entries that may go too.
+        const std::less_equal<const char*> le;
+        if (!FData.isEmpty() && le(bytes.constData(), FData.constData()) &&
+            le(FData.constData() + FData.size(), bytes.constData() + bytes.size()))
+            FImage = bytes;
+        while (root.Remove(QStringLiteral("Workbook")) || root.Remove(QStringLiteral("Book"))) {
+        }
         return FVersion;
     }
     FData = bytes;
@@ -132,6 +140,7 @@ bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& pass
 
 void TXLSStream::CreateWrite(int version) {
     FData.clear();
+    FImage.clear();
     FPos = 0;
     FVersion = version;
     FDecrypt = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The record stream of an .xls workbook: "Workbook" (BIFF8) or "Book" (BIFF5)
 // inside a compound file, or a plain record file of the older versions. The
-// stream is held in memory; every read is bounds-checked, and a protected
+// stream is held in memory (read in place from the file's bytes where its
+// sectors follow one another); every read is bounds-checked, and a protected
 // workbook is decrypted as its records are read.
 #include "spreadsheet/xls/BIFF_CompoundFile5.h"
 #include "spreadsheet/xls/BIFF_Crypt5.h"
@@ -71,6 +72,7 @@ private:
     static bool StaysClear(uint16_t id);
 
     QString FFileName;
+    QByteArray FImage;  // the file's bytes while FData points into them
     QByteArray FData;
     qint64 FPos = 0;
     int FVersion = 0;
