@@ -198,6 +198,29 @@ private:
         return Gather(chain, size, what);
     }
 
+    // Where a stream in big sectors lies in the file, checked as Gather checks it.
+    std::vector<std::pair<qint64, qint64>> Locate(uint32_t start, uint64_t size, const QString& what) const {
+        std::vector<std::pair<qint64, qint64>> pieces;
+        if (size == 0)
+            return pieces;
+        if (size > uint64_t(FBytes.size()))
+            Fail(QStringLiteral("%1 of %2 bytes is larger than the file").arg(what).arg(size));
+        const std::vector<uint32_t> chain = Chain(start, what);
+        if (size > uint64_t(chain.size()) * FSectorSize)
+            Fail(QStringLiteral("%1 longer than its sector chain").arg(what));
+        uint64_t done = 0;
+        for (size_t i = 0; done < size; ++i) {
+            const qint64 n = qint64(std::min<uint64_t>(FSectorSize, size - done));
+            const qint64 offset = SectorPtr(chain[i], n) - FData;
+            if (!pieces.empty() && pieces.back().first + pieces.back().second == offset)
+                pieces.back().second += n;
+            else
+                pieces.emplace_back(offset, n);
+            done += uint64_t(n);
+        }
+        return pieces;
+    }
+
     QByteArray ReadMini(uint32_t start, uint64_t size, const QString& what) const {
         QByteArray out;
         if (size > uint64_t(FMiniStream.size()))
@@ -269,10 +292,12 @@ private:
             if (type == TCompoundEntry::ceStream) {
                 const uint64_t size = Size(e);
                 const QString what = QStringLiteral("stream \"%1\"").arg(child->Name);
-                child->Data = size < MiniCutoff
-                                  ? ReadMini(Get32(e + 116), size, what)
-                                  : ReadBig(Get32(e + 116), size, what,
-                                            depth == 1 && FInPlace.contains(child->Name, Qt::CaseInsensitive));
+                if (size < MiniCutoff)
+                    child->Data = ReadMini(Get32(e + 116), size, what);
+                else if (depth == 1 && FInPlace.contains(child->Name, Qt::CaseInsensitive))
+                    child->Pieces = Locate(Get32(e + 116), size, what);
+                else
+                    child->Data = ReadBig(Get32(e + 116), size, what, false);
             } else {
                 ReadChildren(*child, Get32(e + 76), depth + 1);
             }
@@ -497,6 +522,7 @@ TCompoundEntry* TCompoundEntry::AddStream(const QString& name, const QByteArray&
     e->Type = ceStream;
     e->Children.clear();
     e->Data = data;
+    e->Pieces.clear();
     return e;
 }
 
@@ -524,6 +550,7 @@ std::unique_ptr<TCompoundEntry> TCompoundEntry::Clone() const {
     e->Type = Type;
     e->Clsid = Clsid;
     e->Data = Data;
+    e->Pieces = Pieces;
     for (const auto& c : Children)
         e->Children.push_back(c->Clone());
     return e;

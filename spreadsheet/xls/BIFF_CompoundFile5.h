@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TCompoundEntry {
@@ -19,6 +20,9 @@ public:
     uint8_t Type = ceStream;
     QByteArray Clsid;  // 16 bytes or empty
     QByteArray Data;   // contents of a stream
+    // Where a stream read in place lies in the file: (offset, size) of each
+    // run of sectors that follow one another; its Data then stays empty.
+    std::vector<std::pair<qint64, qint64>> Pieces;
     std::vector<std::unique_ptr<TCompoundEntry>> Children;
 
     bool IsStorage() const { return Type == ceStorage || Type == ceRoot; }
@@ -44,9 +48,8 @@ public:
 
     static bool IsCompoundFile(const QByteArray& head);
     // Reads a whole file image; raises Exception naming the fault and its offset.
-    // A big stream of the root named in inPlace (case ignored) whose sectors follow one
-    // another in the file is not copied: its Data points into bytes, which
-    // must then outlive that Data and every copy of it.
+    // A big stream of the root named in inPlace (case ignored) is not copied:
+    // its Pieces tell where it lies in bytes (every sector checked as for a copy).
     void LoadFromBytes(const QByteArray& bytes, const QStringList& inPlace = {});
     void LoadFromFile(const QString& fileName);
     // The file image in version 3 (512-byte sectors).

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include <functional>
+#include <algorithm>
 
 namespace {
 uint16_t Get16(const QByteArray& b, qint64 at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
@@ -33,6 +33,8 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     FFileName = fileName;
     FData.clear();
     FImage.clear();
+    FRuns.clear();
+    FSize = 0;
     FPos = 0;
     FDecrypt = false;
     FExtra.Clear();
@@ -43,11 +45,12 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
             throw Exception(fileName.isEmpty() ? e.Message() : QStringLiteral("%1: %2").arg(fileName, e.Message()));
         }
         TCompoundEntry& root = FExtra.Root();
+        const TCompoundEntry* stream = nullptr;
         if (TCompoundEntry* w = root.Find(QStringLiteral("Workbook")); w && !w->IsStorage()) {
-            FData = w->Data;
+            stream = w;
             FVersion = 6;
         } else if (TCompoundEntry* b = root.Find(QStringLiteral("Book")); b && !b->IsStorage()) {
-            FData = b->Data;
+            stream = b;
             FVersion = 5;
         } else if (root.Find(QStringLiteral("EncryptedPackage")) && root.Find(QStringLiteral("EncryptionInfo"))) {
             // A password-protected .xlsx: the package sits encrypted in a compound file.
@@ -57,11 +60,19 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
         } else {
             throw Exception(QStringLiteral("The file is not an Excel workbook"));
         }
-        // Only FData may point into the file's bytes: the entries that may go too.
-        const std::less_equal<const char*> le;
-        if (!FData.isEmpty() && le(bytes.constData(), FData.constData()) &&
-            le(FData.constData() + FData.size(), bytes.constData() + bytes.size()))
+        // A big stream is read where it lies in the file's bytes, which stay held.
+        FData = stream->Data;
+        if (!stream->Pieces.empty()) {
             FImage = bytes;
+            for (const auto& [offset, size] : stream->Pieces) {
+                FRuns.push_back({FSize, FImage.constData() + offset, size});
+                FSize += size;
+            }
+            if (FRuns.size() == 1) {
+                FData = QByteArray::fromRawData(FRuns[0].Bytes, FRuns[0].Size);
+                FRuns.clear();
+            }
+        }
         while (root.Remove(QStringLiteral("Workbook")) || root.Remove(QStringLiteral("Book"))) {
         }
         return FVersion;
@@ -79,7 +90,27 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     return FVersion;
 }
 
-void TXLSStream::Seek(qint64 position) { FPos = qBound<qint64>(0, position, FData.size()); }
+QByteArray TXLSStream::Slice(qint64 at, qint64 n) const {
+    if (FRuns.empty())
+        return QByteArray::fromRawData(FData.constData() + at, n);
+    auto run = std::upper_bound(FRuns.begin(), FRuns.end(), at, [](qint64 a, const TRun& r) { return a < r.At; });
+    --run;  // the run holding at: the first one starts at 0
+    const qint64 in = at - run->At;
+    if (in + n <= run->Size)
+        return QByteArray::fromRawData(run->Bytes + in, n);
+    QByteArray out;
+    out.reserve(n);
+    for (qint64 skip = in; out.size() < n; ++run, skip = 0)
+        out.append(run->Bytes + skip, std::min(run->Size - skip, n - out.size()));
+    return out;
+}
+
+uint16_t TXLSStream::U16(qint64 at) const {
+    const QByteArray b = Slice(at, 2);
+    return uint16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8));
+}
+
+void TXLSStream::Seek(qint64 position) { FPos = qBound<qint64>(0, position, Size()); }
 
 void TXLSStream::Truncated(qint64 at, uint16_t id) const {
     throw Exception(QStringLiteral("The workbook stream ends early at offset %1 inside record %2")
@@ -88,10 +119,11 @@ void TXLSStream::Truncated(qint64 at, uint16_t id) const {
 }
 
 bool TXLSStream::ReadHeader(uint16_t& id, uint16_t& length) {
-    if (FPos + 4 > FData.size())
+    if (FPos + 4 > Size())
         return false;
-    id = Get16(FData, FPos);
-    length = Get16(FData, FPos + 2);
+    const QByteArray h = Slice(FPos, 4);
+    id = Get16(h, 0);
+    length = Get16(h, 2);
     FPos += 4;
     return true;
 }
@@ -103,13 +135,14 @@ bool TXLSStream::StaysClear(uint16_t id) {
 }
 
 QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
-    if (FPos + length > FData.size())
-        Truncated(FData.size(), id);
-    QByteArray body = FData.mid(FPos, length);
+    if (FPos + length > Size())
+        Truncated(Size(), id);
+    const QByteArray view = Slice(FPos, length);
+    QByteArray body(view.constData(), view.size());  // a copy of its own
     if (FDecrypt && !StaysClear(id) && length > 0) {
         FCrypt.Crypt(reinterpret_cast<uint8_t*>(body.data()), length, FPos);
         if (id == 0x0085 && length >= 4)
-            body.replace(0, 4, FData.mid(FPos, 4));  // the sheet's stream position stays in clear
+            body.replace(qsizetype(0), 4, view.constData(), 4);  // the sheet's stream position stays in clear
     }
     FPos += length;
     return body;
@@ -118,17 +151,17 @@ QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
 QByteArray TXLSStream::ReadBodyView(int length, uint16_t id) {
     if (FDecrypt)
         return ReadBody(length, id);
-    if (FPos + length > FData.size())
-        Truncated(FData.size(), id);
-    const QByteArray body = QByteArray::fromRawData(FData.constData() + FPos, length);
+    if (FPos + length > Size())
+        Truncated(Size(), id);
+    const QByteArray body = Slice(FPos, length);
     FPos += length;
     return body;
 }
 
 uint16_t TXLSStream::PeekRecordId() const {
-    if (FPos + 4 > FData.size())
+    if (FPos + 4 > Size())
         return 0;
-    return Get16(FData, FPos);
+    return U16(FPos);
 }
 
 bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password) {
@@ -141,6 +174,8 @@ bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& pass
 void TXLSStream::CreateWrite(int version) {
     FData.clear();
     FImage.clear();
+    FRuns.clear();
+    FSize = 0;
     FPos = 0;
     FVersion = version;
     FDecrypt = false;

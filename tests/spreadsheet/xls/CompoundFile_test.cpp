@@ -233,6 +233,14 @@ bool PointsInto(const QByteArray& view, const QByteArray& bytes) {
     return view.constData() >= bytes.constData() && view.constData() + view.size() <= bytes.constData() + bytes.size();
 }
 
+// A stream's bytes: its Data, or where it lies in the file when read in place.
+QByteArray StreamBytes(const TCompoundEntry& e, const QByteArray& file) {
+    QByteArray out = e.Data;
+    for (const auto& [offset, size] : e.Pieces)
+        out.append(file.mid(offset, size));
+    return out;
+}
+
 // The allocation table and the chain of the "Workbook" stream of a file with
 // 512-byte sectors and at most 109 allocation sectors.
 struct TLayout {
@@ -303,12 +311,14 @@ TEST(CompoundFileInPlace, ContiguousAndFragmentedWorkbooksGiveTheSameStream) {
         TCompoundFile copied, inPlace;
         copied.LoadFromBytes(*bytes);
         inPlace.LoadFromBytes(*bytes, {QStringLiteral("workbook")});
-        const QByteArray& a = copied.Root().Find(QStringLiteral("Workbook"))->Data;
-        const QByteArray& b = inPlace.Root().Find(QStringLiteral("Workbook"))->Data;
-        EXPECT_EQ(Md5(a), md5);
-        EXPECT_EQ(Md5(b), md5);
-        EXPECT_FALSE(PointsInto(a, *bytes));
-        EXPECT_EQ(PointsInto(b, *bytes), bytes == &book);  // only the contiguous one is a view
+        const TCompoundEntry* a = copied.Root().Find(QStringLiteral("Workbook"));
+        const TCompoundEntry* b = inPlace.Root().Find(QStringLiteral("Workbook"));
+        EXPECT_EQ(Md5(a->Data), md5);
+        EXPECT_TRUE(a->Pieces.empty());
+        EXPECT_TRUE(b->Data.isEmpty());
+        EXPECT_EQ(Md5(StreamBytes(*b, *bytes)), md5);
+        // The two sectors swapped split the stream into four runs of the file.
+        EXPECT_EQ(b->Pieces.size(), bytes == &book ? 1u : 4u);
     }
     // The cells read from either file are the same.
     TDump dumps[2];
@@ -374,7 +384,7 @@ TEST(CompoundFileInPlace, ShortLastSectorServesAsFarAsItGoes) {
     for (const QStringList& inPlace : {QStringList(), QStringList{QStringLiteral("Workbook")}}) {
         TCompoundFile f;
         f.LoadFromBytes(b, inPlace);
-        EXPECT_EQ(f.Root().Find(QStringLiteral("Workbook"))->Data, data);
+        EXPECT_EQ(StreamBytes(*f.Root().Find(QStringLiteral("Workbook")), b), data);
         // Bytes of the stream missing: truncated, read in place or not.
         QByteArray cut = b;
         cut.chop(1);
@@ -394,6 +404,7 @@ TEST(CompoundFileInPlace, MiniStreamWorkbooksFromGnumeric) {
         ASSERT_NE(e, nullptr);
         EXPECT_LT(e->Data.size(), 4096);
         EXPECT_FALSE(PointsInto(e->Data, book));
+        EXPECT_TRUE(e->Pieces.empty());
         EXPECT_EQ(Md5(e->Data), XlrdStreamMd5(book, QString::fromLatin1(stream)));
         TTestModel m;
         TBIFF5 root(*m.Manager);
