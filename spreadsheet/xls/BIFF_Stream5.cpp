@@ -121,9 +121,15 @@ void TXLSStream::Truncated(qint64 at, uint16_t id) const {
 bool TXLSStream::ReadHeader(uint16_t& id, uint16_t& length) {
     if (FPos + 4 > Size())
         return false;
-    const QByteArray h = Slice(FPos, 4);
-    id = Get16(h, 0);
-    length = Get16(h, 2);
+    if (FRuns.empty()) {
+        const auto* p = reinterpret_cast<const uint8_t*>(FData.constData() + FPos);
+        id = uint16_t(p[0] | (p[1] << 8));
+        length = uint16_t(p[2] | (p[3] << 8));
+    } else {
+        const QByteArray h = Slice(FPos, 4);
+        id = Get16(h, 0);
+        length = Get16(h, 2);
+    }
     FPos += 4;
     return true;
 }
@@ -161,7 +167,7 @@ QByteArray TXLSStream::ReadBodyView(int length, uint16_t id) {
 uint16_t TXLSStream::PeekRecordId() const {
     if (FPos + 4 > Size())
         return 0;
-    return U16(FPos);
+    return FRuns.empty() ? Get16(FData, FPos) : U16(FPos);
 }
 
 bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password) {
