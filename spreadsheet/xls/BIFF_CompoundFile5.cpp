@@ -47,8 +47,8 @@ bool NameLess(const QString& a, const QString& b) {
 
 class TReader {
 public:
-    explicit TReader(const QByteArray& bytes)
-        : FBytes(bytes), FData(reinterpret_cast<const uint8_t*>(bytes.constData())) {}
+    TReader(const QByteArray& bytes, const QStringList& inPlace)
+        : FBytes(bytes), FData(reinterpret_cast<const uint8_t*>(bytes.constData())), FInPlace(inPlace) {}
 
     std::unique_ptr<TCompoundEntry> Read() {
         if (FBytes.size() < 512)
@@ -77,7 +77,7 @@ public:
         if (FDir[66] != TCompoundEntry::ceRoot)
             Fail(QStringLiteral("first directory entry is no root"));
         // Mini stream and its allocation table.
-        FMiniStream = ReadBig(Get32(FDir + 116), Size(FDir), QStringLiteral("mini stream"));
+        FMiniStream = ReadBig(Get32(FDir + 116), Size(FDir), QStringLiteral("mini stream"), true);
         const uint32_t miniFatStart = Get32(FData + 60);
         if (miniFatStart != EndOfChain && miniFatStart != FreeSect) {
             const std::vector<uint32_t> c = Chain(miniFatStart, QStringLiteral("mini allocation table"));
@@ -128,12 +128,28 @@ private:
         }
     }
 
-    // Start of a sector in the file; the sector must lie fully inside it.
-    const uint8_t* SectorPtr(uint32_t sector) const {
-        const qint64 offset = qint64(sector + 1) * FSectorSize;
-        if (sector >= FSectorCount || offset + FSectorSize > FBytes.size())
+    // Start of a sector in the file; its first bytes (all of it by default)
+    // must lie inside the file.
+    const uint8_t* SectorPtr(uint32_t sector, qint64 bytes = -1) const {
+        const qint64 offset = (qint64(sector) + 1) * FSectorSize;
+        if (sector >= FSectorCount || offset + (bytes < 0 ? qint64(FSectorSize) : bytes) > FBytes.size())
             Fail(QStringLiteral("sector %1 lies beyond the end of the file (truncated)").arg(sector), offset);
         return FData + offset;
+    }
+
+    // The first size bytes of a checked chain where its sectors follow one
+    // another and lie in the file; null otherwise.
+    const char* Contiguous(const std::vector<uint32_t>& chain, uint64_t size) const {
+        const uint64_t sectors = (size + FSectorSize - 1) / FSectorSize;
+        if (sectors == 0 || sectors > chain.size())
+            return nullptr;
+        for (uint64_t i = 1; i < sectors; ++i)
+            if (chain[i] != chain[0] + i)
+                return nullptr;
+        const qint64 offset = (qint64(chain[0]) + 1) * FSectorSize;
+        if (offset + qint64(size) > FBytes.size())
+            return nullptr;
+        return reinterpret_cast<const char*>(FData + offset);
     }
 
     std::vector<uint32_t> Chain(uint32_t start, const QString& what) const {
@@ -163,17 +179,46 @@ private:
             if (uint64_t(out.size()) >= size)
                 break;
             const qint64 n = qint64(std::min<uint64_t>(FSectorSize, size - uint64_t(out.size())));
-            out.append(reinterpret_cast<const char*>(SectorPtr(s)), n);
+            out.append(reinterpret_cast<const char*>(SectorPtr(s, n)), n);
         }
         return out;
     }
 
-    QByteArray ReadBig(uint32_t start, uint64_t size, const QString& what) const {
+    // A stream in big sectors; inPlace: a view of the file's bytes where its
+    // sectors follow one another, else a copy.
+    QByteArray ReadBig(uint32_t start, uint64_t size, const QString& what, bool inPlace) const {
         if (size == 0)
             return QByteArray();
         if (size > uint64_t(FBytes.size()))
             Fail(QStringLiteral("%1 of %2 bytes is larger than the file").arg(what).arg(size));
-        return Gather(Chain(start, what), size, what);
+        const std::vector<uint32_t> chain = Chain(start, what);
+        if (inPlace)
+            if (const char* at = Contiguous(chain, size))
+                return QByteArray::fromRawData(at, qsizetype(size));
+        return Gather(chain, size, what);
+    }
+
+    // Where a stream in big sectors lies in the file, checked as Gather checks it.
+    std::vector<std::pair<qint64, qint64>> Locate(uint32_t start, uint64_t size, const QString& what) const {
+        std::vector<std::pair<qint64, qint64>> pieces;
+        if (size == 0)
+            return pieces;
+        if (size > uint64_t(FBytes.size()))
+            Fail(QStringLiteral("%1 of %2 bytes is larger than the file").arg(what).arg(size));
+        const std::vector<uint32_t> chain = Chain(start, what);
+        if (size > uint64_t(chain.size()) * FSectorSize)
+            Fail(QStringLiteral("%1 longer than its sector chain").arg(what));
+        uint64_t done = 0;
+        for (size_t i = 0; done < size; ++i) {
+            const qint64 n = qint64(std::min<uint64_t>(FSectorSize, size - done));
+            const qint64 offset = SectorPtr(chain[i], n) - FData;
+            if (!pieces.empty() && pieces.back().first + pieces.back().second == offset)
+                pieces.back().second += n;
+            else
+                pieces.emplace_back(offset, n);
+            done += uint64_t(n);
+        }
+        return pieces;
     }
 
     QByteArray ReadMini(uint32_t start, uint64_t size, const QString& what) const {
@@ -247,8 +292,12 @@ private:
             if (type == TCompoundEntry::ceStream) {
                 const uint64_t size = Size(e);
                 const QString what = QStringLiteral("stream \"%1\"").arg(child->Name);
-                child->Data =
-                    size < MiniCutoff ? ReadMini(Get32(e + 116), size, what) : ReadBig(Get32(e + 116), size, what);
+                if (size < MiniCutoff)
+                    child->Data = ReadMini(Get32(e + 116), size, what);
+                else if (depth == 1 && FInPlace.contains(child->Name, Qt::CaseInsensitive))
+                    child->Pieces = Locate(Get32(e + 116), size, what);
+                else
+                    child->Data = ReadBig(Get32(e + 116), size, what, false);
             } else {
                 ReadChildren(*child, Get32(e + 76), depth + 1);
             }
@@ -260,11 +309,12 @@ private:
 
     const QByteArray& FBytes;
     const uint8_t* FData;
+    const QStringList& FInPlace;
     uint32_t FSectorSize = 512;
     uint32_t FSectorCount = 0;
     std::vector<uint32_t> FFat;
     std::vector<uint32_t> FMiniFat;
-    QByteArray FMiniStream;
+    QByteArray FMiniStream;  // may point into FBytes
     QByteArray FDirBytes;
     const uint8_t* FDir = nullptr;
     uint32_t FDirCount = 0;
@@ -472,6 +522,7 @@ TCompoundEntry* TCompoundEntry::AddStream(const QString& name, const QByteArray&
     e->Type = ceStream;
     e->Children.clear();
     e->Data = data;
+    e->Pieces.clear();
     return e;
 }
 
@@ -499,6 +550,7 @@ std::unique_ptr<TCompoundEntry> TCompoundEntry::Clone() const {
     e->Type = Type;
     e->Clsid = Clsid;
     e->Data = Data;
+    e->Pieces = Pieces;
     for (const auto& c : Children)
         e->Children.push_back(c->Clone());
     return e;
@@ -516,8 +568,8 @@ bool TCompoundFile::IsCompoundFile(const QByteArray& head) {
     return head.size() >= 8 && std::memcmp(head.constData(), Signature, 8) == 0;
 }
 
-void TCompoundFile::LoadFromBytes(const QByteArray& bytes) {
-    TReader reader(bytes);
+void TCompoundFile::LoadFromBytes(const QByteArray& bytes, const QStringList& inPlace) {
+    TReader reader(bytes, inPlace);
     FRoot = reader.Read();
 }
 

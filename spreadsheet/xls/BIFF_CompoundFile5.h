@@ -2,11 +2,14 @@
 // Reader and writer of compound files (the container of .xls workbooks):
 // header, sector allocation table, mini stream and directory. The whole tree
 // of storages and streams is held in memory; reading checks every sector
-// number, caps and loop-checks every chain and fails on a truncated file.
+// number, caps and loop-checks every chain and fails on a truncated file;
+// a short last sector serves as far as it goes.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TCompoundEntry {
@@ -17,6 +20,9 @@ public:
     uint8_t Type = ceStream;
     QByteArray Clsid;  // 16 bytes or empty
     QByteArray Data;   // contents of a stream
+    // Where a stream read in place lies in the file: (offset, size) of each
+    // run of sectors that follow one another; its Data then stays empty.
+    std::vector<std::pair<qint64, qint64>> Pieces;
     std::vector<std::unique_ptr<TCompoundEntry>> Children;
 
     bool IsStorage() const { return Type == ceStorage || Type == ceRoot; }
@@ -42,7 +48,9 @@ public:
 
     static bool IsCompoundFile(const QByteArray& head);
     // Reads a whole file image; raises Exception naming the fault and its offset.
-    void LoadFromBytes(const QByteArray& bytes);
+    // A big stream of the root named in inPlace (case ignored) is not copied:
+    // its Pieces tell where it lies in bytes (every sector checked as for a copy).
+    void LoadFromBytes(const QByteArray& bytes, const QStringList& inPlace = {});
     void LoadFromFile(const QString& fileName);
     // The file image in version 3 (512-byte sectors).
     QByteArray SaveToBytes() const;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 uint16_t Get16(const QByteArray& b, qint64 at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
 void Append16(QByteArray& b, uint16_t v) {
@@ -30,21 +32,25 @@ void TExtraObjects::Assign(const TExtraObjects& other) {
 int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     FFileName = fileName;
     FData.clear();
+    FImage.clear();
+    FRuns.clear();
+    FSize = 0;
     FPos = 0;
     FDecrypt = false;
     FExtra.Clear();
     if (TCompoundFile::IsCompoundFile(bytes)) {
         try {
-            FExtra.Storage().LoadFromBytes(bytes);
+            FExtra.Storage().LoadFromBytes(bytes, {QStringLiteral("Workbook"), QStringLiteral("Book")});
         } catch (const Exception& e) {
             throw Exception(fileName.isEmpty() ? e.Message() : QStringLiteral("%1: %2").arg(fileName, e.Message()));
         }
         TCompoundEntry& root = FExtra.Root();
+        const TCompoundEntry* stream = nullptr;
         if (TCompoundEntry* w = root.Find(QStringLiteral("Workbook")); w && !w->IsStorage()) {
-            FData = w->Data;
+            stream = w;
             FVersion = 6;
         } else if (TCompoundEntry* b = root.Find(QStringLiteral("Book")); b && !b->IsStorage()) {
-            FData = b->Data;
+            stream = b;
             FVersion = 5;
         } else if (root.Find(QStringLiteral("EncryptedPackage")) && root.Find(QStringLiteral("EncryptionInfo"))) {
             // A password-protected .xlsx: the package sits encrypted in a compound file.
@@ -54,8 +60,21 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
         } else {
             throw Exception(QStringLiteral("The file is not an Excel workbook"));
         }
-        root.Remove(QStringLiteral("Workbook"));
-        root.Remove(QStringLiteral("Book"));
+        // A big stream is read where it lies in the file's bytes, which stay held.
+        FData = stream->Data;
+        if (!stream->Pieces.empty()) {
+            FImage = bytes;
+            for (const auto& [offset, size] : stream->Pieces) {
+                FRuns.push_back({FSize, FImage.constData() + offset, size});
+                FSize += size;
+            }
+            if (FRuns.size() == 1) {
+                FData = QByteArray::fromRawData(FRuns[0].Bytes, FRuns[0].Size);
+                FRuns.clear();
+            }
+        }
+        while (root.Remove(QStringLiteral("Workbook")) || root.Remove(QStringLiteral("Book"))) {
+        }
         return FVersion;
     }
     FData = bytes;
@@ -71,7 +90,27 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     return FVersion;
 }
 
-void TXLSStream::Seek(qint64 position) { FPos = qBound<qint64>(0, position, FData.size()); }
+QByteArray TXLSStream::Slice(qint64 at, qint64 n) const {
+    if (FRuns.empty())
+        return QByteArray::fromRawData(FData.constData() + at, n);
+    auto run = std::upper_bound(FRuns.begin(), FRuns.end(), at, [](qint64 a, const TRun& r) { return a < r.At; });
+    --run;  // the run holding at: the first one starts at 0
+    const qint64 in = at - run->At;
+    if (in + n <= run->Size)
+        return QByteArray::fromRawData(run->Bytes + in, n);
+    QByteArray out;
+    out.reserve(n);
+    for (qint64 skip = in; out.size() < n; ++run, skip = 0)
+        out.append(run->Bytes + skip, std::min(run->Size - skip, n - out.size()));
+    return out;
+}
+
+uint16_t TXLSStream::U16(qint64 at) const {
+    const QByteArray b = Slice(at, 2);
+    return uint16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8));
+}
+
+void TXLSStream::Seek(qint64 position) { FPos = qBound<qint64>(0, position, Size()); }
 
 void TXLSStream::Truncated(qint64 at, uint16_t id) const {
     throw Exception(QStringLiteral("The workbook stream ends early at offset %1 inside record %2")
@@ -80,10 +119,17 @@ void TXLSStream::Truncated(qint64 at, uint16_t id) const {
 }
 
 bool TXLSStream::ReadHeader(uint16_t& id, uint16_t& length) {
-    if (FPos + 4 > FData.size())
+    if (FPos + 4 > Size())
         return false;
-    id = Get16(FData, FPos);
-    length = Get16(FData, FPos + 2);
+    if (FRuns.empty()) {
+        const auto* p = reinterpret_cast<const uint8_t*>(FData.constData() + FPos);
+        id = uint16_t(p[0] | (p[1] << 8));
+        length = uint16_t(p[2] | (p[3] << 8));
+    } else {
+        const QByteArray h = Slice(FPos, 4);
+        id = Get16(h, 0);
+        length = Get16(h, 2);
+    }
     FPos += 4;
     return true;
 }
@@ -95,13 +141,14 @@ bool TXLSStream::StaysClear(uint16_t id) {
 }
 
 QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
-    if (FPos + length > FData.size())
-        Truncated(FData.size(), id);
-    QByteArray body = FData.mid(FPos, length);
+    if (FPos + length > Size())
+        Truncated(Size(), id);
+    const QByteArray view = Slice(FPos, length);
+    QByteArray body(view.constData(), view.size());  // a copy of its own
     if (FDecrypt && !StaysClear(id) && length > 0) {
         FCrypt.Crypt(reinterpret_cast<uint8_t*>(body.data()), length, FPos);
         if (id == 0x0085 && length >= 4)
-            body.replace(0, 4, FData.mid(FPos, 4));  // the sheet's stream position stays in clear
+            body.replace(qsizetype(0), 4, view.constData(), 4);  // the sheet's stream position stays in clear
     }
     FPos += length;
     return body;
@@ -110,17 +157,17 @@ QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
 QByteArray TXLSStream::ReadBodyView(int length, uint16_t id) {
     if (FDecrypt)
         return ReadBody(length, id);
-    if (FPos + length > FData.size())
-        Truncated(FData.size(), id);
-    const QByteArray body = QByteArray::fromRawData(FData.constData() + FPos, length);
+    if (FPos + length > Size())
+        Truncated(Size(), id);
+    const QByteArray body = Slice(FPos, length);
     FPos += length;
     return body;
 }
 
 uint16_t TXLSStream::PeekRecordId() const {
-    if (FPos + 4 > FData.size())
+    if (FPos + 4 > Size())
         return 0;
-    return Get16(FData, FPos);
+    return FRuns.empty() ? Get16(FData, FPos) : U16(FPos);
 }
 
 bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password) {
@@ -132,6 +179,9 @@ bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& pass
 
 void TXLSStream::CreateWrite(int version) {
     FData.clear();
+    FImage.clear();
+    FRuns.clear();
+    FSize = 0;
     FPos = 0;
     FVersion = version;
     FDecrypt = false;

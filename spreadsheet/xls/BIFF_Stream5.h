@@ -1,13 +1,16 @@
 #pragma once
 // The record stream of an .xls workbook: "Workbook" (BIFF8) or "Book" (BIFF5)
 // inside a compound file, or a plain record file of the older versions. The
-// stream is held in memory; every read is bounds-checked, and a protected
+// stream is held in memory (read in place from the file's bytes where its
+// sectors follow one another); every read is bounds-checked, and a protected
 // workbook is decrypted as its records are read.
 #include "spreadsheet/xls/BIFF_CompoundFile5.h"
 #include "spreadsheet/xls/BIFF_Crypt5.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 constexpr int BIFF8MaxRecordBody = 8224;
 
@@ -39,7 +42,7 @@ public:
     // Every element of the container but the record stream (copied back on write).
     TExtraObjects& ExtraObjects() { return FExtra; }
     qint64 Position() const { return FPos; }
-    qint64 Size() const { return FData.size(); }
+    qint64 Size() const { return FRuns.empty() ? FData.size() : FSize; }
     void Seek(qint64 position);
     // Reads a record header; false at the end of the stream (fewer than 4 bytes).
     bool ReadHeader(uint16_t& id, uint16_t& length);
@@ -69,9 +72,23 @@ public:
 private:
     [[noreturn]] void Truncated(qint64 at, uint16_t id) const;
     static bool StaysClear(uint16_t id);
+    // The n bytes of the stream at the offset (inside it): in place where they
+    // lie in one run, else a copy.
+    QByteArray Slice(qint64 at, qint64 n) const;
+    uint16_t U16(qint64 at) const;
 
+    // A stream read in place lies in runs of the file's bytes (FImage), one
+    // after another from offset At of the stream on; without runs FData holds it.
+    struct TRun {
+        qint64 At = 0;
+        const char* Bytes = nullptr;
+        qint64 Size = 0;
+    };
     QString FFileName;
+    QByteArray FImage;
+    std::vector<TRun> FRuns;
     QByteArray FData;
+    qint64 FSize = 0;  // of a stream in runs
     qint64 FPos = 0;
     int FVersion = 0;
     TExtraObjects FExtra;
