@@ -34,6 +34,7 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     FData.clear();
     FImage.clear();
     FRuns.clear();
+    FLastRun = 0;
     FSize = 0;
     FPos = 0;
     FDecrypt = false;
@@ -93,8 +94,13 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
 QByteArray TXLSStream::Slice(qint64 at, qint64 n) const {
     if (FRuns.empty())
         return QByteArray::fromRawData(FData.constData() + at, n);
-    auto run = std::upper_bound(FRuns.begin(), FRuns.end(), at, [](qint64 a, const TRun& r) { return a < r.At; });
-    --run;  // the run holding at: the first one starts at 0
+    // Records are read one after another: the run of the last slice mostly holds this one too.
+    auto run = FRuns.begin() + qsizetype(FLastRun);
+    if (at < run->At || at >= run->At + run->Size) {
+        run = std::upper_bound(FRuns.begin(), FRuns.end(), at, [](qint64 a, const TRun& r) { return a < r.At; });
+        --run;  // the run holding at: the first one starts at 0
+        FLastRun = size_t(run - FRuns.begin());
+    }
     const qint64 in = at - run->At;
     if (in + n <= run->Size)
         return QByteArray::fromRawData(run->Bytes + in, n);
@@ -181,6 +187,7 @@ void TXLSStream::CreateWrite(int version) {
     FData.clear();
     FImage.clear();
     FRuns.clear();
+    FLastRun = 0;
     FSize = 0;
     FPos = 0;
     FVersion = version;

@@ -87,6 +87,7 @@ private:
     QString FFileName;
     QByteArray FImage;
     std::vector<TRun> FRuns;
+    mutable size_t FLastRun = 0;  // where Slice found its last bytes
     QByteArray FData;
     qint64 FSize = 0;  // of a stream in runs
     qint64 FPos = 0;
