@@ -170,8 +170,8 @@ void TBiffRowBuilder::TextForm(int row, int col, const char* bytes, qsizetype si
 void TBiffRowBuilder::TextUtf8(int row, int col, QByteArrayView text) {
     FForm.clear();
     const bool wide = AppendBiffFormUtf8(text, FForm);
-    const qsizetype size = qsizetype(FForm.size());
-    TextForm(row, col, FForm.data(), size, wide, TBiffSharedStrings::Hash(FForm.data(), size, wide));
+    const qsizetype size = FForm.size();
+    TextForm(row, col, FForm.constData(), size, wide, TBiffSharedStrings::Hash(FForm.constData(), size, wide));
 }
 
 void TBiffRowMaker::Cell(int col) {
@@ -189,9 +189,9 @@ void TBiffRowMaker::TextUtf8(int col, QByteArrayView text) {
     Cell(col);
     FCells.LabelSst(0, col, DirectCellXF, 0);
     const uint32_t indexAt = uint32_t(FRecords.size() - 4);
-    constexpr size_t head = 2 * sizeof(uint32_t) + 1 + sizeof(size_t);
-    const size_t at = FTexts.size();
-    FTexts.resize(at + head);
+    constexpr qsizetype head = 2 * sizeof(uint32_t) + 1 + sizeof(size_t);
+    const qsizetype at = FTexts.size();
+    FTexts.Grow(head);
     const bool wide = AppendBiffFormUtf8(text, FTexts);
     const uint32_t size = uint32_t(FTexts.size() - at - head);
     const size_t hash = TBiffSharedStrings::Hash(FTexts.data() + at + head, qsizetype(size), wide);
@@ -208,7 +208,7 @@ void TBiffRowMaker::End(std::vector<char>& out) {
     const uint16_t first = FFirst < 0 ? 0xFFFF : uint16_t(FFirst), last = FLast < 0 ? 0 : uint16_t(FLast);
     const uint32_t size = uint32_t(FRecords.size());
     const size_t at = out.size();
-    out.resize(at + 12 + size + FTexts.size());
+    out.resize(at + 12 + size + size_t(FTexts.size()));
     char* p = out.data() + at;
     std::memcpy(p, &first, 2);
     std::memcpy(p + 2, &last, 2);
@@ -216,8 +216,8 @@ void TBiffRowMaker::End(std::vector<char>& out) {
     std::memcpy(p + 8, &FTextCount, 4);
     if (size > 0)
         std::memcpy(p + 12, FRecords.constData(), size);
-    if (!FTexts.empty())
-        std::memcpy(p + 12 + size, FTexts.data(), FTexts.size());
+    if (FTexts.size() > 0)
+        std::memcpy(p + 12 + size, FTexts.constData(), size_t(FTexts.size()));
     Clear();
 }
 
@@ -268,7 +268,7 @@ const char* TBiffRowBuilder::MadeRow(int row, const char* data) {
     return p;
 }
 
-bool AppendBiffForm(QStringView text, std::vector<char>& out) {
+bool AppendBiffForm(QStringView text, TBiffBytes& out) {
     const char16_t* const u = text.utf16();
     const qsizetype n = text.size();
     if (n == 0)
@@ -276,9 +276,7 @@ bool AppendBiffForm(QStringView text, std::vector<char>& out) {
     bool wide = false;
     for (qsizetype i = 0; i < n && !wide; ++i)
         wide = u[i] > 0xFF;
-    const size_t at = out.size();
-    out.resize(at + size_t(n) * (wide ? 2 : 1));
-    char* p = out.data() + at;
+    char* const p = out.Grow(n * (wide ? 2 : 1));
     if (wide) {
         for (qsizetype i = 0; i < n; ++i) {
             p[2 * i] = char(u[i] & 0xFF);
@@ -291,15 +289,14 @@ bool AppendBiffForm(QStringView text, std::vector<char>& out) {
     return wide;
 }
 
-bool AppendBiffFormUtf8(QByteArrayView text, std::vector<char>& out) {
+bool AppendBiffFormUtf8(QByteArrayView text, TBiffBytes& out) {
     const auto* const p = reinterpret_cast<const uchar*>(text.data());
     const qsizetype n = text.size();
     if (n == 0)
         return false;
-    const size_t at = out.size();
+    const qsizetype at = out.size();
     // Every character takes at most as many bytes in the narrow form as in UTF-8.
-    out.resize(at + size_t(n));
-    char* const q = out.data() + at;
+    char* const q = out.Grow(n);
     qsizetype i = 0, k = 0;
     while (i < n) {
         const uchar c = p[i];
@@ -314,7 +311,7 @@ bool AppendBiffFormUtf8(QByteArrayView text, std::vector<char>& out) {
         }
     }
     if (i == n) {
-        out.resize(at + size_t(k));
+        out.resize(at + k);
         return false;
     }
     // Beyond Latin-1, or not UTF-8 at all: decoded as QString::fromUtf8 does,
@@ -370,16 +367,15 @@ int TBiffSharedStrings::Find(const char* bytes, qsizetype size, bool wide, size_
             const size_t k = e.Index - 1;
             const qsizetype at = FStarts[k];
             if (FStarts[k + 1] - at == size && (FWide[k] != 0) == wide &&
-                (size == 0 || std::memcmp(FBytes.data() + at, bytes, size_t(size)) == 0))
+                (size == 0 || std::memcmp(FBytes.constData() + at, bytes, size_t(size)) == 0))
                 return int(k);
         }
     }
 }
 
 int TBiffSharedStrings::Push(const char* bytes, qsizetype size, bool wide, size_t hash) {
-    if (size > 0)
-        FBytes.insert(FBytes.end(), bytes, bytes + size);
-    FStarts.push_back(qsizetype(FBytes.size()));
+    FBytes.append(bytes, size);
+    FStarts.push_back(FBytes.size());
     FWide.push_back(wide ? 1 : 0);
     FHashes.push_back(hash);
     return Count() - 1;
@@ -411,8 +407,8 @@ void TBiffSharedStrings::Index(size_t places) {
 
 int TBiffSharedStrings::Add(QStringView text) {
     const bool wide = Form(text);
-    const qsizetype size = qsizetype(FForm.size());
-    return Add(FForm.data(), size, wide, Hash(FForm.data(), size, wide));
+    const qsizetype size = FForm.size();
+    return Add(FForm.constData(), size, wide, Hash(FForm.constData(), size, wide));
 }
 
 int TBiffSharedStrings::Add(const char* bytes, qsizetype size, bool wide, size_t hash) {
@@ -433,8 +429,8 @@ int TBiffSharedStrings::Add(const char* bytes, qsizetype size, bool wide, size_t
 int TBiffSharedStrings::Append(QStringView text) {
     ++FUses;
     const bool wide = Form(text);
-    const qsizetype size = qsizetype(FForm.size());
-    const int index = Push(FForm.data(), size, wide, Hash(FForm.data(), size, wide));
+    const qsizetype size = FForm.size();
+    const int index = Push(FForm.constData(), size, wide, Hash(FForm.constData(), size, wide));
     if (!FSlots.empty())
         Place(index);
     return index;
@@ -444,9 +440,9 @@ int TBiffSharedStrings::IndexOf(QStringView text) {
     if (FSlots.empty())
         Index(0);
     const bool wide = Form(text);
-    const qsizetype size = qsizetype(FForm.size());
+    const qsizetype size = FForm.size();
     size_t slot;
-    return std::max(0, Find(FForm.data(), size, wide, Hash(FForm.data(), size, wide), slot));
+    return std::max(0, Find(FForm.constData(), size, wide, Hash(FForm.constData(), size, wide), slot));
 }
 
 void TBiffRowBuilder::EndRow() {

@@ -35,6 +35,12 @@ public:
         return p;
     }
     void append(const char* bytes, qsizetype n);
+    // Bytes beyond the size held before are to be filled in.
+    void resize(qsizetype size) {
+        if (size > FCapacity)
+            Reserve(size);
+        FSize = size;
+    }
     void clear() { FSize = 0; }
 
 private:
@@ -90,9 +96,9 @@ struct TBiffSheetCells {
 // Latin-1 (the compressed form), else its UTF-16LE code units. Equal texts
 // have equal forms.
 // Appends the form of the text; returns whether it is wide (UTF-16).
-bool AppendBiffForm(QStringView text, std::vector<char>& out);
+bool AppendBiffForm(QStringView text, TBiffBytes& out);
 // The same for UTF-8 text, decoded as QString::fromUtf8 decodes it.
-bool AppendBiffFormUtf8(QByteArrayView text, std::vector<char>& out);
+bool AppendBiffFormUtf8(QByteArrayView text, TBiffBytes& out);
 
 // The shared strings of a file in the order they were added, each in its
 // BIFF8 form, one after the other, with an index by form built on first need.
@@ -116,10 +122,10 @@ public:
     uint32_t Uses() const { return FUses; }
     // A string's form: whether it is wide, its bytes and their count.
     bool Wide(int index) const { return FWide[size_t(index)] != 0; }
-    const char* Bytes(int index) const { return FBytes.empty() ? "" : FBytes.data() + FStarts[size_t(index)]; }
+    const char* Bytes(int index) const { return FBytes.size() == 0 ? "" : FBytes.constData() + FStarts[size_t(index)]; }
     qsizetype ByteSize(int index) const { return FStarts[size_t(index) + 1] - FStarts[size_t(index)]; }
     // The bytes of all forms.
-    qsizetype FormBytes() const { return qsizetype(FBytes.size()); }
+    qsizetype FormBytes() const { return FBytes.size(); }
 
 private:
     // 1 + the index of a text (0 for none) and the low half of its hash.
@@ -134,12 +140,12 @@ private:
     void Index(size_t places);
     // The form of a text into FForm; whether it is wide.
     bool Form(QStringView text);
-    std::vector<char> FBytes;
+    TBiffBytes FBytes;
     std::vector<qsizetype> FStarts{0};
     std::vector<uint8_t> FWide;
     std::vector<size_t> FHashes;
     std::vector<TSlot> FSlots;  // a power of two long
-    std::vector<char> FForm;
+    TBiffBytes FForm;
     uint32_t FUses = 0;
 };
 
@@ -168,7 +174,7 @@ private:
     void Cell(int col);
     TBiffBytes FRecords;
     TBiffCellRecords FCells;
-    std::vector<char> FTexts;
+    TBiffBytes FTexts;
     int FFirst = -1, FLast = -1;
     uint32_t FTextCount = 0;
 };
@@ -199,7 +205,7 @@ private:
     TBiffCellRecords FOut;
     bool FInRow = false;
     TBiffCellRow FRow;
-    std::vector<char> FForm;  // a UTF-8 text in its form
+    TBiffBytes FForm;  // a UTF-8 text in its form
 };
 
 // What the workbook writer takes: the cells of some sheets by worksheet

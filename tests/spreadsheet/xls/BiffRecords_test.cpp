@@ -175,10 +175,12 @@ TEST(BiffValues, Utf8TextsTakeTheFormOfTheirDecodedText) {
     };
     for (const QByteArray& utf8 : cases) {
         SCOPED_TRACE(utf8.toHex().toStdString());
-        std::vector<char> got(3, 'p'), expected(3, 'p');  // appended after what is there
+        TBiffBytes got, expected;  // appended after what is there
+        got.append("pre", 3);
+        expected.append("pre", 3);
         const bool wide = AppendBiffFormUtf8(utf8, got);
         EXPECT_EQ(wide, AppendBiffForm(QString::fromUtf8(utf8), expected));
-        EXPECT_EQ(got, expected);
+        EXPECT_EQ(QByteArray(got.constData(), got.size()), QByteArray(expected.constData(), expected.size()));
     }
 }
 
