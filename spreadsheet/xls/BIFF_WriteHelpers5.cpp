@@ -3,6 +3,7 @@
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr int XFStyleFormats = 15;
@@ -165,18 +166,23 @@ void THelperWriteExtSST::Write(TXLSStream& stream) const {
 }
 
 void THelperWriteSST::Write(const std::function<void()>& step) {
-    const int max = BIFF8MaxRecordBody;
-    QByteArray body;
+    constexpr qsizetype max = BIFF8MaxRecordBody;
+    // The body of the record being filled.
+    char body[max];
+    qsizetype size = 0;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            body[size++] = char((v >> (8 * k)) & 0xFF);
+    };
     const int count = FTable.Count();
-    Put32(body, FTable.Uses());
-    Put32(body, uint32_t(count));
+    put(FTable.Uses(), 4);
+    put(uint32_t(count), 4);
     uint16_t id = 0x00FC;
     qint64 recordAt = FStream.WritePos();
     THelperWriteExtSST ext(std::max<int>(8, count / 128 + 1));
-    body.reserve(max + 16);
     auto flush = [&]() {
-        FStream.WriteRecord(id, body);
-        body.resize(0);
+        FStream.WriteRecord(id, QByteArray::fromRawData(body, size));
+        size = 0;
         id = 0x003C;
         recordAt = FStream.WritePos();
     };
@@ -186,15 +192,15 @@ void THelperWriteSST::Write(const std::function<void()>& step) {
         const char* const bytes = FTable.Bytes(i);
         const int cs = wide ? 2 : 1;
         const qsizetype length = FTable.ByteSize(i) / cs;
-        if (body.size() + 3 + (length == 0 ? 0 : cs) > max)
+        if (size + 3 + (length == 0 ? 0 : cs) > max)
             flush();
         if (i % ext.BucketSize() == 0)
-            ext.Add(uint32_t(recordAt + 4 + body.size()), uint16_t(4 + body.size()));
-        Put16(body, uint16_t(length));
-        Put8(body, wide ? 1 : 0);
+            ext.Add(uint32_t(recordAt + 4 + size), uint16_t(4 + size));
+        put(uint32_t(length) & 0xFFFF, 2);
+        put(wide ? 1 : 0, 1);
         qsizetype done = 0;
         while (done < length) {
-            qsizetype n = std::min<qsizetype>(length - done, (max - body.size()) / cs);
+            qsizetype n = std::min<qsizetype>(length - done, (max - size) / cs);
             // A surrogate pair stays in one record: readers decode each record's part on its own.
             if (wide && n > 0 && done + n < length) {
                 const qsizetype last = 2 * (done + n - 1);
@@ -203,10 +209,11 @@ void THelperWriteSST::Write(const std::function<void()>& step) {
             }
             if (n <= 0) {
                 flush();
-                Put8(body, wide ? 1 : 0);
+                put(wide ? 1 : 0, 1);
                 continue;
             }
-            body.append(bytes + done * cs, n * cs);
+            std::memcpy(body + size, bytes + done * cs, size_t(n * cs));
+            size += n * cs;
             done += n;
         }
     }
