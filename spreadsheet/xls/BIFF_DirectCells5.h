@@ -97,7 +97,8 @@ struct TBiffSheetCells {
 // have equal forms.
 // Appends the form of the text; returns whether it is wide (UTF-16).
 bool AppendBiffForm(QStringView text, TBiffBytes& out);
-// The same for UTF-8 text, decoded as QString::fromUtf8 decodes it.
+// The same for UTF-8 text, decoded as QString::fromUtf8 decodes it, but a
+// leading byte order mark stays a character (as the readers keep it).
 bool AppendBiffFormUtf8(QByteArrayView text, TBiffBytes& out);
 
 // The shared strings of a file in the order they were added, each in its

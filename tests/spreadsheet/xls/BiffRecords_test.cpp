@@ -7,6 +7,8 @@
 #include "spreadsheet/xls/BIFF_DirectCells5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -151,10 +153,11 @@ TEST(BiffValues, RKForms) {
     EXPECT_EQ(DecodeRK(0x00000003 | (uint32_t(-5) << 2)), -0.05);
 }
 
-// UTF-8 goes to the BIFF8 form of the text QString::fromUtf8 decodes: one
+// UTF-8 goes to the BIFF8 form of the text Qt's decoder makes of it: one
 // byte a character while every character is Latin-1 (two-byte sequences
 // C2 and C3 taken at once), else UTF-16; bytes that are no UTF-8 become
-// U+FFFD as Qt decodes them, and a byte order mark stays a character.
+// U+FFFD as Qt decodes them, and a byte order mark stays a character, also
+// the first one.
 TEST(BiffValues, Utf8TextsTakeTheFormOfTheirDecodedText) {
     const QByteArray cases[] = {
         QByteArray(),
@@ -179,7 +182,9 @@ TEST(BiffValues, Utf8TextsTakeTheFormOfTheirDecodedText) {
         got.append("pre", 3);
         expected.append("pre", 3);
         const bool wide = AppendBiffFormUtf8(utf8, got);
-        EXPECT_EQ(wide, AppendBiffForm(QString::fromUtf8(utf8), expected));
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        EXPECT_EQ(wide, AppendBiffForm(QString(decoder.decode(utf8)), expected));
         EXPECT_EQ(QByteArray(got.constData(), got.size()), QByteArray(expected.constData(), expected.size()));
     }
 }
