@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
@@ -97,9 +99,17 @@ bool ReadsBackAsNumber(const Text& text, double& value) {
     qsizetype i = 0;
     if (i < n && Is(text[i], u'-'))
         ++i;
+    // Significant digits: all digits of the mantissa after its leading zeros;
+    // the first 15 of them as an integer.
+    int significant = 0;
+    uint64_t digits = 0;
+    auto take = [&](char16_t d) {
+        if ((significant > 0 || d != u'0') && ++significant <= MaxSignificantDigits)
+            digits = digits * 10 + uint64_t(d - u'0');
+    };
     const qsizetype intStart = i;
     while (i < n && IsAsciiDigit(text[i]))
-        ++i;
+        take(Unit(text[i++]));
     const qsizetype intDigits = i - intStart;
     if (intDigits == 0 || (intDigits > 1 && Is(text[intStart], u'0')))
         return false;
@@ -108,12 +118,13 @@ bool ReadsBackAsNumber(const Text& text, double& value) {
         ++i;
         const qsizetype fracStart = i;
         while (i < n && IsAsciiDigit(text[i]))
-            ++i;
+            take(Unit(text[i++]));
         fracDigits = i - fracStart;
         if (fracDigits == 0)
             return false;
     }
-    if (i < n && (Is(text[i], u'e') || Is(text[i], u'E'))) {
+    const bool exponent = i < n && (Is(text[i], u'e') || Is(text[i], u'E'));
+    if (exponent) {
         if (intDigits != 1 || Is(text[intStart], u'0'))
             return false;
         ++i;
@@ -125,21 +136,19 @@ bool ReadsBackAsNumber(const Text& text, double& value) {
         if (i == expStart || i - expStart > 3)
             return false;
     }
-    if (i != n)
+    if (i != n || significant > MaxSignificantDigits)
         return false;
-    // Significant digits: all digits of the mantissa after its leading zeros.
-    int significant = 0;
-    bool started = false;
-    for (qsizetype k = intStart; k < n && !Is(text[k], u'e') && !Is(text[k], u'E'); ++k) {
-        if (!IsAsciiDigit(text[k]))
-            continue;
-        if (!Is(text[k], u'0'))
-            started = true;
-        if (started)
-            ++significant;
+    const bool started = significant > 0;
+    // The digits and the power of ten they are divided by are exact doubles:
+    // their quotient is the correctly rounded value.
+    static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!exponent && fracDigits < qsizetype(std::size(Pow10))) {
+        value = double(digits) / Pow10[fracDigits];
+        if (intStart > 0)
+            value = -value;
+        return true;
     }
-    if (significant > MaxSignificantDigits)
-        return false;
     // The text is ASCII of the shape above: parsed from a byte copy, correctly
     // rounded as the locale's parser does; anything it does not take plainly
     // (very long, out of range) goes to that parser.
@@ -174,62 +183,40 @@ bool TrimAscii(QByteArrayView text, qsizetype& begin, qsizetype& end) {
     return true;
 }
 
-// A new .xls workbook's records, read on the reader's threads: per column a
-// 16-bit kind (none, number, text), then a number's value, or a text's
-// UTF-16 length, hash and code units. Every part is of even length, so the
-// code units stay aligned. A record with a value that needs more (a long
-// one, or a numeric column's value beyond ASCII) is left to WriteCell.
-enum TEncodedKind : uint16_t { ekNone, ekNumber, ekText };
-
+// A new .xls workbook's records, read on the reader's threads: each becomes
+// the cell records of its row (TBiffRowMaker). A record with a value that
+// needs more (a long one, or a numeric column's value beyond ASCII) is left
+// to WriteCell.
 class TBiffRecordEncoder : public TUtf8RecordEncoder {
 public:
     explicit TBiffRecordEncoder(std::vector<bool> numeric) : FNumeric(std::move(numeric)) {}
     bool Encode(const QByteArrayView* values, qsizetype count, std::vector<char>& out) const override {
-        thread_local std::vector<char16_t> units;
+        thread_local TBiffRowMaker row;
         if (count != qsizetype(FNumeric.size()))
             return false;
-        const size_t start = out.size();
-        auto put = [&out](const void* v, size_t n) {
-            const size_t at = out.size();
-            out.resize(at + n);
-            if (n > 0)  // an empty text has no units
-                std::memcpy(out.data() + at, v, n);
-        };
         for (qsizetype i = 0; i < count; ++i) {
             const QByteArrayView v = values[i];
             if (v.size() > MaxCellText) {
-                out.resize(start);
+                row.Clear();
                 return false;
             }
             if (FNumeric[size_t(i)]) {
                 qsizetype begin = 0, end = 0;
                 if (!TrimAscii(v, begin, end)) {
-                    out.resize(start);
+                    row.Clear();
                     return false;
                 }
                 double number = 0;
                 if (ReadsBackAsNumber(v.sliced(begin, end - begin), number)) {
-                    const uint16_t kind = ekNumber;
-                    put(&kind, 2);
-                    put(&number, sizeof number);
+                    row.Number(int(i), number);
                     continue;
                 }
-                if (begin == end) {
-                    const uint16_t kind = ekNone;
-                    put(&kind, 2);
+                if (begin == end)
                     continue;
-                }
             }
-            const qsizetype n = BiffUtf8ToUtf16(v, units);
-            const QStringView text(units.data(), n);
-            const uint16_t kind = ekText;
-            const uint32_t length = uint32_t(n);
-            const size_t hash = TBiffSharedStrings::Hash(text);
-            put(&kind, 2);
-            put(&length, 4);
-            put(&hash, sizeof hash);
-            put(units.data(), size_t(n) * 2);
+            row.TextUtf8(int(i), v);
         }
+        row.End(out);
         return true;
     }
 
@@ -265,6 +252,7 @@ void TDirectExcelWriter::OpenWorkbook() {
     FBiffRow.reset();
     FBiffSheets.clear();
     FBiffCells.reset();
+    FNumericColumns.clear();
     if (IsNewFile() && FWorkbook->Biff()) {
         // An .xls sheet holds at most 65,536 rows of 256 cells: its records are held until the save.
         FBiffCells = std::make_unique<TBiffDirectCells>();
@@ -640,7 +628,10 @@ void TDirectExcelWriter::WriteCell(int columnIndex, const QString& text) {
 // As WriteCell takes the decoded text. A numeric column's ASCII value is
 // trimmed and read here; any other byte there leaves it to WriteCell.
 void TDirectExcelWriter::WriteCellUtf8(int columnIndex, QByteArrayView text) {
-    if (FTypedColumns && IsNumericFieldType(SourceFieldType(columnIndex))) {
+    if (size_t(columnIndex) >= FNumericColumns.size())
+        for (int i = int(FNumericColumns.size()); i <= columnIndex; ++i)
+            FNumericColumns.push_back(FTypedColumns && IsNumericFieldType(SourceFieldType(i)));
+    if (FNumericColumns[size_t(columnIndex)]) {
         qsizetype begin = 0, end = 0;
         if (!TrimAscii(text, begin, end)) {
             WriteCell(columnIndex, QString::fromUtf8(text));
@@ -663,7 +654,6 @@ std::shared_ptr<const TUtf8RecordEncoder> TDirectExcelWriter::Utf8RecordEncoder(
     std::vector<bool> numeric(size_t(columnCount), false);
     for (int i = 0; i < columnCount; ++i)
         numeric[size_t(i)] = FTypedColumns && IsNumericFieldType(SourceFieldType(i));
-    FEncodedColumns = columnCount;
     return std::make_shared<TBiffRecordEncoder>(std::move(numeric));
 }
 
@@ -673,25 +663,7 @@ void TDirectExcelWriter::WriteEncodedRecords(const char* data, qsizetype size) {
     const char* const end = data + size;
     while (p < end) {
         BeginRecordRow();
-        for (int col = 0; col < FEncodedColumns; ++col) {
-            uint16_t kind;
-            std::memcpy(&kind, p, 2);
-            p += 2;
-            if (kind == ekNumber) {
-                double v;
-                std::memcpy(&v, p, sizeof v);
-                p += sizeof v;
-                FBiffRow->Number(FCurrentRow, col, v);
-            } else if (kind == ekText) {
-                uint32_t length;
-                size_t hash;
-                std::memcpy(&length, p, 4);
-                std::memcpy(&hash, p + 4, sizeof hash);
-                p += 4 + sizeof hash;
-                FBiffRow->Text(FCurrentRow, col, QStringView(reinterpret_cast<const char16_t*>(p), length), hash);
-                p += qsizetype(length) * 2;
-            }
-        }
+        p = FBiffRow->MadeRow(FCurrentRow, p);
         EndRecordRow();
     }
 }

@@ -83,5 +83,5 @@ private:
     std::unique_ptr<TBiffDirectCells> FBiffCells;
     std::map<QString, std::unique_ptr<TBiffSheetCells>> FBiffSheets;
     std::optional<TBiffRowBuilder> FBiffRow;
-    mutable int FEncodedColumns = 0;  // of the records an encoder was made for
+    std::vector<char> FNumericColumns;  // by column: its values may become numbers
 };

@@ -1,6 +1,8 @@
 #include "formats/excel/UExcelWriter.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <utility>
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
@@ -77,7 +79,7 @@ void TExcelWriter::StartNextSheet() {
     SelectSheet();
 }
 
-void TExcelWriter::BeginRow() { FRowSet.fill(false); }
+void TExcelWriter::BeginRow() { std::fill(FRowSet.begin(), FRowSet.end(), 0); }
 
 void TExcelWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0)
@@ -90,27 +92,27 @@ void TExcelWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex >= FRow.size())
         GrowRow(columnIndex + 1);
     FRow[columnIndex] = value;
-    FRowSet[columnIndex] = true;
-    FRowIsUtf8[columnIndex] = false;
+    FRowSet[size_t(columnIndex)] = 1;
+    FRowIsUtf8[size_t(columnIndex)] = 0;
 }
 
 // A value of more bytes than a cell holds characters may still fit: SetValue counts them.
 bool TExcelWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
     if (!FTakesUtf8 || columnIndex < 0 || value.size() > CellTextLimit)
         return false;
-    if (columnIndex >= FRow.size())
+    if (size_t(columnIndex) >= FRowSet.size())
         GrowRow(columnIndex + 1);
-    FRowUtf8[columnIndex] = value;
-    FRowSet[columnIndex] = true;
-    FRowIsUtf8[columnIndex] = true;
+    FRowUtf8[size_t(columnIndex)] = value;
+    FRowSet[size_t(columnIndex)] = 1;
+    FRowIsUtf8[size_t(columnIndex)] = 1;
     return true;
 }
 
 void TExcelWriter::GrowRow(int size) {
     FRow.resize(size);
-    FRowSet.resize(size, false);
-    FRowUtf8.resize(size);
-    FRowIsUtf8.resize(size, false);
+    FRowSet.resize(size_t(size), 0);
+    FRowUtf8.resize(size_t(size));
+    FRowIsUtf8.resize(size_t(size), 0);
 }
 
 // A sheet is full once it holds the record limit of rows, header included.
@@ -130,15 +132,15 @@ void TExcelWriter::EndRecordRow() {
 
 void TExcelWriter::Write() {
     BeginRecordRow();
-    for (int i = 0; i < FRow.size(); ++i) {
+    for (size_t i = 0; i < FRowSet.size(); ++i) {
         if (!FRowSet[i])
             continue;
+        FRowSet[i] = 0;
         if (FRowIsUtf8[i])
-            WriteCellUtf8(i, FRowUtf8[i]);
+            WriteCellUtf8(int(i), FRowUtf8[i]);
         else
-            WriteCell(i, FRow[i]);
+            WriteCell(int(i), std::as_const(FRow)[qsizetype(i)]);
     }
-    FRowSet.fill(false);
     EndRecordRow();
 }
 

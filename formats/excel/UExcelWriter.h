@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -73,10 +74,10 @@ private:
     void GrowRow(int size);
 
     QList<QString> FRow;
-    QList<bool> FRowSet;
+    std::vector<char> FRowSet;
     // The values set as UTF-8: their bytes, valid until Write.
-    QList<QByteArrayView> FRowUtf8;
-    QList<bool> FRowIsUtf8;
+    std::vector<QByteArrayView> FRowUtf8;
+    std::vector<char> FRowIsUtf8;
     bool FTakesUtf8 = false;
 
     bool FPendingSheet = false;

@@ -325,21 +325,29 @@ private:
 // Writer: every entry gets a directory slot; small streams go to the mini stream.
 class TWriter {
 public:
+    TWriter() = default;
+    // One stream's bytes stand in the image already, after the header's room.
+    TWriter(QByteArray&& image, const TCompoundEntry* placed, qsizetype size)
+        : FPlaced(placed), FPlacedSize(size), FSectors(std::move(image)) {}
+
     QByteArray Write(const TCompoundEntry& root) {
         Collect(root);
         qsizetype bytes = 0;
         for (const TCompoundEntry* e : FEntries)
-            bytes += (e->Data.size() + 511) / 512 * 512;
+            bytes += (SizeOf(e) + 511) / 512 * 512;
         // The header goes in front of the sectors once they are placed; the
         // allocation table (4 bytes a sector) and the directory follow them.
-        FSectors.reserve(512 + bytes + bytes / 128 + 8 * 512);
-        FSectors.resize(512, '\0');
+        const qsizetype room = 512 + bytes + bytes / 128 + 8 * 512;
+        if (FSectors.capacity() < room)
+            FSectors.reserve(room);
+        if (!FPlaced)
+            FSectors.resize(512, '\0');
         // Stream contents.
         QByteArray mini;
         std::vector<uint32_t> miniFat;
         for (size_t i = 1; i < FEntries.size(); ++i) {
             const TCompoundEntry* e = FEntries[i];
-            if (e->Type != TCompoundEntry::ceStream || e->Data.isEmpty() || uint64_t(e->Data.size()) >= MiniCutoff)
+            if (e->Type != TCompoundEntry::ceStream || SizeOf(e) == 0 || uint64_t(SizeOf(e)) >= MiniCutoff)
                 continue;
             const uint32_t first = uint32_t(mini.size() / 64);
             const uint32_t n = uint32_t((e->Data.size() + 63) / 64);
@@ -352,8 +360,16 @@ public:
         // Big streams, then the mini stream, the mini table and the directory.
         for (size_t i = 1; i < FEntries.size(); ++i) {
             const TCompoundEntry* e = FEntries[i];
-            if (e->Type == TCompoundEntry::ceStream && uint64_t(e->Data.size()) >= MiniCutoff)
+            if (e->Type != TCompoundEntry::ceStream || uint64_t(SizeOf(e)) < MiniCutoff)
+                continue;
+            if (e == FPlaced) {
+                // It is the first: its bytes follow the header's room.
+                if (!FFat.empty() || FSectors.size() != 512 + FPlacedSize)
+                    Fail(QStringLiteral("a stream placed ahead is not the first"));
+                FStart[i] = PlaceHere(FPlacedSize);
+            } else {
                 FStart[i] = Place(e->Data);
+            }
         }
         FStart[0] = mini.isEmpty() ? EndOfChain : Place(mini);
         QByteArray miniFatBytes(int(miniFat.size() * 4), '\0');
@@ -427,13 +443,20 @@ private:
             }
     }
 
+    qsizetype SizeOf(const TCompoundEntry* e) const { return e == FPlaced ? FPlacedSize : e->Data.size(); }
+
     uint32_t Place(const QByteArray& data) {
-        const uint32_t first = uint32_t(FSectors.size() / 512) - 1;
-        const uint32_t n = uint32_t((data.size() + 511) / 512);
+        FSectors.append(data);
+        return PlaceHere(data.size());
+    }
+
+    // Sectors for the size bytes at the end of the image.
+    uint32_t PlaceHere(qsizetype size) {
+        const uint32_t first = uint32_t((FSectors.size() - size) / 512) - 1;
+        const uint32_t n = uint32_t((size + 511) / 512);
         for (uint32_t k = 0; k < n; ++k)
             FFat.push_back(k + 1 < n ? first + k + 1 : EndOfChain);
-        FSectors.append(data);
-        FSectors.append(QByteArray(int(n * 512 - data.size()), '\0'));
+        FSectors.append(QByteArray(int(n * 512 - size), '\0'));
         return first;
     }
 
@@ -490,13 +513,15 @@ private:
                 Put32(e + 116, FStart[0]);
                 Put32(e + 120, uint32_t(miniSize));
             } else if (src->Type == TCompoundEntry::ceStream) {
-                Put32(e + 116, src->Data.isEmpty() ? EndOfChain : FStart[i]);
-                Put32(e + 120, uint32_t(src->Data.size()));
+                Put32(e + 116, SizeOf(src) == 0 ? EndOfChain : FStart[i]);
+                Put32(e + 120, uint32_t(SizeOf(src)));
             }
         }
         return dir;
     }
 
+    const TCompoundEntry* FPlaced = nullptr;
+    qsizetype FPlacedSize = 0;
     std::vector<const TCompoundEntry*> FEntries;
     std::vector<uint32_t> FStart;
     std::vector<uint32_t> FFat;
@@ -587,5 +612,23 @@ void TCompoundFile::LoadFromFile(const QString& fileName) {
 
 QByteArray TCompoundFile::SaveToBytes() const {
     TWriter w;
+    return w.Write(*FRoot);
+}
+
+bool TCompoundFile::HasBigStreams() const {
+    std::vector<const TCompoundEntry*> open{FRoot.get()};
+    while (!open.empty()) {
+        const TCompoundEntry* e = open.back();
+        open.pop_back();
+        if (e->Type == TCompoundEntry::ceStream && uint64_t(e->Data.size()) >= MiniCutoff)
+            return true;
+        for (const auto& c : e->Children)
+            open.push_back(c.get());
+    }
+    return false;
+}
+
+QByteArray TCompoundFile::SaveToBytes(QByteArray&& image, const TCompoundEntry* placed, qsizetype size) const {
+    TWriter w(std::move(image), placed, size);
     return w.Write(*FRoot);
 }

@@ -54,6 +54,14 @@ public:
     void LoadFromFile(const QString& fileName);
     // The file image in version 3 (512-byte sectors).
     QByteArray SaveToBytes() const;
+    // The header's room at the start of the image.
+    static constexpr qsizetype HeaderSize = 512;
+    // Whether a stream of the tree goes to sectors of its own (not the mini stream).
+    bool HasBigStreams() const;
+    // The file image made around the bytes of one stream that stand in image
+    // already, size bytes long after the header's room: the stream of the tree
+    // that is placed first (its entry's data is left empty).
+    QByteArray SaveToBytes(QByteArray&& image, const TCompoundEntry* placed, qsizetype size) const;
 
 private:
     std::unique_ptr<TCompoundEntry> FRoot;

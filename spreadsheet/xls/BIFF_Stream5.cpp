@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 uint16_t Get16(const QByteArray& b, qint64 at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
@@ -36,6 +37,7 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     FRuns.clear();
     FLastRun = 0;
     FSize = 0;
+    FRoom = 0;
     FPos = 0;
     FDecrypt = false;
     FExtra.Clear();
@@ -183,15 +185,33 @@ bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& pass
     return true;
 }
 
-void TXLSStream::CreateWrite(int version) {
-    FData.clear();
+void TXLSStream::CreateWrite(int version, bool containerRoom) {
     FImage.clear();
     FRuns.clear();
     FLastRun = 0;
     FSize = 0;
+    FRoom = containerRoom ? TCompoundFile::HeaderSize : 0;
+    FData = QByteArray(FRoom, '\0');
     FPos = 0;
     FVersion = version;
     FDecrypt = false;
+}
+
+void TXLSStream::Patch(qint64 at, const char* bytes, qsizetype size) {
+    std::memcpy(FData.data() + FRoom + at, bytes, size_t(size));
+}
+
+void TXLSStream::Patch32(qint64 at, uint32_t v) {
+    char* p = FData.data() + FRoom + at;
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+uint16_t TXLSStream::Peek16(qint64 at) const { return Get16(FData, FRoom + at); }
+
+void TXLSStream::Reserve(qsizetype more) {
+    if (FData.capacity() - FData.size() < more)
+        FData.reserve(FData.size() + more);
 }
 
 void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body) {
@@ -218,7 +238,7 @@ void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body) {
 }
 
 void TXLSStream::EncryptStream(TXLSCrypt& crypt) {
-    qint64 pos = 0;
+    qint64 pos = FRoom;
     int skipped = 0;
     while (pos + 4 <= FData.size()) {
         const uint16_t id = Get16(FData, pos);
@@ -231,7 +251,7 @@ void TXLSStream::EncryptStream(TXLSCrypt& crypt) {
         } else if (!StaysClear(id) && len > 0) {
             auto* p = reinterpret_cast<uint8_t*>(FData.data()) + pos;
             QByteArray head = FData.mid(pos, 4);
-            crypt.Crypt(p, len, pos);
+            crypt.Crypt(p, len, pos - FRoom);
             if (id == 0x0085 && len >= 4)
                 FData.replace(pos, 4, head);
         }
@@ -239,17 +259,42 @@ void TXLSStream::EncryptStream(TXLSCrypt& crypt) {
     }
 }
 
-QByteArray TXLSStream::ContainerBytes() const {
-    TCompoundFile out;
-    for (const auto& c : FExtra.Root().Children)
+namespace {
+// The container of the record stream: the kept elements, then the stream's entry.
+void ContainerTree(const TExtraObjects& extra, TCompoundFile& out) {
+    for (const auto& c : extra.Root().Children)
         if (c->Name.compare(QStringLiteral("Workbook"), Qt::CaseInsensitive) != 0 &&
             c->Name.compare(QStringLiteral("Book"), Qt::CaseInsensitive) != 0)
             out.Root().Children.push_back(c->Clone());
-    out.Root().Clsid = FExtra.Root().Clsid;
-    QByteArray stream = FData;
-    // Streams below the mini-stream cutoff are padded, as other writers do.
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - int(stream.size()), '\0'));
+    out.Root().Clsid = extra.Root().Clsid;
+}
+
+// Streams below the mini-stream cutoff are padded, as other writers do.
+constexpr qsizetype MinStreamSize = 4096;
+}  // namespace
+
+QByteArray TXLSStream::ContainerBytes() const {
+    TCompoundFile out;
+    ContainerTree(FExtra, out);
+    QByteArray stream = FRoom ? FData.sliced(FRoom) : FData;
+    if (stream.size() < MinStreamSize)
+        stream.append(QByteArray(MinStreamSize - stream.size(), '\0'));
     out.Root().AddStream(QStringLiteral("Workbook"), stream);
     return out.SaveToBytes();
+}
+
+QByteArray TXLSStream::TakeContainerBytes() {
+    TCompoundFile out;
+    ContainerTree(FExtra, out);
+    if (FRoom != TCompoundFile::HeaderSize || out.HasBigStreams()) {
+        QByteArray bytes = ContainerBytes();
+        FData.clear();
+        return bytes;
+    }
+    if (FData.size() - FRoom < MinStreamSize)
+        FData.append(QByteArray(MinStreamSize - (FData.size() - FRoom), '\0'));
+    const qsizetype size = FData.size() - FRoom;
+    TCompoundEntry* stream = out.Root().AddStream(QStringLiteral("Workbook"), QByteArray());
+    FRoom = 0;
+    return out.SaveToBytes(std::move(FData), stream, size);
 }

@@ -56,18 +56,36 @@ public:
     bool SetReadPassword(const QByteArray& filePass, const QString& password);
     bool Encrypted() const { return FDecrypt; }
 
-    // Writing.
-    void CreateWrite(int version);
+    // Writing. With container room, the stream is written where it lies in
+    // the container image, which TakeContainerBytes then makes around it.
+    void CreateWrite(int version, bool containerRoom = false);
     void WriteRecord(uint16_t id, const QByteArray& body);
     // A long body goes on in CONTINUE records.
     void WriteSplitRecord(uint16_t id, const QByteArray& body);
     void WriteRaw(const QByteArray& bytes) { FData.append(bytes); }
     void WriteRaw(const char* bytes, qsizetype size) { FData.append(bytes, size); }
+    // Size more bytes at the end, to be filled in.
+    char* WriteSpace(qsizetype size) {
+        FData.resize(FData.size() + size);
+        return FData.data() + FData.size() - size;
+    }
+    // The stream's size so far: where the next record goes.
+    qint64 WritePos() const { return FData.size() - FRoom; }
+    // Bytes written before, replaced.
+    void Patch(qint64 at, const char* bytes, qsizetype size);
+    void Patch32(qint64 at, uint32_t v);
+    uint16_t Peek16(qint64 at) const;
+    // Room for that many more bytes of the stream and of the container image after it.
+    void Reserve(qsizetype more);
+    // The bytes held: with container room, the room comes first.
     QByteArray& Data() { return FData; }
     // Encrypts the finished stream in place after its globals BOF and FILEPASS.
     void EncryptStream(TXLSCrypt& crypt);
     // The container image with the record stream and the kept elements.
     QByteArray ContainerBytes() const;
+    // The same, made around the stream where it lies when it was written with
+    // container room; the stream is given up.
+    QByteArray TakeContainerBytes();
 
 private:
     [[noreturn]] void Truncated(qint64 at, uint16_t id) const;
@@ -90,6 +108,7 @@ private:
     mutable size_t FLastRun = 0;  // where Slice found its last bytes
     QByteArray FData;
     qint64 FSize = 0;  // of a stream in runs
+    qsizetype FRoom = 0;  // container room ahead of the stream written
     qint64 FPos = 0;
     int FVersion = 0;
     TExtraObjects FExtra;

@@ -3,6 +3,7 @@
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr int XFStyleFormats = 15;
@@ -12,12 +13,7 @@ uint8_t PaletteIndexOf(const TXc12Color& c, uint8_t automatic) {
 }
 }  // namespace
 
-void TBoundsheetData::PatchOffset(TXLSStream& stream) const {
-    QByteArray& d = stream.Data();
-    const uint32_t p = uint32_t(d.size());
-    for (int i = 0; i < 4; ++i)
-        d[OffsetPos + i] = char((p >> (8 * i)) & 0xFF);
-}
+void TBoundsheetData::PatchOffset(TXLSStream& stream) const { stream.Patch32(OffsetPos, uint32_t(stream.WritePos())); }
 
 TBoundsheetData* TBoundsheetList::GetSheets(int index) const {
     for (const auto& e : FItems)
@@ -64,7 +60,7 @@ void TBoundsheetList::Write(TXLSStream& stream) {
         Put8(b, uint8_t(std::min<int>(e->Hidden, 2)));
         Put8(b, e->Dt);
         PutString8(b, e->Name.left(31));
-        e->OffsetPos = stream.Data().size() + 4;
+        e->OffsetPos = stream.WritePos() + 4;
         stream.WriteRecord(0x0085, b);
     }
 }
@@ -170,58 +166,54 @@ void THelperWriteExtSST::Write(TXLSStream& stream) const {
 }
 
 void THelperWriteSST::Write(const std::function<void()>& step) {
-    const int max = BIFF8MaxRecordBody;
-    QByteArray body;
+    constexpr qsizetype max = BIFF8MaxRecordBody;
+    // The body of the record being filled.
+    char body[max];
+    qsizetype size = 0;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            body[size++] = char((v >> (8 * k)) & 0xFF);
+    };
     const int count = FTable.Count();
-    Put32(body, FTable.Uses());
-    Put32(body, uint32_t(count));
+    put(FTable.Uses(), 4);
+    put(uint32_t(count), 4);
     uint16_t id = 0x00FC;
-    qint64 recordAt = FStream.Data().size();
+    qint64 recordAt = FStream.WritePos();
     THelperWriteExtSST ext(std::max<int>(8, count / 128 + 1));
-    body.reserve(max + 16);
     auto flush = [&]() {
-        FStream.WriteRecord(id, body);
-        body.resize(0);
+        FStream.WriteRecord(id, QByteArray::fromRawData(body, size));
+        size = 0;
         id = 0x003C;
-        recordAt = FStream.Data().size();
+        recordAt = FStream.WritePos();
     };
     for (int i = 0; i < count; ++i) {
         step();
-        const QStringView s = FTable.Text(i);
-        const char16_t* const units = s.utf16();
-        bool wide = false;
-        for (qsizetype k = 0; k < s.size() && !wide; ++k)
-            wide = units[k] > 0xFF;
+        const bool wide = FTable.Wide(i);
+        const char* const bytes = FTable.Bytes(i);
         const int cs = wide ? 2 : 1;
-        if (body.size() + 3 + (s.isEmpty() ? 0 : cs) > max)
+        const qsizetype length = FTable.ByteSize(i) / cs;
+        if (size + 3 + (length == 0 ? 0 : cs) > max)
             flush();
         if (i % ext.BucketSize() == 0)
-            ext.Add(uint32_t(recordAt + 4 + body.size()), uint16_t(4 + body.size()));
-        Put16(body, uint16_t(s.size()));
-        Put8(body, wide ? 1 : 0);
-        int done = 0;
-        while (done < s.size()) {
-            int n = std::min<int>(int(s.size()) - done, (max - int(body.size())) / cs);
+            ext.Add(uint32_t(recordAt + 4 + size), uint16_t(4 + size));
+        put(uint32_t(length) & 0xFFFF, 2);
+        put(wide ? 1 : 0, 1);
+        qsizetype done = 0;
+        while (done < length) {
+            qsizetype n = std::min<qsizetype>(length - done, (max - size) / cs);
             // A surrogate pair stays in one record: readers decode each record's part on its own.
-            if (n > 0 && done + n < s.size() && QChar::isHighSurrogate(units[done + n - 1]))
-                --n;
+            if (wide && n > 0 && done + n < length) {
+                const qsizetype last = 2 * (done + n - 1);
+                if (QChar::isHighSurrogate(char16_t(uint8_t(bytes[last]) | (uint8_t(bytes[last + 1]) << 8))))
+                    --n;
+            }
             if (n <= 0) {
                 flush();
-                Put8(body, wide ? 1 : 0);
+                put(wide ? 1 : 0, 1);
                 continue;
             }
-            const qsizetype at = body.size();
-            body.resize(at + qsizetype(n) * cs);
-            char* p = body.data() + at;
-            const char16_t* u = units + done;
-            for (int k = 0; k < n; ++k) {
-                if (wide) {
-                    p[2 * k] = char(u[k] & 0xFF);
-                    p[2 * k + 1] = char(u[k] >> 8);
-                } else {
-                    p[k] = char(u[k]);
-                }
-            }
+            std::memcpy(body + size, bytes + done * cs, size_t(n * cs));
+            size += n * cs;
             done += n;
         }
     }

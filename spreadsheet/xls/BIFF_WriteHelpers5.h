@@ -96,6 +96,8 @@ public:
     void Seed(TBiffSharedStrings&& strings) { FTable = std::move(strings); }
     int IndexOf(QStringView text) { return FTable.IndexOf(text); }
     int Count() const { return FTable.Count(); }
+    // About the bytes of the strings' records.
+    qsizetype Size() const { return FTable.FormBytes() + 3 * qsizetype(FTable.Count()) + 8; }
     // step is called once per string written.
     void Write(const std::function<void()>& step);
 

@@ -18,8 +18,6 @@ constexpr int RowsPerBlock = 32;
 constexpr int RowRecordSize = 20;
 constexpr int MaxCellText = 32767;
 
-int Get16At(const QByteArray& b, qint64 at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
-
 // Appends 16-bit values in one step (the cell records' hot path).
 template <typename... T>
 void PutWords(QByteArray& b, T... values) {
@@ -31,11 +29,6 @@ void PutWords(QByteArray& b, T... values) {
 
 uint8_t ColourIndex(const TXc12Color& c, uint8_t automatic) {
     return c.Kind == 1 && c.Index < 128 ? c.Index : automatic;
-}
-
-void Patch32(QByteArray& b, qint64 at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 }  // namespace
 
@@ -125,13 +118,24 @@ QByteArray TXLSWriteII::Write() {
                 FProgressTotal += int(std::min<size_t>(sheet->Rows.size(), size_t(MaxRow) + 1));
     }
     FManager.BeginProgress(xptWriteFile, FProgressTotal);
-    FStream.CreateWrite(6);
+    FStream.CreateWrite(6, true);
     // Cell formats: 15 style formats first, then the model's in order.
     const int xfCount = FManager.StyleSheet().XFs().Count();
     FXFMap.resize(size_t(xfCount));
     for (int i = 0; i < xfCount; ++i)
         FXFMap[size_t(i)] = FirstCellXF + i;
     CollectStrings();
+    // Rows made ahead are most of the stream: room for them, the shared
+    // strings and the container image made around the stream, which then
+    // grows in place.
+    qsizetype made = 0;
+    for (const TBiffSheetCells& sheet : FPulledSheets)
+        made += sheet.Records.size() + qsizetype(sheet.Rows.size()) * (RowRecordSize + 2) +
+                qsizetype(sheet.Rows.size()) / RowsPerBlock * 8 + 8;
+    if (made > 0) {
+        made += FSST.Size() + 64 * 1024;
+        FStream.Reserve(made + made / 64 + 16 * 512);
+    }
     // The sheet list. The characters the format forbids in sheet names are
     // replaced, as in .xlsx. Chart sheets, macro sheets and modules follow the
     // worksheets, so that the sheet references of formulas keep their worksheets.
@@ -168,13 +172,13 @@ QByteArray TXLSWriteII::Write() {
         crypt.MakeFilePass(filePass, FRoot.Password);
         // FILEPASS follows the globals BOF (4 + its body).
         const qint64 at = 4 + 16 + 4;
-        FStream.Data().replace(at, TXLSCrypt::FilePassSize, filePass);
+        FStream.Patch(at, filePass.constData(), TXLSCrypt::FilePassSize);
         FStream.EncryptStream(crypt);
     }
     FStream.ExtraObjects().Assign(FRoot.ExtraObjects());
     if (FRoot.VBA() && FRoot.PreserveMacros)
         FRoot.VBA()->Give(FStream.ExtraObjects());
-    QByteArray bytes = FStream.ContainerBytes();
+    QByteArray bytes = FStream.TakeContainerBytes();
     FManager.EndProgress();
     return bytes;
 }
@@ -366,12 +370,12 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
     auto flushBlock = [&]() {
         if (!rowsInBlock)
             return;
-        const qint64 start = FStream.Data().size();
+        const qint64 start = FStream.WritePos();
         FStream.WriteRaw(rows);
         FStream.WriteRaw(cellRecords);
         // DBCELL: back to the first ROW, then each row's first cell from the
         // previous one's (the first from the second ROW record).
-        const qint64 at = FStream.Data().size();
+        const qint64 at = FStream.WritePos();
         QByteArray b;
         Put32(b, uint32_t(at - start));
         qint64 previous = start + RowRecordSize;
@@ -393,7 +397,7 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
     };
     rows.reserve(RowsPerBlock * RowRecordSize);
     cellRecords.reserve(64 * 1024);
-    TBiffCellRecords out(cellRecords);
+    TBiffCellRecordsOf<QByteArray> out(cellRecords);
     auto record = [&](uint16_t id, int length, int row, int col, int xf) { out.Record(id, length, row, col, xf); };
     auto blank = [&](int row, int col, int xf) { out.Blank(row, col, xf); };
     auto number = [&](int row, int col, int xf, double v) { out.Number(row, col, xf, v); };
@@ -877,30 +881,48 @@ void TXLSWriteII::PullDirectRows(TXc12DataWorksheet& ws, TBiffSheetCells& sheet)
 // The rows in blocks of 32 as WriteCells writes them: ROW records, the cells, DBCELL.
 void TXLSWriteII::WriteDirectCells() {
     const std::vector<TBiffCellRow>& all = FDirectCells.Rows;
+    const char* const records = FDirectCells.Records.constData();
+    auto put16 = [](char*& p, uint32_t v) {
+        p[0] = char(v & 0xFF);
+        p[1] = char((v >> 8) & 0xFF);
+        p += 2;
+    };
     for (size_t at = 0; at < all.size(); at += RowsPerBlock) {
         const size_t end = std::min(all.size(), at + RowsPerBlock);
-        QByteArray rows;
+        const qsizetype rows = qsizetype(end - at);
+        qsizetype cells = 0;
+        for (size_t i = at; i < end; ++i)
+            cells += all[i].Size;
+        const qsizetype dbcellBody = 4 + 2 * rows;
+        const qint64 start = FStream.WritePos();
+        char* p = FStream.WriteSpace(rows * RowRecordSize + cells + 4 + dbcellBody);
+        char* const first = p;
         for (size_t i = at; i < end; ++i) {
             const TBiffCellRow& r = all[i];
-            PutWords(rows, 0x0208, 16, r.Row, r.First, r.Last + 1, 255, 0, 0);
-            Put32(rows, 0x100 | (uint32_t(FirstCellXF) << 16));
+            for (const uint32_t w : {0x0208u, 16u, uint32_t(r.Row), uint32_t(r.First), uint32_t(r.Last + 1), 255u, 0u,
+                                     0u, 0x100u, uint32_t(FirstCellXF)})
+                put16(p, w);
         }
-        const qint64 start = FStream.Data().size();
-        FStream.WriteRaw(rows);
-        QByteArray b;
+        // DBCELL: back to the first ROW, then each row's first cell from the
+        // previous one's (the first from the second ROW record).
+        uint16_t offsets[RowsPerBlock];
         qint64 previous = start + RowRecordSize;
         for (size_t i = at; i < end; ++i) {
             StepProgress();
-            const qint64 pos = FStream.Data().size();
-            FStream.WriteRaw(FDirectCells.Records.constData() + all[i].At, all[i].Size);
-            Put16(b, uint16_t(pos - previous));
+            const qint64 pos = start + (p - first);
+            std::memcpy(p, records + all[i].At, size_t(all[i].Size));
+            p += all[i].Size;
+            offsets[i - at] = uint16_t(pos - previous);
             previous = pos;
         }
-        const qint64 dbcell = FStream.Data().size();
-        QByteArray body;
-        Put32(body, uint32_t(dbcell - start));
-        body.append(b);
-        FStream.WriteRecord(0x00D7, body);
+        const qint64 dbcell = start + (p - first);
+        put16(p, 0x00D7);
+        put16(p, uint32_t(dbcellBody));
+        const uint32_t back = uint32_t(dbcell - start);
+        put16(p, back & 0xFFFF);
+        put16(p, back >> 16);
+        for (qsizetype i = 0; i < rows; ++i)
+            put16(p, offsets[i]);
         FDbCells.push_back(uint32_t(dbcell));
     }
 }
@@ -948,7 +970,7 @@ void TXLSWriteII::WriteSheet(int index) {
             break;
         }
         case 0x0055:
-            FDefColWidthAt = FStream.Data().size();
+            FDefColWidthAt = FStream.WritePos();
             FStream.WriteRecord(r->Id, r->Body);
             WriteAutoFilter(ws);
             break;
@@ -1087,23 +1109,22 @@ void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws) {
     }
     FDbCells.clear();
     FDefColWidthAt = 0;
-    FIndexAt = FStream.Data().size();
+    FIndexAt = FStream.WritePos();
     FStream.WriteRecord(0x020B, QByteArray(16 + 4 * ((rows + RowsPerBlock - 1) / RowsPerBlock), '\0'));
 }
 
 void TXLSWriteII::PatchIndex() {
     if (FIndexAt < 0)
         return;
-    QByteArray& d = FStream.Data();
-    const int entries = (Get16At(d, FIndexAt + 2) - 16) / 4;
+    const int entries = (FStream.Peek16(FIndexAt + 2) - 16) / 4;
     if (int(FDbCells.size()) != entries)
         throw Exception(QStringLiteral("The sheet's row blocks changed while it was written"));
     const qint64 body = FIndexAt + 4;
-    Patch32(d, body + 4, uint32_t(FFirstRow));
-    Patch32(d, body + 8, uint32_t(FRowEnd));
-    Patch32(d, body + 12, uint32_t(FDefColWidthAt));
+    FStream.Patch32(body + 4, uint32_t(FFirstRow));
+    FStream.Patch32(body + 8, uint32_t(FRowEnd));
+    FStream.Patch32(body + 12, uint32_t(FDefColWidthAt));
     for (int i = 0; i < entries; ++i)
-        Patch32(d, body + 16 + 4 * i, FDbCells[size_t(i)]);
+        FStream.Patch32(body + 16 + 4 * i, FDbCells[size_t(i)]);
     FIndexAt = -1;
 }
 

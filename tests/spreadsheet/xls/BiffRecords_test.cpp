@@ -4,7 +4,10 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_DirectCells5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+
+#include <QStringDecoder>
 
 #include <cmath>
 #include <functional>
@@ -148,6 +151,42 @@ TEST(BiffValues, RKForms) {
         }
     }
     EXPECT_EQ(DecodeRK(0x00000003 | (uint32_t(-5) << 2)), -0.05);
+}
+
+// UTF-8 goes to the BIFF8 form of the text Qt's decoder makes of it: one
+// byte a character while every character is Latin-1 (two-byte sequences
+// C2 and C3 taken at once), else UTF-16; bytes that are no UTF-8 become
+// U+FFFD as Qt decodes them, and a byte order mark stays a character, also
+// the first one.
+TEST(BiffValues, Utf8TextsTakeTheFormOfTheirDecodedText) {
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("plain ascii"),
+        QByteArray("Z\xC3\xBCrich \xC2\xA0\xC2\x80\xC3\xBF"),
+        QByteArray("\xC3\xBF\xC4\x80"),    // U+00FF, then U+0100
+        QByteArray("\xC2"),                // cut short
+        QByteArray("a\xC3"),               // cut short after ASCII
+        QByteArray("\xC3\x28"),            // no continuation byte
+        QByteArray("\xC0\x80 \xC1\xBF"),   // overlong
+        QByteArray("\xEF\xBB\xBF\x62om"),  // a byte order mark first
+        QByteArray("x\xEF\xBB\xBF"),       // and later
+        QByteArray("\xED\xA0\x80"),        // an encoded surrogate
+        QByteArray("\xF0\x9F\x98\x80 \xE2\x82\xAC"),
+        QByteArray("\xFF\xFE"),
+        QByteArray("\xC3\xA9\xF0\x9F\x98"),  // a cut emoji after Latin-1
+        QByteArray("nul\0inside", 11),
+    };
+    for (const QByteArray& utf8 : cases) {
+        SCOPED_TRACE(utf8.toHex().toStdString());
+        TBiffBytes got, expected;  // appended after what is there
+        got.append("pre", 3);
+        expected.append("pre", 3);
+        const bool wide = AppendBiffFormUtf8(utf8, got);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        EXPECT_EQ(wide, AppendBiffForm(QString(decoder.decode(utf8)), expected));
+        EXPECT_EQ(QByteArray(got.constData(), got.size()), QByteArray(expected.constData(), expected.size()));
+    }
 }
 
 TEST(BiffValues, ErrorCodesBothWays) {

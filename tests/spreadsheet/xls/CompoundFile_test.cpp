@@ -5,6 +5,8 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_CompoundFile5.h"
+#include "spreadsheet/xls/BIFF_Crypt5.h"
+#include "spreadsheet/xls/BIFF_Stream5.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -123,6 +125,66 @@ TEST(CompoundFile, XlrdReadsWhatWeWrite) {
                  md5(vba->Find(QStringLiteral("PROJECT"))->Data),
                  md5(vba->Find(QStringLiteral("VBA"))->Find(QStringLiteral("dir"))->Data));
     EXPECT_EQ(QString::fromUtf8(got), expected);
+}
+
+// A record stream written where it lies in the container image (after the
+// header's room) gives the image the copied stream gives: streams below the
+// mini-stream cutoff padded, around the sector edges, with the many allocation
+// sectors of a large stream, beside kept small streams and storages, and
+// encrypted; a kept stream of sectors of its own goes first, so that stream is
+// copied as before.
+TEST(CompoundFile, StreamWrittenInPlaceMakesTheSameImage) {
+    struct TCase {
+        int Size;
+        bool BigExtra;
+        bool Encrypted;
+    };
+    const TCase cases[] = {{8, false, false},    {4095, false, false},           {4096, false, false},
+                           {4097, false, false}, {70000, false, false},          {70000, true, false},
+                           {70000, false, true}, {8 * 1024 * 1024, false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Size);
+        // Records of varying length, the last one cut to the size.
+        QByteArray records;
+        for (int i = 0; records.size() < c.Size; ++i) {
+            const QByteArray body = Pattern(i % 37, i);
+            records.append(char(i % 2 ? 0x7E : 0x03));
+            records.append(char(0x02));
+            records.append(char(body.size()));
+            records.append('\0');
+            records.append(body);
+        }
+        records.truncate(c.Size);
+        TXLSStream copied, inPlace;
+        copied.CreateWrite(6);
+        inPlace.CreateWrite(6, true);
+        copied.WriteRaw(records);
+        inPlace.WriteRaw(records.left(c.Size / 2));
+        inPlace.WriteRaw(records.mid(c.Size / 2));
+        EXPECT_EQ(inPlace.WritePos(), copied.WritePos());
+        if (c.Encrypted) {
+            TXLSCrypt a, b;
+            a.Derive(QStringLiteral("pw"), Pattern(16, 9));
+            b.Derive(QStringLiteral("pw"), Pattern(16, 9));
+            copied.EncryptStream(a);
+            inPlace.EncryptStream(b);
+        }
+        for (TXLSStream* s : {&copied, &inPlace}) {
+            TCompoundEntry& root = s->ExtraObjects().Root();
+            root.AddStream(QStringLiteral("\x05SummaryInformation"), Pattern(300, 2));
+            root.AddStorage(QStringLiteral("ObjectPool"))->AddStream(QStringLiteral("Ole"), Pattern(20, 3));
+            if (c.BigExtra)
+                root.AddStream(QStringLiteral("_VBA_PROJECT"), Pattern(5000, 4));
+        }
+        const QByteArray expected = copied.ContainerBytes();
+        const QByteArray got = inPlace.TakeContainerBytes();
+        EXPECT_TRUE(got == expected);
+        TCompoundFile g;
+        g.LoadFromBytes(got);
+        const TCompoundEntry* w = g.Root().Find(QStringLiteral("Workbook"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->Data.left(c.Size) == copied.Data());
+    }
 }
 
 TEST(CompoundFile, DamagedFilesFailCleanly) {
