@@ -30,7 +30,7 @@ void ReadAsSource(const QString& path) {
                 std::abort();  // a section listed twice
     for (qsizetype i = 0; i < names.size() && i < 16; ++i) {
         if (names[i].isEmpty())
-            continue;  // "[]": no section is chosen by an empty name
+            std::abort();  // an empty name would choose "Default"
         r.SetSection(names[i]);
         try {
             r.Open();

@@ -7,6 +7,8 @@ namespace {
 const QString DefaultSection = QStringLiteral("Default");
 }
 
+const QString TIniReader::UnnamedSection = QStringLiteral("[]");
+
 void TIniReader::Open() {
     OpenSection();
     if (!HasSection())
@@ -96,7 +98,11 @@ void TIniReader::LoadIniLines(const QStringList& lines) {
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            const QString name = line.mid(1, line.size() - 2).trimmed();
+            QString name = line.mid(1, line.size() - 2).trimmed();
+            // An empty name means "Default" to a session: the nameless
+            // section is listed and chosen by its header instead.
+            if (name.isEmpty())
+                name = UnnamedSection;
             current = nullptr;
             for (TSection& s : FIni)
                 if (s.Name.compare(name, Qt::CaseInsensitive) == 0)

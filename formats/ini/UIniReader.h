@@ -15,11 +15,16 @@
 // are skipped; "[name]" starts a section (names match without regard to case;
 // a section named twice continues the first); "key=value" lines are entries,
 // key and value trimmed, in file order, a key named twice giving two entries;
-// other lines and lines before the first section are ignored. Text is decoded
-// by its byte-order mark, else as UTF-8 when valid, else in the ANSI code page.
+// other lines and lines before the first section are ignored. A section with
+// an empty name ("[]") is listed and chosen as "[]", since an empty section
+// name stands for "Default". Text is decoded by its byte-order mark, else as
+// UTF-8 when valid, else in the ANSI code page.
 class TIniReader : public TFileReader {
     QUORLANE_CLASS(TIniReader)
 public:
+    // The name under which a section with an empty name is listed and read.
+    static const QString UnnamedSection;
+
     TIniReader() { Header = true; }
 
     QString GetPositionText() override { return QStringLiteral(" Row 1"); }

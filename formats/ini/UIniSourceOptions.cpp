@@ -6,7 +6,9 @@
 namespace {
 const QString KeyDataSection = QStringLiteral("DataSection");
 
-bool NamesItem(const QString& section) { return !section.isEmpty() && section != QLatin1String("Default"); }
+bool NamesItem(const QString& section) {
+    return !section.isEmpty() && section != QLatin1String("Default") && section != TIniReader::UnnamedSection;
+}
 
 }  // namespace
 

@@ -5,7 +5,8 @@ class TIniReader;
 
 // The source options of an INI or properties file: the file and the section
 // read as the one record (key DataSection; empty or "Default" for a file
-// without sections). A section other than "Default" names the source item.
+// without sections; "[]" for the section with an empty name). A section other
+// than "Default" and "[]" names the source item.
 //
 // Two-phase: AfterConstruction() creates the INI reader.
 class TIniSourceOptions : public TKeyedOptions<TIniSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
@@ -13,8 +14,8 @@ class TIniSourceOptions : public TKeyedOptions<TIniSourceOptions, TFileSourceOpt
 public:
     static const TOptionKeys<TIniSourceOptions>& KeyTable();
     const QString& DataSection() const { return FDataSection; }
-    // Stores the section; a non-empty name other than "Default" also becomes
-    // the item name.
+    // Stores the section; a non-empty name other than "Default" and "[]" also
+    // becomes the item name.
     void SetDataSection(const QString& section);
     TIniReader* IniReader() const;
 

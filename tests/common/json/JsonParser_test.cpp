@@ -254,7 +254,10 @@ TEST(JsonParser, BytesParseAsTheirText) {
         "[1] /\xC3\xA9",
         // A second byte-order mark is text, not a mark: both parses reject it.
         "\xEF\xBB\xBF\xEF\xBB\xBF[1]",
-        "\xEF\xBB\xBF\xEF\xBB\xBF/\xD5\x9A/\xD5\x9A2.j[,]",
+        "\xEF\xBB\xBF\xEF\xBB\xBF/\xD5\x9A/\xD5\x9A"
+        "2.j[,]",
+        // The same with U+0562 in place of U+055A and the digit.
+        "\xEF\xBB\xBF\xEF\xBB\xBF/\xD5\x9A/\xD5\xA2.j[,]",
         QByteArray("\xFF\xFE\xFF\xFE[\x00]\x00", 8),
     };
     for (const QByteArray& bytes : inputs) {

@@ -154,3 +154,32 @@ TEST(IniReader, FileNameColumnByteOrderMarkAndFileChecks) {
     EXPECT_THROW(other.InitFile(dir.File(QStringLiteral("missing.ini"))), Exception);
     EXPECT_THROW(other.Open(), Exception);
 }
+
+// A section with an empty name ("[]", "[ ]") is listed as "[]" and read by it;
+// an empty section name stays "Default". A file of nameless sections alone is
+// no properties file.
+TEST(IniReader, NamelessSectionIsListedAndReadAsBrackets) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("nameless.ini"));
+    testsupport::WriteBytes(file, "[]\r\na=1\r\n[Default]\r\nd=4\r\n[ ]\r\nb=2\r\n");
+    TIniReader reader;
+    reader.InitFile(file);
+    EXPECT_EQ(reader.ReadSectionNames(), (QStringList{"[]", "Default"}));
+    reader.SetSection(QStringLiteral("[]"));
+    TRecord r = ReadRecord(reader);
+    EXPECT_EQ(r.Names, (QStringList{"a", "b"}));
+    EXPECT_EQ(r.Values, (QStringList{"1", "2"}));
+    reader.SetSection(QString());
+    r = ReadRecord(reader);
+    EXPECT_EQ(r.Names, QStringList{"d"});
+
+    const QString only = dir.File(QStringLiteral("only.ini"));
+    testsupport::WriteBytes(only, "x=0\r\n[]\r\na=1\r\n");
+    TIniReader alone;
+    alone.InitFile(only);
+    EXPECT_EQ(alone.ReadSectionNames(), QStringList{"[]"});
+    alone.SetSection(QStringLiteral("[]"));
+    EXPECT_EQ(ReadRecord(alone).Values, QStringList{"1"});
+    alone.SetSection(QString());
+    EXPECT_THROW(alone.Open(), Exception);
+}

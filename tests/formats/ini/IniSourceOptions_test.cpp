@@ -25,6 +25,8 @@ TEST(IniSourceOptions, SectionNamesTheItemAndTheSample) {
     EXPECT_EQ(o->ItemName, QStringLiteral("shops"));
     o->SetDataSection(QStringLiteral("Default"));
     EXPECT_EQ(o->ItemName, QStringLiteral("shops"));
+    o->SetDataSection(QStringLiteral("[]"));
+    EXPECT_EQ(o->ItemName, QStringLiteral("shops"));
     o->SetDataSection(QStringLiteral("B"));
     EXPECT_EQ(o->ItemName, QStringLiteral("B"));
     EXPECT_EQ(o->GetSourceText(), shops + QStringLiteral(" Section: B"));

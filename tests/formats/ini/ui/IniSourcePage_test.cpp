@@ -88,3 +88,27 @@ TEST_F(IniSourcePage, Messages) {
                                        QStringLiteral("Ini File: \"/no/such.ini\" not exists."),
                                        QStringLiteral("Section: \"Nowhere\" not exists.")}));
 }
+
+// The nameless section is listed as "[]": choosing it previews its keys and
+// stores "[]", which a loaded session shows again.
+TEST_F(IniSourcePage, NamelessSectionIsListedPreviewedAndStored) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("nameless.ini"));
+    testsupport::WriteBytes(file, "[Main]\r\nname=Shop\r\n[]\r\ncity=Oslo\r\n");
+    Package.edtDataFile->setText(file);
+    ASSERT_EQ(Package.cbbSection->count(), 2);
+    EXPECT_EQ(Package.cbbSection->itemText(1), QStringLiteral("[]"));
+    Package.cbbSection->setCurrentIndex(1);
+    emit Package.cbbSection->activated(1);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("city"));
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("Oslo"));
+    EXPECT_EQ(Options->DataSection(), QStringLiteral("[]"));
+
+    Package.cbbSection->setCurrentIndex(0);
+    emit Package.cbbSection->activated(0);
+    Options->SetDataSection(QStringLiteral("[]"));
+    Controller->LoadSessionOptions();
+    EXPECT_EQ(Package.cbbSection->currentText(), QStringLiteral("[]"));
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("Oslo"));
+    EXPECT_TRUE(Messages().isEmpty());
+}

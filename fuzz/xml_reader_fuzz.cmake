@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xml_reader_fuzz quorlane_format_xml)

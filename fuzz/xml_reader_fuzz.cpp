@@ -1,0 +1,123 @@
+// Reads arbitrary bytes as an XML source file: the root name from the text,
+// the record tag candidates under it, and the records of a path made of them
+// (the first byte picks the record tag, the sub-level and the record-on path
+// among the names below the first record), once from the whole document and
+// once as a stream: columns, rows, faults, row count and failure messages must
+// be the same.
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "common/src/base/UException.h"
+#include "formats/xml/UXmlDocCache.h"
+#include "formats/xml/UXmlReader.h"
+
+namespace {
+
+struct TSetup {
+    QString DataItem;
+    int Sublevel = 1;
+    QString RecordOn;
+};
+
+QStringList ReadAll(const QString& path, const TSetup& setup, bool stream) {
+    qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream ? "0" : "off");
+    TXmlDocCache::Clear();
+    QStringList out;
+    TXmlReader r;
+    try {
+        r.InitFile(path);
+        r.DataItem = setup.DataItem;
+        r.Sublevel = setup.Sublevel;
+        r.RecordOn = setup.RecordOn;
+        r.Open();
+        QStringList header;
+        for (int i = 0; i < r.GetColumnCount(); ++i)
+            header << r.GetColumnName(i);
+        out << header.join(QChar(0x1F));
+        r.GotoIndex(0);
+        for (int n = 0; n < 20000 && r.HasMore(); ++n) {
+            r.Next();
+            QStringList row;
+            for (int i = 0; i < r.GetColumnCount(); ++i)
+                row << r.GetColumnValue(i);
+            out << row.join(QChar(0x1F));
+        }
+        out << r.TakeSourceFaults();
+        out << QString::number(r.GetTotalRows());
+        r.Close();
+    } catch (const Exception& e) {
+        // The stream fails where it meets the fault, the whole document before
+        // the first row: only the message is compared.
+        return {QStringLiteral("failed ") + e.Message()};
+    }
+    return out;
+}
+
+// The element names one level below the path, as the source page lists them.
+QStringList Candidates(const QString& path, const QString& dataItem) {
+    TXmlDocCache::Clear();
+    TXmlReader r;
+    try {
+        r.InitFile(path);
+        r.DataItem = dataItem;
+        r.FillRecordTagCandidates();
+    } catch (const Exception&) {
+    }
+    return r.RecordTagCandidates();
+}
+
+QString Tag(const QString& name) { return QLatin1Char('<') + name + QLatin1Char('>'); }
+
+// The path the source page would offer: the root, then the choice-th record
+// tag candidate under it (none for choice 3); the record-on path made of the
+// names below the first record.
+TSetup Choose(const QString& path, uint8_t choice) {
+    TSetup setup;
+    setup.Sublevel = choice & 3;
+    TXmlReader r;
+    try {
+        r.InitFile(path);
+        r.ReadRootName();
+    } catch (const Exception&) {
+    }
+    setup.DataItem = Tag(r.RootName());
+    const QStringList records = Candidates(path, setup.DataItem);
+    const int pick = (choice >> 2) & 3;
+    if (pick < 3 && pick < records.size())
+        setup.DataItem += QLatin1Char('|') + Tag(records[pick]);
+    const int recordOn = (choice >> 4) & 3;
+    if (recordOn == 0)
+        return setup;
+    const QStringList inner = Candidates(path, setup.DataItem);
+    setup.RecordOn = inner.value(0);
+    if (recordOn > 1 && !inner.isEmpty()) {
+        const QStringList below = Candidates(path, setup.DataItem + QLatin1Char('|') + Tag(inner[0]));
+        setup.RecordOn += (recordOn == 2 ? QLatin1Char('/') : QLatin1Char('.')) + below.value(0);
+    }
+    return setup;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 1 << 16)
+        return 0;
+    static const QString path =
+        QDir::tempPath() + QStringLiteral("/xml_reader_fuzz_") + QString::number(::getpid()) + QStringLiteral(".xml");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
+    }
+    const TSetup setup = Choose(path, data[0]);
+    if (ReadAll(path, setup, false) != ReadAll(path, setup, true))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,69 @@
+// INI sources converted from the command line, the written file read back with
+// Python's csv module.
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "support/E2ESupport.h"
+#include "support/QtPrinters.h"
+
+using namespace e2e;
+
+// The section with an empty name is chosen as "[]"; an empty DataSection still
+// means "Default", whether or not the file has a nameless section.
+TEST(IniCommandLine, NamelessSectionIsReadAsBrackets) {
+    struct TCase {
+        const char* Name;
+        QByteArray Ini;
+        const char* Section;
+        int Exit;
+        QStringList Records;
+        const char* Message;
+    };
+    const QByteArray nameless = "[]\r\nName=North\r\nCity=\"Oslo\"\r\n[Other]\r\nName=South\r\n[ ]\r\nZip=0150\r\n";
+    const QList<TCase> cases = {
+        {"nameless section by its brackets",
+         nameless,
+         "[]",
+         0,
+         {R"(["Name", "City", "Zip"])", R"(["North", "Oslo", "0150"])"},
+         ""},
+        {"empty name is Default, which the file lacks", nameless, "", 1, {}, "has no section \"Default\""},
+        {"Default beside a nameless section",
+         "[Default]\r\nName=Main\r\n" + nameless,
+         "",
+         0,
+         {R"(["Name"])", R"(["Main"])"},
+         ""},
+        {"nameless section after Default",
+         "[Default]\r\nName=Main\r\n" + nameless,
+         "[]",
+         0,
+         {R"(["Name", "City", "Zip"])", R"(["North", "Oslo", "0150"])"},
+         ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::TempDir dir;
+        const QString source = dir.File(QStringLiteral("shop.ini"));
+        const QString dest = dir.File(QStringLiteral("out.csv"));
+        const QString session = dir.File(QStringLiteral("job.qlx"));
+        const QString log = dir.File(QStringLiteral("job.log"));
+        testsupport::WriteBytes(source, c.Ini);
+        WriteSession(session, {{"ConvertType", "FileToFile"},
+                               {"SourceType", "Ini"},
+                               {"DestType", "Csv"},
+                               {"SourceFile", source},
+                               {"DataSection", QLatin1String(c.Section)},
+                               {"DestFile", dest},
+                               {"Encoding", "UTF-8"},
+                               {"DestDelimiter", ","},
+                               {"DestQuotedBy", "\""},
+                               {"DestHeader", "-1"}});
+        const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+        EXPECT_EQ(r.ExitCode, c.Exit) << Text(log).toStdString();
+        EXPECT_EQ(CsvRecords(dest), c.Records);
+        EXPECT_TRUE(Text(log).contains(QLatin1String(c.Message))) << Text(log).toStdString();
+        if (c.Exit != 0)
+            EXPECT_FALSE(QFileInfo::exists(dest));
+    }
+}
