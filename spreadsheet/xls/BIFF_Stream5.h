@@ -107,7 +107,7 @@ private:
     std::vector<TRun> FRuns;
     mutable size_t FLastRun = 0;  // where Slice found its last bytes
     QByteArray FData;
-    qint64 FSize = 0;  // of a stream in runs
+    qint64 FSize = 0;     // of a stream in runs
     qsizetype FRoom = 0;  // container room ahead of the stream written
     qint64 FPos = 0;
     int FVersion = 0;
