@@ -15,7 +15,6 @@ rows="${1:-1000000}"
 build="$here/build/bench"
 bench_workdir json-bench
 
-command -v mlr >/dev/null || { echo "Miller (mlr) is missing: apt-get install miller" >&2; exit 1; }
 command -v jq >/dev/null || { echo "jq is missing: apt-get install jq" >&2; exit 1; }
 bench_quorlane "$build"
 
@@ -36,6 +35,10 @@ if [ -n "$base" ]; then
   session "$work/base_doc.qlx" "$work/data.json" "$work/b_doc.csv"
 fi
 peers=" ${PEERS:-duckdb mlr} "
+if [[ "$peers" == *" mlr "* ]] && ! command -v mlr >/dev/null; then
+  echo "note: Miller (mlr) is missing (apt-get install miller); left out" >&2
+  peers="${peers/ mlr / }"
+fi
 
 duck=""
 duckdir="${DUCKDB_DIR:-$work/duck}"
