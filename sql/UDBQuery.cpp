@@ -210,9 +210,7 @@ bool TDBQuery::Next() {
     return FQuery && FQuery->next();
 }
 
-int TDBQuery::FieldCount() const {
-    return FSqlite ? FSqlite->ColumnCount() : FQuery ? FQuery->record().count() : 0;
-}
+int TDBQuery::FieldCount() const { return FSqlite ? FSqlite->ColumnCount() : FQuery ? FQuery->record().count() : 0; }
 
 QString TDBQuery::FieldByName(const QString& name) const {
     if (!FQuery && !FSqlite)

@@ -363,7 +363,6 @@ private:
     std::vector<QString> FOwned;
 };
 
-
 }  // namespace
 
 QStringList TDBScript::SplitStatements(const QString& text) {

@@ -48,8 +48,8 @@ private:
     sqlite3* FDb = nullptr;
     sqlite3_stmt* FStmt = nullptr;
     QStringList FColumns;
-    qint64 FRow = 0;          // rows stepped to, from 1
-    bool FHasRow = false;     // a row is current
-    bool FFirstTaken = false; // Next() has handed out the first step
-    mutable int FUtf16 = -1;  // the database keeps text as UTF-16; -1 not asked yet
+    qint64 FRow = 0;           // rows stepped to, from 1
+    bool FHasRow = false;      // a row is current
+    bool FFirstTaken = false;  // Next() has handed out the first step
+    mutable int FUtf16 = -1;   // the database keeps text as UTF-16; -1 not asked yet
 };

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Sqlite3(const QString& db, const QString& sql) {
+QString TextShell(const QString& db, const QString& sql) {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db, sql});
     if (!p.waitForStarted(10000)) {
@@ -28,21 +28,28 @@ QString Sqlite3(const QString& db, const QString& sql) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-std::unique_ptr<TDBConnection> Connect(const QString& db) {
+std::unique_ptr<TDBConnection> ConnectTo(const QString& db) {
     std::unique_ptr<TDBConnection> connection = TDBObjectFactory::CreateConnection(QStringLiteral("SQLite"));
     connection->Database = db;
     connection->Connect();
     return connection;
 }
 
-QString Chars(std::initializer_list<char32_t> codes) {
+// The code points as UTF-16 (QString::fromUcs4 would drop a leading U+FEFF).
+QString CodePoints(std::initializer_list<char32_t> codes) {
     QString text;
-    for (char32_t c : codes)
-        text += QString::fromUcs4(&c, 1);
+    for (char32_t c : codes) {
+        if (QChar::requiresSurrogates(c)) {
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+        } else {
+            text += QChar(char16_t(c));
+        }
+    }
     return text;
 }
 
-struct TValueCase {
+struct TStoredValue {
     const char* What;
     const char* Sql;  // the value as the shell stores it
     QString Text;     // as read; null for NULL
@@ -54,14 +61,15 @@ struct TValueCase {
 // Every kind of value of a UTF-8 database: text exactly as stored (Qt's driver
 // reads U+FFFD for U+FFFE and U+FFFF), everything else as the driver reads it.
 TEST(SqliteText, QueriesReadTextAsStoredAndOtherValuesAsTheDriver) {
-    const TValueCase cases[] = {
-        {"U+FFFE", "cast(x'61EFBFBE62' as text)", Chars({'a', 0xFFFE, 'b'}), true},
-        {"U+FFFF", "cast(x'EFBFBF' as text)", Chars({0xFFFF}), true},
-        {"leading U+FEFF", "cast(x'EFBBBF78' as text)", Chars({0xFEFF, 'x'}), true},
-        {"leading U+FFFE, then U+FEFF", "cast(x'EFBFBEEFBBBF' as text)", Chars({0xFFFE, 0xFEFF}), true},
-        {"U+FFFD", "cast(x'EFBFBD' as text)", Chars({0xFFFD}), true},
-        {"beyond the BMP", "cast(x'F09F9880F48FBFBFF48FBFBE' as text)", Chars({0x1F600, 0x10FFFF, 0x10FFFE}), true},
-        {"U+FDD0", "cast(x'EFB790' as text)", Chars({0xFDD0}), true},
+    const TStoredValue cases[] = {
+        {"U+FFFE", "cast(x'61EFBFBE62' as text)", CodePoints({'a', 0xFFFE, 'b'}), true},
+        {"U+FFFF", "cast(x'EFBFBF' as text)", CodePoints({0xFFFF}), true},
+        {"leading U+FEFF", "cast(x'EFBBBF78' as text)", CodePoints({0xFEFF, 'x'}), true},
+        {"leading U+FFFE, then U+FEFF", "cast(x'EFBFBEEFBBBF' as text)", CodePoints({0xFFFE, 0xFEFF}), true},
+        {"U+FFFD", "cast(x'EFBFBD' as text)", CodePoints({0xFFFD}), true},
+        {"beyond the BMP", "cast(x'F09F9880F48FBFBFF48FBFBE' as text)", CodePoints({0x1F600, 0x10FFFF, 0x10FFFE}),
+         true},
+        {"U+FDD0", "cast(x'EFB790' as text)", CodePoints({0xFDD0}), true},
         {"NUL inside", "cast(x'610062' as text)", QString(QLatin1String("a\0b", 3)), true},
         {"empty", "''", QStringLiteral(""), true},
         {"NULL", "NULL", QString(), false},
@@ -73,17 +81,17 @@ TEST(SqliteText, QueriesReadTextAsStoredAndOtherValuesAsTheDriver) {
     testsupport::TempDir dir;
     const QString db = dir.File(QStringLiteral("values.db"));
     QString sql = QStringLiteral("create table t (id integer primary key, v);");
-    for (const TValueCase& c : cases)
+    for (const TStoredValue& c : cases)
         sql += QStringLiteral("insert into t (v) values (%1);").arg(QLatin1String(c.Sql));
-    Sqlite3(db, sql);
-    auto connection = Connect(db);
+    TextShell(db, sql);
+    auto connection = ConnectTo(db);
     TDBQuery query(connection.get());
     query.SQL = QStringLiteral("select id, v, typeof(v) as kind from t order by id");
     query.Open();
     ASSERT_EQ(query.FieldCount(), 3);
     QSqlQuery driver(connection->Handle());
     ASSERT_TRUE(driver.exec(query.SQL));
-    for (const TValueCase& c : cases) {
+    for (const TStoredValue& c : cases) {
         ASSERT_TRUE(query.Next()) << c.What;
         ASSERT_TRUE(driver.next()) << c.What;
         const QString value = query.FieldByName(QStringLiteral("V"));
@@ -104,7 +112,7 @@ TEST(SqliteText, QueriesReadTextAsStoredAndOtherValuesAsTheDriver) {
     query.Close();
     // What the driver alone makes of the first value.
     ASSERT_TRUE(driver.exec(QStringLiteral("select v from t where id = 1")) && driver.next());
-    EXPECT_EQ(driver.value(0).toString(), Chars({'a', 0xFFFD, 'b'}));
+    EXPECT_EQ(driver.value(0).toString(), CodePoints({'a', 0xFFFD, 'b'}));
 }
 
 // Bytes that are not UTF-8 in a text value: the read fails and names the
@@ -117,24 +125,25 @@ TEST(SqliteText, TextThatIsNotUtf8FailsNamingTheFieldAndRow) {
         {"61FF62", "Field \"note\" of row 2 holds text that is not UTF-8 (byte 2 of 3)."},
         {"80", "Field \"note\" of row 2 holds text that is not UTF-8 (byte 1 of 1)."},
         {"6162E282", "Field \"note\" of row 2 holds text that is not UTF-8 (byte 3 of 4)."},
-        {"EDA080", "Field \"note\" of row 2 holds text that is not UTF-8 (byte 1 of 3)."},  // a surrogate
-        {"C0AF", "Field \"note\" of row 2 holds text that is not UTF-8 (byte 1 of 2)."},    // overlong
+        {"EDA080", "Field \"note\" of row 2 holds text that is not UTF-8 (byte 1 of 3)."},    // a surrogate
+        {"C0AF", "Field \"note\" of row 2 holds text that is not UTF-8 (byte 1 of 2)."},      // overlong
         {"F4908080", "Field \"note\" of row 2 holds text that is not UTF-8 (byte 1 of 4)."},  // beyond U+10FFFF
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
         const QString db = dir.File(QStringLiteral("bad.db"));
-        Sqlite3(db, QStringLiteral("create table t (id int, note text);"
-                                   "insert into t values (1, 'before'), (2, cast(x'%1' as text)), (3, 'after');")
-                        .arg(QLatin1String(c.Bytes)));
-        auto connection = Connect(db);
+        TextShell(db, QStringLiteral("create table t (id int, note text);"
+                                     "insert into t values (1, 'before'), (2, cast(x'%1' as text)), (3, 'after');")
+                          .arg(QLatin1String(c.Bytes)));
+        auto connection = ConnectTo(db);
         TDBQuery query(connection.get());
         query.SQL = QStringLiteral("select id, note from t order by id");
         query.Open();
         QStringList read;
         while (query.Next()) {
             read << query.FieldByIndex(0);
-            const QString message = testsupport::ExceptionMessage([&] { read << query.FieldByName(QStringLiteral("note")); });
+            const QString message =
+                testsupport::ExceptionMessage([&] { read << query.FieldByName(QStringLiteral("note")); });
             if (query.FieldByIndex(0) == QLatin1String("2"))
                 EXPECT_EQ(message, QLatin1String(c.Message)) << c.Bytes;
             else
@@ -149,18 +158,19 @@ TEST(SqliteText, Utf16DatabaseReadsItsTextAsStored) {
     testsupport::TempDir dir;
     const QString db = dir.File(QStringLiteral("utf16.db"));
     // cast() of a blob reads the bytes in the database's encoding.
-    Sqlite3(db, QStringLiteral("pragma encoding = 'UTF-16le'; create table t (id int, v text);"
-                               "insert into t values (1, cast(x'6100FEFF6200' as text)), (2, cast(x'FFFF' as text)),"
-                               "(3, cast(x'3DD800DE' as text)), (4, 'plain'), (5, ''), (6, 7.5);"));
-    ASSERT_EQ(Sqlite3(db, QStringLiteral("pragma encoding")), QStringLiteral("UTF-16le"));
-    auto connection = Connect(db);
+    TextShell(db, QStringLiteral("pragma encoding = 'UTF-16le'; create table t (id int, v text);"
+                                 "insert into t values (1, cast(x'6100FEFF6200' as text)), (2, cast(x'FFFF' as text)),"
+                                 "(3, cast(x'3DD800DE' as text)), (4, 'plain'), (5, ''), (6, 7.5);"));
+    ASSERT_EQ(TextShell(db, QStringLiteral("pragma encoding")), QStringLiteral("UTF-16le"));
+    auto connection = ConnectTo(db);
     TDBQuery query(connection.get());
     query.SQL = QStringLiteral("select v from t order by id");
     query.Open();
     QStringList read;
     while (query.Next())
         read << query.FieldByIndex(0);
-    EXPECT_EQ(read, QStringList({Chars({'a', 0xFFFE, 'b'}), Chars({0xFFFF}), Chars({0x1F600}), "plain", "", "7.5"}));
+    EXPECT_EQ(read, QStringList({CodePoints({'a', 0xFFFE, 'b'}), CodePoints({0xFFFF}), CodePoints({0x1F600}), "plain",
+                                 "", "7.5"}));
 }
 
 // A step that fails after the first row raises with the database's message
@@ -169,11 +179,11 @@ TEST(SqliteText, Utf16DatabaseReadsItsTextAsStored) {
 TEST(SqliteText, StepFailuresAndStatementsThatChangeTheDatabase) {
     testsupport::TempDir dir;
     const QString db = dir.File(QStringLiteral("steps.db"));
-    Sqlite3(db, QStringLiteral("create table t (id int, n int); insert into t values (1, -5), (2, "
-                               "-9223372036854775808), (3, 1);"));
-    auto connection = Connect(db);
+    TextShell(db, QStringLiteral("create table t (id int, n int); insert into t values (1, -5), (2, "
+                                 "-9223372036854775808), (3, 1);"));
+    auto connection = ConnectTo(db);
     TDBQuery query(connection.get());
-    query.SQL = QStringLiteral("select abs(n) from t order by id");
+    query.SQL = QStringLiteral("select abs(n) from t");  // rows as stored, each computed at its step
     query.Open();
     ASSERT_TRUE(query.Next());
     EXPECT_EQ(query.FieldByIndex(0), QStringLiteral("5"));
@@ -190,7 +200,7 @@ TEST(SqliteText, StepFailuresAndStatementsThatChangeTheDatabase) {
     query.Execute();
     query.SQL = QStringLiteral("update t set n = n + 1 where id = 4");
     query.Execute();
-    EXPECT_EQ(Sqlite3(db, QStringLiteral("select group_concat(n) from t where id = 4")), QStringLiteral("5"));
+    EXPECT_EQ(TextShell(db, QStringLiteral("select group_concat(n) from t where id = 4")), QStringLiteral("5"));
     query.SQL = QStringLiteral("select n from t where id = 4");
     query.Open();
     EXPECT_EQ(query.FieldByIndex(0), QString());  // before the first row
@@ -207,12 +217,13 @@ TEST(SqliteText, StepFailuresAndStatementsThatChangeTheDatabase) {
 TEST(SqliteText, DictionaryNamesAsStored) {
     testsupport::TempDir dir;
     const QString db = dir.File(QStringLiteral("names.db"));
-    const QString table = Chars({'t', 0xFFFF}), column = Chars({0xFFFE, 'c'}), other = Chars({0x1F600, 0xFEFF});
-    const QString index = Chars({'i', 0xFFFE});
-    Sqlite3(db, QStringLiteral("create table [%1] ([%2] int, [%3] text default 'x%4');"
-                               "create unique index [%5] on [%1]([%2]);"
-                               "create table [t%6] (plain int);")
-                    .arg(table, column, other, QChar(0xFFFF), index, QChar(0xFFFD)));
+    const QString table = CodePoints({'t', 0xFFFF}), column = CodePoints({0xFFFE, 'c'}),
+                  other = CodePoints({0x1F600, 0xFEFF});
+    const QString index = CodePoints({'i', 0xFFFE});
+    TextShell(db, QStringLiteral("create table [%1] ([%2] int, [%3] text default 'x%4');"
+                                 "create unique index [%5] on [%1]([%2]);"
+                                 "create table [t%6] (plain int);")
+                      .arg(table, column, other, QChar(0xFFFF), index, QChar(0xFFFD)));
     auto factory = std::make_unique<TDBObjectFactory>(QStringLiteral("SQLite"));
     factory->GetDBLogon()->LogonFromCmdLine({QStringLiteral("database=") + db});
     TDBDictionary* dictionary = factory->GetDBDictionary();
@@ -234,8 +245,8 @@ TEST(SqliteText, DictionaryNamesAsStored) {
 TEST(SqliteText, ClosingTheConnectionEndsItsQueries) {
     testsupport::TempDir dir;
     const QString db = dir.File(QStringLiteral("close.db"));
-    Sqlite3(db, QStringLiteral("create table t (n int); insert into t values (1), (2);"));
-    auto connection = Connect(db);
+    TextShell(db, QStringLiteral("create table t (n int); insert into t values (1), (2);"));
+    auto connection = ConnectTo(db);
     auto query = std::make_unique<TDBQuery>(connection.get());
     query->SQL = QStringLiteral("select n from t");
     query->Open();
