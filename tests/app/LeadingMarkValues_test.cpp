@@ -318,11 +318,12 @@ TEST(LeadingMarkValues, WorkbookCellsKeepALeadingMark) {
 TEST(LeadingMarkValues, RdfLiteralsKeepNoncharactersThroughSqlite) {
     TempDir dir;
     const QString source = dir.File(QStringLiteral("in.nt"));
-    WriteBytes(source, "<urn:s> <urn:a> \"a\\uFFFEb\" .\n"
-                       "<urn:s> <urn:b> \"c\xEF\xBF\xBF"
-                       "d\" .\n"
-                       "<urn:s> <urn:c> \"\\U0001F600\xF4\x8F\xBF\xBE\" .\n"
-                       "<urn:s> <urn:d> \"\xEF\xBF\xBD\\uFFFF\" .\n");
+    WriteBytes(source,
+               "<urn:s> <urn:a> \"a\\uFFFEb\" .\n"
+               "<urn:s> <urn:b> \"c\xEF\xBF\xBF"
+               "d\" .\n"
+               "<urn:s> <urn:c> \"\\U0001F600\xF4\x8F\xBF\xBE\" .\n"
+               "<urn:s> <urn:d> \"\xEF\xBF\xBD\\uFFFF\" .\n");
     const TCsvRun run = ToCsv(dir, QStringLiteral("Rdf"), source, {{"RdfDataMode", "S-P-O"}, {"RdfClassType", ""}});
     EXPECT_EQ(run.ExitCode, 0) << run.Log.toStdString();
     QList<QByteArray> objects;
