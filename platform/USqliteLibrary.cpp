@@ -19,10 +19,16 @@ const TSqliteApi& Sqlite() {
         library.Bind(api.bind_text16, "sqlite3_bind_text16");
         library.Bind(api.clear_bindings, "sqlite3_clear_bindings");
         library.Bind(api.close, "sqlite3_close");
+        library.Bind(api.column_blob, "sqlite3_column_blob");
         library.Bind(api.column_bytes, "sqlite3_column_bytes");
+        library.Bind(api.column_bytes16, "sqlite3_column_bytes16");
         library.Bind(api.column_count, "sqlite3_column_count");
+        library.Bind(api.column_double, "sqlite3_column_double");
         library.Bind(api.column_int64, "sqlite3_column_int64");
+        library.Bind(api.column_name, "sqlite3_column_name");
         library.Bind(api.column_text, "sqlite3_column_text");
+        library.Bind(api.column_text16, "sqlite3_column_text16");
+        library.Bind(api.column_type, "sqlite3_column_type");
         library.Bind(api.errmsg, "sqlite3_errmsg");
         library.Bind(api.errstr, "sqlite3_errstr");
         library.Bind(api.exec, "sqlite3_exec");

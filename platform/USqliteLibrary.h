@@ -2,8 +2,8 @@
 #include <sqlite3.h>
 
 // The functions of SQLite's C API that the program calls, from libsqlite3
-// opened on first use: only RDF conversions and SQLite scripts need it. The
-// same library serves the handles that Qt's SQLite driver opens.
+// opened on first use: only RDF conversions and SQLite scripts and queries need
+// it. The same library serves the handles that Qt's SQLite driver opens.
 struct TSqliteApi {
     decltype(&sqlite3_bind_int64) bind_int64 = nullptr;
     decltype(&sqlite3_bind_null) bind_null = nullptr;
@@ -12,10 +12,16 @@ struct TSqliteApi {
     decltype(&sqlite3_bind_text16) bind_text16 = nullptr;
     decltype(&sqlite3_clear_bindings) clear_bindings = nullptr;
     decltype(&sqlite3_close) close = nullptr;
+    decltype(&sqlite3_column_blob) column_blob = nullptr;
     decltype(&sqlite3_column_bytes) column_bytes = nullptr;
+    decltype(&sqlite3_column_bytes16) column_bytes16 = nullptr;
     decltype(&sqlite3_column_count) column_count = nullptr;
+    decltype(&sqlite3_column_double) column_double = nullptr;
     decltype(&sqlite3_column_int64) column_int64 = nullptr;
+    decltype(&sqlite3_column_name) column_name = nullptr;
     decltype(&sqlite3_column_text) column_text = nullptr;
+    decltype(&sqlite3_column_text16) column_text16 = nullptr;
+    decltype(&sqlite3_column_type) column_type = nullptr;
     decltype(&sqlite3_errmsg) errmsg = nullptr;
     decltype(&sqlite3_errstr) errstr = nullptr;
     decltype(&sqlite3_exec) exec = nullptr;

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <utility>
 
 #include "common/src/base/UException.h"
 #include "framework/core/UDBUtil.h"
@@ -74,7 +75,18 @@ void TDBConnection::Connect() {
         QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 
+void TDBConnection::AddClosingHook(const void* owner, std::function<void()> closing) {
+    RemoveClosingHook(owner);
+    FClosingHooks.emplace_back(owner, std::move(closing));
+}
+
+void TDBConnection::RemoveClosingHook(const void* owner) {
+    std::erase_if(FClosingHooks, [owner](const auto& hook) { return hook.first == owner; });
+}
+
 void TDBConnection::Close() {
+    for (auto& hook : std::exchange(FClosingHooks, {}))
+        hook.second();
     if (!QSqlDatabase::contains(FConnectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QMap>
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "common/src/base/UObject.h"
 
@@ -41,8 +43,15 @@ public:
     // "QPSQL", "QMYSQL", "QSQLITE" for a provider name or type key; empty when none.
     static QString DriverFor(const QString& providerName);
 
+    // Runs closing (once) before the connection closes, or ends: an object
+    // that keeps a statement on the driver's handle ends it there. Removed by
+    // its owner.
+    void AddClosingHook(const void* owner, std::function<void()> closing);
+    void RemoveClosingHook(const void* owner);
+
 private:
     QString FConnectionName;
+    std::vector<std::pair<const void*, std::function<void()>>> FClosingHooks;
 };
 
 // Closes and reopens a connection whose provider is "DBF"; others are left as they are.

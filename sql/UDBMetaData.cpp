@@ -8,6 +8,7 @@
 #include "common/src/base/UTextValue.h"
 #include "sql/UDBConnection.h"
 #include "sql/UDBQuery.h"
+#include "sql/USqliteStatement.h"
 
 namespace {
 
@@ -59,23 +60,36 @@ const char* const kMyIndexColumns =
     "and TABLE_SCHEMA = coalesce(nullif(?, ''), database()) order by s.INDEX_NAME, s.SEQ_IN_INDEX";
 
 // SQLite: the table-valued pragma functions take the table and schema as
-// values. SQLite takes a leading U+FEFF or U+FFFE of a value bound as UTF-16
-// (as Qt binds) for a byte-order mark: each value is bound after one more
-// character, which substr() takes off.
+// values (bound as UTF-8, read as stored: see TSqliteStatement).
 const char* const kLiteColumns =
     "select name as COLUMN_NAME, type as DATA_TYPE, '' as DATA_LENGTH, '' as DATA_PRECISION, '' as DATA_SCALE, "
     "case when \"notnull\" then '0' else '1' end as NULLABLE, coalesce(dflt_value, '') as DEFAULT_VALUE "
-    "from pragma_table_info(substr(?, 2), nullif(substr(?, 2), '')) order by cid";
+    "from pragma_table_info(?, nullif(?, '')) order by cid";
 const char* const kLiteIndexes =
     "select name as INDEX_NAME, case when \"unique\" then 'true' else 'false' end as \"UNIQUE\" "
-    "from pragma_index_list(substr(?, 2), nullif(substr(?, 2), '')) order by name";
+    "from pragma_index_list(?, nullif(?, '')) order by name";
 const char* const kLiteIndexColumns =
-    "select l.name as INDEX_NAME, c.name as COLUMN_NAME from pragma_index_list(substr(?, 2), nullif(substr(?, 2), "
-    "'')) l join pragma_index_info(l.name, nullif(substr(?, 2), '')) c order by l.name, c.seqno";
+    "select l.name as INDEX_NAME, c.name as COLUMN_NAME from pragma_index_list(?, nullif(?, '')) l "
+    "join pragma_index_info(l.name, nullif(?, '')) c order by l.name, c.seqno";
+
+// A blob as UTF-8 with a leading U+FEFF kept, anything else as its text.
+QString FieldText(const QVariant& value) {
+    return value.typeId() == QMetaType::QByteArray ? FromUtf8Value(value.toByteArray()) : value.toString();
+}
 
 }  // namespace
 
 void TDBMetaData::Query(const QString& sql, const QStringList& values) {
+    if (sqlite3* sqlite = SqliteHandleOf(FConnection->Handle())) {
+        TSqliteStatement statement(sqlite, sql, values);
+        while (statement.Next()) {
+            TRow row;
+            for (int i = 0; i < statement.ColumnCount(); ++i)
+                row.insert(statement.ColumnName(i).toUpper(), FieldText(statement.Value(i)));
+            FRows.push_back(std::move(row));
+        }
+        return;
+    }
     QSqlQuery query(FConnection->Handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -128,10 +142,6 @@ void TDBMetaData::Open() {
     QStringList values{table, schema};
     if (sql.count(u'?') == 3)
         values << schema;
-    if (set == lite) {
-        for (QString& v : values)
-            v.prepend(u'_');
-    }
     Query(sql, values);
 }
 

@@ -4,27 +4,102 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <atomic>
 #include <dlfcn.h>
+#include <mutex>
 
 #include "common/src/base/UException.h"
 #include "common/src/base/UTextValue.h"
 #include "sql/UDBConnection.h"
+#include "sql/USqliteStatement.h"
 
 namespace {
 
-// A function of a client library that a Qt driver has loaded; null when the
-// library is not loaded. The driver keeps the library loaded while its result lives.
 template <typename F>
-F LoadedSymbol(std::initializer_list<const char*> libraries, const char* name) {
-    for (const char* library : libraries) {
-        if (void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD)) {
-            void* symbol = dlsym(handle, name);
-            dlclose(handle);
-            if (symbol)
-                return reinterpret_cast<F>(symbol);
+bool Symbol(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The functions of a client library that a Qt driver has loaded (with the
+// driver's plugin), found once per process and kept: a handle of our own keeps
+// the library loaded. Null while no such library is loaded; asked again then.
+template <typename TApi>
+const TApi* LoadedApi() {
+    static std::atomic<const TApi*> found{nullptr};
+    static std::mutex mutex;
+    static TApi api;
+    if (const TApi* known = found.load(std::memory_order_acquire))
+        return known;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const TApi* known = found.load(std::memory_order_relaxed))
+        return known;
+    for (const char* name : TApi::Libraries) {
+        void* library = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            continue;
+        if (api.Bind(library)) {
+            found.store(&api, std::memory_order_release);
+            return &api;
         }
+        dlclose(library);
     }
     return nullptr;
+}
+
+// libpq.
+struct TPqApi {
+    static constexpr const char* Libraries[] = {"libpq.so.5"};
+    int (*ntuples)(const void*) = nullptr;
+    int (*nfields)(const void*) = nullptr;
+    char* (*getvalue)(const void*, int, int) = nullptr;
+    int (*getlength)(const void*, int, int) = nullptr;
+    int (*getisnull)(const void*, int, int) = nullptr;
+
+    bool Bind(void* library) {
+        return Symbol(library, "PQntuples", ntuples) && Symbol(library, "PQnfields", nfields) &&
+               Symbol(library, "PQgetvalue", getvalue) && Symbol(library, "PQgetlength", getlength) &&
+               Symbol(library, "PQgetisnull", getisnull);
+    }
+};
+
+// The MariaDB or MySQL client.
+struct TMyApi {
+    static constexpr const char* Libraries[] = {"libmariadb.so.3", "libmysqlclient.so.21"};
+    unsigned long long (*numRows)(void*) = nullptr;
+    unsigned int (*numFields)(void*) = nullptr;
+    unsigned long* (*fetchLengths)(void*) = nullptr;
+    void (*dataSeek)(void*, unsigned long long) = nullptr;
+    char** (*fetchRow)(void*) = nullptr;
+    void* (*rowTell)(void*) = nullptr;
+    void* (*rowSeek)(void*, void*) = nullptr;
+
+    bool Bind(void* library) {
+        return Symbol(library, "mysql_num_rows", numRows) && Symbol(library, "mysql_num_fields", numFields) &&
+               Symbol(library, "mysql_fetch_lengths", fetchLengths) && Symbol(library, "mysql_data_seek", dataSeek) &&
+               Symbol(library, "mysql_fetch_row", fetchRow) && Symbol(library, "mysql_row_tell", rowTell) &&
+               Symbol(library, "mysql_row_seek", rowSeek);
+    }
+};
+
+// The length of text in UTF-8, counted without encoding it.
+qsizetype Utf8Length(QStringView text) {
+    qsizetype length = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            length += 1;
+        } else if (c < 0x800) {
+            length += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3;
+        }
+    }
+    return length;
 }
 
 const QByteArrayView kMark("\xEF\xBB\xBF");  // U+FEFF in UTF-8
@@ -39,62 +114,40 @@ bool MarkedField(const QSqlQuery& query, int index, const QString& decoded, QByt
         return false;
     const char* const type = handle.typeName();
     if (qstrcmp(type, "pg_result*") == 0 || qstrcmp(type, "PGresult*") == 0) {
-        static const std::initializer_list<const char*> pq = {"libpq.so.5"};
-        using TCount = int (*)(const void*);
-        using TValue = char* (*)(const void*, int, int);
-        using TLength = int (*)(const void*, int, int);
-        const auto ntuples = LoadedSymbol<TCount>(pq, "PQntuples");
-        const auto nfields = LoadedSymbol<TCount>(pq, "PQnfields");
-        const auto getvalue = LoadedSymbol<TValue>(pq, "PQgetvalue");
-        const auto getlength = LoadedSymbol<TLength>(pq, "PQgetlength");
-        const auto getisnull = LoadedSymbol<TLength>(pq, "PQgetisnull");
+        const TPqApi* const pq = LoadedApi<TPqApi>();
         const void* result = *static_cast<void* const*>(handle.constData());
-        if (!ntuples || !nfields || !getvalue || !getlength || !getisnull || !result || index >= nfields(result))
+        if (!pq || !result || index >= pq->nfields(result))
             return false;
         // A forward-only query holds one row at a time; any other all of them.
-        const int rows = ntuples(result);
+        const int rows = pq->ntuples(result);
         const int row = rows == 1 ? 0 : query.at();
-        if (row >= rows || getisnull(result, row, index) || getlength(result, row, index) < 3)
+        if (row >= rows || pq->getisnull(result, row, index) || pq->getlength(result, row, index) < 3)
             return false;
-        const char* const value = getvalue(result, row, index);
+        const char* const value = pq->getvalue(result, row, index);
         if (!QByteArrayView(value, 3).startsWith(kMark))
             return false;
-        bytes = QByteArray(value, getlength(result, row, index));
+        bytes = QByteArray(value, pq->getlength(result, row, index));
         return true;
     }
     if (qstrcmp(type, "st_mysql_res*") == 0 || qstrcmp(type, "MYSQL_RES*") == 0) {
-        static const std::initializer_list<const char*> my = {"libmariadb.so.3", "libmysqlclient.so.21"};
-        using TRows = unsigned long long (*)(void*);
-        using TFields = unsigned int (*)(void*);
-        using TLengths = unsigned long* (*)(void*);
-        using TSeek = void (*)(void*, unsigned long long);
-        using TFetch = char** (*)(void*);
-        using TTell = void* (*)(void*);
-        using TRowSeek = void* (*)(void*, void*);
-        const auto numRows = LoadedSymbol<TRows>(my, "mysql_num_rows");
-        const auto numFields = LoadedSymbol<TFields>(my, "mysql_num_fields");
-        const auto fetchLengths = LoadedSymbol<TLengths>(my, "mysql_fetch_lengths");
-        const auto dataSeek = LoadedSymbol<TSeek>(my, "mysql_data_seek");
-        const auto fetchRow = LoadedSymbol<TFetch>(my, "mysql_fetch_row");
-        const auto rowTell = LoadedSymbol<TTell>(my, "mysql_row_tell");
-        const auto rowSeek = LoadedSymbol<TRowSeek>(my, "mysql_row_seek");
+        const TMyApi* const my = LoadedApi<TMyApi>();
         void* result = *static_cast<void* const*>(handle.constData());
         // The driver stores a result whole; a prepared statement's holds no rows.
-        if (!numRows || !numFields || !fetchLengths || !dataSeek || !fetchRow || !rowTell || !rowSeek || !result ||
-            unsigned(index) >= numFields(result) || static_cast<unsigned long long>(query.at()) >= numRows(result))
+        if (!my || !result || unsigned(index) >= my->numFields(result) ||
+            static_cast<unsigned long long>(query.at()) >= my->numRows(result))
             return false;
         // The current row's lengths tell whether the text lost anything; the
         // row's values only through a walk to it.
-        const unsigned long* lengths = fetchLengths(result);
-        if (!lengths || qsizetype(lengths[index]) == decoded.toUtf8().size())
+        const unsigned long* lengths = my->fetchLengths(result);
+        if (!lengths || qsizetype(lengths[index]) == Utf8Length(decoded))
             return false;
-        void* const cursor = rowTell(result);
-        dataSeek(result, static_cast<unsigned long long>(query.at()));
-        char** const row = fetchRow(result);
-        lengths = row ? fetchLengths(result) : nullptr;
+        void* const cursor = my->rowTell(result);
+        my->dataSeek(result, static_cast<unsigned long long>(query.at()));
+        char** const row = my->fetchRow(result);
+        lengths = row ? my->fetchLengths(result) : nullptr;
         if (lengths && row[index])
             bytes = QByteArray(row[index], qsizetype(lengths[index]));
-        rowSeek(result, cursor);  // where the driver left it
+        my->rowSeek(result, cursor);  // where the driver left it
         return bytes.startsWith(kMark);
     }
     return false;
@@ -119,7 +172,7 @@ QString QueryFieldText(const QSqlQuery& query, int index) {
 
 TDBQuery::TDBQuery(TDBConnection* connection) : FConnection(connection) {}
 
-TDBQuery::~TDBQuery() = default;
+TDBQuery::~TDBQuery() { Close(); }
 
 void TDBQuery::Execute() {
     Open();
@@ -127,8 +180,19 @@ void TDBQuery::Execute() {
 }
 
 void TDBQuery::Open() {
+    Close();
     if (!FConnection || !FConnection->Connected())
         throw Exception(QStringLiteral("The database connection is not open."));
+    if (sqlite3* sqlite = SqliteHandleOf(FConnection->Handle())) {
+        FSqlite = std::make_unique<TSqliteStatement>(sqlite, SQL);
+        // Qt's driver closes only the handle that no statement holds.
+        FSqliteConnection = FConnection;
+        FConnection->AddClosingHook(this, [this] {
+            FSqlite.reset();
+            FSqliteConnection = nullptr;
+        });
+        return;
+    }
     FQuery = std::make_unique<QSqlQuery>(FConnection->Handle());
     FQuery->setForwardOnly(true);
     if (!FQuery->exec(SQL)) {
@@ -140,23 +204,39 @@ void TDBQuery::Open() {
     }
 }
 
-bool TDBQuery::Next() { return FQuery && FQuery->next(); }
+bool TDBQuery::Next() {
+    if (FSqlite)
+        return FSqlite->Next();
+    return FQuery && FQuery->next();
+}
+
+int TDBQuery::FieldCount() const { return FSqlite ? FSqlite->ColumnCount() : FQuery ? FQuery->record().count() : 0; }
 
 QString TDBQuery::FieldByName(const QString& name) const {
-    if (!FQuery)
+    if (!FQuery && !FSqlite)
         return QString();
-    const int index = FQuery->record().indexOf(name);
+    const int index = FSqlite ? FSqlite->IndexOf(name) : FQuery->record().indexOf(name);
     if (index < 0)
         throw Exception(QStringLiteral("Field '") + name + QStringLiteral("' not found"));
-    return QueryFieldText(*FQuery, index);
+    return Field(index);
 }
 
 QString TDBQuery::FieldByIndex(int index) const {
-    if (!FQuery)
+    if (!FQuery && !FSqlite)
         return QString();
-    if (index < 0 || index >= FQuery->record().count())
+    if (index < 0 || index >= FieldCount())
         throw Exception(QStringLiteral("Field index %1 out of range").arg(index));
-    return QueryFieldText(*FQuery, index);
+    return Field(index);
 }
 
-void TDBQuery::Close() { FQuery.reset(); }
+QString TDBQuery::Field(int index) const {
+    return FSqlite ? FSqlite->Value(index).toString() : QueryFieldText(*FQuery, index);
+}
+
+void TDBQuery::Close() {
+    if (FSqliteConnection)
+        FSqliteConnection->RemoveClosingHook(this);
+    FSqliteConnection = nullptr;
+    FSqlite.reset();
+    FQuery.reset();
+}

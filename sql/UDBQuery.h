@@ -5,13 +5,14 @@
 #include "common/src/base/UObject.h"
 
 class TDBConnection;
+class TSqliteStatement;
 class QSqlQuery;
 
 // One statement on a connection: Execute runs it without reading a result;
 // Open runs it and walks its rows, whose fields are read by name as text
 // (on PostgreSQL and MySQL from the bytes the server sent: a leading U+FEFF
-// stays). On SQLite the driver reads SQLite's UTF-16, which has U+FFFD for
-// U+FFFE and U+FFFF.
+// stays; on SQLite through SQLite's C API, text as stored). Closing the
+// connection closes the query.
 class TDBQuery : public TObject {
     QUORLANE_CLASS(TDBQuery)
 public:
@@ -24,15 +25,22 @@ public:
     // Raise Exception with the database's message when the statement fails.
     void Execute();
     void Open();
+    // Raises Exception with the database's message when a step fails.
     bool Next();
+    int FieldCount() const;
     QString FieldByName(const QString& name) const;
     // The field at a position of the row (from 0); raises outside the row.
+    // On SQLite text that is not UTF-8 raises, naming the field and the row.
     QString FieldByIndex(int index) const;
     void Close();
 
 private:
     TDBConnection* FConnection = nullptr;
+    QString Field(int index) const;
+
     std::unique_ptr<QSqlQuery> FQuery;
+    std::unique_ptr<TSqliteStatement> FSqlite;
+    TDBConnection* FSqliteConnection = nullptr;  // holds the hook that ends FSqlite
 };
 
 // Field index of the current row of query as text, as TDBQuery reads it.

@@ -1,6 +1,5 @@
 #include "sql/UDBScript.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,6 +9,7 @@
 #include "common/src/base/UException.h"
 #include "platform/USqliteLibrary.h"
 #include "sql/UDBConnection.h"
+#include "sql/USqliteStatement.h"
 
 namespace {
 
@@ -363,13 +363,6 @@ private:
     std::vector<QString> FOwned;
 };
 
-sqlite3* SqliteHandle(const QSqlDatabase& db) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
 }  // namespace
 
 QStringList TDBScript::SplitStatements(const QString& text) {
@@ -490,7 +483,7 @@ void TDBScript::Execute() {
     bool batch = db.driverName() == QLatin1String("QSQLITE");
     bool open = false;
     QSqlQuery query(db);
-    TLiteralInsertRunner inserts(batch ? SqliteHandle(db) : nullptr);
+    TLiteralInsertRunner inserts(batch ? SqliteHandleOf(db) : nullptr);
     auto failWith = [this](QString message) {
         if (OnError)
             OnError(message);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "support/E2ESupport.h"
@@ -309,4 +310,32 @@ TEST(LeadingMarkValues, WorkbookCellsKeepALeadingMark) {
         EXPECT_EQ(run.ExitCode, 0) << run.Log.toStdString();
         EXPECT_EQ(run.Rows, expected) << Show(run.Rows);
     }
+}
+
+// RDF literals pass through SQLite: noncharacters, U+FFFD and characters
+// beyond the BMP, as escapes and as raw bytes, reach the CSV file's bytes as
+// the source holds them.
+TEST(LeadingMarkValues, RdfLiteralsKeepNoncharactersThroughSqlite) {
+    TempDir dir;
+    const QString source = dir.File(QStringLiteral("in.nt"));
+    WriteBytes(source,
+               "<urn:s> <urn:a> \"a\\uFFFEb\" .\n"
+               "<urn:s> <urn:b> \"c\xEF\xBF\xBF"
+               "d\" .\n"
+               "<urn:s> <urn:c> \"\\U0001F600\xF4\x8F\xBF\xBE\" .\n"
+               "<urn:s> <urn:d> \"\xEF\xBF\xBD\\uFFFF\" .\n");
+    const TCsvRun run = ToCsv(dir, QStringLiteral("Rdf"), source, {{"RdfDataMode", "S-P-O"}, {"RdfClassType", ""}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Log.toStdString();
+    QList<QByteArray> objects;
+    const QByteArray csv = testsupport::ReadBytes(dir.File(QStringLiteral("out.csv")));
+    for (const QByteArray& line : csv.split('\n').mid(1))
+        if (!line.isEmpty())
+            objects << line.mid(line.lastIndexOf(',') + 1).trimmed();
+    std::sort(objects.begin(), objects.end());
+    EXPECT_EQ(objects, QList<QByteArray>({"\"a\xEF\xBF\xBE"
+                                          "b\"",
+                                          "\"c\xEF\xBF\xBF"
+                                          "d\"",
+                                          "\"\xEF\xBF\xBD\xEF\xBF\xBF\"", "\"\xF0\x9F\x98\x80\xF4\x8F\xBF\xBE\""}))
+        << csv.toStdString();
 }

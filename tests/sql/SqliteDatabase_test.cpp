@@ -359,16 +359,15 @@ TEST(CommandLineSql, KeepsALeadingMarkOfALiteral) {
                                    "5|61EFBBBFEFBFBE62", "6|EFBFBEEFBBBF616263"}));
     EXPECT_EQ(Sqlite3(ours, values).split(u'\n'), stored);
 
-    // Read back by a query: the rows without U+FFFE, which the driver reads
-    // as SQLite's UTF-16 gives it (U+FFFD).
+    // Read back by a query, U+FFFE too.
     TDBQuery query(factory.GetConnection());
-    query.SQL = QStringLiteral("select id, v from t where id in (1, 3, 4) order by id");
+    query.SQL = QStringLiteral("select id, v from t order by id");
     query.Open();
     QStringList read;
     while (query.Next())
         read << query.FieldByIndex(0) + u'|' +
                     QString::fromLatin1(query.FieldByName(QStringLiteral("v")).toUtf8().toHex().toUpper());
-    EXPECT_EQ(read, QStringList({stored[0], stored[2], stored[3]}));
+    EXPECT_EQ(read, stored);
 }
 
 TEST(CommandLineSql, LogsOnFromTheSessionSection) {

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(sqlite_text_fuzz quorlane_sql)
