@@ -2,7 +2,6 @@
 
 #include "framework/core/UStringUtil.h"
 
-#include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
 
@@ -175,7 +174,7 @@ const TRowSpec kRows[] = {
 
 // Counts the capture groups of literal pattern text: "(" not escaped, not
 // inside a character class and not followed by "?".
-int LiteralGroupCount(const QString& text) {
+int LiteralGroupCount(QStringView text) {
     int count = 0;
     bool inClass = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -219,7 +218,7 @@ quint32 KindOf(QChar c) {
 // text of the table holds only: anchors, "\s+", "\.", "\d" with
 // quantifiers, "\w{3}", groups, an unescaped "." (any character), and plain
 // separators and capital letters.
-void AddLiteralKinds(const QString& text, TDetectionRow& row, bool* open) {
+void AddLiteralKinds(QStringView text, TDetectionRow& row, bool* open) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\\') && i + 1 < text.size()) {
@@ -321,7 +320,7 @@ bool PartStep(const char* name, TScanStep* step) {
 
 // Adds the steps of literal pattern text; false for a construct the scanner
 // does not know. "^" must open the pattern and "$" close it.
-bool AddLiteralSteps(const QString& text, bool first, bool last, std::vector<TScanStep>& steps, bool* toEnd) {
+bool AddLiteralSteps(QStringView text, bool first, bool last, std::vector<TScanStep>& steps, bool* toEnd) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const auto next = [&](qsizetype at) -> char16_t { return at < text.size() ? text[at].unicode() : 0; };
@@ -353,11 +352,13 @@ bool AddLiteralSteps(const QString& text, bool first, bool last, std::vector<TSc
                     ++i;
                 } else if (next(i + 1) == '{') {
                     const qsizetype close = text.indexOf(QLatin1Char('}'), i);
-                    const QStringList bounds = text.mid(i + 2, close - i - 2).split(QLatin1Char(','));
+                    if (close < 0)
+                        return false;
+                    const QList<QStringView> bounds = text.mid(i + 2, close - i - 2).split(QLatin1Char(','));
                     bool okMin = false, okMax = false;
                     const int min = bounds.first().toInt(&okMin);
                     const int max = bounds.last().toInt(&okMax);
-                    if (close < 0 || bounds.size() > 2 || !okMin || !okMax || min > max || max >= kNoLimit)
+                    if (bounds.size() > 2 || !okMin || !okMax || min > max || max >= kNoLimit)
                         return false;
                     steps.push_back(Step(kDigits, quint8(min), quint8(max)));
                     i = close;
@@ -519,16 +520,42 @@ bool Advance(const TScanStep& step, QStringView s, const char* cur, char* next) 
     return std::find(next, next + n + 1, char(1)) != next + n + 1;
 }
 
-TDetectionRow BuildRow(const TRowSpec& spec) {
-    static const QHash<QString, const TPart*> parts = [] {
-        QHash<QString, const TPart*> map;
-        for (const TPart& p : kParts)
-            map.insert(QString::fromLatin1(p.Name), &p);
-        return map;
+// What the rows take of each named part, made once: its groups' labels and
+// its scanner step.
+struct TPartUse {
+    QStringList Labels;
+    TScanStep Step;
+    bool Scannable = false;
+};
+
+const TPartUse* PartUses() {
+    static const std::vector<TPartUse> uses = [] {
+        std::vector<TPartUse> list(std::size(kParts));
+        for (size_t i = 0; i < std::size(kParts); ++i) {
+            for (const char* label : kParts[i].Labels)
+                list[i].Labels << QString::fromLatin1(label);
+            list[i].Scannable = PartStep(kParts[i].Name, &list[i].Step);
+        }
+        return list;
     }();
+    return uses.data();
+}
+
+// The index in kParts of a named part, -1 when there is none.
+int PartIndex(QStringView name) {
+    for (size_t i = 0; i < std::size(kParts); ++i)
+        if (name == QLatin1StringView(kParts[i].Name))
+            return int(i);
+    return -1;
+}
+
+TDetectionRow BuildRow(const TRowSpec& spec) {
+    const TPartUse* uses = PartUses();
     TDetectionRow row;
     row.Format = QString::fromUtf8(spec.Format);
     const QString templ = QString::fromUtf8(spec.Pattern);
+    row.Pattern.reserve(templ.size() * 4);
+    row.GroupLabels.reserve(12);
     bool unanchored = true;  // no "$": anything may follow
     bool scannable = true;
     qsizetype pos = 0;
@@ -537,7 +564,7 @@ TDetectionRow BuildRow(const TRowSpec& spec) {
         // A named part starts with a capital letter; "{3}" or "{1,5}" is a quantifier.
         while (open >= 0 && (open + 1 >= templ.size() || !templ[open + 1].isUpper()))
             open = templ.indexOf(QLatin1Char('{'), open + 1);
-        QString literal = templ.mid(pos, open < 0 ? -1 : open - pos);
+        const QStringView literal = QStringView(templ).mid(pos, open < 0 ? templ.size() - pos : open - pos);
         row.Pattern += literal;
         AddLiteralKinds(literal, row, &unanchored);
         scannable = scannable && AddLiteralSteps(literal, pos == 0, open < 0, row.Scan, &row.ScanToEnd);
@@ -545,18 +572,18 @@ TDetectionRow BuildRow(const TRowSpec& spec) {
             row.GroupLabels << QString();
         if (open < 0)
             break;
-        qsizetype close = templ.indexOf(QLatin1Char('}'), open);
-        const TPart* part = parts.value(templ.mid(open + 1, close - open - 1));
-        Q_ASSERT(part);
-        row.Pattern += QString::fromLatin1(part->Expression);
-        row.Allowed |= part->Allowed;
-        TScanStep step;
-        scannable = scannable && PartStep(part->Name, &step);
-        row.Scan.push_back(step);
-        for (const char* label : part->Labels)
-            row.GroupLabels << QString::fromLatin1(label);
+        const qsizetype close = templ.indexOf(QLatin1Char('}'), open);
+        const int index = PartIndex(QStringView(templ).mid(open + 1, close - open - 1));
+        Q_ASSERT(index >= 0);
+        const TPart& part = kParts[index];
+        row.Pattern += QLatin1StringView(part.Expression);
+        row.Allowed |= part.Allowed;
+        scannable = scannable && uses[index].Scannable;
+        row.Scan.push_back(uses[index].Step);
+        row.GroupLabels += uses[index].Labels;
         pos = close + 1;
     }
+    row.Pattern.squeeze();
     if (unanchored)
         row.Allowed = All;
     if (!scannable || templ.isEmpty() || templ[0] != QLatin1Char('^')) {
