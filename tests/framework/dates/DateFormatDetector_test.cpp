@@ -243,7 +243,7 @@ TEST(DateFormatDetector, ScannerAgreesWithTheExpressionOnEveryRow) {
     for (const TDetectionRow& row : table)
         EXPECT_FALSE(row.Scan.empty()) << "not scanned: " << row.Format.toStdString();
     const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
-    const QString swaps = QStringLiteral("0123459|+-:. T");
+    const QString swaps = QStringLiteral("0123456789|+-:.,_/ TZ");
     const QString alphabet = QStringLiteral("0123456789 \t\n\r\x0B/-.:,_+|\\TZAMPGUCISODamp\"'") + QChar(0xE9) +
                              QChar(0xA0) + QChar(0x85) + pair;
     std::mt19937 random(20240102);
