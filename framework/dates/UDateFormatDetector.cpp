@@ -2,7 +2,8 @@
 
 #include "framework/core/UStringUtil.h"
 
-#include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
 
 namespace {
 
@@ -173,7 +174,7 @@ const TRowSpec kRows[] = {
 
 // Counts the capture groups of literal pattern text: "(" not escaped, not
 // inside a character class and not followed by "?".
-int LiteralGroupCount(const QString& text) {
+int LiteralGroupCount(QStringView text) {
     int count = 0;
     bool inClass = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -217,7 +218,7 @@ quint32 KindOf(QChar c) {
 // text of the table holds only: anchors, "\s+", "\.", "\d" with
 // quantifiers, "\w{3}", groups, an unescaped "." (any character), and plain
 // separators and capital letters.
-void AddLiteralKinds(const QString& text, TDetectionRow& row, bool* open) {
+void AddLiteralKinds(QStringView text, TDetectionRow& row, bool* open) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\\') && i + 1 < text.size()) {
@@ -246,47 +247,377 @@ void AddLiteralKinds(const QString& text, TDetectionRow& row, bool* open) {
     }
 }
 
-TDetectionRow BuildRow(const TRowSpec& spec) {
-    static const QHash<QString, const TPart*> parts = [] {
-        QHash<QString, const TPart*> map;
-        for (const TPart& p : kParts)
-            map.insert(QString::fromLatin1(p.Name), &p);
-        return map;
+// ---------------------------------------------------------------- scanner
+// The patterns are sequences of the named parts and a few literal constructs,
+// none of which needs backtracking into an earlier step: the scanner keeps the
+// set of positions where each step can end, which is whether PCRE2 finds a
+// match. It follows PCRE2 as QRegularExpression sets it up: UTF-16 checked (a
+// lone surrogate matches nothing), "\d", "\s" and "\w" ASCII only, "." any
+// character but "\n", "$" the end or before a final "\n".
+
+enum EScanKind : quint8 {
+    kLiteral,    // Char
+    kAnyChar,    // "."
+    kBlanks,     // "\s+"
+    kWord3,      // "\w{3}"
+    kDigits,     // "\d{Min,Max}", Max 255: no limit
+    kMonthWord,  // "[^\d\s\-\\]*"
+    kWord,       // "[^\d\s]*"
+    kMonth,      // "1[0-2]|0?[0-9]"
+    kMonth2,     // "1[0-2]|0[0-9]"
+    kDay,        // "[1|2][0-9]|3[0-1]|0?[0-9]"
+    kDay2,       // "[1|2][0-9]|3[0-1]|0[0-9]"
+    kHour,       // "2[0-4]|1[0-9]|0?[0-9]"
+    kMinute,     // "[0-5]?[0-9]", also "0?[0-9]|[1-5][0-9]"
+    kCentury,    // "19|20"
+    kZone,       // "[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?"
+};
+constexpr quint8 kNoLimit = 255;
+
+TScanStep Step(EScanKind kind, quint8 min = 0, quint8 max = 0, char16_t c = 0) {
+    TScanStep step;
+    step.Kind = kind;
+    step.Min = min;
+    step.Max = max;
+    step.Char = c;
+    return step;
+}
+
+// The step of a named part, or false when the scanner does not know it.
+bool PartStep(const char* name, TScanStep* step) {
+    static const struct {
+        const char* Name;
+        TScanStep Step;
+    } steps[] = {
+        {"YEAR_4_REG", Step(kDigits, 4, 4)},
+        {"YEAR_2_REG", Step(kDigits, 2, 2)},
+        {"MONTH_D_REG", Step(kMonth)},
+        {"MONTH_D_2_REG", Step(kMonth2)},
+        {"MONTH_W_REG", Step(kMonthWord)},
+        {"DAY_REG", Step(kDay)},
+        {"DAY_2_REG", Step(kDay2)},
+        {"HOUR_REG", Step(kHour)},
+        {"MINUTE_REG", Step(kMinute)},
+        {"SECOND_REG", Step(kMinute)},
+        {"F3_REG", Step(kDigits, 3, 3)},
+        {"F6_REG", Step(kDigits, 6, 6)},
+        {"F7_REG", Step(kDigits, 7, 7)},
+        {"F9_REG", Step(kDigits, 9, 9)},
+        {"CENTURY", Step(kCentury)},
+        {"F1", Step(kDigits, 1, 1)},
+        {"F2", Step(kDigits, 2, 2)},
+        {"WORD", Step(kWord)},
+        {"ZONE", Step(kZone)},
+    };
+    for (const auto& s : steps) {
+        if (qstrcmp(s.Name, name) == 0) {
+            *step = s.Step;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Adds the steps of literal pattern text; false for a construct the scanner
+// does not know. "^" must open the pattern and "$" close it.
+bool AddLiteralSteps(QStringView text, bool first, bool last, std::vector<TScanStep>& steps, bool* toEnd) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const auto next = [&](qsizetype at) -> char16_t { return at < text.size() ? text[at].unicode() : 0; };
+        if (c == '^') {
+            if (!first || i != 0)
+                return false;
+        } else if (c == '$') {
+            if (!last || i != text.size() - 1)
+                return false;
+            *toEnd = true;
+        } else if (c == '(' || c == ')') {
+            if (next(i + 1) == '?')
+                return false;  // a group that is no plain group
+        } else if (c == '.') {
+            steps.push_back(Step(kAnyChar));
+        } else if (c == '\\') {
+            const char16_t e = next(++i);
+            if (e == '.') {
+                steps.push_back(Step(kLiteral, 0, 0, u'.'));
+            } else if (e == 's' && next(i + 1) == '+') {
+                steps.push_back(Step(kBlanks));
+                ++i;
+            } else if (e == 'w' && text.mid(i + 1, 3) == QLatin1String("{3}")) {
+                steps.push_back(Step(kWord3));
+                i += 3;
+            } else if (e == 'd') {
+                if (next(i + 1) == '*') {
+                    steps.push_back(Step(kDigits, 0, kNoLimit));
+                    ++i;
+                } else if (next(i + 1) == '{') {
+                    const qsizetype close = text.indexOf(QLatin1Char('}'), i);
+                    if (close < 0)
+                        return false;
+                    const QList<QStringView> bounds = text.mid(i + 2, close - i - 2).split(QLatin1Char(','));
+                    bool okMin = false, okMax = false;
+                    const int min = bounds.first().toInt(&okMin);
+                    const int max = bounds.last().toInt(&okMax);
+                    if (bounds.size() > 2 || !okMin || !okMax || min > max || max >= kNoLimit)
+                        return false;
+                    steps.push_back(Step(kDigits, quint8(min), quint8(max)));
+                    i = close;
+                } else {
+                    steps.push_back(Step(kDigits, 1, 1));
+                }
+            } else {
+                return false;
+            }
+        } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == ':' || c == '-' || c == ',' ||
+                   c == '_' || c == ' ') {
+            steps.push_back(Step(kLiteral, 0, 0, c));
+        } else {
+            return false;  // a quantifier, class or alternative of its own
+        }
+    }
+    return true;
+}
+
+bool IsDigit(char16_t u) { return u >= '0' && u <= '9'; }
+bool IsBlank(char16_t u) { return u == ' ' || (u >= 9 && u <= 13); }
+bool IsWordChar(char16_t u) { return IsDigit(u) || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_'; }
+
+// Code units of the character at i (i < size): 2 for a surrogate pair.
+qsizetype CharLength(QStringView s, qsizetype i) {
+    return QChar::isHighSurrogate(s[i].unicode()) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()) ? 2
+                                                                                                                   : 1;
+}
+
+bool IsValidUtf16(QStringView s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        if (QChar::isLowSurrogate(u))
+            return false;
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 >= s.size() || !QChar::isLowSurrogate(s[i + 1].unicode()))
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Marks in next the ends of a part with one or two digits starting at i: one
+// digit when single, two when the first two characters pass pair.
+template <typename TPair>
+void MarkNumber(QStringView s, qsizetype i, bool single, TPair pair, char* next) {
+    const char16_t c0 = i < s.size() ? s[i].unicode() : 0;
+    const char16_t c1 = i + 1 < s.size() ? s[i + 1].unicode() : 0;
+    if (single && IsDigit(c0))
+        next[i + 1] = 1;
+    if (pair(c0, c1))
+        next[i + 2] = 1;
+}
+
+bool HourPair(char16_t a, char16_t b) {
+    return (a == '2' && b >= '0' && b <= '4') || ((a == '1' || a == '0') && IsDigit(b));
+}
+bool MinutePair(char16_t a, char16_t b) { return a >= '0' && a <= '5' && IsDigit(b); }
+bool MonthPair(char16_t a, char16_t b) { return (a == '1' && b >= '0' && b <= '2') || (a == '0' && IsDigit(b)); }
+bool DayPair(char16_t a, char16_t b) {
+    return ((a == '1' || a == '|' || a == '2' || a == '0') && IsDigit(b)) || (a == '3' && (b == '0' || b == '1'));
+}
+
+// The positions where the step ends, from those in cur (each 0..size);
+// false when there is none.
+bool Advance(const TScanStep& step, QStringView s, const char* cur, char* next) {
+    const qsizetype n = s.size();
+    std::fill(next, next + n + 1, char(0));
+    switch (step.Kind) {
+    case kBlanks: {
+        bool active = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            active = (active || cur[i]) && IsBlank(s[i].unicode());
+            if (active)
+                next[i + 1] = 1;
+        }
+        break;
+    }
+    case kMonthWord:
+    case kWord: {
+        bool active = false;
+        for (qsizetype i = 0;; i += CharLength(s, i)) {
+            active = active || cur[i];
+            if (active)
+                next[i] = 1;
+            if (i == n)
+                break;
+            const char16_t u = s[i].unicode();
+            if (IsDigit(u) || IsBlank(u) || (step.Kind == kMonthWord && (u == '-' || u == '\\')))
+                active = false;
+        }
+        break;
+    }
+    default:
+        for (qsizetype i = 0; i <= n; ++i) {
+            if (!cur[i])
+                continue;
+            const char16_t c0 = i < n ? s[i].unicode() : 0;
+            switch (step.Kind) {
+            case kLiteral:
+                if (i < n && c0 == step.Char)
+                    next[i + 1] = 1;
+                break;
+            case kAnyChar:
+                if (i < n && c0 != '\n')
+                    next[i + CharLength(s, i)] = 1;
+                break;
+            case kWord3:
+                if (i + 3 <= n && IsWordChar(c0) && IsWordChar(s[i + 1].unicode()) && IsWordChar(s[i + 2].unicode()))
+                    next[i + 3] = 1;
+                break;
+            case kDigits: {
+                const qsizetype max = step.Max == kNoLimit ? n - i : step.Max;
+                qsizetype run = 0;
+                while (i + run < n && run < max && IsDigit(s[i + run].unicode()))
+                    ++run;
+                for (qsizetype k = step.Min; k <= run; ++k)
+                    next[i + k] = 1;
+                break;
+            }
+            case kMonth: MarkNumber(s, i, true, MonthPair, next); break;
+            case kMonth2: MarkNumber(s, i, false, MonthPair, next); break;
+            case kDay: MarkNumber(s, i, true, DayPair, next); break;
+            case kDay2: MarkNumber(s, i, false, DayPair, next); break;
+            case kHour: MarkNumber(s, i, true, HourPair, next); break;
+            case kMinute: MarkNumber(s, i, true, MinutePair, next); break;
+            case kCentury:
+                if (i + 2 <= n && ((c0 == '1' && s[i + 1] == u'9') || (c0 == '2' && s[i + 1] == u'0')))
+                    next[i + 2] = 1;
+                break;
+            case kZone: {
+                // a sign, the hour, a colon and the minute, each but the hour optional
+                const bool sign = c0 == '+' || c0 == '|' || c0 == '-';
+                for (qsizetype from : {i, sign ? i + 1 : qsizetype(-1)}) {
+                    if (from < 0)
+                        continue;
+                    const char16_t h0 = from < n ? s[from].unicode() : 0;
+                    const char16_t h1 = from + 1 < n ? s[from + 1].unicode() : 0;
+                    for (qsizetype hour :
+                         {IsDigit(h0) ? from + 1 : qsizetype(-1), HourPair(h0, h1) ? from + 2 : qsizetype(-1)}) {
+                        if (hour < 0)
+                            continue;
+                        for (qsizetype colon : {hour, hour < n && s[hour] == u':' ? hour + 1 : qsizetype(-1)}) {
+                            if (colon < 0)
+                                continue;
+                            next[colon] = 1;
+                            MarkNumber(s, colon, true, MinutePair, next);
+                        }
+                    }
+                }
+                break;
+            }
+            default: Q_UNREACHABLE();
+            }
+        }
+        break;
+    }
+    return std::find(next, next + n + 1, char(1)) != next + n + 1;
+}
+
+// What the rows take of each named part, made once: its groups' labels and
+// its scanner step.
+struct TPartUse {
+    QStringList Labels;
+    TScanStep Step;
+    bool Scannable = false;
+};
+
+const TPartUse* PartUses() {
+    static const std::vector<TPartUse> uses = [] {
+        std::vector<TPartUse> list(std::size(kParts));
+        for (size_t i = 0; i < std::size(kParts); ++i) {
+            for (const char* label : kParts[i].Labels)
+                list[i].Labels << QString::fromLatin1(label);
+            list[i].Scannable = PartStep(kParts[i].Name, &list[i].Step);
+        }
+        return list;
     }();
+    return uses.data();
+}
+
+// The index in kParts of a named part, -1 when there is none.
+int PartIndex(QStringView name) {
+    for (size_t i = 0; i < std::size(kParts); ++i)
+        if (name == QLatin1StringView(kParts[i].Name))
+            return int(i);
+    return -1;
+}
+
+TDetectionRow BuildRow(const TRowSpec& spec) {
+    const TPartUse* uses = PartUses();
     TDetectionRow row;
     row.Format = QString::fromUtf8(spec.Format);
     const QString templ = QString::fromUtf8(spec.Pattern);
+    row.Pattern.reserve(templ.size() * 4);
+    row.GroupLabels.reserve(12);
     bool unanchored = true;  // no "$": anything may follow
+    bool scannable = true;
     qsizetype pos = 0;
     while (pos < templ.size()) {
         qsizetype open = templ.indexOf(QLatin1Char('{'), pos);
         // A named part starts with a capital letter; "{3}" or "{1,5}" is a quantifier.
         while (open >= 0 && (open + 1 >= templ.size() || !templ[open + 1].isUpper()))
             open = templ.indexOf(QLatin1Char('{'), open + 1);
-        QString literal = templ.mid(pos, open < 0 ? -1 : open - pos);
+        const QStringView literal = QStringView(templ).mid(pos, open < 0 ? templ.size() - pos : open - pos);
         row.Pattern += literal;
         AddLiteralKinds(literal, row, &unanchored);
+        scannable = scannable && AddLiteralSteps(literal, pos == 0, open < 0, row.Scan, &row.ScanToEnd);
         for (int i = LiteralGroupCount(literal); i > 0; --i)
             row.GroupLabels << QString();
         if (open < 0)
             break;
-        qsizetype close = templ.indexOf(QLatin1Char('}'), open);
-        const TPart* part = parts.value(templ.mid(open + 1, close - open - 1));
-        Q_ASSERT(part);
-        row.Pattern += QString::fromLatin1(part->Expression);
-        row.Allowed |= part->Allowed;
-        for (const char* label : part->Labels)
-            row.GroupLabels << QString::fromLatin1(label);
+        const qsizetype close = templ.indexOf(QLatin1Char('}'), open);
+        const int index = PartIndex(QStringView(templ).mid(open + 1, close - open - 1));
+        Q_ASSERT(index >= 0);
+        const TPart& part = kParts[index];
+        row.Pattern += QLatin1StringView(part.Expression);
+        row.Allowed |= part.Allowed;
+        scannable = scannable && uses[index].Scannable;
+        row.Scan.push_back(uses[index].Step);
+        row.GroupLabels += uses[index].Labels;
         pos = close + 1;
     }
+    row.Pattern.squeeze();
     if (unanchored)
         row.Allowed = All;
-    // Compiled on its first match, not here: most runs try only a few rows.
+    if (!scannable || templ.isEmpty() || templ[0] != QLatin1Char('^')) {
+        row.Scan.clear();
+        row.ScanToEnd = false;
+    }
+    // Compiled on its first use, not here: detection scans, and a parser
+    // takes the groups of its few rows only.
     row.Regex = QRegularExpression(row.Pattern);
     return row;
 }
 
 }  // namespace
+
+bool TDetectionRow::Matches(const QString& text) const {
+    if (Scan.empty())
+        return Regex.match(text).hasMatch();
+    if (!IsValidUtf16(text))
+        return false;
+    const qsizetype n = text.size();
+    QVarLengthArray<char, 512> positions(2 * (n + 1));
+    char* cur = positions.data();
+    char* next = cur + n + 1;
+    std::fill(cur, cur + n + 1, char(0));
+    cur[0] = 1;
+    for (const TScanStep& step : Scan) {
+        if (!Advance(step, text, cur, next))
+            return false;
+        std::swap(cur, next);
+    }
+    if (!ScanToEnd)
+        return true;
+    return cur[n] || (n > 0 && text[n - 1] == u'\n' && cur[n - 1]);
+}
 
 TDateFormatDetector::TDateFormatDetector() = default;
 
@@ -339,7 +670,7 @@ int TDateFormatDetector::DetectRow(const QString& prepared) const {
         const TDetectionRow& row = table[i];
         if ((row.Required & ~kinds) || (kinds & ~row.Allowed))
             continue;  // the value lacks a separator the row needs, or holds one it cannot match
-        if (row.Regex.match(prepared).hasMatch())
+        if (row.Matches(prepared))
             return int(i);
     }
     return -1;
@@ -420,7 +751,7 @@ int TDateFormatDetector::DetectLongRow(const QString& value) const {
         head.remove(0, 1);
         head.replace(QString(2, quote), QString(quote));
     }
-    return table[size_t(open)].Regex.match(head.left(64)).hasMatch() ? open : -1;
+    return table[size_t(open)].Matches(head.left(64)) ? open : -1;
 }
 
 QString TDateFormatDetector::Detect(const QString& value) const {

@@ -7,6 +7,15 @@
 
 #include "common/src/base/UObject.h"
 
+// One step of a row's scanner: a literal character, a run of digits, blanks
+// or other characters, or one of the named date parts (UDateFormatDetector.cpp).
+struct TScanStep {
+    quint8 Kind = 0;
+    quint8 Min = 0;
+    quint8 Max = 0;
+    char16_t Char = 0;
+};
+
 // One row of the detection table: the format a pattern stands for, the
 // pattern, and a label for each of its capture groups (empty for a group that
 // carries no date part, such as a literal "(GMT)").
@@ -15,6 +24,14 @@ struct TDetectionRow {
     QString Pattern;
     QRegularExpression Regex;
     QStringList GroupLabels;
+    // The pattern as steps of a scanner that tells whether it matches without
+    // compiling the expression (which PCRE2 compiles to machine code: far
+    // dearer than the few matches a column's sample needs). Empty when the
+    // pattern holds a construct the scanner does not know: Regex decides.
+    std::vector<TScanStep> Scan;
+    bool ScanToEnd = false;  // "$": the steps must reach the end (or a final "\n")
+    // Whether the pattern matches the text: the answer of Regex.match(text).hasMatch().
+    bool Matches(const QString& text) const;
     // Prefilter: the character kinds (TCharKinds) a matching value must hold,
     // and those it may hold (digits are not counted).
     quint32 Required = 0;

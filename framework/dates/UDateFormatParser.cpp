@@ -73,20 +73,34 @@ std::unique_ptr<TDateFormatParser> TDateFormatParser::Create(const TLocaleFormat
 void TDateFormatParser::AfterConstruction() {
     FDetector = std::make_unique<TDateFormatDetector>();
     FTranslator = std::make_unique<TDateLocaleTranslator>(FSettings);
-    FPatternLabels.Clear();
-    FFormatPatterns.Clear();
     FDBFormats.Clear();
     RewriteMasks.clear();
     MonthNameMasks.clear();
     AmPmMasks.clear();
-    for (const auto& row : kPatternLabels)
-        FPatternLabels.Set(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
-    for (const TDetectionRow& row : FDetector->DetectionTable())
-        FFormatPatterns.Set(row.Format, row.Pattern);
     for (const TDetectionRow& row : FDetector->DetectionTable())
         FDBFormats.Set(ToDBFormat(row.Format), row.Format);
     InitDBFormats();
     FFormatNames = QStringList{AutoDetect()} + FDBFormats.Names();
+}
+
+const TNameValueList& TDateFormatParser::PatternLabels() const {
+    static const TNameValueList labels = [] {
+        TNameValueList list;
+        for (const auto& row : kPatternLabels)
+            list.Set(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
+        return list;
+    }();
+    return labels;
+}
+
+const TNameValueList& TDateFormatParser::FormatPatterns() const {
+    static const TNameValueList patterns = [] {
+        TNameValueList list;
+        for (const TDetectionRow& row : TDateFormatDetector().DetectionTable())
+            list.Set(row.Format, row.Pattern);
+        return list;
+    }();
+    return patterns;
 }
 
 void TDateFormatParser::BeforeDestruction() {}

@@ -114,8 +114,9 @@ public:
 
     const QStringList& FormatNames() const { return FFormatNames; }
     const TNameValueList& DBFormats() const { return FDBFormats; }
-    const TNameValueList& FormatPatterns() const { return FFormatPatterns; }
-    const TNameValueList& PatternLabels() const { return FPatternLabels; }
+    // The same for every parser: built once, on first use.
+    const TNameValueList& FormatPatterns() const;
+    const TNameValueList& PatternLabels() const;
     const TDateFormatDetector* Detector() const { return FDetector.get(); }
     const TDateLocaleTranslator* Translator() const { return FTranslator.get(); }
 
@@ -134,8 +135,6 @@ private:
     TLocaleFormatSettings FSettings;
     std::unique_ptr<TDateFormatDetector> FDetector;
     std::unique_ptr<TDateLocaleTranslator> FTranslator;
-    TNameValueList FPatternLabels;
-    TNameValueList FFormatPatterns;
     TNameValueList FDBFormats;
     QStringList FFormatNames;
 };

@@ -30,6 +30,27 @@ TEST(Logging, FileLineFormatAndLevels) {
                                                        "[2026-03-04 05:06:07:089] [error]\tbad\r\n"));
 }
 
+// The stamp of a log line reads as QDateTime's own formatting of it: at the
+// ends of each field, for years below 1000 and for times that are no date.
+TEST(Logging, TimeStampAgreesWithTheDateTimeFormat) {
+    const QDateTime cases[] = {
+        QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(987, 6, 5), QTime(4, 3, 2, 1)),
+        QDateTime(QDate(9, 10, 11), QTime(12, 13, 14, 150)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(-44, 3, 15), QTime(12, 0)),
+        QDateTime(QDate(2024, 2, 29), QTime(1, 2, 3), Qt::UTC),
+        QDateTime(),
+        QDateTime::currentDateTime(),
+    };
+    for (const QDateTime& t : cases)
+        EXPECT_EQ(LogTimeStamp(t), t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz"))) << t.toString().toStdString();
+    EXPECT_EQ(LogTimeStamp(cases[3]), QStringLiteral("0987-06-05 04:03:02:001"));
+}
+
 TEST(Logging, NamesIgnoreCaseAndGlobalFeedsDebugLog) { EXPECT_EQ(TLog::GetLogger("global"), TLog::Global()); }
 
 TEST(Logging, FreedAppenderDetachesItself) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -229,6 +230,63 @@ TEST(DateFormatDetector, LongValuesAgreeWithAFullScan) {
     EXPECT_EQ(detector.Detect(values[3]), QStringLiteral("ISODate"));
     EXPECT_EQ(detector.Detect(values[4]), QStringLiteral("ISODate"));
     EXPECT_EQ(detector.Detect(values[6]), TDateFormatDetector::CannotDetect());
+}
+
+// Detection scans each row instead of matching its expression; the scanner
+// answers as the expression does, row by row, on every row's value, on each
+// of them with one character swapped for each of a set of digits and
+// separators, and on random edits of them (blanks, line breaks, letters of
+// either case, non-ASCII letters and blanks, surrogate pairs and lone halves).
+TEST(DateFormatDetector, ScannerAgreesWithTheExpressionOnEveryRow) {
+    TDateFormatDetector detector;
+    const auto& table = detector.DetectionTable();
+    for (const TDetectionRow& row : table)
+        EXPECT_FALSE(row.Scan.empty()) << "not scanned: " << row.Format.toStdString();
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString swaps = QStringLiteral("0123456789|+-:.,_/ TZ");
+    const QString alphabet = QStringLiteral("0123456789 \t\n\r\x0B/-.:,_+|\\TZAMPGUCISODamp\"'") + QChar(0xE9) +
+                             QChar(0xA0) + QChar(0x85) + pair;
+    std::mt19937 random(20240102);
+    QStringList values;
+    for (const char* v : kRowValues) {
+        const QString base = TDateFormatDetector::PrepareValue(QString::fromUtf8(v));
+        values << base << base + u'\n' << base + QStringLiteral("\n\n") << base + u'\r' << base.left(base.size() - 1);
+        for (qsizetype at = 0; at < base.size(); ++at)
+            for (QChar c : swaps)
+                if (base[at] != c)
+                    values << QString(base).replace(at, 1, c);
+        for (int k = 0; k < 40; ++k) {
+            QString edited = base;
+            for (int e = int(random() % 3); e >= 0; --e) {
+                const qsizetype at = qsizetype(random() % size_t(edited.size() + 1));
+                const QString what =
+                    random() % 8 ? QString(alphabet[qsizetype(random() % size_t(alphabet.size()))]) : pair;
+                switch (random() % 3) {
+                case 0: edited.replace(at, 1, what); break;
+                case 1: edited.insert(at, what); break;
+                default: edited.remove(at, 1); break;
+                }
+            }
+            values << edited;
+        }
+    }
+    values << QString() << QStringLiteral("\n") << QStringLiteral("ISODATE") << QStringLiteral("ISODAT")
+           << QStringLiteral("ISODATE") + QChar(0xDC00) << QStringLiteral("0.") << QStringLiteral("123456")
+           << QStringLiteral("2020-01-02 10:11:12.123456+24:59") << QStringLiteral("2020-01-02 10:11:12.123456|7")
+           << QStringLiteral("2020-01-02 10:11:12.1234567 -0") << QStringLiteral("2020-01-02 10:11:12.1234567 +1:")
+           << QStringLiteral("10/") + pair + QStringLiteral("/2000:13:55:36 +25")
+           << QStringLiteral("0.") + QString(300, QLatin1Char('7'))
+           << QStringLiteral("2020 ") + QString(300, QLatin1Char(' ')) + QStringLiteral("01 02 10:11:12");
+    qsizetype matched = 0;
+    for (const QString& v : values) {
+        for (const TDetectionRow& row : table) {
+            const bool expected = row.Regex.match(v).hasMatch();
+            matched += expected;
+            if (row.Matches(v) != expected)
+                ADD_FAILURE() << row.Format.toStdString() << " on \"" << v.toStdString() << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matched, values.size() / 4);  // many variants still match a row
 }
 
 // The table's expressions are compiled on first use, shared by every

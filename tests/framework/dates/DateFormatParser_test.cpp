@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "support/LocaleCases.h"
 #include "common/src/base/UException.h"
 #include "framework/dates/UDateFormatParser.h"
@@ -29,6 +32,39 @@ TEST(DateFormatParser, TablesAfterConstruction) {
     EXPECT_EQ(parser->DBFormats().Value(QStringLiteral("YYYY-MM-DD")), QStringLiteral("yyyy-mm-dd"));
     EXPECT_EQ(parser->PatternLabels().Count(), 14);
     EXPECT_EQ(parser->FormatPatterns().Count(), 88);
+}
+
+// The pattern and label lists are made once, on first use, for every parser:
+// parsers made on several threads at once (this test runs in a process of
+// its own, so nothing is made before) each see them whole and detect alike.
+TEST(DateFormatParserThreads, SharedListsOnFirstUseFromManyThreads) {
+    constexpr int kThreads = 8;
+    const TLocaleFormatSettings settings = LocaleSettings("C");
+    struct Seen {
+        int Labels = 0, Patterns = 0;
+        QString Pattern, Label, Detected;
+    };
+    std::vector<Seen> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &settings, &seen] {
+            const auto parser = TDateFormatParser::Create(&settings);
+            Seen& s = seen[size_t(t)];
+            s.Patterns = parser->FormatPatterns().Count();
+            s.Labels = parser->PatternLabels().Count();
+            s.Pattern = parser->FormatPatterns().Value(QStringLiteral("yyyy-mm-dd"));
+            s.Label = parser->PatternLabels().Value(QStringLiteral(R"((\d{4}))"));
+            s.Detected = parser->DetectFormat(QStringLiteral("02.01.2020 10:11:12"));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.Patterns, 88);
+        EXPECT_EQ(s.Labels, 14);
+        EXPECT_EQ(s.Pattern, QStringLiteral(R"(^(\d{4})-(1[0-2]|0?[0-9])-([1|2][0-9]|3[0-1]|0?[0-9])$)"));
+        EXPECT_EQ(s.Label, QStringLiteral("YEAR_4_REG"));
+        EXPECT_EQ(s.Detected, QStringLiteral("dd.mm.yyyy hh24:mi:ss"));
+    }
 }
 
 TEST(DateFormatParser, Detection) {
