@@ -1,6 +1,7 @@
 #include "formats/txt/UTxtWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "framework/core/UDBUtil.h"
@@ -59,6 +60,11 @@ void TTxtWriter::PrepareEncoding() {
     AppendEncoded(FDelimiter, FDelimiterBytes);
     AppendEncoded(FQuote, FQuoteBytes);
     AppendEncoded(u"\r\n", FLineEndBytes);
+    FPlainRoute = !FUtf16Line && FDelimiter.size() == 1 && FQuote.size() <= 1;
+    // A quote that is a line break or half a surrogate pair takes the general way.
+    FEscapeRoute =
+        FPlainRoute &&
+        (FQuote.isEmpty() || (!FQuote.front().isSurrogate() && FQuote.front() != u'\r' && FQuote.front() != u'\n'));
     FUtf8Route = FUtf8 && FDelimiter.size() == 1 && FDelimiter.front().unicode() < 0x80 && FQuote.size() <= 1 &&
                  (FQuote.isEmpty() || (FQuote.front().unicode() < 0x80 && !FQuote.front().isNull()));
     FDelimiterByte = FUtf8Route ? char(FDelimiter.front().unicode()) : 0;
@@ -177,27 +183,186 @@ void TTxtWriter::WriteEscaped(QStringView text) {
     }
 }
 
-bool TTxtWriter::KeepPlainUtf8(int columnIndex, QStringView text, bool quoted) {
-    const char16_t delimiter = FDelimiter.size() == 1 ? FDelimiter.front().unicode() : u'\r';
-    const char16_t quote = FQuote.isEmpty() ? u'\r' : FQuote.front().unicode();
-    const char16_t* const begin = text.utf16();
-    const char16_t* const end = begin + text.size();
-    for (const char16_t* p = begin; p < end; ++p) {
-        const char16_t c = *p;
-        if (c == delimiter || c == quote || c == u'\r' || c == u'\n')
-            return false;
+namespace {
+
+// Four UTF-16 units at a time, one in each 16-bit lane of a 64-bit word.
+constexpr quint64 kLaneOnes = 0x0001000100010001ULL;
+constexpr quint64 kLaneHighBits = 0x8000800080008000ULL;
+constexpr quint64 kLaneNonAscii = 0xFF80FF80FF80FF80ULL;
+constexpr bool kLittleEndianHost = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+
+// Whether a lane of the word is zero.
+inline bool AnyZeroLane(quint64 v) { return ((v - kLaneOnes) & ~v & kLaneHighBits) != 0; }
+
+// The units that keep a value off the plain route: the delimiter, the quote,
+// CR and LF.
+struct TSpecialUnits {
+    explicit TSpecialUnits(char16_t delimiter, char16_t quote)
+        : Delimiter(delimiter), Quote(quote), DelimiterLanes(kLaneOnes * delimiter), QuoteLanes(kLaneOnes * quote) {}
+
+    bool Holds(char16_t u) const { return u == Delimiter || u == Quote || u == u'\r' || u == u'\n'; }
+    // Whether one of the four units of the word is special.
+    bool InWord(quint64 v) const {
+        return AnyZeroLane(v ^ DelimiterLanes) || AnyZeroLane(v ^ QuoteLanes) || AnyZeroLane(v ^ (kLaneOnes * u'\r')) ||
+               AnyZeroLane(v ^ (kLaneOnes * u'\n'));
     }
+
+    char16_t Delimiter;
+    char16_t Quote;
+    quint64 DelimiterLanes;
+    quint64 QuoteLanes;
+};
+
+// The UTF-8 of text from d on, as EncodeUtf8 writes it, in the same pass that
+// looks for the special units; nullptr as soon as one is found.
+char* EncodePlainUtf8(QStringView text, char* out, const TSpecialUnits& special) {
+    auto* d = reinterpret_cast<unsigned char*>(out);
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        if constexpr (kLittleEndianHost) {
+            quint64 v;
+            if (end - p >= 4 && (std::memcpy(&v, p, 8), (v & kLaneNonAscii) == 0)) {
+                if (special.InWord(v))
+                    return nullptr;
+                // The low bytes of the four lanes, side by side.
+                quint64 packed = (v | (v >> 8)) & 0x0000FFFF0000FFFFULL;
+                packed |= packed >> 16;
+                const auto four = static_cast<quint32>(packed);
+                std::memcpy(d, &four, 4);
+                d += 4;
+                p += 4;
+                continue;
+            }
+        }
+        const char16_t u = *p++;
+        if (special.Holds(u))
+            return nullptr;
+        if (u < 0x80) {
+            *d++ = static_cast<unsigned char>(u);
+        } else if (u < 0x800) {
+            *d++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *d++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *d++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+            *d++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *d++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            if (special.Holds(*p))
+                return nullptr;
+            const char32_t cp = QChar::surrogateToUcs4(u, *p++);
+            *d++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            *d++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            *d++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            *d++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else {
+            *d++ = '?';  // a lone surrogate
+        }
+    }
+    return reinterpret_cast<char*>(d);
+}
+
+// The UTF-16 of text (big: big endian) from d on, in the same pass that looks
+// for the special units; nullptr as soon as one is found.
+char* EncodePlainUtf16(QStringView text, char* d, bool big, const TSpecialUnits& special) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    if constexpr (kLittleEndianHost) {
+        for (; end - p >= 4; p += 4, d += 8) {
+            quint64 v;
+            std::memcpy(&v, p, 8);
+            if (special.InWord(v))
+                return nullptr;
+            if (big)
+                v = ((v & 0x00FF00FF00FF00FFULL) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFULL);
+            std::memcpy(d, &v, 8);
+        }
+    }
+    for (; p < end; ++p) {
+        const char16_t u = *p;
+        if (special.Holds(u))
+            return nullptr;
+        const char hi = char(u >> 8), lo = char(u & 0xFF);
+        *d++ = big ? hi : lo;
+        *d++ = big ? lo : hi;
+    }
+    return d;
+}
+
+}  // namespace
+
+namespace {
+
+// Copies the few bytes of a quote or delimiter without a call.
+inline char* PutBytes(char* d, const QByteArray& bytes) {
+    const char* s = bytes.constData();
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
+        *d++ = s[i];
+    return d;
+}
+
+}  // namespace
+
+bool TTxtWriter::KeepPlain(int columnIndex, QStringView text, bool quoted) {
+    const TSpecialUnits special(FDelimiter.front().unicode(), FQuote.isEmpty() ? u'\r' : FQuote.front().unicode());
     const qsizetype quoteSize = quoted ? FQuoteBytes.size() : 0;
-    char* const start = RecordSpace(2 * quoteSize + text.size() * 3);
+    char* const start = RecordSpace(2 * quoteSize + text.size() * (FUtf8 ? 3 : 2));
     char* d = start;
     if (quoted)
-        d = std::copy(FQuoteBytes.cbegin(), FQuoteBytes.cend(), d);
-    d = EncodeUtf8(text, d);
+        d = PutBytes(d, FQuoteBytes);
+    d = FUtf8 ? EncodePlainUtf8(text, d, special)
+              : EncodePlainUtf16(text, d, FEncoding == TWriterEncoding::Utf16BE, special);
+    if (!d)
+        return false;
     if (quoted)
-        d = std::copy(FQuoteBytes.cbegin(), FQuoteBytes.cend(), d);
+        d = PutBytes(d, FQuoteBytes);
     FSpans[columnIndex] = {FRecordUsed, d - start};
     FRecordUsed += d - start;
     return true;
+}
+
+char* TTxtWriter::EncodeRun(QStringView text, char* d) const {
+    if (FUtf8)
+        return EncodeUtf8(text, d);
+    const bool big = FEncoding == TWriterEncoding::Utf16BE;
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        *d++ = big ? hi : lo;
+        *d++ = big ? lo : hi;
+    }
+    return d;
+}
+
+void TTxtWriter::KeepEscaped(int columnIndex, QStringView text) {
+    // The runs between quotes and line breaks are encoded as they are; a quote
+    // goes out twice, each line break (CR LF, CR or LF) as one blank when they
+    // are replaced.
+    const char16_t quote = FQuote.isEmpty() ? u'\r' : FQuote.front().unicode();
+    const bool lines = FReplaceCRLF;
+    const qsizetype quoteSize = FQuoteBytes.size();
+    const qsizetype unitSize = std::max<qsizetype>(FUtf8 ? 3 : 2, 2 * quoteSize);
+    char* const start = RecordSpace(2 * quoteSize + text.size() * unitSize);
+    char* d = PutBytes(start, FQuoteBytes);
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* run = begin;
+    for (const char16_t* p = begin; p < end; ++p) {
+        const char16_t c = *p;
+        if (c == quote && !FQuote.isEmpty()) {
+            d = EncodeRun(QStringView(run, p + 1), d);  // the quote itself, then once more
+            run = p;
+        } else if (lines && (c == u'\r' || c == u'\n')) {
+            d = EncodeRun(QStringView(run, p), d);
+            d = EncodeRun(u" ", d);
+            if (c == u'\r' && p + 1 < end && p[1] == u'\n')
+                ++p;
+            run = p + 1;
+        }
+    }
+    d = EncodeRun(QStringView(run, end), d);
+    d = PutBytes(d, FQuoteBytes);
+    FSpans[columnIndex] = {FRecordUsed, d - start};
+    FRecordUsed += d - start;
 }
 
 void TTxtWriter::AppendQuoted(QStringView text, QByteArray& out) const {
@@ -342,8 +507,7 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     const bool numeric = !FQuoteNumbers && IsNumericFieldType(SourceFieldType(columnIndex));
     const bool isLong = value.size() >= kLongText && !FUtf16Line;
     // Most values hold no delimiter, quote or line break: written as they are.
-    if (FUtf8 && FDelimiter.size() == 1 && FQuote.size() <= 1 && !isLong &&
-        KeepPlainUtf8(columnIndex, value, !numeric && !FQuote.isEmpty()))
+    if (FPlainRoute && !isLong && KeepPlain(columnIndex, value, !numeric && !FQuote.isEmpty()))
         return;
     const bool breaksRecord = HoldsDelimiterOrBreak(value);
     if (FQuote.isEmpty() && breaksRecord) {
@@ -364,6 +528,10 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
             KeepLong(columnIndex, value, true, true);
         else
             KeepLong(columnIndex, value, true);
+        return;
+    }
+    if (FEscapeRoute && !(numeric && !breaksRecord)) {
+        KeepEscaped(columnIndex, value);
         return;
     }
     FScratch.resize(0);

@@ -68,10 +68,15 @@ private:
     // Whether the quoted value needs QuoteText: it holds the quote text or a
     // line break that is replaced.
     bool NeedsQuoteText(QStringView text) const;
-    // Keeps the value quoted (or as it is) in UTF-8 as the value of the column;
-    // false when it holds the delimiter, the quote or a line break, which take
-    // the general way.
-    bool KeepPlainUtf8(int columnIndex, QStringView text, bool quoted);
+    // Keeps the value quoted (or as it is) in the file's Unicode encoding as the
+    // value of the column, encoded in the pass that looks at it; false when it
+    // holds the delimiter, the quote or a line break, which take the general way.
+    bool KeepPlain(int columnIndex, QStringView text, bool quoted);
+    // Keeps the value as AppendQuoted gives it, on the route of KeepPlain, with
+    // a quote that is no line break or surrogate.
+    void KeepEscaped(int columnIndex, QStringView text);
+    // Text in the file's Unicode encoding from d on; returns the end.
+    char* EncodeRun(QStringView text, char* d) const;
     void KeepValue(int columnIndex, const QByteArray& bytes);
     // Keeps a long value as text, encoded only when the line is written;
     // quoted: the quote text goes around it.
@@ -114,6 +119,10 @@ private:
     bool FUtf16Line = false;  // ANSI: records are built in UTF-16 and encoded whole
     bool FUtf8 = false;
     bool FUtf8Route = false;  // SetValueUtf8 may take values
+    // A Unicode output with a delimiter of one unit and a quote of one or none:
+    // KeepPlain may take values.
+    bool FPlainRoute = false;
+    bool FEscapeRoute = false;  // KeepEscaped may take values
     char FDelimiterByte = 0;
     char FQuoteByte = 0;  // 0: no quote text
     QByteArray FDelimiterBytes;

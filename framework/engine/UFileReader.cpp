@@ -66,6 +66,11 @@ QString TFileReader::GetColumnValue(int index) {
     return ColumnValueNoFileName(index);
 }
 
+const QString& TFileReader::FilteredValueRef(int index, QString& scratch) {
+    scratch = FileNameAsColumn && index == FColumnNames.size() ? GetColumnValue(index) : ColumnValueNoFileName(index);
+    return scratch;
+}
+
 QString TFileReader::GetDescriptionText() { return QStringLiteral("From File: ") + FFileName; }
 
 QString TFileReader::GetBadFileName() {

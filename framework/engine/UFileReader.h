@@ -28,7 +28,11 @@ public:
 
     int GetColumnCount() override;
     QString GetColumnName(int index) override;
-    QString GetColumnValue(int index) override;
+    // Final: FilteredValueRef takes the file's own values straight from
+    // ColumnValueNoFileName.
+    QString GetColumnValue(int index) final;
+    QString FilteredValue(int index) final { return GetColumnValue(index); }
+    const QString& FilteredValueRef(int index, QString& scratch) override;
     QString GetDescriptionText() override;  // "From File: " + FileName
     // The file name less its extension, "_bad", then ".csv" for a ".txt",
     // ".xls" or ".xlsx" source (exact case), else ".txt".

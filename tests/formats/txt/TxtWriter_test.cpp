@@ -153,6 +153,117 @@ TEST(TxtWriter, PlainAndSpecialValuesSideBySide) {
     }
 }
 
+// The plain route looks at four UTF-16 units at a time: a delimiter, quote or
+// line break, a non-ASCII character, a pair or a lone surrogate at the edges
+// of those words (and in short values and tails) must give what the general
+// rules give, in every output encoding.
+TEST(TxtWriter, SpecialUnitsAtWordEdges) {
+    struct Setting {
+        const char* Name;
+        QString Delimiter, Quote;
+        bool ReplaceCRLF;
+    };
+    const Setting settings[] = {
+        {"comma, double quote", ",", "\"", true},
+        {"tab, no quote", "\t", "", true},
+        {"semicolon, single quote, breaks kept", ";", "'", false},
+        {"non-ASCII delimiter", QString(QChar(0xA7)), "\"", true},
+        {"non-ASCII quote", "|", QString(QChar(0xAB)), true},
+    };
+    struct Encoding {
+        const char* Name;
+        QByteArray Mark;
+        std::function<QByteArray(const QString&)> Encode;
+    };
+    const auto utf16 = [](bool big) {
+        return [big](const QString& text) {
+            QByteArray out;
+            for (QChar c : text) {
+                const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+                out += big ? hi : lo;
+                out += big ? lo : hi;
+            }
+            return out;
+        };
+    };
+    const Encoding encodings[] = {
+        {"UTF-8", {}, [](const QString& text) { return text.toUtf8(); }},
+        {"UTF-8 + BOM", "\xEF\xBB\xBF", [](const QString& text) { return text.toUtf8(); }},
+        {"Unicode", "\xFF\xFE", utf16(false)},
+        {"Unicode Big Endian", "\xFE\xFF", utf16(true)},
+        {"ANSI", {}, [](const QString& text) { return text.toLatin1(); }},
+    };
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString base = QStringLiteral("abcdefghijklmnopq");  // 17 units: four words and a tail
+    // The value with the piece in place of the units from at on.
+    const auto at = [&](qsizetype index, const QString& piece) {
+        return base.left(index) + piece + base.mid(index + piece.size());
+    };
+    for (const Setting& s : settings) {
+        QStringList specials = {s.Delimiter,
+                                QStringLiteral("\r"),
+                                QStringLiteral("\n"),
+                                QStringLiteral("\r\n"),
+                                QString(QChar(0xE9)),
+                                QString(QChar(0x6771)),
+                                pair,
+                                QString(QChar(0xD800)),
+                                QString(QChar(0xDC00))};
+        if (!s.Quote.isEmpty())
+            specials << s.Quote;
+        QStringList values = {QString(),
+                              QStringLiteral("a"),
+                              QStringLiteral("abc"),
+                              QStringLiteral("abcd"),
+                              QStringLiteral("abcde"),
+                              QStringLiteral("abcdefgh"),
+                              base};
+        for (const QString& special : specials) {
+            values << special;
+            for (qsizetype index : {0, 3, 4, 7, 8, 9, 15, 16})
+                if (index + special.size() <= base.size())
+                    values << at(index, special);
+        }
+        for (const Encoding& e : encodings) {
+            const bool ansi = QByteArrayView(e.Name) == "ANSI";
+            QList<QStringList> rows;
+            QByteArray expected = e.Mark;
+            for (const QString& value : std::as_const(values)) {
+                // ANSI refuses what its code page cannot hold; no quote refuses the delimiter.
+                if (ansi && QString::fromLatin1(value.toLatin1()) != value)
+                    continue;
+                const bool breaks =
+                    value.contains(s.Delimiter) || (!s.ReplaceCRLF && (value.contains(u'\r') || value.contains(u'\n')));
+                if (s.Quote.isEmpty() && breaks)
+                    continue;
+                QString field = value;
+                if (!s.Quote.isEmpty())
+                    field.replace(s.Quote, s.Quote + s.Quote);
+                if (s.ReplaceCRLF) {
+                    field.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                    field.replace(u'\r', u' ');
+                    field.replace(u'\n', u' ');
+                }
+                rows.append({value, QStringLiteral("z")});
+                expected += e.Encode(s.Quote + field + s.Quote + s.Delimiter + s.Quote + QStringLiteral("z") + s.Quote +
+                                     QStringLiteral("\r\n"));
+            }
+            SCOPED_TRACE(std::string(s.Name) + " / " + e.Name);
+            testsupport::TempDir dir;
+            EXPECT_EQ(WriteRows(
+                          dir.File("edges.txt"),
+                          [&](TTxtWriter& w) {
+                              w.SetDelimiter(s.Delimiter);
+                              w.SetQuote(s.Quote);
+                              w.SetReplaceCRLF(s.ReplaceCRLF);
+                              w.SetEncodingName(e.Name);
+                          },
+                          {"c1", "c2"}, rows),
+                      expected);
+        }
+    }
+}
+
 TEST(TxtWriter, ValuesSetOutOfOrderAndOutputOfManyPieces) {
     testsupport::TempDir dir;
     TTxtWriter w;
