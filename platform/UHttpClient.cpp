@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <curl/curl.h>
-#include <mutex>
 
 #include "platform/USharedLibrary.h"
 
@@ -32,39 +31,32 @@ struct TCurlApi {
 // Opens libcurl and runs its global set-up once per process, whichever thread
 // comes first; null with the reason in error when it cannot be loaded.
 const TCurlApi* Curl(QString& error) {
-    static TCurlApi api;
-    static QString failure;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static TSharedLibrary library("libcurl.so.4");
-        library.Bind(api.global_init, "curl_global_init");
-        library.Bind(api.easy_init, "curl_easy_init");
-        library.Bind(api.easy_cleanup, "curl_easy_cleanup");
-        library.Bind(api.easy_setopt, "curl_easy_setopt");
-        library.Bind(api.easy_getinfo, "curl_easy_getinfo");
-        library.Bind(api.easy_perform, "curl_easy_perform");
-        library.Bind(api.easy_strerror, "curl_easy_strerror");
-        library.Bind(api.mime_init, "curl_mime_init");
-        library.Bind(api.mime_free, "curl_mime_free");
-        library.Bind(api.mime_addpart, "curl_mime_addpart");
-        library.Bind(api.mime_name, "curl_mime_name");
-        library.Bind(api.mime_filedata, "curl_mime_filedata");
-        library.Bind(api.mime_type, "curl_mime_type");
-        library.Bind(api.mime_data, "curl_mime_data");
-        library.Bind(api.mime_encoder, "curl_mime_encoder");
-        if (!library.Ok()) {
-            failure = library.Error();
-            return;
-        }
-        const CURLcode code = api.global_init(CURL_GLOBAL_DEFAULT);
-        if (code != CURLE_OK)
-            failure = QStringLiteral("Cannot set up libcurl: ") + QString::fromUtf8(api.easy_strerror(code));
-    });
-    if (!failure.isEmpty()) {
-        error = failure;
-        return nullptr;
-    }
-    return &api;
+    static TOnDemandLibrary<TCurlApi> curl(
+        "libcurl.so.4",
+        [](TSharedLibrary& library, TCurlApi& api) {
+            library.Bind(api.global_init, "curl_global_init");
+            library.Bind(api.easy_init, "curl_easy_init");
+            library.Bind(api.easy_cleanup, "curl_easy_cleanup");
+            library.Bind(api.easy_setopt, "curl_easy_setopt");
+            library.Bind(api.easy_getinfo, "curl_easy_getinfo");
+            library.Bind(api.easy_perform, "curl_easy_perform");
+            library.Bind(api.easy_strerror, "curl_easy_strerror");
+            library.Bind(api.mime_init, "curl_mime_init");
+            library.Bind(api.mime_free, "curl_mime_free");
+            library.Bind(api.mime_addpart, "curl_mime_addpart");
+            library.Bind(api.mime_name, "curl_mime_name");
+            library.Bind(api.mime_filedata, "curl_mime_filedata");
+            library.Bind(api.mime_type, "curl_mime_type");
+            library.Bind(api.mime_data, "curl_mime_data");
+            library.Bind(api.mime_encoder, "curl_mime_encoder");
+        },
+        [](const TCurlApi& api) {
+            const CURLcode code = api.global_init(CURL_GLOBAL_DEFAULT);
+            return code == CURLE_OK
+                       ? QString()
+                       : QStringLiteral("Cannot set up libcurl: ") + QString::fromUtf8(api.easy_strerror(code));
+        });
+    return curl.Get(error);
 }
 
 struct TCurlHandle {

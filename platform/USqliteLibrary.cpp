@@ -1,17 +1,12 @@
 #include "platform/USqliteLibrary.h"
 
 #include <QString>
-#include <mutex>
 
 #include "common/src/base/UException.h"
 #include "platform/USharedLibrary.h"
 
 const TSqliteApi& Sqlite() {
-    static TSqliteApi api;
-    static QString failure;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static TSharedLibrary library("libsqlite3.so.0");
+    static TOnDemandLibrary<TSqliteApi> sqlite("libsqlite3.so.0", [](TSharedLibrary& library, TSqliteApi& api) {
         library.Bind(api.bind_int64, "sqlite3_bind_int64");
         library.Bind(api.bind_null, "sqlite3_bind_null");
         library.Bind(api.bind_parameter_count, "sqlite3_bind_parameter_count");
@@ -39,9 +34,10 @@ const TSqliteApi& Sqlite() {
         library.Bind(api.prepare_v2, "sqlite3_prepare_v2");
         library.Bind(api.reset, "sqlite3_reset");
         library.Bind(api.step, "sqlite3_step");
-        failure = library.Error();
     });
-    if (!failure.isEmpty())
+    QString failure;
+    const TSqliteApi* api = sqlite.Get(failure);
+    if (!api)
         throw Exception(QStringLiteral("SQLite error: ") + failure);
-    return api;
+    return *api;
 }

@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
-#include <mutex>
 #include <vector>
 
 #include "common/src/base/UException.h"
@@ -60,11 +59,7 @@ struct TSshApi {
 // Opens libssh once per process, whichever thread comes first; throws when it
 // cannot be loaded.
 const TSshApi& Ssh() {
-    static TSshApi api;
-    static QString failure;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static TSharedLibrary library("libssh.so.4");
+    static TOnDemandLibrary<TSshApi> ssh("libssh.so.4", [](TSharedLibrary& library, TSshApi& api) {
         library.Bind(api.channel_close, "ssh_channel_close");
         library.Bind(api.channel_free, "ssh_channel_free");
         library.Bind(api.channel_is_closed, "ssh_channel_is_closed");
@@ -96,11 +91,12 @@ const TSshApi& Ssh() {
         library.Bind(api.string_free_char, "ssh_string_free_char");
         library.Bind(api.userauth_password, "ssh_userauth_password");
         library.Bind(api.userauth_publickey, "ssh_userauth_publickey");
-        failure = library.Error();
     });
-    if (!failure.isEmpty())
+    QString failure;
+    const TSshApi* api = ssh.Get(failure);
+    if (!api)
         throw Exception(QStringLiteral("Can not use SSH tunneling: ") + failure);
-    return api;
+    return *api;
 }
 
 struct TForward {

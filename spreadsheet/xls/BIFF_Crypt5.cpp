@@ -1,11 +1,42 @@
 #include "spreadsheet/xls/BIFF_Crypt5.h"
 
 #include "common/src/base/UException.h"
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "platform/USharedLibrary.h"
 
 #include <utility>
+
+namespace {
+
+// OpenSSL's libcrypto, opened by the first encrypted workbook: few jobs read
+// or write one, and the library would otherwise be loaded by every start of
+// the program. The few functions used, as OpenSSL's C API declares them.
+struct evp_md_st;  // EVP_MD
+struct engine_st;  // ENGINE
+struct TCryptoApi {
+    int (*EVP_Digest)(const void* data, size_t count, unsigned char* md, unsigned int* size, const evp_md_st* type,
+                      engine_st* impl) = nullptr;
+    const evp_md_st* (*EVP_md5)() = nullptr;
+    int (*RAND_bytes)(unsigned char* buf, int num) = nullptr;
+};
+
+// Throws when the library or one of its functions cannot be found.
+const TCryptoApi& Crypto() {
+    static TOnDemandLibrary<TCryptoApi> crypto("libcrypto.so.3", [](TSharedLibrary& library, TCryptoApi& api) {
+        library.Bind(api.EVP_Digest, "EVP_Digest");
+        library.Bind(api.EVP_md5, "EVP_md5");
+        library.Bind(api.RAND_bytes, "RAND_bytes");
+    });
+    QString failure;
+    const TCryptoApi* api = crypto.Get(failure);
+    if (!api)
+        throw Exception(QStringLiteral("Encrypted workbooks need OpenSSL's libcrypto: ") + failure);
+    return *api;
+}
+
+// The largest digest EVP_Digest writes (EVP_MAX_MD_SIZE).
+constexpr int MaxDigestSize = 64;
+
+}  // namespace
 
 void TRC4::SetKey(const uint8_t* key, int length) {
     for (int i = 0; i < 256; ++i)
@@ -37,16 +68,18 @@ void TRC4::Skip(int count) {
 }
 
 QByteArray TXLSCrypt::MD5(const QByteArray& data) {
-    unsigned char out[EVP_MAX_MD_SIZE];
+    const TCryptoApi& crypto = Crypto();
+    unsigned char out[MaxDigestSize];
     unsigned int len = 0;
-    if (EVP_Digest(data.constData(), size_t(data.size()), out, &len, EVP_md5(), nullptr) != 1)
+    if (crypto.EVP_Digest(data.constData(), size_t(data.size()), out, &len, crypto.EVP_md5(), nullptr) != 1)
         throw Exception(QStringLiteral("MD5 is not available"));
     return QByteArray(reinterpret_cast<const char*>(out), int(len));
 }
 
 QByteArray TXLSCrypt::RandomBytes(int count) {
+    const TCryptoApi& crypto = Crypto();
     QByteArray out(count, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
+    if (crypto.RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
         throw Exception(QStringLiteral("No random source for the encryption salt"));
     return out;
 }

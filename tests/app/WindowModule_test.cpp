@@ -100,8 +100,8 @@ TEST(WindowModule, CommandLineLoadsNoWindowLibraries) {
         EXPECT_FALSE(loaded.contains(library)) << library;
 }
 
-// Nor the libraries that only some jobs use (HTTP, SSH tunnels, SQLite):
-// those are opened when first needed.
+// Nor the libraries that only some jobs use (HTTP, SSH tunnels, SQLite,
+// workbook encryption): those are opened when first needed.
 TEST(WindowModule, CommandLineLoadsNoOnDemandLibraries) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -111,6 +111,36 @@ TEST(WindowModule, CommandLineLoadsNoOnDemandLibraries) {
     ASSERT_TRUE(p.waitForFinished(30000));
     const QByteArray loaded = p.readAllStandardOutput();
     EXPECT_TRUE(loaded.contains("libQt6Core")) << loaded.toStdString();
-    for (const char* library : {"libcurl", "libssh", "libsqlite3", "libgnutls", "libkrb5", "libldap"})
+    for (const char* library :
+         {"libcurl", "libssh", "libsqlite3", "libgnutls", "libkrb5", "libldap", "libcrypto", "libssl"})
         EXPECT_FALSE(loaded.contains(library)) << library;
+}
+
+// A plain conversion, CSV to XLSX, opens none of them on its way either.
+TEST(WindowModule, PlainConversionOpensNoOnDemandLibraries) {
+    TempDir dir;
+    testsupport::WriteBytes(dir.File(QStringLiteral("two.csv")), "id,name\n1,one\n2,two\n");
+    const QString session = dir.File(QStringLiteral("to-xlsx.qlx"));
+    testsupport::WriteBytes(session, QStringLiteral("[Convert]\nConvertType=FileToFile\n"
+                                                    "SourceType=Csv\nSourceFile=%1\nSourceEncodingName=UTF-8\n"
+                                                    "TxtStartRow=1\nSourceDelimiter=,\nSourceHeader=-1\n"
+                                                    "DestType=Excel\nDestFile=%2\nSheetName=Data\n"
+                                                    "SaveType=Replace\nLoadRowsType=All\nErrorsToAllow=0\n")
+                                         .arg(dir.File(QStringLiteral("two.csv")), dir.File(QStringLiteral("two.xlsx")))
+                                         .toUtf8());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The dynamic loader names every library it opens, at start or later.
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(testsupport::QuorlaneBinary(),
+            {QStringLiteral("session=") + session, QStringLiteral("logfile=") + dir.File(QStringLiteral("run.log"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray trace = p.readAllStandardError();
+    ASSERT_EQ(p.exitCode(), 0) << testsupport::ReadBytes(dir.File(QStringLiteral("run.log"))).toStdString();
+    ASSERT_TRUE(QFileInfo(dir.File(QStringLiteral("two.xlsx"))).size() > 0);
+    EXPECT_TRUE(trace.contains("libQt6Core")) << trace.left(2000).toStdString();
+    for (const char* library : {"libcurl", "libssh", "libsqlite3", "libcrypto", "libssl"})
+        EXPECT_FALSE(trace.contains(library)) << library;
 }

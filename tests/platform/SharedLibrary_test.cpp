@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -65,6 +66,71 @@ TEST(SharedLibrary, MissingLibraryOrFunctionIsNamed) {
     EXPECT_TRUE(z.Error().contains(QStringLiteral("libz.so.1")) &&
                 z.Error().contains(QStringLiteral("quorlane_no_such_function")))
         << z.Error().toStdString();
+}
+
+namespace {
+
+struct TZlibApi {
+    decltype(&zlibVersion) version = nullptr;
+    decltype(&crc32) crc = nullptr;
+};
+std::atomic<int> zlibBinds{0}, zlibSetUps{0};
+
+void BindZlib(TSharedLibrary& library, TZlibApi& api) {
+    zlibBinds.fetch_add(1);
+    library.Bind(api.version, "zlibVersion");
+    library.Bind(api.crc, "crc32");
+}
+
+}  // namespace
+
+// The table is filled once, by whichever thread comes first; the others get
+// the same table. A failure, of the library, a function or the set-up, is
+// kept and given to every caller, and the set-up runs only when all was found.
+TEST(SharedLibrary, OnDemandTableIsFilledOnce) {
+    zlibBinds = 0;
+    zlibSetUps = 0;
+    TOnDemandLibrary<TZlibApi> zlib("libz.so.1", BindZlib, [](const TZlibApi& api) {
+        zlibSetUps.fetch_add(1);
+        return std::strcmp(api.version(), zlibVersion()) == 0 ? QString() : QStringLiteral("another zlib");
+    });
+    const auto tables = OnThreads<const TZlibApi*>(8, [&] {
+        QString error;
+        const TZlibApi* api = zlib.Get(error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return api;
+    });
+    EXPECT_EQ(QSet<const TZlibApi*>(tables.begin(), tables.end()).size(), 1);
+    ASSERT_NE(tables.front(), nullptr);
+    EXPECT_EQ(tables.front()->crc(0, reinterpret_cast<const Bytef*>("abc"), 3), 0x352441C2u);
+    EXPECT_EQ(zlibBinds.load(), 1);
+    EXPECT_EQ(zlibSetUps.load(), 1);
+
+    // Each failing case twice: the same error, the set-up run at most once.
+    const struct {
+        const char* File;
+        TOnDemandLibrary<TZlibApi>::TBind Bind;
+        const char* Error;
+        int SetUps;
+    } failures[] = {
+        {"libquorlane-none.so.0", BindZlib, "Cannot load libquorlane-none.so.0: ", 0},
+        {"libz.so.1", [](TSharedLibrary& library, TZlibApi& api) { library.Bind(api.crc, "quorlane_no_crc"); },
+         "Cannot load libz.so.1: it has no function quorlane_no_crc", 0},
+        {"libz.so.1", BindZlib, "Cannot set up zlib", 1},
+    };
+    for (const auto& f : failures) {
+        zlibSetUps = 0;
+        TOnDemandLibrary<TZlibApi> library(f.File, f.Bind, [](const TZlibApi&) {
+            zlibSetUps.fetch_add(1);
+            return QStringLiteral("Cannot set up zlib");
+        });
+        for (int call = 0; call < 2; ++call) {
+            QString error;
+            EXPECT_EQ(library.Get(error), nullptr) << f.Error;
+            EXPECT_TRUE(error.startsWith(QLatin1String(f.Error))) << error.toStdString();
+        }
+        EXPECT_EQ(zlibSetUps.load(), f.SetUps) << f.Error;
+    }
 }
 
 // The first transfers start on several threads at once: libcurl is opened and

@@ -1,6 +1,7 @@
 #include "common/src/base/UTextValue.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -20,10 +21,15 @@ QString FromUtf16LEValue(const void* data, qsizetype units) {
     return text;
 }
 
-qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
+namespace {
+
+// FirstInvalidUtf8 from byte i on; with cutShort, whether the sequence found
+// is well-formed up to the end of the bytes, only too short.
+inline qsizetype ScanUtf8(QByteArrayView bytes, qsizetype i, bool* cutShort) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    qsizetype i = 0;
+    if (cutShort)
+        *cutShort = false;
     while (i < n) {
         // Eight ASCII bytes at a time.
         while (i + 8 <= n) {
@@ -55,14 +61,26 @@ qsizetype FirstInvalidUtf8(QByteArrayView bytes) {
         } else {
             return i;
         }
-        if (i + len > n)
-            return i;
-        for (int k = 1; k < len; ++k) {
+        const int present = int(std::min<qsizetype>(len, n - i));
+        for (int k = 1; k < present; ++k) {
             const unsigned char t = b[i + k];
             if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF))
                 return i;
         }
+        if (present < len) {
+            if (cutShort)
+                *cutShort = true;
+            return i;
+        }
         i += len;
     }
     return -1;
+}
+
+}  // namespace
+
+qsizetype FirstInvalidUtf8(QByteArrayView bytes) { return ScanUtf8(bytes, 0, nullptr); }
+
+qsizetype FirstInvalidUtf8(QByteArrayView bytes, qsizetype from, bool& cutShort) {
+    return ScanUtf8(bytes, from, &cutShort);
 }

@@ -26,3 +26,7 @@ QString FromUtf16LEValue(const void* data, qsizetype units);
 // sequence (overlong forms, surrogates and code points above U+10FFFF are
 // not); -1 when every byte is part of one.
 qsizetype FirstInvalidUtf8(QByteArrayView bytes);
+// The same from byte from on. cutShort tells whether the sequence at the index
+// returned is well-formed as far as the bytes go and only cut short by their
+// end, so that a reader of a stream can wait for the rest.
+qsizetype FirstInvalidUtf8(QByteArrayView bytes, qsizetype from, bool& cutShort);

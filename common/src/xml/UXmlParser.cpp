@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/src/base/UException.h"
+#include "common/src/base/UTextValue.h"
 #include "common/src/xml/UXmlDocument.h"
 #include "common/src/xml/UXmlTextUtil.h"
 #include "common/src/xml/UxdStreams.h"
@@ -51,8 +52,8 @@ void TxdXmlParser::CheckUtf8(const char* data, size_t size, bool last, std::stri
         in = joined;
     }
     out.reserve(in.size());
-    const auto* b = reinterpret_cast<const unsigned char*>(in.data());
     const size_t n = in.size();
+    const QByteArrayView bytes(in.data(), qsizetype(n));
     size_t i = 0;
     size_t run = 0;  // the first byte not yet copied
     auto flush = [&](size_t to) {
@@ -69,53 +70,18 @@ void TxdXmlParser::CheckUtf8(const char* data, size_t size, bool last, std::stri
         ++FInvalidUtf8;
     };
     while (i < n) {
-        uint64_t word;
-        while (i + 8 <= n && (std::memcpy(&word, b + i, 8), (word & 0x8080808080808080ULL) == 0))
-            i += 8;
-        if (i >= n)
+        bool cutShort = false;
+        const qsizetype bad = FirstInvalidUtf8(bytes, qsizetype(i), cutShort);
+        if (bad < 0)
             break;
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        }
-        if (len == 0) {
-            invalid(i++);
-            continue;
-        }
-        size_t k = 1;
-        for (; k < len && i + k < n; ++k) {
-            const unsigned char t = b[i + k];
-            if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF))
-                break;
-        }
-        if (k == len) {
-            i += len;
-        } else if (i + k == n && !last) {
-            flush(i);
-            FUtf8Carry.assign(in.substr(i));
+        if (cutShort && !last) {
+            flush(size_t(bad));
+            FUtf8Carry.assign(in.substr(size_t(bad)));
             run = n;
             break;
-        } else {
-            invalid(i++);
         }
+        invalid(size_t(bad));
+        i = size_t(bad) + 1;
     }
     flush(n);
 }

@@ -4,15 +4,21 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_Crypt5.h"
 #include "spreadsheet/xls/BIFF_DirectCells5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -352,6 +358,37 @@ TEST(BiffEncryption, PasswordRoundTripAndClearParts) {
             EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.Message().toStdString();
         }
     }
+}
+
+// libcrypto is opened by the first digest, whichever of several threads asks
+// first; every digest is MD5 as Qt's own implementation computes it.
+TEST(BiffEncryption, DigestsOnFirstUseFromSeveralThreads) {
+    const QByteArray inputs[] = {"", "abc", QByteArray(1000, '\xA5'), "message digest"};
+    std::vector<std::vector<QByteArray>> digests(8);
+    std::vector<QByteArray> salts(8);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < digests.size(); ++t)
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < int(digests.size()))
+                std::this_thread::yield();
+            for (const QByteArray& in : inputs)
+                digests[t].push_back(TXLSCrypt::MD5(in));
+            salts[t] = TXLSCrypt::RandomBytes(16);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t t = 0; t < digests.size(); ++t) {
+        ASSERT_EQ(digests[t].size(), std::size(inputs));
+        for (size_t i = 0; i < std::size(inputs); ++i)
+            EXPECT_EQ(digests[t][i], QCryptographicHash::hash(inputs[i], QCryptographicHash::Md5)) << t << " " << i;
+        EXPECT_EQ(salts[t].size(), 16);
+    }
+    EXPECT_EQ(QSet<QByteArray>(salts.begin(), salts.end()).size(), int(salts.size()));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(maps.readAll().contains("libcrypto.so"));
 }
 
 TEST(BiffEncryption, DefaultPasswordOfWriteProtectedFiles) {
