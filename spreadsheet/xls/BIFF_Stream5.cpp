@@ -172,6 +172,16 @@ QByteArray TXLSStream::ReadBodyView(int length, uint16_t id) {
     return body;
 }
 
+void TXLSStream::SkipBody(int length, uint16_t id) {
+    if (FDecrypt) {
+        ReadBody(length, id);
+        return;
+    }
+    if (FPos + length > Size())
+        Truncated(Size(), id);
+    FPos += length;
+}
+
 uint16_t TXLSStream::PeekRecordId() const {
     if (FPos + 4 > Size())
         return 0;

@@ -51,6 +51,8 @@ public:
     // The same, without a copy when the stream is not encrypted: the bytes stay
     // those of the stream, so the body must not outlive it or be kept.
     QByteArray ReadBodyView(int length, uint16_t id);
+    // Passes over a body not needed (a decrypted stream still deciphers it).
+    void SkipBody(int length, uint16_t id);
     uint16_t PeekRecordId() const;
     // Decryption from the current position on, when the password fits.
     bool SetReadPassword(const QByteArray& filePass, const QString& password);
