@@ -381,8 +381,9 @@ QString TDirectExcelObject::CellValue(int row, int column) {
 
 void TDirectExcelObject::MoveTo(int row) {
     // Asked for every cell: the stream goes on while it reads the current sheet.
-    const bool current = !FStreamSheet.isEmpty() && SheetIndex >= 0 && SheetIndex < FSheetNames.size() &&
-                         FSheetNames.at(SheetIndex) == FStreamSheet;
+    const bool current =
+        !FStreamSheet.isEmpty() && SheetIndex >= 0 && SheetIndex < FSheetNames.size() &&
+        (FSheetNames.at(SheetIndex).isSharedWith(FStreamSheet) || FSheetNames.at(SheetIndex) == FStreamSheet);
     if (!current || row < FAsked) {
         const QString sheet = GetCurrentSheetName();
         StopStream();

@@ -130,10 +130,13 @@ bool FewDecimals(double value, double mag, QString& out) {
     for (;; ++d) {
         if (d > most)
             return false;
-        const double scaled = std::nearbyint(mag * Powers[d]);
+        const double product = mag * Powers[d];
+        const double scaled = std::nearbyint(product);
         if (scaled >= 1e15)
             return false;  // more than 15 significant digits
-        if (scaled / Powers[d] == mag) {
+        // The product of a solution lies within 0.2 of its integer: others
+        // are passed without the division.
+        if (std::fabs(product - scaled) < 0.25 && scaled / Powers[d] == mag) {
             n = static_cast<int64_t>(scaled);
             break;
         }
