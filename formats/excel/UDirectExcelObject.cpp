@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -28,47 +29,107 @@ struct TStreamStop {};
 bool HasValue(const TXLSEventCell& e) { return e.GetCellType() != xctNone && e.GetCellType() != xctBlank; }
 
 // A number's text as FormatCellNumber gives it, with the mask of each
-// number format read once rather than for every cell.
+// number format read once rather than for every cell, and the way of each
+// cell style found once. A format's texts of recent values are kept (dates
+// and other formatted columns repeat their values).
 class TNumberTexts {
 public:
     explicit TNumberTexts(const TXc12Manager& manager) : FDate1904(manager.Date1904()) {}
 
     QString Text(const TXc12XF* xf, double value) {
-        const TXc12NumberFormat* nf = xf ? xf->GetNumberFormat() : nullptr;
-        if (!nf)
-            return XLSGeneralNumber(value);
-        switch (nf->Index) {
-        case 14: return Mask(QStringLiteral("yyyy-mm-dd")).FormatNumber(value);
-        case 20: return Mask(QStringLiteral("hh:mm:ss")).FormatNumber(value);
-        case 22:
+        if (xf != FLastXF) {
+            FLastXF = xf;
+            auto it = FByXF.find(xf);
+            if (it == FByXF.end())
+                it = FByXF.emplace(xf, WayOf(xf)).first;
+            FLast = it->second;
+        }
+        switch (FLast.Kind) {
+        case TWay::General: return XLSGeneralNumber(value);
+        case TWay::DateTime:
+            // The built-in date-and-time id shows a whole day without its time.
             if (std::isfinite(value) && value == std::floor(value))
-                return Mask(QStringLiteral("yyyy-mm-dd")).FormatNumber(value);
-            return Mask(QStringLiteral("yyyy-mm-dd hh:mm:ss")).FormatNumber(value);
-        default: break;
+                return FLast.Whole->Text(value);
+            [[fallthrough]];
+        case TWay::Mask: break;
         }
-        auto it = FByFormat.find(nf);
-        if (it == FByFormat.end()) {
-            const QString code = nf->GetFormatCode();
-            const bool general = code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
-            it = FByFormat.emplace(nf, general ? nullptr : &Mask(code)).first;
-        }
-        return it->second ? it->second->FormatNumber(value) : XLSGeneralNumber(value);
+        return FLast.Format->Text(value);
     }
 
 private:
-    TExcelMask& Mask(const QString& code) {
-        std::unique_ptr<TExcelMask>& mask = FMasks[code];
-        if (!mask) {
-            mask = std::make_unique<TExcelMask>();
-            mask->SetDate1904(FDate1904);
-            mask->SetMask(code);
+    // A mask with the texts of the values it formatted last, by the value's bits.
+    struct TFormat {
+        static constexpr size_t Slots = 1024;
+        TExcelMask Mask;
+        struct TSlot {
+            uint64_t Bits = 0;
+            bool Used = false;
+            QString Text;
+        };
+        std::vector<TSlot> Recent = std::vector<TSlot>(Slots);
+
+        QString Text(double value) {
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            TSlot& s = Recent[size_t((bits ^ (bits >> 29) ^ (bits >> 41)) * 0x9E3779B97F4A7C15ull >> 54) % Slots];
+            if (!s.Used || s.Bits != bits) {
+                s.Text = Mask.FormatNumber(value);
+                s.Bits = bits;
+                s.Used = true;
+            }
+            return s.Text;
         }
-        return *mask;
+    };
+    struct TWay {
+        enum { General, Mask, DateTime } Kind = General;
+        TFormat* Format = nullptr;  // Mask, DateTime: the mask of a value
+        TFormat* Whole = nullptr;   // DateTime: the mask of a whole day
+    };
+
+    TWay WayOf(const TXc12XF* xf) {
+        const TXc12NumberFormat* nf = xf ? xf->GetNumberFormat() : nullptr;
+        TWay way;
+        if (!nf)
+            return way;
+        switch (nf->Index) {
+        case 14:
+            way.Kind = TWay::Mask;
+            way.Format = &Format(QStringLiteral("yyyy-mm-dd"));
+            return way;
+        case 20:
+            way.Kind = TWay::Mask;
+            way.Format = &Format(QStringLiteral("hh:mm:ss"));
+            return way;
+        case 22:
+            way.Kind = TWay::DateTime;
+            way.Whole = &Format(QStringLiteral("yyyy-mm-dd"));
+            way.Format = &Format(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+            return way;
+        default: break;
+        }
+        const QString code = nf->GetFormatCode();
+        if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+            return way;
+        way.Kind = TWay::Mask;
+        way.Format = &Format(code);
+        return way;
+    }
+
+    TFormat& Format(const QString& code) {
+        std::unique_ptr<TFormat>& f = FMasks[code];
+        if (!f) {
+            f = std::make_unique<TFormat>();
+            f->Mask.SetDate1904(FDate1904);
+            f->Mask.SetMask(code);
+        }
+        return *f;
     }
 
     bool FDate1904;
-    std::unordered_map<const TXc12NumberFormat*, TExcelMask*> FByFormat;
-    std::map<QString, std::unique_ptr<TExcelMask>> FMasks;
+    const TXc12XF* FLastXF = nullptr;
+    TWay FLast;
+    std::unordered_map<const TXc12XF*, TWay> FByXF;
+    std::map<QString, std::unique_ptr<TFormat>> FMasks;
 };
 
 // The cell as the cell store's formatted text would show it.
@@ -275,11 +336,20 @@ qint64 TDirectExcelObject::StoredCellCount(const QString& sheetName) const {
     return FSheets.value(sheetName).Cells;
 }
 
-bool TDirectExcelObject::RowCountDeclared() { return FSheets.value(GetCurrentSheetName()).Declared; }
+// Asked for every record: the sheet is looked up again only when the current
+// one is another or the workbook was opened again.
+bool TDirectExcelObject::RowCountDeclared() {
+    if (SheetIndex < 0 || SheetIndex >= FSheetNames.size() || FDeclaredOpens != FOpens ||
+        FSheetNames.at(SheetIndex) != FDeclaredSheet || FDeclaredSheet.isNull()) {
+        FDeclaredSheet = GetCurrentSheetName();
+        FDeclaredOpens = FOpens;
+        FDeclared = FSheets.value(FDeclaredSheet).Declared;
+    }
+    return FDeclared;
+}
 
 bool TDirectExcelObject::EndsBefore(int row) {
-    const auto it = FSheets.constFind(GetCurrentSheetName());
-    if (row < 1 || it == FSheets.constEnd() || !it->Declared)
+    if (!RowCountDeclared() || row < 1)
         return false;
     MoveTo(row - 1);
     return FRow.Row < row - 1;
@@ -310,8 +380,12 @@ QString TDirectExcelObject::CellValue(int row, int column) {
 }
 
 void TDirectExcelObject::MoveTo(int row) {
-    const QString sheet = GetCurrentSheetName();
-    if (FStreamSheet != sheet || row < FAsked || FStreamSheet.isEmpty()) {
+    // Asked for every cell: the stream goes on while it reads the current sheet.
+    const bool current =
+        !FStreamSheet.isEmpty() && SheetIndex >= 0 && SheetIndex < FSheetNames.size() &&
+        (FSheetNames.at(SheetIndex).isSharedWith(FStreamSheet) || FSheetNames.at(SheetIndex) == FStreamSheet);
+    if (!current || row < FAsked) {
+        const QString sheet = GetCurrentSheetName();
         StopStream();
         FStreamSheet = sheet;
         StartStream();
@@ -453,6 +527,7 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
         return r;
     };
     TRow row;
+    size_t width = 0;  // cells of the widest row so far
     bool seen = false, pastFirst = false;
     qint64 values = 0;
     int handed = -1;
@@ -555,8 +630,11 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
                 hand(false);
                 row = newRow(e.Row);
             }
-            if (row.Cells.size() <= size_t(e.Col))
-                row.Cells.resize(size_t(e.Col) + 1);
+            if (row.Cells.size() <= size_t(e.Col)) {
+                // A row takes the room of the widest row before at once.
+                width = std::max(width, size_t(e.Col) + 1);
+                row.Cells.resize(width);
+            }
             row.Cells[size_t(e.Col)] = TakeCell(*numbers, e);
         });
         try {

@@ -126,6 +126,10 @@ private:
     bool FStreamEnded = true;
     int FStreams = 0;
     QSet<QString> FLogged;  // the warnings logged since Open
+    // RowCountDeclared of the sheet named last, after the open numbered FDeclaredOpens.
+    QString FDeclaredSheet;
+    int FDeclaredOpens = -1;
+    bool FDeclared = false;
 
     // Shared with the stream thread.
     std::thread FThread;

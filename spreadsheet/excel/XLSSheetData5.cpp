@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
@@ -113,14 +114,75 @@ bool ShortGeneralNumber(double value, double mag, QString& out) {
     return true;
 }
 
+// The text of a value with few decimals, as ShortGeneralNumber gives it: a
+// decimal of at most 15 significant digits that reads back as the value is
+// the only one in its rounding interval, so it is the shortest text. Found
+// as n / 10^d for the first d whose quotient is the value (the division
+// rounds correctly); false for a value that has none within the decimals
+// the general form keeps.
+bool FewDecimals(double value, double mag, QString& out) {
+    static constexpr double Powers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int intDigits = int(std::floor(std::log10(mag))) + 1;
+    const int most = std::min(22, std::max(0, 15 - intDigits));
+    int64_t n = 0;
+    int d = 1;
+    for (;; ++d) {
+        if (d > most)
+            return false;
+        const double product = mag * Powers[d];
+        const double scaled = std::nearbyint(product);
+        if (scaled >= 1e15)
+            return false;  // more than 15 significant digits
+        // The product of a solution lies within 0.2 of its integer: others
+        // are passed without the division.
+        if (std::fabs(product - scaled) < 0.25 && scaled / Powers[d] == mag) {
+            n = static_cast<int64_t>(scaled);
+            break;
+        }
+    }
+    while (n % 10 == 0 && d > 0) {
+        n /= 10;
+        --d;
+    }
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    const int k = int(r.ptr - digits);
+    const int whole = std::max(0, k - d);  // digits before the point
+    const int size = (value < 0 ? 1 : 0) + (whole ? whole : 1) + 1 + d;
+    QString text(size, Qt::Uninitialized);
+    char16_t* t = reinterpret_cast<char16_t*>(text.data());
+    if (value < 0)
+        *t++ = u'-';
+    if (!whole)
+        *t++ = u'0';
+    for (int i = 0; i < whole; ++i)
+        *t++ = char16_t(digits[i]);
+    *t++ = u'.';
+    for (int i = k - d; i < 0; ++i)
+        *t++ = u'0';
+    for (int i = whole; i < k; ++i)
+        *t++ = char16_t(digits[i]);
+    out = std::move(text);
+    return true;
+}
+
 QString GeneralNumber(double value) {
     if (!std::isfinite(value))
         return CellErrorToErrorText(errNum);
     if (value == 0)
         return QStringLiteral("0");
-    char buf[400];
     const double mag = std::fabs(value);
+    // An integral value below 1E15 has at most 15 digits: its text is the integer.
+    if (mag < 1e15 && value == std::trunc(value)) {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
+        return QString::fromLatin1(digits, int(r.ptr - digits));
+    }
     QString shortText;
+    if (mag >= 1e-5 && mag < 1e15 && FewDecimals(value, mag, shortText))
+        return shortText;
+    char buf[400];
     if (ShortGeneralNumber(value, mag, shortText))
         return shortText;
     auto trim = [](std::string t) {

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -183,7 +185,8 @@ void TXc12DataSST::FreeEntry(TXLSString* entry) {
     std::free(entry);
 }
 
-void TXc12DataSST::Grow() { FItems.resize(FItems.size() + 255, nullptr); }
+// The room grows by half again (at least 255 entries), so a table of n strings moves its pointers O(n) times.
+void TXc12DataSST::Grow() { FItems.resize(FItems.size() + std::max<size_t>(255, FItems.size() / 2), nullptr); }
 
 int TXc12DataSST::AppendEntry(TXLSString* entry) {
     if (FCount >= static_cast<int>(FItems.size()))
@@ -234,23 +237,19 @@ int TXc12DataSST::AddRawAnsi(int byteCount, const uint8_t* bytes) {
 int TXc12DataSST::AddRawWide(int charCount, const char16_t* units) {
     if (charCount < 0 || charCount > MaxTextLength)
         RaiseXc12(QStringLiteral("Shared string longer than %1 characters").arg(MaxTextLength));
-    // Each unit as it is: fromUtf16 would take a leading U+FEFF or U+FFFE for a byte-order mark.
-    const QString s(reinterpret_cast<const QChar*>(units), charCount);
-    // Kept as UTF-16 even when every character would fit one byte.
-    auto* e = MakeEntry(s, nullptr, 0);
-    if (!(e->Kind & 1) && charCount > 0) {
-        std::free(e);
-        const size_t size = HeaderSize + static_cast<size_t>(charCount) * 2;
-        auto* p = static_cast<uint8_t*>(std::calloc(1, size));
-        if (!p)
-            throw std::bad_alloc();
-        const uint16_t len = static_cast<uint16_t>(charCount);
-        std::memcpy(p + 4, &len, 2);
+    // Each unit as it is, kept as UTF-16 even when every character would fit
+    // one byte; an empty text is a plain one-byte entry.
+    const size_t size = HeaderSize + static_cast<size_t>(charCount) * 2;
+    auto* p = static_cast<uint8_t*>(std::calloc(1, size));
+    if (!p)
+        throw std::bad_alloc();
+    const uint16_t len = static_cast<uint16_t>(charCount);
+    std::memcpy(p + 4, &len, 2);
+    if (charCount > 0) {
         p[6] = 1;
         std::memcpy(p + HeaderSize, units, static_cast<size_t>(charCount) * 2);
-        e = reinterpret_cast<TXLSString*>(p);
     }
-    return AppendEntry(e);
+    return AppendEntry(reinterpret_cast<TXLSString*>(p));
 }
 
 TXLSString* TXc12DataSST::EntryAt(int position) const {

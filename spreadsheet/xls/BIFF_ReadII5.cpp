@@ -40,6 +40,7 @@ void TXLSReadII::Read(const QByteArray& bytes) {
         FRoot.VBA()->Take(FRoot.ExtraObjects());
     }
     FManager.Clear();
+    FSSTTexts.clear();
     FManager.SetVersion(xvExcel97);
     FManager.BeginRead();
     // The manager counts the share of the stream read in millionths.
@@ -66,7 +67,7 @@ void TXLSReadII::Read(const QByteArray& bytes) {
                 else if (id == 0x000A && FPassNest-- == 0)
                     FPassNest = -1;
                 if (FPassNest >= 0) {
-                    FStream.ReadBodyView(length, id);
+                    FStream.SkipBody(length, id);
                     ++FCount;
                     continue;
                 }
@@ -187,16 +188,16 @@ void TXLSReadII::ReadSheetCells(int worksheet) {
             if (id & 0x8000)
                 throw Exception(QStringLiteral("Bad record in file"));
             if ((id & 0xFF) == 0x09) {
-                FStream.ReadBodyView(length, id);
+                FStream.SkipBody(length, id);
                 ++depth;
             } else if (id == 0x000A) {
-                FStream.ReadBodyView(length, id);
+                FStream.SkipBody(length, id);
                 if (depth-- == 0) {
                     FlushFormula();
                     return;
                 }
             } else if (depth > 0) {
-                FStream.ReadBodyView(length, id);
+                FStream.SkipBody(length, id);
             } else if (id == 0x0204 || id == 0x00D6 || id == 0x0207) {
                 // LABEL, RSTRING, STRING: a long text goes on in CONTINUE records.
                 QByteArray body = FStream.ReadBody(length, id);
@@ -212,7 +213,7 @@ void TXLSReadII::ReadSheetCells(int worksheet) {
             } else if (id == 0x0203 || id == 0x027E || id == 0x00BD || id == 0x00FD || id == 0x0205 || id == 0x0200) {
                 Sheet(id, FStream.ReadBodyView(length, id));
             } else {
-                FStream.ReadBodyView(length, id);
+                FStream.SkipBody(length, id);
                 if (id != 0x00BC && id != 0x04BC && id != 0x0221 && id != 0x0236 && id != 0x003C)
                     FlushFormula();
             }
@@ -633,6 +634,8 @@ void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces) {
     c.U32();
     const uint32_t unique = c.U32();
     TXc12DataSST& sst = FManager.SST();
+    FSSTTexts.clear();
+    std::u16string text;
     size_t nextPiece = 0;
     auto boundaryAfter = [&](int pos) {
         while (nextPiece < pieces.size() && pieces[nextPiece] <= pos)
@@ -649,7 +652,7 @@ void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces) {
         const int runs = (opt & 8) ? c.U16() : 0;
         const int ext = (opt & 4) ? int(c.U32()) : 0;
         bool wide = opt & 1;
-        std::u16string text;
+        text.clear();
         text.reserve(size_t(count));
         while (int(text.size()) < count) {
             const int b = boundaryAfter(c.Pos());
@@ -665,8 +668,22 @@ void TXLSReadII::SST(const QByteArray& body, const std::vector<int>& pieces) {
                 }
             }
             const int n = std::min(avail, count - int(text.size()));
-            const QString piece = c.Chars(n, wide);
-            text.append(reinterpret_cast<const char16_t*>(piece.utf16()), size_t(piece.size()));
+            if (n > 0) {
+                // Within the piece: avail counts the characters left in it.
+                const auto* p = reinterpret_cast<const uint8_t*>(body.constData()) + c.Pos();
+                const size_t at = text.size();
+                text.resize(at + size_t(n));
+                char16_t* to = text.data() + at;
+                if (wide)
+                    for (int k = 0; k < n; ++k)
+                        to[k] = char16_t(p[2 * k] | (p[2 * k + 1] << 8));
+                else
+                    for (int k = 0; k < n; ++k)
+                        to[k] = p[k];
+                c.Skip(wide ? 2 * n : n);
+            } else {
+                c.Chars(n, wide);  // refuses the count
+            }
             if (int(text.size()) < count && c.Pos() == boundaryAfter(c.Pos() - 1) && c.Pos() < int(body.size()))
                 wide = c.U8() & 1;  // a continued string starts its piece with an option byte
         }

@@ -88,7 +88,11 @@ private:
     void PutBoolean(int col, int row, int xf, bool v);
     void PutError(int col, int row, int xf, int error);
     void PutSST(int col, int row, int xf, int index);
+    // A LABELSST cell: its shared string must exist.
+    void LabelSST(int row, int col, int xf, uint32_t index);
     TXLSEventCell& EventCell(int col, int row, int xf);
+    // A shared string's text for a direct read, decoded once: each cell shares it.
+    const QString& SSTText(int index);
     void Warn(const QString& text);
     // A reader's exception with the record it was reading.
     Exception RecordError(uint16_t id, qint64 headerPos, const QString& message) const;
@@ -157,4 +161,5 @@ private:
     };
     std::vector<TExternSheet> FExternSheets;
     std::vector<QByteArray> FNames;
+    std::vector<QString> FSSTTexts;  // by shared string, null until a direct read hands it on
 };

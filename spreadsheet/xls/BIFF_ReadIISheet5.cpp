@@ -34,7 +34,8 @@ TXLSEventCell& TXLSReadII::EventCell(int col, int row, int xf) {
     TXLSEventCell& e = FManager.EventCell();
     e.Reset();
     e.SheetIndex = FWorksheet->Index;
-    e.SheetName = FWorksheet->Name;
+    if (!e.SheetName.isSharedWith(FWorksheet->Name))
+        e.SheetName = FWorksheet->Name;
     e.Col = col;
     e.Row = row;
     e.Style = FManager.StyleSheet().XFs().GetItems(xf);
@@ -89,11 +90,35 @@ void TXLSReadII::PutSST(int col, int row, int xf, int index) {
     if (FManager.DirectRead) {
         if (FManager.EventCell().SkipSheet)
             return;  // the rest of a record whose sheet is passed over
-        EventCell(col, row, xf).SetString(FManager.SST().GetItemText(index));
+        EventCell(col, row, xf).SetString(SSTText(index));
         FManager.DoReadCellEvent();
         return;
     }
     FWorksheet->Cells().StoreSSTIndex(col, row, xf, index);
+}
+
+void TXLSReadII::LabelSST(int row, int col, int xf, uint32_t index) {
+    // A cell without its text is never read as an empty one.
+    if (index >= uint32_t(FManager.SST().Count()))
+        throw Exception(
+            QStringLiteral("Sheet \"%1\": cell %2 names shared string %3, but the shared strings table has %4 entries")
+                .arg(FWorksheet->Name, ColRowToRefStr(col, row))
+                .arg(index)
+                .arg(FManager.SST().Count()));
+    if (CellPlace(col, row))
+        PutSST(col, row, xf, int(index));
+}
+
+const QString& TXLSReadII::SSTText(int index) {
+    const TXc12DataSST& sst = FManager.SST();
+    if (FSSTTexts.size() != size_t(sst.Count())) {
+        FSSTTexts.clear();
+        FSSTTexts.resize(size_t(sst.Count()));
+    }
+    QString& text = FSSTTexts[size_t(index)];
+    if (text.isNull())
+        text = sst.GetItemText(index);
+    return text;
 }
 
 // The sheet's extent as its DIMENSIONS record gives it (one past the last row
@@ -126,6 +151,56 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) 
     TBiffCursor c(body, id);
     if (id != 0x0207 && id != 0x00BC && id != 0x04BC && id != 0x0221 && id != 0x0236)
         FlushFormula();
+    // The common cell records long enough for their fields are read straight
+    // from the body; a short one goes through the cursor, which names what is missing.
+    const auto* p = reinterpret_cast<const uint8_t*>(body.constData());
+    const qsizetype size = body.size();
+    const auto le16 = [p](int at) { return int(p[at] | (p[at + 1] << 8)); };
+    const auto le32 = [p](int at) {
+        return uint32_t(p[at]) | (uint32_t(p[at + 1]) << 8) | (uint32_t(p[at + 2]) << 16) | (uint32_t(p[at + 3]) << 24);
+    };
+    switch (id) {
+    case 0x0203:  // NUMBER
+        if (size >= 14) {
+            const int row = le16(0), col = le16(2), xf = ModelXF(le16(4));
+            double v;
+            std::memcpy(&v, p + 6, 8);
+            if (CellPlace(col, row))
+                PutFloat(col, row, xf, v);
+            return dDrop;
+        }
+        break;
+    case 0x027E:  // RK
+        if (size >= 10) {
+            const int row = le16(0), col = le16(2), xf = ModelXF(le16(4));
+            const double v = DecodeRK(le32(6));
+            if (CellPlace(col, row))
+                PutFloat(col, row, xf, v);
+            return dDrop;
+        }
+        break;
+    case 0x00BD:  // MULRK
+        if (size >= 6) {
+            const int row = le16(0), first = le16(2);
+            const int n = (int(size) - 6) / 6;
+            for (int i = 0, at = 4; i < n; ++i, at += 6) {
+                const int xf = ModelXF(le16(at));
+                const double v = DecodeRK(le32(at + 2));
+                if (CellPlace(first + i, row))
+                    PutFloat(first + i, row, xf, v);
+            }
+            return dDrop;
+        }
+        break;
+    case 0x00FD:  // LABELSST
+        if (size >= 10) {
+            const int row = le16(0), col = le16(2), xf = ModelXF(le16(4));
+            LabelSST(row, col, xf, le32(6));
+            return dDrop;
+        }
+        break;
+    default: break;
+    }
     switch (id) {
     case 0x0203: {  // NUMBER
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
@@ -171,17 +246,7 @@ TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) 
     }
     case 0x00FD: {  // LABELSST
         const int row = c.U16(), col = c.U16(), xf = ModelXF(c.U16());
-        const uint32_t index = c.U32();
-        // A cell without its text is never read as an empty one.
-        if (index >= uint32_t(FManager.SST().Count()))
-            throw Exception(
-                QStringLiteral(
-                    "Sheet \"%1\": cell %2 names shared string %3, but the shared strings table has %4 entries")
-                    .arg(FWorksheet->Name, ColRowToRefStr(col, row))
-                    .arg(index)
-                    .arg(FManager.SST().Count()));
-        if (CellPlace(col, row))
-            PutSST(col, row, xf, int(index));
+        LabelSST(row, col, xf, c.U32());
         return dDrop;
     }
     case 0x0204:

@@ -126,7 +126,7 @@ void TXLSStream::Truncated(qint64 at, uint16_t id) const {
                         .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper()));
 }
 
-bool TXLSStream::ReadHeader(uint16_t& id, uint16_t& length) {
+bool TXLSStream::ReadHeaderAt(uint16_t& id, uint16_t& length) {
     if (FPos + 4 > Size())
         return false;
     if (FRuns.empty()) {
@@ -162,7 +162,7 @@ QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
     return body;
 }
 
-QByteArray TXLSStream::ReadBodyView(int length, uint16_t id) {
+QByteArray TXLSStream::ReadBodyViewAt(int length, uint16_t id) {
     if (FDecrypt)
         return ReadBody(length, id);
     if (FPos + length > Size())
@@ -170,6 +170,16 @@ QByteArray TXLSStream::ReadBodyView(int length, uint16_t id) {
     const QByteArray body = Slice(FPos, length);
     FPos += length;
     return body;
+}
+
+void TXLSStream::SkipBody(int length, uint16_t id) {
+    if (FDecrypt) {
+        ReadBody(length, id);
+        return;
+    }
+    if (FPos + length > Size())
+        Truncated(Size(), id);
+    FPos += length;
 }
 
 uint16_t TXLSStream::PeekRecordId() const {

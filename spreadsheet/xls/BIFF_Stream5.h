@@ -45,12 +45,30 @@ public:
     qint64 Size() const { return FRuns.empty() ? FData.size() : FSize; }
     void Seek(qint64 position);
     // Reads a record header; false at the end of the stream (fewer than 4 bytes).
-    bool ReadHeader(uint16_t& id, uint16_t& length);
+    bool ReadHeader(uint16_t& id, uint16_t& length) {
+        // Read in place where the header lies in the run at hand (one call per record).
+        if (const char* at = InRun(FPos, 4)) {
+            const auto* p = reinterpret_cast<const uint8_t*>(at);
+            id = uint16_t(p[0] | (p[1] << 8));
+            length = uint16_t(p[2] | (p[3] << 8));
+            FPos += 4;
+            return true;
+        }
+        return ReadHeaderAt(id, length);
+    }
     // Reads a body of length bytes; a stream that ends early is an error naming the offset.
     QByteArray ReadBody(int length, uint16_t id);
     // The same, without a copy when the stream is not encrypted: the bytes stay
     // those of the stream, so the body must not outlive it or be kept.
-    QByteArray ReadBodyView(int length, uint16_t id);
+    QByteArray ReadBodyView(int length, uint16_t id) {
+        if (const char* at = FDecrypt ? nullptr : InRun(FPos, length)) {
+            FPos += length;
+            return QByteArray::fromRawData(at, length);
+        }
+        return ReadBodyViewAt(length, id);
+    }
+    // Passes over a body not needed (a decrypted stream still deciphers it).
+    void SkipBody(int length, uint16_t id);
     uint16_t PeekRecordId() const;
     // Decryption from the current position on, when the password fits.
     bool SetReadPassword(const QByteArray& filePass, const QString& password);
@@ -104,6 +122,18 @@ private:
     };
     QString FFileName;
     QByteArray FImage;
+    bool ReadHeaderAt(uint16_t& id, uint16_t& length);
+    // The n bytes of the stream at the offset where they lie in the stream
+    // held whole or in the run the last slice used; nullptr otherwise.
+    const char* InRun(qint64 at, qint64 n) const {
+        if (n < 0 || at + n > Size())
+            return nullptr;
+        if (FRuns.empty())
+            return FData.constData() + at;
+        const TRun& run = FRuns[FLastRun];
+        return at >= run.At && at + n <= run.At + run.Size ? run.Bytes + (at - run.At) : nullptr;
+    }
+    QByteArray ReadBodyViewAt(int length, uint16_t id);
     std::vector<TRun> FRuns;
     mutable size_t FLastRun = 0;  // where Slice found its last bytes
     QByteArray FData;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/src/base/UException.h"
+#include "support/Peers.h"
 #include "support/TestSupport.h"
 #include "formats/excel/UDirectExcelObject.h"
 #include "formats/excel/UExcelReader.h"
@@ -163,11 +164,34 @@ TEST_P(ExcelDirectSource, RecordsAsFromTheCellStore) {
 INSTANTIATE_TEST_SUITE_P(Workbooks, ExcelDirectSource,
                          ::testing::Values("openpyxl-one.xlsx", "openpyxl-many.xlsx", "xlwt-one.xls", "xlwt-many.xls",
                                            "lo-many.xlsx", "lo-many.xls", "openpyxl-big.xlsx", "xlwt-big.xls",
-                                           "lo-kinds.xls", "gnumeric-kinds.xls", "gnumeric-kinds95.xls", "lo-big.xls"),
+                                           "lo-kinds.xls", "gnumeric-kinds.xls", "gnumeric-kinds95.xls", "lo-big.xls",
+                                           "xlwt-numbers.xls", "lo-numbers.xls"),
                          [](const auto& info) {
                              QString n = QString::fromLatin1(info.param);
                              return n.replace(u'-', u'_').replace(u'.', u'_').toStdString();
                          });
+
+// Each number of the RK, MULRK and NUMBER records xlwt and LibreOffice write
+// (integers about 1E15 and 2^53, -0, the smallest and largest) reads as the
+// general text of the value xlrd reads, whole and sheet by sheet.
+TEST(ExcelDirectSourceNumbers, GeneralTextOfTheValuesXlrdReads) {
+    for (const char* file : {"xlwt-numbers.xls", "lo-numbers.xls"}) {
+        SCOPED_TRACE(file);
+        const QString path = Case(file);
+        const QStringList expected = QString::fromUtf8(testsupport::ScriptOutput(QStringLiteral(DIRECT_CASES_SCRIPT),
+                                                                                 {QStringLiteral("numbers"), path}))
+                                         .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(expected.size(), 40);
+        const TRecords direct = ReadSheet(path, QStringLiteral("Numbers"), false);
+        EXPECT_TRUE(direct.Direct);
+        QStringList texts;
+        for (const QStringList& row : direct.Rows)
+            texts.append(row.value(0));
+        EXPECT_EQ(texts, expected);
+        TConfigScope off("[Excel]\nDirectRead=0\n");
+        EXPECT_EQ(ReadSheet(path, QStringLiteral("Numbers"), false), direct);
+    }
+}
 
 // Rows asked out of order read the sheet again; a stream left half read ends
 // with its access, on both kinds of file.

@@ -28,6 +28,14 @@ make OUT   writes into OUT:
                        Gnumeric, and as BIFF5 by Gnumeric (both give the
                        formulas results)
   lo-big.xls           openpyxl-big.xlsx saved by LibreOffice (RK and MULRK rows)
+  xlwt-numbers.xls, lo-numbers.xls
+                       a sheet "Numbers" of awkward numbers in column A (RK
+                       forms, integers about 2^53 and 1E15, -0, the smallest
+                       and largest) as xlwt writes them, and as LibreOffice
+                       saves that again
+
+numbers FILE prints the general text (at most 15 significant digits) of each
+number xlrd reads from column A of sheet "Numbers", a line each.
 """
 import datetime, os, subprocess, sys
 
@@ -280,6 +288,56 @@ def make_kinds(out):
     os.replace(os.path.join(lo, 'openpyxl-big.xls'), os.path.join(out, 'lo-big.xls'))
 
 
+NUMBERS = [0.0, -0.0, 1.0, -1.0, 5.0, 100.0, 2.0 ** 29 - 1, -2.0 ** 29, 2.0 ** 29, 0.25, -0.75, 1.23, -1.23,
+           12345.67, 0.1 + 0.2, 1 / 3, -2 / 3, 123.456, 3.14159265358979, 0.000123, 1e-5, 9.99999e-6, 1e-7,
+           1e14, 99999999999999.99, 999999999999999.0, -999999999999999.0, 999999999999999.9, 1e15, -1e15,
+           1e15 + 1, 123456789012345.6, 2.0 ** 52, 2.0 ** 53 - 1, 2.0 ** 53, 2.0 ** 53 + 2, -2.0 ** 53, 1e16,
+           1e17 + 8, 1.5e-7, 1e300, -1e-300, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+           4503599627370495.5, 0.5, 1e21, 45292.0, 45292.5, 0.1, 0.7, 1.1, 2.675, 0.30000000000000004,
+           99999.99999999999, 9.999999999999999e-5, 1234567.12345678, 123456.123456789, 0.000123456789012345,
+           -0.00001, 1.0000000000000002, 99999999999999.9]
+# Decimals of up to 15 digits and their neighbours, the same on every run.
+_random = __import__('random').Random(7)
+NUMBERS += [round(_random.uniform(-10.0 ** e, 10.0 ** e), p) for e in range(-4, 15) for p in range(0, 16, 3)]
+NUMBERS += [__import__('math').nextafter(v, 0.0) for v in NUMBERS[-40:]]
+
+
+def make_numbers(out):
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet('Numbers')
+    for r, v in enumerate(NUMBERS):
+        ws.write(r, 0, v)
+        ws.write(r, 1, 'n%d' % r)
+    target = os.path.join(out, 'xlwt-numbers.xls')
+    wb.save(target)
+    lo = os.path.join(out, 'lo-numbers')
+    os.makedirs(lo, exist_ok=True)
+    peers.soffice_in(out, ['--convert-to', 'xls', '--outdir', lo, target])
+    os.replace(os.path.join(lo, 'xlwt-numbers.xls'), os.path.join(out, 'lo-numbers.xls'))
+
+
+def general(v):
+    """A number's general text: at most 15 significant digits, trailing zeros
+    dropped; below 1E-5 or from 1E15 on an exponent without "+" or leading zeros."""
+    import math
+    if v == 0:
+        return '0'
+    mag = abs(v)
+    if mag < 1e-5 or mag >= 1e15:
+        digits, exp = ('%.14e' % v).split('e')
+        return digits.rstrip('0').rstrip('.') + 'E' + str(int(exp))
+    text = '%.*f' % (max(0, 15 - (math.floor(math.log10(mag)) + 1)), v)
+    return text.rstrip('0').rstrip('.') if '.' in text else text
+
+
+def print_numbers(path):
+    import xlrd
+    sh = xlrd.open_workbook(path).sheet_by_name('Numbers')
+    for r in range(sh.nrows):
+        print(general(sh.cell_value(r, 0)))
+
+
 PASSWORD = 'Secret 1'
 
 
@@ -306,6 +364,7 @@ def make(out):
     make_short(out)
     make_encrypted(out)
     make_kinds(out)
+    make_numbers(out)
     src = os.path.join(out, 'openpyxl-many.xlsx')
     lo = os.path.join(out, 'lo')
     os.makedirs(lo, exist_ok=True)
@@ -341,5 +400,7 @@ def read_openpyxl(path):
 if __name__ == '__main__':
     if sys.argv[1] == 'make':
         make(sys.argv[2])
+    elif sys.argv[1] == 'numbers':
+        print_numbers(sys.argv[2])
     elif sys.argv[1] == 'read':
         read_openpyxl(sys.argv[2])
