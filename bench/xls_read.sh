@@ -32,7 +32,7 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
                 ws.write(r, c, v)
 wb.save(sys.argv[2])
 PY
-  soffice -env:UserInstallation="file://$work/lo-profile" --headless --convert-to xls --outdir "$work/lo" \
+  soffice -env:UserInstallation="file://$work/lo-profile" --headless --infilter=CSV:44,34,76 --convert-to xls --outdir "$work/lo" \
     "$work/data.csv" >/dev/null 2>&1
   mv "$work/lo/data.xls" "$books/lo-$rows.xls"
 fi

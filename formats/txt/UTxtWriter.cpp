@@ -116,7 +116,7 @@ bool TTxtWriter::KeepLongUtf8(int columnIndex, QByteArrayView value) {
                          (FReplaceCRLF && (value.contains('\r') || value.contains('\n')));
     TakeSlot(columnIndex);
     FSpans[columnIndex] = {qsizetype(FLongValues.size()), kLongValue};
-    if (numeric && !breaks)
+    if (numeric && !breaks && !escaped)
         FLongValues.push_back({QString(), value, false, false});
     else
         FLongValues.push_back({QString(), value, true, escaped});
@@ -510,6 +510,9 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
     if (FPlainRoute && !isLong && KeepPlain(columnIndex, value, !numeric && !FQuote.isEmpty()))
         return;
     const bool breaksRecord = HoldsDelimiterOrBreak(value);
+    // A numeric column's value goes out raw unless it holds what would break
+    // the record or needs escaping (a quote, a line break to replace).
+    const bool raw = numeric && !breaksRecord && !NeedsQuoteText(value);
     if (FQuote.isEmpty() && breaksRecord) {
         // Written raw, the value would read back as other values or records.
         FSpans[columnIndex] = {};
@@ -520,7 +523,7 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
                         QStringLiteral(" holds the delimiter or a line break, and no quote character is set."));
     }
     if (isLong) {
-        if (numeric && !breaksRecord)
+        if (raw)
             KeepLong(columnIndex, value, false);
         else if (NeedsQuoteText(value) && FQuote.size() > 1)
             KeepLong(columnIndex, QuoteText(value, FReplaceCRLF), false);
@@ -530,12 +533,12 @@ void TTxtWriter::SetValue(int columnIndex, const QString& value) {
             KeepLong(columnIndex, value, true);
         return;
     }
-    if (FEscapeRoute && !(numeric && !breaksRecord)) {
+    if (FEscapeRoute && !raw) {
         KeepEscaped(columnIndex, value);
         return;
     }
     FScratch.resize(0);
-    if (numeric && !breaksRecord)
+    if (raw)
         AppendEncoded(value, FScratch);
     else
         AppendQuoted(value, FScratch);

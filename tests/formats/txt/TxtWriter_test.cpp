@@ -304,6 +304,44 @@ TEST(TxtWriter, BareNumbersByFieldType) {
     EXPECT_EQ(testsupport::ReadBytes(dir.File("n.csv")), QByteArray("42,\"7\",1.5,\r\n"));
 }
 
+// A numeric column's value is bare only while nothing in it needs quoting:
+// a quote or a line break to replace gets the same treatment as in a text
+// column, short or long, given as text or as UTF-8 bytes.
+TEST(TxtWriter, NumericColumnQuotesWhatWouldBreakTheRecord) {
+    const QString longTail = QString(70 * 1024, u'9');
+    const QStringList values = {"12\"3", "4\n5", "6\r\n7", "8,9", "10", "1\n" + longTail, "2\"" + longTail};
+    testsupport::TempDir dir;
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8 bytes" : "text");
+        const QString path = dir.File(utf8 ? "b.csv" : "t.csv");
+        TTxtWriter w;
+        w.SetFileName(path);
+        w.SetQuote("\"");
+        w.SetQuoteNumbers(false);
+        w.InitBySource("t", {"n", "s"}, {{"n", ftInteger}, {"s", ftString}});
+        w.SetColumnNames({"n", "s"});
+        w.BeforeWork();
+        for (const QString& value : values) {
+            w.BeginRow();
+            const QByteArray bytes = value.toUtf8();
+            if (!utf8 || !w.SetValueUtf8(0, bytes))
+                w.SetValue(0, value);
+            w.SetValue(1, value);
+            w.Write();
+        }
+        w.AfterWork();
+        const QList<QStringList> records = testsupport::PythonCsvRecords(path);
+        ASSERT_EQ(records.size(), values.size());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QString expected = values[i];
+            expected.replace("\r\n", " ").replace(u'\n', u' ').replace(u'\r', u' ');
+            EXPECT_EQ(records[i], (QStringList{expected, expected})) << i;
+        }
+        EXPECT_TRUE(testsupport::ReadBytes(path).startsWith("\"12\"\"3\",\"12\"\"3\"\r\n")) << "quoted once";
+        EXPECT_TRUE(testsupport::ReadBytes(path).contains("\r\n10,\"10\"\r\n")) << "a number stays bare";
+    }
+}
+
 TEST(TxtWriter, HeaderNamesDoubleTheQuoteButKeepLineBreaks) {
     testsupport::TempDir dir;
     const QByteArray bytes = WriteRows(dir.File("h.csv"),
