@@ -218,10 +218,10 @@ TEST(SqlCreator, BooleansFromFieldTypes) {
 // dialect's own escaping, a null-if or a number format not yet read are left
 // to ValueExpr.
 TEST(SqlCreator, BytesOfAValueGiveTheExpressionOfItsText) {
-    const char* const dialects[] = {"Access", "DB2",        "DBF",        "MySQL",
-                                    "Oracle", "PostgreSQL", "SQL Server", "SQLite"};
-    const char* const texts[] = {"plain", "O'Brien", "'", "", "null", "NULL", "é", "é'", "\xF0\x9F\x98\x80 x",
-                                 "\xEF\xBB\xBF-bom", "a\\b", "a\rb", "a\nb", "a\tb", "del\x7f", "say \"hi\""};
+    const char* const dialects[] = {"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"};
+    const char* const texts[] = {
+        "plain", "O'Brien", "'",    "",     "null",    "NULL",      "é", "é'", "\xF0\x9F\x98\x80 x", "\xEF\xBB\xBF-bom",
+        "a\\b",  "a\rb",    "a\nb", "a\tb", "del\x7f", "say \"hi\""};
     for (const char* dialect : dialects) {
         Builder b(QString::fromLatin1(dialect), {QStringLiteral("t"), QStringLiteral("n"), QStringLiteral("z")});
         b.ts.AddNumberColumn(QStringLiteral("n"));
