@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 #include "framework/engine/UTableStruct.h"
 #include "sql/USqlCreator.h"
 #include "support/QtPrinters.h"
@@ -231,8 +233,11 @@ TEST(SqlCreator, BytesOfAValueGiveTheExpressionOfItsText) {
         QByteArray out("x");
         for (const char* text : texts) {
             const QByteArray bytes(text);
+            // The value as a reader gives it: a leading U+FEFF is kept.
+            QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            const QString value = decode(bytes);
             if (b.creator.AppendValueUtf8(0, bytes, out))
-                EXPECT_EQ(out.mid(1), b.creator.ValueExpr(0, QString::fromUtf8(bytes)).toUtf8()) << dialect << text;
+                EXPECT_EQ(out.mid(1), b.creator.ValueExpr(0, value).toUtf8()) << dialect << text;
             else
                 EXPECT_EQ(out, "x") << dialect << text;
             out = "x";
