@@ -1,5 +1,7 @@
 #include "sql/USqlCreator.h"
 
+#include <cstring>
+
 #include "common/src/base/UException.h"
 #include "framework/core/UDBUtil.h"
 #include "framework/core/UDataStructUtil.h"
@@ -11,8 +13,6 @@ namespace {
 
 const QString kNull = QStringLiteral("null");
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // A parameter name of letters, digits and "_" only.
 QString ParamNameOf(const QString& column) {
@@ -56,33 +56,48 @@ QString LineBreaksAsBlanks(QString v) {
 
 }  // namespace
 
-bool IsSqlNumber(const QString& text) {
+namespace {
+char16_t UnitOf(QChar c) { return c.unicode(); }
+char16_t UnitOf(char c) { return char16_t(uchar(c)); }
+
+template <typename Text>
+bool IsSqlNumberOf(const Text& text) {
+    auto digit = [&text](qsizetype i) {
+        const char16_t u = UnitOf(text[i]);
+        return u >= '0' && u <= '9';
+    };
+    auto is = [&text](qsizetype i, char c) { return UnitOf(text[i]) == char16_t(c); };
     qsizetype i = 0;
     const qsizetype n = text.size();
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+    if (i < n && (is(i, '+') || is(i, '-')))
         ++i;
     qsizetype intDigits = 0, fracDigits = 0;
-    while (i < n && IsAsciiDigit(text[i]))
+    while (i < n && digit(i))
         ++i, ++intDigits;
-    if (i < n && text[i] == QLatin1Char('.')) {
+    if (i < n && is(i, '.')) {
         ++i;
-        while (i < n && IsAsciiDigit(text[i]))
+        while (i < n && digit(i))
             ++i, ++fracDigits;
     }
     if (intDigits == 0 && fracDigits == 0)
         return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+    if (i < n && (is(i, 'e') || is(i, 'E'))) {
         ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        if (i < n && (is(i, '+') || is(i, '-')))
             ++i;
         qsizetype expDigits = 0;
-        while (i < n && IsAsciiDigit(text[i]))
+        while (i < n && digit(i))
             ++i, ++expDigits;
         if (expDigits == 0)
             return false;
     }
     return i == n;
 }
+}  // namespace
+
+bool IsSqlNumber(const QString& text) { return IsSqlNumberOf(text); }
+
+bool IsSqlNumber(QByteArrayView text) { return IsSqlNumberOf(text); }
 
 TSqlCreator::TSqlCreator() : FNumberParser(std::make_unique<TNumberFormatParser>()) {}
 
@@ -163,6 +178,18 @@ void TSqlCreator::Prepare() {
             BuildDateExpr(c, FParamNames[i]);
     }
     FTemplate = TSqlTemplate::Parse(MarkedTemplate());
+
+    // How the dialect writes texts without escaped characters, for AppendValueUtf8.
+    const QString e = QString(QChar(0xE9));
+    FPlainLiterals = FDBHelper->StringLiteral(QStringLiteral("a")) == QLatin1String("'a'") &&
+                     FDBHelper->StringLiteral(QStringLiteral("a'b")) == QLatin1String("'a''b'") &&
+                     FDBHelper->StringLiteral(QString()) == QLatin1String("''") &&
+                     FDBHelper->StringLiteral(QStringLiteral("a\tb\nc")) == QLatin1String("'a\tb\nc'");
+    FNonAsciiOpen.clear();
+    for (const QString& open : {QStringLiteral("'"), QStringLiteral("N'")})
+        if (FDBHelper->StringLiteral(e) == open + e + QLatin1Char('\'') &&
+            FDBHelper->StringLiteral(e + QLatin1Char('\'')) == open + e + QStringLiteral("'''"))
+            FNonAsciiOpen = open.toLatin1();
 }
 
 void TSqlCreator::BuildDateExpr(TColumn& c, const QString& param) {
@@ -259,6 +286,64 @@ QString TSqlCreator::ValueExpr(int index, const QString& value) {
     case ckNumber: return NumberExpr(index, c, v);
     default: return v == kNull ? kNull : FDBHelper->StringLiteral(v);
     }
+}
+
+bool TSqlCreator::AppendValueUtf8(int index, QByteArrayView value, QByteArray& out) const {
+    if (index < 0 || size_t(index) >= FColumns.size())
+        return false;
+    const TColumn& c = FColumns[size_t(index)];
+    if (c.HasNullIf)
+        return false;
+    switch (c.Kind) {
+    case ckNumber:
+        // NumberExpr's common case.
+        if (c.NumberFormat != nfNormal || !IsSqlNumber(value) ||
+            FNumberParser->ImportDecimalSeparator == QLatin1Char(','))
+            return false;
+        out.append(value);
+        return true;
+    case ckText:
+    case ckLob: break;
+    default: return false;
+    }
+    if (value == QByteArrayView("null")) {
+        out.append("null", 4);
+        return true;
+    }
+    if (!FPlainLiterals)
+        return false;
+    // NUL, CR, the other control characters but tab and LF, DEL and
+    // backslashes take the dialect's own way.
+    qsizetype quotes = 0;
+    bool ascii = true;
+    for (const char ch : value) {
+        const uchar b = uchar(ch);
+        if ((b < 0x20 && b != '\t' && b != '\n') || b == 0x7f || b == '\\')
+            return false;
+        quotes += b == '\'';
+        ascii = ascii && b < 0x80;
+    }
+    if (!ascii && FNonAsciiOpen.isEmpty())
+        return false;
+    const QByteArrayView open = ascii ? QByteArrayView("'") : QByteArrayView(FNonAsciiOpen);
+    const qsizetype start = out.size();
+    out.resize(start + open.size() + value.size() + quotes + 1);
+    char* d = out.data() + start;
+    std::memcpy(d, open.data(), size_t(open.size()));
+    d += open.size();
+    if (quotes == 0) {
+        if (!value.isEmpty())
+            std::memcpy(d, value.data(), size_t(value.size()));
+        d += value.size();
+    } else {
+        for (const char ch : value) {
+            *d++ = ch;
+            if (ch == '\'')
+                *d++ = ch;
+        }
+    }
+    *d = '\'';
+    return true;
 }
 
 QString TSqlCreator::DateExpr(const TColumn& c, const QString& value) const {

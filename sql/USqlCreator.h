@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,11 @@ public:
     // text that no literal can carry (NUL) and for a numeric column's value
     // that is no number.
     QString ValueExpr(int column, const QString& value);
+    // Appends the UTF-8 of ValueExpr for a value given as UTF-8, for the values
+    // that need no more than their bytes: texts free of the characters a
+    // dialect escapes or rewrites, and plain numbers in a column read as such.
+    // False, with out as it was, for any other: ValueExpr takes those.
+    bool AppendValueUtf8(int column, QByteArrayView value, QByteArray& out) const;
 
     const QStringList& ParamNames() const { return FParamNames; }
     TDBHelper* DBHelper() const { return FDBHelper.get(); }
@@ -79,8 +86,13 @@ private:
     QStringList FDateColumns;
     std::vector<TColumn> FColumns;
     TSqlTemplate FTemplate;
+    // How the dialect writes a text free of escaped characters: quotes
+    // doubled between these; false when it does otherwise.
+    bool FPlainLiterals = false;
+    QByteArray FNonAsciiOpen;  // the opening of a literal with non-ASCII text; empty: none known
 };
 
 // True for the texts the builder writes unquoted as numbers:
 // [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?
 bool IsSqlNumber(const QString& text);
+bool IsSqlNumber(QByteArrayView text);

@@ -1,5 +1,7 @@
 #include "sql/USqlWriter.h"
 
+#include <cstring>
+
 #include "framework/engine/UTableStruct.h"
 
 TSqlWriter::TSqlWriter() : FCreator(std::make_unique<TSqlCreator>()) {}
@@ -28,18 +30,51 @@ void TSqlWriter::BeforeWork() {
             ? FCreator->GetDeleteSql() + QStringLiteral(";\r\n")
             : QString();
     OpenFile();
+    FUtf8 = FEncoding == TWriterEncoding::Utf8 || FEncoding == TWriterEncoding::Utf8Bom;
+    FFragments.clear();
+    for (const QString& fragment : FCreator->StatementTemplate().Fragments())
+        FFragments.push_back(EncodeWriterText(FEncoding, fragment));
+    FSlots = FCreator->StatementTemplate().Slots();
+    FRecord.resize(0);
     if (!head.isEmpty())
         WriteText(head);
     const size_t n = size_t(GetColumnCount());
     FValues.assign(n, QString());
     FValueSet.assign(n, 0);
+    FSpans.assign(n, TSpan());
 }
 
-void TSqlWriter::BeginRow() { std::fill(FValueSet.begin(), FValueSet.end(), 0); }
+void TSqlWriter::BeginRow() {
+    std::fill(FValueSet.begin(), FValueSet.end(), 0);
+    std::fill(FSpans.begin(), FSpans.end(), TSpan());
+    FRecord.resize(0);
+}
+
+void TSqlWriter::KeepSpan(int columnIndex, qsizetype begin) {
+    if (size_t(columnIndex) >= FSpans.size())
+        FSpans.resize(size_t(columnIndex) + 1);
+    FSpans[size_t(columnIndex)] = TSpan{begin, FRecord.size() - begin};
+}
+
+bool TSqlWriter::SetValueUtf8(int columnIndex, QByteArrayView value) {
+    if (!FUtf8 || columnIndex < 0)
+        return false;
+    const qsizetype begin = FRecord.size();
+    if (!FCreator->AppendValueUtf8(columnIndex, value, FRecord))
+        return false;
+    KeepSpan(columnIndex, begin);
+    return true;
+}
 
 void TSqlWriter::SetValue(int columnIndex, const QString& value) {
     CheckEncodable(columnIndex, value);  // a literal never holds a '?' in its place
     QString expr = FCreator->ValueExpr(columnIndex, value);
+    if (FUtf8) {
+        const qsizetype begin = FRecord.size();
+        AppendWriterText(FEncoding, expr, FRecord);
+        KeepSpan(columnIndex, begin);
+        return;
+    }
     if (size_t(columnIndex) >= FValues.size()) {
         FValues.resize(size_t(columnIndex) + 1);
         FValueSet.resize(size_t(columnIndex) + 1, 0);
@@ -49,6 +84,32 @@ void TSqlWriter::SetValue(int columnIndex, const QString& value) {
 }
 
 void TSqlWriter::Write() {
+    if (FUtf8) {
+        static constexpr char kTail[] = ";\r\n";
+        qsizetype size = qsizetype(sizeof(kTail) - 1);
+        for (const QByteArray& f : FFragments)
+            size += f.size();
+        for (int c : FSlots)
+            size += size_t(c) < FSpans.size() && FSpans[size_t(c)].Size >= 0 ? FSpans[size_t(c)].Size : 4;
+        char* d = AppendSpace(size);
+        auto put = [&d](const char* data, qsizetype n) {
+            if (n > 0)
+                std::memcpy(d, data, size_t(n));
+            d += n;
+        };
+        for (size_t k = 0; k < FSlots.size(); ++k) {
+            put(FFragments[k].constData(), FFragments[k].size());
+            const size_t c = size_t(FSlots[k]);
+            if (c < FSpans.size() && FSpans[c].Size >= 0)
+                put(FRecord.constData() + FSpans[c].Begin, FSpans[c].Size);
+            else
+                put("null", 4);
+        }
+        put(FFragments.back().constData(), FFragments.back().size());
+        put(kTail, sizeof(kTail) - 1);
+        EndAppend();
+        return;
+    }
     FStatement = FCreator->StatementTemplate().Fill(FValues, FValueSet, u";\r\n");
     WriteText(FStatement);
 }

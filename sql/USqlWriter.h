@@ -24,6 +24,9 @@ public:
     void BeforeWork() override;
     void BeginRow() override;
     void SetValue(int columnIndex, const QString& value) override;
+    // Takes the value when the output is UTF-8 and the builder writes it from
+    // its bytes (AppendValueUtf8); false for any other. Raises nothing.
+    bool SetValueUtf8(int columnIndex, QByteArrayView value) override;
     void Write() override;
 
     TSqlCreator* Creator() const { return FCreator.get(); }
@@ -36,4 +39,18 @@ private:
     std::vector<QString> FValues;
     std::vector<char> FValueSet;
     QString FStatement;
+
+    // UTF-8 output: each record is built in the file's bytes. The expressions
+    // of the record's values lie one after the other in FRecord (reused from
+    // record to record); FSpans[i] says where column i's is, Size < 0 for unset.
+    struct TSpan {
+        qsizetype Begin = 0;
+        qsizetype Size = -1;
+    };
+    void KeepSpan(int columnIndex, qsizetype begin);
+    bool FUtf8 = false;
+    QByteArray FRecord;
+    std::vector<TSpan> FSpans;
+    std::vector<QByteArray> FFragments;  // the template's fragments in UTF-8
+    std::vector<int> FSlots;
 };

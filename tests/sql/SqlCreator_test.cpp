@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 #include "framework/engine/UTableStruct.h"
 #include "sql/USqlCreator.h"
 #include "support/QtPrinters.h"
@@ -211,4 +213,52 @@ TEST(SqlCreator, BooleansFromFieldTypes) {
     ms.ts.SetFieldType(QStringLiteral("b"), ftBoolean);
     ms.Template();
     EXPECT_EQ(ms.creator.ValueExpr(0, QStringLiteral("true")), "1");
+}
+
+// A value the builder takes from its UTF-8 bytes gives the bytes of the
+// expression ValueExpr gives, in every dialect; values that need the
+// dialect's own escaping, a null-if or a number format not yet read are left
+// to ValueExpr.
+TEST(SqlCreator, BytesOfAValueGiveTheExpressionOfItsText) {
+    const char* const dialects[] = {"Access", "DB2", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server", "SQLite"};
+    const char* const texts[] = {
+        "plain", "O'Brien", "'",    "",     "null",    "NULL",      "é", "é'", "\xF0\x9F\x98\x80 x", "\xEF\xBB\xBF-bom",
+        "a\\b",  "a\rb",    "a\nb", "a\tb", "del\x7f", "say \"hi\""};
+    for (const char* dialect : dialects) {
+        Builder b(QString::fromLatin1(dialect), {QStringLiteral("t"), QStringLiteral("n"), QStringLiteral("z")});
+        b.ts.AddNumberColumn(QStringLiteral("n"));
+        b.ts.AddNumberColumn(QStringLiteral("z"));
+        b.ts.SetNullIf(QStringLiteral("z"), QStringLiteral("none"));
+        b.Template();
+        QByteArray out("x");
+        for (const char* text : texts) {
+            const QByteArray bytes(text);
+            // The value as a reader gives it: a leading U+FEFF is kept.
+            QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            const QString value = decode(bytes);
+            if (b.creator.AppendValueUtf8(0, bytes, out))
+                EXPECT_EQ(out.mid(1), b.creator.ValueExpr(0, value).toUtf8()) << dialect << text;
+            else
+                EXPECT_EQ(out, "x") << dialect << text;
+            out = "x";
+        }
+        // The plain texts of the benchmark's kind take the bytes' way in every dialect.
+        EXPECT_TRUE(b.creator.AppendValueUtf8(0, "it's é", (out = "x"))) << dialect;
+        EXPECT_FALSE(b.creator.AppendValueUtf8(0, "a\\b", (out = "x"))) << dialect;
+        EXPECT_FALSE(b.creator.AppendValueUtf8(0, "a\r\nb", (out = "x"))) << dialect;
+        EXPECT_TRUE(b.creator.AppendValueUtf8(0, "a\n\tb", (out = "x"))) << dialect;
+        // Numbers: not before the column's format is read from its first value.
+        EXPECT_FALSE(b.creator.AppendValueUtf8(1, "1.5", (out = "x"))) << dialect;
+        EXPECT_EQ(b.creator.ValueExpr(1, QStringLiteral("1.5")), "1.5");
+        for (const char* number : {"-0", "1e5", "-2.5E-3", ".5", "5.", "+7"}) {
+            ASSERT_TRUE(b.creator.AppendValueUtf8(1, number, (out = QByteArray()))) << dialect << number;
+            EXPECT_EQ(out, b.creator.ValueExpr(1, QString::fromLatin1(number)).toUtf8()) << dialect << number;
+        }
+        for (const char* other : {"1,234.5", "", "null", "abc", "1 2", "NumberLong(7)"})
+            EXPECT_FALSE(b.creator.AppendValueUtf8(1, other, (out = "x"))) << dialect << other;
+        EXPECT_EQ(out, "x");
+        EXPECT_EQ(b.creator.ValueExpr(2, QStringLiteral("2")), "2");
+        EXPECT_FALSE(b.creator.AppendValueUtf8(2, "3", out)) << dialect;  // the null-if is compared by ValueExpr
+        EXPECT_FALSE(b.creator.AppendValueUtf8(3, "3", out)) << dialect;
+    }
 }
