@@ -1,45 +1,35 @@
 #!/usr/bin/env bash
-# Checks that the C++ lines changed since a base commit keep the format of
-# .clang-format. The base is $QUORLANE_FORMAT_BASE, else the commit before
-# HEAD; a checkout of a single commit, or one outside git, has nothing to check.
+# Checks that every C++ file of the tree keeps the format of .clang-format.
+# In a git checkout the files are the tracked ones; elsewhere every .cpp and .h
+# below the layered folders, tests, fuzz and bench.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
-if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  echo "format check: not a git checkout, nothing to check"
-  exit 0
-fi
-base="${QUORLANE_FORMAT_BASE:-}"
-if [ -z "$base" ]; then
-  if git rev-parse -q --verify 'HEAD~1^{commit}' >/dev/null; then
-    base=HEAD~1
-  else
-    echo "format check: no commit before HEAD, nothing to check"
-    exit 0
-  fi
-fi
 # Runs before scripts/setup.sh, so on a fresh machine it installs its own tool
 # (package lists first: a new machine may have none yet).
-if ! command -v git-clang-format-14 >/dev/null && command -v apt-get >/dev/null; then
+if ! command -v clang-format-14 >/dev/null && command -v apt-get >/dev/null; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-format-14 >/dev/null
 fi
 binary="$(command -v clang-format-14 || command -v clang-format || true)"
-tool="$(command -v git-clang-format-14 || command -v git-clang-format || true)"
-if [ -z "$binary" ] || [ -z "$tool" ]; then
+if [ -z "$binary" ]; then
   echo "format check: clang-format 14 is not installed" >&2
   exit 1
 fi
-diff="$("$tool" --binary "$binary" --style file --diff "$base" -- '*.cpp' '*.h' 2>&1)" || true
-case "$diff" in
-  ""|"no modified files to format"|"clang-format did not modify any files")
-    echo "format check: changed lines since $base keep the format"
-    ;;
-  *)
-    printf '%s\n' "$diff"
-    echo "format check: the lines above differ from .clang-format (changes since $base)" >&2
-    exit 1
-    ;;
-esac
+list="$(mktemp)"
+trap 'rm -f "$list"' EXIT
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z -- '*.cpp' '*.h' >"$list"
+else
+  find app common platform framework formats sql spreadsheet tasks tests fuzz bench \
+    \( -name '*.cpp' -o -name '*.h' \) -print0 >"$list"
+fi
+jobs="$(nproc 2>/dev/null || echo 2)"
+if ! report="$(xargs -0 -P "$jobs" -n 40 "$binary" --style=file --dry-run --Werror <"$list" 2>&1)"; then
+  printf '%s\n' "$report" | grep -E '^[^ ].*: (error|warning):' | cut -d: -f1 | sort -u | sed 's/^/  /' >&2
+  echo "format check: the files above differ from .clang-format (clang-format-14 -i <file> mends them)" >&2
+  exit 1
+fi
+echo "format check: every C++ file keeps the format"

@@ -60,9 +60,10 @@ if [ "$tests" = 1 ]; then
   bash "$here/scripts/install-test-peers.sh"
 fi
 
-# The include check runs before the build when asked (scripts/test.sh does).
+# The include and size checks run before the build when asked (scripts/test.sh does).
 if [ "${QUORLANE_CHECK_INCLUDES:-0}" = 1 ]; then
   /usr/bin/python3 "$here/scripts/check-includes.py"
+  /usr/bin/python3 "$here/scripts/check-sizes.py"
 fi
 
 # On a cache miss ccache takes the included files from the compiler's depfile

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Checks the format of the changed lines and every include against the layer
-# table, then builds Quorlane with AddressSanitizer and
+# Checks the format of every C++ file, the size of every function and file, and
+# every include against the layer table, then builds Quorlane with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test.
 # The database round trips (label "db") run against a PostgreSQL and a MariaDB
 # server that this script starts on 127.0.0.1 and stops at the end.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# Changed lines keep the format of .clang-format (before the build, which takes long).
+# Every C++ file keeps the format of .clang-format (before the build, which takes long).
 bash "$here/scripts/format-check.sh"
 QUORLANE_CHECK_INCLUDES=1 bash "$here/scripts/setup.sh" --tests "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

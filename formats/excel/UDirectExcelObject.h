@@ -108,7 +108,7 @@ private:
     bool NextRow();
     void LogWarnings(const std::vector<QString>& warnings);
 
-    QString FOpenedWith;                 // the password the workbook opened with
+    QString FOpenedWith;  // the password the workbook opened with
     // The workbook Open read, held open for the streams of an .xlsx, and
     // what the file was like then.
     std::unique_ptr<TXLSComponent5> FBook;

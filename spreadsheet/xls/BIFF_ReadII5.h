@@ -26,8 +26,8 @@ private:
         uint32_t Position = 0;
         uint8_t State = 0;
         uint8_t Type = 0;
-        int Worksheet = -1;  // model index, -1 for other kinds
-        qint64 Found = -1;   // where Read found its BOF
+        int Worksheet = -1;   // model index, -1 for other kinds
+        qint64 Found = -1;    // where Read found its BOF
         int FoundRecord = 0;  // the number of that record in the stream
     };
     enum TDisposition { dKeep, dStore, dDrop, dObject };

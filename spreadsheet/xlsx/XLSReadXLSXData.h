@@ -88,7 +88,7 @@ struct TXLSXReadDxf {
     TXLSXReadFill Fill;
     bool HasBorder = false;
     TXLSXReadBorder Border;
-    uint8_t BorderSidesGiven = 0;  // left 1, right 2, top 4, bottom 8, diagonal 16, vertical 32, horizontal 64
+    uint8_t BorderSidesGiven = 0;    // left 1, right 2, top 4, bottom 8, diagonal 16, vertical 32, horizontal 64
     uint8_t BorderOptionsGiven = 0;  // the border's attributes written, as its Options bits
     TXLSXReadXF Cell;                // alignment and protection
 };
