@@ -664,14 +664,15 @@ QIODevice* TXLSZipArchive::BeginEntry(const QString& name) {
 void TXLSZipArchive::EndEntry(QIODevice* stream) {
     if (!FActive || stream != FActive)
         throw Exception(QStringLiteral("Stream is not TCompressionStream"));
-    FActive->Finish();
-    FActiveEntry->CRC32 = FActive->FCrc;
-    FActiveEntry->UncompressedSize = FActive->FIn;
-    FActiveEntry->CompressedSize = FActive->FOutBytes;
+    // The entry stops being active first: one whose end fails is never finished again.
+    const std::unique_ptr<TXLSDeflateStream> active = std::move(FActiveOwner);
     TXLSZipFile& f = *FActiveEntry;
     FActive = nullptr;
     FActiveEntry = nullptr;
-    FActiveOwner.reset();
+    active->Finish();
+    f.CRC32 = active->FCrc;
+    f.UncompressedSize = active->FIn;
+    f.CompressedSize = active->FOutBytes;
     PatchLocalHeader(f);
 }
 
@@ -833,7 +834,8 @@ void TXLSDeflateStream::Deflate(const char* data, qint64 len, bool finish) {
         }
         if (finish ? rc == Z_STREAM_END : (FZ->Z.avail_in == 0 && FZ->Z.avail_out > 0))
             break;
-        if (rc == Z_STREAM_ERROR)
+        // A stream that can make no progress (one ended already) would loop for ever.
+        if (rc == Z_STREAM_ERROR || (rc == Z_BUF_ERROR && n == 0))
             FArchive.Fail(QStringLiteral("deflate failed"));
     }
 }
