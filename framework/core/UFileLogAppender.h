@@ -3,7 +3,7 @@
 
 #include "framework/core/ULogAppender.h"
 
-// Appends "[" time "] " text CR LF to the file, in the ANSI code page, opening and
+// Appends "[" time "] " text CR LF to the file, in UTF-8, opening and
 // closing the file for every line. Nothing when the name is empty. Raises
 // the system's reason when the file cannot be created or written. Control
 // characters of the text are written escaped, so an entry stays one line.
@@ -11,6 +11,8 @@ void AppendLogLine(const QString& fileName, const QString& text);
 // Writes "cannot write log file <name>: <reason>" to standard error the first
 // time a file fails; false (and nothing written) for a file already reported.
 bool ReportLogWriteFailure(const QString& fileName, const QString& reason);
+// Whether a line of the file failed (and was reported) in this process.
+bool LogWriteFailed(const QString& fileName);
 
 // Appends each message as a time-stamped line to a text file. A log file that
 // cannot be written never fails the work that logged: the first failure is

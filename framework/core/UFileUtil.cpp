@@ -291,7 +291,7 @@ void WriteTextFile(const QString& text, const QString& fileName) {
     if (fileName.isEmpty())
         return;
     try {
-        WriteFileSafely(fileName, AnsiCodePage::Encode(text + kCrLf));
+        WriteFileSafely(fileName, (text + kCrLf).toUtf8());
     } catch (const EFileError& e) {
         ThrowIoError(e.Error());
     }
@@ -301,7 +301,7 @@ void AppendTextLine(const QString& text, const QString& fileName) {
     if (fileName.isEmpty())
         return;
     try {
-        AppendToFile(fileName, AnsiCodePage::Encode(text + kCrLf));
+        AppendToFile(fileName, (text + kCrLf).toUtf8());
     } catch (const EFileError& e) {
         ThrowIoError(e.Error());
     }
