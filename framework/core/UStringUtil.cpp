@@ -137,3 +137,7 @@ QString LogSafeText(const QString& text, bool keepTabs) {
     }
     return out;
 }
+
+QString CountText(qint64 count, const QString& one, const QString& many) {
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}

@@ -155,6 +155,39 @@ TEST_F(RowsMiscExecute, ProgressOutputerDrawsTheRun) {
     EXPECT_EQ(package.btnView->text(), QStringLiteral("View Last"));
 }
 
+// The bar's own text and the percent label are one rounding of one share
+// (2 of 3 is 67 % on both); one record or row is named in the singular.
+TEST_F(RowsMiscExecute, ProgressTextsAgree) {
+    TExecutePageArea page;
+    TConvertExecuteUIPackage package;
+    package.Bind(&page);
+    TConvertSessionExecuteController controller;
+    controller.Init(&package);
+    TProgressConvertOutputer& outputer = controller.Outputer();
+    TConvertStatus status;
+    outputer.SetStatus(&status);
+    outputer.BindStatusEvents();
+    quint32 now = 1000;
+    SetTickClock([&] { return now; });
+    status.TotalRows = 3;
+    status.Start();
+    status.Converted = 2;
+    status.FireProgress();
+    EXPECT_EQ(package.Output().lblPercent->text(), QStringLiteral("67 %"));
+    EXPECT_EQ(package.Output().pbConvert->text(), QStringLiteral("67 %"));
+    EXPECT_TRUE(package.Output().lblMessage->text().startsWith(QStringLiteral("2 records / 3 records")))
+        << package.Output().lblMessage->text().toStdString();
+    status.Converted = 1;
+    status.Errors = 1;
+    status.ErrorText = QStringLiteral("bad row");
+    now += 1500;
+    status.Finish();
+    SetTickClock({});
+    EXPECT_EQ(package.Output().lblMessage->text(),
+              QStringLiteral("1 record,    Elapsed: 00:00:01.500.    1 row can not convert."));
+    EXPECT_EQ(package.Output().pbConvert->text(), package.Output().lblPercent->text());
+}
+
 // Stop tells the executor and retitles the application.
 TEST_F(RowsMiscExecute, StopRetitlesTheApplication) {
     TConvertSessionExecuteController controller;
