@@ -46,7 +46,12 @@ private:
     void BindOutputer();
     void StartBatch();
     void Report(const QString& text);
-    void ReportItemFailure(const std::exception& e, const QString& message, const QString& where);
+    // What a person reads names the item and the reason; the step that
+    // failed ("where") goes to the debug and error logs only.
+    void ReportItemFailure(const std::exception& e, const QString& message, const QString& where,
+                           const QString& item = QString());
+    // An item that a Stop ended in the middle of a step (writing, saving).
+    void ReportItemStopped(const QString& message);
     void SetItemState(const QString& state);
 
     bool FStopped = false;

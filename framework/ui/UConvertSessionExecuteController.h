@@ -29,7 +29,10 @@ public:
     static bool AskKeepStoppedOutput(const QString& destination);
 
 private:
-    QString FDisplayName;
+    // The application's title without the stop mark, while a run goes.
+    static QString& RunDisplayName();
+
+    bool FStopRequested = false;
     TConvertSession* FSession = nullptr;
     std::unique_ptr<TConvertSessionExecutor> FExecutor;
     std::unique_ptr<TProgressConvertOutputer> FOutputer;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -146,9 +147,11 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
 }
 
 // Closing the wizard while the conversion runs is taken as Stop: the output
-// says "Stopped" (the run's line, then the page's), the wizard stays, and the
-// person is asked whether to keep the records written: Yes keeps that part,
-// No leaves the earlier file. The window title loses its stop mark.
+// says "Stopped by the user" once and nothing failed, the bar, its percent and
+// the message show the records converted when it stopped, the wizard stays,
+// and the person is asked (under the program's own title) whether to keep the
+// records written: Yes keeps that part, No leaves the earlier file. The window
+// title loses its stop mark.
 TEST(OneToOneWizard, ClosingDuringARunStops) {
     constexpr int rows = 200000;
     QByteArray text = "n,text\r\n";
@@ -174,6 +177,8 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         frame.btnNext->click();
         scope.Recorder->calls.clear();
         scope.Recorder->answers = {keep ? TUiServices::TAnswer::Yes : TUiServices::TAnswer::No};
+        QString titleAtQuestion;
+        scope.Recorder->onAsk = [&] { titleAtQuestion = QGuiApplication::applicationDisplayName(); };
         bool wasRunning = false;
         QTimer::singleShot(0, &frame, [&] {
             wasRunning = wizard.ViewConfiguration().IsRunning();
@@ -183,8 +188,18 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         EXPECT_TRUE(wasRunning);
         EXPECT_FALSE(wizard.ViewConfiguration().IsRunning());
         EXPECT_TRUE(frame.isVisible());
-        EXPECT_TRUE(wizard.ConvertPage().memOutput->toPlainText().contains(QStringLiteral("\nStopped\nStopped\n")))
-            << wizard.ConvertPage().memOutput->toPlainText().toStdString();
+        const TConvertPage& page = wizard.ConvertPage();
+        const QString output = page.memOutput->toPlainText();
+        EXPECT_EQ(output.count(QStringLiteral("Stopped by the user")), 1) << output.toStdString();
+        EXPECT_FALSE(output.split(u'\n').contains(QStringLiteral("Stopped"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("Failed"))) << output.toStdString();
+        EXPECT_EQ(titleAtQuestion, title);
+        const int done = page.pbConvert->value();
+        EXPECT_GT(done, 0);
+        EXPECT_LT(done, rows);
+        EXPECT_EQ(page.lblMessage->text(), QStringLiteral("Stopped after %1 records of %2.").arg(done).arg(rows))
+            << page.lblMessage->text().toStdString();
+        EXPECT_EQ(page.pbConvert->text(), page.lblPercent->text());
         EXPECT_TRUE(
             scope.Recorder->calls.contains(QStringLiteral("Ask:Confirmation:The conversion to \"") + dest +
                                            QStringLiteral("\" was stopped.\nKeep the records written so far? "
@@ -627,4 +642,25 @@ TEST(OneToOneWizard, EscAsksLikeCloseAndOnlyAboutUnsavedChanges) {
     QTest::keyClick(&frame, Qt::Key_Escape);
     EXPECT_EQ(asked(), 1) << scope.Recorder->calls.join('\n').toStdString();
     EXPECT_FALSE(frame.isVisible());
+}
+
+// A file that is not a workbook, picked on the Excel page, is the user's slip:
+// one plain message names it and what it is not, nothing is raised (which
+// would open the error report), and Next stays on the page.
+TEST(OneToOneWizard, ExcelPageRefusesAFileOfAnotherKind) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString csv = scope.File("part1.csv");
+    testsupport::WriteBytes(csv, "name,qty\r\nbolt,3\r\n");
+    const QString says = QStringLiteral("Message:Warning:File \"") + csv +
+                         QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).");
+    T1To1Wizard wizard(*Types("Excel", "Csv"));
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    EXPECT_NO_THROW(FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv));
+    EXPECT_EQ(scope.Recorder->calls, QStringList{says});
+    scope.Recorder->calls.clear();
+    EXPECT_NO_THROW(frame.btnNext->click());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Source"));
+    EXPECT_EQ(scope.Recorder->calls, QStringList{says});
 }
