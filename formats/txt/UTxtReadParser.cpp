@@ -1,5 +1,6 @@
 #include "formats/txt/UTxtReadParser.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "framework/core/UFileUtil.h"
@@ -35,6 +36,13 @@ bool TTxtReadParser::LooksLikeColumnName(const QString& value) {
         if (value.endsWith(QLatin1String(ending)))
             return true;
     return value.contains(QLatin1String("DATE")) && !value.contains(QLatin1String("ISODATE("));
+}
+
+bool TTxtReadParser::LooksLikeData(const QString& value) {
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?$)"));
+    static const QRegularExpression date(QStringLiteral(R"(^\d{1,4}[-/.]\d{1,2}[-/.]\d{1,4}([ T].*)?$)"));
+    const QString v = value.trimmed();
+    return number.match(v).hasMatch() || date.match(v).hasMatch();
 }
 
 void TTxtReadParser::Detect(const TTxtParseParams& params) {
@@ -192,6 +200,27 @@ void TTxtReadParser::DetectHeader() {
             return;
         }
     }
+    FDetectedHeader = FirstLineNamesColumns();
+}
+
+// Every column counts, not only the first: a first line of texts is a header
+// when a later line of the sample holds a number or a date in a column where
+// the first line holds text ("name,qty" over "bolt,3").
+bool TTxtReadParser::FirstLineNamesColumns() {
+    Split(FFirstLine, FDetectedDelimiter, FDetectedQuote);
+    const QStringList names = FItems;
+    for (const QString& name : names)
+        if (name.trimmed().isEmpty() || LooksLikeData(name))
+            return false;
+    constexpr int kLinesLooked = 10;
+    for (int line = 1; line < FSample.size() && line <= kLinesLooked; ++line) {
+        Split(FSample.at(line), FDetectedDelimiter, FDetectedQuote);
+        const qsizetype columns = std::min(names.size(), FItems.size());
+        for (qsizetype c = 0; c < columns; ++c)
+            if (LooksLikeData(StripEnclosing(FItems.at(c), FDetectedQuote.isNull() ? kDoubleQuote : FDetectedQuote)))
+                return true;
+    }
+    return false;
 }
 
 // A value of any sampled line that begins with a double quote keeps it as the quote.

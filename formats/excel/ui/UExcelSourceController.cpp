@@ -26,6 +26,10 @@ int FindSheetItem(const QComboBox* box, const QString& name) {
     return index;
 }
 
+QString NotAWorkbookText(const QString& name) {
+    return QStringLiteral("File \"") + name + QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).");
+}
+
 }  // namespace
 
 void TExcelSourceUIPackage::Bind(QWidget* form) {
@@ -61,13 +65,23 @@ TExcelSourceView::~TExcelSourceView() = default;
 bool TExcelSourceView::Validate() {
     if (!ValidateFileName(false))
         return false;
-    // Any path that is there passes; the reader tells what it cannot open.
+    // A file that is there, is a workbook by its first bytes and lists a sheet
+    // passes; the reader tells what else it cannot read.
     const QString name = GetFileName();
-    if (FFile && FFile->isEnabled() && !QFileInfo::exists(name)) {
-        Message(QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists."));
-        return false;
-    }
-    return true;
+    if (!FFile || !FFile->isEnabled())
+        return true;
+    QString problem;
+    if (!QFileInfo::exists(name))
+        problem = QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists.");
+    else if (!IsWorkbookFile(name))
+        problem = NotAWorkbookText(name);
+    else if (FSheet->count() == 0)
+        problem = QStringLiteral("Excel File: \"") + name + QStringLiteral("\" has no sheet to read.");
+    if (problem.isEmpty())
+        return true;
+    Message(problem);
+    SetFocusSafely(FFile);
+    return false;
 }
 
 void TExcelSourceView::SetFileName(const QString& name) {
@@ -117,6 +131,11 @@ void TExcelSourceView::LoadWorkbook() {
         return;
     if (!QFileInfo::exists(name)) {
         Message(QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists."));
+        return;
+    }
+    // A file of another kind is the user's slip, not a fault: say so and read nothing.
+    if (!IsWorkbookFile(name)) {
+        Message(NotAWorkbookText(name));
         return;
     }
     QStringList sheets;

@@ -659,3 +659,84 @@ TEST(ManyItemWizards, FolderTextTargetMatchesTheFileTarget) {
         many->Frame().hide();
     }
 }
+
+// Leaving the Target page of a folder-to-folder conversion checks the output
+// folder, as the one-file targets check theirs: a folder that is missing, a
+// file in its place or no name is refused with a message naming it, and the
+// wizard stays on the page; nothing is run to find out.
+TEST(ManyItemWizards, TargetFolderCheckedOnLeavingThePage) {
+    struct TCase {
+        const char* DestType;
+        const char* Folder;  // "@" a fresh existing folder, "!" a file, "?" a missing folder
+        const char* Says;    // empty: goes on to the Map page
+    };
+    const TCase cases[] = {
+        {"TsvSet", "?", "Directory \"?\" not exists."},
+        {"TsvSet", "!", "\"!\" is not a folder."},
+        {"TsvSet", "", "Please choice data file folder."},
+        {"TsvSet", "@", ""},
+        {"ExcelSet", "?", "Directory \"?\" not exists."},
+        {"ExcelSet", "!", "\"!\" is not a folder."},
+        {"ExcelSet", "@", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.DestType) + " " + c.Folder);
+        TUiTestScope scope;
+        uitest::TProductFactory factory;
+        const QString csv = MakeCsvFolder(scope);
+        const QString existing = scope.File("out");
+        QDir().mkpath(existing);
+        const QString file = scope.File("a file");
+        testsupport::WriteBytes(file, "x");
+        const QString missing = scope.File("no such folder/out");
+        const auto resolve = [&](QString text) {
+            return text.replace(u'@', existing).replace(u'!', file).replace(u'?', missing);
+        };
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", QString::fromLatin1(c.DestType)));
+        auto& nToN = dynamic_cast<TNToNWizard&>(*wizard);
+        TWizardFrame& frame = wizard->Frame();
+        frame.show();
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(csv);
+        frame.btnNext->click();
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        const int target = frame.CurrentIndex();
+        scope.Recorder->calls.clear();
+        On<TFileNameEdit>(*wizard, target, "edtDataFolder")->setText(resolve(QString::fromLatin1(c.Folder)));
+        frame.btnNext->click();
+        if (*c.Says) {
+            EXPECT_EQ(frame.CurrentIndex(), target);
+            EXPECT_EQ(scope.Recorder->calls,
+                      QStringList{QStringLiteral("Message:Warning:") + resolve(QString::fromLatin1(c.Says))});
+        } else {
+            EXPECT_EQ(frame.CurrentIndex(), nToN.MapIndex()) << scope.Recorder->calls.join('\n').toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        frame.hide();
+    }
+}
+
+// A header is found by every column, not only the first: "item,qty" over
+// "bolt,3" ticks the header box alike in the one-file and the folder wizard.
+TEST(ManyItemWizards, HeaderOfPlainWordsTickedInBothWizards) {
+    for (const char* text : {"name,qty\r\nbolt,3\r\n", "item,qty\r\nbolt,3\r\nnut,12\r\n"}) {
+        SCOPED_TRACE(text);
+        TUiTestScope scope;
+        uitest::TProductFactory factory;
+        const QString folder = scope.File("parts");
+        QDir().mkpath(folder);
+        testsupport::WriteBytes(folder + "/part1.csv", text);
+        std::unique_ptr<TConvertWizard> one = NewConvertWizard(*Types("Csv", "Tsv"));
+        one->Frame().show();
+        On<TFileNameEdit>(*one, 0, "edtDataFile")->setText(folder + "/part1.csv");
+        EXPECT_TRUE(On<QCheckBox>(*one, 0, "chkHeader")->isChecked());
+        one->Frame().hide();
+        std::unique_ptr<TConvertWizard> many = NewConvertWizard(*Types("CsvSet", "Tsv"));
+        many->Frame().show();
+        On<TFileNameEdit>(*many, 0, "edtDataFolder")->setText(folder);
+        many->Frame().btnNext->click();
+        ASSERT_EQ(many->Frame().CurrentIndex(), 1) << scope.Recorder->calls.join('\n').toStdString();
+        EXPECT_TRUE(On<QCheckBox>(*many, 1, "chkHeader")->isChecked());
+        many->Frame().hide();
+    }
+}
