@@ -142,6 +142,20 @@ void TConvertSessionExecutor::ReportItemStopped(const QString& message) {
     TLog::Global()->Info(QStringLiteral("Stopped by the user: ") + message);
 }
 
+void TConvertSessionExecutor::ReportItemCounts(const QString& word, const QStringList& failed) {
+    const int f = int(failed.size());
+    const QString one = word.endsWith(u's') ? word.chopped(1) : word;
+    Report(QStringLiteral("Total ") + CountText(FItemCount, one, word));
+    Report(QStringLiteral("Converted ") + CountText(FTriedCount, one, word));
+    Report(QStringLiteral("Succeeded ") + CountText(FTriedCount - f, one, word));
+    Report(QStringLiteral("Failed (partly) ") + CountText(f, one, word));
+    if (f == 0)
+        return;
+    Report(QStringLiteral("Failed (partly) ") + word + QStringLiteral(":"));
+    for (const QString& n : failed)
+        Report(n);
+}
+
 void TConvertSessionExecutor::Convert() {
     const QString word = SetItemsName(FConvertSession->ConvertTypeOptions()->SourceType);
     FTotalConverted = 0;
@@ -255,19 +269,8 @@ void TConvertSessionExecutor::Convert() {
     if (FTotalBadRows > 0)
         Report(QStringLiteral("Total Bad File Records: ") + QString::number(FTotalBadRows));
     Report(QStringLiteral("End Convert"));
-    if (FItemCount > 1) {
-        const int f = failed.size();
-        const QString one = word.endsWith(u's') ? word.chopped(1) : word;
-        Report(QStringLiteral("Total ") + CountText(FItemCount, one, word));
-        Report(QStringLiteral("Converted ") + CountText(FTriedCount, one, word));
-        Report(QStringLiteral("Succeeded ") + CountText(FTriedCount - f, one, word));
-        Report(QStringLiteral("Failed (partly) ") + CountText(f, one, word));
-        if (f > 0) {
-            Report(QStringLiteral("Failed (partly) ") + word + QStringLiteral(":"));
-            for (const QString& n : failed)
-                Report(n);
-        }
-    }
+    if (FItemCount > 1)
+        ReportItemCounts(word, failed);
     if (FBatchOutputer)
         FBatchOutputer->Finish(FTotalConverted);
     FConvertSession->SourceSetOptions()->AfterConvert(succeeded);

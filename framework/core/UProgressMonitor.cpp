@@ -1,5 +1,7 @@
 #include "framework/core/UProgressMonitor.h"
 
+#include <algorithm>
+
 #include "framework/core/UStringUtil.h"
 
 int ProgressStepCap = 10000;
@@ -29,5 +31,5 @@ QString TProgressMonitor::UnitCount(qint64 count) const {
 int TProgressMonitor::PercentOf(qint64 count, qint64 total) {
     if (total <= 0)
         return 0;
-    return int(qBound<qint64>(0, (count * 200 + total) / (total * 2), 100));
+    return int(std::clamp<qint64>((count * 200 + total) / (total * 2), 0, 100));
 }
