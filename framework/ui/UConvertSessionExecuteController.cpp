@@ -74,8 +74,10 @@ void TConvertSessionExecuteController::Stop() {
         return;
     FStopRequested = true;
     FExecutor->Stop();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("QuorlaneConvert Stop"));
+    QGuiApplication::setApplicationDisplayName(StopMark());
 }
+
+QString TConvertSessionExecuteController::StopMark() { return QStringLiteral("QuorlaneConvert Stop"); }
 
 QString& TConvertSessionExecuteController::RunDisplayName() {
     static QString name;
@@ -92,7 +94,7 @@ bool TConvertSessionExecuteController::AskKeepStoppedOutput(const QString& desti
     struct TTitleScope {
         QString Marked = QGuiApplication::applicationDisplayName();
         TTitleScope() {
-            if (!RunDisplayName().isEmpty())
+            if (Marked == StopMark())
                 QGuiApplication::setApplicationDisplayName(RunDisplayName());
         }
         ~TTitleScope() { QGuiApplication::setApplicationDisplayName(Marked); }

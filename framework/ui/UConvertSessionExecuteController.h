@@ -31,6 +31,8 @@ public:
 private:
     // The application's title without the stop mark, while a run goes.
     static QString& RunDisplayName();
+    // The application's title while a stopped run ends.
+    static QString StopMark();
 
     bool FStopRequested = false;
     TConvertSession* FSession = nullptr;

@@ -414,6 +414,7 @@ TEST(ManyItemWizards, BackKeepsLaterSettingsAndTellsWhatWasReset) {
         On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
         frame.btnNext->click();
         frame.btnNext->click();
+        QDir().mkpath(scope.File("out"));
         On<TFileNameEdit>(*wizard, 2, "edtDataFolder")->setText(scope.File("out"));
         frame.btnNext->click();
         ASSERT_EQ(frame.windowTitle(), QStringLiteral("Map")) << scope.Recorder->calls.join('\n').toStdString();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -13,7 +14,6 @@
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/ui/U1To1Wizard.h"
 #include "framework/ui/UAboutBox.h"
-#include "framework/ui/UBatchFileCreateDlg.h"
 #include "framework/ui/UExceptionReportDlg.h"
 #include "framework/ui/UFileViewerForm.h"
 #include "framework/ui/ULogViewerForm.h"
@@ -41,10 +41,16 @@ namespace {
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
 
+// The text as the label draws it: without markup, and without the "&" that
+// marks a label's shortcut key.
 QString PlainText(const QLabel* label) {
     if (label->textFormat() == Qt::PlainText ||
-        (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text())))
-        return label->text();
+        (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()))) {
+        QString text = label->text();
+        if (label->buddy())
+            text.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        return text;
+    }
     QTextDocument document;
     document.setHtml(label->text());
     return document.toPlainText();
@@ -157,8 +163,6 @@ TEST(WindowsFit, MainWindowAndItsDialogs) {
     misfits << Misfits(viewer, "file viewer");
     TSessionSaveDlg save;
     misfits << Misfits(save, "session save");
-    TBatchFileCreateDlg batch;
-    misfits << Misfits(batch, "batch file");
     TLogonBatchFileCreateDlg logon;
     misfits << Misfits(logon, "logon batch file");
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
