@@ -664,3 +664,45 @@ TEST(OneToOneWizard, ExcelPageRefusesAFileOfAnotherKind) {
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Source"));
     EXPECT_EQ(scope.Recorder->calls, QStringList{says});
 }
+
+// The reader never cuts a record, so a Column Count below the values of the
+// first line would be ignored: it is refused with a message naming the file,
+// the count the file gives comes back, and the Target page shows every
+// column, whatever the header box says.
+TEST(OneToOneWizard, ColumnCountBelowTheFirstRecordIsRefused) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString csv = scope.File("five.csv");
+    testsupport::WriteBytes(csv, "a,b,c,d,e\r\n1,2,3,4,5\r\n6,7,8,9,10\r\n");
+    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    QWidget* source = frame.Page(T1To1Wizard::SourceIndex);
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv);
+    auto* header = source->findChild<QCheckBox*>("chkHeader");
+    auto* count = source->findChild<QSpinBox*>("edtFieldCount");
+    for (const bool headerOn : {false, true}) {
+        SCOPED_TRACE(headerOn ? "header" : "no header");
+        if (header->isChecked() != headerOn)
+            header->click();
+        if (!source->findChild<QCheckBox*>("chkMultiLine")->isChecked())
+            source->findChild<QCheckBox*>("chkMultiLine")->click();
+        ASSERT_EQ(count->value(), 5);
+        scope.Recorder->calls.clear();
+        count->setValue(4);
+        EXPECT_EQ(scope.Recorder->calls,
+                  QStringList{QStringLiteral("Message:Warning:Column Count 4 is less than the 5 values of the first "
+                                             "record of \"") +
+                              csv + QStringLiteral("\": a record is never cut, so the count stays 5.")});
+        EXPECT_EQ(count->value(), 5);
+        // The refused count does not come back with a later setting.
+        header->click();
+        header->click();
+        EXPECT_EQ(count->value(), 5);
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        auto* grid = frame.Page(T1To1Wizard::TargetIndex)->findChild<QTableWidget*>("grdFields");
+        EXPECT_EQ(grid->rowCount(), 5);
+        frame.btnBack->click();
+    }
+}

@@ -185,12 +185,15 @@ TEST_F(ExcelSourcePage, Messages) {
                                        QStringLiteral("Sheet: \"Nowhere\" not exists.")}));
 }
 
-// A file that is no workbook fails the load with an error, not a crash; the
-// page stays empty.
-TEST_F(ExcelSourcePage, ANonWorkbookRaises) {
+// A file that is no workbook is the user's slip: one plain message names it,
+// nothing is raised (an error would open the report dialog), and the page
+// stays empty.
+TEST_F(ExcelSourcePage, ANonWorkbookIsNamedInAMessage) {
     const QString bad = Dir.File(QStringLiteral("bad.xls"));
     testsupport::WriteBytes(bad, QByteArray("this is no workbook at all\n"));
-    EXPECT_THROW(Controller->ExcelView()->SetFileName(bad), Exception);
+    EXPECT_NO_THROW(Controller->ExcelView()->SetFileName(bad));
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("File \"") + bad +
+                                      QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).")});
     EXPECT_EQ(Package.cbbSheet->count(), 0);
     EXPECT_EQ(Package.grdSheet->rowCount(), 0);
 }
