@@ -1,9 +1,9 @@
 #include "formats/txt/UTxtReadParser.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "framework/core/UFileUtil.h"
+#include "framework/core/UStringUtil.h"
 #include "formats/txt/UTxtReader.h"
 
 namespace {
@@ -36,13 +36,6 @@ bool TTxtReadParser::LooksLikeColumnName(const QString& value) {
         if (value.endsWith(QLatin1String(ending)))
             return true;
     return value.contains(QLatin1String("DATE")) && !value.contains(QLatin1String("ISODATE("));
-}
-
-bool TTxtReadParser::LooksLikeData(const QString& value) {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?$)"));
-    static const QRegularExpression date(QStringLiteral(R"(^\d{1,4}[-/.]\d{1,2}[-/.]\d{1,4}([ T].*)?$)"));
-    const QString v = value.trimmed();
-    return number.match(v).hasMatch() || date.match(v).hasMatch();
 }
 
 void TTxtReadParser::Detect(const TTxtParseParams& params) {
@@ -204,23 +197,20 @@ void TTxtReadParser::DetectHeader() {
 }
 
 // Every column counts, not only the first: a first line of texts is a header
-// when a later line of the sample holds a number or a date in a column where
-// the first line holds text ("name,qty" over "bolt,3").
+// when a later line of the sample holds a number or a date below it.
 bool TTxtReadParser::FirstLineNamesColumns() {
     Split(FFirstLine, FDetectedDelimiter, FDetectedQuote);
     const QStringList names = FItems;
-    for (const QString& name : names)
-        if (name.trimmed().isEmpty() || LooksLikeData(name))
-            return false;
+    const QChar quote = FDetectedQuote.isNull() ? kDoubleQuote : FDetectedQuote;
     constexpr int kLinesLooked = 10;
+    QList<QStringList> below;
     for (int line = 1; line < FSample.size() && line <= kLinesLooked; ++line) {
         Split(FSample.at(line), FDetectedDelimiter, FDetectedQuote);
-        const qsizetype columns = std::min(names.size(), FItems.size());
-        for (qsizetype c = 0; c < columns; ++c)
-            if (LooksLikeData(StripEnclosing(FItems.at(c), FDetectedQuote.isNull() ? kDoubleQuote : FDetectedQuote)))
-                return true;
+        QStringList& row = below.emplace_back();
+        for (const QString& item : std::as_const(FItems))
+            row << StripEnclosing(item, quote);
     }
-    return false;
+    return FirstRowNamesColumns(names, below);
 }
 
 // A value of any sampled line that begins with a double quote keeps it as the quote.

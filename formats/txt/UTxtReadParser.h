@@ -58,9 +58,6 @@ public:
     // Whether a header value names a column rather than holding data: it ends
     // with ID, NAME, SUM or COUNT, or holds DATE but not ISODATE( (upper case).
     static bool LooksLikeColumnName(const QString& value);
-    // Whether a value reads as a number or a date ("3", "-1.5", "2,5", "1e3",
-    // "2024-01-31", "31/01/2024"): data, never a column's name.
-    static bool LooksLikeData(const QString& value);
 
 private:
     void Compare(const TTxtParseParams& params);

@@ -53,6 +53,13 @@ void CheckByMask(const QList<QCheckBox*>& boxes, int mask) {
     for (QCheckBox* c : boxes)
         c->setChecked(mask & c->property("value").toInt());
 }
+// A labelled row of a panel's grid; the label's shortcut moves to its field.
+void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+}
 }  // namespace
 
 TTriggerPanels::TTriggerPanels(TStyle style, QWidget* parent) : QStackedWidget(parent), FStyle(style) {
@@ -73,10 +80,8 @@ void TTriggerPanels::BuildOnce() {
     auto* grid = new QGridLayout;
     OnceTime = NewTime(p);
     OnceDate = NewDate(p);
-    grid->addWidget(new QLabel(QStringLiteral("Start &time:"), p), 0, 0);
-    grid->addWidget(OnceTime, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Start &date:"), p), 1, 0);
-    grid->addWidget(OnceDate, 1, 1);
+    AddRow(grid, 0, QStringLiteral("Start &time:"), OnceTime);
+    AddRow(grid, 1, QStringLiteral("Start &date:"), OnceDate);
     static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
 }
 
@@ -85,10 +90,8 @@ void TTriggerPanels::BuildDaily() {
     auto* grid = new QGridLayout;
     DailyDate = NewDate(p);
     DailyTime = NewTime(p);
-    grid->addWidget(new QLabel(QStringLiteral("Start &date:"), p), 0, 0);
-    grid->addWidget(DailyDate, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Start &time:"), p), 1, 0);
-    grid->addWidget(DailyTime, 1, 1);
+    AddRow(grid, 0, QStringLiteral("Start &date:"), DailyDate);
+    AddRow(grid, 1, QStringLiteral("Start &time:"), DailyTime);
     grid->addWidget(new QLabel(QStringLiteral("Perform this task:"), p), 2, 0);
     rbEveryDay = new QRadioButton(QStringLiteral("Every d&ay"), p);
     rbEveryDay->setChecked(true);
@@ -121,8 +124,7 @@ void TTriggerPanels::BuildWeekly() {
     auto* grid = new QGridLayout;
     WeeklyTime = NewTime(p);
     WeekCount = NewCount(1, 52, 1, p);
-    grid->addWidget(new QLabel(QStringLiteral("Start &time:"), p), 0, 0);
-    grid->addWidget(WeeklyTime, 0, 1);
+    AddRow(grid, 0, QStringLiteral("Start &time:"), WeeklyTime);
     grid->addWidget(new QLabel(QStringLiteral("Every"), p), 1, 0);
     grid->addWidget(WeekCount, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("weeks"), p), 1, 2);
@@ -142,8 +144,7 @@ void TTriggerPanels::BuildMonthly() {
     QWidget* p = FPanels[3];
     auto* grid = new QGridLayout;
     MonthlyTime = NewTime(p);
-    grid->addWidget(new QLabel(QStringLiteral("Start &time:"), p), 0, 0);
-    grid->addWidget(MonthlyTime, 0, 1);
+    AddRow(grid, 0, QStringLiteral("Start &time:"), MonthlyTime);
     rbDay = new QRadioButton(QStringLiteral("&Day"), p);
     rbDay->setChecked(true);
     rbThe = new QRadioButton(QStringLiteral("T&he"), p);

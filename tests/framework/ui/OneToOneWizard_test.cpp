@@ -38,14 +38,6 @@
 
 namespace {
 
-std::unique_ptr<TConvertTypeOptions> Types(const QString& source, const QString& dest) {
-    auto options = std::make_unique<TConvertTypeOptions>();
-    options->ConvertType = QStringLiteral("FileToFile");
-    options->SourceType = source;
-    options->DestType = dest;
-    return options;
-}
-
 TFileNameEdit* FileEdit(const T1To1Wizard& wizard, int page) {
     return wizard.Frame().Page(page)->findChild<TFileNameEdit*>(QStringLiteral("edtDataFile"));
 }
@@ -76,7 +68,7 @@ private:
 TEST(OneToOneWizard, StepTitlesAndButtons) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     EXPECT_EQ(frame.StepNames(), (QStringList{"Source", "Target", "Summary", "Convert"}));
     frame.show();
@@ -110,7 +102,7 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
     ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), source));
     const QString dest = scope.File("people out.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -168,7 +160,7 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         testsupport::WriteBytes(dest, earlier);
         const QString title = QGuiApplication::applicationDisplayName();
 
-        T1To1Wizard wizard(*Types("Csv", "Tsv"));
+        T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
         TWizardFrame& frame = wizard.Frame();
         frame.show();
         FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -229,7 +221,7 @@ TEST(OneToOneWizard, NewSessionWritesUtf8AndNothingBeforeTheRun) {
     const QString folder = scope.File("new/out");
     const QString dest = folder + QStringLiteral("/names.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -270,7 +262,7 @@ TEST(OneToOneWizard, QuotedMultiLineCjkCsvToTsvWithTheWizardsDefaults) {
     ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/quoted_multiline_cjk.csv"), source));
     const QString dest = scope.File("people.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -307,7 +299,7 @@ TEST(OneToOneWizard, BackToSourceKeepsTheTargetSettings) {
     ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), second));
     const QString dest = scope.File("chosen name.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(first);
@@ -346,7 +338,7 @@ TEST(OneToOneWizard, BackKeepsTheColumnNamesUnlessTheColumnIsGone) {
     testsupport::WriteBytes(fewer, "ID,NAME\r\n1,Zoe\r\n2,Renee\r\n");
     const QString dest = scope.File("renamed.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     QWidget* sourcePage = frame.Page(T1To1Wizard::SourceIndex);
@@ -422,7 +414,7 @@ TEST(OneToOneWizard, UnusableOutputFolderIsNamedOnTheTargetPage) {
     testsupport::WriteBytes(blocker, "x");
     const QString dest = blocker + QStringLiteral("/sub/people.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -502,7 +494,7 @@ TEST(OneToOneWizard, TypesWithoutPagesSaySo) {
     for (const TCase& c : cases) {
         TUiTestScope scope;
         uitest::TProductFactory factory;
-        auto options = Types(c.Source, c.Dest);
+        auto options = uitest::FileTypes(c.Source, c.Dest);
         RunConvertWizard(nullptr, *options, QString());
         EXPECT_TRUE(scope.Shown.isEmpty()) << c.Source;
         ASSERT_EQ(scope.Recorder->calls.size(), 1) << c.Source;
@@ -517,7 +509,7 @@ TEST(OneToOneWizard, RegisteredFormsMakeThePages) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     TFormClassesScope keep;
-    auto options = Types("Csv", "Tsv");
+    auto options = uitest::FileTypes("Csv", "Tsv");
     EXPECT_TRUE(T1To1Wizard::PagesMissing(*options).isEmpty());
     TFormClasses::Register(
         QStringLiteral("TSaveTxtDlg"),
@@ -543,7 +535,7 @@ TEST(OneToOneWizard, RegisteredFormsMakeThePages) {
 TEST(OneToOneWizard, IniSourceHasItsPage) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
-    T1To1Wizard wizard(*Types("Ini", "Csv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Ini", "Csv"));
     EXPECT_EQ(wizard.Frame().Page(0)->objectName(), QStringLiteral("IniSourcePageArea"));
 }
 
@@ -561,7 +553,7 @@ TEST(ScreenshotsOfTheWizard, OneToOnePages) {
         env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     scope.OnModal = [&](QDialog&) {
         const QStringList names = {"source", "target", "summary", "convert"};
@@ -596,7 +588,7 @@ TEST(OneToOneWizard, EscAsksLikeCloseAndOnlyAboutUnsavedChanges) {
         return n;
     };
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -654,7 +646,7 @@ TEST(OneToOneWizard, ExcelPageRefusesAFileOfAnotherKind) {
     testsupport::WriteBytes(csv, "name,qty\r\nbolt,3\r\n");
     const QString says = QStringLiteral("Message:Warning:File \"") + csv +
                          QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).");
-    T1To1Wizard wizard(*Types("Excel", "Csv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Excel", "Csv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     EXPECT_NO_THROW(FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv));
@@ -674,7 +666,7 @@ TEST(OneToOneWizard, ColumnCountBelowTheFirstRecordIsRefused) {
     uitest::TProductFactory factory;
     const QString csv = scope.File("five.csv");
     testsupport::WriteBytes(csv, "a,b,c,d,e\r\n1,2,3,4,5\r\n6,7,8,9,10\r\n");
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     QWidget* source = frame.Page(T1To1Wizard::SourceIndex);

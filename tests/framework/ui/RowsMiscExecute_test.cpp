@@ -53,6 +53,20 @@ struct TMiscPage {
     }
 };
 
+// The convert page's progress display, drawing the events of one status.
+struct TProgressPage {
+    TExecutePageArea Page;
+    TConvertExecuteUIPackage Package;
+    TConvertSessionExecuteController Controller;
+    TConvertStatus Status;
+    TProgressPage() {
+        Package.Bind(&Page);
+        Controller.Init(&Package);
+        Controller.Outputer().SetStatus(&Status);
+        Controller.Outputer().BindStatusEvents();
+    }
+};
+
 }  // namespace
 
 // "Part" shows the window edits on load; "All" keeps them as they were and saves no row count.
@@ -123,15 +137,9 @@ TEST_F(RowsMiscExecute, LogFileChecks) {
 
 // The convert page's progress display over a run's status events.
 TEST_F(RowsMiscExecute, ProgressOutputerDrawsTheRun) {
-    TExecutePageArea page;
-    TConvertExecuteUIPackage package;
-    package.Bind(&page);
-    TConvertSessionExecuteController controller;
-    controller.Init(&package);
-    TProgressConvertOutputer& outputer = controller.Outputer();
-    TConvertStatus status;
-    outputer.SetStatus(&status);
-    outputer.BindStatusEvents();
+    TProgressPage progress;
+    TConvertExecuteUIPackage& package = progress.Package;
+    TConvertStatus& status = progress.Status;
     quint32 now = 1000;
     SetTickClock([&] { return now; });
     status.TotalRows = 50;
@@ -158,15 +166,9 @@ TEST_F(RowsMiscExecute, ProgressOutputerDrawsTheRun) {
 // The bar's own text and the percent label are one rounding of one share
 // (2 of 3 is 67 % on both); one record or row is named in the singular.
 TEST_F(RowsMiscExecute, ProgressTextsAgree) {
-    TExecutePageArea page;
-    TConvertExecuteUIPackage package;
-    package.Bind(&page);
-    TConvertSessionExecuteController controller;
-    controller.Init(&package);
-    TProgressConvertOutputer& outputer = controller.Outputer();
-    TConvertStatus status;
-    outputer.SetStatus(&status);
-    outputer.BindStatusEvents();
+    TProgressPage progress;
+    TConvertExecuteUIPackage& package = progress.Package;
+    TConvertStatus& status = progress.Status;
     quint32 now = 1000;
     SetTickClock([&] { return now; });
     status.TotalRows = 3;

@@ -93,14 +93,6 @@ QStringList Misfits(QWidget& window, const QString& name) {
     return misfits;
 }
 
-std::unique_ptr<TConvertTypeOptions> Types(const QString& source, const QString& dest) {
-    auto options = std::make_unique<TConvertTypeOptions>();
-    options->ConvertType = QStringLiteral("FileToFile");
-    options->SourceType = source;
-    options->DestType = dest;
-    return options;
-}
-
 // Every page of the wizard, shown in turn in its one window.
 QStringList WizardMisfits(TConvertWizard& wizard, const QString& name) {
     QStringList misfits;
@@ -175,15 +167,15 @@ TEST(WindowsFit, EveryPageOfTheWizards) {
     const QStringList sources = {"Csv", "Ini", "Excel", "Xml", "Json", "Rdf"};
     const QStringList dests = {"Csv", "Excel", "Xml", "Json", "Html", "Sql"};
     for (const QString& source : sources) {
-        T1To1Wizard wizard(*Types(source, "Csv"));
+        T1To1Wizard wizard(*uitest::FileTypes(source, "Csv"));
         misfits << WizardMisfits(wizard, source + " to Csv");
-        TNTo1Wizard many(*Types(source + "Set", "Csv"));
+        TNTo1Wizard many(*uitest::FileTypes(source + "Set", "Csv"));
         misfits << WizardMisfits(many, source + "Set to Csv");
     }
     for (const QString& dest : dests) {
-        T1To1Wizard wizard(*Types("Csv", dest));
+        T1To1Wizard wizard(*uitest::FileTypes("Csv", dest));
         misfits << WizardMisfits(wizard, "Csv to " + dest);
-        TNToNWizard folders(*Types("CsvSet", dest + "Set"));
+        TNToNWizard folders(*uitest::FileTypes("CsvSet", dest + "Set"));
         misfits << WizardMisfits(folders, "CsvSet to " + dest + "Set");
     }
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();

@@ -106,6 +106,29 @@ TEST_F(ExcelSourcePage, ListsSheetsAndPreviewsTheChosenOneAsXlrdReadsIt) {
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
 }
 
+// A header is found by every column, as for delimited text: a first row of
+// plain words over a number in any column ticks the box; words over words do
+// not. The workbook is written by openpyxl.
+TEST_F(ExcelSourcePage, HeaderOfPlainWordsOverNumbersIsTicked) {
+    const QString book = Dir.File(QStringLiteral("parts.xlsx"));
+    Py(QStringLiteral("import sys,openpyxl\n"
+                      "b=openpyxl.Workbook()\n"
+                      "s=b.active\n"
+                      "s.title='Parts'\n"
+                      "for r in [['item','qty'],['bolt',3],['nut',12]]: s.append(r)\n"
+                      "c=b.create_sheet('Colours')\n"
+                      "for r in [['item','colour'],['bolt','red']]: c.append(r)\n"
+                      "b.save(sys.argv[1])\n"),
+       {book});
+    Package.edtDataFile->setText(book);
+    EXPECT_EQ(Package.cbbSheet->currentText(), QStringLiteral("Parts"));
+    EXPECT_TRUE(Package.chkHeader->isChecked());
+    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("2 Rows"));
+    Choose(QStringLiteral("Colours"));
+    EXPECT_FALSE(Package.chkHeader->isChecked());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+}
+
 // "All" reads every sheet as one: the rows of both; the item name stays the file's.
 TEST_F(ExcelSourcePage, AllSheetsAreStoredAsAll) {
     Package.edtDataFile->setText(Book);
