@@ -54,8 +54,11 @@ void TGUIProgressMonitor::ShowPercentText(int percent) {
 void TGUIProgressMonitor::Progress(int count) {
     if (Step == 0)
         Step = 1;
-    if (count % Step != 0)
+    // The count may come in batches that seldom land on a multiple of Step:
+    // a count that has passed another multiple since the last drawing draws too.
+    if (count % Step != 0 && count / Step == FDrawnSteps)
         return;
+    FDrawnSteps = count / Step;
     SetPosition(count);
     QString totalText;
     if (Total > 0) {
@@ -79,6 +82,7 @@ void TGUIProgressMonitor::Finish(int count) {
 }
 
 void TGUIProgressMonitor::Reset() {
+    FDrawnSteps = 0;
     if (FBar) {
         FBar->setFormat(QStringLiteral("%p %"));
         FBar->setValue(0);

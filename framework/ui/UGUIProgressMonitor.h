@@ -29,4 +29,5 @@ private:
     QLabel* FMessage = nullptr;
     QLabel* FNotify = nullptr;
     QLabel* FPercent = nullptr;
+    int FDrawnSteps = 0;  // the count divided by Step at the last drawing
 };

@@ -190,6 +190,26 @@ TEST_F(RowsMiscExecute, ProgressTextsAgree) {
     EXPECT_EQ(package.Output().pbConvert->text(), package.Output().lblPercent->text());
 }
 
+// The converter tells its progress in batches (every few thousand records or
+// every few milliseconds), seldom on a multiple of the drawing step: the bar
+// and the labels still move at each batch that passes another step.
+TEST_F(RowsMiscExecute, ProgressToldInBatchesMovesTheBar) {
+    TProgressPage progress;
+    TConvertExecuteUIPackage& package = progress.Package;
+    TConvertStatus& status = progress.Status;
+    status.TotalRows = 311000;  // a step of 3110 records
+    status.Start();
+    for (const int converted : {4096, 8192, 8256}) {
+        SCOPED_TRACE(converted);
+        status.Converted = converted;
+        status.FireProgress();
+        EXPECT_EQ(package.Output().pbConvert->value(), converted == 8256 ? 8192 : converted);
+    }
+    EXPECT_EQ(package.Output().lblPercent->text(), QStringLiteral("3 %"));
+    EXPECT_TRUE(package.Output().lblMessage->text().startsWith(QStringLiteral("8192 records / 311000 records")))
+        << package.Output().lblMessage->text().toStdString();
+}
+
 // Stop tells the executor and retitles the application.
 TEST_F(RowsMiscExecute, StopRetitlesTheApplication) {
     TConvertSessionExecuteController controller;

@@ -108,14 +108,14 @@ TEST_F(ExcelSourcePage, ListsSheetsAndPreviewsTheChosenOneAsXlrdReadsIt) {
 
 // A header is found by every column, as for delimited text: a first row of
 // plain words over a number in any column ticks the box; words over words do
-// not. The workbook is written by openpyxl.
+// not. One row is counted in the singular. The workbook is written by openpyxl.
 TEST_F(ExcelSourcePage, HeaderOfPlainWordsOverNumbersIsTicked) {
     const QString book = Dir.File(QStringLiteral("parts.xlsx"));
     Py(QStringLiteral("import sys,openpyxl\n"
                       "b=openpyxl.Workbook()\n"
                       "s=b.active\n"
                       "s.title='Parts'\n"
-                      "for r in [['item','qty'],['bolt',3],['nut',12]]: s.append(r)\n"
+                      "for r in [['item','qty'],['bolt',3]]: s.append(r)\n"
                       "c=b.create_sheet('Colours')\n"
                       "for r in [['item','colour'],['bolt','red']]: c.append(r)\n"
                       "b.save(sys.argv[1])\n"),
@@ -123,7 +123,7 @@ TEST_F(ExcelSourcePage, HeaderOfPlainWordsOverNumbersIsTicked) {
     Package.edtDataFile->setText(book);
     EXPECT_EQ(Package.cbbSheet->currentText(), QStringLiteral("Parts"));
     EXPECT_TRUE(Package.chkHeader->isChecked());
-    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("2 Rows"));
+    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Row"));
     Choose(QStringLiteral("Colours"));
     EXPECT_FALSE(Package.chkHeader->isChecked());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
