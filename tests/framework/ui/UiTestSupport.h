@@ -59,20 +59,13 @@ private:
 }  // namespace uitest
 
 #include <QHash>
-#include "framework/model/UConvertTypeOptions.h"
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/model/UTaskSession.h"
+#include "support/ConvertTypes.h"
 
 namespace uitest {
 
-// The convert types of a file-to-file conversion between two type names.
-inline std::unique_ptr<TConvertTypeOptions> FileTypes(const QString& source, const QString& dest) {
-    auto options = std::make_unique<TConvertTypeOptions>();
-    options->ConvertType = QStringLiteral("FileToFile");
-    options->SourceType = source;
-    options->DestType = dest;
-    return options;
-}
+using testsupport::FileTypes;
 
 class TMemoryRecentStore : public TRecentListStore {
 public:
