@@ -1,6 +1,7 @@
 #include "spreadsheet/package/XLSZip5.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -125,6 +126,7 @@ QString WriteFailureReason(const QIODevice& device, int error) {
 }
 
 void TXLSZipArchive::Fail(const QString& what) const {
+    FFailed = true;
     if (DisplayName.isEmpty())
         throw Exception(what);
     throw Exception(QStringLiteral("%1: %2").arg(DisplayName, what));
@@ -407,14 +409,21 @@ void TXLSZipFile::SaveToStream(QIODevice& stream) {
 }
 
 void TXLSZipArchive::Close() {
-    if (FMode == 2) {
-        if (FActive)
-            EndEntry(FActive);
-        WriteCentralDir();
-    }
-    FStream = nullptr;
-    FMode = 0;
-    FItems.clear();
+    const bool writing = FMode == 2;
+    // The archive ends here once, whether or not its end succeeds.
+    const auto ended = qScopeGuard([this] {
+        FStream = nullptr;
+        FMode = 0;
+        FItems.clear();
+    });
+    if (!writing)
+        return;
+    if (FActive)
+        EndEntry(FActive);
+    // A central directory after a failed write would make a broken archive look whole.
+    if (FFailed)
+        Fail(QStringLiteral("Can not finish the ZIP archive: a write into it failed"));
+    WriteCentralDir();
 }
 
 // ---------------------------------------------------------------- reading an entry
@@ -551,6 +560,7 @@ void TXLSZipArchive::BeginWrite(QIODevice& stream) {
         throw Exception(QStringLiteral("ZIP archive needs a seekable stream"));
     FStream = &stream;
     FMode = 2;
+    FFailed = false;
     FNextOffset = uint64_t(stream.pos());
 }
 

@@ -344,7 +344,7 @@ QByteArray Noise(qsizetype size) {
 
 // A write that fails while an entry is being finished ends the entry and the
 // archive at once: the entry is never deflated again, and the archive's end
-// (also from its destructor) returns.
+// (also from its destructor) returns, failing, with no directory written.
 TEST(ZipWriter, AWriteThatFailsWhileAnEntryEndsEndsTheArchive) {
     for (const qint64 room : {qint64(100), qint64(70000), qint64(150000)}) {
         TFillingDevice out(room);
@@ -354,6 +354,8 @@ TEST(ZipWriter, AWriteThatFailsWhileAnEntryEndsEndsTheArchive) {
         QIODevice* s = a.BeginEntry("xl/worksheets/sheet1.xml");
         s->write(Noise(200000));
         EXPECT_THROW(a.EndEntry(s), Exception) << room;
+        // The archive fails to end rather than get a directory over the broken entry.
         EXPECT_THROW(a.Close(), Exception) << room;
+        EXPECT_NO_THROW(a.Close()) << room;  // it ended once: nothing is left to write
     }
 }
