@@ -120,7 +120,7 @@ bool CopyAndDelete(const QByteArray& src, const QByteArray& dst, QString& error)
 }
 
 [[noreturn]] void RaiseBackup(const QString& fileName, int error) {
-    throw EFileError(
+    throw EBackupError(
         fileName, error,
         QStringLiteral("Can not make the backup \"%1.bak\" of \"%1\": %2").arg(fileName, SystemErrorText(error)));
 }

@@ -27,6 +27,12 @@ private:
     int FError;
 };
 
+// A backup that could not be made, the file it was for as it was.
+class EBackupError : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 // The system's text for an error number.
 QString SystemErrorText(int error);
 

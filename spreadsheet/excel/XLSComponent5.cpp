@@ -333,8 +333,10 @@ void TXLSComponent5::SaveToFile(const QString& fileName) {
         f.Commit(true);
     } catch (const EAbort&) {
         throw;
-    } catch (const EFileError&) {
-        throw;  // it names the file and the reason
+    } catch (const EBackupError&) {
+        throw;  // it names the file, its backup and the reason
+    } catch (const EFileError& e) {
+        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, e.Reason()));
     } catch (const Exception& e) {
         // A write that fails inside the package (a full disk) names this file too.
         throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, e.Message()));

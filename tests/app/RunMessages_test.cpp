@@ -178,28 +178,31 @@ TEST(RunMessages, ARecordErrorNamesTheFirstLineOfItsRecord) {
 // as it is, never as question marks of a code page.
 TEST(RunMessages, LogsAreUtf8) {
     TempDir dir;
-    const QString source =
-        dir.File(QString::fromUtf8("donn\xC3\xA9"
-                                   "es_\xE4\xB8\xAD\xE6\x96\x87.csv"));
-    WriteBytes(source, "Id,Name\r\n1,a\r\n2,b,X\r\n");
+    const QString name = QString::fromUtf8(
+        "donn\xC3\xA9"
+        "es_\xE4\xB8\xAD\xE6\x96\x87");
+    const QString source = dir.File(name + QStringLiteral(".csv"));
+    WriteBytes(source, "Id,Name\r\n1,a\r\n");
     const QString session = dir.File(QStringLiteral("job.qlx"));
     const QString log = dir.File(QStringLiteral("job.log"));
     WriteSession(session, CsvSessionKeys(source, dir.File(QStringLiteral("out.csv"))));
     testsupport::RunOptions options;
     options.Home = dir.File(QStringLiteral("home"));
-    const auto r =
+    auto r =
         testsupport::RunQuorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log}, options);
-    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
-    QStringList logs{log};
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    // A session that is not there is an error: the exception log has it too.
+    const QString missing = dir.File(name + QStringLiteral(".qlx"));
+    r = testsupport::RunQuorlane({QStringLiteral("session=") + missing}, options);
+    EXPECT_EQ(r.ExitCode, 1);
     QDirIterator it(options.Home, {QStringLiteral("exception.log")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        logs << it.next();
-    ASSERT_EQ(logs.size(), 2);
-    for (const QString& file : logs) {
+    ASSERT_TRUE(it.hasNext());
+    const QString exceptionLog = it.next();
+    for (const auto& [file, text] : {std::pair{log, source}, std::pair{exceptionLog, missing}}) {
         const QByteArray bytes = testsupport::ReadBytes(file);
         QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8(bytes);
+        const QString decoded = utf8(bytes);
         EXPECT_FALSE(utf8.hasError()) << file.toStdString();
-        EXPECT_TRUE(text.contains(source)) << file.toStdString() << "\n" << bytes.toStdString();
+        EXPECT_TRUE(decoded.contains(text)) << file.toStdString() << "\n" << bytes.toStdString();
     }
 }

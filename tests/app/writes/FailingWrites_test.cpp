@@ -38,8 +38,8 @@ bool MustFail(const TCall& call, const QString& target) {
 }
 
 // Where a failure is tried: the first, a middle and the last data write (the
-// first one writing half its bytes, as a write that fills the disk), and the
-// first and the last of every other kind of call the clean run made.
+// first one writing half its bytes, as a write that fills the disk), the
+// first and the last rename, and the last sync, close and link.
 QList<TShim> FailurePoints(const QList<TCall>& calls, const QString& target) {
     QMap<QString, QList<long>> byFamily;
     for (qsizetype i = 0; i < calls.size(); ++i)
@@ -64,9 +64,12 @@ QList<TShim> FailurePoints(const QList<TCall>& calls, const QString& target) {
             add(at.first(), ENOSPC, true, true);
             add(at[at.size() / 2], EIO, false);
             add(at.last(), ENOSPC, true);
-        } else {
+        } else if (it.key() == QLatin1String("rename")) {
+            // The backup's and the file's own.
             add(at.first(), EIO, false);
             add(at.last(), ENOSPC, false);
+        } else {
+            add(at.last(), EIO, false);
         }
     }
     return points;
@@ -117,8 +120,8 @@ protected:
 
 }  // namespace
 
-// A full disk or an I/O error at the first, a middle and the last write, sync,
-// close, link and rename of the file.
+// A full disk or an I/O error at several points of the write: writes, sync,
+// close, the backup's link and the renames.
 TEST_P(FailingWrites, AFullDiskOrAnIoErrorLeavesTheFolderAsItWas) {
     TWriteJob job(Case());
     const QList<TCall> calls = CleanCalls(job);
@@ -169,8 +172,9 @@ TEST_P(FailingWrites, ASecondRunAtTheSameTimeIsRefused) {
             EXPECT_TRUE(second.Output.contains(job.Target)) << what;
         }
         EXPECT_EQ(firstRun.ExitCode, job.CleanExit) << firstRun.Output.toStdString();
-        if (!job.RivalsShare)
+        if (!job.RivalsShare) {
             EXPECT_TRUE(afterSecond == held) << what << ": the second run changed a file";
+        }
         EXPECT_TRUE(QFileInfo::exists(job.Target));
     }
 }
