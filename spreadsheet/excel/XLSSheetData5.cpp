@@ -9,6 +9,7 @@
 #include "spreadsheet/xls/BIFF_ExternBooks5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
+#include "spreadsheet/xls/XLSFormulaWorkbook5.h"
 
 #include <algorithm>
 #include <charconv>
@@ -461,10 +462,8 @@ QString TXLSWorksheet::AsFormula(int col, int row) {
             return QString();
         return AsFormula(ac, ar);
     }
-    if (!h.HasPtgs()) {
-        const QString text = h.Formula;
-        return text.startsWith(u'=') ? text.mid(1) : text;
-    }
+    if (!h.HasPtgs())
+        return ExpandLinkIndex(h.Formula.startsWith(u'=') ? h.Formula.mid(1) : h.Formula, FWorkbook.Manager().XLinks());
     const QByteArray held(reinterpret_cast<const char*>(h.Ptgs()), h.PtgsSize());
     try {
         return FWorkbook.DecodeHeld(held, Index());
@@ -818,6 +817,7 @@ TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
     TXLSFormulaContext cx;
     cx.Col = col;
     cx.Row = row;
+    cx.Table = WorkbookTables(FManager, sheet, col, row);
     cx.SheetName = [this](int ref) -> QString {
         const TXc12DataWorksheets& sheets = FManager.Worksheets();
         auto name = [&](int i) { return i >= 0 && i < sheets.Count() ? sheets.GetItems(i)->Name : QString(); };
