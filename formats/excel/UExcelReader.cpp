@@ -10,10 +10,6 @@
 
 #include <QFile>
 
-namespace {
-bool IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
-}  // namespace
-
 TExcelReader::~TExcelReader() = default;
 
 int TExcelReader::HeaderRows() const {
@@ -52,6 +48,8 @@ qint64 TExcelReader::MaxEmptyCells() {
         TConfigIni::Global().Value(QStringLiteral("Excel"), QStringLiteral("MaxEmptyCells")).trimmed().toLongLong(&ok);
     return ok && value >= 0 ? value : 50000000;
 }
+
+bool TExcelReader::IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 
 void TExcelReader::Open() {
     Close();
