@@ -87,6 +87,7 @@ private:
     TDisposition Window1(uint16_t id, const QByteArray& body);
     TDisposition BoundSheet(uint16_t id, const QByteArray& body);
     TDisposition Font(uint16_t id, const QByteArray& body);
+    static uint8_t FontStyle(bool bold, uint16_t options);
     TDisposition Format(uint16_t id, const QByteArray& body);
     TDisposition XF(uint16_t id, const QByteArray& body);
     TDisposition Palette(uint16_t id, const QByteArray& body);

@@ -367,14 +367,7 @@ void TXLSReadII::TBiff4Sheet::Font(uint16_t id, TBiffCursor& c) {
     TXc12Font* f = FStyles.Fonts().Add();
     f->SetSize(c.U16() / 20.0);
     const uint16_t options = c.U16();
-    uint8_t style = 0;
-    if (options & 1)
-        style |= 1;
-    if (options & 2)
-        style |= 2;
-    if (options & 8)
-        style |= 8;
-    f->SetStyle(style);
+    f->SetStyle(FontStyle(options & 1, options));
     if (options & 4)
         f->SetUnderline(xulSingle);
     if (id == ridFONT3) {

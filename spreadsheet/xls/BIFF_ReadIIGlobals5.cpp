@@ -207,6 +207,9 @@ TXLSReadII::TDisposition TXLSReadII::BoundSheet(uint16_t, const QByteArray& body
     return dDrop;
 }
 
+// The model's style of a font: bold, and the italic (2) and strike-out (8) bits of its options.
+uint8_t TXLSReadII::FontStyle(bool bold, uint16_t options) { return uint8_t((bold ? 1 : 0) | (options & 0x0A)); }
+
 TXLSReadII::TDisposition TXLSReadII::Font(uint16_t, const QByteArray& body) {
     TBiffCursor c(body, ridFONT);
     TXc12Font* f = FManager.StyleSheet().Fonts().Add();
@@ -220,14 +223,7 @@ TXLSReadII::TDisposition TXLSReadII::Font(uint16_t, const QByteArray& body) {
     f->SetCharset(c.U8());
     c.U8();
     f->SetName(FVersion >= 6 ? c.Biff8String8() : c.ByteString8(FCodePage));
-    uint8_t style = 0;
-    if (weight >= 700)
-        style |= 1;
-    if (options & 2)
-        style |= 2;
-    if (options & 8)
-        style |= 8;
-    f->SetStyle(style);
+    f->SetStyle(FontStyle(weight >= 700, options));
     f->SetSubSuperscript(escapement == 1 ? xssSuperscript : escapement == 2 ? xssSubscript : xssNone);
     switch (underline) {
     case 1: f->SetUnderline(xulSingle); break;
