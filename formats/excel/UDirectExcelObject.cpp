@@ -526,9 +526,52 @@ private:
         throw Exception(text + QStringLiteral("; [Excel] DirectRead=0 in config.ini reads it whole"));
     }
     // A declared sheet's cell beyond its extent, or rows too far out of order.
-    void CheckDeclared(const TXLSEventCell& e);
+    void CheckDeclared(const TXLSEventCell& e) {
+        if (e.Col > FCheck.LastCol)
+            BeyondLastColumn(e);
+        if (e.Row == 0 && FPastFirst)
+            Fail(QStringLiteral("its first row stands after later rows in the file"));
+        FPastFirst = FPastFirst || e.Row > 0;
+        // Rows past the declared ones are read on, as long as the empty cells
+        // they add stay within the source's limit.
+        if (e.Row > FCheck.LastRow && e.Row != FRow.Row) {
+            const qint64 empty = (qint64(e.Row) + 1) * (FCheck.LastCol + 1) - FValues - 1;
+            if (empty > FCheck.MaxEmpty)
+                TooManyEmpty(e.Row, empty);
+        }
+        ++FValues;
+    }
+    [[noreturn]] void BeyondLastColumn(const TXLSEventCell& e) const {
+        Fail(QStringLiteral("cell %1 holds a value beyond the last column (%2) its dimension declares")
+                 .arg(ColRowToRefStr(e.Col, e.Row), ColRowToRefStr(FCheck.LastCol, FCheck.LastRow)));
+    }
+    [[noreturn]] void TooManyEmpty(int row, qint64 empty) const {
+        throw Exception(QStringLiteral("rows up to %1 would add %2 empty cells, more than the limit "
+                                       "MaxEmptyCells=%3 ([Excel] in config.ini)")
+                            .arg(row + 1)
+                            .arg(empty)
+                            .arg(FCheck.MaxEmpty));
+    }
+
     // A new row, in the room of a row of a batch handed back.
-    TRow NewRow(int at);
+    TRow NewRow(int at) {
+        if (FSpare.empty()) {
+            std::lock_guard lock(FOwner.FLock);
+            if (!FOwner.FSpare.empty()) {
+                FSpare = std::move(FOwner.FSpare.back());
+                FOwner.FSpare.pop_back();
+            }
+        }
+        TRow r;
+        if (!FSpare.empty()) {
+            r = std::move(FSpare.back());
+            FSpare.pop_back();
+            r.Cells.clear();
+        }
+        r.Row = at;
+        return r;
+    }
+
     void SortBatch();
 
     TDirectExcelObject& FOwner;
@@ -569,45 +612,6 @@ void TDirectExcelObject::TStream::Cell(TXLSEventCell& e, const TXc12Manager& man
         FRow.Cells.resize(FWidth);
     }
     FRow.Cells[size_t(e.Col)] = TakeCell(*FNumbers, e);
-}
-
-void TDirectExcelObject::TStream::CheckDeclared(const TXLSEventCell& e) {
-    if (e.Col > FCheck.LastCol)
-        Fail(QStringLiteral("cell %1 holds a value beyond the last column (%2) its dimension declares")
-                 .arg(ColRowToRefStr(e.Col, e.Row), ColRowToRefStr(FCheck.LastCol, FCheck.LastRow)));
-    if (e.Row == 0 && FPastFirst)
-        Fail(QStringLiteral("its first row stands after later rows in the file"));
-    FPastFirst = FPastFirst || e.Row > 0;
-    // Rows past the declared ones are read on, as long as the empty cells
-    // they add stay within the source's limit.
-    if (e.Row > FCheck.LastRow && e.Row != FRow.Row) {
-        const qint64 empty = (qint64(e.Row) + 1) * (FCheck.LastCol + 1) - FValues - 1;
-        if (empty > FCheck.MaxEmpty)
-            throw Exception(QStringLiteral("rows up to %1 would add %2 empty cells, more than the limit "
-                                           "MaxEmptyCells=%3 ([Excel] in config.ini)")
-                                .arg(e.Row + 1)
-                                .arg(empty)
-                                .arg(FCheck.MaxEmpty));
-    }
-    ++FValues;
-}
-
-TDirectExcelObject::TRow TDirectExcelObject::TStream::NewRow(int at) {
-    if (FSpare.empty()) {
-        std::lock_guard lock(FOwner.FLock);
-        if (!FOwner.FSpare.empty()) {
-            FSpare = std::move(FOwner.FSpare.back());
-            FOwner.FSpare.pop_back();
-        }
-    }
-    TRow r;
-    if (!FSpare.empty()) {
-        r = std::move(FSpare.back());
-        FSpare.pop_back();
-        r.Cells.clear();
-    }
-    r.Row = at;
-    return r;
 }
 
 void TDirectExcelObject::TStream::SortBatch() {

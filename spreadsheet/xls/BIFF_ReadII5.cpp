@@ -39,6 +39,19 @@ void TXLSReadII::Warn(const QString& text) {
         FRoot.OnWarning(text);
 }
 
+// A direct read that wants no more cells of this sheet: its records are
+// passed over up to its own EOF, which ends it as usual.
+inline bool TXLSReadII::PassOver(uint16_t id, uint16_t length) {
+    if (IsBofId(id))
+        ++FPassNest;
+    else if (id == ridEOF && FPassNest-- == 0)
+        FPassNest = -1;
+    if (FPassNest < 0)
+        return false;
+    FStream.SkipBody(length, id);
+    return true;
+}
+
 void TXLSReadII::Read(const QByteArray& bytes) {
     FVersion = FStream.OpenBytes(bytes, FRoot.Filename());
     if (FVersion < 2 || FVersion > 6)
@@ -63,7 +76,7 @@ void TXLSReadII::Read(const QByteArray& bytes) {
         try {
             if (id & 0x8000)
                 throw Exception(QStringLiteral("Bad record in file"));
-            if (PassOver(id, length)) {
+            if (FPassNest >= 0 && PassOver(id, length)) {
                 ++FCount;
                 continue;
             }
@@ -112,21 +125,6 @@ void TXLSReadII::EndRead() {
     FManager.EndProgress();
 }
 
-// A direct read that wants no more cells of this sheet: its records are
-// passed over up to its own EOF, which ends it as usual.
-bool TXLSReadII::PassOver(uint16_t id, uint16_t length) {
-    if (FPassNest < 0)
-        return false;
-    if (IsBofId(id))
-        ++FPassNest;
-    else if (id == ridEOF && FPassNest-- == 0)
-        FPassNest = -1;
-    if (FPassNest < 0)
-        return false;
-    FStream.SkipBody(length, id);
-    return true;
-}
-
 void TXLSReadII::ReadRecord(uint16_t id, uint16_t length, qint64 headerPos) {
     const bool inPlace = FWorksheet && !FSkipDepth && ReadInPlace(id);
     QByteArray body = inPlace ? FStream.ReadBodyView(length, id) : FStream.ReadBody(length, id);
@@ -163,6 +161,50 @@ void TXLSReadII::AppendContinues(QByteArray& body, bool text) {
         FStream.ReadHeader(cid, clen);
         const QByteArray more = FStream.ReadBody(clen, cid);
         body.append(text && FVersion >= 6 ? more.mid(1) : more);
+    }
+}
+
+// One record of ReadSheetCells at its nesting depth; false at the sheet's EOF.
+inline bool TXLSReadII::ReadSheetCellRecord(uint16_t id, uint16_t length, int& depth) {
+    if (IsBofId(id)) {
+        FStream.SkipBody(length, id);
+        ++depth;
+        return true;
+    }
+    if (id == ridEOF) {
+        FStream.SkipBody(length, id);
+        if (depth-- == 0) {
+            FlushFormula();
+            return false;
+        }
+        return true;
+    }
+    if (depth > 0) {
+        FStream.SkipBody(length, id);
+        return true;
+    }
+    switch (id) {
+    case ridLABEL:
+    case ridRSTRING:
+    case ridSTRING: {
+        QByteArray body = FStream.ReadBody(length, id);
+        AppendContinues(body, true);
+        Sheet(id, body);
+        return true;
+    }
+    case ridFORMULA:
+    case ridFORMULA4: Sheet(id, FStream.ReadBody(length, id)); return true;  // kept until the records after it
+    case ridNUMBER:
+    case ridRK:
+    case ridMULRK:
+    case ridLABELSST:
+    case ridBOOLERR:
+    case ridDIMENSIONS: Sheet(id, FStream.ReadBodyView(length, id)); return true;
+    default:
+        FStream.SkipBody(length, id);
+        if (!FollowsFormula(id) && id != ridCONTINUE)
+            FlushFormula();
+        return true;
     }
 }
 
@@ -218,50 +260,6 @@ void TXLSReadII::ReadSheetCells(int worksheet) {
             throw RecordError(FCount, id, headerPos, ex.Message());
         }
         ++FCount;
-    }
-}
-
-// One record of ReadSheetCells at its nesting depth; false at the sheet's EOF.
-bool TXLSReadII::ReadSheetCellRecord(uint16_t id, uint16_t length, int& depth) {
-    if (IsBofId(id)) {
-        FStream.SkipBody(length, id);
-        ++depth;
-        return true;
-    }
-    if (id == ridEOF) {
-        FStream.SkipBody(length, id);
-        if (depth-- == 0) {
-            FlushFormula();
-            return false;
-        }
-        return true;
-    }
-    if (depth > 0) {
-        FStream.SkipBody(length, id);
-        return true;
-    }
-    switch (id) {
-    case ridLABEL:
-    case ridRSTRING:
-    case ridSTRING: {
-        QByteArray body = FStream.ReadBody(length, id);
-        AppendContinues(body, true);
-        Sheet(id, body);
-        return true;
-    }
-    case ridFORMULA:
-    case ridFORMULA4: Sheet(id, FStream.ReadBody(length, id)); return true;  // kept until the records after it
-    case ridNUMBER:
-    case ridRK:
-    case ridMULRK:
-    case ridLABELSST:
-    case ridBOOLERR:
-    case ridDIMENSIONS: Sheet(id, FStream.ReadBodyView(length, id)); return true;
-    default:
-        FStream.SkipBody(length, id);
-        if (!FollowsFormula(id) && id != ridCONTINUE)
-            FlushFormula();
-        return true;
     }
 }
 

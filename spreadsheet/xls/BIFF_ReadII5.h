@@ -53,8 +53,8 @@ private:
     // The record loop of BIFF5 and BIFF8.
     void BeginRead();
     void ReadRecord(uint16_t id, uint16_t length, qint64 headerPos);
-    // Passing over the rest of a sheet a direct read wants no more cells of:
-    // true while the record is passed over.
+    // Passing over the rest of a sheet a direct read wants no more cells of
+    // (FPassNest >= 0): true while the record is passed over.
     bool PassOver(uint16_t id, uint16_t length);
     // A record's body with the CONTINUE records that go on with it.
     // The CONTINUE records after a record, appended to its body (a text's

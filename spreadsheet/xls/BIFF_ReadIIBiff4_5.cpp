@@ -333,7 +333,7 @@ void TXLSReadII::TBiff4Sheet::AddSheet() {
 }
 
 void TXLSReadII::TBiff4Sheet::Record(uint16_t id, TBiffCursor& c) {
-    static const TBiffRecordTable<THandler> table = {
+    static constexpr TBiffRecordTable<THandler> table = {
         {{ridCODEPAGE}, &TBiff4Sheet::CodePage},
         {{ridDATEMODE}, &TBiff4Sheet::DateMode},
         {{ridFONT, ridFONT3}, &TBiff4Sheet::Font},

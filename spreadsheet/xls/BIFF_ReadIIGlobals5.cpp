@@ -20,7 +20,7 @@ uint16_t RecordWord(uint16_t id, const QByteArray& body) {
 }  // namespace
 
 TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body) {
-    static const TBiffRecordTable<THandler> table = {
+    static constexpr TBiffRecordTable<THandler> table = {
         {{ridFILEPASS}, &TXLSReadII::FilePass},
         {{ridCODEPAGE}, &TXLSReadII::CodePage},
         {{ridDATEMODE, ridPRECISION, ridWINDOWPROTECT, ridBACKUP, ridREFRESHALL, ridPASSWORD},

@@ -131,7 +131,7 @@ QString TXLSReadII::LabelText(TBiffCursor& c) {
 }
 
 TXLSReadII::TDisposition TXLSReadII::Sheet(uint16_t id, const QByteArray& body) {
-    static const TBiffRecordTable<THandler> table = {
+    static constexpr TBiffRecordTable<THandler> table = {
         // Cells and formulas.
         {{ridNUMBER}, &TXLSReadII::Number},
         {{ridRK}, &TXLSReadII::Rk},

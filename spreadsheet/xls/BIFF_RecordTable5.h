@@ -2,14 +2,16 @@
 // A table of record id -> handler for the record loops of the readers: each
 // row names the records one handler takes. Ids below 0x0900 (every record of
 // the workbook globals and of worksheet substreams) index their handler
-// directly; a record without a row has none.
+// directly; a record without a row has none. A table made constexpr is built
+// by the compiler (a row naming an id twice or out of range does not
+// compile) and costs a lookup no more than a switch.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
-#include <vector>
 
-template <typename Handler>
+template <typename Handler, size_t MaxHandlers = 40>
 class TBiffRecordTable {
 public:
     struct TRow {
@@ -17,22 +19,26 @@ public:
         Handler Call;
     };
 
-    TBiffRecordTable(std::initializer_list<TRow> rows) {
+    constexpr TBiffRecordTable(std::initializer_list<TRow> rows) {
         for (const TRow& row : rows) {
-            FHandlers.push_back(row.Call);
+            if (FCount >= MaxHandlers)
+                throw std::logic_error("a record table with more rows than it has room for");
+            FHandlers[FCount] = row.Call;
             for (const uint16_t id : row.Ids) {
-                if (id >= Span || FIndex[id] != 0 || FHandlers.size() > 255)
+                if (id >= Span || FIndex[id] != 0)
                     throw std::logic_error("a record table row names an id out of range or twice");
-                FIndex[id] = uint8_t(FHandlers.size() - 1);
+                FIndex[id] = uint8_t(FCount);
             }
+            ++FCount;
         }
     }
 
     // The handler of a record; a null one when it has none.
-    Handler Find(uint16_t id) const { return FHandlers[id < Span ? FIndex[id] : 0]; }
+    constexpr Handler Find(uint16_t id) const { return FHandlers[id < Span ? FIndex[id] : 0]; }
 
 private:
     static constexpr uint16_t Span = 0x0900;
     std::array<uint8_t, Span> FIndex{};
-    std::vector<Handler> FHandlers{Handler()};
+    std::array<Handler, MaxHandlers> FHandlers{};  // [0]: none
+    size_t FCount = 1;
 };
