@@ -7,8 +7,25 @@
 #include "framework/core/UConfigIni.h"
 #include "framework/core/ULog.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 
 #include <QFile>
+
+bool IsWorkbookFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (SniffWorkbookFile(file) != TWorkbookFileKind::wfkUnknown)
+        return true;
+    // A BIFF2 to BIFF4 workbook is a bare record stream that begins with its BOF record.
+    if (!file.seek(0))
+        return false;
+    const QByteArray head = file.read(2);
+    if (head.size() != 2)
+        return false;
+    const uint16_t id = uint16_t(quint8(head[0]) | quint8(head[1]) << 8);
+    return id == ridBOF2 || id == ridBOF3 || id == ridBOF4;
+}
 
 TExcelReader::~TExcelReader() = default;
 
