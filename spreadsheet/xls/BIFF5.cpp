@@ -6,6 +6,7 @@
 #include "spreadsheet/xls/BIFF_ExternBooks5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
 #include <QFile>
@@ -92,9 +93,9 @@ void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
     auto adjust = [index, delta](TBaseRecordStorage& records) {
         for (int i = 0; i < records.Count(); ++i) {
             TBiffRecord* r = records.GetItems(i);
-            if (r->Id != 0x1051 || r->Body.size() < 8)
+            if (r->Id != ridAI || r->Body.size() < 8)
                 continue;
-            const int cce = uint8_t(r->Body[6]) | (uint8_t(r->Body[7]) << 8);
+            const int cce = BodyU16(r->Body, 6);
             if (cce == 0 || 8 + cce > r->Body.size())
                 continue;
             QByteArray tokens = r->Body.mid(8, cce);
