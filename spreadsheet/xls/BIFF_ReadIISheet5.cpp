@@ -4,7 +4,7 @@
 #include "common/src/base/UException.h"
 #include "common/src/base/UTextValue.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <cstring>
 
