@@ -63,6 +63,16 @@ private:
     bool Fill();
     void Compact();
     void ScanHead();
+    // More of the part for the head; FPass when there is none or the unit is too long.
+    void MoreHead();
+    // The end of the markup at FBuf[lt] in the head: past it, -1 when the
+    // buffer ends inside it, kHeadStop when the head's scan ends there (left
+    // to the parser, or the sheet data begins).
+    int64_t HeadUnitEnd(int64_t lt);
+    int64_t HeadStartTag(int64_t lt);
+    static constexpr int64_t kHeadStop = -2;
+    // The namespace declarations of the tag just parsed; false for one the parser must read.
+    bool BindNamespaces(int depth, bool& declares);
     void ReadSheetData();
     void PassThrough();
     // The tag at FBuf[pos] ('<' there); false when the buffer ends inside it.
@@ -79,7 +89,24 @@ private:
     bool IsForeignAttribute(const char* name, int len) const;
     // One unit of the sheet data from FPos; false when the buffer ends inside it.
     bool ReadUnit();
+    // What a cell's attributes and children gave.
+    struct TCellParts {
+        bool HasRef = false, HasValue = false, HasInline = false, HasFormula = false, HasSharedIndex = false;
+        int Col = 0, Row = 0;
+        uint32_t Style = 0;
+        int Type = 1;
+        int FormulaType = 0;
+        uint32_t SharedIndex = 65535;
+        uint8_t CalcFlags = 0, TableFlags = 0;
+        QString Value, InlineText, Formula, Ref, R1, R2;
+    };
     bool ReadCell(const TTag& tag, int64_t& end);
+    void ReadCellAttributes(TCellParts& cell) const;
+    void ReadFormulaAttributes(TCellParts& cell) const;
+    bool ReadCellChild(const TTag& inner, TCellParts& cell, int64_t& p);
+    bool ReadInlineString(const TTag& is, TCellParts& cell, int64_t& p);
+    // The cell read into the reused record and handed to the sink.
+    void HandOn(TCellParts& parts);
     // Text up to the end tag of the element named so; false when the buffer ends first.
     bool ReadText(int64_t from, const TTag& tag, QString& text, int64_t& end) const;
     // The first '<' from there, -1 when the buffer has none.
