@@ -526,22 +526,23 @@ bool TXLSXSheetDataStream::ReadText(int64_t from, const TTag& tag, QString& text
 }
 
 // The attributes of a cell: r, s and t, each as the element classes read it.
-void TXLSXSheetDataStream::ReadCellAttributes(TCellParts& cell) const {
+void TXLSXSheetDataStream::ReadCellAttributes(TCellPlace& place) {
+    TXLSXReadCell& c = FCell;
     for (const TAttr& a : FAttrs) {
         if (Is(a.Name, a.NameLen, "r")) {
-            cell.HasRef = a.ValueLen > 0;
-            if (cell.HasRef && !ParseRef(a.Value, a.ValueLen, cell.Col, cell.Row))
+            place.HasRef = a.ValueLen > 0;
+            if (place.HasRef && !ParseRef(a.Value, a.ValueLen, place.Col, place.Row))
                 Fallback();
         } else if (Is(a.Name, a.NameLen, "s")) {
-            if (!ParseUInt(a.Value, a.ValueLen, cell.Style))
+            if (!ParseUInt(a.Value, a.ValueLen, c.Style))
                 Fallback();
         } else if (Is(a.Name, a.NameLen, "t")) {
             static const char* const types[] = {"b", "n", "d", "e", "s", "str", "inlineStr"};
-            cell.Type = -1;
-            for (int i = 0; i < 7 && cell.Type < 0; ++i)
+            c.Type = -1;
+            for (int i = 0; i < 7 && c.Type < 0; ++i)
                 if (Is(a.Value, a.ValueLen, types[i]))
-                    cell.Type = i;
-            if (cell.Type < 0)
+                    c.Type = i;
+            if (c.Type < 0)
                 Fallback();
         } else if (!Is(a.Name, a.NameLen, "cm") && !Is(a.Name, a.NameLen, "vm") && !Is(a.Name, a.NameLen, "ph") &&
                    !IsForeignAttribute(a.Name, a.NameLen)) {
@@ -551,26 +552,32 @@ void TXLSXSheetDataStream::ReadCellAttributes(TCellParts& cell) const {
 }
 
 // The attributes of a formula: its type, area, shared index, data table inputs and flags.
-void TXLSXSheetDataStream::ReadFormulaAttributes(TCellParts& cell) const {
+void TXLSXSheetDataStream::ReadFormulaAttributes() {
+    TXLSXReadCell& c = FCell;
+    c.FormulaType = 0;
+    c.Ref = c.R1 = c.R2 = QString();
+    c.SharedIndex = 65535;
+    c.HasSharedIndex = false;
+    c.CalcFlags = c.TableFlags = 0;
     for (const TAttr& a : FInner) {
         if (Is(a.Name, a.NameLen, "t")) {
             static const char* const types[] = {"normal", "array", "dataTable", "shared"};
-            cell.FormulaType = -1;
-            for (int i = 0; i < 4 && cell.FormulaType < 0; ++i)
+            c.FormulaType = -1;
+            for (int i = 0; i < 4 && c.FormulaType < 0; ++i)
                 if (Is(a.Value, a.ValueLen, types[i]))
-                    cell.FormulaType = i;
-            if (cell.FormulaType < 0)
+                    c.FormulaType = i;
+            if (c.FormulaType < 0)
                 Fallback();
         } else if (Is(a.Name, a.NameLen, "ref")) {
-            cell.Ref = PlainString(a.Value, a.ValueLen);
+            c.Ref = PlainString(a.Value, a.ValueLen);
         } else if (Is(a.Name, a.NameLen, "r1")) {
-            cell.R1 = PlainString(a.Value, a.ValueLen);
+            c.R1 = PlainString(a.Value, a.ValueLen);
         } else if (Is(a.Name, a.NameLen, "r2")) {
-            cell.R2 = PlainString(a.Value, a.ValueLen);
+            c.R2 = PlainString(a.Value, a.ValueLen);
         } else if (Is(a.Name, a.NameLen, "si")) {
-            if (!ParseUInt(a.Value, a.ValueLen, cell.SharedIndex))
+            if (!ParseUInt(a.Value, a.ValueLen, c.SharedIndex))
                 Fallback();
-            cell.HasSharedIndex = true;
+            c.HasSharedIndex = true;
         } else if (!IsForeignAttribute(a.Name, a.NameLen)) {
             static const char* const flags[] = {"aca", "bx", "ca", "dtr", "dt2D", "del1", "del2"};
             static const uint8_t bits[] = {1, 2, 4, 0x04, 0x08, 0x10, 0x20};
@@ -581,7 +588,7 @@ void TXLSXSheetDataStream::ReadFormulaAttributes(TCellParts& cell) const {
                     k = i;
             if (k < 0 || !ParseBool(a.Value, a.ValueLen, flag))
                 Fallback();
-            uint8_t& target = k < 3 ? cell.CalcFlags : cell.TableFlags;
+            uint8_t& target = k < 3 ? c.CalcFlags : c.TableFlags;
             target = uint8_t(flag ? target | bits[k] : target & ~bits[k]);
         }
     }
@@ -589,7 +596,7 @@ void TXLSXSheetDataStream::ReadFormulaAttributes(TCellParts& cell) const {
 
 // An inline string of one text element; rich text and phonetic runs are left
 // to the parser. p: past its start tag, then past its end.
-bool TXLSXSheetDataStream::ReadInlineString(const TTag& is, TCellParts& cell, int64_t& p) {
+bool TXLSXSheetDataStream::ReadInlineString(const TTag& is, int64_t& p) {
     for (const TAttr& a : FInner)
         if (!IsForeignAttribute(a.Name, a.NameLen))
             Fallback();
@@ -618,9 +625,9 @@ bool TXLSXSheetDataStream::ReadInlineString(const TTag& is, TCellParts& cell, in
         for (const TAttr& a : FInner)
             if (!IsForeignAttribute(a.Name, a.NameLen))
                 Fallback();
-        cell.InlineText = QString();
+        FCell.Inline.Text = QString();
         p = inner.End;
-        if (!inner.Empty && !ReadText(inner.End, inner, cell.InlineText, p))
+        if (!inner.Empty && !ReadText(inner.End, inner, FCell.Inline.Text, p))
             return false;
     }
     return true;
@@ -628,31 +635,41 @@ bool TXLSXSheetDataStream::ReadInlineString(const TTag& is, TCellParts& cell, in
 
 // One child of a cell: its value, formula or inline string. p: past the
 // child's start tag, then past its end; false when the buffer ends first.
-bool TXLSXSheetDataStream::ReadCellChild(const TTag& inner, TCellParts& cell, int64_t& p) {
+bool TXLSXSheetDataStream::ReadCellChild(const TTag& inner, TCellPlace& place, int64_t& p) {
+    TXLSXReadCell& c = FCell;
     p = inner.End;
     if (IsSmlElement(inner, "v")) {
         // Its attributes are not read.
-        cell.HasValue = true;
-        cell.Value = QString();
-        return inner.Empty || ReadText(inner.End, inner, cell.Value, p);
+        c.HasValue = true;
+        c.Value = QString();
+        return inner.Empty || ReadText(inner.End, inner, c.Value, p);
     }
     if (IsSmlElement(inner, "f")) {
-        if (cell.HasFormula)
+        if (c.HasFormula)
             Fallback();
-        cell.HasFormula = true;
-        ReadFormulaAttributes(cell);
-        cell.Formula = QString();
-        return inner.Empty || ReadText(inner.End, inner, cell.Formula, p);
+        c.HasFormula = true;
+        ReadFormulaAttributes();
+        c.Formula = QString();
+        return inner.Empty || ReadText(inner.End, inner, c.Formula, p);
     }
-    if (!IsSmlElement(inner, "is") || cell.HasInline)
+    if (!IsSmlElement(inner, "is") || place.HasInline)
         Fallback();
-    cell.HasInline = true;
-    return ReadInlineString(inner, cell, p);
+    place.HasInline = true;
+    return ReadInlineString(inner, p);
 }
 
+// The cell is read into the reused record, which goes to the sink only when
+// it was read whole: a cell the buffer ends inside is read again from its start.
 bool TXLSXSheetDataStream::ReadCell(const TTag& tag, int64_t& end) {
-    TCellParts parts;
-    ReadCellAttributes(parts);
+    TXLSXReadCell& c = FCell;
+    c.Style = 0;
+    c.Type = 1;
+    c.HasValue = c.HasFormula = false;
+    c.Value.clear();
+    c.Inline.Text.clear();
+    c.Inline.Runs.clear();
+    TCellPlace place;
+    ReadCellAttributes(place);
     int64_t p = tag.End;
     TTag inner;
     while (!tag.Empty) {
@@ -675,40 +692,18 @@ bool TXLSXSheetDataStream::ReadCell(const TTag& tag, int64_t& end) {
             return false;
         if (r < 0)
             Fallback();
-        if (!ReadCellChild(inner, parts, p))
+        if (!ReadCellChild(inner, place, p))
             return false;
     }
     end = tag.Empty ? tag.End : p;
-    HandOn(parts);
-    return true;
-}
-
-void TXLSXSheetDataStream::HandOn(TCellParts& parts) {
-    TXLSXReadCell& c = FCell;
-    if (parts.HasRef) {
-        c.Col = parts.Col;
-        c.Row = parts.Row;
+    if (place.HasRef) {
+        c.Col = place.Col;
+        c.Row = place.Row;
     }
-    c.Style = parts.Style;
-    c.Type = parts.Type;
-    c.Value = std::move(parts.Value);
-    c.HasValue = parts.HasValue;
-    c.Inline.Text = parts.HasInline ? std::move(parts.InlineText) : QString();
-    c.Inline.Runs.clear();
-    c.HasFormula = parts.HasFormula;
-    if (parts.HasFormula) {
-        c.FormulaType = parts.FormulaType;
-        c.Formula = std::move(parts.Formula);
-        c.Ref = std::move(parts.Ref);
-        c.SharedIndex = parts.SharedIndex;
-        c.HasSharedIndex = parts.HasSharedIndex;
-        c.CalcFlags = parts.CalcFlags;
-        c.TableFlags = parts.TableFlags;
-        c.R1 = std::move(parts.R1);
-        c.R2 = std::move(parts.R2);
-    } else {
+    if (!c.HasFormula) {
         c.Formula.clear();
         c.Ref.clear();
     }
-    FSink.Cell(c, parts.HasRef);
+    FSink.Cell(c, place.HasRef);
+    return true;
 }

@@ -89,24 +89,16 @@ private:
     bool IsForeignAttribute(const char* name, int len) const;
     // One unit of the sheet data from FPos; false when the buffer ends inside it.
     bool ReadUnit();
-    // What a cell's attributes and children gave.
-    struct TCellParts {
-        bool HasRef = false, HasValue = false, HasInline = false, HasFormula = false, HasSharedIndex = false;
+    // Where a cell stands, and whether it had an inline string.
+    struct TCellPlace {
+        bool HasRef = false, HasInline = false;
         int Col = 0, Row = 0;
-        uint32_t Style = 0;
-        int Type = 1;
-        int FormulaType = 0;
-        uint32_t SharedIndex = 65535;
-        uint8_t CalcFlags = 0, TableFlags = 0;
-        QString Value, InlineText, Formula, Ref, R1, R2;
     };
     bool ReadCell(const TTag& tag, int64_t& end);
-    void ReadCellAttributes(TCellParts& cell) const;
-    void ReadFormulaAttributes(TCellParts& cell) const;
-    bool ReadCellChild(const TTag& inner, TCellParts& cell, int64_t& p);
-    bool ReadInlineString(const TTag& is, TCellParts& cell, int64_t& p);
-    // The cell read into the reused record and handed to the sink.
-    void HandOn(TCellParts& parts);
+    void ReadCellAttributes(TCellPlace& place);
+    void ReadFormulaAttributes();
+    bool ReadCellChild(const TTag& inner, TCellPlace& place, int64_t& p);
+    bool ReadInlineString(const TTag& is, int64_t& p);
     // Text up to the end tag of the element named so; false when the buffer ends first.
     bool ReadText(int64_t from, const TTag& tag, QString& text, int64_t& end) const;
     // The first '<' from there, -1 when the buffer has none.
@@ -125,6 +117,7 @@ private:
     std::vector<TBinding> FBindings;
     QByteArray FSheetDataName, FRowName;
     bool FInRow = false;
+    // The cell being read, reused from cell to cell.
     TXLSXReadCell FCell;
     std::vector<TAttr> FAttrs, FInner;
 };
