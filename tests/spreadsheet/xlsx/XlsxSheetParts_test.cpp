@@ -5,9 +5,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/excel/XLSClassFactory5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
-#include "spreadsheet/package/XLSOpcXlsx5.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +16,7 @@
 
 namespace {
 
+using xlsxpeer::PartOf;
 using xlsxpeer::ReadFile;
 using xlsxpeer::WriteFile;
 
@@ -50,16 +49,6 @@ void AddTable(TXc12DataWorksheet& s, int id, const QString& name, const QStringL
     }
     t->StyleInfo.Present = true;
     t->StyleInfo.Name = QStringLiteral("TableStyleLight9");
-}
-
-// A part of a package, its line breaks taken out.
-QByteArray PartOf(const QByteArray& package, const QString& name) {
-    QByteArray bytes = package;
-    QBuffer b(&bytes);
-    b.open(QIODevice::ReadOnly);
-    TOPC_XLSX r;
-    r.OpenRead(b);
-    return r.Archive()->ReadEntry(name).replace('\r', "").replace('\n', "");
 }
 
 class XlsxSheetParts : public ::testing::Test {
