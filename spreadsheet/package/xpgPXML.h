@@ -106,6 +106,10 @@ private:
     int64_t FindSeq(int64_t from, const char* seq, int n);
     [[noreturn]] void Fail(const QString& what) const;
     void ParseStartTag(int64_t lt);
+    int64_t ScanTagName(int64_t p);
+    int64_t ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLen, bool& empty);
+    void BindNamespaces(int depth);
+    void TakeAttributes();
     void ParseEndTag(int64_t lt);
     void ParsePI(int64_t lt);
     void ParseBang(int64_t lt);

@@ -1,7 +1,7 @@
 #include "spreadsheet/xls/BIFF_ExternBooks5.h"
 
 #include "common/src/base/UException.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"

@@ -5,7 +5,7 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_RecordTable5.h"
 

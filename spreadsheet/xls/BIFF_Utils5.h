@@ -1,7 +1,7 @@
 #pragma once
 // Decoders and encoders of BIFF values: RK numbers, error codes, strings, and a
 // bounds-checked cursor over a record body.
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <QByteArray>
 #include <QString>

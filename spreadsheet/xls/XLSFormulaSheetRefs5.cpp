@@ -1,6 +1,6 @@
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
 
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <cstring>
 
