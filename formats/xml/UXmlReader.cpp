@@ -195,16 +195,22 @@ std::vector<TXmlNode*> TXmlReader::ChildrenToVisit(TXmlNode* node, bool atRecord
     std::vector<TXmlNode*> visit;
     if (children.empty())
         return visit;
-    const QString first = Name(children.front());
     const bool many = children.size() >= size_t(ManyChildren);
     if (names && children.size() >= 2 &&
         SameTextUtf8(children.front()->GetName(), (many ? children[1] : children.back())->GetName()))
-        AddRepeated(Prefixed(prefix) + first);
+        AddRepeated(Prefixed(prefix) + Name(children.front()));
     if (many || atRecordLevel) {
         // The first child of each name: long runs of one name are not walked
-        // one by one, and no other name is ever skipped.
+        // one by one, and no other name is ever skipped. Elements named alike
+        // share one stored name, so each name as written is folded once.
+        QSet<const std::string*> written;
         QSet<QString> seen;
         for (TXmlNode* c : children) {
+            const std::string* name = c->GetKind() == nkElement ? &static_cast<TxdElement*>(c)->NameRef() : nullptr;
+            if (name && written.contains(name))
+                continue;
+            if (name)
+                written.insert(name);
             const QString key = Name(c).toLower();
             if (seen.contains(key))
                 continue;

@@ -3,12 +3,13 @@
 #include "formats/xml/UXmlReader.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
+#include <future>
 #include <unordered_map>
 
 #include "common/src/base/UException.h"
@@ -34,6 +35,18 @@ qint64 StreamMinBytes() {
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     return ok && n >= 0 ? n : qint64(4) << 20;
+}
+
+// The threads the streams parse on, kept for the next stream: starting a
+// thread costs more than parsing a small file. No limit that matters: a
+// stream never waits for another's thread.
+QThreadPool& ParseThreads() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();
+        p->setMaxThreadCount(1 << 16);
+        return p;
+    }();
+    return *pool;
 }
 
 // Names that nodes other than elements answer to: such a record or path name
@@ -194,7 +207,14 @@ public:
         FDocument->OnNodeNew = [this](TXmlNode* n) { NodeNew(n); };
         FDocument->OnNodeLoaded = [this](TXmlNode* n) { NodeLoaded(n); };
         FDocument->OnProgress = [this](int64_t pos) { FPosition = pos; };
-        FThread = std::thread([this] { Run(); });
+        // The promise lives with the task, not with the stream: the stream
+        // may go as soon as Join has seen it kept.
+        auto done = std::make_shared<std::promise<void>>();
+        FFinished = done->get_future();
+        ParseThreads().start([this, done] {
+            Run();
+            done->set_value();
+        });
     }
     ~TStream() { Stop(); }
 
@@ -204,8 +224,7 @@ public:
             FCancel = true;
         }
         FCond.notify_all();
-        if (FThread.joinable())
-            FThread.join();
+        Join();
     }
 
     // Waits until the columns are known (true) or the parse has ended with
@@ -255,8 +274,8 @@ public:
     }
 
     void Join() {
-        if (FThread.joinable())
-            FThread.join();
+        if (FFinished.valid())
+            FFinished.wait();
     }
 
     void RaiseError() {
@@ -427,7 +446,7 @@ private:
     bool FFallback = false;
     bool FAbort = false;  // parse thread's copy of FCancel
 
-    std::thread FThread;
+    std::shared_future<void> FFinished;  // kept when the parse has ended
     std::mutex FMutex;
     std::condition_variable FCond;
     std::deque<TRowBatch> FBatches;

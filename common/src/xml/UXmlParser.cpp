@@ -86,18 +86,29 @@ void TxdXmlParser::CheckUtf8(const char* data, size_t size, bool last, std::stri
     flush(n);
 }
 
-bool TxdXmlParser::ReadNextChunk() {
-    if (FSourceEnded)
-        return false;
-    std::string raw(size_t(FChunkSize), '\0');
+std::string TxdXmlParser::ReadRaw() {
+    // No more than the source holds (and one byte to find its end): a small
+    // file takes no whole chunk.
+    int64_t want = FChunkSize;
+    if (const int64_t left = FSource->Size() - FSource->GetPosition(); left >= 0 && left < want)
+        want = left + 1;
+    std::string raw(size_t(want), '\0');
     int64_t got = 0;
-    while (got < FChunkSize) {
-        const int64_t n = FSource->Read(raw.data() + got, FChunkSize - got);
+    while (got < want) {
+        const int64_t n = FSource->Read(raw.data() + got, want - got);
         if (n <= 0)
             break;
         got += n;
     }
     raw.resize(size_t(got));
+    return raw;
+}
+
+bool TxdXmlParser::ReadNextChunk() {
+    if (FSourceEnded)
+        return false;
+    std::string raw = ReadRaw();
+    const int64_t got = int64_t(raw.size());
     if (got == 0) {
         FSourceEnded = true;
         EncodeChunk(nullptr, 0, true);
@@ -116,15 +127,8 @@ bool TxdXmlParser::MakeDataAvailable(size_t need) {
 }
 
 void TxdXmlParser::ReadBOM() {
-    std::string raw(size_t(FChunkSize), '\0');
-    int64_t got = 0;
-    while (got < FChunkSize) {
-        const int64_t n = FSource->Read(raw.data() + got, FChunkSize - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    raw.resize(size_t(got));
+    std::string raw = ReadRaw();
+    const int64_t got = int64_t(raw.size());
     if (got == 0) {
         FSourceEnded = true;
         return;

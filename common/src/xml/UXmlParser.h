@@ -74,6 +74,8 @@ public:
     int64_t FirstInvalidOffset() const { return FFirstInvalidUtf8; }
 
 private:
+    // The next chunk of raw bytes; empty at the end.
+    std::string ReadRaw();
     bool ReadNextChunk();
     bool MakeDataAvailable(size_t need = 1);
     void ReadBOM();

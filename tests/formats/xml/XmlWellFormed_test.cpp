@@ -3,12 +3,12 @@
 // against Python's ElementTree (expat).
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include "formats/xml/UXmlDocCache.h"
 #include "formats/xml/UXmlReader.h"
+#include "support/E2ESupport.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -31,13 +31,7 @@ TTable Read(const QString& file, const QString& dataItem, bool stream) {
 
 // Python's output for the file, parsed as JSON.
 QJsonArray PythonJson(const char* script, const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QLatin1String(script), file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "python3 failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    return QJsonDocument::fromJson(e2e::Python(QLatin1String(script), {file}).toUtf8()).array();
 }
 
 // Records enough to be streamed (more than the sample of ten), one a line.
