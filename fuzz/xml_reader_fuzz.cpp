@@ -111,10 +111,11 @@ TSetup Choose(const QString& path, uint8_t choice) {
 
 }  // namespace
 
-// Each input allocates a few hundred kilobytes: a quarantine of 16 MB still
-// holds the memory of many inputs back for use-after-free reports, and new
-// memory is not taken from the system page by page for every input.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+// Each input allocates some 250 KB in 2,000 blocks: a quarantine of 4 MB
+// still holds the memory of the last inputs back for use-after-free reports,
+// and memory is used again instead of taken from the system page by page
+// (that cost half of each input's time with the default of 256 MB).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4"; }
 
 // The debug log is let go: it would only keep every input's lines.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -104,8 +104,10 @@ void TXmlDocument::NoteFault(const std::string& text, int64_t line, int64_t colu
 }
 
 bool TXmlDocument::IsEntityDeclared(std::string_view name) {
+    // Once the root element has started, the document type is complete.
     if (!FDeclaredNamesTaken) {
-        FDeclaredNamesTaken = true;
+        FDeclaredNames.clear();
+        FDeclaredNamesTaken = Root() != nullptr;
         if (const TXmlNode* docType = FRootNodes.FirstOfKind(nkDocType))
             for (int i = 0; i < docType->GetNodeCount(); ++i)
                 if (const TXmlNode* e = docType->GetNodes(i); e->GetKind() == nkDtdEntity && e->GetName() != "%")

@@ -170,3 +170,24 @@ TEST(XmlReaderText, DeclaredEntitiesAndAttributeReferences) {
                                QStringLiteral("\": undefined entity \"&bad;\" at line 15, column 11 (pos 501)")}));
     }
 }
+
+// A reference met before the document type (here in the XML declaration)
+// is a fault of its own; the entities the document type declares after it
+// are still known to the records.
+TEST(XmlReaderText, ReferenceBeforeTheDocumentTypeKeepsItsEntitiesKnown) {
+    testsupport::TempDir dir;
+    const QString file = dir.File(QStringLiteral("early.xml"));
+    QByteArray xml = "<?xml version=\"1.0\" standalone=\"&early;\"?>\n<!DOCTYPE root [<!ENTITY in 'inner'>]>\n<root>\n";
+    for (int i = 0; i < 12; ++i)
+        xml += "<rec><v>&in; " + QByteArray::number(i) + "</v></rec>\n";
+    testsupport::WriteBytes(file, xml + "</root>\n");
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "stream" : "whole document");
+        const TTable t = Read(file, QStringLiteral("<root>|<rec>"), stream);
+        ASSERT_EQ(t.Rows.size(), 12);
+        EXPECT_EQ(t.Rows[11], (QStringList{"inner 11"}));
+        ASSERT_EQ(t.Faults.size(), 1) << t.Faults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(t.Faults.first().contains(QStringLiteral("undefined entity \"&early;\" at line 1")))
+            << t.Faults.first().toStdString();
+    }
+}
