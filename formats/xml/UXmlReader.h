@@ -112,6 +112,10 @@ private:
     // Starts the stream; false when the whole document was loaded instead.
     bool OpenStream();
     void StopStream();
+    // HasMore, Next and ColumnValueNoFileName while the rows come from the stream.
+    bool StreamHasMore();
+    void StreamNext();
+    QString StreamValue(int index) const;
     void AddDocumentFaults();
     // The child containers of a node that a walk visits.
     std::vector<TXmlNode*> ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix, bool names);

@@ -41,7 +41,7 @@ void TBlockTextReader::Open(const QString& fileName) {
     FFileStream.reset();
     FBuffer = QByteArray();
     auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly))
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") +
                         file->errorString());
     FFileStream = std::move(file);

@@ -49,7 +49,7 @@ QByteArray ReadBytesAt(const QString& fileName, qint64 offset, qint64 maxBytes, 
     QFile f(fileName);
     if (ok)
         *ok = false;
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !f.seek(offset))
         return QByteArray();
     if (ok)
         *ok = true;
@@ -213,7 +213,7 @@ QString FilePreview(const QString& fileName, qint64 lineCount) {
 
 qint64 FileByteSize(const QString& fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") + f.errorString());
     return f.size();
 }

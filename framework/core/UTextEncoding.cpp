@@ -7,7 +7,7 @@
 
 QByteArray ReadBom(const QString& fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 2)
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || f.size() < 2)
         return QByteArray();
     const QByteArray head = f.read(3);
     if (head.size() == 3 && head.startsWith("\xEF\xBB\xBF"))
@@ -29,7 +29,7 @@ QString BomToEncodingName(const QByteArray& bom) {
 
 QString GuessUtf16(const QString& fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || f.size() <= 3)
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || f.size() <= 3)
         return QStringLiteral("UTF-8");
     const QByteArray b = f.read(4);
     if (b.size() < 4)
