@@ -8,6 +8,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/ULineBreak.h"
 #include "framework/core/UTextEncoding.h"
+#include "framework/core/UTxtFileLineCounter.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ void TBlockTextReader::Open(const QString& fileName) {
                         file->errorString());
     FFileStream = std::move(file);
     FSize = FFileStream->size();
+    FHeadBlock = QByteArray();
+    FEndCacheStart = -1;
     // A file kept in memory is loaded as far as it is read: a look at its
     // first lines does not read it all.
     FInMemory = FSize < FMemoryCopyLimit;
@@ -121,7 +124,11 @@ void TBlockTextReader::Rewind(qint64 offset) {
     FPeekedNext = -1;
     FReadStart = offset;
     FPos = offset;
-    if (!FInMemory) {
+    if (!FInMemory && offset < FHeadBlock.size()) {
+        // The first block read is kept: a pass that starts over reads no byte again.
+        FBuffer = FHeadBlock;
+        FBufferOffset = 0;
+    } else if (!FInMemory) {
         FBuffer.resize(0);
         FBufferOffset = offset;
     }
@@ -166,6 +173,10 @@ void TBlockTextReader::ComputeDataEnd() {
     const qint64 start = std::min(FReadStart, FSize);
     qint64 end = FSize;
     const qint64 unit = IsUtf16() ? 2 : 1;
+    if (FEndCacheStart == start && FEndCacheUnit == unit) {
+        FDataEnd = FEndCache;
+        return;
+    }
     end = start + (end - start) / unit * unit;
     // Drop NUL padding at the end of the file, reading the tail backwards.
     char chunk[65536];
@@ -181,6 +192,9 @@ void TBlockTextReader::ComputeDataEnd() {
             break;
     }
     FDataEnd = end;
+    FEndCacheStart = start;
+    FEndCacheUnit = unit;
+    FEndCache = end;
 }
 
 bool TBlockTextReader::LoadMore() {
@@ -198,7 +212,22 @@ bool TBlockTextReader::LoadMore() {
     if (ReadAt(readFrom, FBuffer.data() + keep, readLen) != readLen)
         throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
                         QString::number(readFrom));
+    if (FBufferOffset == 0 && FHeadBlock.isEmpty())
+        FHeadBlock = FBuffer;
     return true;
+}
+
+std::unique_ptr<TCountLineResult> TBlockTextReader::HeadLineCount() const {
+    const QByteArray& head = FInMemory ? FBuffer : FHeadBlock;
+    const qint64 n = std::min<qint64>(head.size(), FDataEnd);
+    if (n <= 0 || FDataEnd <= 0)
+        return nullptr;
+    auto counted = TTxtFileLineCounter::CountBytes(QByteArray::fromRawData(head.constData(), qsizetype(n)));
+    if (counted && n < FDataEnd) {
+        counted->Count = qint64(double(counted->Count) * double(FDataEnd) / double(n) + 0.5);
+        counted->Estimated = true;
+    }
+    return counted;
 }
 
 bool TBlockTextReader::LoadMoreInMemory() {
