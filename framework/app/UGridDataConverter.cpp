@@ -235,11 +235,6 @@ void TGridDataConverter::ConvertOneRecord() {
 }
 
 void TGridDataConverter::AfterLoop() {
-    for (const QString& fault : FDataReader->TakeSourceFaults()) {
-        if (Status()->SourceFaults++ == 0)
-            Status()->FirstSourceFault = fault;
-        ReportRecordError(QStringLiteral("Source Error: ") + FDataReader->GetDescriptionText(), fault);
-    }
     if (FDataWriter->IsBatchMode()) {
         try {
             FDataWriter->FlushBatch();
@@ -250,6 +245,16 @@ void TGridDataConverter::AfterLoop() {
     }
     if (FLimitReached)
         CopyRestToBadFile();
+    // After the records copied to the bad-row file: a reader that goes through
+    // its file once finds the faults of the rest as it reads it. A stopped item
+    // reads no further.
+    if (IsStopped())
+        return;
+    for (const QString& fault : FDataReader->TakeSourceFaults()) {
+        if (Status()->SourceFaults++ == 0)
+            Status()->FirstSourceFault = fault;
+        ReportRecordError(QStringLiteral("Source Error: ") + FDataReader->GetDescriptionText(), fault);
+    }
 }
 
 void TGridDataConverter::CopyRestToBadFile() {

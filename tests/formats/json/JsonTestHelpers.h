@@ -3,10 +3,25 @@
 #include <QString>
 #include <QStringList>
 
+#include "formats/json/UJsonNodeCache.h"
 #include "formats/json/UJsonReader.h"
 #include "support/TestSupport.h"
 
 namespace jsontest {
+
+// While it lives, every JSON document is read a piece at a time, in pieces of this size.
+struct TStreamed {
+    explicit TStreamed(qsizetype pieceSize) {
+        TJsonNodeCache::Clear();
+        qputenv("QUORLANE_JSON_STREAM", "0:" + QByteArray::number(pieceSize));
+    }
+    ~TStreamed() {
+        TJsonNodeCache::Clear();
+        qunsetenv("QUORLANE_JSON_STREAM");
+    }
+    TStreamed(const TStreamed&) = delete;
+    TStreamed& operator=(const TStreamed&) = delete;
+};
 
 struct TSettings {
     TSettings(QString dataItem = QString(), int sublevel = 1, QString recordOn = QString(),
