@@ -74,9 +74,12 @@ void TJsonReader::Open() {
         LogFileInfo();
         throw;
     }
-    // Lines counted while the file was loaded; a file read as it goes is not counted.
+    // Lines counted while the file was loaded; a file read as it goes is not
+    // counted (its preview takes the objects, estimated, for lines).
     if (FObjectReader->LinesCounted())
         EnsureLineCount();
+    else if (!FLineCounted && FObjectReader->IsLineBased())
+        FLineCount = FObjectReader->ObjectCount();
     LogFileInfo();
     LocateDataItemContainer();
     FRecordIndex = 0;

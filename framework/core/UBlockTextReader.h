@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/src/base/UObject.h"
+#include "framework/core/UFileUtil.h"
 
 class TCountLineResult;
 
@@ -151,8 +152,11 @@ private:
     qint64 FPeekedNext = -1;     // offset of the line after the peeked one, relative to FPos
     bool FReplaceInvalidUtf8 = false;
     qint64 FFirstInvalidUtf8 = -1;
-    // The file's first block, kept when the file is read in blocks.
+    // The file's first bytes: the first block read, or bytes another reader
+    // read before (the readers a run opens on one file share them).
     QByteArray FHeadBlock;
+    TFileVersion FVersion;
+    qint64 FKeptDataEnd[2] = {-1, -1};
     // The end of the data computed last, and for which start and unit.
     qint64 FEndCacheStart = -1;
     qint64 FEndCacheUnit = 0;

@@ -86,8 +86,9 @@ TEST(JsonDocumentStream, RecordsReadAsTheTreeGivesThem) {
                 EXPECT_EQ(error, wholeError) << piece;
                 EXPECT_EQ(rows, whole) << piece;
                 // Counted when the sample holds every record, else estimated.
-                if (whole.size() <= 51)
+                if (whole.size() <= 51) {
                     EXPECT_EQ(total, wholeTotal) << piece;
+                }
             }
         }
     }

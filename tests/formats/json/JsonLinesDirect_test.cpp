@@ -144,8 +144,9 @@ TEST(JsonLinesDirect, DocumentRecordsReadFromBytesAsThroughTheTree) {
             ASSERT_EQ(direct.size(), 1 + records.size() * 2 + 51);
             // The records again at the end read as the sampled ones at the start.
             EXPECT_EQ(direct.mid(1, records.size()), direct.mid(1 + records.size() + 51));
-            if (sublevel == 1)
+            if (sublevel == 1) {
                 EXPECT_EQ(direct, whole);
+            }
         }
     }
 }
