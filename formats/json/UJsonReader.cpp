@@ -67,6 +67,7 @@ void TJsonReader::Open() {
     FRecordOnPath = RecordOn.isEmpty() ? QString() : RecordOnSegments(RecordOn).join(QLatin1Char('/'));
     FRecordOnDepth = RecordOn.isEmpty() ? 0 : int(RecordOnSegments(RecordOn).size());
     FFlatColumns.clear();
+    FFlatCurrent = false;
     try {
         FObjectReader = TJsonNodeCache::GetReader(FFileName);
     } catch (...) {
@@ -105,6 +106,7 @@ void TJsonReader::Close() {
         FObjectReader->CloseText();
     FRecords.reset();
     FCurrentRecord = nullptr;
+    FFlatCurrent = false;
 }
 
 void TJsonReader::LocateDataItemContainer() {
@@ -242,10 +244,13 @@ void TJsonReader::ReadStreamedRecord() {
 
 // As the tree's walk stores a record's members: in order, a later member of a
 // name (or of one differing in case) over an earlier one, names of no column dropped.
+// The values stay in the record's bytes: each is decoded when asked for, or
+// handed over as UTF-8.
 void TJsonReader::StoreFlatRecord() {
     const std::vector<TqlJSONFlatObject::TMember>& members = FFlatRecord.Members();
     if (FFlatColumns.size() < members.size())
         FFlatColumns.resize(members.size());
+    FFlatMemberOf.assign(size_t(FColumnNames.size()), -1);
     for (size_t i = 0; i < members.size(); ++i) {
         const TqlJSONFlatObject::TMember& m = members[i];
         TFlatColumn& known = FFlatColumns[i];
@@ -253,9 +258,25 @@ void TJsonReader::StoreFlatRecord() {
             known.Name = m.Name.toByteArray();
             known.Column = FColumnIndex.value(TqlJSONFlatObject::Text(m.Name, m.NameEscaped).toLower(), -1);
         }
-        if (known.Column >= 0 && known.Column < FRecordValues.size())
-            FRecordValues[known.Column] = TqlJSONFlatObject::ValueText(m);
+        if (known.Column >= 0 && known.Column < FColumnNames.size())
+            FFlatMemberOf[size_t(known.Column)] = int(i);
     }
+    FFlatCurrent = true;
+}
+
+const TqlJSONFlatObject::TMember* TJsonReader::FlatMember(int index) const {
+    if (!FFlatCurrent || index < 0 || size_t(index) >= FFlatMemberOf.size() || FFlatMemberOf[size_t(index)] < 0)
+        return nullptr;
+    return &FFlatRecord.Members()[size_t(FFlatMemberOf[size_t(index)])];
+}
+
+bool TJsonReader::Utf8ValueRef(int index, QByteArrayView& value) {
+    // A string without escapes, a number, true, false or null: the bytes as they stand.
+    const TqlJSONFlatObject::TMember* m = FlatMember(index);
+    if (!m || (m->Kind == TqlJSONKind::String && m->ValueEscaped))
+        return false;
+    value = m->Value;
+    return true;
 }
 
 // ---- Records
@@ -540,6 +561,7 @@ void TJsonReader::NextRecordOnItem() {
 }
 
 void TJsonReader::NextDataItem() {
+    FFlatCurrent = false;
     ClearValues(FRecordValues);
     ClearValues(FRecordOnValues);
     FFailedText.clear();
@@ -575,6 +597,7 @@ void TJsonReader::NextDataItem() {
 // ---- Reading
 
 void TJsonReader::GotoIndex(int index) {
+    FFlatCurrent = false;
     ClearValues(FRecordValues);
     ClearValues(FRecordOnValues);
     FFailedText.clear();
@@ -633,6 +656,10 @@ void TJsonReader::Next() {
 QString TJsonReader::RawColumnValue(int index) const {
     if (index < 0 || index >= FColumnNames.size())
         return QString();
+    if (FFlatCurrent) {
+        const TqlJSONFlatObject::TMember* m = FlatMember(index);
+        return m ? TqlJSONFlatObject::ValueText(*m) : QString();
+    }
     if (!RecordOn.isEmpty()) {
         const QString& item = FRecordOnValues.value(index);
         if (!item.isEmpty())
@@ -643,6 +670,12 @@ QString TJsonReader::RawColumnValue(int index) const {
 
 QString TJsonReader::ColumnValueNoFileName(int index) {
     QString value = RawColumnValue(index);
+    // Only an escape gives a lone surrogate.
+    if (FFlatCurrent) {
+        const TqlJSONFlatObject::TMember* m = FlatMember(index);
+        if (!m || !m->ValueEscaped)
+            return value;
+    }
     // A "\ud800" escape alone: no destination can hold it, so the record is
     // refused. A preview (and the sample) shows it as the file writes it.
     if (const qsizetype at = FirstLoneSurrogate(value); at >= 0 && FPreview)

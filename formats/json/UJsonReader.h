@@ -53,6 +53,8 @@ public:
     bool IsTotalEstimated() override;
     // A value holding a lone surrogate (an escape "\ud800" alone) is refused, naming the column.
     QString ColumnValueNoFileName(int index) override;
+    // The value of a record read straight from its bytes, as they stand.
+    bool Utf8ValueRef(int index, QByteArrayView& value) override;
     // The record as the file holds it, for the bad-row file: a lone surrogate as its escape.
     QStringList GetSourceRecord() override;
     // The raw text of a line-based object that did not parse, kept for the bad-row file.
@@ -140,6 +142,10 @@ private:
         int Column = -1;
     };
     std::vector<TFlatColumn> FFlatColumns;
+    // The current record is FFlatRecord: the member of each column (-1: none).
+    bool FFlatCurrent = false;
+    std::vector<int> FFlatMemberOf;
+    const TqlJSONFlatObject::TMember* FlatMember(int index) const;
     bool FPreview = false;
     bool FFaultsTaken = false;
     qint64 FRecordIndex = 0;
