@@ -23,7 +23,7 @@ public:
 
     // Reads the byte-order mark and the first piece.
     void Start() {
-        QByteArray raw = ReadRaw(std::max<qsizetype>(FPieceSize, 3));
+        const QByteArrayView raw = ReadRaw(std::max<qsizetype>(FPieceSize, 3));
         const auto* b = reinterpret_cast<const unsigned char*>(raw.constData());
         if (raw.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
             FUtf16 = true;
@@ -41,7 +41,7 @@ public:
     bool More() override {
         const qsizetype before = FData.size();
         while (FData.size() == before && !FEnd) {
-            const QByteArray raw = ReadRaw(FPieceSize);
+            const QByteArrayView raw = ReadRaw(FPieceSize);
             Append(raw, raw.isEmpty());
         }
         return FData.size() > before;
@@ -56,33 +56,33 @@ public:
     qint64 BytesRead() const { return FBytesRead; }
 
 private:
-    // The next raw bytes, at most n: the head first, then the file; empty at its end.
-    QByteArray ReadRaw(qsizetype n) {
+    // The next raw bytes, at most n: the head first, then the file; empty at
+    // its end. Valid until the next call: the file's bytes go into one buffer
+    // used again and again (no fresh memory for every piece).
+    QByteArrayView ReadRaw(qsizetype n) {
         if (FHeadUsed < FHead.size()) {
             const qsizetype take = std::min(n, FHead.size() - FHeadUsed);
-            QByteArray part = FHead.mid(FHeadUsed, take);
+            const QByteArrayView part = QByteArrayView(FHead).sliced(FHeadUsed, take);
             FHeadUsed += take;
-            if (FHeadUsed == FHead.size())
-                FHead = QByteArray();
             return part;
         }
+        FHead = QByteArray();
         if (!FFile.isOpen()) {
             FFile.setFileName(FFileName);
-            if (!FFile.open(QIODevice::ReadOnly))
+            if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
                 throw EqlJSONException(QStringLiteral("Can not open file \"") + FFileName + QStringLiteral("\": ") +
                                        FFile.errorString());
             if (FHeadUsed > 0 && !FFile.seek(FHeadUsed))
                 throw EqlJSONException(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\": ") +
                                        FFile.errorString());
         }
-        QByteArray part(n, Qt::Uninitialized);
-        const qint64 got = FFile.read(part.data(), n);
+        FRaw.resize(n);
+        const qint64 got = FFile.read(FRaw.data(), n);
         if (got < 0)
             throw EqlJSONException(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\": ") +
                                    FFile.errorString());
-        part.truncate(qsizetype(got));
         FBytesRead += got;
-        return part;
+        return QByteArrayView(FRaw).first(qsizetype(got));
     }
 
     // Appends raw bytes after those held back; last at the end of the file (no raw bytes).
@@ -120,12 +120,18 @@ private:
     // Decodes up to the last ASCII byte (before which every fault is
     // complete); the rest waits for the next piece, unless it is the last.
     void AppendDecoded(QByteArrayView bytes, bool last) {
+        // Bytes held without an ASCII byte among them (binary junk) are cut
+        // before a lead byte once they are many.
+        constexpr qsizetype kMostHeld = qsizetype(1) << 20;
         qsizetype cut = bytes.size();
-        if (!last && bytes.size() < 4 * FPieceSize) {
+        if (!last) {
             while (cut > 0 && static_cast<unsigned char>(bytes[cut - 1]) >= 0x80)
                 --cut;
             if (cut > 0)
                 --cut;
+            else if (bytes.size() > std::max(kMostHeld, 4 * FPieceSize))
+                for (cut = bytes.size() - 1; cut > 0 && static_cast<unsigned char>(bytes[cut]) < 0xC0;)
+                    --cut;
         }
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -137,6 +143,7 @@ private:
     QFile FFile;
     QByteArray FHead;
     qsizetype FHeadUsed = 0;
+    QByteArray FRaw;  // the last bytes read from the file
     qsizetype FPieceSize;
     qint64 FRawOffset = 0;  // file offset of the next raw byte
     QByteArray FData;

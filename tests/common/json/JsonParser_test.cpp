@@ -243,6 +243,10 @@ TEST(JsonParser, BytesParseAsTheirText) {
         // The same with U+0562 in place of U+055A and the digit.
         "\xEF\xBB\xBF\xEF\xBB\xBF/\xD5\x9A/\xD5\xA2.j[,]",
         QByteArray("\xFF\xFE\xFF\xFE[\x00]\x00", 8),
+        // Bytes that are not UTF-8 in a word read up to a NUL.
+        QByteArray("{\"a\":N\x9F\xB1\xD3\xDD\x9D\x04\x04\x04\x04\x04\x04\x04\x04\x04\x04\x04\x00\x04J\x04\x06"
+                   "\x04\x04\x04\"jec}",
+                   35),
     };
     QTemporaryDir dir;
     for (const QByteArray& bytes : inputs) {
