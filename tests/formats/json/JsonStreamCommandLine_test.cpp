@@ -6,27 +6,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "formats/json/JsonTestHelpers.h"
 #include "support/E2ESupport.h"
 #include "support/QtPrinters.h"
 
 namespace {
-
-QList<QPair<QString, QString>> StreamToCsvKeys(const QString& source, const QString& dataItem, const QString& dest) {
-    return {{"ConvertType", "FileToFile"},
-            {"SourceType", "Json"},
-            {"DestType", "Csv"},
-            {"SourceFile", source},
-            {"DataItem", dataItem},
-            {"Sublevel", "1"},
-            {"RecordOn", ""},
-            {"ArrayDataMode", "Use First Item"},
-            {"DestFile", dest},
-            {"Encoding", "UTF-8"},
-            {"DestDelimiter", ","},
-            {"DestQuotedBy", "\""},
-            {"DestHeader", "-1"},
-            {"ErrorsToAllow", "50"}};
-}
 
 struct TRun {
     int ExitCode = -1;
@@ -49,7 +33,7 @@ protected:
         QFile::remove(bad);
         if (!KeepOut)
             QFile::remove(out);
-        auto keys = StreamToCsvKeys(source, dataItem, out);
+        auto keys = jsontest::JsonToCsvKeys(source, dataItem, out);
         for (const auto& kv : more)
             e2e::Set(keys, kv.first, kv.second);
         const QString session = Dir.File(QStringLiteral("s.qlx"));
