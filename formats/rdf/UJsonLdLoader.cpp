@@ -62,7 +62,7 @@ void TJsonLdLoader::LoadFirstPage() {
     }
     const QString text = LoadTextFromFile(FFileName, &FFirstInvalidUtf8);
     try {
-        FRoot = TqlJSONValue::ParseWholeText(text, TqlJSONDuplicates::KeepAll);
+        FRoot = TqlJSONValue::ParseWholeText(text, TqlJSONDuplicates::KeepAll, TqlJSONSource::File);
     } catch (const EqlJSONParseError& e) {
         throw Exception(QStringLiteral("JSON-LD syntax error at line %1, column %2 of %3: %4")
                             .arg(e.Line)

@@ -33,6 +33,9 @@ public:
     TXmlReader();
     ~TXmlReader() override;
 
+    // Lines are not counted for the log: that would read the file once more.
+    bool CountsLinesOnDemand() override { return true; }
+
     int GetRowIndex() override { return RowIndex; }
     QString GetPositionText() override;
     void Open() override;

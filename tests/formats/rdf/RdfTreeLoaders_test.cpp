@@ -292,8 +292,8 @@ TEST(JsonLdLoader, BadJsonRaisesClearErrors) {
     const QList<QPair<QByteArray, QString>> cases = {
         {"{\"a\": }", "line 1, column 7: Missing element value"},
         {"{\"a\": 1,\n \"b\" 2}", "line 2, column 6: Invalid object pair name separator character \"2\""},
-        {"[1, 2", "line 1, column 6: Invalid array termination character \"0\""},
-        {"{\"a\": \"abc", "line 1, column 7: Unterminated UnicodeString"},
+        {"[1, 2", "line 1, column 1: The file ends inside the array that begins at line 1, col 1"},
+        {"{\"a\": \"abc", "line 1, column 7: The file ends inside the string that begins at line 1, col 7"},
         {"{}\n\n  x", "line 3, column 3: Unexpected text after the value \"x\""},
         {"{\"a\": \"\\q\"}", "line 1, column 9: Invalid character \"q\" after escape"},
         {QByteArray("[").repeated(600), "line 1, column 513: Nesting deeper than 512 levels"},
