@@ -33,7 +33,7 @@ EXCEPTED = {
     "TObject", "TObjectList", "TComponent", "TPersistent", "TPointerMemoryStream", "TRefCountedObject",
     "TCollection", "TCollectionItem", "TList", "TStringList", "TStrings", "TStream", "TMemoryStream",
     "TFileStream", "TStringStream", "TForm", "TFrame", "TCustomLabel", "TInterfacedObject", "TThread",
-    "TXc12",  # a prefix of the workbook model's class names, not a class
+    "TXc12", "TCT_",  # prefixes of the workbook model's and element classes' names, not classes
 }
 EXCEPTED_PREFIXES = ("TJv", "TSyn", "TUni", "TVirtualQuery", "TVirtualTable", "TSc", "TVirtualStringTree", "TCustom",
                      "TTnt", "TRz", "TAdv")
