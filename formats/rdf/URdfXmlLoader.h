@@ -53,3 +53,5 @@ private:
     int FResourceCount = 0;
     qint64 FTripleCount = 0;
 };
+// The loader of the "xml" syntax by its short name.
+using TXmlLoader = TRdfXmlLoader;

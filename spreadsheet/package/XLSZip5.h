@@ -173,3 +173,6 @@ private:
     TXLSZipFile* FActiveEntry = nullptr;
     std::unique_ptr<TXLSDeflateStream> FActiveOwner;
 };
+// The archive interface the package container uses, and its one implementation.
+using TXLSZipArchiveIntf = TXLSZipArchive;
+using TXLSZipArchiveIntfXLS = TXLSZipArchive;
