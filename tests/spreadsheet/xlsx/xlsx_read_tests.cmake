@@ -4,6 +4,9 @@
 # the sheets of 1,048,576 rows and 16,384 columns carry the slow label.
 add_executable(test_ss_xlsx_read XlsxRead_test.cpp XlsxSheetDataBytes_test.cpp XlsxReadTestUtil.cpp XlsxReadTestUtil.h)
 target_link_libraries(test_ss_xlsx_read PRIVATE quorlane_ss_excel ZLIB::ZLIB GTest::gtest GTest::gtest_main)
+# XlsxPeerScript.h runs its scripts through tests/support/Peers.h.
+target_include_directories(test_ss_xlsx_read PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(test_ss_xlsx_read PRIVATE QUORLANE_PEERS_SCRIPT="${PROJECT_SOURCE_DIR}/tests/support/peers.py")
 quorlane_discover_suites(test_ss_xlsx_read DISCOVERY_TIMEOUT 60)
 
 set(_xlsx_read_peers ${CMAKE_CURRENT_BINARY_DIR}/read_peers)
