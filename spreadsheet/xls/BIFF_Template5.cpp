@@ -122,30 +122,9 @@ void AddPropertySets(TCompoundEntry& root) {
                    build(docSummary, {{1, codePage}, {0x0C, headings}, {0x0D, titles}}));
 }
 
-}  // namespace
-
-QByteArray XlsTemplateBytes() {
-    TXLSStream s;
-    s.CreateWrite(6);
+// FONT, FORMAT, XF and STYLE records of the built-in workbook.
+void WriteTemplateFormatting(TXLSStream& s) {
     auto rec = [&](uint16_t id, const QByteArray& body) { s.WriteRecord(id, body); };
-    rec(0x0809, DefaultBofBody(0x0005));
-    rec(0x00E1, Words({1200}));
-    rec(0x00C1, Words({0}));
-    rec(0x00E2, QByteArray());
-    rec(0x005C, TRecordStorageGlobals::WriteAccessBody(QString()));
-    rec(0x0042, Words({1200}));
-    rec(0x0161, Words({0}));
-    rec(0x013D, Words({1}));
-    rec(0x009C, Words({14}));
-    for (uint16_t id : {0x0019, 0x0012, 0x0013, 0x01AF, 0x01BC})
-        rec(id, Words({0}));
-    rec(0x003D, Words({100, 100, 10000, 7000, 0x0038, 0, 0, 1, 600}));
-    rec(0x0040, Words({0}));
-    rec(0x008D, Words({0}));
-    rec(0x0022, Words({0}));
-    rec(0x000E, Words({1}));
-    rec(0x01B7, Words({0}));
-    rec(0x00DA, Words({0}));
     for (int i = 0; i < 4; ++i)
         rec(0x0031, Font());
     const std::pair<uint16_t, const char*> formats[] = {
@@ -173,6 +152,30 @@ QByteArray XlsTemplateBytes() {
         Put8(b, 0xFF);
         rec(0x0293, b);
     }
+}
+
+// The records of the workbook globals; the place of the sheet's BOUNDSHEET offset.
+qint64 WriteTemplateGlobals(TXLSStream& s) {
+    auto rec = [&](uint16_t id, const QByteArray& body) { s.WriteRecord(id, body); };
+    rec(0x0809, DefaultBofBody(0x0005));
+    rec(0x00E1, Words({1200}));
+    rec(0x00C1, Words({0}));
+    rec(0x00E2, QByteArray());
+    rec(0x005C, TRecordStorageGlobals::WriteAccessBody(QString()));
+    rec(0x0042, Words({1200}));
+    rec(0x0161, Words({0}));
+    rec(0x013D, Words({1}));
+    rec(0x009C, Words({14}));
+    for (uint16_t id : {0x0019, 0x0012, 0x0013, 0x01AF, 0x01BC})
+        rec(id, Words({0}));
+    rec(0x003D, Words({100, 100, 10000, 7000, 0x0038, 0, 0, 1, 600}));
+    rec(0x0040, Words({0}));
+    rec(0x008D, Words({0}));
+    rec(0x0022, Words({0}));
+    rec(0x000E, Words({1}));
+    rec(0x01B7, Words({0}));
+    rec(0x00DA, Words({0}));
+    WriteTemplateFormatting(s);
     rec(0x0160, Words({1}));
     const qint64 boundsheet = s.Data().size() + 4;
     QByteArray bs;
@@ -188,10 +191,12 @@ QByteArray XlsTemplateBytes() {
     rec(0x00FC, sst);
     rec(0x00FF, Words({8}));
     rec(0x000A, QByteArray());
-    // The sheet.
-    const uint32_t sheetAt = uint32_t(s.Data().size());
-    for (int i = 0; i < 4; ++i)
-        s.Data()[boundsheet + i] = char((sheetAt >> (8 * i)) & 0xFF);
+    return boundsheet;
+}
+
+// The records of the sheet, its INDEX pointing at its DEFCOLWIDTH.
+void WriteTemplateSheet(TXLSStream& s) {
+    auto rec = [&](uint16_t id, const QByteArray& body) { s.WriteRecord(id, body); };
     rec(0x0809, DefaultBofBody(0x0010));
     const qint64 index = s.Data().size() + 4;
     rec(0x020B, QByteArray(16, '\0'));
@@ -236,6 +241,18 @@ QByteArray XlsTemplateBytes() {
     rec(0x000A, QByteArray());
     for (int i = 0; i < 4; ++i)
         s.Data()[index + 12 + i] = char((defColWidth >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+QByteArray XlsTemplateBytes() {
+    TXLSStream s;
+    s.CreateWrite(6);
+    const qint64 boundsheet = WriteTemplateGlobals(s);
+    const uint32_t sheetAt = uint32_t(s.Data().size());
+    for (int i = 0; i < 4; ++i)
+        s.Data()[boundsheet + i] = char((sheetAt >> (8 * i)) & 0xFF);
+    WriteTemplateSheet(s);
     TCompoundFile file;
     file.Root().AddStream(QStringLiteral("Workbook"), s.Data());
     AddPropertySets(file.Root());

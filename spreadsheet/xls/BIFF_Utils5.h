@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// The grid of an .xls sheet: its last column and row (from 0).
+constexpr int BiffMaxCol = 255;
+constexpr int BiffMaxRow = 65535;
+
 double DecodeRK(uint32_t rk);
 // The RK form of a number when one is exact (float form tried first).
 bool EncodeRK(double value, uint32_t& rk);

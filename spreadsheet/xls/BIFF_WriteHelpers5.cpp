@@ -7,11 +7,11 @@
 
 namespace {
 constexpr int XFStyleFormats = 15;
+}  // namespace
 
 uint8_t PaletteIndexOf(const TXc12Color& c, uint8_t automatic) {
     return c.Kind == 1 && c.Index < 128 ? c.Index : automatic;
 }
-}  // namespace
 
 void TBoundsheetData::PatchOffset(TXLSStream& stream) const { stream.Patch32(OffsetPos, uint32_t(stream.WritePos())); }
 

@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+// The palette index of a model colour: an indexed colour's own, else automatic.
+uint8_t PaletteIndexOf(const TXc12Color& c, uint8_t automatic);
+
 // One BOUNDSHEET record: which sheet, and where its stream offset lies once written.
 class TBoundsheetData {
 public:

@@ -7,7 +7,41 @@
 
 #include "common/src/base/UException.h"
 
-void TXLSWriteII::WriteNames() {
+// NAME: options, lengths, the name, its formula and the four texts.
+QByteArray TXLSWriteII::NameBody(const TNameOut& o) {
+    const TXc12DefinedName& n = *o.Name;
+    const QString texts[4] = {n.CustomMenu.left(255), n.Description.left(255), n.Help.left(255), n.StatusBar.left(255)};
+    QByteArray b;
+    Put16(b, uint16_t((n.Hidden ? 1 : 0) | (n.Function ? 2 : 0) | (n.VbProcedure ? 4 : 0) | (n.Xlm ? 8 : 0) |
+                      (o.Code >= 0 ? 0x20 : 0) | ((n.FunctionGroupId & 0x3F) << 6)));
+    Put8(b, uint8_t(n.ShortcutKey.isEmpty() ? 0 : n.ShortcutKey.at(0).unicode() & 0xFF));
+    Put8(b, uint8_t(o.Code >= 0 ? 1 : n.GetName().size()));
+    Put16(b, uint16_t(o.Tokens.size()));
+    Put16(b, 0);
+    Put16(b, uint16_t(n.LocalSheetId + 1));
+    for (const QString& t : texts)
+        Put8(b, uint8_t(t.size()));
+    if (o.Code >= 0) {
+        Put8(b, 0);
+        Put8(b, uint8_t(o.Code));
+    } else {
+        Put8(b, 1);
+        for (QChar ch : n.GetName())
+            Put16(b, ch.unicode());
+    }
+    b.append(o.Tokens);
+    b.append(o.Extra);
+    for (const QString& t : texts)
+        if (!t.isEmpty()) {
+            Put8(b, 1);
+            for (QChar ch : t)
+                Put16(b, ch.unicode());
+        }
+    return b;
+}
+
+// The names that have a form in the file, in model order; the others are warned of.
+std::vector<TXLSWriteII::TNameOut> TXLSWriteII::CollectNames() {
     const int sheets = FManager.Worksheets().Count();
     auto sheetIndex = [this, sheets](const QString& name) {
         for (int i = 0; i < sheets; ++i)
@@ -15,18 +49,13 @@ void TXLSWriteII::WriteNames() {
                 return i;
         return -1;
     };
-    struct TOut {
-        const TXc12DefinedName* Name;
-        int Code;
-        QByteArray Tokens, Extra;
-    };
-    std::vector<TOut> out;
+    std::vector<TNameOut> out;
     TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
     for (int i = 0; i < names.Count(); ++i) {
         const TXc12DefinedName* n = names.GetItems(i);
         if (!n || n->Free || n->LocalSheetId >= sheets)
             continue;
-        TOut o{n, BuiltInNameCode(*n), {}, {}};
+        TNameOut o{n, BuiltInNameCode(*n), {}, {}};
         if (o.Code < 0 && (n->GetName().isEmpty() || n->GetName().size() > 255))
             continue;
         bool ok = false;
@@ -54,10 +83,23 @@ void TXLSWriteII::WriteNames() {
         for (int i = 0; i < names.Count(); ++i)
             if (names.GetItems(i) == out[k].Name)
                 FNameIndex[size_t(i)] = int(k) + 1;
+    return out;
+}
+
+void TXLSWriteII::WriteNames() {
+    const std::vector<TNameOut> out = CollectNames();
     const TXLSFormulaHandler& kept = FRoot.Formulas();
     if (out.empty() && !FAnyFormula && kept.Books.empty() && !FRoot.KeptSheetRefs)
         return;
-    // This workbook first, one reference per sheet, then the kept references.
+    WriteExternSheets();
+    for (const TNameOut& o : out)
+        FStream.WriteRecord(0x0018, NameBody(o));
+}
+
+// This workbook first, one reference per sheet, then the kept references.
+void TXLSWriteII::WriteExternSheets() {
+    const int sheets = FManager.Worksheets().Count();
+    const TXLSFormulaHandler& kept = FRoot.Formulas();
     QByteArray supbook;
     Put16(supbook, uint16_t(sheets));
     Put16(supbook, 0x0401);
@@ -83,36 +125,4 @@ void TXLSWriteII::WriteNames() {
         Put16(externs, uint16_t(e.Last));
     }
     FStream.WriteRecord(0x0017, externs);
-    for (const TOut& o : out) {
-        const TXc12DefinedName& n = *o.Name;
-        const QString texts[4] = {n.CustomMenu.left(255), n.Description.left(255), n.Help.left(255),
-                                  n.StatusBar.left(255)};
-        QByteArray b;
-        Put16(b, uint16_t((n.Hidden ? 1 : 0) | (n.Function ? 2 : 0) | (n.VbProcedure ? 4 : 0) | (n.Xlm ? 8 : 0) |
-                          (o.Code >= 0 ? 0x20 : 0) | ((n.FunctionGroupId & 0x3F) << 6)));
-        Put8(b, uint8_t(n.ShortcutKey.isEmpty() ? 0 : n.ShortcutKey.at(0).unicode() & 0xFF));
-        Put8(b, uint8_t(o.Code >= 0 ? 1 : n.GetName().size()));
-        Put16(b, uint16_t(o.Tokens.size()));
-        Put16(b, 0);
-        Put16(b, uint16_t(n.LocalSheetId + 1));
-        for (const QString& t : texts)
-            Put8(b, uint8_t(t.size()));
-        if (o.Code >= 0) {
-            Put8(b, 0);
-            Put8(b, uint8_t(o.Code));
-        } else {
-            Put8(b, 1);
-            for (QChar ch : n.GetName())
-                Put16(b, ch.unicode());
-        }
-        b.append(o.Tokens);
-        b.append(o.Extra);
-        for (const QString& t : texts)
-            if (!t.isEmpty()) {
-                Put8(b, 1);
-                for (QChar ch : t)
-                    Put16(b, ch.unicode());
-            }
-        FStream.WriteRecord(0x0018, b);
-    }
 }
