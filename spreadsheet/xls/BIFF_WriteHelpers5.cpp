@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/BIFF_WriteHelpers5.h"
 
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void TBoundsheetList::Write(TXLSStream& stream) {
         Put8(b, e->Dt);
         PutString8(b, e->Name.left(31));
         e->OffsetPos = stream.WritePos() + 4;
-        stream.WriteRecord(0x0085, b);
+        stream.WriteRecord(ridBOUNDSHEET, b);
     }
 }
 
@@ -87,7 +88,7 @@ void THelperWriteXF::WriteStyleXFs() {
         Put16(b, 0);
         Put32(b, 0);
         Put16(b, 0x20C0);
-        FStream.WriteRecord(0x00E0, b);
+        FStream.WriteRecord(ridXF, b);
     }
 }
 
@@ -109,7 +110,7 @@ void THelperWriteXF::WriteXFs() {
         Put16(b, 0);
         Put32(b, 0);
         Put16(b, 0x20C0);
-        FStream.WriteRecord(0x00E0, b);
+        FStream.WriteRecord(ridXF, b);
     }
 }
 
@@ -162,7 +163,7 @@ void THelperWriteExtSST::Write(TXLSStream& stream) const {
         Put16(ext, e.Offset);
         Put16(ext, 0);
     }
-    stream.WriteRecord(0x00FF, ext);
+    stream.WriteRecord(ridEXTSST, ext);
 }
 
 void THelperWriteSST::Write(const std::function<void()>& step) {
@@ -177,13 +178,13 @@ void THelperWriteSST::Write(const std::function<void()>& step) {
     const int count = FTable.Count();
     put(FTable.Uses(), 4);
     put(uint32_t(count), 4);
-    uint16_t id = 0x00FC;
+    uint16_t id = ridSST;
     qint64 recordAt = FStream.WritePos();
     THelperWriteExtSST ext(std::max<int>(8, count / 128 + 1));
     auto flush = [&]() {
         FStream.WriteRecord(id, QByteArray::fromRawData(body, size));
         size = 0;
-        id = 0x003C;
+        id = ridCONTINUE;
         recordAt = FStream.WritePos();
     };
     for (int i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the files of the BIFF8 writer share: sizes of the records it makes and
 // small appenders of record bodies.
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <QByteArray>

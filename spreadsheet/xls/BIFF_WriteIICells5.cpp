@@ -74,7 +74,7 @@ void TXLSWriteII::WriteCellValue(const TXLSCellItem& item, TXLSCellType type, in
         out.BoolErr(row, col, xf, CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetFormulaError(item))), 1);
         break;
     case xctString: {
-        out.Record(0x00FD, 10, row, col, xf);
+        out.Record(ridLABELSST, 10, row, col, xf);
         const uint32_t index = uint32_t(FModelToFileSST.at(size_t(TXLSCellMMU::GetSSTIndex(item))));
         PutWords(records, index & 0xFFFF, index >> 16);
         break;
@@ -85,7 +85,7 @@ void TXLSWriteII::WriteCellValue(const TXLSCellItem& item, TXLSCellType type, in
             out.Blank(row, col, xf);
             break;
         }
-        out.Record(0x00FD, 10, row, col, xf);
+        out.Record(ridLABELSST, 10, row, col, xf);
         Put32(records, uint32_t(FSST.IndexOf(text)));
         break;
     }
@@ -95,7 +95,7 @@ void TXLSWriteII::WriteCellValue(const TXLSCellItem& item, TXLSCellType type, in
 
 // ROW: the columns written, the height, outline and hidden state and style of the store's row record.
 void TXLSWriteII::PutRowRecord(QByteArray& rows, int row, int first, int last, const uint8_t* rowRecord) const {
-    PutWords(rows, 0x0208, 16, row, first < 0 ? 0 : first, last < 0 ? 0 : last + 1);
+    PutWords(rows, ridROW, 16, row, first < 0 ? 0 : first, last < 0 ? 0 : last + 1);
     uint32_t flags = 0x100;
     uint16_t height = 255;
     if (rowRecord) {
@@ -145,7 +145,7 @@ void TXLSWriteII::FlushRowBlock(TRowBlock& block) {
         Put16(b, uint16_t(pos - previous));
         previous = pos;
     }
-    FStream.WriteRecord(0x00D7, b);
+    FStream.WriteRecord(ridDBCELL, b);
     FDbCells.push_back(uint32_t(at));
     block.Rows.resize(0);
     block.Cells.resize(0);
@@ -247,8 +247,8 @@ void TXLSWriteII::WriteDirectCells() {
         char* const first = p;
         for (size_t i = at; i < end; ++i) {
             const TBiffCellRow& r = all[i];
-            for (const uint32_t w : {0x0208u, 16u, uint32_t(r.Row), uint32_t(r.First), uint32_t(r.Last + 1), 255u, 0u,
-                                     0u, 0x100u, uint32_t(FirstCellXF)})
+            for (const uint32_t w : {uint32_t(ridROW), 16u, uint32_t(r.Row), uint32_t(r.First), uint32_t(r.Last + 1),
+                                     255u, 0u, 0u, 0x100u, uint32_t(FirstCellXF)})
                 put16(p, w);
         }
         // DBCELL: back to the first ROW, then each row's first cell from the
@@ -264,7 +264,7 @@ void TXLSWriteII::WriteDirectCells() {
             previous = pos;
         }
         const qint64 dbcell = start + (p - first);
-        put16(p, 0x00D7);
+        put16(p, ridDBCELL);
         put16(p, uint32_t(dbcellBody));
         const uint32_t back = uint32_t(dbcell - start);
         put16(p, back & 0xFFFF);

@@ -38,11 +38,18 @@ bool FormulaResult(const TXLSFormulaHelper& h, uint8_t (&result)[8], QString& te
     }
 }
 
+// The header of a record whose length is filled in once its body is made.
+QByteArray RecordHead(uint16_t id) {
+    QByteArray head;
+    PutWords(head, id, 0);
+    return head;
+}
+
 // STRING, its characters going on in CONTINUE records (each with its option byte).
 void PutStringRecord(QByteArray& out, const QString& text) {
     constexpr int FirstChars = (8224 - 3) / 2, MoreChars = (8224 - 1) / 2;
     int at = 0, n = std::min<int>(int(text.size()), FirstChars);
-    PutWords(out, 0x0207, 3 + 2 * n, text.size());
+    PutWords(out, ridSTRING, 3 + 2 * n, text.size());
     for (;;) {
         Put8(out, 1);
         for (int i = at; i < at + n; ++i)
@@ -51,7 +58,7 @@ void PutStringRecord(QByteArray& out, const QString& text) {
         if (at >= text.size())
             break;
         n = std::min<int>(int(text.size()) - at, MoreChars);
-        PutWords(out, 0x003C, 1 + 2 * n);
+        PutWords(out, ridCONTINUE, 1 + 2 * n);
     }
 }
 
@@ -123,7 +130,7 @@ bool TXLSWriteII::FormulaParts(const TXLSFormulaHelper& h, int row, int col, QBy
         PutWords(group, 0, 0, 0, uint16_t(t.size()));
         group.append(t);
         group.append(x);
-        group.prepend(QByteArray("\x21\x02\0\0", 4));
+        group.prepend(RecordHead(ridARRAY));
         pointer(0x01, row, col);
         return true;
     }
@@ -134,7 +141,7 @@ bool TXLSWriteII::FormulaParts(const TXLSFormulaHelper& h, int row, int col, QBy
             return false;
         groupRef(group);
         PutWords(group, h.DataTableFlags, h.R1Row, h.R1Col, h.R2Row, h.R2Col);
-        group.prepend(QByteArray("\x36\x02\0\0", 4));
+        group.prepend(RecordHead(ridTABLE));
         pointer(0x02, row, col);
         return true;
     case xcftDataTableChild: pointer(0x02, h.AnchorRow, h.AnchorCol); return true;
@@ -157,7 +164,7 @@ bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int
     QString text;
     if (!FormulaResult(h, result, text))
         return false;
-    PutWords(out, 0x0006, 22 + tokens.size() + extra.size(), row, col, xf);
+    PutWords(out, ridFORMULA, 22 + tokens.size() + extra.size(), row, col, xf);
     out.append(reinterpret_cast<const char*>(result), 8);
     PutWords(out, 0, 0, 0, tokens.size());
     out.append(tokens);
@@ -188,7 +195,7 @@ void TXLSWriteII::WriteValidations(TSheet& sheet) {
 void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {
     for (int i = 0; i < records.Count(); ++i) {
         const TBiffRecord* r = records.GetItems(i);
-        if (r->Id != 0x1051 || r->Body.size() < 8) {
+        if (r->Id != ridAI || r->Body.size() < 8) {
             FStream.WriteRecord(r->Id, r->Body);
             continue;
         }

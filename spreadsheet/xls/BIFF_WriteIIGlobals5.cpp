@@ -12,22 +12,22 @@ using namespace biffwrite;
 
 void TXLSWriteII::WriteGlobals() {
     static const THandlerEntry handlers[] = {
-        {0x0809, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteGlobalsBof(); }},
-        {0x005C,
+        {ridBOF, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteGlobalsBof(); }},
+        {ridWRITEACCESS,
          [](TXLSWriteII& w, const TBiffRecord& r) {
              w.FStream.WriteRecord(r.Id, TRecordStorageGlobals::WriteAccessBody(w.FManager.Workbook().UserName));
          }},
-        {0x0042, [](TXLSWriteII& w, const TBiffRecord& r) { w.FStream.WriteRecord(r.Id, Word16(1200)); }},
-        {0x013D, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteTabId(r); }},
-        {0x0022,
+        {ridCODEPAGE, [](TXLSWriteII& w, const TBiffRecord& r) { w.FStream.WriteRecord(r.Id, Word16(1200)); }},
+        {ridTABID, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteTabId(r); }},
+        {ridDATEMODE,
          [](TXLSWriteII& w, const TBiffRecord& r) {
              w.FStream.WriteRecord(r.Id, Word16(w.FManager.Workbook().WorkbookPr.Date1904 ? 1 : 0));
          }},
-        {0x003D, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteWindow1(r); }},
+        {ridWINDOW1, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteWindow1(r); }},
         {phFormatting, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteFormatting(); }},
         {phBoundsheets, [](TXLSWriteII& w, const TBiffRecord&) { w.FBoundsheets.Write(w.FStream); }},
         // OBPROJ: the workbook has a macro project.
-        {0x00D3,
+        {ridOBPROJ,
          [](TXLSWriteII& w, const TBiffRecord& r) {
              if (w.FRoot.PreserveMacros && w.FRoot.VBA() && !w.FRoot.VBA()->Empty())
                  w.FStream.WriteRecord(r.Id, r.Body);
@@ -50,12 +50,12 @@ void TXLSWriteII::WriteGlobals() {
 
 // BOF, room for FILEPASS when the workbook is encrypted, the interface records.
 void TXLSWriteII::WriteGlobalsBof() {
-    FStream.WriteRecord(0x0809, DefaultBofBody(0x0005));
+    FStream.WriteRecord(ridBOF, DefaultBofBody(bofWorkbookGlobals));
     if (!FRoot.Password.isEmpty())
-        FStream.WriteRecord(0x002F, QByteArray(TXLSCrypt::FilePassSize, '\0'));
-    FStream.WriteRecord(0x00E1, Word16(1200));
-    FStream.WriteRecord(0x00C1, QByteArray(2, '\0'));
-    FStream.WriteRecord(0x00E2, QByteArray());
+        FStream.WriteRecord(ridFILEPASS, QByteArray(TXLSCrypt::FilePassSize, '\0'));
+    FStream.WriteRecord(ridINTERFACEHDR, Word16(1200));
+    FStream.WriteRecord(ridMMS, QByteArray(2, '\0'));
+    FStream.WriteRecord(ridINTERFACEEND, QByteArray());
 }
 
 void TXLSWriteII::WriteTabId(const TBiffRecord& r) {
@@ -100,7 +100,7 @@ void TXLSWriteII::WriteFonts() {
         Put8(b, uint8_t(f->GetCharset()));
         Put8(b, 0);
         PutString8(b, f->GetName().isEmpty() ? QStringLiteral("Arial") : f->GetName().left(255));
-        FStream.WriteRecord(0x0031, b);
+        FStream.WriteRecord(ridFONT, b);
     };
     TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
     if (fonts.Count() == 1) {
@@ -125,7 +125,7 @@ void TXLSWriteII::WriteNumberFormats() {
         QByteArray b;
         Put16(b, uint16_t(i));
         PutString16(b, f->GetFormatCode().left(255));
-        FStream.WriteRecord(0x041E, b);
+        FStream.WriteRecord(ridFORMAT, b);
     }
 }
 
@@ -153,13 +153,13 @@ void TXLSWriteII::WriteStyles(THelperWriteXF& xfWriter) {
     Put16(style, 0x8000);
     Put8(style, 0);
     Put8(style, 0xFF);
-    FStream.WriteRecord(0x0293, style);
+    FStream.WriteRecord(ridSTYLE, style);
     for (const auto& [kept, written] : styleXF) {
         QByteArray b = styles.GetItems(kept).Body;
         SetBodyWord(b, 0, uint16_t((BodyU16(b, 0) & 0x8000) | written));
-        FStream.WriteRecord(0x0293, b);
+        FStream.WriteRecord(ridSTYLE, b);
         if (!styles.GetItems(kept).Ext.isEmpty())
-            FStream.WriteRecord(0x0892, styles.GetItems(kept).Ext);
+            FStream.WriteRecord(ridSTYLEEXT, styles.GetItems(kept).Ext);
     }
 }
 
@@ -173,5 +173,5 @@ void TXLSWriteII::WritePalette() {
     Put16(b, uint16_t(n));
     for (int i = 0; i < n; ++i)
         Put32(b, colours.GetItems(8 + i)->GetRGB() & 0xFFFFFF);
-    FStream.WriteRecord(0x0092, b);
+    FStream.WriteRecord(ridPALETTE, b);
 }

@@ -93,7 +93,7 @@ void TXLSWriteII::WriteNames() {
         return;
     WriteExternSheets();
     for (const TNameOut& o : out)
-        FStream.WriteRecord(0x0018, NameBody(o));
+        FStream.WriteRecord(ridNAME, NameBody(o));
 }
 
 // This workbook first, one reference per sheet, then the kept references.
@@ -103,9 +103,9 @@ void TXLSWriteII::WriteExternSheets() {
     QByteArray supbook;
     Put16(supbook, uint16_t(sheets));
     Put16(supbook, 0x0401);
-    FStream.WriteRecord(0x01AE, supbook);
+    FStream.WriteRecord(ridSUPBOOK, supbook);
     for (const TXLSExternBook& book : kept.Books) {
-        FStream.WriteRecord(0x01AE, book.SupBook);
+        FStream.WriteRecord(ridSUPBOOK, book.SupBook);
         for (const auto& [id, body] : book.Records)
             FStream.WriteRecord(id, body);
     }
@@ -124,5 +124,5 @@ void TXLSWriteII::WriteExternSheets() {
         Put16(externs, uint16_t(e.First));
         Put16(externs, uint16_t(e.Last));
     }
-    FStream.WriteRecord(0x0017, externs);
+    FStream.WriteRecord(ridEXTERNSHEET, externs);
 }

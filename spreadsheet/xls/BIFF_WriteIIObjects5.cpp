@@ -204,12 +204,12 @@ void TXLSWriteII::WriteAutoFilter(TXc12DataWorksheet& ws) {
             columns.push_back(std::move(b));
     }
     if (!columns.empty())
-        FStream.WriteRecord(0x009B, QByteArray());
+        FStream.WriteRecord(ridFILTERMODE, QByteArray());
     QByteArray info;
     Put16(info, uint16_t(a.Col2 - a.Col1 + 1));
-    FStream.WriteRecord(0x009D, info);
+    FStream.WriteRecord(ridAUTOFILTERINFO, info);
     for (const QByteArray& b : columns)
-        FStream.WriteRecord(0x009E, b);
+        FStream.WriteRecord(ridAUTOFILTER, b);
 }
 
 void TXLSWriteII::WriteSheetObjects(TXc12DataWorksheet& ws, int index) {
@@ -240,7 +240,7 @@ TPane& TXLSWriteII::WritePane(TSheet& sheet, const TXc12SheetView* view) {
         pane.TopRow = p.TopLeftCell.Row1;
         pane.LeftCol = p.TopLeftCell.Col1;
         pane.ActivePane = p.XSplit > 0 && p.YSplit > 0 ? 0 : p.YSplit > 0 ? 2 : 1;
-        FStream.WriteRecord(0x0041, pane.Body());
+        FStream.WriteRecord(ridPANE, pane.Body());
     }
     return pane;
 }
@@ -273,7 +273,7 @@ void TXLSWriteII::WriteSelections(TSheet& sheet, const TXc12SheetView* view) {
             const TCellArea* a = s->Sqref.GetItems(k);
             sel.Add(a->Col1(), a->Row1(), a->Col2(), a->Row2());
         }
-        FStream.WriteRecord(0x001D, sel.Body());
+        FStream.WriteRecord(ridSELECTION, sel.Body());
         if (sel.Pane == pane.ActivePane)
             sheet.SelectedAreas() = sel;
         ++written;
@@ -282,7 +282,7 @@ void TXLSWriteII::WriteSelections(TSheet& sheet, const TXc12SheetView* view) {
         TSelectedAreas& sel = sheet.SelectedAreas();
         sel.Clear();
         sel.Pane = pane.ActivePane;
-        FStream.WriteRecord(0x001D, sel.Body());
+        FStream.WriteRecord(ridSELECTION, sel.Body());
     }
 }
 
@@ -290,12 +290,12 @@ void TXLSWriteII::WriteSelections(TSheet& sheet, const TXc12SheetView* view) {
 void TXLSWriteII::WriteHyperlinks(TXc12DataWorksheet& ws) {
     for (int i = 0; i < ws.Hyperlinks().Count(); ++i) {
         const TXc12Hyperlink& h = *ws.Hyperlinks().Hyperlink(i);
-        FStream.WriteRecord(0x01B8, HlinkBody(h, ws.Name));
+        FStream.WriteRecord(ridHLINK, HlinkBody(h, ws.Name));
         if (!h.Tooltip.isEmpty()) {
             QByteArray tip;
-            PutWords(tip, 0x0800, h.Row1(), h.Row2(), h.Col1(), h.Col2());
+            PutWords(tip, ridHLINKTOOLTIP, h.Row1(), h.Row2(), h.Col1(), h.Col2());
             AppendUtf16(tip, h.Tooltip.left(255));
-            FStream.WriteRecord(0x0800, tip);
+            FStream.WriteRecord(ridHLINKTOOLTIP, tip);
         }
     }
 }

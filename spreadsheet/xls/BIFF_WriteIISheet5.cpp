@@ -42,18 +42,18 @@ QByteArray SetupBody(TXc12DataWorksheet& ws, QByteArray b) {
 
 void TXLSWriteII::WriteSheet(int index) {
     static const THandlerEntry handlers[] = {
-        {0x0809, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteSheetBof(); }},
+        {ridBOF, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteSheetBof(); }},
         // INDEX and DBCELL are written with the cells.
-        {0x020B, [](TXLSWriteII&, const TBiffRecord&) {}},
-        {0x00D7, [](TXLSWriteII&, const TBiffRecord&) {}},
-        {0x0081, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteWsBool(r); }},
-        {0x0055, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteDefColWidth(r); }},
+        {ridINDEX, [](TXLSWriteII&, const TBiffRecord&) {}},
+        {ridDBCELL, [](TXLSWriteII&, const TBiffRecord&) {}},
+        {ridWSBOOL, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteWsBool(r); }},
+        {ridDEFCOLWIDTH, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteDefColWidth(r); }},
         // Filter records the model could not hold; the model's filter replaces them.
-        {0x009B, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteKeptFilter(r); }},
-        {0x009D, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteKeptFilter(r); }},
-        {0x009E, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteKeptFilter(r); }},
-        {0x0200, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteDimensions(); }},
-        {0x023E, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteWindow2(r); }},
+        {ridFILTERMODE, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteKeptFilter(r); }},
+        {ridAUTOFILTERINFO, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteKeptFilter(r); }},
+        {ridAUTOFILTER, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteKeptFilter(r); }},
+        {ridDIMENSIONS, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteDimensions(); }},
+        {ridWINDOW2, [](TXLSWriteII& w, const TBiffRecord& r) { w.WriteWindow2(r); }},
         {phColumns, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteColumns(*w.FWorksheet); }},
         {phCells, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteCellsOfSheet(); }},
         {phPageBreaks, [](TXLSWriteII& w, const TBiffRecord&) { w.WritePageBreaks(*w.FWorksheet); }},
@@ -63,10 +63,10 @@ void TXLSWriteII::WriteSheet(int index) {
              w.FValidationsDue = true;
          }},
         {phHeaderFooter, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteHeaderFooter(); }},
-        {0x00A1,
+        {ridSETUP,
          [](TXLSWriteII& w, const TBiffRecord& r) { w.FStream.WriteRecord(r.Id, SetupBody(*w.FWorksheet, r.Body)); }},
-        {0x0012, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteSheetProtect(); }},
-        {0x0013,
+        {ridPROTECT, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteSheetProtect(); }},
+        {ridPASSWORD,
          [](TXLSWriteII& w, const TBiffRecord& r) {
              w.FStream.WriteRecord(r.Id, Word16(w.FWorksheet->SheetProtection().Password));
          }},
@@ -87,7 +87,7 @@ void TXLSWriteII::WriteSheet(int index) {
     FValidationsDue = false;
     for (int i = 0; i < rs.Count(); ++i) {
         const TBiffRecord& r = *rs.GetItems(i);
-        if (FValidationsDue && r.Id != 0x01B8 && r.Id != 0x0800 && r.Id != 0x003C) {
+        if (FValidationsDue && r.Id != ridHLINK && r.Id != ridHLINKTOOLTIP && r.Id != ridCONTINUE) {
             WriteValidations(*FSheet);
             FValidationsDue = false;
         }
@@ -104,7 +104,7 @@ void TXLSWriteII::WriteSheet(int index) {
 }
 
 void TXLSWriteII::WriteSheetBof() {
-    FStream.WriteRecord(0x0809, DefaultBofBody(0x0010));
+    FStream.WriteRecord(ridBOF, DefaultBofBody(bofWorksheet));
     WriteIndex(*FWorksheet);
 }
 
@@ -159,7 +159,7 @@ void TXLSWriteII::WriteDimensions() {
         Put16(b, uint16_t(std::min(d.Col2, BiffMaxCol) + 1));
         Put16(b, 0);
     }
-    FStream.WriteRecord(0x0200, b);
+    FStream.WriteRecord(ridDIMENSIONS, b);
 }
 
 void TXLSWriteII::WriteWindow2(const TBiffRecord& r) {
@@ -194,7 +194,7 @@ void TXLSWriteII::WriteCellsOfSheet() {
 
 void TXLSWriteII::WriteHeaderFooter() {
     const TXc12HeaderFooter& hf = FWorksheet->HeaderFooter();
-    for (auto [id, text] : {std::pair<uint16_t, QString>{0x0014, hf.OddHeader}, {0x0015, hf.OddFooter}}) {
+    for (auto [id, text] : {std::pair<uint16_t, QString>{ridHEADER, hf.OddHeader}, {ridFOOTER, hf.OddFooter}}) {
         QByteArray b;
         if (!text.isEmpty())
             PutString16(b, text.left(255));
@@ -205,19 +205,19 @@ void TXLSWriteII::WriteHeaderFooter() {
 // PROTECT; a password the sheet did not have goes right after.
 void TXLSWriteII::WriteSheetProtect() {
     const TXc12SheetProtection& sp = FWorksheet->SheetProtection();
-    FStream.WriteRecord(0x0012, Word16(sp.Sheet ? 1 : 0));
+    FStream.WriteRecord(ridPROTECT, Word16(sp.Sheet ? 1 : 0));
     const TRecordStorageSheet& rs = FSheet->Records();
     bool hasPassword = false;
     for (int k = 0; k < rs.Count() && !hasPassword; ++k)
-        hasPassword = rs.GetItems(k)->Id == 0x0013;
+        hasPassword = rs.GetItems(k)->Id == ridPASSWORD;
     if (sp.Sheet && sp.Password && !hasPassword)
-        FStream.WriteRecord(0x0013, Word16(sp.Password));
+        FStream.WriteRecord(ridPASSWORD, Word16(sp.Password));
 }
 
 void TXLSWriteII::WriteMargins() {
     const TXc12PageMargins& m = FWorksheet->PageMargins();
     const std::pair<uint16_t, double> margins[] = {
-        {0x0026, m.Left}, {0x0027, m.Right}, {0x0028, m.Top}, {0x0029, m.Bottom}};
+        {ridLEFTMARGIN, m.Left}, {ridRIGHTMARGIN, m.Right}, {ridTOPMARGIN, m.Top}, {ridBOTTOMMARGIN, m.Bottom}};
     for (const auto& [id, v] : margins) {
         QByteArray b;
         PutF64(b, v);
@@ -238,16 +238,17 @@ void TXLSWriteII::WriteColumns(TXc12DataWorksheet& ws) {
         Put16(b, uint16_t(FileXF(c->Style ? c->Style->Index : 0)));
         Put16(b, uint16_t((c->Flags & 1) | ((c->OutlineLevel & 7) << 8) | ((c->Flags & 16) ? 0x1000 : 0)));
         Put16(b, 0);
-        FStream.WriteRecord(0x007D, b);
+        FStream.WriteRecord(ridCOLINFO, b);
     }
 }
 
 void TXLSWriteII::WritePageBreaks(TXc12DataWorksheet& ws) {
     for (const auto& [id, breaks] :
-         {std::pair<uint16_t, std::vector<TXc12Break>*>{0x001B, &ws.RowBreaks()}, {0x001A, &ws.ColBreaks()}}) {
+         {std::pair<uint16_t, std::vector<TXc12Break>*>{ridHORIZONTALPAGEBREAKS, &ws.RowBreaks()},
+          {ridVERTICALPAGEBREAKS, &ws.ColBreaks()}}) {
         if (breaks->empty())
             continue;
-        const int limit = id == 0x001B ? BiffMaxRow : BiffMaxCol;
+        const int limit = id == ridHORIZONTALPAGEBREAKS ? BiffMaxRow : BiffMaxCol;
         QByteArray b;
         Put16(b, 0);
         int n = 0;
@@ -289,7 +290,7 @@ void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws) {
     FDbCells.clear();
     FDefColWidthAt = 0;
     FIndexAt = FStream.WritePos();
-    FStream.WriteRecord(0x020B, QByteArray(16 + 4 * ((rows + RowsPerBlock - 1) / RowsPerBlock), '\0'));
+    FStream.WriteRecord(ridINDEX, QByteArray(16 + 4 * ((rows + RowsPerBlock - 1) / RowsPerBlock), '\0'));
 }
 
 void TXLSWriteII::PatchIndex() {
