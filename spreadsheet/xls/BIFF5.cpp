@@ -4,6 +4,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_ExternBooks5.h"
+#include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 #include "spreadsheet/xls/BIFF_WriteII5.h"
@@ -79,6 +80,8 @@ TSheet& TBIFF5::InsertSheet(int index) { return FSheets.InsertSheet(index); }
 
 void TBIFF5::DeleteSheet(int index) { FSheets.DeleteSheet(index, false); }
 
+TSheet& TBIFF5::ReplaceSheet(int index) { return FSheets.ReplaceSheet(index); }
+
 void TBIFF5::SyncSheets() {
     QStringList names;
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
@@ -92,22 +95,16 @@ void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
     auto adjust = [index, delta](TBaseRecordStorage& records) {
         for (int i = 0; i < records.Count(); ++i) {
             TBiffRecord* r = records.GetItems(i);
-            if (r->Id != 0x1051 || r->Body.size() < 8)
-                continue;
-            const int cce = uint8_t(r->Body[6]) | (uint8_t(r->Body[7]) << 8);
-            if (cce == 0 || 8 + cce > r->Body.size())
-                continue;
-            QByteArray tokens = r->Body.mid(8, cce);
             try {
-                WalkFormulaTokens(tokens, r->Body.mid(8 + cce), [index, delta](int ixti, bool nameX) {
-                    if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
-                        return ixti;
-                    return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+                ChangeKeptFormula(r->Id, r->Body, [index, delta](QByteArray& tokens, const QByteArray& rest) {
+                    WalkFormulaTokens(tokens, rest, [index, delta](int ixti, bool nameX) {
+                        if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
+                            return ixti;
+                        return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+                    });
                 });
             } catch (const Exception&) {
-                continue;
             }
-            r->Body.replace(8, cce, tokens);
         }
     };
     auto shift = [index, delta](QByteArray& tokens) {

@@ -1,7 +1,9 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 
 #include <cmath>
 #include <cstring>
@@ -318,26 +320,24 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos) {
 void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body) {
     if (FRawDropsIndex && (id == 0x020B || id == 0x00D7))
         return;
-    if (id != 0x1051 || body.size() < 8) {
-        FRaw->AddRecord(id, body);
-        return;
-    }
-    // AI (a chart series' link): its sheet and name references are held in the
-    // model's form, which the writer turns into the written file's.
-    const int cce = uint8_t(body[6]) | (uint8_t(body[7]) << 8);
+    // A chart series' link (AI) or a macro sheet's formula: its sheet and name
+    // references are held in the model's form, which the writer turns into the written file's.
     QByteArray out = body;
-    if (cce > 0 && 8 + cce <= body.size()) {
-        QByteArray tokens = body.mid(8, cce);
-        try {
-            WalkFormulaTokens(
-                tokens, body.mid(8 + cce), [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
-                [this](int index) { return CellName(index); });
-            out.replace(8, cce, tokens);
+    try {
+        if (ChangeKeptFormula(id, out, [this](QByteArray& tokens, const QByteArray& rest) {
+                WalkFormulaTokens(
+                    tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+                    [this](int index) { return CellName(index); });
+            }))
             FRoot.KeptSheetRefs = true;
-        } catch (const Exception& e) {
+    } catch (const Exception& e) {
+        if (id == ridAI) {
             Warn(QStringLiteral("A chart's data reference is not kept: %1").arg(e.Message()));
             out.truncate(8);
             out[6] = out[7] = 0;
+        } else {
+            Warn(QStringLiteral("A formula of a macro sheet is kept as #REF!: %1").arg(e.Message()));
+            ChangeKeptFormula(id, out, [](QByteArray& tokens, const QByteArray&) { tokens = RefErrorTokens(); });
         }
     }
     FRaw->AddRecord(id, out);
@@ -392,6 +392,7 @@ void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
             chart.Name = FSheets[size_t(found)].Name;
             chart.State = FSheets[size_t(found)].State;
             chart.Type = FSheets[size_t(found)].Type;
+            chart.TabIndex = found;
             FRaw = &chart.Records;
             FRawDropsIndex = type != 0x0020;
             ++FSkipDepth;

@@ -340,6 +340,8 @@ public:
     TSheet& InsertSheet(int index);
     // Without KeepOne, the last sheet may go.
     void DeleteSheet(int index, bool keepOne);
+    // A new sheet in place of the one at index, with its position among the file's sheets.
+    TSheet& ReplaceSheet(int index);
     void ClearSheets();
     // One empty worksheet.
     void Reset();

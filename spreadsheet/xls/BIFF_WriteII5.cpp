@@ -123,24 +123,39 @@ void TXLSWriteII::ReserveStream() {
     }
 }
 
-// The sheet list. The characters the format forbids in sheet names are
-// replaced, as in .xlsx. Chart sheets, macro sheets and modules follow the
-// worksheets, so that the sheet references of formulas keep their worksheets.
+// The sheet list, every sheet at its place: a chart sheet, macro sheet or
+// module kept from the file goes before the first worksheet that stood after
+// it (worksheets added since stand where the model has them), the rest after
+// the last worksheet. The characters the format forbids in sheet names are
+// replaced, as in .xlsx.
 void TXLSWriteII::BuildBoundsheets() {
     FBoundsheets.Clear();
     QStringList names;
     for (int s = 0; s < FManager.Worksheets().Count(); ++s)
         names << FManager.Worksheets().GetItems(s)->Name;
     names = Xc12SafeSheetNames(names);
+    const TSheetCharts& charts = FRoot.SheetCharts();
+    int chart = 0;
+    auto addChart = [&]() {
+        const TSheetCharts::TSheetChart& c = charts.GetItems(chart);
+        FBoundsheets.AddChart(chart++, c.Name, c.State, c.Type);
+    };
+    FFileTab.assign(size_t(names.size()), 0);
     for (int s = 0; s < names.size(); ++s) {
+        while (chart < charts.Count() && charts.GetItems(chart).TabIndex < FRoot.GetSheet(s).TabIndex)
+            addChart();
         int hidden = FRoot.GetSheet(s).Hidden;
         if (hidden == hsVisible && s < FManager.Workbook().Sheets.Count())
             hidden = FManager.Workbook().Sheets.GetItems(s)->State;  // a workbook read from .xlsx
+        FFileTab[size_t(s)] = FBoundsheets.Count();
         FBoundsheets.AddSheet(s, names[s], uint8_t(hidden), 0);
     }
-    const TSheetCharts& charts = FRoot.SheetCharts();
-    for (int s = 0; s < charts.Count(); ++s)
-        FBoundsheets.AddChart(s, charts.GetItems(s).Name, charts.GetItems(s).State, charts.GetItems(s).Type);
+    while (chart < charts.Count())
+        addChart();
+}
+
+int TXLSWriteII::FileTab(int sheet) const {
+    return sheet >= 0 && size_t(sheet) < FFileTab.size() ? FFileTab[size_t(sheet)] : sheet;
 }
 
 QByteArray TXLSWriteII::Write() {
@@ -161,14 +176,13 @@ QByteArray TXLSWriteII::Write() {
     ReserveStream();
     BuildBoundsheets();
     WriteGlobals();
-    for (int i = 0; i < FManager.Worksheets().Count(); ++i) {
-        FBoundsheets.GetSheets(i)->PatchOffset(FStream);
-        WriteSheet(i);
-    }
-    const TSheetCharts& charts = FRoot.SheetCharts();
-    for (int i = 0; i < charts.Count(); ++i) {
-        FBoundsheets.GetCharts(i)->PatchOffset(FStream);
-        WriteKept(charts.GetItems(i).Records);
+    for (int k = 0; k < FBoundsheets.Count(); ++k) {
+        const TBoundsheetData& e = FBoundsheets.GetItems(k);
+        e.PatchOffset(FStream);
+        if (e.Kind == 1)
+            WriteKept(FRoot.SheetCharts().GetItems(e.Index).Records);
+        else
+            WriteSheet(e.Index);
     }
     FBoundsheets.Clear();
     if (!FRoot.Password.isEmpty())

@@ -39,6 +39,8 @@ private:
     void PlanProgress();
     void ReserveStream();
     void BuildBoundsheets();
+    // The position of a worksheet among all the sheets written.
+    int FileTab(int sheet) const;
     void Encrypt();
     void CollectStrings();
     void CollectSheetStrings(TXLSCellMMU& cells);
@@ -60,7 +62,7 @@ private:
         QByteArray Tokens, Extra;
     };
     std::vector<TNameOut> CollectNames();
-    static QByteArray NameBody(const TNameOut& o);
+    QByteArray NameBody(const TNameOut& o) const;
     void WriteNames();
     // The SUPBOOK and EXTERNSHEET that the sheet references of formulas go through.
     void WriteExternSheets();
@@ -129,7 +131,8 @@ private:
     THelperWriteSST FSST{FStream};
     std::vector<int> FModelToFileSST;  // model SST position -> file index, -1 while unseen
     TBoundsheetList FBoundsheets;
-    std::vector<int> FXFMap;  // model XF -> file XF
+    std::vector<int> FFileTab;  // worksheet -> its position among all sheets of the file
+    std::vector<int> FXFMap;    // model XF -> file XF
     // The sheet being written.
     int FSheetIndex = -1;
     TXc12DataWorksheet* FWorksheet = nullptr;

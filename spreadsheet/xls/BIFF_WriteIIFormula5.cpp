@@ -4,6 +4,7 @@
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_WriteIIBytes5.h"
 
@@ -192,26 +193,27 @@ void TXLSWriteII::WriteValidations(TSheet& sheet) {
         FStream, [this](QByteArray& tokens) { FormulaToFile(tokens); }, [this](const QString& m) { Warn(m); });
 }
 
+// The kept records; the sheet and name references of a chart's series links
+// and of a macro sheet's formulas become the written file's.
 void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {
     for (int i = 0; i < records.Count(); ++i) {
         const TBiffRecord* r = records.GetItems(i);
-        if (r->Id != ridAI || r->Body.size() < 8) {
+        if (KeptFormulaCountAt(r->Id) < 0) {
             FStream.WriteRecord(r->Id, r->Body);
             continue;
         }
-        // AI: the model's sheet and name references become the written file's.
         QByteArray b = r->Body;
-        const int cce = BodyU16(b, 6);
-        if (cce > 0 && 8 + cce <= b.size()) {
-            QByteArray tokens = b.mid(8, cce);
-            try {
-                FormulaToFile(tokens, b.mid(8 + cce));
-                b.replace(8, cce, tokens);
-            } catch (const Exception& e) {
-                if (FRoot.OnWarning)
-                    FRoot.OnWarning(QStringLiteral("A chart's data reference is not written: %1").arg(e.Message()));
+        try {
+            ChangeKeptFormula(r->Id, b,
+                              [this](QByteArray& tokens, const QByteArray& rest) { FormulaToFile(tokens, rest); });
+        } catch (const Exception& e) {
+            if (r->Id == ridAI) {
+                Warn(QStringLiteral("A chart's data reference is not written: %1").arg(e.Message()));
                 b.truncate(8);
                 b[6] = b[7] = 0;
+            } else {
+                Warn(QStringLiteral("A formula of a macro sheet is written as #REF!: %1").arg(e.Message()));
+                ChangeKeptFormula(r->Id, b, [](QByteArray& tokens, const QByteArray&) { tokens = RefErrorTokens(); });
             }
         }
         FStream.WriteRecord(r->Id, b);

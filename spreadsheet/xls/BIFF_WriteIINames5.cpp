@@ -8,7 +8,7 @@
 #include "common/src/base/UException.h"
 
 // NAME: options, lengths, the name, its formula and the four texts.
-QByteArray TXLSWriteII::NameBody(const TNameOut& o) {
+QByteArray TXLSWriteII::NameBody(const TNameOut& o) const {
     const TXc12DefinedName& n = *o.Name;
     const QString texts[4] = {n.CustomMenu.left(255), n.Description.left(255), n.Help.left(255), n.StatusBar.left(255)};
     QByteArray b;
@@ -18,7 +18,7 @@ QByteArray TXLSWriteII::NameBody(const TNameOut& o) {
     Put8(b, uint8_t(o.Code >= 0 ? 1 : n.GetName().size()));
     Put16(b, uint16_t(o.Tokens.size()));
     Put16(b, 0);
-    Put16(b, uint16_t(n.LocalSheetId + 1));
+    Put16(b, uint16_t(n.LocalSheetId < 0 ? 0 : FileTab(n.LocalSheetId) + 1));
     for (const QString& t : texts)
         Put8(b, uint8_t(t.size()));
     if (o.Code >= 0) {
@@ -116,13 +116,17 @@ void TXLSWriteII::WriteExternSheets() {
     Put16(externs, uint16_t(refs));
     for (int i = 0; i < sheets; ++i) {
         Put16(externs, 0);
-        Put16(externs, uint16_t(i));
-        Put16(externs, uint16_t(i));
+        Put16(externs, uint16_t(FileTab(i)));
+        Put16(externs, uint16_t(FileTab(i)));
     }
+    // A range of this workbook's sheets holds model sheet indexes (or the file's deleted-sheet marks).
+    auto tab = [this, sheets](const TXLSExternSheet& e, int sheet) {
+        return e.Book < 0 && sheet < sheets ? FileTab(sheet) : sheet;
+    };
     for (const TXLSExternSheet& e : kept.Sheets) {
         Put16(externs, uint16_t(e.Book + 1));
-        Put16(externs, uint16_t(e.First));
-        Put16(externs, uint16_t(e.Last));
+        Put16(externs, uint16_t(tab(e, e.First)));
+        Put16(externs, uint16_t(tab(e, e.Last)));
     }
     FStream.WriteRecord(ridEXTERNSHEET, externs);
 }

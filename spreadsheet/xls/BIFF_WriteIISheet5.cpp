@@ -172,7 +172,7 @@ void TXLSWriteII::WriteWindow2(const TBiffRecord& r) {
     }
     uint16_t opt = uint16_t(BodyU16(b, 0));
     opt &= uint16_t(~(0x0200 | 0x0400 | 0x0008 | 0x0100));
-    if (FSheetIndex == 0)
+    if (FileTab(FSheetIndex) == 0)
         opt |= 0x0600;
     if (view) {
         opt = uint16_t((opt & ~0x17) | (view->ShowFormulas ? 1 : 0) | (view->ShowGridLines ? 2 : 0) |
