@@ -96,7 +96,7 @@ void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
         for (int i = 0; i < records.Count(); ++i) {
             TBiffRecord* r = records.GetItems(i);
             try {
-                ChangeKeptFormula(r->Id, r->Body, [index, delta](QByteArray& tokens, const QByteArray& rest) {
+                ChangeKeptFormula(r->Id, r->Body, [index, delta](QByteArray& tokens, QByteArray& rest) {
                     WalkFormulaTokens(tokens, rest, [index, delta](int ixti, bool nameX) {
                         if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
                             return ixti;
@@ -211,16 +211,16 @@ void TBIFF5::SyncExternBooks() {
                                 .arg(b.Link + 1));
 }
 
+// Excel 5.0/95 workbooks are written in their own form; an Excel 4.0 worksheet,
+// whose form holds one sheet and no compound file, as an Excel 97-2003 workbook.
 QByteArray TBIFF5::WriteToBytes() {
-    if (FVersion == 5)
-        throw Exception(QStringLiteral(
-            "Writing Excel 5.0/95 workbooks is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
-    if (FVersion < 5)
-        throw Exception(QStringLiteral(
-            "Writing Excel 2.1, 3.0 or 4.0 worksheets is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
+    if (FVersion == 2 || FVersion == 3)
+        throw Exception(QStringLiteral("Can not write Excel 2.1/3.0 files"));
     Aborted = false;
     SyncExternBooks();
-    TXLSWriteII writer(*this);
+    if (FVersion == 4 && OnWarning)
+        OnWarning(QStringLiteral("The Excel 4.0 worksheet is written as an Excel 97-2003 workbook"));
+    TXLSWriteII writer(*this, FVersion == 5 ? 5 : 6);
     return writer.Write();
 }
 

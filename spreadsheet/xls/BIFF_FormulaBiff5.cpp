@@ -8,7 +8,6 @@
 // A namespace of its own: the helpers' names are those of neighbours' file-local ones.
 namespace biff5form {
 
-constexpr int Biff5MaxRow = 16383;
 constexpr uint16_t RelativeFlags = 0xC000, RowRelative = 0x8000;
 
 [[noreturn]] void Fail(const QString& what) { throw Exception(QStringLiteral("Formula: %1").arg(what)); }

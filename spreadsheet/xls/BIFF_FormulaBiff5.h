@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <functional>
 
+// The last row of an Excel 5.0/95 sheet (from 0).
+constexpr int Biff5MaxRow = 16383;
+
 // A sheet reference of BIFF5 tokens: the EXTERNSHEET record it goes through
 // (negative, -n for record n, for this workbook's sheets) and the first and
 // last sheet (positions among the workbook's sheets, 0xFFFF for a deleted one).

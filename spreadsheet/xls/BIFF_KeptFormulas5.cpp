@@ -24,18 +24,18 @@ int KeptFormulaCountAt(uint16_t id) {
 }
 
 bool ChangeKeptFormula(uint16_t id, QByteArray& body,
-                       const std::function<void(QByteArray& tokens, const QByteArray& rest)>& change) {
+                       const std::function<void(QByteArray& tokens, QByteArray& rest)>& change) {
     const int at = KeptFormulaCountAt(id);
     if (at < 0 || body.size() < at + 2)
         return false;
     const int cce = BodyU16(body, at);
     if (cce == 0 || at + 2 + cce > body.size())
         return false;
-    QByteArray tokens = body.mid(at + 2, cce);
-    change(tokens, body.mid(at + 2 + cce));
-    body.replace(at + 2, cce, tokens);
-    body[at] = char(tokens.size() & 0xFF);
-    body[at + 1] = char((tokens.size() >> 8) & 0xFF);
+    QByteArray tokens = body.mid(at + 2, cce), rest = body.mid(at + 2 + cce);
+    change(tokens, rest);
+    body.truncate(at);
+    Put16(body, uint16_t(tokens.size()));
+    body += tokens + rest;
     return true;
 }
 

@@ -12,12 +12,12 @@
 // it, then the data they use); -1 for a record that holds no formula.
 int KeptFormulaCountAt(uint16_t id);
 
-// Runs change over the formula tokens of a kept record (given the bytes after
-// them) and puts the changed tokens, and their count, back into the body.
+// Runs change over the formula tokens of a kept record and the bytes after
+// them, and puts both, and the tokens' count, back into the body.
 // False, with the body as it was, for a record without formula tokens;
 // exceptions of change reach the caller and leave the body as it was.
 bool ChangeKeptFormula(uint16_t id, QByteArray& body,
-                       const std::function<void(QByteArray& tokens, const QByteArray& rest)>& change);
+                       const std::function<void(QByteArray& tokens, QByteArray& rest)>& change);
 
 // The tokens of a formula whose reference has no place: the #REF! error.
 QByteArray RefErrorTokens();

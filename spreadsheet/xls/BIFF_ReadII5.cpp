@@ -4,6 +4,7 @@
 #include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
+#include "spreadsheet/xls/BIFF_XFBiff5.h"
 
 #include <cmath>
 #include <cstring>
@@ -324,7 +325,9 @@ void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body) {
     // references are held in the model's form, which the writer turns into the written file's.
     QByteArray out = body;
     try {
-        if (ChangeKeptFormula(id, out, [this](QByteArray& tokens, const QByteArray& rest) {
+        if (ChangeKeptFormula(id, out, [this](QByteArray& tokens, QByteArray& rest) {
+                if (FVersion == 5)
+                    Biff5ToBiff8(tokens, rest);
                 WalkFormulaTokens(
                     tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
                     [this](int index) { return CellName(index); });
@@ -337,13 +340,15 @@ void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body) {
             out[6] = out[7] = 0;
         } else {
             Warn(QStringLiteral("A formula of a macro sheet is kept as #REF!: %1").arg(e.Message()));
-            ChangeKeptFormula(id, out, [](QByteArray& tokens, const QByteArray&) { tokens = RefErrorTokens(); });
+            ChangeKeptFormula(id, out, [](QByteArray& tokens, QByteArray&) { tokens = RefErrorTokens(); });
         }
     }
     FRaw->AddRecord(id, out);
 }
 
 void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
+    if ((FSkipDepth || FWorksheet) && SheetStartsAt(headerPos))
+        EndOpenSubstream();
     if (FSkipDepth || FWorksheet) {
         // A chart or other substream nested in a sheet: kept with the sheet's drawings.
         if (!FSkipDepth && FVersion >= 6 && FSheet && !FRaw)
@@ -387,7 +392,7 @@ void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
     FSubstream = found;
     if (type != 0x0010 || found >= int(FSheets.size()) || FSheets[size_t(found)].Worksheet < 0) {
         // Chart sheets, macro sheets and modules are kept whole for writing back.
-        if ((type == 0x0040 || type == 0x0006 || type == 0x0020) && found < int(FSheets.size()) && FVersion >= 6) {
+        if ((type == 0x0040 || type == 0x0006 || type == 0x0020) && found < int(FSheets.size()) && FVersion >= 5) {
             TSheetCharts::TSheetChart& chart = FRoot.SheetCharts().Add();
             chart.Name = FSheets[size_t(found)].Name;
             chart.State = FSheets[size_t(found)].State;
@@ -422,14 +427,34 @@ void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
     Store(0x0809, body);
 }
 
+// Whether a sheet of the list not found yet starts at the position.
+bool TXLSReadII::SheetStartsAt(qint64 headerPos) const {
+    for (size_t i = size_t(std::max(FSubstream + 1, 0)); i < FSheets.size(); ++i)
+        if (FSheets[i].Position == uint32_t(headerPos))
+            return true;
+    return false;
+}
+
+// A substream whose EOF is missing (Gnumeric writes a chart sheet with a BOF
+// too many) ends where the next sheet of the list starts; what is kept of it
+// gets the EOF records it lacks.
+void TXLSReadII::EndOpenSubstream() {
+    for (; FSkipDepth > 0; --FSkipDepth)
+        if (FRaw)
+            FRaw->AddRecord(0x000A, QByteArray());
+    FRaw = nullptr;
+    if (FWorksheet)
+        Eof();
+}
+
 void TXLSReadII::Eof() {
     if (FWorksheet)
         FlushFormula();
     FGroups.clear();
-    if (FInGlobals && FVersion >= 6) {
+    if (FInGlobals && FVersion >= 6)
         KeepExternBooks();
+    if (FInGlobals && FVersion >= 5)
         ReadNames();
-    }
     Store(0x000A, QByteArray());  // brings every remaining default into the list
     FInGlobals = false;
     FWorksheet = nullptr;
@@ -555,7 +580,8 @@ void TXLSReadII::Format(const QByteArray& body) {
     FManager.StyleSheet().NumFmts().SetFormatAt(code, id)->SetKept(true);
 }
 
-void TXLSReadII::XF(const QByteArray& body) {
+void TXLSReadII::XF(const QByteArray& read) {
+    const QByteArray body = FVersion == 5 ? XFBodyToBiff8(read) : read;  // Excel 5.0/95: its own layout
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     TBiffCursor c(body, 0x00E0);
     const uint16_t font = c.U16();
@@ -570,7 +596,7 @@ void TXLSReadII::XF(const QByteArray& body) {
     xf->SetQuotePrefix(options & 8);
     xf->SetFill(ss.Fills().GetItems(0));
     xf->SetBorder(ss.Borders().GetItems(0));
-    if (FVersion >= 6 && body.size() >= 20) {
+    if (body.size() >= 20) {
         const uint16_t align = c.U16();
         const uint16_t indent = c.U16();
         const uint16_t lines = c.U16();
@@ -781,10 +807,7 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
     case 0x001E: Format(body); return dDrop;
     case 0x00E0: XF(body); return dDrop;
     case 0x0092: Palette(body); return dDrop;
-    case 0x0293:
-        if (FVersion >= 6)
-            FRoot.Styles().Add(body);
-        return dDrop;
+    case 0x0293: FRoot.Styles().Add(body); return dDrop;
     case 0x0892:
         if (FVersion >= 6)
             FRoot.Styles().AddExt(body);
@@ -811,6 +834,8 @@ TXLSReadII::TDisposition TXLSReadII::Globals(uint16_t id, const QByteArray& body
                 ExternSheet(body);
             else if ((id & 0xFF) == 0x18 && FNames.size() < 65536)
                 FNames.push_back(body);
+        } else if (FVersion == 5 && id == 0x0018 && FNames.size() < 65536) {
+            FNames.push_back(body);  // read as BIFF8 names at the globals' end
         }
         return dDrop;
     case 0x00EB: Placeholder(0x8004); return dObject;

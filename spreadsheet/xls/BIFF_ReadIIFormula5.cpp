@@ -20,7 +20,7 @@ void TXLSReadII::FormulaRecord(const QByteArray& body) {
     p.XF = ModelXF(c.U16());
     const QByteArray result = c.Bytes(8);
     std::memcpy(p.Result, result.constData(), 8);
-    if (FVersion >= 6) {
+    if (FVersion >= 5) {
         c.U16();
         c.U32();
         p.Tokens = c.Bytes(c.U16());
@@ -30,7 +30,7 @@ void TXLSReadII::FormulaRecord(const QByteArray& body) {
 }
 
 void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
-    if (FVersion < 6 || id == 0x00BC || FGroups.size() >= 65536)
+    if (FVersion < 5 || id == 0x00BC || FGroups.size() >= 65536)
         return;
     TBiffCursor c(body, id);
     TFormulaGroup g;
@@ -54,7 +54,9 @@ void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
                 c.U32();
             }
             g.Tokens = c.Bytes(c.U16());
-            const QByteArray rest = body.mid(c.Pos());
+            QByteArray rest = body.mid(c.Pos());
+            if (FVersion == 5)
+                Biff5ToBiff8(g.Tokens, rest);
             const int extra = WalkFormulaTokens(
                 g.Tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
                 [this](int index) { return CellName(index); });
@@ -84,7 +86,7 @@ void TXLSReadII::FlushFormula() {
         return;
     FPending.Active = false;
     // A direct read hands on the formula's result.
-    if (FVersion >= 6 && !FManager.DirectRead) {
+    if (FVersion >= 5 && !FManager.DirectRead) {
         try {
             StoreFormulaCell();
             return;
@@ -136,7 +138,9 @@ void TXLSReadII::StoreFormulaCell() {
         std::memcpy(&v, r, 8);
         h.SetFloatResult(v);
     }
-    QByteArray tokens = p.Tokens, extra;
+    QByteArray tokens = p.Tokens, extra, rest = p.Rest;
+    if (FVersion == 5)
+        Biff5ToBiff8(tokens, rest);
     const uint8_t first = tokens.isEmpty() ? 0 : uint8_t(tokens[0]);
     if (tokens.size() == 5 && (first == 0x01 || first == 0x02)) {
         // A cell of a shared formula, an array formula or a data table.
@@ -174,9 +178,9 @@ void TXLSReadII::StoreFormulaCell() {
         }
     } else {
         const int n = WalkFormulaTokens(
-            tokens, p.Rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+            tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
             [this](int index) { return CellName(index); });
-        extra = p.Rest.left(n);
+        extra = rest.left(n);
     }
     if (h.Form == xcftNormal || h.Form == xcftArray) {
         if (tokens.isEmpty())

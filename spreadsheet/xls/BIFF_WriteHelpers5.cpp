@@ -2,6 +2,7 @@
 
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/BIFF_XFBiff5.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,18 @@ TBoundsheetData& TBoundsheetList::AddChart(int index, const QString& name, uint8
     return *FItems.back();
 }
 
+void TBoundsheetList::Write5(TXLSStream& stream, TBiffByteText& text) {
+    for (const auto& e : FItems) {
+        QByteArray b;
+        Put32(b, 0);
+        Put8(b, uint8_t(std::min<int>(e->Hidden, 2)));
+        Put8(b, e->Dt);
+        text.PutString8(b, e->Name.left(31), QStringLiteral("The name of sheet \"%1\"").arg(e->Name));
+        e->OffsetPos = stream.WritePos() + 4;
+        stream.WriteRecord(ridBOUNDSHEET, b);
+    }
+}
+
 void TBoundsheetList::Write(TXLSStream& stream) {
     for (const auto& e : FItems) {
         QByteArray b;
@@ -88,8 +101,12 @@ void THelperWriteXF::WriteStyleXFs() {
         Put16(b, 0);
         Put32(b, 0);
         Put16(b, 0x20C0);
-        FStream.WriteRecord(ridXF, b);
+        WriteBody(b);
     }
+}
+
+void THelperWriteXF::WriteBody(const QByteArray& body) {
+    FStream.WriteRecord(ridXF, Biff5 ? XFBodyToBiff5(body) : body);
 }
 
 void THelperWriteXF::WriteXFs() {
@@ -110,7 +127,7 @@ void THelperWriteXF::WriteXFs() {
         Put16(b, 0);
         Put32(b, 0);
         Put16(b, 0x20C0);
-        FStream.WriteRecord(ridXF, b);
+        WriteBody(b);
     }
 }
 

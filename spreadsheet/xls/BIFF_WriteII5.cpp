@@ -10,7 +10,10 @@
 
 using namespace biffwrite;
 
-TXLSWriteII::TXLSWriteII(TBIFF5& root) : FRoot(root), FManager(root.Manager()) {}
+TXLSWriteII::TXLSWriteII(TBIFF5& root, int version) : FVersion(version), FRoot(root), FManager(root.Manager()) {
+    if (Biff5())
+        FText = std::make_unique<TBiffByteText>(root.CodePage);
+}
 
 TXLSWriteII::THandler TXLSWriteII::Find(const THandlerEntry* begin, const THandlerEntry* end, uint16_t id) {
     for (const THandlerEntry* e = begin; e != end; ++e)
@@ -54,6 +57,8 @@ void TXLSWriteII::CollectStrings() {
         if (FDirectSheets[size_t(s)])
             continue;
         if (FManager.IsDirectWriteSheet(s)) {
+            if (Biff5())
+                throw Exception(QStringLiteral("Cells written directly have no Excel 5.0/95 form"));
             FDirectSheets[size_t(s)] = true;
             PullDirectRows(*FManager.Worksheets().GetItems(s), FPulledSheets[size_t(s)]);
             continue;
@@ -162,11 +167,15 @@ QByteArray TXLSWriteII::Write() {
     FRoot.SyncSheets();
     if (FManager.Worksheets().Count() == 0)
         throw Exception(QStringLiteral("A workbook needs at least one worksheet"));
+    if (Biff5() && !FRoot.Password.isEmpty())
+        throw Exception(
+            QStringLiteral("An Excel 5.0/95 workbook is not written with a password; save it as .xls of "
+                           "Excel 97-2003 or as .xlsx"));
     if (FRoot.Password.size() > TXLSCrypt::MaxPasswordLength)
         throw Exception(QStringLiteral("The password is longer than %1 characters").arg(TXLSCrypt::MaxPasswordLength));
     PlanProgress();
     FManager.BeginProgress(xptWriteFile, FProgressTotal);
-    FStream.CreateWrite(6, true);
+    FStream.CreateWrite(FVersion, true);
     // Cell formats: 15 style formats first, then the model's in order.
     const int xfCount = FManager.StyleSheet().XFs().Count();
     FXFMap.resize(size_t(xfCount));

@@ -1,5 +1,6 @@
 #pragma once
-// Writes the workbook model as a BIFF8 record stream: the kept record lists
+// Writes the workbook model as a BIFF8 record stream (or as the BIFF5 one of
+// Excel 5.0/95 workbooks, stream "Book"): the kept record lists
 // walked in order, the groups behind their placeholders generated from the
 // model (formats, sheet list, shared strings, columns, rows and cells, views).
 //
@@ -8,18 +9,23 @@
 // references (BIFF_WriteIINames5), a sheet's records (BIFF_WriteIISheet5),
 // its cells (BIFF_WriteIICells5), formulas and kept records that hold
 // references (BIFF_WriteIIFormula5), and the objects of a sheet: view,
-// merged cells, hyperlinks, filter (BIFF_WriteIIObjects5).
+// merged cells, hyperlinks, filter (BIFF_WriteIIObjects5); and the forms
+// of Excel 5.0/95 records where they differ (BIFF_WriteIIBiff5).
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_ByteText5.h"
 #include "spreadsheet/xls/BIFF_DirectCells5.h"
+#include "spreadsheet/xls/BIFF_FormulaBiff5.h"
 #include "spreadsheet/xls/BIFF_WriteHelpers5.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TXLSWriteII {
 public:
-    explicit TXLSWriteII(TBIFF5& root);
+    // Version 5 writes an Excel 5.0/95 workbook, 6 an Excel 97-2003 one.
+    TXLSWriteII(TBIFF5& root, int version);
     // The compound file image.
     QByteArray Write();
 
@@ -52,7 +58,10 @@ private:
     void WriteWindow1(const TBiffRecord& r);
     void WriteFormatting();
     void WriteFonts();
+    QByteArray FontBody(const TXc12Font* f) const;
     void WriteNumberFormats();
+    // Each number format that the file gets: its id and code.
+    void ForEachNumberFormat(const std::function<void(int, const QString&)>& each);
     void WriteStyles(THelperWriteXF& xfWriter);
     void WritePalette();
     // A defined name to write: its built-in code (-1 for a user name) and its tokens.
@@ -62,6 +71,8 @@ private:
         QByteArray Tokens, Extra;
     };
     std::vector<TNameOut> CollectNames();
+    void DropNamesWithoutBiff5Form(std::vector<TNameOut>& out);
+    bool FExternSheetsDue = false;  // formulas or names use sheet references
     QByteArray NameBody(const TNameOut& o) const;
     void WriteNames();
     // The SUPBOOK and EXTERNSHEET that the sheet references of formulas go through.
@@ -89,7 +100,7 @@ private:
     void FlushRowBlock(TRowBlock& block);
     void WriteRowCells(TXLSCellMMU& cells, int row, TBiffCellRecordsOf<QByteArray>& out, QByteArray& records,
                        int& first, int& last);
-    void WriteCellValue(const TXLSCellItem& item, TXLSCellType type, int row, int col, int xf,
+    void WriteCellValue(TXLSCellMMU& cells, const TXLSCellItem& item, TXLSCellType type, int row, int col, int xf,
                         TBiffCellRecordsOf<QByteArray>& out, QByteArray& records);
     void PutRowRecord(QByteArray& rows, int row, int first, int last, const uint8_t* rowRecord) const;
     void WriteSheetObjects(TXc12DataWorksheet& ws, int index);
@@ -107,6 +118,28 @@ private:
     // FILTERMODE, AUTOFILTERINFO and AUTOFILTER of the model's filter.
     void WriteAutoFilter(TXc12DataWorksheet& ws);
     void Warn(const QString& message);
+
+    // Excel 5.0/95 (BIFF_WriteIIBiff5).
+    int FVersion = 6;
+    bool Biff5() const { return FVersion == 5; }
+    std::unique_ptr<TBiffByteText> FText;  // 8-bit texts in the workbook's code page
+    static THandler Biff5GlobalsHandler(uint16_t id);
+    static THandler Biff5SheetHandler(uint16_t id);
+    void WriteGlobalsBof5();
+    void WriteAccess5(const TBiffRecord& r);
+    void WriteFormatting5();
+    void WriteExternSheets5();
+    QByteArray NameBody5(const TNameOut& o);
+    void WriteWindow2_5(const TBiffRecord& r);
+    void WriteHeaderFooter5();
+    void WritePageBreaks5();
+    void WriteSheetObjects5();
+    void PutLabel5(TBiffCellRecordsOf<QByteArray>& out, QByteArray& records, int row, int col, int xf,
+                   const QString& text);
+    void PutString5(QByteArray& records, int row, int col, const QString& text);
+    void CheckRow5(int row) const;
+    TBiff5SheetRef Biff5Sheet(int held) const;
+    TBiff5FormulaContext Biff5Context();
     int FileXF(int modelXF) const;
     // A formula cell held as tokens: its FORMULA record, the ARRAY or TABLE
     // record of its group and the STRING record of a text result. False for a
@@ -144,6 +177,7 @@ private:
     int FFirstRow = 0, FRowEnd = 0;
     std::vector<uint32_t> FDbCells;
     void WriteIndex(TXc12DataWorksheet& ws);
+    int IndexHead() const;
     void PatchIndex();
     // Direct write: the sheets' cells pulled from the write-cell event before
     // the globals are written, as cell records of rows that hold a cell, or

@@ -22,6 +22,8 @@ void TXLSWriteII::WriteCells(TXc12DataWorksheet& ws) {
         const int row = cells.CurrentRow();
         if (row > BiffMaxRow)
             break;
+        if (Biff5())
+            CheckRow5(row);
         StepProgress();
         const int cellsBefore = int(block.Cells.size());
         int first = -1, last = -1;
@@ -54,13 +56,13 @@ void TXLSWriteII::WriteRowCells(TXLSCellMMU& cells, int row, TBiffCellRecordsOf<
             if (WriteFormula(cells, item, row, col, xf, records))
                 continue;
         }
-        WriteCellValue(item, type, row, col, xf, out, records);
+        WriteCellValue(cells, item, type, row, col, xf, out, records);
     }
 }
 
 // A cell's value (a formula's result when the formula is not written).
-void TXLSWriteII::WriteCellValue(const TXLSCellItem& item, TXLSCellType type, int row, int col, int xf,
-                                 TBiffCellRecordsOf<QByteArray>& out, QByteArray& records) {
+void TXLSWriteII::WriteCellValue(TXLSCellMMU& cells, const TXLSCellItem& item, TXLSCellType type, int row, int col,
+                                 int xf, TBiffCellRecordsOf<QByteArray>& out, QByteArray& records) {
     switch (type) {
     case xctBlank: out.Blank(row, col, xf); break;
     case xctFloat: out.Number(row, col, xf, TXLSCellMMU::GetFloat(item)); break;
@@ -74,6 +76,10 @@ void TXLSWriteII::WriteCellValue(const TXLSCellItem& item, TXLSCellType type, in
         out.BoolErr(row, col, xf, CellErrorToErrorCode(TXc12CellError(TXLSCellMMU::GetFormulaError(item))), 1);
         break;
     case xctString: {
+        if (Biff5()) {
+            PutLabel5(out, records, row, col, xf, cells.GetSSTText(item));
+            break;
+        }
         out.Record(ridLABELSST, 10, row, col, xf);
         const uint32_t index = uint32_t(FModelToFileSST.at(size_t(TXLSCellMMU::GetSSTIndex(item))));
         PutWords(records, index & 0xFFFF, index >> 16);
@@ -83,6 +89,10 @@ void TXLSWriteII::WriteCellValue(const TXLSCellItem& item, TXLSCellType type, in
         const QString text = TXLSCellMMU::GetFormulaString(item);
         if (text.isEmpty()) {
             out.Blank(row, col, xf);
+            break;
+        }
+        if (Biff5()) {
+            PutLabel5(out, records, row, col, xf, text);
             break;
         }
         out.Record(ridLABELSST, 10, row, col, xf);

@@ -84,9 +84,14 @@ bool TXLSWriteII::FileTokens(const TXLSFormulaHelper& h, int row, int col, QByte
     if (!SplitNameFormula(held, tokens, extra))
         return false;
     try {
-        WalkFormulaTokens(
-            tokens, extra, [this](int ixti, bool) { return FileSheetRef(ixti); },
-            [this](int index) { return FileName(index); });
+        if (Biff5()) {
+            const QByteArray heldTokens = tokens, heldExtra = extra;
+            FormulaToBiff5(heldTokens, heldExtra, Biff5Context(), tokens, extra);
+        } else {
+            WalkFormulaTokens(
+                tokens, extra, [this](int ixti, bool) { return FileSheetRef(ixti); },
+                [this](int index) { return FileName(index); });
+        }
     } catch (const Exception& e) {
         if (FRoot.OnWarning)
             FRoot.OnWarning(QStringLiteral("The formula of cell %1 of sheet \"%2\" is written as its value only: %3")
@@ -157,7 +162,8 @@ bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int
     QByteArray tokens, extra, group;
     if (!FormulaParts(h, row, col, tokens, extra, group))
         return false;
-    if (group.size() > 4 + 8224 || 22 + tokens.size() + extra.size() > 8224)
+    const int maxBody = Biff5() ? BIFF5MaxRecordBody : BIFF8MaxRecordBody;
+    if (group.size() > 4 + maxBody || 22 + tokens.size() + extra.size() > maxBody)
         return false;
     if (!group.isEmpty())
         SetBodyWord(group, 2, uint16_t(group.size() - 4));
@@ -171,7 +177,9 @@ bool TXLSWriteII::WriteFormula(TXLSCellMMU& cells, const TXLSCellItem& item, int
     out.append(tokens);
     out.append(extra);
     out.append(group);
-    if (!text.isEmpty())
+    if (!text.isEmpty() && Biff5())
+        PutString5(out, row, col, text);
+    else if (!text.isEmpty())
         PutStringRecord(out, text);
     return true;
 }
@@ -204,8 +212,16 @@ void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {
         }
         QByteArray b = r->Body;
         try {
-            ChangeKeptFormula(r->Id, b,
-                              [this](QByteArray& tokens, const QByteArray& rest) { FormulaToFile(tokens, rest); });
+            ChangeKeptFormula(r->Id, b, [this](QByteArray& tokens, QByteArray& rest) {
+                if (!Biff5()) {
+                    FormulaToFile(tokens, rest);
+                    return;
+                }
+                QByteArray tokens5, extra5;
+                FormulaToBiff5(tokens, rest, Biff5Context(), tokens5, extra5);
+                tokens = tokens5;
+                rest = extra5;
+            });
         } catch (const Exception& e) {
             if (r->Id == ridAI) {
                 Warn(QStringLiteral("A chart's data reference is not written: %1").arg(e.Message()));
@@ -213,7 +229,7 @@ void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {
                 b[6] = b[7] = 0;
             } else {
                 Warn(QStringLiteral("A formula of a macro sheet is written as #REF!: %1").arg(e.Message()));
-                ChangeKeptFormula(r->Id, b, [](QByteArray& tokens, const QByteArray&) { tokens = RefErrorTokens(); });
+                ChangeKeptFormula(r->Id, b, [](QByteArray& tokens, QByteArray&) { tokens = RefErrorTokens(); });
             }
         }
         FStream.WriteRecord(r->Id, b);

@@ -41,7 +41,10 @@ void TXLSWriteII::WriteGlobals() {
         g.CopyDefaults();
     for (int i = 0; i < g.Count(); ++i) {
         const TBiffRecord& r = *g.GetItems(i);
-        if (const THandler handler = Find(std::begin(handlers), std::end(handlers), r.Id))
+        THandler handler = Biff5() ? Biff5GlobalsHandler(r.Id) : nullptr;
+        if (!handler)
+            handler = Find(std::begin(handlers), std::end(handlers), r.Id);
+        if (handler)
             handler(*this, r);
         else
             WriteStored(r);
@@ -85,23 +88,26 @@ void TXLSWriteII::WriteFormatting() {
     WritePalette();
 }
 
+// FONT: size, style, colour, weight, position, underline, family, character set and name.
+QByteArray TXLSWriteII::FontBody(const TXc12Font* f) const {
+    QByteArray b;
+    Put16(b, uint16_t(std::lround(std::clamp(f->GetSize(), 1.0, 409.0) * 20)));
+    Put16(b, uint16_t(((f->GetStyle() & 2) ? 2 : 0) | ((f->GetStyle() & 8) ? 8 : 0)));
+    const uint8_t colour = PaletteIndexOf(f->GetColor(), 0x7F);
+    Put16(b, colour == 0x7F ? 0x7FFF : colour);
+    Put16(b, (f->GetStyle() & 1) ? 700 : 400);
+    Put16(b, f->GetSubSuperscript() == xssSuperscript ? 1 : f->GetSubSuperscript() == xssSubscript ? 2 : 0);
+    static const uint8_t underline[] = {0, 1, 2, 0x21, 0x22};
+    Put8(b, underline[std::min<int>(f->GetUnderline(), 4)]);
+    Put8(b, uint8_t(f->GetFamily()));
+    Put8(b, uint8_t(f->GetCharset()));
+    Put8(b, 0);
+    PutString8(b, f->GetName().isEmpty() ? QStringLiteral("Arial") : f->GetName().left(255));
+    return b;
+}
+
 void TXLSWriteII::WriteFonts() {
-    auto font = [&](const TXc12Font* f) {
-        QByteArray b;
-        Put16(b, uint16_t(std::lround(std::clamp(f->GetSize(), 1.0, 409.0) * 20)));
-        Put16(b, uint16_t(((f->GetStyle() & 2) ? 2 : 0) | ((f->GetStyle() & 8) ? 8 : 0)));
-        const uint8_t colour = PaletteIndexOf(f->GetColor(), 0x7F);
-        Put16(b, colour == 0x7F ? 0x7FFF : colour);
-        Put16(b, (f->GetStyle() & 1) ? 700 : 400);
-        Put16(b, f->GetSubSuperscript() == xssSuperscript ? 1 : f->GetSubSuperscript() == xssSubscript ? 2 : 0);
-        static const uint8_t underline[] = {0, 1, 2, 0x21, 0x22};
-        Put8(b, underline[std::min<int>(f->GetUnderline(), 4)]);
-        Put8(b, uint8_t(f->GetFamily()));
-        Put8(b, uint8_t(f->GetCharset()));
-        Put8(b, 0);
-        PutString8(b, f->GetName().isEmpty() ? QStringLiteral("Arial") : f->GetName().left(255));
-        FStream.WriteRecord(ridFONT, b);
-    };
+    auto font = [&](const TXc12Font* f) { FStream.WriteRecord(ridFONT, FontBody(f)); };
     TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
     if (fonts.Count() == 1) {
         for (int i = 0; i < 4; ++i)
@@ -114,7 +120,7 @@ void TXLSWriteII::WriteFonts() {
     }
 }
 
-void TXLSWriteII::WriteNumberFormats() {
+void TXLSWriteII::ForEachNumberFormat(const std::function<void(int, const QString&)>& each) {
     TXc12NumberFormats& fmts = FManager.StyleSheet().NumFmts();
     for (int i = 1; i < fmts.Count(); ++i) {
         const TXc12NumberFormat* f = fmts.GetItems(i);
@@ -122,11 +128,17 @@ void TXLSWriteII::WriteNumberFormats() {
             continue;
         if (i <= 49 && !f->Redefined() && f->GetFormatCode() == Xc12BuiltInNumberFormat(i))
             continue;
-        QByteArray b;
-        Put16(b, uint16_t(i));
-        PutString16(b, f->GetFormatCode().left(255));
-        FStream.WriteRecord(ridFORMAT, b);
+        each(i, f->GetFormatCode().left(255));
     }
+}
+
+void TXLSWriteII::WriteNumberFormats() {
+    ForEachNumberFormat([this](int id, const QString& code) {
+        QByteArray b;
+        Put16(b, uint16_t(id));
+        PutString16(b, code);
+        FStream.WriteRecord(ridFORMAT, b);
+    });
 }
 
 // Normal, then the file's other styles: each gets a style format made from
@@ -158,7 +170,7 @@ void TXLSWriteII::WriteStyles(THelperWriteXF& xfWriter) {
         QByteArray b = styles.GetItems(kept).Body;
         SetBodyWord(b, 0, uint16_t((BodyU16(b, 0) & 0x8000) | written));
         FStream.WriteRecord(ridSTYLE, b);
-        if (!styles.GetItems(kept).Ext.isEmpty())
+        if (!styles.GetItems(kept).Ext.isEmpty() && !Biff5())
             FStream.WriteRecord(ridSTYLEEXT, styles.GetItems(kept).Ext);
     }
 }

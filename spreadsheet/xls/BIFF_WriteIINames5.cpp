@@ -2,6 +2,7 @@
 // references go through (one reference per sheet), then one NAME per name.
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_Names5.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
@@ -78,6 +79,8 @@ std::vector<TXLSWriteII::TNameOut> TXLSWriteII::CollectNames() {
         }
         out.push_back(std::move(o));
     }
+    if (Biff5())
+        DropNamesWithoutBiff5Form(out);
     FNameIndex.assign(size_t(names.Count()), 0);
     for (size_t k = 0; k < out.size(); ++k)
         for (int i = 0; i < names.Count(); ++i)
@@ -86,11 +89,37 @@ std::vector<TXLSWriteII::TNameOut> TXLSWriteII::CollectNames() {
     return out;
 }
 
+// A name whose formula has no Excel 5.0/95 form is left out, before the
+// names' indexes are fixed (the names it uses keep theirs here).
+void TXLSWriteII::DropNamesWithoutBiff5Form(std::vector<TNameOut>& out) {
+    TBiff5FormulaContext cx = Biff5Context();
+    cx.Name = nullptr;
+    for (size_t k = 0; k < out.size();) {
+        try {
+            QByteArray tokens, extra;
+            FormulaToBiff5(out[k].Tokens, out[k].Extra, cx, tokens, extra);
+            ++k;
+        } catch (const Exception& e) {
+            const TNameOut& o = out[k];
+            Warn(QStringLiteral("Defined name %1 is not written: %2")
+                     .arg(o.Code >= 0 ? BuiltInNameText(o.Code) : o.Name->GetName(), e.Message()));
+            out.erase(out.begin() + qsizetype(k));
+        }
+    }
+}
+
 void TXLSWriteII::WriteNames() {
     const std::vector<TNameOut> out = CollectNames();
     const TXLSFormulaHandler& kept = FRoot.Formulas();
-    if (out.empty() && !FAnyFormula && kept.Books.empty() && !FRoot.KeptSheetRefs)
+    FExternSheetsDue = !(out.empty() && !FAnyFormula && kept.Books.empty() && !FRoot.KeptSheetRefs);
+    if (!FExternSheetsDue)
         return;
+    if (Biff5()) {
+        WriteExternSheets5();
+        for (const TNameOut& o : out)
+            FStream.WriteRecord(ridNAME, NameBody5(o));
+        return;
+    }
     WriteExternSheets();
     for (const TNameOut& o : out)
         FStream.WriteRecord(ridNAME, NameBody(o));

@@ -91,7 +91,10 @@ void TXLSWriteII::WriteSheet(int index) {
             WriteValidations(*FSheet);
             FValidationsDue = false;
         }
-        if (const THandler handler = Find(std::begin(handlers), std::end(handlers), r.Id))
+        THandler handler = Biff5() ? Biff5SheetHandler(r.Id) : nullptr;
+        if (!handler)
+            handler = Find(std::begin(handlers), std::end(handlers), r.Id);
+        if (handler)
             handler(*this, r);
         else
             WriteStored(r);
@@ -150,7 +153,14 @@ void TXLSWriteII::WriteDimensions() {
         d = FWorksheet->Cells().GetDimension();
     }
     QByteArray b;
-    if (d.Row1 < 0 || d.Col1 < 0) {
+    if (Biff5()) {
+        // Excel 5.0/95: 16-bit rows.
+        if (d.Row1 < 0 || d.Col1 < 0)
+            b = QByteArray(10, '\0');
+        else
+            PutWords(b, std::min(d.Row1, Biff5MaxRow), std::min(d.Row2, Biff5MaxRow) + 1, std::min(d.Col1, BiffMaxCol),
+                     std::min(d.Col2, BiffMaxCol) + 1, 0);
+    } else if (d.Row1 < 0 || d.Col1 < 0) {
         b = QByteArray(14, '\0');
     } else {
         Put32(b, uint32_t(std::min(d.Row1, BiffMaxRow)));
@@ -290,20 +300,29 @@ void TXLSWriteII::WriteIndex(TXc12DataWorksheet& ws) {
     FDbCells.clear();
     FDefColWidthAt = 0;
     FIndexAt = FStream.WritePos();
-    FStream.WriteRecord(ridINDEX, QByteArray(16 + 4 * ((rows + RowsPerBlock - 1) / RowsPerBlock), '\0'));
+    FStream.WriteRecord(ridINDEX, QByteArray(IndexHead() + 4 * ((rows + RowsPerBlock - 1) / RowsPerBlock), '\0'));
 }
+
+// INDEX before its DBCELL positions: BIFF8 has 32-bit rows and the place of
+// DEFCOLWIDTH, Excel 5.0/95 16-bit rows and 4 unused bytes.
+int TXLSWriteII::IndexHead() const { return Biff5() ? 12 : 16; }
 
 void TXLSWriteII::PatchIndex() {
     if (FIndexAt < 0)
         return;
-    const int entries = (FStream.Peek16(FIndexAt + 2) - 16) / 4;
+    const int head = IndexHead();
+    const int entries = (FStream.Peek16(FIndexAt + 2) - head) / 4;
     if (int(FDbCells.size()) != entries)
         throw Exception(QStringLiteral("The sheet's row blocks changed while it was written"));
     const qint64 body = FIndexAt + 4;
-    FStream.Patch32(body + 4, uint32_t(FFirstRow));
-    FStream.Patch32(body + 8, uint32_t(FRowEnd));
-    FStream.Patch32(body + 12, uint32_t(FDefColWidthAt));
+    if (Biff5()) {
+        FStream.Patch32(body + 4, uint32_t(FFirstRow) | (uint32_t(FRowEnd) << 16));
+    } else {
+        FStream.Patch32(body + 4, uint32_t(FFirstRow));
+        FStream.Patch32(body + 8, uint32_t(FRowEnd));
+        FStream.Patch32(body + 12, uint32_t(FDefColWidthAt));
+    }
     for (int i = 0; i < entries; ++i)
-        FStream.Patch32(body + 16 + 4 * i, FDbCells[size_t(i)]);
+        FStream.Patch32(body + head + 4 * i, FDbCells[size_t(i)]);
     FIndexAt = -1;
 }
