@@ -349,6 +349,11 @@ void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body) {
 void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
     if ((FSkipDepth || FWorksheet) && SheetStartsAt(headerPos))
         EndOpenSubstream();
+    // A chart sheet whose BOF comes twice (Gnumeric writes its chart sheets so,
+    // with one EOF) is one substream.
+    if (!FWorksheet && FSkipDepth == 1 && FRaw && FRaw->Count() == 1 &&
+        BodyU16(FRaw->GetItems(0)->Body, 2) == BodyU16(body, 2))
+        return;
     if (FSkipDepth || FWorksheet) {
         // A chart or other substream nested in a sheet: kept with the sheet's drawings.
         if (!FSkipDepth && FVersion >= 6 && FSheet && !FRaw)

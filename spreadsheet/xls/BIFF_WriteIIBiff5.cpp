@@ -155,12 +155,13 @@ void TXLSWriteII::WriteFormatting5() {
 }
 
 // A sheet reference of the model's tokens in the written file: through the
-// EXTERNSHEET record of its first sheet, by the sheets' places.
+// EXTERNSHEET record of its first sheet, by the sheets' places (record n + 1
+// names the sheet at place n).
 TBiff5SheetRef TXLSWriteII::Biff5Sheet(int held) const {
     const int sheets = FManager.Worksheets().Count();
     auto ref = [this](int first, int last) {
         auto tab = [this](int s) { return uint16_t(s >= 0xFFFE ? s : FileTab(s)); };
-        return TBiff5SheetRef{int16_t(-(first >= 0xFFFE ? 1 : first + 1)), tab(first), tab(last)};
+        return TBiff5SheetRef{int16_t(-(first >= 0xFFFE ? 1 : FileTab(first) + 1)), tab(first), tab(last)};
     };
     if (held < TXLSFormulaHandler::KeptRefBase) {
         if (held >= sheets)
@@ -182,12 +183,12 @@ TBiff5FormulaContext TXLSWriteII::Biff5Context() {
     return cx;
 }
 
-// EXTERNCOUNT and one EXTERNSHEET per worksheet: its name, which 3-D references go through.
+// EXTERNCOUNT and one EXTERNSHEET per sheet in its place: its name, which 3-D
+// references and local names go through.
 void TXLSWriteII::WriteExternSheets5() {
-    const int sheets = FManager.Worksheets().Count();
-    FStream.WriteRecord(ridEXTERNCOUNT, Word16(uint16_t(sheets)));
-    for (int i = 0; i < sheets; ++i) {
-        const TBoundsheetData* e = FBoundsheets.GetSheets(i);
+    FStream.WriteRecord(ridEXTERNCOUNT, Word16(uint16_t(FBoundsheets.Count())));
+    for (int k = 0; k < FBoundsheets.Count(); ++k) {
+        const TBoundsheetData* e = &FBoundsheets.GetItems(k);
         QByteArray bytes("\x03", 1);
         bytes += FText->Bytes(e->Name, QStringLiteral("The name of sheet \"%1\"").arg(e->Name), 254);
         QByteArray b;
@@ -218,8 +219,8 @@ QByteArray TXLSWriteII::NameBody5(const TNameOut& o) {
     Put8(b, uint8_t(n.ShortcutKey.isEmpty() ? 0 : n.ShortcutKey.at(0).unicode() & 0xFF));
     Put8(b, uint8_t(name.size()));
     Put16(b, uint16_t(tokens.size()));
-    Put16(b, uint16_t(n.LocalSheetId < 0 ? 0 : n.LocalSheetId + 1));
-    Put16(b, uint16_t(n.LocalSheetId < 0 ? 0 : FileTab(n.LocalSheetId) + 1));
+    for (int k = 0; k < 2; ++k)  // the EXTERNSHEET record and the place of a local name's sheet
+        Put16(b, uint16_t(n.LocalSheetId < 0 ? 0 : FileTab(n.LocalSheetId) + 1));
     for (const QByteArray& t : texts)
         Put8(b, uint8_t(t.size()));
     b += name + tokens + extra;
