@@ -135,7 +135,7 @@ TEST(XlsRewritePeers, FormulasOfTheWrittenWorkbookTargetTheirSheets) {
             const QJsonObject other =
                 Of(written, "lo")[QLatin1String("cells")].toObject()[QStringLiteral("Other")].toObject();
             const QJsonObject wanted = made[QLatin1String("cells")].toObject()[QStringLiteral("Other")].toObject();
-            for (const QString cell :
+            for (const QString& cell :
                  {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A4")})
                 EXPECT_EQ(other[cell].toArray()[0], wanted[cell].toArray()[0])
                     << written.toStdString() << " " << cell.toStdString();
