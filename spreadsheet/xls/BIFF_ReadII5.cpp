@@ -241,7 +241,7 @@ Exception TXLSReadII::RecordError(uint16_t id, qint64 headerPos, const QString& 
 }
 
 void TXLSReadII::Store(uint16_t id, const QByteArray& body) {
-    if (FVersion < 6)
+    if (FVersion < 5)
         return;
     if (FInGlobals)
         FRoot.Globals().StoreRecord(id, body);
@@ -250,7 +250,7 @@ void TXLSReadII::Store(uint16_t id, const QByteArray& body) {
 }
 
 void TXLSReadII::Placeholder(uint16_t id) {
-    if (FVersion < 6)
+    if (FVersion < 5)
         return;
     if (FInGlobals) {
         FRoot.Globals().StorePlaceholder(id);
@@ -301,6 +301,9 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos) {
         d = Sheet(id, body);
     if (id != 0x003C)
         FLast = d;
+    // Excel 5.0/95 objects and notes have records of their own form: kept in place.
+    if (d == dObject && FVersion == 5)
+        d = dKeep;
     if (d == dObject && FVersion >= 6) {
         if (FInGlobals)
             FRoot.DrawingGroup().AddRecord(id, body);
@@ -310,7 +313,7 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos) {
                 FSheet->ControlsObjects().Add(body, FSheet->DrawingObjects().Count() - 1);
         }
     }
-    if (d == dKeep && FVersion >= 6) {
+    if (d == dKeep && FVersion >= 5) {
         if (FInGlobals)
             FRoot.Globals().AddRecord(id, body);
         else if (FSheet)
@@ -356,8 +359,9 @@ void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
         return;
     if (FSkipDepth || FWorksheet) {
         // A chart or other substream nested in a sheet: kept with the sheet's drawings.
-        if (!FSkipDepth && FVersion >= 6 && FSheet && !FRaw)
-            FRaw = &FSheet->DrawingObjects();
+        if (!FSkipDepth && FVersion >= 5 && FSheet && !FRaw)
+            FRaw = FVersion >= 6 ? static_cast<TBaseRecordStorage*>(&FSheet->DrawingObjects())
+                                 : &FSheet->Records();  // Excel 5.0/95: after its OBJ
         ++FSkipDepth;
         if (FRaw)
             KeepRaw(id, body);

@@ -111,6 +111,7 @@ private:
     void WritePageBreaks(TXc12DataWorksheet& ws);
     // Records kept from the file (drawings, notes, charts), chart references made the written file's.
     void WriteKept(const TBaseRecordStorage& records);
+    void WriteKeptRecord(const TBiffRecord& r);
     // The model's sheet and name references of the tokens become the written file's;
     // raises when one has no place in the file. Extra is the data that follows the tokens.
     void FormulaToFile(QByteArray& tokens, const QByteArray& extra = QByteArray());

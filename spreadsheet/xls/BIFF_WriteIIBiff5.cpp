@@ -84,6 +84,11 @@ TXLSWriteII::THandler TXLSWriteII::Biff5SheetHandler(uint16_t id) {
         {phHeaderFooter, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteHeaderFooter5(); }},
         {phPageBreaks, [](TXLSWriteII& w, const TBiffRecord&) { w.WritePageBreaks5(); }},
         {phSheetObjects, [](TXLSWriteII& w, const TBiffRecord&) { w.WriteSheetObjects5(); }},
+        // The sheet's references as read: written anew from the sheets in their places.
+        {ridEXTERNCOUNT, WriteNothing},
+        {ridEXTERNSHEET, WriteNothing},
+        // COUNTRY belongs to the workbook globals, which have theirs (Gnumeric puts one in each sheet).
+        {ridCOUNTRY, WriteNothing},
         // The sheet's copy of the references, as Excel 5.0/95 workbooks have it, before DEFCOLWIDTH.
         {ridDEFCOLWIDTH,
          [](TXLSWriteII& w, const TBiffRecord& r) {

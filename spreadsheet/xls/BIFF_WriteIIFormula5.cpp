@@ -204,34 +204,36 @@ void TXLSWriteII::WriteValidations(TSheet& sheet) {
 // The kept records; the sheet and name references of a chart's series links
 // and of a macro sheet's formulas become the written file's.
 void TXLSWriteII::WriteKept(const TBaseRecordStorage& records) {
-    for (int i = 0; i < records.Count(); ++i) {
-        const TBiffRecord* r = records.GetItems(i);
-        if (KeptFormulaCountAt(r->Id) < 0) {
-            FStream.WriteRecord(r->Id, r->Body);
-            continue;
-        }
-        QByteArray b = r->Body;
-        try {
-            ChangeKeptFormula(r->Id, b, [this](QByteArray& tokens, QByteArray& rest) {
-                if (!Biff5()) {
-                    FormulaToFile(tokens, rest);
-                    return;
-                }
-                QByteArray tokens5, extra5;
-                FormulaToBiff5(tokens, rest, Biff5Context(), tokens5, extra5);
-                tokens = tokens5;
-                rest = extra5;
-            });
-        } catch (const Exception& e) {
-            if (r->Id == ridAI) {
-                Warn(QStringLiteral("A chart's data reference is not written: %1").arg(e.Message()));
-                b.truncate(8);
-                b[6] = b[7] = 0;
-            } else {
-                Warn(QStringLiteral("A formula of a macro sheet is written as #REF!: %1").arg(e.Message()));
-                ChangeKeptFormula(r->Id, b, [](QByteArray& tokens, QByteArray&) { tokens = RefErrorTokens(); });
-            }
-        }
-        FStream.WriteRecord(r->Id, b);
+    for (int i = 0; i < records.Count(); ++i)
+        WriteKeptRecord(*records.GetItems(i));
+}
+
+void TXLSWriteII::WriteKeptRecord(const TBiffRecord& r) {
+    if (KeptFormulaCountAt(r.Id) < 0) {
+        FStream.WriteRecord(r.Id, r.Body);
+        return;
     }
+    QByteArray b = r.Body;
+    try {
+        ChangeKeptFormula(r.Id, b, [this](QByteArray& tokens, QByteArray& rest) {
+            if (!Biff5()) {
+                FormulaToFile(tokens, rest);
+                return;
+            }
+            QByteArray tokens5, extra5;
+            FormulaToBiff5(tokens, rest, Biff5Context(), tokens5, extra5);
+            tokens = tokens5;
+            rest = extra5;
+        });
+    } catch (const Exception& e) {
+        if (r.Id == ridAI) {
+            Warn(QStringLiteral("A chart's data reference is not written: %1").arg(e.Message()));
+            b.truncate(8);
+            b[6] = b[7] = 0;
+        } else {
+            Warn(QStringLiteral("A formula of a macro sheet is written as #REF!: %1").arg(e.Message()));
+            ChangeKeptFormula(r.Id, b, [](QByteArray& tokens, QByteArray&) { tokens = RefErrorTokens(); });
+        }
+    }
+    FStream.WriteRecord(r.Id, b);
 }

@@ -85,8 +85,14 @@ void TXLSWriteII::WriteSheet(int index) {
     }
     // The validations follow the hyperlinks kept after the sheet objects.
     FValidationsDue = false;
+    int nested = 0;  // the depth of a substream kept in the sheet (an embedded chart of Excel 5.0/95)
     for (int i = 0; i < rs.Count(); ++i) {
         const TBiffRecord& r = *rs.GetItems(i);
+        if (i > 0 && (IsBofId(r.Id) || nested > 0)) {
+            nested += IsBofId(r.Id) ? 1 : r.Id == ridEOF ? -1 : 0;
+            WriteKeptRecord(r);
+            continue;
+        }
         if (FValidationsDue && r.Id != ridHLINK && r.Id != ridHLINKTOOLTIP && r.Id != ridCONTINUE) {
             WriteValidations(*FSheet);
             FValidationsDue = false;

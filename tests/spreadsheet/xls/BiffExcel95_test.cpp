@@ -153,3 +153,46 @@ TEST(BiffExcel95, WhatTheFormCanNotHoldIsRefusedNamingIt) {
         }
     }
 }
+
+TEST(BiffExcel95, RecordsTheModelDoesNotHoldAreWrittenBackInPlace) {
+    // An Excel 5.0/95 sheet with a note, a chart object and its embedded chart after its cells.
+    TStreamBuilder s(5);
+    s.Bof(0x0005);
+    s.BoundSheet("Sheet1", false);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    s.Number(0, 0, 1);
+    const QByteArray note = QByteArray::fromHex("0000000004006e6f7465");  // A1: "note"
+    s.Record(0x001C, note);
+    const QByteArray obj = QByteArray::fromHex("01000000050001000000");
+    s.Record(0x005D, obj);
+    s.Bof(0x0020);
+    const QByteArray units = QByteArray::fromHex("0000");
+    s.Record(0x1001, units);
+    s.Record(0x000A, {});
+    s.Record(0x000A, {});
+
+    TTestModel m;
+    TBIFF5 root(*m.Manager);
+    root.ReadFromBytes(s.File());
+    ASSERT_EQ(root.Version(), 5);
+    m.AddSheet(QStringLiteral("Added"))->Cells().StoreFloat(0, 0, 0, 2);
+    bool hasWorkbook = true;
+    std::vector<uint16_t> ids;
+    std::vector<QByteArray> bodies;
+    for (const TRecordRead& r : BookRecords(root.WriteToBytes(), hasWorkbook)) {
+        ids.push_back(r.Id);
+        bodies.push_back(r.Body);
+    }
+    const auto at = std::find(ids.begin(), ids.end(), uint16_t(0x001C));
+    ASSERT_NE(at, ids.end());
+    const size_t i = size_t(at - ids.begin());
+    ASSERT_LT(i + 4, ids.size());
+    EXPECT_EQ(bodies[i], note);
+    EXPECT_EQ(ids[i + 1], 0x005D);
+    EXPECT_EQ(bodies[i + 1], obj);
+    EXPECT_EQ(ids[i + 2], 0x0809);
+    EXPECT_EQ(ids[i + 3], 0x1001);
+    EXPECT_EQ(ids[i + 4], 0x000A);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), uint16_t(0x0809)), 4);  // globals, two sheets, the chart
+}

@@ -163,3 +163,44 @@ TEST(BiffHandMade, ChartAndMacroSheetsKeepTheirPlace) {
     EXPECT_EQ(w.SheetOf(w.AiRef), 1);
     EXPECT_EQ(w.SheetOf(w.FormulaRef), 4);
 }
+
+TEST(BiffHandMade, ChartSheetWithoutItsEofEndsWhereTheNextSheetStarts) {
+    // Gnumeric writes a chart sheet as BOF, BOF, ..., EOF; another file may lack
+    // the EOF: the sheet after it is read all the same.
+    for (const int version : {5, 6})
+        for (const bool bofTwice : {true, false}) {
+            TStreamBuilder s(version);
+            s.Bof(0x0005);
+            s.BoundSheet("Data", false);
+            s.BoundSheet("Chart1", false, 2);
+            s.BoundSheet("Last", false);
+            s.Record(0x000A, {});
+            s.SheetStarts(0);
+            s.Number(0, 0, 1);
+            s.Record(0x000A, {});
+            s.SheetStarts(1, 0x0020);
+            if (bofTwice)
+                s.Bof(0x0020);
+            s.Record(0x1001, QByteArray(2, '\0'));
+            if (bofTwice)
+                s.Record(0x000A, {});
+            s.SheetStarts(2);
+            s.Number(0, 0, 3);
+            s.Record(0x000A, {});
+            TTestModel m;
+            TBIFF5 root(*m.Manager);
+            root.ReadFromBytes(s.File());
+            const TDump d = DumpModel(*m.Manager);
+            const std::string what = std::to_string(version) + (bofTwice ? " BOF twice" : " no EOF");
+            EXPECT_EQ(d.Names, (QStringList{QStringLiteral("Data"), QStringLiteral("Last")})) << what;
+            ASSERT_EQ(d.Sheets.size(), 2u) << what;
+            EXPECT_EQ(d.Sheets[1].at({0, 0}).Value, QStringLiteral("3")) << what;
+            // The chart sheet is kept as one substream with its BOF and EOF once.
+            ASSERT_EQ(root.SheetCharts().Count(), 1) << what;
+            const TBaseRecordStorage& chart = root.SheetCharts().GetItems(0).Records;
+            ASSERT_EQ(chart.Count(), 3) << what;
+            EXPECT_EQ(chart.GetItems(0)->Id, 0x0809) << what;
+            EXPECT_EQ(chart.GetItems(1)->Id, 0x1001) << what;
+            EXPECT_EQ(chart.GetItems(2)->Id, 0x000A) << what;
+        }
+}

@@ -30,24 +30,25 @@ public:
         }
         Record(0x0809, b);
     }
-    // A worksheet entry; its BOF position is patched by SheetStarts.
-    void BoundSheet(const QByteArray& nameBytes, bool wide) {
+    // A sheet entry (a worksheet unless the sheet type says otherwise); its BOF
+    // position is patched by SheetStarts.
+    void BoundSheet(const QByteArray& nameBytes, bool wide, uint8_t type = 0) {
         FBoundAt.push_back(int(FData.size()) + 4);
         QByteArray b;
         Put32(b, 0);
         Put8(b, 0);
-        Put8(b, 0);
+        Put8(b, type);
         Put8(b, uint8_t(wide ? nameBytes.size() / 2 : nameBytes.size()));
         if (FVersion == 6)
             Put8(b, wide ? 1 : 0);
         b.append(nameBytes);
         Record(0x0085, b);
     }
-    void SheetStarts(int index) {
+    void SheetStarts(int index, uint16_t bofType = 0x0010) {
         const uint32_t at = uint32_t(FData.size());
         for (int i = 0; i < 4; ++i)
             FData[FBoundAt.at(size_t(index)) + i] = char((at >> (8 * i)) & 0xFF);
-        Bof(0x0010);
+        Bof(bofType);
     }
     void Number(int row, int col, double v) {
         QByteArray b;
