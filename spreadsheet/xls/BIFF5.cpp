@@ -74,9 +74,30 @@ void TBIFF5::SetVBAEnabled(bool value) {
         FVBA.reset();
 }
 
-TSheet& TBIFF5::AddSheet() { return FSheets.AddSheet(0); }
+// A sheet goes where the sheet it is inserted before stands among all sheets
+// of the file, chart sheets included; one added at the end after all of them.
+int TBIFF5::NextTabIndex() const {
+    int tab = 0;
+    for (int i = 0; i < FSheets.Count(); ++i)
+        tab = std::max(tab, FSheets.GetSheet(i).TabIndex + 1);
+    for (int i = 0; i < FSheetCharts.Count(); ++i)
+        tab = std::max(tab, FSheetCharts.GetItems(i).TabIndex + 1);
+    return tab;
+}
 
-TSheet& TBIFF5::InsertSheet(int index) { return FSheets.InsertSheet(index); }
+TSheet& TBIFF5::AddSheet() {
+    const int tab = NextTabIndex();
+    TSheet& sheet = FSheets.AddSheet(0);
+    sheet.TabIndex = tab;
+    return sheet;
+}
+
+TSheet& TBIFF5::InsertSheet(int index) {
+    const int tab = index >= 0 && index < FSheets.Count() ? FSheets.GetSheet(index).TabIndex : NextTabIndex();
+    TSheet& sheet = FSheets.InsertSheet(index);
+    sheet.TabIndex = tab;
+    return sheet;
+}
 
 void TBIFF5::DeleteSheet(int index) { FSheets.DeleteSheet(index, false); }
 
@@ -86,7 +107,10 @@ void TBIFF5::SyncSheets() {
     QStringList names;
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
         names << FManager.Worksheets().GetItems(i)->Name;
+    const int before = FSheets.Count(), tab = NextTabIndex();
     FSheets.Resize(names);
+    for (int i = before; i < FSheets.Count(); ++i)
+        FSheets.GetSheet(i).TabIndex = tab;
 }
 
 void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {

@@ -111,6 +111,7 @@ public:
     TSheet& ReplaceSheet(int index);
     // Keeps one root sheet per model worksheet, in the same order.
     void SyncSheets();
+    int NextTabIndex() const;
 
     TXc12Manager& Manager() { return FManager; }
     TRecordStorageGlobals& Globals() { return FGlobals; }

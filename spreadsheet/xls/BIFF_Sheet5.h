@@ -273,6 +273,8 @@ public:
     void SetName(const QString& value);
     // The model's name, unique already.
     void AssignName(const QString& value) { FName = value; }
+    // The position among all sheets of the file as read; a sheet added since
+    // has that of the sheet it went before, or one after all of them.
     int TabIndex = 0;
 
 protected:

@@ -1,5 +1,7 @@
 #include "spreadsheet/xls/BIFF_Stream5.h"
 
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
+
 #include "common/src/base/UException.h"
 
 #include <QFile>
@@ -243,7 +245,7 @@ void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body) {
         Append16(FData, uint16_t(n));
         FData.append(body.constData() + at, n);
         at += n;
-        rid = 0x003C;
+        rid = ridCONTINUE;
     } while (at < body.size());
 }
 
@@ -262,7 +264,7 @@ void TXLSStream::EncryptStream(TXLSCrypt& crypt) {
             auto* p = reinterpret_cast<uint8_t*>(FData.data()) + pos;
             QByteArray head = FData.mid(pos, 4);
             crypt.Crypt(p, len, pos - FRoom);
-            if (id == 0x0085 && len >= 4)
+            if (id == ridBOUNDSHEET && len >= 4)
                 FData.replace(pos, 4, head);
         }
         pos += len;

@@ -27,6 +27,15 @@ void TXLSWriteII::WriteStored(const TBiffRecord& r) {
         FStream.WriteRecord(r.Id, r.Body);
 }
 
+void TXLSWriteII::WriteListed(const TBiffRecord& r, THandler own, const THandlerEntry* begin,
+                              const THandlerEntry* end) {
+    const THandler handler = own ? own : Find(begin, end, r.Id);
+    if (handler)
+        handler(*this, r);
+    else
+        WriteStored(r);
+}
+
 int TXLSWriteII::FileXF(int modelXF) const {
     if (modelXF < 0 || modelXF >= int(FXFMap.size()))
         return FirstCellXF;

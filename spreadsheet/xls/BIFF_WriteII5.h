@@ -40,6 +40,9 @@ private:
     static THandler Find(const THandlerEntry* begin, const THandlerEntry* end, uint16_t id);
     // The stored record as it is, or nothing for a placeholder.
     void WriteStored(const TBiffRecord& r);
+    // What a record of a list gets: its handler of the form written (own), else
+    // of the table, else the record as stored.
+    void WriteListed(const TBiffRecord& r, THandler own, const THandlerEntry* begin, const THandlerEntry* end);
 
     // The run.
     void PlanProgress();
@@ -58,6 +61,7 @@ private:
     void WriteWindow1(const TBiffRecord& r);
     void WriteFormatting();
     void WriteFonts();
+    void ForEachFont(const std::function<void(const TXc12Font*)>& each);
     QByteArray FontBody(const TXc12Font* f) const;
     void WriteNumberFormats();
     // Each number format that the file gets: its id and code.

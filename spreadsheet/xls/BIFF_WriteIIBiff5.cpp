@@ -123,22 +123,12 @@ void TXLSWriteII::WriteAccess5(const TBiffRecord& r) {
 }
 
 void TXLSWriteII::WriteFormatting5() {
-    TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
-    auto font = [&](const TXc12Font* f) {
+    ForEachFont([this](const TXc12Font* f) {
         QByteArray b = FontBody(f).left(14);
         FText->PutString8(b, f->GetName().isEmpty() ? QStringLiteral("Arial") : f->GetName(),
                           QStringLiteral("The name of font \"%1\"").arg(f->GetName()));
         FStream.WriteRecord(ridFONT, b);
-    };
-    if (fonts.Count() == 1) {
-        for (int i = 0; i < 4; ++i)
-            font(fonts.GetItems(0));
-    } else {
-        for (int i = 1; i < fonts.Count(); ++i)
-            font(fonts.GetItems(i));
-        for (int i = fonts.Count() - 1; i < 4; ++i)
-            font(fonts.GetItems(1));
-    }
+    });
     ForEachNumberFormat([this](int id, const QString& code) {
         QByteArray b;
         Put16(b, uint16_t(id));

@@ -41,13 +41,7 @@ void TXLSWriteII::WriteGlobals() {
         g.CopyDefaults();
     for (int i = 0; i < g.Count(); ++i) {
         const TBiffRecord& r = *g.GetItems(i);
-        THandler handler = Biff5() ? Biff5GlobalsHandler(r.Id) : nullptr;
-        if (!handler)
-            handler = Find(std::begin(handlers), std::end(handlers), r.Id);
-        if (handler)
-            handler(*this, r);
-        else
-            WriteStored(r);
+        WriteListed(r, Biff5() ? Biff5GlobalsHandler(r.Id) : nullptr, std::begin(handlers), std::end(handlers));
     }
 }
 
@@ -106,18 +100,22 @@ QByteArray TXLSWriteII::FontBody(const TXc12Font* f) const {
     return b;
 }
 
-void TXLSWriteII::WriteFonts() {
-    auto font = [&](const TXc12Font* f) { FStream.WriteRecord(ridFONT, FontBody(f)); };
+// The model's fonts after its first, as many as the file numbers before its gap at 4 at least.
+void TXLSWriteII::ForEachFont(const std::function<void(const TXc12Font*)>& each) {
     TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
     if (fonts.Count() == 1) {
         for (int i = 0; i < 4; ++i)
-            font(fonts.GetItems(0));
+            each(fonts.GetItems(0));
     } else {
         for (int i = 1; i < fonts.Count(); ++i)
-            font(fonts.GetItems(i));
+            each(fonts.GetItems(i));
         for (int i = fonts.Count() - 1; i < 4; ++i)
-            font(fonts.GetItems(1));  // at least four before the gap
+            each(fonts.GetItems(1));
     }
+}
+
+void TXLSWriteII::WriteFonts() {
+    ForEachFont([this](const TXc12Font* f) { FStream.WriteRecord(ridFONT, FontBody(f)); });
 }
 
 void TXLSWriteII::ForEachNumberFormat(const std::function<void(int, const QString&)>& each) {

@@ -97,13 +97,7 @@ void TXLSWriteII::WriteSheet(int index) {
             WriteValidations(*FSheet);
             FValidationsDue = false;
         }
-        THandler handler = Biff5() ? Biff5SheetHandler(r.Id) : nullptr;
-        if (!handler)
-            handler = Find(std::begin(handlers), std::end(handlers), r.Id);
-        if (handler)
-            handler(*this, r);
-        else
-            WriteStored(r);
+        WriteListed(r, Biff5() ? Biff5SheetHandler(r.Id) : nullptr, std::begin(handlers), std::end(handlers));
     }
     if (FValidationsDue)
         WriteValidations(*FSheet);

@@ -180,6 +180,54 @@ TEST(ExcelCommandLine, ExistingWorkbookKeepsOtherSheetsAndBackup) {
                                               "[\"data\", [[\"k\", \"v\"], [\"x\", 1.0], [\"x\", 1.0]]]]"));
 }
 
+// An Excel 5.0/95 workbook of Gnumeric takes the records in its own form: the
+// sheet replaced, then appended to, the other sheet kept, the former file kept
+// as .bak; a text its code page can not hold fails the run naming the cell,
+// and the workbook stays as it was.
+TEST(ExcelCommandLine, Excel95WorkbookTakesRecordsInItsOwnForm) {
+    testsupport::TempDir dir;
+    const QString xls = dir.File(QStringLiteral("book95.xls"));
+    Py(QStringLiteral(
+           "import sys,subprocess,xlwt\n"
+           "b=xlwt.Workbook()\n"
+           "s=b.add_sheet('Summary'); s.write(0,0,'total'); s.write(0,1,42)\n"
+           "d=b.add_sheet('Data'); d.write(0,0,'old')\n"
+           "b.save(sys.argv[1]+'.src.xls')\n"
+           "subprocess.run(['ssconvert','-T','Gnumeric_Excel:excel_biff7',sys.argv[1]+'.src.xls',sys.argv[1]],"
+           "check=True,capture_output=True)\n"),
+       {xls});
+    // The stream "Book" and the BOF's version (0x0500): xlrd reads no Excel 5.0/95
+    // file of Gnumeric, whose CODEPAGE says UTF-16.
+    const QString version = QStringLiteral(
+        "import sys,xlrd.compdoc\n"
+        "s=xlrd.compdoc.CompDoc(open(sys.argv[1],'rb').read()).get_named_stream('Book')\n"
+        "print(s[4:6].hex() if s else 'no Book')\n");
+    ASSERT_EQ(Py(version, {xls}), QStringLiteral("0005"));
+    const QByteArray before = testsupport::ReadBytes(xls);
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    testsupport::WriteBytes(csv,
+                            "k,v\nGr\xC3\xBC\xC3\x9F"
+                            "e,1\n");
+    Job job;
+    job.ToExcel(csv, xls, QStringLiteral("data"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(xls + QStringLiteral(".bak")), before);
+    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], "
+                                              "[\"data\", [[\"k\", \"v\"], [\"Grüße\", 1.0]]]]"));
+    EXPECT_EQ(Py(version, {xls}), QStringLiteral("0005"));
+    Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], [\"data\", [[\"k\", \"v\"], "
+                                              "[\"Grüße\", 1.0], [\"Grüße\", 1.0]]]]"));
+
+    const QByteArray appended = testsupport::ReadBytes(xls);
+    testsupport::WriteBytes(csv, "k,v\n\xE4\xB8\xAD,2\n");
+    EXPECT_NE(job.Run().ExitCode, 0);
+    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("cell A4 of sheet \"data\" holds the character U+4e2d")))
+        << Text(job.Log).toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(xls), appended);
+}
+
 // A table of sheet choices over one workbook of xlwt: "ALL" reads every sheet
 // with cells, narrower sheets included, each sheet's header passed over.
 TEST(ExcelCommandLine, SheetChoices) {

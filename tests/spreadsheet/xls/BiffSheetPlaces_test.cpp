@@ -162,6 +162,14 @@ TEST(BiffHandMade, ChartAndMacroSheetsKeepTheirPlace) {
                                     QStringLiteral("Macro1"), QStringLiteral("Last"), QStringLiteral("Appended")}));
     EXPECT_EQ(w.SheetOf(w.AiRef), 1);
     EXPECT_EQ(w.SheetOf(w.FormulaRef), 4);
+
+    // A sheet inserted before Last stands right before it, after the chart and macro sheets.
+    m.Manager->Worksheets().Insert(2)->Name = QStringLiteral("Middle");
+    root.InsertSheet(2);
+    w = TabsWritten(root.WriteToBytes());
+    EXPECT_EQ(w.Names, (QStringList{QStringLiteral("Front"), QStringLiteral("Data"), QStringLiteral("Chart1"),
+                                    QStringLiteral("Macro1"), QStringLiteral("Middle"), QStringLiteral("Last"),
+                                    QStringLiteral("Appended")}));
 }
 
 TEST(BiffHandMade, ChartSheetWithoutItsEofEndsWhereTheNextSheetStarts) {
