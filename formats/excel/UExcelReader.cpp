@@ -14,6 +14,20 @@ namespace {
 bool IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 }  // namespace
 
+bool IsWorkbookFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (SniffWorkbookFile(file) != TWorkbookFileKind::wfkUnknown)
+        return true;
+    // A BIFF2 to BIFF4 workbook is a bare record stream that begins with its BOF record.
+    if (!file.seek(0))
+        return false;
+    const QByteArray head = file.read(2);
+    return head.size() == 2 && quint8(head[0]) == 0x09 &&
+           (quint8(head[1]) == 0x00 || quint8(head[1]) == 0x02 || quint8(head[1]) == 0x04);
+}
+
 TExcelReader::~TExcelReader() = default;
 
 int TExcelReader::HeaderRows() const {

@@ -13,6 +13,12 @@ class TNativeExcelObject;
 // sheets ("ALL", any case) one after another, as rows. With the header flag
 // the first row of each sheet holds the field names. Reads through a workbook
 // access object that subclasses supply.
+// Whether the file's first bytes are those of a workbook this source reads: a
+// compound file (.xls), a zip package (.xlsx, .xlsm, .xlsb) or a BIFF2 to BIFF4
+// stream. A file that is none (a text file picked by mistake) is told apart
+// before it is read.
+bool IsWorkbookFile(const QString& fileName);
+
 class TExcelReader : public TFileReader {
     QUORLANE_CLASS(TExcelReader)
 public:

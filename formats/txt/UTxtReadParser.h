@@ -66,6 +66,7 @@ private:
     void DetectQuote();
     void DetectDelimiter();
     void DetectHeader();
+    bool FirstLineNamesColumns();
     void DetectColumnCount();
     void DetectQuoteInSample();
     void DetectMultiLine();

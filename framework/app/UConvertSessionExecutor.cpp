@@ -51,7 +51,7 @@ void TConvertSessionExecutor::Stop() {
     FStopped = true;
     FConverter->Stop();
     if (FOutputer)
-        FOutputer->Output(QStringLiteral("Stopped"));
+        FOutputer->Output(QStringLiteral("Stopped by the user"));
 }
 
 bool TConvertSessionExecutor::Execute() {
@@ -119,9 +119,10 @@ void TConvertSessionExecutor::SetItemState(const QString& state) {
     FBatchOutputer->SetDest(FConvertSession->GetDestItemName());
 }
 
-void TConvertSessionExecutor::ReportItemFailure(const std::exception& e, const QString& message, const QString& where) {
-    Report(QStringLiteral("Convert Failed"));
-    Report(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
+void TConvertSessionExecutor::ReportItemFailure(const std::exception& e, const QString& message, const QString& where,
+                                                const QString& item) {
+    Report(item.isEmpty() ? QStringLiteral("Convert Failed") : QStringLiteral("Convert Failed: ") + item);
+    TLog::Global()->Debug(QStringLiteral("ConvertSessionExecutor.Convert ") + where + QStringLiteral(" Exception"));
     Report(message);
     if (dynamic_cast<const ESharingViolation*>(&e))
         Report(QStringLiteral("Please close data file if it is opened in other application."));
@@ -130,6 +131,29 @@ void TConvertSessionExecutor::ReportItemFailure(const std::exception& e, const Q
     } catch (const std::exception&) {
     }
     TLog::Global()->Error(QStringLiteral("In ") + where + QStringLiteral(", ") + message);
+}
+
+void TConvertSessionExecutor::ReportItemStopped(const QString& message) {
+    Report(message);
+    try {
+        SetItemState(QStringLiteral("Partly"));
+    } catch (const std::exception&) {
+    }
+    TLog::Global()->Info(QStringLiteral("Stopped by the user: ") + message);
+}
+
+void TConvertSessionExecutor::ReportItemCounts(const QString& word, const QStringList& failed) {
+    const int f = int(failed.size());
+    const QString one = word.endsWith(u's') ? word.chopped(1) : word;
+    Report(QStringLiteral("Total ") + CountText(FItemCount, one, word));
+    Report(QStringLiteral("Converted ") + CountText(FTriedCount, one, word));
+    Report(QStringLiteral("Succeeded ") + CountText(FTriedCount - f, one, word));
+    Report(QStringLiteral("Failed (partly) ") + CountText(f, one, word));
+    if (f == 0)
+        return;
+    Report(QStringLiteral("Failed (partly) ") + word + QStringLiteral(":"));
+    for (const QString& n : failed)
+        Report(n);
 }
 
 void TConvertSessionExecutor::Convert() {
@@ -153,11 +177,12 @@ void TConvertSessionExecutor::Convert() {
                                  setup.RowsSelectOptions, setup.MiscOptions);
             name = setup.SourceOptions->GetSourceText();
         } catch (const std::exception& e) {
+            if (name.isEmpty())
+                name = QStringLiteral("Item ") + QString::number(index + 1) + QStringLiteral(" of ") +
+                       QString::number(FItemCount);
             ReportItemFailure(
                 e, MessageOf(e),
-                QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"));
-            if (name.isEmpty())
-                name = QStringLiteral("Item on index: ") + QString::number(index);
+                QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"), name);
             failed << name;
             FFailures << name + QStringLiteral(": ") + MessageOf(e);
             continue;
@@ -170,7 +195,10 @@ void TConvertSessionExecutor::Convert() {
                 const QString where = FConverter->StepName().isEmpty() ? message : FConverter->StepName();
                 TLog::Global()->Debug(QString::asprintf("MaybeExceptReason: %s , DataIndex: %d. ",
                                                         qUtf8Printable(where), FConverter->RecordIndex()));
-                ReportItemFailure(e, message, QStringLiteral("GridDataConverter.Execute"));
+                if (FStopped && dynamic_cast<const EAbort*>(&e))
+                    ReportItemStopped(message);
+                else
+                    ReportItemFailure(e, message, QStringLiteral("GridDataConverter.Execute"), name);
                 if (!FConverter->FailureAccount().isEmpty())
                     Report(FConverter->FailureAccount());
                 FTotalConverted += FConverter->KeptCount();
@@ -241,18 +269,8 @@ void TConvertSessionExecutor::Convert() {
     if (FTotalBadRows > 0)
         Report(QStringLiteral("Total Bad File Records: ") + QString::number(FTotalBadRows));
     Report(QStringLiteral("End Convert"));
-    if (FItemCount > 1) {
-        const int f = failed.size();
-        Report(QStringLiteral("Total ") + QString::number(FItemCount) + QStringLiteral(" ") + word);
-        Report(QStringLiteral("Converted ") + QString::number(FTriedCount) + QStringLiteral(" ") + word);
-        Report(QStringLiteral("Succeeded ") + QString::number(FTriedCount - f) + QStringLiteral(" ") + word);
-        Report(QStringLiteral("Failed (partly) ") + QString::number(f) + QStringLiteral(" ") + word);
-        if (f > 0) {
-            Report(QStringLiteral("Failed (partly) ") + word + QStringLiteral(":"));
-            for (const QString& n : failed)
-                Report(n);
-        }
-    }
+    if (FItemCount > 1)
+        ReportItemCounts(word, failed);
     if (FBatchOutputer)
         FBatchOutputer->Finish(FTotalConverted);
     FConvertSession->SourceSetOptions()->AfterConvert(succeeded);

@@ -46,7 +46,14 @@ private:
     void BindOutputer();
     void StartBatch();
     void Report(const QString& text);
-    void ReportItemFailure(const std::exception& e, const QString& message, const QString& where);
+    // What a person reads names the item and the reason; the step that
+    // failed ("where") goes to the debug and error logs only.
+    void ReportItemFailure(const std::exception& e, const QString& message, const QString& where,
+                           const QString& item = QString());
+    // The counts of the items of a run of several: tried, succeeded, failed.
+    void ReportItemCounts(const QString& word, const QStringList& failed);
+    // An item that a Stop ended in the middle of a step (writing, saving).
+    void ReportItemStopped(const QString& message);
     void SetItemState(const QString& state);
 
     bool FStopped = false;

@@ -138,7 +138,7 @@ void TGridDataConverter::RecordTooWideError(const QStringList& extraValues) {
 void TGridDataConverter::SetValueError(int column, const QString& value, const QString& message) {
     ++Status()->Errors;
     const QString text = QStringLiteral("Set Value Error, at ") + PositionText() + QStringLiteral(", Col: ") +
-                         QString::number(column) + QStringLiteral(" [") + FDataReader->GetColumnName(column) +
+                         QString::number(column + 1) + QStringLiteral(" [") + FDataReader->GetColumnName(column) +
                          QStringLiteral("]") + QStringLiteral(", Value: ") + value;
     WriteBadRecord();
     ReportRecordError(text, message);
@@ -160,7 +160,7 @@ void TGridDataConverter::WriteError(const QString& message) {
             v = FDataReader->GetColumnValue(i).trimmed();
         } catch (const Exception&) {
         }
-        text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + v +
+        text += QStringLiteral("Col: ") + QString::number(i + 1) + QStringLiteral("  Value: ") + v +
                 QStringLiteral("  Length: ") + QString::number(v.size()) + CRLF;
     }
     WriteBadRecord();

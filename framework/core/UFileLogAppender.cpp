@@ -10,12 +10,12 @@
 #include "platform/UAnsiCodePage.h"
 #include "platform/USafeFile.h"
 
-void AppendLogLine(const QString& fileName, const QString& text) {
+void AppendLogLine(const QString& fileName, const QString& text, TLogEncoding encoding) {
     if (fileName.isEmpty())
         return;
     // One entry is one line: a line break inside the text is written escaped.
-    QByteArray bytes = AnsiCodePage::Encode(QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") +
-                                            LogSafeText(text, true));
+    const QString line = QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") + LogSafeText(text, true);
+    QByteArray bytes = encoding == TLogEncoding::Utf8 ? line.toUtf8() : AnsiCodePage::Encode(line);
     bytes.append("\r\n", 2);
     try {
         AppendToFile(fileName, bytes);
@@ -28,7 +28,7 @@ void TFileLogAppender::Append(const QString& text) {
     if (FFileName.isEmpty())
         return;
     try {
-        AppendLogLine(FFileName, text);
+        AppendLogLine(FFileName, text, FEncoding);
     } catch (const Exception& e) {
         if (!FReportedFailure) {
             FReportedFailure = true;

@@ -3,11 +3,15 @@
 
 #include "framework/core/ULogAppender.h"
 
-// Appends "[" time "] " text CR LF to the file, in the ANSI code page, opening and
+// How a log file's lines are encoded: the ANSI code page of run logs, or UTF-8
+// (the exception log, whose messages name characters any code page may lack).
+enum class TLogEncoding { Ansi, Utf8 };
+
+// Appends "[" time "] " text CR LF to the file, in the encoding, opening and
 // closing the file for every line. Nothing when the name is empty. Raises
 // the system's reason when the file cannot be created or written. Control
 // characters of the text are written escaped, so an entry stays one line.
-void AppendLogLine(const QString& fileName, const QString& text);
+void AppendLogLine(const QString& fileName, const QString& text, TLogEncoding encoding = TLogEncoding::Ansi);
 // Writes "cannot write log file <name>: <reason>" to standard error the first
 // time a file fails; false (and nothing written) for a file already reported.
 bool ReportLogWriteFailure(const QString& fileName, const QString& reason);
@@ -18,11 +22,13 @@ bool ReportLogWriteFailure(const QString& fileName, const QString& reason);
 class TFileLogAppender : public TLogAppender {
     QUORLANE_CLASS(TFileLogAppender)
 public:
-    explicit TFileLogAppender(QString fileName) : FFileName(std::move(fileName)) {}
+    explicit TFileLogAppender(QString fileName, TLogEncoding encoding = TLogEncoding::Ansi)
+        : FFileName(std::move(fileName)), FEncoding(encoding) {}
     void Append(const QString& text) override;
     const QString& FileName() const { return FFileName; }
 
 private:
     QString FFileName;
+    TLogEncoding FEncoding;
     bool FReportedFailure = false;
 };

@@ -335,12 +335,17 @@ QString CheckFileWritable(const QString& fileName, bool createFolder) {
         return QString();
     }
     const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        if (!createFolder)
-            return QStringLiteral("Folder \"") + folder + QStringLiteral("\" does not exist.");
-        if (!QDir().mkpath(folder))
-            return QStringLiteral("Cannot create folder \"") + folder + QStringLiteral("\".");
-    }
+    if (!QFileInfo(folder).isDir() && createFolder && !QDir().mkpath(folder))
+        return QStringLiteral("Cannot create folder \"") + folder + QStringLiteral("\".");
+    return CheckFolderWritable(folder);
+}
+
+QString CheckFolderWritable(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("Folder \"") + folder + QStringLiteral("\" does not exist.");
+    if (!info.isDir())
+        return QStringLiteral("\"") + folder + QStringLiteral("\" is not a folder.");
     // A probe file that is removed at once shows that the folder takes new files.
     QTemporaryFile probe(folder + QStringLiteral("/.quorlane-probe-XXXXXX"));
     if (!probe.open())

@@ -62,6 +62,9 @@ QString TryWriteFile(const QString& fileName);
 // being changed; for a new one the folder must exist (it is created first when
 // createFolder is set) and accept a new file.
 QString CheckFileWritable(const QString& fileName, bool createFolder);
+// Why no new file can be made in the folder, empty when one can: it does not
+// exist, is not a folder, or refuses a probe file (removed at once).
+QString CheckFolderWritable(const QString& folder);
 // Creates the folder and its missing parents; failures are ignored.
 void ForceFolders(const QString& path);
 

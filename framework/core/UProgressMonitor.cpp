@@ -1,5 +1,9 @@
 #include "framework/core/UProgressMonitor.h"
 
+#include <algorithm>
+
+#include "framework/core/UStringUtil.h"
+
 int ProgressStepCap = 10000;
 
 int ProgressStepForTotal(int total) {
@@ -18,3 +22,14 @@ int ProgressStepForTotal(int total) {
 }
 
 void SetProgressStep(TProgressMonitor& monitor, int total) { monitor.SetStep(ProgressStepForTotal(total)); }
+
+QString TProgressMonitor::UnitCount(qint64 count) const {
+    const QString one = UnitName.endsWith(QLatin1Char('s')) ? UnitName.chopped(1) : UnitName;
+    return CountText(count, one, UnitName);
+}
+
+int TProgressMonitor::PercentOf(qint64 count, qint64 total) {
+    if (total <= 0)
+        return 0;
+    return int(std::clamp<qint64>((count * 200 + total) / (total * 2), 0, 100));
+}

@@ -21,6 +21,10 @@ public:
 
     void SetStep(int step) { Step = step == 0 ? 1 : step; }
     void SetEstimated(bool estimated) { Estimated = estimated; }
+    // The count with the unit, one of it singular: "1 record", "2 records".
+    QString UnitCount(qint64 count) const;
+    // The share done as a whole percent, rounded; the bar and the label show this one.
+    static int PercentOf(qint64 count, qint64 total);
 
     double StartTick = 0;  // set by the owner when the measured work begins
     int Step = 1;

@@ -1,6 +1,7 @@
 #include "framework/core/UStringUtil.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 QString TrimControls(const QString& text) {
     qsizetype b = 0, e = text.size();
@@ -136,4 +137,28 @@ QString LogSafeText(const QString& text, bool keepTabs) {
             out += c;
     }
     return out;
+}
+
+bool LooksLikeData(const QString& value) {
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?$)"));
+    static const QRegularExpression date(QStringLiteral(R"(^\d{1,4}[-/.]\d{1,2}[-/.]\d{1,4}([ T].*)?$)"));
+    const QString v = value.trimmed();
+    return number.match(v).hasMatch() || date.match(v).hasMatch();
+}
+
+bool FirstRowNamesColumns(const QStringList& first, const QList<QStringList>& below) {
+    if (first.isEmpty())
+        return false;
+    for (const QString& name : first)
+        if (name.trimmed().isEmpty() || LooksLikeData(name))
+            return false;
+    for (const QStringList& row : below)
+        for (qsizetype c = 0; c < std::min(first.size(), row.size()); ++c)
+            if (LooksLikeData(row.at(c)))
+                return true;
+    return false;
+}
+
+QString CountText(qint64 count, const QString& one, const QString& many) {
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }

@@ -128,10 +128,12 @@ void TConvertPage::Run(const std::function<void()>& conversion) {
     LeaveRunningState();
 }
 
+// The run says it stopped, once; the page says so itself only without one.
 void TConvertPage::btnStopClick() {
     if (OnStop)
         OnStop();
-    memOutput->appendPlainText(QStringLiteral("Stopped"));
+    else
+        memOutput->appendPlainText(QStringLiteral("Stopped"));
     btnClose->setEnabled(true);
 }
 

@@ -50,7 +50,8 @@ bool TConvertSessionExecuteController::Run() {
     TIterativeConverter::SetKeepStoppedOutputHook(
         [this](const QString& destination) { return AskKeepStoppedOutput(destination); });
     FRunning = true;
-    FDisplayName = QGuiApplication::applicationDisplayName();
+    FStopRequested = false;
+    RunDisplayName() = QGuiApplication::applicationDisplayName();
     struct TRunEnd {
         TConvertSessionExecuteController& Owner;
         ~TRunEnd() {
@@ -58,15 +59,29 @@ bool TConvertSessionExecuteController::Run() {
             TIterativeConverter::SetProcessMessagesHook({});
             TIterativeConverter::SetKeepStoppedOutputHook({});
             // The title loses the stop mark it may have got during the run.
-            QGuiApplication::setApplicationDisplayName(Owner.FDisplayName);
+            QGuiApplication::setApplicationDisplayName(RunDisplayName());
         }
     } runEnd{*this};
-    return FExecutor->Execute();
+    const bool result = FExecutor->Execute();
+    // The bars and the message show where the run stopped, not the step it was in.
+    if (FStopRequested)
+        FOutputer->ShowStopped();
+    return result;
 }
 
 void TConvertSessionExecuteController::Stop() {
+    if (FStopRequested)
+        return;
+    FStopRequested = true;
     FExecutor->Stop();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("QuorlaneConvert Stop"));
+    QGuiApplication::setApplicationDisplayName(StopMark());
+}
+
+QString TConvertSessionExecuteController::StopMark() { return QStringLiteral("QuorlaneConvert Stop"); }
+
+QString& TConvertSessionExecuteController::RunDisplayName() {
+    static QString name;
+    return name;
 }
 
 bool TConvertSessionExecuteController::AskKeepStoppedOutput(const QString& destination) {
@@ -75,6 +90,15 @@ bool TConvertSessionExecuteController::AskKeepStoppedOutput(const QString& desti
              ? QStringLiteral("The conversion was stopped.")
              : QStringLiteral("The conversion to \"") + destination + QStringLiteral("\" was stopped.")) +
         QStringLiteral("\nKeep the records written so far? No leaves the destination as it was before the run.");
+    // The question carries the program's own title, not the stop mark.
+    struct TTitleScope {
+        QString Marked = QGuiApplication::applicationDisplayName();
+        TTitleScope() {
+            if (Marked == StopMark())
+                QGuiApplication::setApplicationDisplayName(RunDisplayName());
+        }
+        ~TTitleScope() { QGuiApplication::setApplicationDisplayName(Marked); }
+    } title;
     return UiServices().Ask(QApplication::activeWindow(), TUiServices::TMessageKind::Confirmation, text) ==
            TUiServices::TAnswer::Yes;
 }

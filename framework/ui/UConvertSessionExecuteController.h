@@ -29,7 +29,12 @@ public:
     static bool AskKeepStoppedOutput(const QString& destination);
 
 private:
-    QString FDisplayName;
+    // The application's title without the stop mark, while a run goes.
+    static QString& RunDisplayName();
+    // The application's title while a stopped run ends.
+    static QString StopMark();
+
+    bool FStopRequested = false;
     TConvertSession* FSession = nullptr;
     std::unique_ptr<TConvertSessionExecutor> FExecutor;
     std::unique_ptr<TProgressConvertOutputer> FOutputer;

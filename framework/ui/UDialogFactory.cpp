@@ -7,8 +7,14 @@
 #include "framework/ui/UNotifyUpdateDlg.h"
 #include "platform/USettingsStore.h"
 
-QString TDialogFactory::CopyrightNotice() {
-    return QStringLiteral("Copyright (C) 2026-%1 Velmorra").arg(QDate::currentDate().toString(QStringLiteral("yyyy")));
+QString TDialogFactory::CopyrightNotice() { return CopyrightNotice(QDate::currentDate().year()); }
+
+// One year alone while the range would begin and end with it.
+QString TDialogFactory::CopyrightNotice(int currentYear) {
+    constexpr int kFirstYear = 2026;
+    const QString years = currentYear <= kFirstYear ? QString::number(kFirstYear)
+                                                    : QStringLiteral("%1-%2").arg(kFirstYear).arg(currentYear);
+    return QStringLiteral("Copyright (C) ") + years + QStringLiteral(" Velmorra");
 }
 
 void TDialogFactory::ShowAbout(QWidget* parent) {

@@ -12,6 +12,7 @@
 #include "framework/model/UDestFolderOptions.h"
 #include "framework/model/UExcelFolderContainOptions.h"
 #include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UFolderContainController.h"
 #include "framework/ui/UUIUtil.h"
 #include "framework/ui/UUiServices.h"
 
@@ -93,20 +94,7 @@ void TExcelFolderContainView::ClampLimit() {
     }
 }
 
-bool TExcelFolderContainView::Validate() {
-    const QString folder = GetFolder();
-    if (folder.isEmpty()) {
-        Warn(FPackage.edtDataFolder, QStringLiteral("Please choice data file folder."));
-        SetFocusSafely(FPackage.edtDataFolder);
-        return false;
-    }
-    if (!QFileInfo(folder).isDir()) {
-        Warn(FPackage.edtDataFolder, QStringLiteral("Directory \"") + folder + QStringLiteral("\" not exists."));
-        SetFocusSafely(FPackage.edtDataFolder);
-        return false;
-    }
-    return true;
-}
+bool TExcelFolderContainView::Validate() { return ValidateOutputFolder(FPackage.edtDataFolder); }
 
 QString TExcelFolderContainView::GetFolder() const { return FPackage.edtDataFolder->FileName().trimmed(); }
 void TExcelFolderContainView::SetFolder(const QString& folder) { FPackage.edtDataFolder->SetFileName(folder); }

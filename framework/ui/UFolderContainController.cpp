@@ -2,15 +2,34 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 
+#include "framework/core/UFileUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UDestFolderOptions.h"
 #include "framework/model/UFolderContainOptions.h"
 #include "framework/ui/UFileExportController.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UUIUtil.h"
+#include "framework/ui/UUiServices.h"
 
 using namespace UIUtil;
+
+bool ValidateOutputFolder(TFileNameEdit* edit) {
+    const QString folder = edit->FileName().trimmed();
+    QString problem;
+    if (folder.isEmpty())
+        problem = QStringLiteral("Please choice data file folder.");
+    else if (!QFileInfo::exists(folder))
+        problem = QStringLiteral("Directory \"") + folder + QStringLiteral("\" not exists.");
+    else
+        problem = CheckFolderWritable(folder);
+    if (problem.isEmpty())
+        return true;
+    UiServices().ShowMessage(edit->window(), TUiServices::TMessageKind::Warning, problem);
+    SetFocusSafely(edit);
+    return false;
+}
 
 void TDestFolderUIPackage::Bind(QWidget* form) {
     QLineEdit* edit = FindRequired<QLineEdit>(form, QStringLiteral("edtDataFolder"));
@@ -30,6 +49,8 @@ TDestFolderView::TDestFolderView(TDestFolderUIPackage& package) : FPackage(packa
         RegisterEvent(control, QStringLiteral("OnChange"));
     }
 }
+
+bool TDestFolderView::Validate() { return ValidateOutputFolder(FPackage.edtDataFolder); }
 
 QString TDestFolderView::GetFolder() const { return FPackage.edtDataFolder->FileName().trimmed(); }
 void TDestFolderView::SetFolder(const QString& folder) { FPackage.edtDataFolder->SetFileName(folder); }

@@ -12,6 +12,10 @@ class TFileNameEdit;
 class TFolderContainOptions;
 class TSourceOptions;
 
+// Leaving a folder destination's page: the folder must be named, exist and
+// take new files; else a message names it and the edit gets the focus.
+bool ValidateOutputFolder(TFileNameEdit* edit);
+
 // Base of the destination-set containers of many-to-many pages.
 class TDestSetContainController : public TDataConvertController {
     QUORLANE_CLASS(TDestSetContainController)
@@ -34,6 +38,7 @@ class TDestFolderView : public TDataConvertView {
 public:
     // Shows "export_tables" in the documents folder, made at once when missing.
     explicit TDestFolderView(TDestFolderUIPackage& package);
+    bool Validate() override;
     QString GetFolder() const;
     void SetFolder(const QString& folder);
     QString GetEncoding() const;

@@ -37,8 +37,16 @@ void TGUIProgressMonitor::SetPosition(int count) {
 }
 
 void TGUIProgressMonitor::ShowPercent(int count) {
-    if (FPercent && Total > 0) {
-        FPercent->setText(QString::number(qRound64(double(count) * 100.0 / Total)) + QStringLiteral(" %"));
+    if (Total > 0)
+        ShowPercentText(PercentOf(count, Total));
+}
+
+void TGUIProgressMonitor::ShowPercentText(int percent) {
+    const QString text = QString::number(percent) + QStringLiteral(" %");
+    if (FBar)
+        FBar->setFormat(text);
+    if (FPercent) {
+        FPercent->setText(text);
         FPercent->repaint();
     }
 }
@@ -46,21 +54,24 @@ void TGUIProgressMonitor::ShowPercent(int count) {
 void TGUIProgressMonitor::Progress(int count) {
     if (Step == 0)
         Step = 1;
-    if (count % Step != 0)
+    // The count may come in batches that seldom land on a multiple of Step:
+    // a count that has passed another multiple since the last drawing draws too.
+    if (count % Step != 0 && count / Step == FDrawnSteps)
         return;
+    FDrawnSteps = count / Step;
     SetPosition(count);
     QString totalText;
     if (Total > 0) {
         ShowPercent(count);
-        totalText = QString::number(Total) + (Estimated ? QStringLiteral(" (estimated)") : QString());
+        totalText = Estimated ? QString::number(Total) + QStringLiteral(" (estimated) ") + UnitName : UnitCount(Total);
     } else {
-        totalText = QStringLiteral("> ") + QString::number(count);
+        totalText = QStringLiteral("> ") + UnitCount(count);
     }
     const double elapsed = double(TickCount()) - StartTick;
     const double remaining = Total > 0 ? EstimateRemainingTime(elapsed, count, Total) : 0;
-    SetMessageText(QString::number(count) + u' ' + UnitName + QStringLiteral(" / ") + totalText + u' ' + UnitName +
-                   QStringLiteral("    Elapsed: ") + ElapsedTimeText(elapsed, false) +
-                   QStringLiteral("    Remaining: ") + ElapsedTimeText(remaining, false));
+    SetMessageText(UnitCount(count) + QStringLiteral(" / ") + totalText + QStringLiteral("    Elapsed: ") +
+                   ElapsedTimeText(elapsed, false) + QStringLiteral("    Remaining: ") +
+                   ElapsedTimeText(remaining, false));
 }
 
 void TGUIProgressMonitor::Finish(int count) {
@@ -71,7 +82,9 @@ void TGUIProgressMonitor::Finish(int count) {
 }
 
 void TGUIProgressMonitor::Reset() {
+    FDrawnSteps = 0;
     if (FBar) {
+        FBar->setFormat(QStringLiteral("%p %"));
         FBar->setValue(0);
         FBar->repaint();
     }

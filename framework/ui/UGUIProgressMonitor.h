@@ -16,6 +16,8 @@ public:
     void SetNotifyText(const QString& text) override;
     void SetMessageText(const QString& text) override;
     void SetPosition(int count);
+    // The bar's own text and the percent label, both this whole percent.
+    void ShowPercentText(int percent);
     void AppendMessageText(const QString& text);
 
     int Total = -1;
@@ -27,4 +29,5 @@ private:
     QLabel* FMessage = nullptr;
     QLabel* FNotify = nullptr;
     QLabel* FPercent = nullptr;
+    int FDrawnSteps = 0;  // the count divided by Step at the last drawing
 };

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include "framework/core/UStringUtil.h"
 #include "framework/core/UTimeUtil.h"
 
 TProgressConvertOutputer::TProgressConvertOutputer() : FMonitor(std::make_unique<TGUIProgressMonitor>()) {}
@@ -40,6 +41,7 @@ void TProgressConvertOutputer::OnStepProgress() {
     const int percent = qBound(0, int(FStatus->StepDone * 100.0 + 0.5), 100);
     FMonitor->SetTotal(100);
     FMonitor->SetPosition(percent);
+    FMonitor->ShowPercentText(percent);
     FMonitor->SetMessageText(FStatus->StepText + QStringLiteral(": ") + QString::number(percent) +
                              QStringLiteral(" %    Elapsed: ") +
                              ElapsedTimeText(double(TickCount()) - FMonitor->StartTick, false));
@@ -48,17 +50,30 @@ void TProgressConvertOutputer::OnStepProgress() {
 void TProgressConvertOutputer::OnEnd() {
     FMonitor->SetTotal(FStatus->TotalRows);
     FMonitor->Finish(FStatus->Converted);
-    QString text = QString::number(FStatus->Converted) + u' ' + FMonitor->UnitName + QStringLiteral(",    Elapsed: ") +
+    QString text = FMonitor->UnitCount(FStatus->Converted) + QStringLiteral(",    Elapsed: ") +
                    ElapsedTimeText(FStatus->ElapsedMs(), true);
     if (!FStatus->SourceDesc.isEmpty() && !FStatus->DestDesc.isEmpty())
         text += QStringLiteral(".    ") + FStatus->SourceDesc + QStringLiteral(",    ") + FStatus->DestDesc;
     text += QStringLiteral(".    ");
     if (FStatus->Errors > 0)
-        text += QString::number(FStatus->Errors) + QStringLiteral(" rows can not convert.");
+        text += CountText(FStatus->Errors, QStringLiteral("row"), QStringLiteral("rows")) +
+                QStringLiteral(" can not convert.");
     FMonitor->SetMessageText(text);
     Output(text);
     QString notice = FStatus->ErrorText.isEmpty() ? QString() : QStringLiteral("Error, please see log.    ");
     notice += FStatus->LimitText;
     if (!notice.isEmpty())
         FMonitor->SetNotifyText(notice);
+}
+
+void TProgressConvertOutputer::ShowStopped() {
+    if (!FStatus)
+        return;
+    const int done = FStatus->Converted;
+    FMonitor->SetTotal(FStatus->TotalRows);
+    FMonitor->Finish(done);
+    QString text = QStringLiteral("Stopped after ") + FMonitor->UnitCount(done);
+    if (FStatus->TotalRows > 0)
+        text += QStringLiteral(" of ") + QString::number(FStatus->TotalRows);
+    FMonitor->SetMessageText(text + u'.');
 }

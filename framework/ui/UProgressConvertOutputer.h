@@ -21,6 +21,9 @@ public:
     void OnProgress() override;
     // A long step after the records: the bar and the message show its share done.
     void OnStepProgress() override;
+    // After a run the user stopped: the bar, the percent and the message show
+    // the records converted when it stopped, whatever step was showing.
+    void ShowStopped();
 
     TGUIProgressMonitor& Monitor() const { return *FMonitor; }
 

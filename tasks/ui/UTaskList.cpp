@@ -58,6 +58,8 @@ TTaskListForm::TTaskListForm(QWidget* parent, TTaskStore* store)
     layout->addWidget(ToolBar);
     pnlTarget = new QLabel(this);
     pnlTarget->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The scheduler's advice when it cannot work here is a paragraph: it wraps.
+    pnlTarget->setWordWrap(true);
     QFont bold = pnlTarget->font();
     bold.setBold(true);
     pnlTarget->setFont(bold);

@@ -60,6 +60,22 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent) : QDi
     Pages = new QStackedWidget(this);
     layout->addWidget(Pages);
 
+    BuildProgramPage();
+    BuildTriggerPages();
+    BuildAccountAndFinishPages();
+    layout->addLayout(BuildButtons());
+    ConnectEvents();
+
+    edtUserName->setText(CurrentUserName());
+    edtCreator->setText(CurrentUserName());
+    edtApplication->setText(QCoreApplication::applicationFilePath());
+    Pages->setCurrentIndex(0);
+    ComboBox1->setCurrentIndex(0);
+    resize(438, 279);
+    UpdateButtons();
+}
+
+void TNewTaskWizard::BuildProgramPage() {
     // 1 Custom Data
     QWidget* custom = NewPage(Pages, QStringLiteral("Custom Data"));
     auto* form = new QFormLayout;
@@ -87,7 +103,9 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent) : QDi
     }
     form->addRow(QString(), chkHighest);
     static_cast<QVBoxLayout*>(custom->layout())->addLayout(form);
+}
 
+void TNewTaskWizard::BuildTriggerPages() {
     // 2 Task Name
     QWidget* name = NewPage(Pages, QStringLiteral("Task Name"));
     name->layout()->addWidget(new QLabel(
@@ -109,7 +127,9 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent) : QDi
     QWidget* details = NewPage(Pages, QStringLiteral("Trigger Details"));
     Panels = new TTriggerPanels(TTriggerPanels::TStyle::Wizard, details);
     details->layout()->addWidget(Panels);
+}
 
+void TNewTaskWizard::BuildAccountAndFinishPages() {
     // 4 Account Info
     QWidget* account = NewPage(Pages, QStringLiteral("Account Info"));
     account->layout()->addWidget(new QLabel(
@@ -135,7 +155,9 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent) : QDi
     btnAdvanced = new QPushButton(QStringLiteral("&Advanced..."), finish);
     finish->layout()->addWidget(btnAdvanced);
     finish->layout()->addWidget(new QLabel(QStringLiteral("Click Finish to add this task to your schedule."), finish));
+}
 
+QHBoxLayout* TNewTaskWizard::BuildButtons() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnBack = new QPushButton(QStringLiteral("< &Back"), this);
@@ -145,8 +167,10 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent) : QDi
     buttons->addWidget(btnBack);
     buttons->addWidget(btnNext);
     buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
+void TNewTaskWizard::ConnectEvents() {
     connect(btnNext, &QPushButton::clicked, this, [this] {
         if (PageIndex() == Pages->count() - 1) {
             accept();
@@ -176,14 +200,6 @@ TNewTaskWizard::TNewTaskWizard(TTaskScheduler* scheduler, QWidget* parent) : QDi
     connect(edtTaskName, &QLineEdit::textChanged, this, [this] { UpdateNextButton(); });
     for (QCheckBox* box : Panels->WeekDays + Panels->Months)
         connect(box, &QCheckBox::toggled, this, [this] { UpdateNextButton(); });
-
-    edtUserName->setText(CurrentUserName());
-    edtCreator->setText(CurrentUserName());
-    edtApplication->setText(QCoreApplication::applicationFilePath());
-    Pages->setCurrentIndex(0);
-    ComboBox1->setCurrentIndex(0);
-    resize(438, 279);
-    UpdateButtons();
 }
 
 int TNewTaskWizard::PageIndex() const { return Pages->currentIndex(); }

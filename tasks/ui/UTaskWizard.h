@@ -7,6 +7,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -54,6 +55,11 @@ public:
     QPushButton* btnCancel = nullptr;
 
 private:
+    void BuildProgramPage();
+    void BuildTriggerPages();
+    void BuildAccountAndFinishPages();
+    QHBoxLayout* BuildButtons();
+    void ConnectEvents();
     bool CreateTaskFromPages();
     void ShowTaskResult();
     bool IsEventTrigger(TTriggerType type) const;

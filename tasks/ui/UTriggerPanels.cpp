@@ -53,6 +53,13 @@ void CheckByMask(const QList<QCheckBox*>& boxes, int mask) {
     for (QCheckBox* c : boxes)
         c->setChecked(mask & c->property("value").toInt());
 }
+// A labelled row of a panel's grid; the label's shortcut moves to its field.
+void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+}
 }  // namespace
 
 TTriggerPanels::TTriggerPanels(TStyle style, QWidget* parent) : QStackedWidget(parent), FStyle(style) {
@@ -62,134 +69,131 @@ TTriggerPanels::TTriggerPanels(TStyle style, QWidget* parent) : QStackedWidget(p
         layout->addWidget(new QLabel(QLatin1String(kHeading), panel));
         addWidget(panel);
     }
-    // One time
-    {
-        auto* grid = new QGridLayout;
-        OnceTime = NewTime(FPanels[0]);
-        OnceDate = NewDate(FPanels[0]);
-        grid->addWidget(new QLabel(QStringLiteral("Start &time:"), FPanels[0]), 0, 0);
-        grid->addWidget(OnceTime, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Start &date:"), FPanels[0]), 1, 0);
-        grid->addWidget(OnceDate, 1, 1);
-        static_cast<QVBoxLayout*>(FPanels[0]->layout())->addLayout(grid);
+    BuildOnce();
+    BuildDaily();
+    BuildWeekly();
+    BuildMonthly();
+}
+
+void TTriggerPanels::BuildOnce() {
+    QWidget* p = FPanels[0];
+    auto* grid = new QGridLayout;
+    OnceTime = NewTime(p);
+    OnceDate = NewDate(p);
+    AddRow(grid, 0, QStringLiteral("Start &time:"), OnceTime);
+    AddRow(grid, 1, QStringLiteral("Start &date:"), OnceDate);
+    static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
+}
+
+void TTriggerPanels::BuildDaily() {
+    QWidget* p = FPanels[1];
+    auto* grid = new QGridLayout;
+    DailyDate = NewDate(p);
+    DailyTime = NewTime(p);
+    AddRow(grid, 0, QStringLiteral("Start &date:"), DailyDate);
+    AddRow(grid, 1, QStringLiteral("Start &time:"), DailyTime);
+    grid->addWidget(new QLabel(QStringLiteral("Perform this task:"), p), 2, 0);
+    rbEveryDay = new QRadioButton(QStringLiteral("Every d&ay"), p);
+    rbEveryDay->setChecked(true);
+    grid->addWidget(rbEveryDay, 3, 0);
+    auto* repeat = new QHBoxLayout;
+    chkRepeatTask = new QCheckBox(QStringLiteral("Repeat task every "), p);
+    RepeatCount = NewCount(1, 60, 5, p);
+    RepeatCount->setEnabled(false);
+    RepeatUnit = new QComboBox(p);
+    RepeatUnit->addItems({QStringLiteral("minute(s)"), QStringLiteral("hour(s)")});
+    repeat->addWidget(chkRepeatTask);
+    repeat->addWidget(RepeatCount);
+    repeat->addWidget(RepeatUnit);
+    grid->addLayout(repeat, 4, 0, 1, 2);
+    auto* every = new QHBoxLayout;
+    rbEvery = new QRadioButton(QStringLiteral("&Every"), p);
+    DayCount = NewCount(2, 7, 2, p);
+    DayCount->setEnabled(false);
+    every->addWidget(rbEvery);
+    every->addWidget(DayCount);
+    every->addWidget(new QLabel(QStringLiteral("days"), p));
+    grid->addLayout(every, 5, 0, 1, 2);
+    static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
+    connect(rbEveryDay, &QRadioButton::toggled, this, [this] { DailyModeChanged(); });
+    connect(chkRepeatTask, &QCheckBox::toggled, this, [this] { DailyModeChanged(); });
+}
+
+void TTriggerPanels::BuildWeekly() {
+    QWidget* p = FPanels[2];
+    auto* grid = new QGridLayout;
+    WeeklyTime = NewTime(p);
+    WeekCount = NewCount(1, 52, 1, p);
+    AddRow(grid, 0, QStringLiteral("Start &time:"), WeeklyTime);
+    grid->addWidget(new QLabel(QStringLiteral("Every"), p), 1, 0);
+    grid->addWidget(WeekCount, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("weeks"), p), 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Select the week day below:"), p), 2, 0, 1, 3);
+    const QPair<const char*, int> days[] = {{"&Monday", 2},  {"Tuesda&y", 4},   {"&Wednesday", 8}, {"T&hursday", 16},
+                                            {"&Friday", 32}, {"&Saturday", 64}, {"S&unday", 1}};
+    int i = 0;
+    for (const auto& [caption, value] : days) {
+        WeekDays << NewFlag(QString::fromLatin1(caption), value, p);
+        grid->addWidget(WeekDays.last(), 3 + i / 4, i % 4);
+        ++i;
     }
-    // Daily
-    {
-        QWidget* p = FPanels[1];
-        auto* grid = new QGridLayout;
-        DailyDate = NewDate(p);
-        DailyTime = NewTime(p);
-        grid->addWidget(new QLabel(QStringLiteral("Start &date:"), p), 0, 0);
-        grid->addWidget(DailyDate, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Start &time:"), p), 1, 0);
-        grid->addWidget(DailyTime, 1, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Perform this task:"), p), 2, 0);
-        rbEveryDay = new QRadioButton(QStringLiteral("Every d&ay"), p);
-        rbEveryDay->setChecked(true);
-        grid->addWidget(rbEveryDay, 3, 0);
-        auto* repeat = new QHBoxLayout;
-        chkRepeatTask = new QCheckBox(QStringLiteral("Repeat task every "), p);
-        RepeatCount = NewCount(1, 60, 5, p);
-        RepeatCount->setEnabled(false);
-        RepeatUnit = new QComboBox(p);
-        RepeatUnit->addItems({QStringLiteral("minute(s)"), QStringLiteral("hour(s)")});
-        repeat->addWidget(chkRepeatTask);
-        repeat->addWidget(RepeatCount);
-        repeat->addWidget(RepeatUnit);
-        grid->addLayout(repeat, 4, 0, 1, 2);
-        auto* every = new QHBoxLayout;
-        rbEvery = new QRadioButton(QStringLiteral("&Every"), p);
-        DayCount = NewCount(2, 7, 2, p);
-        DayCount->setEnabled(false);
-        every->addWidget(rbEvery);
-        every->addWidget(DayCount);
-        every->addWidget(new QLabel(QStringLiteral("days"), p));
-        grid->addLayout(every, 5, 0, 1, 2);
-        static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
-        connect(rbEveryDay, &QRadioButton::toggled, this, [this] { DailyModeChanged(); });
-        connect(chkRepeatTask, &QCheckBox::toggled, this, [this] { DailyModeChanged(); });
+    static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
+}
+
+void TTriggerPanels::BuildMonthly() {
+    QWidget* p = FPanels[3];
+    auto* grid = new QGridLayout;
+    MonthlyTime = NewTime(p);
+    AddRow(grid, 0, QStringLiteral("Start &time:"), MonthlyTime);
+    rbDay = new QRadioButton(QStringLiteral("&Day"), p);
+    rbDay->setChecked(true);
+    rbThe = new QRadioButton(QStringLiteral("T&he"), p);
+    grid->addWidget(rbDay, 1, 0);
+    if (FStyle == TStyle::Wizard) {
+        MonthDay = NewCount(1, 31, 1, p);
+        grid->addWidget(MonthDay, 1, 1);
+    } else {
+        MonthDays = new QListWidget(p);
+        for (int n = 1; n <= 31; ++n) {
+            auto* item = new QListWidgetItem(QString::number(n), MonthDays);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        grid->addWidget(MonthDays, 1, 1);
     }
-    // Weekly
-    {
-        QWidget* p = FPanels[2];
-        auto* grid = new QGridLayout;
-        WeeklyTime = NewTime(p);
-        WeekCount = NewCount(1, 52, 1, p);
-        grid->addWidget(new QLabel(QStringLiteral("Start &time:"), p), 0, 0);
-        grid->addWidget(WeeklyTime, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Every"), p), 1, 0);
-        grid->addWidget(WeekCount, 1, 1);
-        grid->addWidget(new QLabel(QStringLiteral("weeks"), p), 1, 2);
-        grid->addWidget(new QLabel(QStringLiteral("Select the week day below:"), p), 2, 0, 1, 3);
-        const QPair<const char*, int> days[] = {{"&Monday", 2},    {"Tuesda&y", 4}, {"&Wednesday", 8},
-                                                {"T&hursday", 16}, {"&Friday", 32}, {"&Saturday", 64},
-                                                {"S&unday", 1}};
-        int i = 0;
-        for (const auto& [caption, value] : days) {
-            WeekDays << NewFlag(QString::fromLatin1(caption), value, p);
-            grid->addWidget(WeekDays.last(), 3 + i / 4, i % 4);
-            ++i;
+    grid->addWidget(rbThe, 2, 0);
+    WhichWeek = new QComboBox(p);
+    WhichWeek->addItems({QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
+                         QStringLiteral("Forth"), QStringLiteral("Last")});
+    WhichWeek->setCurrentIndex(-1);
+    grid->addWidget(WhichWeek, 2, 1);
+    const QStringList weekdayNames = {
+        QStringLiteral("Sunday"),   QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+        QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday")};
+    if (FStyle == TStyle::Wizard) {
+        WeekDay = new QComboBox(p);
+        WeekDay->addItems(weekdayNames);
+        WeekDay->setCurrentIndex(-1);
+        grid->addWidget(WeekDay, 2, 2);
+    } else {
+        MonthWeekDays = new QListWidget(p);
+        for (const QString& name : weekdayNames) {
+            auto* item = new QListWidgetItem(name, MonthWeekDays);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
         }
-        static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
+        grid->addWidget(MonthWeekDays, 2, 2);
     }
-    // Monthly
-    {
-        QWidget* p = FPanels[3];
-        auto* grid = new QGridLayout;
-        MonthlyTime = NewTime(p);
-        grid->addWidget(new QLabel(QStringLiteral("Start &time:"), p), 0, 0);
-        grid->addWidget(MonthlyTime, 0, 1);
-        rbDay = new QRadioButton(QStringLiteral("&Day"), p);
-        rbDay->setChecked(true);
-        rbThe = new QRadioButton(QStringLiteral("T&he"), p);
-        grid->addWidget(rbDay, 1, 0);
-        if (FStyle == TStyle::Wizard) {
-            MonthDay = NewCount(1, 31, 1, p);
-            grid->addWidget(MonthDay, 1, 1);
-        } else {
-            MonthDays = new QListWidget(p);
-            for (int n = 1; n <= 31; ++n) {
-                auto* item = new QListWidgetItem(QString::number(n), MonthDays);
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(Qt::Unchecked);
-            }
-            grid->addWidget(MonthDays, 1, 1);
-        }
-        grid->addWidget(rbThe, 2, 0);
-        WhichWeek = new QComboBox(p);
-        WhichWeek->addItems({QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
-                             QStringLiteral("Forth"), QStringLiteral("Last")});
-        WhichWeek->setCurrentIndex(-1);
-        grid->addWidget(WhichWeek, 2, 1);
-        const QStringList weekdayNames = {QStringLiteral("Sunday"),   QStringLiteral("Monday"),
-                                          QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"),
-                                          QStringLiteral("Thursday"), QStringLiteral("Friday"),
-                                          QStringLiteral("Saturday")};
-        if (FStyle == TStyle::Wizard) {
-            WeekDay = new QComboBox(p);
-            WeekDay->addItems(weekdayNames);
-            WeekDay->setCurrentIndex(-1);
-            grid->addWidget(WeekDay, 2, 2);
-        } else {
-            MonthWeekDays = new QListWidget(p);
-            for (const QString& name : weekdayNames) {
-                auto* item = new QListWidgetItem(name, MonthWeekDays);
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(Qt::Unchecked);
-            }
-            grid->addWidget(MonthWeekDays, 2, 2);
-        }
-        grid->addWidget(new QLabel(QStringLiteral("of the month(s):"), p), 3, 0);
-        const char* const months[] = {"&Jan", "&Feb", "&Mar", "&Apr", "Ma&y", "J&un",
-                                      "Ju&l", "Au&g", "&Sep", "&Oct", "No&v", "D&ec"};
-        for (int m = 0; m < 12; ++m) {
-            Months << NewFlag(QString::fromLatin1(months[m]), 1 << m, p);
-            grid->addWidget(Months.last(), 4 + m / 6, m % 6);
-        }
-        static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
-        connect(rbDay, &QRadioButton::toggled, this, [this] { MonthlyModeChanged(); });
-        MonthlyModeChanged();
+    grid->addWidget(new QLabel(QStringLiteral("of the month(s):"), p), 3, 0);
+    const char* const months[] = {"&Jan", "&Feb", "&Mar", "&Apr", "Ma&y", "J&un",
+                                  "Ju&l", "Au&g", "&Sep", "&Oct", "No&v", "D&ec"};
+    for (int m = 0; m < 12; ++m) {
+        Months << NewFlag(QString::fromLatin1(months[m]), 1 << m, p);
+        grid->addWidget(Months.last(), 4 + m / 6, m % 6);
     }
+    static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
+    connect(rbDay, &QRadioButton::toggled, this, [this] { MonthlyModeChanged(); });
+    MonthlyModeChanged();
 }
 
 void TTriggerPanels::DailyModeChanged() {

@@ -61,6 +61,10 @@ public:
     QList<QCheckBox*> Months;
 
 private:
+    void BuildOnce();
+    void BuildDaily();
+    void BuildWeekly();
+    void BuildMonthly();
     void DailyModeChanged();
     void MonthlyModeChanged();
     TStyle FStyle;

@@ -6,6 +6,8 @@
 
 #include "framework/app/UConvertSessionExecutor.h"
 #include "framework/core/UBatchOutputer.h"
+#include "framework/core/ULog.h"
+#include "framework/core/UMemoryLogAppender.h"
 #include "framework/core/URunMode.h"
 #include "framework/model/USessionValues.h"
 #include "framework/core/ULogConvertOutputer.h"
@@ -78,7 +80,7 @@ TEST(ExecutorRun, StopAndSelectionGiveStatesAndCounts) {
          {"Partly"},
          1,
          1,
-         {"Stopped", "Total 3 files", "Converted 1 files", "Failed (partly) 1 files"}},
+         {"Stopped by the user", "Total 3 files", "Converted 1 file", "Failed (partly) 1 file"}},
         {"not stopped",
          "",
          {"Success", "Success", "Success"},
@@ -218,6 +220,25 @@ TEST(ExecutorRun, BatchOutputerHearsEveryItem) {
                   .join(QLatin1Char('\n'))
                   .toStdString());
     EXPECT_EQ(run.Executor.FailedCount(), 1);
+}
+
+// What a person reads of a failed item names the item and the reason; the
+// step that failed, with the program's own class and method names, is kept
+// in the debug log only.
+TEST(ExecutorRun, FailureLinesNameTheItemNotTheCode) {
+    TFolderRun run;
+    QDir().mkpath(run.Out + QStringLiteral("/b.csv"));
+    TMemoryLogAppender trail;
+    TLog::Global()->AddAppender(&trail);
+    EXPECT_TRUE(run.Run(nullptr));
+    TLog::Global()->DetachAppender(&trail);
+    const QString lines = run.Outputer.Lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(run.Outputer.Lines.contains(QStringLiteral("Convert Failed: ") + run.In + QStringLiteral("/b.csv")))
+        << lines.toStdString();
+    for (const char* internal : {"ConvertSessionExecutor", "GridDataConverter", "Exception", "Item on index"})
+        EXPECT_FALSE(lines.contains(QLatin1String(internal))) << internal << "\n" << lines.toStdString();
+    EXPECT_TRUE(trail.GetText().contains(QStringLiteral("ConvertSessionExecutor.Convert GridDataConverter.Execute")))
+        << trail.GetText().toStdString();
 }
 
 // In the window every run first leaves its settings in recent.qlx of the

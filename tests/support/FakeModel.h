@@ -17,6 +17,7 @@
 #include "framework/model/USessionValues.h"
 #include "framework/model/USourceSetChoiceOptions.h"
 #include "framework/model/UTaskSession.h"
+#include "support/ConvertTypes.h"
 #include "support/FakeDataReader.h"
 
 namespace modeltest {
@@ -184,11 +185,7 @@ public:
 };
 
 inline std::unique_ptr<TConvertTypeOptions> Types(const QString& source, const QString& dest) {
-    auto o = std::make_unique<TConvertTypeOptions>();
-    o->ConvertType = QStringLiteral("FileToFile");
-    o->SourceType = source;
-    o->DestType = dest;
-    return o;
+    return testsupport::FileTypes(source, dest);
 }
 
 }  // namespace modeltest

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "framework/ui/UUiServices.h"
 
@@ -13,6 +14,7 @@ public:
     std::deque<QString> fileNames;  // answers of OpenFileName / SaveFileName / FolderName
     QStringList opened;             // OpenWithDesktop arguments
     bool openSucceeds = true;       // false: no desktop program takes what is opened
+    std::function<void()> onAsk;    // runs when a question is asked, before it is answered
 
     static QString KindName(TMessageKind kind) {
         switch (kind) {
@@ -29,6 +31,8 @@ public:
     }
     TAnswer Ask(QWidget*, TMessageKind kind, const QString& text, bool) override {
         calls << QStringLiteral("Ask:%1:%2").arg(KindName(kind), text);
+        if (onAsk)
+            onAsk();
         if (answers.empty())
             return TAnswer::Yes;
         const TAnswer a = answers.front();

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "formats/excel/UExcelReader.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UUIUtil.h"
 
@@ -24,6 +25,10 @@ int FindSheetItem(const QComboBox* box, const QString& name) {
         index = box->findText(other, Qt::MatchFixedString);
     }
     return index;
+}
+
+QString NotAWorkbookText(const QString& name) {
+    return QStringLiteral("File \"") + name + QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).");
 }
 
 }  // namespace
@@ -61,13 +66,23 @@ TExcelSourceView::~TExcelSourceView() = default;
 bool TExcelSourceView::Validate() {
     if (!ValidateFileName(false))
         return false;
-    // Any path that is there passes; the reader tells what it cannot open.
+    // A file that is there, is a workbook by its first bytes and lists a sheet
+    // passes; the reader tells what else it cannot read.
     const QString name = GetFileName();
-    if (FFile && FFile->isEnabled() && !QFileInfo::exists(name)) {
-        Message(QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists."));
-        return false;
-    }
-    return true;
+    if (!FFile || !FFile->isEnabled())
+        return true;
+    QString problem;
+    if (!QFileInfo::exists(name))
+        problem = QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists.");
+    else if (!IsWorkbookFile(name))
+        problem = NotAWorkbookText(name);
+    else if (FSheet->count() == 0)
+        problem = QStringLiteral("Excel File: \"") + name + QStringLiteral("\" has no sheet to read.");
+    if (problem.isEmpty())
+        return true;
+    Message(problem);
+    SetFocusSafely(FFile);
+    return false;
 }
 
 void TExcelSourceView::SetFileName(const QString& name) {
@@ -119,6 +134,11 @@ void TExcelSourceView::LoadWorkbook() {
         Message(QStringLiteral("Excel File: \"") + name + QStringLiteral("\" not exists."));
         return;
     }
+    // A file of another kind is the user's slip, not a fault: say so and read nothing.
+    if (!IsWorkbookFile(name)) {
+        Message(NotAWorkbookText(name));
+        return;
+    }
     QStringList sheets;
     {
         TWaitCursor wait;
@@ -146,7 +166,7 @@ void TExcelSourceView::SheetChanged(QObject* sender) {
     {
         TWaitCursor wait;
         FReader->SelectSheetByName(GetSheetName());
-        guess = FReader->GuessHasHeader();
+        guess = FReader->GuessHasHeader() || FirstRowHeadsTheSheet();
     }
     if (guess == FHeader->isChecked()) {
         RefreshPreview();
@@ -161,6 +181,30 @@ void TExcelSourceView::SheetChanged(QObject* sender) {
 
 void TExcelSourceView::HeaderClicked(QObject*) { RefreshPreview(); }
 
+// Besides the names the workbook layer knows, a first row of texts over a
+// number or a date in any of its columns is a header, as for delimited text.
+bool TExcelSourceView::FirstRowHeadsTheSheet() {
+    FReader->InitFile(GetFileName());
+    FReader->SetSheetName(GetSheetName());
+    FReader->SetHeader(true);
+    FReader->Open();
+    const struct TClose {
+        TAdaptiveExcelReader& Reader;
+        ~TClose() { Reader.Close(); }
+    } close{*FReader};
+    QStringList names;
+    for (int i = 0; i < FReader->GetColumnCount(); ++i)
+        names << FReader->GetColumnName(i);
+    QList<QStringList> below;
+    for (int r = 0; r < PreviewRows && FReader->HasMore(); ++r) {
+        FReader->Next();
+        QStringList& row = below.emplace_back();
+        for (int i = 0; i < names.size(); ++i)
+            row << FReader->GetColumnValue(i);
+    }
+    return FirstRowNamesColumns(names, below);
+}
+
 void TExcelSourceView::RefreshPreview() {
     if (FSheet->count() == 0)
         return;
@@ -174,7 +218,7 @@ void TExcelSourceView::RefreshPreview() {
     FReader->SetHeader(FHeader->isChecked());
     FReader->Open();
     try {
-        FRows->setText(QString::number(FReader->GetTotalRows()) + QStringLiteral(" Rows"));
+        FRows->setText(CountText(FReader->GetTotalRows(), QStringLiteral("Row"), QStringLiteral("Rows")));
         FillGrid(*FReader, PreviewRows);
     } catch (...) {
         FReader->Close();

@@ -10,6 +10,7 @@
 #include "formats/json/UJsonUtil.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UUIUtil.h"
+#include "framework/core/UStringUtil.h"
 
 using namespace UIUtil;
 
@@ -156,7 +157,7 @@ void TJsonSourceView::RefreshPreview() {
     try {
         FPreviewReader->Open();
         FPackage.lblValueNode->setText(FPreviewReader->LastSegment());
-        QString rows = QString::number(FPreviewReader->GetTotalRows()) + QStringLiteral(" Rows");
+        QString rows = CountText(FPreviewReader->GetTotalRows(), QStringLiteral("Row"), QStringLiteral("Rows"));
         if (FPreviewReader->IsTotalEstimated())
             rows += QStringLiteral(" (estimated)");
         FPackage.lblRows->setText(rows);

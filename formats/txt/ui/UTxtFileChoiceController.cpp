@@ -21,6 +21,10 @@ TTxtFileChoiceView::TTxtFileChoiceView(TTxtFileChoiceUIPackage& package)
         const QString name = FFileEdit->FileName().trimmed();
         if (name.isEmpty())
             return;
+        // A name the user is typing is no file until it is whole: a missing
+        // one is named when the page is left, not at every key.
+        if (FFileEdit->hasFocus() && !QFileInfo(name).isFile())
+            return;
         // A missing or empty file is reported here and not taken further.
         if (CheckFile(name))
             DoChange(sender);

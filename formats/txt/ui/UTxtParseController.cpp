@@ -16,6 +16,7 @@
 #include "formats/txt/ui/UTxtSourceUIPackage.h"
 #include "framework/ui/UInputBox.h"
 #include "framework/ui/UUIUtil.h"
+#include "framework/ui/UUiServices.h"
 
 TTxtParseView::TTxtParseView(TTxtParseUIPackage& package)
     : FPreview(package.edtFileData), FDelimiter(package.cbbDelimiter), FQuote(package.cbbQuote),
@@ -30,6 +31,8 @@ TTxtParseView::TTxtParseView(TTxtParseUIPackage& package)
     SetEvent(FDelimiter, change, [this](QObject* s) { SettingChanged(s); });
     SetEvent(FQuote, change, [this](QObject* s) { SettingChanged(s); });
     SetEvent(FFieldCount, change, [this](QObject* s) { SettingChanged(s); });
+    // A typed count is taken when it is complete, not at each digit.
+    FFieldCount->setKeyboardTracking(false);
     SetEvent(package.btnDelimiterCustom, click, [this](QObject*) { CustomDelimiter(); });
     SetEvent(package.btnQuoteCustom, click, [this](QObject*) { CustomQuote(); });
     RegisterEvent(FEncoding, change);
@@ -88,7 +91,28 @@ void TTxtParseView::SettingChanged(QObject* sender) {
         return;
     FFieldCount->setEnabled(FMultiLine->isChecked());
     Detect();
+    if (sender == FFieldCount && RefusedColumnCount())
+        return;
     DoChange(sender);
+}
+
+// The reader never cuts a record: a column count below the values of the
+// first record would be ignored without a word, so it is refused and the
+// count the file gives is put back.
+bool TTxtParseView::RefusedColumnCount() {
+    const int asked = ColumnCount();
+    const int found = FDetector->ColumnCount();
+    if (asked <= 0 || found <= asked)
+        return false;
+    Quietly([this, found] { SetColumnCount(found); });
+    Detect();
+    UiServices().ShowMessage(FFieldCount->window(), TUiServices::TMessageKind::Warning,
+                             QStringLiteral("Column Count %1 is less than the %2 values of the first record of "
+                                            "\"%3\": a record is never cut, so the count stays %2.")
+                                 .arg(asked)
+                                 .arg(found)
+                                 .arg(FileName));
+    return true;
 }
 
 void TTxtParseView::Detect() {

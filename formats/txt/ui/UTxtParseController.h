@@ -55,6 +55,7 @@ private:
     void EncodingChanged(QObject* sender);
     void StartRowChanged(QObject* sender);
     void SettingChanged(QObject* sender);
+    bool RefusedColumnCount();
     void AddCustom(QComboBox* combo, const QString& caption, const QString& prompt, int maxLength);
 
     QPlainTextEdit* FPreview;

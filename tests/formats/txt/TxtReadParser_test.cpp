@@ -110,6 +110,33 @@ TEST(TxtReadParser, DetectsFromFirstLine) {
     }
 }
 
+// Every column counts: a first line of texts over lines that hold a number or
+// a date where it holds text is a header, whatever its first column holds.
+TEST(TxtReadParser, HeaderOfPlainWordsOverNumbers) {
+    struct TCase {
+        const char* Text;
+        bool Header;
+    } cases[] = {
+        {"name,qty\r\nbolt,3\r\n", true},
+        {"item,qty\r\nbolt,3\r\nnut,12\r\n", true},
+        {"item,price\r\nbolt,2.50\r\n", true},
+        {"item,when\r\nbolt,2024-01-31\r\n", true},
+        {"item,colour\r\nbolt,red\r\nnut,blue\r\n", false},
+        {"bolt,3\r\nnut,12\r\n", false},
+        {"item,\r\nbolt,3\r\n", false},
+    };
+    TempDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString file = dir.File(QStringLiteral("lines.csv"));
+        WriteBytes(file, c.Text);
+        TTxtReadParser d;
+        d.Detect(ParamsFor(file));
+        EXPECT_EQ(d.DetectedHeader(), c.Header);
+        EXPECT_EQ(d.DetectedColumnCount(), 2);
+    }
+}
+
 TEST(TxtReadParser, HeaderMakesQuoteGuessUseSecondLine) {
     // The header holds no quote; the data below it does.
     TempDir dir;

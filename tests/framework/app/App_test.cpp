@@ -148,15 +148,19 @@ TEST_F(AppTest, WindowRunWritesExceptionLog) {
         logPath = app.ExceptionLogAppender()->FileName();
         TLog::Global()->Debug("not an error");
         app.HandleException("menu command failed");
+        app.HandleException(QString::fromUtf8("The value of column 2 [name] holds the character \"李\" (U+674E)"));
         return 0;
     };
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(UpdateChecks, 1);
-    EXPECT_EQ(Reports, QStringList({"menu command failed"}));
+    EXPECT_EQ(Reports.value(0), QStringLiteral("menu command failed"));
     EXPECT_EQ(logPath, Dir.File("data/test_framework_app/exception.log"));
     const QByteArray log = testsupport::ReadBytes(logPath);
     EXPECT_TRUE(log.startsWith("[")) << log.constData();
-    EXPECT_TRUE(log.endsWith("] [error]\tmenu command failed\r\n")) << log.constData();
+    EXPECT_TRUE(log.contains("] [error]\tmenu command failed\r\n")) << log.constData();
+    // UTF-8: the character a message reports stays as it is, never "?".
+    EXPECT_TRUE(log.endsWith("[error]\tThe value of column 2 [name] holds the character \"\xE6\x9D\x8E\" (U+674E)\r\n"))
+        << log.constData();
     EXPECT_EQ(app.ExceptionLogAppender(), nullptr);
     TLog::Global()->Error("after the run");  // reaches no freed appender
     EXPECT_EQ(testsupport::ReadBytes(logPath), log);

@@ -36,15 +36,19 @@ struct TTwoPageWizard {
 
 }  // namespace
 
-// Stop during a run: the conversion sees the stop, the output says "Stopped",
-// and the page is idle again with Stop disabled and the other buttons enabled.
+// Stop during a run: the conversion sees the stop, the output says so once
+// (the run's own line; the page adds none beside it), and the page is idle
+// again with Stop disabled and the other buttons enabled.
 TEST(ConvertPage, StopDuringARunShowsStopped) {
     TUiTestScope scope;
     TTwoPageWizard w(false);
     w.Frame.show();
     bool stopped = false;
     bool buttonsDuringRun = false;
-    w.Convert->OnStop = [&] { stopped = true; };
+    w.Convert->OnStop = [&] {
+        stopped = true;
+        w.Convert->memOutput->appendPlainText("Stopped by the user");
+    };
     w.Conversion = [&] {
         w.Convert->memOutput->appendPlainText("Converting...");
         buttonsDuringRun = w.Convert->btnStop->isEnabled() && !w.Convert->btnBack->isEnabled() &&
@@ -59,7 +63,7 @@ TEST(ConvertPage, StopDuringARunShowsStopped) {
     EXPECT_TRUE(buttonsDuringRun);
     EXPECT_TRUE(w.Frame.pnlBottom->isHidden());
     EXPECT_EQ(w.Frame.windowTitle(), QStringLiteral("Convert"));
-    EXPECT_EQ(w.Convert->memOutput->toPlainText(), QStringLiteral("Converting...\nStopped"));
+    EXPECT_EQ(w.Convert->memOutput->toPlainText(), QStringLiteral("Converting...\nStopped by the user"));
     EXPECT_FALSE(w.Convert->btnStop->isEnabled());
     for (QPushButton* b : {w.Convert->btnBack, w.Convert->btnClose, w.Convert->btnSaveConfig, w.Convert->btnView})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();

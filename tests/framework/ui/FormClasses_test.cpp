@@ -6,6 +6,7 @@
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/ui/UFormClasses.h"
 #include "support/TestSupport.h"
+#include "UiTestSupport.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ void RegisterProbe(const QString& formClass, bool withSetting) {
 // Pages are created by the class the factory chooses for the type and kind,
 // with the choice's type setting; no parent, the caller owns them.
 TEST(FormClasses, NewDialogCreatesTheChosenForm) {
-    int argc = 1;
-    char arg0[] = "quorlane";
-    char* argv[] = {arg0, nullptr};
-    QApplication app(argc, argv);
+    uitest::App();
     TQuorlaneSessionObjectFactory factory;
     factory.AfterConstruction();
     TFormClassesScope keep;
@@ -68,10 +66,7 @@ TEST(FormClasses, NewDialogCreatesTheChosenForm) {
 }
 
 TEST(FormClasses, UnknownPairsAndForms) {
-    int argc = 1;
-    char arg0[] = "quorlane";
-    char* argv[] = {arg0, nullptr};
-    QApplication app(argc, argv);
+    uitest::App();
     TQuorlaneSessionObjectFactory factory;
     factory.AfterConstruction();
     TFormClassesScope keep;

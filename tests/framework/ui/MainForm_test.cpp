@@ -35,6 +35,7 @@ TEST(MainForm, OpensWithTheProgramTitle) {
 #include "framework/model/UTaskSession.h"
 #include "framework/core/UMakerServer.h"
 #include "framework/ui/UAboutBox.h"
+#include "framework/ui/UDialogFactory.h"
 #include "framework/ui/UHyperLink.h"
 #include "platform/USettingsStore.h"
 #include "framework/ui/ULogViewerForm.h"
@@ -250,6 +251,11 @@ TEST(MainForm, AboutBox) {
               QStringLiteral("Version %1.%2 (Release %3 Build %4)").arg(parts[0], parts[1], parts[2], parts[3]));
     EXPECT_NE(parts[0], QStringLiteral("x"));
     EXPECT_TRUE(copyright.endsWith(QString::number(QDate::currentDate().year()) + " Velmorra"));
+    EXPECT_FALSE(copyright.contains(u'-') && copyright.count(QString::number(QDate::currentDate().year())) == 2)
+        << copyright.toStdString();
+    // One year while the range would begin and end with it.
+    EXPECT_EQ(TDialogFactory::CopyrightNotice(2026), QStringLiteral("Copyright (C) 2026 Velmorra"));
+    EXPECT_EQ(TDialogFactory::CopyrightNotice(2028), QStringLiteral("Copyright (C) 2026-2028 Velmorra"));
 
     TVersionLabel label;
     label.SetFileName("/bin/sh");

@@ -36,14 +36,6 @@
 
 namespace {
 
-std::unique_ptr<TConvertTypeOptions> Types(const QString& source, const QString& dest) {
-    auto options = std::make_unique<TConvertTypeOptions>();
-    options->ConvertType = QStringLiteral("FileToFile");
-    options->SourceType = source;
-    options->DestType = dest;
-    return options;
-}
-
 template <class T>
 T* On(TConvertWizard& wizard, int page, const char* name) {
     T* control = wizard.Frame().Page(page)->findChild<T*>(QString::fromLatin1(name));
@@ -122,7 +114,7 @@ TEST(ManyItemWizards, StepsOfEachShape) {
          "View Last"},
     };
     for (const TCase& c : cases) {
-        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types(c.Source, c.Dest));
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes(c.Source, c.Dest));
         TWizardFrame& frame = wizard->Frame();
         EXPECT_EQ(frame.StepNames(), c.Steps) << c.Dest;
         frame.show();
@@ -155,7 +147,8 @@ TEST(ManyItemWizards, FirstFileDetectedAsInTheOneToOneWizard) {
     const QString folder = MakeCsvFolder(scope);
     for (const char* dest : {"Tsv", "TsvSet"}) {
         SCOPED_TRACE(dest);
-        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", QString::fromLatin1(dest)));
+        std::unique_ptr<TConvertWizard> wizard =
+            NewConvertWizard(*uitest::FileTypes("CsvSet", QString::fromLatin1(dest)));
         TWizardFrame& frame = wizard->Frame();
         frame.show();
         On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
@@ -182,7 +175,7 @@ TEST(ManyItemWizards, CsvFolderToOneTsvMatchesTheCommandLine) {
     uitest::TProductFactory factory;
     const QString folder = MakeCsvFolder(scope);
     const QString dest = scope.File("all people.tsv");
-    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "Tsv"));
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes("CsvSet", "Tsv"));
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard->ViewConfiguration().SetSessionManager(&manager);
@@ -222,7 +215,7 @@ TEST(ManyItemWizards, CsvFolderToTsvFolderMatchesTheCommandLine) {
     const QString folder = MakeCsvFolder(scope);
     const QString outFolder = scope.File("out");
     ASSERT_TRUE(QDir().mkpath(outFolder));
-    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "TsvSet"));
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes("CsvSet", "TsvSet"));
     auto& nToN = dynamic_cast<TNToNWizard&>(*wizard);
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
@@ -279,7 +272,7 @@ TEST(ManyItemWizards, CsvFolderToTsvFolderMatchesTheCommandLine) {
         }
         return int(QDialog::Rejected);
     };
-    auto types = Types("CsvSet", "TsvSet");
+    auto types = uitest::FileTypes("CsvSet", "TsvSet");
     RunConvertWizard(nullptr, *types, sessionFile);
     EXPECT_EQ(title, QStringLiteral("Summary")) << scope.Recorder->calls.join('\n').toStdString();
     EXPECT_EQ(sourceFolder, folder);
@@ -314,7 +307,7 @@ TEST(ManyItemWizards, FolderPageRefusals) {
             const QString t = QString::fromUtf8(text);
             return t == "@" ? csv : t == "~" ? empty : t;
         };
-        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "TsvSet"));
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes("CsvSet", "TsvSet"));
         TWizardFrame& frame = wizard->Frame();
         frame.show();
         On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(resolve(c.Folder));
@@ -348,7 +341,7 @@ TEST(ManyItemWizards, BackKeepsLaterSettingsAndTellsWhatWasReset) {
 
     {
         SCOPED_TRACE("many-to-one: the Target page's column names");
-        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "Tsv"));
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes("CsvSet", "Tsv"));
         TWizardFrame& frame = wizard->Frame();
         frame.show();
         On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
@@ -407,13 +400,14 @@ TEST(ManyItemWizards, BackKeepsLaterSettingsAndTellsWhatWasReset) {
     }
     {
         SCOPED_TRACE("many-to-many: the Map page's left-out items");
-        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "TsvSet"));
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes("CsvSet", "TsvSet"));
         auto& nToN = dynamic_cast<TNToNWizard&>(*wizard);
         TWizardFrame& frame = wizard->Frame();
         frame.show();
         On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
         frame.btnNext->click();
         frame.btnNext->click();
+        QDir().mkpath(scope.File("out"));
         On<TFileNameEdit>(*wizard, 2, "edtDataFolder")->setText(scope.File("out"));
         frame.btnNext->click();
         ASSERT_EQ(frame.windowTitle(), QStringLiteral("Map")) << scope.Recorder->calls.join('\n').toStdString();
@@ -466,7 +460,7 @@ TEST(ManyItemWizards, FolderPagePreview) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     const QString folder = MakeCsvFolder(scope);
-    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", "Tsv"));
+    std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes("CsvSet", "Tsv"));
     auto* edit = On<TFileNameEdit>(*wizard, 0, "edtDataFolder");
     edit->setText(folder);
     On<QPushButton>(*wizard, 0, "btnPreview")->click();
@@ -568,7 +562,7 @@ TEST(ScreenshotsOfTheWizard, ManyItemPages) {
         EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
     };
     for (const char* dest : {"Tsv", "TsvSet"}) {
-        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*Types("CsvSet", dest));
+        std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*uitest::FileTypes("CsvSet", dest));
         TWizardFrame& frame = wizard->Frame();
         frame.resize(820, 600);
         On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(folder);
@@ -610,12 +604,13 @@ TEST(ManyItemWizards, FolderTextTargetMatchesTheFileTarget) {
     };
     for (const char* type : {"Txt", "Csv", "Tsv"}) {
         SCOPED_TRACE(type);
-        std::unique_ptr<TConvertWizard> one = NewConvertWizard(*Types("Csv", QString::fromLatin1(type)));
+        std::unique_ptr<TConvertWizard> one = NewConvertWizard(*uitest::FileTypes("Csv", QString::fromLatin1(type)));
         one->Frame().show();
         On<TFileNameEdit>(*one, 0, "edtDataFile")->setText(folder + "/a.csv");
         one->Frame().btnNext->click();
         ASSERT_EQ(one->Frame().windowTitle(), QStringLiteral("Target"));
-        std::unique_ptr<TConvertWizard> many = NewConvertWizard(*Types("CsvSet", QString::fromLatin1(type) + "Set"));
+        std::unique_ptr<TConvertWizard> many =
+            NewConvertWizard(*uitest::FileTypes("CsvSet", QString::fromLatin1(type) + "Set"));
         many->Frame().show();
         On<TFileNameEdit>(*many, 0, "edtDataFolder")->setText(folder);
         many->Frame().btnNext->click();
@@ -656,6 +651,88 @@ TEST(ManyItemWizards, FolderTextTargetMatchesTheFileTarget) {
         EXPECT_GE(On<QComboBox>(*one, oneTarget, "cbbQuote")->width(),
                   On<QComboBox>(*one, oneTarget, "cbbQuote")->fontMetrics().horizontalAdvance("None"));
         one->Frame().hide();
+        many->Frame().hide();
+    }
+}
+
+// Leaving the Target page of a folder-to-folder conversion checks the output
+// folder, as the one-file targets check theirs: a folder that is missing, a
+// file in its place or no name is refused with a message naming it, and the
+// wizard stays on the page; nothing is run to find out.
+TEST(ManyItemWizards, TargetFolderCheckedOnLeavingThePage) {
+    struct TCase {
+        const char* DestType;
+        const char* Folder;  // "@" a fresh existing folder, "!" a file, "?" a missing folder
+        const char* Says;    // empty: goes on to the Map page
+    };
+    const TCase cases[] = {
+        {"TsvSet", "?", "Directory \"?\" not exists."},
+        {"TsvSet", "!", "\"!\" is not a folder."},
+        {"TsvSet", "", "Please choice data file folder."},
+        {"TsvSet", "@", ""},
+        {"ExcelSet", "?", "Directory \"?\" not exists."},
+        {"ExcelSet", "!", "\"!\" is not a folder."},
+        {"ExcelSet", "@", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.DestType) + " " + c.Folder);
+        TUiTestScope scope;
+        uitest::TProductFactory factory;
+        const QString csv = MakeCsvFolder(scope);
+        const QString existing = scope.File("out");
+        QDir().mkpath(existing);
+        const QString file = scope.File("a file");
+        testsupport::WriteBytes(file, "x");
+        const QString missing = scope.File("no such folder/out");
+        const auto resolve = [&](QString text) {
+            return text.replace(u'@', existing).replace(u'!', file).replace(u'?', missing);
+        };
+        std::unique_ptr<TConvertWizard> wizard =
+            NewConvertWizard(*uitest::FileTypes("CsvSet", QString::fromLatin1(c.DestType)));
+        auto& nToN = dynamic_cast<TNToNWizard&>(*wizard);
+        TWizardFrame& frame = wizard->Frame();
+        frame.show();
+        On<TFileNameEdit>(*wizard, 0, "edtDataFolder")->setText(csv);
+        frame.btnNext->click();
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        const int target = frame.CurrentIndex();
+        scope.Recorder->calls.clear();
+        On<TFileNameEdit>(*wizard, target, "edtDataFolder")->setText(resolve(QString::fromLatin1(c.Folder)));
+        frame.btnNext->click();
+        if (*c.Says) {
+            EXPECT_EQ(frame.CurrentIndex(), target);
+            EXPECT_EQ(scope.Recorder->calls,
+                      QStringList{QStringLiteral("Message:Warning:") + resolve(QString::fromLatin1(c.Says))});
+        } else {
+            EXPECT_EQ(frame.CurrentIndex(), nToN.MapIndex()) << scope.Recorder->calls.join('\n').toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        frame.hide();
+    }
+}
+
+// A header is found by every column, not only the first: "item,qty" over
+// "bolt,3" ticks the header box alike in the one-file and the folder wizard.
+TEST(ManyItemWizards, HeaderOfPlainWordsTickedInBothWizards) {
+    for (const char* text : {"name,qty\r\nbolt,3\r\n", "item,qty\r\nbolt,3\r\nnut,12\r\n"}) {
+        SCOPED_TRACE(text);
+        TUiTestScope scope;
+        uitest::TProductFactory factory;
+        const QString folder = scope.File("parts");
+        QDir().mkpath(folder);
+        testsupport::WriteBytes(folder + "/part1.csv", text);
+        std::unique_ptr<TConvertWizard> one = NewConvertWizard(*uitest::FileTypes("Csv", "Tsv"));
+        one->Frame().show();
+        On<TFileNameEdit>(*one, 0, "edtDataFile")->setText(folder + "/part1.csv");
+        EXPECT_TRUE(On<QCheckBox>(*one, 0, "chkHeader")->isChecked());
+        one->Frame().hide();
+        std::unique_ptr<TConvertWizard> many = NewConvertWizard(*uitest::FileTypes("CsvSet", "Tsv"));
+        many->Frame().show();
+        On<TFileNameEdit>(*many, 0, "edtDataFolder")->setText(folder);
+        many->Frame().btnNext->click();
+        ASSERT_EQ(many->Frame().CurrentIndex(), 1) << scope.Recorder->calls.join('\n').toStdString();
+        EXPECT_TRUE(On<QCheckBox>(*many, 1, "chkHeader")->isChecked());
         many->Frame().hide();
     }
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -36,14 +37,6 @@
 #include "tests/framework/ui/DeskTestScope.h"
 
 namespace {
-
-std::unique_ptr<TConvertTypeOptions> Types(const QString& source, const QString& dest) {
-    auto options = std::make_unique<TConvertTypeOptions>();
-    options->ConvertType = QStringLiteral("FileToFile");
-    options->SourceType = source;
-    options->DestType = dest;
-    return options;
-}
 
 TFileNameEdit* FileEdit(const T1To1Wizard& wizard, int page) {
     return wizard.Frame().Page(page)->findChild<TFileNameEdit*>(QStringLiteral("edtDataFile"));
@@ -75,7 +68,7 @@ private:
 TEST(OneToOneWizard, StepTitlesAndButtons) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     EXPECT_EQ(frame.StepNames(), (QStringList{"Source", "Target", "Summary", "Convert"}));
     frame.show();
@@ -109,7 +102,7 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
     ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), source));
     const QString dest = scope.File("people out.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -146,9 +139,11 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
 }
 
 // Closing the wizard while the conversion runs is taken as Stop: the output
-// says "Stopped" (the run's line, then the page's), the wizard stays, and the
-// person is asked whether to keep the records written: Yes keeps that part,
-// No leaves the earlier file. The window title loses its stop mark.
+// says "Stopped by the user" once and nothing failed, the bar, its percent and
+// the message show the records converted when it stopped, the wizard stays,
+// and the person is asked (under the program's own title) whether to keep the
+// records written: Yes keeps that part, No leaves the earlier file. The window
+// title loses its stop mark.
 TEST(OneToOneWizard, ClosingDuringARunStops) {
     constexpr int rows = 200000;
     QByteArray text = "n,text\r\n";
@@ -165,7 +160,7 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         testsupport::WriteBytes(dest, earlier);
         const QString title = QGuiApplication::applicationDisplayName();
 
-        T1To1Wizard wizard(*Types("Csv", "Tsv"));
+        T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
         TWizardFrame& frame = wizard.Frame();
         frame.show();
         FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -174,6 +169,8 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         frame.btnNext->click();
         scope.Recorder->calls.clear();
         scope.Recorder->answers = {keep ? TUiServices::TAnswer::Yes : TUiServices::TAnswer::No};
+        QString titleAtQuestion;
+        scope.Recorder->onAsk = [&] { titleAtQuestion = QGuiApplication::applicationDisplayName(); };
         bool wasRunning = false;
         QTimer::singleShot(0, &frame, [&] {
             wasRunning = wizard.ViewConfiguration().IsRunning();
@@ -183,8 +180,18 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         EXPECT_TRUE(wasRunning);
         EXPECT_FALSE(wizard.ViewConfiguration().IsRunning());
         EXPECT_TRUE(frame.isVisible());
-        EXPECT_TRUE(wizard.ConvertPage().memOutput->toPlainText().contains(QStringLiteral("\nStopped\nStopped\n")))
-            << wizard.ConvertPage().memOutput->toPlainText().toStdString();
+        const TConvertPage& page = wizard.ConvertPage();
+        const QString output = page.memOutput->toPlainText();
+        EXPECT_EQ(output.count(QStringLiteral("Stopped by the user")), 1) << output.toStdString();
+        EXPECT_FALSE(output.split(u'\n').contains(QStringLiteral("Stopped"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("Failed"))) << output.toStdString();
+        EXPECT_EQ(titleAtQuestion, title);
+        const int done = page.pbConvert->value();
+        EXPECT_GT(done, 0);
+        EXPECT_LT(done, rows);
+        EXPECT_EQ(page.lblMessage->text(), QStringLiteral("Stopped after %1 records of %2.").arg(done).arg(rows))
+            << page.lblMessage->text().toStdString();
+        EXPECT_EQ(page.pbConvert->text(), page.lblPercent->text());
         EXPECT_TRUE(
             scope.Recorder->calls.contains(QStringLiteral("Ask:Confirmation:The conversion to \"") + dest +
                                            QStringLiteral("\" was stopped.\nKeep the records written so far? "
@@ -214,7 +221,7 @@ TEST(OneToOneWizard, NewSessionWritesUtf8AndNothingBeforeTheRun) {
     const QString folder = scope.File("new/out");
     const QString dest = folder + QStringLiteral("/names.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -255,7 +262,7 @@ TEST(OneToOneWizard, QuotedMultiLineCjkCsvToTsvWithTheWizardsDefaults) {
     ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/quoted_multiline_cjk.csv"), source));
     const QString dest = scope.File("people.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -292,7 +299,7 @@ TEST(OneToOneWizard, BackToSourceKeepsTheTargetSettings) {
     ASSERT_TRUE(QFile::copy(testsupport::DataPath("text/people_utf8.csv"), second));
     const QString dest = scope.File("chosen name.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(first);
@@ -331,7 +338,7 @@ TEST(OneToOneWizard, BackKeepsTheColumnNamesUnlessTheColumnIsGone) {
     testsupport::WriteBytes(fewer, "ID,NAME\r\n1,Zoe\r\n2,Renee\r\n");
     const QString dest = scope.File("renamed.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     QWidget* sourcePage = frame.Page(T1To1Wizard::SourceIndex);
@@ -407,7 +414,7 @@ TEST(OneToOneWizard, UnusableOutputFolderIsNamedOnTheTargetPage) {
     testsupport::WriteBytes(blocker, "x");
     const QString dest = blocker + QStringLiteral("/sub/people.tsv");
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -487,7 +494,7 @@ TEST(OneToOneWizard, TypesWithoutPagesSaySo) {
     for (const TCase& c : cases) {
         TUiTestScope scope;
         uitest::TProductFactory factory;
-        auto options = Types(c.Source, c.Dest);
+        auto options = uitest::FileTypes(c.Source, c.Dest);
         RunConvertWizard(nullptr, *options, QString());
         EXPECT_TRUE(scope.Shown.isEmpty()) << c.Source;
         ASSERT_EQ(scope.Recorder->calls.size(), 1) << c.Source;
@@ -502,7 +509,7 @@ TEST(OneToOneWizard, RegisteredFormsMakeThePages) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     TFormClassesScope keep;
-    auto options = Types("Csv", "Tsv");
+    auto options = uitest::FileTypes("Csv", "Tsv");
     EXPECT_TRUE(T1To1Wizard::PagesMissing(*options).isEmpty());
     TFormClasses::Register(
         QStringLiteral("TSaveTxtDlg"),
@@ -528,7 +535,7 @@ TEST(OneToOneWizard, RegisteredFormsMakeThePages) {
 TEST(OneToOneWizard, IniSourceHasItsPage) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
-    T1To1Wizard wizard(*Types("Ini", "Csv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Ini", "Csv"));
     EXPECT_EQ(wizard.Frame().Page(0)->objectName(), QStringLiteral("IniSourcePageArea"));
 }
 
@@ -546,7 +553,7 @@ TEST(ScreenshotsOfTheWizard, OneToOnePages) {
         env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TWizardFrame& frame = wizard.Frame();
     scope.OnModal = [&](QDialog&) {
         const QStringList names = {"source", "target", "summary", "convert"};
@@ -581,7 +588,7 @@ TEST(OneToOneWizard, EscAsksLikeCloseAndOnlyAboutUnsavedChanges) {
         return n;
     };
 
-    T1To1Wizard wizard(*Types("Csv", "Tsv"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -627,4 +634,67 @@ TEST(OneToOneWizard, EscAsksLikeCloseAndOnlyAboutUnsavedChanges) {
     QTest::keyClick(&frame, Qt::Key_Escape);
     EXPECT_EQ(asked(), 1) << scope.Recorder->calls.join('\n').toStdString();
     EXPECT_FALSE(frame.isVisible());
+}
+
+// A file that is not a workbook, picked on the Excel page, is the user's slip:
+// one plain message names it and what it is not, nothing is raised (which
+// would open the error report), and Next stays on the page.
+TEST(OneToOneWizard, ExcelPageRefusesAFileOfAnotherKind) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString csv = scope.File("part1.csv");
+    testsupport::WriteBytes(csv, "name,qty\r\nbolt,3\r\n");
+    const QString says = QStringLiteral("Message:Warning:File \"") + csv +
+                         QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).");
+    T1To1Wizard wizard(*uitest::FileTypes("Excel", "Csv"));
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    EXPECT_NO_THROW(FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv));
+    EXPECT_EQ(scope.Recorder->calls, QStringList{says});
+    scope.Recorder->calls.clear();
+    EXPECT_NO_THROW(frame.btnNext->click());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Source"));
+    EXPECT_EQ(scope.Recorder->calls, QStringList{says});
+}
+
+// The reader never cuts a record, so a Column Count below the values of the
+// first line would be ignored: it is refused with a message naming the file,
+// the count the file gives comes back, and the Target page shows every
+// column, whatever the header box says.
+TEST(OneToOneWizard, ColumnCountBelowTheFirstRecordIsRefused) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString csv = scope.File("five.csv");
+    testsupport::WriteBytes(csv, "a,b,c,d,e\r\n1,2,3,4,5\r\n6,7,8,9,10\r\n");
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    QWidget* source = frame.Page(T1To1Wizard::SourceIndex);
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv);
+    auto* header = source->findChild<QCheckBox*>("chkHeader");
+    auto* count = source->findChild<QSpinBox*>("edtFieldCount");
+    for (const bool headerOn : {false, true}) {
+        SCOPED_TRACE(headerOn ? "header" : "no header");
+        if (header->isChecked() != headerOn)
+            header->click();
+        if (!source->findChild<QCheckBox*>("chkMultiLine")->isChecked())
+            source->findChild<QCheckBox*>("chkMultiLine")->click();
+        ASSERT_EQ(count->value(), 5);
+        scope.Recorder->calls.clear();
+        count->setValue(4);
+        EXPECT_EQ(scope.Recorder->calls,
+                  QStringList{QStringLiteral("Message:Warning:Column Count 4 is less than the 5 values of the first "
+                                             "record of \"") +
+                              csv + QStringLiteral("\": a record is never cut, so the count stays 5.")});
+        EXPECT_EQ(count->value(), 5);
+        // The refused count does not come back with a later setting.
+        header->click();
+        header->click();
+        EXPECT_EQ(count->value(), 5);
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        auto* grid = frame.Page(T1To1Wizard::TargetIndex)->findChild<QTableWidget*>("grdFields");
+        EXPECT_EQ(grid->rowCount(), 5);
+        frame.btnBack->click();
+    }
 }

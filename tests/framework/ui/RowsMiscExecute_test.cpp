@@ -53,6 +53,20 @@ struct TMiscPage {
     }
 };
 
+// The convert page's progress display, drawing the events of one status.
+struct TProgressPage {
+    TExecutePageArea Page;
+    TConvertExecuteUIPackage Package;
+    TConvertSessionExecuteController Controller;
+    TConvertStatus Status;
+    TProgressPage() {
+        Package.Bind(&Page);
+        Controller.Init(&Package);
+        Controller.Outputer().SetStatus(&Status);
+        Controller.Outputer().BindStatusEvents();
+    }
+};
+
 }  // namespace
 
 // "Part" shows the window edits on load; "All" keeps them as they were and saves no row count.
@@ -123,15 +137,9 @@ TEST_F(RowsMiscExecute, LogFileChecks) {
 
 // The convert page's progress display over a run's status events.
 TEST_F(RowsMiscExecute, ProgressOutputerDrawsTheRun) {
-    TExecutePageArea page;
-    TConvertExecuteUIPackage package;
-    package.Bind(&page);
-    TConvertSessionExecuteController controller;
-    controller.Init(&package);
-    TProgressConvertOutputer& outputer = controller.Outputer();
-    TConvertStatus status;
-    outputer.SetStatus(&status);
-    outputer.BindStatusEvents();
+    TProgressPage progress;
+    TConvertExecuteUIPackage& package = progress.Package;
+    TConvertStatus& status = progress.Status;
     quint32 now = 1000;
     SetTickClock([&] { return now; });
     status.TotalRows = 50;
@@ -153,6 +161,53 @@ TEST_F(RowsMiscExecute, ProgressOutputerDrawsTheRun) {
     EXPECT_TRUE(package.Output().memOutput->toPlainText().endsWith(package.Output().lblMessage->text()));
     package.SetViewButtonCaption();
     EXPECT_EQ(package.btnView->text(), QStringLiteral("View Last"));
+}
+
+// The bar's own text and the percent label are one rounding of one share
+// (2 of 3 is 67 % on both); one record or row is named in the singular.
+TEST_F(RowsMiscExecute, ProgressTextsAgree) {
+    TProgressPage progress;
+    TConvertExecuteUIPackage& package = progress.Package;
+    TConvertStatus& status = progress.Status;
+    quint32 now = 1000;
+    SetTickClock([&] { return now; });
+    status.TotalRows = 3;
+    status.Start();
+    status.Converted = 2;
+    status.FireProgress();
+    EXPECT_EQ(package.Output().lblPercent->text(), QStringLiteral("67 %"));
+    EXPECT_EQ(package.Output().pbConvert->text(), QStringLiteral("67 %"));
+    EXPECT_TRUE(package.Output().lblMessage->text().startsWith(QStringLiteral("2 records / 3 records")))
+        << package.Output().lblMessage->text().toStdString();
+    status.Converted = 1;
+    status.Errors = 1;
+    status.ErrorText = QStringLiteral("bad row");
+    now += 1500;
+    status.Finish();
+    SetTickClock({});
+    EXPECT_EQ(package.Output().lblMessage->text(),
+              QStringLiteral("1 record,    Elapsed: 00:00:01.500.    1 row can not convert."));
+    EXPECT_EQ(package.Output().pbConvert->text(), package.Output().lblPercent->text());
+}
+
+// The converter tells its progress in batches (every few thousand records or
+// every few milliseconds), seldom on a multiple of the drawing step: the bar
+// and the labels still move at each batch that passes another step.
+TEST_F(RowsMiscExecute, ProgressToldInBatchesMovesTheBar) {
+    TProgressPage progress;
+    TConvertExecuteUIPackage& package = progress.Package;
+    TConvertStatus& status = progress.Status;
+    status.TotalRows = 311000;  // a step of 3110 records
+    status.Start();
+    for (const int converted : {4096, 8192, 8256}) {
+        SCOPED_TRACE(converted);
+        status.Converted = converted;
+        status.FireProgress();
+        EXPECT_EQ(package.Output().pbConvert->value(), converted == 8256 ? 8192 : converted);
+    }
+    EXPECT_EQ(package.Output().lblPercent->text(), QStringLiteral("3 %"));
+    EXPECT_TRUE(package.Output().lblMessage->text().startsWith(QStringLiteral("8192 records / 311000 records")))
+        << package.Output().lblMessage->text().toStdString();
 }
 
 // Stop tells the executor and retitles the application.

@@ -15,14 +15,6 @@
 
 namespace {
 
-std::unique_ptr<TConvertTypeOptions> ShapeTypes(const QString& source, const QString& dest) {
-    auto options = std::make_unique<TConvertTypeOptions>();
-    options->ConvertType = QStringLiteral("FileToFile");
-    options->SourceType = source;
-    options->DestType = dest;
-    return options;
-}
-
 QString ShapeClassOf(const std::unique_ptr<TObject>& obj) { return obj ? obj->ClassName() : QStringLiteral("(none)"); }
 
 // The message every window-side creation gives for options of no shape.
@@ -81,7 +73,7 @@ TEST_F(ShapeCreation, ClassesPerShape) {
     };
     const TConvertSessionObjectFactory& f = Factory.Factory;
     for (const TCase& c : cases) {
-        const auto options = ShapeTypes(QLatin1String(c.Source), QLatin1String(c.Dest));
+        const auto options = uitest::FileTypes(QLatin1String(c.Source), QLatin1String(c.Dest));
         QStringList classes;
         for (const TShapeOpCase& op : kShapeOps)
             classes << ShapeClassOf(op.Make(f, *options));
@@ -116,7 +108,7 @@ TEST_F(ShapeCreation, ClassesPerDestinationType) {
 // A single source with a destination set has no shape: every creation names
 // itself and the options; the item map controller is simply absent.
 TEST_F(ShapeCreation, NoShapeNamesTheOperation) {
-    const auto options = ShapeTypes(QStringLiteral("Csv"), QStringLiteral("TsvSet"));
+    const auto options = uitest::FileTypes(QStringLiteral("Csv"), QStringLiteral("TsvSet"));
     const TConvertSessionObjectFactory& f = Factory.Factory;
     for (const TShapeOpCase& op : kShapeOps) {
         try {
@@ -143,8 +135,8 @@ TEST_F(ShapeCreation, NewWizardLogsItsOptions) {
     TMemoryLogAppender log;
     log.SetLevel(llDebug);
     TLog::Global()->AddAppender(&log);
-    const auto good = ShapeTypes(QStringLiteral("CsvSet"), QStringLiteral("Tsv"));
-    const auto bad = ShapeTypes(QStringLiteral("Csv"), QStringLiteral("TsvSet"));
+    const auto good = uitest::FileTypes(QStringLiteral("CsvSet"), QStringLiteral("Tsv"));
+    const auto bad = uitest::FileTypes(QStringLiteral("Csv"), QStringLiteral("TsvSet"));
     std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(*good);
     QString failure;
     try {

@@ -61,8 +61,11 @@ private:
 #include <QHash>
 #include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/model/UTaskSession.h"
+#include "support/ConvertTypes.h"
 
 namespace uitest {
+
+using testsupport::FileTypes;
 
 class TMemoryRecentStore : public TRecentListStore {
 public:

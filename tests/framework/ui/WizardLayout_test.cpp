@@ -19,14 +19,6 @@
 
 namespace {
 
-std::unique_ptr<TConvertTypeOptions> WidthTypes(const QString& source, const QString& dest) {
-    auto options = std::make_unique<TConvertTypeOptions>();
-    options->ConvertType = QStringLiteral("FileToFile");
-    options->SourceType = source;
-    options->DestType = dest;
-    return options;
-}
-
 // The frame's width on each of its pages, shown as a person sees it.
 QList<int> PageWidths(TWizardFrame& frame) {
     QList<int> widths;
@@ -62,11 +54,11 @@ TEST(WizardLayout, EveryFormatsWizardHasOneWidth) {
                 wrong << QStringLiteral("%1: %2").arg(name).arg(w);
     };
     for (const auto& [source, dest] : pairs) {
-        T1To1Wizard one(*WidthTypes(source, dest));
+        T1To1Wizard one(*uitest::FileTypes(source, dest));
         check(one, source + " to " + dest);
-        TNTo1Wizard folderToFile(*WidthTypes(source + "Set", dest));
+        TNTo1Wizard folderToFile(*uitest::FileTypes(source + "Set", dest));
         check(folderToFile, source + "Set to " + dest);
-        TNToNWizard folderToFolder(*WidthTypes(source + "Set", dest + "Set"));
+        TNToNWizard folderToFolder(*uitest::FileTypes(source + "Set", dest + "Set"));
         check(folderToFolder, source + "Set to " + dest + "Set");
     }
     EXPECT_GT(wizards, 40);
@@ -80,7 +72,7 @@ TEST(WizardLayout, SqlTargetShowsItsDefaults) {
     uitest::TProductFactory factory;
     const QString source = scope.File("in.csv");
     testsupport::WriteBytes(source, "a,b\r\n1,2\r\n");
-    T1To1Wizard wizard(*WidthTypes("Csv", "Sql"));
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Sql"));
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     frame.Page(T1To1Wizard::SourceIndex)->findChild<TFileNameEdit*>("edtDataFile")->setText(source);

@@ -106,6 +106,29 @@ TEST_F(ExcelSourcePage, ListsSheetsAndPreviewsTheChosenOneAsXlrdReadsIt) {
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
 }
 
+// A header is found by every column, as for delimited text: a first row of
+// plain words over a number in any column ticks the box; words over words do
+// not. One row is counted in the singular. The workbook is written by openpyxl.
+TEST_F(ExcelSourcePage, HeaderOfPlainWordsOverNumbersIsTicked) {
+    const QString book = Dir.File(QStringLiteral("parts.xlsx"));
+    Py(QStringLiteral("import sys,openpyxl\n"
+                      "b=openpyxl.Workbook()\n"
+                      "s=b.active\n"
+                      "s.title='Parts'\n"
+                      "for r in [['item','qty'],['bolt',3]]: s.append(r)\n"
+                      "c=b.create_sheet('Colours')\n"
+                      "for r in [['item','colour'],['bolt','red']]: c.append(r)\n"
+                      "b.save(sys.argv[1])\n"),
+       {book});
+    Package.edtDataFile->setText(book);
+    EXPECT_EQ(Package.cbbSheet->currentText(), QStringLiteral("Parts"));
+    EXPECT_TRUE(Package.chkHeader->isChecked());
+    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Row"));
+    Choose(QStringLiteral("Colours"));
+    EXPECT_FALSE(Package.chkHeader->isChecked());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+}
+
 // "All" reads every sheet as one: the rows of both; the item name stays the file's.
 TEST_F(ExcelSourcePage, AllSheetsAreStoredAsAll) {
     Package.edtDataFile->setText(Book);
@@ -185,12 +208,15 @@ TEST_F(ExcelSourcePage, Messages) {
                                        QStringLiteral("Sheet: \"Nowhere\" not exists.")}));
 }
 
-// A file that is no workbook fails the load with an error, not a crash; the
-// page stays empty.
-TEST_F(ExcelSourcePage, ANonWorkbookRaises) {
+// A file that is no workbook is the user's slip: one plain message names it,
+// nothing is raised (an error would open the report dialog), and the page
+// stays empty.
+TEST_F(ExcelSourcePage, ANonWorkbookIsNamedInAMessage) {
     const QString bad = Dir.File(QStringLiteral("bad.xls"));
     testsupport::WriteBytes(bad, QByteArray("this is no workbook at all\n"));
-    EXPECT_THROW(Controller->ExcelView()->SetFileName(bad), Exception);
+    EXPECT_NO_THROW(Controller->ExcelView()->SetFileName(bad));
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("File \"") + bad +
+                                      QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).")});
     EXPECT_EQ(Package.cbbSheet->count(), 0);
     EXPECT_EQ(Package.grdSheet->rowCount(), 0);
 }

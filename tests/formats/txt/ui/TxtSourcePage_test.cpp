@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -147,6 +148,32 @@ TEST_F(TxtSourcePage, FileChecksAndValidation) {
     Package.FileChoice().edtDataFile->setText(missing);
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("File ") + missing + QStringLiteral(" not exists.")});
     Ui->calls.clear();
+    EXPECT_FALSE(Controller->Validate());
+    EXPECT_EQ(Messages(), QStringList{QStringLiteral("File ") + missing + QStringLiteral(" not exists.")});
+}
+
+// A name typed key by key is no file until it is complete: nothing is said
+// while it is typed, the file is read once its name is whole, and a name that
+// stays missing is named when the page is left.
+TEST_F(TxtSourcePage, TypedNameIsCheckedWhenComplete) {
+    Build();
+    Page->show();
+    QApplication::setActiveWindow(Page.get());
+    TFileNameEdit* edit = Package.FileChoice().edtDataFile;
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Page.get()));
+    ASSERT_TRUE(edit->hasFocus());
+    const QString file = Dir.File(QStringLiteral("typed.csv"));
+    testsupport::WriteBytes(file, "ID,NAME\r\n1,Zoe\r\n");
+    QTest::keyClicks(edit, file);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+    EXPECT_EQ(Options->ColumnNames, (QStringList{"ID", "NAME"}));
+    EXPECT_TRUE(Package.Parse().chkHeader->isChecked());
+
+    edit->clear();
+    const QString missing = Dir.File(QStringLiteral("missing.csv"));
+    QTest::keyClicks(edit, missing);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
     EXPECT_FALSE(Controller->Validate());
     EXPECT_EQ(Messages(), QStringList{QStringLiteral("File ") + missing + QStringLiteral(" not exists.")});
 }
