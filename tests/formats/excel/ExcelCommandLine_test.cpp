@@ -135,8 +135,8 @@ TEST(ExcelCommandLine, CsvToXlsxKeepsTheRecords) {
     EXPECT_TRUE(testsupport::ReadBytes(xlsx).startsWith("PK\x03\x04"));
 }
 
-// Three rows per sheet (header included), five records: continuation sheets
-// go in front of the last sheet.
+// Three rows per sheet (header included), five records: each continuation
+// sheet follows the sheet it continues.
 TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
     testsupport::TempDir dir;
     const QString csv = dir.File(QStringLiteral("in.csv"));
@@ -147,8 +147,8 @@ TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
     Set(job.Keys, QStringLiteral("RecordLimit"), QStringLiteral("3"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(XlrdSheets(xls),
-              QStringLiteral("[[\"Data_2\", [[\"k\"], [\"c\"], [\"d\"]]], [\"Data_3\", [[\"k\"], [\"e\"]]], "
-                             "[\"Data\", [[\"k\"], [\"a\"], [\"b\"]]]]"));
+              QStringLiteral("[[\"Data\", [[\"k\"], [\"a\"], [\"b\"]]], [\"Data_2\", [[\"k\"], [\"c\"], [\"d\"]]], "
+                             "[\"Data_3\", [[\"k\"], [\"e\"]]]]"));
 }
 
 // An existing workbook made by xlwt: the written sheet is replaced in its
@@ -415,14 +415,14 @@ TEST(ExcelCommandLine, ContinuationStartsWhenTheSheetIsFull) {
     Set(job.Keys, QStringLiteral("RecordLimit"), QStringLiteral("3"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(OpenpyxlSheets(xlsx),
-              QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
-                             "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
+              QStringLiteral("[[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]], "
+                             "[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]]]"));
 
     testsupport::WriteBytes(csv, "k\ne\n");
     Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(OpenpyxlSheets(xlsx),
-              QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
-                             "[\"Data_3\", [[[\"k\", \"s\"]], [[\"e\", \"s\"]]]], "
-                             "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
+              QStringLiteral("[[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]], "
+                             "[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
+                             "[\"Data_3\", [[[\"k\", \"s\"]], [[\"e\", \"s\"]]]]]"));
 }

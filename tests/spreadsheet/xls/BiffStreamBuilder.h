@@ -58,6 +58,8 @@ public:
         PutF64(b, v);
         Record(0x0203, b);
     }
+    // Bytes as they stand, not a record of their own.
+    void Raw(const QByteArray& bytes) { FData.append(bytes); }
     QByteArray File() const {
         TCompoundFile f;
         f.Root().AddStream(FVersion == 6 ? QStringLiteral("Workbook") : QStringLiteral("Book"), FData);
