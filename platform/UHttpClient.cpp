@@ -76,6 +76,7 @@ struct TTransfer {
     CURL* Curl = nullptr;
     QString StatusLine;
     bool Chunked = false;
+    bool Encoded = false;
     bool Started = false;
 
     bool Stopped() const { return Request->IsStopped && Request->IsStopped(); }
@@ -88,11 +89,14 @@ struct TTransfer {
         auto* self = static_cast<TTransfer*>(user);
         const size_t n = size * count;
         const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+        const QByteArray lower = line.toLower();
         if (line.startsWith("HTTP/")) {
             self->StatusLine = QString::fromLatin1(line);  // a new response (after a redirect)
-            self->Chunked = false;
-        } else if (line.toLower().startsWith("transfer-encoding:") && line.toLower().contains("chunked")) {
+            self->Chunked = self->Encoded = false;
+        } else if (lower.startsWith("transfer-encoding:") && lower.contains("chunked")) {
             self->Chunked = true;
+        } else if (lower.startsWith("content-encoding:") && lower.mid(17).trimmed() != "identity") {
+            self->Encoded = true;
         }
         return n;
     }
@@ -107,7 +111,7 @@ struct TTransfer {
             curl_off_t length = -1;
             self->Api->easy_getinfo(self->Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (self->Request->OnStart)
-                self->Request->OnStart(qint64(length), self->Chunked);
+                self->Request->OnStart(qint64(length), self->Chunked || self->Encoded);
         }
         if (self->Request->OnData && !self->Request->OnData(data, qint64(n)))
             return 0;
@@ -166,6 +170,11 @@ HttpClient::TResult Perform(const TCurlApi& api, CURL* c, const HttpClient::TReq
         api.easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(request.ConnectTimeout));
     api.easy_setopt(c, CURLOPT_TIMEOUT, long(request.TotalTimeout));
+    if (request.StallTimeout > 0) {
+        api.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(request.StallTimeout));
+    }
+    api.easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl decodes
     api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     api.easy_setopt(c, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
@@ -181,7 +190,12 @@ HttpClient::TResult Perform(const TCurlApi& api, CURL* c, const HttpClient::TReq
     result.Started = state.Started;
     result.StatusLine = state.StatusLine;
     if (code != CURLE_OK) {
-        result.Error = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(api.easy_strerror(code));
+        result.Stalled = code == CURLE_OPERATION_TIMEDOUT && request.StallTimeout > 0 &&
+                         QByteArray(errorBuffer).startsWith("Operation too slow");
+        result.Error = result.Stalled ? QStringLiteral("no data received for ") +
+                                            QString::number(request.StallTimeout) + QStringLiteral(" seconds")
+                       : errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                        : QString::fromUtf8(api.easy_strerror(code));
         return result;
     }
     api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.StatusCode);

@@ -6,7 +6,9 @@
 
 // One HTTP GET over libcurl: http and https only (also on redirects), at most
 // MaxRedirects redirects, certificate and host-name checks on, TLS 1.2 or later.
-// The body goes piece by piece to OnData; the caller decides where it lands.
+// Every content encoding libcurl decodes is offered and decoded; a body in an
+// encoding it cannot decode fails the transfer. The body goes piece by piece
+// to OnData; the caller decides where it lands.
 namespace HttpClient {
 
 struct TRequest {
@@ -14,6 +16,8 @@ struct TRequest {
     QString UserAgent;
     int ConnectTimeout = 30;  // seconds
     int TotalTimeout = 3600;  // seconds
+    // A transfer that receives nothing for this many seconds fails; 0: no limit.
+    int StallTimeout = 60;
     int MaxRedirects = 10;
     // Refuse plain http, also on redirects.
     bool HttpsOnly = false;
@@ -22,8 +26,9 @@ struct TRequest {
     // Asked before each piece and after each progress tick: true ends the transfer.
     std::function<bool()> IsStopped;
     // Before the first piece of the body: its announced length (-1: unknown) and
-    // whether the final response is chunked.
-    std::function<void(qint64 contentLength, bool chunked)> OnStart;
+    // whether the final response is chunked or content-encoded (its length
+    // then says nothing of the bytes OnData gets).
+    std::function<void(qint64 contentLength, bool lengthUnknown)> OnStart;
     // A piece of the body; false ends the transfer (the caller could not keep it).
     std::function<bool(const char* data, qint64 size)> OnData;
     // Between pieces and on each progress tick, for the caller's idle work.
@@ -36,6 +41,7 @@ struct TResult {
     long StatusCode = 0;   // of the final response
     QString StatusLine;    // "HTTP/1.1 404 Not Found" of the final response
     bool Started = false;  // OnStart was called
+    bool Stalled = false;  // ended by StallTimeout
 };
 
 TResult Get(const TRequest& request);

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
+
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -56,12 +59,12 @@ TIniFile::TFileStamp TIniFile::StampOf(const QString& fileName) {
 TIniFile::TLine TIniFile::ParseLine(const QString& text) {
     TLine line;
     line.Text = text;
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     if (t.startsWith(u'[')) {
         const qsizetype close = t.indexOf(u']');
         if (close > 0) {
             line.Kind = TLineKind::Section;
-            line.Name = t.mid(1, close - 1).trimmed();
+            line.Name = t.mid(1, close - 1).trimmed().toString();
         }
         return line;
     }
@@ -69,7 +72,7 @@ TIniFile::TLine TIniFile::ParseLine(const QString& text) {
         return line;
     const qsizetype eq = t.indexOf(u'=');
     if (eq > 0) {
-        line.Name = t.left(eq).trimmed();
+        line.Name = t.left(eq).trimmed().toString();
         if (!line.Name.isEmpty())
             line.Kind = TLineKind::Key;
     }
@@ -82,39 +85,38 @@ void TIniFile::Refresh() {
         return;
     FLoaded = true;
     FStamp = stamp;
-    FLines.clear();
-    FEncoding = TEncoding::Utf8;
-    FLineBreak = QStringLiteral("\r\n");
-    FFinalLineBreak = true;
-    if (!stamp.Exists)
+    if (!stamp.Exists) {
+        FContent = std::make_shared<TContent>();
         return;
-    QFile f(FFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = f.readAll();
-    f.close();
-
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        FEncoding = TEncoding::Utf8Bom;
-        text = FromUtf8Value(QByteArrayView(bytes).sliced(3));
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        FEncoding = TEncoding::Utf16LE;
-        QStringDecoder dec(QStringDecoder::Utf16LE, kAfterMark);
-        text = dec(QByteArrayView(bytes).sliced(2));
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        FEncoding = TEncoding::Utf16BE;
-        QStringDecoder dec(QStringDecoder::Utf16BE, kAfterMark);
-        text = dec(QByteArrayView(bytes).sliced(2));
-    } else {
-        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = dec(bytes);
-        if (dec.hasError()) {
-            FEncoding = TEncoding::Ansi;
-            text = AnsiCodePage::Decode(bytes);
-        }
     }
+    // A reading of the same file in the same state that another reader still
+    // holds is shared; a file changed since is read again.
+    static std::mutex lock;
+    static QHash<QString, std::pair<TFileStamp, std::weak_ptr<TContent>>> readings;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto it = readings.constFind(FFileName);
+    if (it != readings.constEnd() && it->first == stamp)
+        if (std::shared_ptr<TContent> shared = it->second.lock()) {
+            FContent = std::move(shared);
+            return;
+        }
+    for (auto i = readings.begin(); i != readings.end();)
+        i = i->second.expired() ? readings.erase(i) : std::next(i);
+    FContent = Parse(FFileName);
+    readings.insert(FFileName, {stamp, FContent});
+}
 
+std::shared_ptr<TIniFile::TContent> TIniFile::Parse(const QString& fileName) {
+    auto content = std::make_shared<TContent>();
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return content;
+    QString text;
+    {
+        const QByteArray bytes = f.readAll();
+        f.close();
+        text = Decode(bytes, content->Encoding);
+    }
     // Lines end at CR LF, a lone LF or a lone CR; the first break sets the style.
     bool styleSeen = false;
     qsizetype start = 0;
@@ -123,30 +125,59 @@ void TIniFile::Refresh() {
         const QChar c = text.at(i);
         if (c != u'\r' && c != u'\n')
             continue;
-        FLines.push_back(ParseLine(text.mid(start, i - start)));
+        content->Lines.push_back(ParseLine(text.mid(start, i - start)));
         const bool crlf = c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n';
         if (!styleSeen) {
-            FLineBreak = crlf ? QStringLiteral("\r\n") : QString(c);
+            content->LineBreak = crlf ? QStringLiteral("\r\n") : QString(c);
             styleSeen = true;
         }
         if (crlf)
             ++i;
         start = i + 1;
     }
-    FFinalLineBreak = start == n;
+    content->FinalLineBreak = start == n;
     if (start < n)
-        FLines.push_back(ParseLine(text.mid(start)));
+        content->Lines.push_back(ParseLine(text.mid(start)));
+    return content;
+}
+
+QString TIniFile::Decode(const QByteArray& bytes, TEncoding& encoding) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = TEncoding::Utf8Bom;
+        return FromUtf8Value(QByteArrayView(bytes).sliced(3));
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool le = bytes.startsWith("\xFF\xFE");
+        encoding = le ? TEncoding::Utf16LE : TEncoding::Utf16BE;
+        QStringDecoder dec(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, kAfterMark);
+        return dec(QByteArrayView(bytes).sliced(2));
+    }
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = dec(bytes);
+    encoding = TEncoding::Utf8;
+    if (dec.hasError()) {
+        encoding = TEncoding::Ansi;
+        text = AnsiCodePage::Decode(bytes);
+    }
+    return text;
+}
+
+TIniFile::TContent& TIniFile::Own() {
+    if (FContent.use_count() > 1)
+        FContent = std::make_shared<TContent>(*FContent);
+    return *FContent;
 }
 
 void TIniFile::Save() {
+    const TContent& c = *FContent;
     QString text;
-    for (size_t i = 0; i < FLines.size(); ++i) {
-        text += FLines[i].Text;
-        if (i + 1 < FLines.size() || FFinalLineBreak)
-            text += FLineBreak;
+    for (size_t i = 0; i < c.Lines.size(); ++i) {
+        text += c.Lines[i].Text;
+        if (i + 1 < c.Lines.size() || c.FinalLineBreak)
+            text += c.LineBreak;
     }
     QByteArray bytes;
-    switch (FEncoding) {
+    switch (c.Encoding) {
     case TEncoding::Utf8: bytes = text.toUtf8(); break;
     case TEncoding::Utf8Bom: bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8(); break;
     case TEncoding::Utf16LE: {
@@ -169,15 +200,15 @@ void TIniFile::Save() {
 
 qsizetype TIniFile::FindSection(const QString& section) const {
     const QString name = section.trimmed();
-    for (size_t i = 0; i < FLines.size(); ++i)
-        if (FLines[i].Kind == TLineKind::Section && SameName(FLines[i].Name, name))
+    for (size_t i = 0; i < Lines().size(); ++i)
+        if (Lines()[i].Kind == TLineKind::Section && SameName(Lines()[i].Name, name))
             return qsizetype(i);
     return -1;
 }
 
 qsizetype TIniFile::SectionEnd(qsizetype header) const {
     qsizetype i = header + 1;
-    while (i < qsizetype(FLines.size()) && FLines[size_t(i)].Kind != TLineKind::Section)
+    while (i < qsizetype(Lines().size()) && Lines()[size_t(i)].Kind != TLineKind::Section)
         ++i;
     return i;
 }
@@ -186,7 +217,7 @@ qsizetype TIniFile::FindKey(qsizetype header, const QString& key) const {
     const QString name = key.trimmed();
     const qsizetype end = SectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i)
-        if (FLines[size_t(i)].Kind == TLineKind::Key && SameName(FLines[size_t(i)].Name, name))
+        if (Lines()[size_t(i)].Kind == TLineKind::Key && SameName(Lines()[size_t(i)].Name, name))
             return i;
     return -1;
 }
@@ -199,8 +230,8 @@ bool TIniFile::FindRawValue(const QString& section, const QString& key, QString&
     const qsizetype i = FindKey(header, key);
     if (i < 0)
         return false;
-    const QString& text = FLines[size_t(i)].Text;
-    value = text.mid(text.indexOf(u'=') + 1).trimmed();
+    const QString& text = Lines()[size_t(i)].Text;
+    value = QStringView(text).mid(text.indexOf(u'=') + 1).trimmed().toString();
     return true;
 }
 
@@ -224,16 +255,18 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         head.Text = u'[' + section.trimmed() + u']';
         head.Kind = TLineKind::Section;
         head.Name = section.trimmed();
-        FLines.push_back(head);
-        FLines.push_back(line);
+        std::vector<TLine>& lines = Own().Lines;
+        lines.push_back(head);
+        lines.push_back(line);
     } else if (const qsizetype at = FindKey(header, keyName); at >= 0) {
-        FLines[size_t(at)] = line;
+        Own().Lines[size_t(at)] = line;
     } else {
         // After the section's last line that is not blank.
         qsizetype pos = SectionEnd(header);
-        while (pos > header + 1 && FLines[size_t(pos - 1)].Text.trimmed().isEmpty())
+        while (pos > header + 1 && Lines()[size_t(pos - 1)].Text.trimmed().isEmpty())
             --pos;
-        FLines.insert(FLines.begin() + pos, line);
+        std::vector<TLine>& lines = Own().Lines;
+        lines.insert(lines.begin() + pos, line);
     }
     Save();
 }
@@ -273,15 +306,15 @@ QStringList TIniFile::ReadSection(const QString& section) {
         return keys;
     const qsizetype end = SectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i)
-        if (FLines[size_t(i)].Kind == TLineKind::Key)
-            keys << FLines[size_t(i)].Name;
+        if (Lines()[size_t(i)].Kind == TLineKind::Key)
+            keys << Lines()[size_t(i)].Name;
     return keys;
 }
 
 QStringList TIniFile::ReadSections() {
     Refresh();
     QStringList names;
-    for (const TLine& line : FLines)
+    for (const TLine& line : Lines())
         if (line.Kind == TLineKind::Section && !names.contains(line.Name, Qt::CaseInsensitive))
             names << line.Name;
     return names;
@@ -298,7 +331,9 @@ void TIniFile::EraseSection(const QString& section) {
     Refresh();
     bool changed = false;
     for (qsizetype header = FindSection(section); header >= 0; header = FindSection(section)) {
-        FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
+        const qsizetype end = SectionEnd(header);
+        std::vector<TLine>& lines = Own().Lines;
+        lines.erase(lines.begin() + header, lines.begin() + end);
         changed = true;
     }
     if (changed)
@@ -313,11 +348,12 @@ void TIniFile::DeleteKey(const QString& section, const QString& key) {
     const qsizetype i = FindKey(header, key);
     if (i < 0)
         return;
-    FLines.erase(FLines.begin() + i);
+    std::vector<TLine>& lines = Own().Lines;
+    lines.erase(lines.begin() + i);
     Save();
 }
 
 TIniFile::TEncoding TIniFile::Encoding() {
     Refresh();
-    return FEncoding;
+    return FContent->Encoding;
 }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/src/base/UObject.h"
@@ -20,6 +21,8 @@
 //   file is UTF-8 without a mark, CR LF);
 // - a file that does not exist or cannot be read reads as empty.
 // The file is read again when it changed on disk since it was last read.
+// Readers of one unchanged file share one reading of it for as long as one of
+// them lives (a long session is read once while its options load).
 class TIniFile : public TObject {
     QUORLANE_CLASS(TIniFile)
 public:
@@ -60,6 +63,13 @@ private:
         TLineKind Kind = TLineKind::Other;
         QString Name;  // section or key name, trimmed
     };
+    // What a reading of the file gives; shared by readers until one writes.
+    struct TContent {
+        std::vector<TLine> Lines;
+        TEncoding Encoding = TEncoding::Utf8;
+        QString LineBreak = QStringLiteral("\r\n");
+        bool FinalLineBreak = true;
+    };
     struct TFileStamp {
         bool Exists = false;
         std::int64_t Size = 0, MTimeSec = 0, MTimeNsec = 0, Inode = 0;
@@ -70,6 +80,11 @@ private:
     void Save();
     static TLine ParseLine(const QString& text);
     static TFileStamp StampOf(const QString& fileName);
+    static std::shared_ptr<TContent> Parse(const QString& fileName);
+    static QString Decode(const QByteArray& bytes, TEncoding& encoding);
+    const std::vector<TLine>& Lines() const { return FContent->Lines; }
+    // The content to change: a copy of its own when another reader shares it.
+    TContent& Own();
     // Index of the section's header line, -1 when missing.
     qsizetype FindSection(const QString& section) const;
     // One past the last line of the section that starts at the header index.
@@ -77,10 +92,7 @@ private:
     qsizetype FindKey(qsizetype header, const QString& key) const;
 
     QString FFileName;
-    std::vector<TLine> FLines;
-    TEncoding FEncoding = TEncoding::Utf8;
-    QString FLineBreak = QStringLiteral("\r\n");
-    bool FFinalLineBreak = true;
+    std::shared_ptr<TContent> FContent = std::make_shared<TContent>();
     bool FLoaded = false;
     TFileStamp FStamp;
 };

@@ -1,5 +1,7 @@
 #include "platform/USafeFile.h"
 
+#include "platform/UFileNameBytes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -216,8 +218,9 @@ void RestoreBackup(const QString& fileName) {
 
 bool MoveFileNoReplace(const QString& source, const QString& target, QString& error) {
     error.clear();
-    const QByteArray src = QFile::encodeName(source);
-    const QByteArray dst = QFile::encodeName(target);
+    // Byte-exact, also for a name that is not UTF-8.
+    const QByteArray src = FileNameBytes::Encode(source);
+    const QByteArray dst = FileNameBytes::Encode(target);
     if (Exists(dst)) {
         error = QStringLiteral("the target file exists");
         return false;

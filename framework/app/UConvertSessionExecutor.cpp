@@ -63,12 +63,11 @@ bool TConvertSessionExecutor::Execute() {
     FBadFileFailures = 0;
     bool result = false;
     try {
+        FConvertSession->PrepareRun();
         FItemCount = FConvertSession->ItemCount();
         // A run that converts nothing is no success.
         if (FItemCount == 0)
-            throw Exception(
-                QStringLiteral("No file selected: nothing was converted. Name the files to convert in "
-                               "SelectedFiles, or check that DataFolder and Filter find files."));
+            throw Exception(FConvertSession->NoItemText());
         StartBatch();
         BindOutputer();
         Convert();
@@ -161,119 +160,137 @@ void TConvertSessionExecutor::Convert() {
     FTotalConverted = 0;
     FTotalBadRows = 0;
     FTriedCount = 0;
-    QStringList failed;
-    QStringList succeeded;
+    TItemLists lists;
     Report(QStringLiteral("Start Convert"));
     FConvertItem->BeginRun();
     for (int index = 0; index < FItemCount; ++index) {
         if (FStopped)
             break;
         ++FTriedCount;
-        QString name;
-        try {
-            FConvertSession->ConfigOne(index);
-            const TConvertItemSetup& setup = FConvertSession->ItemSetup();
-            FConvertItem->Config(setup.IsMultiItem, setup.ConvertTypeOptions, setup.SourceOptions, setup.DestOptions,
-                                 setup.RowsSelectOptions, setup.MiscOptions);
-            name = setup.SourceOptions->GetSourceText();
-        } catch (const std::exception& e) {
-            if (name.isEmpty())
-                name = QStringLiteral("Item ") + QString::number(index + 1) + QStringLiteral(" of ") +
-                       QString::number(FItemCount);
-            ReportItemFailure(
-                e, MessageOf(e),
-                QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"), name);
-            failed << name;
-            FFailures << name + QStringLiteral(": ") + MessageOf(e);
-            continue;
-        }
-        if (FConvertSession->NeedConvert()) {
-            try {
-                FConverter->Execute();
-            } catch (const std::exception& e) {
-                const QString message = FConverter->FailureText(e);
-                const QString where = FConverter->StepName().isEmpty() ? message : FConverter->StepName();
-                TLog::Global()->Debug(QString::asprintf("MaybeExceptReason: %s , DataIndex: %d. ",
-                                                        qUtf8Printable(where), FConverter->RecordIndex()));
-                if (FStopped && dynamic_cast<const EAbort*>(&e))
-                    ReportItemStopped(message);
-                else
-                    ReportItemFailure(e, message, QStringLiteral("GridDataConverter.Execute"), name);
-                if (!FConverter->FailureAccount().isEmpty())
-                    Report(FConverter->FailureAccount());
-                FTotalConverted += FConverter->KeptCount();
-                FTotalBadRows += FConverter->BadRowCount();
-                FRecordErrors += FConverter->Status()->Errors;
-                FBadFileFailures += FConverter->BadFileFailed() ? 1 : 0;
-                failed << name;
-                FFailures << name + QStringLiteral(": ") + message;
-                continue;
-            }
-        }
-        try {
-            FConvertSession->AfterConvertOne(index);
-        } catch (const std::exception& e) {
-            TLog::Global()->Debug(QStringLiteral("ConvertSession.AfterConvertOne(") + QString::number(index) +
-                                  QStringLiteral("): ") + MessageOf(e));
-        }
-        FTotalConverted += FConverter->KeptCount();
-        FTotalBadRows += FConverter->BadRowCount();
-        if (FConverter->RowsAfterLimit() > 0)
-            Report(QString::number(FConverter->RowsAfterLimit()) +
-                   QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
-        FRecordErrors += FConverter->Status()->Errors;
-        FBadFileFailures += FConverter->BadFileFailed() ? 1 : 0;
-        const TConvertStatus* status = FConverter->Status();
-        if (FConverter->IsStopped() || status->Errors > 0 || status->SourceFaults > 0) {
-            failed << name;
-            QStringList why;
-            if (FConverter->IsStopped() && status->LimitText.isEmpty())
-                why << QStringLiteral("stopped");
-            else if (status->Errors > 0 || !status->LimitText.isEmpty())
-                why << status->LimitText + QString::number(status->Errors) + QStringLiteral(" records not converted");
-            // A source fault sent no record to the bad-row file: say what it was.
-            if (status->SourceFaults > 0)
-                why << status->FirstSourceFault;
-            FFailures << name + QStringLiteral(": ") + why.join(QStringLiteral("; "));
-            SetItemState(QStringLiteral("Partly"));
-        } else {
-            succeeded << name;
-            SetItemState(QStringLiteral("Success"));
-        }
+        ConvertOne(index, lists);
     }
-    // The destination shared by the items of a many-to-one run is completed
-    // once, after its last item, whatever became of that item.
-    if (FConvertItem->HasSharedWriterWork() && FStopped &&
-        !TIterativeConverter::KeepStoppedOutput(FConvertItem->DestFileName())) {
-        FConvertItem->CancelRun();
-        Report(QStringLiteral("Stopped: the destination was left as it was; no record of this run was written to it."));
-        FTotalConverted = 0;
-        failed << succeeded;
-        succeeded.clear();
-    }
-    if (FConvertItem->HasSharedWriterWork()) {
-        try {
-            FConverter->RunLongStep([this] { FConvertItem->EndRun(); });
-        } catch (const std::exception& e) {
-            ReportItemFailure(e, FConverter->FailureText(e), QStringLiteral("ConvertItem.EndRun"));
-            Report(QStringLiteral("The destination was left as it was; no record of this run was written to it."));
-            FTotalConverted = 0;
-            FFailures << QStringLiteral("The destination: ") + FConverter->FailureText(e);
-            failed << succeeded;
-            succeeded.clear();
-        }
-    }
+    EndSharedDestination(lists);
     FStopped = false;
-    FFailedCount = failed.size();
+    FFailedCount = int(lists.Failed.size());
+    ReportTotals(word, lists.Failed);
+    if (FBatchOutputer)
+        FBatchOutputer->Finish(FTotalConverted);
+    FConvertSession->SourceSetOptions()->AfterConvert(lists.Succeeded);
+}
+
+void TConvertSessionExecutor::ConvertOne(int index, TItemLists& lists) {
+    QString name;
+    try {
+        FConvertSession->ConfigOne(index);
+        const TConvertItemSetup& setup = FConvertSession->ItemSetup();
+        FConvertItem->Config(setup.IsMultiItem, setup.ConvertTypeOptions, setup.SourceOptions, setup.DestOptions,
+                             setup.RowsSelectOptions, setup.MiscOptions);
+        name = setup.SourceOptions->GetSourceText();
+    } catch (const std::exception& e) {
+        if (name.isEmpty())
+            name = QStringLiteral("Item ") + QString::number(index + 1) + QStringLiteral(" of ") +
+                   QString::number(FItemCount);
+        ReportItemFailure(e, MessageOf(e),
+                          QStringLiteral("ConvertSession.ConfigOne(") + QString::number(index) + QStringLiteral(")"),
+                          name);
+        lists.Failed << name;
+        FFailures << name + QStringLiteral(": ") + MessageOf(e);
+        return;
+    }
+    if (FConvertSession->NeedConvert()) {
+        try {
+            FConverter->Execute();
+        } catch (const std::exception& e) {
+            const QString message = FConverter->FailureText(e);
+            const QString where = FConverter->StepName().isEmpty() ? message : FConverter->StepName();
+            TLog::Global()->Debug(QString::asprintf("MaybeExceptReason: %s , DataIndex: %d. ", qUtf8Printable(where),
+                                                    FConverter->RecordIndex()));
+            if (FStopped && dynamic_cast<const EAbort*>(&e))
+                ReportItemStopped(message);
+            else
+                ReportItemFailure(e, message, QStringLiteral("GridDataConverter.Execute"), name);
+            if (!FConverter->FailureAccount().isEmpty())
+                Report(FConverter->FailureAccount());
+            CountItem();
+            lists.Failed << name;
+            FFailures << name + QStringLiteral(": ") + message;
+            return;
+        }
+    }
+    try {
+        FConvertSession->AfterConvertOne(index);
+    } catch (const std::exception& e) {
+        TLog::Global()->Debug(QStringLiteral("ConvertSession.AfterConvertOne(") + QString::number(index) +
+                              QStringLiteral("): ") + MessageOf(e));
+    }
+    CountItem();
+    if (FConverter->RowsAfterLimit() > 0)
+        Report(QString::number(FConverter->RowsAfterLimit()) +
+               QStringLiteral(" records after the error limit were copied to the Bad File unconverted."));
+    SetOutcome(name, lists);
+}
+
+void TConvertSessionExecutor::CountItem() {
+    FTotalConverted += FConverter->KeptCount();
+    FTotalBadRows += FConverter->BadRowCount();
+    FRecordErrors += FConverter->Status()->Errors;
+    FBadFileFailures += FConverter->BadFileFailed() ? 1 : 0;
+}
+
+void TConvertSessionExecutor::SetOutcome(const QString& name, TItemLists& lists) {
+    const TConvertStatus* status = FConverter->Status();
+    if (!FConverter->IsStopped() && status->Errors == 0 && status->SourceFaults == 0) {
+        lists.Succeeded << name;
+        SetItemState(QStringLiteral("Success"));
+        return;
+    }
+    lists.Failed << name;
+    QStringList why;
+    if (FConverter->IsStopped() && status->LimitText.isEmpty())
+        why << QStringLiteral("stopped");
+    else if (status->Errors > 0 || !status->LimitText.isEmpty())
+        why << status->LimitText + QString::number(status->Errors) + QStringLiteral(" records not converted");
+    // A source fault sent no record to the bad-row file: say what it was.
+    if (status->SourceFaults > 0)
+        why << status->FirstSourceFault;
+    FFailures << name + QStringLiteral(": ") + why.join(QStringLiteral("; "));
+    SetItemState(QStringLiteral("Partly"));
+}
+
+// The destination shared by the items of a many-to-one run is completed once,
+// after its last item, whatever became of that item.
+void TConvertSessionExecutor::EndSharedDestination(TItemLists& lists) {
+    if (!FConvertItem->HasSharedWriterWork())
+        return;
+    const auto noneWritten = [&](const QString& why) {
+        Report(why);
+        FTotalConverted = 0;
+        lists.Failed << lists.Succeeded;
+        lists.Succeeded.clear();
+    };
+    if (FStopped && !TIterativeConverter::KeepStoppedOutput(FConvertItem->DestFileName())) {
+        FConvertItem->CancelRun();
+        noneWritten(
+            QStringLiteral("Stopped: the destination was left as it was; no record of this run was written to it."));
+    }
+    if (!FConvertItem->HasSharedWriterWork())
+        return;
+    try {
+        FConverter->RunLongStep([this] { FConvertItem->EndRun(); });
+    } catch (const std::exception& e) {
+        ReportItemFailure(e, FConverter->FailureText(e), QStringLiteral("ConvertItem.EndRun"));
+        FFailures << QStringLiteral("The destination: ") + FConverter->FailureText(e);
+        noneWritten(QStringLiteral("The destination was left as it was; no record of this run was written to it."));
+    }
+}
+
+void TConvertSessionExecutor::ReportTotals(const QString& word, const QStringList& failed) {
     Report(QStringLiteral("Total Convert Records: ") + QString::number(FTotalConverted));
     if (FTotalBadRows > 0)
         Report(QStringLiteral("Total Bad File Records: ") + QString::number(FTotalBadRows));
     Report(QStringLiteral("End Convert"));
     if (FItemCount > 1)
         ReportItemCounts(word, failed);
-    if (FBatchOutputer)
-        FBatchOutputer->Finish(FTotalConverted);
-    FConvertSession->SourceSetOptions()->AfterConvert(succeeded);
 }
 
 void TConvertSessionExecutor::DumpRecentSession() {

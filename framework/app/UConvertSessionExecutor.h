@@ -42,6 +42,17 @@ protected:
     virtual void Convert();
 
 private:
+    // The names of the items of a run that failed (or converted partly) and
+    // of those that succeeded.
+    struct TItemLists {
+        QStringList Failed;
+        QStringList Succeeded;
+    };
+    void ConvertOne(int index, TItemLists& lists);
+    void CountItem();
+    void SetOutcome(const QString& name, TItemLists& lists);
+    void EndSharedDestination(TItemLists& lists);
+    void ReportTotals(const QString& word, const QStringList& failed);
     void DumpRecentSession();
     void BindOutputer();
     void StartBatch();

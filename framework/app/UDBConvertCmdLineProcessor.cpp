@@ -11,6 +11,7 @@
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULogAppender.h"
+#include "framework/core/URunFiles.h"
 #include "framework/model/USessionObjectFactory.h"
 #include "framework/core/UStringUtil.h"
 #include "framework/core/UMyIniFile.h"
@@ -174,6 +175,12 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
     const QString folder = QFileInfo(FWorkspaceFile).absolutePath();
     for (const QString& name : sessions) {
         FSessionFile = name;
+        if (SameFilePath(Resolve(name, folder), QFileInfo(FWorkspaceFile).absoluteFilePath())) {
+            FLogger->Error(QStringLiteral("workspace file: ") + FWorkspaceFile +
+                           QStringLiteral(" lists itself as a session file; that line was not run."));
+            Fail();
+            continue;
+        }
         RunSession(folder);
     }
 }
@@ -202,6 +209,11 @@ void TDBConvertCmdLineProcessor::RunSession(const QString& baseFolder) {
     }
     // A failing session is logged and the next one of a workspace still runs.
     try {
+        // Nothing of the run replaces or reads its log or its workspace.
+        const TRunFilesScope runFiles(
+            {{QStringLiteral("the log file"), FLogFileName},
+             {QStringLiteral("the workspace file"),
+              FWorkspaceFile.isEmpty() ? QString() : QFileInfo(FWorkspaceFile).absoluteFilePath()}});
         TConvertSessionCmdHandler handler(FSessionObjectFactory);
         const bool ok = handler.Execute(QFileInfo(path).absoluteFilePath(), FLogFileName);
         // The caller learns from standard error what failed, not only from the log.

@@ -1,7 +1,11 @@
 #include "framework/core/UStringUtil.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
+
+#include "platform/UFileNameBytes.h"
 
 QString TrimControls(const QString& text) {
     qsizetype b = 0, e = text.size();
@@ -121,9 +125,11 @@ bool IsEmailAddress(const QString& text) {
 }
 
 QString LogSafeText(const QString& text, bool keepTabs) {
+    const QString shown = FileNameBytes::WithOriginalPaths(text);
     QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
+    out.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
         const char16_t u = c.unicode();
         if (u == u'\r')
             out += QStringLiteral("\\r");
@@ -133,10 +139,45 @@ QString LogSafeText(const QString& text, bool keepTabs) {
             out += keepTabs ? QStringLiteral("\t") : QStringLiteral("\\t");
         else if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029)
             out += QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, QLatin1Char('0'));
+        else if (c.isHighSurrogate() && i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += shown.at(++i);
+        } else if (u >= 0xDC80 && u <= 0xDCFF)  // a byte of a file name that is not UTF-8 (FileNameBytes)
+            out += QStringLiteral("\\x") + QString::number(u - 0xDC00, 16);
+        else if (c.isSurrogate())
+            out += QStringLiteral("\\x") + QString::number(u, 16);
         else
             out += c;
     }
     return out;
+}
+
+QString UrlForLog(const QString& text) {
+    if (!text.contains(QStringLiteral("://")))
+        return text;
+    QUrl url(text);
+    if (!url.isValid())
+        return text.left(text.indexOf(QStringLiteral("://")) + 3) + QStringLiteral("***");
+    url.setUserInfo(QString());
+    if (url.hasQuery()) {
+        static const QStringList kSecret = {
+            QStringLiteral("pass"),   QStringLiteral("pwd"),        QStringLiteral("token"),
+            QStringLiteral("secret"), QStringLiteral("key"),        QStringLiteral("auth"),
+            QStringLiteral("sig"),    QStringLiteral("credential"), QStringLiteral("session")};
+        QUrlQuery query(url);
+        QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
+        for (auto& item : items) {
+            const QString name = item.first.toLower();
+            for (const QString& s : kSecret)
+                if (name.contains(s)) {
+                    item.second = QStringLiteral("***");
+                    break;
+                }
+        }
+        query.setQueryItems(items);
+        url.setQuery(query);
+    }
+    return url.toString(QUrl::FullyEncoded);
 }
 
 bool LooksLikeData(const QString& value) {

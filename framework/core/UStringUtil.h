@@ -26,8 +26,13 @@ QString PadLeft(const QString& text, int width, QChar c);
 QString LineBreaksToBlanks(const QString& text);  // each CR and LF becomes a blank
 // Text from a file or a session for one log line: control characters (and
 // Unicode line separators) become escapes "\\r", "\\n", "\\t", "\\xNN", so the
-// text cannot start a line of its own. keepTabs leaves tabs as they are.
+// text cannot start a line of its own; so do the bytes of a file name that is
+// not valid UTF-8, and a stand-in link of such a name shows the original path
+// (FileNameBytes). keepTabs leaves tabs as they are.
 QString LogSafeText(const QString& text, bool keepTabs = false);
+// A source text for logs: a URL loses its user name and password, and the
+// values of query items that look secret become "***". Other texts are kept.
+QString UrlForLog(const QString& text);
 QString RightChars(const QString& text, int n);
 QString DropRightChars(const QString& text, int n);
 QString DropTrailingChar(const QString& text, QChar c);

@@ -6,6 +6,7 @@
 #include "framework/core/UConvertStatus.h"
 #include "common/src/base/UException.h"
 #include "framework/core/UProgressMonitor.h"
+#include "framework/core/UStringUtil.h"
 #include "platform/UHttpClient.h"
 
 TFileDownloader::TFileDownloader() = default;
@@ -36,9 +37,9 @@ void TFileDownloader::Idle() {
 
 int TFileDownloader::MonitorCount(qint64 bytes) const { return int(qMin<qint64>(bytes / FScale, INT_MAX)); }
 
-void TFileDownloader::TransferStarted(qint64 contentLength, bool chunked) {
+void TFileDownloader::TransferStarted(qint64 contentLength, bool lengthUnknown) {
     FContentLength = contentLength;
-    FSizeKnown = !chunked && contentLength > 0;
+    FSizeKnown = !lengthUnknown && contentLength > 0;
     FScale = 1;
     while (FSizeKnown && contentLength / FScale > INT_MAX)
         FScale *= 1024;
@@ -69,17 +70,20 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     if (FMonitor)
         FMonitor->Reset();
 
-    auto fail = [this](const QString& message) {
+    auto raise = [this](const QString& message) {
         if (FMonitor) {
             FMonitor->Progress(0);
             FMonitor->SetMessageText(QStringLiteral("Download Failed."));
         }
         throw Exception(message);
     };
+    auto fail = [&raise, &url](const QString& reason) {
+        raise(QStringLiteral("Cannot download ") + UrlForLog(url) + QStringLiteral(": ") + reason);
+    };
 
     const QString lower = url.trimmed().toLower();
     if (!lower.startsWith(QLatin1String("http://")) && !lower.startsWith(QLatin1String("https://")))
-        fail(QStringLiteral("Only http and https URLs can be downloaded: ") + url);
+        raise(QStringLiteral("Only http and https URLs can be downloaded: ") + UrlForLog(url));
 
     QSaveFile file(targetFile);
     if (!file.open(QIODevice::WriteOnly))
@@ -93,8 +97,9 @@ void TFileDownloader::Download(const QString& url, const QString& targetFile) {
     request.ConnectTimeout = FConnectTimeout;
     request.TotalTimeout = FTotalTimeout;
     request.MaxRedirects = FMaxRedirects;
+    request.StallTimeout = FStallTimeout;
     request.IsStopped = [this] { return FStopped.load(); };
-    request.OnStart = [this](qint64 length, bool chunked) { TransferStarted(length, chunked); };
+    request.OnStart = [this](qint64 length, bool lengthUnknown) { TransferStarted(length, lengthUnknown); };
     request.OnData = [&](const char* data, qint64 size) {
         if (file.write(data, size) != size) {
             writeFailed = true;

@@ -11,6 +11,9 @@ class TProgressMonitor;
 // and https only, at most MaxRedirects); certificates and host names are
 // checked; TLS 1.2 or later. The body streams into a temporary file beside the
 // target, which replaces the target only when the whole transfer succeeded.
+// A body in a content encoding (gzip, deflate...) is saved decoded. A server
+// that sends nothing for StallTimeout seconds (60 by default) fails the
+// download; Stop ends it meanwhile.
 // Progress goes to the monitor; after each piece the idle hook runs (the
 // window processes its messages there, which is how Stop arrives).
 class TFileDownloader : public TObject {
@@ -23,9 +26,11 @@ public:
     void SetIdleHook(std::function<void()> hook) { FIdleHook = std::move(hook); }
     void SetTimeouts(int connectSeconds, int totalSeconds);
     void SetMaxRedirects(int count) { FMaxRedirects = count; }
+    void SetStallTimeout(int seconds) { FStallTimeout = seconds; }
 
-    // Raises the failure's own message, or "Download Stopped." after Stop; the
-    // target is then left as it was.
+    // Raises "Cannot download <address>: " and the failure's own reason (the
+    // address without user name or password), or "Download Stopped." after
+    // Stop; the target is then left as it was.
     void Download(const QString& url, const QString& targetFile);
     // Ends the transfer at the next piece; the monitor shows "Download Stopped." at once.
     void Stop();
@@ -35,7 +40,7 @@ public:
     static QString UserAgent();
 
 private:
-    void TransferStarted(qint64 contentLength, bool chunked);
+    void TransferStarted(qint64 contentLength, bool lengthUnknown);
     void Received(qint64 bytesSoFar);
     void Idle();
     int MonitorCount(qint64 bytes) const;
@@ -45,6 +50,7 @@ private:
     int FConnectTimeout = 30;
     int FTotalTimeout = 3600;
     int FMaxRedirects = 10;
+    int FStallTimeout = 60;
     qint64 FContentLength = -1;
     bool FSizeKnown = false;
     qint64 FScale = 1;

@@ -7,19 +7,24 @@
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/engine/UFileLineCountCache.h"
+#include "platform/UFileNameBytes.h"
 
 void TFileReader::InitFile(const QString& fileName) {
+    if (fileName.isEmpty())
+        throw Exception(QStringLiteral("Can not find file: no source file is set."));
+    const QString shown = FileNameBytes::Shown(FileNameBytes::OriginalPath(fileName));
     const QFileInfo info(fileName);
     if (!info.exists())
-        throw Exception(QStringLiteral("Can not find file: ") + fileName);
+        throw Exception(QStringLiteral("Can not find file: ") + shown);
     if (info.isDir())
-        throw Exception(QStringLiteral("The source is a directory, not a file: ") + fileName);
+        throw Exception(QStringLiteral("The source is a directory, not a file: ") + shown);
     // A pipe or a device has no size to go by and might never end.
     if (!info.isFile())
-        throw Exception(QStringLiteral("The source is not a regular file: ") + fileName);
+        throw Exception(QStringLiteral("The source is not a regular file: ") + shown);
     if (info.size() == 0)
-        throw Exception(QStringLiteral("The file is empty: ") + fileName);
+        throw Exception(QStringLiteral("The file is empty: ") + shown);
     FFileName = fileName;
+    FShownFileName = shown;
     FLineCounted = false;
     FLineCount = 0;
     FLineCountEstimated = false;
@@ -60,7 +65,7 @@ QString TFileReader::GetColumnName(int index) {
 
 QString TFileReader::GetColumnValue(int index) {
     if (FileNameAsColumn && index == FColumnNames.size()) {
-        const QFileInfo info(FFileName);
+        const QFileInfo info(FShownFileName);
         return WithoutExt ? info.completeBaseName() : info.fileName();
     }
     return ColumnValueNoFileName(index);
@@ -71,11 +76,13 @@ const QString& TFileReader::FilteredValueRef(int index, QString& scratch) {
     return scratch;
 }
 
-QString TFileReader::GetDescriptionText() { return QStringLiteral("From File: ") + FFileName; }
+QString TFileReader::GetDescriptionText() { return QStringLiteral("From File: ") + ShownFileName(); }
 
-QString TFileReader::GetBadFileName() {
-    const QString base = RemoveFileExt(FFileName);
-    const QString ext = FFileName.mid(base.size());
+QString TFileReader::GetBadFileName() { return BadFileNameOf(ShownFileName()); }
+
+QString TFileReader::BadFileNameOf(const QString& sourceFile) {
+    const QString base = RemoveFileExt(sourceFile);
+    const QString ext = sourceFile.mid(base.size());
     const bool csv = ext == QLatin1String(".txt") || ext == QLatin1String(".xls") || ext == QLatin1String(".xlsx");
     return base + QStringLiteral("_bad") + (csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
 }

@@ -33,14 +33,19 @@ public:
     QString GetColumnValue(int index) final;
     QString FilteredValue(int index) final { return GetColumnValue(index); }
     const QString& FilteredValueRef(int index, QString& scratch) override;
-    QString GetDescriptionText() override;  // "From File: " + FileName
-    // The file name less its extension, "_bad", then ".csv" for a ".txt",
-    // ".xls" or ".xlsx" source (exact case), else ".txt".
+    QString GetDescriptionText() override;  // "From File: " + ShownFileName()
+    // BadFileNameOf(ShownFileName()).
     QString GetBadFileName() override;
+    // The bad-row file of a source file: its name less its extension, "_bad",
+    // then ".csv" for a ".txt", ".xls" or ".xlsx" source (exact case), else ".txt".
+    static QString BadFileNameOf(const QString& sourceFile);
 
     void SetFileNameAsColumn(bool value) { FileNameAsColumn = value; }
     void SetWithoutExt(bool value) { WithoutExt = value; }
     const QString& FileName() const { return FFileName; }
+    // The file as a person knows it: for a stand-in link of a name that is not
+    // valid UTF-8 (FileNameBytes), the original path with its stray bytes shown.
+    const QString& ShownFileName() const { return FShownFileName; }
     const QStringList& ColumnNames() const { return FColumnNames; }
     qint64 LineCount() const { return FLineCount; }
     bool LineCountEstimated() const { return FLineCountEstimated; }
@@ -55,5 +60,6 @@ protected:
     bool FLineCountEstimated = false;
     qint64 FLineCount = 0;
     QString FFileName;
+    QString FShownFileName;
     QStringList FColumnNames;  // the file's own column names, filled on Open
 };

@@ -5,10 +5,17 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunFiles.h"
 #include "framework/model/U1ItemDestSetOptions.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UFileDestOptions.h"
 #include "framework/model/UFileSourceOptions.h"
+#include "framework/model/UFolderChoiceOptions.h"
+#include "framework/model/UNItemDestSetOptions.h"
+#include "framework/model/UNItemSourceSetOptions.h"
+#include "framework/model/UNToNItemMapOptions.h"
 #include "framework/core/URttiUtil.h"
 #include "platform/USafeFile.h"
 
@@ -17,6 +24,18 @@ const QString ConvertItemClass = QStringLiteral("UConvertItem.TConvertItem");
 
 [[noreturn]] void RaiseCannotWrite(const QString& fileName) {
     throw Exception(QStringLiteral("Cannot write session file ") + fileName);
+}
+
+QString Absolute(const QString& path) {
+    return path.trimmed().isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+// "The destination <what> "<dest>" is <role> "<path>": choose another <what>."
+[[noreturn]] void RaiseDestinationIs(const QString& what, const QString& dest, const QString& role,
+                                     const QString& path) {
+    throw Exception(QStringLiteral("The destination ") + what + QStringLiteral(" \"") + dest +
+                    QStringLiteral("\" is ") + role + QStringLiteral(" \"") + path +
+                    QStringLiteral("\": choose another ") + what + QStringLiteral("; nothing was written."));
 }
 }  // namespace
 
@@ -172,6 +191,68 @@ void TConvertSession::ConfigOne(int n) {
 }
 
 int TConvertSession::ItemCount() const { return FItemMapOptions->ItemCount(); }
+
+QList<TRunFile> TConvertSession::RunFiles() const {
+    QList<TRunFile> files = {{QStringLiteral("the session file"), Absolute(FFileName)},
+                             {QStringLiteral("the log file"), Absolute(FMiscOptions->LogFile)}};
+    return files + CurrentRunFiles();
+}
+
+QString TConvertSession::DestFile() const {
+    const auto* dest = dynamic_cast<const TFileDestOptions*>(FDestSetOptions->DestOptions());
+    return dest && !dynamic_cast<const TNItemDestSetOptions*>(FDestSetOptions) ? Absolute(dest->GetDestFile())
+                                                                               : QString();
+}
+
+QString TConvertSession::NoItemText() const {
+    const auto* folderSource = dynamic_cast<const TNItemSourceSetOptions*>(FSourceSetOptions);
+    const auto* folder =
+        folderSource ? dynamic_cast<const TFolderChoiceOptions*>(folderSource->ChoiceOptions()) : nullptr;
+    if (!folder || dynamic_cast<const TNToNItemMapOptions*>(FItemMapOptions))
+        return QStringLiteral(
+            "No file selected: nothing was converted. Name the files to convert in SelectedFiles, "
+            "or check that DataFolder and Filter find files.");
+    const QString name = QStringLiteral("the folder \"") + Absolute(folder->DataFolder) + QLatin1Char('"');
+    if (folder->DataFolder.trimmed().isEmpty())
+        return QStringLiteral("No file to convert: DataFolder names no folder; nothing was converted.");
+    if (!QFileInfo(folder->DataFolder).isDir())
+        return QStringLiteral("No file to convert: ") + name +
+               QStringLiteral(" does not exist; nothing was converted.");
+    return QStringLiteral("No file to convert: ") + name +
+           (folder->Recursive ? QStringLiteral(" and its subfolders hold") : QStringLiteral(" holds")) +
+           QStringLiteral(" no file that the Filter \"") + folder->Filter +
+           QStringLiteral("\" takes; nothing was converted.");
+}
+
+void TConvertSession::PrepareRun() {
+    const QString destFile = DestFile();
+    const auto* folderSource = dynamic_cast<const TNItemSourceSetOptions*>(FSourceSetOptions);
+    const auto* folderDest = dynamic_cast<const TNItemDestSetOptions*>(FDestSetOptions);
+    QList<TRunFile> kept = RunFiles();
+    if (!folderSource)
+        if (const auto* file = dynamic_cast<const TFileSourceOptions*>(FSourceSetOptions->SourceOptions()))
+            kept.append({QStringLiteral("the source file"), Absolute(file->GetFileName())});
+    for (const TRunFile& f : kept)
+        if (SameFilePath(destFile, f.Path))
+            RaiseDestinationIs(QStringLiteral("file"), destFile, f.Role, f.Path);
+    if (!folderSource)
+        return;
+    const QString sourceFolder = Absolute(folderSource->ChoiceOptions()->GetFolder());
+    QString destFolder;
+    if (folderDest && !folderDest->ContainOptions()->FolderFromSourceFolder()) {
+        destFolder = Absolute(folderDest->ContainOptions()->GetFolder());
+        if (SameFilePath(destFolder, sourceFolder))
+            RaiseDestinationIs(QStringLiteral("folder"), destFolder, QStringLiteral("the source folder"), sourceFolder);
+    }
+    // Nothing the run writes is read as one of its sources.
+    std::vector<FileNameBytes::TFileId> ids;
+    for (const QString& path : QStringList{destFile, destFile + QStringLiteral(".bak"), destFolder})
+        kept.append({QString(), path});
+    for (const TRunFile& f : kept)
+        if (FileNameBytes::TFileId id; !f.Path.isEmpty() && FileNameBytes::IdOf(f.Path, id))
+            ids.push_back(id);
+    folderSource->ChoiceOptions()->LeaveOutRunFiles(ids);
+}
 
 bool TConvertSession::NeedConvert() const {
     TDestOptions* dest = FItemSetup.DestOptions ? FItemSetup.DestOptions : FDestSetOptions->DestOptions();

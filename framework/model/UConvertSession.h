@@ -10,6 +10,8 @@
 #include "framework/model/USourceSetOptions.h"
 #include "framework/model/UTaskSession.h"
 
+struct TRunFile;
+
 // What ConfigOne hands the convert item for the item that runs next.
 struct TConvertItemSetup {
     bool IsMultiItem = false;
@@ -42,6 +44,14 @@ public:
     std::unique_ptr<TTaskSession> NewSameSession() const override;
     QString GetItemDescription() const override;
 
+    // Before a run, when nothing is written yet: refuses a destination that is
+    // the session file, a log or workspace file of the run, the source file or
+    // (folder to folder) the source folder, naming both; then keeps the files
+    // the run writes (destination and its backup, bad-row files, logs,
+    // session, workspace) out of a folder source's items.
+    void PrepareRun();
+    // Why a run has no item, naming the folder and the filter of a folder source.
+    QString NoItemText() const;
     // Points both sets at item n and fills ItemSetup for it.
     void ConfigOne(int n);
     int ItemCount() const;
@@ -67,6 +77,12 @@ protected:
     void LoadModels(const QString& fileName) override;
 
 private:
+    // The session file, the session's log file and the command line's run files.
+    QList<TRunFile> RunFiles() const;
+    // The one destination file of a one-to-one or many-to-one run, absolute;
+    // empty for a folder destination.
+    QString DestFile() const;
+
     std::unique_ptr<TConvertTypeOptions> FPendingTypeOptions;  // until AfterConstruction
     std::vector<std::unique_ptr<TDataConvertModel>> FModels;
     TConvertTypeOptions* FConvertTypeOptions = nullptr;

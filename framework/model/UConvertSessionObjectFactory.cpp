@@ -121,6 +121,10 @@ bool TConvertSessionObjectFactory::IsSessionFile(const QString& fileName) const 
 }
 
 std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::LoadSession(const QString& fileName) {
+    // Every options object reads its keys with a reader of its own; while this
+    // one lives they share one reading of the file, however long it is.
+    const TSessionReader reading(fileName);
+    reading.SectionNames();
     std::unique_ptr<TConvertTypeOptions> options = TConvertTypeOptions::FromFile(fileName);
     if (!options) {
         const QString suffix = QFileInfo(fileName).suffix();
@@ -138,7 +142,8 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::LoadSession(const QS
         // A type taken from the extension because the file lacks its key: name the key.
         const QString section = TConvertTypeOptions::DetectSection(fileName);
         if (section.isEmpty())
-            throw;
+            throw Exception(QStringLiteral("The session file \"") + QFileInfo(fileName).absoluteFilePath() +
+                            QStringLiteral("\" has no [Convert] section: it holds no conversion to run."));
         const TSessionReader r(fileName);
         for (const char* key : {"SourceType", "DestType"})
             if (r.ReadString(section, QLatin1String(key)).trimmed().isEmpty())

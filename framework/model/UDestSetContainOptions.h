@@ -16,6 +16,9 @@ public:
         return false;
     }
     virtual QString GetFolder() const = 0;
+    // The folder was not given and is the source folder (a session of an
+    // older version); the items then keep clear of the files already in it.
+    virtual bool FolderFromSourceFolder() const { return false; }
     // The name with every "\" and "/" replaced by "_".
     virtual QString ItemFileName(const QString& name) const;
 };

@@ -34,6 +34,7 @@ public:
     // export options cannot write workbooks.
     void ConfigItem(TDestOptions& destOptions, const TReferableItems& items) override;
     QString GetFolder() const override { return DestFolder; }
+    bool FolderFromSourceFolder() const override { return FolderFromDataFolder; }
     // "xlsx" for "Xlsx (Excel 2007)", else "xls".
     QString GetFileExt() const;
 };

@@ -1,20 +1,22 @@
 #include "framework/model/UFieldValueMap.h"
 
-qsizetype TFieldValueMap::IndexOf(const QString& name) const {
-    for (qsizetype i = 0; i < FEntries.size(); ++i)
-        if (FEntries[i].first.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
+qsizetype TFieldValueMap::IndexOf(const QString& name) const { return FIndex.value(name.toCaseFolded(), -1); }
 
 void TFieldValueMap::Set(const QString& name, const QString& value) {
-    const qsizetype i = IndexOf(name);
+    const QString key = name.toCaseFolded();
+    const qsizetype i = FIndex.value(key, -1);
     if (value.isEmpty()) {
-        if (i >= 0)
-            FEntries.removeAt(i);
+        if (i < 0)
+            return;
+        FEntries.removeAt(i);
+        FIndex.remove(key);
+        for (auto it = FIndex.begin(); it != FIndex.end(); ++it)
+            if (it.value() > i)
+                --it.value();
     } else if (i >= 0) {
         FEntries[i].second = value;
     } else {
+        FIndex.insert(key, FEntries.size());
         FEntries.append({name, value});
     }
 }

@@ -1,5 +1,8 @@
 #include "framework/model/UFileDestOptions.h"
 
+#include <QStringTokenizer>
+
+#include "framework/core/UStringUtil.h"
 #include "framework/dates/UDateFormatMatcher.h"
 #include "framework/engine/UFileWriter.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
@@ -9,6 +12,43 @@ namespace {
 const QString KeyFields = QStringLiteral("Fields");
 
 // The whole field list in one value: "name**dateformat*nullif" items joined by "|".
+
+// Names the item (cut short when long), its place, the key and the session file.
+QString FieldsErrorText(QStringView item, qsizetype index, const QString& sessionFile) {
+    constexpr qsizetype kShown = 80;
+    const QString shown = item.size() > kShown ? item.left(kShown).toString() + QStringLiteral("...") : item.toString();
+    return QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error: item ") + QString::number(index + 1) +
+           QStringLiteral(" of ") + KeyFields + QStringLiteral(", \"") + LogSafeText(shown) +
+           QStringLiteral("\", is not name**dateformat*nullif, in session file \"") + sessionFile +
+           QStringLiteral("\".");
+}
+
+// Reads the items in place, without a list of them in between; a date format
+// or null text that repeats the one before shares its text.
+void LoadFields(TFileDestOptions& o, const QString& value, const QString& sessionFile) {
+    if (value.isEmpty())
+        return;
+    o.FieldNames.reserve(value.count(u'|') + 1);
+    QString lastFormat, lastNullIf;
+    const auto shared = [](QStringView text, QString& last) {
+        if (text != last)
+            last = text.toString();
+        return last;
+    };
+    qsizetype index = 0;
+    for (const QStringView item : QStringTokenizer(value, u'|')) {
+        const qsizetype a = item.indexOf(u'*');
+        const qsizetype b = a < 0 ? -1 : item.indexOf(u'*', a + 1);
+        const qsizetype c = b < 0 ? -1 : item.indexOf(u'*', b + 1);
+        if (c < 0)
+            throw Exception(FieldsErrorText(item, index, sessionFile));
+        const qsizetype d = item.indexOf(u'*', c + 1);
+        o.AddDestItemInfo({item.left(a).toString(), shared(item.mid(b + 1, c - b - 1), lastFormat),
+                           shared(item.mid(c + 1, d < 0 ? -1 : d - c - 1), lastNullIf), false});
+        ++index;
+    }
+}
+
 }  // namespace
 
 const TOptionKeys<TFileDestOptions>& TFileDestOptions::KeyTable() {
@@ -20,15 +60,7 @@ const TOptionKeys<TFileDestOptions>& TFileDestOptions::KeyTable() {
             [](T& o, const TSessionReader& r, const QString& s) {
                 // The file holds the whole field list: a second load replaces, not adds.
                 o.ClearFields();
-                const QString value = r.ReadString(s, KeyFields);
-                if (value.isEmpty())
-                    return;
-                for (const QString& item : value.split(QLatin1Char('|'))) {
-                    const QStringList parts = item.split(QLatin1Char('*'));
-                    if (parts.size() < 4)
-                        throw Exception(QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error."));
-                    o.AddDestItemInfo({parts[0], parts[2], parts[3], false});
-                }
+                LoadFields(o, r.ReadString(s, KeyFields), r.FileName());
             },
             [](const T& a, const T& b) {
                 return a.FieldNames == b.FieldNames && a.FieldDateFormats == b.FieldDateFormats &&

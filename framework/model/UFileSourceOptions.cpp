@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/src/base/UException.h"
+#include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URunFiles.h"
 #include "framework/core/URunMode.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/engine/UFileDownloader.h"
 #include "framework/engine/UFileReader.h"
 #include "framework/model/USessionValues.h"
+#include "platform/UFileNameBytes.h"
 
 namespace {
 TFileSourceOptions::TDownloadFunc& Downloader() {
@@ -29,6 +34,20 @@ QString FileNamePart(const QString& path) {
 }
 
 bool OneToOne(const TFileSourceOptions& o) { return o.SetType == QLatin1String("SetType1To1"); }
+
+// The files that a download into the source file must never replace: the
+// session, the destination and the log it names, and the files the command
+// line keeps for the run.
+QList<TRunFile> FilesKeptFromDownload(const QString& sessionFile, const QString& section) {
+    QList<TRunFile> kept = {{QStringLiteral("the session file"), sessionFile}};
+    const TSessionReader r(sessionFile);
+    const QString roles[][2] = {{QStringLiteral("DestFile"), QStringLiteral("the destination file")},
+                                {QStringLiteral("LogFile"), QStringLiteral("the log file")}};
+    for (const auto& role : roles)
+        if (const QString value = r.ReadString(section, role[0]).trimmed(); !value.isEmpty())
+            kept.append({role[1], QFileInfo(value).absoluteFilePath()});
+    return kept + CurrentRunFiles();
+}
 
 // Only a one-to-one source names its file (a set's file is chosen per item);
 // a downloaded source is known by its URL, not by the file it lands in. Which
@@ -66,8 +85,24 @@ void TFileSourceOptions::SetWindowModeQuery(std::function<bool()> query) { Windo
 
 void TFileSourceOptions::LoadFromFile(const QString& fileName, const QString& section) {
     TKeyedOptions::LoadFromFile(fileName, section);
-    if (!SourceUrl.isEmpty() && !TSideEffectFreeLoad::Active() && (!IsWindowMode() || !QFile::exists(FileName)))
+    if (!SourceUrl.isEmpty() && !TSideEffectFreeLoad::Active() && (!IsWindowMode() || !QFile::exists(FileName))) {
+        CheckDownloadTarget(fileName, section);
         Download();
+    }
+}
+
+void TFileSourceOptions::CheckDownloadTarget(const QString& sessionFile, const QString& section) const {
+    const QString in =
+        QStringLiteral(" in session file \"") + QFileInfo(sessionFile).absoluteFilePath() + QStringLiteral("\"");
+    if (FileName.trimmed().isEmpty())
+        throw Exception(QStringLiteral("SourceUrl ") + UrlForLog(SourceUrl) +
+                        QStringLiteral(" is set, but SourceFile names no file to download it into") + in + u'.');
+    const QString target = QFileInfo(FileName).absoluteFilePath();
+    for (const TRunFile& kept : FilesKeptFromDownload(sessionFile, section))
+        if (SameFilePath(target, kept.Path))
+            throw Exception(QStringLiteral("The download of ") + UrlForLog(SourceUrl) +
+                            QStringLiteral(" would replace ") + kept.Role + QStringLiteral(" \"") + kept.Path +
+                            QStringLiteral("\": set SourceFile") + in + QStringLiteral(" to another file."));
 }
 
 void TFileSourceOptions::Download() {
@@ -110,7 +145,9 @@ void TFileSourceOptions::RefreshTableStruct() {
 
 QString TFileSourceOptions::GetSourceText() const { return SourceUrl.isEmpty() ? FileName : SourceUrl; }
 
-QString TFileSourceOptions::GetItemName() const { return FileNamePart(GetFileName()); }
+QString TFileSourceOptions::GetItemName() const {
+    return FileNameBytes::Shown(FileNamePart(FileNameBytes::OriginalPath(GetFileName())));
+}
 
 void TFileSourceOptions::SetSourceParam(const QString& name, const QString& value) {
     if (name.toLower() == QStringLiteral("url"))
@@ -128,6 +165,7 @@ QString TFileSourceOptions::GetSourceParam(const QString& name) const {
 
 void TFileSourceOptions::SetFileName(const QString& text) {
     FileName = text;
-    DisplayName = QFileInfo(FileNamePart(text)).completeBaseName();
+    // A stand-in link of a name that is not UTF-8 is known by its original name.
+    DisplayName = FileNameBytes::Shown(QFileInfo(FileNamePart(FileNameBytes::OriginalPath(text))).completeBaseName());
     ItemName = DisplayName;
 }

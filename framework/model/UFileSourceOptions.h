@@ -33,5 +33,8 @@ public:
     static void SetWindowModeQuery(std::function<bool()> query);
 
 private:
+    // Refuses a download that would replace a file the run keeps (the session,
+    // its destination or log, the command line's log or workspace), naming it.
+    void CheckDownloadTarget(const QString& sessionFile, const QString& section) const;
     void Download();
 };

@@ -1,10 +1,12 @@
 #include "framework/model/UFolderChoiceOptions.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/engine/UFileReader.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UExcelFolderContainOptions.h"
 #include "framework/model/UFileMover.h"
@@ -18,6 +20,11 @@ namespace {
 void Warn(const QString& message) {
     TLog::Global()->Log(llWarn, message);
     TLog::GetLogger(QStringLiteral("cmdline"))->Log(llWarn, message);
+}
+
+void Inform(const QString& message) {
+    TLog::Global()->Debug(message);
+    TLog::GetLogger(QStringLiteral("cmdline"))->Info(message);
 }
 
 QString WithoutLeadingSlashes(QString s) {
@@ -103,24 +110,56 @@ void TFolderChoiceOptions::ConfigSourceOptions(TSourceOptions& sourceOptions, in
                         QStringLiteral(" files)"));
     options->WithFileNameColumn = FileNameAsColumn;
     options->FileNameWithoutExt = WithoutExt;
-    options->SetDataSource(FScanner.Files[index]);
+    options->SetDataSource(FileNameBytes::OpenablePath(FScanner.Files[index]));
+}
+
+QString TFolderChoiceOptions::GetFirstFile() const {
+    try {
+        return FileNameBytes::OpenablePath(FScanner.FirstFile);
+    } catch (const Exception&) {
+        return FScanner.FirstFile;  // opening it then names it
+    }
+}
+
+void TFolderChoiceOptions::LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids) {
+    FScanner.SetSkipped(ids);
+    Rescan();
+    // A source's bad-row file (and its backup) is written beside it by the run.
+    QSet<QString> badFiles;
+    for (const QString& f : FScanner.Files) {
+        const QString bad = TFileReader::BadFileNameOf(FileNameBytes::Shown(f));
+        badFiles << bad << bad + QStringLiteral(".bak");
+    }
+    FScanner.Remove([&badFiles](const QString& f) { return badFiles.contains(f); });
+    RebuildItemNames();
+    for (const QString& f : FScanner.Skipped)
+        Inform(QStringLiteral("Not read as a source: ") + f + QStringLiteral(", a file this run writes."));
 }
 
 int TFolderChoiceOptions::IndexOfItem(const QString& itemName) const {
     const QString file = ItemNameToFile(itemName);
-    const qsizetype exact = FScanner.Files.indexOf(file);
-    if (exact >= 0)
+    if (const qsizetype exact = FScanner.Files.indexOf(file); exact >= 0)
         return int(exact);
-    for (qsizetype i = 0; i < FScanner.Files.size(); ++i)
-        if (FScanner.Files[i].compare(file, Qt::CaseInsensitive) == 0)
-            return int(i);
+    // A session names a file that is not UTF-8 as it is shown ("\xe9t\xe9.csv"),
+    // by its item name or its path.
+    const QStringList names = FileNameBytes::Shown(FItemNames);
+    const QStringList files = FileNameBytes::Shown(FScanner.Files);
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (qsizetype i = 0; i < files.size(); ++i)
+            if (names.value(i).compare(itemName, cs) == 0 || files[i].compare(itemName, cs) == 0 ||
+                FScanner.Files[i].compare(file, cs) == 0)
+                return int(i);
     return -1;
 }
 
 QString TFolderChoiceOptions::ItemDisplayName(const QString& itemName) const {
+    // A file whose name is not UTF-8 goes by its own name, also when the item
+    // names it as shown (a leading "\x" is no folder separator then).
+    const int i = IndexOfItem(itemName);
+    const QString name = i >= 0 && FileNameBytes::HasStrayBytes(FItemNames.value(i)) ? FItemNames[i] : itemName;
     const QString prefix = FolderPrefix();
-    const QString rel = !prefix.isEmpty() && itemName.startsWith(prefix) ? itemName.mid(prefix.size()) : itemName;
-    return RemoveFileExt(WithoutLeadingSlashes(rel));
+    const QString rel = !prefix.isEmpty() && name.startsWith(prefix) ? name.mid(prefix.size()) : name;
+    return FileNameBytes::Shown(RemoveFileExt(WithoutLeadingSlashes(rel)));
 }
 
 QString TFolderChoiceOptions::CheckMoveSettings() const {
@@ -144,7 +183,8 @@ void TFolderChoiceOptions::MoveConvertedFiles(const QStringList& files) {
         return;
     }
     const QString folder = MoveToFolder.endsWith(QLatin1Char('/')) ? MoveToFolder : MoveToFolder + QLatin1Char('/');
-    for (const QString& source : files) {
+    for (const QString& converted : files) {
+        const QString source = FileNameBytes::OriginalPath(converted);  // not its stand-in link
         const QString target = folder + QFileInfo(source).fileName();
         QString error;
         if (MoveFileNoReplace(source, target, error))

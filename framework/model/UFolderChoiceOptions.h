@@ -28,20 +28,26 @@ public:
 
     QString FileToItemName(const QString& path) const override;
     QString ItemNameToFile(const QString& itemName) const override;
-    QString GetFirstFile() const override { return FScanner.FirstFile; }
+    // A path that opens it, also when its name is not UTF-8.
+    QString GetFirstFile() const override;
     int GetFileCount() const override { return FScanner.Count; }
-    // Points file source options at the scanned file of that index, with the
-    // two file-name-column flags.
+    // Points file source options at the scanned file of that index (at a path
+    // that opens it, also when its name is not UTF-8), with the two
+    // file-name-column flags.
     void ConfigSourceOptions(TSourceOptions& sourceOptions, int index) override;
-    // Exact name first, then without regard to case; -1 when absent.
+    // Exact name first, then as the name is shown (a name that is not UTF-8,
+    // FileNameBytes), then without regard to case; -1 when absent.
     int IndexOfItem(const QString& itemName) const override;
     const QStringList& GetItemNames() const override { return FItemNames; }
     QString GetFolder() const override { return DataFolder; }
-    // The relative path without its extension ("sub/x" for "sub/x.csv").
+    // The relative path without its extension ("sub/x" for "sub/x.csv"), as shown.
     QString ItemDisplayName(const QString& itemName) const override;
     // Moves the files into the move-to folder when asked. An existing file is
     // never replaced; a file that cannot be moved stays and gets a warning.
     void MoveConvertedFiles(const QStringList& files) override;
+    // Rescans without the files and folders of these identities and without
+    // the bad-row files of the others; logs what it leaves out.
+    void LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids) override;
 
     void Rescan();
     void RebuildItemNames();

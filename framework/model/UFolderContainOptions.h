@@ -33,6 +33,7 @@ public:
     // or missing.
     void ConfigItem(TDestOptions& destOptions, const TReferableItems& items) override;
     QString GetFolder() const override { return FFolderOptions->DestFolder; }
+    bool FolderFromSourceFolder() const override { return FFolderOptions->FolderFromDataFolder; }
 
 private:
     QString FTypeName;

@@ -1,7 +1,5 @@
 #include "framework/model/UFolderScanner.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -32,11 +30,9 @@ bool Glob(const QString& name, const QString& mask) {
     return m == mask.size();
 }
 
-void SortNames(QStringList& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+bool NameLess(const QString& a, const QString& b) {
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
 }
 
 }  // namespace
@@ -75,45 +71,74 @@ void TFolderScanner::Clear() {
     Count = 0;
     FirstFile.clear();
     Files.clear();
+    FSizes.clear();
+    Skipped.clear();
 }
 
 void TFolderScanner::Scan() {
     if (Folder.trimmed().isEmpty())
         return;
-    QStringList visited;
+    std::vector<FileNameBytes::TFileId> visited;
     ScanFolder(Folder, visited);
 }
 
-void TFolderScanner::ScanFolder(const QString& folder, QStringList& visited) {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty() || visited.contains(canonical))
-        return;
-    visited.append(canonical);
-    const QDir dir(folder);
+void TFolderScanner::Take(const QString& path, qint64 size) {
+    ++Count;
+    Files.append(path);
+    FSizes.push_back(size);
+    if (FirstFile.isEmpty() && (AcceptEmptyFirstFile || size > 0))
+        FirstFile = path;
+}
 
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    SortNames(names);
-    for (const QString& name : names) {
-        if (name.contains(QLatin1String("DS_Store")) || !FileMasksTake(name, Filter))
+void TFolderScanner::ScanFolder(const QString& folder, std::vector<FileNameBytes::TFileId>& visited) {
+    FileNameBytes::TFileId id;
+    if (!FileNameBytes::IdOf(folder, id) || std::find(visited.begin(), visited.end(), id) != visited.end())
+        return;
+    visited.push_back(id);
+    if (IsSkipped(id)) {
+        Skipped.append(folder);
+        return;
+    }
+    std::vector<FileNameBytes::TEntry> entries;
+    QString error;
+    if (!FileNameBytes::ListFolder(folder, entries, error))
+        return;
+    std::sort(entries.begin(), entries.end(),
+              [](const FileNameBytes::TEntry& a, const FileNameBytes::TEntry& b) { return NameLess(a.Name, b.Name); });
+
+    // Sockets, devices and links that lead nowhere are no files.
+    for (const FileNameBytes::TEntry& e : entries) {
+        if (!e.IsFile || e.Name.contains(QLatin1String("DS_Store")) || !FileMasksTake(e.Name, Filter))
             continue;
-        const QString path = folder + name;
-        const QFileInfo info(path);
-        if (!info.isFile())
-            continue;  // sockets, devices, links that lead nowhere
-        ++Count;
-        Files.append(path);
-        if (FirstFile.isEmpty() && (AcceptEmptyFirstFile || info.size() > 0))
-            FirstFile = path;
+        if (IsSkipped(e.Id))
+            Skipped.append(folder + e.Name);
+        else
+            Take(folder + e.Name, e.Size);
     }
 
     if (!Recursive)
         return;
-    QStringList dirs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    SortNames(dirs);
-    for (const QString& name : dirs) {
-        const QFileInfo info(folder + name);
-        if (info.isSymLink() || !info.isDir())
-            continue;
-        ScanFolder(folder + name + QLatin1Char('/'), visited);
+    // Hidden folders and links to folders are not followed.
+    for (const FileNameBytes::TEntry& e : entries)
+        if (e.IsFolder && !e.Name.startsWith(QLatin1Char('.')))
+            ScanFolder(folder + e.Name + QLatin1Char('/'), visited);
+}
+
+bool TFolderScanner::IsSkipped(const FileNameBytes::TFileId& id) const {
+    return std::find(FSkipped.begin(), FSkipped.end(), id) != FSkipped.end();
+}
+
+void TFolderScanner::Remove(const std::function<bool(const QString&)>& leaveOut) {
+    const QStringList files = Files;
+    const std::vector<qint64> sizes = FSizes;
+    Count = 0;
+    FirstFile.clear();
+    Files.clear();
+    FSizes.clear();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (leaveOut(files[i]))
+            Skipped.append(files[i]);
+        else
+            Take(files[i], sizes[size_t(i)]);
     }
 }

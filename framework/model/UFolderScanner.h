@@ -1,8 +1,11 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 #include "common/src/base/UObject.h"
+#include "platform/UFileNameBytes.h"
 
 // File-name masks as the desktop platform matches them: "*" any run of
 // characters, "?" one character, letters without regard to case; a mask ending
@@ -27,7 +30,8 @@ bool FileMasksTake(const QString& name, const QString& masks);
 // subfolders. Each folder's names are taken in sorted order (without regard to
 // case, then exactly), so that runs are repeatable; a folder's own files come
 // first, then each subfolder, depth first. Directory links and hidden folders
-// are not followed.
+// are not followed. Names are taken as the system holds them, also those that
+// are not valid UTF-8 (see FileNameBytes).
 class TFolderScanner : public TObject {
     QUORLANE_CLASS(TFolderScanner)
 public:
@@ -36,8 +40,9 @@ public:
     bool Recursive = false;
     bool AcceptEmptyFirstFile = false;
     int Count = 0;
-    QString FirstFile;  // the first file found that is not empty
-    QStringList Files;  // full paths, in the order found
+    QString FirstFile;    // the first file found that is not empty
+    QStringList Files;    // full paths, in the order found
+    QStringList Skipped;  // files and folders passed over by SetSkipped and Remove
 
     void SetFolder(const QString& folder) { Folder = folder; }
     void SetFilter(const QString& filter) { Filter = filter; }
@@ -46,7 +51,17 @@ public:
     // Adds what it finds to what is there (callers clear first). An empty
     // folder name finds nothing.
     void Scan();
+    // Files and folders that scans pass over, by identity (a run's own files).
+    void SetSkipped(std::vector<FileNameBytes::TFileId> ids) { FSkipped = std::move(ids); }
+    // Leaves out (into Skipped) the files found for which leaveOut answers
+    // true; the order stays and the first file follows.
+    void Remove(const std::function<bool(const QString&)>& leaveOut);
 
 private:
-    void ScanFolder(const QString& folder, QStringList& visited);
+    void ScanFolder(const QString& folder, std::vector<FileNameBytes::TFileId>& visited);
+    void Take(const QString& path, qint64 size);
+    bool IsSkipped(const FileNameBytes::TFileId& id) const;
+
+    std::vector<qint64> FSizes;  // of Files
+    std::vector<FileNameBytes::TFileId> FSkipped;
 };

@@ -46,7 +46,11 @@ void TNItemSourceSetOptions::LoadFromFile(const QString& fileName, const QString
     }
     if (TSideEffectFreeLoad::Active())
         return;
-    FSourceOptions->SetDataSource(FChoiceOptions->GetFirstFile());
+    // A folder without a file to read has no sample; a run then says why it has no item.
+    const QString first = FChoiceOptions->GetFirstFile();
+    if (first.isEmpty())
+        return;
+    FSourceOptions->SetDataSource(first);
     FSourceOptions->ReadSourceSample();
 }
 

@@ -1,7 +1,5 @@
 #include "framework/model/USourceOptions.h"
 
-#include <QUrl>
-#include <QUrlQuery>
 #include <climits>
 
 #include "framework/engine/UDataReader.h"
@@ -272,32 +270,4 @@ void TSourceOptions::SyncColumnsFromNames() {
     Columns.clear();
     for (const QString& name : SelectedColumnNames)
         Columns.append(QString::number(IndexOfColumn(name)));
-}
-
-QString UrlForLog(const QString& text) {
-    if (!text.contains(QStringLiteral("://")))
-        return text;
-    QUrl url(text);
-    if (!url.isValid())
-        return text.left(text.indexOf(QStringLiteral("://")) + 3) + QStringLiteral("***");
-    url.setUserInfo(QString());
-    if (url.hasQuery()) {
-        static const QStringList kSecret = {
-            QStringLiteral("pass"),   QStringLiteral("pwd"),        QStringLiteral("token"),
-            QStringLiteral("secret"), QStringLiteral("key"),        QStringLiteral("auth"),
-            QStringLiteral("sig"),    QStringLiteral("credential"), QStringLiteral("session")};
-        QUrlQuery query(url);
-        QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
-        for (auto& item : items) {
-            const QString name = item.first.toLower();
-            for (const QString& s : kSecret)
-                if (name.contains(s)) {
-                    item.second = QStringLiteral("***");
-                    break;
-                }
-        }
-        query.setQueryItems(items);
-        url.setQuery(query);
-    }
-    return url.toString(QUrl::FullyEncoded);
 }

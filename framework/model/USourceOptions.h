@@ -97,7 +97,3 @@ private:
     std::unique_ptr<TTableStruct> FTableStruct;
     QString FSessionFile;  // the file last loaded from, named in column-map errors
 };
-
-// A source text for logs: a URL loses its user name and password, and the
-// values of query items that look secret become "***". Other texts are kept.
-QString UrlForLog(const QString& text);

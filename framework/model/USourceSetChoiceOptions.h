@@ -1,7 +1,10 @@
 #pragma once
 #include <QStringList>
 
+#include <vector>
+
 #include "framework/model/UDataConvertModel.h"
+#include "platform/UFileNameBytes.h"
 
 class TSourceOptions;
 
@@ -19,4 +22,7 @@ public:
     virtual QString GetFolder() const = 0;
     virtual QString ItemDisplayName(const QString& itemName) const { return itemName; }
     virtual void MoveConvertedFiles(const QStringList& files) { Q_UNUSED(files); }
+    // Before a run: the items no longer include the files (and folders) of
+    // these identities, nor the bad-row files of other items.
+    virtual void LeaveOutRunFiles(const std::vector<FileNameBytes::TFileId>& ids) { Q_UNUSED(ids); }
 };

@@ -175,3 +175,101 @@ TEST(FolderRun, IniFilesOfAFolderEachIntoItsOwnCsv) {
     EXPECT_EQ(CsvRecords(job.Out + QStringLiteral("/south.csv")),
               (QStringList{R"(["Name", "Staff"])", R"(["South, Ltd", "7"])"}));
 }
+
+// A folder holding a file whose name is not UTF-8, the output of an earlier
+// run with its backup and bad-row file, the session and the log: many to one
+// and many to many convert exactly the source files, all of them.
+TEST(FolderRun, ExactlyTheSourceFilesAreConvertedAlsoANameThatIsNotUtf8) {
+    struct Case {
+        const char* Name;
+        bool ManyToMany;
+    } cases[] = {{"many to one", false}, {"many to many", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const QString in = dir.File(QStringLiteral("in"));
+        const QString out = c.ManyToMany ? in + QStringLiteral("/out") : in;
+        QDir().mkpath(out);
+        WriteBytes(in + QStringLiteral("/a.csv"), "Id,Name\r\n1,Ann\r\n");
+        testsupport::WriteBytesAt(QFile::encodeName(in) + "/\xe9t\xe9.csv", "Id,Name\r\n2,Zo\xc3\xab\r\n");
+        // What an earlier run left: its output and backup, a bad-row file.
+        const QString previous = out + (c.ManyToMany ? QStringLiteral("/a.csv") : QStringLiteral("/all.csv"));
+        WriteBytes(previous, "Id,Name\r\n9,Old\r\n");
+        WriteBytes(previous + QStringLiteral(".bak"), "Id,Name\r\n8,Older\r\n");
+        WriteBytes(in + QStringLiteral("/a_bad.txt"), "\"Id\",\"Name\"\r\n\"7\",\"Bad\"\r\n");
+        const QString session = in + QStringLiteral("/job.qlx");
+        const QString log = in + QStringLiteral("/job.log");
+        auto keys = CsvFolderKeys(in, c.ManyToMany ? QStringLiteral("CsvSet") : QStringLiteral("Csv"));
+        Set(keys, QStringLiteral("Filter"), QStringLiteral("*.*"));
+        if (c.ManyToMany) {
+            Set(keys, QStringLiteral("DestFolder"), out);
+            Set(keys, QStringLiteral("MapColumns"), QStringLiteral("0"));
+            Set(keys, QStringLiteral("SelectedFiles"), QStringLiteral("a.csv,\\xe9t\\xe9.csv"));
+        } else {
+            Set(keys, QStringLiteral("DestFile"), previous);
+        }
+        WriteSession(session, keys);
+        const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+        const QString text = Text(log);
+        EXPECT_EQ(r.ExitCode, 0) << text.toStdString();
+        if (c.ManyToMany) {
+            EXPECT_EQ(CsvRecords(out + QStringLiteral("/a.csv")),
+                      (QStringList{R"(["Id", "Name"])", R"(["1", "Ann"])"}));
+            EXPECT_EQ(CsvRecords(out + QStringLiteral("/_xe9t_xe9.csv")),
+                      (QStringList{R"(["Id", "Name"])", R"(["2", "Zoë"])"}));
+        } else {
+            EXPECT_EQ(CsvRecords(previous), (QStringList{R"(["Id", "Name"])", R"(["1", "Ann"])", R"(["2", "Zoë"])"}));
+            EXPECT_TRUE(text.contains(QStringLiteral("] Total 2 files\r\n"))) << text.toStdString();
+            for (const QString& own :
+                 {previous, previous + QStringLiteral(".bak"), in + QStringLiteral("/a_bad.txt"), session, log})
+                EXPECT_TRUE(text.contains(QStringLiteral("Not read as a source: ") + own)) << own.toStdString();
+        }
+        // The name is shown escaped in the log, and the file is where it was.
+        EXPECT_TRUE(text.contains(QStringLiteral("] From File: ") + in + QStringLiteral("/\\xe9t\\xe9.csv\r\n")))
+            << text.toStdString();
+        EXPECT_TRUE(testsupport::NativeFileNames(in).contains("\xe9t\xe9.csv"));
+        EXPECT_EQ(testsupport::ReadBytes(in + QStringLiteral("/a_bad.txt")),
+                  QByteArray("\"Id\",\"Name\"\r\n\"7\",\"Bad\"\r\n"));
+    }
+}
+
+// A destination that is the session, the source file or (folder to folder)
+// the source folder is refused before anything is written, naming both.
+TEST(FolderRun, ADestinationThatIsTheSessionTheSourceOrTheSourceFolderIsRefused) {
+    struct Case {
+        const char* Name;
+        const char* Says;  // %D the destination, %S the session, %F the source file, %I the source folder
+    } cases[] = {
+        {"the source file", "The destination file \"%F\" is the source file \"%F\": choose another file"},
+        {"the session", "The destination file \"%S\" is the session file \"%S\": choose another file"},
+        {"the source folder", "The destination folder \"%I\" is the source folder \"%I\": choose another folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FolderJob job(QStringLiteral("csv"));
+        const QString source = job.In + QStringLiteral("/a.csv");
+        if (QLatin1String(c.Name) == QLatin1String("the source folder")) {
+            job.Keys = CsvFolderKeys(job.In, QStringLiteral("CsvSet"));
+            Set(job.Keys, QStringLiteral("DestFolder"), job.In);
+            Set(job.Keys, QStringLiteral("SelectedFiles"), QStringLiteral("a.csv,B.CSV"));
+        } else {
+            job.Keys = CsvSessionKeys(source,
+                                      QLatin1String(c.Name) == QLatin1String("the source file") ? source : job.Session);
+        }
+        WriteSession(job.Session, job.Keys);
+        const QByteArray session = testsupport::ReadBytes(job.Session);
+        const QByteArray data = testsupport::ReadBytes(source);
+        const QStringList files = QDir(job.In).entryList(QDir::Files);
+        const auto r = Quorlane({QStringLiteral("session=") + job.Session, QStringLiteral("logfile=") + job.Log});
+        EXPECT_EQ(r.ExitCode, 1);
+        const QString says = QString::fromUtf8(c.Says)
+                                 .replace(QStringLiteral("%S"), job.Session)
+                                 .replace(QStringLiteral("%F"), source)
+                                 .replace(QStringLiteral("%I"), job.In);
+        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(says)) << says.toStdString() << "\n" << r.StdErr.toStdString();
+        EXPECT_EQ(testsupport::ReadBytes(job.Session), session);
+        EXPECT_EQ(testsupport::ReadBytes(source), data);
+        EXPECT_EQ(QDir(job.In).entryList(QDir::Files), files);
+        EXPECT_FALSE(QFileInfo::exists(job.Session + QStringLiteral(".bak")));
+    }
+}

@@ -2,6 +2,7 @@
 // that convert nothing.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "support/E2ESupport.h"
@@ -169,5 +170,63 @@ TEST(RunMessages, ARecordErrorNamesTheFirstLineOfItsRecord) {
         EXPECT_TRUE(text.contains(QLatin1String(c.Line))) << text.toStdString();
         for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             EXPECT_TRUE(line.startsWith(QStringLiteral("[2"))) << line.toStdString();
+    }
+}
+
+// A message names what is wrong: the session, the key and its value, the
+// folder and its filter.
+TEST(RunMessages, MessagesNameTheSessionTheKeyTheValueOrTheFolder) {
+    struct Case {
+        const char* Name;
+        QList<QPair<QString, QString>> Keys;  // none: a file without [Convert]
+        bool ByWorkspace;                     // the session runs from a workspace that lists itself too
+        const char* Says;                     // %S the session, %W the workspace, %I the folder
+    } cases[] = {
+        {"no [Convert] section", {}, false, "The session file \"%S\" has no [Convert] section"},
+        {"a workspace that lists itself",
+         {},
+         true,
+         "workspace file: %W lists itself as a session file; that line was not run."},
+        {"a Fields value that cannot be read",
+         {{"Fields", "a***|b***|"}},
+         false,
+         "Parse Fields Error: item 3 of Fields, \"\", is not name**dateformat*nullif, in session file \"%S\"."},
+        {"a folder without a matching file",
+         {{"SourceType", "CsvSet"}, {"DataFolder", "%I"}, {"Filter", "*.csv"}},
+         false,
+         "No file to convert: the folder \"%I\" holds no file that the Filter \"*.csv\" takes; nothing was "
+         "converted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const QString session = dir.File(QStringLiteral("job.qlx"));
+        const QString workspace = dir.File(QStringLiteral("all.qlx"));
+        const QString in = dir.File(QStringLiteral("in"));
+        QDir().mkpath(in);
+        WriteBytes(in + QStringLiteral("/notes.txt"), "Id\r\n1\r\n");
+        WriteBytes(dir.File(QStringLiteral("in.csv")), "Id\r\n1\r\n");
+        const auto fill = [&](QString text) {
+            return text.replace(QStringLiteral("%S"), session)
+                .replace(QStringLiteral("%W"), workspace)
+                .replace(QStringLiteral("%I"), in);
+        };
+        if (c.Keys.isEmpty()) {
+            WriteBytes(session, "[Other]\r\nSourceType=Csv\r\n");
+        } else {
+            auto keys = CsvSessionKeys(dir.File(QStringLiteral("in.csv")), dir.File(QStringLiteral("out.csv")));
+            for (const auto& kv : c.Keys)
+                Set(keys, kv.first, fill(kv.second));
+            WriteSession(session, keys);
+        }
+        WriteBytes(workspace, (workspace + QStringLiteral("\r\n")).toUtf8());
+        const QString run =
+            c.ByWorkspace ? QStringLiteral("workspace=") + workspace : QStringLiteral("session=") + session;
+        const auto r = Quorlane({run, QStringLiteral("logfile=") + dir.File(QStringLiteral("job.log"))});
+        EXPECT_EQ(r.ExitCode, 1);
+        const QString says = fill(QString::fromUtf8(c.Says));
+        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(says)) << says.toStdString() << "\n" << r.StdErr.toStdString();
+        EXPECT_TRUE(Text(dir.File(QStringLiteral("job.log"))).contains(says));
+        EXPECT_FALSE(QFileInfo::exists(dir.File(QStringLiteral("out.csv"))));
     }
 }

@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace testsupport {
@@ -35,6 +38,23 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         throw std::runtime_error(("cannot write " + path).toStdString());
+}
+
+void WriteBytesAt(const QByteArray& nativePath, const QByteArray& bytes) {
+    FILE* f = std::fopen(nativePath.constData(), "wb");
+    const bool ok = f && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+    if (!f || std::fclose(f) != 0 || !ok)
+        throw std::runtime_error("cannot write " + nativePath.toStdString());
+}
+
+QList<QByteArray> NativeFileNames(const QString& folder) {
+    QList<QByteArray> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(QFile::encodeName(folder).toStdString(), ec))
+        if (e.is_regular_file(ec))
+            names.append(QByteArray::fromStdString(e.path().filename().string()));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QString QuorlaneBinary() {

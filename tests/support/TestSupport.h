@@ -24,6 +24,11 @@ private:
 
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+// A file whose path is given as the bytes the system holds (a name that is
+// not valid UTF-8, which Qt cannot write).
+void WriteBytesAt(const QByteArray& nativePath, const QByteArray& bytes);
+// The names of the files in a folder as the system holds them, sorted.
+QList<QByteArray> NativeFileNames(const QString& folder);
 
 // Path of the built quorlane executable (set by CTest), empty when unknown.
 QString QuorlaneBinary();

@@ -8,6 +8,7 @@
 #include "common/src/base/UException.h"
 #include "framework/core/UProgressMonitor.h"
 #include "framework/engine/UFileDownloader.h"
+#include "support/DownloadServerFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -36,23 +37,13 @@ public:
 
 class FileDownloaderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        Server = new QProcess;
-        Server->start("python3", {QString(QUORLANE_SOURCE_DIR) + "/tests/framework/engine/download_server.py"});
-        if (Server->waitForReadyRead(20000))
-            Port = Server->readLine().trimmed().toInt();
-    }
+    static void SetUpTestSuite() { Server = new TDownloadServer; }
     static void TearDownTestSuite() {
-        Server->kill();
-        Server->waitForFinished();
         delete Server;
         Server = nullptr;
     }
-    void SetUp() override {
-        if (Port <= 0)
-            GTEST_SKIP() << "python3 test server did not start";
-    }
-    static QString Url(const char* path) { return QString("http://127.0.0.1:%1%2").arg(Port).arg(path); }
+    void SetUp() override { ASSERT_TRUE(Server->Started()) << "the python3 download server did not start"; }
+    static QString Url(const char* path) { return Server->Url(QString::fromLatin1(path)); }
 
     // The message of the exception the download raises (empty when none).
     QString DownloadError(const char* path) {
@@ -64,21 +55,19 @@ protected:
         return {};
     }
 
-    static QProcess* Server;
-    static int Port;
+    static TDownloadServer* Server;
     testsupport::TempDir Dir;
     QString Target = Dir.File("down/data.csv");
     RecordingMonitor Monitor;
     TFileDownloader Downloader;
 };
-QProcess* FileDownloaderTest::Server = nullptr;
-int FileDownloaderTest::Port = 0;
+TDownloadServer* FileDownloaderTest::Server = nullptr;
 }  // namespace
 
 TEST_F(FileDownloaderTest, KnownSizeAndRedirect) {
     QDir().mkpath(Dir.File("down"));
     Downloader.SetProgressMonitor(&Monitor);
-    for (const char* path : {"/data.csv", "/redirect"}) {
+    for (const char* path : {"/data.csv", "/redirect", "/hops/4"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(DownloadError(path), QString());
         EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"));
@@ -107,7 +96,7 @@ TEST_F(FileDownloaderTest, ChunkedBodyShowsMadeUpProgress) {
     EXPECT_TRUE(testsupport::ReadBytes(Target).endsWith("line 24\r\n"));
 }
 
-TEST_F(FileDownloaderTest, FailuresLeaveTheTargetAlone) {
+TEST_F(FileDownloaderTest, FailuresNameTheAddressAndLeaveTheTargetAlone) {
     QDir().mkpath(Dir.File("down"));
     testsupport::WriteBytes(Target, "previous");
     Downloader.SetProgressMonitor(&Monitor);
@@ -116,10 +105,19 @@ TEST_F(FileDownloaderTest, FailuresLeaveTheTargetAlone) {
         const char* Path;
         const char* MessagePart;
     };
-    const Case cases[] = {{"/missing", "404"}, {"/redirect-ftp", "ftp"}, {"/loop", "redirect"}};
+    const Case cases[] = {
+        {"/missing", "404"},
+        {"/error", "500"},
+        {"/redirect-ftp", "ftp"},
+        {"/loop", "redirect"},
+        {"/hops/5", "redirect"},
+        {"/short", "bytes remaining"},  // announced 1000 bytes, sent 27
+        {"/squashed", "content encoding"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Path);
         const QString message = DownloadError(c.Path);
+        EXPECT_TRUE(message.startsWith("Cannot download " + Url(c.Path) + ": ")) << message.toStdString();
         EXPECT_TRUE(message.contains(c.MessagePart, Qt::CaseInsensitive)) << message.toStdString();
         EXPECT_EQ(Monitor.Message, "Download Failed.");
         EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("previous"));
@@ -130,7 +128,51 @@ TEST_F(FileDownloaderTest, FailuresLeaveTheTargetAlone) {
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().startsWith("Only http and https URLs"));
     }
+    // The address is named without its password.
+    const QString secret = Url("/missing").replace("http://", "http://ann:s3cret@");
+    try {
+        Downloader.Download(secret, Target);
+        ADD_FAILURE() << "a missing file was fetched";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot download " + Url("/missing"))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("s3cret"));
+    }
     EXPECT_EQ(QDir(Dir.File("down")).entryList(QDir::Files), QStringList{"data.csv"});
+}
+
+TEST_F(FileDownloaderTest, ACompressedBodyIsSavedDecoded) {
+    QDir().mkpath(Dir.File("down"));
+    Downloader.SetProgressMonitor(&Monitor);
+    EXPECT_EQ(DownloadError("/gzip"), QString());
+    EXPECT_EQ(testsupport::ReadBytes(Target), QByteArray("id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"));
+    // The announced length counts the compressed bytes: the progress is made up.
+    EXPECT_EQ(Monitor.Total, 100);
+    EXPECT_EQ(Monitor.Finished, 100);
+    EXPECT_EQ(Monitor.Message, "Download Complete.");
+}
+
+// A server that stops sending fails the download after the stall timeout
+// (60 seconds unless set), and Stop ends the download meanwhile.
+TEST_F(FileDownloaderTest, AStalledServerFailsOrIsStopped) {
+    QDir().mkpath(Dir.File("down"));
+    Downloader.SetStallTimeout(1);
+    const QString message = DownloadError("/stall");
+    EXPECT_EQ(message, "Cannot download " + Url("/stall") + ": no data received for 1 seconds");
+    EXPECT_TRUE(QDir(Dir.File("down")).entryList(QDir::Files).isEmpty());
+
+    TFileDownloader waiting;  // the default stall timeout
+    waiting.SetProgressMonitor(&Monitor);
+    waiting.SetIdleHook([&] {
+        if (!Monitor.Counts.empty() && !waiting.Stopped())
+            waiting.Stop();
+    });
+    try {
+        waiting.Download(Url("/stall"), Target);
+        ADD_FAILURE() << "the stalled download was not stopped";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Download Stopped.");
+    }
+    EXPECT_TRUE(QDir(Dir.File("down")).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(FileDownloaderTest, StopAbortsAndLeavesNoFile) {

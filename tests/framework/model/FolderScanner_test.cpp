@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 #include "framework/model/UFolderScanner.h"
 #include "support/TestSupport.h"
@@ -131,4 +132,43 @@ TEST(FolderScanner, FirstFileSkipsEmptyFilesAndEmptyFolderFindsNothing) {
     none.SetFolder(root + QStringLiteral("missing/"));
     none.Scan();
     EXPECT_EQ(none.Count, 0);
+}
+
+// Names are bytes: one that is not valid UTF-8 (in a file or a folder) is
+// found and kept whole; files and folders of given identities are passed over.
+TEST(FolderScanner, NamesThatAreNotUtf8AreFoundAndRunFilesPassedOver) {
+    TempDir dir;
+    const QString root = dir.Path() + QLatin1Char('/');
+    const QByteArray native = QFile::encodeName(root);
+    WriteBytes(root + QStringLiteral("a.csv"), "x\n");
+    testsupport::WriteBytesAt(native + "\xe9t\xe9.csv", "x\n");
+    ASSERT_EQ(::mkdir((native + "d\xe9j\xe0").constData(), 0700), 0);
+    testsupport::WriteBytesAt(native + "d\xe9j\xe0/z.csv", "x\n");
+    QDir(root).mkpath(QStringLiteral("out"));
+    WriteBytes(root + QStringLiteral("out/all.csv"), "x\n");
+    WriteBytes(root + QStringLiteral("all.csv"), "x\n");
+
+    TFolderScanner s;
+    s.SetFolder(root);
+    s.SetFilter(QStringLiteral("*.csv"));
+    s.SetRecursive(true);
+    s.Scan();
+    EXPECT_EQ(FileNameBytes::Shown(Relative(s, root)),
+              (QStringList{"a.csv", "all.csv", "\\xe9t\\xe9.csv", "d\\xe9j\\xe0/z.csv", "out/all.csv"}));
+    for (const QString& f : s.Files)
+        EXPECT_TRUE(QFile::exists(FileNameBytes::OpenablePath(f))) << FileNameBytes::Shown(f).toStdString();
+
+    FileNameBytes::TFileId file, folder;
+    ASSERT_TRUE(FileNameBytes::IdOf(root + QStringLiteral("all.csv"), file));
+    ASSERT_TRUE(FileNameBytes::IdOf(root + QStringLiteral("out"), folder));
+    s.Clear();
+    s.SetSkipped({file, folder});
+    s.Scan();
+    EXPECT_EQ(FileNameBytes::Shown(Relative(s, root)), (QStringList{"a.csv", "\\xe9t\\xe9.csv", "d\\xe9j\\xe0/z.csv"}));
+    EXPECT_EQ(s.Skipped, (QStringList{root + QStringLiteral("all.csv"), root + QStringLiteral("out/")}));
+
+    s.Remove([&](const QString& f) { return f == root + QStringLiteral("a.csv"); });
+    EXPECT_EQ(s.Count, 2);
+    EXPECT_EQ(FileNameBytes::Shown(s.FirstFile), root + QStringLiteral("\\xe9t\\xe9.csv"));
+    EXPECT_EQ(s.Skipped.last(), root + QStringLiteral("a.csv"));
 }

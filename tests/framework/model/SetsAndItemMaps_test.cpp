@@ -4,6 +4,7 @@
 #include "framework/core/ULog.h"
 #include "framework/core/UMemoryLogAppender.h"
 #include "framework/engine/UDataReader.h"
+#include "framework/core/UStringUtil.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/model/UFileItemMapSourceColumnOptions.h"
 #include "framework/model/UNItemDestSetOptions.h"

@@ -1,0 +1,54 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <vector>
+
+// File names are bytes on Linux; Qt's paths are text and pass over (or cannot
+// open) a name that is not valid UTF-8. Here such a name is kept whole: each
+// byte that is not part of valid UTF-8 is held in the text as the lone
+// surrogate U+DC80..U+DCFF of its value, which no valid UTF-8 name decodes to,
+// so the text converts back to exactly the bytes the system holds.
+namespace FileNameBytes {
+
+QString Decode(const QByteArray& name);
+QByteArray Encode(const QString& name);
+// The name holds a byte that is not part of valid UTF-8.
+bool HasStrayBytes(const QString& name);
+// The name as a person reads it: each stray byte written "\xNN".
+QString Shown(const QString& name);
+// Every name of a list as Shown gives it.
+QStringList Shown(const QStringList& names);
+
+// The identity of a file on its file system.
+struct TFileId {
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    bool operator==(const TFileId&) const = default;
+};
+// False when the path names nothing (links are followed).
+bool IdOf(const QString& path, TFileId& id);
+
+struct TEntry {
+    QString Name;           // without the folder; stray bytes kept (Decode)
+    bool IsFile = false;    // a regular file, also through a link
+    bool IsFolder = false;  // a folder, not through a link
+    qint64 Size = 0;
+    TFileId Id;
+};
+// Every entry of a folder but "." and "..", whatever bytes its name holds.
+// False with the system's reason when the folder cannot be read.
+bool ListFolder(const QString& folder, std::vector<TEntry>& entries, QString& error);
+
+// A path that Qt opens and that leads to the file: the path itself when it has
+// no stray byte, else a link made once per path in a private temporary folder
+// of this process (its file name is the original one with "_" for each stray
+// byte, so the extension stays). Raises when the link cannot be made.
+QString OpenablePath(const QString& path);
+// The path a link of OpenablePath stands for; any other path as it is.
+QString OriginalPath(const QString& path);
+// The text with every link of OpenablePath in it replaced by its original path.
+QString WithOriginalPaths(const QString& text);
+
+}  // namespace FileNameBytes

@@ -1,0 +1,104 @@
+// A session whose source is a web address, run from the command line against a
+// local server: a compressed body converts as text, a failure names the
+// address, and a download never replaces the session, the workspace, the log
+// or the destination.
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "support/DownloadServerFixture.h"
+#include "support/E2ESupport.h"
+
+using namespace e2e;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+
+namespace {
+
+class Downloads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TDownloadServer; }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(Server->Started()) << "the python3 download server did not start"; }
+
+    static TDownloadServer* Server;
+    TempDir Dir;
+    QString Session = Dir.File(QStringLiteral("job.qlx"));
+    QString Log = Dir.File(QStringLiteral("job.log"));
+    QString Source = Dir.File(QStringLiteral("in.csv"));
+    QString Dest = Dir.File(QStringLiteral("out.csv"));
+};
+TDownloadServer* Downloads::Server = nullptr;
+
+}  // namespace
+
+TEST_F(Downloads, ACompressedBodyConvertsAndAFailureNamesTheAddress) {
+    struct Case {
+        const char* Path;
+        int Exit;
+        QStringList Records;  // of the destination
+        const char* Says;     // in the log and on standard error
+    } cases[] = {
+        {"/gzip", 0, {R"(["id", "name"])", R"(["1", "O'Neil"])", R"(["2", "Zoë"])"}, ""},
+        {"/missing", 1, {}, "Download exception: Cannot download %U: HTTP/1.1 404 File not found"},
+        {"/short", 1, {}, "Download exception: Cannot download %U: transfer closed with 973 bytes remaining"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        QFile::remove(Dest);
+        QFile::remove(Log);
+        auto keys = CsvSessionKeys(Source, Dest);
+        Set(keys, QStringLiteral("SourceUrl"), Server->Url(QLatin1String(c.Path)));
+        WriteSession(Session, keys);
+        const auto r = Quorlane({QStringLiteral("session=") + Session, QStringLiteral("logfile=") + Log});
+        EXPECT_EQ(r.ExitCode, c.Exit) << Text(Log).toStdString();
+        EXPECT_EQ(CsvRecords(Dest), c.Records);
+        const QString says = QString::fromUtf8(c.Says).replace(QStringLiteral("%U"), Server->Url(c.Path));
+        EXPECT_TRUE(Text(Log).contains(says)) << Text(Log).toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(says)) << r.StdErr.toStdString();
+    }
+}
+
+TEST_F(Downloads, ADownloadNeverReplacesAFileTheRunKeeps) {
+    const QString workspace = Dir.File(QStringLiteral("all.txt"));
+    struct Case {
+        const char* Name;
+        QString Target;  // SourceFile
+        bool ByWorkspace;
+        QString Says;
+    } cases[] = {
+        {"the session", Session, false, QStringLiteral("would replace the session file \"") + Session},
+        {"the destination", Dest, false, QStringLiteral("would replace the destination file \"") + Dest},
+        {"the session's log", Dir.File(QStringLiteral("session.log")), false,
+         QStringLiteral("would replace the log file \"") + Dir.File(QStringLiteral("session.log"))},
+        {"the workspace", workspace, true, QStringLiteral("would replace the workspace file \"") + workspace},
+        {"no file", QString(), false, QStringLiteral(" is set, but SourceFile names no file to download it into")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto keys = CsvSessionKeys(c.Target, Dest);
+        Set(keys, QStringLiteral("SourceUrl"), Server->Url(QStringLiteral("/data.csv")));
+        Set(keys, QStringLiteral("LogFile"), Dir.File(QStringLiteral("session.log")));
+        WriteSession(Session, keys);
+        testsupport::WriteBytes(Dest, "old output\r\n");
+        testsupport::WriteBytes(Dir.File(QStringLiteral("session.log")), "old log\r\n");
+        testsupport::WriteBytes(workspace, Session.toUtf8() + "\r\n");
+        const QByteArray session = ReadBytes(Session);
+        const QStringList before = Server->Requests();
+        const QString run =
+            c.ByWorkspace ? QStringLiteral("workspace=") + workspace : QStringLiteral("session=") + Session;
+        const auto r = Quorlane({run, QStringLiteral("logfile=") + Log});
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(c.Says)) << r.StdErr.toStdString();
+        // Refused before asking the server; every file as it was, no backup made.
+        EXPECT_EQ(Server->Requests(), before);
+        EXPECT_EQ(ReadBytes(Session), session);
+        EXPECT_EQ(ReadBytes(Dest), QByteArray("old output\r\n"));
+        EXPECT_EQ(ReadBytes(Dir.File(QStringLiteral("session.log"))), QByteArray("old log\r\n"));
+        EXPECT_EQ(ReadBytes(workspace), Session.toUtf8() + "\r\n");
+        EXPECT_TRUE(QDir(Dir.Path()).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
+    }
+}

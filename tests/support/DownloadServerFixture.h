@@ -1,0 +1,43 @@
+#pragma once
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The download test server (tests/support/download_server.py) on 127.0.0.1:
+// it redirects, compresses, stalls and lies about its length. Started once by
+// the test that makes it; each request's path goes to a log read by Requests().
+class TDownloadServer {
+public:
+    TDownloadServer() {
+        FProcess.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(QUORLANE_SOURCE_DIR "/tests/support/download_server.py"), FDir.path()});
+        if (FProcess.waitForReadyRead(30000))
+            FPort = FProcess.readLine().trimmed().toInt();
+    }
+    ~TDownloadServer() {
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+    TDownloadServer(const TDownloadServer&) = delete;
+    TDownloadServer& operator=(const TDownloadServer&) = delete;
+
+    bool Started() const { return FPort > 0; }
+    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
+    // The paths asked for so far, in order.
+    QStringList Requests() const {
+        QFile f(FDir.filePath(QStringLiteral("requests.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+        lines.removeAll(QString());
+        return lines;
+    }
+
+private:
+    QTemporaryDir FDir;
+    QProcess FProcess;
+    int FPort = 0;
+};

@@ -1,0 +1,130 @@
+"""A small HTTP server for the download tests.
+
+Usage: download_server.py [folder]
+Binds 127.0.0.1 on a free port, prints the port, and serves fixed paths; with a
+folder, appends each request's path to <folder>/requests.log. It shuts itself
+down after 120 seconds at the latest.
+
+  /data.csv              a CSV body with its length
+  /agent                 the User-Agent it was sent
+  /chunked               a chunked body
+  /redirect              redirects to /data.csv; /redirect-ftp to an ftp address;
+  /hops/<n>              redirects n times, then to /data.csv; /loop for ever
+  /gzip                  /data.csv compressed with Content-Encoding: gzip
+  /squashed              a body in an encoding nobody decodes
+  /stall                 sends part of a body, then nothing (until the client leaves)
+  /short                 announces more bytes than it sends, then closes
+  /slow                  a large body, slowly
+  /error                 500
+  anything else          404
+"""
+import gzip
+import http.server
+import os
+import select
+import sys
+import threading
+import time
+
+BODY = b"id,name\r\n1,O'Neil\r\n2,Zo\xc3\xab\r\n"
+FOLDER = sys.argv[1] if len(sys.argv) > 1 else None
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, body, content_type="text/csv", headers=()):
+        self.send_response(200)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def redirect(self, location):
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def part_then(self, length, sent, wait):
+        """Announces length bytes, sends only sent, then waits up to wait
+        seconds (while the client stays) and closes the connection."""
+        self.send_response(200)
+        self.send_header("Content-Length", str(length))
+        self.end_headers()
+        self.wfile.write(sent)
+        self.wfile.flush()
+        self.close_connection = True
+        deadline = time.time() + wait
+        while time.time() < deadline:
+            readable, _, _ = select.select([self.connection], [], [], 0.1)
+            if readable and not self.connection.recv(1):
+                break  # the client gave up
+
+    def do_GET(self):
+        if FOLDER:
+            with open(os.path.join(FOLDER, "requests.log"), "a") as log:
+                log.write(self.path + "\n")
+        if self.path == "/data.csv":
+            self.send_body(BODY)
+        elif self.path == "/agent":
+            self.send_body(self.headers.get("User-Agent", "").encode())
+        elif self.path == "/chunked":
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for i in range(25):
+                piece = b"line %d\r\n" % i
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.flush()
+                time.sleep(0.002)
+            self.wfile.write(b"0\r\n\r\n")
+        elif self.path == "/redirect":
+            self.redirect("/data.csv")
+        elif self.path == "/redirect-ftp":
+            self.redirect("ftp://127.0.0.1/data.csv")
+        elif self.path.startswith("/hops/"):
+            n = int(self.path[6:])
+            self.redirect("/hops/%d" % (n - 1) if n > 1 else "/data.csv")
+        elif self.path == "/loop":
+            self.redirect("/loop")
+        elif self.path == "/gzip":
+            self.send_body(gzip.compress(BODY), headers=[("Content-Encoding", "gzip")])
+        elif self.path == "/squashed":
+            self.send_body(b"\x01\x02squashed", headers=[("Content-Encoding", "x-squash")])
+        elif self.path == "/stall":
+            self.part_then(1000, BODY, 60)
+        elif self.path == "/short":
+            self.part_then(1000, BODY, 0)
+        elif self.path == "/slow":
+            self.send_response(200)
+            self.send_header("Content-Length", str(200 * 1024))
+            self.end_headers()
+            try:
+                for _ in range(200):
+                    self.wfile.write(b"x" * 1024)
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+        elif self.path == "/error":
+            self.send_error(500, "Internal Server Error")
+        else:
+            self.send_error(404, "File not found")
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    threading.Timer(120, server.shutdown).start()
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
