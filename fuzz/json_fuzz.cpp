@@ -1,16 +1,32 @@
 // libFuzzer target of the JSON value library: the parser with both duplicate
 // rules and the whole-text check, the writer's round trip, and the parse from
 // UTF-8 bytes, which must give what the parse of the decoded text gives, and
-// the flat scan of JSON Lines records, which must give the parsed members.
+// the flat scan of JSON Lines records, which must give the parsed members,
+// and the document read a piece at a time, which must give its root array's
+// elements or its error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
+
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
+#include "tests/common/json/JsonStreamCompare.h"
 
 namespace {
+// An empty file of this process: what the stream reads after the bytes given to it.
+QString EmptyFile() {
+    const QString path =
+        QDir::tempPath() + QStringLiteral("/json_fuzz_empty_") + QString::number(::getpid()) + QStringLiteral(".json");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return path;
+}
+
 QString ErrorText(const EqlJSONParseError& e) {
     return QStringLiteral("error: ") + e.Message() + QLatin1Char(' ') + QString::number(e.Line) + QLatin1Char(':') +
            QString::number(e.Column);
@@ -91,17 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EqlJSONParseError& e) {
         if (ErrorText(e) != expected)
             abort();
-        return 0;
     }
     if (checked && expected.startsWith(QLatin1String("error: ")))
         abort();
-    if (checked && count >= 0) {
-        TqlJSONElementReader reader(bytes, first, count);
-        QString elements = QStringLiteral("[");
-        while (const auto e = reader.Next())
-            elements += (reader.Index() > 1 ? QStringLiteral(",") : QString()) + e->ToString();
-        if (elements + QLatin1Char(']') != expected)
-            abort();
-    }
+    // Read a piece at a time (the bytes as the first piece of an empty file):
+    // the elements of a root array, or the error, of the whole parse.
+    static const QString empty = EmptyFile();
+    const QString streamed = jsonstream::StreamOutcome(empty, 1 + qsizetype(size % 7), size % 2 == 0, bytes);
+    if (streamed != QLatin1String("<utf-16>") && streamed != QLatin1String("<scalar>") &&
+        streamed != jsonstream::WholeOutcome(bytes))
+        abort();
     return 0;
 }

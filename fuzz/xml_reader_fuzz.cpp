@@ -3,7 +3,8 @@
 // (the first byte picks the record tag, the sub-level and the record-on path
 // among the names below the first record), once from the whole document and
 // once as a stream: columns, rows, faults, row count and failure messages must
-// be the same.
+// be the same. The file's document is parsed once for the choice and the
+// whole-document reading, and once more by the stream.
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -16,6 +17,9 @@
 #include "common/src/base/UException.h"
 #include "formats/xml/UXmlDocCache.h"
 #include "formats/xml/UXmlReader.h"
+#include "framework/core/UDebugHelper.h"
+#include "framework/core/ULog.h"
+#include "framework/core/UMemoryLogAppender.h"
 
 namespace {
 
@@ -25,9 +29,12 @@ struct TSetup {
     QString RecordOn;
 };
 
+// The whole document is the one the choice parsed, kept in the cache; the
+// stream parses the file anew.
 QStringList ReadAll(const QString& path, const TSetup& setup, bool stream) {
     qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream ? "0" : "off");
-    TXmlDocCache::Clear();
+    if (stream)
+        TXmlDocCache::Clear();
     QStringList out;
     TXmlReader r;
     try {
@@ -60,23 +67,21 @@ QStringList ReadAll(const QString& path, const TSetup& setup, bool stream) {
 }
 
 // The element names one level below the path, as the source page lists them.
-QStringList Candidates(const QString& path, const QString& dataItem) {
-    TXmlDocCache::Clear();
-    TXmlReader r;
+QStringList Candidates(TXmlReader& r, const QString& dataItem) {
     try {
-        r.InitFile(path);
         r.DataItem = dataItem;
         r.FillRecordTagCandidates();
     } catch (const Exception&) {
+        return {};
     }
     return r.RecordTagCandidates();
 }
 
 QString Tag(const QString& name) { return QLatin1Char('<') + name + QLatin1Char('>'); }
 
-// The path the source page would offer: the root, then the choice-th record
-// tag candidate under it (none for choice 3); the record-on path made of the
-// names below the first record.
+// The path the source page would offer, with one browsing reader as the page
+// has: the root, then the choice-th record tag candidate under it (none for
+// choice 3); the record-on path made of the names below the first record.
 TSetup Choose(const QString& path, uint8_t choice) {
     TSetup setup;
     setup.Sublevel = choice & 3;
@@ -85,25 +90,38 @@ TSetup Choose(const QString& path, uint8_t choice) {
         r.InitFile(path);
         r.ReadRootName();
     } catch (const Exception&) {
+        return setup;
     }
     setup.DataItem = Tag(r.RootName());
-    const QStringList records = Candidates(path, setup.DataItem);
+    const QStringList records = Candidates(r, setup.DataItem);
     const int pick = (choice >> 2) & 3;
     if (pick < 3 && pick < records.size())
         setup.DataItem += QLatin1Char('|') + Tag(records[pick]);
     const int recordOn = (choice >> 4) & 3;
     if (recordOn == 0)
         return setup;
-    const QStringList inner = Candidates(path, setup.DataItem);
+    const QStringList inner = Candidates(r, setup.DataItem);
     setup.RecordOn = inner.value(0);
     if (recordOn > 1 && !inner.isEmpty()) {
-        const QStringList below = Candidates(path, setup.DataItem + QLatin1Char('|') + Tag(inner[0]));
+        const QStringList below = Candidates(r, setup.DataItem + QLatin1Char('|') + Tag(inner[0]));
         setup.RecordOn += (recordOn == 2 ? QLatin1Char('/') : QLatin1Char('.')) + below.value(0);
     }
     return setup;
 }
 
 }  // namespace
+
+// Each input allocates some 250 KB in 2,000 blocks: a quarantine of 4 MB
+// still holds the memory of the last inputs back for use-after-free reports,
+// and memory is used again instead of taken from the system page by page
+// (that cost half of each input's time with the default of 256 MB).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4"; }
+
+// The debug log is let go: it would only keep every input's lines.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TLog::Global()->DetachAppender(TDebugHelper::DebugLog());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16)
@@ -112,12 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QDir::tempPath() + QStringLiteral("/xml_reader_fuzz_") + QString::number(::getpid()) + QStringLiteral(".xml");
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return 0;
         file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
     }
+    TXmlDocCache::Clear();  // the file is new: so is its document
     const TSetup setup = Choose(path, data[0]);
-    if (ReadAll(path, setup, false) != ReadAll(path, setup, true))
+    const QStringList whole = ReadAll(path, setup, false);
+    if (whole != ReadAll(path, setup, true))
         std::abort();
+    TXmlDocCache::Clear();  // nothing of one input stays for the next
     return 0;
 }

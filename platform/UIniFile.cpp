@@ -6,13 +6,13 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "common/src/base/UException.h"
 #include "common/src/base/UTextValue.h"
 #include "platform/UAnsiCodePage.h"
+#include "platform/USafeFile.h"
 
 namespace {
 
@@ -192,9 +192,14 @@ void TIniFile::Save() {
     }
     case TEncoding::Ansi: bytes = AnsiCodePage::Encode(text); break;
     }
-    QSaveFile f(FFileName);
-    if (FFileName.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (FFileName.isEmpty())
         throw Exception(QStringLiteral("Unable to write to ") + FFileName);
+    try {
+        WriteFileSafely(FFileName, bytes);
+    } catch (const EFileError& e) {
+        throw EFileError(FFileName, e.Error(),
+                         QStringLiteral("Unable to write to ") + FFileName + QStringLiteral(": ") + e.Reason());
+    }
     FStamp = StampOf(FFileName);
 }
 

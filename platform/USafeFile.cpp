@@ -19,8 +19,11 @@ namespace {
                      what + QStringLiteral(" \"") + fileName + QStringLiteral("\": ") + SystemErrorText(error));
 }
 
-// Writes all bytes; returns 0 or the error number.
-int WriteAll(int fd, const char* data, qsizetype size) {
+// Writes all bytes; returns 0 or the error number, and in written how many
+// bytes went out before the failure.
+int WriteAll(int fd, const char* data, qsizetype size, qsizetype* written = nullptr) {
+    if (written)
+        *written = 0;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0) {
@@ -30,6 +33,8 @@ int WriteAll(int fd, const char* data, qsizetype size) {
         }
         data += n;
         size -= n;
+        if (written)
+            *written += n;
     }
     return 0;
 }
@@ -57,20 +62,19 @@ unsigned ReadUmask() {
     return 022;
 }
 
-// Copies into a target that must not exist yet, then removes the source.
-bool CopyAndDelete(const QByteArray& src, const QByteArray& dst, QString& error) {
+// Copies a file into a new target, created exclusively with the source's
+// mode and times; 0 or the error number, with no target left on failure.
+int CopyInto(const QByteArray& src, const QByteArray& dst) {
     const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = SystemErrorText(errno);
-        return false;
-    }
+    if (in < 0)
+        return errno;
     struct stat st {};
     ::fstat(in, &st);
     const int out = ::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
-        error = SystemErrorText(errno);
+        const int err = errno;
         ::close(in);
-        return false;
+        return err;
     }
     int err = 0;
     char buffer[65536];
@@ -97,9 +101,15 @@ bool CopyAndDelete(const QByteArray& src, const QByteArray& dst, QString& error)
     if (::close(out) != 0 && err == 0)
         err = errno ? errno : EIO;
     ::close(in);
-    if (err != 0) {
-        error = SystemErrorText(err);
+    if (err != 0)
         ::unlink(dst.constData());
+    return err;
+}
+
+// Copies into a target that must not exist yet, then removes the source.
+bool CopyAndDelete(const QByteArray& src, const QByteArray& dst, QString& error) {
+    if (const int err = CopyInto(src, dst); err != 0) {
+        error = SystemErrorText(err);
         return false;
     }
     if (::unlink(src.constData()) != 0) {
@@ -111,7 +121,100 @@ bool CopyAndDelete(const QByteArray& src, const QByteArray& dst, QString& error)
     return true;
 }
 
+[[noreturn]] void RaiseBackup(const QString& fileName, int error) {
+    throw EBackupError(
+        fileName, error,
+        QStringLiteral("Can not make the backup \"%1.bak\" of \"%1\": %2").arg(fileName, SystemErrorText(error)));
+}
+
+// Renames source over the file; with backup, an existing file becomes
+// "<file>.bak" (hard-linked to "<file>.bak.part" first, or copied where the
+// file system has no links), an older backup giving way only at the end. On
+// failure the file and an older backup are as they were and source is left.
+void ReplaceKeepingBackup(const QByteArray& source, const QString& fileName, bool backup) {
+    const QByteArray target = QFile::encodeName(fileName);
+    const QByteArray part = target + ".bak.part";
+    bool backedUp = false;
+    if (backup && Exists(target)) {
+        ::unlink(part.constData());
+        int error = ::link(target.constData(), part.constData()) == 0 ? 0 : errno;
+        if (error == EPERM || error == EXDEV || error == ENOTSUP || error == EMLINK)
+            error = CopyInto(target, part);
+        if (error != 0)
+            RaiseBackup(fileName, error);
+        backedUp = true;
+    }
+    if (::rename(source.constData(), target.constData()) != 0) {
+        const int error = errno;
+        if (backedUp)
+            ::unlink(part.constData());
+        Raise(QStringLiteral("Cannot write file"), fileName, error);
+    }
+    if (backedUp && ::rename(part.constData(), (target + ".bak").constData()) != 0) {
+        // Without its backup the old file goes back in its place.
+        const int error = errno;
+        if (::rename(part.constData(), target.constData()) != 0)
+            ::unlink(part.constData());
+        RaiseBackup(fileName, error);
+    }
+}
+
+// The temporary file beside a target: its name and a dot in front, short
+// enough for the file system however long the target's name is.
+QByteArray TempTemplate(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    return folder + (name.size() <= 200 ? "/." + name : QByteArray("/.quorlane")) + ".XXXXXX";
+}
+
 }  // namespace
+
+// The temporary file of a replacement as a device: unbuffered and seekable,
+// it remembers the first write that failed, which no later success undoes.
+class TFileDevice : public QIODevice {
+public:
+    explicit TFileDevice(int handle) : FHandle(handle) { open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override {
+        struct stat st {};
+        return ::fstat(FHandle, &st) == 0 ? qint64(st.st_size) : 0;
+    }
+    bool seek(qint64 pos) override {
+        if (::lseek(FHandle, off_t(pos), SEEK_SET) < 0) {
+            Note(errno);
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+    // The error number of the first write that failed; 0 when none did.
+    int Error() const { return FError; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        ssize_t n = 0;
+        do
+            n = ::read(FHandle, data, size_t(size));
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (const int error = WriteAll(FHandle, data, size); error != 0) {
+            Note(error);
+            errno = error;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    void Note(int error) {
+        if (FError == 0)
+            FError = error ? error : EIO;
+    }
+    int FHandle;
+    int FError = 0;
+};
 
 QString EFileError::Reason() const { return SystemErrorText(FError); }
 
@@ -122,35 +225,112 @@ unsigned NewFileMode() {
     return 0666 & ~mask;
 }
 
-void WriteFileSafely(const QString& fileName, const QByteArray& bytes) {
-    const QByteArray target = QFile::encodeName(fileName);
-    QByteArray temp = target + ".XXXXXX";
+void TFileReplacement::Fail(const QString& what, int error) {
+    Cancel();
+    Raise(what, FFileName, error);
+}
+
+TFileReplacement::TFileReplacement(QString fileName) : FFileName(std::move(fileName)) {}
+
+TFileReplacement::~TFileReplacement() { Cancel(); }
+
+QIODevice& TFileReplacement::Device() {
+    if (!FDevice)
+        Raise(QStringLiteral("Cannot write file"), FFileName, EBADF);
+    return *FDevice;
+}
+
+void TFileReplacement::Open() {
+    Cancel();
+    FTempName = TempTemplate(FFileName);
+    FHandle = ::mkstemp(FTempName.data());
+    if (FHandle < 0) {
+        const int error = errno;
+        FTempName.clear();
+        Raise(QStringLiteral("Cannot create file"), FFileName, error);
+    }
+    ::fcntl(FHandle, F_SETFD, FD_CLOEXEC);
+    FDevice = std::make_unique<TFileDevice>(FHandle);
+}
+
+void TFileReplacement::Write(const char* data, qsizetype size) {
+    if (Device().write(data, size) != size)
+        Fail(QStringLiteral("Cannot write file"), FDevice->Error());
+}
+
+void TFileReplacement::Commit(bool backup) {
+    if (FHandle < 0)
+        Raise(QStringLiteral("Cannot write file"), FFileName, EBADF);
+    if (FDevice->Error() != 0)
+        Fail(QStringLiteral("Cannot write file"), FDevice->Error());
+    FDevice.reset();
+    int error = ::fsync(FHandle) != 0 ? errno : 0;
+    // mkstemp makes the file private: it gets the mode of the file it replaces.
+    struct stat old {};
+    if (error == 0 &&
+        ::fchmod(FHandle, ::stat(QFile::encodeName(FFileName).constData(), &old) == 0 ? (old.st_mode & 07777)
+                                                                                      : NewFileMode()) != 0)
+        error = errno;
+    const int handle = FHandle;
+    FHandle = -1;
+    if (::close(handle) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    if (error != 0)
+        Fail(QStringLiteral("Cannot write file"), error);
+    ReplaceKeepingBackup(FTempName, FFileName, backup);  // Cancel removes what is left
+    FTempName.clear();
+}
+
+void TFileReplacement::Cancel() {
+    FDevice.reset();
+    if (FHandle >= 0) {
+        ::close(FHandle);
+        FHandle = -1;
+    }
+    if (!FTempName.isEmpty()) {
+        ::unlink(FTempName.constData());
+        FTempName.clear();
+    }
+}
+
+QString WriteTempBeside(const QString& fileName, const QByteArray& bytes) {
+    QByteArray temp = TempTemplate(fileName);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        Raise(QStringLiteral("Cannot create a file beside"), fileName, errno);
+        Raise(QStringLiteral("Cannot create file"), fileName, errno);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     int err = WriteAll(fd, bytes.constData(), bytes.size());
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
-    // mkstemp makes the file private: give it the mode of the file it replaces.
-    struct stat old {};
-    if (err == 0 && ::fchmod(fd, ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode()) != 0)
-        err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno ? errno : EIO;
-    if (err == 0 && ::rename(temp.constData(), target.constData()) != 0)
-        err = errno;
     if (err != 0) {
         ::unlink(temp.constData());
         Raise(QStringLiteral("Cannot write file"), fileName, err);
     }
+    return QFile::decodeName(temp);
+}
+
+void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool backup) {
+    TFileReplacement file(fileName);
+    file.Open();
+    file.Write(bytes.constData(), bytes.size());
+    file.Commit(backup);
 }
 
 void AppendToFile(const QString& fileName, const QByteArray& bytes) {
     const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         Raise(QStringLiteral("Cannot open file"), fileName, errno);
-    const int err = WriteAll(fd, bytes.constData(), bytes.size());
+    qsizetype written = 0;
+    const int err = WriteAll(fd, bytes.constData(), bytes.size(), &written);
     if (err != 0) {
+        // A part written before the disk filled up goes again, unless another
+        // writer has appended since.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        struct stat st {};
+        if (written > 0 && end >= written && ::fstat(fd, &st) == 0 && st.st_size == end)
+            static_cast<void>(::ftruncate(fd, end - written));
         ::close(fd);
         Raise(QStringLiteral("Cannot write file"), fileName, err);
     }
@@ -172,9 +352,8 @@ void TakeModeOf(const QString& fileName, const QString& model) {
         Raise(QStringLiteral("Cannot set the mode of file"), fileName, errno);
 }
 
-void ReplaceFile(const QString& source, const QString& target) {
-    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
-        Raise(QStringLiteral("Cannot write file"), target, errno);
+void ReplaceFile(const QString& source, const QString& target, bool backup) {
+    ReplaceKeepingBackup(QFile::encodeName(source), target, backup);
 }
 
 void CopyToBackup(const QString& fileName) {

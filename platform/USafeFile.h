@@ -1,6 +1,9 @@
 #pragma once
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <memory>
+#include <utility>
 
 #include "common/src/base/UException.h"
 
@@ -24,6 +27,12 @@ private:
     int FError;
 };
 
+// A backup that could not be made, the file it was for as it was.
+class EBackupError : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 // The system's text for an error number.
 QString SystemErrorText(int error);
 
@@ -31,14 +40,59 @@ QString SystemErrorText(int error);
 // mask, read once without changing the mask.
 unsigned NewFileMode();
 
+class TFileDevice;
+
+// A new content for a file, written to a temporary file beside it and put in
+// its place by Commit in one step: until then the file is as it was, and a
+// failure or a Cancel leaves no file behind. A target that is a symbolic link
+// is replaced by the new file, never written through.
+class TFileReplacement {
+public:
+    explicit TFileReplacement(QString fileName);
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // Creates the temporary file; raises EFileError naming the target.
+    void Open();
+    bool IsOpen() const { return FHandle >= 0; }
+    // The open temporary file: seekable and unbuffered. A write that fails
+    // returns -1 and fails Commit too, whatever the caller does with it.
+    QIODevice& Device();
+    // Writes all bytes; raises EFileError naming the target.
+    void Write(const char* data, qsizetype size);
+    // Flushes the file to disk, gives it the mode of the file it replaces
+    // (a new file gets NewFileMode()), keeps an existing target as
+    // "<target>.bak" when backup is set, and renames it over the target. An
+    // older backup gives way only once the target is replaced. Raises
+    // EFileError with the target and an older backup as they were and no
+    // file of this save left.
+    void Commit(bool backup);
+    // Drops the temporary file; nothing when none is open.
+    void Cancel();
+    const QString& FileName() const { return FFileName; }
+
+private:
+    [[noreturn]] void Fail(const QString& what, int error);
+
+    QString FFileName;
+    QByteArray FTempName;
+    int FHandle = -1;
+    std::unique_ptr<TFileDevice> FDevice;
+};
+
+// A new private file beside fileName holding bytes, flushed to disk: its
+// name. Raises EFileError naming fileName, with no file left.
+QString WriteTempBeside(const QString& fileName, const QByteArray& bytes);
+
 // Writes bytes to a temporary file in the file's folder, flushes it to disk
 // and renames it over the file, so a failure never leaves a half-written file.
 // The file keeps the mode of the one it replaces (a new file gets
-// NewFileMode()).
-void WriteFileSafely(const QString& fileName, const QByteArray& bytes);
+// NewFileMode()); with backup, the file replaced is kept as "<file>.bak".
+void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool backup = false);
 
 // Appends bytes at the end of the file, creating it (mode 0644 less the mask)
-// when missing.
+// when missing. A failed append leaves no part of the bytes behind.
 void AppendToFile(const QString& fileName, const QByteArray& bytes);
 
 // Opens an existing file for writing and closes it again, changing nothing.
@@ -48,8 +102,11 @@ void OpenForWriting(const QString& fileName);
 // does not exist.
 void TakeModeOf(const QString& fileName, const QString& model);
 
-// Renames source over target in one step.
-void ReplaceFile(const QString& source, const QString& target);
+// Renames source over target in one step. With backup, an existing target is
+// kept as "<target>.bak", an older backup giving way only once the target is
+// replaced. Raises EFileError naming the target, which is then as it was, as
+// is an older backup; source is left where it was.
+void ReplaceFile(const QString& source, const QString& target, bool backup = false);
 
 // Copies an existing file whole to "<file>.bak", then renames the copy over an
 // older backup in one step, so an older backup is never lost before the new one

@@ -54,6 +54,8 @@ struct TTaskTrigger {
     // One line that describes the trigger, e.g. "At 10:30 every day, starting 2026-12-13".
     QString Description() const;
 };
+// The scheduler component's name for a trigger.
+using TTrigger = TTaskTrigger;
 
 enum TTaskStatus {
     tsReady,

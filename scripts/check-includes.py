@@ -22,9 +22,17 @@ LAYERED_TOP = {"common", "platform", "framework", "spreadsheet", "formats", "sql
 BASE = "common/src/base"
 PLATFORM = "platform"
 STANDALONE = ["common/src/xml", "common/src/json"]
-SPREADSHEET = ["spreadsheet/package", "spreadsheet/model", "spreadsheet/sml", "spreadsheet/workbook"]
+SPREADSHEET = ["spreadsheet/package", "spreadsheet/model", "spreadsheet/sml"]
+# The workbook layer: one library a folder, each using what its CMake target
+# links (directly or through a public link of a library it links).
+WORKBOOK = {
+    "spreadsheet/xls": [BASE, PLATFORM, "spreadsheet/package", "spreadsheet/model"],
+    "spreadsheet/xlsx": [BASE, "spreadsheet/package", "spreadsheet/model", "spreadsheet/sml"],
+    "spreadsheet/xlsb": [BASE, "spreadsheet/package", "spreadsheet/model"],
+    "spreadsheet/excel": [BASE, PLATFORM, "spreadsheet/package", "spreadsheet/model", "spreadsheet/sml",
+                          "spreadsheet/xls", "spreadsheet/xlsx"],
+}
 FRAMEWORK = ["framework/core", "framework/dates", "framework/engine", "framework/model"]
-WORKBOOK_FOLDERS = {"xls", "xlsx", "xlsb", "excel"}  # one layer: the workbook
 
 
 def layer_of(path):
@@ -44,10 +52,9 @@ def layer_of(path):
             return "framework/" + parts[1]
         return None
     if top == "spreadsheet":
-        if len(parts) >= 3 and parts[1] in ("package", "model", "sml"):
-            return "spreadsheet/" + parts[1]
-        if len(parts) >= 3 and parts[1] in WORKBOOK_FOLDERS:
-            return "spreadsheet/workbook"
+        layer = "spreadsheet/" + parts[1]
+        if len(parts) >= 3 and (layer in SPREADSHEET or layer in WORKBOOK):
+            return layer
         return None
     if top == "formats":
         if len(parts) >= 4 and parts[2] == "ui":
@@ -87,6 +94,8 @@ def may_use(layer, target):
     if layer in SPREADSHEET:
         below = SPREADSHEET[: SPREADSHEET.index(layer)]
         return target in [BASE, PLATFORM] + below
+    if layer in WORKBOOK:
+        return target in WORKBOOK[layer]
     if layer in FRAMEWORK:
         below = FRAMEWORK[: FRAMEWORK.index(layer)]
         return target in [BASE, PLATFORM] + below
@@ -94,7 +103,7 @@ def may_use(layer, target):
         return target in (BASE, PLATFORM, "framework/core")
     if layer == "sql" or (layer.startswith("formats/") and not is_ui(layer)):
         # The framework below the application layer and the stand-alone libraries.
-        return target in [BASE, PLATFORM] + FRAMEWORK + STANDALONE + SPREADSHEET
+        return target in [BASE, PLATFORM] + FRAMEWORK + STANDALONE + SPREADSHEET + list(WORKBOOK)
     if layer == "framework/app":
         # Formats, databases and tasks come only through what app/ registers.
         return target in [BASE, PLATFORM] + FRAMEWORK

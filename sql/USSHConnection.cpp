@@ -1,5 +1,6 @@
 #include "sql/USSHConnection.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QtEndian>
 #include <cerrno>
 #include <vector>
 
@@ -48,6 +50,7 @@ struct TSshApi {
     decltype(&ssh_key_type_to_char) key_type_to_char = nullptr;
     decltype(&ssh_new) new_session = nullptr;
     decltype(&ssh_options_set) options_set = nullptr;
+    decltype(&ssh_pki_export_pubkey_base64) pki_export_pubkey_base64 = nullptr;
     decltype(&ssh_pki_import_privkey_file) pki_import_privkey_file = nullptr;
     decltype(&ssh_session_is_known_server) session_is_known_server = nullptr;
     decltype(&ssh_session_update_known_hosts) session_update_known_hosts = nullptr;
@@ -85,6 +88,7 @@ const TSshApi& Ssh() {
         library.Bind(api.key_type_to_char, "ssh_key_type_to_char");
         library.Bind(api.new_session, "ssh_new");
         library.Bind(api.options_set, "ssh_options_set");
+        library.Bind(api.pki_export_pubkey_base64, "ssh_pki_export_pubkey_base64");
         library.Bind(api.pki_import_privkey_file, "ssh_pki_import_privkey_file");
         library.Bind(api.session_is_known_server, "ssh_session_is_known_server");
         library.Bind(api.session_update_known_hosts, "ssh_session_update_known_hosts");
@@ -194,23 +198,95 @@ void TSSHConnection::ApplySettings() {
     ssh.options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
 }
 
+namespace {
+// The next RFC 4251 string of the blob at pos (advanced past it); empty at the end.
+QByteArray NextSshString(const QByteArray& blob, qsizetype& pos) {
+    if (pos + 4 > blob.size())
+        return {};
+    const quint32 size = qFromBigEndian<quint32>(blob.constData() + pos);
+    if (size > quint64(blob.size() - pos - 4)) {
+        pos = blob.size();
+        return {};
+    }
+    const QByteArray value = blob.mid(pos + 4, qsizetype(size));
+    pos += 4 + qsizetype(size);
+    return value;
+}
+
+// The bits of an mpint: its length without the leading zero bytes and zero bits.
+int MpintBits(const QByteArray& value) {
+    qsizetype i = 0;
+    while (i < value.size() && value[i] == 0)
+        ++i;
+    if (i == value.size())
+        return 0;
+    int bits = int(value.size() - i - 1) * 8;
+    for (auto top = quint8(value[i]); top != 0; top >>= 1)
+        ++bits;
+    return bits;
+}
+}  // namespace
+
+int SshKeyBits(const QByteArray& blob) {
+    qsizetype pos = 0;
+    const QByteArray type = NextSshString(blob, pos);
+    if (type == "ssh-rsa") {
+        NextSshString(blob, pos);  // e
+        return MpintBits(NextSshString(blob, pos));
+    }
+    if (type == "ssh-dss")
+        return MpintBits(NextSshString(blob, pos));  // p
+    if (type == "ssh-ed25519")
+        return 256;
+    if (type == "ssh-ed448")
+        return 456;
+    if (type.startsWith("ecdsa-sha2-nistp") || type.startsWith("sk-ecdsa-sha2-nistp")) {
+        const QByteArray curve = NextSshString(blob, pos);
+        return curve.startsWith("nistp") ? curve.mid(5).toInt() : 0;
+    }
+    return 0;
+}
+
+QString SshMd5Fingerprint(const QByteArray& blob) {
+    return QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Md5).toHex(':'));
+}
+
+QString UnknownServerKeyQuestion(const TSSHServerKey& key) {
+    return QStringLiteral("The authenticity of server can not be verified.") + QStringLiteral("\r\n") +
+           QStringLiteral("Fingerprint for the key received from server: ") + key.Md5Fingerprint + u'.' +
+           QStringLiteral("\r\n") + QStringLiteral("Key length: ") + QString::number(key.Bits) +
+           QStringLiteral(" bits.") + QStringLiteral("\r\n") +
+           QStringLiteral("Are you sure you want to continue connecting?");
+}
+
 void TSSHConnection::ValidateServerKey() {
     const TSshApi& ssh = Ssh();
     ssh_session s = FState->Session;
     ssh_key key = nullptr;
     if (ssh.get_server_publickey(s, &key) != SSH_OK)
         throw Exception(QStringLiteral("Can not read the SSH server key: ") + QString::fromUtf8(ssh.get_error(s)));
+    TSSHServerKey facts;
+    facts.KeyType = QString::fromLatin1(ssh.key_type_to_char(ssh.key_type(key)));
     unsigned char* hash = nullptr;
     size_t hashLength = 0;
-    QString fingerprint, keyType = QString::fromLatin1(ssh.key_type_to_char(ssh.key_type(key)));
     if (ssh.get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLength) == 0) {
         char* text = ssh.get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hashLength);
-        fingerprint = QString::fromLatin1(text);
+        facts.Fingerprint = QString::fromLatin1(text);
         ssh.string_free_char(text);
         ssh.clean_pubkey_hash(&hash);
     }
+    char* base64 = nullptr;
+    if (ssh.pki_export_pubkey_base64(key, &base64) == SSH_OK) {
+        const QByteArray blob = QByteArray::fromBase64(QByteArray(base64));
+        ssh.string_free_char(base64);
+        facts.Md5Fingerprint = SshMd5Fingerprint(blob);
+        facts.Bits = SshKeyBits(blob);
+    }
     ssh.key_free(key);
+    const QString& fingerprint = facts.Fingerprint;
+    const QString& keyType = facts.KeyType;
     const QString where = Host + u':' + QString::number(Port);
+    facts.Host = where;
     switch (ssh.session_is_known_server(s)) {
     case SSH_KNOWN_HOSTS_OK: return;
     case SSH_KNOWN_HOSTS_CHANGED:
@@ -223,7 +299,7 @@ void TSSHConnection::ValidateServerKey() {
                         QStringLiteral("\" only when the change is known to be right."));
     case SSH_KNOWN_HOSTS_NOT_FOUND:
     case SSH_KNOWN_HOSTS_UNKNOWN:
-        if (OnUnknownServerKey && OnUnknownServerKey(where, fingerprint, keyType)) {
+        if (OnUnknownServerKey && OnUnknownServerKey(facts)) {
             if (ssh.session_update_known_hosts(s) != SSH_OK)
                 throw Exception(QStringLiteral("Can not store the SSH server key: ") +
                                 QString::fromUtf8(ssh.get_error(s)));

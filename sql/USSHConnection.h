@@ -7,6 +7,24 @@
 
 #include "common/src/base/UObject.h"
 
+// A server key the known-hosts file lacks.
+struct TSSHServerKey {
+    QString Host;            // "host:port"
+    QString Fingerprint;     // "SHA256:..."
+    QString KeyType;         // "ssh-ed25519", "ssh-rsa", ...
+    QString Md5Fingerprint;  // the MD5 of the key as lower-case hex byte pairs joined by ":"
+    int Bits = 0;            // the key's size in bits
+};
+
+// The size in bits of a public key in its wire form (RFC 4253): the modulus
+// of RSA, the prime p of DSA, the curve of ECDSA, 256 for Ed25519; 0 for a
+// kind it does not know.
+int SshKeyBits(const QByteArray& blob);
+// The MD5 of a public key's wire form as lower-case hex byte pairs joined by ":".
+QString SshMd5Fingerprint(const QByteArray& blob);
+// The window's question about an unknown server key.
+QString UnknownServerKeyQuestion(const TSSHServerKey& key);
+
 // A local port forwarding through an SSH server: Open logs on, listens on a
 // free port of 127.0.0.1 (never on another address) and forwards every
 // connection made to it to the destination port on the SSH host. The server's
@@ -30,9 +48,8 @@ public:
     int DestPort = 0;
     // "known_hosts" in the product's folder unless set.
     QString KnownHostsFile;
-    // Asked about a key the known-hosts file lacks: host, "SHA256:..." fingerprint
-    // and key type; true accepts the key and stores it.
-    std::function<bool(const QString& host, const QString& fingerprint, const QString& keyType)> OnUnknownServerKey;
+    // Asked about a key the known-hosts file lacks; true accepts the key and stores it.
+    std::function<bool(const TSSHServerKey& key)> OnUnknownServerKey;
     // Whether a local port is taken (the port probe unless replaced).
     std::function<bool(int port)> IsPortListening;
 

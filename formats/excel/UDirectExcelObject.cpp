@@ -217,11 +217,10 @@ void TDirectExcelObject::Open() {
     auto book = std::make_unique<TXLSComponent5>();
     TXLSComponent5& component = *book;
     component.KeepOpen = true;
-    bool ordered = true;
-    QString unordered;
+    TOpenScan scan;
     // A declared extent is believed only where a wrong one could not hide
     // too many empty cells from the source's check.
-    const qint64 maxEmpty = TExcelReader::MaxEmptyCells();
+    scan.MaxEmpty = TExcelReader::MaxEmptyCells();
     try {
         component.SetFilename(FFileName);
         FOpenedWith = Password;
@@ -234,59 +233,7 @@ void TDirectExcelObject::Open() {
         component.OnWarning = [file = FFileName](int, const QString& text) { LogWorkbookWarning(file, text); };
         component.OnReadProgress = [](double done) { TWorkProgress::Report(QStringLiteral("Reading workbook"), done); };
         component.SetDirectRead(true);
-        TSheetInfo* sheet = nullptr;
-        int lastRow = -1;
-        component.SetOnReadCell([&](TXLSEventCell& e) {
-            if (!HasValue(e))
-                return;
-            if (!sheet || sheet->Index != e.SheetIndex) {
-                sheet = &FSheets[e.SheetName];
-                if (sheet->Index >= 0 && sheet->Index != e.SheetIndex) {
-                    ordered = false;  // two sheets of one name: the cell store tells
-                    unordered = e.SheetName;
-                    sheet->DeclaredRow = sheet->DeclaredCol = -1;
-                    sheet->Declared = false;
-                } else if (sheet->Index < 0 && e.DeclaredLastRow >= 0 && e.DeclaredLastCol >= 0 &&
-                           (qint64(e.DeclaredLastRow) + 1) * (qint64(e.DeclaredLastCol) + 1) <= maxEmpty) {
-                    sheet->DeclaredRow = e.DeclaredLastRow;
-                    sheet->DeclaredCol = e.DeclaredLastCol;
-                }
-                sheet->Index = e.SheetIndex;
-                lastRow = sheet->LastRow;
-            }
-            if (sheet->Declared)
-                return;  // a reader that can not pass over the rest
-            if (e.Row < lastRow) {
-                ordered = false;
-                unordered = e.SheetName;
-            }
-            lastRow = e.Row;
-            ++sheet->Cells;
-            sheet->LastRow = std::max(sheet->LastRow, e.Row);
-            sheet->LastCol = std::max(sheet->LastCol, e.Col);
-            if (e.Row == 0) {
-                while (sheet->First.size() <= e.Col)
-                    sheet->First.append(QString());
-                TNumberTexts numbers(component.Manager());
-                sheet->First[e.Col] = PlainText(TakeCell(numbers, e));
-            }
-            if (sheet->DeclaredRow < 0)
-                return;
-            if (sheet->FirstValueRow < 0)
-                sheet->FirstValueRow = e.Row;
-            // Believed when the first row with values reaches the declared
-            // last column, so that column is known to hold a value; else counted.
-            if (e.Row > sheet->DeclaredRow || e.Col > sheet->DeclaredCol) {
-                sheet->DeclaredRow = sheet->DeclaredCol = -1;
-            } else if (e.Row > sheet->FirstValueRow) {
-                if (sheet->LastCol == sheet->DeclaredCol) {
-                    sheet->Declared = true;
-                    e.SkipSheet = true;
-                } else {
-                    sheet->DeclaredRow = sheet->DeclaredCol = -1;
-                }
-            }
-        });
+        component.SetOnReadCell([&](TXLSEventCell& e) { ScanCell(scan, e, component.Manager()); });
         component.Read();
         component.SetOnReadCell(nullptr);
         component.OnReadProgress = nullptr;
@@ -303,15 +250,74 @@ void TDirectExcelObject::Open() {
         throw Exception(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\" as Excel file: ") +
                         QString::fromUtf8(e.what()));
     }
-    if (!ordered) {
+    if (!scan.Ordered) {
         FSheets.clear();
-        throw Exception(QStringLiteral("The rows of sheet \"") + unordered + QStringLiteral("\" in ") + FFileName +
+        throw Exception(QStringLiteral("The rows of sheet \"") + scan.Unordered + QStringLiteral("\" in ") + FFileName +
                         QStringLiteral(" are not in order"));
     }
     for (int i = 0; i < component.GetCount(); ++i)
         FAllNames.append(component.Items(i).Name());
     FBook = std::move(book);
     FStamp = stamp;
+}
+
+// A cell of the read Open makes: the sheets' extents, counts and first rows.
+void TDirectExcelObject::ScanCell(TOpenScan& scan, TXLSEventCell& e, const TXc12Manager& manager) {
+    if (!HasValue(e))
+        return;
+    if (!scan.Sheet || scan.Sheet->Index != e.SheetIndex)
+        ScanSheet(scan, e);
+    TSheetInfo* sheet = scan.Sheet;
+    if (sheet->Declared)
+        return;  // a reader that can not pass over the rest
+    if (e.Row < scan.LastRow) {
+        scan.Ordered = false;
+        scan.Unordered = e.SheetName;
+    }
+    scan.LastRow = e.Row;
+    ++sheet->Cells;
+    sheet->LastRow = std::max(sheet->LastRow, e.Row);
+    sheet->LastCol = std::max(sheet->LastCol, e.Col);
+    if (e.Row == 0) {
+        while (sheet->First.size() <= e.Col)
+            sheet->First.append(QString());
+        TNumberTexts numbers(manager);
+        sheet->First[e.Col] = PlainText(TakeCell(numbers, e));
+    }
+    if (sheet->DeclaredRow < 0)
+        return;
+    if (sheet->FirstValueRow < 0)
+        sheet->FirstValueRow = e.Row;
+    // Believed when the first row with values reaches the declared
+    // last column, so that column is known to hold a value; else counted.
+    if (e.Row > sheet->DeclaredRow || e.Col > sheet->DeclaredCol) {
+        sheet->DeclaredRow = sheet->DeclaredCol = -1;
+    } else if (e.Row > sheet->FirstValueRow) {
+        if (sheet->LastCol == sheet->DeclaredCol) {
+            sheet->Declared = true;
+            e.SkipSheet = true;
+        } else {
+            sheet->DeclaredRow = sheet->DeclaredCol = -1;
+        }
+    }
+}
+
+// The first cell of a sheet, or of the sheet after another: its entry, and the
+// extent it declares when that is believed.
+void TDirectExcelObject::ScanSheet(TOpenScan& scan, const TXLSEventCell& e) {
+    TSheetInfo* sheet = scan.Sheet = &FSheets[e.SheetName];
+    if (sheet->Index >= 0 && sheet->Index != e.SheetIndex) {
+        scan.Ordered = false;  // two sheets of one name: the cell store tells
+        scan.Unordered = e.SheetName;
+        sheet->DeclaredRow = sheet->DeclaredCol = -1;
+        sheet->Declared = false;
+    } else if (sheet->Index < 0 && e.DeclaredLastRow >= 0 && e.DeclaredLastCol >= 0 &&
+               (qint64(e.DeclaredLastRow) + 1) * (qint64(e.DeclaredLastCol) + 1) <= scan.MaxEmpty) {
+        sheet->DeclaredRow = e.DeclaredLastRow;
+        sheet->DeclaredCol = e.DeclaredLastCol;
+    }
+    sheet->Index = e.SheetIndex;
+    scan.LastRow = sheet->LastRow;
 }
 
 void TDirectExcelObject::ListSheets() { FSheetNames.append(FAllNames); }
@@ -500,82 +506,164 @@ void TDirectExcelObject::StopStream() {
     FAsked = -1;
 }
 
-// The stream thread: reads the workbook again with its own component and
-// hands over the rows of one sheet; it ends after that sheet's last cell.
-// Earlier sheets are passed over. Each batch is put in row order before it is
-// handed over (a row given twice has its cells joined, later ones winning).
-void TDirectExcelObject::RunStream(QString fileName, QString password, int sheetIndex, TStreamCheck check) {
-    std::vector<TRow> batch;
-    batch.reserve(BatchRows);
-    // Rows of batches handed back, whose cells' room the next rows reuse.
-    std::vector<TRow> spare;
-    const auto newRow = [&](int at) {
-        if (spare.empty()) {
-            std::lock_guard lock(FLock);
-            if (!FSpare.empty()) {
-                spare = std::move(FSpare.back());
-                FSpare.pop_back();
+// The rows of one sheet as the stream thread reads them, handed over a
+// batch at a time, each batch put in row order first (a row given twice has
+// its cells joined, later ones winning).
+class TDirectExcelObject::TStream {
+public:
+    TStream(TDirectExcelObject& owner, const TStreamCheck& check, int sheetIndex)
+        : FOwner(owner), FCheck(check), FSheetIndex(sheetIndex), FDeclared(check.LastRow >= 0) {
+        FBatch.reserve(BatchRows);
+    }
+    // A cell of the read: another sheet's is passed over, and the sheet's
+    // end stops the read.
+    void Cell(TXLSEventCell& e, const TXc12Manager& manager);
+    // The rows so far, when a batch is full or the sheet ends (last).
+    void Hand(bool last);
+
+private:
+    [[noreturn]] void Fail(const QString& text) const {
+        throw Exception(text + QStringLiteral("; [Excel] DirectRead=0 in config.ini reads it whole"));
+    }
+    // A declared sheet's cell beyond its extent, or rows too far out of order.
+    void CheckDeclared(const TXLSEventCell& e) {
+        if (e.Col > FCheck.LastCol)
+            BeyondLastColumn(e);
+        if (e.Row == 0 && FPastFirst)
+            Fail(QStringLiteral("its first row stands after later rows in the file"));
+        FPastFirst = FPastFirst || e.Row > 0;
+        // Rows past the declared ones are read on, as long as the empty cells
+        // they add stay within the source's limit.
+        if (e.Row > FCheck.LastRow && e.Row != FRow.Row) {
+            const qint64 empty = (qint64(e.Row) + 1) * (FCheck.LastCol + 1) - FValues - 1;
+            if (empty > FCheck.MaxEmpty)
+                TooManyEmpty(e.Row, empty);
+        }
+        ++FValues;
+    }
+    [[noreturn]] void BeyondLastColumn(const TXLSEventCell& e) const {
+        Fail(QStringLiteral("cell %1 holds a value beyond the last column (%2) its dimension declares")
+                 .arg(ColRowToRefStr(e.Col, e.Row), ColRowToRefStr(FCheck.LastCol, FCheck.LastRow)));
+    }
+    [[noreturn]] void TooManyEmpty(int row, qint64 empty) const {
+        throw Exception(QStringLiteral("rows up to %1 would add %2 empty cells, more than the limit "
+                                       "MaxEmptyCells=%3 ([Excel] in config.ini)")
+                            .arg(row + 1)
+                            .arg(empty)
+                            .arg(FCheck.MaxEmpty));
+    }
+
+    // A new row, in the room of a row of a batch handed back.
+    TRow NewRow(int at) {
+        if (FSpare.empty()) {
+            std::lock_guard lock(FOwner.FLock);
+            if (!FOwner.FSpare.empty()) {
+                FSpare = std::move(FOwner.FSpare.back());
+                FOwner.FSpare.pop_back();
             }
         }
         TRow r;
-        if (!spare.empty()) {
-            r = std::move(spare.back());
-            spare.pop_back();
+        if (!FSpare.empty()) {
+            r = std::move(FSpare.back());
+            FSpare.pop_back();
             r.Cells.clear();
         }
         r.Row = at;
         return r;
-    };
-    TRow row;
-    size_t width = 0;  // cells of the widest row so far
-    bool seen = false, pastFirst = false;
-    qint64 values = 0;
-    int handed = -1;
-    const bool declared = check.LastRow >= 0;
-    const auto fail = [&](const QString& text) {
-        throw Exception(text + QStringLiteral("; [Excel] DirectRead=0 in config.ini reads it whole"));
-    };
-    const auto hand = [&](bool last) {
-        if (row.Row >= 0)
-            batch.push_back(std::move(row));
-        row = {};
-        if (batch.empty() || (!last && batch.size() < BatchRows))
-            return;
-        const auto byRow = [](const TRow& a, const TRow& b) { return a.Row < b.Row; };
-        if (!std::is_sorted(batch.begin(), batch.end(), byRow)) {
-            std::stable_sort(batch.begin(), batch.end(), byRow);
-            size_t out = 0;
-            for (size_t i = 1; i < batch.size(); ++i) {
-                if (batch[i].Row != batch[out].Row) {
-                    if (++out != i)
-                        batch[out] = std::move(batch[i]);
-                    continue;
-                }
-                std::vector<TCell>& to = batch[out].Cells;
-                std::vector<TCell>& from = batch[i].Cells;
-                if (to.size() < from.size())
-                    to.resize(from.size());
-                for (size_t c = 0; c < from.size(); ++c)
-                    if (from[c].Kind != TCell::ckNone)
-                        to[c] = std::move(from[c]);
-            }
-            batch.resize(out + 1);
+    }
+
+    void SortBatch();
+
+    TDirectExcelObject& FOwner;
+    const TStreamCheck& FCheck;
+    const int FSheetIndex;
+    const bool FDeclared;
+    std::vector<TRow> FBatch;
+    std::vector<TRow> FSpare;  // rows of batches handed back
+    TRow FRow;
+    size_t FWidth = 0;  // cells of the widest row so far
+    bool FSeen = false, FPastFirst = false;
+    qint64 FValues = 0;
+    int FHanded = -1;
+    std::optional<TNumberTexts> FNumbers;
+};
+
+void TDirectExcelObject::TStream::Cell(TXLSEventCell& e, const TXc12Manager& manager) {
+    if (e.SheetIndex != FSheetIndex) {
+        if (FSeen)
+            throw TStreamStop();  // the sheet is read
+        e.SkipSheet = true;
+        return;
+    }
+    if (!HasValue(e))
+        return;
+    if (!FSeen)
+        FNumbers.emplace(manager);
+    FSeen = true;
+    if (FDeclared)
+        CheckDeclared(e);
+    if (e.Row != FRow.Row) {
+        Hand(false);
+        FRow = NewRow(e.Row);
+    }
+    if (FRow.Cells.size() <= size_t(e.Col)) {
+        // A row takes the room of the widest row before at once.
+        FWidth = std::max(FWidth, size_t(e.Col) + 1);
+        FRow.Cells.resize(FWidth);
+    }
+    FRow.Cells[size_t(e.Col)] = TakeCell(*FNumbers, e);
+}
+
+void TDirectExcelObject::TStream::SortBatch() {
+    const auto byRow = [](const TRow& a, const TRow& b) { return a.Row < b.Row; };
+    if (std::is_sorted(FBatch.begin(), FBatch.end(), byRow))
+        return;
+    std::stable_sort(FBatch.begin(), FBatch.end(), byRow);
+    size_t out = 0;
+    for (size_t i = 1; i < FBatch.size(); ++i) {
+        if (FBatch[i].Row != FBatch[out].Row) {
+            if (++out != i)
+                FBatch[out] = std::move(FBatch[i]);
+            continue;
         }
-        if (batch.front().Row <= handed)
-            fail(QStringLiteral("row %1 stands in the file after rows already read (up to row %2)")
-                     .arg(batch.front().Row + 1)
-                     .arg(handed + 1));
-        handed = batch.back().Row;
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [this] { return FQueue.size() < QueuedBatches || FStop; });
-        if (FStop)
-            throw TStreamStop();
-        FQueue.push_back(std::move(batch));
-        batch = {};
-        batch.reserve(BatchRows);
-        lock.unlock();
-        FChanged.notify_all();
-    };
+        std::vector<TCell>& to = FBatch[out].Cells;
+        std::vector<TCell>& from = FBatch[i].Cells;
+        if (to.size() < from.size())
+            to.resize(from.size());
+        for (size_t c = 0; c < from.size(); ++c)
+            if (from[c].Kind != TCell::ckNone)
+                to[c] = std::move(from[c]);
+    }
+    FBatch.resize(out + 1);
+}
+
+void TDirectExcelObject::TStream::Hand(bool last) {
+    if (FRow.Row >= 0)
+        FBatch.push_back(std::move(FRow));
+    FRow = {};
+    if (FBatch.empty() || (!last && FBatch.size() < BatchRows))
+        return;
+    SortBatch();
+    if (FBatch.front().Row <= FHanded)
+        Fail(QStringLiteral("row %1 stands in the file after rows already read (up to row %2)")
+                 .arg(FBatch.front().Row + 1)
+                 .arg(FHanded + 1));
+    FHanded = FBatch.back().Row;
+    std::unique_lock lock(FOwner.FLock);
+    FOwner.FChanged.wait(lock, [this] { return FOwner.FQueue.size() < QueuedBatches || FOwner.FStop; });
+    if (FOwner.FStop)
+        throw TStreamStop();
+    FOwner.FQueue.push_back(std::move(FBatch));
+    FBatch = {};
+    FBatch.reserve(BatchRows);
+    lock.unlock();
+    FOwner.FChanged.notify_all();
+}
+
+// The stream thread: reads the workbook again with its own component and
+// hands over the rows of one sheet; it ends after that sheet's last cell.
+// Earlier sheets are passed over.
+void TDirectExcelObject::RunStream(QString fileName, QString password, int sheetIndex, TStreamCheck check) {
     std::exception_ptr error;
     try {
         // The workbook Open read is still open (an .xlsx package, or the
@@ -593,50 +681,8 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
             FWarnings.push_back(text);
         };
         component.SetDirectRead(true);
-        std::optional<TNumberTexts> numbers;
-        component.SetOnReadCell([&](TXLSEventCell& e) {
-            if (e.SheetIndex != sheetIndex) {
-                if (seen)
-                    throw TStreamStop();  // the sheet is read
-                e.SkipSheet = true;
-                return;
-            }
-            if (!HasValue(e))
-                return;
-            if (!seen)
-                numbers.emplace(component.Manager());
-            seen = true;
-            if (declared) {
-                if (e.Col > check.LastCol)
-                    fail(QStringLiteral("cell %1 holds a value beyond the last column (%2) its dimension declares")
-                             .arg(ColRowToRefStr(e.Col, e.Row), ColRowToRefStr(check.LastCol, check.LastRow)));
-                if (e.Row == 0 && pastFirst)
-                    fail(QStringLiteral("its first row stands after later rows in the file"));
-                pastFirst = pastFirst || e.Row > 0;
-                // Rows past the declared ones are read on, as long as the
-                // empty cells they add stay within the source's limit.
-                if (e.Row > check.LastRow && e.Row != row.Row) {
-                    const qint64 empty = (qint64(e.Row) + 1) * (check.LastCol + 1) - values - 1;
-                    if (empty > check.MaxEmpty)
-                        throw Exception(QStringLiteral("rows up to %1 would add %2 empty cells, more than the limit "
-                                                       "MaxEmptyCells=%3 ([Excel] in config.ini)")
-                                            .arg(e.Row + 1)
-                                            .arg(empty)
-                                            .arg(check.MaxEmpty));
-                }
-                ++values;
-            }
-            if (e.Row != row.Row) {
-                hand(false);
-                row = newRow(e.Row);
-            }
-            if (row.Cells.size() <= size_t(e.Col)) {
-                // A row takes the room of the widest row before at once.
-                width = std::max(width, size_t(e.Col) + 1);
-                row.Cells.resize(width);
-            }
-            row.Cells[size_t(e.Col)] = TakeCell(*numbers, e);
-        });
+        TStream stream(*this, check, sheetIndex);
+        component.SetOnReadCell([&](TXLSEventCell& e) { stream.Cell(e, component.Manager()); });
         try {
             if (held)
                 component.ReadSheetAgain(sheetIndex);
@@ -646,7 +692,7 @@ void TDirectExcelObject::RunStream(QString fileName, QString password, int sheet
         }
         component.SetOnReadCell(nullptr);
         try {
-            hand(true);
+            stream.Hand(true);
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("Sheet \"%1\": %2").arg(check.Sheet, e.Message()));
         }

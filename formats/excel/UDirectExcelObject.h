@@ -12,6 +12,8 @@
 #include "framework/engine/UExcelObject.h"
 
 class TXLSComponent5;
+class TXLSEventCell;
+class TXc12Manager;
 
 // Workbook access that keeps no sheet's cells. Open reads the workbook
 // through the workbook component's direct read for each sheet's first row and
@@ -100,6 +102,18 @@ private:
         int LastRow = -1, LastCol = -1;  // -1: the sheet was counted
         qint64 MaxEmpty = 0;             // the empty cells rows past LastRow may add
     };
+    // What Open's read gathers: the sheet at hand, the row of its last cell,
+    // and whether every sheet's rows came in order.
+    struct TOpenScan {
+        TSheetInfo* Sheet = nullptr;
+        int LastRow = -1;
+        bool Ordered = true;
+        QString Unordered;  // a sheet whose rows did not
+        qint64 MaxEmpty = 0;
+    };
+    void ScanCell(TOpenScan& scan, TXLSEventCell& e, const TXc12Manager& manager);
+    void ScanSheet(TOpenScan& scan, const TXLSEventCell& e);
+    class TStream;
     const TCell* Find(int row, int column);
     void MoveTo(int row);
     void StartStream();

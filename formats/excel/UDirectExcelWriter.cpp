@@ -236,6 +236,7 @@ void TDirectExcelWriter::CancelWork() {
     FBiffCells.reset();
     FWorkbook.reset();
     FSpill.reset();
+    UnlockTarget();
 }
 
 void TDirectExcelWriter::OpenWorkbook() {

@@ -1,7 +1,5 @@
 #include "formats/excel/UExcelExportOptions.h"
 
-#include <QFileInfo>
-
 #include "common/src/base/UException.h"
 #include "formats/excel/UDirectExcelWriter.h"
 #include "framework/core/URttiUtil.h"
@@ -39,7 +37,6 @@ void TExcelExportOptions::ApplyToWriter() {
     writer->SetSheetName(SheetName.isEmpty() ? S("Sheet1") : SheetName);
     writer->SetRecordLimit(RecordLimit);
     writer->SetSaveType(SaveType);
-    if (QFileInfo::exists(writer->ExpandedFileName()))
-        writer->BackupExistingFile(ReplaceExistFile);
+    writer->SetReplaceExistFile(ReplaceExistFile);
     writer->SetDestTableStruct(TableStruct());
 }

@@ -7,12 +7,9 @@
 #include "framework/core/UConfigIni.h"
 #include "framework/core/ULog.h"
 #include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 
 #include <QFile>
-
-namespace {
-bool IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
-}  // namespace
 
 bool IsWorkbookFile(const QString& fileName) {
     QFile file(fileName);
@@ -24,8 +21,10 @@ bool IsWorkbookFile(const QString& fileName) {
     if (!file.seek(0))
         return false;
     const QByteArray head = file.read(2);
-    return head.size() == 2 && quint8(head[0]) == 0x09 &&
-           (quint8(head[1]) == 0x00 || quint8(head[1]) == 0x02 || quint8(head[1]) == 0x04);
+    if (head.size() != 2)
+        return false;
+    const uint16_t id = uint16_t(quint8(head[0]) | quint8(head[1]) << 8);
+    return id == ridBOF2 || id == ridBOF3 || id == ridBOF4;
 }
 
 TExcelReader::~TExcelReader() = default;
@@ -66,6 +65,8 @@ qint64 TExcelReader::MaxEmptyCells() {
         TConfigIni::Global().Value(QStringLiteral("Excel"), QStringLiteral("MaxEmptyCells")).trimmed().toLongLong(&ok);
     return ok && value >= 0 ? value : 50000000;
 }
+
+bool TExcelReader::IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 
 void TExcelReader::Open() {
     Close();

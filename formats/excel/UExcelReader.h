@@ -44,6 +44,8 @@ public:
     // [Excel] MaxEmptyCells of config.ini: the empty cells a sheet may add to
     // the output beyond the cells it stores (default 50,000,000).
     static qint64 MaxEmptyCells();
+    // Whether a sheet name is "ALL", which stands for every sheet (any case).
+    static bool IsAll(const QString& name);
 
     void SetSheetName(const QString& name) { FSheetName = name; }
     const QString& SheetName() const { return FSheetName; }

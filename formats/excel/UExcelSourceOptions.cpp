@@ -11,8 +11,6 @@ const QString KeyHeader = QStringLiteral("Header");
 const QString KeyPassword = QStringLiteral("SourcePassword");
 const QString KeyPasswordEncrypted = QStringLiteral("SourcePasswordEncrypted");
 
-bool IsAll(const QString& name) { return name.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
-
 // A name in single quotes gets one more pair: the session reader takes one off.
 QString SheetToWrite(const QString& name) {
     if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\'')))
@@ -62,7 +60,7 @@ const TOptionKeys<TExcelSourceOptions>& TExcelSourceOptions::KeyTable() {
 
 void TExcelSourceOptions::SetSheet(const QString& name) {
     FSheet = name;
-    if (!IsAll(name)) {
+    if (!TExcelReader::IsAll(name)) {
         QString item = name;
         item.remove(QLatin1Char('$'));
         ItemName = item;
@@ -87,7 +85,7 @@ TDataReader* TExcelSourceOptions::ApplyToReader() {
     TFileSourceOptions::ApplyToReader();
     TExcelReader* reader = ExcelReader();
     reader->InitFile(GetFileName());
-    if (SetType == QLatin1String("SetTypeNToN") && !IsAll(FSheet)) {
+    if (SetType == QLatin1String("SetTypeNToN") && !TExcelReader::IsAll(FSheet)) {
         if (reader->HasSheet(FSheet))
             reader->SetSheetName(FSheet);
         else
@@ -97,7 +95,7 @@ TDataReader* TExcelSourceOptions::ApplyToReader() {
     }
     reader->SetHeader(Header);
     reader->SetPassword(Password);
-    if (!IsAll(reader->SheetName()))
+    if (!TExcelReader::IsAll(reader->SheetName()))
         ItemName = reader->SheetName();
     return reader;
 }

@@ -6,7 +6,6 @@
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
-#include "platform/USafeFile.h"
 
 namespace {
 constexpr int MaxSheetName = 31;
@@ -20,17 +19,13 @@ void TExcelWriter::SetSheetName(const QString& name) {
     FSheetCounter = 1;
 }
 
-// A replaced destination stays in place until the new workbook is saved over it.
-void TExcelWriter::BackupExistingFile(bool replace) {
-    if (!QFileInfo::exists(FExpandedFileName))
-        return;
-    CopyToBackup(FExpandedFileName);
-    FReplaceFile = replace;
-}
-
 void TExcelWriter::BeforeWork() {
     FTakesUtf8 = false;
+    CheckTarget();
     ForceFileDirectory();
+    // Held until the workbook is saved or the work is given up: from before
+    // the old workbook is read.
+    LockTarget();
     FPendingSheet = true;
     if (QFileInfo(FExpandedFileName).suffix().toLower() == QLatin1String("xls") && FColumnNames.size() >= 256)
         throw Exception(QStringLiteral(
@@ -144,4 +139,10 @@ void TExcelWriter::Write() {
     EndRecordRow();
 }
 
-void TExcelWriter::AfterWork() { SaveWorkbook(); }
+void TExcelWriter::AfterWork() {
+    struct TUnlock {
+        TExcelWriter& Writer;
+        ~TUnlock() { Writer.UnlockTarget(); }
+    } unlock{*this};
+    SaveWorkbook();
+}

@@ -6,8 +6,8 @@
 
 #include "framework/engine/UFileWriter.h"
 
-// The Excel destination's logic apart from the workbook library: backup of an
-// existing file, the .xls column limit, rows per sheet, a fresh workbook or a
+// The Excel destination's logic apart from the workbook library: the lock of
+// the destination, the .xls column limit, rows per sheet, a fresh workbook or a
 // replaced or continued sheet, and continuation sheets ("Data_2", ...) once a
 // sheet holds the record limit of rows (header included).
 class TExcelWriter : public TFileWriter {
@@ -28,10 +28,10 @@ public:
     void SetSheetName(const QString& name);
     void SetRecordLimit(int limit) { FRecordLimit = limit; }
     void SetSaveType(const QString& saveType) { FSaveType = saveType; }
-    // The existing destination copied to its name with ".bak" appended; an
-    // older backup is replaced only by a complete new one. With replace the
-    // work starts a fresh workbook that is saved over the destination at the end.
-    void BackupExistingFile(bool replace);
+    // With replace the work starts a fresh workbook that is saved over an
+    // existing destination at the end; else the destination is read first.
+    // Either way the destination replaced is kept as "<destination>.bak".
+    void SetReplaceExistFile(bool replace) { FReplaceFile = replace; }
 
     int RecordLimit() const { return FRecordLimit; }
     const QString& CurrentSheetName() const { return FSheetName; }

@@ -78,6 +78,12 @@ QStringList TIniReader::EntryLines() const {
 void TIniReader::LoadFile() {
     if (FFileName.isEmpty())
         throw Exception(QStringLiteral("Can not find file: "));
+    // The file is read once while it is unchanged: a preview, the sample and
+    // the conversion open it one after another.
+    const TFileVersion version = FileVersionOf(FFileName);
+    if (FLoadedName == FFileName && FLoadedVersion == version && version.Size >= 0)
+        return;
+    FLoadedName.clear();
     QStringList lines = LoadTextFile(FFileName).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -87,6 +93,8 @@ void TIniReader::LoadFile() {
         lines.prepend(QLatin1Char('[') + DefaultSection + QLatin1Char(']'));
         LoadIniLines(lines);
     }
+    FLoadedName = FFileName;
+    FLoadedVersion = version;
 }
 
 void TIniReader::LoadIniLines(const QStringList& lines) {

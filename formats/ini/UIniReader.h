@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/core/UFileUtil.h"
 #include "framework/engine/UFileReader.h"
 
 // Reads one section of an INI file as a single record: every key of the
@@ -26,6 +27,9 @@ public:
     static const QString UnnamedSection;
 
     TIniReader() { Header = true; }
+
+    // Lines are not counted for the log: that would read the file once more.
+    bool CountsLinesOnDemand() override { return true; }
 
     QString GetPositionText() override { return QStringLiteral(" Row 1"); }
     // Raises when the file has no section of that name (the sample of a
@@ -73,6 +77,8 @@ private:
     void ReadColumnNames();
 
     QList<TSection> FIni;  // the in-memory INI of the file
+    QString FLoadedName;   // the file FIni was read from, at this version
+    TFileVersion FLoadedVersion;
     QString FSection;
     QStringList FSectionNames;
     QList<QPair<QString, QString>> FEntries;

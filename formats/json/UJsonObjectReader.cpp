@@ -9,8 +9,6 @@
 TJsonObjectReader::TJsonObjectReader(QString fileName) : FFileName(std::move(fileName)) {}
 TJsonObjectReader::~TJsonObjectReader() = default;
 
-std::unique_ptr<TqlJSONElementReader> TJsonObjectReader::NewRootElementReader() const { return nullptr; }
-
 std::shared_ptr<TJsonObjectReader> TJsonObjectReader::CreateForFile(const QString& fileName) {
     std::shared_ptr<TJsonObjectReader> reader;
     {

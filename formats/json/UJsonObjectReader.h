@@ -6,7 +6,6 @@
 #include "common/src/base/UObject.h"
 
 class TqlJSONValue;
-class TqlJSONElementReader;
 
 // Reads a JSON file object by object in one of three layouts. The line-based
 // readers hand out the text of one object at a time (CurrentText) and never
@@ -27,6 +26,9 @@ public:
     // Line number of the object read last, for messages.
     virtual qint64 GetLineNumber() const = 0;
     virtual bool IsLineBased() const { return false; }
+    // True when the file's lines were counted while it was loaded (the line
+    // count cache holds them); the readers that go through the file once count nothing.
+    virtual bool LinesCounted() const { return false; }
     virtual void Restart();
     virtual bool HasMore();
     virtual void ReadNextObject() = 0;
@@ -62,12 +64,6 @@ public:
             BuildFirstValue();
         return FFirstValue.get();
     }
-    // A document whose root is an array keeps its bytes and builds its tree
-    // only when FirstValue is asked for: its elements can be read one at a
-    // time instead (RootElementCount of them; -1 when the file is no such document).
-    virtual qint64 RootElementCount() const { return -1; }
-    virtual std::unique_ptr<TqlJSONElementReader> NewRootElementReader() const;
-
 protected:
     explicit TJsonObjectReader(QString fileName);
     virtual void BuildFirstValue() const {}

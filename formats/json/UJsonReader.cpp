@@ -5,6 +5,9 @@
 #include "common/src/json/qlJSON.h"
 #include "formats/json/UJsonNodeCache.h"
 #include "formats/json/UJsonObjectReader.h"
+#include "formats/json/UJsonRecordStream.h"
+#include "formats/json/UJsonUtil.h"
+#include "formats/json/UWholeJsonObjectReader.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
 
@@ -64,6 +67,7 @@ void TJsonReader::Open() {
     FRecordOnPath = RecordOn.isEmpty() ? QString() : RecordOnSegments(RecordOn).join(QLatin1Char('/'));
     FRecordOnDepth = RecordOn.isEmpty() ? 0 : int(RecordOnSegments(RecordOn).size());
     FFlatColumns.clear();
+    FFlatCurrent = false;
     try {
         FObjectReader = TJsonNodeCache::GetReader(FFileName);
     } catch (...) {
@@ -71,7 +75,12 @@ void TJsonReader::Open() {
         LogFileInfo();
         throw;
     }
-    EnsureLineCount();
+    // Lines counted while the file was loaded; a file read as it goes is not
+    // counted (its preview takes the objects, estimated, for lines).
+    if (FObjectReader->LinesCounted())
+        EnsureLineCount();
+    else if (!FLineCounted && FObjectReader->IsLineBased())
+        FLineCount = FObjectReader->ObjectCount();
     LogFileInfo();
     LocateDataItemContainer();
     FRecordIndex = 0;
@@ -95,31 +104,25 @@ void TJsonReader::Open() {
 void TJsonReader::Close() {
     if (FObjectReader)
         FObjectReader->CloseText();
-    FStream.reset();
-    FStreamRecord.reset();
-    FStreamIndex = -1;
-    FSample.clear();
+    FRecords.reset();
     FCurrentRecord = nullptr;
+    FFlatCurrent = false;
 }
 
 void TJsonReader::LocateDataItemContainer() {
     FOwnedDocument.reset();
-    FStream.reset();
-    FStreamRecord.reset();
-    FStreamIndex = -1;
-    FSample.clear();
+    FRecords.reset();
     FCurrentRecord = nullptr;
     FDataItemName.clear();
     FLastSegment.clear();
-    // The records of a root array are read one at a time; the whole tree is
-    // built only for a path into the document or records on a nested array.
-    FStreamCount = RecordsAreFileObjects() && RecordOn.isEmpty() ? FObjectReader->RootElementCount() : -1;
-    if (StreamsRecords()) {
-        FContainer = nullptr;
-        if (!DataItem.isEmpty())
-            FDataItemName = FLastSegment = DataItem;
+    FContainer = nullptr;
+    // The records of a big document are read a piece at a time; the whole
+    // tree is built only for records on a nested array and for a way to the
+    // records that the stream does not follow.
+    if (OpenRecordStream())
         return;
-    }
+    FDataItemName.clear();
+    FLastSegment.clear();
     FContainer = FObjectReader->FirstValue();
     if (DataItem.isEmpty())
         return;
@@ -186,28 +189,68 @@ bool TJsonReader::ReadDirectRecord() {
     return true;
 }
 
-bool TJsonReader::ReadDirectElement() {
-    if (!DirectRecords || !RecordOn.isEmpty() || !StreamsRecords() || !FStream || FSample.empty())
+bool TJsonReader::OpenRecordStream() {
+    const auto* document = dynamic_cast<const TWholeJsonObjectReader*>(FObjectReader.get());
+    if (!document || !document->Streams() || !RecordOn.isEmpty())
         return false;
-    // Past the sample, with the stream at this record.
-    if (FRecordIndex < qint64(FSample.size()) || FStream->Index() != FRecordIndex)
+    // The way as the tree's walk takes it (LocateDataItemContainer).
+    QList<TJsonRecordStream::TStep> way;
+    QStringList segments;
+    if (!DataItem.isEmpty())
+        SplitText(DataItem, QStringLiteral("|"), segments);
+    for (const QString& s : segments) {
+        FDataItemName = s;
+        FLastSegment = s;
+        if (s == QLatin1String("{}") || s == QLatin1String("[]"))
+            continue;
+        const qsizetype caret = s.indexOf(QLatin1Char('^'));
+        if (caret >= 0)
+            FDataItemName = s.left(caret);
+        if (FDataItemName != QLatin1String("[]") && FDataItemName != QLatin1String("{}"))
+            way << TJsonRecordStream::TStep{FDataItemName, -1};
+        if (caret < 0)
+            continue;
+        for (const QString& index : s.mid(caret + 1).split(QLatin1Char('^'))) {
+            bool ok = false;
+            const int n = index.toInt(&ok);
+            if (!ok || n < 0)
+                return false;
+            way << TJsonRecordStream::TStep{QString(), n};
+        }
+    }
+    auto records = std::make_unique<TJsonRecordStream>(*document, way);
+    if (!records->Open(kSampleObjects))
         return false;
-    if (!FStream->NextFlat(FFlatRecord))
-        return false;
-    FStreamRecord.reset();
-    FStreamIndex = -1;
+    FRecords = std::move(records);
+    TLog::Global()->Debug(QStringLiteral("JsonReader: records read as a stream: ") + DataItem);
+    return true;
+}
+
+void TJsonReader::ReadStreamedRecord() {
+    const bool flat = DirectRecords && FRecordIndex >= qint64(FRecords->Sample().size());
     FCurrentRecord = nullptr;
+    if (!FRecords->Prepare(FRecordIndex, flat ? &FFlatRecord : nullptr)) {
+        ++FRecordIndex;
+        return;
+    }
+    if (FRecords->Record()) {
+        FCurrentRecord = FRecords->Record();
+        FetchRecordValues();
+        return;
+    }
     StoreFlatRecord();
     ++FRecordIndex;
-    return true;
 }
 
 // As the tree's walk stores a record's members: in order, a later member of a
 // name (or of one differing in case) over an earlier one, names of no column dropped.
+// The values stay in the record's bytes: each is decoded when asked for, or
+// handed over as UTF-8.
 void TJsonReader::StoreFlatRecord() {
     const std::vector<TqlJSONFlatObject::TMember>& members = FFlatRecord.Members();
     if (FFlatColumns.size() < members.size())
         FFlatColumns.resize(members.size());
+    FFlatMemberOf.assign(size_t(FColumnNames.size()), -1);
     for (size_t i = 0; i < members.size(); ++i) {
         const TqlJSONFlatObject::TMember& m = members[i];
         TFlatColumn& known = FFlatColumns[i];
@@ -215,9 +258,25 @@ void TJsonReader::StoreFlatRecord() {
             known.Name = m.Name.toByteArray();
             known.Column = FColumnIndex.value(TqlJSONFlatObject::Text(m.Name, m.NameEscaped).toLower(), -1);
         }
-        if (known.Column >= 0 && known.Column < FRecordValues.size())
-            FRecordValues[known.Column] = TqlJSONFlatObject::ValueText(m);
+        if (known.Column >= 0 && known.Column < FColumnNames.size())
+            FFlatMemberOf[size_t(known.Column)] = int(i);
     }
+    FFlatCurrent = true;
+}
+
+const TqlJSONFlatObject::TMember* TJsonReader::FlatMember(int index) const {
+    if (!FFlatCurrent || index < 0 || size_t(index) >= FFlatMemberOf.size() || FFlatMemberOf[size_t(index)] < 0)
+        return nullptr;
+    return &FFlatRecord.Members()[size_t(FFlatMemberOf[size_t(index)])];
+}
+
+bool TJsonReader::Utf8ValueRef(int index, QByteArrayView& value) {
+    // A string without escapes, a number, true, false or null: the bytes as they stand.
+    const TqlJSONFlatObject::TMember* m = FlatMember(index);
+    if (!m || (m->Kind == TqlJSONKind::String && m->ValueEscaped))
+        return false;
+    value = m->Value;
+    return true;
 }
 
 // ---- Records
@@ -226,7 +285,7 @@ void TJsonReader::StoreFlatRecord() {
 // objects are records; anything else is one record.
 void TJsonReader::CountRecords() {
     if (StreamsRecords())
-        FRecordCount = FStreamCount;
+        FRecordCount = FRecords->RecordCount();
     else if (ReadsFileObjects())
         FRecordCount = FObjectReader->ObjectCount();
     else if (IsArray(FContainer))
@@ -238,28 +297,8 @@ void TJsonReader::CountRecords() {
 }
 
 TqlJSONValue* TJsonReader::RecordAt(qint64 index) {
-    if (StreamsRecords()) {
-        if (index >= FStreamCount)
-            return nullptr;
-        if (FSample.empty()) {
-            FStream = FObjectReader->NewRootElementReader();
-            while (int(FSample.size()) < kSampleObjects && FStream->Index() < FStream->Count())
-                FSample.push_back(FStream->Next());
-        }
-        if (index < qint64(FSample.size()))
-            return FSample[size_t(index)].get();
-        if (FStreamRecord && FStreamIndex == index)
-            return FStreamRecord.get();
-        if (!FStream || FStream->Index() > index)
-            FStream = FObjectReader->NewRootElementReader();
-        // Records are asked for in order: only a restart reads from the first again.
-        while (FStream->Index() <= index) {
-            FStreamRecord.reset();
-            FStreamRecord = FStream->Next();
-        }
-        FStreamIndex = index;
-        return FStreamRecord.get();
-    }
+    if (StreamsRecords())
+        return FRecords->Prepare(index, nullptr) ? FRecords->Record() : nullptr;
     if (IsArray(FContainer) && index < FContainer->ElementCount())
         return FContainer->ElementAt(int(index));
     return FContainer;
@@ -317,6 +356,8 @@ void TJsonReader::CalcTotals() {
 bool TJsonReader::IsTotalEstimated() {
     if (!FObjectReader)
         return false;
+    if (StreamsRecords())
+        return FRecords->Estimated();
     return FObjectReader->CountEstimated() || (!RecordOn.isEmpty() && ReadsFileObjects());
 }
 
@@ -359,8 +400,8 @@ void TJsonReader::FetchColumnNames() {
         return;
     }
     if (StreamsRecords()) {
-        for (qint64 i = 0; i < std::min<qint64>(FStreamCount, kSampleObjects); ++i)
-            CollectColumns(QString(), RecordAt(i), Sublevel);
+        for (const auto& record : FRecords->Sample())
+            CollectColumns(QString(), record.get(), Sublevel);
         return;
     }
     if (IsArray(FContainer) && FContainer->ElementCount() > 0) {
@@ -520,6 +561,7 @@ void TJsonReader::NextRecordOnItem() {
 }
 
 void TJsonReader::NextDataItem() {
+    FFlatCurrent = false;
     ClearValues(FRecordValues);
     ClearValues(FRecordOnValues);
     FFailedText.clear();
@@ -539,7 +581,8 @@ void TJsonReader::NextDataItem() {
             throw Exception(message);
         }
         FRecordIndex = 0;
-    } else if (ReadDirectElement()) {
+    } else if (StreamsRecords()) {
+        ReadStreamedRecord();
         return;
     }
     LocateRecord();
@@ -554,6 +597,7 @@ void TJsonReader::NextDataItem() {
 // ---- Reading
 
 void TJsonReader::GotoIndex(int index) {
+    FFlatCurrent = false;
     ClearValues(FRecordValues);
     ClearValues(FRecordOnValues);
     FFailedText.clear();
@@ -575,6 +619,11 @@ bool TJsonReader::HasMore() {
         return false;
     if (ReadsFileObjects())
         return FObjectReader->HasMore();
+    // The next record of a stream is read here, so that an error in it ends
+    // the records instead of failing one.
+    if (StreamsRecords())
+        return FRecords->Prepare(
+            FRecordIndex, DirectRecords && FRecordIndex >= qint64(FRecords->Sample().size()) ? &FFlatRecord : nullptr);
     return FRecordIndex < FRecordCount;
 }
 
@@ -604,15 +653,49 @@ void TJsonReader::Next() {
         NextRecordOnItem();
 }
 
-QString TJsonReader::ColumnValueNoFileName(int index) {
+QString TJsonReader::RawColumnValue(int index) const {
     if (index < 0 || index >= FColumnNames.size())
         return QString();
+    if (FFlatCurrent) {
+        const TqlJSONFlatObject::TMember* m = FlatMember(index);
+        return m ? TqlJSONFlatObject::ValueText(*m) : QString();
+    }
     if (!RecordOn.isEmpty()) {
         const QString& item = FRecordOnValues.value(index);
         if (!item.isEmpty())
             return item;
     }
     return FRecordValues.value(index);
+}
+
+QString TJsonReader::ColumnValueNoFileName(int index) {
+    QString value = RawColumnValue(index);
+    // Only an escape gives a lone surrogate.
+    if (FFlatCurrent) {
+        const TqlJSONFlatObject::TMember* m = FlatMember(index);
+        if (!m || !m->ValueEscaped)
+            return value;
+    }
+    // A "\ud800" escape alone: no destination can hold it, so the record is
+    // refused. A preview (and the sample) shows it as the file writes it.
+    if (const qsizetype at = FirstLoneSurrogate(value); at >= 0 && FPreview)
+        return EscapeLoneSurrogates(value);
+    else if (at >= 0)
+        throw Exception(QStringLiteral("The value of column ") + QString::number(index + 1) + QStringLiteral(" [") +
+                        FColumnNames.at(index) + QStringLiteral("] holds the lone surrogate ") +
+                        EscapeLoneSurrogates(value.sliced(at, 1)) +
+                        QStringLiteral(", half of a pair, which no Unicode text can hold."));
+    return value;
+}
+
+QStringList TJsonReader::GetSourceRecord() {
+    // Each value as the file holds it: a lone surrogate as its escape.
+    QStringList values;
+    const int count = GetColumnCount();
+    for (int i = 0; i < count; ++i)
+        values << (i < FColumnNames.size() ? EscapeLoneSurrogates(RawColumnValue(i)) : GetColumnValue(i));
+    values << GetExtraValues();
+    return values;
 }
 
 QStringList TJsonReader::GetExtraValues() {
@@ -625,7 +708,14 @@ QStringList TJsonReader::TakeSourceFaults() {
     if (FFaultsTaken || !FObjectReader)
         return {};
     FFaultsTaken = true;
-    const qint64 at = FObjectReader->FirstInvalidUtf8Offset();
+    qint64 at = FObjectReader->FirstInvalidUtf8Offset();
+    if (StreamsRecords()) {
+        // Records written already: an error in the document fails the run.
+        FRecords->Finish();
+        if (!FRecords->LateError().isEmpty())
+            throw Exception(FRecords->LateError());
+        at = FRecords->FirstInvalidUtf8Offset();
+    }
     if (at < 0)
         return {};
     return {QStringLiteral("File \"") + FFileName + QStringLiteral("\": invalid UTF-8 at byte offset ") +

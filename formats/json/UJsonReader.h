@@ -9,7 +9,7 @@
 #include "framework/engine/UFileReader.h"
 
 class TJsonObjectReader;
-class TqlJSONElementReader;
+class TJsonRecordStream;
 class TqlJSONValue;
 
 // Turns a JSON file into rows and columns. The file's object reader comes from
@@ -51,7 +51,12 @@ public:
     void Next() override;
     int GetTotalRows() override { return FTotalRows; }
     bool IsTotalEstimated() override;
+    // A value holding a lone surrogate (an escape "\ud800" alone) is refused, naming the column.
     QString ColumnValueNoFileName(int index) override;
+    // The value of a record read straight from its bytes, as they stand.
+    bool Utf8ValueRef(int index, QByteArrayView& value) override;
+    // The record as the file holds it, for the bad-row file: a lone surrogate as its escape.
+    QStringList GetSourceRecord() override;
     // The raw text of a line-based object that did not parse, kept for the bad-row file.
     QStringList GetExtraValues() override;
     // Bytes that are not UTF-8, once per open.
@@ -79,12 +84,15 @@ private:
     // The values of the current line-based object taken straight from its
     // bytes when it is a flat object; false when the tree must be built.
     bool ReadDirectRecord();
-    // The same for the next element of a streamed root array.
-    bool ReadDirectElement();
+    // A document read a piece at a time: the records of the data item from
+    // its stream, when the way to them is a plain one; false otherwise (the tree is walked).
+    bool OpenRecordStream();
+    // The record at FRecordIndex from the stream: its values, or its tree.
+    void ReadStreamedRecord();
     void StoreFlatRecord();
     void CountRecords();
     TqlJSONValue* RecordAt(qint64 index);
-    bool StreamsRecords() const { return FStreamCount >= 0; }
+    bool StreamsRecords() const { return FRecords != nullptr; }
     void LocateRecord();
     TqlJSONValue* RecordOnContainerOf(TqlJSONValue* record) const;
     void LocateRecordOnContainer();
@@ -102,6 +110,7 @@ private:
     void Store(TValues& into, const QString& name, const QString& value) const;
     void ClearValues(TValues& values) const;
     static QString ValueToText(const TqlJSONValue* value);
+    QString RawColumnValue(int index) const;
     void FetchRecordValues();
     void FetchRecordOnValues();
     void NextRecordOnItem();
@@ -111,14 +120,8 @@ private:
     std::shared_ptr<TJsonObjectReader> FObjectReader;
     TqlJSONValue* FContainer = nullptr;
     std::unique_ptr<TqlJSONValue> FOwnedDocument;
-    // Records that are the elements of a root array read one at a time
-    // (FStreamCount of them; -1 when the tree is walked instead).
-    qint64 FStreamCount = -1;
-    std::unique_ptr<TqlJSONElementReader> FStream;
-    std::unique_ptr<TqlJSONValue> FStreamRecord;
-    qint64 FStreamIndex = -1;
-    // The first records, which also name the columns: parsed once per open.
-    std::vector<std::unique_ptr<TqlJSONValue>> FSample;
+    // The records of a document read a piece at a time; none when the tree is walked.
+    std::unique_ptr<TJsonRecordStream> FRecords;
     TqlJSONValue* FCurrentRecord = nullptr;
     TqlJSONValue* FRecordOnContainer = nullptr;
     QString FDataItemName;
@@ -139,6 +142,10 @@ private:
         int Column = -1;
     };
     std::vector<TFlatColumn> FFlatColumns;
+    // The current record is FFlatRecord: the member of each column (-1: none).
+    bool FFlatCurrent = false;
+    std::vector<int> FFlatMemberOf;
+    const TqlJSONFlatObject::TMember* FlatMember(int index) const;
     bool FPreview = false;
     bool FFaultsTaken = false;
     qint64 FRecordIndex = 0;

@@ -24,3 +24,10 @@ QString NormalizeJsonText(const QString& fileName);
 QString NormalizeJsonTextOf(const QString& text);
 // Opens the file for line reading: encoding by byte-order mark, else UTF-8.
 void OpenJsonTextReader(TBlockTextReader& reader, const QString& fileName);
+
+// The index of the first UTF-16 unit that is half of a surrogate pair
+// without its other half (a "\ud800" escape alone, say); -1 when none. No
+// Unicode encoding can hold such a unit.
+qsizetype FirstLoneSurrogate(QStringView text);
+// The text with each lone surrogate written as the JSON escape that gave it ("\uD800").
+QString EscapeLoneSurrogates(QStringView text);

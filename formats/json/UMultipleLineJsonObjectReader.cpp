@@ -17,6 +17,9 @@ void TMultipleLineJsonObjectReader::EnsureOpen() {
     if (FTextReader)
         return;
     FTextReader = std::make_unique<TBlockTextReader>();
+    // Objects are read once each: the file streams through a block (the first
+    // is kept for the passes that start over) instead of being held whole.
+    FTextReader->SetBufferSizes(kBlockSize, 0);
     OpenJsonTextReader(*FTextReader, FFileName);
 }
 
@@ -44,7 +47,9 @@ void TMultipleLineJsonObjectReader::Load() {
 void TMultipleLineJsonObjectReader::Open() {
     Restart();
     ReadNextObject();
-    const auto count = TFileLineCountCache::GetLineCount(FFileName);
+    auto count = FTextReader->HeadLineCount();
+    if (!count)
+        count = TFileLineCountCache::GetLineCount(FFileName);
     FObjectCount = count->Count / std::max(1, FLinesInObject);
     FCountEstimated = true;
     Restart();

@@ -11,6 +11,8 @@ class TBlockTextReader;
 class TMultipleLineJsonObjectReader : public TJsonObjectReader {
     QUORLANE_CLASS(TMultipleLineJsonObjectReader)
 public:
+    static constexpr qint64 kBlockSize = 1048576;
+
     explicit TMultipleLineJsonObjectReader(QString fileName);
     ~TMultipleLineJsonObjectReader() override;
 

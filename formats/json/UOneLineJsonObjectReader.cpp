@@ -56,7 +56,11 @@ void TOneLineJsonObjectReader::Load() {
 
 void TOneLineJsonObjectReader::Open() {
     Restart();
-    const auto count = TFileLineCountCache::GetLineCount(FFileName);
+    // Counted over the first block, which is read already: the file is not
+    // read a second time for its count (an estimate beyond that block).
+    auto count = FTextReader->HeadLineCount();
+    if (!count)
+        count = TFileLineCountCache::GetLineCount(FFileName);
     FSkippedLines = FHasPending ? FPendingLine - 1 : count->Count;
     FObjectCount = std::max<qint64>(0, count->Count - FSkippedLines);
     FCountEstimated = count->Estimated;

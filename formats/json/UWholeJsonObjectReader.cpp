@@ -1,35 +1,69 @@
 #include "formats/json/UWholeJsonObjectReader.h"
 
+#include <QFile>
+#include <limits>
+
 #include "common/src/json/qlJSON.h"
+#include "common/src/json/qlJSONStream.h"
 #include "common/src/json/qlUtils.h"
 #include "formats/json/UJsonUtil.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UTxtFileLineCounter.h"
 #include "framework/engine/UFileLineCountCache.h"
 
+namespace {
+// QUORLANE_JSON_STREAM="<above bytes>:<piece bytes>": documents larger than
+// the first are read in pieces of the second; "off": never. Missing parts
+// take the defaults.
+qint64 StreamSetting(int index, qint64 fallback) {
+    const QByteArray v = qgetenv("QUORLANE_JSON_STREAM").trimmed();
+    if (v == "off")
+        return index == 0 ? std::numeric_limits<qint64>::max() : fallback;
+    const QList<QByteArray> parts = v.split(':');
+    bool ok = false;
+    const qint64 n = index < parts.size() ? parts[index].toLongLong(&ok) : 0;
+    return ok && n >= 0 ? n : fallback;
+}
+}  // namespace
+
 void TWholeJsonObjectReader::Load() {
+    FStreams = false;
+    FHead.clear();
+    FFirstValue.reset();
+    FWholeInvalidUtf8 = -1;
+    QFile file(FFileName);
+    FFileSize = file.exists() ? file.size() : 0;
+    FPieceSize = qsizetype(std::max<qint64>(1, StreamSetting(1, kDefaultPieceSize)));
+    if (FFileSize > StreamSetting(0, kDefaultStreamAbove) && file.open(QIODevice::ReadOnly)) {
+        FHead = file.read(FPieceSize);
+        const bool utf16 = FHead.startsWith("\xFF\xFE") || FHead.startsWith("\xFE\xFF");
+        FStreams = !utf16 && !FHead.isEmpty();
+        if (!FStreams)
+            FHead.clear();
+    }
+    if (!FStreams)
+        LoadWhole();
+    Open();
+}
+
+void TWholeJsonObjectReader::LoadWhole() const {
     try {
-        FBytes.clear();
-        FRootCount = -1;
         QByteArray bytes = LoadBytesFromFile(FFileName);
         // The log's line count comes from these bytes rather than another read of the file.
         if (const auto lines = TTxtFileLineCounter::CountBytes(bytes))
             TFileLineCountCache::Remember(FFileName, *lines);
-        FFirstInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
+        FWholeInvalidUtf8 = FirstInvalidUtf8OfFile(bytes);
         qsizetype count = -1, first = 0;
-        // A few records (a long value among them) are held as a tree, as before.
         // No second scan for bytes that are not UTF-8 (a UTF-16 file is told apart by its mark).
-        const bool checked = TqlJSONValue::CheckWholeBytes(bytes, count, first, FFirstInvalidUtf8 < 0);
-        if (checked && count > kStreamAbove) {
-            FBytes = std::move(bytes);
-            FRootCount = count;
-            FRootFirst = first;
-        } else if (checked) {
+        const bool checked =
+            TqlJSONValue::CheckWholeBytes(bytes, count, first, FWholeInvalidUtf8 < 0, TqlJSONSource::File);
+        if (checked) {
             // The bytes go while the tree is built: a long value is not held twice.
-            FFirstValue = TqlJSONValue::ParseCheckedBytes(std::move(bytes));
+            FFirstValue =
+                TqlJSONValue::ParseCheckedBytes(std::move(bytes), TqlJSONDuplicates::KeepLast, TqlJSONSource::File);
         } else {
             // The bytes go as soon as the tree is built.
-            FFirstValue = TqlJSONValue::ParseWholeBytes(bytes);
+            FFirstValue = TqlJSONValue::ParseWholeBytes(bytes, TqlJSONDuplicates::KeepLast, TqlJSONSource::File);
         }
     } catch (const EqlJSONException& first) {
         TLog::Global()->Debug(QStringLiteral("ParseFile Exception: ") + first.Message());
@@ -40,18 +74,17 @@ void TWholeJsonObjectReader::Load() {
             throw Exception(first.Message() + QStringLiteral(", in file ") + FFileName);
         }
     }
-    Open();
 }
 
 void TWholeJsonObjectReader::BuildFirstValue() const {
-    if (FRootCount >= 0)
-        FFirstValue = TqlJSONValue::ParseWholeBytes(FBytes);
+    if (FStreams)
+        LoadWhole();
 }
 
-std::unique_ptr<TqlJSONElementReader> TWholeJsonObjectReader::NewRootElementReader() const {
-    if (FRootCount < 0)
+std::unique_ptr<TqlJSONDocumentStream> TWholeJsonObjectReader::NewStream() const {
+    if (!FStreams)
         return nullptr;
-    return std::make_unique<TqlJSONElementReader>(FBytes, FRootFirst, FRootCount);
+    return std::make_unique<TqlJSONDocumentStream>(FFileName, FHead, FPieceSize);
 }
 
 void TWholeJsonObjectReader::Open() {

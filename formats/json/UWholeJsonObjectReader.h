@@ -1,19 +1,25 @@
 #pragma once
 #include <QByteArray>
+#include <memory>
 
 #include "formats/json/UJsonObjectReader.h"
 
-// The reader of a file that is one JSON document: the document is parsed once
-// and is the single object. A document the parser refuses is read again from
-// NormalizeJsonText (a "data(...)" wrapper, leading "#" lines, text before the
-// first brace, an object wrapped directly around an array). A UTF-8 document
-// whose root is an array is only checked at load: it keeps its bytes, and its
-// elements are parsed one at a time or the tree is built when asked for.
+class TqlJSONDocumentStream;
+
+// The reader of a file that is one JSON document: the document is the single
+// object. A document the parser refuses is read again from NormalizeJsonText
+// (a "data(...)" wrapper, leading "#" lines, text before the first brace, an
+// object wrapped directly around an array).
+//
+// A document up to 4 MiB is parsed when loaded. A larger one in UTF-8 keeps
+// only its first piece: its records are read a piece at a time (NewStream),
+// and the tree is built only when asked for (FirstValue). Tests and
+// benchmarks set QUORLANE_JSON_STREAM="<above bytes>:<piece bytes>", or "off".
 class TWholeJsonObjectReader : public TJsonObjectReader {
     QUORLANE_CLASS(TWholeJsonObjectReader)
 public:
-    // Root arrays of more elements than this are read element by element.
-    static constexpr qint64 kStreamAbove = 50;
+    static constexpr qint64 kDefaultStreamAbove = 4194304;
+    static constexpr qsizetype kDefaultPieceSize = 1048576;
 
     explicit TWholeJsonObjectReader(QString fileName) : TJsonObjectReader(std::move(fileName)) {}
 
@@ -21,14 +27,25 @@ public:
     void Open() override;
     qint64 GetLineNumber() const override { return 1; }
     void ReadNextObject() override { ++FReadCount; }
-    qint64 RootElementCount() const override { return FRootCount; }
-    std::unique_ptr<TqlJSONElementReader> NewRootElementReader() const override;
+    bool LinesCounted() const override { return !FStreams; }
+    qint64 FirstInvalidUtf8Offset() const override { return FWholeInvalidUtf8; }
+
+    // True when the document is read a piece at a time.
+    bool Streams() const { return FStreams; }
+    // A new reader of the document's pieces (Streams true); the first piece comes from memory.
+    std::unique_ptr<TqlJSONDocumentStream> NewStream() const;
+    qint64 FileSize() const { return FFileSize; }
 
 protected:
     void BuildFirstValue() const override;
 
 private:
-    QByteArray FBytes;
-    qint64 FRootCount = -1;
-    qint64 FRootFirst = 0;
+    // The document parsed whole.
+    void LoadWhole() const;
+
+    bool FStreams = false;
+    qint64 FFileSize = 0;
+    qsizetype FPieceSize = kDefaultPieceSize;
+    QByteArray FHead;
+    mutable qint64 FWholeInvalidUtf8 = -1;
 };

@@ -6,6 +6,7 @@
 #include "common/src/base/UException.h"
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
+#include "formats/rdf/URdfIri.h"
 #include "formats/rdf/URdfTerms.h"
 #include "formats/rdf/URdfTripleTable.h"
 
@@ -61,7 +62,7 @@ void TJsonLdLoader::LoadFirstPage() {
     }
     const QString text = LoadTextFromFile(FFileName, &FFirstInvalidUtf8);
     try {
-        FRoot = TqlJSONValue::ParseWholeText(text, TqlJSONDuplicates::KeepAll);
+        FRoot = TqlJSONValue::ParseWholeText(text, TqlJSONDuplicates::KeepAll, TqlJSONSource::File);
     } catch (const EqlJSONParseError& e) {
         throw Exception(QStringLiteral("JSON-LD syntax error at line %1, column %2 of %3: %4")
                             .arg(e.Line)
@@ -85,6 +86,7 @@ void TJsonLdLoader::Pass() {
     FIdAlias.clear();
     FValueAlias.clear();
     FTypeAlias.clear();
+    FBase.clear();
     if (FRoot)
         Walk(*FRoot, QString(), QString(), 0);
 }
@@ -145,10 +147,22 @@ void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subjec
     FIdAlias.clear();
     FValueAlias.clear();
     FTypeAlias.clear();
+    // A base holds inside the object that sets it.
+    struct TRestore {
+        QString& Slot;
+        QString Saved;
+        ~TRestore() { Slot = std::move(Saved); }
+    } restore{FBase, FBase};
     if (const TqlJSONValue* context = Member(object, QStringLiteral("@context")); context && context->IsObject()) {
         for (const auto& entry : Members(*context)) {
             if (!IsScalar(*entry.Value))
                 continue;
+            if (entry.Name == QLatin1String("@base")) {
+                FBase = entry.Value->Kind() == TqlJSONKind::Null
+                            ? QString()
+                            : ResolveIri(FBase, TqlJSONValue::ValueText(entry.Value));
+                continue;
+            }
             const QString text = TqlJSONValue::ValueText(entry.Value);
             FPrefixes->Set(entry.Name, text);
             if (text == QLatin1String("@id"))
@@ -182,22 +196,27 @@ void TJsonLdLoader::WalkObject(const TqlJSONValue& object, const QString& subjec
         const TqlJSONValue& only = *members.front().Value;
         if (only.IsArray() && only.ElementCount() == 1 && only.ElementAt(0)->IsObject())
             if (const TqlJSONValue* inner = Member(*only.ElementAt(0), QStringLiteral("@id")))
-                id = ScalarText(*inner);
+                id = NodeIri(ScalarText(*inner));
     }
     if (!subject.isEmpty() && !key.isEmpty())
         Store(subject, key, id);
 }
 
 QString TJsonLdLoader::NodeId(const TqlJSONValue& object) {
+    // The first three name the node by an IRI, relative ones resolved against the base.
     const QString names[] = {QStringLiteral("@id"),    QStringLiteral("id"),    FIdAlias,
                              QStringLiteral("@value"), QStringLiteral("value"), FValueAlias};
-    for (const QString& name : names) {
-        if (name.isEmpty())
+    for (int i = 0; i < 6; ++i) {
+        if (names[i].isEmpty())
             continue;
-        if (const TqlJSONValue* member = Member(object, name))
-            return ScalarText(*member);
+        if (const TqlJSONValue* member = Member(object, names[i]))
+            return i < 3 ? NodeIri(ScalarText(*member)) : ScalarText(*member);
     }
     return QStringLiteral("_:b") + QString::number(FBlankNodes++);
+}
+
+QString TJsonLdLoader::NodeIri(const QString& id) const {
+    return id.startsWith(QLatin1String("_:")) ? id : ResolveIri(FBase, id);
 }
 
 void TJsonLdLoader::WalkList(const TqlJSONValue& object, const QString& subject, const QString& key, int depth) {

@@ -9,7 +9,9 @@ class TqlJSONValue;
 // object is a node (its "@id", "id", "@value" or "value", else a blank node
 // _:b0, _:b1, ...), every scalar member a statement of its node, and a nested
 // node is linked from its parent after its own statements. "@context" entries
-// are prefixes; terms that stand for "@id", "@value" or "@type" are obeyed.
+// are prefixes; terms that stand for "@id", "@value" or "@type" are obeyed;
+// its "@base" resolves the relative node IRIs of the object and those nested
+// in it (RFC 3986); without one they stay as written.
 // A value object ("@value" with "@language" or "@type") is a literal: a
 // language tag joins the predicate as "_tag" and fills the datatype field, as
 // the Turtle loader does; "@type" is the datatype. The items of "@list" or
@@ -40,6 +42,8 @@ private:
     void WalkList(const TqlJSONValue& object, const QString& subject, const QString& key, int depth);
     void StoreValue(const TqlJSONValue& object, const QString& subject, const QString& key);
     QString NodeId(const TqlJSONValue& object);
+    // A node's IRI resolved against the base; a blank node label as written.
+    QString NodeIri(const QString& id) const;
     QString ScalarText(const TqlJSONValue& value, const char* what = "node name") const;
     [[noreturn]] void Unsupported(const TqlJSONValue& value, const QString& keyword) const;
     void Store(const QString& subject, const QString& key, const QString& object, const QString& language = QString(),
@@ -50,4 +54,5 @@ private:
     QString FIdAlias;
     QString FValueAlias;
     QString FTypeAlias;
+    QString FBase;
 };

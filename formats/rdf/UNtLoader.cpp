@@ -13,9 +13,9 @@ bool IsType(const QString& predicate) { return GetRdfLocalName(predicate) == QLa
 }  // namespace
 
 void TRdfStatementLoader::LoadFirstPage() {
-    FTotalRows = FileLineCount();
     OpenReader();
     ReadPage(true);
+    FTotalRows = FileLineCount();
 }
 
 void TRdfStatementLoader::LoadNextPage() {

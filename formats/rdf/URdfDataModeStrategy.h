@@ -72,6 +72,8 @@ public:
     // The SQL name of a predicate's column: its short name with "-" and "."
     // made "_"; group, index and from get "as_" in front.
     static QString GetColumnAlias(const QString& predicate);
+    // The predicate and datatype of each value column (after GetColumnNames).
+    const QList<QPair<QString, QString>>& Columns() const { return FColumns; }
 
 protected:
     void PrepareSelect(TRdfStatement& query, bool limit) override;

@@ -98,6 +98,13 @@ QString TRdfStatement::Text(int column) const {
     return FromUtf8Value(QByteArrayView(data, Sqlite().column_bytes(FStmt, column)));
 }
 
+QByteArrayView TRdfStatement::Bytes(int column) const {
+    if (FAtEnd)
+        return {};
+    const auto* data = reinterpret_cast<const char*>(Sqlite().column_text(FStmt, column));
+    return data ? QByteArrayView(data, Sqlite().column_bytes(FStmt, column)) : QByteArrayView();
+}
+
 qint64 TRdfStatement::Int(int column) const { return FAtEnd ? 0 : Sqlite().column_int64(FStmt, column); }
 
 void TRdfStatement::ReadRow(QStringList& values) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,8 @@ public:
     bool AtEnd() const { return FAtEnd; }
     int ColumnCount() const;
     QString Text(int column) const;
+    // The column's UTF-8 bytes, valid until the next step; empty for none.
+    QByteArrayView Bytes(int column) const;
     qint64 Int(int column) const;
     void ReadRow(QStringList& values) const;
 

@@ -6,13 +6,13 @@
 #include "formats/rdf/UJsonLdLoader.h"
 #include "formats/rdf/UNtLoader.h"
 #include "formats/rdf/URdfDataModeStrategy.h"
+#include "formats/rdf/URdfSubjectRows.h"
 #include "formats/rdf/URdfTripleTable.h"
 #include "formats/rdf/URdfXmlLoader.h"
 #include "formats/rdf/UTurtleLoader.h"
 #include "framework/core/UDebugHelper.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
-#include "framework/engine/UFileLineCountCache.h"
 
 namespace {
 qint64 LoadWholeBytes = TRdfFileStruct::DefaultLoadWholeLimit;
@@ -32,6 +32,24 @@ TRdfFileStruct::TRdfFileStruct()
 
 TRdfFileStruct::~TRdfFileStruct() { FQuery.Finalize(); }
 
+bool TRdfFileStruct::RowsFromSubjects() {
+    if (FStrategy != FRelationalStrategy.get())
+        return false;
+    if (FGrouped < 0) {
+        FGrouped = TRdfSubjectRows::IsGroupedBySubject(*FRelationalStrategy->Table()) ? 1 : 0;
+        if (!FGrouped)
+            TLog::Global()->Info(QStringLiteral("The statements of a subject are not together in \"") + FFileName +
+                                 QStringLiteral("\": the Relational mode holds the whole table to join them."));
+    }
+    if (FGrouped && !FSubjectRows)
+        FSubjectRows = std::make_unique<TRdfSubjectRows>();
+    return FGrouped == 1;
+}
+
+bool TRdfFileStruct::SubjectRowsOpen() const {
+    return FSubjectRows && FStrategy == FRelationalStrategy.get() && FGrouped == 1;
+}
+
 std::unique_ptr<TRdfLoader> TRdfFileStruct::CreateLoader(const QString& syntaxName, const QString& fileName) {
     if (syntaxName == QLatin1String("turtle") || syntaxName == QLatin1String("n3"))
         return std::make_unique<TTurtleLoader>(fileName);
@@ -49,12 +67,11 @@ std::unique_ptr<TRdfLoader> TRdfFileStruct::CreateLoader(const QString& syntaxNa
 void TRdfFileStruct::Load(const QString& fileName) {
     FFileName = fileName;
     if (!TDebugHelper::HasKey(fileName)) {
+        // No line count: it would read the file once more.
         TLogger* log = TLog::Global();
-        const qint64 lines = TFileLineCountCache::GetLineCount(fileName)->Count;
         log->Debug(fileName);
         log->Debug(SizeText(fileName));
-        log->Debug(QString::number(lines) + QStringLiteral(" lines"));
-        log->Debug(FilePreview(fileName, lines));
+        log->Debug(FilePreview(fileName, 0));
         TDebugHelper::AddKey(fileName);
     }
     FLoadWhole = FileByteSize(fileName) <= LoadWholeBytes;
@@ -68,6 +85,7 @@ void TRdfFileStruct::Load(const QString& fileName) {
     FPageIndex = 0;
     FTable->Flush();
     FSPOStrategy->SetSyntaxName(FSyntaxName);
+    FGrouped = -1;
 }
 
 qint64 TRdfFileStruct::FirstInvalidUtf8Offset() const {
@@ -91,11 +109,11 @@ void TRdfFileStruct::EnsureFullTable() {
     FWholeLoadInvalidUtf8 = loader->FirstInvalidUtf8Offset();
     FFullTable = std::move(table);
     FRelationalStrategy->SetTable(FFullTable.get());
+    FGrouped = -1;
 }
 
 void TRdfFileStruct::SetDataMode(const QString& name) {
-    FQuery.Finalize();
-    FPageRow = -1;
+    Close();
     FDataMode = name;
     if (!IsRelational()) {
         FStrategy = FSPOStrategy.get();
@@ -109,8 +127,7 @@ void TRdfFileStruct::SetDataMode(const QString& name) {
 }
 
 void TRdfFileStruct::SetClassType(const QString& name) {
-    FQuery.Finalize();
-    FPageRow = -1;
+    Close();
     FClassType = name;
     EnsureFullTable();
     FRelationalStrategy->SetClassFilter(name);
@@ -157,8 +174,15 @@ qint64 TRdfFileStruct::GetTotalRows() {
 }
 
 void TRdfFileStruct::OpenPage(int rowCount) {
-    FQuery.Finalize();
-    FPageRow = -1;
+    Close();
+    if (RowsFromSubjects()) {
+        FRows.clear();
+        FSubjectRows->Open(*FRelationalStrategy->Table(), FRelationalStrategy->Columns(), FClassType);
+        for (int i = 0; i < rowCount && !FSubjectRows->AtEnd(); ++i, FSubjectRows->Next())
+            FRows.append(FSubjectRows->Row());
+        FSubjectRows->Close();
+        return;
+    }
     if (!RowsFromPage()) {
         FStrategy->OpenPage(rowCount, FRows);
         return;
@@ -184,6 +208,8 @@ void TRdfFileStruct::OpenAll() {
     }
     if (RowsFromPage())
         FPageRow = 0;
+    else if (RowsFromSubjects())
+        FSubjectRows->Open(*FRelationalStrategy->Table(), FRelationalStrategy->Columns(), FClassType);
     else
         FStrategy->OpenAll(FQuery);
 }
@@ -191,6 +217,8 @@ void TRdfFileStruct::OpenAll() {
 void TRdfFileStruct::Close() {
     FQuery.Finalize();
     FPageRow = -1;
+    if (FSubjectRows)
+        FSubjectRows->Close();
 }
 
 void TRdfFileStruct::GotoRow(qint64 index) {
@@ -200,6 +228,8 @@ void TRdfFileStruct::GotoRow(qint64 index) {
 }
 
 bool TRdfFileStruct::HasMore() {
+    if (SubjectRowsOpen())
+        return !FSubjectRows->AtEnd();
     if (RowsFromPage()) {
         if (FPageRow < 0)
             return false;
@@ -230,6 +260,10 @@ bool TRdfFileStruct::HasMore() {
 }
 
 void TRdfFileStruct::Next() {
+    if (SubjectRowsOpen()) {
+        FSubjectRows->Next();
+        return;
+    }
     if (RowsFromPage()) {
         if (FPageRow >= 0 && FPageRow < FTable->PageRows().size())
             ++FPageRow;
@@ -240,6 +274,10 @@ void TRdfFileStruct::Next() {
 }
 
 void TRdfFileStruct::ReadRowValues(QStringList& values) const {
+    if (SubjectRowsOpen()) {
+        values = FSubjectRows->Row();
+        return;
+    }
     if (RowsFromPage()) {
         values.clear();
         if (FPageRow < 0 || FPageRow >= FTable->PageRows().size())

@@ -10,6 +10,7 @@
 #include "formats/rdf/URdfTerms.h"
 
 class TRdfDataModeStrategy;
+class TRdfSubjectRows;
 class TRdfTripleTable;
 class TRelationalStrategy;
 class TSPOStrategy;
@@ -75,6 +76,10 @@ private:
     bool Paged() const { return IsTotalEstimated(); }
     // S-P-O records from the page the table holds in memory, not by SQL.
     bool RowsFromPage() const;
+    // Relational records one subject at a time from a table grouped by subject
+    // (found out once per table).
+    bool RowsFromSubjects();
+    bool SubjectRowsOpen() const;
 
     QString FFileName;
     QString FDataMode = QStringLiteral("S-P-O");
@@ -91,6 +96,8 @@ private:
     TRdfDataModeStrategy* FStrategy = nullptr;
     TRdfStatement FQuery;
     qsizetype FPageRow = -1;  // the current record in the page in memory; -1: none open
+    std::unique_ptr<TRdfSubjectRows> FSubjectRows;
+    int FGrouped = -1;  // the relational table grouped by subject: 1, 0, or -1 not known
     TRdfPrefixList FPrefixes;
     TRdfClassTypeList FClassTypes;
     QStringList FColumnNames;

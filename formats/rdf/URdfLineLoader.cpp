@@ -1,6 +1,7 @@
 #include "formats/rdf/URdfLineLoader.h"
 
 #include "framework/core/UBlockTextReader.h"
+#include "framework/core/UTxtFileLineCounter.h"
 #include "framework/engine/UFileLineCountCache.h"
 
 TRdfLineLoader::TRdfLineLoader(QString fileName) : TRdfLoader(std::move(fileName)) {}
@@ -9,6 +10,9 @@ TRdfLineLoader::~TRdfLineLoader() = default;
 
 void TRdfLineLoader::OpenReader() {
     auto reader = std::make_unique<TBlockTextReader>();
+    // Lines are read once each: the file streams through a block (the first is
+    // kept for a pass that starts over) instead of being held whole.
+    reader->SetBufferSizes(TBlockTextReader::kBlockSize, 0);
     reader->Open(FFileName);
     const QByteArray bom = reader->Bom();
     const bool utf16 = bom.size() == 2;
@@ -44,4 +48,10 @@ void TRdfLineLoader::NoteInvalidUtf8() {
 
 int TRdfLineLoader::LineNumber() const { return FReader ? FReader->LineNumber() : 0; }
 
-qint64 TRdfLineLoader::FileLineCount() const { return TFileLineCountCache::GetLineCount(FFileName)->Count; }
+qint64 TRdfLineLoader::FileLineCount() const {
+    // Counted over the first block, read already; a UTF-16 file is counted through.
+    if (FReader)
+        if (const auto counted = FReader->HeadLineCount())
+            return counted->Count;
+    return TFileLineCountCache::GetLineCount(FFileName)->Count;
+}

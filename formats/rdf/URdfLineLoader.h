@@ -24,7 +24,8 @@ protected:
     int LineNumber() const;
     // Takes the text reader's first offset of a byte that is not UTF-8.
     void NoteInvalidUtf8();
-    // The file's line count (counted once per version of the file).
+    // The file's line count: exact when the first block holds the whole file,
+    // else estimated from that block (the file is not read again to count it).
     qint64 FileLineCount() const;
 
     std::unique_ptr<TBlockTextReader> FReader;

@@ -14,6 +14,9 @@ public:
     TRdfReader() { Header = true; }
     ~TRdfReader() override;
 
+    // Lines are not counted for the log: that would read the file once more.
+    bool CountsLinesOnDemand() override { return true; }
+
     void Open() override;
     void Close() override;
     void GotoIndex(int index) override;

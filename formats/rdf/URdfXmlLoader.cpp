@@ -8,6 +8,7 @@
 #include "common/src/base/UException.h"
 #include "common/src/base/UTextValue.h"
 #include "common/src/xml/UXmlDocument.h"
+#include "formats/rdf/URdfIri.h"
 #include "formats/rdf/URdfTerms.h"
 #include "formats/rdf/URdfTripleTable.h"
 
@@ -33,16 +34,58 @@ QString FirstAttributeValue(const TXmlNode& element) {
     return {};
 }
 
-// The IRI that names a node element: rdf:about, else rdf:ID, else rdf:nodeID as
-// a blank node label, else its first attribute; empty for one without attributes.
-QString NodeName(const TXmlNode& element) {
-    if (const TXmlNode* a = element.GetAttributeByName("rdf:about"))
-        return Text(a->GetValue());
-    if (const TXmlNode* a = element.GetAttributeByName("rdf:ID"))
-        return Text(a->GetValue());
-    if (const TXmlNode* a = element.GetAttributeByName("rdf:nodeID"))
-        return QStringLiteral("_:") + Text(a->GetValue());
-    return FirstAttributeValue(element);
+// The attribute rdf:name, else the unqualified name older files write.
+const TXmlNode* SyntaxAttribute(const TXmlNode& element, const char* name) {
+    if (const TXmlNode* a = element.GetAttributeByName(std::string("rdf:") + name))
+        return a;
+    return element.GetAttributeByName(name);
+}
+
+// The base in scope inside an element: its xml:base resolved against the
+// base around it.
+QString BaseInside(const TXmlNode& element, const QString& outer) {
+    const TXmlNode* a = element.GetAttributeByName("xml:base");
+    return a ? ResolveIri(outer, Text(a->GetValue())) : outer;
+}
+
+// The base in scope around an element, from the xml:base of the elements that hold it.
+QString BaseAround(const TXmlNode& element) {
+    std::vector<const TXmlNode*> chain;
+    for (const TXmlNode* n = element.Parent(); n; n = n->Parent())
+        if (n->GetKind() == nkElement)
+            chain.push_back(n);
+    QString base;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        base = BaseInside(**it, base);
+    return base;
+}
+
+// The IRI of a qualified name (element or attribute) at an element: the
+// namespace its prefix (or the default namespace) stands for there, joined to
+// the local part; empty when none is declared.
+QString NameIri(const TXmlNode& element, const QString& name) {
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    const std::string declaration = colon < 0 ? std::string("xmlns") : "xmlns:" + name.left(colon).toStdString();
+    for (const TXmlNode* n = &element; n; n = n->Parent())
+        if (const TXmlNode* a = n->GetKind() == nkElement ? n->GetAttributeByName(declaration) : nullptr)
+            return Text(a->GetValue()) + name.mid(colon + 1);
+    return {};
+}
+
+const QString RdfNamespace = QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#");
+
+// An attribute of a node element that states a property: one in a declared
+// namespace that is neither xml: nor RDF/XML syntax.
+bool IsPropertyAttribute(const TXmlNode& element, const QString& name) {
+    static const QStringList syntax = {QStringLiteral("about"),     QStringLiteral("ID"),
+                                       QStringLiteral("nodeID"),    QStringLiteral("bagID"),
+                                       QStringLiteral("aboutEach"), QStringLiteral("aboutEachPrefix"),
+                                       QStringLiteral("parseType"), QStringLiteral("resource"),
+                                       QStringLiteral("datatype"),  QStringLiteral("li")};
+    if (!name.contains(QLatin1Char(':')) || name.startsWith(QLatin1String("xml")))
+        return false;
+    const QString iri = NameIri(element, name);
+    return !iri.isEmpty() && !(iri.startsWith(RdfNamespace) && syntax.contains(iri.mid(RdfNamespace.size())));
 }
 
 bool HasChildElements(const TXmlNode& element) {
@@ -52,55 +95,50 @@ bool HasChildElements(const TXmlNode& element) {
     return false;
 }
 
-// Reads the resource E and, after it, the named node elements nested in its
-// properties. A property that holds node elements takes their names as its
-// value (the items of an rdf:parseType="Collection" in order, joined with ",");
-// nested content that names no node can not be one value and raises through
-// fail, so that nothing of the file is dropped unsaid.
-void ReadResource(const TXmlNode& element, std::vector<TRdfXmlLoader::TResource>& out,
-                  const std::function<void(const QString&)>& fail) {
-    TRdfXmlLoader::TResource resource;
-    if (element.GetAttributeCount() == 0)
-        return;
-    resource.HasSubject = true;
-    resource.Subject = NodeName(element);
-    std::vector<const TXmlNode*> nested;
-    auto& properties = resource.Properties;
-    for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i) {
-        const TXmlNode* child = element.GetNodes(i);
-        if (child->GetKind() != nkElement)
-            continue;
-        const QString name = Text(child->GetName());
-        const QString own = OwnText(*child);
-        QString value = own.trimmed().isEmpty() ? QString() : own;
-        if (value.isEmpty() && HasChildElements(*child)) {
-            const TXmlNode* parseType = child->GetAttributeByName("rdf:parseType");
-            const QString kind = parseType ? Text(parseType->GetValue()) : QString();
-            if (parseType && kind != QLatin1String("Collection"))
-                fail(QStringLiteral("the property %1 of %2 holds rdf:parseType=\"%3\" content, which can not be read "
-                                    "as one value")
-                         .arg(name, resource.Subject, kind));
-            QStringList items;
-            for (int k = child->GetTagNodeCount(); k < child->GetNodeCount(); ++k) {
-                const TXmlNode* item = child->GetNodes(k);
-                if (item->GetKind() != nkElement)
-                    continue;
-                const QString itemName = NodeName(*item);
-                if (itemName.isEmpty())
-                    fail(QStringLiteral("the property %1 of %2 holds a node without rdf:about, rdf:ID or "
-                                        "rdf:nodeID, which can not be read as one value")
-                             .arg(name, resource.Subject));
-                items << itemName;
-                nested.push_back(item);
-            }
-            if (!parseType && items.size() > 1)
-                fail(QStringLiteral("the property %1 of %2 holds %3 nodes where one is allowed")
-                         .arg(name, resource.Subject)
-                         .arg(items.size()));
-            value = items.join(QLatin1Char(','));
-        } else if (value.isEmpty() && child->GetAttributeCount() > 0) {
-            value = FirstAttributeValue(*child);
-        }
+// Reads node elements into resources: a node's subject, its class when it is
+// a typed node, its property attributes and its property elements, then the
+// named node elements nested in its properties. A property that holds node
+// elements takes their names as its value (the items of an
+// rdf:parseType="Collection" in order, joined with ","); nested content that
+// names no node can not be one value and raises through Fail, so that nothing
+// of the file is dropped unsaid. Relative IRIs resolve against xml:base.
+class TResourceReader {
+public:
+    TResourceReader(std::vector<TRdfXmlLoader::TResource>& out, std::function<void(const QString&)> fail)
+        : FOut(out), FFail(std::move(fail)) {}
+
+    void Read(const TXmlNode& element) { Read(element, BaseAround(element)); }
+
+private:
+    // rdf:about, rdf:ID or rdf:nodeID; empty for a node named by none of them.
+    static QString NodeName(const TXmlNode& element, const QString& base) {
+        if (const TXmlNode* a = SyntaxAttribute(element, "about"))
+            return ResolveIri(base, Text(a->GetValue()));
+        if (const TXmlNode* a = SyntaxAttribute(element, "ID"))
+            return base.isEmpty() ? Text(a->GetValue()) : ResolveIri(base, QLatin1Char('#') + Text(a->GetValue()));
+        if (const TXmlNode* a = SyntaxAttribute(element, "nodeID"))
+            return QStringLiteral("_:") + Text(a->GetValue());
+        return {};
+    }
+
+    // The subject of a node element: its name; else a blank node when it has
+    // no attributes or states properties by them; else, for files that name
+    // resources by an attribute of their own, its first attribute.
+    QString Subject(const TXmlNode& element, const QString& base) {
+        QString name = NodeName(element, base);
+        if (!name.isEmpty())
+            return name;
+        bool properties = false;
+        for (int i = 0; i < element.GetTagNodeCount() && !properties; ++i)
+            if (const TXmlNode* a = element.GetNodes(i); a->GetKind() == nkAttribute)
+                properties = IsPropertyAttribute(element, Text(a->GetName()));
+        if (element.GetAttributeCount() > 0 && !properties)
+            return FirstAttributeValue(element);
+        return QStringLiteral("_:genid") + QString::number(++FBlanks);
+    }
+
+    static void Add(TRdfXmlLoader::TResource& resource, const QString& name, const QString& value) {
+        auto& properties = resource.Properties;
         auto it = std::find_if(properties.begin(), properties.end(), [&](const auto& p) { return p.first == name; });
         if (it == properties.end()) {
             if (!value.isEmpty())
@@ -109,10 +147,79 @@ void ReadResource(const TXmlNode& element, std::vector<TRdfXmlLoader::TResource>
             it->second += QLatin1Char(',') + value;
         }
     }
-    out.push_back(std::move(resource));
-    for (const TXmlNode* node : nested)
-        ReadResource(*node, out, fail);
-}
+
+    void Read(const TXmlNode& element, const QString& outer) {
+        const QString base = BaseInside(element, outer);
+        TRdfXmlLoader::TResource resource;
+        resource.Subject = Subject(element, base);
+        const QString name = Text(element.GetName());
+        if (const QString type = NameIri(element, name);
+            !type.isEmpty() && type != RdfNamespace + QLatin1String("Description"))
+            Add(resource, QStringLiteral("rdf:type"), type);
+        for (int i = 0; i < element.GetTagNodeCount(); ++i) {
+            const TXmlNode* a = element.GetNodes(i);
+            const QString property = a->GetKind() == nkAttribute ? Text(a->GetName()) : QString();
+            if (property.isEmpty() || !IsPropertyAttribute(element, property))
+                continue;
+            const QString value = Text(a->GetValue());
+            const bool isType = NameIri(element, property) == RdfNamespace + QLatin1String("type");
+            Add(resource, property, isType ? ResolveIri(base, value) : value);
+        }
+        std::vector<std::pair<const TXmlNode*, QString>> nested;
+        for (int i = element.GetTagNodeCount(); i < element.GetNodeCount(); ++i) {
+            const TXmlNode* child = element.GetNodes(i);
+            if (child->GetKind() == nkElement)
+                Add(resource, Text(child->GetName()), PropertyValue(*child, resource.Subject, base, nested));
+        }
+        FOut.push_back(std::move(resource));
+        for (const auto& [node, nodeBase] : nested)
+            Read(*node, nodeBase);
+    }
+
+    // The value of a property element: its text, else the names of the node
+    // elements it holds, else its rdf:resource or first attribute.
+    QString PropertyValue(const TXmlNode& property, const QString& subject, const QString& outer,
+                          std::vector<std::pair<const TXmlNode*, QString>>& nested) {
+        const QString name = Text(property.GetName());
+        const QString base = BaseInside(property, outer);
+        const QString own = OwnText(property);
+        if (!own.trimmed().isEmpty())
+            return own;
+        if (HasChildElements(property)) {
+            const TXmlNode* parseType = SyntaxAttribute(property, "parseType");
+            const QString kind = parseType ? Text(parseType->GetValue()) : QString();
+            if (parseType && kind != QLatin1String("Collection"))
+                FFail(QStringLiteral("the property %1 of %2 holds rdf:parseType=\"%3\" content, which can not be read "
+                                     "as one value")
+                          .arg(name, subject, kind));
+            QStringList items;
+            for (int k = property.GetTagNodeCount(); k < property.GetNodeCount(); ++k) {
+                const TXmlNode* item = property.GetNodes(k);
+                if (item->GetKind() != nkElement)
+                    continue;
+                const QString itemName = NodeName(*item, BaseInside(*item, base));
+                if (itemName.isEmpty())
+                    FFail(QStringLiteral("the property %1 of %2 holds a node without rdf:about, rdf:ID or "
+                                         "rdf:nodeID, which can not be read as one value")
+                              .arg(name, subject));
+                items << itemName;
+                nested.emplace_back(item, base);
+            }
+            if (!parseType && items.size() > 1)
+                FFail(QStringLiteral("the property %1 of %2 holds %3 nodes where one is allowed")
+                          .arg(name, subject)
+                          .arg(items.size()));
+            return items.join(QLatin1Char(','));
+        }
+        if (const TXmlNode* resource = SyntaxAttribute(property, "resource"))
+            return ResolveIri(base, Text(resource->GetValue()));
+        return property.GetAttributeCount() > 0 ? FirstAttributeValue(property) : QString();
+    }
+
+    std::vector<TRdfXmlLoader::TResource>& FOut;
+    std::function<void(const QString&)> FFail;
+    int FBlanks = 0;
+};
 
 class ESyntax : public Exception {
 public:
@@ -121,7 +228,8 @@ public:
 
 // The library's fault text without the place it appends, which the message gives first.
 QString FaultWhat(const std::string& fault) {
-    static const QRegularExpression place(QStringLiteral(R"( at (line \d+ \((stream)?pos \d+\)|pos \d+)$)"));
+    static const QRegularExpression place(
+        QStringLiteral(R"( at (line \d+(, column \d+)? \((stream)?pos \d+\)|pos \d+)$)"));
     return Text(fault).remove(place);
 }
 
@@ -170,19 +278,19 @@ void TRdfXmlLoader::ReadDocument() {
         if (node->GetKind() == nkElement && node->GetDepth() >= MaxDepth)
             fail(doc.ParseLine(), doc.ParseColumn(), QStringLiteral("elements nested deeper than %1").arg(MaxDepth));
     };
+    TResourceReader reader(FResources, [&](const QString& what) {
+        throw ESyntax(QStringLiteral("RDF/XML content ending at line %1, column %2 of %3 can not be converted: %4")
+                          .arg(doc.ParseLine())
+                          .arg(doc.ParseColumn())
+                          .arg(FFileName, what));
+    });
     doc.OnNodeLoaded = [&](TXmlNode* node) {
         TxdElement* root = doc.Root();
         const TxdNodeKind kind = node->GetKind();
         if (!root || node->Parent() != root || kind == nkAttribute || kind == nkWhiteSpace)
             return;
         if (kind == nkElement)
-            ReadResource(*node, FResources, [&](const QString& what) {
-                throw ESyntax(
-                    QStringLiteral("RDF/XML content ending at line %1, column %2 of %3 can not be converted: %4")
-                        .arg(doc.ParseLine())
-                        .arg(doc.ParseColumn())
-                        .arg(FFileName, what));
-            });
+            reader.Read(*node);
         // the resource is kept in its reduced form; its elements go
         root->NodeDelete(root->NodeIndexOf(node));
     };
@@ -222,8 +330,6 @@ void TRdfXmlLoader::ProcessPage(int limit) {
 }
 
 void TRdfXmlLoader::ProcessResource(const TResource& resource) {
-    if (!resource.HasSubject)
-        return;
     for (const auto& [name, value] : resource.Properties) {
         if (name == QLatin1String("rdf:type"))
             FClassTypes->Add(value);

@@ -7,14 +7,17 @@
 #include "formats/rdf/URdfLoader.h"
 
 // Reads RDF/XML in a simplified way, 200 resources (children of the root
-// element) a page: a resource's subject is its rdf:about (else rdf:ID, else
-// its first attribute); each child element is a property named as written,
-// its text (or first attribute, where rdf:resource stands) the value; values
-// of a repeated property are joined with ",". A property holding node
-// elements (a nested description, the items of a collection) takes their
-// names, and each becomes a resource of its own; nested content that names no
-// node (a blank node, a literal of XML) fails the load. The root's namespace
-// attributes are the prefixes.
+// element) a page. A resource's subject is its rdf:about (rdf:ID joined to the
+// base as a fragment, rdf:nodeID as a blank node), else a blank node
+// "_:genidN"; a typed node (any element but rdf:Description) has its class as
+// an rdf:type value; its property attributes and each child element are
+// properties named as written, with the text (or the rdf:resource, else the
+// first attribute) as the value; values of a repeated property are joined with
+// ",". A property holding node elements (a nested description, the items of a
+// collection) takes their names, and each becomes a resource of its own;
+// nested content that names no node (a blank node, a literal of XML) fails the
+// load. Relative IRIs resolve against the xml:base in scope (RFC 3986); with
+// none they stay as written. The root's namespace attributes are the prefixes.
 //
 // The document is read once by the XML library; each resource is kept in
 // that reduced form as soon as it is read and its elements are let go. A
@@ -35,10 +38,9 @@ public:
     void LoadNextPage() override;
     void Restart() override;
 
-    // A resource as the loader keeps it; no subject marks one without attributes.
+    // A resource as the loader keeps it.
     struct TResource {
         QString Subject;
-        bool HasSubject = false;
         QList<QPair<QString, QString>> Properties;  // names as written
     };
 
@@ -51,3 +53,5 @@ private:
     int FResourceCount = 0;
     qint64 FTripleCount = 0;
 };
+// The loader of the "xml" syntax by its short name.
+using TXmlLoader = TRdfXmlLoader;

@@ -1,6 +1,7 @@
 #include "formats/rdf/UTurtleParser.h"
 
 #include "common/src/base/UException.h"
+#include "formats/rdf/URdfIri.h"
 #include "formats/rdf/URdfTerms.h"
 
 namespace {
@@ -40,11 +41,14 @@ public:
     };
 
     std::function<QString()> NewBlank;
+    // The base relative IRIs resolve against; empty: none is set.
+    QString Base;
     bool NTriples = false;
     // False: terms are checked and skipped, their texts not made (Line).
     bool Texts = true;
     QString PrefixName, PrefixIri;
     bool IsPrefix = false;
+    bool IsBase = false;
     QList<TTriple> Triples;
 
     void Statement() {
@@ -54,16 +58,14 @@ public:
             Prefix(true);
         } else if (At("@base")) {
             P += 5;
-            SkipBlanks();
-            Iri();
+            BaseDirective();
             Expect(u'.');
         } else if (AtKeyword("PREFIX")) {
             P += 6;
             Prefix(false);
         } else if (AtKeyword("BASE")) {
             P += 4;
-            SkipBlanks();
-            Iri();
+            BaseDirective();
         } else {
             Triples3();
             Expect(u'.');
@@ -146,6 +148,13 @@ private:
     void SkipInline() {
         while (P < End && (T[P] == u' ' || T[P] == u'\t'))
             ++P;
+    }
+
+    // The new base, itself resolved against the one before.
+    void BaseDirective() {
+        SkipBlanks();
+        Base = StripAngleBrackets(Iri().Text);
+        IsBase = true;
     }
 
     void Prefix(bool dotted) {
@@ -321,7 +330,10 @@ private:
         if (P >= End)
             Error(QStringLiteral("\">\" expected, found the end of the statement"));
         ++P;
-        return {TTurtleTerm::Iri, Text(from), {}, {}};
+        if (Base.isEmpty() || !Texts)
+            return {TTurtleTerm::Iri, Text(from), {}, {}};
+        const QStringView written = QStringView(T).mid(from + 1, P - from - 2);
+        return {TTurtleTerm::Iri, QLatin1Char('<') + ResolveIri(Base, written) + QLatin1Char('>'), {}, {}};
     }
 
     TTurtleTerm Blank() {
@@ -483,6 +495,7 @@ void TTurtleParser::Reset() {
     FStarted = false;
     FCompleted = 0;
     FBlankCount = 0;
+    FBase.clear();
 }
 
 void TTurtleParser::AddLine(QStringView line, int lineNumber) {
@@ -612,7 +625,10 @@ void TTurtleParser::ParseStatement(qsizetype end) {
     };
     TStatementParser parser(FPending, end, fail);
     parser.NewBlank = [this] { return QStringLiteral("_:genid") + QString::number(++FBlankCount); };
+    parser.Base = FBase;
     parser.Statement();
+    if (parser.IsBase)
+        FBase = parser.Base;
     if (parser.IsPrefix && OnPrefix)
         OnPrefix(parser.PrefixName, parser.PrefixIri);
     if (OnTriple)

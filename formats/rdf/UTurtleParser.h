@@ -29,7 +29,9 @@ struct TTurtleTerm {
 // its triples to the subject outside it, with the predicates on the way there
 // in Nesting (outermost first); one as a subject ("[ ex:p 1 ] ." or
 // "[] ex:p 1 .") gets a generated label "_:genidN"; the items of a collection
-// are objects of the predicate in turn.
+// are objects of the predicate in turn. After "@base" or "BASE" every IRI
+// in "<>" is handed on resolved against that base (RFC 3986); before any
+// base, as written.
 class TTurtleParser : public TObject {
     QUORLANE_CLASS(TTurtleParser)
 public:
@@ -49,7 +51,7 @@ public:
     void AddLine(QStringView line, int lineNumber);
     // At the end of the file: raises when a statement is left unfinished.
     void Finish();
-    // Forgets any unfinished statement and the generated labels.
+    // Forgets any unfinished statement, the generated labels and the base.
     void Reset();
     int CompletedStatements() const { return FCompleted; }
     bool InStatement() const;
@@ -74,6 +76,7 @@ private:
     bool FStarted = false;          // FPending holds more than blanks and comments
     int FCompleted = 0;
     int FBlankCount = 0;
+    QString FBase;
 };
 
 // Where the terms of one N-Triples or N-Quads line stand: [From, To) of each.

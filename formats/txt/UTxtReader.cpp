@@ -445,7 +445,13 @@ bool TTxtReader::IsTotalEstimated() {
 
 int TTxtReader::GetProgressTotal(bool& estimated) {
     if (!FLineCounted && !FFileName.isEmpty()) {
-        const auto quick = TFileLineCountCache::GetQuickLineCount(FFileName, kQuickCountLimit);
+        // Counted over the first block, read already: the file is not read
+        // once more for its count (an estimate when it is larger).
+        std::unique_ptr<TCountLineResult> quick = FLineReader ? FLineReader->HeadLineCount() : nullptr;
+        if (quick && !quick->Estimated)
+            TFileLineCountCache::Remember(FFileName, *quick);
+        if (!quick)
+            quick = TFileLineCountCache::GetQuickLineCount(FFileName, kQuickCountLimit);
         if (quick->Estimated) {
             estimated = true;
             return int(std::clamp<qint64>(quick->Count, 0, INT_MAX));

@@ -33,6 +33,9 @@ public:
     TXmlReader();
     ~TXmlReader() override;
 
+    // Lines are not counted for the log: that would read the file once more.
+    bool CountsLinesOnDemand() override { return true; }
+
     int GetRowIndex() override { return RowIndex; }
     QString GetPositionText() override;
     void Open() override;
@@ -112,6 +115,10 @@ private:
     // Starts the stream; false when the whole document was loaded instead.
     bool OpenStream();
     void StopStream();
+    // HasMore, Next and ColumnValueNoFileName while the rows come from the stream.
+    bool StreamHasMore();
+    void StreamNext();
+    QString StreamValue(int index) const;
     void AddDocumentFaults();
     // The child containers of a node that a walk visits.
     std::vector<TXmlNode*> ChildrenToVisit(TXmlNode* node, bool atRecordLevel, const QString& prefix, bool names);

@@ -1,6 +1,9 @@
 #include "formats/xml/UXmlSourceOptions.h"
 
+#include "common/src/base/UException.h"
 #include "formats/xml/UXmlReader.h"
+#include "framework/core/UDebugHelper.h"
+#include "framework/core/ULog.h"
 #include "framework/model/USessionValues.h"
 
 namespace {
@@ -47,7 +50,7 @@ TDataReader* TXmlSourceOptions::ApplyToReader() {
     TXmlReader* reader = XmlReader();
     reader->InitFile(FileName);
     if (SetType != QLatin1String("SetTypeNToN")) {
-        reader->DataItem = FDataItem;
+        reader->DataItem = FDataItem.isEmpty() ? ProposedDataItem(*reader) : FDataItem;
     } else if (!reader->TryDataItem(FDataItem)) {
         // A file of a folder whose root differs: its own root and first child.
         reader->ReadRootName();
@@ -65,6 +68,36 @@ TDataReader* TXmlSourceOptions::ApplyToReader() {
     if (!reader->DataItem.isEmpty())
         ItemName = ItemNameFromDataItem(reader->DataItem);
     return reader;
+}
+
+QString TXmlSourceOptions::ProposedDataItem(TXmlReader& reader) const {
+    reader.ReadRootName();
+    const QString root = QLatin1Char('<') + reader.RootName() + QLatin1Char('>');
+    QString path = root;
+    if (!reader.TryDataItem(root)) {
+        reader.DataItem = root;
+        reader.FillRecordTagCandidates();
+        const QStringList names = reader.RecordTagCandidates();
+        if (names.size() != 1) {
+            const QString holds = names.isEmpty() ? QStringLiteral("no values and no elements")
+                                                  : QStringLiteral("no values of its own and the elements <") +
+                                                        names.join(QStringLiteral(">, <")) + QLatin1Char('>');
+            throw Exception(QStringLiteral("The session has no DataItem (the path of the record elements), and the "
+                                           "file \"%1\" shows none: its root %2 holds %3.")
+                                .arg(FileName, root, holds));
+        }
+        path += QStringLiteral("|<") + names.first() + QLatin1Char('>');
+    }
+    const QString message = QStringLiteral(
+                                "The session has no DataItem: the records of \"%1\" are %2, as the source "
+                                "page proposes.")
+                                .arg(FileName, path);
+    if (!TDebugHelper::HasKey(message)) {
+        TDebugHelper::AddKey(message);
+        TLog::Global()->Info(message);
+        TLog::GetLogger(QStringLiteral("cmdline"))->Info(message);
+    }
+    return path;
 }
 
 int TXmlSourceOptions::IndexOfColumn(const QString& name) const {

@@ -7,7 +7,8 @@ class TXmlReader;
 // segments "<name>" joined by "|", the first the root), how many levels below
 // a record become columns (Sublevel) and the repeating path inside a record
 // (RecordOn). Session keys DataItem, Sublevel, RecordOn; the older RecordTag
-// is read when DataItem is empty.
+// is read when DataItem is empty. Without either, the records are those the
+// source page proposes for the file (logged), or the run fails naming the key.
 //
 // Two-phase: AfterConstruction() creates the XML reader.
 class TXmlSourceOptions : public TKeyedOptions<TXmlSourceOptions, TFileSourceOptions, TKeyChain::BaseFirst> {
@@ -31,5 +32,10 @@ public:
     static QString ItemNameFromDataItem(const QString& path);
 
 private:
+    // For a session without DataItem, the path the source page proposes: the
+    // root when it gives columns, else its one kind of child element; raises
+    // naming the missing key when the file offers no single choice.
+    QString ProposedDataItem(TXmlReader& reader) const;
+
     QString FDataItem;
 };

@@ -67,7 +67,7 @@ void TApp::AppendToExceptionLog(const QString& message) {
     try {
         const QString file = ExceptionLogFileName();
         if (!file.isEmpty())
-            AppendLogLine(file, TLogger::LevelPrefix(llError) + message, TLogEncoding::Utf8);
+            AppendLogLine(file, TLogger::LevelPrefix(llError) + message);
     } catch (const std::exception&) {
         // the log is a convenience; stderr has the message
     }
@@ -122,7 +122,7 @@ void TApp::HandleException(const QString& message) {
 }
 
 void TApp::CreateExceptionLog() {
-    auto appender = std::make_unique<TFileLogAppender>(ExceptionLogPath(FAppName), TLogEncoding::Utf8);
+    auto appender = std::make_unique<TFileLogAppender>(ExceptionLogPath(FAppName));
     appender->SetLevelError();
     TLog::Global()->AddAppender(appender.get());
     FExceptionLogAppender = std::move(appender);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "common/src/base/UException.h"
+#include "framework/engine/UTargetLock.h"
 #include "platform/USafeFile.h"
 
 bool TBatchOptions::Validate() {
@@ -42,13 +43,10 @@ QByteArray TBatchOptions::ScriptText() const {
 
 void TBatchOptions::WriteBatchFile() {
     const QByteArray text = ScriptText();
+    TFileLock lock;
     try {
-        CopyToBackup(BatchFile);
-    } catch (const Exception&) {
-        throw Exception(QStringLiteral("Cannot create backup file ") + BatchFile + QStringLiteral(".bak"));
-    }
-    try {
-        WriteFileSafely(BatchFile, text);
+        LockTargetFile(lock, QFileInfo(BatchFile).absoluteFilePath());
+        WriteFileSafely(BatchFile, text, true);
     } catch (const EFileError& e) {
         throw Exception(QStringLiteral("Cannot write batch file ") + BatchFile + QStringLiteral(": ") + e.Reason());
     }

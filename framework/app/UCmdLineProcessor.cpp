@@ -98,5 +98,7 @@ int TCmdLineProcessor::Execute(const QStringList& arguments) {
     } catch (...) {
         FLogger->Error(QStringLiteral("Unknown exception in the command-line run."));
     }
-    return ok && !FFailed ? 0 : 1;
+    // A run log that misses lines (a full disk) fails the run: its caller reads the log.
+    const bool logFailed = !FLogFileName.isEmpty() && LogWriteFailed(FLogFileName);
+    return ok && !FFailed && !logFailed ? 0 : 1;
 }

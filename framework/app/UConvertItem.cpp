@@ -187,7 +187,8 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
         return;
     const int skipRows = FRowsSelectOptions->SkipRows;
     const int total = FDataReader->GetTotalRows();
-    if (total > 0 && skipRows >= total)
+    // An estimated total (a file read as it goes) is no ground to refuse.
+    if (total > 0 && skipRows >= total && !FDataReader->IsTotalEstimated())
         throw Exception(QStringLiteral("Error: Skip rows (") + QString::number(skipRows) +
                         QStringLiteral(") >= Total rows (") + QString::number(total) + QStringLiteral(")"));
     FRowWindow = std::make_unique<TPartRowDataReader>(FDataReader, skipRows + 1, FRowsSelectOptions->LoadRows);

@@ -78,19 +78,20 @@ void TGridDataConverter::StartConvert() {
             FDataWriter->BeforeWork();
             FConvertItem->NoteWriterWorkStarted();
         }
-        // Records read ahead on other threads come in the same order; an
-        // error limit stops the loop, so those runs read one at a time.
-        FDataReader->SetReadAhead(ErrorLimit() == 0);
-        // So are the records the writer can take whole, encoded as they are split.
+        // Records read ahead on other threads come in the same order, whatever
+        // the error limit: the loop looks at the count before every record
+        // that can fail, so it stops where it would one record at a time.
+        FDataReader->SetReadAhead(true);
+        // So are the records the writer can take whole, encoded as they are
+        // split: such a record fails nothing, so a run of them leaves the
+        // error count as it was.
         FEncodedSource = dynamic_cast<TEncodedRecordSource*>(FDataReader);
         FEncodedSink = dynamic_cast<TEncodedRecordSink*>(FDataWriter);
         FEncodedRuns = false;
         if (FEncodedSource)
-            FEncodedRuns =
-                FEncodedSource->SetUtf8RecordEncoder(FEncodedSink && ErrorLimit() == 0 && !FDataWriter->IsBatchMode()
-                                                         ? FEncodedSink->Utf8RecordEncoder(FColumnCount)
-                                                         : nullptr,
-                                                     FColumnCount);
+            FEncodedRuns = FEncodedSource->SetUtf8RecordEncoder(
+                FEncodedSink && !FDataWriter->IsBatchMode() ? FEncodedSink->Utf8RecordEncoder(FColumnCount) : nullptr,
+                FColumnCount);
         Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
         if (Status()->TotalRows > 0)
             FDataReader->GotoIndex(0);
@@ -235,11 +236,6 @@ void TGridDataConverter::ConvertOneRecord() {
 }
 
 void TGridDataConverter::AfterLoop() {
-    for (const QString& fault : FDataReader->TakeSourceFaults()) {
-        if (Status()->SourceFaults++ == 0)
-            Status()->FirstSourceFault = fault;
-        ReportRecordError(QStringLiteral("Source Error: ") + FDataReader->GetDescriptionText(), fault);
-    }
     if (FDataWriter->IsBatchMode()) {
         try {
             FDataWriter->FlushBatch();
@@ -250,6 +246,16 @@ void TGridDataConverter::AfterLoop() {
     }
     if (FLimitReached)
         CopyRestToBadFile();
+    // After the records copied to the bad-row file: a reader that goes through
+    // its file once finds the faults of the rest as it reads it. A stopped item
+    // reads no further.
+    if (IsStopped())
+        return;
+    for (const QString& fault : FDataReader->TakeSourceFaults()) {
+        if (Status()->SourceFaults++ == 0)
+            Status()->FirstSourceFault = fault;
+        ReportRecordError(QStringLiteral("Source Error: ") + FDataReader->GetDescriptionText(), fault);
+    }
 }
 
 void TGridDataConverter::CopyRestToBadFile() {

@@ -2,16 +2,91 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "common/src/base/UException.h"
 #include "common/src/base/UTextValue.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULineBreak.h"
+#include "framework/core/UFileUtil.h"
 #include "framework/core/UTextEncoding.h"
+#include "framework/core/UTxtFileLineCounter.h"
 
 namespace {
 
 using TextLines::FindLineBreak;
+
+// The first bytes of the files opened last, and where their text ends, kept
+// while a file is unchanged: the readers that a run opens on one file one
+// after another (layout detection, sample, conversion) read them once.
+struct TKeptHead {
+    QString File;
+    TFileVersion Version;
+    QByteArray Bytes;
+    qint64 DataEnd[2] = {-1, -1};  // from offset 0, in bytes and in UTF-16 units
+};
+constexpr size_t kKeptHeads = 2;
+constexpr qsizetype kKeptBytes = TBlockTextReader::kBlockSize;
+
+std::mutex& KeptLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<TKeptHead>& KeptHeads() {
+    static std::vector<TKeptHead> heads;
+    return heads;
+}
+
+// The entry of the file at this version, made the newest; none when not kept.
+TKeptHead* FindKept(const QString& file, const TFileVersion& version) {
+    auto& heads = KeptHeads();
+    for (auto it = heads.begin(); it != heads.end(); ++it) {
+        if (it->File != file)
+            continue;
+        if (!(it->Version == version) || version.Size < 0) {
+            heads.erase(it);
+            return nullptr;
+        }
+        std::rotate(it, it + 1, heads.end());
+        return &heads.back();
+    }
+    return nullptr;
+}
+
+TKeptHead KeptHeadOf(const QString& file, const TFileVersion& version) {
+    std::lock_guard<std::mutex> guard(KeptLock());
+    const TKeptHead* kept = FindKept(file, version);
+    return kept ? *kept : TKeptHead();
+}
+
+TKeptHead& NewestKept(const QString& file, const TFileVersion& version) {
+    if (TKeptHead* kept = FindKept(file, version))
+        return *kept;
+    auto& heads = KeptHeads();
+    if (heads.size() >= kKeptHeads)
+        heads.erase(heads.begin());
+    heads.push_back(TKeptHead{file, version, QByteArray(), {-1, -1}});
+    return heads.back();
+}
+
+// Keeps the first bytes of the file when they are more than those kept.
+void KeepHead(const QString& file, const TFileVersion& version, const QByteArray& bytes) {
+    if (version.Size < 0 || bytes.isEmpty() || bytes.size() > kKeptBytes)
+        return;
+    std::lock_guard<std::mutex> guard(KeptLock());
+    TKeptHead& kept = NewestKept(file, version);
+    if (bytes.size() > kept.Bytes.size())
+        kept.Bytes = bytes;
+}
+
+void KeepDataEnd(const QString& file, const TFileVersion& version, int unitIndex, qint64 end) {
+    if (version.Size < 0)
+        return;
+    std::lock_guard<std::mutex> guard(KeptLock());
+    NewestKept(file, version).DataEnd[unitIndex] = end;
+}
 
 }  // namespace
 
@@ -37,25 +112,35 @@ void TBlockTextReader::SetBufferSizes(qint64 blockSize, qint64 memoryCopyLimit) 
 
 void TBlockTextReader::Open(const QString& fileName) {
     FFileName = fileName;
-    FBom = ReadBom(fileName);
     FFileStream.reset();
     FBuffer = QByteArray();
     auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly))
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") +
                         file->errorString());
     FFileStream = std::move(file);
     FSize = FFileStream->size();
+    FVersion = FileVersionOf(fileName);
+    const TKeptHead kept = KeptHeadOf(fileName, FVersion);
+    FHeadBlock = kept.Bytes.size() <= FSize ? kept.Bytes : QByteArray();
+    FKeptDataEnd[0] = kept.DataEnd[0];
+    FKeptDataEnd[1] = kept.DataEnd[1];
+    FBom = FHeadBlock.size() >= 3 || FHeadBlock.size() == FSize ? BomOfHead(FHeadBlock, FSize) : ReadBom(fileName);
+    FEndCacheStart = -1;
     // A file kept in memory is loaded as far as it is read: a look at its
     // first lines does not read it all.
     FInMemory = FSize < FMemoryCopyLimit;
     FBufferOffset = 0;
+    if (FInMemory)
+        FBuffer = FHeadBlock;
     FUtf16Guess.clear();
     FLooksUtf8 = false;
     if (FBom.isEmpty()) {
         QByteArray head(std::min(FSize, kSniffSize), Qt::Uninitialized);
         const qint64 got = ReadAt(0, head.data(), head.size());
         FLooksUtf8 = got == head.size() && TextEncoding::IsValidUtf8(head.constData(), got, true);
+        if (got == head.size())
+            KeepHead(FFileName, FVersion, head);
     }
     FReadStart = 0;
     SetEncoding(QStringLiteral("Auto Detect"));
@@ -98,7 +183,8 @@ void TBlockTextReader::SetEncoding(const QString& name) {
 
 const QString& TBlockTextReader::Utf16Guess() {
     if (FUtf16Guess.isEmpty())
-        FUtf16Guess = GuessUtf16(FFileName);
+        FUtf16Guess = FHeadBlock.size() >= 4 || FHeadBlock.size() == FSize ? GuessUtf16OfHead(FHeadBlock, FSize)
+                                                                           : GuessUtf16(FFileName);
     return FUtf16Guess;
 }
 
@@ -121,7 +207,11 @@ void TBlockTextReader::Rewind(qint64 offset) {
     FPeekedNext = -1;
     FReadStart = offset;
     FPos = offset;
-    if (!FInMemory) {
+    if (!FInMemory && offset < FHeadBlock.size()) {
+        // The first block read is kept: a pass that starts over reads no byte again.
+        FBuffer = FHeadBlock;
+        FBufferOffset = 0;
+    } else if (!FInMemory) {
         FBuffer.resize(0);
         FBufferOffset = offset;
     }
@@ -145,6 +235,10 @@ qint64 TBlockTextReader::ReadAt(qint64 offset, char* data, qint64 size) {
         std::memcpy(data, FBuffer.constData() + offset, size_t(n));
         return n;
     }
+    if (offset >= 0 && offset + size <= FHeadBlock.size()) {
+        std::memcpy(data, FHeadBlock.constData() + offset, size_t(size));
+        return size;
+    }
     if (!FFileStream || !FFileStream->seek(offset))
         return 0;
     qint64 done = 0;
@@ -166,6 +260,14 @@ void TBlockTextReader::ComputeDataEnd() {
     const qint64 start = std::min(FReadStart, FSize);
     qint64 end = FSize;
     const qint64 unit = IsUtf16() ? 2 : 1;
+    if (FEndCacheStart == start && FEndCacheUnit == unit) {
+        FDataEnd = FEndCache;
+        return;
+    }
+    if (start == 0 && FKeptDataEnd[unit - 1] >= 0) {
+        FDataEnd = FKeptDataEnd[unit - 1];
+        return;
+    }
     end = start + (end - start) / unit * unit;
     // Drop NUL padding at the end of the file, reading the tail backwards.
     char chunk[65536];
@@ -181,6 +283,13 @@ void TBlockTextReader::ComputeDataEnd() {
             break;
     }
     FDataEnd = end;
+    FEndCacheStart = start;
+    FEndCacheUnit = unit;
+    FEndCache = end;
+    if (start == 0) {
+        FKeptDataEnd[unit - 1] = end;
+        KeepDataEnd(FFileName, FVersion, int(unit - 1), end);
+    }
 }
 
 bool TBlockTextReader::LoadMore() {
@@ -198,7 +307,24 @@ bool TBlockTextReader::LoadMore() {
     if (ReadAt(readFrom, FBuffer.data() + keep, readLen) != readLen)
         throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
                         QString::number(readFrom));
+    if (FBufferOffset == 0 && FBuffer.size() > FHeadBlock.size()) {
+        FHeadBlock = FBuffer;
+        KeepHead(FFileName, FVersion, FHeadBlock);
+    }
     return true;
+}
+
+std::unique_ptr<TCountLineResult> TBlockTextReader::HeadLineCount() const {
+    const QByteArray& head = FInMemory ? FBuffer : FHeadBlock;
+    const qint64 n = std::min<qint64>(head.size(), FDataEnd);
+    if (n <= 0 || FDataEnd <= 0)
+        return nullptr;
+    auto counted = TTxtFileLineCounter::CountBytes(QByteArray::fromRawData(head.constData(), qsizetype(n)));
+    if (counted && n < FDataEnd) {
+        counted->Count = qint64(double(counted->Count) * double(FDataEnd) / double(n) + 0.5);
+        counted->Estimated = true;
+    }
+    return counted;
 }
 
 bool TBlockTextReader::LoadMoreInMemory() {
@@ -213,6 +339,7 @@ bool TBlockTextReader::LoadMoreInMemory() {
         throw Exception(QStringLiteral("Cannot read file \"") + FFileName + QStringLiteral("\" at offset ") +
                         QString::number(loaded));
     }
+    KeepHead(FFileName, FVersion, FBuffer);
     return true;
 }
 

@@ -5,11 +5,15 @@
 #include <memory>
 
 #include "common/src/base/UObject.h"
+#include "framework/core/UFileUtil.h"
+
+class TCountLineResult;
 
 // Hands out the lines of a text file one at a time.
 //
 // The file is read in blocks of 4 MiB (a file under 100 MiB is kept in memory
-// whole, loaded as far as it is read). Lines are found in the raw bytes before they are decoded, so a block
+// whole, loaded as far as it is read; otherwise the first block is kept, so
+// that starting over reads nothing again). Lines are found in the raw bytes before they are decoded, so a block
 // edge never falls inside a character or between the two bytes of CR LF: a line
 // that runs past the edge of a block is completed from the next block, and only
 // the bytes of the current line and the block are held in memory.
@@ -93,6 +97,10 @@ public:
     // Bytes of the file held in memory now: the block and the line it ends in,
     // or the whole file when it was read into memory.
     qint64 BufferedBytes() const { return FBuffer.size(); }
+    // The lines of the file counted over its first block (read already),
+    // extrapolated by size beyond it (Estimated); none before that block was
+    // read, or in UTF-16.
+    std::unique_ptr<TCountLineResult> HeadLineCount() const;
 
 private:
     enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE };
@@ -144,4 +152,13 @@ private:
     qint64 FPeekedNext = -1;     // offset of the line after the peeked one, relative to FPos
     bool FReplaceInvalidUtf8 = false;
     qint64 FFirstInvalidUtf8 = -1;
+    // The file's first bytes: the first block read, or bytes another reader
+    // read before (the readers a run opens on one file share them).
+    QByteArray FHeadBlock;
+    TFileVersion FVersion;
+    qint64 FKeptDataEnd[2] = {-1, -1};
+    // The end of the data computed last, and for which start and unit.
+    qint64 FEndCacheStart = -1;
+    qint64 FEndCacheUnit = 0;
+    qint64 FEndCache = 0;
 };

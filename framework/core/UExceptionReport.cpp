@@ -1,6 +1,5 @@
 #include "framework/core/UExceptionReport.h"
 
-#include <QSysInfo>
 #include <QUrl>
 
 #include "common/src/base/UException.h"
@@ -58,8 +57,7 @@ QString ShownText(const QString& message) {
 void FillFields(TReportFields& fields, const QString& message, const QString& systemInfo, const TOfficeFacts& facts) {
     fields.Set(QStringLiteral("app_name"), QStringLiteral("Quorlane"));
     fields.Set(QStringLiteral("os_version"), OSVersionText());
-    fields.Set(QStringLiteral("app_version"),
-               AppVersionString() + QStringLiteral(" (") + QSysInfo::buildCpuArchitecture() + u')');
+    fields.Set(QStringLiteral("app_version"), AppVersionLabel());
     fields.Set(QStringLiteral("access_version"), facts.Access.ReportText());
     fields.Set(QStringLiteral("excel_version"), facts.Excel.ReportText());
     fields.Set(QStringLiteral("info"),

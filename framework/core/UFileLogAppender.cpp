@@ -7,15 +7,14 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/UStringUtil.h"
-#include "platform/UAnsiCodePage.h"
 #include "platform/USafeFile.h"
 
-void AppendLogLine(const QString& fileName, const QString& text, TLogEncoding encoding) {
+void AppendLogLine(const QString& fileName, const QString& text) {
     if (fileName.isEmpty())
         return;
     // One entry is one line: a line break inside the text is written escaped.
-    const QString line = QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") + LogSafeText(text, true);
-    QByteArray bytes = encoding == TLogEncoding::Utf8 ? line.toUtf8() : AnsiCodePage::Encode(line);
+    QByteArray bytes =
+        (QStringLiteral("[") + LogTimeStamp(LogNow()) + QStringLiteral("] ") + LogSafeText(text, true)).toUtf8();
     bytes.append("\r\n", 2);
     try {
         AppendToFile(fileName, bytes);
@@ -28,7 +27,7 @@ void TFileLogAppender::Append(const QString& text) {
     if (FFileName.isEmpty())
         return;
     try {
-        AppendLogLine(FFileName, text, FEncoding);
+        AppendLogLine(FFileName, text);
     } catch (const Exception& e) {
         if (!FReportedFailure) {
             FReportedFailure = true;
@@ -37,15 +36,32 @@ void TFileLogAppender::Append(const QString& text) {
     }
 }
 
+namespace {
+// The log files that failed: the run log has two writers (the logger and the
+// outputer), and one report a file.
+struct TFailedLogs {
+    QMutex Lock;
+    QSet<QString> Files;
+};
+TFailedLogs& FailedLogs() {
+    static TFailedLogs logs;
+    return logs;
+}
+}  // namespace
+
+bool LogWriteFailed(const QString& fileName) {
+    TFailedLogs& logs = FailedLogs();
+    QMutexLocker guard(&logs.Lock);
+    return logs.Files.contains(fileName);
+}
+
 bool ReportLogWriteFailure(const QString& fileName, const QString& reason) {
-    // The run log has two writers (the logger and the outputer): one report a file.
-    static QMutex lock;
-    static QSet<QString> reported;
     {
-        QMutexLocker guard(&lock);
-        if (reported.contains(fileName))
+        TFailedLogs& logs = FailedLogs();
+        QMutexLocker guard(&logs.Lock);
+        if (logs.Files.contains(fileName))
             return false;
-        reported.insert(fileName);
+        logs.Files.insert(fileName);
     }
     const QByteArray line = "quorlane: cannot write log file " + LogSafeText(fileName).toLocal8Bit() + ": " +
                             LogSafeText(reason).toLocal8Bit() + "\n";

@@ -3,18 +3,16 @@
 
 #include "framework/core/ULogAppender.h"
 
-// How a log file's lines are encoded: the ANSI code page of run logs, or UTF-8
-// (the exception log, whose messages name characters any code page may lack).
-enum class TLogEncoding { Ansi, Utf8 };
-
-// Appends "[" time "] " text CR LF to the file, in the encoding, opening and
+// Appends "[" time "] " text CR LF to the file, in UTF-8, opening and
 // closing the file for every line. Nothing when the name is empty. Raises
 // the system's reason when the file cannot be created or written. Control
 // characters of the text are written escaped, so an entry stays one line.
-void AppendLogLine(const QString& fileName, const QString& text, TLogEncoding encoding = TLogEncoding::Ansi);
+void AppendLogLine(const QString& fileName, const QString& text);
 // Writes "cannot write log file <name>: <reason>" to standard error the first
 // time a file fails; false (and nothing written) for a file already reported.
 bool ReportLogWriteFailure(const QString& fileName, const QString& reason);
+// Whether a line of the file failed (and was reported) in this process.
+bool LogWriteFailed(const QString& fileName);
 
 // Appends each message as a time-stamped line to a text file. A log file that
 // cannot be written never fails the work that logged: the first failure is
@@ -22,13 +20,11 @@ bool ReportLogWriteFailure(const QString& fileName, const QString& reason);
 class TFileLogAppender : public TLogAppender {
     QUORLANE_CLASS(TFileLogAppender)
 public:
-    explicit TFileLogAppender(QString fileName, TLogEncoding encoding = TLogEncoding::Ansi)
-        : FFileName(std::move(fileName)), FEncoding(encoding) {}
+    explicit TFileLogAppender(QString fileName) : FFileName(std::move(fileName)) {}
     void Append(const QString& text) override;
     const QString& FileName() const { return FFileName; }
 
 private:
     QString FFileName;
-    TLogEncoding FEncoding;
     bool FReportedFailure = false;
 };

@@ -49,7 +49,7 @@ QByteArray ReadBytesAt(const QString& fileName, qint64 offset, qint64 maxBytes, 
     QFile f(fileName);
     if (ok)
         *ok = false;
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !f.seek(offset))
         return QByteArray();
     if (ok)
         *ok = true;
@@ -155,14 +155,16 @@ QString LastLines(const QString& text, int n) {
     return JoinLinesCrLf(lines.mid(lines.size() - n));
 }
 
-QString ReadTailText(const QString& fileName, int n) {
+// The text of the file's last window bytes (kTailBytes at most), decoded as
+// its head is.
+QString TailWindowText(const QString& fileName, qint64 window) {
     const QString encoding = DetectEncoding(fileName);
     const QByteArray bom = ReadBom(fileName);
     if (encoding == QLatin1String("UTF-8") && bom.isEmpty() && GuessUtf16(fileName) == encoding) {
         // Without a mark the head was read as UTF-8 where valid; do the same here,
         // skipping a character cut at the start of the tail.
         const qint64 size = QFileInfo(fileName).size();
-        const qint64 n0 = std::min(size, kTailBytes);
+        const qint64 n0 = std::min(size, window);
         QByteArray bytes = ReadBytesAt(fileName, size - n0, n0);
         const qsizetype nul = bytes.indexOf('\0');
         if (nul >= 0)
@@ -170,15 +172,25 @@ QString ReadTailText(const QString& fileName, int n) {
         qint64 skip = 0;
         while (skip < 3 && skip < bytes.size() && (uchar(bytes[skip]) & 0xC0) == 0x80)
             ++skip;
-        return LastLines(DecodeBytes(bytes, encoding, skip), n);
+        return DecodeBytes(bytes, encoding, skip);
     }
     if (encoding == QLatin1String("Unicode") || encoding == QLatin1String("Unicode Big Endian")) {
         const qint64 size = QFileInfo(fileName).size();
-        const qint64 n0 = std::min(size - bom.size(), kTailBytes) / 2 * 2;
+        const qint64 n0 = std::min(size - bom.size(), window) / 2 * 2;
         const QByteArray bytes = ReadBytesAt(fileName, size - (size - bom.size()) % 2 - n0, n0);
-        return LastLines(DecodeBytes(bytes, encoding), n);
+        return DecodeBytes(bytes, encoding);
     }
-    return LastLines(ReadTailBytes(fileName, kTailBytes), n);
+    return ReadTailBytes(fileName, window);
+}
+
+QString ReadTailText(const QString& fileName, int n) {
+    // A small window first: a wider one only while it holds no more than n lines.
+    const qint64 size = QFileInfo(fileName).size();
+    for (qint64 window = 65536;; window = std::min(kTailBytes, window * 4)) {
+        const QString text = TailWindowText(fileName, window);
+        if (window >= kTailBytes || window >= size || SplitTextLines(text).size() > n)
+            return LastLines(text, n);
+    }
 }
 
 QString LoadTextFile(const QString& fileName) {
@@ -192,15 +204,19 @@ QString LoadTextFile(const QString& fileName) {
 QString ReadHeadChars(const QString& fileName, int n) {
     if (n <= 0)
         return QString();
-    // At most 4 bytes per UTF-16 unit in any of the encodings read, plus the mark.
+    // At most 4 bytes per UTF-16 unit in any of the encodings read, plus the
+    // mark; read a byte a character first, more only when that falls short.
     const qint64 size = QFileInfo(fileName).size();
-    const qint64 want = std::min(size, qint64(n) * 4 + 3);
-    bool ok = false;
-    const QByteArray bytes = ReadBytesAt(fileName, 0, want, &ok);
-    if (!ok)
-        return QString();
-    const QString text = JoinLinesCrLf(SplitTextLines(DecodeFileStart(bytes, want < size)));
-    return text.left(n);
+    const qint64 most = std::min(size, qint64(n) * 4 + 3);
+    for (qint64 want = std::min(most, qint64(n) + 3);; want = std::min(most, want * 2)) {
+        bool ok = false;
+        const QByteArray bytes = ReadBytesAt(fileName, 0, want, &ok);
+        if (!ok)
+            return QString();
+        const QString text = JoinLinesCrLf(SplitTextLines(DecodeFileStart(bytes, want < size)));
+        if (text.size() >= n || want >= most)
+            return text.left(n);
+    }
 }
 
 QString FilePreview(const QString& fileName, qint64 lineCount) {
@@ -213,7 +229,7 @@ QString FilePreview(const QString& fileName, qint64 lineCount) {
 
 qint64 FileByteSize(const QString& fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") + f.errorString());
     return f.size();
 }
@@ -291,7 +307,7 @@ void WriteTextFile(const QString& text, const QString& fileName) {
     if (fileName.isEmpty())
         return;
     try {
-        WriteFileSafely(fileName, AnsiCodePage::Encode(text + kCrLf));
+        WriteFileSafely(fileName, (text + kCrLf).toUtf8());
     } catch (const EFileError& e) {
         ThrowIoError(e.Error());
     }
@@ -301,7 +317,7 @@ void AppendTextLine(const QString& text, const QString& fileName) {
     if (fileName.isEmpty())
         return;
     try {
-        AppendToFile(fileName, AnsiCodePage::Encode(text + kCrLf));
+        AppendToFile(fileName, (text + kCrLf).toUtf8());
     } catch (const EFileError& e) {
         ThrowIoError(e.Error());
     }

@@ -49,10 +49,10 @@ struct TFileVersion {
     bool operator==(const TFileVersion&) const = default;
 };
 TFileVersion FileVersionOf(const QString& fileName);
-// Writes the text and CR LF in the ANSI code page (through a temporary file
-// renamed at the end); nothing for an empty name. Raises "I/O error <errno>".
+// Writes the text and CR LF in UTF-8 (through a temporary file renamed at the
+// end); nothing for an empty name. Raises "I/O error <errno>".
 void WriteTextFile(const QString& text, const QString& fileName);
-// Appends the text and CR LF in the ANSI code page, creating the file.
+// Appends the text and CR LF in UTF-8, creating the file.
 void AppendTextLine(const QString& text, const QString& fileName);
 // Empty when the file can be written, else the error message. An existing file
 // is opened for writing without being changed; a new one is created holding CR LF.

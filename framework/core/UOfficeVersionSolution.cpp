@@ -4,11 +4,10 @@
 
 TOfficeFacts TOfficeFacts::Platform() {
     TOfficeFacts facts;
-    facts.Access = {QString(), QStringLiteral("x86")};
-    facts.Excel = {QString(), QStringLiteral("x86")};
-    facts.OsArchitecture =
-        OSVersionText().contains(QLatin1String("64")) ? QStringLiteral("x64") : QStringLiteral("x86");
-    facts.ProgramArchitecture = sizeof(void*) == 8 ? QStringLiteral("x64") : QStringLiteral("x86");
+    facts.Access = {AccessVersionText(), AccessBitness()};
+    facts.Excel = {ExcelVersionText(), ExcelBitness()};
+    facts.OsArchitecture = WindowsBitness();
+    facts.ProgramArchitecture = AppBitness();
     return facts;
 }
 

@@ -18,9 +18,9 @@ struct TOfficeFacts {
     QString OsArchitecture;       // "x64" when the system's description says 64 bits, else "x86"
     QString ProgramArchitecture;  // "x64" for a 64-bit build, else "x86"
 
-    // This platform: no office program serves workbooks here (Quorlane reads
-    // and writes them itself), so Access and Excel have no version and count
-    // as "x86", as a missing program does.
+    // The facts of this system: Access and Excel are the executables named by
+    // the settings AccessPath and ExcelPath (no version and "x86" when a value
+    // is empty or its file is missing).
     static TOfficeFacts Platform();
 };
 

@@ -5,13 +5,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QtEndian>
-#include <cerrno>
-#include <cstring>
 
-#include "UVersionInfo.h"
 #include "common/src/base/UException.h"
 #include "framework/core/URegistryUtil.h"
 #include "framework/core/UVersionUtil.h"
+#include "platform/UFileVersionInfo.h"
 #include "platform/UOsInfo.h"
 #include "platform/UPortProbe.h"
 #include "platform/UProcess.h"
@@ -80,18 +78,13 @@ QString ExeBitness(const QString& fileName) {
 }
 
 QString FileVersionText(const QString& fileName) {
-    if (!QFileInfo::exists(fileName)) {
-        const int code = ENOENT;
-        return QStringLiteral("GetFileVersionInfo failed: (%1) %2")
-            .arg(code)
-            .arg(QString::fromLocal8Bit(std::strerror(code)));
-    }
-    if (FileVersionString(fileName) == QLatin1String("x.x.x.x"))
+    const FileVersionInfo::TResult info = FileVersionInfo::Read(fileName);
+    if (info.ErrorCode != 0)
+        return QStringLiteral("GetFileVersionInfo failed: (%1) %2").arg(info.ErrorCode).arg(info.ErrorText);
+    const auto parts = SplitVersion(FileVersionString(fileName));
+    if (parts[0] == QLatin1String("x"))
         return QString();
-    return QStringLiteral("v%1.%2.%3 build 0")
-        .arg(QUORLANE_VERSION_MAJOR)
-        .arg(QUORLANE_VERSION_MINOR)
-        .arg(QUORLANE_VERSION_PATCH);
+    return QStringLiteral("v%1.%2.%3 build %4").arg(parts[0], parts[1], parts[2], parts[3]);
 }
 
 QString AppDataFolder() { return SpecialFolders::AppData(); }

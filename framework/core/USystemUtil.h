@@ -20,8 +20,9 @@ QString AccessBitness();
 QString ExcelBitness();
 // "x64" for a 64-bit executable (ELF or PE), "x86" for anything else or a missing file.
 QString ExeBitness(const QString& fileName);
-// "v<major>.<minor>.<release> build <build>" for the program's own file; a
-// "GetFileVersionInfo failed: (<code>) <text>" line for a missing file; else empty.
+// "v<major>.<minor>.<release> build <build>" for the program's own file or a Windows
+// executable with a version record; a "GetFileVersionInfo failed: (<code>) <text>"
+// line for a file that cannot be opened; else empty.
 QString FileVersionText(const QString& fileName);
 
 QString AppDataFolder();    // no trailing separator; empty on failure

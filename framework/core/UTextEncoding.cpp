@@ -5,16 +5,22 @@
 
 #include "platform/UAnsiCodePage.h"
 
-QByteArray ReadBom(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 2)
+QByteArray BomOfHead(const QByteArray& head, qint64 fileSize) {
+    if (fileSize < 2)
         return QByteArray();
-    const QByteArray head = f.read(3);
-    if (head.size() == 3 && head.startsWith("\xEF\xBB\xBF"))
-        return head;
+    if (head.size() >= 3 && head.startsWith("\xEF\xBB\xBF"))
+        return head.left(3);
     if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
         return head.left(2);
     return QByteArray();
+}
+
+QByteArray ReadBom(const QString& fileName) {
+    // Unbuffered: three bytes are read, not a buffer's worth.
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QByteArray();
+    return BomOfHead(f.read(3), f.size());
 }
 
 QString BomToEncodingName(const QByteArray& bom) {
@@ -27,18 +33,21 @@ QString BomToEncodingName(const QByteArray& bom) {
     return QStringLiteral("Ansi");
 }
 
-QString GuessUtf16(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || f.size() <= 3)
+QString GuessUtf16OfHead(const QByteArray& head, qint64 fileSize) {
+    if (fileSize <= 3 || head.size() < 4)
         return QStringLiteral("UTF-8");
-    const QByteArray b = f.read(4);
-    if (b.size() < 4)
-        return QStringLiteral("UTF-8");
-    if (b[0] == 0 && b[2] == 0)
+    if (head[0] == 0 && head[2] == 0)
         return QStringLiteral("Unicode Big Endian");
-    if (b[1] == 0 && b[3] == 0)
+    if (head[1] == 0 && head[3] == 0)
         return QStringLiteral("Unicode");
     return QStringLiteral("UTF-8");
+}
+
+QString GuessUtf16(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("UTF-8");
+    return GuessUtf16OfHead(f.read(4), f.size());
 }
 
 namespace TextEncoding {

@@ -8,12 +8,16 @@
 // The byte-order mark at the start of the file: EF BB BF, FF FE, FE FF or empty.
 // A file that cannot be opened, or has fewer than 2 bytes, gives an empty result.
 QByteArray ReadBom(const QString& fileName);
+// The same from the file's first bytes already read (at least 3, or all of them).
+QByteArray BomOfHead(const QByteArray& head, qint64 fileSize);
 
 // "UTF-8", "Unicode", "Unicode Big Endian" for the three marks, else "Ansi".
 QString BomToEncodingName(const QByteArray& bom);
 
 // Looks at the first 4 bytes for zero bytes: "Unicode Big Endian", "Unicode" or "UTF-8".
 QString GuessUtf16(const QString& fileName);
+// The same from the file's first bytes already read (at least 4, or all of them).
+QString GuessUtf16OfHead(const QByteArray& head, qint64 fileSize);
 
 namespace TextEncoding {
 

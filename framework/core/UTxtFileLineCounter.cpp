@@ -103,7 +103,7 @@ std::unique_ptr<TCountLineResult> TTxtFileLineCounter::Count() {
 std::unique_ptr<TCountLineResult> TTxtFileLineCounter::CountUtf16(bool bigEndian) {
     auto result = std::make_unique<TCountLineResult>();
     QFile f(FFileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return result;
     TLineEndCounter counter;
     const qint64 size = f.size();
@@ -149,7 +149,7 @@ std::unique_ptr<TCountLineResult> TTxtFileLineCounter::CountBytes(const QByteArr
 std::unique_ptr<TCountLineResult> TTxtFileLineCounter::Count8Bit() {
     auto result = std::make_unique<TCountLineResult>();
     QFile f(FFileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot open file \"") + FFileName + QStringLiteral("\". ") + f.errorString());
     const qint64 size = f.size();
     qint64 limit = size;

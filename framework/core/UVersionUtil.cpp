@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "UVersionInfo.h"
+#include "platform/UFileVersionInfo.h"
 #include "platform/UOsInfo.h"
 
 QString AppVersionString() {
@@ -17,7 +18,10 @@ QString FileVersionString(const QString& fileName) {
     const QString self = OsInfo::ExecutablePath();
     if (!fileName.isEmpty() && !self.isEmpty() && QFileInfo(fileName).canonicalFilePath() == self)
         return AppVersionString();
-    return QStringLiteral("x.x.x.x");
+    const FileVersionInfo::TResult info = FileVersionInfo::Read(fileName);
+    if (!info.Found)
+        return QStringLiteral("x.x.x.x");
+    return QStringLiteral("%1.%2.%3.%4").arg(info.Parts[0]).arg(info.Parts[1]).arg(info.Parts[2]).arg(info.Parts[3]);
 }
 
 std::array<QString, 4> SplitVersion(const QString& version) {

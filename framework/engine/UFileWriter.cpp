@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
+#include "common/src/base/UException.h"
 #include "framework/core/UTimeUtil.h"
 #include "framework/engine/UTableStruct.h"
+#include "framework/engine/UTargetLock.h"
 #include "framework/engine/UWriterEncoding.h"
+#include "platform/USafeFile.h"
 
 QString TFileWriter::GetDescriptionText() const { return QStringLiteral("To File: ") + FExpandedFileName; }
 
@@ -69,6 +73,20 @@ void TFileWriter::ForceFileDirectory() const {
         return;
     QDir().mkpath(QFileInfo(FExpandedFileName).absolutePath());
 }
+
+void TFileWriter::CheckTarget() const {
+    // A device, a pipe or a folder of that name is never replaced.
+    const QFileInfo target(FExpandedFileName);
+    if (target.exists() && !target.isFile())
+        throw Exception(QStringLiteral("The output file \"") + FExpandedFileName +
+                        QStringLiteral("\" exists and is not a regular file."));
+    const QString backup = FExpandedFileName + QStringLiteral(".bak");
+    if (target.exists() && QFileInfo(backup).isDir() && !QFileInfo(backup).isSymLink())
+        throw Exception(QStringLiteral("Can not make the backup \"") + backup + QStringLiteral("\" of \"") +
+                        FExpandedFileName + QStringLiteral("\": ") + SystemErrorText(EISDIR));
+}
+
+void TFileWriter::LockTarget() { LockTargetFile(FLock, FExpandedFileName); }
 
 TFieldType TFileWriter::SourceFieldType(int columnIndex) const {
     if (columnIndex < 0 || columnIndex >= FSourceFieldTypes.size())

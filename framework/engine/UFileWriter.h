@@ -7,6 +7,7 @@
 #include "framework/core/UTimeUtil.h"
 #include "framework/engine/UDataWriter.h"
 #include "framework/core/UFieldType.h"
+#include "platform/UFileLock.h"
 
 // Base of every file destination: the target name with date macros, the
 // destination and source column names, the source field types and the
@@ -38,6 +39,16 @@ public:
     void SetSourceColumnNames(const QStringList& names);
     // Creates every missing folder on the path of ExpandedFileName.
     void ForceFileDirectory() const;
+    // Raises when ExpandedFileName exists and is not a regular file, or when
+    // a folder stands where its backup goes: nothing could be written.
+    void CheckTarget() const;
+    // The lock of ExpandedFileName that every run writing it holds, from
+    // before it reads the old file until the new one is in place. Raises
+    // ESharingViolation when another run holds it, and the system's reason
+    // when the lock file can not be made.
+    void LockTarget();
+    void UnlockTarget() { FLock.Unlock(); }
+    bool HoldsTargetLock() const { return FLock.IsLocked(); }
 
     const QString& TableName() const { return FTableName; }
     const QHash<QString, TFieldType>& FieldTypes() const { return FFieldTypes; }
@@ -66,4 +77,5 @@ private:
     // FFieldTypes looked up for FSourceColumnNames, once per change of either.
     void UpdateSourceFieldTypes();
     QList<TFieldType> FSourceFieldTypes;
+    TFileLock FLock;
 };

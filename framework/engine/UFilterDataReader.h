@@ -37,6 +37,7 @@ public:
     QStringList GetExtraValues() override { return Inner->GetExtraValues(); }
     QStringList GetSourceRecord() override { return Inner->GetSourceRecord(); }
     QStringList GetSourceColumnNames() override { return Inner->GetSourceColumnNames(); }
+    QStringList TakeSourceFaults() override { return Inner->TakeSourceFaults(); }
 
 protected:
     TDataReader* Inner;

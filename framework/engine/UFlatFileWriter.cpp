@@ -1,29 +1,11 @@
 #include "framework/engine/UFlatFileWriter.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <cstring>
-
 #include "common/src/base/UException.h"
-#include "framework/engine/USharingViolation.h"
 #include "framework/engine/UWriteError.h"
 #include "platform/UAnsiCodePage.h"
 #include "platform/USafeFile.h"
 
-namespace {
-// The system's reason of a failed write: the stream's text unless it knows none.
-QString FailureReason(const QSaveFile& stream, int error) {
-    const QString text = stream.errorString();
-    if (error != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
-        return QString::fromLocal8Bit(std::strerror(error));
-    return text;
-}
-}  // namespace
-
 TFlatFileWriter::~TFlatFileWriter() { CancelFile(); }
-
-bool TFlatFileWriter::BackupExistingFile(const QString& fileName) { return MoveToBackup(fileName); }
 
 void TFlatFileWriter::OpenFile() {
     CancelFile();
@@ -32,34 +14,13 @@ void TFlatFileWriter::OpenFile() {
     FAnsiEncoderFor = QString();
     if (FExpandedFileName.isEmpty())
         throw Exception(QStringLiteral("No output file name"));
-    // A device, a pipe or a folder of that name is never replaced.
-    const QFileInfo target(FExpandedFileName);
-    if (target.exists() && !target.isFile())
-        throw Exception(QStringLiteral("The output file \"") + FExpandedFileName +
-                        QStringLiteral("\" exists and is not a regular file."));
+    CheckTarget();
     ForceFileDirectory();
     // Another run writing this target now would lose one run's records.
-    auto lock = std::make_unique<QLockFile>(FExpandedFileName + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            throw ESharingViolation(QStringLiteral("The file \"") + FExpandedFileName +
-                                    QStringLiteral("\" is being written by another run."));
-        throw Exception(QStringLiteral("Cannot create the lock file \"") + FExpandedFileName +
-                        QStringLiteral(".lock\"."));
-    }
-    FLock = std::move(lock);
-    const bool moved = BackupExistingFile(FExpandedFileName);
-    auto stream = std::make_unique<QSaveFile>(FExpandedFileName);
-    if (!stream->open(QIODevice::WriteOnly)) {
-        if (moved)
-            ::RestoreBackup(FExpandedFileName);
-        FLock.reset();
-        throw Exception(QStringLiteral("Cannot create file \"") + FExpandedFileName + QStringLiteral("\": ") +
-                        stream->errorString());
-    }
+    LockTarget();  // given up by CancelFile when the open fails
+    auto stream = std::make_unique<TFileReplacement>(FExpandedFileName);
+    stream->Open();
     FStream = std::move(stream);
-    FBackupMade = moved;
     WriteBom();
 }
 
@@ -231,10 +192,11 @@ void TFlatFileWriter::FlushOutput() {
 }
 
 void TFlatFileWriter::WriteToStream(const char* data, qsizetype size) {
-    errno = 0;
-    if (FStream->write(data, size) != size)
-        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") +
-                          FailureReason(*FStream, errno));
+    try {
+        FStream->Write(data, size);
+    } catch (const EFileError& e) {
+        throw EWriteError(e.Message());
+    }
 }
 
 void TFlatFileWriter::AfterWork() {
@@ -242,36 +204,23 @@ void TFlatFileWriter::AfterWork() {
         return;
     try {
         FlushOutput();
+        FStream->Commit(true);
+    } catch (const EFileError& e) {
+        CancelFile();
+        throw EWriteError(e.Message());
     } catch (const EWriteError&) {
         CancelFile();
         throw;
     }
-    errno = 0;
-    if (!FStream->commit()) {
-        const QString reason = FailureReason(*FStream, errno);
-        FStream.reset();
-        RestoreBackup();
-        FLock.reset();
-        throw EWriteError(QStringLiteral("Cannot write file \"") + FExpandedFileName + QStringLiteral("\": ") + reason);
-    }
     FStream.reset();
-    FBackupMade = false;
-    FLock.reset();
-}
-
-void TFlatFileWriter::RestoreBackup() {
-    if (!FBackupMade)
-        return;
-    FBackupMade = false;
-    ::RestoreBackup(FExpandedFileName);
+    UnlockTarget();
 }
 
 void TFlatFileWriter::CancelFile() {
     FPending.resize(0);
-    if (!FStream)
-        return;
-    FStream->cancelWriting();
-    FStream.reset();
-    RestoreBackup();
-    FLock.reset();
+    if (FStream) {
+        FStream->Cancel();
+        FStream.reset();
+    }
+    UnlockTarget();
 }

@@ -1,11 +1,10 @@
 #pragma once
-#include <QLockFile>
-#include <QSaveFile>
 #include <memory>
 
 #include "framework/engine/UFileWriter.h"
 #include "framework/engine/UWriterEncoding.h"
 #include "platform/UAnsiCodePage.h"
+#include "platform/USafeFile.h"
 
 // What the output gets for a character that its encoding cannot hold.
 enum class TUnencodable {
@@ -23,10 +22,10 @@ public:
     TFlatFileWriter() = default;
     ~TFlatFileWriter() override;
 
-    // Takes the advisory lock "<target>.lock" (raises ESharingViolation when
-    // another run holds it), makes the folder, moves an existing target to "<target>.bak" (a copy when
-    // it cannot be moved; raises, with the target untouched, when neither
-    // works), opens the temporary output and writes the byte-order mark.
+    // Checks the target (CheckTarget), makes the folder, takes the target's
+    // lock (raises ESharingViolation when another run holds it), opens the
+    // temporary output and writes the byte-order mark. The target stays as it
+    // is until AfterWork.
     void OpenFile();
     void WriteBom();
     // Appends the text in the writer's encoding; no line end is added. A
@@ -44,18 +43,14 @@ public:
     void EndAppend();
     // Hands the gathered output to the file.
     void FlushOutput();
-    // Puts the output in place of the target; nothing when no file is open.
+    // Puts the output in place of the target, an existing target kept as
+    // "<target>.bak"; nothing when no file is open. A failure raises
+    // EWriteError with the target as it was.
     void AfterWork() override;
-    // Drops the output of an unfinished run; the target is not created, and a
-    // target that OpenFile moved to ".bak" is put back.
+    // Drops the output of an unfinished run; the target stays as it was.
     void CancelFile();
     void CancelWork() override { CancelFile(); }
     bool IsFileOpen() const { return FStream != nullptr; }
-
-    // The existing file goes to "<fileName>.bak", replacing an older one: moved,
-    // or copied when it cannot be moved. Raises when neither works. Nothing when
-    // the file does not exist. True when the file was moved.
-    static bool BackupExistingFile(const QString& fileName);
 
     void SetUnencodable(TUnencodable handling) { FUnencodable = handling; }
     TUnencodable Unencodable() const { return FUnencodable; }
@@ -74,7 +69,7 @@ public:
     QString EncodingText() const;
 
 protected:
-    std::unique_ptr<QSaveFile> FStream;
+    std::unique_ptr<TFileReplacement> FStream;
     TWriterEncoding FEncoding = TWriterEncoding::Utf8;
 
 private:
@@ -83,8 +78,6 @@ private:
     // Appends text with each character the code page cannot hold escaped.
     void AppendEscapingUnencodable(QStringView text);
 
-    // The target moved away by OpenFile goes back in its place.
-    void RestoreBackup();
     // Hands bytes to the open file; raises EWriteError when it fails.
     void WriteToStream(const char* data, qsizetype size);
 
@@ -92,7 +85,4 @@ private:
     TUnencodable FUnencodable = TUnencodable::Refuse;
     mutable std::unique_ptr<TCodePageEncoder> FAnsiEncoder;
     mutable QString FAnsiEncoderFor;  // the encoding name FAnsiEncoder was made for
-    bool FBackupMade = false;         // OpenFile moved the target to ".bak"
-    // "<target>.lock" while the output is open: two runs never write one target at once.
-    std::unique_ptr<QLockFile> FLock;
 };

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <cerrno>
 
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
@@ -17,13 +17,15 @@
 #include "framework/model/UNItemSourceSetOptions.h"
 #include "framework/model/UNToNItemMapOptions.h"
 #include "framework/core/URttiUtil.h"
+#include "framework/engine/UTargetLock.h"
 #include "platform/USafeFile.h"
 
 namespace {
 const QString ConvertItemClass = QStringLiteral("UConvertItem.TConvertItem");
 
-[[noreturn]] void RaiseCannotWrite(const QString& fileName) {
-    throw Exception(QStringLiteral("Cannot write session file ") + fileName);
+[[noreturn]] void RaiseCannotWrite(const QString& fileName, const EFileError& e) {
+    throw Exception(QStringLiteral("Cannot write session file ") + fileName + QStringLiteral(": ") +
+                    (e.Error() != 0 ? e.Reason() : e.Message()));
 }
 
 QString Absolute(const QString& path) {
@@ -81,43 +83,40 @@ void TConvertSession::AfterConstruction() {
 }
 
 void TConvertSession::SaveToFile(const QString& fileName) {
-    // Write into a copy beside the file, then put the copy in its place. The
-    // ".bak" copy and the recent-list entry follow only a written copy.
+    // Written into a copy beside the file, which then takes the file's place,
+    // the file it replaces kept as ".bak". The recent-list entry follows only
+    // a written copy; a failure leaves no file behind.
     const QFileInfo info(fileName);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open())
-        RaiseCannotWrite(fileName);
-    if (info.exists()) {
-        QFile old(fileName);
-        if (!old.open(QIODevice::ReadOnly))
-            RaiseCannotWrite(fileName);
-        const QByteArray bytes = old.readAll();
-        if (temp.write(bytes) != bytes.size() || !temp.flush())
-            RaiseCannotWrite(fileName);
-    }
-    temp.close();
-    const QString tempName = temp.fileName();
+    TFileLock lock;
+    struct TTemp {
+        QString Name;
+        ~TTemp() {
+            if (!Name.isEmpty())
+                QFile::remove(Name);
+        }
+    } temp;
     try {
-        SaveModels(tempName);
-    } catch (const Exception& e) {
-        if (e.Message().startsWith(QStringLiteral("Cannot write session file ")))
-            RaiseCannotWrite(fileName);
-        throw;
+        LockTargetFile(lock, info.absoluteFilePath());
+        QByteArray old;
+        if (info.isDir())
+            throw EFileError(fileName, EISDIR, QString());
+        if (info.exists()) {
+            QFile file(fileName);
+            errno = 0;
+            if (!file.open(QIODevice::ReadOnly))
+                throw EFileError(fileName, errno ? errno : EIO, file.errorString());
+            old = file.readAll();
+        }
+        temp.Name = WriteTempBeside(info.absoluteFilePath(), old);
+        SaveModels(temp.Name);
+        // The copy gets the mode of the file it replaces, or the usual mode of a new file.
+        TakeModeOf(temp.Name, info.absoluteFilePath());
+        ReplaceFile(temp.Name, info.absoluteFilePath(), true);
+    } catch (const EFileError& e) {
+        RaiseCannotWrite(fileName, e);
     }
-    // The copy gets the mode of the file it replaces, or the usual mode of a new file.
-    try {
-        TakeModeOf(tempName, info.absoluteFilePath());
-    } catch (const EFileError&) {
-        RaiseCannotWrite(fileName);
-    }
+    temp.Name.clear();  // renamed away
     TTaskSession::SaveToFile(fileName);
-    try {
-        ReplaceFile(tempName, info.absoluteFilePath());
-    } catch (const EFileError&) {
-        RaiseCannotWrite(fileName);
-    }
-    temp.setAutoRemove(false);  // renamed away
 }
 
 bool TConvertSession::Equals(const TTaskSession& other) const {

@@ -35,8 +35,10 @@ public:
     ~TConvertSession() override;
     void AfterConstruction() override;
 
-    // Saves through a temporary file renamed over the old one; raises
-    // "Cannot write session file <name>" when that fails.
+    // Saves through a temporary file renamed over the old one, which is kept
+    // as "<name>.bak", under the file's lock (ESharingViolation when another
+    // run holds it); raises "Cannot write session file <name>: <reason>"
+    // with the file as it was when that fails.
     void SaveToFile(const QString& fileName) override;
     bool Equals(const TTaskSession& other) const override;
     void SaveModels(const QString& fileName) override;

@@ -33,6 +33,11 @@ QHash<QString, TConvertSessionObjectFactory::TWindowCreator>& WindowCreators() {
     return creators;
 }
 
+QHash<QString, TConvertSessionObjectFactory::TUIPackageCreator>& UIPackageCreators() {
+    static QHash<QString, TConvertSessionObjectFactory::TUIPackageCreator> creators;
+    return creators;
+}
+
 void SetLine(QHash<QString, TConvertSessionObjectFactory::TTypeStemList>& table, const QString& typeName,
              const QString& role, const QString& stem) {
     auto& list = table[role];
@@ -353,6 +358,19 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWindowObject(const QSt
     return TRttiUtil::CreateObject(QualifiedClassName(stem));
 }
 
+void TConvertSessionObjectFactory::RegisterUIPackageCreator(const QString& stem, TUIPackageCreator creator) {
+    UIPackageCreators().insert(stem, std::move(creator));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewUIPackage(TConvertTypeOptions* options) const {
+    const QString stem =
+        options->IsNToN() ? QStringLiteral("BatchConvertUIPackage") : QStringLiteral("ConvertUIPackage");
+    auto it = UIPackageCreators().constFind(stem);
+    if (it == UIPackageCreators().constEnd())
+        throw Exception(QStringLiteral("Can not find class type: ") + QualifiedClassName(stem));
+    return (*it)(options);
+}
+
 QString TConvertSessionObjectFactory::ShapeErrorText(const QString& operation, const TConvertTypeOptions& options) {
     return ClassPrefix + operation + QStringLiteral(" Error ConvertTypeOptions: ") + options.Describe();
 }
@@ -410,9 +428,9 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(const
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(const TConvertTypeOptions& options) const {
-    // One item needs no map: a plain part stands in for the map page.
+    // One item needs no map: the null package binds nothing.
     if (options.Is1To1() || options.IsNTo1())
-        return NewWindowObject(QStringLiteral("PartUIPackage"));
+        return NewWindowObject(QStringLiteral("NullItemMapUIPackage"));
     if (options.IsNToN())
         return NewWindowObject(QStringLiteral("ItemMapUIPackage"));
     RaiseShape(QStringLiteral("NewItemMapUIPackage"), options);

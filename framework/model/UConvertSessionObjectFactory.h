@@ -108,6 +108,14 @@ public:
     // under the stem's qualified name ("Can not find class type: ..." when none).
     static std::unique_ptr<TObject> NewWindowObject(const QString& stem, const QString& typeName = QString(),
                                                     const QString& setType = QString());
+    // The convert UI package of a conversion's wizard, registered by stem by the
+    // window layer: the creator gets the convert type (kept, not owned) and
+    // returns the package ready for use.
+    using TUIPackageCreator = std::function<std::unique_ptr<TObject>(TConvertTypeOptions* options)>;
+    static void RegisterUIPackageCreator(const QString& stem, TUIPackageCreator creator);
+    // "BatchConvertUIPackage" for many to many, otherwise "ConvertUIPackage";
+    // raises "Can not find class type: T<stem>" when none is registered.
+    std::unique_ptr<TObject> NewUIPackage(TConvertTypeOptions* options) const;
     // "TConvertSessionObjectFactory.<operation> Error ConvertTypeOptions: <Describe>".
     static QString ShapeErrorText(const QString& operation, const TConvertTypeOptions& options);
 

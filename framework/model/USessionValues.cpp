@@ -7,6 +7,7 @@
 #include "framework/core/UMyIniFile.h"
 #include "framework/core/UStringUtil.h"
 #include "platform/UIniFile.h"
+#include "platform/USafeFile.h"
 
 namespace {
 QString Expanded(const QString& fileName) {
@@ -87,6 +88,10 @@ TSessionWriter::~TSessionWriter() = default;
 void TSessionWriter::WriteString(const QString& section, const QString& key, const QString& value) {
     try {
         FIni->WriteString(section, key, SessionValueText(value));
+    } catch (const EFileError& e) {
+        throw EFileError(
+            FIni->FileName(), e.Error(),
+            QStringLiteral("Cannot write session file ") + FIni->FileName() + QStringLiteral(": ") + e.Reason());
     } catch (const Exception&) {
         throw Exception(QStringLiteral("Cannot write session file ") + FIni->FileName());
     }

@@ -5,7 +5,6 @@
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
 #include "framework/model/UDataConvertModel.h"
-#include "platform/USafeFile.h"
 #include "platform/USettingsStore.h"
 
 namespace {
@@ -91,11 +90,6 @@ void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {
 
 void TTaskSession::SaveToFile(const QString& fileName) {
     FFileName = fileName;
-    try {
-        CopyToBackup(fileName);
-    } catch (const Exception&) {
-        // a failed backup is ignored
-    }
     FRecentList.Add(fileName);
 }
 

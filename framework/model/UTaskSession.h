@@ -45,6 +45,8 @@ public:
     // Sets the recent list's key and copies Filter, DefaultExt and Section.
     void ApplyFileSetting(const TSessionFileSetting& setting);
 
+    // Takes the name and records it in the recent list; a subclass writes the
+    // file (an existing one kept as "<name>.bak") before it calls this.
     virtual void SaveToFile(const QString& fileName);
     virtual void LoadFromFile(const QString& fileName);
     virtual bool Equals(const TTaskSession& other) const = 0;

@@ -38,7 +38,7 @@ T1To1Wizard::T1To1Wizard(const TConvertTypeOptions& options, QWidget* owner) : T
     FFrame->SetNextHandler(FSourceIndex, [this] { return SourceNext(); });
     AddTargetPage(QStringLiteral("Target"), QStringLiteral("Set Target"), QStringLiteral("Dest"), false);
     AddSummaryPage();
-    AddConvertPage(false);
+    AddConvertPage();
 
     MakePackage();
     FPackage->SourcePart()->Bind(sourceArea);

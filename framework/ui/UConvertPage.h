@@ -51,3 +51,18 @@ public:
 private:
     bool FRunning = false;
 };
+
+// The convert page is the base form of the two output pages.
+using TConvertDlg = TConvertPage;
+
+// The convert page of a source that is not a set.
+class TOutputDlg : public TConvertPage {
+public:
+    TOutputDlg() : TConvertPage(false) {}
+};
+
+// The convert page of a set source: with the progress over the items.
+class TOutputAllDlg : public TConvertPage {
+public:
+    TOutputAllDlg() : TConvertPage(true) {}
+};

@@ -5,7 +5,6 @@
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/ui/UConvertExecuteUIPackage.h"
 #include "framework/ui/UConvertRowsSelectUIPackage.h"
-#include "framework/ui/UItemMapUIPackage.h"
 
 TConvertUIPackage::~TConvertUIPackage() = default;
 
@@ -19,11 +18,6 @@ void TConvertUIPackage::AfterConstruction() {
     FPreview = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewPreviewUIPackage(type.DestType));
     FRowsSelect = std::make_unique<TConvertRowsSelectUIPackage>();
     FExecute = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewExecuteUIPackage(type));
-    // Many-to-many results go into the "Map Items" grid's columns.
-    auto* itemMap = dynamic_cast<TItemMapUIPackage*>(FItemMap.get());
-    auto* execute = dynamic_cast<TNItemConvertExecuteUIPackage*>(FExecute.get());
-    if (itemMap && execute)
-        execute->GridPart().ColumnConfig = &itemMap->ColumnConfig();
     FMisc = std::make_unique<TConvertMiscUIPackage>();
 }
 

@@ -7,6 +7,7 @@
 #include "common/src/base/UException.h"
 #include "framework/model/UConvertSession.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URttiUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/ui/U1To1Wizard.h"
@@ -21,6 +22,7 @@
 #include "framework/ui/UModal.h"
 #include "framework/ui/UNItemWizards.h"
 #include "framework/ui/UPageAreas.h"
+#include "framework/ui/USummaryDlg.h"
 #include "framework/ui/UUiServices.h"
 #include "framework/ui/UWizardFrame.h"
 
@@ -68,28 +70,39 @@ void TConvertWizard::AddTargetPage(const QString& step, const QString& comment, 
     FFrame->SetNextHandler(FTargetIndex, [this] { return DestPageNext(); });
 }
 
+namespace {
+// The page as the class the wizard needs; raises when the registered form is another.
+template <class T>
+T* CheckedPage(QWidget* page, const QString& kind) {
+    auto* checked = dynamic_cast<T*>(page);
+    if (!checked) {
+        delete page;
+        throw Exception(QStringLiteral("The page form of the kind \"") + kind + QStringLiteral("\" has a wrong class"));
+    }
+    return checked;
+}
+}  // namespace
+
 void TConvertWizard::AddSummaryPage() {
-    auto* summaryLabel = new QLabel(QStringLiteral("Summary"));
-    summaryLabel->setObjectName(QStringLiteral("lbl1"));
-    FSummary = new QPlainTextEdit;
-    FSummary->setObjectName(QStringLiteral("memSummary"));
-    FSummary->setReadOnly(true);
-    FRowsArea = new TRowsSelectPageArea;
-    FMiscArea = new TMiscPageArea;
-    FSummaryPage = Column({summaryLabel, FSummary, FRowsArea, FMiscArea}, 1);
+    auto* page =
+        CheckedPage<TSummaryDlg>(NewPage(Type().DestType, QStringLiteral("Summary")), QStringLiteral("Summary"));
+    FSummaryPage = page;
+    FSummary = page->memSummary;
+    FRowsArea = page->RowsArea;
+    FMiscArea = page->MiscArea;
     FSummaryIndex = FFrame->AddPage(QStringLiteral("Summary"), QStringLiteral("Summary"), FSummaryPage);
     FFrame->SetNextHandler(FSummaryIndex, [this] { return SummaryNext(); });
 }
 
-void TConvertWizard::AddConvertPage(bool forSet) {
-    FConvertPage = new TConvertPage(forSet);
+void TConvertWizard::AddConvertPage() {
+    FConvertPage =
+        CheckedPage<TConvertDlg>(NewPage(Type().SourceType, QStringLiteral("Convert")), QStringLiteral("Convert"));
     FConvertIndex = FFrame->AddPage(QStringLiteral("Convert"), QStringLiteral("Convert Data"), FConvertPage);
     FFrame->SetOwnButtons(FConvertIndex, true);
 }
 
 void TConvertWizard::MakePackage() {
-    FPackage = std::make_unique<TConvertUIPackage>(&Type());
-    FPackage->AfterConstruction();
+    FPackage = TRttiUtil::CheckedCast<TConvertUIPackage>(ConvertFactory().NewUIPackage(&Type()));
 }
 
 void TConvertWizard::BindCommonParts(bool withPreview) {
@@ -149,7 +162,7 @@ bool TConvertWizard::DestPageNext() {
     return true;
 }
 
-void TConvertWizard::ShowSummary() { FSummary->setPlainText(FSession->GetItemDescription()); }
+void TConvertWizard::ShowSummary() { static_cast<TSummaryDlg*>(FSummaryPage)->ShowSummary(*FSession); }
 
 void TConvertWizard::TellResets() const {
     const QStringList notes =

@@ -44,9 +44,11 @@ protected:
     QWidget* NewPage(const QString& itemType, const QString& kind) const;
     // The destination page: the type's form with the field-map area below it.
     void AddTargetPage(const QString& step, const QString& comment, const QString& kind, bool withMapColumns);
+    // The summary page of the destination type and the convert page of the
+    // source type, as the factory chooses them.
     void AddSummaryPage();
-    void AddConvertPage(bool forSet);
-    // The bundles for the convert type; bound by the shape.
+    void AddConvertPage();
+    // The bundles for the convert type (the factory's choice); bound by the shape.
     void MakePackage();
     // Binds the parts every shape binds alike (destination, field map, rows, misc, execute).
     void BindCommonParts(bool withPreview);

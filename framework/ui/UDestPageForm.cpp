@@ -8,7 +8,7 @@
 
 TDestPageForm::TDestPageForm(const QString& objectName, bool withFolder, const QString& defaultExt,
                              const QString& filter, QWidget* parent)
-    : QWidget(parent), FGrid(new QGridLayout(this)) {
+    : QWidget(parent), FGrid(new QGridLayout(this)), FWithFolder(withFolder) {
     setObjectName(objectName);
     FGrid->setColumnStretch(1, 1);
     if (withFolder) {
@@ -44,4 +44,11 @@ QLabel* TDestPageForm::AddRow(const QString& caption, QWidget* control, const ch
     return label;
 }
 
-void TDestPageForm::Finish() { FGrid->setRowStretch(FRow, 1); }
+void TDestPageForm::Finish() {
+    FGrid->setRowStretch(FRow++, 1);
+    if (!FWithFolder) {
+        auto* columnsMap = new QLabel(QStringLiteral("Columns Map"), this);
+        columnsMap->setObjectName(QStringLiteral("lbl4"));
+        FGrid->addWidget(columnsMap, FRow++, 0, 1, -1);
+    }
+}

@@ -28,11 +28,13 @@ protected:
         control->setObjectName(QString::fromLatin1(name));
         return control;
     }
-    // Ends the rows: the remaining height stays empty.
+    // Ends the rows: the remaining height stays empty; a file page then shows
+    // "Columns Map" over the field-map grid that the wizard puts below the form.
     void Finish();
     QGridLayout* Grid() const { return FGrid; }
 
 private:
     QGridLayout* FGrid;
     int FRow = 0;
+    bool FWithFolder;
 };

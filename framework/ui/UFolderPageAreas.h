@@ -13,6 +13,8 @@ class TOpenFolderPageArea : public QWidget {
 public:
     explicit TOpenFolderPageArea(QWidget* parent = nullptr);
 };
+// The page form of the source folder role.
+using TOpenFolderDlg = TOpenFolderPageArea;
 
 // The filter's items become the mask list split at ";", the first selected.
 void SetFolderFileMask(QWidget& form, const QString& masks);
@@ -27,4 +29,16 @@ public:
 private:
     void AddTxtRows();
     void AddExcelRows();
+};
+
+// The folder page of delimited text files.
+class TSaveTxtSetDlg : public TDestSetPageArea {
+public:
+    TSaveTxtSetDlg() : TDestSetPageArea(QStringLiteral("Txt")) {}
+};
+
+// The folder page of workbooks.
+class TSaveExcelSetDlg : public TDestSetPageArea {
+public:
+    TSaveExcelSetDlg() : TDestSetPageArea(QStringLiteral("Excel")) {}
 };

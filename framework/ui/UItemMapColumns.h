@@ -98,6 +98,8 @@ class TItemMapFieldsConfigColumnController : public TDataConvertController {
 public:
     virtual void RefreshFields() = 0;
 };
+// The name as the product spells it.
+using TItemMapFiledsConfigColumnController = TItemMapFieldsConfigColumnController;
 
 // The file variants the product registers.
 class TFileItemMapSourceColumnView : public TItemMapSourceColumnView {
@@ -150,3 +152,5 @@ class TNullItemMapFieldsConfigColumnController : public TItemMapFieldsConfigColu
 public:
     void RefreshFields() override {}
 };
+// The name as the product spells it; the factory's choice for every destination.
+using TNullItemMapFiledsConfigColumnController = TNullItemMapFieldsConfigColumnController;

@@ -85,7 +85,7 @@ TNTo1Wizard::TNTo1Wizard(const TConvertTypeOptions& options, QWidget* owner) : T
     AddSourcePages(QStringLiteral("Source Config"), QStringLiteral("Config Source"));
     AddTargetPage(QStringLiteral("Target"), QStringLiteral("Set Target"), QStringLiteral("Dest"), false);
     AddSummaryPage();
-    AddConvertPage(true);
+    AddConvertPage();
     MakePackage();
     BindSourceParts();
     BindCommonParts(true);
@@ -97,11 +97,11 @@ TNToNWizard::TNToNWizard(const TConvertTypeOptions& options, QWidget* owner) : T
         throw Exception(QStringLiteral("The many-to-many wizard can not show ") + Type().Describe());
     AddSourcePages(QStringLiteral("Config Source"), QStringLiteral("Config Source Set"));
     AddTargetPage(QStringLiteral("Target"), QStringLiteral("Set Target Set"), QStringLiteral("DestSet"), true);
-    auto* mapPage = new TItemMapPageArea;
+    auto* mapPage = new TItemMapDlg;
     FMapIndex = FFrame->AddPage(QStringLiteral("Map"), QStringLiteral("Map Items"), mapPage);
     FFrame->SetNextHandler(FMapIndex, [this] { return ItemMapNext(); });
     AddSummaryPage();
-    AddConvertPage(true);
+    AddConvertPage();
     MakePackage();
     BindSourceParts();
     BindCommonParts(false);

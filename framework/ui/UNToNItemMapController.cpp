@@ -8,7 +8,7 @@
 TNToNItemMapController::TNToNItemMapController()
     : FSourceColumn(std::make_unique<TFileItemMapSourceColumnController>()),
       FDestColumn(std::make_unique<TFileItemMapDestColumnController>()),
-      FFieldsColumn(std::make_unique<TNullItemMapFieldsConfigColumnController>()) {}
+      FFieldsColumn(std::make_unique<TNullItemMapFiledsConfigColumnController>()) {}
 
 TNToNItemMapController::~TNToNItemMapController() { FSubControllers.clear(); }
 

@@ -71,7 +71,7 @@ TItemMapPageArea::TItemMapPageArea(QWidget* parent) : QWidget(parent) {
 TRowsSelectPageArea::TRowsSelectPageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RowsSelectPageArea"));
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Rows To Convert"), this));
+    layout->addWidget(Named<QLabel>(this, "lbl2", QStringLiteral("Convert Rows ")));
     layout->addWidget(Combo(this, "cbbConvertRows", {QStringLiteral("All"), QStringLiteral("Part")}, false));
     layout->addWidget(Spin(this, "edtConvertRows", 0, MaxInt));
     layout->addWidget(Named<QLabel>(this, "lblSkipRows", QStringLiteral("Skip Rows")));
@@ -82,8 +82,9 @@ TRowsSelectPageArea::TRowsSelectPageArea(QWidget* parent) : QWidget(parent) {
 TMiscPageArea::TMiscPageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MiscPageArea"));
     auto* layout = new QFormLayout(this);
-    layout->addRow(QStringLiteral("Errors To Allow"), Spin(this, "edtErrorsToAllow", 0, MaxInt));
-    layout->addRow(QStringLiteral("Log File"), Named<TFileNameEdit>(this, "edtLogFile"));
+    layout->addRow(Named<QLabel>(this, "lblErrorsToAllow", QStringLiteral("Errors to allow")),
+                   Spin(this, "edtErrorsToAllow", 0, MaxInt));
+    layout->addRow(Named<QLabel>(this, "Label1", QStringLiteral("Log File")), Named<TFileNameEdit>(this, "edtLogFile"));
 }
 
 TExecutePageArea::TExecutePageArea(QWidget* parent) : QWidget(parent) {

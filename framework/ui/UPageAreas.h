@@ -16,6 +16,8 @@ class TItemMapPageArea : public QWidget {
 public:
     explicit TItemMapPageArea(QWidget* parent = nullptr);
 };
+// The Map Items page form.
+using TItemMapDlg = TItemMapPageArea;
 
 // Rows to convert.
 class TRowsSelectPageArea : public QWidget {

@@ -4,8 +4,10 @@
 
 #include "framework/core/URttiUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/ui/UBatchConvertUIPackage.h"
 #include "framework/ui/UBatchFileCreator.h"
 #include "framework/ui/UConvertExecuteUIPackage.h"
+#include "framework/ui/UConvertPage.h"
 #include "framework/ui/UConvertSessionExecuteController.h"
 #include "framework/ui/UDestFileController.h"
 #include "framework/ui/UExcelFolderContainController.h"
@@ -19,7 +21,9 @@
 #include "framework/ui/UGridPreviewController.h"
 #include "framework/ui/UItemMapColumns.h"
 #include "framework/ui/UItemMapUIPackage.h"
+#include "framework/ui/UNullItemMapUIPackage.h"
 #include "framework/ui/USessionManager.h"
+#include "framework/ui/USummaryDlg.h"
 #include "framework/ui/U1ItemDestSetController.h"
 #include "framework/ui/U1ItemSourceSetController.h"
 #include "framework/ui/UNItemConvertSessionExecuteController.h"
@@ -94,14 +98,24 @@ void RegisterFrameworkUI() {
     TRttiUtil::RegisterType<TExcelFolderContainUIPackage>();
     TRttiUtil::RegisterType<TExcelFolderContainController>();
     TRttiUtil::RegisterType<TItemMapUIPackage>();
+    TRttiUtil::RegisterType<TNullItemMapUIPackage>();
+    TConvertSessionObjectFactory::RegisterUIPackageCreator(
+        QStringLiteral("ConvertUIPackage"), [](TConvertTypeOptions* o) { return Built<TConvertUIPackage>(o); });
+    TConvertSessionObjectFactory::RegisterUIPackageCreator(
+        QStringLiteral("BatchConvertUIPackage"),
+        [](TConvertTypeOptions* o) { return Built<TBatchConvertUIPackage>(o); });
     TRttiUtil::RegisterType<TFileItemMapSourceColumnController>();
     TRttiUtil::RegisterType<TFileItemMapDestColumnController>();
     TRttiUtil::RegisterType<TNullItemMapFieldsConfigColumnController>();
     TRttiUtil::RegisterType<TConvertExecuteUIPackage>();
     TRttiUtil::RegisterType<TConvertSessionExecuteController>();
     TRttiUtil::RegisterType<TLogonBatchFileCreator>();
+    TFormClasses::Register(QStringLiteral("TSimpleSummaryDlg"), [] { return std::make_unique<TSimpleSummaryDlg>(); });
+    TFormClasses::Register(QStringLiteral("TPreviewSummaryDlg"), [] { return std::make_unique<TPreviewSummaryDlg>(); });
+    TFormClasses::Register(QStringLiteral("TOutputDlg"), [] { return std::make_unique<TOutputDlg>(); });
+    TFormClasses::Register(QStringLiteral("TOutputAllDlg"), [] { return std::make_unique<TOutputAllDlg>(); });
     TFormClasses::Register(
-        QStringLiteral("TOpenFolderDlg"), [] { return std::make_unique<TOpenFolderPageArea>(); }, &SetFolderFileMask);
+        QStringLiteral("TOpenFolderDlg"), [] { return std::make_unique<TOpenFolderDlg>(); }, &SetFolderFileMask);
     TRttiUtil::RegisterType<TSessionManager>();
     RegisterShapeClasses();
 }

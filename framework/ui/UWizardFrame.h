@@ -65,3 +65,6 @@ private:
     std::vector<TStep> FSteps;
     bool FClosing = false;
 };
+
+// The page form every wizard page repeats: here one frame holds the pages.
+using TWizardDlg = TWizardFrame;

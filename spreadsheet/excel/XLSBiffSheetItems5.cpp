@@ -5,6 +5,7 @@
 #include "spreadsheet/model/Xc12DataStyleSheet.h"
 #include "spreadsheet/model/Xc12DataWorksheet.h"
 #include "spreadsheet/package/xpgPSmlEnums.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Sheet5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int MaxCol = 255;
-constexpr int MaxRow = 65535;
 
 // A bounded reader of one record body; Fail() once anything ran past its end.
 class TReader {
@@ -76,7 +74,7 @@ bool ReadAreas(TReader& r, TCellAreas& into) {
     const int n = r.U16();
     for (int i = 0; i < n && r.Ok(); ++i) {
         const int r1 = r.U16(), r2 = r.U16(), c1 = r.U16(), c2 = r.U16();
-        if (!r.Ok() || r1 > r2 || c1 > c2 || c2 > MaxCol)
+        if (!r.Ok() || r1 > r2 || c1 > c2 || c2 > BiffMaxCol)
             return false;
         into.AddArea(c1, r1, c2, r2);
     }
@@ -104,7 +102,7 @@ void FirstCell(const TCellAreas& areas, int& col, int& row) {
 QString CheckInGrid(const TCellAreas& areas) {
     for (int i = 0; i < areas.Count(); ++i) {
         const TCellArea* a = areas.GetItems(i);
-        if (a->Col1() < 0 || a->Row1() < 0 || a->Col2() > MaxCol || a->Row2() > MaxRow)
+        if (a->Col1() < 0 || a->Row1() < 0 || a->Col2() > BiffMaxCol || a->Row2() > BiffMaxRow)
             return QStringLiteral("lies outside an .xls sheet");
     }
     return areas.Count() == 0 ? QStringLiteral("has no area") : QString();
@@ -112,7 +110,7 @@ QString CheckInGrid(const TCellAreas& areas) {
 
 // A list of values in one string token: "a,b,c" with NUL separators.
 bool ListTokenText(const QByteArray& tokens, QString& text) {
-    if (tokens.size() < 3 || uint8_t(tokens[0]) != 0x17)
+    if (tokens.size() < 3 || uint8_t(tokens[0]) != ptgStr)
         return false;
     const int n = uint8_t(tokens[1]);
     const bool wide = uint8_t(tokens[2]) & 1;
@@ -130,7 +128,7 @@ QByteArray ListToken(const QString& quoted) {
     if (s.size() > 255)
         throw Exception(QStringLiteral("its list of values is longer than 255 characters"));
     QByteArray t;
-    Put8(t, 0x17);
+    Put8(t, ptgStr);
     Put8(t, uint8_t(s.size()));
     bool wide = false;
     for (QChar ch : s)
@@ -428,8 +426,8 @@ void TakeBiffValidations(TDataValidations& records, TXc12DataWorksheet& ws, cons
     bool taken = false;
     for (int i = 0; i < list.Count(); ++i) {
         const TBiffRecord* r = list.GetItems(i);
-        const bool continued = i + 1 < list.Count() && list.GetItems(i + 1)->Id == 0x003C;
-        if (r->Id != 0x01BE || continued || !records.IsHeld(i))
+        const bool continued = i + 1 < list.Count() && list.GetItems(i + 1)->Id == ridCONTINUE;
+        if (r->Id != ridDV || continued || !records.IsHeld(i))
             continue;
         TXc12DataValidation* v = ws.DataValidations().Add();
         bool ok = false;
@@ -449,106 +447,121 @@ void TakeBiffValidations(TDataValidations& records, TXc12DataWorksheet& ws, cons
         records.KeepOnly(keep);
 }
 
+namespace {
+
+// One group of a sheet's conditional formats: its CONDFMT record (at first)
+// and the CF records up to the next CONDFMT (end), as model items with the
+// rules' formats; false when any of it is not held by the model.
+bool ReadCondFmtGroup(const TConditionalFormats& records, int first, int end, const TXc12DataStyleSheet& styles,
+                      const TXLSBiffFormulas& formulas, TXc12ConditionalFormatting& cf,
+                      std::vector<std::unique_ptr<TXc12DXF>>& formats) {
+    const TBaseRecordStorage& list = records.Records();
+    TReader head(list.GetItems(first)->Body);
+    const int announced = head.U16();
+    head.U16();
+    head.Bytes(8);
+    if (!head.Ok() || !ReadAreas(head, cf.Sqref) || announced != end - first - 1)
+        return false;
+    int col = 0, row = 0;
+    FirstCell(cf.Sqref, col, row);
+    for (int k = first + 1; k < end; ++k) {
+        const TBiffRecord* r = list.GetItems(k);
+        if (r->Id != ridCF || !records.IsHeld(k))
+            return false;
+        const QByteArray& b = r->Body;
+        if (b.size() < 12)
+            return false;
+        const uint8_t type = uint8_t(b[0]), op = uint8_t(b[1]);
+        const int cce1 = BodyU16(b, 2), cce2 = BodyU16(b, 4);
+        const uint32_t flags = BodyU32(b, 6);
+        if ((type != 1 && type != 2) || (type == 1 && (op < 1 || op > 8)))
+            return false;
+        int at = 12;
+        auto dxf = std::make_unique<TXc12DXF>();
+        if (!FormatFromCf(b, flags, at, *dxf, styles) || at + cce1 + cce2 != b.size())
+            return false;
+        TXc12CfRule* rule = cf.CfRules.Add();
+        rule->Clear();
+        rule->Type = type == 1 ? 1 : 0;  // cellIs, expression
+        rule->Operator = type == 1 ? CfFileToModel[op] : 255;
+        int n = 0;
+        if (cce1)
+            rule->SetFormulas(n++, formulas.Text(b.mid(at, cce1), col, row));
+        if (cce2)
+            rule->SetFormulas(n++, formulas.Text(b.mid(at + cce1, cce2), col, row));
+        formats.push_back(std::move(dxf));
+    }
+    return true;
+}
+
+// A group read into the sheet's conditional formats, its rules after every
+// rule there in priority, their formats into the differential formats.
+void AddCondFmtGroup(TXc12DataWorksheet& ws, TXc12DataStyleSheet& styles, const TXc12ConditionalFormatting& cf,
+                     const std::vector<std::unique_ptr<TXc12DXF>>& formats) {
+    TXc12ConditionalFormatting* target = ws.ConditionalFormats().Add();
+    target->Clear();
+    for (int a = 0; a < cf.Sqref.Count(); ++a)
+        target->Sqref.AddAreaRec(cf.Sqref.GetItems(a)->GetRec());
+    int priority = 0;
+    for (int s = 0; s < ws.ConditionalFormats().Count(); ++s)
+        for (int k = 0; k < ws.ConditionalFormats().GetItems(s)->CfRules.Count(); ++k)
+            priority = std::max(priority, ws.ConditionalFormats().GetItems(s)->CfRules.GetItems(k)->Priority);
+    for (int k = 0; k < cf.CfRules.Count(); ++k) {
+        const TXc12CfRule* from = cf.CfRules.GetItems(k);
+        TXc12CfRule* rule = target->CfRules.Add();
+        rule->Clear();
+        rule->Type = from->Type;
+        rule->Operator = from->Operator;
+        for (int f = 0; f < from->FormulaCount(); ++f)
+            rule->SetFormulas(f, from->GetFormulas(f));
+        rule->Priority = ++priority;
+        TXc12DXF* dxf = styles.DXFs().Add();
+        if (TXc12Font* font = formats[size_t(k)]->GetFont()) {
+            TXc12Font* to = dxf->CreateFont();
+            to->SetStyle(font->GetStyle());
+            to->SetColor(font->GetColor());
+            to->SetUnderline(font->GetUnderline());
+            if (font->GetSize() > 0)
+                to->SetSize(font->GetSize());
+            dxf->SetFontStyleGiven(formats[size_t(k)]->GetFontStyleGiven());
+        }
+        if (TXc12Fill* fill = formats[size_t(k)]->GetFill()) {
+            TXc12Fill* to = dxf->CreateFill();
+            to->SetPatternType(fill->GetPatternType());
+            to->SetFgColor(fill->GetFgColor());
+            to->SetBgColor(fill->GetBgColor());
+            dxf->SetFillPatternGiven(formats[size_t(k)]->GetFillPatternGiven());
+        }
+        rule->DxfId = styles.DXFs().Count() - 1;
+    }
+}
+
+}  // namespace
+
 void TakeBiffConditionalFormats(TConditionalFormats& records, TXc12DataWorksheet& ws, TXc12DataStyleSheet& styles,
                                 const TXLSBiffFormulas& formulas) {
     TBaseRecordStorage& list = records.Records();
     std::vector<bool> keep(size_t(list.Count()), true);
     bool taken = false;
     for (int i = 0; i < list.Count();) {
-        if (list.GetItems(i)->Id != 0x01B0) {
+        if (list.GetItems(i)->Id != ridCONDFMT) {
             ++i;
             continue;
         }
         int end = i + 1;
-        while (end < list.Count() && list.GetItems(end)->Id != 0x01B0)
+        while (end < list.Count() && list.GetItems(end)->Id != ridCONDFMT)
             ++end;
         // The group as model items, or nothing of it.
-        auto cf = std::make_unique<TXc12ConditionalFormatting>();
+        TXc12ConditionalFormatting cf;
         std::vector<std::unique_ptr<TXc12DXF>> formats;
-        bool ok = true;
+        bool ok = false;
         try {
-            TReader head(list.GetItems(i)->Body);
-            const int announced = head.U16();
-            head.U16();
-            head.Bytes(8);
-            ok = head.Ok() && ReadAreas(head, cf->Sqref) && announced == end - i - 1;
-            int col = 0, row = 0;
-            FirstCell(cf->Sqref, col, row);
-            for (int k = i + 1; ok && k < end; ++k) {
-                const TBiffRecord* r = list.GetItems(k);
-                if (r->Id != 0x01B1 || !records.IsHeld(k)) {
-                    ok = false;
-                    break;
-                }
-                const QByteArray& b = r->Body;
-                if (b.size() < 12) {
-                    ok = false;
-                    break;
-                }
-                const uint8_t type = uint8_t(b[0]), op = uint8_t(b[1]);
-                const int cce1 = BodyU16(b, 2), cce2 = BodyU16(b, 4);
-                const uint32_t flags = BodyU32(b, 6);
-                if ((type != 1 && type != 2) || (type == 1 && (op < 1 || op > 8))) {
-                    ok = false;
-                    break;
-                }
-                int at = 12;
-                auto dxf = std::make_unique<TXc12DXF>();
-                if (!FormatFromCf(b, flags, at, *dxf, styles) || at + cce1 + cce2 != b.size()) {
-                    ok = false;
-                    break;
-                }
-                TXc12CfRule* rule = cf->CfRules.Add();
-                rule->Clear();
-                rule->Type = type == 1 ? 1 : 0;  // cellIs, expression
-                rule->Operator = type == 1 ? CfFileToModel[op] : 255;
-                int n = 0;
-                if (cce1)
-                    rule->SetFormulas(n++, formulas.Text(b.mid(at, cce1), col, row));
-                if (cce2)
-                    rule->SetFormulas(n++, formulas.Text(b.mid(at + cce1, cce2), col, row));
-                formats.push_back(std::move(dxf));
-            }
+            ok = ReadCondFmtGroup(records, i, end, styles, formulas, cf, formats);
         } catch (const Exception&) {
             ok = false;
         }
         if (ok && !formats.empty()) {
-            TXc12ConditionalFormatting* target = ws.ConditionalFormats().Add();
-            target->Clear();
-            for (int a = 0; a < cf->Sqref.Count(); ++a)
-                target->Sqref.AddAreaRec(cf->Sqref.GetItems(a)->GetRec());
-            int priority = 0;
-            for (int s = 0; s < ws.ConditionalFormats().Count(); ++s)
-                for (int k = 0; k < ws.ConditionalFormats().GetItems(s)->CfRules.Count(); ++k)
-                    priority = std::max(priority, ws.ConditionalFormats().GetItems(s)->CfRules.GetItems(k)->Priority);
-            for (int k = 0; k < cf->CfRules.Count(); ++k) {
-                const TXc12CfRule* from = cf->CfRules.GetItems(k);
-                TXc12CfRule* rule = target->CfRules.Add();
-                rule->Clear();
-                rule->Type = from->Type;
-                rule->Operator = from->Operator;
-                for (int f = 0; f < from->FormulaCount(); ++f)
-                    rule->SetFormulas(f, from->GetFormulas(f));
-                rule->Priority = ++priority;
-                TXc12DXF* dxf = styles.DXFs().Add();
-                if (TXc12Font* font = formats[size_t(k)]->GetFont()) {
-                    TXc12Font* to = dxf->CreateFont();
-                    to->SetStyle(font->GetStyle());
-                    to->SetColor(font->GetColor());
-                    to->SetUnderline(font->GetUnderline());
-                    if (font->GetSize() > 0)
-                        to->SetSize(font->GetSize());
-                    dxf->SetFontStyleGiven(formats[size_t(k)]->GetFontStyleGiven());
-                }
-                if (TXc12Fill* fill = formats[size_t(k)]->GetFill()) {
-                    TXc12Fill* to = dxf->CreateFill();
-                    to->SetPatternType(fill->GetPatternType());
-                    to->SetFgColor(fill->GetFgColor());
-                    to->SetBgColor(fill->GetBgColor());
-                    dxf->SetFillPatternGiven(formats[size_t(k)]->GetFillPatternGiven());
-                }
-                rule->DxfId = styles.DXFs().Count() - 1;
-            }
+            AddCondFmtGroup(ws, styles, cf, formats);
             for (int k = i; k < end; ++k)
                 keep[size_t(k)] = false;
             taken = true;
@@ -564,7 +577,7 @@ void BuildBiffValidations(TDataValidations& records, TXc12DataWorksheet& ws, con
     for (int i = 0; i < ws.DataValidations().Count(); ++i) {
         const TXc12DataValidation& v = *ws.DataValidations().GetItems(i);
         try {
-            built.emplace_back(0x01BE, ValidationBody(v, formulas));
+            built.emplace_back(ridDV, ValidationBody(v, formulas));
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("The data validation on %1 of sheet \"%2\" can not be written to an .xls "
                                            "workbook: %3")
@@ -636,7 +649,7 @@ void BuildBiffConditionalFormats(TConditionalFormats& records, TXc12DataWorkshee
             b += tokens[1];
             bodies.push_back(b);
         }
-        int c1 = MaxCol, r1 = MaxRow, c2 = 0, r2 = 0;
+        int c1 = BiffMaxCol, r1 = BiffMaxRow, c2 = 0, r2 = 0;
         for (int a = 0; a < cf.Sqref.Count(); ++a) {
             const TCellArea* x = cf.Sqref.GetItems(a);
             c1 = std::min(c1, x->Col1());
@@ -652,9 +665,9 @@ void BuildBiffConditionalFormats(TConditionalFormats& records, TXc12DataWorkshee
             for (int v : {r1, r2, c1, c2})
                 Put16(head, uint16_t(v));
             PutAreas(head, cf.Sqref);
-            built.emplace_back(0x01B0, head);
+            built.emplace_back(ridCONDFMT, head);
             for (size_t k = from; k < from + n; ++k)
-                built.emplace_back(0x01B1, bodies[k]);
+                built.emplace_back(ridCF, bodies[k]);
         }
     }
     records.SetBuilt(built);

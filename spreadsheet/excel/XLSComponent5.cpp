@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -320,30 +319,28 @@ void TXLSComponent5::SaveToFile(const QString& fileName) {
     QByteArray bytes;
     if (FBiff)
         bytes = SaveToBytes();
-    CopyToBackup(fileName);
-    QSaveFile f(fileName);
-    const auto fail = [&](const QString& reason) {
-        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, reason));
-    };
-    if (!f.open(QIODevice::WriteOnly))
-        fail(f.errorString());
-    if (FBiff) {
-        if (f.write(bytes) != bytes.size())
-            fail(WriteFailureReason(f, errno));
-    } else {
+    // The file replaced is kept as ".bak"; a save that fails or stops leaves
+    // it as it was, and no file beside it.
+    TFileReplacement f(fileName);
+    try {
+        f.Open();
+        if (FBiff)
+            f.Write(bytes.constData(), bytes.size());
+        else
+            SaveXlsxToStream(f.Device());
+        if (OnSaveProgress)
+            OnSaveProgress(1);
+        f.Commit(true);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const EBackupError&) {
+        throw;  // it names the file, its backup and the reason
+    } catch (const EFileError& e) {
+        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, e.Reason()));
+    } catch (const Exception& e) {
         // A write that fails inside the package (a full disk) names this file too.
-        try {
-            SaveXlsxToStream(f);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const Exception& e) {
-            fail(e.Message());
-        }
+        throw Exception(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, e.Message()));
     }
-    if (OnSaveProgress)
-        OnSaveProgress(1);
-    if (!f.commit())
-        fail(WriteFailureReason(f, errno));
     if (FBiff)
         FBiff->SetFilename(fileName);
 }

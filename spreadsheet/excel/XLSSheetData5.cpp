@@ -9,6 +9,7 @@
 #include "spreadsheet/xls/BIFF_ExternBooks5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
+#include "spreadsheet/xls/XLSFormulaWorkbook5.h"
 
 #include <algorithm>
 #include <charconv>
@@ -38,176 +39,6 @@ bool SameAsciiCase(const QString& a, const QString& b) {
     return true;
 }
 
-// The general number text: at most 15 significant digits without trailing
-// zeros; below 0.00001 or from 1E15 on an exponent without "+" or leading
-// zeros (1E20, 1.5E-7).
-//
-// The shortest text that reads back as the value is found first: when it has
-// no more digits than the rounding keeps, they are the digits the rounding
-// gives (the value lies far closer to it than half a unit of the last kept
-// digit), so only longer values take the exact, slower rounding.
-bool ShortGeneralNumber(double value, double mag, QString& out) {
-    if (mag < std::numeric_limits<double>::min())
-        return false;  // subnormal: too few bits for the bound
-    char s[32];
-    const auto r = std::to_chars(s, s + sizeof s, mag, std::chars_format::scientific);
-    if (r.ec != std::errc())
-        return false;
-    char digits[20];
-    int k = 0;
-    const char* p = s;
-    for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.') {
-            if (k == 17)
-                return false;
-            digits[k++] = *p;
-        }
-    if (p == r.ptr || k > 15)
-        return false;
-    // The exponent: "e", a sign, two or three digits (not NUL-terminated).
-    int exp = 0;
-    const char* ep = p + 1;
-    const bool negative = ep < r.ptr && *ep == '-';
-    if (ep < r.ptr && (*ep == '-' || *ep == '+'))
-        ++ep;
-    if (std::from_chars(ep, r.ptr, exp).ptr != r.ptr)
-        return false;
-    if (negative)
-        exp = -exp;
-    char buf[48];
-    int n = 0;
-    if (value < 0)
-        buf[n++] = '-';
-    if (mag < 1e-5 || mag >= 1e15) {
-        buf[n++] = digits[0];
-        if (k > 1) {
-            buf[n++] = '.';
-            for (int i = 1; i < k; ++i)
-                buf[n++] = digits[i];
-        }
-        buf[n++] = 'E';
-        const auto e = std::to_chars(buf + n, buf + sizeof buf, exp);
-        out = QString::fromLatin1(buf, int(e.ptr - buf));
-        return true;
-    }
-    const int intDigits = int(std::floor(std::log10(mag))) + 1;
-    const int decimals = std::max(0, k - 1 - exp);
-    if (decimals > std::max(0, 15 - intDigits))
-        return false;
-    if (exp < 0) {
-        buf[n++] = '0';
-        buf[n++] = '.';
-        for (int i = 0; i < -exp - 1; ++i)
-            buf[n++] = '0';
-        for (int i = 0; i < k; ++i)
-            buf[n++] = digits[i];
-    } else {
-        for (int i = 0; i <= exp; ++i)
-            buf[n++] = i < k ? digits[i] : '0';
-        if (k > exp + 1) {
-            buf[n++] = '.';
-            for (int i = exp + 1; i < k; ++i)
-                buf[n++] = digits[i];
-        }
-    }
-    out = QString::fromLatin1(buf, n);
-    return true;
-}
-
-// The text of a value with few decimals, as ShortGeneralNumber gives it: a
-// decimal of at most 15 significant digits that reads back as the value is
-// the only one in its rounding interval, so it is the shortest text. Found
-// as n / 10^d for the first d whose quotient is the value (the division
-// rounds correctly); false for a value that has none within the decimals
-// the general form keeps.
-bool FewDecimals(double value, double mag, QString& out) {
-    static constexpr double Powers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const int intDigits = int(std::floor(std::log10(mag))) + 1;
-    const int most = std::min(22, std::max(0, 15 - intDigits));
-    int64_t n = 0;
-    int d = 1;
-    for (;; ++d) {
-        if (d > most)
-            return false;
-        const double product = mag * Powers[d];
-        const double scaled = std::nearbyint(product);
-        if (scaled >= 1e15)
-            return false;  // more than 15 significant digits
-        // The product of a solution lies within 0.2 of its integer: others
-        // are passed without the division.
-        if (std::fabs(product - scaled) < 0.25 && scaled / Powers[d] == mag) {
-            n = static_cast<int64_t>(scaled);
-            break;
-        }
-    }
-    while (n % 10 == 0 && d > 0) {
-        n /= 10;
-        --d;
-    }
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, n);
-    const int k = int(r.ptr - digits);
-    const int whole = std::max(0, k - d);  // digits before the point
-    const int size = (value < 0 ? 1 : 0) + (whole ? whole : 1) + 1 + d;
-    QString text(size, Qt::Uninitialized);
-    char16_t* t = reinterpret_cast<char16_t*>(text.data());
-    if (value < 0)
-        *t++ = u'-';
-    if (!whole)
-        *t++ = u'0';
-    for (int i = 0; i < whole; ++i)
-        *t++ = char16_t(digits[i]);
-    *t++ = u'.';
-    for (int i = k - d; i < 0; ++i)
-        *t++ = u'0';
-    for (int i = whole; i < k; ++i)
-        *t++ = char16_t(digits[i]);
-    out = std::move(text);
-    return true;
-}
-
-QString GeneralNumber(double value) {
-    if (!std::isfinite(value))
-        return CellErrorToErrorText(errNum);
-    if (value == 0)
-        return QStringLiteral("0");
-    const double mag = std::fabs(value);
-    // An integral value below 1E15 has at most 15 digits: its text is the integer.
-    if (mag < 1e15 && value == std::trunc(value)) {
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
-        return QString::fromLatin1(digits, int(r.ptr - digits));
-    }
-    QString shortText;
-    if (mag >= 1e-5 && mag < 1e15 && FewDecimals(value, mag, shortText))
-        return shortText;
-    char buf[400];
-    if (ShortGeneralNumber(value, mag, shortText))
-        return shortText;
-    auto trim = [](std::string t) {
-        if (t.find('.') != std::string::npos) {
-            while (!t.empty() && t.back() == '0')
-                t.pop_back();
-            if (!t.empty() && t.back() == '.')
-                t.pop_back();
-        }
-        return t;
-    };
-    if (mag < 1e-5 || mag >= 1e15) {
-        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-        std::string t(buf, r.ptr);
-        const size_t e = t.find('e');
-        const int exp = std::atoi(t.c_str() + e + 1);
-        return QString::fromLatin1(trim(t.substr(0, e)) + "E" + std::to_string(exp));
-    }
-    const int intDigits = int(std::floor(std::log10(mag))) + 1;
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::max(0, 15 - intDigits));
-    return QString::fromLatin1(trim(std::string(buf, r.ptr)));
-}
-
-QString BooleanText(bool v) { return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
-
 // A cell formula held as text (normal or array).
 struct TTextFormula {
     int Col, Row;
@@ -234,9 +65,7 @@ std::vector<TTextFormula> TextFormulas(TXLSCellMMU& cells) {
 
 }  // namespace
 
-QString XLSGeneralNumber(double value) { return GeneralNumber(value); }
-
-QString XLSBooleanText(bool value) { return BooleanText(value); }
+bool XLSSameSheetName(const QString& a, const QString& b) { return SameAsciiCase(a, b); }
 
 TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) : FWorkbook(workbook), FSheet(sheet) {
     TXc12DataStyleSheet& styles = workbook.Manager().StyleSheet();
@@ -329,14 +158,14 @@ QString TXLSWorksheet::AsString(int col, int row) {
     if (FWorkbook.ShowFormulas && TXLSCellMMU::GetCellType(item) >= xctFloatFormula)
         return AsFormula(col, row);
     switch (TXLSCellMMU::GetCellType(item)) {
-    case xctBoolean: return BooleanText(TXLSCellMMU::GetBoolean(item));
-    case xctBooleanFormula: return BooleanText(TXLSCellMMU::GetFormulaBoolean(item));
+    case xctBoolean: return XLSBooleanText(TXLSCellMMU::GetBoolean(item));
+    case xctBooleanFormula: return XLSBooleanText(TXLSCellMMU::GetFormulaBoolean(item));
     case xctError: return CellErrorToErrorText(TXLSCellMMU::GetError(item));
     case xctErrorFormula: return CellErrorToErrorText(TXLSCellMMU::GetFormulaError(item));
     case xctString: return FSheet.Cells().GetSSTText(item);
     case xctStringFormula: return TXLSCellMMU::GetFormulaString(item);
-    case xctFloat: return GeneralNumber(TXLSCellMMU::GetFloat(item));
-    case xctFloatFormula: return GeneralNumber(TXLSCellMMU::GetFormulaFloat(item));
+    case xctFloat: return XLSGeneralNumber(TXLSCellMMU::GetFloat(item));
+    case xctFloatFormula: return XLSGeneralNumber(TXLSCellMMU::GetFormulaFloat(item));
     default: return {};
     }
 }
@@ -372,27 +201,6 @@ QVariant TXLSWorksheet::AsVariant(int col, int row) {
 QString TXLSWorksheet::FormatNumber(double value, int xf) {
     TXc12XFs& xfs = FWorkbook.Manager().StyleSheet().XFs();
     return FormatCellNumber(FWorkbook.Manager(), xf >= 0 && xf < xfs.Count() ? xfs.GetItems(xf) : nullptr, value);
-}
-
-// Dates and times of the built-in ids 14, 20 and 22 are shown in one fixed,
-// locale-free form; every other format goes through its code.
-QString FormatCellNumber(const TXc12Manager& m, const TXc12XF* xf, double value) {
-    const TXc12NumberFormat* nf = xf ? xf->GetNumberFormat() : nullptr;
-    if (!nf)
-        return GeneralNumber(value);
-    switch (nf->Index) {
-    case 14: return m.FormatValue(value, QStringLiteral("yyyy-mm-dd"));
-    case 20: return m.FormatValue(value, QStringLiteral("hh:mm:ss"));
-    case 22:
-        if (std::isfinite(value) && value == std::floor(value))
-            return m.FormatValue(value, QStringLiteral("yyyy-mm-dd"));
-        return m.FormatValue(value, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-    default: break;
-    }
-    const QString code = nf->GetFormatCode();
-    if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-        return GeneralNumber(value);
-    return m.FormatValue(value, code);
 }
 
 int TXLSWorksheet::DefaultCellStyle(int col, int row) {
@@ -461,10 +269,8 @@ QString TXLSWorksheet::AsFormula(int col, int row) {
             return QString();
         return AsFormula(ac, ar);
     }
-    if (!h.HasPtgs()) {
-        const QString text = h.Formula;
-        return text.startsWith(u'=') ? text.mid(1) : text;
-    }
+    if (!h.HasPtgs())
+        return ExpandLinkIndex(h.Formula.startsWith(u'=') ? h.Formula.mid(1) : h.Formula, FWorkbook.Manager().XLinks());
     const QByteArray held(reinterpret_cast<const char*>(h.Ptgs()), h.PtgsSize());
     try {
         return FWorkbook.DecodeHeld(held, Index());
@@ -733,196 +539,6 @@ void TXLSWorkbook::SheetRenamed(const QString& oldName, const QString& newName) 
     RewriteFormulaTexts(sheets);
 }
 
-const TXLSFormulaHandler* TXLSWorkbook::KeptRefs() const {
-    if (FBiff)
-        return &FBiff->Formulas();
-    return FHeldRefs.get();
-}
-
-void TXLSWorkbook::HoldKeptRefs() {
-    FHeldRefs = FBiff ? std::make_unique<TXLSFormulaHandler>(std::move(FBiff->Formulas())) : nullptr;
-}
-
-int TXLSWorkbook::AddExternalBook(const QString& path, const QStringList& sheetNames) {
-    if (path.isEmpty())
-        throw Exception(QStringLiteral("An external workbook link needs a file name"));
-    TXc12ExternalLink& link = *FManager.XLinks().Add();
-    link.ExternalBook = true;
-    link.Path = path;
-    link.SheetNames = sheetNames;
-    return FManager.XLinks().Count();
-}
-
-// "[n]" and the sheet names of a held reference into external link n; the
-// reference names the link's sheets by position.
-static QString ExternSheetText(const TXc12DataXLinks& links, const TXLSExternBook& book, const TXLSExternSheet& e) {
-    if (book.Link < 0 || book.Link >= links.Count())
-        throw Exception(QStringLiteral("references to other workbooks than the external links have no text here"));
-    const TXc12ExternalLink& link = *links.GetItems(book.Link);
-    auto name = [&](int i) {
-        if (i < 0 || i >= link.SheetNames.size())
-            throw Exception(QStringLiteral("reference to sheet %1 of external link %2, which has %3 sheets")
-                                .arg(i + 1)
-                                .arg(book.Link + 1)
-                                .arg(link.SheetNames.size()));
-        return link.SheetNames.at(i);
-    };
-    const QString first = name(e.First), last = name(e.Last);
-    const QString prefix = QStringLiteral("[%1]").arg(book.Link + 1);
-    return e.First == e.Last ? QString(prefix + first) : QString(prefix + first + QLatin1Char('\t') + last);
-}
-
-// The external link (from 0) that "[n]" or "[file]" (the file's name with or
-// without its folder) at the start of text names, and the rest of the text;
-// -1 when it names no link to a workbook.
-static int FindExternBook(const TXc12DataXLinks& links, const QString& text, QString& rest) {
-    const qsizetype close = text.indexOf(QLatin1Char(']'));
-    if (!text.startsWith(QLatin1Char('[')) || close < 2)
-        return -1;
-    const QString book = text.mid(1, close - 1);
-    rest = text.mid(close + 1);
-    bool number = false;
-    const int n = book.toInt(&number);
-    int link = -1;
-    if (number) {
-        if (n >= 1 && n <= links.Count())
-            link = n - 1;
-    } else {
-        for (int i = 0; i < links.Count() && link < 0; ++i) {
-            const QString path = QString(links.GetItems(i)->Path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-            if (path.compare(book, Qt::CaseInsensitive) == 0 ||
-                path.section(QLatin1Char('/'), -1).compare(book, Qt::CaseInsensitive) == 0)
-                link = i;
-        }
-    }
-    return link >= 0 && links.GetItems(link)->IsBook() ? link : -1;
-}
-
-// External link n and its sheet of a reference text "[n]Sheet" or "[file]Sheet";
-// false when there is none.
-static bool FindExternSheet(const TXc12DataXLinks& links, const QString& text, int& link, int& sheet) {
-    QString name;
-    link = FindExternBook(links, text, name);
-    if (link < 0)
-        return false;
-    const QStringList& sheets = links.GetItems(link)->SheetNames;
-    for (int i = 0; i < sheets.size(); ++i)
-        if (SameAsciiCase(sheets.at(i), name)) {
-            sheet = i;
-            return true;
-        }
-    return false;
-}
-
-TXLSFormulaContext TXLSWorkbook::FormulaContext(int sheet, int col, int row) {
-    TXLSFormulaContext cx;
-    cx.Col = col;
-    cx.Row = row;
-    cx.SheetName = [this](int ref) -> QString {
-        const TXc12DataWorksheets& sheets = FManager.Worksheets();
-        auto name = [&](int i) { return i >= 0 && i < sheets.Count() ? sheets.GetItems(i)->Name : QString(); };
-        if (ref < TXLSFormulaHandler::KeptRefBase)
-            return name(ref);
-        const size_t k = size_t(ref - TXLSFormulaHandler::KeptRefBase);
-        const TXLSFormulaHandler* kept = KeptRefs();
-        if (!kept || k >= kept->Sheets.size())
-            throw Exception(QStringLiteral("reference %1 is not kept").arg(ref));
-        const TXLSExternSheet& e = kept->Sheets[k];
-        if (e.Book >= 0) {
-            if (size_t(e.Book) >= kept->Books.size())
-                throw Exception(QStringLiteral("reference %1 names a workbook that is not kept").arg(ref));
-            return ExternSheetText(FManager.XLinks(), kept->Books[size_t(e.Book)], e);
-        }
-        if (e.First >= 0xFFFE || e.Last >= 0xFFFE)
-            return QString();
-        const QString first = name(e.First), last = name(e.Last);
-        if (first.isEmpty() || last.isEmpty())
-            return QString();
-        return e.First == e.Last ? first : first + QLatin1Char('\t') + last;
-    };
-    cx.SheetIndex = [this](const QString& name) {
-        int link = -1, at = -1;
-        if (FBiff && FindExternSheet(FManager.XLinks(), name, link, at))
-            return FBiff->ExternSheetRef(link, at, at);
-        return FManager.Worksheets().Find(name);
-    };
-    cx.NameText = [this](int n) {
-        TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
-        if (n < 1 || n > names.Count())
-            return QString();
-        TXc12DefinedName* d = names.GetItems(n - 1);
-        return d && !d->Free ? d->GetName() : QString();
-    };
-    cx.NameIndex = [this, sheet](const QString& name) {
-        const int i = FManager.Workbook().DefinedNames().Find(name, sheet);
-        return i < 0 ? 0 : i + 1;
-    };
-    cx.NameXText = [this](int ref, int index) -> QString {
-        const TXLSFormulaHandler* kept = KeptRefs();
-        const size_t k = size_t(ref - TXLSFormulaHandler::KeptRefBase);
-        if (ref < TXLSFormulaHandler::KeptRefBase || !kept || k >= kept->Sheets.size() || kept->Sheets[k].Book < 0 ||
-            size_t(kept->Sheets[k].Book) >= kept->Books.size())
-            throw Exception(QStringLiteral("names of other workbooks have no text here"));
-        const TXLSExternBook& book = kept->Books[size_t(kept->Sheets[k].Book)];
-        const TXc12DataXLinks& links = FManager.XLinks();
-        // A reference made since the file was read: the records come from the link's names.
-        const bool built = book.SupBook.isEmpty() && book.Link >= 0 && book.Link < links.Count();
-        const std::vector<TXc12XDefinedName>* names = built ? &links.GetItems(book.Link)->DefinedNames : nullptr;
-        const QString name = !built                                         ? ExternNameText(book, index)
-                             : index >= 1 && size_t(index) <= names->size() ? names->at(size_t(index) - 1).Name
-                                                                            : QString();
-        if (name.isEmpty())
-            throw Exception(QStringLiteral("external name %1 is not kept").arg(index));
-        // A name of a linked workbook, or an add-in function.
-        if (book.Link >= 0 && book.Link < FManager.XLinks().Count())
-            return QStringLiteral("[%1]!").arg(book.Link + 1) + name;
-        return name;
-    };
-    cx.NameXRef = [this](const QString& bookText, const QString& name, int& ref, int& index) {
-        QString rest;
-        const int link = FBiff ? FindExternBook(FManager.XLinks(), bookText, rest) : -1;
-        if (link < 0 || !rest.isEmpty())
-            return false;
-        // The EXTERNNAME records written are the kept ones while the link is
-        // as they were read, else one per name of the link, in its order.
-        const TXc12ExternalLink& l = *FManager.XLinks().GetItems(link);
-        QStringList names;
-        const std::vector<TXLSExternBook>& books = FBiff->Formulas().Books;
-        const auto kept = std::find_if(books.begin(), books.end(), [&](const TXLSExternBook& b) {
-            return b.Link == link && !b.SupBook.isEmpty() && b.LinkPath == l.Path && b.LinkSheets == l.SheetNames;
-        });
-        if (kept != books.end()) {
-            try {
-                for (const auto& [id, body] : kept->Records)
-                    if (id == 0x0023 || id == 0x0223)
-                        names << ExternNameText(*kept, int(names.size()) + 1);
-            } catch (const Exception&) {
-                return false;
-            }
-        } else {
-            for (const TXc12XDefinedName& d : l.DefinedNames)
-                names << d.Name;
-        }
-        index = 0;
-        for (qsizetype i = 0; i < names.size() && !index; ++i)
-            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                index = int(i) + 1;
-        if (index == 0 || index > 0xFFFF)
-            return false;
-        // A workbook-level reference into the other workbook's SUPBOOK.
-        ref = FBiff->ExternSheetRef(link, 0xFFFE, 0xFFFE);
-        return true;
-    };
-    return cx;
-}
-
-QString TXLSWorkbook::DecodeHeld(const QByteArray& held, int sheet) {
-    QByteArray tokens, extra;
-    if (!SplitNameFormula(held, tokens, extra))
-        throw Exception(QStringLiteral("the stored tokens are damaged"));
-    return DecodeFormula(tokens, extra, FormulaContext(sheet));
-}
-
 void TXLSWorkbook::CompileFormulas() {
     RecalcDimensions();
     for (auto& s : FSheets)
@@ -940,50 +556,6 @@ TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     if (FBiff)
         FBiff->ReplaceSheet(index).AssignName(name);
     return *FSheets[size_t(index)];
-}
-
-void TXLSWorkbook::AdjustSheetRefs(int index, int delta) {
-    if (delta == 0)
-        return;
-    TXc12DataWorksheets& sheets = FManager.Worksheets();
-    for (int s = 0; s < sheets.Count(); ++s) {
-        TXLSCellMMU& cells = sheets.GetItems(s)->Cells();
-        if (!cells.BeginIterate(0))
-            continue;
-        while (cells.Next()) {
-            const TXLSCellItem item = cells.CurrentCell();
-            if (TXLSCellMMU::GetCellType(item) < xctFloatFormula || !cells.IsFormulaCompiled(item))
-                continue;
-            const uint8_t* tokens = nullptr;
-            const int n = cells.GetCurrentFormulaPtgs(tokens);
-            QByteArray held(reinterpret_cast<const char*>(tokens), n);
-            if (TXLSFormulaHandler::AdjustHeld(held, index, delta) && held.size() == n)
-                std::memcpy(const_cast<uint8_t*>(tokens), held.constData(), size_t(n));
-        }
-    }
-    TXc12DefinedNames& names = FManager.Workbook().DefinedNames();
-    for (int i = 0; i < names.Count(); ++i) {
-        TXc12DefinedName* n = names.GetItems(i);
-        if (!n || n->Free)
-            continue;
-        if (n->LocalSheetId >= 0) {
-            const int local = TXLSFormulaHandler::ShiftSheet(n->LocalSheetId, index, delta);
-            if (local < 0) {
-                n->Clear();
-                n->Free = true;
-                continue;
-            }
-            n->LocalSheetId = local;
-        }
-        if (!n->Compiled.isEmpty())
-            TXLSFormulaHandler::AdjustHeld(n->Compiled, index, delta);
-    }
-    if (FBiff) {
-        FBiff->Formulas().AdjustSheetRefs(index, delta);
-        FBiff->AdjustKeptSheetRefs(index, delta);
-    } else if (FHeldRefs) {
-        FHeldRefs->AdjustSheetRefs(index, delta);
-    }
 }
 
 void TXLSWorkbook::BuildSheetList() {

@@ -45,6 +45,8 @@ struct TXLSPicture;
 QString XLSGeneralNumber(double value);
 QString XLSBooleanText(bool value);
 QString FormatCellNumber(const TXc12Manager& manager, const TXc12XF* xf, double value);
+// Whether two sheet names are one, ASCII letters compared without case.
+bool XLSSameSheetName(const QString& a, const QString& b);
 
 class TXLSWorksheet {
 public:
@@ -234,6 +236,11 @@ protected:
     std::unique_ptr<TXLSFormulaHandler> FHeldRefs;
 
 private:
+    // What FormulaContext gives for a sheet reference, and for the names of
+    // other workbooks (NameXText and NameXRef).
+    QString ContextSheetName(int ref) const;
+    QString ContextNameXText(int ref, int index) const;
+    bool ContextNameXRef(const QString& bookText, const QString& name, int& ref, int& index);
     // Text formulas and text defined names lose the sheets [index, index + count)
     // of oldNames: their references follow the sheets by name, or become #REF!.
     void RewriteTextRefs(const QStringList& oldNames, int index, int count);

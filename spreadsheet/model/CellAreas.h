@@ -1,7 +1,7 @@
 #pragma once
 // Rectangular cell areas and lists of them: sqref lists (areas may overlap),
 // merged cells (areas never overlap) and single cell references.
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <QString>
 #include <memory>

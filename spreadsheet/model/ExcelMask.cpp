@@ -1,10 +1,13 @@
 #include "spreadsheet/model/ExcelMask.h"
 
 #include "spreadsheet/model/ExcelMaskNumbers.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/XLSUtils5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <QLocale>
 #include <cmath>
+
+using namespace ExcelMaskNumbers;
 
 TExcelMaskSettings::TExcelMaskSettings() {
     ShortMonthNames = QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -154,35 +157,83 @@ void TExcelMask::ParseBracket(const QString& content, Section& section) {
     // Anything else (locale codes, calendars, [DBNum]) is ignored.
 }
 
+namespace {
+
+// The next date or time letter from a position, outside quoted text, escapes
+// and brackets (an elapsed seconds bracket counts as s); none when there is none.
+QChar NextDateLetter(const QString& text, int from) {
+    bool q = false;
+    for (int j = from; j < text.size(); ++j) {
+        const QChar c = text[j].toLower();
+        if (text[j] == u'"') {
+            q = !q;
+            continue;
+        }
+        if (q)
+            continue;
+        if (c == u'\\' || c == u'_' || c == u'*') {
+            ++j;
+            continue;
+        }
+        if (c == u'[') {
+            const int close = text.indexOf(u']', j);
+            if (close > j + 1 && text[j + 1].toLower() == u's')
+                return u's';
+            j = close < 0 ? text.size() : close;
+            continue;
+        }
+        if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's')
+            return c;
+    }
+    return QChar();
+}
+
+// A run of one date or time letter at i: its token, m as minutes after an
+// hour or before seconds (seconds turn the month before them into minutes).
+// lastDate: the index of the last date or time token. Returns the position past the run.
+int ParseDateRun(const QString& text, int i, TExcelMask::TMaskDataList& toks, int& lastDate) {
+    using M = TExcelMask;
+    const int n = text.size();
+    const QChar lc = text[i].toLower();
+    int k = i;
+    while (k < n && text[k].toLower() == lc)
+        ++k;
+    const int run = k - i;
+    M::TokenKind kind;
+    if (lc == u'y') {
+        kind = run <= 2 ? M::tkYear2 : M::tkYear4;
+    } else if (lc == u'd') {
+        kind = run == 1 ? M::tkDay : run == 2 ? M::tkDay2 : run == 3 ? M::tkDayShort : M::tkDayLong;
+    } else if (lc == u'h') {
+        kind = run == 1 ? M::tkHour : M::tkHour2;
+    } else if (lc == u's') {
+        if (lastDate >= 0 && toks[static_cast<size_t>(lastDate)].Kind == M::tkMonth)
+            toks[static_cast<size_t>(lastDate)].Kind = M::tkMinute;
+        else if (lastDate >= 0 && toks[static_cast<size_t>(lastDate)].Kind == M::tkMonth2)
+            toks[static_cast<size_t>(lastDate)].Kind = M::tkMinute2;
+        kind = run == 1 ? M::tkSecond : M::tkSecond2;
+    } else {
+        const M::TokenKind prev = lastDate >= 0 ? toks[static_cast<size_t>(lastDate)].Kind : M::tkLiteral;
+        const bool afterHour = prev == M::tkHour || prev == M::tkHour2 || prev == M::tkElapsedHour;
+        if (run <= 2 && (afterHour || NextDateLetter(text, k) == u's'))
+            kind = run == 1 ? M::tkMinute : M::tkMinute2;
+        else
+            kind = run == 1   ? M::tkMonth
+                   : run == 2 ? M::tkMonth2
+                   : run == 3 ? M::tkMonthShort
+                   : run == 4 ? M::tkMonthLong
+                              : M::tkMonthLetter;
+    }
+    toks.push_back(M::TMaskData{kind, QString(), run});
+    lastDate = static_cast<int>(toks.size()) - 1;
+    return k;
+}
+
+}  // namespace
+
 void TExcelMask::ParseSection(const QString& text, Section& section) {
     auto& toks = section.Tokens;
     int lastDate = -1;  // index of the last date or time token
-    auto nextDateLetter = [&](int from) -> QChar {
-        bool q = false;
-        for (int j = from; j < text.size(); ++j) {
-            const QChar c = text[j].toLower();
-            if (text[j] == u'"') {
-                q = !q;
-                continue;
-            }
-            if (q)
-                continue;
-            if (c == u'\\' || c == u'_' || c == u'*') {
-                ++j;
-                continue;
-            }
-            if (c == u'[') {
-                const int close = text.indexOf(u']', j);
-                if (close > j + 1 && text[j + 1].toLower() == u's')
-                    return u's';
-                j = close < 0 ? text.size() : close;
-                continue;
-            }
-            if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's')
-                return c;
-        }
-        return QChar();
-    };
     int i = 0;
     const int n = text.size();
     while (i < n) {
@@ -255,38 +306,7 @@ void TExcelMask::ParseSection(const QString& text, Section& section) {
             lastDate = static_cast<int>(toks.size()) - 1;
             i += 3;
         } else if (lc == u'y' || lc == u'm' || lc == u'd' || lc == u'h' || lc == u's') {
-            int k = i;
-            while (k < n && text[k].toLower() == lc)
-                ++k;
-            const int run = k - i;
-            TokenKind kind;
-            if (lc == u'y') {
-                kind = run <= 2 ? tkYear2 : tkYear4;
-            } else if (lc == u'd') {
-                kind = run == 1 ? tkDay : run == 2 ? tkDay2 : run == 3 ? tkDayShort : tkDayLong;
-            } else if (lc == u'h') {
-                kind = run == 1 ? tkHour : tkHour2;
-            } else if (lc == u's') {
-                if (lastDate >= 0 && toks[static_cast<size_t>(lastDate)].Kind == tkMonth)
-                    toks[static_cast<size_t>(lastDate)].Kind = tkMinute;
-                else if (lastDate >= 0 && toks[static_cast<size_t>(lastDate)].Kind == tkMonth2)
-                    toks[static_cast<size_t>(lastDate)].Kind = tkMinute2;
-                kind = run == 1 ? tkSecond : tkSecond2;
-            } else {
-                const TokenKind prev = lastDate >= 0 ? toks[static_cast<size_t>(lastDate)].Kind : tkLiteral;
-                const bool afterHour = prev == tkHour || prev == tkHour2 || prev == tkElapsedHour;
-                if (run <= 2 && (afterHour || nextDateLetter(k) == u's'))
-                    kind = run == 1 ? tkMinute : tkMinute2;
-                else
-                    kind = run == 1   ? tkMonth
-                           : run == 2 ? tkMonth2
-                           : run == 3 ? tkMonthShort
-                           : run == 4 ? tkMonthLong
-                                      : tkMonthLetter;
-            }
-            toks.push_back(TMaskData{kind, QString(), run});
-            lastDate = static_cast<int>(toks.size()) - 1;
-            i = k;
+            i = ParseDateRun(text, i, toks, lastDate);
         } else {
             toks.push_back(Lit(QString(c)));
             ++i;

@@ -88,5 +88,3 @@ inline TExcelMask::TMaskData Lit(const QString& text, bool quoted = false) {
 }
 
 }  // namespace ExcelMaskNumbers
-
-using namespace ExcelMaskNumbers;

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <algorithm>
 
+using namespace ExcelMaskNumbers;
+
 namespace {
 
 using Tokens = TExcelMask::TMaskDataList;
@@ -108,6 +110,94 @@ long long FloorDiv(long long a, long long b) {
 
 }  // namespace
 
+namespace {
+
+// Where a number format's parts stand: its decimal point, its exponent (the
+// end of the number), the end of its integer part, the shift of the
+// decimal point by percent signs and trailing commas, and whether commas
+// group the integer part.
+struct TNumberLayout {
+    size_t PointAt, ExpAt, IntEnd;
+    int Shift;
+    bool Group;
+};
+
+TNumberLayout LayoutOf(const Tokens& toks) {
+    TNumberLayout l{toks.size(), toks.size(), 0, 0, false};
+    for (size_t i = 0; i < toks.size(); ++i) {
+        if (toks[i].Kind == TExcelMask::tkPoint && l.PointAt == toks.size())
+            l.PointAt = i;
+        if (toks[i].Kind == TExcelMask::tkExp && l.ExpAt == toks.size())
+            l.ExpAt = i;
+    }
+    l.IntEnd = std::min(l.PointAt, l.ExpAt);
+    int percents = 0;
+    for (const TExcelMask::TMaskData& t : toks)
+        percents += t.Kind == TExcelMask::tkPercent ? 1 : 0;
+    size_t lastDigit = 0;
+    for (size_t i = 0; i < l.ExpAt; ++i)
+        if (IsDigitToken(toks[i].Kind))
+            lastDigit = i;
+    int scaling = 0;
+    for (size_t i = 0; i < l.ExpAt; ++i) {
+        if (toks[i].Kind != TExcelMask::tkComma)
+            continue;
+        if (i > lastDigit)
+            ++scaling;
+        else if (i < l.IntEnd && CountDigits(toks, 0, i) > 0)
+            l.Group = true;
+    }
+    l.Shift = 2 * percents - 3 * scaling;
+    return l;
+}
+
+// The digits of the exponent and the literals around them.
+QString ExponentText(const Tokens& toks, size_t expAt, long long expo) {
+    QString out;
+    const int expDigits = CountDigits(toks, expAt + 1, toks.size());
+    bool written = false;
+    for (size_t i = expAt + 1; i < toks.size(); ++i) {
+        if (IsDigitToken(toks[i].Kind)) {
+            if (!written)
+                out += Pad(std::llabs(expo), expDigits);
+            written = true;
+        } else {
+            out += LiteralText(toks[i]);
+        }
+    }
+    return out;
+}
+
+// The calendar date of a serial day in the date system; the 1900 system has
+// its day 0 (January 0) and the 29 February 1900 that never was.
+void CalendarDate(long long days, bool date1904, int& year, int& month, int& day, int& weekday) {
+    if (date1904) {
+        const QDate dt = QDate(1904, 1, 1).addDays(days);
+        year = dt.year();
+        month = dt.month();
+        day = dt.day();
+        weekday = static_cast<int>((days + 5) % 7);
+        return;
+    }
+    if (days == 0) {
+        year = 1900;
+        month = 1;
+        day = 0;
+    } else if (days == 60) {
+        year = 1900;
+        month = 2;
+        day = 29;
+    } else {
+        const QDate dt = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
+        year = dt.year();
+        month = dt.month();
+        day = dt.day();
+    }
+    weekday = static_cast<int>((days + 6) % 7);
+}
+
+}  // namespace
+
 QString TExcelMask::FormatNumberSection(const Section& section, double value, bool showMinus) {
     const Tokens& toks = section.Tokens;
     const double a = std::fabs(value);
@@ -117,17 +207,10 @@ QString TExcelMask::FormatNumberSection(const Section& section, double value, bo
             (IsDigitToken(toks[i + 1].Kind) ||
              (toks[i + 1].Kind == tkLiteral && toks[i + 1].Text.size() == 1 && toks[i + 1].Text[0].isDigit())))
             return FormatFraction(section, value, showMinus, i);
-    size_t pointAt = toks.size(), expAt = toks.size();
-    bool hasGeneral = false;
-    for (size_t i = 0; i < toks.size(); ++i) {
-        if (toks[i].Kind == tkPoint && pointAt == toks.size())
-            pointAt = i;
-        if (toks[i].Kind == tkExp && expAt == toks.size())
-            expAt = i;
-        hasGeneral = hasGeneral || toks[i].Kind == tkGeneral;
-    }
-    const size_t numEnd = expAt;
-    const size_t intEnd = std::min(pointAt, numEnd);
+    const TNumberLayout l = LayoutOf(toks);
+    const size_t pointAt = l.PointAt, expAt = l.ExpAt, numEnd = l.ExpAt, intEnd = l.IntEnd;
+    const int shift = l.Shift;
+    const bool group = l.Group;
     bool minus = showMinus && value < 0;
     if (CountDigits(toks, 0, numEnd) == 0 && pointAt == toks.size()) {
         QString out;
@@ -135,25 +218,6 @@ QString TExcelMask::FormatNumberSection(const Section& section, double value, bo
             out += t.Kind == tkGeneral ? GeneralText(a, point) : LiteralText(t);
         return (minus ? QStringLiteral("-") : QString()) + out;
     }
-    (void)hasGeneral;
-    int percents = 0;
-    for (const TExcelMask::TMaskData& t : toks)
-        percents += t.Kind == tkPercent ? 1 : 0;
-    size_t lastDigit = 0;
-    for (size_t i = 0; i < numEnd; ++i)
-        if (IsDigitToken(toks[i].Kind))
-            lastDigit = i;
-    int scaling = 0;
-    bool group = false;
-    for (size_t i = 0; i < numEnd; ++i) {
-        if (toks[i].Kind != tkComma)
-            continue;
-        if (i > lastDigit)
-            ++scaling;
-        else if (i < intEnd && CountDigits(toks, 0, i) > 0)
-            group = true;
-    }
-    const int shift = 2 * percents - 3 * scaling;
     const TDecimal d = ToDecimal(a);
     const int intDigits = CountDigits(toks, 0, intEnd);
     const int fracDigits = pointAt < numEnd ? CountDigits(toks, pointAt + 1, numEnd) : 0;
@@ -190,17 +254,7 @@ QString TExcelMask::FormatNumberSection(const Section& section, double value, bo
             out += u'-';
         else if (toks[expAt].Count == 1)
             out += u'+';
-        const int expDigits = CountDigits(toks, expAt + 1, toks.size());
-        bool written = false;
-        for (size_t i = expAt + 1; i < toks.size(); ++i) {
-            if (IsDigitToken(toks[i].Kind)) {
-                if (!written)
-                    out += Pad(std::llabs(expo), expDigits);
-                written = true;
-            } else {
-                out += LiteralText(toks[i]);
-            }
-        }
+        out += ExponentText(toks, expAt, expo);
         return (minus ? QStringLiteral("-") : QString()) + out;
     }
     Fixed(d, fracDigits, shift, ip, fp);
@@ -342,29 +396,7 @@ QString TExcelMask::FormatDate(const Section& section, double value) {
     const int hour = static_cast<int>(secs / 3600), minute = static_cast<int>(secs / 60 % 60),
               second = static_cast<int>(secs % 60);
     int year, month, day, weekday;
-    if (FDate1904) {
-        const QDate dt = QDate(1904, 1, 1).addDays(days);
-        year = dt.year();
-        month = dt.month();
-        day = dt.day();
-        weekday = static_cast<int>((days + 5) % 7);
-    } else {
-        if (days == 0) {
-            year = 1900;
-            month = 1;
-            day = 0;
-        } else if (days == 60) {
-            year = 1900;
-            month = 2;
-            day = 29;
-        } else {
-            const QDate dt = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
-            year = dt.year();
-            month = dt.month();
-            day = dt.day();
-        }
-        weekday = static_cast<int>((days + 6) % 7);
-    }
+    CalendarDate(days, FDate1904, year, month, day, weekday);
     const long long totalSecs = days * 86400 + secs;
     QString out;
     for (size_t i = 0; i < toks.size(); ++i) {

@@ -1,28 +1,16 @@
 #include "spreadsheet/model/XLSBlockMemory.h"
 
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/model/XLSBytes.h"
+
+#include "spreadsheet/package/XLSUtils5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <algorithm>
 #include <cstring>
 
+using namespace XLSBytes;
+
 namespace {
-
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void WriteU16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void WriteU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 int GapBytes(int n) { return (n + 126) / 127; }
 

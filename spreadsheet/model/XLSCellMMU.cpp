@@ -1,26 +1,12 @@
 #include "spreadsheet/model/XLSCellMMU.h"
 
-#include <bit>
+#include "spreadsheet/model/XLSBytes.h"
+
 #include <cmath>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little, "the cell store writes little-endian values in place");
-
-namespace {
-
-template <class T>
-T Get(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <class T>
-void Put(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof(T));
-}
-
-}  // namespace
+using XLSBytes::Get;
+using XLSBytes::Put;
 
 TXLSRowRecord ReadRowRecord(const uint8_t* record) {
     TXLSRowRecord r;

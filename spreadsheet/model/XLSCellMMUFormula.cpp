@@ -2,20 +2,18 @@
 // form, style, cached result, the formula (text or tokens) and extra references.
 #include "spreadsheet/model/XLSCellMMU.h"
 
+#include "spreadsheet/model/XLSBytes.h"
+
 #include <cstring>
+
+using XLSBytes::Get;
 
 namespace {
 
+// The value at p, p moved past it.
 template <class T>
-T Get(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <class T>
-void Put(uint8_t*& p, T v) {
-    std::memcpy(p, &v, sizeof(T));
+void Append(uint8_t*& p, T v) {
+    XLSBytes::Put(p, v);
     p += sizeof(T);
 }
 
@@ -76,13 +74,13 @@ void TXLSCellMMU::StoreFormula() {
     *p++ = static_cast<uint8_t>(h.Form | (h.SharedIndex >= 0 ? 0x20 : 0) | (h.HasRef ? 0x40 : 0) |
                                 (h.HasDataTableInputs ? 0x80 : 0));
     if (h.Style != 0)
-        Put<uint16_t>(p, static_cast<uint16_t>(h.Style));
+        Append<uint16_t>(p, static_cast<uint16_t>(h.Style));
     FStyles.XFEditor().UseXFIndex(h.Style);
     switch (base) {
-    case 20: Put<double>(p, h.GetResultFloat()); break;
+    case 20: Append<double>(p, h.GetResultFloat()); break;
     case 21: {
         const QString s = h.GetResultString();
-        Put<uint16_t>(p, static_cast<uint16_t>(s.size()));
+        Append<uint16_t>(p, static_cast<uint16_t>(s.size()));
         std::memcpy(p, s.utf16(), static_cast<size_t>(s.size()) * 2);
         p += s.size() * 2;
         break;
@@ -91,32 +89,32 @@ void TXLSCellMMU::StoreFormula() {
     }
     switch (h.Form) {
     case xcftDataTable:
-        Put<uint16_t>(p, 14);
+        Append<uint16_t>(p, 14);
         *p++ = 0xFF;
         *p++ = 0xBA;
         *p++ = h.DataTableFlags;
-        Put<uint16_t>(p, h.R1Col);
-        Put<int32_t>(p, h.R1Row);
-        Put<uint16_t>(p, h.R2Col);
-        Put<int32_t>(p, h.R2Row);
+        Append<uint16_t>(p, h.R1Col);
+        Append<int32_t>(p, h.R1Row);
+        Append<uint16_t>(p, h.R2Col);
+        Append<int32_t>(p, h.R2Row);
         break;
     case xcftArrayChild:
     case xcftArrayChild97:
     case xcftDataTableChild:
-        Put<uint16_t>(p, 7);
+        Append<uint16_t>(p, 7);
         *p++ = 0xFF;
         *p++ = h.Form == xcftArrayChild ? 0xB8 : h.Form == xcftArrayChild97 ? 0xB9 : 0xBB;
-        Put<uint16_t>(p, static_cast<uint16_t>(h.AnchorCol));
-        Put<int32_t>(p, h.AnchorRow);
+        Append<uint16_t>(p, static_cast<uint16_t>(h.AnchorCol));
+        Append<int32_t>(p, h.AnchorRow);
         break;
     default:
         if (h.FPtgsSize > 0) {
-            Put<uint16_t>(p, static_cast<uint16_t>(h.FPtgsSize));
+            Append<uint16_t>(p, static_cast<uint16_t>(h.FPtgsSize));
             *p++ = 0xFF;
             std::memcpy(p, h.FPtgs, static_cast<size_t>(h.FPtgsSize));
             p += h.FPtgsSize;
         } else {
-            Put<uint16_t>(p, static_cast<uint16_t>(h.Formula.size()));
+            Append<uint16_t>(p, static_cast<uint16_t>(h.Formula.size()));
             if (h.TextIs8Bit) {
                 *p++ = 1;
                 for (QChar c : h.Formula)
@@ -130,20 +128,20 @@ void TXLSCellMMU::StoreFormula() {
         break;
     }
     if (h.HasRef) {
-        Put<uint16_t>(p, h.RefCol1);
-        Put<int32_t>(p, h.RefRow1);
-        Put<uint16_t>(p, h.RefCol2);
-        Put<int32_t>(p, h.RefRow2);
+        Append<uint16_t>(p, h.RefCol1);
+        Append<int32_t>(p, h.RefRow1);
+        Append<uint16_t>(p, h.RefCol2);
+        Append<int32_t>(p, h.RefRow2);
     }
     if (h.HasDataTableInputs) {
         *p++ = h.DataTableFlags;
-        Put<uint16_t>(p, h.R1Col);
-        Put<int32_t>(p, h.R1Row);
-        Put<uint16_t>(p, h.R2Col);
-        Put<int32_t>(p, h.R2Row);
+        Append<uint16_t>(p, h.R1Col);
+        Append<int32_t>(p, h.R1Row);
+        Append<uint16_t>(p, h.R2Col);
+        Append<int32_t>(p, h.R2Row);
     }
     if (h.SharedIndex >= 0)
-        Put<int32_t>(p, h.SharedIndex);
+        Append<int32_t>(p, h.SharedIndex);
 }
 
 void TXLSCellMMU::LoadFormula(const TXLSCellItem& item) {

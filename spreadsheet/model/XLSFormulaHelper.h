@@ -1,7 +1,7 @@
 #pragma once
 // The one formula cell that goes into and out of a cell store: readers fill it
 // and store it; writers load it and read its fields.
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <QString>
 #include <cstdint>

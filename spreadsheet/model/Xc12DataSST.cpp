@@ -1,5 +1,7 @@
 #include "spreadsheet/model/Xc12DataSST.h"
 
+#include "spreadsheet/model/XLSBytes.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -13,23 +15,14 @@ struct TXLSString {
     uint8_t Kind;
 };
 
+using XLSBytes::ReadI32;
+using XLSBytes::ReadU16;
+
 namespace {
 
 constexpr size_t HeaderSize = 7;  // packed: int32, uint16, byte
 
 uint8_t* Bytes(const TXLSString* e) { return reinterpret_cast<uint8_t*>(const_cast<TXLSString*>(e)); }
-
-int32_t ReadI32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-uint16_t ReadU16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 size_t TextOffset(uint8_t kind) {
     switch (kind & 0x0C) {

@@ -60,16 +60,6 @@ void TXc12SheetView::Clear() {
     PivotSelections.Clear();
 }
 
-bool TXc12PrintOptions::IsDefault() const {
-    return !HorizontalCentered && !VerticalCentered && !Headings && !GridLines && GridLinesSet;
-}
-
-bool TXc12HeaderFooter::IsDefault() const {
-    return !DifferentOddEven && !DifferentFirst && ScaleWithDoc && AlignWithMargins && OddHeader.isEmpty() &&
-           OddFooter.isEmpty() && EvenHeader.isEmpty() && EvenFooter.isEmpty() && FirstHeader.isEmpty() &&
-           FirstFooter.isEmpty();
-}
-
 TXc12CustomSheetView::TXc12CustomSheetView(TXc12ClassFactory* factory) : FFactory(factory) {
     TXc12ClassFactory fallback;
     FAutoFilter = (FFactory ? FFactory : &fallback)->CreateAutoFilter(nullptr);

@@ -104,7 +104,6 @@ public:
 class TXc12PrintOptions : public TXc12KeptHolder {
 public:
     bool HorizontalCentered = false, VerticalCentered = false, Headings = false, GridLines = false, GridLinesSet = true;
-    bool IsDefault() const;
 };
 
 class TXc12PageSetup : public TXc12KeptHolder {
@@ -124,7 +123,6 @@ class TXc12HeaderFooter : public TXc12KeptHolder {
 public:
     bool DifferentOddEven = false, DifferentFirst = false, ScaleWithDoc = true, AlignWithMargins = true;
     QString OddHeader, OddFooter, EvenHeader, EvenFooter, FirstHeader, FirstFooter;
-    bool IsDefault() const;
 };
 
 struct TXc12Break {

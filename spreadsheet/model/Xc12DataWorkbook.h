@@ -4,7 +4,8 @@
 // calculation properties and the smaller records beside them.
 #include "spreadsheet/model/Xc12ClassFactory.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/XLSUtils5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/package/xpgPSimpleDOM.h"
 
 #include <QByteArray>

@@ -9,6 +9,7 @@
 #include "spreadsheet/model/Xc12Drawing.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
 #include "spreadsheet/package/XLSPivotTables5.h"
+#include "spreadsheet/package/XLSUtils5.h"
 
 #include <QByteArray>
 

@@ -8,7 +8,8 @@
 #include "spreadsheet/model/CellAreas.h"
 #include "spreadsheet/model/Xc12DataStyleSheet.h"
 #include "spreadsheet/model/Xc12KeptContent.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/XLSUtils5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/package/xpgPSimpleDOM.h"
 
 #include <QByteArray>

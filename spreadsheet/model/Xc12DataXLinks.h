@@ -2,7 +2,7 @@
 // The workbook's links to other workbooks, DDE servers and OLE objects, with
 // the values the file cached of them; and the workbook's image list.
 #include "spreadsheet/model/Xc12KeptContent.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <QByteArray>
 #include <QString>

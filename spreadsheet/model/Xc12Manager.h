@@ -8,6 +8,7 @@
 #include "spreadsheet/model/Xc12DocProps.h"
 
 #include "spreadsheet/model/ExcelMask.h"
+#include "spreadsheet/package/XLSUtils5.h"
 
 #include <QDateTime>
 #include <functional>
@@ -69,8 +70,6 @@ QString Xc12LocalePaperCode();
 
 // The events through which cells pass one at a time instead of the cell store.
 using TCellReadWriteEvent = std::function<void(TXLSEventCell& ACell)>;
-using TXLSProgressEvent =
-    std::function<void(TXLSProgressType AProgressType, TXLSProgressState AProgressState, double AValue)>;
 
 class TXc12Manager {
 public:

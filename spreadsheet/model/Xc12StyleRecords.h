@@ -2,7 +2,8 @@
 // Counted formatting records (fonts, fills, borders, number formats) and the
 // list base that every style list shares. Records are never merged on adding:
 // a position in a list is the index that the file formats use.
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/XLSUtils5.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <QString>
 #include <array>

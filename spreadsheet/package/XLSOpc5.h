@@ -108,6 +108,11 @@ public:
 private:
     std::vector<TEntry> FEntries;
 };
+// One content type of the registry; IsDefault tells a Default (by extension)
+// from an Override (by part name).
+using TOPC_ContentType = TOPC_ContentTypes::TEntry;
+using TOPC_ContentTypeDefault = TOPC_ContentType;
+using TOPC_ContentTypeOverride = TOPC_ContentType;
 
 // An Open Packaging Conventions package: a tree of parts linked by
 // relationships, the content-type registry and the archive beneath.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/src/base/UObject.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 enum class TXLSErrorLevel : uint8_t { xelMessage, xelHint, xelWarning, xelError, xelFatal, xelDebug };
 
@@ -27,7 +28,7 @@ private:
     uint32_t Bits = 0;
 };
 
-enum class TXLSProgressType : uint8_t {
+enum TXLSProgressType : uint8_t {
     xptReadFile,
     xptWriteFile,
     xptCompileFormulas,
@@ -35,7 +36,7 @@ enum class TXLSProgressType : uint8_t {
     xptExport,
     xptSortCells
 };
-enum class TXLSProgressState : uint8_t { xpsBegin, xpsWork, xpsEnd };
+enum TXLSProgressState : uint8_t { xpsBegin, xpsWork, xpsEnd };
 using TXLSProgressEvent = std::function<void(TXLSProgressType, TXLSProgressState, double)>;
 
 using TXLSErrorEvent = std::function<void(TObject* sender, TXLSErrorLevel level, const QString& text)>;
@@ -92,39 +93,69 @@ private:
     std::vector<int32_t> FItems;
 };
 
-// An object that knows its position in its owning list.
-class TIndexObject : public TObject {
-    QUORLANE_CLASS(TIndexObject)
+// Object that knows its position in its owning list.
+class TIndexObject {
 public:
+    virtual ~TIndexObject() = default;
     int32_t Index = 0;
-    // The object of the given class name that this object answers for; none in the base.
-    virtual TObject* ObjectOfClass(const QString& className) {
-        Q_UNUSED(className);
-        return nullptr;
-    }
 };
 
-// Owning list that keeps each item's Index equal to its position.
+// Owning list that keeps Index of its items equal to their positions.
+template <class T>
 class TIndexObjectList {
 public:
     virtual ~TIndexObjectList() = default;
-    int Count() const { return int(FItems.size()); }
-    TIndexObject* GetItems(int i) const;
-    int Add(std::unique_ptr<TIndexObject> item);
-    void Insert(int i, std::unique_ptr<TIndexObject> item);
-    void Delete(int i);
-    std::unique_ptr<TIndexObject> Extract(int i);
-    void Move(int from, int to);
-    void Clear() { FItems.clear(); }
-    void Reindex();
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    T* GetItems(int index) const {
+        CheckIndex(index);
+        return FItems[static_cast<size_t>(index)].get();
+    }
+    T* operator[](int index) const { return GetItems(index); }
+
+    // Appends an item and sets its Index.
+    T* AddItem(std::unique_ptr<T> item) {
+        item->Index = Count();
+        FItems.push_back(std::move(item));
+        return FItems.back().get();
+    }
+    T* InsertItem(int position, std::unique_ptr<T> item) {
+        if (position < 0 || position > Count())
+            RaiseXc12(QStringLiteral("Index out of range"));
+        T* raw = item.get();
+        FItems.insert(FItems.begin() + position, std::move(item));
+        Reindex();
+        return raw;
+    }
+    void Delete(int index) {
+        CheckIndex(index);
+        FItems.erase(FItems.begin() + index);
+        Reindex();
+    }
+    std::unique_ptr<T> Extract(int index) {
+        CheckIndex(index);
+        std::unique_ptr<T> item = std::move(FItems[static_cast<size_t>(index)]);
+        FItems.erase(FItems.begin() + index);
+        Reindex();
+        return item;
+    }
+    void ClearItems() { FItems.clear(); }
+    void Reindex() { Renumber(0); }
+    void Renumber(int from) {
+        for (int i = from < 0 ? 0 : from; i < Count(); ++i)
+            if (FItems[static_cast<size_t>(i)])
+                FItems[static_cast<size_t>(i)]->Index = i;
+    }
+
 protected:
-    std::vector<std::unique_ptr<TIndexObject>> FItems;
+    void CheckIndex(int index) const {
+        if (index < 0 || index >= Count())
+            RaiseXc12(QStringLiteral("Index out of range"));
+    }
+    std::vector<std::unique_ptr<T>> FItems;
 };
 
 // Small helpers.
-int CharPos(QChar c, const QString& text);
-int CharLastPos(QChar c, const QString& text);
-QString SplitAtChar(QChar c, QString& text);
 uint32_t CalcCRC32(const void* buffer, size_t length);
 double EmuToCm(int64_t value);
 int64_t CmToEmu(double value);

@@ -1,6 +1,7 @@
 #include "spreadsheet/package/XLSZip5.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -125,6 +126,7 @@ QString WriteFailureReason(const QIODevice& device, int error) {
 }
 
 void TXLSZipArchive::Fail(const QString& what) const {
+    FFailed = true;
     if (DisplayName.isEmpty())
         throw Exception(what);
     throw Exception(QStringLiteral("%1: %2").arg(DisplayName, what));
@@ -407,14 +409,21 @@ void TXLSZipFile::SaveToStream(QIODevice& stream) {
 }
 
 void TXLSZipArchive::Close() {
-    if (FMode == 2) {
-        if (FActive)
-            EndEntry(FActive);
-        WriteCentralDir();
-    }
-    FStream = nullptr;
-    FMode = 0;
-    FItems.clear();
+    const bool writing = FMode == 2;
+    // The archive ends here once, whether or not its end succeeds.
+    const auto ended = qScopeGuard([this] {
+        FStream = nullptr;
+        FMode = 0;
+        FItems.clear();
+    });
+    if (!writing)
+        return;
+    if (FActive)
+        EndEntry(FActive);
+    // A central directory after a failed write would make a broken archive look whole.
+    if (FFailed)
+        Fail(QStringLiteral("Can not finish the ZIP archive: a write into it failed"));
+    WriteCentralDir();
 }
 
 // ---------------------------------------------------------------- reading an entry
@@ -551,6 +560,7 @@ void TXLSZipArchive::BeginWrite(QIODevice& stream) {
         throw Exception(QStringLiteral("ZIP archive needs a seekable stream"));
     FStream = &stream;
     FMode = 2;
+    FFailed = false;
     FNextOffset = uint64_t(stream.pos());
 }
 
@@ -664,14 +674,15 @@ QIODevice* TXLSZipArchive::BeginEntry(const QString& name) {
 void TXLSZipArchive::EndEntry(QIODevice* stream) {
     if (!FActive || stream != FActive)
         throw Exception(QStringLiteral("Stream is not TCompressionStream"));
-    FActive->Finish();
-    FActiveEntry->CRC32 = FActive->FCrc;
-    FActiveEntry->UncompressedSize = FActive->FIn;
-    FActiveEntry->CompressedSize = FActive->FOutBytes;
+    // The entry stops being active first: one whose end fails is never finished again.
+    const std::unique_ptr<TXLSDeflateStream> active = std::move(FActiveOwner);
     TXLSZipFile& f = *FActiveEntry;
     FActive = nullptr;
     FActiveEntry = nullptr;
-    FActiveOwner.reset();
+    active->Finish();
+    f.CRC32 = active->FCrc;
+    f.UncompressedSize = active->FIn;
+    f.CompressedSize = active->FOutBytes;
     PatchLocalHeader(f);
 }
 
@@ -833,7 +844,8 @@ void TXLSDeflateStream::Deflate(const char* data, qint64 len, bool finish) {
         }
         if (finish ? rc == Z_STREAM_END : (FZ->Z.avail_in == 0 && FZ->Z.avail_out > 0))
             break;
-        if (rc == Z_STREAM_ERROR)
+        // A stream that can make no progress (one ended already) would loop for ever.
+        if (rc == Z_STREAM_ERROR || (rc == Z_BUF_ERROR && n == 0))
             FArchive.Fail(QStringLiteral("deflate failed"));
     }
 }

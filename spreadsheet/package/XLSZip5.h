@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -161,6 +162,8 @@ private:
     QByteArray LocalHeaderBytes(const TXLSZipFile& entry) const;
 
     int FMode = 0;  // 0 closed, 1 reading, 2 writing
+    // Set by any failure (also in the deflate thread): a failed archive gets no end.
+    mutable std::atomic<bool> FFailed = false;
     QIODevice* FStream = nullptr;
     std::vector<std::unique_ptr<TXLSZipFile>> FItems;
     uint64_t FNextOffset = 0;
@@ -170,3 +173,6 @@ private:
     TXLSZipFile* FActiveEntry = nullptr;
     std::unique_ptr<TXLSDeflateStream> FActiveOwner;
 };
+// The archive interface the package container uses, and its one implementation.
+using TXLSZipArchiveIntf = TXLSZipArchive;
+using TXLSZipArchiveIntfXLS = TXLSZipArchive;

@@ -1,7 +1,12 @@
 // The default DrawingML theme written when a workbook has none of its own.
 #include "spreadsheet/package/Xc12FileData5.h"
 
-const char* const Xc12DefaultThemeXml =
+#include <QByteArray>
+
+namespace {
+
+// The theme up to its font scheme.
+const char* const ThemeHead =
     "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">\r"
     "\t<a:themeElements>\r"
     "\t\t<a:clrScheme name=\"Office\">\r"
@@ -42,75 +47,48 @@ const char* const Xc12DefaultThemeXml =
     "\t\t\t\t<a:srgbClr val=\"800080\"/>\r"
     "\t\t\t</a:folHlink>\r"
     "\t\t</a:clrScheme>\r"
-    "\t\t<a:fontScheme name=\"Office\">\r"
-    "\t\t\t<a:majorFont>\r"
-    "\t\t\t\t<a:latin typeface=\"Cambria\"/>\r"
-    "\t\t\t\t<a:ea typeface=\"\"/>\r"
-    "\t\t\t\t<a:cs typeface=\"\"/>\r"
-    "\t\t\t\t<a:font script=\"Jpan\" typeface=\"?? ?????\"/>\r"
-    "\t\t\t\t<a:font script=\"Hang\" typeface=\"?? ??\"/>\r"
-    "\t\t\t\t<a:font script=\"Hans\" typeface=\"??\"/>\r"
-    "\t\t\t\t<a:font script=\"Hant\" typeface=\"????\"/>\r"
-    "\t\t\t\t<a:font script=\"Arab\" typeface=\"Times New Roman\"/>\r"
-    "\t\t\t\t<a:font script=\"Hebr\" typeface=\"Times New Roman\"/>\r"
-    "\t\t\t\t<a:font script=\"Thai\" typeface=\"Tahoma\"/>\r"
-    "\t\t\t\t<a:font script=\"Ethi\" typeface=\"Nyala\"/>\r"
-    "\t\t\t\t<a:font script=\"Beng\" typeface=\"Vrinda\"/>\r"
-    "\t\t\t\t<a:font script=\"Gujr\" typeface=\"Shruti\"/>\r"
-    "\t\t\t\t<a:font script=\"Khmr\" typeface=\"MoolBoran\"/>\r"
-    "\t\t\t\t<a:font script=\"Knda\" typeface=\"Tunga\"/>\r"
-    "\t\t\t\t<a:font script=\"Guru\" typeface=\"Raavi\"/>\r"
-    "\t\t\t\t<a:font script=\"Cans\" typeface=\"Euphemia\"/>\r"
-    "\t\t\t\t<a:font script=\"Cher\" typeface=\"Plantagenet Cherokee\"/>\r"
-    "\t\t\t\t<a:font script=\"Yiii\" typeface=\"Microsoft Yi Baiti\"/>\r"
-    "\t\t\t\t<a:font script=\"Tibt\" typeface=\"Microsoft Himalaya\"/>\r"
-    "\t\t\t\t<a:font script=\"Thaa\" typeface=\"MV Boli\"/>\r"
-    "\t\t\t\t<a:font script=\"Deva\" typeface=\"Mangal\"/>\r"
-    "\t\t\t\t<a:font script=\"Telu\" typeface=\"Gautami\"/>\r"
-    "\t\t\t\t<a:font script=\"Taml\" typeface=\"Latha\"/>\r"
-    "\t\t\t\t<a:font script=\"Syrc\" typeface=\"Estrangelo Edessa\"/>\r"
-    "\t\t\t\t<a:font script=\"Orya\" typeface=\"Kalinga\"/>\r"
-    "\t\t\t\t<a:font script=\"Mlym\" typeface=\"Kartika\"/>\r"
-    "\t\t\t\t<a:font script=\"Laoo\" typeface=\"DokChampa\"/>\r"
-    "\t\t\t\t<a:font script=\"Sinh\" typeface=\"Iskoola Pota\"/>\r"
-    "\t\t\t\t<a:font script=\"Mong\" typeface=\"Mongolian Baiti\"/>\r"
-    "\t\t\t\t<a:font script=\"Viet\" typeface=\"Times New Roman\"/>\r"
-    "\t\t\t\t<a:font script=\"Uigh\" typeface=\"Microsoft Uighur\"/>\r"
-    "\t\t\t</a:majorFont>\r"
-    "\t\t\t<a:minorFont>\r"
-    "\t\t\t\t<a:latin typeface=\"Calibri\"/>\r"
-    "\t\t\t\t<a:ea typeface=\"\"/>\r"
-    "\t\t\t\t<a:cs typeface=\"\"/>\r"
-    "\t\t\t\t<a:font script=\"Jpan\" typeface=\"?? ?????\"/>\r"
-    "\t\t\t\t<a:font script=\"Hang\" typeface=\"?? ??\"/>\r"
-    "\t\t\t\t<a:font script=\"Hans\" typeface=\"??\"/>\r"
-    "\t\t\t\t<a:font script=\"Hant\" typeface=\"????\"/>\r"
-    "\t\t\t\t<a:font script=\"Arab\" typeface=\"Arial\"/>\r"
-    "\t\t\t\t<a:font script=\"Hebr\" typeface=\"Arial\"/>\r"
-    "\t\t\t\t<a:font script=\"Thai\" typeface=\"Tahoma\"/>\r"
-    "\t\t\t\t<a:font script=\"Ethi\" typeface=\"Nyala\"/>\r"
-    "\t\t\t\t<a:font script=\"Beng\" typeface=\"Vrinda\"/>\r"
-    "\t\t\t\t<a:font script=\"Gujr\" typeface=\"Shruti\"/>\r"
-    "\t\t\t\t<a:font script=\"Khmr\" typeface=\"DaunPenh\"/>\r"
-    "\t\t\t\t<a:font script=\"Knda\" typeface=\"Tunga\"/>\r"
-    "\t\t\t\t<a:font script=\"Guru\" typeface=\"Raavi\"/>\r"
-    "\t\t\t\t<a:font script=\"Cans\" typeface=\"Euphemia\"/>\r"
-    "\t\t\t\t<a:font script=\"Cher\" typeface=\"Plantagenet Cherokee\"/>\r"
-    "\t\t\t\t<a:font script=\"Yiii\" typeface=\"Microsoft Yi Baiti\"/>\r"
-    "\t\t\t\t<a:font script=\"Tibt\" typeface=\"Microsoft Himalaya\"/>\r"
-    "\t\t\t\t<a:font script=\"Thaa\" typeface=\"MV Boli\"/>\r"
-    "\t\t\t\t<a:font script=\"Deva\" typeface=\"Mangal\"/>\r"
-    "\t\t\t\t<a:font script=\"Telu\" typeface=\"Gautami\"/>\r"
-    "\t\t\t\t<a:font script=\"Taml\" typeface=\"Latha\"/>\r"
-    "\t\t\t\t<a:font script=\"Syrc\" typeface=\"Estrangelo Edessa\"/>\r"
-    "\t\t\t\t<a:font script=\"Orya\" typeface=\"Kalinga\"/>\r"
-    "\t\t\t\t<a:font script=\"Mlym\" typeface=\"Kartika\"/>\r"
-    "\t\t\t\t<a:font script=\"Laoo\" typeface=\"DokChampa\"/>\r"
-    "\t\t\t\t<a:font script=\"Sinh\" typeface=\"Iskoola Pota\"/>\r"
-    "\t\t\t\t<a:font script=\"Mong\" typeface=\"Mongolian Baiti\"/>\r"
-    "\t\t\t\t<a:font script=\"Viet\" typeface=\"Arial\"/>\r"
-    "\t\t\t\t<a:font script=\"Uigh\" typeface=\"Microsoft Uighur\"/>\r"
-    "\t\t\t</a:minorFont>\r"
+    "\t\t<a:fontScheme name=\"Office\">\r";
+
+// The font scheme: each script's typeface among the major (heading) and the minor (body) fonts.
+struct TScriptFont {
+    const char* Script;
+    const char* Major;
+    const char* Minor;
+};
+const TScriptFont ScriptFonts[] = {
+    {"Jpan", "?? ?????", "?? ?????"},
+    {"Hang", "?? ??", "?? ??"},
+    {"Hans", "??", "??"},
+    {"Hant", "????", "????"},
+    {"Arab", "Times New Roman", "Arial"},
+    {"Hebr", "Times New Roman", "Arial"},
+    {"Thai", "Tahoma", "Tahoma"},
+    {"Ethi", "Nyala", "Nyala"},
+    {"Beng", "Vrinda", "Vrinda"},
+    {"Gujr", "Shruti", "Shruti"},
+    {"Khmr", "MoolBoran", "DaunPenh"},
+    {"Knda", "Tunga", "Tunga"},
+    {"Guru", "Raavi", "Raavi"},
+    {"Cans", "Euphemia", "Euphemia"},
+    {"Cher", "Plantagenet Cherokee", "Plantagenet Cherokee"},
+    {"Yiii", "Microsoft Yi Baiti", "Microsoft Yi Baiti"},
+    {"Tibt", "Microsoft Himalaya", "Microsoft Himalaya"},
+    {"Thaa", "MV Boli", "MV Boli"},
+    {"Deva", "Mangal", "Mangal"},
+    {"Telu", "Gautami", "Gautami"},
+    {"Taml", "Latha", "Latha"},
+    {"Syrc", "Estrangelo Edessa", "Estrangelo Edessa"},
+    {"Orya", "Kalinga", "Kalinga"},
+    {"Mlym", "Kartika", "Kartika"},
+    {"Laoo", "DokChampa", "DokChampa"},
+    {"Sinh", "Iskoola Pota", "Iskoola Pota"},
+    {"Mong", "Mongolian Baiti", "Mongolian Baiti"},
+    {"Viet", "Times New Roman", "Arial"},
+    {"Uigh", "Microsoft Uighur", "Microsoft Uighur"},
+};
+
+// The theme from the end of its font scheme to its effect styles.
+const char* const ThemeFormatHead =
     "\t\t</a:fontScheme>\r"
     "\t\t<a:fmtScheme name=\"Office\">\r"
     "\t\t\t<a:fillStyleLst>\r"
@@ -187,33 +165,10 @@ const char* const Xc12DefaultThemeXml =
     "\t\t\t\t\t<a:prstDash val=\"solid\"/>\r"
     "\t\t\t\t</a:ln>\r"
     "\t\t\t</a:lnStyleLst>\r"
-    "\t\t\t<a:effectStyleLst>\r"
-    "\t\t\t\t<a:effectStyle>\r"
-    "\t\t\t\t\t<a:effectLst>\r"
-    "\t\t\t\t\t\t<a:outerShdw blurRad=\"40000\" dist=\"20000\" dir=\"5400000\" rotWithShape=\"0\">\r"
-    "\t\t\t\t\t\t\t<a:srgbClr val=\"000000\">\r"
-    "\t\t\t\t\t\t\t\t<a:alpha val=\"38000\"/>\r"
-    "\t\t\t\t\t\t\t</a:srgbClr>\r"
-    "\t\t\t\t\t\t</a:outerShdw>\r"
-    "\t\t\t\t\t</a:effectLst>\r"
-    "\t\t\t\t</a:effectStyle>\r"
-    "\t\t\t\t<a:effectStyle>\r"
-    "\t\t\t\t\t<a:effectLst>\r"
-    "\t\t\t\t\t\t<a:outerShdw blurRad=\"40000\" dist=\"23000\" dir=\"5400000\" rotWithShape=\"0\">\r"
-    "\t\t\t\t\t\t\t<a:srgbClr val=\"000000\">\r"
-    "\t\t\t\t\t\t\t\t<a:alpha val=\"35000\"/>\r"
-    "\t\t\t\t\t\t\t</a:srgbClr>\r"
-    "\t\t\t\t\t\t</a:outerShdw>\r"
-    "\t\t\t\t\t</a:effectLst>\r"
-    "\t\t\t\t</a:effectStyle>\r"
-    "\t\t\t\t<a:effectStyle>\r"
-    "\t\t\t\t\t<a:effectLst>\r"
-    "\t\t\t\t\t\t<a:outerShdw blurRad=\"40000\" dist=\"23000\" dir=\"5400000\" rotWithShape=\"0\">\r"
-    "\t\t\t\t\t\t\t<a:srgbClr val=\"000000\">\r"
-    "\t\t\t\t\t\t\t\t<a:alpha val=\"35000\"/>\r"
-    "\t\t\t\t\t\t\t</a:srgbClr>\r"
-    "\t\t\t\t\t\t</a:outerShdw>\r"
-    "\t\t\t\t\t</a:effectLst>\r"
+    "\t\t\t<a:effectStyleLst>\r";
+
+// The third effect style's scene and bevel.
+const char* const ThemeScene3d =
     "\t\t\t\t\t<a:scene3d>\r"
     "\t\t\t\t\t\t<a:camera prst=\"orthographicFront\">\r"
     "\t\t\t\t\t\t\t<a:rot lat=\"0\" lon=\"0\" rev=\"0\"/>\r"
@@ -224,8 +179,10 @@ const char* const Xc12DefaultThemeXml =
     "\t\t\t\t\t</a:scene3d>\r"
     "\t\t\t\t\t<a:sp3d>\r"
     "\t\t\t\t\t\t<a:bevelT w=\"63500\" h=\"25400\"/>\r"
-    "\t\t\t\t\t</a:sp3d>\r"
-    "\t\t\t\t</a:effectStyle>\r"
+    "\t\t\t\t\t</a:sp3d>\r";
+
+// The theme after its effect styles.
+const char* const ThemeTail =
     "\t\t\t</a:effectStyleLst>\r"
     "\t\t\t<a:bgFillStyleLst>\r"
     "\t\t\t\t<a:solidFill>\r"
@@ -282,3 +239,43 @@ const char* const Xc12DefaultThemeXml =
     "\t<a:objectDefaults/>\r"
     "\t<a:extraClrSchemeLst/>\r"
     "</a:theme>";
+
+void AppendFonts(QByteArray& out, const char* element, const char* latin, bool major) {
+    out += QByteArray("\t\t\t<a:") + element + ">\r";
+    out += QByteArray("\t\t\t\t<a:latin typeface=\"") + latin + "\"/>\r";
+    out += "\t\t\t\t<a:ea typeface=\"\"/>\r";
+    out += "\t\t\t\t<a:cs typeface=\"\"/>\r";
+    for (const TScriptFont& f : ScriptFonts)
+        out += QByteArray("\t\t\t\t<a:font script=\"") + f.Script + "\" typeface=\"" + (major ? f.Major : f.Minor) +
+               "\"/>\r";
+    out += QByteArray("\t\t\t</a:") + element + ">\r";
+}
+
+// One effect style: an outer shadow of the distance and opacity, and what follows it.
+void AppendEffectStyle(QByteArray& out, const char* dist, const char* alpha, const char* more) {
+    out += "\t\t\t\t<a:effectStyle>\r";
+    out += "\t\t\t\t\t<a:effectLst>\r";
+    out += QByteArray("\t\t\t\t\t\t<a:outerShdw blurRad=\"40000\" dist=\"") + dist +
+           "\" dir=\"5400000\" rotWithShape=\"0\">\r";
+    out += "\t\t\t\t\t\t\t<a:srgbClr val=\"000000\">\r";
+    out += QByteArray("\t\t\t\t\t\t\t\t<a:alpha val=\"") + alpha + "\"/>\r";
+    out += "\t\t\t\t\t\t\t</a:srgbClr>\r";
+    out += "\t\t\t\t\t\t</a:outerShdw>\r";
+    out += "\t\t\t\t\t</a:effectLst>\r";
+    out += more;
+    out += "\t\t\t\t</a:effectStyle>\r";
+}
+
+}  // namespace
+
+QByteArray Xc12DefaultThemeXml() {
+    QByteArray out(ThemeHead);
+    AppendFonts(out, "majorFont", "Cambria", true);
+    AppendFonts(out, "minorFont", "Calibri", false);
+    out += ThemeFormatHead;
+    AppendEffectStyle(out, "20000", "38000", "");
+    AppendEffectStyle(out, "23000", "35000", "");
+    AppendEffectStyle(out, "23000", "35000", ThemeScene3d);
+    out += ThemeTail;
+    return out;
+}

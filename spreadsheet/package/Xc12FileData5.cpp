@@ -37,13 +37,6 @@ TXLSSavedFileData* TXLSSavedFileDataList::FindByType(const QString& type) const 
     return nullptr;
 }
 
-TXLSPivotCacheDefinition* TXLSPivotCacheDefinitions::Add() {
-    auto d = std::make_unique<TXLSPivotCacheDefinition>();
-    TXLSPivotCacheDefinition* p = d.get();
-    TIndexObjectList::Add(std::move(d));
-    return p;
-}
-
 TXLSPivotCacheDefinition* TXLSPivotCacheDefinitions::FindByCacheId(int64_t id) const {
     for (int i = 0; i < Count(); ++i)
         if (int64_t(GetItems(i)->CacheId) == id)
@@ -188,7 +181,7 @@ void TXc12FileData::WriteSavedParts(int sheetIndex, TOPCItem* sheetPart) {
     WriteList(sheet->Tables, sheetPart);
 }
 
-void TXc12FileData::WriteDefaultTheme() { Container.AddTheme(QByteArray(Xc12DefaultThemeXml), 1); }
+void TXc12FileData::WriteDefaultTheme() { Container.AddTheme(Xc12DefaultThemeXml(), 1); }
 
 void TXc12FileData::WriteRetainedParts() {
     WriteList(RootParts, Container.Root());

@@ -13,7 +13,7 @@
 #include "spreadsheet/package/xpgPSimpleDOM.h"
 #include "spreadsheet/package/xpgParseDocPropsApp.h"
 
-extern const char* const Xc12DefaultThemeXml;
+QByteArray Xc12DefaultThemeXml();
 
 // One retained part: written back unchanged under its new parent.
 class TXLSSavedFileData : public TObject {
@@ -52,7 +52,7 @@ public:
 };
 
 // Pivot caches and tables carried as opaque XML between reading and writing.
-class TXLSPivotCacheDefinition : public TIndexObject {
+class TXLSPivotCacheDefinition : public TObject, public TIndexObject {
     QUORLANE_CLASS(TXLSPivotCacheDefinition)
 public:
     void AddRef() { ++RefCount; }
@@ -68,13 +68,10 @@ public:
     QString WrittenPartName;
 };
 
-class TXLSPivotCacheDefinitions : public TIndexObjectList {
+class TXLSPivotCacheDefinitions : public TIndexObjectList<TXLSPivotCacheDefinition> {
 public:
-    TXLSPivotCacheDefinition* Add();
+    TXLSPivotCacheDefinition* Add() { return AddItem(std::make_unique<TXLSPivotCacheDefinition>()); }
     TXLSPivotCacheDefinition* FindByCacheId(int64_t id) const;
-    TXLSPivotCacheDefinition* GetItems(int i) const {
-        return static_cast<TXLSPivotCacheDefinition*>(TIndexObjectList::GetItems(i));
-    }
 };
 
 // The package state of one workbook between reading and writing: the

@@ -5,88 +5,33 @@
 
 #include "common/src/base/UException.h"
 
+void RaiseXc12(const QString& message) { throw Exception(message); }
+
 namespace {
 
-constexpr uint32_t Rgb(uint32_t hex) {
-    // hex is RRGGBB; stored with red in the low byte.
-    return ((hex >> 16) & 0xFF) | (hex & 0xFF00) | ((hex & 0xFF) << 16);
+constexpr uint32_t Rgb(uint32_t rrggbb) {
+    return ((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16);
 }
 
 }  // namespace
 
+// The default indexed colours, red in the low byte; 0 to 7 are the eight basic
+// colours and 8 to 63 the default palette, 64 and 65 the system colours.
 const uint32_t Xc12IndexedPalette[66] = {
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    Rgb(0xFFFFFF),
-    Rgb(0xFF0000),
-    Rgb(0x00FF00),
-    Rgb(0x0000FF),
-    Rgb(0xFFFF00),
-    Rgb(0xFF00FF),
-    Rgb(0x00FFFF),
-    Rgb(0x800000),
-    Rgb(0x008000),
-    Rgb(0x000080),
-    Rgb(0x808000),
-    Rgb(0x800080),
-    Rgb(0x008080),
-    Rgb(0xC0C0C0),
-    Rgb(0x808080),
-    Rgb(0x9999FF),
-    Rgb(0x993366),
-    Rgb(0xFFFFCC),
-    Rgb(0xCCFFFF),
-    Rgb(0x660066),
-    Rgb(0xFF8080),
-    Rgb(0x0066CC),
-    Rgb(0xCCCCFF),
-    Rgb(0x000080),
-    Rgb(0xFF00FF),
-    Rgb(0xFFFF00),
-    Rgb(0x00FFFF),
-    Rgb(0x800080),
-    Rgb(0x800000),
-    Rgb(0x008080),
-    Rgb(0x0000FF),
-    Rgb(0x00CCFF),
-    Rgb(0xCCFFFF),
-    Rgb(0xCCFFCC),
-    Rgb(0xFFFF99),
-    Rgb(0x99CCFF),
-    Rgb(0xFF99CC),
-    Rgb(0xCC99FF),
-    Rgb(0xFFCC99),
-    Rgb(0x3366FF),
-    Rgb(0x33CCCC),
-    Rgb(0x99CC00),
-    Rgb(0xFFCC00),
-    Rgb(0xFF9900),
-    Rgb(0xFF6600),
-    Rgb(0x666699),
-    Rgb(0x969696),
-    Rgb(0x003366),
-    Rgb(0x339966),
-    Rgb(0x003300),
-    Rgb(0x333300),
-    Rgb(0x993300),
-    Rgb(0x993366),
-    Rgb(0x333399),
-    Rgb(0x333333),
-    0x0F000000,
-    0x0F000000,
-};
+    Rgb(0x000000), Rgb(0xFFFFFF), Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00), Rgb(0xFF00FF),
+    Rgb(0x00FFFF), Rgb(0x000000), Rgb(0xFFFFFF), Rgb(0xFF0000), Rgb(0x00FF00), Rgb(0x0000FF), Rgb(0xFFFF00),
+    Rgb(0xFF00FF), Rgb(0x00FFFF), Rgb(0x800000), Rgb(0x008000), Rgb(0x000080), Rgb(0x808000), Rgb(0x800080),
+    Rgb(0x008080), Rgb(0xC0C0C0), Rgb(0x808080), Rgb(0x9999FF), Rgb(0x993366), Rgb(0xFFFFCC), Rgb(0xCCFFFF),
+    Rgb(0x660066), Rgb(0xFF8080), Rgb(0x0066CC), Rgb(0xCCCCFF), Rgb(0x000080), Rgb(0xFF00FF), Rgb(0xFFFF00),
+    Rgb(0x00FFFF), Rgb(0x800080), Rgb(0x800000), Rgb(0x008080), Rgb(0x0000FF), Rgb(0x00CCFF), Rgb(0xCCFFFF),
+    Rgb(0xCCFFCC), Rgb(0xFFFF99), Rgb(0x99CCFF), Rgb(0xFF99CC), Rgb(0xCC99FF), Rgb(0xFFCC99), Rgb(0x3366FF),
+    Rgb(0x33CCCC), Rgb(0x99CC00), Rgb(0xFFCC00), Rgb(0xFF9900), Rgb(0xFF6600), Rgb(0x666699), Rgb(0x969696),
+    Rgb(0x003366), Rgb(0x339966), Rgb(0x003300), Rgb(0x333300), Rgb(0x993300), Rgb(0x993366), Rgb(0x333399),
+    Rgb(0x333333), 0x0F000000,    0x0F000000};
 
-const uint32_t Xc12ThemeColors[13] = {
-    Rgb(0xFFFFFF), Rgb(0x000000), Rgb(0xEEECE1), Rgb(0x1F497D), Rgb(0x4F81BD), Rgb(0xC0504D), Rgb(0x9BBB59),
-    Rgb(0x8064A2), Rgb(0x4BACC6), Rgb(0xF79646), Rgb(0x0000FF), Rgb(0x800080), Rgb(0x7F7F7F),
-};
+const uint32_t Xc12ThemeColors[13] = {Rgb(0xFFFFFF), Rgb(0x000000), Rgb(0xEEECE1), Rgb(0x1F497D), Rgb(0x4F81BD),
+                                      Rgb(0xC0504D), Rgb(0x9BBB59), Rgb(0x8064A2), Rgb(0x4BACC6), Rgb(0xF79646),
+                                      Rgb(0x0000FF), Rgb(0x800080), Rgb(0x7F7F7F)};
 
 THSL RGBToHSL(uint32_t colour) {
     const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
@@ -137,65 +82,70 @@ uint32_t HSLToRGB(uint8_t hh, uint8_t ll, uint8_t ss) {
     return channel(H + 85) | (channel(H) << 8) | (channel(H - 85) << 16);
 }
 
-uint32_t Xc12ColorToRGB(const TXc12Color& c) {
-    switch (c.Kind) {
-    case 0: return 0;
-    case 1: return c.Index < 66 ? Xc12IndexedPalette[c.Index] : 0;
+uint32_t Xc12ColorToRGB(const TXc12Color& color) {
+    switch (color.Kind) {
+    case 1: return color.Index < 66 ? Xc12IndexedPalette[color.Index] : 0;
     case 2: {
-        const uint32_t v = c.ARGB & 0xFFFFFF;
+        const uint32_t v = color.ARGB & 0xFFFFFF;
         return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
     }
     case 3: {
-        if (c.Index > 12)
+        if (color.Index > 12)
             return 0;
-        const uint32_t base = Xc12ThemeColors[c.Index];
-        if (c.Tint == 0.0)
+        const uint32_t base = Xc12ThemeColors[color.Index];
+        if (color.Tint == 0.0)
             return base;
-        THSL hsl = RGBToHSL(base);
+        const THSL hsl = RGBToHSL(base);
         double l;
-        if (c.Tint > 0)
-            l = std::nearbyint(hsl.L * (1 - c.Tint) - (1 - c.Tint) * 255 + 255);
+        if (color.Tint > 0)
+            l = std::nearbyint(hsl.L * (1 - color.Tint) - (1 - color.Tint) * 255 + 255);
         else
-            l = std::nearbyint(hsl.L * (1 + c.Tint));
+            l = std::nearbyint(hsl.L * (1 + color.Tint));
         return HSLToRGB(hsl.H, uint8_t(std::clamp(l, 0.0, 255.0)), hsl.S);
     }
     default: return 0;
     }
 }
 
-void MakeXc12ColorAuto(TXc12Color& c, uint32_t value) {
-    c.Kind = 0;
-    c.Value = value;
+void MakeXc12ColorAuto(TXc12Color& color, uint32_t value) {
+    color.Kind = 0;
+    color.Value = value;
 }
 
-void MakeXc12ColorIndexed(TXc12Color& c, int index) {
-    c.Kind = 1;
-    c.Tint = 0;
+void MakeXc12ColorIndexed(TXc12Color& color, int index) {
+    color.Kind = 1;
+    color.Tint = 0;
     if (index >= 0 && index <= 64) {
-        c.Index = uint8_t(index);
-        c.Value = Xc12IndexedPalette[index];
+        color.Index = static_cast<uint8_t>(index);
+        color.Value = Xc12IndexedPalette[index];
     } else {
-        c.Index = 64;
-        c.Value = 0xF0000000u;
+        color.Index = 64;
+        color.Value = 0xF0000000;
     }
 }
 
-void MakeXc12ColorRGB(TXc12Color& c, uint32_t value) {
-    c.Kind = 2;
-    c.ARGB = value;
-    c.Value = value;
-    c.Tint = 0;
+void MakeXc12ColorRGB(TXc12Color& color, uint32_t argb) {
+    color.Kind = 2;
+    color.ARGB = argb;
+    color.Value = argb;
+    color.Tint = 0;
+}
+
+void MakeXc12ColorTheme(TXc12Color& color, int index, double tint) {
+    color.Kind = 3;
+    color.Index = static_cast<uint8_t>(index);
+    color.Tint = tint;
+    color.Value = Xc12ColorToRGB(color);
 }
 
 bool Xc12ColorEqual(const TXc12Color& a, const TXc12Color& b) {
     if (a.Kind != b.Kind)
         return false;
     switch (a.Kind) {
-    case 0: return true;
     case 1: return a.Index == b.Index;
     case 2: return a.ARGB == b.ARGB;
     case 3: return a.Index == b.Index && std::fabs(a.Tint - b.Tint) < 0.0001;
-    default: return a.Value == b.Value;
+    default: return true;
     }
 }
 
@@ -255,7 +205,7 @@ bool ParseRef(const QString& t, int& col, int& row, bool& absCol, bool& absRow) 
         return false;
     col = int(sum) - 1;
     row = r - 1;
-    return col >= 0 && col <= XLS_MAXCOL && row >= 0 && row <= XLS_MAXROW;
+    return col >= 0 && col <= XLSMaxCol && row >= 0 && row <= XLSMaxRow;
 }
 
 }  // namespace
@@ -282,7 +232,7 @@ bool ColStrToCol(const QString& text, int& col) {
         sum = sum * 26 + (text[p].unicode() - 64);
     }
     col = int(sum) - 1;
-    return col >= 0 && col <= XLS_MAXCOL;
+    return col >= 0 && col <= XLSMaxCol;
 }
 
 bool RowStrToRow(const QString& text, int& row) {
@@ -296,7 +246,7 @@ bool RowStrToRow(const QString& text, int& row) {
         if (!IsDigit(c))
             return false;
     row = digits.toInt() - 1;
-    return row >= 0 && row <= XLS_MAXROW;
+    return row >= 0 && row <= XLSMaxRow;
 }
 
 bool AreaStrToColRows(const QString& textIn, int& col1, int& row1, int& col2, int& row2) {
@@ -317,12 +267,12 @@ bool AreaStrToColRows(const QString& textIn, int& col1, int& row1, int& col2, in
         return true;
     if (ColStrToCol(a, col1) && ColStrToCol(b, col2) && col2 >= col1) {
         row1 = 0;
-        row2 = XLS_MAXROW;
+        row2 = XLSMaxRow;
         return true;
     }
     if (RowStrToRow(a, row1) && RowStrToRow(b, row2) && row2 >= row1) {
         col1 = 0;
-        col2 = XLS_MAXCOL;
+        col2 = XLSMaxCol;
         return true;
     }
     return false;
@@ -341,14 +291,8 @@ TXLSCellArea AreaStrToCellArea(const QString& text) {
     TXLSCellArea a;
     if (text.isEmpty())
         return a;
-    if (text.contains(QLatin1Char(':'))) {
-        if (!AreaStrToColRows(text, a.Col1, a.Row1, a.Col2, a.Row2))
-            ClearCellArea(a);
-    } else {
-        int c = -1, r = -1;
-        if (RefStrToColRow(text, c, r))
-            SetCellArea(a, c, r, c, r);
-    }
+    if (!AreaStrToColRows(text, a.Col1, a.Row1, a.Col2, a.Row2))
+        ClearCellArea(a);
     return a;
 }
 
@@ -367,34 +311,35 @@ TXLSCellArea MakeCellArea(int col1, int row1, int col2, int row2) {
     return a;
 }
 bool IsCellAreaValid(const TXLSCellArea& a) { return a.Col1 >= 0 && a.Row1 >= 0; }
-bool IsValidColRow(int col, int row) { return col >= 0 && col <= XLS_MAXCOL && row >= 0 && row <= XLS_MAXROW; }
+bool IsValidColRow(int col, int row) { return col >= 0 && col <= XLSMaxCol && row >= 0 && row <= XLSMaxRow; }
 bool IsValidArea(int col1, int row1, int col2, int row2) {
     return IsValidColRow(col1, row1) && IsValidColRow(col2, row2);
 }
 
-namespace {
-
-QString ColLetters(int col) {
-    if (col < 0)
-        col = 0;
-    if (col < 26)
-        return QString(QChar('A' + col));
-    if (col < 702)
-        return QString(QChar('A' - 1 + col / 26)) + QChar('A' + col % 26);
-    const int b = (col - 702) / 676;
-    const int c = (col - 702 - 676 * b) / 26;
-    return QString(QChar('A' + b)) + QChar('A' + c) + QChar('A' + (col - 702) % 26);
+QString ColToRefStr(int col) {
+    QString s;
+    if (col < 26) {
+        s += QChar(u'A' + col);
+    } else if (col < 702) {
+        s += QChar(u'A' - 1 + col / 26);
+        s += QChar(u'A' + col % 26);
+    } else {
+        const int b = (col - 702) / 676;
+        const int c = (col - 702 - 676 * b) / 26;
+        s += QChar(u'A' + b);
+        s += QChar(u'A' + c);
+        s += QChar(u'A' + (col - 702) % 26);
+    }
+    return s;
 }
 
-}  // namespace
-
-QString ColRowToRefStr(int col, int row) { return ColLetters(col) + QString::number(row + 1); }
+QString ColRowToRefStr(int col, int row) { return ColToRefStr(col) + QString::number(row + 1); }
 
 QString ColRowToRefStrAbs(int col, int row, bool absCol, bool absRow) {
     QString s;
     if (absCol)
         s += QLatin1Char('$');
-    s += ColLetters(col);
+    s += ColToRefStr(col);
     if (absRow)
         s += QLatin1Char('$');
     return s + QString::number(row + 1);
@@ -428,21 +373,22 @@ QString CellAreaToRefStr(const TXLSCellArea& a) {
 }
 
 namespace {
-const char* const kErrorTexts[] = {"_ERROR_ERROR_", "#NULL!", "#DIV/0!", "#VALUE!",      "#REF!",
-                                   "#NAME?",        "#NUM!",  "#N/A",    "#GETTING_DATA"};
+const char* const ErrorTexts[Xc12CellErrorCount] = {
+    "_ERROR_ERROR_", "#NULL!", "#DIV/0!", "#VALUE!",   "#REF!",     "#NAME?", "#NUM!",     "#N/A",      "#GETTING_DATA",
+    "#SPILL!",       "#CALC!", "#FIELD!", "#BLOCKED!", "#CONNECT!", "#BUSY!", "#UNKNOWN!", "#EXTERNAL!"};
 }
 
 TXc12CellError ErrorTextToCellError(const QString& text) {
-    for (int i = 0; i < 9; ++i)
-        if (text == QLatin1String(kErrorTexts[i]))
-            return TXc12CellError(i);
+    for (int i = 1; i < Xc12CellErrorCount; ++i)
+        if (text == QLatin1String(ErrorTexts[i]))
+            return static_cast<TXc12CellError>(i);
     return errUnknown;
 }
 
 QString CellErrorToErrorText(int value) {
-    if (value < 0 || value > 8)
-        value = 0;
-    return QString::fromLatin1(kErrorTexts[value]);
+    if (value < 0 || value >= Xc12CellErrorCount)
+        return QString::fromLatin1(ErrorTexts[0]);
+    return QString::fromLatin1(ErrorTexts[value]);
 }
 
 uint8_t TokenToRefClass(uint8_t id) {

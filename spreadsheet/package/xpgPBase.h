@@ -44,6 +44,8 @@ public:
 
     // Marks the attribute absent again (it is not written).
     void ClearAttribute(int bit) { FAttributesSet &= ~(uint64_t(1) << bit); }
+    // Presence of attributes read or set, so an attribute set to its unset value is told apart from an absent one.
+    void MarkAttribute(int bit) { FAttributesSet |= (uint64_t(1) << bit); }
 
     // Marker result of HandleElement: skip the child's subtree without a report.
     static TXPGBase* Ignore();
@@ -66,8 +68,6 @@ public:
 protected:
     // Report an unknown attribute to the document's collector.
     void UnknownAttribute(const QString& name);
-    // Presence of attributes read or set, so an attribute set to its unset value is told apart from an absent one.
-    void MarkAttribute(int bit) { FAttributesSet |= (uint64_t(1) << bit); }
     bool AttributeSet(int bit) const { return (FAttributesSet & (uint64_t(1) << bit)) != 0; }
     void ClearAttributeMarks() { FAttributesSet = 0; }
     // Sets the flags from the three counts and returns their sum.

@@ -6,6 +6,9 @@
 
 #include "common/src/base/UObject.h"
 
+// The names of the open tags: Push appends, Pop removes the last.
+using TXpgStrStack = QStringList;
+
 // XML writer with the library's layout: a standalone UTF-8 declaration, one
 // tag per line, lines ended by CR, attributes pending until their tag goes out.
 // Texts of any length; control characters as _xHHHH_; lone surrogates as U+FFFD.
@@ -41,5 +44,5 @@ private:
     QIODevice* FStream = nullptr;
     QByteArray FBuffer;
     QByteArray FPending;
-    QStringList FStack;
+    TXpgStrStack FStack;
 };

@@ -416,24 +416,24 @@ int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
     return total;
 }
 
-void TXpgReadXML::ParseStartTag(int64_t lt) {
-    int64_t p = lt + 1;
-    const int64_t nameStart = p;
+// The end of the tag name from p.
+int64_t TXpgReadXML::ScanTagName(int64_t p) {
     for (;;) {
         if (!Need(p))
             Fail(QStringLiteral("Unexpected end of file in XML"));
         const char c = At(p);
         if (IsBlank(c) || c == '>' || c == '/')
-            break;
+            return p;
         if (c == '<' || c == '"' || c == '\'' || c == '=')
             Fail(QStringLiteral("Syntax error in XML: invalid tag name"));
         ++p;
     }
-    const int64_t nameLen = p - nameStart;
-    if (nameLen == 0)
-        Fail(QStringLiteral("Syntax error in XML: missing tag name"));
+}
+
+// The attributes of the tag from p into FRaw; returns the position past the tag.
+int64_t TXpgReadXML::ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLen, bool& empty) {
     FRaw.clear();
-    bool empty = false;
+    empty = false;
     for (;;) {
         if (!Need(p))
             Fail(QStringLiteral("Unexpected end of file in XML"));
@@ -442,16 +442,13 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
             ++p;
             continue;
         }
-        if (c == '>') {
-            ++p;
-            break;
-        }
+        if (c == '>')
+            return p + 1;
         if (c == '/') {
             if (!Need(p + 1) || At(p + 1) != '>')
                 Fail(QStringLiteral("Syntax error in XML: '/' not followed by '>'"));
             empty = true;
-            p += 2;
-            break;
+            return p + 2;
         }
         const int64_t an = p;
         while (true) {
@@ -483,22 +480,10 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
         FRaw.push_back({an, anLen, p + 1, close - p - 1});
         p = close + 1;
     }
-    if (FOpen.empty() && FRootSeen && FSkipDepth == 0) {
-        // A second document element: ignored, as are its contents.
-    }
-    if (int(FOpen.size()) >= MaxDepth)
-        Fail(QStringLiteral("XML nested deeper than %1 elements").arg(MaxDepth));
-    if (!empty)
-        FOpen.emplace_back(FBuf.constData() + nameStart, nameLen);
-    const int depth = int(FOpen.size()) + (empty ? 1 : 0);
+}
 
-    if (FSkipDepth > 0) {
-        if (!empty)
-            ++FSkipDepth;
-        FTokenStart = p;
-        return;
-    }
-    // Namespace declarations of this element.
+// The namespace declarations among the tag's attributes, bound at depth.
+void TXpgReadXML::BindNamespaces(int depth) {
     for (const TRawAttr& a : FRaw) {
         const char* n = FBuf.constData() + a.NameStart;
         if (a.NameLen >= 5 && std::memcmp(n, "xmlns", 5) == 0 && (a.NameLen == 5 || n[5] == ':')) {
@@ -509,8 +494,10 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
             FBindings.push_back(std::move(b));
         }
     }
-    SplitTagName(nameStart, nameLen);
-    // Attributes.
+}
+
+// The tag's attributes into the attribute list, their prefixes resolved.
+void TXpgReadXML::TakeAttributes() {
     FAttributes.Clear();
     for (const TRawAttr& a : FRaw) {
         TXpgXmlAttribute& x = FAttributes.NewItem();
@@ -532,10 +519,35 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
         x.HashB = XmlBytesHashB(local, int(ll));
         DecodeAttribute(x.Value, a.ValueStart, a.ValueLen);
     }
-    FRootSeen = true;
+}
+
+void TXpgReadXML::ParseStartTag(int64_t lt) {
+    const int64_t nameStart = lt + 1;
+    const int64_t nameEnd = ScanTagName(nameStart);
+    const int64_t nameLen = nameEnd - nameStart;
+    if (nameLen == 0)
+        Fail(QStringLiteral("Syntax error in XML: missing tag name"));
+    bool empty = false;
+    const int64_t p = ScanAttributes(nameEnd, nameStart, nameLen, empty);
+    if (int(FOpen.size()) >= MaxDepth)
+        Fail(QStringLiteral("XML nested deeper than %1 elements").arg(MaxDepth));
     if (!empty)
+        FOpen.emplace_back(FBuf.constData() + nameStart, nameLen);
+    const int depth = int(FOpen.size()) + (empty ? 1 : 0);
+
+    if (FSkipDepth > 0) {
+        if (!empty)
+            ++FSkipDepth;
+        FTokenStart = p;
+        return;
+    }
+    BindNamespaces(depth);
+    SplitTagName(nameStart, nameLen);
+    TakeAttributes();
+    FRootSeen = true;
+    if (!empty) {
         ReadTextAfter(p);
-    else {
+    } else {
         FHasText = false;
         FText.clear();
         FTextCData.clear();

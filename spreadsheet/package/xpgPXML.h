@@ -19,6 +19,8 @@ struct TXpgXmlAttribute {
     uint32_t HashA = 0;    // byte sum of the local name
     uint32_t HashB = 0;    // RS hash of the local name
 };
+// The attributes of a start tag, grown as tags need more.
+using TXpgXmlAttributeArray = std::vector<TXpgXmlAttribute>;
 
 // The attributes of the current start tag, as handlers read them.
 class TXpgXMLAttributeList : public TObject {
@@ -42,7 +44,7 @@ private:
     friend class TXpgReadXML;
     const TXpgXmlAttribute& At(int i) const;
     TXpgXmlAttribute& NewItem();
-    std::vector<TXpgXmlAttribute> FItems;
+    TXpgXmlAttributeArray FItems;
     int FCount = 0;
 };
 
@@ -106,6 +108,10 @@ private:
     int64_t FindSeq(int64_t from, const char* seq, int n);
     [[noreturn]] void Fail(const QString& what) const;
     void ParseStartTag(int64_t lt);
+    int64_t ScanTagName(int64_t p);
+    int64_t ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLen, bool& empty);
+    void BindNamespaces(int depth);
+    void TakeAttributes();
     void ParseEndTag(int64_t lt);
     void ParsePI(int64_t lt);
     void ParseBang(int64_t lt);

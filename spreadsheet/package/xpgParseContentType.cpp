@@ -6,7 +6,7 @@ namespace xpgParseContentType {
 const QString ContentTypesNamespace = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
 
 namespace {
-bool InVocabulary(const TXPGReader& r) {
+bool InContentTypesVocabulary(const TXPGReader& r) {
     return r.GetNamespaceURI() == ContentTypesNamespace || r.GetNamespaceURI().isEmpty();
 }
 }  // namespace
@@ -44,7 +44,7 @@ void TCT_Override::WriteAttributes(TXpgWriteXML& writer) {
 }
 
 TXPGBase* TCT_Types::HandleElement(TXPGReader& reader) {
-    if (!InVocabulary(reader))
+    if (!InContentTypesVocabulary(reader))
         return nullptr;
     if (reader.NameIs("Default"))
         return Default.Add();
@@ -71,7 +71,7 @@ int T__ROOT__::CountAssigned() {
 TXPGBase* T__ROOT__::HandleElement(TXPGReader& reader) {
     for (int i = 0; i < reader.Attributes().GetCount(); ++i)
         RootAttributes.Add(reader.Attributes().GetAttributes(i), reader.Attributes().GetValues(i));
-    if (!InVocabulary(reader))
+    if (!InContentTypesVocabulary(reader))
         return nullptr;
     if (reader.NameIs("Types"))
         return &Types;

@@ -7,7 +7,9 @@ const QString RelsNamespace = QStringLiteral("http://schemas.openxmlformats.org/
 
 namespace {
 // Elements in the relationships namespace, or without one (as some writers leave them).
-bool InVocabulary(const TXPGReader& r) { return r.GetNamespaceURI() == RelsNamespace || r.GetNamespaceURI().isEmpty(); }
+bool InRelsVocabulary(const TXPGReader& r) {
+    return r.GetNamespaceURI() == RelsNamespace || r.GetNamespaceURI().isEmpty();
+}
 }  // namespace
 
 int TCT_Relationship::CountAssigned() {
@@ -57,7 +59,7 @@ void TCT_Relationship::Clear() {
 int TCT_Relationships::CountAssigned() { return SetCounts(0, Relationship.CountAssigned(), 0); }
 
 TXPGBase* TCT_Relationships::HandleElement(TXPGReader& reader) {
-    if (reader.NameIs("Relationship") && InVocabulary(reader)) {
+    if (reader.NameIs("Relationship") && InRelsVocabulary(reader)) {
         TCT_Relationship* r = Relationship.Add();
         if (reader.HasText())
             r->Content = reader.GetText();
@@ -87,7 +89,7 @@ int T__ROOT__::CountAssigned() { return SetCounts(0, Relationships.CountAssigned
 TXPGBase* T__ROOT__::HandleElement(TXPGReader& reader) {
     for (int i = 0; i < reader.Attributes().GetCount(); ++i)
         RootAttributes.Add(reader.Attributes().GetAttributes(i), reader.Attributes().GetValues(i));
-    if (!InVocabulary(reader))
+    if (!InRelsVocabulary(reader))
         return nullptr;
     if (reader.NameIs("Relationships"))
         return &Relationships;

@@ -79,6 +79,12 @@ public:
     }
 };
 
+// Whether the optional child element is there and was read or filled.
+template <class T>
+bool Present(const std::unique_ptr<T>& e) {
+    return e && e->IsPresent();
+}
+
 // Value conversions of the element classes: text that does not convert gives
 // false, 0 or the first member, as the file formats' readers expect.
 bool SmlStrToBool(const QString& text);

@@ -1,7 +1,8 @@
 #include "spreadsheet/xls/BIFF_ExternBooks5.h"
 
 #include "common/src/base/UException.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr uint16_t IdSupBook = 0x01AE, IdExternName = 0x0023, IdXct = 0x0059, IdCrn = 0x005A;
 constexpr int MaxRecordBody = 8224;
 constexpr int MaxPath = 255, MaxSheetName = 31, MaxCachedText = 255;
 
@@ -132,27 +132,27 @@ TXc12XCellValue ReadCachedValue(TBiffCursor& c) {
     v.HasValue = true;
     const uint8_t type = c.U8();
     switch (type) {
-    case 0x00:
+    case cvEmpty:
         c.Skip(8);
         v.Kind = 0;
         v.HasValue = false;
         break;
-    case 0x01:
+    case cvNumber:
         v.Kind = 3;
         v.Number = c.F64();
         if (!std::isfinite(v.Number))
             throw Exception(QStringLiteral("CRN record: a cached number is not finite"));
         break;
-    case 0x02:
+    case cvString:
         v.Kind = 4;
         v.String = c.Biff8String16();
         break;
-    case 0x04:
+    case cvBoolean:
         v.Kind = 1;
         v.Boolean = c.U8() != 0;
         c.Skip(7);
         break;
-    case 0x10:
+    case cvError:
         v.Kind = 2;
         v.Error = uint8_t(ErrorCodeToCellError(c.U8()));
         c.Skip(7);
@@ -181,7 +181,7 @@ QString ExternNameDefinition(const QByteArray& tokens, const QStringList& sheets
 }  // namespace
 
 bool ExternBookToLink(const TXLSExternBook& book, TXc12ExternalLink& link) {
-    TBiffCursor c(book.SupBook, IdSupBook);
+    TBiffCursor c(book.SupBook, ridSUPBOOK);
     const int sheetCount = c.U16();
     if (book.SupBook.size() == 4)
         return false;  // this workbook or add-in functions
@@ -197,7 +197,7 @@ bool ExternBookToLink(const TXLSExternBook& book, TXc12ExternalLink& link) {
     std::map<int, std::map<int, std::map<int, TXc12XCellValue>>> cached;  // sheet, row, column
     int crnLeft = 0, xctSheet = -1;
     for (const auto& [id, body] : book.Records) {
-        if (id == IdXct) {
+        if (id == ridXCT) {
             if (crnLeft > 0)
                 throw Exception(
                     QStringLiteral("XCT record: %1 CRN records announced before it are missing").arg(crnLeft));
@@ -210,7 +210,7 @@ bool ExternBookToLink(const TXLSExternBook& book, TXc12ExternalLink& link) {
                                     .arg(out.SheetNames.size()));
             // An empty sheet still has its data element.
             cached[xctSheet];
-        } else if (id == IdCrn) {
+        } else if (id == ridCRN) {
             if (crnLeft <= 0)
                 throw Exception(QStringLiteral("CRN record without its XCT record"));
             --crnLeft;
@@ -223,7 +223,7 @@ bool ExternBookToLink(const TXLSExternBook& book, TXc12ExternalLink& link) {
             auto& cells = cached[xctSheet][row];
             for (int col = colFirst; col <= colLast; ++col)
                 cells[col] = ReadCachedValue(r);
-        } else if (id == IdExternName || id == 0x0223) {
+        } else if (id == ridEXTERNNAME || id == ridEXTERNNAME3) {
             TBiffCursor n(body, id);
             const uint16_t options = n.U16();
             if (options & 0x0018)
@@ -268,27 +268,27 @@ namespace {
 void PutCachedValue(QByteArray& b, const TXc12XCellValue& v, const QString& where) {
     switch (v.Kind) {
     case 1:
-        Put8(b, 0x04);
+        Put8(b, cvBoolean);
         Put8(b, v.Boolean ? 1 : 0);
         b.append(7, '\0');
         break;
     case 2:
-        Put8(b, 0x10);
+        Put8(b, cvError);
         Put8(b, CellErrorToErrorCode(TXc12CellError(v.Error)));
         b.append(7, '\0');
         break;
     case 3:
-        Put8(b, 0x01);
+        Put8(b, cvNumber);
         PutF64(b, v.Number);
         break;
     case 4:
         if (v.String.size() > MaxCachedText)
             throw Exception(
                 QStringLiteral("the cached text of %1 is longer than %2 characters").arg(where).arg(MaxCachedText));
-        Put8(b, 0x02);
+        Put8(b, cvString);
         PutString16(b, v.String);
         break;
-    default: Put8(b, 0x00); b.append(8, '\0');
+    default: Put8(b, cvEmpty); b.append(8, '\0');
     }
 }
 
@@ -356,7 +356,7 @@ TXLSExternBook ExternBookFromLink(const TXc12ExternalLink& link) {
         const QByteArray tokens = ExternNameTokens(name, link.SheetNames);
         Put16(b, uint16_t(tokens.size()));
         b.append(tokens);
-        book.Records.emplace_back(IdExternName, b);
+        book.Records.emplace_back(ridEXTERNNAME, b);
     }
 
     for (const TXc12XSheetData& data : link.SheetData) {
@@ -409,9 +409,9 @@ TXLSExternBook ExternBookFromLink(const TXc12ExternalLink& link) {
         QByteArray xct;
         Put16(xct, uint16_t(crns.size()));
         Put16(xct, uint16_t(data.SheetId));
-        book.Records.emplace_back(IdXct, xct);
+        book.Records.emplace_back(ridXCT, xct);
         for (QByteArray& b : crns)
-            book.Records.emplace_back(IdCrn, std::move(b));
+            book.Records.emplace_back(ridCRN, std::move(b));
     }
     return book;
 }
@@ -419,7 +419,7 @@ TXLSExternBook ExternBookFromLink(const TXc12ExternalLink& link) {
 QString ExternNameText(const TXLSExternBook& book, int index) {
     int n = 0;
     for (const auto& [id, body] : book.Records) {
-        if (id != IdExternName && id != 0x0223)
+        if (id != ridEXTERNNAME && id != ridEXTERNNAME3)
             continue;
         if (++n != index)
             continue;

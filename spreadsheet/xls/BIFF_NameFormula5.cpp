@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <QLocale>
 
@@ -15,7 +16,7 @@ constexpr int MaxCol = 255;
 
 [[noreturn]] void Bad(const QString& what) { throw Exception(QStringLiteral("Name formula: %1").arg(what)); }
 
-int BaseToken(uint8_t t) { return t >= 0x20 ? ((t & 0x1F) | 0x20) : t; }
+int BaseToken(uint8_t t) { return PtgBase(t); }
 
 // Size of the operand bytes after token t at tokens[pos] (pos is after the token byte).
 int OperandSize(const QByteArray& tokens, int pos, uint8_t t) {
@@ -25,41 +26,41 @@ int OperandSize(const QByteArray& tokens, int pos, uint8_t t) {
         return uint8_t(tokens[i]);
     };
     switch (BaseToken(t)) {
-    case 0x01:
-    case 0x02: return 4;
-    case 0x17: return 2 + byteAt(pos) * ((byteAt(pos + 1) & 1) ? 2 : 1);
-    case 0x19: {
+    case TPtg::Exp:
+    case TPtg::Tbl: return 4;
+    case TPtg::Str: return 2 + byteAt(pos) * ((byteAt(pos + 1) & 1) ? 2 : 1);
+    case TPtg::Attr: {
         const uint8_t type = byteAt(pos);
         const int data = byteAt(pos + 1) | (byteAt(pos + 2) << 8);
-        return (type & 0x04) ? 3 + 2 * (data + 1) : 3;
+        return (type & TPtg::AttrChoose) ? 3 + 2 * (data + 1) : 3;
     }
-    case 0x1C:
-    case 0x1D: return 1;
-    case 0x1E: return 2;
-    case 0x1F: return 8;
-    case 0x20: return 7;
-    case 0x21: return 2;
-    case 0x22: return 3;
-    case 0x23: return 4;
-    case 0x24:
-    case 0x2A:
-    case 0x2C: return 4;
-    case 0x25:
-    case 0x2B:
-    case 0x2D: return 8;
-    case 0x26:
-    case 0x27:
-    case 0x28: return 6;
-    case 0x29:
-    case 0x2E:
-    case 0x2F: return 2;
-    case 0x39:
-    case 0x3A:
-    case 0x3C: return 6;
-    case 0x3B:
-    case 0x3D: return 10;
+    case TPtg::Err:
+    case TPtg::Bool: return 1;
+    case TPtg::Int: return 2;
+    case TPtg::Num: return 8;
+    case TPtg::Array: return 7;
+    case TPtg::Func: return 2;
+    case TPtg::FuncVar: return 3;
+    case TPtg::Name: return 4;
+    case TPtg::Ref:
+    case TPtg::RefErr:
+    case TPtg::RefN: return 4;
+    case TPtg::Area:
+    case TPtg::AreaErr:
+    case TPtg::AreaN: return 8;
+    case TPtg::MemArea:
+    case TPtg::MemErr:
+    case TPtg::MemNoMem: return 6;
+    case TPtg::MemFunc:
+    case TPtg::MemAreaN:
+    case TPtg::MemNoMemN: return 2;
+    case TPtg::NameX:
+    case TPtg::Ref3d:
+    case TPtg::RefErr3d: return 6;
+    case TPtg::Area3d:
+    case TPtg::AreaErr3d: return 10;
     default:
-        if (t >= 0x03 && t <= 0x16)
+        if (t >= TPtg::Add && t <= TPtg::MissArg)
             return 0;
         Bad(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
     }
@@ -69,24 +70,24 @@ int OperandSize(const QByteArray& tokens, int pos, uint8_t t) {
 QString ArrayValue(TBiffCursor& c) {
     const uint8_t type = c.U8();
     switch (type) {
-    case 0x00: c.Skip(8); return QString();
-    case 0x01: {
+    case TPtg::ArrayEmpty: c.Skip(8); return QString();
+    case TPtg::ArrayNumber: {
         const double v = c.F64();
         return QLocale::c()
             .toString(v, 'g', 17)
             .replace(QStringLiteral("e+"), QStringLiteral("E+"))
             .replace(QStringLiteral("e-"), QStringLiteral("E-"));
     }
-    case 0x02: {
+    case TPtg::ArrayString: {
         QString s = c.Biff8String16();
         return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     }
-    case 0x04: {
+    case TPtg::ArrayBool: {
         const uint8_t b = c.U8();
         c.Skip(7);
         return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     }
-    case 0x10: {
+    case TPtg::ArrayError: {
         const uint8_t e = c.U8();
         c.Skip(7);
         return CellErrorToErrorText(ErrorCodeToCellError(e));
@@ -200,21 +201,21 @@ int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const 
         if (pos + size > tokens.size())
             Bad(QStringLiteral("token runs past the end"));
         const int base = BaseToken(t);
-        if (base == 0x20) {
+        if (base == TPtg::Array) {
             ArrayText(extra);
-        } else if (base == 0x26) {
+        } else if (base == TPtg::MemArea) {
             const int n = extra.U16();
             extra.Skip(8 * n);
-        } else if (base == 0x23 && names) {
+        } else if (base == TPtg::Name && names) {
             const int to = names(uint8_t(tokens[pos]) | (uint8_t(tokens[pos + 1]) << 8));
             tokens[pos] = char(to & 0xFF);
             tokens[pos + 1] = char((to >> 8) & 0xFF);
-        } else if (base >= 0x39 && base <= 0x3D) {
+        } else if (base >= TPtg::NameX && base <= TPtg::AreaErr3d) {
             const int ixti = uint8_t(tokens[pos]) | (uint8_t(tokens[pos + 1]) << 8);
-            int to = remap(ixti, base == 0x39);
+            int to = remap(ixti, base == TPtg::NameX);
             if (to < 0) {
-                if (base == 0x3A || base == 0x3B)
-                    tokens[pos - 1] = char(t + 2);  // the #REF! form of the token
+                if (base == TPtg::Ref3d || base == TPtg::Area3d)
+                    tokens[pos - 1] = char(t + (TPtg::RefErr3d - TPtg::Ref3d));  // the #REF! form of the token
                 to = 0;
             }
             tokens[pos] = char(to & 0xFF);
@@ -246,17 +247,17 @@ void SharedTokensToCell(QByteArray& tokens, int row, int col) {
         if (pos + size > tokens.size())
             Bad(QStringLiteral("token runs past the end"));
         switch (BaseToken(t)) {
-        case 0x2C:  // a cell relative to the formula's cell
-            tokens[pos - 1] = char(t - 8);
+        case TPtg::RefN:  // a cell relative to the formula's cell
+            tokens[pos - 1] = char(t - (TPtg::RefN - TPtg::Ref));
             place(pos, pos + 2);
             break;
-        case 0x2D:
-            tokens[pos - 1] = char(t - 8);
+        case TPtg::AreaN:
+            tokens[pos - 1] = char(t - (TPtg::AreaN - TPtg::Area));
             place(pos, pos + 4);
             place(pos + 2, pos + 6);
             break;
-        case 0x3A: place(pos + 2, pos + 4); break;
-        case 0x3B:
+        case TPtg::Ref3d: place(pos + 2, pos + 4); break;
+        case TPtg::Area3d:
             place(pos + 2, pos + 6);
             place(pos + 4, pos + 8);
             break;
@@ -265,6 +266,61 @@ void SharedTokensToCell(QByteArray& tokens, int row, int col) {
         pos += size;
     }
 }
+
+namespace {
+
+// The text of an operand token (reference class and up) of a name formula on
+// stack; false for one that has no text here (functions, names, shared parts).
+bool NameOperandText(TBiffCursor& c, TBiffCursor& x, int base, const std::function<QString(int)>& sheetName,
+                     std::vector<QString>& stack) {
+    auto sheet = [&](int ixti) { return QuotedSheet(sheetName(ixti)) + QLatin1Char('!'); };
+    switch (base) {
+    case TPtg::Array:
+        c.Skip(7);
+        stack.push_back(ArrayText(x));
+        break;
+    case TPtg::Ref: {
+        const int r = c.U16();
+        stack.push_back(CellText(r, c.U16()));
+        break;
+    }
+    case TPtg::Area: {
+        const int r1 = c.U16(), r2 = c.U16();
+        const uint16_t c1 = c.U16(), c2 = c.U16();
+        stack.push_back(AreaText(r1, r2, c1, c2));
+        break;
+    }
+    case TPtg::MemArea:
+        c.Skip(6);
+        x.Skip(8 * x.U16());
+        break;
+    case TPtg::MemErr:
+    case TPtg::MemNoMem: c.Skip(6); break;
+    case TPtg::MemFunc: c.Skip(2); break;
+    case TPtg::RefErr:
+    case TPtg::AreaErr:
+    case TPtg::RefErr3d:
+    case TPtg::AreaErr3d:
+        c.Skip(base == TPtg::RefErr ? 4 : base == TPtg::RefErr3d ? 6 : base == TPtg::AreaErr ? 8 : 10);
+        stack.push_back(QStringLiteral("#REF!"));
+        break;
+    case TPtg::Ref3d: {
+        const int ixti = c.U16(), r = c.U16();
+        stack.push_back(sheet(ixti) + CellText(r, c.U16()));
+        break;
+    }
+    case TPtg::Area3d: {
+        const int ixti = c.U16(), r1 = c.U16(), r2 = c.U16();
+        const uint16_t c1 = c.U16(), c2 = c.U16();
+        stack.push_back(sheet(ixti) + AreaText(r1, r2, c1, c2));
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
                         const std::function<QString(int)>& sheetName) {
@@ -278,24 +334,23 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
             stack.pop_back();
             return s;
         };
-        auto sheet = [&](int ixti) { return QuotedSheet(sheetName(ixti)) + QLatin1Char('!'); };
         static const char* const binary[] = {
             "+", "-", "*", "/", "^", "&", "<", "<=", "=", ">=", ">", "<>", " ", ",", ":"};
         while (c.Left() > 0) {
             const uint8_t t = c.U8();
             const int base = BaseToken(t);
-            if (t >= 0x03 && t <= 0x11) {
+            if (t >= TPtg::Add && t <= TPtg::Range) {
                 const QString b = pop(), a = pop();
-                stack.push_back(a + QLatin1String(binary[t - 3]) + b);
+                stack.push_back(a + QLatin1String(binary[t - TPtg::Add]) + b);
                 continue;
             }
             switch (base) {
-            case 0x12: stack.push_back(QLatin1Char('+') + pop()); break;
-            case 0x13: stack.push_back(QLatin1Char('-') + pop()); break;
-            case 0x14: stack.push_back(pop() + QLatin1Char('%')); break;
-            case 0x15: stack.push_back(QLatin1Char('(') + pop() + QLatin1Char(')')); break;
-            case 0x16: stack.push_back(QString()); break;
-            case 0x17: {
+            case TPtg::Uplus: stack.push_back(QLatin1Char('+') + pop()); break;
+            case TPtg::Uminus: stack.push_back(QLatin1Char('-') + pop()); break;
+            case TPtg::Percent: stack.push_back(pop() + QLatin1Char('%')); break;
+            case TPtg::Paren: stack.push_back(QLatin1Char('(') + pop() + QLatin1Char(')')); break;
+            case TPtg::MissArg: stack.push_back(QString()); break;
+            case TPtg::Str: {
                 const int n = c.U8();
                 const uint8_t opt = c.U8();
                 QString s = c.Chars(n, opt & 1);
@@ -303,67 +358,20 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
                                 QLatin1Char('"'));
                 break;
             }
-            case 0x19: {
+            case TPtg::Attr: {
                 const uint8_t type = c.U8();
                 c.U16();
-                if (type != 0x40 && type != 0x01)
+                if (type != TPtg::AttrSpace && type != TPtg::AttrSemi)
                     return QString();
                 break;
             }
-            case 0x1C: stack.push_back(CellErrorToErrorText(ErrorCodeToCellError(c.U8()))); break;
-            case 0x1D: stack.push_back(c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); break;
-            case 0x1E: stack.push_back(QString::number(c.U16())); break;
-            case 0x1F: stack.push_back(QLocale::c().toString(c.F64(), 'g', 17)); break;
-            case 0x20:
-                c.Skip(7);
-                stack.push_back(ArrayText(x));
-                break;
-            case 0x24: {
-                const int r = c.U16();
-                stack.push_back(CellText(r, c.U16()));
-                break;
-            }
-            case 0x25: {
-                const int r1 = c.U16(), r2 = c.U16();
-                const uint16_t c1 = c.U16(), c2 = c.U16();
-                stack.push_back(AreaText(r1, r2, c1, c2));
-                break;
-            }
-            case 0x26:
-                c.Skip(6);
-                x.Skip(8 * x.U16());
-                break;
-            case 0x27:
-            case 0x28: c.Skip(6); break;
-            case 0x29: c.Skip(2); break;
-            case 0x2A:
-                c.Skip(4);
-                stack.push_back(QStringLiteral("#REF!"));
-                break;
-            case 0x2B:
-                c.Skip(8);
-                stack.push_back(QStringLiteral("#REF!"));
-                break;
-            case 0x3A: {
-                const int ixti = c.U16(), r = c.U16();
-                stack.push_back(sheet(ixti) + CellText(r, c.U16()));
-                break;
-            }
-            case 0x3B: {
-                const int ixti = c.U16(), r1 = c.U16(), r2 = c.U16();
-                const uint16_t c1 = c.U16(), c2 = c.U16();
-                stack.push_back(sheet(ixti) + AreaText(r1, r2, c1, c2));
-                break;
-            }
-            case 0x3C:
-                c.Skip(6);
-                stack.push_back(QStringLiteral("#REF!"));
-                break;
-            case 0x3D:
-                c.Skip(10);
-                stack.push_back(QStringLiteral("#REF!"));
-                break;
-            default: return QString();  // functions, names, shared parts: no text here
+            case TPtg::Err: stack.push_back(CellErrorToErrorText(ErrorCodeToCellError(c.U8()))); break;
+            case TPtg::Bool: stack.push_back(c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE")); break;
+            case TPtg::Int: stack.push_back(QString::number(c.U16())); break;
+            case TPtg::Num: stack.push_back(QLocale::c().toString(c.F64(), 'g', 17)); break;
+            default:
+                if (!NameOperandText(c, x, base, sheetName, stack))
+                    return QString();
             }
         }
         if (stack.size() != 1)
@@ -391,13 +399,13 @@ public:
             if (!Item(tokens, extra))
                 return false;
             if (++items > 1)
-                Put8(tokens, 0x10);  // union
+                Put8(tokens, TPtg::Union);
             Skip();
         } while (Take(u','));
         if (items > 1) {
             // A list of areas as the others write it: inside a ptgMemFunc of its size.
             QByteArray wrapped;
-            Put8(wrapped, 0x29);
+            Put8(wrapped, TPtg::MemFunc);
             Put16(wrapped, uint16_t(tokens.size()));
             tokens.prepend(wrapped);
         }
@@ -446,13 +454,13 @@ private:
                 }
             }
             if (array) {
-                Put8(out, 0x02);
+                Put8(out, TPtg::ArrayString);
                 PutString16(out, s);
                 return true;
             }
             if (s.size() > 255)
                 return false;
-            Put8(out, 0x17);
+            Put8(out, TPtg::Str);
             PutString8(out, s);
             return true;
         }
@@ -462,11 +470,11 @@ private:
                 FPos += int(strlen(word));
                 const bool v = word[0] == 'T';
                 if (array) {
-                    Put8(out, 0x04);
+                    Put8(out, TPtg::ArrayBool);
                     Put8(out, v);
                     out.append(QByteArray(7, '\0'));
                 } else {
-                    Put8(out, 0x1D);
+                    Put8(out, TPtg::Bool);
                     Put8(out, v);
                 }
                 return true;
@@ -479,11 +487,11 @@ private:
                     FPos += int(name.size());
                     const uint8_t code = CellErrorToErrorCode(TXc12CellError(e));
                     if (array) {
-                        Put8(out, 0x10);
+                        Put8(out, TPtg::ArrayError);
                         Put8(out, code);
                         out.append(QByteArray(7, '\0'));
                     } else {
-                        Put8(out, 0x1C);
+                        Put8(out, TPtg::Err);
                         Put8(out, code);
                     }
                     return true;
@@ -513,13 +521,13 @@ private:
         }
         FPos = end;
         if (array) {
-            Put8(out, 0x01);
+            Put8(out, TPtg::ArrayNumber);
             PutF64(out, v);
         } else if (v >= 0 && v <= 65535 && v == std::floor(v) && FText.at(start) != u'-') {
-            Put8(out, 0x1E);
+            Put8(out, TPtg::Int);
             Put16(out, uint16_t(v));
         } else {
-            Put8(out, 0x1F);
+            Put8(out, TPtg::Num);
             PutF64(out, v);
         }
         return true;
@@ -554,7 +562,7 @@ private:
         }
         if (cols > 256 || rows > 65536)
             return false;
-        Put8(t, 0x60);  // array constant, array class
+        Put8(t, PtgArray(TPtg::Array));
         t.append(QByteArray(7, '\0'));
         Put8(x, uint8_t(cols - 1));
         Put16(x, uint16_t(rows - 1));
@@ -596,7 +604,7 @@ private:
         }
         if (FText.mid(FPos, 5) == QLatin1String("#REF!")) {
             FPos += 5;
-            Put8(t, 0x3D);
+            Put8(t, TPtg::AreaErr3d);
             Put16(t, uint16_t(sheet));
             t.append(QByteArray(8, '\0'));
             return true;
@@ -620,7 +628,7 @@ private:
             return uint16_t(c | (rowAbs ? 0 : 0x8000) | (colAbs ? 0 : 0x4000));
         };
         if (!range) {
-            Put8(t, 0x3A);
+            Put8(t, TPtg::Ref3d);
             Put16(t, uint16_t(sheet));
             Put16(t, uint16_t(r1));
             Put16(t, colWord(c1, ra1, ca1));
@@ -629,7 +637,7 @@ private:
                 std::swap(r1, r2), std::swap(ra1, ra2);
             if (c1 > c2)
                 std::swap(c1, c2), std::swap(ca1, ca2);
-            Put8(t, 0x3B);
+            Put8(t, TPtg::Area3d);
             Put16(t, uint16_t(sheet));
             Put16(t, uint16_t(r1));
             Put16(t, uint16_t(r2));

@@ -5,6 +5,7 @@
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_ByteText5.h"
 #include "spreadsheet/xls/BIFF_FormulaBiff5.h"
+#include "spreadsheet/xls/BIFF_ReadCells5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <QHash>
@@ -34,47 +35,121 @@ private:
         int FoundRecord = 0;  // the number of that record in the stream
     };
     enum TDisposition { dKeep, dStore, dDrop, dObject };
+    // A record's handler in the workbook globals or a worksheet substream.
+    using THandler = TDisposition (TXLSReadII::*)(uint16_t id, const QByteArray& body);
 
     // An Excel 2.1, 3.0 or 4.0 worksheet file, or an Excel 4.0 workbook.
     void ReadBiff4();
     void ReadBiff4Workbook();
+    struct TBiff4Bundle {
+        QString Name;
+        uint32_t Position = 0;  // of the sheet's BOF; 0 when the record does not say
+        THiddenState State = hsVisible;
+    };
+    std::vector<TBiff4Bundle> ReadBiff4Globals();
     // One worksheet substream from its BOF to its EOF; false for a chart or
     // macro sheet of a workbook, which is passed over.
     bool ReadBiff4Sheet(const QString& name, THiddenState state, bool inWorkbook);
-    QString Biff4Error(int count, uint16_t id, qint64 headerPos, const QString& message) const;
+    class TBiff4Sheet;
     QHash<QString, int> FBiff4Formats;  // number format code -> model id, for all sheets
+
+    // The record loop of BIFF5 and BIFF8.
+    void BeginRead();
+    void ReadRecord(uint16_t id, uint16_t length, qint64 headerPos);
+    // Passing over the rest of a sheet a direct read wants no more cells of
+    // (FPassNest >= 0): true while the record is passed over.
+    bool PassOver(uint16_t id, uint16_t length);
+    // A record's body with the CONTINUE records that go on with it.
+    // The CONTINUE records after a record, appended to its body (a text's
+    // without the option byte each starts with in BIFF8).
+    void AppendContinues(QByteArray& body, bool text);
+    // One record of ReadSheetCells at its nesting depth; false at the sheet's EOF.
+    bool ReadSheetCellRecord(uint16_t id, uint16_t length, int& depth);
+    void EndRead();
     void Record(uint16_t id, const QByteArray& body, qint64 headerPos);
+    void Keep(TDisposition d, uint16_t id, const QByteArray& body);
     void Bof(uint16_t id, const QByteArray& body, qint64 headerPos);
+    void GlobalsBof(const QByteArray& body);
+    // A substream other than a worksheet: kept whole (charts, macro sheets
+    // and modules of BIFF8) or passed over.
+    void OtherSubstream(uint16_t id, const QByteArray& body, uint16_t type, int found);
     // A record of a substream kept whole (chart, macro sheet, embedded chart).
     void KeepRaw(uint16_t id, const QByteArray& body);
-    void PageBreaks(uint16_t id, const QByteArray& body);
+    void Eof();
+    void Store(uint16_t id, const QByteArray& body);
+    void Placeholder(uint16_t id);
+
+    // The workbook globals, by record group (BIFF_ReadIIGlobals5.cpp).
+    TDisposition Globals(uint16_t id, const QByteArray& body);
+    TDisposition FilePass(uint16_t id, const QByteArray& body);
+    TDisposition CodePage(uint16_t id, const QByteArray& body);
+    TDisposition WorkbookWord(uint16_t id, const QByteArray& body);
+    TDisposition BookBool(uint16_t id, const QByteArray& body);
+    TDisposition KeepStored(uint16_t id, const QByteArray& body);
+    TDisposition WriteAccess(uint16_t id, const QByteArray& body);
+    TDisposition Window1(uint16_t id, const QByteArray& body);
+    TDisposition BoundSheet(uint16_t id, const QByteArray& body);
+    TDisposition Font(uint16_t id, const QByteArray& body);
+    static uint8_t FontStyle(bool bold, uint16_t options);
+    TDisposition Format(uint16_t id, const QByteArray& body);
+    TDisposition XF(uint16_t id, const QByteArray& body);
+    TDisposition Palette(uint16_t id, const QByteArray& body);
+    TDisposition Style(uint16_t id, const QByteArray& body);
+    TDisposition NameOrReference(uint16_t id, const QByteArray& body);
+    TDisposition DrawingGroup(uint16_t id, const QByteArray& body);
+    TDisposition UserViews(uint16_t id, const QByteArray& body);
+    TDisposition Drop(uint16_t id, const QByteArray& body);
+    void SST(const QByteArray& body, const std::vector<int>& pieces);
+
+    // Worksheet records, by record group: cells and formulas, rows and
+    // columns (BIFF_ReadIISheet5.cpp); views, page settings, hyperlinks and
+    // filters (BIFF_ReadIISheetSettings5.cpp).
+    TDisposition Sheet(uint16_t id, const QByteArray& body);
+    // The records after a FORMULA that belong to it (STRING, SHRFMLA, ARRAY, TABLE).
+    static bool FollowsFormula(uint16_t id);
+    TDisposition Number(uint16_t id, const QByteArray& body);
+    TDisposition Rk(uint16_t id, const QByteArray& body);
+    TDisposition MulRk(uint16_t id, const QByteArray& body);
+    TDisposition LabelSst(uint16_t id, const QByteArray& body);
+    TDisposition Blank(uint16_t id, const QByteArray& body);
+    TDisposition MulBlank(uint16_t id, const QByteArray& body);
+    TDisposition Label(uint16_t id, const QByteArray& body);
+    TDisposition BoolErr(uint16_t id, const QByteArray& body);
+    TDisposition Formula(uint16_t id, const QByteArray& body);
+    TDisposition FormulaString(uint16_t id, const QByteArray& body);
+    TDisposition FormulaGroupRecord(uint16_t id, const QByteArray& body);
+    TDisposition Row(uint16_t id, const QByteArray& body);
+    TDisposition ColInfo(uint16_t id, const QByteArray& body);
+    TDisposition Dimensions(uint16_t id, const QByteArray& body);
+    TDisposition MergedCells(uint16_t id, const QByteArray& body);
+    TDisposition CondFmt(uint16_t id, const QByteArray& body);
+    TDisposition Validations(uint16_t id, const QByteArray& body);
+    TDisposition SheetObject(uint16_t id, const QByteArray& body);
+    TDisposition HeaderFooter(uint16_t id, const QByteArray& body);
+    TDisposition Margin(uint16_t id, const QByteArray& body);
+    TDisposition PageBreaks(uint16_t id, const QByteArray& body);
+    TDisposition Pane(uint16_t id, const QByteArray& body);
+    TDisposition Window2(uint16_t id, const QByteArray& body);
+    TDisposition Selection(uint16_t id, const QByteArray& body);
+    TDisposition SheetSetting(uint16_t id, const QByteArray& body);
     void SheetSettingToModel(uint16_t id, const QByteArray& body);
+    TDisposition Hyperlink(uint16_t id, const QByteArray& body);
+    TDisposition FilterMode(uint16_t id, const QByteArray& body);
+    TDisposition AutoFilterInfo(uint16_t id, const QByteArray& body);
+    TDisposition AutoFilter(uint16_t id, const QByteArray& body);
     // Reads a holder's records and takes their formulas over in the model's form.
     void HoldFormulas(TFormulaRecords& records, const std::function<void()>& read);
-    void Selection(const QByteArray& body);
     // HLINK (and the HLINKTOOLTIP after it) into the model's hyperlinks;
     // false when the body is damaged, and the record is kept as read.
     bool ReadHyperlink(const QByteArray& body);
+    void ReadHyperlinkTooltip(TXc12Hyperlink& link);
     // AUTOFILTERINFO and AUTOFILTER into the model's filter, on the area of
     // the sheet's _FilterDatabase name; false when the model can not hold it.
     bool ReadAutoFilterInfo(const QByteArray& body);
     // The area of the sheet's _FilterDatabase name; false when it has none.
     bool FilterDatabaseArea(TXLSCellArea& area);
     bool ReadAutoFilter(const QByteArray& body);
-    void Eof();
-    TDisposition Globals(uint16_t id, const QByteArray& body);
-    TDisposition Sheet(uint16_t id, const QByteArray& body);
-    void Store(uint16_t id, const QByteArray& body);
-    void Placeholder(uint16_t id);
-    void FilePass(const QByteArray& body);
-    void BoundSheet(const QByteArray& body);
-    void Font(const QByteArray& body);
-    void Format(const QByteArray& body);
-    void XF(const QByteArray& body);
-    void Palette(const QByteArray& body);
-    void SST(const QByteArray& body, const std::vector<int>& pieces);
-    void WriteAccess(QByteArray body);
-    void Window1(const QByteArray& body);
+
     // Defined names and the references they use (kept until the globals end).
     void SupBook(const QByteArray& body);
     void ExternSheet(const QByteArray& body);
@@ -85,6 +160,7 @@ private:
     void DeclareDimension(const QByteArray& body);
     int ModelXF(int fileXF) const;
     bool CellPlace(int col, int row);
+    void PutNumber(const TBiffNumberCell& cell);
     void StoreString(int col, int row, int xf, const QString& text);
     // Cell values: into the cell store, or under direct read to the read-cell event.
     void PutFloat(int col, int row, int xf, double v);
@@ -92,13 +168,16 @@ private:
     void PutError(int col, int row, int xf, int error);
     void PutSST(int col, int row, int xf, int index);
     // A LABELSST cell: its shared string must exist.
-    void LabelSST(int row, int col, int xf, uint32_t index);
+    void PutSstCell(const TBiffSstCell& cell);
     TXLSEventCell& EventCell(int col, int row, int xf);
+    template <typename Set>
+    bool ToReadEvent(int col, int row, int xf, Set set);
     // A shared string's text for a direct read, decoded once: each cell shares it.
     const QString& SSTText(int index);
     void Warn(const QString& text);
-    // A reader's exception with the record it was reading.
-    Exception RecordError(uint16_t id, qint64 headerPos, const QString& message) const;
+    // A reader's exception with the record it was reading: its number in the
+    // stream (or the sheet of an older file), id and offset.
+    Exception RecordError(int count, uint16_t id, qint64 headerPos, const QString& message) const;
 
     TBIFF5& FRoot;
     TXc12Manager& FManager;

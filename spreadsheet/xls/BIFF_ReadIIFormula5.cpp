@@ -4,15 +4,12 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 
 #include <cstring>
 
-namespace {
-uint16_t Word(const QByteArray& b, int at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
-}  // namespace
-
 void TXLSReadII::FormulaRecord(const QByteArray& body) {
-    TBiffCursor c(body, 0x0006);
+    TBiffCursor c(body, ridFORMULA);
     TPendingFormula& p = FPending;
     p = TPendingFormula();
     p.Row = c.U16();
@@ -30,7 +27,7 @@ void TXLSReadII::FormulaRecord(const QByteArray& body) {
 }
 
 void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
-    if (FVersion < 5 || id == 0x00BC || FGroups.size() >= 65536)
+    if (FVersion < 5 || id == ridSHRFMLA5 || FGroups.size() >= 65536)
         return;
     TBiffCursor c(body, id);
     TFormulaGroup g;
@@ -40,14 +37,14 @@ void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
     g.Col1 = c.U8();
     g.Col2 = c.U8();
     try {
-        if (id == 0x0236) {
+        if (id == ridTABLE) {
             g.Flags = c.U16();
             g.InRow1 = c.U16();
             g.InCol1 = c.U16();
             g.InRow2 = c.U16();
             g.InCol2 = c.U16();
         } else {
-            if (id == 0x04BC) {
+            if (id == ridSHRFMLA) {
                 c.U16();  // reserved, uses
             } else {
                 g.Flags = c.U16();
@@ -71,7 +68,7 @@ void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
 const TXLSReadII::TFormulaGroup* TXLSReadII::FindGroup(bool table, int row, int col) const {
     const TFormulaGroup* inside = nullptr;
     for (auto it = FGroups.rbegin(); it != FGroups.rend(); ++it) {
-        if ((it->Id == 0x0236) != table)
+        if ((it->Id == ridTABLE) != table)
             continue;
         if (it->Row1 == row && it->Col1 == col)
             return &*it;
@@ -142,28 +139,28 @@ void TXLSReadII::StoreFormulaCell() {
     if (FVersion == 5)
         Biff5ToBiff8(tokens, rest);
     const uint8_t first = tokens.isEmpty() ? 0 : uint8_t(tokens[0]);
-    if (tokens.size() == 5 && (first == 0x01 || first == 0x02)) {
+    if (tokens.size() == 5 && (first == ptgExp || first == ptgTbl)) {
         // A cell of a shared formula, an array formula or a data table.
-        const int row = Word(tokens, 1), col = Word(tokens, 3);
-        const TFormulaGroup* g = FindGroup(first == 0x02, row, col);
+        const int row = BodyU16(tokens, 1), col = BodyU16(tokens, 3);
+        const TFormulaGroup* g = FindGroup(first == ptgTbl, row, col);
         if (!g)
             throw Exception(
                 QStringLiteral("the shared formula, array or table at %1 is missing").arg(ColRowToRefStr(col, row)));
         if (!g->Error.isEmpty())
             throw Exception(g->Error);
         const bool anchor = p.Row == g->Row1 && p.Col == g->Col1;
-        if (g->Id == 0x04BC) {
+        if (g->Id == ridSHRFMLA) {
             tokens = g->Tokens;
             extra = g->Extra;
             SharedTokensToCell(tokens, p.Row, p.Col);
         } else if (!anchor) {
-            h.Form = g->Id == 0x0221 ? xcftArrayChild : xcftDataTableChild;
+            h.Form = g->Id == ridARRAY ? xcftArrayChild : xcftDataTableChild;
             h.AnchorCol = g->Col1;
             h.AnchorRow = g->Row1;
         } else {
             h.SetRef(g->Col1, g->Row1, g->Col2, g->Row2);
             h.HasRef = true;
-            if (g->Id == 0x0221) {
+            if (g->Id == ridARRAY) {
                 h.Form = xcftArray;
                 tokens = g->Tokens;
                 extra = g->Extra;

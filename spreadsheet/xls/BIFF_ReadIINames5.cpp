@@ -4,15 +4,16 @@
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_Names5.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 
 #include "common/src/base/UException.h"
 
 void TXLSReadII::SupBook(const QByteArray& body) {
-    TBiffCursor c(body, 0x01AE);
+    TBiffCursor c(body, ridSUPBOOK);
     c.U16();
     const uint16_t kind = body.size() == 4 ? c.U16() : 0;
     if (FSupBookSelf.size() < 65536) {
-        FSupBookSelf.push_back(kind == 0x0401);
+        FSupBookSelf.push_back(kind == sbSelf);
         FFileBooks.emplace_back().SupBook = body;
     }
 }
@@ -87,7 +88,7 @@ int TXLSReadII::CellSheetRef(int ixti, bool nameX) {
 }
 
 void TXLSReadII::ExternSheet(const QByteArray& body) {
-    TBiffCursor c(body, 0x0017);
+    TBiffCursor c(body, ridEXTERNSHEET);
     const int n = c.U16();
     FExternSheets.clear();
     for (int i = 0; i < n && c.Left() >= 6; ++i) {
@@ -135,7 +136,7 @@ void TXLSReadII::ReadNames() {
 
 void TXLSReadII::ReadName(const QByteArray& read) {
     const QByteArray body = FVersion == 5 ? Biff5NameToBiff8(read) : read;
-    TBiffCursor c(body, 0x0018);
+    TBiffCursor c(body, ridNAME);
     const uint16_t options = c.U16();
     const uint8_t key = c.U8();
     const int length = c.U8();

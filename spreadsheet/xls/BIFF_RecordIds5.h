@@ -1,8 +1,9 @@
 #pragma once
 // The numbers of the BIFF record stream, each named once: record ids of
 // Excel 2.1 to 97-2003 files (BIFF2 to BIFF8, chart records included), the
-// substream types of a BOF record, the subrecords and object types of an OBJ
-// record, the value types of AUTOFILTER and CRN records, and the record types
+// substream types of a BOF record, the kinds of SUPBOOK records, the subrecords and object types of an OBJ
+// record, the value types of AUTOFILTER and CRN records, a few formula
+// tokens, and the record types
 // of the Office Drawing streams that MSODRAWINGGROUP and MSODRAWING records
 // carry. Readers and writers switch on these names, never on bare numbers.
 //
@@ -223,6 +224,13 @@ enum TBiffBof : uint16_t {
     bofWorkspace = 0x0100,  // an Excel 4.0 workbook
 };
 
+// What a SUPBOOK record holds in place of its count of sheets when it is no
+// other workbook's.
+enum TBiffSupBookKind : uint16_t {
+    sbSelf = 0x0401,   // this workbook
+    sbAddIn = 0x3A01,  // add-in functions
+};
+
 // The subrecords of an OBJ record.
 enum TBiffObjSubrecord : uint16_t {
     ftEnd = 0x00,
@@ -278,6 +286,16 @@ enum TBiffCachedType : uint8_t {
     cvString = 0x02,
     cvBoolean = 0x04,
     cvError = 0x10,
+};
+
+// Formula tokens the readers look at outside the formula code.
+enum TBiffPtg : uint8_t {
+    ptgExp = 0x01,  // a cell of a shared or array formula
+    ptgTbl = 0x02,  // a cell of a data table
+    ptgStr = 0x17,
+    ptgArea3d = 0x3B,  // reference class; V value, A array class
+    ptgArea3dV = 0x5B,
+    ptgArea3dA = 0x7B,
 };
 
 // The record types of an Office Drawing stream.

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/BIFF_RecordStorage5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 namespace {
@@ -15,7 +16,7 @@ QByteArray Word(uint16_t v) {
 
 QByteArray DefaultBofBody(uint16_t substreamType) {
     QByteArray b;
-    Put16(b, 0x0600);
+    Put16(b, bofBiff8);
     Put16(b, substreamType);
     Put16(b, 6319);
     Put16(b, 1997);
@@ -157,78 +158,78 @@ QByteArray TRecordStorageGlobals::WriteAccessBody(const QString& userName) {
 
 void TRecordStorageGlobals::SetDefaults() {
     Clear();
-    AddDefault(0x0809, DefaultBofBody(0x0005));
-    AddDefault(0x005C, WriteAccessBody(QString()));
-    AddDefault(0x0042, Word(1200));
-    AddDefault(0x0161, Word(0));
-    AddDefault(0x013D, QByteArray());
-    AddDefault(0x009C, Word(14));
-    AddDefault(0x0019, Word(0));
-    AddDefault(0x0012, Word(0));
-    AddDefault(0x0013, Word(0));
-    AddDefault(0x01AF, Word(0));
+    AddDefault(ridBOF, DefaultBofBody(bofWorkbookGlobals));
+    AddDefault(ridWRITEACCESS, WriteAccessBody(QString()));
+    AddDefault(ridCODEPAGE, Word(1200));
+    AddDefault(ridDSF, Word(0));
+    AddDefault(ridTABID, QByteArray());
+    AddDefault(ridFNGROUPCOUNT, Word(14));
+    AddDefault(ridWINDOWPROTECT, Word(0));
+    AddDefault(ridPROTECT, Word(0));
+    AddDefault(ridPASSWORD, Word(0));
+    AddDefault(ridPROT4REV, Word(0));
     QByteArray w1;
     for (uint16_t v : {100, 100, 10000, 7000, 0x0038, 0, 0, 1, 600})
         Put16(w1, v);
-    AddDefault(0x003D, w1);
-    AddDefault(0x0040, Word(0));
-    AddDefault(0x008D, Word(0));
-    AddDefault(0x0022, Word(0));
-    AddDefault(0x000E, Word(1));
-    AddDefault(0x01B7, Word(0));
-    AddDefault(0x00DA, Word(0));
+    AddDefault(ridWINDOW1, w1);
+    AddDefault(ridBACKUP, Word(0));
+    AddDefault(ridHIDEOBJ, Word(0));
+    AddDefault(ridDATEMODE, Word(0));
+    AddDefault(ridPRECISION, Word(1));
+    AddDefault(ridREFRESHALL, Word(0));
+    AddDefault(ridBOOKBOOL, Word(0));
     AddDefault(phFormatting, QByteArray());
     AddDefault(phBoundsheets, QByteArray());
     QByteArray country;
     Put16(country, 1);
     Put16(country, 46);
-    AddDefault(0x008C, country);
+    AddDefault(ridCOUNTRY, country);
     QByteArray recalc;
-    Put16(recalc, 0x01C1);
+    Put16(recalc, ridRECALCID);
     Put16(recalc, 0);
     Put32(recalc, 0x00FFFFFF);
-    AddDefault(0x01C1, recalc);
+    AddDefault(ridRECALCID, recalc);
     AddDefault(phNames, QByteArray());
     AddDefault(phDrawingGroup, QByteArray());
     AddDefault(phSST, QByteArray());
-    AddDefault(0x000A, QByteArray());
+    AddDefault(ridEOF, QByteArray());
 }
 
 void TRecordStorageSheet::SetDefaults() {
     Clear();
-    AddDefault(0x0809, DefaultBofBody(0x0010));
-    AddDefault(0x000D, Word(1));
-    AddDefault(0x000C, Word(100));
-    AddDefault(0x000F, Word(1));
-    AddDefault(0x0011, Word(0));
+    AddDefault(ridBOF, DefaultBofBody(bofWorksheet));
+    AddDefault(ridCALCMODE, Word(1));
+    AddDefault(ridCALCCOUNT, Word(100));
+    AddDefault(ridREFMODE, Word(1));
+    AddDefault(ridITERATION, Word(0));
     QByteArray delta;
     PutF64(delta, 0.001);
-    AddDefault(0x0010, delta);
-    AddDefault(0x005F, Word(1));
-    AddDefault(0x002B, Word(0));
-    AddDefault(0x002A, Word(0));
-    AddDefault(0x0082, Word(1));
-    AddDefault(0x0080, QByteArray(8, '\0'));
+    AddDefault(ridDELTA, delta);
+    AddDefault(ridSAVERECALC, Word(1));
+    AddDefault(ridPRINTGRIDLINES, Word(0));
+    AddDefault(ridPRINTHEADERS, Word(0));
+    AddDefault(ridGRIDSET, Word(1));
+    AddDefault(ridGUTS, QByteArray(8, '\0'));
     QByteArray drh;
     Put16(drh, 0);
     Put16(drh, 255);
-    AddDefault(0x0225, drh);
-    AddDefault(0x0081, Word(0x04C1));
+    AddDefault(ridDEFAULTROWHEIGHT, drh);
+    AddDefault(ridWSBOOL, Word(0x04C1));
     AddDefault(phPageBreaks, QByteArray());
     AddDefault(phHeaderFooter, QByteArray());
     AddDefault(phMargins, QByteArray());
-    AddDefault(0x0083, Word(0));
-    AddDefault(0x0084, Word(0));
+    AddDefault(ridHCENTER, Word(0));
+    AddDefault(ridVCENTER, Word(0));
     QByteArray setup;
     for (uint16_t v : {0, 100, 1, 1, 1, 0x06B6, 600, 600})
         Put16(setup, v);
     PutF64(setup, 0.5);
     PutF64(setup, 0.5);
     Put16(setup, 0);
-    AddDefault(0x00A1, setup);
-    AddDefault(0x0012, Word(0));
-    AddDefault(0x0055, Word(8));
-    AddDefault(0x0200, QByteArray(14, '\0'));
+    AddDefault(ridSETUP, setup);
+    AddDefault(ridPROTECT, Word(0));
+    AddDefault(ridDEFCOLWIDTH, Word(8));
+    AddDefault(ridDIMENSIONS, QByteArray(14, '\0'));
     AddDefault(phColumns, QByteArray());
     AddDefault(phCells, QByteArray());
     QByteArray w2;
@@ -238,7 +239,7 @@ void TRecordStorageSheet::SetDefaults() {
     Put16(w2, 0);
     Put16(w2, 0);
     Put32(w2, 0);
-    AddDefault(0x023E, w2);
+    AddDefault(ridWINDOW2, w2);
     AddDefault(phSheetObjects, QByteArray());
-    AddDefault(0x000A, QByteArray());
+    AddDefault(ridEOF, QByteArray());
 }

@@ -2,18 +2,13 @@
 // Ordered lists of raw BIFF records for the workbook globals and each sheet.
 // Each list starts from a default set of records and placeholders in the order
 // a BIFF8 file needs; a record read from a file takes its default's place.
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Stream5.h"
 
 #include <QByteArray>
 
 #include <memory>
 #include <vector>
-
-struct TBiffRecord {
-    uint16_t Id = 0;
-    QByteArray Body;
-    bool IsPlaceholder() const { return Id >= 0x8001 && Body.isEmpty() && (Id & 0xFF00) != 0x0800; }
-};
 
 // Placeholders: where the writer puts the groups it generates.
 enum : uint16_t {
@@ -28,6 +23,12 @@ enum : uint16_t {
     phColumns = 0x8104,
     phCells = 0x8105,
     phSheetObjects = 0x8106
+};
+
+struct TBiffRecord {
+    uint16_t Id = 0;
+    QByteArray Body;
+    bool IsPlaceholder() const { return Id >= phFormatting && Body.isEmpty() && (Id & 0xFF00) != 0x0800; }
 };
 
 class TBaseRecordStorage {
@@ -97,7 +98,7 @@ public:
     void SetDefaults() override;
 
 protected:
-    uint16_t NormaliseId(uint16_t id) const override { return (id & 0xFF) == 0x09 ? uint16_t(0x0809) : id; }
+    uint16_t NormaliseId(uint16_t id) const override { return IsBofId(id) ? uint16_t(ridBOF) : id; }
 };
 
 QByteArray DefaultBofBody(uint16_t substreamType);

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/BIFF_Sheet5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <QStringList>
@@ -23,7 +24,7 @@ void TakeFollowing(TXLSStream& stream, uint16_t id, TBaseRecordStorage& into, bo
         return;
     }
     into.AddRecord(rid, stream.ReadBody(length, rid));
-    while (withContinues && stream.PeekRecordId() == 0x003C && stream.ReadHeader(rid, length))
+    while (withContinues && stream.PeekRecordId() == ridCONTINUE && stream.ReadHeader(rid, length))
         into.AddRecord(rid, stream.ReadBody(length, rid));
 }
 }  // namespace
@@ -73,7 +74,7 @@ QByteArray TSelectedAreas::Body() const {
 }
 
 void TSelectedAreas::SetBody(const QByteArray& body) {
-    TBiffCursor c(body, 0x001D);
+    TBiffCursor c(body, ridSELECTION);
     Pane = c.U8();
     ActiveRow = c.U16();
     ActiveCol = std::min<int>(c.U16(), MaxGridCol);
@@ -103,12 +104,12 @@ void TMergedCells::Write(TXLSStream& stream) const {
             Put16(b, uint16_t(a.FirstCol));
             Put16(b, uint16_t(a.LastCol));
         }
-        stream.WriteRecord(0x00E5, b);
+        stream.WriteRecord(ridMERGEDCELLS, b);
     }
 }
 
 void TMergedCells::Read(const QByteArray& body) {
-    TBiffCursor c(body, 0x00E5);
+    TBiffCursor c(body, ridMERGEDCELLS);
     const int n = c.U16();
     for (int i = 0; i < n; ++i) {
         const int r1 = c.U16(), r2 = c.U16(), c1 = c.U16(), c2 = c.U16();
@@ -135,7 +136,7 @@ QByteArray TPane::Body() const {
 }
 
 void TPane::SetBody(const QByteArray& body) {
-    TBiffCursor c(body, 0x0041);
+    TBiffCursor c(body, ridPANE);
     SplitColX = c.U16();
     SplitRowY = c.U16();
     TopRow = c.U16();
@@ -146,7 +147,7 @@ void TPane::SetBody(const QByteArray& body) {
 bool TFormulaRecords::FormulaSpans(uint16_t id, const QByteArray& body, std::vector<std::pair<int, int>>& spans) {
     spans.clear();
     const int size = int(body.size());
-    if (id == 0x01B1) {
+    if (id == ridCF) {
         // CF: type, operator, the two token lengths; the tokens end the body.
         if (size < 6)
             return false;
@@ -157,7 +158,7 @@ bool TFormulaRecords::FormulaSpans(uint16_t id, const QByteArray& body, std::vec
         spans.emplace_back(size - cce2, cce2);
         return true;
     }
-    if (id != 0x01BE)
+    if (id != ridDV)
         return false;
     // DV: options, four texts, then each formula as length, 2 unused bytes, tokens.
     int at = 4;
@@ -197,7 +198,7 @@ void MapBody(uint16_t id, QByteArray& body, const TFormulaMap& map) {
     }
 }
 
-bool HoldsFormulas(uint16_t id) { return id == 0x01B1 || id == 0x01BE; }
+bool HoldsFormulas(uint16_t id) { return id == ridCF || id == ridDV; }
 }  // namespace
 
 void TFormulaRecords::MapFormulas(int first, const TFormulaMap& map, const TFormulaFault& fault) {
@@ -205,7 +206,7 @@ void TFormulaRecords::MapFormulas(int first, const TFormulaMap& map, const TForm
     for (int i = first; i < FRecords.Count(); ++i) {
         TBiffRecord* r = FRecords.GetItems(i);
         // A record that goes on in CONTINUE records is kept as read.
-        const bool continued = i + 1 < FRecords.Count() && FRecords.GetItems(i + 1)->Id == 0x003C;
+        const bool continued = i + 1 < FRecords.Count() && FRecords.GetItems(i + 1)->Id == ridCONTINUE;
         if (!HoldsFormulas(r->Id) || continued)
             continue;
         QByteArray body = r->Body;
@@ -271,7 +272,7 @@ void TFormulaRecords::SetBuilt(const std::vector<std::pair<uint16_t, QByteArray>
     FHeld.resize(size_t(FKept), false);
     for (const auto& [id, body] : records) {
         FRecords.AddRecord(id, body);
-        FHeld.push_back(id == 0x01B1 || id == 0x01BE);
+        FHeld.push_back(id == ridCF || id == ridDV);
     }
 }
 
@@ -281,8 +282,8 @@ void TConditionalFormats::Read(TXLSStream& stream, uint16_t id, const QByteArray
     const int announced = BodyU16(body, 0);
     int found = 0;
     // The rules follow their CONDFMT; a count that does not fit is noted, the rules are kept.
-    while (stream.PeekRecordId() == 0x01B1) {
-        TakeFollowing(stream, 0x01B1, FRecords, true);
+    while (stream.PeekRecordId() == ridCF) {
+        TakeFollowing(stream, ridCF, FRecords, true);
         ++found;
     }
     if (found != announced)
@@ -292,7 +293,7 @@ void TConditionalFormats::Read(TXLSStream& stream, uint16_t id, const QByteArray
 int TConditionalFormats::Count() const {
     int n = 0;
     for (int i = 0; i < FRecords.Count(); ++i)
-        n += FRecords.GetItems(i)->Id == 0x01B0;
+        n += FRecords.GetItems(i)->Id == ridCONDFMT;
     return n;
 }
 
@@ -311,7 +312,7 @@ void TConditionalFormats::Write(TXLSStream& stream, const TFormulaMap& map, cons
     };
     for (int i = 0; i < FRecords.Count(); ++i) {
         const uint16_t id = FRecords.GetItems(i)->Id;
-        if (id == 0x01B0)
+        if (id == ridCONDFMT)
             flush();
         QByteArray body;
         QString why;
@@ -330,24 +331,24 @@ void TConditionalFormats::Clear() {
 }
 
 void TDataValidations::Read(TXLSStream& stream, uint16_t id, const QByteArray& body) {
-    if (id == 0x01BE) {
+    if (id == ridDV) {
         FRecords.AddRecord(id, body);
-        while (stream.PeekRecordId() == 0x003C)
-            TakeFollowing(stream, 0x003C, FRecords, false);
+        while (stream.PeekRecordId() == ridCONTINUE)
+            TakeFollowing(stream, ridCONTINUE, FRecords, false);
         return;
     }
     FHeader = body.left(18);
     if (FHeader.size() < 18)
         throw Exception(QStringLiteral("The DVAL record is %1 bytes long, not 18").arg(body.size()));
     const uint32_t announced = uint32_t(BodyU16(FHeader, 14)) | (uint32_t(BodyU16(FHeader, 16)) << 16);
-    for (uint32_t i = 0; i < announced && stream.PeekRecordId() == 0x01BE; ++i)
-        TakeFollowing(stream, 0x01BE, FRecords, true);
+    for (uint32_t i = 0; i < announced && stream.PeekRecordId() == ridDV; ++i)
+        TakeFollowing(stream, ridDV, FRecords, true);
 }
 
 int TDataValidations::Count() const {
     int n = 0;
     for (int i = 0; i < FRecords.Count(); ++i)
-        n += FRecords.GetItems(i)->Id == 0x01BE;
+        n += FRecords.GetItems(i)->Id == ridDV;
     return n;
 }
 
@@ -363,7 +364,7 @@ void TDataValidations::Write(TXLSStream& stream, const TFormulaMap& map, const T
     bool skipping = false;
     for (int i = 0; i < FRecords.Count(); ++i) {
         const uint16_t id = FRecords.GetItems(i)->Id;
-        if (id == 0x003C) {
+        if (id == ridCONTINUE) {
             if (!skipping)
                 out.emplace_back(id, FRecords.GetItems(i)->Body);
             continue;
@@ -390,7 +391,7 @@ void TDataValidations::Write(TXLSStream& stream, const TFormulaMap& map, const T
     header[15] = char((n >> 8) & 0xFF);
     header[16] = char((n >> 16) & 0xFF);
     header[17] = char((n >> 24) & 0xFF);
-    stream.WriteRecord(0x01B2, header);
+    stream.WriteRecord(ridDVAL, header);
     for (const auto& [id, body] : out)
         stream.WriteRecord(id, body);
 }
@@ -402,22 +403,21 @@ void TDataValidations::Clear() {
 
 bool TControlObjects::IsControl(uint16_t objectType) {
     switch (objectType) {
-    case 0x07:  // button
-    case 0x0B:  // check box
-    case 0x0C:  // option button
-    case 0x10:  // spinner
-    case 0x11:  // scroll bar
-    case 0x12:  // list box
-    case 0x13:  // group box
-    case 0x14:  // combo box
-        return true;
+    case otButton:
+    case otCheckBox:
+    case otOptionButton:
+    case otSpinner:
+    case otScrollBar:
+    case otListBox:
+    case otGroupBox:
+    case otComboBox: return true;
     default: return false;
     }
 }
 
 bool TControlObjects::Add(const QByteArray& objBody, int record) {
-    // The first subrecord is ftCmo (0x15, 18 bytes): object type, then id.
-    if (objBody.size() < 8 || BodyU16(objBody, 0) != 0x15)
+    // The first subrecord is ftCmo (18 bytes): object type, then id.
+    if (objBody.size() < 8 || BodyU16(objBody, 0) != ftCmo)
         return false;
     const uint16_t ot = uint16_t(BodyU16(objBody, 4));
     if (!IsControl(ot))
@@ -491,12 +491,12 @@ void TSheet::SetWord(uint16_t id, int at, uint16_t value) {
     r->Body[at + 1] = char(value >> 8);
 }
 
-int TSheet::DefaultColWidth() { return Word(0x0055, 0); }
-void TSheet::SetDefaultColWidth(int value) { SetWord(0x0055, 0, uint16_t(value)); }
-int TSheet::Zoom() { return Word(0x023E, 12); }
-void TSheet::SetZoom(int value) { SetWord(0x023E, 12, uint16_t(value)); }
-int TSheet::ZoomPreview() { return Word(0x023E, 10); }
-void TSheet::SetZoomPreview(int value) { SetWord(0x023E, 10, uint16_t(value)); }
+int TSheet::DefaultColWidth() { return Word(ridDEFCOLWIDTH, 0); }
+void TSheet::SetDefaultColWidth(int value) { SetWord(ridDEFCOLWIDTH, 0, uint16_t(value)); }
+int TSheet::Zoom() { return Word(ridWINDOW2, 12); }
+void TSheet::SetZoom(int value) { SetWord(ridWINDOW2, 12, uint16_t(value)); }
+int TSheet::ZoomPreview() { return Word(ridWINDOW2, 10); }
+void TSheet::SetZoomPreview(int value) { SetWord(ridWINDOW2, 10, uint16_t(value)); }
 
 namespace {
 // WINDOW2 grbit bit of each sheet option (-1: not held there).
@@ -506,7 +506,7 @@ constexpr int WorkspaceBit[] = {0, 5, 6, 7, 8, 10};
 }  // namespace
 
 TSheetOptions TSheet::Options() {
-    const uint16_t grbit = Word(0x023E, 0);
+    const uint16_t grbit = Word(ridWINDOW2, 0);
     TSheetOptions s;
     for (int o = soGridlines; o <= soShowZeros; ++o)
         if (OptionBit[o] >= 0 && (grbit & (1u << OptionBit[o])))
@@ -519,11 +519,11 @@ void TSheet::SetOptions(const TSheetOptions& value) {
     for (int o = soGridlines; o <= soShowZeros; ++o)
         if (OptionBit[o] >= 0 && value.Contains(TSheetOption(o)))
             grbit |= uint16_t(1u << OptionBit[o]);
-    SetWord(0x023E, 0, grbit);
+    SetWord(ridWINDOW2, 0, grbit);
 }
 
 TWorkspaceOptions TSheet::WorkspaceOptions() {
-    const uint16_t word = Word(0x0081, 0);
+    const uint16_t word = Word(ridWSBOOL, 0);
     TWorkspaceOptions s;
     for (int o = woShowAutoBreaks; o <= woOutlineSymbols; ++o)
         if (word & (1u << WorkspaceBit[o]))
@@ -536,14 +536,14 @@ void TSheet::SetWorkspaceOptions(const TWorkspaceOptions& value) {
     for (int o = woShowAutoBreaks; o <= woOutlineSymbols; ++o)
         if (value.Contains(TWorkspaceOption(o)))
             word |= uint16_t(1u << WorkspaceBit[o]);
-    SetWord(0x0081, 0, word);
+    SetWord(ridWSBOOL, 0, word);
 }
 
 void TSheet::TakeDimensions() {
-    const TBiffRecord* r = FRecords.Current(0x0200);
+    const TBiffRecord* r = FRecords.Current(ridDIMENSIONS);
     if (!r || r->Body.size() < 12)
         return;
-    TBiffCursor c(r->Body, 0x0200);
+    TBiffCursor c(r->Body, ridDIMENSIONS);
     const int32_t rwMic = int32_t(c.U32()), rwMac = int32_t(c.U32());
     const int colMic = c.U16(), colMac = c.U16();
     FirstRow = rwMic;

@@ -1,21 +1,13 @@
 #include "spreadsheet/xls/BIFF_Stream5.h"
 
-#include "spreadsheet/xls/BIFF_RecordIds5.h"
-
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-uint16_t Get16(const QByteArray& b, qint64 at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
-void Append16(QByteArray& b, uint16_t v) {
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
-}
-}  // namespace
 
 TXLSStream::TXLSStream() = default;
 
@@ -84,13 +76,11 @@ int TXLSStream::OpenBytes(const QByteArray& bytes, const QString& fileName) {
     }
     FData = bytes;
     FVersion = 0;
-    if (FData.size() >= 4 && uint8_t(FData[0]) == 0x09) {
-        switch (uint8_t(FData[1])) {
-        case 0x00: FVersion = 2; break;
-        case 0x02: FVersion = 3; break;
-        case 0x04: FVersion = 4; break;
-        default: break;
-        }
+    switch (FData.size() >= 4 ? BodyU16(FData, 0) : 0) {
+    case ridBOF2: FVersion = 2; break;
+    case ridBOF3: FVersion = 3; break;
+    case ridBOF4: FVersion = 4; break;
+    default: break;
     }
     return FVersion;
 }
@@ -115,10 +105,7 @@ QByteArray TXLSStream::Slice(qint64 at, qint64 n) const {
     return out;
 }
 
-uint16_t TXLSStream::U16(qint64 at) const {
-    const QByteArray b = Slice(at, 2);
-    return uint16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8));
-}
+uint16_t TXLSStream::U16(qint64 at) const { return uint16_t(BodyU16(Slice(at, 2), 0)); }
 
 void TXLSStream::Seek(qint64 position) { FPos = qBound<qint64>(0, position, Size()); }
 
@@ -137,17 +124,16 @@ bool TXLSStream::ReadHeaderAt(uint16_t& id, uint16_t& length) {
         length = uint16_t(p[2] | (p[3] << 8));
     } else {
         const QByteArray h = Slice(FPos, 4);
-        id = Get16(h, 0);
-        length = Get16(h, 2);
+        id = uint16_t(BodyU16(h, 0));
+        length = uint16_t(BodyU16(h, 2));
     }
     FPos += 4;
     return true;
 }
 
 bool TXLSStream::StaysClear(uint16_t id) {
-    // BOF, FILEPASS, INTERFACEHDR, USREXCL, FILELOCK, RRDINFO, RRDHEAD.
-    return (id & 0xFF) == 0x09 || id == 0x002F || id == 0x00E1 || id == 0x0194 || id == 0x0195 || id == 0x0196 ||
-           id == 0x0138;
+    return IsBofId(id) || id == ridFILEPASS || id == ridINTERFACEHDR || id == ridUSREXCL || id == ridFILELOCK ||
+           id == ridRRDINFO || id == ridRRDHEAD;
 }
 
 QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
@@ -157,7 +143,7 @@ QByteArray TXLSStream::ReadBody(int length, uint16_t id) {
     QByteArray body(view.constData(), view.size());  // a copy of its own
     if (FDecrypt && !StaysClear(id) && length > 0) {
         FCrypt.Crypt(reinterpret_cast<uint8_t*>(body.data()), length, FPos);
-        if (id == 0x0085 && length >= 4)
+        if (id == ridBOUNDSHEET && length >= 4)
             body.replace(qsizetype(0), 4, view.constData(), 4);  // the sheet's stream position stays in clear
     }
     FPos += length;
@@ -187,7 +173,7 @@ void TXLSStream::SkipBody(int length, uint16_t id) {
 uint16_t TXLSStream::PeekRecordId() const {
     if (FPos + 4 > Size())
         return 0;
-    return FRuns.empty() ? Get16(FData, FPos) : U16(FPos);
+    return FRuns.empty() ? uint16_t(BodyU16(FData, FPos)) : U16(FPos);
 }
 
 bool TXLSStream::SetReadPassword(const QByteArray& filePass, const QString& password) {
@@ -219,7 +205,7 @@ void TXLSStream::Patch32(qint64 at, uint32_t v) {
         p[i] = char((v >> (8 * i)) & 0xFF);
 }
 
-uint16_t TXLSStream::Peek16(qint64 at) const { return Get16(FData, FRoom + at); }
+uint16_t TXLSStream::Peek16(qint64 at) const { return uint16_t(BodyU16(FData, FRoom + at)); }
 
 void TXLSStream::Reserve(qsizetype more) {
     if (FData.capacity() - FData.size() < more)
@@ -231,8 +217,8 @@ void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body) {
         WriteSplitRecord(id, body);
         return;
     }
-    Append16(FData, id);
-    Append16(FData, uint16_t(body.size()));
+    Put16(FData, id);
+    Put16(FData, uint16_t(body.size()));
     FData.append(body);
 }
 
@@ -241,8 +227,8 @@ void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body) {
     uint16_t rid = id;
     do {
         const qsizetype n = std::min<qsizetype>(MaxRecordBody(), body.size() - at);
-        Append16(FData, rid);
-        Append16(FData, uint16_t(n));
+        Put16(FData, rid);
+        Put16(FData, uint16_t(n));
         FData.append(body.constData() + at, n);
         at += n;
         rid = ridCONTINUE;
@@ -253,8 +239,8 @@ void TXLSStream::EncryptStream(TXLSCrypt& crypt) {
     qint64 pos = FRoom;
     int skipped = 0;
     while (pos + 4 <= FData.size()) {
-        const uint16_t id = Get16(FData, pos);
-        const uint16_t len = Get16(FData, pos + 2);
+        const uint16_t id = uint16_t(BodyU16(FData, pos));
+        const uint16_t len = uint16_t(BodyU16(FData, pos + 2));
         pos += 4;
         if (pos + len > FData.size())
             break;

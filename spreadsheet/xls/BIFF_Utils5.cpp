@@ -6,14 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-int BodyU16(const QByteArray& b, qsizetype at) {
-    return at >= 0 && at + 1 < b.size() ? uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8) : 0;
-}
-
-uint32_t BodyU32(const QByteArray& b, qsizetype at) {
-    return at >= 0 && at + 3 < b.size() ? uint32_t(BodyU16(b, at)) | (uint32_t(BodyU16(b, at + 2)) << 16) : 0;
-}
-
 double DecodeRK(uint32_t rk) {
     double v;
     if (rk & 2) {
@@ -60,32 +52,30 @@ bool EncodeRK(double value, uint32_t& rk) {
     return false;
 }
 
+namespace {
+// The error codes of cells and formula results, and the model's errors: one
+// row each, read and written through this table.
+struct TErrorCode {
+    uint8_t Code;
+    TXc12CellError Error;
+};
+constexpr TErrorCode ErrorCodes[] = {{0x00, errNull}, {0x07, errDiv0}, {0x0F, errValue}, {0x17, errRef},
+                                     {0x1D, errName}, {0x24, errNum},  {0x2A, errNA},    {0x2B, errGettingData}};
+}  // namespace
+
 TXc12CellError ErrorCodeToCellError(uint8_t code) {
-    switch (code) {
-    case 0x00: return errNull;
-    case 0x07: return errDiv0;
-    case 0x0F: return errValue;
-    case 0x17: return errRef;
-    case 0x1D: return errName;
-    case 0x24: return errNum;
-    case 0x2A: return errNA;
-    case 0x2B: return errGettingData;
-    default: return errUnknown;
-    }
+    for (const TErrorCode& e : ErrorCodes)
+        if (e.Code == code)
+            return e.Error;
+    return errUnknown;
 }
 
+// An error the codes do not name is written as #N/A.
 uint8_t CellErrorToErrorCode(TXc12CellError error) {
-    switch (error) {
-    case errNull: return 0x00;
-    case errDiv0: return 0x07;
-    case errValue: return 0x0F;
-    case errRef: return 0x17;
-    case errName: return 0x1D;
-    case errNum: return 0x24;
-    case errNA: return 0x2A;
-    case errGettingData: return 0x2B;
-    default: return 0x2A;
-    }
+    for (const TErrorCode& e : ErrorCodes)
+        if (e.Error == error)
+            return e.Code;
+    return 0x2A;
 }
 
 void TBiffCursor::Need(int n) const {

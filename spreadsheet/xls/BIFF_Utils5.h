@@ -1,7 +1,7 @@
 #pragma once
 // Decoders and encoders of BIFF values: RK numbers, error codes, strings, and a
 // bounds-checked cursor over a record body.
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +22,7 @@ uint8_t CellErrorToErrorCode(TXc12CellError error);
 class TBiffCursor {
 public:
     TBiffCursor(const QByteArray& body, uint16_t id) : FBody(body), FId(id) {}
+    const QByteArray& Body() const { return FBody; }
     int Pos() const { return FPos; }
     int Left() const { return int(FBody.size()) - FPos; }
     void Seek(int pos);
@@ -54,9 +55,20 @@ QString CodePageName(int codePage);
 QString DecodeBytes(const char* data, int size, const QString& codePage);
 
 // Little-endian values at an offset of a record body; 0 for a value that
-// would run past its end.
-int BodyU16(const QByteArray& b, qsizetype at);
-uint32_t BodyU32(const QByteArray& b, qsizetype at);
+// would run past its end. Inline: the cell records' fast paths read with them
+// after one check of the body's length, which makes each bound check free.
+inline int BodyU16(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 1 >= b.size())
+        return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(b.constData()) + at;
+    return p[0] | (p[1] << 8);
+}
+inline uint32_t BodyU32(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 3 >= b.size())
+        return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(b.constData()) + at;
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 // Little-endian builders.
 void Put8(QByteArray& b, uint8_t v);

@@ -1,8 +1,10 @@
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
 
 #include "common/src/base/UException.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/XLSFormulaText5.h"
+#include "spreadsheet/xls/XLSFormulaWorkbook5.h"
 
 #include <QLocale>
 
@@ -60,34 +62,11 @@ constexpr TXLSFuncInfo FuncTable[] = {
     {347, "COUNTBLANK", 1, 1, 'V', "R"}, {354, "ROMAN", 1, 2, 'V', "V"},
 };
 
+}  // namespace
+
+namespace xlsformula {
+
 [[noreturn]] void Bad(const QString& what) { throw Exception(QStringLiteral("Formula: %1").arg(what)); }
-
-// Precedence of decoded and parsed expressions, lowest first.
-enum Prec {
-    PrecCompare = 1,
-    PrecConcat,
-    PrecAdd,
-    PrecMul,
-    PrecPower,
-    PrecPercent,
-    PrecUnary,
-    PrecUnion,
-    PrecIsect,
-    PrecRange,
-    PrecAtom
-};
-
-struct BinOp {
-    uint8_t Token;
-    const char* Text;
-    int Prec;
-};
-constexpr BinOp BinOps[] = {
-    {0x03, "+", PrecAdd},     {0x04, "-", PrecAdd},      {0x05, "*", PrecMul},     {0x06, "/", PrecMul},
-    {0x07, "^", PrecPower},   {0x08, "&", PrecConcat},   {0x09, "<", PrecCompare}, {0x0A, "<=", PrecCompare},
-    {0x0B, "=", PrecCompare}, {0x0C, ">=", PrecCompare}, {0x0D, ">", PrecCompare}, {0x0E, "<>", PrecCompare},
-    {0x0F, " ", PrecIsect},   {0x10, ",", PrecUnion},    {0x11, ":", PrecRange},
-};
 
 const BinOp* BinOpByToken(uint8_t t) {
     for (const BinOp& op : BinOps)
@@ -114,114 +93,7 @@ QString ColumnText(int col) {
     return s;
 }
 
-bool PlainSheetName(const QString& name) {
-    if (name.isEmpty() || name[0].isDigit())
-        return false;
-    for (QChar ch : name)
-        if (!ch.isLetterOrNumber() && ch != u'_' && ch != u'.')
-            return false;
-    // A name that reads as a cell reference needs quotes.
-    int col = 0, row = 0;
-    return !RefStrToColRow(name, col, row);
-}
-
-}  // namespace
-
-QString SheetRefPrefix(const QString& first, const QString& last) {
-    const bool range = !last.isEmpty() && last != first;
-    QString name = range ? first + QLatin1Char(':') + last : first;
-    if (PlainSheetName(first) && (!range || PlainSheetName(last)))
-        return name + QLatin1Char('!');
-    return QLatin1Char('\'') + name.replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'!");
-}
-
-namespace {
-
-// A range of sheets comes as "First:Last" (two names joined by a tab).
-QString SheetPrefix(const TXLSFormulaContext& cx, int ixti) {
-    QString name = cx.SheetName ? cx.SheetName(ixti) : QString();
-    if (name.isEmpty())
-        return QStringLiteral("#REF!");
-    // Another workbook's sheets come after its "[n]", inside the quotes they need.
-    QString book;
-    const qsizetype close = name.startsWith(QLatin1Char('[')) ? name.indexOf(QLatin1Char(']')) : -1;
-    if (close > 0) {
-        book = name.left(close + 1);
-        name = name.mid(close + 1);
-    }
-    const qsizetype tab = name.indexOf(QLatin1Char('\t'));
-    const QString prefix =
-        tab > 0 ? SheetRefPrefix(name.left(tab), name.mid(tab + 1)) : SheetRefPrefix(name, QString());
-    if (book.isEmpty())
-        return prefix;
-    return prefix.startsWith(QLatin1Char('\'')) ? QString(QLatin1Char('\'') + book + prefix.mid(1))
-                                                : QString(book + prefix);
-}
-
-// A cell of a reference token: row word and column word with its relative flags.
-// Relative (shared formula) tokens hold offsets from the formula's cell.
-QString CellText(const TXLSFormulaContext& cx, int row, uint16_t colWord, bool offsets) {
-    const bool colRel = colWord & 0x4000, rowRel = colWord & 0x8000;
-    int col = colWord & 0xFF;
-    if (offsets) {
-        if (colRel)
-            col = (cx.Col + int8_t(uint8_t(col))) & 0xFF;
-        if (rowRel)
-            row = (cx.Row + int16_t(uint16_t(row))) & 0xFFFF;
-    }
-    return (colRel ? QString() : QStringLiteral("$")) + ColumnText(col) + (rowRel ? QString() : QStringLiteral("$")) +
-           QString::number(row + 1);
-}
-
-QString AreaText(const TXLSFormulaContext& cx, int r1, int r2, uint16_t c1, uint16_t c2, bool offsets) {
-    const bool rowRel1 = c1 & 0x8000, rowRel2 = c2 & 0x8000, colRel1 = c1 & 0x4000, colRel2 = c2 & 0x4000;
-    if (!offsets && r1 == 0 && r2 == 0xFFFF)
-        return (colRel1 ? QString() : QStringLiteral("$")) + ColumnText(c1 & 0xFF) + QLatin1Char(':') +
-               (colRel2 ? QString() : QStringLiteral("$")) + ColumnText(c2 & 0xFF);
-    if (!offsets && (c1 & 0xFF) == 0 && (c2 & 0xFF) == 0xFF)
-        return (rowRel1 ? QString() : QStringLiteral("$")) + QString::number(r1 + 1) + QLatin1Char(':') +
-               (rowRel2 ? QString() : QStringLiteral("$")) + QString::number(r2 + 1);
-    return CellText(cx, r1, c1, offsets) + QLatin1Char(':') + CellText(cx, r2, c2, offsets);
-}
-
-QString ArrayText(TBiffCursor& c, QChar sep) {
-    const int cols = c.U8() + 1;
-    const int rows = c.U16() + 1;
-    if (qint64(cols) * rows > 65536)
-        Bad(QStringLiteral("array constant too large"));
-    QString text = QStringLiteral("{");
-    for (int r = 0; r < rows; ++r) {
-        if (r)
-            text += QLatin1Char(';');
-        for (int k = 0; k < cols; ++k) {
-            if (k)
-                text += sep == u';' ? QChar(u'\\') : sep;
-            const uint8_t type = c.U8();
-            switch (type) {
-            case 0x00: c.Skip(8); break;
-            case 0x01: text += NumberText(c.F64()); break;
-            case 0x02: text += QuoteString(c.Biff8String16()); break;
-            case 0x04:
-                text += c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                c.Skip(7);
-                break;
-            case 0x10:
-                text += CellErrorToErrorText(ErrorCodeToCellError(c.U8()));
-                c.Skip(7);
-                break;
-            default: Bad(QStringLiteral("unknown array value type %1").arg(type));
-            }
-        }
-    }
-    return text + QLatin1Char('}');
-}
-
-struct Item {
-    QString Text;
-    int Prec;
-};
-
-}  // namespace
+}  // namespace xlsformula
 
 const TXLSFuncInfo* FindFunctionById(int id) {
     for (const TXLSFuncInfo& f : FuncTable)
@@ -237,219 +109,9 @@ const TXLSFuncInfo* FindFunctionByName(const QString& name) {
     return nullptr;
 }
 
-QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const TXLSFormulaContext& cx) {
-    TBiffCursor c(tokens, 0x0006);
-    TBiffCursor x(extra, 0x0006);
-    std::vector<Item> stack;
-    QString spaces;  // from a space attribute, put before the next token's text
-    const QChar sep = cx.ListSeparator;
-    auto pop = [&]() {
-        if (stack.empty())
-            Bad(QStringLiteral("operator without operand"));
-        Item it = std::move(stack.back());
-        stack.pop_back();
-        return it;
-    };
-    auto push = [&](QString text, int prec) {
-        stack.push_back({spaces + text, spaces.isEmpty() ? prec : PrecAtom});
-        spaces.clear();
-    };
-    auto call = [&](const QString& name, int argc) {
-        if (argc > int(stack.size()))
-            Bad(QStringLiteral("function without its arguments"));
-        QString args;
-        for (size_t i = stack.size() - argc; i < stack.size(); ++i) {
-            if (i != stack.size() - argc)
-                args += sep;
-            // A union inside an argument list keeps its parentheses.
-            args += stack[i].Prec == PrecUnion ? QLatin1Char('(') + stack[i].Text + QLatin1Char(')') : stack[i].Text;
-        }
-        stack.resize(stack.size() - argc);
-        push(name + QLatin1Char('(') + args + QLatin1Char(')'), PrecAtom);
-    };
-    while (c.Left() > 0) {
-        const uint8_t t = c.U8();
-        const int base = t >= 0x20 ? ((t & 0x1F) | 0x20) : t;
-        if (const BinOp* op = (t >= 0x03 && t <= 0x11) ? BinOpByToken(t) : nullptr) {
-            Item r = pop(), l = pop();
-            if (l.Prec < op->Prec)
-                l.Text = QLatin1Char('(') + l.Text + QLatin1Char(')');
-            if (r.Prec <= op->Prec)
-                r.Text = QLatin1Char('(') + r.Text + QLatin1Char(')');
-            const QString opText = t == 0x10 ? QString(sep) : QString::fromLatin1(op->Text);
-            QString text = l.Text + spaces + opText + r.Text;
-            spaces.clear();
-            push(text, op->Prec);
-            continue;
-        }
-        switch (base) {
-        case 0x01:
-        case 0x02: Bad(QStringLiteral("formula of a shared, array or table group"));
-        case 0x12:
-        case 0x13: {
-            Item a = pop();
-            if (a.Prec < PrecUnary)
-                a.Text = QLatin1Char('(') + a.Text + QLatin1Char(')');
-            push(QLatin1String(t == 0x12 ? "+" : "-") + a.Text, PrecUnary);
-            break;
-        }
-        case 0x14: {
-            Item a = pop();
-            if (a.Prec < PrecPercent)
-                a.Text = QLatin1Char('(') + a.Text + QLatin1Char(')');
-            push(a.Text + QLatin1Char('%'), PrecPercent);
-            break;
-        }
-        case 0x15: {
-            Item a = pop();
-            push(QLatin1Char('(') + a.Text + QLatin1Char(')'), PrecAtom);
-            break;
-        }
-        case 0x16: push(QString(), PrecAtom); break;
-        case 0x17: {
-            const int n = c.U8();
-            const uint8_t options = c.U8();
-            if (options & 0x0C)
-                Bad(QStringLiteral("string token with runs"));
-            push(QuoteString(c.Chars(n, options & 0x01)), PrecAtom);
-            break;
-        }
-        case 0x18: Bad(QStringLiteral("unsupported extended token"));
-        case 0x19: {
-            const uint8_t kind = c.U8();
-            const uint16_t data = c.U16();
-            if (kind & 0x04) {
-                c.Skip(2 * (data + 1));
-            } else if (kind & 0x10) {
-                Item a = pop();
-                push(QStringLiteral("SUM(") + a.Text + QLatin1Char(')'), PrecAtom);
-            } else if (kind & 0x40) {
-                const int n = data >> 8;
-                const int type = data & 0xFF;
-                if (type == 0 || type == 6)
-                    spaces += QString(n, QLatin1Char(' '));
-                else if (type == 1)
-                    spaces += QString(n, QLatin1Char('\n'));
-            }
-            break;
-        }
-        case 0x1C: push(CellErrorToErrorText(ErrorCodeToCellError(c.U8())), PrecAtom); break;
-        case 0x1D: push(c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), PrecAtom); break;
-        case 0x1E: push(QString::number(c.U16()), PrecAtom); break;
-        case 0x1F: push(NumberText(c.F64()), PrecAtom); break;
-        case 0x20:
-            c.Skip(7);
-            push(ArrayText(x, sep), PrecAtom);
-            break;
-        case 0x21: {
-            const int id = c.U16();
-            const TXLSFuncInfo* f = FindFunctionById(id);
-            if (!f || f->MinArgs != f->MaxArgs)
-                Bad(QStringLiteral("unknown function %1").arg(id));
-            call(QLatin1String(f->Name), f->MinArgs);
-            break;
-        }
-        case 0x22: {
-            const int argc = c.U8() & 0x7F;
-            const int id = c.U16() & 0x7FFF;
-            if (id == 255) {
-                // Add-in or newer function: its name is the first argument.
-                if (argc < 1 || argc > int(stack.size()))
-                    Bad(QStringLiteral("function without its name"));
-                QString name = stack[stack.size() - argc].Text;
-                stack.erase(stack.end() - argc);
-                if (name.startsWith(QStringLiteral("_xlfn.")))
-                    name = name.mid(6);
-                call(name, argc - 1);
-                break;
-            }
-            const TXLSFuncInfo* f = FindFunctionById(id);
-            if (!f)
-                Bad(QStringLiteral("unknown function %1").arg(id));
-            call(QLatin1String(f->Name), argc);
-            break;
-        }
-        case 0x23: {
-            const int n = c.U16();
-            c.Skip(2);
-            const QString name = cx.NameText ? cx.NameText(n) : QString();
-            if (name.isEmpty())
-                Bad(QStringLiteral("unknown name %1").arg(n));
-            push(name, PrecAtom);
-            break;
-        }
-        case 0x24:
-        case 0x2C: {
-            const int row = c.U16();
-            push(CellText(cx, row, c.U16(), base == 0x2C || cx.CellOffsets), PrecAtom);
-            break;
-        }
-        case 0x25:
-        case 0x2D: {
-            const int r1 = c.U16(), r2 = c.U16();
-            const uint16_t c1 = c.U16(), c2 = c.U16();
-            push(AreaText(cx, r1, r2, c1, c2, base == 0x2D || cx.CellOffsets), PrecAtom);
-            break;
-        }
-        case 0x26: {
-            c.Skip(6);
-            // The area list of the subexpression's value.
-            x.Skip(8 * x.U16());
-            break;
-        }
-        case 0x27:
-        case 0x28: c.Skip(6); break;
-        case 0x29:
-        case 0x2E:
-        case 0x2F: c.Skip(2); break;
-        case 0x2A:
-            c.Skip(4);
-            push(QStringLiteral("#REF!"), PrecAtom);
-            break;
-        case 0x2B:
-            c.Skip(8);
-            push(QStringLiteral("#REF!"), PrecAtom);
-            break;
-        case 0x39: {
-            const int ixti = c.U16(), n = c.U16();
-            c.Skip(2);
-            const QString name = cx.NameXText ? cx.NameXText(ixti, n) : QString();
-            if (name.isEmpty())
-                Bad(QStringLiteral("unknown external name %1").arg(n));
-            push(name, PrecAtom);
-            break;
-        }
-        // A reference to a deleted sheet is #REF! as a whole.
-        case 0x3A: {
-            const int ixti = c.U16(), row = c.U16();
-            const uint16_t col = c.U16();
-            const QString prefix = SheetPrefix(cx, ixti);
-            push(prefix == QStringLiteral("#REF!") ? prefix : prefix + CellText(cx, row, col, false), PrecAtom);
-            break;
-        }
-        case 0x3B: {
-            const int ixti = c.U16(), r1 = c.U16(), r2 = c.U16();
-            const uint16_t c1 = c.U16(), c2 = c.U16();
-            const QString prefix = SheetPrefix(cx, ixti);
-            push(prefix == QStringLiteral("#REF!") ? prefix : prefix + AreaText(cx, r1, r2, c1, c2, false), PrecAtom);
-            break;
-        }
-        case 0x3C:
-        case 0x3D:
-            // The reference error of a sheet reference, as LibreOffice reads it:
-            // the token of a reference to a deleted sheet names no sheet of its own.
-            c.Skip(base == 0x3C ? 6 : 10);
-            push(QStringLiteral("#REF!"), PrecAtom);
-            break;
-        default: Bad(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
-        }
-    }
-    if (stack.size() != 1)
-        Bad(QStringLiteral("tokens do not make one expression"));
-    return stack[0].Text;
-}
-
 namespace {
+
+using namespace xlsformula;
 
 struct Node {
     enum Kind { Num, Str, Bool, Err, Ref, Area, Name, NameX, Func, Unary, Binary, Paren, Missing, Array } K;
@@ -471,7 +133,7 @@ struct Failed {};
 
 class Parser {
 public:
-    Parser(const QString& text, const TXLSFormulaContext& cx) : S(text), Cx(cx) {}
+    Parser(const QString& text, int sheet, const TXLSFormulaContext& cx) : S(text), Sheet(sheet), Cx(cx) {}
 
     NodeP Parse() {
         SkipSpaces();
@@ -506,15 +168,16 @@ private:
         for (const char* two : {"<=", ">=", "<>"})
             if ((len = is(two))) {
                 prec = PrecCompare;
-                return two[0] == '<' ? (two[1] == '=' ? 0x0A : 0x0E) : 0x0C;
+                return two[0] == '<' ? (two[1] == '=' ? TPtg::LE : TPtg::NE) : TPtg::GE;
             }
         len = 1;
         if (unionAllowed && c == Cx.ListSeparator) {
             prec = PrecUnion;
-            return 0x10;
+            return TPtg::Union;
         }
         for (const BinOp& op : BinOps)
-            if (op.Token != 0x0F && op.Token != 0x10 && std::strlen(op.Text) == 1 && c == QLatin1Char(op.Text[0])) {
+            if (op.Token != TPtg::Isect && op.Token != TPtg::Union && std::strlen(op.Text) == 1 &&
+                c == QLatin1Char(op.Text[0])) {
                 prec = op.Prec;
                 return op.Token;
             }
@@ -531,7 +194,7 @@ private:
             int prec = 0, len = 0;
             uint8_t op = BinaryAt(prec, len, unionAllowed);
             if (!op && P > save && P < S.size() && IsRefNode(*left) && StartsOperand()) {
-                op = 0x0F;  // intersection: a space between two references
+                op = TPtg::Isect;  // intersection: a space between two references
                 prec = PrecIsect;
                 len = 0;
             }
@@ -552,7 +215,7 @@ private:
 
     static bool IsRefNode(const Node& n) {
         return n.K == Node::Ref || n.K == Node::Area ||
-               (n.K == Node::Binary && (n.Op == 0x11 || n.Op == 0x0F || n.Op == 0x10));
+               (n.K == Node::Binary && (n.Op == TPtg::Range || n.Op == TPtg::Isect || n.Op == TPtg::Union));
     }
     bool StartsOperand() const {
         const QChar c = Peek();
@@ -565,7 +228,7 @@ private:
         if (c == u'-' || c == u'+') {
             ++P;
             NodeP n = Make(Node::Unary);
-            n->Op = c == u'-' ? 0x13 : 0x12;
+            n->Op = c == u'-' ? TPtg::Uminus : TPtg::Uplus;
             n->Kids.push_back(Expr(PrecUnary, unionAllowed));
             return Postfix(std::move(n));
         }
@@ -582,7 +245,7 @@ private:
             }
             ++P;
             NodeP p = Make(Node::Unary);
-            p->Op = 0x14;
+            p->Op = TPtg::Percent;
             p->Kids.push_back(std::move(n));
             n = std::move(p);
         }
@@ -747,13 +410,13 @@ private:
             const QString s = StringAt();
             if (s.size() > 255)
                 throw Failed();
-            Put8(data, 0x02);
+            Put8(data, TPtg::ArrayString);
             Put16(data, uint16_t(s.size()));
-            Put8(data, 0x01);
+            Put8(data, 0x01);  // UTF-16
             for (QChar ch : s)
                 Put16(data, ch.unicode());
         } else if (c == u'#') {
-            Put8(data, 0x10);
+            Put8(data, TPtg::ArrayError);
             Put8(data, CellErrorToErrorCode(TXc12CellError(ErrorAt())));
             data.append(7, '\0');
         } else if (c.isLetter()) {
@@ -763,7 +426,7 @@ private:
             const QString w = S.mid(start, P - start).toUpper();
             if (w != QStringLiteral("TRUE") && w != QStringLiteral("FALSE"))
                 throw Failed();
-            Put8(data, 0x04);
+            Put8(data, TPtg::ArrayBool);
             Put8(data, w == QStringLiteral("TRUE"));
             data.append(7, '\0');
         } else {
@@ -775,7 +438,7 @@ private:
             if (!Peek().isDigit() && Peek() != u'.')
                 throw Failed();
             double v = NumberAt();
-            Put8(data, 0x01);
+            Put8(data, TPtg::ArrayNumber);
             PutF64(data, neg ? -v : v);
         }
         SkipSpaces();
@@ -851,39 +514,10 @@ private:
             n->Value = NumberAt();
             return n;
         }
-        if (c == u'[') {
-            // "[n]Sheet!A1": a sheet of another workbook; "[n]!Name": a name of it.
-            const int start = P;
-            while (P < S.size() && S[P] != u']')
-                ++P;
-            if (P >= S.size())
-                throw Failed();
-            ++P;
-            if (Peek() == u'!')
-                return ExternNameAt(S.mid(start, P - start));
-            while (Peek().isLetterOrNumber() || Peek() == u'_' || Peek() == u'.')
-                ++P;
-            return SheetRef(S.mid(start, P - start));
-        }
-        if (c == u'\'') {
-            ++P;
-            QString name;
-            for (;;) {
-                if (P >= S.size())
-                    throw Failed();
-                if (S[P] == u'\'') {
-                    if (Peek(1) == u'\'') {
-                        name += QLatin1Char('\'');
-                        P += 2;
-                        continue;
-                    }
-                    ++P;
-                    break;
-                }
-                name += S[P++];
-            }
-            return SheetRef(name);
-        }
+        if (c == u'[')
+            return BracketAt();
+        if (c == u'\'')
+            return SheetRef(QuotedSheetName());
         if (c.isLetter() || c == u'_' || c == u'$' || c == u'\\') {
             const int start = P;
             if (NodeP ref = RefAt(-1))
@@ -895,6 +529,8 @@ private:
                 throw Failed();
             if (Peek() == u'!')
                 return SheetRef(word);
+            if (Peek() == u'[')
+                return TableRefAt(word);
             int save = P;
             SkipSpaces();
             if (Peek() == u'(')
@@ -914,6 +550,44 @@ private:
             return n;
         }
         throw Failed();
+    }
+
+    // At '[': a structured reference in a table's cell, "[n]Sheet!A1" (a sheet
+    // of another workbook) or "[n]!Name" (a name of it).
+    NodeP BracketAt() {
+        if (NodeP n = CellTableRefAt())
+            return n;
+        const int start = P;
+        while (P < S.size() && S[P] != u']')
+            ++P;
+        if (P >= S.size())
+            throw Failed();
+        ++P;
+        if (Peek() == u'!')
+            return ExternNameAt(S.mid(start, P - start));
+        while (Peek().isLetterOrNumber() || Peek() == u'_' || Peek() == u'.')
+            ++P;
+        return SheetRef(S.mid(start, P - start));
+    }
+
+    // The sheet name between single quotes at P ('' for a quote).
+    QString QuotedSheetName() {
+        ++P;
+        QString name;
+        for (;;) {
+            if (P >= S.size())
+                throw Failed();
+            if (S[P] == u'\'') {
+                if (Peek(1) == u'\'') {
+                    name += QLatin1Char('\'');
+                    P += 2;
+                    continue;
+                }
+                ++P;
+                return name;
+            }
+            name += S[P++];
+        }
     }
 
     NodeP ExternNameAt(const QString& book) {
@@ -947,6 +621,43 @@ private:
         NodeP n = RefAt(sheet);
         if (!n)
             throw Failed();
+        return n;
+    }
+
+    // A structured reference: absolute references to the cells it covers,
+    // 3-D when the table is on another sheet.
+    NodeP TableRefAt(const QString& name) {
+        TXLSFormulaTable table;
+        TXLSStructuredRef ref;
+        if (!Cx.Table || !Cx.Table(name, table) || !ReadStructuredRef(S, P, ref))
+            throw Failed();
+        return TableRefNode(ref, table);
+    }
+
+    // "[Qty]", "[@Qty]", "[[#Totals],[Qty]]" in a cell of a table: a reference
+    // to that table. Nothing when the text at P is not one ("[1]Sheet1!A1").
+    NodeP CellTableRefAt() {
+        TXLSFormulaTable table;
+        TXLSStructuredRef ref;
+        const int start = P;
+        if (!Cx.Table || !Cx.Table(QString(), table) || !ReadStructuredRef(S, P, ref) || Peek() == u'!' ||
+            Peek() == u'\'' || Peek() == u'_' || Peek().isLetterOrNumber()) {
+            P = start;
+            return nullptr;
+        }
+        return TableRefNode(ref, table);
+    }
+
+    NodeP TableRefNode(const TXLSStructuredRef& ref, const TXLSFormulaTable& table) const {
+        int r1, c1, r2, c2;
+        if (!StructuredRefArea(ref, table, Cx.Row, r1, c1, r2, c2) || r2 > 0xFFFF || c2 > 0xFF)
+            throw Failed();
+        NodeP n = Make(r1 == r2 && c1 == c2 ? Node::Ref : Node::Area);
+        n->Sheet = table.Sheet == Sheet ? -1 : table.Sheet;
+        n->R1 = r1;
+        n->R2 = r2;
+        n->C1 = ColWord(c1, false, false);
+        n->C2 = ColWord(c2, false, false);
         return n;
     }
 
@@ -984,16 +695,23 @@ private:
     }
 
     QString S;
+    int Sheet;
     int P = 0;
     int Depth = 0;
     static constexpr int MaxDepth = 200;
     const TXLSFormulaContext& Cx;
 };
 
-// Token class bits: reference, value, array.
-constexpr uint8_t ClsR = 0x20, ClsV = 0x40, ClsA = 0x60;
+// Token classes: reference, value, array.
+constexpr uint8_t ClsR = TPtg::ClassRef, ClsV = TPtg::ClassValue, ClsA = TPtg::ClassArray;
 
 uint8_t ClassOf(char c) { return c == 'R' ? ClsR : c == 'A' ? ClsA : ClsV; }
+
+// An operand token in a class.
+uint8_t InClass(uint8_t ptg, uint8_t cls) { return uint8_t((ptg & 0x1F) | cls); }
+
+// Built-in functions the emitter treats apart.
+constexpr int FuncIf = 1, FuncSum = 4, FuncChoose = 100;
 
 // The relative parts of the sheet's references as offsets from the cell: a
 // row as 16 bits, a column as 8.
@@ -1014,25 +732,24 @@ void ToOffsets(Node& n, int row, int col) {
         ToOffsets(*k, row, col);
 }
 
-void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
-    const uint8_t opCls = cls == ClsA ? ClsA : ClsV;
+void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra);
+
+void EmitConstant(const Node& n, QByteArray& t) {
     switch (n.K) {
-    case Node::Num: {
-        const double v = n.Value;
-        if (v >= 0 && v <= 65535 && v == std::floor(v)) {
-            Put8(t, 0x1E);
-            Put16(t, uint16_t(v));
+    case Node::Num:
+        if (n.Value >= 0 && n.Value <= 65535 && n.Value == std::floor(n.Value)) {
+            Put8(t, TPtg::Int);
+            Put16(t, uint16_t(n.Value));
         } else {
-            Put8(t, 0x1F);
-            PutF64(t, v);
+            Put8(t, TPtg::Num);
+            PutF64(t, n.Value);
         }
         break;
-    }
     case Node::Str: {
         bool wide = false;
         for (QChar ch : n.Text)
             wide = wide || ch.unicode() > 0xFF;
-        Put8(t, 0x17);
+        Put8(t, TPtg::Str);
         Put8(t, uint8_t(n.Text.size()));
         Put8(t, wide ? 1 : 0);
         for (QChar ch : n.Text) {
@@ -1044,26 +761,32 @@ void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
         break;
     }
     case Node::Bool:
-        Put8(t, 0x1D);
+        Put8(t, TPtg::Bool);
         Put8(t, uint8_t(n.R1));
         break;
     case Node::Err:
-        Put8(t, 0x1C);
+        Put8(t, TPtg::Err);
         Put8(t, CellErrorToErrorCode(TXc12CellError(n.R1)));
         break;
-    case Node::Missing: Put8(t, 0x16); break;
+    default: Put8(t, TPtg::MissArg); break;
+    }
+}
+
+// References, names and array constants.
+void EmitOperand(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
+    switch (n.K) {
     case Node::Ref:
         if (n.Sheet >= 0) {
-            Put8(t, uint8_t(0x1A | cls));
+            Put8(t, InClass(TPtg::Ref3d, cls));
             Put16(t, uint16_t(n.Sheet));
         } else {
-            Put8(t, uint8_t((n.Offsets ? 0x0C : 0x04) | cls));
+            Put8(t, InClass(n.Offsets ? TPtg::RefN : TPtg::Ref, cls));
         }
         Put16(t, uint16_t(n.R1));
         Put16(t, n.C1);
         break;
     case Node::Area:
-        Put8(t, uint8_t((n.Sheet >= 0 ? 0x1B : n.Offsets ? 0x0D : 0x05) | cls));
+        Put8(t, InClass(n.Sheet >= 0 ? TPtg::Area3d : n.Offsets ? TPtg::AreaN : TPtg::Area, cls));
         if (n.Sheet >= 0)
             Put16(t, uint16_t(n.Sheet));
         Put16(t, uint16_t(n.R1));
@@ -1072,110 +795,126 @@ void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
         Put16(t, n.C2);
         break;
     case Node::Name:
-        Put8(t, uint8_t(0x03 | cls));
+        Put8(t, InClass(TPtg::Name, cls));
         Put16(t, uint16_t(n.R1));
         Put16(t, 0);
         break;
     case Node::NameX:
-        Put8(t, uint8_t(0x19 | cls));
+        Put8(t, InClass(TPtg::NameX, cls));
         Put16(t, uint16_t(n.Sheet));
         Put16(t, uint16_t(n.R1));
         Put16(t, 0);
         break;
-    case Node::Array:
-        Put8(t, uint8_t(0x00 | (cls == ClsR ? ClsA : cls)));
+    default:  // Node::Array
+        Put8(t, InClass(TPtg::Array, cls == ClsR ? ClsA : cls));
         t.append(7, '\0');
         Put8(extra, uint8_t(n.ArrayCols - 1));
         Put16(extra, uint16_t(n.ArrayRows - 1));
         extra += n.ArrayData;
         break;
+    }
+}
+
+void PutAttr(QByteArray& t, uint8_t kind, int data) {
+    Put8(t, TPtg::Attr);
+    Put8(t, kind);
+    Put16(t, uint16_t(data));
+}
+
+// A call of a built-in function: its arguments, each in the class the
+// function takes it in, and its token; IF with its jumps, SUM of one
+// argument as the sum attribute.
+void EmitFunc(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
+    const uint8_t opCls = cls == ClsA ? ClsA : ClsV;
+    const TXLSFuncInfo& f = *n.F;
+    const int argc = int(n.Kids.size());
+    const int nArgClasses = int(std::strlen(f.Args));
+    auto argClass = [&](int i) {
+        // IF and CHOOSE pass their branches through: these take the call's class.
+        if ((f.Id == FuncIf || f.Id == FuncChoose) && i > 0)
+            return cls;
+        const uint8_t a = ClassOf(f.Args[std::min(i, nArgClasses - 1)]);
+        return cls == ClsA && a == ClsV ? ClsA : a;
+    };
+    const uint8_t fCls = f.Ret == 'R' ? cls : f.Ret == 'A' ? ClsA : opCls;
+    auto funcToken = [&](QByteArray& out) {
+        if (f.MinArgs == f.MaxArgs) {
+            Put8(out, InClass(TPtg::Func, fCls));
+            Put16(out, uint16_t(f.Id));
+        } else {
+            Put8(out, InClass(TPtg::FuncVar, fCls));
+            Put8(out, uint8_t(argc));
+            Put16(out, uint16_t(f.Id));
+        }
+    };
+    if (f.Id == FuncIf) {
+        // IF with its jumps: past the true branch when false, past the rest after a branch.
+        QByteArray cond, yes, no;
+        Emit(*n.Kids[0], ClsV, cond, extra);
+        Emit(*n.Kids[1], argClass(1), yes, extra);
+        if (argc > 2)
+            Emit(*n.Kids[2], argClass(2), no, extra);
+        t += cond;
+        PutAttr(t, TPtg::AttrIf, int(yes.size() + 4));
+        t += yes;
+        PutAttr(t, TPtg::AttrGoto, int(argc > 2 ? no.size() + 4 + 4 - 1 : 4 - 1));
+        if (argc > 2) {
+            t += no;
+            PutAttr(t, TPtg::AttrGoto, 4 - 1);
+        }
+        funcToken(t);
+        return;
+    }
+    for (int i = 0; i < argc; ++i)
+        Emit(*n.Kids[i], argClass(i), t, extra);
+    if (f.Id == FuncSum && argc == 1 && n.Kids[0]->K != Node::Missing)
+        PutAttr(t, TPtg::AttrSum, 0);
+    else
+        funcToken(t);
+}
+
+void Emit(const Node& n, uint8_t cls, QByteArray& t, QByteArray& extra) {
+    const uint8_t opCls = cls == ClsA ? ClsA : ClsV;
+    switch (n.K) {
+    case Node::Num:
+    case Node::Str:
+    case Node::Bool:
+    case Node::Err:
+    case Node::Missing: EmitConstant(n, t); break;
+    case Node::Ref:
+    case Node::Area:
+    case Node::Name:
+    case Node::NameX:
+    case Node::Array: EmitOperand(n, cls, t, extra); break;
     case Node::Paren:
         Emit(*n.Kids[0], cls, t, extra);
-        Put8(t, 0x15);
+        Put8(t, TPtg::Paren);
         break;
     case Node::Unary:
         Emit(*n.Kids[0], opCls, t, extra);
         Put8(t, n.Op);
         break;
     case Node::Binary: {
-        const bool refOp = n.Op == 0x0F || n.Op == 0x10 || n.Op == 0x11;
+        const bool refOp = n.Op == TPtg::Isect || n.Op == TPtg::Union || n.Op == TPtg::Range;
         Emit(*n.Kids[0], refOp ? ClsR : opCls, t, extra);
         Emit(*n.Kids[1], refOp ? ClsR : opCls, t, extra);
         Put8(t, n.Op);
         break;
     }
-    case Node::Func: {
-        const TXLSFuncInfo& f = *n.F;
-        const int argc = int(n.Kids.size());
-        const int nArgClasses = int(std::strlen(f.Args));
-        auto argClass = [&](int i) {
-            // IF and CHOOSE pass their branches through: these take the call's class.
-            if ((f.Id == 1 || f.Id == 100) && i > 0)
-                return cls;
-            const uint8_t a = ClassOf(f.Args[std::min(i, nArgClasses - 1)]);
-            return cls == ClsA && a == ClsV ? ClsA : a;
-        };
-        const uint8_t fCls = f.Ret == 'R' ? cls : f.Ret == 'A' ? ClsA : opCls;
-        const bool fixed = f.MinArgs == f.MaxArgs;
-        auto funcToken = [&](QByteArray& out) {
-            if (fixed) {
-                Put8(out, uint8_t(0x01 | fCls));
-                Put16(out, uint16_t(f.Id));
-            } else {
-                Put8(out, uint8_t(0x02 | fCls));
-                Put8(out, uint8_t(argc));
-                Put16(out, uint16_t(f.Id));
-            }
-        };
-        if (f.Id == 1) {
-            // IF with its jumps: past the true branch when false, past the rest after a branch.
-            QByteArray cond, yes, no;
-            Emit(*n.Kids[0], ClsV, cond, extra);
-            Emit(*n.Kids[1], argClass(1), yes, extra);
-            if (argc > 2)
-                Emit(*n.Kids[2], argClass(2), no, extra);
-            t += cond;
-            Put8(t, 0x19);
-            Put8(t, 0x02);
-            Put16(t, uint16_t(yes.size() + 4));
-            t += yes;
-            Put8(t, 0x19);
-            Put8(t, 0x08);
-            Put16(t, uint16_t(argc > 2 ? no.size() + 4 + 4 - 1 : 4 - 1));
-            if (argc > 2) {
-                t += no;
-                Put8(t, 0x19);
-                Put8(t, 0x08);
-                Put16(t, 4 - 1);
-            }
-            funcToken(t);
-            break;
-        }
-        for (int i = 0; i < argc; ++i)
-            Emit(*n.Kids[i], argClass(i), t, extra);
-        if (f.Id == 4 && argc == 1 && n.Kids[0]->K != Node::Missing) {
-            // SUM of one argument: the sum attribute.
-            Put8(t, 0x19);
-            Put8(t, 0x10);
-            Put16(t, 0);
-            break;
-        }
-        funcToken(t);
-        break;
-    }
+    case Node::Func: EmitFunc(n, cls, t, extra); break;
     }
 }
 
 }  // namespace
 
-bool CompileFormula(const QString& text, [[maybe_unused]] int sheet, const TXLSFormulaContext& context,
-                    QByteArray& tokens, QByteArray& extra) {
+bool CompileFormula(const QString& text, int sheet, const TXLSFormulaContext& context, QByteArray& tokens,
+                    QByteArray& extra) {
     tokens.clear();
     extra.clear();
     if (text.size() > 8192)
         return false;
     try {
-        Parser p(text, context);
+        Parser p(text, sheet, context);
         NodeP root = p.Parse();
         if (context.CellOffsets)
             ToOffsets(*root, context.Row, context.Col);
@@ -1191,126 +930,4 @@ bool CompileFormula(const QString& text, [[maybe_unused]] int sheet, const TXLSF
         return false;
     }
     return true;
-}
-
-QString RewriteSheetRefs(const QString& text, const std::function<bool(QString&, QString&)>& sheets) {
-    static const char* const Errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
-                                         "#NAME?", "#NUM!",   "#N/A",    "#GETTING_DATA"};
-    auto nameChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'\\'; };
-    auto refChar = [](QChar ch) {
-        return ch.isLetterOrNumber() || ch == u'$' || ch == u':' || ch == u'_' || ch == u'.';
-    };
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    bool external = false;  // the sheet after "[book]" is another workbook's
-    while (i < n) {
-        const QChar ch = text[i];
-        if (ch == u'"') {
-            qsizetype j = i + 1;
-            while (j < n && (text[j] != u'"' || (j + 1 < n && text[j + 1] == u'"')))
-                j += text[j] == u'"' ? 2 : 1;
-            out += text.mid(i, j + 1 - i);
-            i = j + 1;
-            external = false;
-            continue;
-        }
-        if (ch == u'#') {
-            qsizetype len = 1;
-            for (const char* e : Errors)
-                if (text.mid(i, qsizetype(std::strlen(e))).compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
-                    len = qsizetype(std::strlen(e));
-            out += text.mid(i, len);
-            i += len;
-            external = false;
-            continue;
-        }
-        if (ch == u'[') {
-            // A book index, or a structured reference with nested brackets.
-            qsizetype j = i, depth = 0;
-            for (; j < n; ++j) {
-                if (text[j] == u'[')
-                    ++depth;
-                else if (text[j] == u']' && --depth == 0)
-                    break;
-            }
-            out += text.mid(i, j + 1 - i);
-            i = j + 1;
-            external = true;
-            continue;
-        }
-        const qsizetype start = i;
-        QString name;
-        qsizetype bang = -1;
-        if (ch == u'\'') {
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (text[j] == u'\'') {
-                    if (j + 1 < n && text[j + 1] == u'\'') {
-                        name += u'\'';
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                name += text[j];
-            }
-            if (j + 1 < n && text[j + 1] == u'!')
-                bang = j + 1;
-            else {
-                out += text.mid(i, j + 1 - i);
-                i = j + 1;
-                external = false;
-                continue;
-            }
-        } else if (nameChar(ch)) {
-            qsizetype j = i;
-            while (j < n && (nameChar(text[j]) || text[j] == u':'))
-                ++j;
-            if (j < n && text[j] == u'!') {
-                name = text.mid(i, j - i);
-                bang = j;
-            } else {
-                out += text.mid(i, j - i);
-                i = j;
-                external = false;
-                continue;
-            }
-        } else {
-            out += ch;
-            ++i;
-            external = false;
-            continue;
-        }
-        qsizetype end = bang + 1;
-        while (end < n && refChar(text[end])) {
-            if (text[end] == u':') {
-                // "B!A1:C!A1": the part after the colon has a sheet of its own.
-                qsizetype j = end + 1;
-                while (j < n && nameChar(text[j]))
-                    ++j;
-                if ((j < n && text[j] == u'!') || (end + 1 < n && text[end + 1] == u'\''))
-                    break;
-            }
-            ++end;
-        }
-        i = end;
-        if (external) {
-            external = false;
-            out += text.mid(start, end - start);
-            continue;
-        }
-        const qsizetype colon = name.indexOf(u':');
-        const QString first = colon < 0 ? name : name.left(colon);
-        const QString last = colon < 0 ? QString() : name.mid(colon + 1);
-        QString f = first, l = last;
-        if (!sheets(f, l))
-            out += QStringLiteral("#REF!");
-        else if (f == first && l == last)
-            out += text.mid(start, end - start);
-        else
-            out += SheetRefPrefix(f, l) + text.mid(bang + 1, end - bang - 1);
-    }
-    return out;
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+struct TXLSFormulaTable;
+
 struct TXLSFuncInfo {
     int Id;
     const char* Name;
@@ -37,6 +39,9 @@ struct TXLSFormulaContext {
     // Reference index and 1-based external name index of a name of another
     // workbook ("[1]" or "[file]" and the name); false when there is none.
     std::function<bool(const QString& book, const QString& name, int& ref, int& index)> NameXRef;
+    // The table of a name (ignoring case), for structured references; false
+    // when there is none.
+    std::function<bool(const QString&, TXLSFormulaTable&)> Table;
     QChar ListSeparator = QLatin1Char(',');
     // Cell of the formula, for relative (shared formula) tokens.
     int Row = 0;

@@ -91,24 +91,21 @@ TXLSBRecord TXLSBRecordReader::Next() {
             Fail(start, QStringLiteral("the part ends inside a record %1").arg(QLatin1String(what)));
         return data[FPos++];
     };
-    uint32_t id = 0;
-    for (int i = 0; i < 2; ++i) {
-        const uint8_t b = byte("id");
-        id |= uint32_t(b & 0x7F) << (7 * i);
-        if (!(b & 0x80))
-            break;
-        if (i == 1)
-            Fail(start, QStringLiteral("a record id longer than two bytes"));
-    }
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t b = byte("length");
-        length |= uint32_t(b & 0x7F) << (7 * i);
-        if (!(b & 0x80))
-            break;
-        if (i == 3)
-            Fail(start, QStringLiteral("a record length longer than four bytes"));
-    }
+    // A value in 7-bit groups, each but the last with its high bit set.
+    const auto groups = [&](int most, const char* what, const QString& tooLong) {
+        uint32_t v = 0;
+        for (int i = 0; i < most; ++i) {
+            const uint8_t b = byte(what);
+            v |= uint32_t(b & 0x7F) << (7 * i);
+            if (!(b & 0x80))
+                break;
+            if (i == most - 1)
+                Fail(start, tooLong);
+        }
+        return v;
+    };
+    const uint32_t id = groups(2, "id", QStringLiteral("a record id longer than two bytes"));
+    const uint32_t length = groups(4, "length", QStringLiteral("a record length longer than four bytes"));
     if (length > size - FPos)
         Fail(start, QStringLiteral("record %1 claims %2 bytes, the part has %3 left")
                         .arg(QString::number(id), QString::number(length), QString::number(size - FPos)));

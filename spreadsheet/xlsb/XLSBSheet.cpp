@@ -3,33 +3,12 @@
 // previous cell of the row.
 #include "spreadsheet/xlsb/XLSBWorkbook.h"
 
+#include "spreadsheet/xlsb/XLSBRecordIds.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-enum : uint32_t {
-    rtRowHdr = 0,
-    rtCellBlank = 1,
-    rtCellRk = 2,
-    rtCellError = 3,
-    rtCellBool = 4,
-    rtCellReal = 5,
-    rtCellSt = 6,
-    rtCellIsst = 7,
-    rtFmlaString = 8,
-    rtFmlaNum = 9,
-    rtFmlaBool = 10,
-    rtFmlaError = 11,
-    rtShortBlank = 12,
-    rtShortRk = 13,
-    rtShortError = 14,
-    rtShortBool = 15,
-    rtShortReal = 16,
-    rtShortSt = 17,
-    rtShortIsst = 18,
-    rtCellRString = 62,
-};
 
 // A number packed into 32 bits: an integer or the high bits of a double,
 // either of them possibly a hundred times the value.
@@ -58,6 +37,48 @@ void TXLSBSheet::Add(TXLSBCell cell) {
     FLastRow = std::max(FLastRow, int(cell.Row));
     FLastCol = std::max(FLastCol, int(cell.Col));
     FCells.push_back(cell);
+}
+
+// A cell record's value after its column and style; false for a blank
+// (formatting only: not a used cell).
+bool TXLSBSheet::ReadValue(TXLSBRecord& r, TXLSBCell& cell, int sharedCount) {
+    switch (r.Id()) {
+    case rtCellRk:
+    case rtShortRk: cell.Number = RkValue(r.U32()); return true;
+    case rtCellError:
+    case rtShortError:
+    case rtFmlaError:
+        cell.Kind = TXLSBCellKind::Error;
+        cell.Number = r.U8();
+        return true;
+    case rtCellBool:
+    case rtShortBool:
+    case rtFmlaBool:
+        cell.Kind = TXLSBCellKind::Boolean;
+        cell.Number = r.U8() != 0 ? 1 : 0;
+        return true;
+    case rtCellReal:
+    case rtShortReal:
+    case rtFmlaNum: cell.Number = r.F64(); return true;
+    case rtCellRString: r.U8(); [[fallthrough]];
+    case rtCellSt:
+    case rtShortSt:
+    case rtFmlaString:
+        cell.Kind = TXLSBCellKind::InlineString;
+        cell.String = int32_t(FStrings.size());
+        FStrings.append(r.WideString());
+        return true;
+    case rtCellIsst:
+    case rtShortIsst: {
+        const uint32_t isst = r.U32();
+        if (isst >= uint32_t(sharedCount))
+            r.Fail(QStringLiteral("shared string %1 of %2").arg(QString::number(isst), QString::number(sharedCount)));
+        cell.Kind = TXLSBCellKind::SharedString;
+        cell.String = int32_t(isst);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sharedCount) {
@@ -99,51 +120,8 @@ void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sha
         cell.Row = row;
         cell.Col = col;
         cell.Xf = r.U32() & 0xFFFFFF;
-        switch (id) {
-        case rtCellBlank:
-        case rtShortBlank: continue;  // formatting only: not a used cell
-        case rtCellRk:
-        case rtShortRk: cell.Number = RkValue(r.U32()); break;
-        case rtCellError:
-        case rtShortError:
-        case rtFmlaError:
-            cell.Kind = TXLSBCellKind::Error;
-            cell.Number = r.U8();
-            break;
-        case rtCellBool:
-        case rtShortBool:
-        case rtFmlaBool:
-            cell.Kind = TXLSBCellKind::Boolean;
-            cell.Number = r.U8() != 0 ? 1 : 0;
-            break;
-        case rtCellReal:
-        case rtShortReal:
-        case rtFmlaNum: cell.Number = r.F64(); break;
-        case rtCellSt:
-        case rtShortSt:
-        case rtFmlaString:
-            cell.Kind = TXLSBCellKind::InlineString;
-            cell.String = int32_t(FStrings.size());
-            FStrings.append(r.WideString());
-            break;
-        case rtCellRString:
-            cell.Kind = TXLSBCellKind::InlineString;
-            r.U8();
-            cell.String = int32_t(FStrings.size());
-            FStrings.append(r.WideString());
-            break;
-        case rtCellIsst:
-        case rtShortIsst: {
-            const uint32_t isst = r.U32();
-            if (isst >= uint32_t(sharedCount))
-                r.Fail(
-                    QStringLiteral("shared string %1 of %2").arg(QString::number(isst), QString::number(sharedCount)));
-            cell.Kind = TXLSBCellKind::SharedString;
-            cell.String = int32_t(isst);
-            break;
-        }
-        default: continue;
-        }
+        if (!ReadValue(r, cell, sharedCount))
+            continue;
         if (!FCells.empty()) {
             const TXLSBCell& prev = FCells.back();
             if (prev.Row > row || (prev.Row == row && prev.Col >= col))
@@ -151,19 +129,22 @@ void TXLSBSheet::Parse(const QByteArray& bytes, const TXLSBPlace& place, int sha
         }
         Add(cell);
     }
-    if (!sorted) {
-        // Out of order or repeated cells: the last record of a position holds.
-        std::stable_sort(FCells.begin(), FCells.end(), [](const TXLSBCell& a, const TXLSBCell& b) {
-            return a.Row < b.Row || (a.Row == b.Row && a.Col < b.Col);
-        });
-        std::vector<TXLSBCell> unique;
-        unique.reserve(FCells.size());
-        for (const TXLSBCell& c : FCells) {
-            if (!unique.empty() && unique.back().Row == c.Row && unique.back().Col == c.Col)
-                unique.back() = c;
-            else
-                unique.push_back(c);
-        }
-        FCells = std::move(unique);
+    if (!sorted)
+        SortCells();
+}
+
+// Out of order or repeated cells: the last record of a position holds.
+void TXLSBSheet::SortCells() {
+    std::stable_sort(FCells.begin(), FCells.end(), [](const TXLSBCell& a, const TXLSBCell& b) {
+        return a.Row < b.Row || (a.Row == b.Row && a.Col < b.Col);
+    });
+    std::vector<TXLSBCell> unique;
+    unique.reserve(FCells.size());
+    for (const TXLSBCell& c : FCells) {
+        if (!unique.empty() && unique.back().Row == c.Row && unique.back().Col == c.Col)
+            unique.back() = c;
+        else
+            unique.push_back(c);
     }
+    FCells = std::move(unique);
 }

@@ -5,23 +5,12 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/XLSOpcXlsx5.h"
+#include "spreadsheet/xlsb/XLSBRecordIds.h"
 
 #include <QBuffer>
 #include <QFile>
 
 namespace {
-
-// Record ids of the parts read here.
-enum : uint32_t {
-    rtSSTItem = 19,
-    rtFmt = 44,
-    rtXF = 47,
-    rtBundleSh = 156,
-    rtWbProp = 153,
-    rtBeginSst = 159,
-    rtBeginCellXFs = 617,
-    rtEndCellXFs = 618,
-};
 
 // A rich or phonetic string: flags, the text, then runs that are not needed.
 QString RichText(TXLSBRecord& r) {

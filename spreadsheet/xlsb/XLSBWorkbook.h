@@ -44,6 +44,8 @@ public:
 
 private:
     void Add(TXLSBCell cell);
+    bool ReadValue(TXLSBRecord& r, TXLSBCell& cell, int sharedCount);
+    void SortCells();
     std::vector<TXLSBCell> FCells;
     QStringList FStrings;
     int FLastRow = -1;

@@ -4,6 +4,7 @@
 // merged cells and hyperlinks. Sheet data is streamed row by row straight
 // into the cell stores.
 #include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xlsx/XLSReadXLSXData.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -12,15 +13,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-
-struct TXLSXReadStyles;
-struct TXLSXReadString;
-struct TXLSXReadCell;
-struct TXLSXReadFont;
-struct TXLSXReadColor;
-struct TXLSXReadXF;
-struct TXLSXSheetEvents;
-class TXLSXPackageReader;
 
 // One shared formula of the sheet being read: its master cell, the area it
 // covers and the master's formula text.
@@ -88,9 +80,22 @@ private:
     void Warn(int code, const QString& text);
     void ReadPackage(const std::function<void()>& open, const QString& displayName, bool keepOpen);
     void ReadStyles(const TXLSXReadStyles& styles);
+    // The cell formats of one list; the count of indexes that name no entry.
+    int ReadXFs(TXc12XFs& list, const std::vector<TXLSXReadXF>& items, TXc12XFs* styleXFs);
     void ReadDxfs(const TXLSXReadStyles& styles);
+    void ReadTableStyles(const TXLSXReadStyles& styles);
     void ReadString(const TXLSXReadString& s);
     void ReadSheets(const QString& displayName);
+    // An external link into the workbook's links; one that can not be read is kept as read.
+    void ReadExternalLink(const TXLSXReadWorkbook::TExternalLink& link, const QString& displayName);
+    // The worksheets and chart sheets into the model, other sheets skipped; their count.
+    int AddSheets(const TXLSXReadWorkbook& wb, const QString& displayName);
+    void ReadDefinedNames(const TXLSXReadWorkbook& wb);
+    // The current sheet: its cells, rows, columns and parts, or a chart sheet's or dialog sheet's root.
+    void ReadSheet();
+    void ReadRow(const TXLSXReadRow& r);
+    void ReadCol(const TXLSXReadCol& c);
+    void ReadHyperlink(const TXLSXReadHyperlink& h);
     // The direct read's events of the current sheet's cells.
     void DirectCellEvents(TXLSXSheetEvents& ev);
     // Reads the current sheet's worksheet part with the events, then runs

@@ -1,8 +1,6 @@
 #pragma once
 // What the package side of the XLSX reader hands to the model side: plain
-// records of styles, strings, the workbook and sheet contents. The element
-// classes and the model keep names of their own that clash, so each side
-// includes only its own headers and this one.
+// records of styles, strings, the workbook and sheet contents.
 #include "spreadsheet/model/Xc12KeptContent.h"
 
 #include <QByteArray>
@@ -16,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class TCT_RPrElt;
+class TCT_Rst;
 class TCT_Workbook;
 class TOPCItem;
 class TXLSXKeptWorkbook;
@@ -292,6 +292,9 @@ private:
     // the relationships to those read go into modelled.
     void ReadConnections(TXLSXReadWorkbook& workbook, TXLSXKeptWorkbook& kept, QSet<QString>& modelled);
     void ReadPivotCaches(const TCT_Workbook& wb, TXLSXReadWorkbook& workbook, QSet<QString>& modelled);
+    // The external links of the workbook, each in its place (formulas name links by position).
+    void ReadExternalLinks(const TCT_Workbook& wb, const QString& part, TXLSXReadWorkbook& workbook,
+                           QSet<QString>& modelled);
     // One read of a worksheet part; false when the byte-level reader gave up.
     bool ReadWorksheetPart(const QString& relId, const TOPCItem& item, TXLSXSheetEvents& events, bool bytes,
                            int64_t skip, bool skipFirstCell, int64_t& given, bool& firstCellGiven);
@@ -299,3 +302,13 @@ private:
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
+
+// Records of the element classes that both sides read.
+namespace XLSXReadPackage {
+// A shared string, an inline string or a comment's text.
+TXLSXReadString StringOf(const TCT_Rst& s);
+// The font of a rich-text run.
+TXLSXReadFont RunFontOf(const TCT_RPrElt& f);
+// Relationship types whose parts the writer makes from the model.
+bool WrittenFromModel(const QString& type);
+}  // namespace XLSXReadPackage

@@ -1,7 +1,7 @@
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 
 #include "common/src/base/UException.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/package/xpgPBytes.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@ void TXLSWriteXLSX::WriteWorkbook() {
     TXc12DataWorkbook& wb = FManager.Workbook();
     TXc12DataWorksheets& sheets = FManager.Worksheets();
 
-    XLSXWriteWorkbookRecords(wb, sheets.Count(), root);
+    XLSXWorkbookRecords::Write(wb, sheets.Count(), root);
     // The pivot caches and external links name the relationships made for them.
     QSet<uint32_t> caches;
     for (int i = 0; i < root.PivotCaches->PivotCache->Count(); ++i) {

@@ -2,7 +2,7 @@
 #include "spreadsheet/xlsx/XLSWriteXLSX5.h"
 
 #include "common/src/base/UException.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 #include "spreadsheet/xlsx/XLSWriteSheetData5.h"
 #include "spreadsheet/xlsx/XLSXDrawing5.h"
 #include "spreadsheet/xlsx/XLSXKept5.h"

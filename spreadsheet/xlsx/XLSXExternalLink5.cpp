@@ -269,158 +269,175 @@ const TXpgDOMNode* TXPGDocXLink::Root() const {
     return FDom.Root()->GetCount() > 0 ? FDom.Root()->GetItems(0) : nullptr;
 }
 
+namespace {
+
+const TXpgDOMNode* KeptChild(const TXpgDOMNode* parent, const char* name) {
+    return parent ? Child(*parent, name) : nullptr;
+}
+
+// One sheet's cached rows and cells; the elements read, found again by row
+// number and cell reference, keep what the model does not hold.
+void WriteSheetData(const TXc12XSheetData& data, const TXpgDOMNode* keptSd, TXpgDOMNode& sd) {
+    sd.Attributes.AddInt(QStringLiteral("sheetId"), data.SheetId);
+    PutFlag(sd, "refreshError", data.RefreshError);
+    std::map<int, const TXpgDOMNode*> keptRows;
+    if (keptSd)
+        EachChild(*keptSd, "row", [&](const TXpgDOMNode& n) { keptRows.emplace(Int(n, "r", 0) - 1, &n); });
+    const QStringList cellAttributes = {QStringLiteral("r"), QStringLiteral("t"), QStringLiteral("vm")};
+    for (const TXc12XRow& row : data.Rows) {
+        TXpgDOMNode* r = sd.AddChild(QStringLiteral("row"));
+        r->Attributes.AddInt(QStringLiteral("r"), row.Row + 1);
+        const auto keptRow = keptRows.find(row.Row);
+        std::map<QString, const TXpgDOMNode*> keptCells;
+        if (keptRow != keptRows.end())
+            EachChild(*keptRow->second, "cell",
+                      [&](const TXpgDOMNode& n) { keptCells.emplace(n.Attributes.GetValue(QStringLiteral("r")), &n); });
+        for (const TXc12XCell& cell : row.Cells) {
+            TXpgDOMNode* c = r->AddChild(QStringLiteral("cell"));
+            const QString ref = ColRowToRefStr(cell.Col, row.Row);
+            c->Attributes.Add(QStringLiteral("r"), ref);
+            const QString type = TypeOf(cell, false);
+            if (!type.isEmpty())
+                c->Attributes.Add(QStringLiteral("t"), type);
+            if (cell.ValueMetadata != 0)
+                c->Attributes.AddInt(QStringLiteral("vm"), cell.ValueMetadata);
+            if (cell.Kind != 0 || cell.HasValue)
+                c->AddChild(QStringLiteral("v"))->Text = ValueText(cell);
+            const auto keptCell = keptCells.find(ref);
+            if (keptCell != keptCells.end())
+                MergeForeign(keptCell->second, *c, {QStringLiteral("v")}, cellAttributes);
+        }
+        if (keptRow != keptRows.end())
+            MergeForeign(keptRow->second, *r, {QStringLiteral("cell")}, {QStringLiteral("r")});
+    }
+    MergeForeign(keptSd, sd, {QStringLiteral("row")}, {QStringLiteral("sheetId"), QStringLiteral("refreshError")});
+}
+
+// The cached values of each sheet, each sheet's element read found again by its id.
+void WriteSheetDataSet(const std::vector<TXc12XSheetData>& sheets, const TXpgDOMNode* keptSet, TXpgDOMNode& set) {
+    std::vector<const TXpgDOMNode*> keptData;
+    if (keptSet)
+        EachChild(*keptSet, "sheetData", [&](const TXpgDOMNode& n) { keptData.push_back(&n); });
+    for (const TXc12XSheetData& data : sheets) {
+        const TXpgDOMNode* keptSd = nullptr;
+        for (const TXpgDOMNode*& k : keptData)
+            if (k && Int(*k, "sheetId", 0) == data.SheetId) {
+                keptSd = k;
+                k = nullptr;
+                break;
+            }
+        WriteSheetData(data, keptSd, *set.AddChild(QStringLiteral("sheetData")));
+    }
+    MergeForeign(keptSet, set, {QStringLiteral("sheetData")}, {});
+}
+
+void WriteBook(const TXc12ExternalLink& link, const QString& pathRelId, const TXpgDOMNode* keptBook,
+               TXpgDOMNode& book) {
+    if (!pathRelId.isEmpty())
+        book.Attributes.Add(QStringLiteral("r:id"), pathRelId);
+    if (!link.SheetNames.isEmpty()) {
+        TXpgDOMNode* names = book.AddChild(QStringLiteral("sheetNames"));
+        for (const QString& name : link.SheetNames)
+            names->AddChild(QStringLiteral("sheetName"))->Attributes.Add(QStringLiteral("val"), name);
+        MergeForeign(KeptChild(keptBook, "sheetNames"), *names, {QStringLiteral("sheetName")}, {});
+    }
+    if (!link.DefinedNames.empty()) {
+        TXpgDOMNode* names = book.AddChild(QStringLiteral("definedNames"));
+        for (const TXc12XDefinedName& d : link.DefinedNames) {
+            TXpgDOMNode* n = names->AddChild(QStringLiteral("definedName"));
+            n->Attributes.Add(QStringLiteral("name"), d.Name);
+            if (!d.RefersTo.isEmpty())
+                n->Attributes.Add(QStringLiteral("refersTo"), d.RefersTo);
+            if (d.SheetId >= 0)
+                n->Attributes.AddInt(QStringLiteral("sheetId"), d.SheetId);
+        }
+        MergeForeign(KeptChild(keptBook, "definedNames"), *names, {QStringLiteral("definedName")}, {});
+    }
+    if (!link.SheetData.empty())
+        WriteSheetDataSet(link.SheetData, KeptChild(keptBook, "sheetDataSet"),
+                          *book.AddChild(QStringLiteral("sheetDataSet")));
+    CopyForeign(keptBook, book,
+                {QStringLiteral("sheetNames"), QStringLiteral("definedNames"), QStringLiteral("sheetDataSet")});
+}
+
+// keptValues: the values element of the item read at the same place, which tells which sizes the file gave.
+void WriteDdeItem(const TXc12DdeItem& item, const TXpgDOMNode* keptValues, TXpgDOMNode& n) {
+    if (!item.Name.isEmpty())
+        n.Attributes.Add(QStringLiteral("name"), item.Name);
+    PutFlag(n, "ole", item.Ole);
+    PutFlag(n, "advise", item.Advise);
+    PutFlag(n, "preferPic", item.PreferPic);
+    if (!item.HasValues && item.Values.empty())
+        return;
+    TXpgDOMNode* values = n.AddChild(QStringLiteral("values"));
+    auto size = [&](const char* name, int value) {
+        if (value != 1 || (keptValues && keptValues->Attributes.Find(QLatin1String(name))))
+            values->Attributes.AddInt(QLatin1String(name), value);
+    };
+    size("rows", item.Rows);
+    size("cols", item.Cols);
+    for (const TXc12XCellValue& v : item.Values) {
+        TXpgDOMNode* value = values->AddChild(QStringLiteral("value"));
+        const QString type = TypeOf(v, true);
+        if (!type.isEmpty())
+            value->Attributes.Add(QStringLiteral("t"), type);
+        if (v.Kind != 0 || v.HasValue)
+            value->AddChild(QStringLiteral("val"))->Text = ValueText(v);
+    }
+}
+
+void WriteDdeLink(const TXc12ExternalLink& link, const TXpgDOMNode* keptDde, TXpgDOMNode& dde) {
+    dde.Attributes.Add(QStringLiteral("ddeService"), link.DdeService);
+    dde.Attributes.Add(QStringLiteral("ddeTopic"), link.DdeTopic);
+    if (!link.DdeItems.empty()) {
+        TXpgDOMNode* items = dde.AddChild(QStringLiteral("ddeItems"));
+        std::vector<const TXpgDOMNode*> keptItems;
+        if (const TXpgDOMNode* k = KeptChild(keptDde, "ddeItems"))
+            EachChild(*k, "ddeItem", [&](const TXpgDOMNode& n) { keptItems.push_back(&n); });
+        for (size_t i = 0; i < link.DdeItems.size(); ++i)
+            WriteDdeItem(link.DdeItems[i], i < keptItems.size() ? Child(*keptItems[i], "values") : nullptr,
+                         *items->AddChild(QStringLiteral("ddeItem")));
+    }
+    CopyForeign(keptDde, dde, {QStringLiteral("ddeItems")});
+}
+
+void WriteOleLink(const TXc12ExternalLink& link, const QString& pathRelId, const TXpgDOMNode* keptOle,
+                  TXpgDOMNode& ole) {
+    if (!pathRelId.isEmpty())
+        ole.Attributes.Add(QStringLiteral("r:id"), pathRelId);
+    ole.Attributes.Add(QStringLiteral("progId"), link.ProgId);
+    if (!link.OleItems.empty()) {
+        TXpgDOMNode* items = ole.AddChild(QStringLiteral("oleItems"));
+        for (const TXc12OleItem& item : link.OleItems) {
+            TXpgDOMNode* n = items->AddChild(QStringLiteral("oleItem"));
+            n->Attributes.Add(QStringLiteral("name"), item.Name);
+            PutFlag(*n, "icon", item.Icon);
+            PutFlag(*n, "advise", item.Advise);
+            PutFlag(*n, "preferPic", item.PreferPic);
+        }
+    }
+    CopyForeign(keptOle, ole, {QStringLiteral("oleItems")});
+}
+
+}  // namespace
+
 void TXPGDocXLink::CopyFrom(const TXc12ExternalLink& link, const QString& pathRelId) {
     FDom.Clear();
     const auto* keptDoc = dynamic_cast<const TXPGDocXLink*>(link.Kept.get());
     const TXpgDOMNode* kept = keptDoc ? keptDoc->Root() : nullptr;
     if (kept && Local(*kept) != QLatin1String("externalLink"))
         kept = nullptr;
-    auto keptChild = [](const TXpgDOMNode* parent, const char* name) {
-        return parent ? Child(*parent, name) : nullptr;
-    };
     TXpgDOMNode* root = FDom.Root()->AddChild(QStringLiteral("externalLink"));
     if (kept)
         root->Attributes.Assign(kept->Attributes);
     root->Attributes.SetValue(QStringLiteral("xmlns"), XLinkNamespace);
     if (!pathRelId.isEmpty())
         root->Attributes.SetValue(QStringLiteral("xmlns:r"), XLinkRelsNamespace);
-
-    if (link.IsBook()) {
-        TXpgDOMNode* book = root->AddChild(QStringLiteral("externalBook"));
-        if (!pathRelId.isEmpty())
-            book->Attributes.Add(QStringLiteral("r:id"), pathRelId);
-        const TXpgDOMNode* keptBook = keptChild(kept, "externalBook");
-        if (!link.SheetNames.isEmpty()) {
-            TXpgDOMNode* names = book->AddChild(QStringLiteral("sheetNames"));
-            for (const QString& name : link.SheetNames)
-                names->AddChild(QStringLiteral("sheetName"))->Attributes.Add(QStringLiteral("val"), name);
-            MergeForeign(keptChild(keptBook, "sheetNames"), *names, {QStringLiteral("sheetName")}, {});
-        }
-        if (!link.DefinedNames.empty()) {
-            TXpgDOMNode* names = book->AddChild(QStringLiteral("definedNames"));
-            for (const TXc12XDefinedName& d : link.DefinedNames) {
-                TXpgDOMNode* n = names->AddChild(QStringLiteral("definedName"));
-                n->Attributes.Add(QStringLiteral("name"), d.Name);
-                if (!d.RefersTo.isEmpty())
-                    n->Attributes.Add(QStringLiteral("refersTo"), d.RefersTo);
-                if (d.SheetId >= 0)
-                    n->Attributes.AddInt(QStringLiteral("sheetId"), d.SheetId);
-            }
-            MergeForeign(keptChild(keptBook, "definedNames"), *names, {QStringLiteral("definedName")}, {});
-        }
-        if (!link.SheetData.empty()) {
-            TXpgDOMNode* set = book->AddChild(QStringLiteral("sheetDataSet"));
-            // The elements read, found again by sheet id, row number and cell reference.
-            const TXpgDOMNode* keptSet = keptChild(keptBook, "sheetDataSet");
-            std::vector<const TXpgDOMNode*> keptData;
-            if (keptSet)
-                EachChild(*keptSet, "sheetData", [&](const TXpgDOMNode& n) { keptData.push_back(&n); });
-            const QStringList cellAttributes = {QStringLiteral("r"), QStringLiteral("t"), QStringLiteral("vm")};
-            for (const TXc12XSheetData& data : link.SheetData) {
-                TXpgDOMNode* sd = set->AddChild(QStringLiteral("sheetData"));
-                sd->Attributes.AddInt(QStringLiteral("sheetId"), data.SheetId);
-                PutFlag(*sd, "refreshError", data.RefreshError);
-                const TXpgDOMNode* keptSd = nullptr;
-                for (const TXpgDOMNode*& k : keptData)
-                    if (k && Int(*k, "sheetId", 0) == data.SheetId) {
-                        keptSd = k;
-                        k = nullptr;
-                        break;
-                    }
-                std::map<int, const TXpgDOMNode*> keptRows;
-                if (keptSd)
-                    EachChild(*keptSd, "row", [&](const TXpgDOMNode& n) { keptRows.emplace(Int(n, "r", 0) - 1, &n); });
-                for (const TXc12XRow& row : data.Rows) {
-                    TXpgDOMNode* r = sd->AddChild(QStringLiteral("row"));
-                    r->Attributes.AddInt(QStringLiteral("r"), row.Row + 1);
-                    const auto keptRow = keptRows.find(row.Row);
-                    std::map<QString, const TXpgDOMNode*> keptCells;
-                    if (keptRow != keptRows.end())
-                        EachChild(*keptRow->second, "cell", [&](const TXpgDOMNode& n) {
-                            keptCells.emplace(n.Attributes.GetValue(QStringLiteral("r")), &n);
-                        });
-                    for (const TXc12XCell& cell : row.Cells) {
-                        TXpgDOMNode* c = r->AddChild(QStringLiteral("cell"));
-                        const QString ref = ColRowToRefStr(cell.Col, row.Row);
-                        c->Attributes.Add(QStringLiteral("r"), ref);
-                        const QString type = TypeOf(cell, false);
-                        if (!type.isEmpty())
-                            c->Attributes.Add(QStringLiteral("t"), type);
-                        if (cell.ValueMetadata != 0)
-                            c->Attributes.AddInt(QStringLiteral("vm"), cell.ValueMetadata);
-                        if (cell.Kind != 0 || cell.HasValue)
-                            c->AddChild(QStringLiteral("v"))->Text = ValueText(cell);
-                        const auto keptCell = keptCells.find(ref);
-                        if (keptCell != keptCells.end())
-                            MergeForeign(keptCell->second, *c, {QStringLiteral("v")}, cellAttributes);
-                    }
-                    if (keptRow != keptRows.end())
-                        MergeForeign(keptRow->second, *r, {QStringLiteral("cell")}, {QStringLiteral("r")});
-                }
-                MergeForeign(keptSd, *sd, {QStringLiteral("row")},
-                             {QStringLiteral("sheetId"), QStringLiteral("refreshError")});
-            }
-            MergeForeign(keptSet, *set, {QStringLiteral("sheetData")}, {});
-        }
-        CopyForeign(keptBook, *book,
-                    {QStringLiteral("sheetNames"), QStringLiteral("definedNames"), QStringLiteral("sheetDataSet")});
-    }
-    if (link.IsDde()) {
-        TXpgDOMNode* dde = root->AddChild(QStringLiteral("ddeLink"));
-        dde->Attributes.Add(QStringLiteral("ddeService"), link.DdeService);
-        dde->Attributes.Add(QStringLiteral("ddeTopic"), link.DdeTopic);
-        if (!link.DdeItems.empty()) {
-            TXpgDOMNode* items = dde->AddChild(QStringLiteral("ddeItems"));
-            // The item read at the same place, whose values element tells which sizes the file gave.
-            std::vector<const TXpgDOMNode*> keptItems;
-            if (const TXpgDOMNode* k = keptChild(keptChild(kept, "ddeLink"), "ddeItems"))
-                EachChild(*k, "ddeItem", [&](const TXpgDOMNode& n) { keptItems.push_back(&n); });
-            for (size_t i = 0; i < link.DdeItems.size(); ++i) {
-                const TXc12DdeItem& item = link.DdeItems[i];
-                const TXpgDOMNode* keptValues = i < keptItems.size() ? Child(*keptItems[i], "values") : nullptr;
-                TXpgDOMNode* n = items->AddChild(QStringLiteral("ddeItem"));
-                if (!item.Name.isEmpty())
-                    n->Attributes.Add(QStringLiteral("name"), item.Name);
-                PutFlag(*n, "ole", item.Ole);
-                PutFlag(*n, "advise", item.Advise);
-                PutFlag(*n, "preferPic", item.PreferPic);
-                if (!item.HasValues && item.Values.empty())
-                    continue;
-                TXpgDOMNode* values = n->AddChild(QStringLiteral("values"));
-                auto size = [&](const char* name, int value) {
-                    if (value != 1 || (keptValues && keptValues->Attributes.Find(QLatin1String(name))))
-                        values->Attributes.AddInt(QLatin1String(name), value);
-                };
-                size("rows", item.Rows);
-                size("cols", item.Cols);
-                for (const TXc12XCellValue& v : item.Values) {
-                    TXpgDOMNode* value = values->AddChild(QStringLiteral("value"));
-                    const QString type = TypeOf(v, true);
-                    if (!type.isEmpty())
-                        value->Attributes.Add(QStringLiteral("t"), type);
-                    if (v.Kind != 0 || v.HasValue)
-                        value->AddChild(QStringLiteral("val"))->Text = ValueText(v);
-                }
-            }
-        }
-        CopyForeign(keptChild(kept, "ddeLink"), *dde, {QStringLiteral("ddeItems")});
-    }
-    if (link.IsOle()) {
-        TXpgDOMNode* ole = root->AddChild(QStringLiteral("oleLink"));
-        if (!pathRelId.isEmpty())
-            ole->Attributes.Add(QStringLiteral("r:id"), pathRelId);
-        ole->Attributes.Add(QStringLiteral("progId"), link.ProgId);
-        if (!link.OleItems.empty()) {
-            TXpgDOMNode* items = ole->AddChild(QStringLiteral("oleItems"));
-            for (const TXc12OleItem& item : link.OleItems) {
-                TXpgDOMNode* n = items->AddChild(QStringLiteral("oleItem"));
-                n->Attributes.Add(QStringLiteral("name"), item.Name);
-                PutFlag(*n, "icon", item.Icon);
-                PutFlag(*n, "advise", item.Advise);
-                PutFlag(*n, "preferPic", item.PreferPic);
-            }
-        }
-        CopyForeign(keptChild(kept, "oleLink"), *ole, {QStringLiteral("oleItems")});
-    }
+    if (link.IsBook())
+        WriteBook(link, pathRelId, KeptChild(kept, "externalBook"), *root->AddChild(QStringLiteral("externalBook")));
+    if (link.IsDde())
+        WriteDdeLink(link, KeptChild(kept, "ddeLink"), *root->AddChild(QStringLiteral("ddeLink")));
+    if (link.IsOle())
+        WriteOleLink(link, pathRelId, KeptChild(kept, "oleLink"), *root->AddChild(QStringLiteral("oleLink")));
     CopyForeign(kept, *root, {QStringLiteral("externalBook"), QStringLiteral("ddeLink"), QStringLiteral("oleLink")});
 }

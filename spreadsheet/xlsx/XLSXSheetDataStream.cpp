@@ -308,112 +308,118 @@ int64_t TXLSXSheetDataStream::SkipText(int64_t from) const {
 
 void TXLSXSheetDataStream::ScanHead() {
     while (FState == sHead && !FPass && FOut.size() < kBlock) {
-        const char* b = FBuf.constData();
-        const int64_t n = FBuf.size();
         const int64_t lt = SkipText(FPos);
         if (lt < 0) {
-            FOut.append(b + FPos, qsizetype(n - FPos));
-            FPos = n;
+            FOut.append(FBuf.constData() + FPos, qsizetype(FBuf.size() - FPos));
+            FPos = FBuf.size();
             if (!Fill())
                 FPass = true;
             continue;
         }
         if (lt > FPos) {
-            FOut.append(b + FPos, qsizetype(lt - FPos));
+            FOut.append(FBuf.constData() + FPos, qsizetype(lt - FPos));
             FPos = lt;
         }
-        auto more = [this] {
-            if (FBuf.size() - FPos > kMaxUnit || !Fill())
-                FPass = true;
-        };
-        if (n - lt < 9 && !FEof) {
-            more();
+        if (FBuf.size() - lt < 9 && !FEof) {
+            MoreHead();
             continue;
         }
-        auto find = [&](const char* seq, int64_t from) -> int64_t {
-            const void* hit = from < n ? memmem(b + from, size_t(n - from), seq, std::strlen(seq)) : nullptr;
-            return hit ? static_cast<const char*>(hit) - b + int64_t(std::strlen(seq)) : -1;
-        };
-        int64_t end = -1;
-        const char* t = b + lt;
-        const int64_t avail = n - lt;
-        if (avail >= 4 && std::memcmp(t, "<!--", 4) == 0) {
-            end = find("-->", lt + 4);
-        } else if (avail >= 9 && std::memcmp(t, "<![CDATA[", 9) == 0) {
-            end = find("]]>", lt + 9);
-        } else if (avail >= 2 && t[1] == '?') {
-            end = find("?>", lt + 2);
-        } else if (avail >= 2 && t[1] == '!') {
-            FPass = true;  // a document type: left to the parser
+        const int64_t end = HeadUnitEnd(lt);
+        if (end == kHeadStop)
             continue;
-        } else if (avail >= 2 && t[1] == '/') {
-            const void* gt = std::memchr(t, '>', size_t(avail));
-            if (gt) {
-                end = static_cast<const char*>(gt) - b + 1;
-                --FDepth;
-                while (!FBindings.empty() && FBindings.back().Depth > FDepth)
-                    FBindings.pop_back();
-            }
-        } else {
-            TTag tag;
-            const int r = ParseTag(lt, tag, FAttrs);
-            if (r < 0) {
-                FPass = true;
-                continue;
-            }
-            if (r > 0) {
-                const int depth = FDepth + 1;
-                bool declares = false;
-                for (const TAttr& a : FAttrs) {
-                    if (a.NameLen < 5 || std::memcmp(a.Name, "xmlns", 5) != 0 || (a.NameLen > 5 && a.Name[5] != ':'))
-                        continue;
-                    declares = true;
-                    if (!PlainValue(a.Value, a.ValueLen)) {
-                        FPass = true;
-                        break;
-                    }
-                    const QString uri = QString::fromLatin1(a.Value, a.ValueLen);
-                    TBinding bind;
-                    bind.Prefix = a.NameLen == 5 ? QByteArray() : QByteArray(a.Name + 6, a.NameLen - 6);
-                    bind.Sml = TXPGSmlBase::IsSmlNamespace(uri);
-                    bind.Rel = TXPGSmlBase::IsRelNamespace(uri);
-                    bind.Empty = uri.isEmpty();
-                    bind.Depth = depth;
-                    FBindings.push_back(std::move(bind));
-                }
-                if (FPass)
-                    continue;
-                if (FDepth == 0 && !IsSmlElement(tag, "worksheet")) {
-                    FPass = true;
-                    continue;
-                }
-                if (FDepth == 1 && !tag.Empty && !declares && IsSmlElement(tag, "sheetData")) {
-                    FSheetDataName = QByteArray(tag.Name, tag.NameLen);
-                    FOut.append(t, qsizetype(tag.End - lt));
-                    FPos = tag.End;
-                    FDepth = depth;
-                    FState = sSheetData;
-                    return;
-                }
-                if (tag.Empty) {
-                    while (!FBindings.empty() && FBindings.back().Depth > FDepth)
-                        FBindings.pop_back();
-                } else {
-                    FDepth = depth;
-                }
-                end = tag.End;
-            }
-        }
         if (end < 0) {
             if (FEof)
                 FPass = true;
             else
-                more();
+                MoreHead();
             continue;
         }
-        FOut.append(t, qsizetype(end - lt));
+        FOut.append(FBuf.constData() + lt, qsizetype(end - lt));
         FPos = end;
     }
+}
+
+void TXLSXSheetDataStream::MoreHead() {
+    if (FBuf.size() - FPos > kMaxUnit || !Fill())
+        FPass = true;
+}
+
+int64_t TXLSXSheetDataStream::HeadUnitEnd(int64_t lt) {
+    const char* b = FBuf.constData();
+    const int64_t n = FBuf.size();
+    const char* t = b + lt;
+    const int64_t avail = n - lt;
+    auto find = [&](const char* seq, int64_t from) -> int64_t {
+        const void* hit = from < n ? memmem(b + from, size_t(n - from), seq, std::strlen(seq)) : nullptr;
+        return hit ? static_cast<const char*>(hit) - b + int64_t(std::strlen(seq)) : -1;
+    };
+    if (avail >= 4 && std::memcmp(t, "<!--", 4) == 0)
+        return find("-->", lt + 4);
+    if (avail >= 9 && std::memcmp(t, "<![CDATA[", 9) == 0)
+        return find("]]>", lt + 9);
+    if (avail >= 2 && t[1] == '?')
+        return find("?>", lt + 2);
+    if (avail >= 2 && t[1] == '!') {
+        FPass = true;  // a document type: left to the parser
+        return kHeadStop;
+    }
+    if (avail >= 2 && t[1] == '/') {
+        const void* gt = std::memchr(t, '>', size_t(avail));
+        if (!gt)
+            return -1;
+        --FDepth;
+        while (!FBindings.empty() && FBindings.back().Depth > FDepth)
+            FBindings.pop_back();
+        return static_cast<const char*>(gt) - b + 1;
+    }
+    return HeadStartTag(lt);
+}
+
+int64_t TXLSXSheetDataStream::HeadStartTag(int64_t lt) {
+    TTag tag;
+    const int r = ParseTag(lt, tag, FAttrs);
+    if (r == 0)
+        return -1;
+    const int depth = FDepth + 1;
+    bool declares = false;
+    if (r < 0 || !BindNamespaces(depth, declares) || (FDepth == 0 && !IsSmlElement(tag, "worksheet"))) {
+        FPass = true;
+        return kHeadStop;
+    }
+    if (FDepth == 1 && !tag.Empty && !declares && IsSmlElement(tag, "sheetData")) {
+        FSheetDataName = QByteArray(tag.Name, tag.NameLen);
+        FOut.append(FBuf.constData() + lt, qsizetype(tag.End - lt));
+        FPos = tag.End;
+        FDepth = depth;
+        FState = sSheetData;
+        return kHeadStop;
+    }
+    if (tag.Empty) {
+        while (!FBindings.empty() && FBindings.back().Depth > FDepth)
+            FBindings.pop_back();
+    } else {
+        FDepth = depth;
+    }
+    return tag.End;
+}
+
+bool TXLSXSheetDataStream::BindNamespaces(int depth, bool& declares) {
+    for (const TAttr& a : FAttrs) {
+        if (a.NameLen < 5 || std::memcmp(a.Name, "xmlns", 5) != 0 || (a.NameLen > 5 && a.Name[5] != ':'))
+            continue;
+        declares = true;
+        if (!PlainValue(a.Value, a.ValueLen))
+            return false;
+        const QString uri = QString::fromLatin1(a.Value, a.ValueLen);
+        TBinding bind;
+        bind.Prefix = a.NameLen == 5 ? QByteArray() : QByteArray(a.Name + 6, a.NameLen - 6);
+        bind.Sml = TXPGSmlBase::IsSmlNamespace(uri);
+        bind.Rel = TXPGSmlBase::IsRelNamespace(uri);
+        bind.Empty = uri.isEmpty();
+        bind.Depth = depth;
+        FBindings.push_back(std::move(bind));
+    }
+    return true;
 }
 
 void TXLSXSheetDataStream::ReadSheetData() {
@@ -519,37 +525,151 @@ bool TXLSXSheetDataStream::ReadText(int64_t from, const TTag& tag, QString& text
     return true;
 }
 
-bool TXLSXSheetDataStream::ReadCell(const TTag& tag, int64_t& end) {
-    bool hasRef = false;
-    int col = 0, row = 0;
-    uint32_t style = 0;
-    int type = 1;
+// The attributes of a cell: r, s and t, each as the element classes read it.
+void TXLSXSheetDataStream::ReadCellAttributes(TCellPlace& place) {
+    TXLSXReadCell& c = FCell;
     for (const TAttr& a : FAttrs) {
         if (Is(a.Name, a.NameLen, "r")) {
-            hasRef = a.ValueLen > 0;
-            if (hasRef && !ParseRef(a.Value, a.ValueLen, col, row))
+            place.HasRef = a.ValueLen > 0;
+            if (place.HasRef && !ParseRef(a.Value, a.ValueLen, place.Col, place.Row))
                 Fallback();
         } else if (Is(a.Name, a.NameLen, "s")) {
-            if (!ParseUInt(a.Value, a.ValueLen, style))
+            if (!ParseUInt(a.Value, a.ValueLen, c.Style))
                 Fallback();
         } else if (Is(a.Name, a.NameLen, "t")) {
             static const char* const types[] = {"b", "n", "d", "e", "s", "str", "inlineStr"};
-            type = -1;
-            for (int i = 0; i < 7 && type < 0; ++i)
+            c.Type = -1;
+            for (int i = 0; i < 7 && c.Type < 0; ++i)
                 if (Is(a.Value, a.ValueLen, types[i]))
-                    type = i;
-            if (type < 0)
+                    c.Type = i;
+            if (c.Type < 0)
                 Fallback();
         } else if (!Is(a.Name, a.NameLen, "cm") && !Is(a.Name, a.NameLen, "vm") && !Is(a.Name, a.NameLen, "ph") &&
                    !IsForeignAttribute(a.Name, a.NameLen)) {
             Fallback();
         }
     }
-    QString value, inlineText, formula, ref, r1, r2;
-    bool hasValue = false, hasInline = false, hasFormula = false, hasSi = false;
-    int formulaType = 0;
-    uint32_t si = 65535;
-    uint8_t calcFlags = 0, tableFlags = 0;
+}
+
+// The attributes of a formula: its type, area, shared index, data table inputs and flags.
+void TXLSXSheetDataStream::ReadFormulaAttributes() {
+    TXLSXReadCell& c = FCell;
+    c.FormulaType = 0;
+    c.Ref = c.R1 = c.R2 = QString();
+    c.SharedIndex = 65535;
+    c.HasSharedIndex = false;
+    c.CalcFlags = c.TableFlags = 0;
+    for (const TAttr& a : FInner) {
+        if (Is(a.Name, a.NameLen, "t")) {
+            static const char* const types[] = {"normal", "array", "dataTable", "shared"};
+            c.FormulaType = -1;
+            for (int i = 0; i < 4 && c.FormulaType < 0; ++i)
+                if (Is(a.Value, a.ValueLen, types[i]))
+                    c.FormulaType = i;
+            if (c.FormulaType < 0)
+                Fallback();
+        } else if (Is(a.Name, a.NameLen, "ref")) {
+            c.Ref = PlainString(a.Value, a.ValueLen);
+        } else if (Is(a.Name, a.NameLen, "r1")) {
+            c.R1 = PlainString(a.Value, a.ValueLen);
+        } else if (Is(a.Name, a.NameLen, "r2")) {
+            c.R2 = PlainString(a.Value, a.ValueLen);
+        } else if (Is(a.Name, a.NameLen, "si")) {
+            if (!ParseUInt(a.Value, a.ValueLen, c.SharedIndex))
+                Fallback();
+            c.HasSharedIndex = true;
+        } else if (!IsForeignAttribute(a.Name, a.NameLen)) {
+            static const char* const flags[] = {"aca", "bx", "ca", "dtr", "dt2D", "del1", "del2"};
+            static const uint8_t bits[] = {1, 2, 4, 0x04, 0x08, 0x10, 0x20};
+            int k = -1;
+            bool flag = false;
+            for (int i = 0; i < 7 && k < 0; ++i)
+                if (Is(a.Name, a.NameLen, flags[i]))
+                    k = i;
+            if (k < 0 || !ParseBool(a.Value, a.ValueLen, flag))
+                Fallback();
+            uint8_t& target = k < 3 ? c.CalcFlags : c.TableFlags;
+            target = uint8_t(flag ? target | bits[k] : target & ~bits[k]);
+        }
+    }
+}
+
+// An inline string of one text element; rich text and phonetic runs are left
+// to the parser. p: past its start tag, then past its end.
+bool TXLSXSheetDataStream::ReadInlineString(const TTag& is, int64_t& p) {
+    for (const TAttr& a : FInner)
+        if (!IsForeignAttribute(a.Name, a.NameLen))
+            Fallback();
+    bool hasT = false;
+    TTag inner;
+    while (!is.Empty) {
+        const int64_t at = SkipText(p);
+        if (at < 0 || FBuf.size() - at < 2)
+            return false;
+        if (FBuf.constData()[at + 1] == '/') {
+            const int e = ParseEndTag(at, is.Name, is.NameLen, p);
+            if (e == 0)
+                return false;
+            if (e < 0)
+                Fallback();
+            break;
+        }
+        if (FBuf.constData()[at + 1] == '!' || FBuf.constData()[at + 1] == '?')
+            Fallback();
+        const int e = ParseTag(at, inner, FInner);
+        if (e == 0)
+            return false;
+        if (e < 0 || hasT || !IsSmlElement(inner, "t"))
+            Fallback();
+        hasT = true;
+        for (const TAttr& a : FInner)
+            if (!IsForeignAttribute(a.Name, a.NameLen))
+                Fallback();
+        FCell.Inline.Text = QString();
+        p = inner.End;
+        if (!inner.Empty && !ReadText(inner.End, inner, FCell.Inline.Text, p))
+            return false;
+    }
+    return true;
+}
+
+// One child of a cell: its value, formula or inline string. p: past the
+// child's start tag, then past its end; false when the buffer ends first.
+bool TXLSXSheetDataStream::ReadCellChild(const TTag& inner, TCellPlace& place, int64_t& p) {
+    TXLSXReadCell& c = FCell;
+    p = inner.End;
+    if (IsSmlElement(inner, "v")) {
+        // Its attributes are not read.
+        c.HasValue = true;
+        c.Value = QString();
+        return inner.Empty || ReadText(inner.End, inner, c.Value, p);
+    }
+    if (IsSmlElement(inner, "f")) {
+        if (c.HasFormula)
+            Fallback();
+        c.HasFormula = true;
+        ReadFormulaAttributes();
+        c.Formula = QString();
+        return inner.Empty || ReadText(inner.End, inner, c.Formula, p);
+    }
+    if (!IsSmlElement(inner, "is") || place.HasInline)
+        Fallback();
+    place.HasInline = true;
+    return ReadInlineString(inner, p);
+}
+
+// The cell is read into the reused record, which goes to the sink only when
+// it was read whole: a cell the buffer ends inside is read again from its start.
+bool TXLSXSheetDataStream::ReadCell(const TTag& tag, int64_t& end) {
+    TXLSXReadCell& c = FCell;
+    c.Style = 0;
+    c.Type = 1;
+    c.HasValue = c.HasFormula = false;
+    c.Value.clear();
+    c.Inline.Text.clear();
+    c.Inline.Runs.clear();
+    TCellPlace place;
+    ReadCellAttributes(place);
     int64_t p = tag.End;
     TTag inner;
     while (!tag.Empty) {
@@ -572,124 +692,18 @@ bool TXLSXSheetDataStream::ReadCell(const TTag& tag, int64_t& end) {
             return false;
         if (r < 0)
             Fallback();
-        if (IsSmlElement(inner, "v")) {
-            // Its attributes are not read.
-            hasValue = true;
-            value = QString();
-            p = inner.End;
-            if (!inner.Empty && !ReadText(inner.End, inner, value, p))
-                return false;
-        } else if (IsSmlElement(inner, "f")) {
-            if (hasFormula)
-                Fallback();
-            hasFormula = true;
-            for (const TAttr& a : FInner) {
-                bool flag = false;
-                if (Is(a.Name, a.NameLen, "t")) {
-                    static const char* const types[] = {"normal", "array", "dataTable", "shared"};
-                    formulaType = -1;
-                    for (int i = 0; i < 4 && formulaType < 0; ++i)
-                        if (Is(a.Value, a.ValueLen, types[i]))
-                            formulaType = i;
-                    if (formulaType < 0)
-                        Fallback();
-                } else if (Is(a.Name, a.NameLen, "ref")) {
-                    ref = PlainString(a.Value, a.ValueLen);
-                } else if (Is(a.Name, a.NameLen, "r1")) {
-                    r1 = PlainString(a.Value, a.ValueLen);
-                } else if (Is(a.Name, a.NameLen, "r2")) {
-                    r2 = PlainString(a.Value, a.ValueLen);
-                } else if (Is(a.Name, a.NameLen, "si")) {
-                    if (!ParseUInt(a.Value, a.ValueLen, si))
-                        Fallback();
-                    hasSi = true;
-                } else if (!IsForeignAttribute(a.Name, a.NameLen)) {
-                    static const char* const flags[] = {"aca", "bx", "ca", "dtr", "dt2D", "del1", "del2"};
-                    static const uint8_t bits[] = {1, 2, 4, 0x04, 0x08, 0x10, 0x20};
-                    int k = -1;
-                    for (int i = 0; i < 7 && k < 0; ++i)
-                        if (Is(a.Name, a.NameLen, flags[i]))
-                            k = i;
-                    if (k < 0 || !ParseBool(a.Value, a.ValueLen, flag))
-                        Fallback();
-                    uint8_t& target = k < 3 ? calcFlags : tableFlags;
-                    target = uint8_t(flag ? target | bits[k] : target & ~bits[k]);
-                }
-            }
-            formula = QString();
-            p = inner.End;
-            if (!inner.Empty && !ReadText(inner.End, inner, formula, p))
-                return false;
-        } else if (IsSmlElement(inner, "is")) {
-            if (hasInline)
-                Fallback();
-            hasInline = true;
-            for (const TAttr& a : FInner)
-                if (!IsForeignAttribute(a.Name, a.NameLen))
-                    Fallback();
-            p = inner.End;
-            bool hasT = false;
-            const TTag is = inner;
-            while (!is.Empty) {
-                const int64_t at = SkipText(p);
-                if (at < 0 || FBuf.size() - at < 2)
-                    return false;
-                if (FBuf.constData()[at + 1] == '/') {
-                    const int e = ParseEndTag(at, is.Name, is.NameLen, p);
-                    if (e == 0)
-                        return false;
-                    if (e < 0)
-                        Fallback();
-                    break;
-                }
-                if (FBuf.constData()[at + 1] == '!' || FBuf.constData()[at + 1] == '?')
-                    Fallback();
-                const int e = ParseTag(at, inner, FInner);
-                if (e == 0)
-                    return false;
-                if (e < 0 || hasT || !IsSmlElement(inner, "t"))
-                    Fallback();  // rich text, phonetic runs
-                hasT = true;
-                for (const TAttr& a : FInner)
-                    if (!IsForeignAttribute(a.Name, a.NameLen))
-                        Fallback();
-                inlineText = QString();
-                p = inner.End;
-                if (!inner.Empty && !ReadText(inner.End, inner, inlineText, p))
-                    return false;
-            }
-        } else {
-            Fallback();
-        }
+        if (!ReadCellChild(inner, place, p))
+            return false;
     }
     end = tag.Empty ? tag.End : p;
-
-    TXLSXReadCell& c = FCell;
-    if (hasRef) {
-        c.Col = col;
-        c.Row = row;
+    if (place.HasRef) {
+        c.Col = place.Col;
+        c.Row = place.Row;
     }
-    c.Style = style;
-    c.Type = type;
-    c.Value = std::move(value);
-    c.HasValue = hasValue;
-    c.Inline.Text = hasInline ? std::move(inlineText) : QString();
-    c.Inline.Runs.clear();
-    c.HasFormula = hasFormula;
-    if (hasFormula) {
-        c.FormulaType = formulaType;
-        c.Formula = std::move(formula);
-        c.Ref = std::move(ref);
-        c.SharedIndex = si;
-        c.HasSharedIndex = hasSi;
-        c.CalcFlags = calcFlags;
-        c.TableFlags = tableFlags;
-        c.R1 = std::move(r1);
-        c.R2 = std::move(r2);
-    } else {
+    if (!c.HasFormula) {
         c.Formula.clear();
         c.Ref.clear();
     }
-    FSink.Cell(c, hasRef);
+    FSink.Cell(c, place.HasRef);
     return true;
 }

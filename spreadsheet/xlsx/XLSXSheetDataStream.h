@@ -63,6 +63,16 @@ private:
     bool Fill();
     void Compact();
     void ScanHead();
+    // More of the part for the head; FPass when there is none or the unit is too long.
+    void MoreHead();
+    // The end of the markup at FBuf[lt] in the head: past it, -1 when the
+    // buffer ends inside it, kHeadStop when the head's scan ends there (left
+    // to the parser, or the sheet data begins).
+    int64_t HeadUnitEnd(int64_t lt);
+    int64_t HeadStartTag(int64_t lt);
+    static constexpr int64_t kHeadStop = -2;
+    // The namespace declarations of the tag just parsed; false for one the parser must read.
+    bool BindNamespaces(int depth, bool& declares);
     void ReadSheetData();
     void PassThrough();
     // The tag at FBuf[pos] ('<' there); false when the buffer ends inside it.
@@ -79,7 +89,16 @@ private:
     bool IsForeignAttribute(const char* name, int len) const;
     // One unit of the sheet data from FPos; false when the buffer ends inside it.
     bool ReadUnit();
+    // Where a cell stands, and whether it had an inline string.
+    struct TCellPlace {
+        bool HasRef = false, HasInline = false;
+        int Col = 0, Row = 0;
+    };
     bool ReadCell(const TTag& tag, int64_t& end);
+    void ReadCellAttributes(TCellPlace& place);
+    void ReadFormulaAttributes();
+    bool ReadCellChild(const TTag& inner, TCellPlace& place, int64_t& p);
+    bool ReadInlineString(const TTag& is, int64_t& p);
     // Text up to the end tag of the element named so; false when the buffer ends first.
     bool ReadText(int64_t from, const TTag& tag, QString& text, int64_t& end) const;
     // The first '<' from there, -1 when the buffer has none.
@@ -98,6 +117,7 @@ private:
     std::vector<TBinding> FBindings;
     QByteArray FSheetDataName, FRowName;
     bool FInRow = false;
+    // The cell being read, reused from cell to cell.
     TXLSXReadCell FCell;
     std::vector<TAttr> FAttrs, FInner;
 };

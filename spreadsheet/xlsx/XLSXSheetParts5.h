@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 class TXLSKeptPart;
 

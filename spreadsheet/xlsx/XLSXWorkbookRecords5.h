@@ -6,8 +6,10 @@
 class TCT_Workbook;
 class TXc12DataWorkbook;
 
+namespace XLSXWorkbookRecords {
 // Into the model; the sheet list and defined names are read apart.
-void XLSXReadWorkbookRecords(const TCT_Workbook& element, TXc12DataWorkbook& workbook);
+void Read(const TCT_Workbook& element, TXc12DataWorkbook& workbook);
 // Onto the element: single records over what the element holds already
 // (attributes the model lacks stay as read), lists made afresh.
-void XLSXWriteWorkbookRecords(const TXc12DataWorkbook& workbook, int sheetCount, TCT_Workbook& element);
+void Write(const TXc12DataWorkbook& workbook, int sheetCount, TCT_Workbook& element);
+}  // namespace XLSXWorkbookRecords

@@ -101,20 +101,15 @@ void TDBLogonForm::TestConnection() {
     unsetCursor();
 }
 
-bool TDBLogonForm::AskUnknownServerKey(const QString& host, const QString& fingerprint, const QString& keyType) {
-    const QString text =
-        QStringLiteral("The authenticity of server ") + host + QStringLiteral(" can not be verified.\n") +
-        QStringLiteral("Fingerprint for the key received from server: ") + fingerprint +
-        QStringLiteral(".\nKey type: ") + keyType + QStringLiteral(".\nAre you sure you want to continue connecting?");
-    return UiServices().Ask(this, TUiServices::TMessageKind::Confirmation, text) == TUiServices::TAnswer::Yes;
+bool TDBLogonForm::AskUnknownServerKey(const TSSHServerKey& key) {
+    return UiServices().Ask(this, TUiServices::TMessageKind::Confirmation, UnknownServerKeyQuestion(key)) ==
+           TUiServices::TAnswer::Yes;
 }
 
 void TDBLogonForm::Connect() {
     if (DBLogonOption->UseSSH) {
         SSHConnection->DestPort = FConnection->Port;
-        SSHConnection->OnUnknownServerKey = [this](const QString& host, const QString& fp, const QString& type) {
-            return AskUnknownServerKey(host, fp, type);
-        };
+        SSHConnection->OnUnknownServerKey = [this](const TSSHServerKey& key) { return AskUnknownServerKey(key); };
         SSHConnection->Open();
         FConnection->Server = QStringLiteral("127.0.0.1");
         FConnection->Port = SSHConnection->LocalPort;

@@ -11,6 +11,7 @@ class QPushButton;
 class TDBConnection;
 class TDBLogonOption;
 class TSSHConnection;
+struct TSSHServerKey;
 
 // The base of the database logon dialogs: the use modes, the connect or test
 // button with its status label, the SSH tunnel (an unknown server key is shown
@@ -48,7 +49,7 @@ public:
     // "<provider in lower case, sql server as mssql>_logon.html".
     QString HelpTopic() const;
     // The question about a server key the known-hosts file lacks; true accepts it.
-    bool AskUnknownServerKey(const QString& host, const QString& fingerprint, const QString& keyType);
+    bool AskUnknownServerKey(const TSSHServerKey& key);
 
     QLabel* StatusLabel() const { return FLabel; }
     QPushButton* ConnectButton() const { return FConnectButton; }

@@ -1,7 +1,9 @@
 // What a failed command-line run tells its caller on standard error, and runs
 // that convert nothing.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -170,6 +172,39 @@ TEST(RunMessages, ARecordErrorNamesTheFirstLineOfItsRecord) {
         EXPECT_TRUE(text.contains(QLatin1String(c.Line))) << text.toStdString();
         for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             EXPECT_TRUE(line.startsWith(QStringLiteral("[2"))) << line.toStdString();
+    }
+}
+
+// The run log and the exception log are UTF-8: a name in any script is logged
+// as it is, never as question marks of a code page.
+TEST(RunMessages, LogsAreUtf8) {
+    TempDir dir;
+    const QString name = QString::fromUtf8(
+        "donn\xC3\xA9"
+        "es_\xE4\xB8\xAD\xE6\x96\x87");
+    const QString source = dir.File(name + QStringLiteral(".csv"));
+    WriteBytes(source, "Id,Name\r\n1,a\r\n");
+    const QString session = dir.File(QStringLiteral("job.qlx"));
+    const QString log = dir.File(QStringLiteral("job.log"));
+    WriteSession(session, CsvSessionKeys(source, dir.File(QStringLiteral("out.csv"))));
+    testsupport::RunOptions options;
+    options.Home = dir.File(QStringLiteral("home"));
+    auto r =
+        testsupport::RunQuorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log}, options);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    // A session that is not there is an error: the exception log has it too.
+    const QString missing = dir.File(name + QStringLiteral(".qlx"));
+    r = testsupport::RunQuorlane({QStringLiteral("session=") + missing}, options);
+    EXPECT_EQ(r.ExitCode, 1);
+    QDirIterator it(options.Home, {QStringLiteral("exception.log")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    const QString exceptionLog = it.next();
+    for (const auto& [file, text] : {std::pair{log, source}, std::pair{exceptionLog, missing}}) {
+        const QByteArray bytes = testsupport::ReadBytes(file);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(bytes);
+        EXPECT_FALSE(utf8.hasError()) << file.toStdString();
+        EXPECT_TRUE(decoded.contains(text)) << file.toStdString() << "\n" << bytes.toStdString();
     }
 }
 

@@ -246,7 +246,7 @@ TEST(StoppedRun, SavingAWorkbookShowsProgressAndStops) {
         const QStringList tmp =
             QDir(dir.Path())
                 .entryList({QStringLiteral("*.xls*.*"), QStringLiteral(".*xls*")}, QDir::Files | QDir::Hidden);
-        for (const QString& name : tmp)
-            EXPECT_TRUE(name.endsWith(QStringLiteral(".bak"))) << name.toStdString();
+        // The stopped runs leave no file that was not there before: no backup, no temporary file.
+        EXPECT_TRUE(tmp.isEmpty()) << tmp.join(QLatin1Char(' ')).toStdString();
     }
 }

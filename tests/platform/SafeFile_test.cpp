@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -146,4 +149,89 @@ TEST(SafeFile, ThreadsWriteAtOnce) {
         EXPECT_EQ(ModeOf(path), NewFileMode());
     }
     EXPECT_EQ(FilesIn(dir).size(), 4);
+}
+
+// The new content takes the file's place only at Commit; the file replaced
+// becomes the backup, an older backup giving way only then.
+TEST(SafeFile, ReplacementCommitsWithBackupAndCancelsWithoutTrace) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("out.csv"));
+    WriteBytes(path, "old");
+    WriteBytes(path + QStringLiteral(".bak"), "older");
+    {
+        TFileReplacement file(path);
+        file.Open();
+        file.Write("new", 3);
+        EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+        file.Cancel();
+    }
+    EXPECT_EQ(FilesIn(dir), (QStringList{"out.csv", "out.csv.bak"}));
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), QByteArray("older"));
+    {
+        TFileReplacement file(path);
+        file.Open();
+        file.Write("new", 3);
+    }  // dropped unfinished
+    EXPECT_EQ(FilesIn(dir), (QStringList{"out.csv", "out.csv.bak"}));
+    TFileReplacement file(path);
+    file.Open();
+    file.Write("new", 3);
+    file.Commit(true);
+    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), QByteArray("old"));
+    EXPECT_EQ(FilesIn(dir), (QStringList{"out.csv", "out.csv.bak"}));
+}
+
+// A backup that can not take its place puts the old file back: the file, an
+// older backup and the folder are as they were.
+TEST(SafeFile, ReplacementWhoseBackupFailsLeavesAllAsItWas) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("out.csv"));
+    WriteBytes(path, "old");
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".bak/inner")));
+    TFileReplacement file(path);
+    file.Open();
+    file.Write("new", 3);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { file.Commit(true); }),
+              QStringLiteral("Can not make the backup \"%1.bak\" of \"%1\": %2").arg(path, SystemErrorText(EISDIR)));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(FilesIn(dir), QStringList{"out.csv"});
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bak/inner")).isDir());
+}
+
+// A symbolic link in the place of the file is replaced, never written through,
+// and is what the backup holds.
+TEST(SafeFile, ReplacementReplacesASymbolicLink) {
+    TempDir dir;
+    const QString other = dir.File(QStringLiteral("other.csv"));
+    const QString path = dir.File(QStringLiteral("out.csv"));
+    WriteBytes(other, "other");
+    ASSERT_TRUE(QFile::link(other, path));
+    TFileReplacement file(path);
+    file.Open();
+    file.Write("new", 3);
+    file.Commit(true);
+    EXPECT_EQ(ReadBytes(other), QByteArray("other"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bak")).isSymLink());
+}
+
+// An append that fails part-way takes its part back: the file holds whole
+// lines only.
+TEST(SafeFile, AFailedAppendLeavesNoPart) {
+    TempDir dir;
+    const QString path = dir.File(QStringLiteral("run.log"));
+    WriteBytes(path, "line 1\r\n");
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto restore = [&] { ::setrlimit(RLIMIT_FSIZE, &old); };
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 12;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString message = testsupport::ExceptionMessage([&] { AppendToFile(path, "line 2 is long\r\n"); });
+    restore();
+    EXPECT_EQ(message, QStringLiteral("Cannot write file \"%1\": %2").arg(path, SystemErrorText(EFBIG)));
+    EXPECT_EQ(ReadBytes(path), QByteArray("line 1\r\n"));
 }

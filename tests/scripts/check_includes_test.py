@@ -102,7 +102,10 @@ class CheckIncludesTest(unittest.TestCase):
         good = [
             ("common/src/xml/UXmlNode.cpp", ["common/src/base/UException.h", "platform/UAnsiCodePage.h"]),
             ("spreadsheet/sml/USml.cpp", ["spreadsheet/package/UPackage.h", "spreadsheet/model/UCell.h"]),
-            ("spreadsheet/xls/UBiff.cpp", ["spreadsheet/excel/UWorkbook.h", "spreadsheet/xlsx/UXlsx.h"]),
+            ("spreadsheet/excel/UWorkbook.cpp", ["spreadsheet/xls/UBiff.h", "spreadsheet/xlsx/UXlsx.h"]),
+            ("spreadsheet/xls/UBiff.cpp", ["spreadsheet/model/UCell.h", "platform/UAnsiCodePage.h"]),
+            ("spreadsheet/xlsx/UXlsx.cpp", ["spreadsheet/sml/USml.h", "spreadsheet/package/UPackage.h"]),
+            ("spreadsheet/xlsb/UXlsb.cpp", ["spreadsheet/model/UCell.h", "spreadsheet/package/UPackage.h"]),
             ("formats/excel/UExcelSourceOptions.cpp",
              ["spreadsheet/excel/UWorkbook.h", "framework/engine/UDataReader.h", "framework/model/UConvertSession.h"]),
             ("formats/xml/UXmlSourceOptions.cpp", ["common/src/xml/UXmlNode.h", "framework/engine/UDataReader.h"]),
@@ -118,6 +121,27 @@ class CheckIncludesTest(unittest.TestCase):
             self.write(rel, "".join('#include "%s"\n' % i for i in includes))
         code, err = self.run_check()
         self.assertEqual(code, 0, err)
+
+    def test_the_workbook_libraries_use_only_what_they_link(self):
+        bad = [
+            ("spreadsheet/xls/UBiff.cpp", "spreadsheet/excel/UWorkbook.h", "spreadsheet/excel"),
+            ("spreadsheet/xls/UBiff.cpp", "spreadsheet/xlsx/UXlsx.h", "spreadsheet/xlsx"),
+            ("spreadsheet/xls/UBiff.cpp", "spreadsheet/sml/USml.h", "spreadsheet/sml"),
+            ("spreadsheet/xlsx/UXlsx.cpp", "spreadsheet/xls/UBiff.h", "spreadsheet/xls"),
+            ("spreadsheet/xlsx/UXlsx.cpp", "spreadsheet/excel/UWorkbook.h", "spreadsheet/excel"),
+            ("spreadsheet/xlsx/UXlsx.cpp", "platform/UAnsiCodePage.h", "platform"),
+            ("spreadsheet/xlsb/UXlsb.cpp", "spreadsheet/xlsx/UXlsx.h", "spreadsheet/xlsx"),
+            ("spreadsheet/xlsb/UXlsb.cpp", "spreadsheet/sml/USml.h", "spreadsheet/sml"),
+            ("spreadsheet/excel/UWorkbook.cpp", "spreadsheet/xlsb/UXlsb.h", "spreadsheet/xlsb"),
+        ]
+        for rel, include, folder in bad:
+            with self.subTest(rel=rel, include=include):
+                self.write(rel, '#include <QString>\n#include "%s"\n' % include)
+                code, err = self.run_check()
+                self.assertEqual(code, 1, err)
+                self.assertIn("%s:2:" % rel, err)
+                self.assertIn("may not use folder %s" % folder, err)
+                os.remove(os.path.join(self.root, rel))
 
     def test_a_folder_without_a_row_fails(self):
         self.write("common/src/zip/UZip.cpp", '#include "common/src/base/UException.h"\n')

@@ -386,8 +386,8 @@ TEST(SshTunnel, RefusesUnknownAndChangedKeysAndForwardsToPostgres) {
     }
     // The window's question accepts it once; the key is stored and trusted later.
     QString asked;
-    tunnel.OnUnknownServerKey = [&](const QString&, const QString& fp, const QString&) {
-        asked = fp;
+    tunnel.OnUnknownServerKey = [&](const TSSHServerKey& key) {
+        asked = key.Fingerprint;
         return true;
     };
     tunnel.Open();
@@ -442,7 +442,7 @@ TEST(SshTunnel, RefusesUnknownAndChangedKeysAndForwardsToPostgres) {
     const QByteArray firstKey = testsupport::ReadBytes(sshd.Dir.File(QStringLiteral("host_key.pub")));
     testsupport::WriteBytes(changed.KnownHostsFile, QStringLiteral("[127.0.0.1]:%1 ").arg(other.Port).toUtf8() +
                                                         firstKey.split(' ').mid(0, 2).join(' ') + "\n");
-    changed.OnUnknownServerKey = [](const QString&, const QString&, const QString&) { return true; };
+    changed.OnUnknownServerKey = [](const TSSHServerKey&) { return true; };
     const QString refused = testsupport::ExceptionMessage([&] { changed.Open(); });
     EXPECT_TRUE(refused.contains(QLatin1String("has changed")) && refused.contains(other.HostFingerprint()))
         << refused.toStdString();

@@ -22,6 +22,10 @@ QString JSONKindName(TqlJSONKind kind);
 
 enum class TqlJSONDuplicates { KeepAll = 0, KeepLast = 1 };
 
+// What a parse reads, as the message of a text that ends inside a value
+// names it: "The text ends inside the array that begins at ..." or "The file ends ...".
+enum class TqlJSONSource { Text, File };
+
 class EqlJSONException : public Exception {
 public:
     using Exception::Exception;
@@ -61,22 +65,27 @@ public:
 
     // The root value of the text, or none when the text holds no value (empty,
     // or only blanks and comments). Only the first value is parsed. A syntax
-    // error raises EqlJSONParseError "<message>, at <location>".
+    // error raises EqlJSONParseError "<message>, at <location>"; a text that
+    // ends inside a value "The text ends inside the <string, array, object or
+    // value> that begins at <location>".
     static std::unique_ptr<TqlJSONValue> ParseString(const QString& text,
                                                      TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
     // As ParseString, but the rest of the text must be blanks and comments:
     // anything else raises "Unexpected text after the value "%s"" with its place.
     static std::unique_ptr<TqlJSONValue> ParseWholeText(const QString& text,
-                                                        TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+                                                        TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast,
+                                                        TqlJSONSource source = TqlJSONSource::Text);
     // ParseWholeText(BytesToText(bytes)), without the text: well-formed UTF-8
     // is parsed from the bytes, each value decoded when it is complete.
     static std::unique_ptr<TqlJSONValue> ParseWholeBytes(const QByteArray& bytes,
-                                                         TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+                                                         TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast,
+                                                         TqlJSONSource source = TqlJSONSource::Text);
     // ParseWholeBytes of bytes that CheckWholeBytes accepted, taken over:
     // the bytes already parsed are given back while a long string is decoded,
     // so that the file and the string are not held whole together.
     static std::unique_ptr<TqlJSONValue> ParseCheckedBytes(QByteArray&& bytes,
-                                                           TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
+                                                           TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast,
+                                                           TqlJSONSource source = TqlJSONSource::Text);
     // ParseWholeBytes of bytes known to be well-formed UTF-8 without a
     // byte-order mark: no check, no copy.
     static std::unique_ptr<TqlJSONValue> ParseWholeUtf8(QByteArrayView bytes,
@@ -87,7 +96,7 @@ public:
     // root is no array) and rootFirst the offset in bytes where the first starts.
     // utf8Known: the caller found no byte that is not UTF-8, and none needs looking for.
     static bool CheckWholeBytes(const QByteArray& bytes, qsizetype& rootCount, qsizetype& rootFirst,
-                                bool utf8Known = false);
+                                bool utf8Known = false, TqlJSONSource source = TqlJSONSource::Text);
     // LoadTextFromFile, then ParseString with KeepLast; a missing file gives none.
     static std::unique_ptr<TqlJSONValue> ParseFile(const QString& fileName);
 
@@ -199,30 +208,6 @@ private:
     std::vector<TqlJSONValue*> FElements;  // owned
 };
 
-// The elements of the root array of bytes that CheckWholeBytes accepted,
-// parsed one at a time, each as ParseWholeBytes would build it.
-class TqlJSONElementReader {
-public:
-    TqlJSONElementReader(const QByteArray& bytes, qsizetype first, qsizetype count,
-                         TqlJSONDuplicates duplicates = TqlJSONDuplicates::KeepLast);
-    ~TqlJSONElementReader();
-    // The next element; none past the last.
-    std::unique_ptr<TqlJSONValue> Next();
-    // The next element into flat when it is an object that TqlJSONFlatObject
-    // takes (the members view the bytes); false, and nothing read, otherwise.
-    bool NextFlat(TqlJSONFlatObject& flat);
-    // How many elements were read.
-    qsizetype Index() const { return FIndex; }
-    qsizetype Count() const { return FCount; }
-
-private:
-    struct TImpl;
-    QByteArray FBytes;
-    std::unique_ptr<TImpl> FImpl;
-    qsizetype FIndex = 0;
-    qsizetype FCount = 0;
-};
-
 // An object of strings, numbers, true, false and null read from UTF-8 without
 // building values: each member as it stands in the bytes, for callers that
 // turn the members straight into text.
@@ -247,6 +232,10 @@ public:
     // the offset just past it, or -1.
     qsizetype ScanPrefix(QByteArrayView bytes);
     const std::vector<TMember>& Members() const { return FMembers; }
+    // Line feeds among the blanks of the object scanned last (not those in
+    // its strings), and the offset of the last of them.
+    qint64 LineFeeds() const { return FLineFeeds; }
+    qsizetype LastLineFeed() const { return FLastLineFeed; }
 
     // A name or string as the parsed value holds it.
     static QString Text(QByteArrayView raw, bool escaped);
@@ -255,6 +244,8 @@ public:
 
 private:
     std::vector<TMember> FMembers;
+    qint64 FLineFeeds = 0;
+    qsizetype FLastLineFeed = -1;
 };
 
 class TqlJSONImmediate : public TqlJSONValue {

@@ -1,5 +1,7 @@
 #include "common/src/xml/UXmlDocument.h"
 
+#include <algorithm>
+
 #include "common/src/base/UException.h"
 #include "common/src/xml/UXmlParser.h"
 #include "common/src/xml/UXmlTextUtil.h"
@@ -79,15 +81,39 @@ void TXmlDocument::New() {
 
 void TXmlDocument::DebugMessage(TObject* sender, TxdDebugLevel level, const std::string& text) {
     if (level >= dlWarn) {
-        if (FFaultCount == 0 && FParser) {
-            FFirstFaultLine = FParser->LineNumber();
-            FFirstFaultColumn = FParser->ColumnNumber();
-        }
-        ++FFaultCount;
-        if (FFaults.size() < size_t(MaxFaults))
-            FFaults.push_back(text);
+        // The place is wanted for the first fault alone.
+        const bool first = FFaultCount == 0 && FParser;
+        NoteFault(text, first ? FParser->LineNumber() : 0, first ? FParser->ColumnNumber() : 0);
     }
     TxdDebugComponent::DebugMessage(sender, level, text);
+}
+
+void TXmlDocument::FaultAt(TObject* sender, const std::string& text, int64_t line, int64_t column) {
+    NoteFault(text, line, column);
+    TxdDebugComponent::DebugMessage(sender, dlWarn, text);
+}
+
+void TXmlDocument::NoteFault(const std::string& text, int64_t line, int64_t column) {
+    if (FFaultCount == 0 && FParser) {
+        FFirstFaultLine = line;
+        FFirstFaultColumn = column;
+    }
+    ++FFaultCount;
+    if (FFaults.size() < size_t(MaxFaults))
+        FFaults.push_back(text);
+}
+
+bool TXmlDocument::IsEntityDeclared(std::string_view name) {
+    // Once the root element has started, the document type is complete.
+    if (!FDeclaredNamesTaken) {
+        FDeclaredNames.clear();
+        FDeclaredNamesTaken = Root() != nullptr;
+        if (const TXmlNode* docType = FRootNodes.FirstOfKind(nkDocType))
+            for (int i = 0; i < docType->GetNodeCount(); ++i)
+                if (const TXmlNode* e = docType->GetNodes(i); e->GetKind() == nkDtdEntity && e->GetName() != "%")
+                    FDeclaredNames.push_back(e->GetName());
+    }
+    return std::find(FDeclaredNames.begin(), FDeclaredNames.end(), name) != FDeclaredNames.end();
 }
 
 int64_t TXmlDocument::ParseLine() const { return FParser ? FParser->LineNumber() : 0; }
@@ -108,6 +134,8 @@ void TXmlDocument::LoadFromStream(TxdStream& stream) {
     FFirstFaultColumn = 0;
     FFirstInvalidUtf8 = -1;
     FEntities.clear();
+    FDeclaredNames.clear();
+    FDeclaredNamesTaken = false;
     ParseDepth = 0;
     TxdXmlParser parser(this, &stream, ReadChunkSize);
     struct TParserScope {

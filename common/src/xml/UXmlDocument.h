@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/src/xml/UXmlEncodings.h"
@@ -59,6 +60,11 @@ public:
     void WriteStream(TxdStream& stream);
 
     void DebugMessage(TObject* sender, TxdDebugLevel level, const std::string& text) override;
+    // A fault of the load found at a place the parser has passed.
+    void FaultAt(TObject* sender, const std::string& text, int64_t line, int64_t column);
+    // Whether the document type declares a general entity of the name
+    // (internal or external); false without a document type.
+    bool IsEntityDeclared(std::string_view name);
     // The warn and fail messages of the last load (at most MaxFaults).
     const std::vector<std::string>& Faults() const { return FFaults; }
     int64_t FaultCount() const { return FFaultCount; }
@@ -123,6 +129,7 @@ public:
 
 private:
     void ResetOptions();
+    void NoteFault(const std::string& text, int64_t line, int64_t column);
 
     TxdNodeList FRootNodes;
     std::unique_ptr<TxdStringTable> FStringTable;
@@ -133,4 +140,8 @@ private:
     int64_t FFirstInvalidUtf8 = -1;
     TxdXmlParser* FParser = nullptr;  // during a load
     TxdEntityMap FEntities;
+    // The general entity names the document type declares, taken at the
+    // first question of a load.
+    std::vector<std::string> FDeclaredNames;
+    bool FDeclaredNamesTaken = false;
 };

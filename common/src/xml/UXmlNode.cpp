@@ -506,6 +506,7 @@ void TxdContainerNode::CopyFrom(const TXmlNode& source) {
     if (const auto* c = dynamic_cast<const TxdContainerNode*>(&source)) {
         FTagNodeCount = c->FTagNodeCount;
         FValueIndex = c->FValueIndex;
+        FSplitText = c->FSplitText;
     }
 }
 
@@ -513,6 +514,7 @@ void TxdContainerNode::Clear() {
     FNodes.Clear();
     FTagNodeCount = 0;
     FValueIndex = -1;
+    FSplitText = false;
 }
 
 int TxdContainerNode::NodeAdd(TXmlNode* node) {
@@ -555,15 +557,27 @@ void TxdContainerNode::ClearNodes() {
         FNodes.Delete(i);
     FTagNodeCount = 0;
     FValueIndex = -1;
+    FSplitText = false;
 }
 
 // --- TxdElement
+
+namespace {
+
+bool IsTextPiece(const TXmlNode* n) { return n->GetKind() == nkCharData || n->GetKind() == nkCData; }
+
+}  // namespace
 
 std::string TxdElement::GetValue() const {
     TXmlNode* n = FNodes.GetItems(FValueIndex);
     if (!n)
         return {};
     std::string value = n->GetValue();
+    // The pieces of the first text, up to the first child element.
+    if (FSplitText)
+        for (int i = FValueIndex + 1; i < FNodes.Count() && FNodes[i]->GetKind() != nkElement; ++i)
+            if (IsTextPiece(FNodes[i]))
+                value += FNodes[i]->GetValue();
     if (!FDocument->KeepWhitespace)
         TrimBlanks(value);
     if (!FDocument->KeepLineEnds)
@@ -572,7 +586,7 @@ std::string TxdElement::GetValue() const {
 }
 
 std::string_view TxdElement::ValueUtf8(std::string& scratch) const {
-    const TXmlNode* n = FNodes.GetItems(FValueIndex);
+    const TXmlNode* n = FSplitText ? nullptr : FNodes.GetItems(FValueIndex);
     const std::string* raw = n ? n->EscapedValueRef() : nullptr;
     // GetValue's way where it changes the text beyond trimming.
     if (!raw || raw->find('&') != std::string::npos ||
@@ -590,7 +604,7 @@ std::string_view TxdElement::ValueUtf8(std::string& scratch) const {
 
 int32_t TxdElement::PlainValueId() const {
     // The kinds built on elements give other values.
-    const TXmlNode* n = GetKind() == nkElement ? FNodes.GetItems(FValueIndex) : nullptr;
+    const TXmlNode* n = GetKind() == nkElement && !FSplitText ? FNodes.GetItems(FValueIndex) : nullptr;
     const int32_t id = n ? n->PlainValueId() : -1;
     if (id <= 0)
         return -1;
@@ -602,6 +616,16 @@ int32_t TxdElement::PlainValueId() const {
 }
 
 void TxdElement::SetValue(const std::string& value) {
+    if (FSplitText) {
+        // The new value stands in the first piece alone.
+        int end = FValueIndex + 1;
+        while (end < FNodes.Count() && FNodes[end]->GetKind() != nkElement)
+            ++end;
+        for (int i = end - 1; i > FValueIndex; --i)
+            if (IsTextPiece(FNodes[i]))
+                NodeDelete(i);
+        FSplitText = false;
+    }
     if (value.empty()) {
         if (FValueIndex != -1) {
             NodeDelete(FValueIndex);

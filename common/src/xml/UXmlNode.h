@@ -413,12 +413,21 @@ public:
 
     TxdNodeList& Nodes() { return FNodes; }
     const TxdNodeList& Nodes() const { return FNodes; }
+    // The first piece of the node's text (character data or a CDATA section).
     int ValueIndex() const { return FValueIndex; }
+    // The node holds more than one piece of text. An element's value joins
+    // the pieces of its first text, split by comments, instructions or CDATA
+    // sections, up to its first child element.
+    bool SplitText() const { return FSplitText; }
 
 protected:
+    // A piece of text was added at the index.
+    void NoteTextPiece(int index);
+
     TxdNodeList FNodes;
     int FTagNodeCount = 0;
     int FValueIndex = -1;
+    bool FSplitText = false;
 };
 
 class TxdElement : public TxdContainerNode {
@@ -445,6 +454,10 @@ public:
 protected:
     int32_t FNameId = 0;
     uint8_t FClosingStyle = 0;
+
+private:
+    // The last child ends a piece of text: a comment, an instruction or a CDATA section.
+    bool AfterTextBreak() const;
 };
 
 class TxdDocType : public TxdElement {

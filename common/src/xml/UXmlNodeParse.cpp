@@ -85,6 +85,11 @@ TXmlNode* TxdAttribute::ParseFrom(TxdXmlParser& p) {
     TrimBlanks(name);
     SetName(name);
     FValue->ParseFrom(p);
+    if (FValue->QuoteChar == '"' || FValue->QuoteChar == '\'') {
+        // The value ends at the closing quote, the byte before the cursor.
+        const std::string& raw = *FValue->EscapedValueRef();
+        p.CheckReferences(raw, p.Position() - 1 - int64_t(raw.size()));
+    }
     return this;
 }
 
@@ -200,18 +205,34 @@ TXmlNode* TxdElement::ParseFrom(TxdXmlParser& p) {
 void TxdElement::ParseIntermediateText(TxdXmlParser& p) {
     const int64_t pos = p.Position();
     std::string text = p.ReadStringUntilChar('<');
-    if (!FDocument->KeepWhitespace)
-        TrimBlanks(text);
     if (text.empty())
         return;
+    // Blanks alone are layout, unless they stand between two pieces of one
+    // text (after a comment, an instruction or a CDATA section); the edges of
+    // the whole text are trimmed when it is read (GetValue).
+    if (!FDocument->KeepWhitespace && IsBlankText(text) && !AfterTextBreak())
+        return;
+    p.CheckReferences(text, pos);
     auto* n = new TxdCharData(FDocument);
     n->SetSourcePos(pos);
     n->SetRawValue(std::move(text));
-    const int index = NodeAdd(n);
-    if (FValueIndex == -1)
-        FValueIndex = index;
+    NoteTextPiece(NodeAdd(n));
     FDocument->DoNodeNew(n);
     FDocument->DoNodeLoaded(n);
+}
+
+bool TxdElement::AfterTextBreak() const {
+    if (FNodes.Count() <= FTagNodeCount)
+        return false;
+    const TxdNodeKind kind = FNodes[FNodes.Count() - 1]->GetKind();
+    return kind == nkComment || kind == nkInstruction || kind == nkCData;
+}
+
+void TxdContainerNode::NoteTextPiece(int index) {
+    if (FValueIndex == -1)
+        FValueIndex = index;
+    else
+        FSplitText = true;
 }
 
 TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
@@ -293,8 +314,8 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
                 result = back;
                 break;
             }
-            if (kind == nkCData && FValueIndex < 0)
-                FValueIndex = index;
+            if (kind == nkCData)
+                NoteTextPiece(index);
             FDocument->DoNodeLoaded(node);
         } else if (c == ']' && GetKind() == nkDocType) {
             break;

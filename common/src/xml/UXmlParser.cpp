@@ -86,18 +86,29 @@ void TxdXmlParser::CheckUtf8(const char* data, size_t size, bool last, std::stri
     flush(n);
 }
 
-bool TxdXmlParser::ReadNextChunk() {
-    if (FSourceEnded)
-        return false;
-    std::string raw(size_t(FChunkSize), '\0');
+std::string TxdXmlParser::ReadRaw() {
+    // No more than the source holds (and one byte to find its end): a small
+    // file takes no whole chunk.
+    int64_t want = FChunkSize;
+    if (const int64_t left = FSource->Size() - FSource->GetPosition(); left >= 0 && left < want)
+        want = left + 1;
+    std::string raw(size_t(want), '\0');
     int64_t got = 0;
-    while (got < FChunkSize) {
-        const int64_t n = FSource->Read(raw.data() + got, FChunkSize - got);
+    while (got < want) {
+        const int64_t n = FSource->Read(raw.data() + got, want - got);
         if (n <= 0)
             break;
         got += n;
     }
     raw.resize(size_t(got));
+    return raw;
+}
+
+bool TxdXmlParser::ReadNextChunk() {
+    if (FSourceEnded)
+        return false;
+    std::string raw = ReadRaw();
+    const int64_t got = int64_t(raw.size());
     if (got == 0) {
         FSourceEnded = true;
         EncodeChunk(nullptr, 0, true);
@@ -116,15 +127,8 @@ bool TxdXmlParser::MakeDataAvailable(size_t need) {
 }
 
 void TxdXmlParser::ReadBOM() {
-    std::string raw(size_t(FChunkSize), '\0');
-    int64_t got = 0;
-    while (got < FChunkSize) {
-        const int64_t n = FSource->Read(raw.data() + got, FChunkSize - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    raw.resize(size_t(got));
+    std::string raw = ReadRaw();
+    const int64_t got = int64_t(raw.size());
     if (got == 0) {
         FSourceEnded = true;
         return;
@@ -143,6 +147,10 @@ void TxdXmlParser::ReadBOM() {
     }
     FBomInfo = info;
     FEncoding = info.Encoding;
+    // A file that starts "<?xm" is read as UTF-8, checked, until its
+    // declaration names another encoding (then read again in that one).
+    if (FEncoding == xeAnsi && !info.HasBom)
+        FEncoding = xeUtf8;
     if (info.HasBom) {
         raw.erase(0, size_t(info.Len));
         FUtf8Fed = info.Len;
@@ -546,8 +554,40 @@ int64_t TxdXmlParser::LineNumber() const {
     return FLines + FLineCacheCount + 1;
 }
 
-int64_t TxdXmlParser::ColumnNumber() const {
-    const size_t cur = std::min(FCur, FBuf.size());
+int64_t TxdXmlParser::ColumnNumber() const { return ColumnAtIndex(FCur); }
+
+void TxdXmlParser::CheckReferences(std::string_view text, int64_t start) {
+    if (text.find('&') == std::string_view::npos)
+        return;
+    const auto declared = [this](std::string_view name) { return FDocument->IsEntityDeclared(name); };
+    std::string what;
+    for (size_t at = FindBadReference(text, 0, declared, what); at != std::string_view::npos;
+         at = FindBadReference(text, at + 1, declared, what)) {
+        // The place from the buffer while it holds the text; a text so long
+        // that its start was let go is placed from its own line breaks.
+        const int64_t position = start + int64_t(at);
+        int64_t line = LineNumber();
+        int64_t column = 0;
+        if (start >= FBasePos) {
+            const size_t index = size_t(position - FBasePos);
+            line -= std::count(FBuf.begin() + std::ptrdiff_t(index), FBuf.begin() + std::ptrdiff_t(FCur), '\n');
+            column = ColumnAtIndex(index);
+        } else {
+            line -= std::count(text.begin() + std::ptrdiff_t(at), text.end(), '\n');
+            if (const size_t lf = text.rfind('\n', at); lf != std::string_view::npos)
+                column =
+                    1 + int64_t(std::count_if(text.begin() + std::ptrdiff_t(lf + 1), text.begin() + std::ptrdiff_t(at),
+                                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        }
+        std::string place = XmlFormat(" at line %lld", L(line));
+        if (column > 0)
+            place += XmlFormat(", column %lld", L(column));
+        FDocument->FaultAt(this, what + place + XmlFormat(" (pos %lld)", L(position)), line, column);
+    }
+}
+
+int64_t TxdXmlParser::ColumnAtIndex(size_t index) const {
+    const size_t cur = std::min(index, FBuf.size());
     size_t from = 0;
     int64_t column = 1;
     if (const size_t lf = cur == 0 ? std::string::npos : FBuf.rfind('\n', cur - 1); lf != std::string::npos)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/src/xml/UXmlEncodings.h"
@@ -47,6 +48,9 @@ public:
     char SkipWhitespace(std::string* blanks = nullptr);
     // The kind of the tag after "<".
     TxdNodeKind ReadOpenTag();
+    // Reports each reference of a text read last (from the file position
+    // start) that is not well-formed, naming its line and column.
+    void CheckReferences(std::string_view text, int64_t start);
     // Lets the parser drop text that has been read.
     void MoveBuffers();
     int64_t LineNumber() const;
@@ -70,6 +74,8 @@ public:
     int64_t FirstInvalidOffset() const { return FFirstInvalidUtf8; }
 
 private:
+    // The next chunk of raw bytes; empty at the end.
+    std::string ReadRaw();
     bool ReadNextChunk();
     bool MakeDataAvailable(size_t need = 1);
     void ReadBOM();
@@ -81,6 +87,8 @@ private:
     void TakePiece(TxdTextPieces& pieces, size_t& start, size_t& scan);
     // The text: the pieces, then [start, end) of the buffer.
     std::string JoinPieces(TxdTextPieces& pieces, size_t start, size_t end);
+    // The column of the buffer index, from 1 (ColumnNumber at that index).
+    int64_t ColumnAtIndex(size_t index) const;
     // Drops the buffer before limit, counting its lines.
     void DropBefore(size_t limit);
 

@@ -5,8 +5,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "common/src/base/UException.h"
+
+bool IsBlankText(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 33)
+            return false;
+    return true;
+}
 
 bool TrimBlanks(std::string& text) {
     size_t b = 0;
@@ -115,6 +123,44 @@ bool CharacterReference(std::string_view body, uint32_t& cp) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsNameStart(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+bool IsNameByte(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+}  // namespace
+
+size_t FindBadReference(std::string_view text, size_t from, const std::function<bool(std::string_view)>& declared,
+                        std::string& what) {
+    for (size_t amp = text.find('&', from); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+        size_t end = amp + 1;
+        if (end < text.size() && text[end] == '#')
+            ++end;
+        while (end < text.size() && IsNameByte(static_cast<unsigned char>(text[end])))
+            ++end;
+        const std::string_view body = text.substr(amp + 1, end - amp - 1);
+        // A "&" that starts no reference is text, kept as written.
+        if (end >= text.size() || text[end] != ';' || body.empty() ||
+            (body[0] != '#' && !IsNameStart(static_cast<unsigned char>(body[0]))))
+            continue;
+        const std::string_view reference = text.substr(amp, end - amp + 1);
+        uint32_t cp = 0;
+        if (body[0] == '#') {
+            if (!CharacterReference(body, cp)) {
+                what = "character reference \"" + std::string(reference) + "\" to a character XML does not allow";
+                return amp;
+            }
+        } else if (body != "amp" && body != "lt" && body != "gt" && body != "apos" && body != "quot" &&
+                   !declared(body)) {
+            what = "undefined entity \"" + std::string(reference) + "\"";
+            return amp;
+        }
+    }
+    return std::string_view::npos;
+}
 
 namespace {
 

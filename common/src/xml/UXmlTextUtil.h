@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,8 @@
 
 // Removes leading and trailing bytes below 33; whether any were removed.
 bool TrimBlanks(std::string& text);
+// Every byte is one TrimBlanks removes.
+bool IsBlankText(std::string_view text);
 // Removes each CR that directly precedes an LF.
 std::string CrLfToLf(const std::string& text);
 // With style 1 (CR LF) a CR is put before every LF not already after one.
@@ -40,6 +43,13 @@ constexpr size_t MaxExpandedValue = size_t(64) << 20;
 // MaxExpandedValue raises.
 std::string ReplaceEntities(const std::string& text, bool* unknownKept = nullptr,
                             const TxdEntityMap* entities = nullptr);
+// The offset of the first reference in text, from `from` on, that cannot be
+// read, with what is wrong in `what`: a character reference to no code point
+// XML allows, or an entity other than the five predefined ones for which
+// declared(name) is false. A "&" that starts no reference ("a & b") is text
+// and passes. npos when every reference is sound.
+size_t FindBadReference(std::string_view text, size_t from, const std::function<bool(std::string_view)>& declared,
+                        std::string& what);
 // Checks that every entity of the map expands to at most MaxEntityExpansion
 // bytes and refers to itself through no chain of references; the error text
 // naming the first that does not, or empty.

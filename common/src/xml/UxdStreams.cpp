@@ -140,8 +140,9 @@ void TxdBufferWriter::Flush(int32_t count) {
 }
 
 TxdFileStream::TxdFileStream(const QString& fileName, TMode mode) : FFile(fileName) {
-    const bool ok =
-        mode == fmOpenRead ? FFile.open(QIODevice::ReadOnly) : FFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // The parser reads whole chunks: a buffer of the file's own would only copy them.
+    const bool ok = mode == fmOpenRead ? FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+                                       : FFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!ok)
         throw Exception(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") +
                         FFile.errorString());
@@ -160,6 +161,8 @@ int64_t TxdFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TxdFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    if (origin == soCurrent && offset == 0)
+        return FFile.pos();
     int64_t p = offset;
     if (origin == soCurrent)
         p = FFile.pos() + offset;

@@ -65,4 +65,5 @@ TExcelDestPageArea::TExcelDestPageArea(QWidget* parent) : QWidget(parent) {
     layout->addWidget(records, 4, 1);
     layout->setColumnStretch(3, 1);
     layout->setRowStretch(5, 1);
+    layout->addWidget(NewNamedControl<QLabel>(this, "lbl4", QStringLiteral("   Columns Map")), 6, 0, 1, 4);
 }

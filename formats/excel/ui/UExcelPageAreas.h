@@ -10,6 +10,7 @@ class TExcelSourcePageArea : public QWidget {
 public:
     explicit TExcelSourcePageArea(QWidget* parent = nullptr);
 };
+using TOpenExcelDlg = TExcelSourcePageArea;
 
 // Excel destination: the file, the hidden encoding, whether an existing file
 // is replaced, the sheet and the rows per sheet. The wizard puts the column
@@ -18,3 +19,4 @@ class TExcelDestPageArea : public QWidget {
 public:
     explicit TExcelDestPageArea(QWidget* parent = nullptr);
 };
+using TSaveExcelDlg = TExcelDestPageArea;

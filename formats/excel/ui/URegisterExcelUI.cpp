@@ -14,8 +14,7 @@ void RegisterExcelUI() {
     TRttiUtil::RegisterType<TExcelSourceController>();
     TRttiUtil::RegisterType<TExcelExportUIPackage>();
     TRttiUtil::RegisterType<TExcelExportController>();
-    TFormClasses::Register(QStringLiteral("TOpenExcelDlg"), [] { return std::make_unique<TExcelSourcePageArea>(); });
-    TFormClasses::Register(QStringLiteral("TSaveExcelDlg"), [] { return std::make_unique<TExcelDestPageArea>(); });
-    TFormClasses::Register(QStringLiteral("TSaveExcelSetDlg"),
-                           [] { return std::make_unique<TDestSetPageArea>(QStringLiteral("Excel")); });
+    TFormClasses::Register(QStringLiteral("TOpenExcelDlg"), [] { return std::make_unique<TOpenExcelDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveExcelDlg"), [] { return std::make_unique<TSaveExcelDlg>(); });
+    TFormClasses::Register(QStringLiteral("TSaveExcelSetDlg"), [] { return std::make_unique<TSaveExcelSetDlg>(); });
 }

@@ -17,7 +17,7 @@ TIniSourcePageArea::TIniSourcePageArea(QWidget* parent) : QWidget(parent) {
     auto* layout = new QGridLayout(this);
     layout->addWidget(Named<QLabel>(this, "lblDataFile", QStringLiteral("Open an Ini file")), 0, 0);
     layout->addWidget(Named<TFileNameEdit>(this, "edtDataFile"), 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Section"), this), 1, 0);
+    layout->addWidget(Named<QLabel>(this, "lbl2", QStringLiteral("Section")), 1, 0);
     layout->addWidget(Combo(this, "cbbSection", {}, false), 1, 1);
     auto* text = Named<QPlainTextEdit>(this, "edtFileData");
     text->setReadOnly(true);

@@ -6,3 +6,5 @@ class TIniSourcePageArea : public QWidget {
 public:
     explicit TIniSourcePageArea(QWidget* parent = nullptr);
 };
+// The page form of the source and first-file roles.
+using TOpenIniDlg = TIniSourcePageArea;

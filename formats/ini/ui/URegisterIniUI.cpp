@@ -10,5 +10,5 @@
 void RegisterIniUI() {
     TRttiUtil::RegisterType<TIniSourceUIPackage>();
     TRttiUtil::RegisterType<TIniSourceController>();
-    TFormClasses::Register(QStringLiteral("TOpenIniDlg"), [] { return std::make_unique<TIniSourcePageArea>(); });
+    TFormClasses::Register(QStringLiteral("TOpenIniDlg"), [] { return std::make_unique<TOpenIniDlg>(); });
 }

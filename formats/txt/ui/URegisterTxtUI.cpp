@@ -16,11 +16,10 @@ void RegisterTxtUI() {
     TRttiUtil::RegisterType<TTxtExportUIPackage>();
     TRttiUtil::RegisterType<TTxtExportController>();
     TFormClasses::Register(
-        QStringLiteral("TOpenTxtDlg"), [] { return std::make_unique<TTxtSourcePageArea>(); }, &SetTxtSourceFileType);
+        QStringLiteral("TOpenTxtDlg"), [] { return std::make_unique<TOpenTxtDlg>(); }, &SetTxtSourceFileType);
     TFormClasses::Register(
-        QStringLiteral("TSaveTxtDlg"),
-        [] { return std::make_unique<TTxtDestPageArea>(nullptr, QStringLiteral("txt")); }, &SetTxtDestFileType);
+        QStringLiteral("TSaveTxtDlg"), [] { return std::make_unique<TSaveTxtDlg>(nullptr, QStringLiteral("txt")); },
+        &SetTxtDestFileType);
     TFormClasses::Register(
-        QStringLiteral("TSaveTxtSetDlg"), [] { return std::make_unique<TDestSetPageArea>(QStringLiteral("Txt")); },
-        &SetTxtDestSetFileType);
+        QStringLiteral("TSaveTxtSetDlg"), [] { return std::make_unique<TSaveTxtSetDlg>(); }, &SetTxtDestSetFileType);
 }

@@ -66,9 +66,9 @@ void SetTxtDestSetFileType(QWidget& form, const QString& type) {
 TTxtSourcePageArea::TTxtSourcePageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TxtSourcePageArea"));
     auto* layout = new QGridLayout(this);
-    auto* dataLabel = Named<QLabel>(this, "lblDataFile", QStringLiteral("Data File"));
+    auto* dataLabel = Named<QLabel>(this, "lblDataFile", QStringLiteral("Open a file"));
     auto* file = Named<TFileNameEdit>(this, "edtDataFile");
-    auto* size = Named<QLabel>(this, "lblFileSize");
+    auto* size = Named<QLabel>(this, "lblFileSize", QStringLiteral("File Size:"));
     layout->addWidget(dataLabel, 0, 0);
     layout->addWidget(file, 0, 1, 1, 5);
     layout->addWidget(size, 1, 1, 1, 5);
@@ -87,37 +87,39 @@ TTxtSourcePageArea::TTxtSourcePageArea(QWidget* parent) : QWidget(parent) {
     quote->lineEdit()->setMaxLength(1);
     // Wide enough to show the character and pick another.
     quote->setMinimumContentsLength(6);
-    auto* header = Named<QCheckBox>(this, "chkHeader", QStringLiteral("First Row Is Header"));
-    auto* multiLine = Named<QCheckBox>(this, "chkMultiLine", QStringLiteral("Multi-Line Records"));
+    auto* header = Named<QCheckBox>(this, "chkHeader", QStringLiteral("Field Name In File Header"));
+    auto* multiLine = Named<QCheckBox>(this, "chkMultiLine", QStringLiteral("Has Multi-Line Record"));
     auto* countLabel = Named<QLabel>(this, "lblFieldCount", QStringLiteral("Column Count"));
     auto* count = Spin(this, "edtFieldCount", 0, TTxtParseOptions::MaxColumnCount);
     count->setEnabled(false);
     auto* customDelimiter = Named<QPushButton>(this, "btnDelimiterCustom", QStringLiteral("..."));
     auto* customQuote = Named<QPushButton>(this, "btnQuoteCustom", QStringLiteral("..."));
 
-    layout->addWidget(new QLabel(QStringLiteral("Encoding"), this), 2, 0);
+    layout->addWidget(Named<QLabel>(this, "Label2", QStringLiteral("Encoding")), 2, 0);
     layout->addWidget(encoding, 2, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Start Row"), this), 2, 2);
+    layout->addWidget(Named<QLabel>(this, "Label3", QStringLiteral("Start At Row ")), 2, 2);
     layout->addWidget(startRow, 2, 3);
     layout->addWidget(header, 2, 4, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Delimiter"), this), 3, 0);
+    layout->addWidget(Named<QLabel>(this, "Label1", QStringLiteral("Options:")), 3, 0, 1, 6);
+    layout->addWidget(Named<QLabel>(this, "lbl2", QStringLiteral("Delimiter")), 4, 0);
     auto* delimiterBox = new QHBoxLayout;
     delimiterBox->addWidget(delimiter, 1);
     delimiterBox->addWidget(customDelimiter);
-    layout->addLayout(delimiterBox, 3, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Quote"), this), 3, 2);
+    layout->addLayout(delimiterBox, 4, 1);
+    layout->addWidget(Named<QLabel>(this, "lbl3", QStringLiteral("Quoted By")), 4, 2);
     auto* quoteBox = new QHBoxLayout;
     quoteBox->addWidget(quote, 1);
     quoteBox->addWidget(customQuote);
-    layout->addLayout(quoteBox, 3, 3);
-    layout->addWidget(multiLine, 4, 0, 1, 2);
-    layout->addWidget(countLabel, 4, 2);
-    layout->addWidget(count, 4, 3);
+    layout->addLayout(quoteBox, 4, 3);
+    layout->addWidget(multiLine, 5, 0, 1, 2);
+    layout->addWidget(countLabel, 5, 2);
+    layout->addWidget(count, 5, 3);
     auto* preview = Named<QPlainTextEdit>(this, "edtFileData");
     preview->setReadOnly(true);
     preview->setLineWrapMode(QPlainTextEdit::NoWrap);
-    layout->addWidget(preview, 5, 0, 1, 6);
-    layout->setRowStretch(5, 1);
+    layout->addWidget(Named<QLabel>(this, "Label4", QStringLiteral("Show Top 100 Rows ")), 6, 0, 1, 6);
+    layout->addWidget(preview, 7, 0, 1, 6);
+    layout->setRowStretch(7, 1);
 }
 
 TTxtDestPageArea::TTxtDestPageArea(QWidget* parent, const QString& defaultExt) : QWidget(parent) {
@@ -126,9 +128,9 @@ TTxtDestPageArea::TTxtDestPageArea(QWidget* parent, const QString& defaultExt) :
     auto* file = Named<TFileNameEdit>(this, "edtDataFile");
     file->DefaultExt = defaultExt;
     file->SaveMode = true;
-    layout->addWidget(new QLabel(QStringLiteral("Filename:"), this), 0, 0);
+    layout->addWidget(Named<QLabel>(this, "Label3", QStringLiteral("Filename:")), 0, 0);
     layout->addWidget(file, 0, 1, 1, 3);
-    layout->addWidget(new QLabel(QStringLiteral("Encoding:"), this), 1, 0);
+    layout->addWidget(Named<QLabel>(this, "lblEncoding", QStringLiteral("Encoding:")), 1, 0);
     auto* encoding = Combo(this, "cbbEncoding",
                            {QStringLiteral("ANSI"), QStringLiteral("UTF-8"), QStringLiteral("UTF-8 + BOM"),
                             QStringLiteral("Unicode"), QStringLiteral("Unicode Big Endian")},
@@ -146,18 +148,19 @@ TTxtDestPageArea::TTxtDestPageArea(QWidget* parent, const QString& defaultExt) :
     auto* delimiterBox = new QHBoxLayout;
     delimiterBox->addWidget(delimiter, 1);
     delimiterBox->addWidget(Named<QPushButton>(this, "btnDelimiterCustom", QStringLiteral("...")));
-    layout->addWidget(new QLabel(QStringLiteral("Delimiter:"), this), 2, 0);
+    layout->addWidget(Named<QLabel>(this, "Label4", QStringLiteral("Delimiter:")), 2, 0);
     layout->addLayout(delimiterBox, 2, 1);
     auto* quoteBox = new QHBoxLayout;
     auto* quote = Combo(this, "cbbQuote", {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("None")}, true);
     quote->setMinimumContentsLength(6);
     quoteBox->addWidget(quote, 1);
     quoteBox->addWidget(Named<QPushButton>(this, "btnQuoteCustom", QStringLiteral("...")));
-    layout->addWidget(new QLabel(QStringLiteral("Quoted By:"), this), 2, 2);
+    layout->addWidget(Named<QLabel>(this, "Label5", QStringLiteral("Quoted By:")), 2, 2);
     layout->addLayout(quoteBox, 2, 3);
     layout->addWidget(Named<QCheckBox>(this, "chkHeader", QStringLiteral("Field Name In File Header")), 3, 1);
     auto* replace = Named<QCheckBox>(this, "chkReplaceCRLF", QStringLiteral("Replace CRLF With Space"));
     replace->setChecked(true);
     layout->addWidget(replace, 3, 3);
     layout->setRowStretch(4, 1);
+    layout->addWidget(Named<QLabel>(this, "lbl4", QStringLiteral("Columns Map")), 5, 0, 1, 4);
 }

@@ -6,12 +6,16 @@ class TTxtSourcePageArea : public QWidget {
 public:
     explicit TTxtSourcePageArea(QWidget* parent = nullptr);
 };
+// The page form of the source and first-file roles.
+using TOpenTxtDlg = TTxtSourcePageArea;
 
 // Delimited text destination: the file, its encoding and the text settings.
 class TTxtDestPageArea : public QWidget {
 public:
     explicit TTxtDestPageArea(QWidget* parent = nullptr, const QString& defaultExt = QStringLiteral("csv"));
 };
+// The page form of the destination role.
+using TSaveTxtDlg = TTxtDestPageArea;
 
 // The file type settings of the delimited-text pages ("Txt", "Csv", "Tsv";
 // any other text changes nothing): default extension, file filter, delimiter.

@@ -6,7 +6,7 @@
 
 TOpenXmlDlg::TOpenXmlDlg(QWidget* parent)
     : TTreeSourcePageForm(
-          QStringLiteral("OpenXmlDlg"), QStringLiteral("Open an XML file"), QStringLiteral("Open an XML file"),
+          QStringLiteral("OpenXmlDlg"), QStringLiteral("Open a XML file"), QStringLiteral("Open a XML file"),
           QStringLiteral("XML format files (*.xml;*.rdf;*.owl)|*.xml;*.rdf;*.owl|All files (*.*)|*"), 1, parent) {
     new TXmlHighlighter(Text()->document());
 }

@@ -2,6 +2,7 @@
 
 #include "support/QtPrinters.h"
 
+#include "common/json/JsonStreamCompare.h"
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlUtils.h"
 
@@ -80,25 +81,26 @@ TEST(JsonParser, KeepAllRetainsRepeatedNamesAndFindsTheFirst) {
 }
 
 // Exact messages and locations: col is the 1-based column on the first line and
-// one more on later lines; offset counts every character read.
+// one more on later lines; offset counts every character read. A text that
+// ends inside a value names where that value begins.
 const TCase kErrors[] = {
     {"comma before the closing brace", u"{\"a\":1,}",
      u"Invalid object pair name start character \"}\", at line 1, col 8"},
     {"no colon", u"{\"a\" 1}", u"Invalid object pair name separator character \"1\", at line 1, col 6"},
     {"two elements without comma", u"[1 2]", u"Invalid array termination character \"2\", at line 1, col 4"},
-    {"array cut off", u"[1", u"Invalid array termination character \"0\", at line 1, col 3"},
+    {"array cut off", u"[1", u"The text ends inside the array that begins at line 1, col 1"},
     {"object end on line 2", u"{\n  x", u"Invalid object termination character \"x\", at line 2, col 4 (offset 5)"},
     {"non-ASCII value start", u"\u00e9", u"Invalid value start character \"U+00E9\", at line 1, col 1"},
-    {"unterminated string", u"\"abc", u"Unterminated UnicodeString, at line 1, col 1"},
+    {"unterminated string", u"\"abc", u"The text ends inside the string that begins at line 1, col 1"},
     {"bad escape", u"[\"\\x\"]", u"Invalid character \"x\" after escape, at line 1, col 4"},
     {"bad hex digit", u"[\"\\u12G4\"]", u"Invalid unicode hex character \"G\", at line 1, col 7"},
-    {"keyword", u"tru", u"Invalid immediate value, at line 1, col 4"},
+    {"keyword", u"tru", u"The text ends inside the value that begins at line 1, col 1"},
     {"truex in an array", u"[truex]", u"Invalid array termination character \"x\", at line 1, col 6"},
     {"comment between value and comma", u"[1 /* c */, 2]",
      u"Invalid array termination character \",\", at line 1, col 11"},
     {"missing value", u"{\"a\":}", u"Missing element value, at line 1, col 6"},
     {"control character as value start", u"[\u0001]", u"Invalid value start character \"1\", at line 1, col 2"},
-    {"unclosed object", u"{\"a\":1", u"Invalid object termination character \"0\", at line 1, col 7"},
+    {"unclosed object", u"{\"a\":1", u"The text ends inside the object that begins at line 1, col 1"},
     {"line feeds inside strings are not counted", u"[\"a\nb\",\n x]",
      u"Invalid value start character \"x\", at line 2, col 3 (offset 10)"},
 };
@@ -192,29 +194,11 @@ QString Outcome(TParse parse) {
     }
 }
 
-// The elements of a root array read one at a time, or the check's error.
-QString ElementsOutcome(const QByteArray& bytes) {
-    qsizetype count = -1, first = 0;
-    try {
-        if (!V::CheckWholeBytes(bytes, count, first))
-            return QStringLiteral("<not UTF-8>");
-    } catch (const EqlJSONParseError& e) {
-        return e.Message() + QStringLiteral(" [%1:%2]").arg(e.Line).arg(e.Column);
-    }
-    if (count < 0)
-        return QStringLiteral("<no array>");
-    TqlJSONElementReader reader(bytes, first, count);
-    QStringList elements;
-    while (auto e = reader.Next())
-        elements << e->ToString();
-    EXPECT_EQ(reader.Index(), count);
-    return QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']');
-}
-
 // Parsing the UTF-8 bytes gives what parsing the decoded text gives: values,
 // messages, lines and columns in UTF-16 units, whatever characters come before
-// the place; the check alone raises the same errors, and a root array read
-// element by element gives the same elements.
+// the place; the check alone raises the same errors, and the file read a piece
+// at a time (of one byte and up, its elements built or scanned) gives the same
+// elements or the same error.
 TEST(JsonParser, BytesParseAsTheirText) {
     std::vector<QByteArray> inputs = {
         "{\"caf\xC3\xA9\":\"na\xC3\xAFve\",\"\xE6\x9D\xB1\":[1,\"\xF0\x9F\x98\x80\"]}",
@@ -259,18 +243,32 @@ TEST(JsonParser, BytesParseAsTheirText) {
         // The same with U+0562 in place of U+055A and the digit.
         "\xEF\xBB\xBF\xEF\xBB\xBF/\xD5\x9A/\xD5\xA2.j[,]",
         QByteArray("\xFF\xFE\xFF\xFE[\x00]\x00", 8),
+        // Bytes that are not UTF-8 in a word read up to a NUL.
+        QByteArray("{\"a\":N\x9F\xB1\xD3\xDD\x9D\x04\x04\x04\x04\x04\x04\x04\x04\x04\x04\x04\x00\x04J\x04\x06"
+                   "\x04\x04\x04\"jec}",
+                   35),
     };
+    QTemporaryDir dir;
     for (const QByteArray& bytes : inputs) {
         const QString text = BytesToText(bytes);
         const QString expected = Outcome([&] { return V::ParseWholeText(text); });
         EXPECT_EQ(Outcome([&] { return V::ParseWholeBytes(bytes); }), expected) << bytes.toStdString();
-        const QString elements = ElementsOutcome(bytes);
-        if (elements == QLatin1String("<not UTF-8>"))
-            continue;
-        if (elements == QLatin1String("<no array>"))
-            EXPECT_FALSE(expected.startsWith(QLatin1Char('['))) << bytes.toStdString();
-        else
-            EXPECT_EQ(elements, expected) << bytes.toStdString();
+        qsizetype count = -1, first = 0;
+        const QString checked = Outcome([&]() -> std::unique_ptr<V> {
+            V::CheckWholeBytes(bytes, count, first);
+            return nullptr;
+        });
+        if (checked != QLatin1String("<none>"))
+            EXPECT_EQ(checked, expected) << bytes.toStdString();
+        const QString file = jsonstream::WriteFile(dir, bytes);
+        const QString whole = jsonstream::WholeOutcome(bytes);
+        for (const qsizetype piece : {1, 2, 3, 5, 64}) {
+            for (const bool flat : {false, true}) {
+                const QString streamed = jsonstream::StreamOutcome(file, piece, flat);
+                if (streamed != QLatin1String("<utf-16>") && streamed != QLatin1String("<scalar>"))
+                    EXPECT_EQ(streamed, whole) << bytes.toStdString() << " piece " << piece << " flat " << flat;
+            }
+        }
     }
 }
 

@@ -359,8 +359,9 @@ TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
 }
 
 // Replacing an existing file: the work that fails (here the .xls column
-// limit) leaves the destination as it was, and an older .bak gives way only
-// to a complete new backup; the file written replaces the destination whole.
+// limit) leaves the destination and an older .bak as they were; the older
+// .bak gives way only to the backup of a complete save, and the file written
+// replaces the destination whole.
 TEST(ExcelCommandLine, ReplacedFileAndBackupAreNeverLost) {
     testsupport::TempDir dir;
     const QString xls = dir.File(QStringLiteral("book.xls"));
@@ -383,7 +384,7 @@ TEST(ExcelCommandLine, ReplacedFileAndBackupAreNeverLost) {
     EXPECT_EQ(testsupport::ReadBytes(xls), before);
     QDir(bak + QStringLiteral(".part")).removeRecursively();
 
-    // Too many columns for .xls: the work fails after the backup, the file stays.
+    // Too many columns for .xls: the work fails, the file and the older backup stay.
     QByteArray wide;
     for (int i = 0; i < 256; ++i)
         wide += (i ? "," : "") + QByteArray("c") + QByteArray::number(i);
@@ -391,7 +392,7 @@ TEST(ExcelCommandLine, ReplacedFileAndBackupAreNeverLost) {
     EXPECT_NE(job.Run().ExitCode, 0);
     EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("max column count 255"))) << Text(job.Log).toStdString();
     EXPECT_EQ(testsupport::ReadBytes(xls), before);
-    EXPECT_EQ(testsupport::ReadBytes(bak), before);
+    EXPECT_EQ(testsupport::ReadBytes(bak), QByteArray("older backup"));
 
     // Success: only the written sheet, no temporary file left behind.
     testsupport::WriteBytes(csv, "k\na\n");

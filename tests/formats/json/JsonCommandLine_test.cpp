@@ -5,29 +5,13 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "formats/json/JsonTestHelpers.h"
 #include "support/E2ESupport.h"
 #include "support/QtPrinters.h"
 
 namespace {
 
 const QString kCountries = QStringLiteral("/usr/share/iso-codes/json/iso_3166-1.json");
-
-QList<QPair<QString, QString>> JsonToCsvKeys(const QString& source, const QString& dataItem, const QString& dest) {
-    return {{"ConvertType", "FileToFile"},
-            {"SourceType", "Json"},
-            {"DestType", "Csv"},
-            {"SourceFile", source},
-            {"DataItem", dataItem},
-            {"Sublevel", "1"},
-            {"RecordOn", ""},
-            {"ArrayDataMode", "Use First Item"},
-            {"DestFile", dest},
-            {"Encoding", "UTF-8"},
-            {"DestDelimiter", ","},
-            {"DestQuotedBy", "\""},
-            {"DestHeader", "-1"},
-            {"ErrorsToAllow", "50"}};
-}
 
 // The countries as CSV records would hold them: a header of every member name
 // in first-seen order, then one record per country ("" where a member is missing).
@@ -81,7 +65,7 @@ protected:
 
 TEST_F(JsonCommandLine, EveryCountryAndEveryColumnFromTheDocument) {
     const QString out = Dir.File(QStringLiteral("countries.csv"));
-    const auto r = Run(JsonToCsvKeys(kCountries, QStringLiteral("{}|3166-1"), out));
+    const auto r = Run(jsontest::JsonToCsvKeys(kCountries, QStringLiteral("{}|3166-1"), out));
     ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString() << r.StdOut.toStdString();
     const QStringList expected = ExpectedCountryRecords();
     ASSERT_GT(expected.size(), 240);
@@ -94,7 +78,7 @@ TEST_F(JsonCommandLine, JsonLinesAndObjectsOverLinesGiveTheSameRecords) {
         const QString in = Dir.File(layout + QStringLiteral(".json"));
         const QString out = Dir.File(layout + QStringLiteral(".csv"));
         WriteCountriesAs(layout, in);
-        const auto r = Run(JsonToCsvKeys(in, QString(), out));
+        const auto r = Run(jsontest::JsonToCsvKeys(in, QString(), out));
         ASSERT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
         EXPECT_EQ(e2e::CsvRecords(out), expected) << layout.toStdString();
     }
@@ -104,7 +88,7 @@ TEST_F(JsonCommandLine, MalformedLineGoesToTheBadFileWithItsText) {
     const QString in = Dir.File(QStringLiteral("lines.jsonl"));
     testsupport::WriteBytes(in, "{\"n\":1}\n{\"n\":2}\n{\"n\":3,\n{\"n\":4}\n");
     const QString out = Dir.File(QStringLiteral("lines.csv"));
-    Run(JsonToCsvKeys(in, QStringLiteral("[]"), out));
+    Run(jsontest::JsonToCsvKeys(in, QStringLiteral("[]"), out));
     EXPECT_EQ(e2e::CsvRecords(out), (QStringList{R"(["n"])", R"(["1"])", R"(["2"])", R"(["4"])"}));
     // The record's columns (empty) and then the line's own text.
     EXPECT_EQ(e2e::CsvRecords(Dir.File(QStringLiteral("lines_bad.txt"))),
@@ -130,7 +114,7 @@ TEST_F(JsonCommandLine, GarbageLineOfJsonLinesGoesToTheBadFileWhereverItStands) 
         testsupport::WriteBytes(in, text);
         const QString out = Dir.File(QStringLiteral("lines%1.csv").arg(at));
         testsupport::ProcessResult r;
-        const QString log = RunLogged(JsonToCsvKeys(in, QString(), out), r);
+        const QString log = RunLogged(jsontest::JsonToCsvKeys(in, QString(), out), r);
         EXPECT_NE(r.ExitCode, 0) << at;
         EXPECT_EQ(e2e::CsvRecords(out), expected) << at;
         EXPECT_EQ(e2e::CsvRecords(Dir.File(QStringLiteral("lines%1_bad.txt").arg(at))),
@@ -162,7 +146,7 @@ TEST_F(JsonCommandLine, EmptyArraysConvertNoRecord) {
         }
         const QString out = Dir.File(QStringLiteral("empty%1.csv").arg(n++));
         testsupport::ProcessResult r;
-        const QString log = RunLogged(JsonToCsvKeys(in, QLatin1String(c.DataItem), out), r);
+        const QString log = RunLogged(jsontest::JsonToCsvKeys(in, QLatin1String(c.DataItem), out), r);
         const char* what = c.Text ? c.Text : "empty_named_array.json";
         EXPECT_EQ(r.ExitCode, 0) << what << r.StdErr.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Total Convert Records: 0"))) << what << log.toStdString();
@@ -197,7 +181,7 @@ TEST_F(JsonCommandLine, InvalidUtf8IsReplacedAndReportedWithItsOffset) {
         const QString out = Dir.File(QStringLiteral("bad%1.csv").arg(n++));
         testsupport::WriteBytes(in, c.Text);
         testsupport::ProcessResult r;
-        const QString log = RunLogged(JsonToCsvKeys(in, QString(), out), r);
+        const QString log = RunLogged(jsontest::JsonToCsvKeys(in, QString(), out), r);
         const QString fault = QStringLiteral("invalid UTF-8 at byte offset %1;").arg(c.Offset);
         EXPECT_NE(r.ExitCode, 0) << n;
         EXPECT_TRUE(log.contains(fault)) << n << log.toStdString();

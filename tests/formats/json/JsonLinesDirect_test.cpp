@@ -31,8 +31,14 @@ QStringList ReadLines(const QString& file, int sublevel, bool direct) {
             continue;
         }
         QStringList row;
-        for (int i = 0; i < r.GetColumnCount(); ++i)
-            row << r.GetColumnValue(i);
+        try {
+            for (int i = 0; i < r.GetColumnCount(); ++i)
+                row << r.GetColumnValue(i);
+        } catch (const Exception& e) {
+            out << QStringLiteral("REFUSED: ") + e.Message() + QStringLiteral(" SOURCE: ") +
+                       r.GetSourceRecord().join(u'|');
+            continue;
+        }
         out << row.join(QLatin1Char('|'));
     }
     out << r.TakeSourceFaults();
@@ -113,8 +119,9 @@ TEST(JsonLinesDirect, RecordsReadFromBytesAsThroughTheTree) {
     }
 }
 
-// The records of a document's root array past the first fifty (those that
-// name the columns) are read the same way, with the same rows.
+// The records of a document read a piece at a time, past the first fifty
+// (those that name the columns), are read the same way, with the same rows,
+// in pieces of any size.
 TEST(JsonLinesDirect, DocumentRecordsReadFromBytesAsThroughTheTree) {
     QByteArrayList records;
     for (int c : {0, 1, 2, 4})
@@ -127,24 +134,36 @@ TEST(JsonLinesDirect, DocumentRecordsReadFromBytesAsThroughTheTree) {
     json += ", /* c */ {\"s\":\"after a comment\"}\t,\r\n " + records.join(" , ") + " ]";
     testsupport::TempDir dir;
     const QString file = jsontest::WriteFile(dir, QStringLiteral("d.json"), json);
-    for (int sublevel : {1, 2}) {
-        SCOPED_TRACE(sublevel);
-        const QStringList direct = ReadLines(file, sublevel, true);
-        EXPECT_EQ(direct, ReadLines(file, sublevel, false));
-        ASSERT_EQ(direct.size(), 1 + records.size() * 2 + 51);
-        // The records again at the end read as the sampled ones at the start.
-        EXPECT_EQ(direct.mid(1, records.size()), direct.mid(1 + records.size() + 51));
+    const QStringList whole = ReadLines(file, 1, false);
+    for (const qsizetype piece : {7, 100, 1 << 20}) {
+        const jsontest::TStreamed streamed(piece);
+        for (int sublevel : {1, 2}) {
+            SCOPED_TRACE(std::to_string(piece) + ", sublevel " + std::to_string(sublevel));
+            const QStringList direct = ReadLines(file, sublevel, true);
+            EXPECT_EQ(direct, ReadLines(file, sublevel, false));
+            ASSERT_EQ(direct.size(), 1 + records.size() * 2 + 51);
+            // The records again at the end read as the sampled ones at the start.
+            EXPECT_EQ(direct.mid(1, records.size()), direct.mid(1 + records.size() + 51));
+            if (sublevel == 1) {
+                EXPECT_EQ(direct, whole);
+            }
+        }
     }
 }
 
 TEST(JsonLinesDirect, ValuesAsTheyStandInTheRecords) {
     testsupport::TempDir dir;
     const QString escapes = WriteLines(dir, QStringLiteral("e.jsonl"), kLinesCases[1].Lines);
-    EXPECT_EQ(ReadLines(escapes, 1, true), (QStringList{QString::fromUtf8("s|u|s1|\xC3\xA9"),
-                                                        QStringLiteral("a\"b\\c/d'e\bf\fg\nh\ri\tj|\u00E9\U0001F600") +
-                                                            QChar(0xDC00) + QChar(0) + QStringLiteral("||"),
-                                                        QStringLiteral("\U0001F600 \u6771\u4EAC Zo\u00EB|raw\ttab||"),
-                                                        QStringLiteral("||escaped name|raw name")}));
+    // A lone surrogate refuses its record, which goes to the bad-row file as the file writes it.
+    EXPECT_EQ(ReadLines(escapes, 1, true),
+              (QStringList{QString::fromUtf8("s|u|s1|\xC3\xA9"),
+                           QStringLiteral("REFUSED: The value of column 2 [u] holds the "
+                                          "lone surrogate \\uDC00, half of a pair, which "
+                                          "no Unicode text can hold. SOURCE: "
+                                          "a\"b\\c/d'e\bf\fg\nh\ri\tj|\u00E9\U0001F600\\uDC00") +
+                               QChar(0) + QStringLiteral("||"),
+                           QStringLiteral("\U0001F600 \u6771\u4EAC Zo\u00EB|raw\ttab||"),
+                           QStringLiteral("||escaped name|raw name")}));
     const QString repeated = WriteLines(dir, QStringLiteral("r.jsonl"), kLinesCases[2].Lines);
     EXPECT_EQ(ReadLines(repeated, 1, true), (QStringList{"A|Name", "3|", "|z", "one|only"}));
     const QString many = WriteLines(dir, QStringLiteral("m.jsonl"), kLinesCases[3].Lines);

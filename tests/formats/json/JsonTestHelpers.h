@@ -3,10 +3,44 @@
 #include <QString>
 #include <QStringList>
 
+#include "formats/json/UJsonNodeCache.h"
 #include "formats/json/UJsonReader.h"
 #include "support/TestSupport.h"
 
 namespace jsontest {
+
+// The keys of a JSON-to-CSV session of the command line; tests change what they need.
+inline QList<QPair<QString, QString>> JsonToCsvKeys(const QString& source, const QString& dataItem,
+                                                    const QString& dest) {
+    return {{"ConvertType", "FileToFile"},
+            {"SourceType", "Json"},
+            {"DestType", "Csv"},
+            {"SourceFile", source},
+            {"DataItem", dataItem},
+            {"Sublevel", "1"},
+            {"RecordOn", ""},
+            {"ArrayDataMode", "Use First Item"},
+            {"DestFile", dest},
+            {"Encoding", "UTF-8"},
+            {"DestDelimiter", ","},
+            {"DestQuotedBy", "\""},
+            {"DestHeader", "-1"},
+            {"ErrorsToAllow", "50"}};
+}
+
+// While it lives, every JSON document is read a piece at a time, in pieces of this size.
+struct TStreamed {
+    explicit TStreamed(qsizetype pieceSize) {
+        TJsonNodeCache::Clear();
+        qputenv("QUORLANE_JSON_STREAM", "0:" + QByteArray::number(pieceSize));
+    }
+    ~TStreamed() {
+        TJsonNodeCache::Clear();
+        qunsetenv("QUORLANE_JSON_STREAM");
+    }
+    TStreamed(const TStreamed&) = delete;
+    TStreamed& operator=(const TStreamed&) = delete;
+};
 
 struct TSettings {
     TSettings(QString dataItem = QString(), int sublevel = 1, QString recordOn = QString(),

@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include "formats/rdf/URdfDataModeStrategy.h"
+#include "framework/core/UDebugHelper.h"
+#include "framework/core/UMemoryLogAppender.h"
 #include "tests/formats/rdf/RdfTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSupport.h"
@@ -72,6 +74,54 @@ TEST(RdfDataModes, RelationalGroupsValuesPerSubject) {
 }
 
 // Filters and predicates are values, never SQL: a quote in either is plain text.
+// A file that keeps each subject's statements together is read one subject
+// at a time; one that spreads them is joined over the whole table, and the log
+// says so. Both give the same records: values in the file's order (an empty
+// literal too), subjects in the order of their first statement.
+TEST(RdfDataModes, RelationalRecordsWhetherSubjectsAreTogetherOrSpread) {
+    TempDir dir;
+    const QByteArray together =
+        "<urn:a> <urn:ns#type> <urn:ns#T> .\n"
+        "<urn:a> <urn:ns#p> \"1\" .\n"
+        "<urn:a> <urn:ns#p> \"\" .\n"
+        "<urn:a> <urn:ns#q> \"x\"@en .\n"
+        "<urn:b> <urn:ns#q> \"y\"@en .\n"
+        "<urn:b> <urn:ns#q> \"z\"@en .\n"
+        "<urn:c> <urn:ns#type> <urn:ns#T> .\n"
+        "<urn:c> <urn:ns#p> \"3\"^^<urn:ns#int> .\n";
+    const QByteArray spread =
+        "<urn:a> <urn:ns#type> <urn:ns#T> .\n"
+        "<urn:a> <urn:ns#p> \"1\" .\n"
+        "<urn:b> <urn:ns#q> \"y\"@en .\n"
+        "<urn:c> <urn:ns#type> <urn:ns#T> .\n"
+        "<urn:a> <urn:ns#p> \"\" .\n"
+        "<urn:b> <urn:ns#q> \"z\"@en .\n"
+        "<urn:a> <urn:ns#q> \"x\"@en .\n"
+        "<urn:c> <urn:ns#p> \"3\"^^<urn:ns#int> .\n";
+    const QList<QStringList> expected = {
+        {"urn:a", "urn:ns#T", "1,", "x", ""}, {"urn:b", "", "", "y,z", ""}, {"urn:c", "urn:ns#T", "", "", "3"}};
+    int n = 0;
+    for (const QByteArray& text : {together, spread}) {
+        const QString file = dir.File(QStringLiteral("f%1.nt").arg(++n));
+        WriteBytes(file, text);
+        const int before = int(TDebugHelper::DebugLog()->Lines().size());
+        auto s = Loaded(file);
+        EXPECT_EQ(ReadAll(*s, QStringLiteral("Relational")), expected) << n;
+        EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "type", "p", "q_en", "p_1"})) << n;
+        const QStringList log = TDebugHelper::DebugLog()->Lines().mid(before);
+        const bool noted = !log.filter(QStringLiteral("holds the whole table")).isEmpty();
+        EXPECT_EQ(noted, text == spread) << n;
+        EXPECT_EQ(ReadAll(*s, QStringLiteral("Relational"), QStringLiteral("urn:ns#T")),
+                  (QList<QStringList>{expected[0], expected[2]}))
+            << n;
+        EXPECT_EQ(s->GetTotalRows(), 2) << n;
+        s->SetDataMode(QStringLiteral("Relational"));
+        s->SetClassType(QString());
+        s->OpenPage(2);
+        EXPECT_EQ(s->Rows(), expected.mid(0, 2)) << n;
+    }
+}
+
 TEST(RdfDataModes, ClassFilterAndPredicatesWithQuotes) {
     TempDir dir;
     const QString file = dir.File(QStringLiteral("quotes.nt"));

@@ -91,6 +91,36 @@ TEST(RdfLineLoaders, StatementsAgreeWithRapper) {
     }
 }
 
+// Relative IRIs resolve against @base and BASE, each base against the one
+// before and prefixes too, as rapper resolves them, in Turtle and in N3;
+// before any base they stay as written.
+TEST(RdfLineLoaders, RelativeIrisResolveAgainstTheBaseAsRapperDoes) {
+    const QByteArray text =
+        "<before> <p> <o> .\n"
+        "@base <http://base.org/dir/doc> .\n"
+        "@prefix ex: <ns#> .\n"
+        "<rel> ex:p <#frag>, <../up?q=1>, <//host.org/x>, <http://abs.org/a/./b/../c>, <?y>, <>,\n"
+        "  <g;x=1/../y>, <../../../g> .\n"
+        "BASE <sub/>\n"
+        "<s2> <p2> <o2> ; ex:q \"lit\"^^<type> .\n"
+        "@base <http://other.org/> .\n"
+        "<> ex:p <.>, ex:local .\n";
+    TempDir dir;
+    WriteBytes(dir.File(QStringLiteral("base.ttl")), text);
+    WriteBytes(dir.File(QStringLiteral("base.n3")), text);
+    QStringList theirs = PeerStatements(QStringLiteral("turtle"), dir.File(QStringLiteral("base.ttl")));
+    ASSERT_EQ(theirs.size(), 13);
+    // rapper reads the statement before any base against the file's own name
+    EXPECT_EQ(theirs.removeIf([](const QString& t) { return t.endsWith(QLatin1String("/o")); }), 1);
+    for (const char* name : {"base.ttl", "base.n3"}) {
+        SCOPED_TRACE(name);
+        TRdfFileStructCache::Clear();
+        QStringList ours = OurStatements(dir.File(QLatin1String(name)));
+        EXPECT_TRUE(ours.removeOne(QStringLiteral("before|p|o")));
+        EXPECT_EQ(ours, theirs);
+    }
+}
+
 // Statements in the shapes the Turtle grammar allows, made here: every
 // object rapper reads is stored, and rows whose subject is no blank node
 // agree with rapper's statements.

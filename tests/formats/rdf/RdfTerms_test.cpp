@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "formats/rdf/URdfIri.h"
 #include "formats/rdf/URdfTerms.h"
 #include "tests/support/QtPrinters.h"
 
@@ -84,4 +85,61 @@ TEST(RdfTerms, PrefixNamesCompareWithoutCase) {
     EXPECT_EQ(list.IriOf(QStringLiteral("Ex")), QStringLiteral("urn:b:"));
     list.Set(QStringLiteral("ex"), QString());
     EXPECT_EQ(list.Count(), 1);
+}
+
+// The examples of RFC 3986 section 5.4 against its base, and the corner
+// cases of an empty or relative base.
+TEST(RdfTerms, RelativeReferencesResolveAsRfc3986Says) {
+    const QString base = QStringLiteral("http://a/b/c/d;p?q");
+    const QList<QPair<const char*, const char*>> cases = {
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {"g?y#s", "http://a/b/c/g?y#s"},
+        {";x", "http://a/b/c/;x"},
+        {"g;x", "http://a/b/c/g;x"},
+        {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../", "http://a/"},
+        {"../../g", "http://a/g"},
+        {"../../../g", "http://a/g"},
+        {"../../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {".g", "http://a/b/c/.g"},
+        {"g..", "http://a/b/c/g.."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"./g/.", "http://a/b/c/g/"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g?y/../x", "http://a/b/c/g?y/../x"},
+        {"g#s/./x", "http://a/b/c/g#s/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
+        {"http:g", "http:g"},
+        {"http://x.org/a/./b/../c", "http://x.org/a/c"},
+    };
+    for (const auto& [reference, target] : cases)
+        EXPECT_EQ(ResolveIri(base, QString::fromUtf8(reference)), QString::fromUtf8(target)) << reference;
+    EXPECT_EQ(ResolveIri(QString(), QStringLiteral("../rel")), QStringLiteral("../rel"));
+    EXPECT_EQ(ResolveIri(QStringLiteral("http://h.org"), QStringLiteral("x")), QStringLiteral("http://h.org/x"));
+    EXPECT_EQ(ResolveIri(QStringLiteral("dir/doc"), QStringLiteral("x#f")), QStringLiteral("dir/x#f"));
+    EXPECT_EQ(IriWithoutFragment(u"http://a/b#c"), u"http://a/b");
 }

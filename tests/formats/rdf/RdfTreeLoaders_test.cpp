@@ -16,19 +16,21 @@ using testsupport::WriteBytes;
 TEST(RdfXmlLoader, ResourcesAndProperties) {
     auto s = Loaded(DataPath(QStringLiteral("rdf/people.rdf")));
     const QList<QStringList> expected = {
+        // the typed node's class first; two values of one property join into one row
+        {"http://example.org/people#alice", "http://www.w3.org/1999/02/22-rdf-syntax-ns#type",
+         "http://xmlns.com/foaf/0.1/Person,http://xmlns.com/foaf/0.1/Agent"},
         {"http://example.org/people#alice", "http://xmlns.com/foaf/0.1/name", "Alice & Co"},
-        // two values of one property join into one row
         {"http://example.org/people#alice", "http://xmlns.com/foaf/0.1/knows",
          "http://example.org/people#bob,http://example.org/people#carol"},
-        {"http://example.org/people#alice", "http://www.w3.org/1999/02/22-rdf-syntax-ns#type",
-         "http://xmlns.com/foaf/0.1/Agent"},
         {"bob", "http://xmlns.com/foaf/0.1/name", "Bob"},
+        // a description without attributes is a blank node
+        {"_:genid1", "http://xmlns.com/foaf/0.1/name", "nobody: a resource without attributes"},
     };
     EXPECT_EQ(ReadAll(*s, QStringLiteral("S-P-O")), expected);
-    EXPECT_EQ(s->ClassTypes(), (QStringList{"http://xmlns.com/foaf/0.1/Agent"}));
+    EXPECT_EQ(s->ClassTypes(), (QStringList{"http://xmlns.com/foaf/0.1/Person,http://xmlns.com/foaf/0.1/Agent"}));
     EXPECT_EQ(s->Prefixes().IriOf(QStringLiteral("foaf")), QStringLiteral("http://xmlns.com/foaf/0.1/"));
     ReadAll(*s, QStringLiteral("Relational"));
-    EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "name", "knows", "type"}));
+    EXPECT_EQ(s->DisplayNames(), (QStringList{"subject", "type", "name", "knows"}));
 }
 
 // rapper's RDF/XML, one description per statement: the same statements.
@@ -49,6 +51,43 @@ TEST(RdfXmlLoader, AgreesWithRapper) {
     expected.sort();
     ours.sort();
     ASSERT_EQ(peer.size(), 19);
+    EXPECT_EQ(ours, expected);
+}
+
+// Property attributes, typed nodes, blank nodes and relative IRIs under
+// xml:base (on the root, on a node, on a property) give the statements rapper
+// reads; blank nodes compare by the statements they hold.
+TEST(RdfXmlLoader, AttributesTypedNodesAndBasesAgreeWithRapper) {
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("shapes.rdf"));
+    WriteBytes(file,
+               "<?xml version=\"1.0\"?>\n"
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns:ex=\"http://ex.org/ns#\"\n"
+               "         xml:base=\"http://base.org/dir/doc\">\n"
+               "  <rdf:Description rdf:about=\"http://ex.org/a\" ex:attr=\"v\" ex:other=\"w\"/>\n"
+               "  <ex:Person rdf:about=\"alice\" ex:name=\"Alice\">\n"
+               "    <ex:knows rdf:resource=\"#bob\"/>\n"
+               "    <ex:page rdf:resource=\"../up/page?q=1#top\"/>\n"
+               "    <ex:home xml:base=\"http://other.org/x/\" rdf:resource=\"y\"/>\n"
+               "  </ex:Person>\n"
+               "  <ex:Dog rdf:ID=\"rex\"><ex:age>3</ex:age></ex:Dog>\n"
+               "  <rdf:Description xml:base=\"http://node.org/\" rdf:about=\"n\" rdf:type=\"T\">\n"
+               "    <ex:link rdf:resource=\"/abs\"/>\n"
+               "  </rdf:Description>\n"
+               "  <rdf:Description ex:lonely=\"only an attribute\"/>\n"
+               "  <ex:Thing><ex:label>typed blank</ex:label></ex:Thing>\n"
+               "</rdf:RDF>\n");
+    QStringList expected;
+    for (const TPeerTriple& t : PeerTriples(QStringLiteral("rdfxml"), file))
+        expected << (t.Subject.startsWith(QLatin1String("_:")) ? QStringLiteral("_") : t.Subject) + QLatin1Char('|') +
+                        t.Predicate + QLatin1Char('|') + t.Object;
+    QStringList ours;
+    for (const QStringList& r : ReadAll(*Loaded(file), QStringLiteral("S-P-O")))
+        ours << (r[0].startsWith(QLatin1String("_:")) ? QStringLiteral("_") : r[0]) + QLatin1Char('|') + r[1] +
+                    QLatin1Char('|') + r[2];
+    expected.sort();
+    ours.sort();
+    ASSERT_EQ(expected.size(), 14);
     EXPECT_EQ(ours, expected);
 }
 
@@ -149,6 +188,8 @@ TEST(RdfXmlLoader, NestedNodesAndCollections) {
         {"urn:a", "urn:ex:members", "urn:m1,urn:m2"},
         {"urn:a", "urn:ex:knows", "urn:p"},
         {"urn:m2", "urn:ex:name", "Two"},
+        // a nested typed node states its class too
+        {"urn:p", "http://www.w3.org/1999/02/22-rdf-syntax-ns#type", "urn:ex:Person"},
         {"urn:p", "urn:ex:name", "P"},
     };
     EXPECT_EQ(ReadAll(*Loaded(file), QStringLiteral("S-P-O")), expected);
@@ -225,13 +266,34 @@ TEST(JsonLdLoader, AliasesGraphsAndBlankRoots) {
               QStringLiteral("JSON-LD node name at \"/@id\" of ") + bad + QStringLiteral(" is an object, not a value"));
 }
 
+// The "@base" of a context resolves the relative node IRIs of its object and
+// of the objects inside it; a nested base resolves against the outer one;
+// blank node labels and absolute IRIs stay as written.
+TEST(JsonLdLoader, RelativeNodeIrisResolveAgainstTheBase) {
+    TempDir dir;
+    const QString file = dir.File(QStringLiteral("base.jsonld"));
+    WriteBytes(file, R"({"@context": {"@base": "http://base.org/dir/doc"},
+      "@graph": [
+        {"@id": "alice", "knows": {"@id": "#bob"}, "name": "Alice"},
+        {"@id": "_:b7", "name": "blank"},
+        {"@context": {"@base": "../other/"}, "@id": "x", "see": {"@id": "y"}},
+        {"@id": "http://abs.org/z", "name": "abs"}
+      ]})");
+    EXPECT_EQ(ReadAll(*Loaded(file), QStringLiteral("S-P-O")),
+              (QList<QStringList>{{"http://base.org/dir/alice", "knows", "http://base.org/dir/doc#bob"},
+                                  {"http://base.org/dir/alice", "name", "Alice"},
+                                  {"_:b7", "name", "blank"},
+                                  {"http://base.org/other/x", "see", "http://base.org/other/y"},
+                                  {"http://abs.org/z", "name", "abs"}}));
+}
+
 // Text that is not JSON fails the load naming file, line and column.
 TEST(JsonLdLoader, BadJsonRaisesClearErrors) {
     const QList<QPair<QByteArray, QString>> cases = {
         {"{\"a\": }", "line 1, column 7: Missing element value"},
         {"{\"a\": 1,\n \"b\" 2}", "line 2, column 6: Invalid object pair name separator character \"2\""},
-        {"[1, 2", "line 1, column 6: Invalid array termination character \"0\""},
-        {"{\"a\": \"abc", "line 1, column 7: Unterminated UnicodeString"},
+        {"[1, 2", "line 1, column 1: The file ends inside the array that begins at line 1, col 1"},
+        {"{\"a\": \"abc", "line 1, column 7: The file ends inside the string that begins at line 1, col 7"},
         {"{}\n\n  x", "line 3, column 3: Unexpected text after the value \"x\""},
         {"{\"a\": \"\\q\"}", "line 1, column 9: Invalid character \"q\" after escape"},
         {QByteArray("[").repeated(600), "line 1, column 513: Nesting deeper than 512 levels"},

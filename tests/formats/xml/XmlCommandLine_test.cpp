@@ -251,6 +251,94 @@ TEST(XmlCommandLine, InvalidUtf8IsReplacedAndReportedWithItsOffset) {
     EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("byte offset 18"))) << Text(job.Log).toStdString();
 }
 
+// A file that is not well-formed converts what it can and ends partly
+// converted naming the place of its first fault, read whole or as a stream:
+// an undefined entity, a reference to a character XML forbids, bytes that are
+// not UTF-8 (in records and in a file that is one element).
+TEST(XmlCommandLine, NotWellFormedFilesEndPartlyNamingThePlace) {
+    const struct {
+        const char* Name;
+        QByteArray Value;
+        const char* Fault;
+    } cases[] = {
+        {"entity.xml", "a &nope; b", "undefined entity \"&nope;\" at line 15, column 12 (pos "},
+        {"charref.xml", "x&#1;y",
+         "character reference \"&#1;\" to a character XML does not allow at line 15, column 11"},
+        {"utf8.xml",
+         "ab\xFF\xFE"
+         "cd",
+         "2 bytes are not UTF-8, the first at byte offset 306;"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const QString source = dir.File(QLatin1String(c.Name));
+        QByteArray text = "<?xml version=\"1.0\"?>\n<root>\n";
+        for (int i = 0; i < 12; ++i)
+            text += "<item><a>" + QByteArray::number(i) + "</a></item>\n";
+        text += "<item><a>" + c.Value + "</a></item>\n</root>\n";
+        testsupport::WriteBytes(source, text);
+        for (const char* stream : {"off", "0"}) {
+            SCOPED_TRACE(std::string(c.Name) + " stream limit " + stream);
+            qputenv("QUORLANE_XML_STREAM_MIN_BYTES", stream);
+            XmlJob job(source, QStringLiteral("<root>|<item>"));
+            const auto r = job.Run();
+            qunsetenv("QUORLANE_XML_STREAM_MIN_BYTES");
+            EXPECT_NE(r.ExitCode, 0);
+            const QStringList records = CsvRecords(job.Dest);
+            ASSERT_EQ(records.size(), 14);
+            EXPECT_EQ(records.last(), QLatin1String("[\"") + QString::fromUtf8(c.Value) + QLatin1String("\"]"));
+            const QString err = QString::fromUtf8(r.StdErr);
+            EXPECT_TRUE(err.contains(QLatin1String(c.Fault))) << err.toStdString();
+            EXPECT_TRUE(Text(job.Log).contains(QLatin1String(c.Fault))) << Text(job.Log).toStdString();
+        }
+    }
+    // one element, no records: the same fault
+    testsupport::TempDir dir;
+    const QString one = dir.File(QStringLiteral("one.xml"));
+    testsupport::WriteBytes(one,
+                            "<b>ab\xFF\xFE"
+                            "cd</b>");
+    XmlJob job(one, QStringLiteral("<b>"));
+    const auto r = job.Run();
+    EXPECT_NE(r.ExitCode, 0);
+    EXPECT_EQ(CsvRecords(job.Dest), (QStringList{R"(["b"])", QString::fromUtf8("[\"ab\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                                               "cd\"]")}));
+    EXPECT_TRUE(
+        QString::fromUtf8(r.StdErr).contains(QStringLiteral("2 bytes are not UTF-8, the first at byte offset 5;")))
+        << r.StdErr.toStdString();
+}
+
+// A session without DataItem reads the records the source page proposes
+// (the root's one kind of child element) and says so in the log; a file that
+// offers no single choice fails naming the key.
+TEST(XmlCommandLine, SessionWithoutDataItem) {
+    testsupport::TempDir dir;
+    const QString one = dir.File(QStringLiteral("one_kind.xml"));
+    testsupport::WriteBytes(one, "<list><item><a>1</a></item><item><a>2</a></item></list>");
+    XmlJob job(one, QString());
+    auto r = job.Run();
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(CsvRecords(job.Dest), (QStringList{R"(["a"])", R"(["1"])", R"(["2"])"}));
+    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("The session has no DataItem: the records of \"") + one +
+                                       QStringLiteral("\" are <list>|<item>, as the source page proposes.")))
+        << Text(job.Log).toStdString();
+
+    const QString two = dir.File(QStringLiteral("two_kinds.xml"));
+    testsupport::WriteBytes(two, "<list><item><a>1</a></item><other><b>2</b></other></list>");
+    XmlJob job2(two, QString());
+    r = job2.Run();
+    EXPECT_NE(r.ExitCode, 0);
+    EXPECT_FALSE(QFile::exists(job2.Dest));
+    const QString message = QStringLiteral(
+                                "The session has no DataItem (the path of the record elements), and the "
+                                "file \"") +
+                            two +
+                            QStringLiteral(
+                                "\" shows none: its root <list> holds no values of its own and the "
+                                "elements <item>, <other>.");
+    EXPECT_TRUE(QString::fromUtf8(r.StdErr).contains(message)) << r.StdErr.toStdString();
+}
+
 // Records read as a stream (every file streams when the size limit is 0)
 // give the same output bytes, exit status and source faults as the whole
 // document: real files, records made by ElementTree, and a copy of them cut

@@ -230,7 +230,7 @@ TEST(XmlReaderStream, GotoIndexMovesBothWays) {
 TEST(XmlReaderStream, SampleThenConversionBothStream) {
     testsupport::TempDir dir;
     const QString file = dir.File(QStringLiteral("in.xml"));
-    testsupport::WriteBytes(file, "<root>" + Records(2000, Plain) + "</root>");
+    testsupport::WriteBytes(file, "<!DOCTYPE root [<!ENTITY e \"ent\">]><root>" + Records(2000, Plain) + "</root>");
     qputenv("QUORLANE_XML_STREAM_MIN_BYTES", "0");
     TXmlDocCache::Clear();
     TXmlReader r;

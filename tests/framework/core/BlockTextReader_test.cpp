@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 
 #include "framework/core/UBlockTextReader.h"
+#include "framework/core/UTxtFileLineCounter.h"
 #include "common/src/base/UException.h"
 #include "common/src/base/UTextValue.h"
 #include "framework/core/UTextEncoding.h"
@@ -269,6 +271,66 @@ TEST(BlockTextReader, ResetAndStartPosition) {
         EXPECT_EQ(r.Line(), "three");
         EXPECT_FALSE(r.HasNext());
     }
+}
+
+// Bytes read by this process so far (every read call, cached or not).
+qint64 BytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A file read in blocks keeps its first one: starting over reads none of it
+// again, and the lines are counted over it (exactly when it holds the whole
+// file, else estimated by size).
+TEST(BlockTextReader, StartingOverReadsTheFirstBlockFromMemory) {
+    testsupport::TempDir dir;
+    const QString path = dir.File("blocks.txt");
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
+        bytes += QStringLiteral("line %1").arg(i, 8, 10, QLatin1Char('0')).toLatin1() + (i % 3 ? "\n" : "\r\n");
+    testsupport::WriteBytes(path, bytes);
+    const qint64 lines = bytes.count('\n');
+    TBlockTextReader r;
+    r.SetBufferSizes(1 << 20, 0);
+    r.Open(path);
+    r.SetEncoding(QStringLiteral("UTF-8"));
+    r.SetStartPosition(0);
+    EXPECT_EQ(r.HeadLineCount(), nullptr);  // nothing read yet
+    for (int i = 0; i < 1000; ++i)
+        r.ReadLine();
+    const qint64 before = BytesReadSoFar();
+    ASSERT_GE(before, 0);
+    for (int pass = 0; pass < 3; ++pass) {
+        r.Reset();
+        r.ReadLine();
+        EXPECT_EQ(r.Line(), "line 00000000");
+        for (int i = 0; i < 1000; ++i)
+            r.ReadLine();
+        EXPECT_EQ(r.Line(), "line 00001000");
+    }
+    EXPECT_LT(BytesReadSoFar() - before, 4096);
+    const auto estimate = r.HeadLineCount();
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_TRUE(estimate->Estimated);
+    EXPECT_NEAR(double(estimate->Count), double(lines), double(lines) / 50);
+    // A file within its first block is counted exactly.
+    const QString small = dir.File("small.txt");
+    testsupport::WriteBytes(small, "a\r\nb\rc\n\nd");
+    TBlockTextReader s;
+    s.SetBufferSizes(1 << 20, 0);
+    s.Open(small);
+    s.SetEncoding(QStringLiteral("UTF-8"));
+    s.SetStartPosition(0);
+    s.ReadLine();
+    const auto exact = s.HeadLineCount();
+    ASSERT_NE(exact, nullptr);
+    EXPECT_FALSE(exact->Estimated);
+    EXPECT_EQ(exact->Count, 5);
 }
 
 TEST(BlockTextReader, MissingFileRaises) {

@@ -1,10 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
 
 #include "framework/core/UExceptionReport.h"
+#include "framework/core/USystemUtil.h"
+#include "platform/USettingsStore.h"
 #include "support/MakerServerFixture.h"
 #include "support/TestSupport.h"
+
+namespace {
+// The settings store in a temporary folder for the life of the object.
+struct TScratchSettings {
+    TScratchSettings() { SettingsStore::SetFileName(Dir.File("settings.ini")); }
+    ~TScratchSettings() { SettingsStore::SetFileName(QString()); }
+    testsupport::TempDir Dir;
+};
+}  // namespace
 
 TEST(ExceptionReport, ShownTextHidesOnlyTheListedKinds) {
     struct Case {
@@ -22,13 +37,14 @@ TEST(ExceptionReport, ShownTextHidesOnlyTheListedKinds) {
 }
 
 // The fields in their order; a field set again keeps its place; an empty value
-// removes it; the office facts are those of this platform (no office engine).
+// removes it; with AccessPath and ExcelPath empty the office has no version.
 TEST(ExceptionReport, FieldsKeepTheirOrder) {
+    TScratchSettings settings;
     TReportFields fields;
     ExceptionReport::FillFields(fields, QStringLiteral("Access violation at 0"), QStringLiteral("Linux"));
     EXPECT_EQ(fields.Names(),
               (QStringList{"app_name", "os_version", "app_version", "access_version", "excel_version", "info", "msg"}));
-    EXPECT_EQ(fields.Value("access_version"), QStringLiteral(" (x86)")) << "no office engine serves workbooks here";
+    EXPECT_EQ(fields.Value("access_version"), QStringLiteral(" (x86)")) << "AccessPath is empty";
     EXPECT_EQ(fields.Value("excel_version"), QStringLiteral(" (x86)"));
     EXPECT_EQ(fields.Value("msg"), QStringLiteral("Access violation at 0"));
     EXPECT_EQ(fields.Value("info"), QStringLiteral("Exception: Access violation at 0\r\n\r\nSystem Info: Linux"));
@@ -149,6 +165,7 @@ TEST(ExceptionReport, OfficeHintByMessageAndFacts) {
         {"not about Access", "File \"a.csv\" not found", "", "", "x86", QString(), ""},
         {"found in the log", "Database Error", "opening orders.accdb failed", "", "x86", engine, "office_engine"},
     };
+    TScratchSettings settings;
     for (const Case& c : cases) {
         TOfficeFacts facts = TOfficeFacts::Platform();
         facts.ProgramArchitecture = QStringLiteral("x64");
@@ -167,4 +184,73 @@ TEST(ExceptionReport, OfficeHintByMessageAndFacts) {
     EXPECT_EQ(TOfficeVersionSolution::MajorVersion("v16.0.1 build 2"), 16);
     EXPECT_EQ(TOfficeVersionSolution::MajorVersion("GetFileVersionInfo failed: (2) x"), 0);
     EXPECT_EQ(TOfficeVersionSolution::MajorVersion(""), 0);
+}
+
+namespace {
+// A Windows executable of the machine (0x8664 x64, 0x14C x86) whose version
+// resource holds the fixed version block of major.minor.release.build.
+QByteArray PeExecutable(quint16 machine, quint16 major, quint16 minor, quint16 release, quint16 build) {
+    QByteArray bytes(0x200, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    qToLittleEndian<quint32>(0x80, bytes.data() + 0x3C);
+    bytes.replace(0x80, 4, QByteArray("PE\0\0", 4));
+    qToLittleEndian<quint16>(machine, bytes.data() + 0x84);
+    const int info = 0x140;  // inside the resource section, after "VS_VERSION_INFO"
+    qToLittleEndian<quint32>(0xFEEF04BD, bytes.data() + info);
+    qToLittleEndian<quint32>(0x00010000, bytes.data() + info + 4);
+    qToLittleEndian<quint32>(quint32(major) << 16 | minor, bytes.data() + info + 8);
+    qToLittleEndian<quint32>(quint32(release) << 16 | build, bytes.data() + info + 12);
+    return bytes;
+}
+}  // namespace
+
+// The office facts come from the executables that the settings AccessPath and
+// ExcelPath name (read from the settings store that plays the registry), and
+// the hint follows them.
+TEST(ExceptionReport, OfficeHintFollowsTheInstalledOffice) {
+    TScratchSettings settings;
+    const testsupport::TempDir& dir = settings.Dir;
+    const QString key = "Software\\Velmorra\\" + QFileInfo(ProgramFileName()).completeBaseName();
+    testsupport::WriteBytes(dir.File("access64-16.exe"), PeExecutable(0x8664, 16, 0, 5, 1000));
+    testsupport::WriteBytes(dir.File("access32-16.exe"), PeExecutable(0x14C, 16, 0, 5, 1000));
+    testsupport::WriteBytes(dir.File("access64-11.exe"), PeExecutable(0x8664, 11, 2, 3, 4));
+    testsupport::WriteBytes(dir.File("notes.txt"), "not an executable");
+    const QString engine = QStringLiteral(
+        "If you can not open Office 2007 and above file (*.accdb, *.xlsx), please download and install Microsoft "
+        "Access Database Engine.");
+    const QString arch = QStringLiteral("Please reinstall Quorlane x86 version. ");
+    const QString missing =
+        QStringLiteral("GetFileVersionInfo failed: (2) ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    struct Case {
+        const char* accessFile;  // below the folder; empty for an empty AccessPath
+        const char* message;
+        QString accessVersion;
+        QString solution;
+    };
+    const Case cases[] = {
+        {"", "Cannot open orders.accdb", " (x86)", engine},
+        {"", "Cannot open orders.mdb", " (x86)", arch},
+        {"access64-16.exe", "Cannot open orders.mdb", "v16.0.5 build 1000 (x64)", QString()},
+        {"access64-16.exe", "Cannot open orders.accdb", "v16.0.5 build 1000 (x64)", QString()},
+        {"access32-16.exe", "Cannot open orders.mdb", "v16.0.5 build 1000 (x86)", arch},
+        {"access32-16.exe", "Cannot open orders.accdb", "v16.0.5 build 1000 (x86)", engine},
+        {"access64-11.exe", "Cannot open orders.accdb", "v11.2.3 build 4 (x64)", engine},
+        {"access64-11.exe", "Cannot create ODBC alias", "v11.2.3 build 4 (x64)", QString()},
+        {"missing.exe", "Cannot open orders.mdb", missing + " (x86)", arch},
+        {"missing.exe", "Cannot open orders.accdb", missing + " (x86)", engine},
+        {"notes.txt", "Cannot open orders.mdb", " (x86)", arch},
+    };
+    for (const Case& c : cases) {
+        const QString path = *c.accessFile ? dir.File(QString::fromLatin1(c.accessFile)) : QString();
+        SettingsStore::WriteString(key, "AccessPath", path);
+        SettingsStore::WriteString(key, "ExcelPath", dir.File("access64-16.exe"));
+        const TOfficeFacts facts = TOfficeFacts::Platform();
+        TReportFields fields;
+        ExceptionReport::FillFields(fields, QString::fromLatin1(c.message), QStringLiteral("Linux"), facts);
+        const QString hint = ExceptionReport::ApplyOfficeHint(fields, QString::fromLatin1(c.message), QString(), facts);
+        EXPECT_EQ(fields.Value("access_version"), c.accessVersion) << c.accessFile;
+        EXPECT_EQ(fields.Value("excel_version"), QStringLiteral("v16.0.5 build 1000 (x64)")) << c.accessFile;
+        EXPECT_EQ(hint, c.solution) << c.accessFile << " " << c.message;
+    }
 }

@@ -148,14 +148,14 @@ TEST(FileUtil, WriteAppendAndTryWrite) {
     testsupport::TempDir dir;
     const QString path = dir.File("w.txt");
     WriteTextFile(QString::fromUtf8("caf\xC3\xA9"), path);
-    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("caf\xE9\r\n"));
-    AppendTextLine("x", path);
-    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("caf\xE9\r\nx\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("caf\xC3\xA9\r\n"));
+    AppendTextLine(QString::fromUtf8("\xE4\xB8\xAD"), path);
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("caf\xC3\xA9\r\n\xE4\xB8\xAD\r\n"));
     WriteTextFile("", QString());  // no name: nothing
 
     // An existing file is tested without being changed.
     EXPECT_EQ(TryWriteFile(path), QString());
-    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("caf\xE9\r\nx\r\n"));
+    EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("caf\xC3\xA9\r\n\xE4\xB8\xAD\r\n"));
     // A new file is created holding CR LF.
     const QString fresh = dir.File("fresh.txt");
     EXPECT_EQ(TryWriteFile(fresh), QString());
@@ -165,7 +165,7 @@ TEST(FileUtil, WriteAppendAndTryWrite) {
     if (::geteuid() != 0) {
         EXPECT_TRUE(TryWriteFile(path).startsWith("I/O error "));
         EXPECT_THROW(AppendTextLine("y", path), Exception);
-        EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("caf\xE9\r\nx\r\n"));
+        EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("caf\xC3\xA9\r\n\xE4\xB8\xAD\r\n"));
     }
     EXPECT_TRUE(TryWriteFile(dir.File("no/such/folder/f.txt")).startsWith("I/O error "));
 

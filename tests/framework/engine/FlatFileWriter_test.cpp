@@ -61,7 +61,9 @@ TEST(FlatFileWriter, UnfinishedRunLeavesNoHalfWrittenFile) {
         w.SetFileName(path);
         w.OpenFile();
         w.WriteText("partial");
-        EXPECT_FALSE(QFileInfo::exists(path));  // the output is still a temporary file
+        w.FlushOutput();
+        // The output is still a temporary file: the target is as it was while the run writes.
+        EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("previous"));
     }
     // The unfinished output is dropped and the previous file is back in place.
     EXPECT_EQ(testsupport::ReadBytes(path), QByteArray("previous"));

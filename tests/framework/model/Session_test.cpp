@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "support/FakeModel.h"
 #include "framework/engine/UDataReader.h"
 #include "framework/model/UConvertSession.h"
+#include "platform/USafeFile.h"
 #include "support/TestSupport.h"
 
 using namespace modeltest;
@@ -116,7 +118,8 @@ TEST(ConvertSession, SaveKeepsForeignKeysMakesBakAndFailsLoudly) {
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
 
     const QString missing = dir.File("no/such/folder/b.qlx");
-    EXPECT_EQ(testsupport::ExceptionMessage([&] { s->SaveToFile(missing); }), "Cannot write session file " + missing);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { s->SaveToFile(missing); }),
+              "Cannot write session file " + missing + ": " + SystemErrorText(ENOENT));
 
     // A field name that Fields cannot hold is refused, and the file keeps its text.
     Dest(*s)->FieldNames[0] = "a|b";

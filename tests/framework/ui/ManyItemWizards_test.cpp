@@ -29,6 +29,7 @@
 #include "framework/ui/UNItemWizards.h"
 #include "framework/ui/USessionManager.h"
 #include "framework/ui/USessionSaveDlg.h"
+#include "framework/ui/USummaryDlg.h"
 #include "framework/ui/UWizardFrame.h"
 #include "support/E2ESupport.h"
 #include "support/TestSupport.h"
@@ -134,6 +135,10 @@ TEST(ManyItemWizards, StepsOfEachShape) {
         // The first-file page shows the folder's file, chosen on the folder page.
         EXPECT_FALSE(On<TFileNameEdit>(*wizard, 1, "edtDataFile")->isEnabled());
         EXPECT_EQ(wizard->ConvertPage().btnView->text(), QString::fromLatin1(c.ViewCaption));
+        // A set source gets the all-items convert page with the progress over the items.
+        EXPECT_NE(dynamic_cast<TOutputAllDlg*>(&wizard->ConvertPage()), nullptr);
+        EXPECT_NE(wizard->ConvertPage().pbBatch, nullptr);
+        EXPECT_NE(dynamic_cast<TSimpleSummaryDlg*>(wizard->SummaryText()->parentWidget()), nullptr);
         frame.hide();
     }
 }

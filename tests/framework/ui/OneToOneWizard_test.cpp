@@ -27,6 +27,7 @@
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UFormClasses.h"
 #include "framework/ui/UPageAreas.h"
+#include "framework/ui/USummaryDlg.h"
 #include "common/src/base/UException.h"
 #include "framework/ui/UMainForm.h"
 #include "framework/ui/USessionManager.h"
@@ -91,6 +92,10 @@ TEST(OneToOneWizard, StepTitlesAndButtons) {
         EXPECT_EQ(frame.pnlBottom->isHidden(), i == T1To1Wizard::ConvertIndex);
     }
     EXPECT_EQ(frame.btnNext->text(), QStringLiteral("Finish"));
+    // The summary and convert pages are the forms the factory names for the types.
+    EXPECT_NE(dynamic_cast<TSimpleSummaryDlg*>(wizard.SummaryText()->parentWidget()), nullptr);
+    EXPECT_NE(dynamic_cast<TOutputDlg*>(&wizard.ConvertPage()), nullptr);
+    EXPECT_EQ(wizard.ConvertPage().pbBatch, nullptr);
 }
 
 // A CSV file converted to TSV through the pages, then its saved session run

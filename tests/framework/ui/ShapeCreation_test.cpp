@@ -53,23 +53,24 @@ TEST_F(ShapeCreation, ClassesPerShape) {
     struct TCase {
         const char* Source;
         const char* Dest;
-        QStringList Classes;  // in the order of kShapeOps, then the item map controller
+        QStringList Classes;  // in the order of kShapeOps, the item map controller, the convert UI package
     };
     const TCase cases[] = {
         {"Csv",
          "Tsv",
          {"TTxtSourceUIPackage", "TFileDestUIPackage", "T1ItemSourceSetController", "T1ItemDestSetController",
-          "TConvertExecuteUIPackage", "TConvertSessionExecuteController", "TPartUIPackage", "TNullItemMapController"}},
+          "TConvertExecuteUIPackage", "TConvertSessionExecuteController", "TNullItemMapUIPackage",
+          "TNullItemMapController", "TConvertUIPackage"}},
         {"CsvSet",
          "Tsv",
          {"TNItemSourceSetUIPackage", "TFileDestUIPackage", "TNItemSourceSetController", "T1ItemDestSetController",
-          "TNItemConvertExecuteUIPackage", "TNItemConvertSessionExecuteController", "TPartUIPackage",
-          "TNullItemMapController"}},
+          "TNItemConvertExecuteUIPackage", "TNItemConvertSessionExecuteController", "TNullItemMapUIPackage",
+          "TNullItemMapController", "TConvertUIPackage"}},
         {"CsvSet",
          "TsvSet",
          {"TNItemSourceSetUIPackage", "TNItemDestSetUIPackage", "TNItemSourceSetController", "TNItemDestSetController",
           "TNItemConvertExecuteUIPackage", "TNItemConvertSessionExecuteController", "TItemMapUIPackage",
-          "TNToNItemMapController"}},
+          "TNToNItemMapController", "TBatchConvertUIPackage"}},
     };
     const TConvertSessionObjectFactory& f = Factory.Factory;
     for (const TCase& c : cases) {
@@ -78,6 +79,7 @@ TEST_F(ShapeCreation, ClassesPerShape) {
         for (const TShapeOpCase& op : kShapeOps)
             classes << ShapeClassOf(op.Make(f, *options));
         classes << ShapeClassOf(f.NewItemMapController(*options));
+        classes << ShapeClassOf(f.NewUIPackage(options.get()));
         EXPECT_EQ(classes, c.Classes) << c.Source << " to " << c.Dest;
     }
 }

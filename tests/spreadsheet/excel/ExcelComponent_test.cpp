@@ -394,6 +394,26 @@ TEST(ExcelComponent, FormulaTextsAndDeletedSheets) {
     }
 }
 
+// A formula held as text that begins with "[n]" shows the file name of
+// external link n there; any other "[...]" stays as it is.
+TEST(ExcelComponent, TextFormulaShowsTheFileOfItsLeadingLinkIndex) {
+    TXLSComponent5 c;
+    c.Add();
+    c.AddExternalBook(QStringLiteral("file:///data/first.xlsx"), {QStringLiteral("Sheet1")});
+    c.AddExternalBook(QStringLiteral("C:\\books\\a.xlsx"), {QStringLiteral("Sheet1")});
+    const std::pair<const char*, const char*> cases[] = {
+        {"[2]Sheet1!A1", "[a.xlsx]Sheet1!A1"}, {"=[1]Sheet1!A1+[2]Sheet1!A1", "[first.xlsx]Sheet1!A1+[2]Sheet1!A1"},
+        {"[0]Sheet1!A1", "[0]Sheet1!A1"},      {"[x]A1", "[x]A1"},
+        {"[3]Sheet1!A1", "[3]Sheet1!A1"},      {"[]Sheet1!A1", "[]Sheet1!A1"},
+        {"[+1]Sheet1!A1", "[+1]Sheet1!A1"},    {"SUM([2]Sheet1!A1)", "SUM([2]Sheet1!A1)"},
+    };
+    TXLSWorksheet& ws = c.Items(0);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        ws.SetAsFormula(0, i, QString::fromUtf8(cases[i].first));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(ws.AsFormula(0, i), QString::fromUtf8(cases[i].second)) << cases[i].first;
+}
+
 // Renaming a sheet rewrites its references in formulas and defined names held
 // as text, quoting the new name where it needs it; other sheets, look-alike
 // names and string constants stay as they are.

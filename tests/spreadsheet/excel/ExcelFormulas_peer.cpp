@@ -231,6 +231,104 @@ TEST(WorkbookFormulas, SharedFormulasAreWrittenBackShared) {
     }
 }
 
+// Formulas with structured references to a table (xlsxwriter's tables.xlsx)
+// compile, as for an .xls file: they become references to the cells they
+// cover, which openpyxl reads back and LibreOffice calculates to the values
+// the structured references have. LibreOffice reads some of xlsxwriter's forms
+// ("Sales[@Price]", "#All", "#Data", the totals row's "[Qty]") as #NAME?; where
+// it reads them, it finds the same values in the source.
+TEST(WorkbookFormulas, StructuredReferencesCompileToTheirTableCells) {
+    QTemporaryDir dir;
+    const QString source = Peer("tables.xlsx");
+    const QString out = dir.filePath(QStringLiteral("tables-out.xlsx"));
+    struct TCase {
+        const char* Text;
+        const char* Value;
+        bool ReadByLibreOffice;
+    };
+    const std::map<QString, TCase> expected = {
+        {"Sales!E1", {"SUM($B$2:$B$4)", "10", true}},
+        {"Sales!E2", {"$B$2*2", "4", true}},
+        {"Sales!E3", {"$C$3+1", "5", false}},
+        {"Sales!E4", {"SUM($B$4:$C$4)", "5.25", true}},
+        {"Sales!E6", {"COUNTA($A$1:$C$5)", "14", false}},
+        {"Sales!E7", {"ROWS($A$2:$C$4)", "3", false}},
+        {"Sales!E8", {"$C$1", "Price", true}},
+        {"Sales!E9", {"$B$5", "10", false}},
+        {"Sales!E10", {"SUM($B$2:$C$4)", "15.75", true}},
+        {"Sales!B5", {"SUBTOTAL(109,$B$2:$B$4)", "10", false}},
+        {"Report!A1", {"SUM(Sales!$C$2:$C$4)", "5.75", true}},
+        {"Report!A2", {"COUNTA(Sales!$A$1:$A$4)", "4", true}},
+    };
+    {
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        ASSERT_EQ(book.GetCount(), 2);
+        EXPECT_EQ(book.Items(0).AsFormula(4, 1), QStringLiteral("Sales[[#This Row],[Qty]]*2"));
+        book.CompileFormulas();
+        EXPECT_TRUE(book.FormulasCompiled());
+        const std::map<QString, QString> compiled = Formulas(book);
+        ASSERT_EQ(compiled.size(), expected.size());
+        for (const auto& [cell, c] : expected)
+            EXPECT_EQ(compiled.count(cell) ? compiled.at(cell) : QString(), QString::fromUtf8(c.Text))
+                << cell.toStdString();
+        book.SaveToFile(out);
+    }
+    const QJsonObject f = Script(QStringLiteral("formulas"), {out}).value(out).toObject();
+    const QJsonObject r = Script(QStringLiteral("recalc"), {source, out});
+    const QJsonObject theirs = r.value(source).toObject(), ours = r.value(out).toObject();
+    for (const auto& [cell, c] : expected) {
+        SCOPED_TRACE(cell.toStdString());
+        EXPECT_EQ(f.value(cell).toObject().value(QStringLiteral("text")).toString(), QString::fromUtf8(c.Text));
+        EXPECT_EQ(ours.value(cell).toObject().value(QStringLiteral("value")).toString(), QString::fromUtf8(c.Value));
+        if (c.ReadByLibreOffice) {
+            EXPECT_EQ(theirs.value(cell).toObject().value(QStringLiteral("value")).toString(),
+                      QString::fromUtf8(c.Value));
+        }
+    }
+}
+
+// Renaming a sheet of openpyxl's cases.xlsx, whose formulas and defined name
+// are held as text: the saved texts name the new sheet, and LibreOffice
+// calculates every formula (SUM(Total) through the name too) as before.
+TEST(WorkbookFormulas, RenamedSheetIsRenamedInTextFormulasAndNames) {
+    QTemporaryDir dir;
+    const QString source = Peer("cases.xlsx");
+    const QString out = dir.filePath(QStringLiteral("renamed.xlsx"));
+    {
+        TXLSComponent5 book;
+        book.LoadFromFile(source);
+        ASSERT_EQ(book.Items(1).Name(), QStringLiteral("Data"));
+        book.Items(1).SetName(QStringLiteral("Input's"));
+        EXPECT_FALSE(book.FormulasCompiled());
+        book.SaveToFile(out);
+    }
+    // A cell of the renamed sheet by its new name.
+    auto moved = [](const QString& cell) {
+        return cell.startsWith(QLatin1String("Data!")) ? QStringLiteral("Input's") + cell.mid(4) : cell;
+    };
+    const QJsonObject f = Script(QStringLiteral("formulas"), {source, out});
+    const QJsonObject before = f.value(source).toObject(), after = f.value(out).toObject();
+    int renamed = 0;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const QString text = it.value().toObject().value(QStringLiteral("text")).toString();
+        const QString want = QString(text).replace(QStringLiteral("Data!"), QStringLiteral("'Input''s'!"));
+        renamed += want != text;
+        EXPECT_EQ(after.value(moved(it.key())).toObject().value(QStringLiteral("text")).toString(), want)
+            << it.key().toStdString();
+    }
+    EXPECT_EQ(renamed, 3);
+    const QJsonObject r = Script(QStringLiteral("recalc"), {source, out});
+    const QJsonObject theirs = r.value(source).toObject(), ours = r.value(out).toObject();
+    ASSERT_FALSE(theirs.isEmpty());
+    for (auto it = theirs.begin(); it != theirs.end(); ++it)
+        EXPECT_EQ(ours.value(moved(it.key())).toObject().value(QStringLiteral("value")).toString(),
+                  it.value().toObject().value(QStringLiteral("value")).toString())
+            << it.key().toStdString();
+    EXPECT_EQ(ours.value(QStringLiteral("Cases!C15")).toObject().value(QStringLiteral("value")).toString(),
+              QStringLiteral("6"));
+}
+
 // A text formula that names a deleted sheet reads #REF! there, in the model
 // and for LibreOffice; one that names a sheet after it still names that sheet.
 TEST(WorkbookFormulas, TextReferencesToADeletedSheetBecomeRefErrors) {

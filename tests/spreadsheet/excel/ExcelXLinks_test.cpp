@@ -52,6 +52,15 @@ TEST(ExcelXLinks, LibreOfficeXlsSwitchedToXlsxKeepsItsLinks) {
     ASSERT_TRUE(QFile::exists(source));
     const QJsonObject expected = RunCheck({QStringLiteral("lo"), source, dir.path()});
     ASSERT_EQ(expected[QStringLiteral("links")].toArray().size(), 1) << Json(expected);
+    {
+        // LibreOffice's .xlsx holds the formulas as text: one that begins with
+        // "[1]" shows the file name of link 1 there, others stay as they are.
+        TXLSComponent5 lo;
+        lo.LoadFromFile(QDir(dir.path()).filePath(QStringLiteral("lo-links-xls/links.xlsx")));
+        EXPECT_EQ(lo.Items(0).AsFormula(0, 0), QStringLiteral("[other.ods]Sheet1!$A$1"));
+        EXPECT_EQ(lo.Items(0).AsFormula(2, 0), QStringLiteral("SUM([1]Prices!$A$1,1)"));
+        EXPECT_EQ(lo.Items(0).AsFormula(3, 0), QStringLiteral("[other.ods]Sheet1!$A$2*2"));
+    }
 
     TXLSComponent5 book;
     book.LoadFromFile(source);

@@ -7,7 +7,9 @@
                     .xlsx by LibreOffice (OUT/cases-libreoffice-back.xlsx,
                     OUT/cases-gnumeric-back.xlsx); OUT/shared.xlsx (openpyxl, its formulas on
                     "Data" turned into shared formulas in the package, as Excel writes them:
-                    neither LibreOffice nor xlsxwriter writes any)
+                    neither LibreOffice nor xlsxwriter writes any); OUT/tables.xlsx (xlsxwriter, a
+                    table "Sales" with formulas that use structured references to it, on its sheet
+                    and on another)
   formulas FILE...  JSON: for each .xlsx (by its path), every formula cell "Sheet!A1" with the
                     attributes of its f element (t, ref, si) and its text, as openpyxl and the
                     package hold them
@@ -105,6 +107,39 @@ def make_shared(path):
     os.remove(tmp)
 
 
+# Formulas with structured references to the table Sales (Sales!A1:C5: a header
+# row, three data rows, a totals row), by cell; E2:E4 lie beside the data rows.
+TABLE_CASES = {
+    'Sales!E1': 'SUM(Sales[Qty])',
+    'Sales!E2': 'Sales[[#This Row],[Qty]]*2',
+    'Sales!E3': 'Sales[@Price]+1',
+    'Sales!E4': 'SUM(Sales[[#This Row],[Qty]:[Price]])',
+    'Sales!E6': 'COUNTA(Sales[#All])',
+    'Sales!E7': 'ROWS(Sales[#Data])',
+    'Sales!E8': 'Sales[[#Headers],[Price]]',
+    'Sales!E9': 'Sales[[#Totals],[Qty]]',
+    'Sales!E10': 'SUM(Sales[[Qty]:[Price]])',
+    'Report!A1': 'SUM(Sales[Price])',
+    'Report!A2': 'COUNTA(Sales[[#Headers],[#Data],[Item]])',
+}
+
+
+def make_tables(path):
+    import xlsxwriter
+    wb = xlsxwriter.Workbook(path)
+    sales = wb.add_worksheet('Sales')
+    report = wb.add_worksheet('Report')
+    sales.add_table('A1:C5', {'name': 'Sales', 'total_row': True,
+                              'data': [['pear', 2, 1.5], ['fig', 3, 4], ['kiwi', 5, 0.25]],
+                              'columns': [{'header': 'Item', 'total_string': 'Total'},
+                                          {'header': 'Qty', 'total_function': 'sum'},
+                                          {'header': 'Price'}]})
+    for cell, formula in TABLE_CASES.items():
+        sheet, ref = cell.split('!')
+        (sales if sheet == 'Sales' else report).write_formula(ref, '=' + formula)
+    wb.close()
+
+
 def Office(out):
     return peers.Office(os.path.join(os.path.abspath(out), 'lo-profile-uno'), 'quorlane_cases_%d' % os.getpid())
 
@@ -117,6 +152,9 @@ def make(out):
     shared = os.path.join(out, 'shared.xlsx')
     if not os.path.exists(shared):
         make_shared(shared)
+    tables = os.path.join(out, 'tables.xlsx')
+    if not os.path.exists(tables):
+        make_tables(tables)
     lo = os.path.join(out, 'cases-libreoffice.xls')
     gn = os.path.join(out, 'cases-gnumeric.xls')
     backs = [(lo, os.path.join(out, 'cases-libreoffice-back.xlsx')),

@@ -1,7 +1,7 @@
 // Behaviours of the formatter beyond the peer table: locale settings, colours,
 // the 1904 date system, code length and the cases the table does not reach.
 #include "spreadsheet/model/ExcelMask.h"
-#include "spreadsheet/model/Xc12ModelUtils.h"
+#include "spreadsheet/package/Xc12Utils5.h"
 
 #include <gtest/gtest.h>
 

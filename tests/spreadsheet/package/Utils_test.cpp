@@ -72,7 +72,7 @@ TEST(CellReferences, ParseAndFormat) {
     EXPECT_EQ(CellAreaToRefStr(MakeCellArea(0, 0, 2, 3)), "A1:C4");
     EXPECT_EQ(CellAreaToRefStr(TXLSCellArea()), "");
     EXPECT_EQ(ColRowsToRefStrPacked(0x8000 | 1, int(0x80000000u | 1), 2, 3), "$B$2:C4");
-    EXPECT_EQ(CellErrorToErrorText(9), "_ERROR_ERROR_");
+    EXPECT_EQ(CellErrorToErrorText(Xc12CellErrorCount), "_ERROR_ERROR_");
     EXPECT_EQ(ErrorTextToCellError("#N/A"), errNA);
     EXPECT_EQ(TokenToRefClass(0x44), 0x24);
     EXPECT_EQ(TokenToRefClass(0x64), 0x24);

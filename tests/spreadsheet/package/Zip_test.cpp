@@ -312,3 +312,50 @@ TEST(ZipReader, Cp437NamesAndSmallStreams) {
 }
 
 }  // namespace
+
+namespace {
+// A seekable output that refuses every write past a number of bytes, as a
+// disk that fills up.
+class TFillingDevice : public QBuffer {
+public:
+    explicit TFillingDevice(qint64 room) : FRoom(room) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        if (pos() + len > FRoom)
+            return -1;
+        return QBuffer::writeData(data, len);
+    }
+
+private:
+    qint64 FRoom;
+};
+
+QByteArray Noise(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    uint32_t x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    return bytes;
+}
+}  // namespace
+
+// A write that fails while an entry is being finished ends the entry and the
+// archive at once: the entry is never deflated again, and the archive's end
+// (also from its destructor) returns, failing, with no directory written.
+TEST(ZipWriter, AWriteThatFailsWhileAnEntryEndsEndsTheArchive) {
+    for (const qint64 room : {qint64(100), qint64(70000), qint64(150000)}) {
+        TFillingDevice out(room);
+        out.open(QIODevice::WriteOnly);
+        TXLSZipArchive a;
+        a.BeginWrite(out);
+        QIODevice* s = a.BeginEntry("xl/worksheets/sheet1.xml");
+        s->write(Noise(200000));
+        EXPECT_THROW(a.EndEntry(s), Exception) << room;
+        // The archive fails to end rather than get a directory over the broken entry.
+        EXPECT_THROW(a.Close(), Exception) << room;
+        EXPECT_NO_THROW(a.Close()) << room;  // it ended once: nothing is left to write
+    }
+}

@@ -8,6 +8,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 #include "spreadsheet/xls/XLSFormulaCompiler5.h"
+#include "spreadsheet/xls/XLSFormulaWorkbook5.h"
 
 #include <QProcess>
 
@@ -360,4 +361,72 @@ TEST(FormulaCompiler, TextReferencesFollowDeletedSheets) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(RewriteSheetRefs(QString::fromUtf8(c.Text), sheets).toStdString(), c.Result) << c.Text;
+}
+
+// Structured references become absolute references to the cells they cover:
+// the table "Sales" on sheet "Data" (index 2) spans B3:D8, a header row,
+// four data rows (4..7) and a totals row; "Empty" on sheet 0 has neither. The
+// formula's cell lies in Sales: a reference without a table name is to it.
+TEST(FormulaCompiler, StructuredReferencesCoverTheirTableCells) {
+    TXLSFormulaContext cx = Context();
+    cx.Table = [](const QString& name, TXLSFormulaTable& t) {
+        t = TXLSFormulaTable();
+        if (name.isEmpty() || name.compare(QStringLiteral("Sales"), Qt::CaseInsensitive) == 0) {
+            t.Sheet = 2;
+            t.Row1 = 2, t.Row2 = 7, t.Col1 = 1, t.Col2 = 3;
+            t.TotalsRows = 1;
+            t.Columns = QStringList{QStringLiteral("Item"), QStringLiteral("Unit [kg]"), QStringLiteral("Price")};
+            return true;
+        }
+        if (name == QLatin1String("Empty")) {
+            t.Sheet = 0;
+            t.Row1 = 0, t.Row2 = 1, t.Col1 = 0, t.Col2 = 0;
+            t.HeaderRows = 0;
+            t.Columns = QStringList{QStringLiteral("Only")};
+            return true;
+        }
+        return false;
+    };
+    cx.Row = 4;  // the formula's cell is in the second data row
+    const std::vector<std::pair<const char*, const char*>> onData = {
+        {"SUM(Sales[Price])", "SUM(Data!$D$4:$D$7)"},
+        {"sales[ITEM]", "Data!$B$4:$B$7"},
+        {"Sales[[#This Row],[Price]]*2", "Data!$D$5*2"},
+        {"Sales[@Price]", "Data!$D$5"},
+        {"Sales[@[Unit '[kg']]]", "Data!$C$5"},
+        {"Sales[[#This Row],[Item]:[Price]]", "Data!$B$5:$D$5"},
+        {"Sales[#All]", "Data!$B$3:$D$8"},
+        {"Sales[]", "Data!$B$4:$D$7"},
+        {"Sales[#Data]", "Data!$B$4:$D$7"},
+        {"Sales[#Headers]", "Data!$B$3:$D$3"},
+        {"Sales[#Totals]", "Data!$B$8:$D$8"},
+        {"Sales[[#Headers],[#Data],[Price]]", "Data!$D$3:$D$7"},
+        {"Sales[[#Data], [#Totals], [Item]]", "Data!$B$4:$B$8"},
+        {"SUM(Sales[[Unit '[kg']]:[Price]])", "SUM(Data!$C$4:$D$7)"},
+        {"Sales[[#Totals],[Price]]", "Data!$D$8"},
+        {"Sales[[#All],[Price]]", "Data!$D$3:$D$8"},
+        {"Empty[Only]", "$A$1:$A$2"},
+        {"SUBTOTAL(109,[Price])", "SUBTOTAL(109,Data!$D$4:$D$7)"},
+        {"[@Item]&[[#Totals],[Item]]", "Data!$B$5&Data!$B$8"},
+        {"[1]Sheet1!A1", "<no compile>"},
+        // What the tables do not hold.
+        {"Sales[Cost]", "<no compile>"},
+        {"Empty[#Headers]", "<no compile>"},
+        {"Empty[#Totals]", "<no compile>"},
+        {"Sales[[#Headers],[#Totals]]", "<no compile>"},
+        {"Other[Price]", "<no compile>"},
+        {"Sales[Price", "<no compile>"},
+        {"Sales[[#Nothing],[Price]]", "<no compile>"},
+        {"Sales[[Item],[Price]]", "<no compile>"},
+    };
+    for (const auto& [text, expected] : onData)
+        EXPECT_EQ(RoundTrip(QString::fromUtf8(text), cx), QString::fromUtf8(expected)) << text;
+    // "#This Row" outside the data rows covers nothing.
+    for (int row : {2, 7, 9}) {
+        cx.Row = row;
+        EXPECT_EQ(RoundTrip(QStringLiteral("Sales[@Price]"), cx), QStringLiteral("<no compile>")) << row;
+    }
+    // Without tables the text does not compile, as before.
+    cx.Table = nullptr;
+    EXPECT_EQ(RoundTrip(QStringLiteral("SUM(Sales[Price])"), cx), QStringLiteral("<no compile>"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A peer script of a test run with the system Python, where Debian's
 // python3-* packages (openpyxl, xlsxwriter, xlrd, ...) are installed.
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/package/XLSOpcXlsx5.h"
 #include "support/Peers.h"
 
 namespace xlsxpeer {
@@ -32,6 +34,16 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+// A part of a package, without the line breaks the writer puts between elements.
+inline QByteArray PartOf(const QByteArray& package, const QString& name) {
+    QByteArray bytes = package;
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TOPC_XLSX r;
+    r.OpenRead(b);
+    return r.Archive()->ReadEntry(name).replace('\r', "").replace('\n', "");
 }
 
 }  // namespace xlsxpeer

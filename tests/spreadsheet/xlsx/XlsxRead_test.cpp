@@ -1,6 +1,7 @@
 // The XLSX reader over packages built by the tests: cell types and their
 // edge cases, styles and strings named by index, formulas, and hostile
 // packages that must fail with a clear message.
+#include "XlsxPeerScript.h"
 #include "XlsxReadTestUtil.h"
 
 #include "common/src/base/UException.h"
@@ -435,15 +436,7 @@ TEST(XlsxRead, ArrayAndDataTableFormulasAreWrittenBack) {
 // (exceljs writes 4294967295 for an unknown resolution), and a sheet without
 // views gets none added (exceljs leaves them out). Also with a sheet added.
 TEST(XlsxRead, AttributesBeyondTheModelAreWrittenBackAsRead) {
-    const auto part = [](const QByteArray& package, const QString& name) {
-        QByteArray bytes = package;
-        QBuffer b(&bytes);
-        b.open(QIODevice::ReadOnly);
-        TOPC_XLSX r;
-        r.OpenRead(b);
-        // Without the line breaks the writer puts between elements.
-        return r.Archive()->ReadEntry(name).replace('\r', "").replace('\n', "");
-    };
+    const auto part = xlsxpeer::PartOf;
     const struct {
         const char* Name;
         QByteArray Styles, SheetTail;

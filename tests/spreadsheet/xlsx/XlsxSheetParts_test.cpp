@@ -16,6 +16,7 @@
 
 namespace {
 
+using xlsxpeer::PartOf;
 using xlsxpeer::ReadFile;
 using xlsxpeer::WriteFile;
 
@@ -23,6 +24,31 @@ const QString Script = QStringLiteral(QUORLANE_SHEET_PARTS_SCRIPT);
 
 QString RunScript(const QString& command, const QString& path) {
     return xlsxpeer::PeerScriptOutput(Script, {command, path}, 120000);
+}
+
+void AddNote(TXc12DataWorksheet& s, int col, int row, const QString& text) {
+    TXc12Comment* c = s.Comments().Add();
+    c->Col = col;
+    c->Row = row;
+    c->Text = text;
+    c->Author = s.Comments().FindOrAddAuthor(QStringLiteral("Quorlane"));
+    c->SetDefaultAnchor();
+}
+
+void AddTable(TXc12DataWorksheet& s, int id, const QString& name, const QStringList& columns) {
+    TXc12Table* t = s.Tables().Add();
+    t->Id = id;
+    t->Name = t->DisplayName = name;
+    t->Ref = MakeCellArea(0, 0, int(columns.size()) - 1, 3);
+    t->AutoFilter.Present = true;
+    t->AutoFilter.Ref = t->Ref;
+    for (int i = 0; i < columns.size(); ++i) {
+        TXc12TableColumn* c = t->Columns.Add();
+        c->Id = i + 1;
+        c->Name = columns[i];
+    }
+    t->StyleInfo.Present = true;
+    t->StyleInfo.Name = QStringLiteral("TableStyleLight9");
 }
 
 class XlsxSheetParts : public ::testing::Test {
@@ -295,31 +321,8 @@ TEST(XlsxSheetPartsLibreOffice, ReadIntoHoldersAndWrittenBackTheSame) {
 // Comments and tables given to sheets that were read without them, and to a
 // new workbook, get parts of their own.
 TEST_F(XlsxSheetParts, NewCommentsAndTablesGetPartsOfTheirOwn) {
-    auto addNote = [](TXc12DataWorksheet& s, int col, int row, const QString& text) {
-        TXc12Comment* c = s.Comments().Add();
-        c->Col = col;
-        c->Row = row;
-        c->Text = text;
-        c->Author = s.Comments().FindOrAddAuthor(QStringLiteral("Quorlane"));
-        c->SetDefaultAnchor();
-    };
-    auto addTable = [](TXc12DataWorksheet& s, int id, const QString& name, const QStringList& columns) {
-        TXc12Table* t = s.Tables().Add();
-        t->Id = id;
-        t->Name = t->DisplayName = name;
-        t->Ref = MakeCellArea(0, 0, int(columns.size()) - 1, 3);
-        t->AutoFilter.Present = true;
-        t->AutoFilter.Ref = t->Ref;
-        for (int i = 0; i < columns.size(); ++i) {
-            TXc12TableColumn* c = t->Columns.Add();
-            c->Id = i + 1;
-            c->Name = columns[i];
-        }
-        t->StyleInfo.Present = true;
-        t->StyleInfo.Name = QStringLiteral("TableStyleLight9");
-    };
-    addNote(Sheet(1), 2, 0, QStringLiteral("New note"));
-    addTable(Sheet(0), 7, QStringLiteral("Ids"),
+    AddNote(Sheet(1), 2, 0, QStringLiteral("New note"));
+    AddTable(Sheet(0), 7, QStringLiteral("Ids"),
              {QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Score"), QStringLiteral("Group")});
     const QString path = Dir.filePath(QStringLiteral("new.xlsx"));
     WriteFile(path, Book.SaveToBytes());
@@ -335,9 +338,9 @@ TEST_F(XlsxSheetParts, NewCommentsAndTablesGetPartsOfTheirOwn) {
     TXLSComponent5 fresh;
     fresh.Clear(1);
     TXc12DataWorksheet& s = *fresh.Manager().Worksheets().GetItems(0);
-    addNote(s, 0, 0, QStringLiteral("First"));
-    addNote(s, 1, 5, QStringLiteral("Second"));
-    addTable(s, 1, QStringLiteral("Fresh"), {QStringLiteral("A"), QStringLiteral("B")});
+    AddNote(s, 0, 0, QStringLiteral("First"));
+    AddNote(s, 1, 5, QStringLiteral("Second"));
+    AddTable(s, 1, QStringLiteral("Fresh"), {QStringLiteral("A"), QStringLiteral("B")});
     for (int c = 0; c < 2; ++c)
         s.Cells().StoreString(c, 0, 0, c == 0 ? QStringLiteral("A") : QStringLiteral("B"));
     const QString made = Dir.filePath(QStringLiteral("fresh.xlsx"));
@@ -350,4 +353,17 @@ TEST_F(XlsxSheetParts, NewCommentsAndTablesGetPartsOfTheirOwn) {
     got = RunScript(QStringLiteral("loread"), made);
     EXPECT_TRUE(got.contains(QStringLiteral("comment A1 First  \ncomment B6 Second  \ntable Fresh A1:B4 ['A', 'B']")))
         << got.toStdString();
+}
+
+// A sheet read with its table parts counted keeps the count true to its parts
+// when the write adds a table and, with the sheet's first comment, a drawing.
+TEST_F(XlsxSheetParts, TablePartsCountFollowsTheTablesWhenACommentDrawingIsAdded) {
+    const QByteArray read = PartOf(ReadFile(Made), QStringLiteral("xl/worksheets/sheet2.xml"));
+    ASSERT_TRUE(read.contains("<tableParts count=\"1\">")) << read.toStdString();
+    AddTable(Sheet(1), 7, QStringLiteral("Ids"), {QStringLiteral("Id"), QStringLiteral("Name")});
+    AddNote(Sheet(1), 2, 0, QStringLiteral("New note"));
+    const QByteArray sheet = PartOf(Book.SaveToBytes(), QStringLiteral("xl/worksheets/sheet2.xml"));
+    EXPECT_EQ(sheet.count("<tablePart "), 2) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<tableParts count=\"2\"")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<legacyDrawing ")) << sheet.toStdString();
 }

@@ -1,0 +1,51 @@
+#pragma once
+// Helpers of the XML reader's walks over the document, shared by the
+// whole-document and the streamed reading.
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "common/src/xml/UXmlNode.h"
+#include "common/src/xml/UXmlTextUtil.h"
+
+namespace xmlreader {
+
+constexpr int SampleRecords = 10;
+constexpr int ManyChildren = 500;
+constexpr int FaultsListed = 10;
+
+inline QString Name(const TXmlNode* n) { return Utf8ToWideString(n->GetName()); }
+
+// The text between the first "<" and the next ">"; the text itself without both.
+inline QString StripBrackets(const QString& segment) {
+    const qsizetype open = segment.indexOf(QLatin1Char('<'));
+    const qsizetype close = open < 0 ? -1 : segment.indexOf(QLatin1Char('>'), open + 1);
+    if (open < 0 || close < 0)
+        return segment;
+    return segment.mid(open + 1, close - open - 1);
+}
+
+inline bool IsContainer(const TXmlNode* n) { return dynamic_cast<const TxdContainerNode*>(n) != nullptr; }
+
+inline std::vector<TXmlNode*> ChildContainers(const TXmlNode* node) {
+    std::vector<TXmlNode*> out;
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        if (TXmlNode* n = node->GetNodes(i); IsContainer(n))
+            out.push_back(n);
+    return out;
+}
+
+// A child that has no child containers: its own value is one column.
+inline bool IsValueNode(const TXmlNode* node) {
+    for (int i = node->GetTagNodeCount(); i < node->GetNodeCount(); ++i)
+        if (IsContainer(node->GetNodes(i)))
+            return false;
+    return true;
+}
+
+// The first node among all of a node's nodes (attributes included) whose name matches.
+inline TXmlNode* FirstChildNamed(const TXmlNode* node, const std::string& name) { return node->ChildByName(name); }
+
+inline QString Prefixed(const QString& prefix) { return prefix.isEmpty() ? QString() : prefix + QLatin1Char('/'); }
+
+}  // namespace xmlreader

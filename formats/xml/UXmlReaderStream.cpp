@@ -1,0 +1,687 @@
+// The streamed reading of the XML source: a second thread parses the file,
+// turns each record into rows as it is parsed and frees it.
+#include "formats/xml/UXmlReader.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <future>
+#include <unordered_map>
+
+#include "common/src/base/UException.h"
+#include "common/src/xml/UXmlDocument.h"
+#include "formats/xml/UXmlDocCache.h"
+#include "formats/xml/UXmlReaderNodes.h"
+#include "framework/core/UTextEncoding.h"
+#include "framework/core/ULog.h"
+
+using namespace xmlreader;
+
+namespace {
+
+constexpr size_t StreamBatchRows = 512;
+constexpr size_t StreamQueuedBatches = 8;
+
+// QUORLANE_XML_STREAM_MIN_BYTES: files from this size on are read as a stream;
+// "off" never.
+qint64 StreamMinBytes() {
+    const QByteArray v = qgetenv("QUORLANE_XML_STREAM_MIN_BYTES").trimmed();
+    if (v == "off")
+        return std::numeric_limits<qint64>::max();
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok && n >= 0 ? n : qint64(4) << 20;
+}
+
+// The threads the streams parse on, kept for the next stream: starting a
+// thread costs more than parsing a small file. No limit that matters: a
+// stream never waits for another's thread.
+QThreadPool& ParseThreads() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();
+        p->setMaxThreadCount(1 << 16);
+        return p;
+    }();
+    return *pool;
+}
+
+// Names that nodes other than elements answer to: such a record or path name
+// could pick text, comments or attributes, which only the whole document tells.
+bool IsNodeKindName(const std::string& name) {
+    for (int k = nkElement; k <= nkError; ++k)
+        if (SameTextUtf8(NodeKindName(TxdNodeKind(k)), name))
+            return true;
+    for (const char* other : {"PI", "xml-stylesheet", "xml"})
+        if (SameTextUtf8(other, name))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Turns the stream's records into rows. The column of a path (the lower-case
+// text FetchRowOnNode looks up) is found once from its parent path and the
+// child's name as written, so a record's values are placed without building
+// texts. Everything learnt is dropped between records once it grows large.
+class TXmlReader::TRowMaker {
+public:
+    explicit TRowMaker(const QHash<QString, int>& columns) : FColumns(columns) {}
+
+    // The values of the record and of one record-on item, by column, reused.
+    std::vector<std::string> Values;
+    std::vector<char> Present;
+    std::vector<std::string> ItemValues;
+    std::vector<char> ItemPresent;
+    std::string Scratch;
+
+    void Trim() {
+        if (FPaths.size() < kLimit && FKeyByName.size() < kLimit)
+            return;
+        FPaths.clear();
+        FChildren.clear();
+        FRoots.clear();
+        FKeys.clear();
+        FKeyText.clear();
+        FKeyByName.clear();
+        FSeen.clear();
+    }
+
+    int Root(const QString& prefix) {
+        if (const auto it = FRoots.constFind(prefix); it != FRoots.constEnd())
+            return it.value();
+        const int path = AddPath(prefix.toLower());
+        FRoots.insert(prefix, path);
+        return path;
+    }
+
+    int Child(int path, const TXmlNode* node) { return ChildByKey(path, NameKey(node)); }
+
+    int ChildByKey(int path, int key) {
+        const uint64_t k = uint64_t(uint32_t(path)) << 32 | uint32_t(key);
+        if (const auto it = FChildren.find(k); it != FChildren.end())
+            return it->second;
+        const QString& parent = FPaths[size_t(path)].Text;
+        const int child = AddPath(Prefixed(parent) + FKeyText[size_t(key)]);
+        FChildren.emplace(k, child);
+        return child;
+    }
+
+    int Column(int path) const { return FPaths[size_t(path)].Column; }
+    bool IsEmpty(int path) const { return FPaths[size_t(path)].Text.isEmpty(); }
+
+    // The lower-case name of the node, as a number.
+    int NameKey(const TXmlNode* node) {
+        if (node->GetKind() == nkElement)
+            return KeyOfName(static_cast<const TxdElement*>(node)->NameRef());
+        return KeyOfName(node->GetName());
+    }
+
+    // A new walk over the children of one node for FirstOfName.
+    uint32_t NewPass() {
+        if (++FPass == 0) {
+            std::fill(FSeen.begin(), FSeen.end(), 0);
+            FPass = 1;
+        }
+        return FPass;
+    }
+    // True the first time the key comes in the pass.
+    bool FirstOfName(int key, uint32_t pass) {
+        if (FSeen.size() <= size_t(key))
+            FSeen.resize(size_t(key) + 1, 0);
+        if (FSeen[size_t(key)] == pass)
+            return false;
+        FSeen[size_t(key)] = pass;
+        return true;
+    }
+
+    // The containers a walk visits, kept per depth (a deque: a deeper level
+    // added never moves the lists of the levels above).
+    std::vector<TXmlNode*>& Visit(int depth) {
+        if (FVisit.size() <= size_t(depth))
+            FVisit.resize(size_t(depth) + 1);
+        FVisit[size_t(depth)].clear();
+        return FVisit[size_t(depth)];
+    }
+
+private:
+    static constexpr size_t kLimit = 20000;
+
+    struct TPath {
+        QString Text;
+        int Column;
+    };
+
+    int AddPath(QString text) {
+        const int column = FColumns.value(text, -1);
+        FPaths.push_back({std::move(text), column});
+        return int(FPaths.size()) - 1;
+    }
+
+    int KeyOfName(const std::string& name) {
+        if (const auto it = FKeyByName.find(name); it != FKeyByName.end())
+            return it->second;
+        const int key = KeyOf(Utf8ToWideString(name).toLower());
+        FKeyByName.emplace(name, key);
+        return key;
+    }
+
+    int KeyOf(const QString& lower) {
+        if (const auto it = FKeys.constFind(lower); it != FKeys.constEnd())
+            return it.value();
+        const int key = int(FKeyText.size());
+        FKeyText.push_back(lower);
+        FKeys.insert(lower, key);
+        return key;
+    }
+
+    const QHash<QString, int>& FColumns;
+    std::vector<TPath> FPaths;
+    std::unordered_map<uint64_t, int> FChildren;
+    QHash<QString, int> FRoots;
+    QHash<QString, int> FKeys;
+    std::vector<QString> FKeyText;
+    std::unordered_map<std::string, int> FKeyByName;
+    std::vector<uint32_t> FSeen;
+    uint32_t FPass = 0;
+    std::deque<std::vector<TXmlNode*>> FVisit;
+};
+
+// The parse of a file on its own thread: follows the data item's path as
+// elements start, keeps the first records until the columns are known, then
+// turns each record into rows, frees it and drops the texts it added to the
+// string table. Nothing is freed before the columns are known, so up to then
+// the document can still be used whole.
+class TXmlReader::TStream {
+public:
+    TStream(TXmlReader& reader, const QString& fileName)
+        : FReader(reader), FFileName(fileName), FMaker(reader.FColumnIndex) {
+        const QStringList segments = reader.DataItem.split(QLatin1Char('|'));
+        for (qsizetype i = 1; i + 1 < segments.size(); ++i)
+            FPath.push_back(StripBrackets(segments[i]).toStdString());
+        FRecordName = reader.FRecordName.toStdString();
+        FDocument = std::make_shared<TXmlDocument>(nullptr, false, false);
+        FDocument->OnNodeNew = [this](TXmlNode* n) { NodeNew(n); };
+        FDocument->OnNodeLoaded = [this](TXmlNode* n) { NodeLoaded(n); };
+        FDocument->OnProgress = [this](int64_t pos) { FPosition = pos; };
+        // The promise lives with the task, not with the stream: the stream
+        // may go as soon as Join has seen it kept.
+        auto done = std::make_shared<std::promise<void>>();
+        FFinished = done->get_future();
+        ParseThreads().start([this, done] {
+            Run();
+            done->set_value();
+        });
+    }
+    ~TStream() { Stop(); }
+
+    void Stop() {
+        {
+            std::lock_guard lock(FMutex);
+            FCancel = true;
+        }
+        FCond.notify_all();
+        Join();
+    }
+
+    // Waits until the columns are known (true) or the parse has ended with
+    // nothing freed (false).
+    bool WaitForColumns() {
+        std::unique_lock lock(FMutex);
+        FCond.wait(lock, [this] { return FColumnsReady || FDone; });
+        return FColumnsReady;
+    }
+
+    // The next batch of rows; false at the end. Raises the parse's error.
+    bool TakeBatch(TRowBatch& out) {
+        std::unique_lock lock(FMutex);
+        FCond.wait(lock, [this] { return !FBatches.empty() || FDone; });
+        if (FBatches.empty()) {
+            RaiseError();
+            return false;
+        }
+        std::swap(out, FBatches.front());
+        FBatches.pop_front();
+        lock.unlock();
+        FCond.notify_all();
+        return true;
+    }
+
+    // The rows of the whole file; lets the parse run ahead without bound.
+    int64_t WaitForTotal() { return WaitForEnd(false); }
+
+    // Lets the parse run to the end, keeping its rows or dropping those not
+    // yet taken; the number of rows.
+    int64_t WaitForEnd(bool discard) {
+        std::unique_lock lock(FMutex);
+        FUnbounded = true;
+        if (discard) {
+            FDiscard = true;
+            FBatches.clear();
+        }
+        FCond.notify_all();
+        FCond.wait(lock, [this] { return FDone; });
+        return FRows;
+    }
+
+    int64_t EstimatedTotal() const {
+        const double size = double(QFileInfo(FFileName).size());
+        const int64_t rows = FFirstPosition > 0 ? int64_t(size * double(FFirstRows) / double(FFirstPosition)) : 0;
+        return std::max(rows, FFirstRows + 1);
+    }
+
+    void Join() {
+        if (FFinished.valid())
+            FFinished.wait();
+    }
+
+    void RaiseError() {
+        if (!FError)
+            return;
+        const std::exception_ptr error = FError;
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": ") + e.Message());
+        } catch (const std::bad_alloc&) {
+            throw Exception(QStringLiteral("File \"") + FFileName + QStringLiteral("\": out of memory"));
+        }
+    }
+
+    std::shared_ptr<TXmlDocument> Document() const { return FDocument; }
+    bool FaultsTaken = false;
+
+private:
+    void Run() {
+        try {
+            FDocument->LoadFromFile(FFileName);
+            if (FColumnsReady && !FAbort) {
+                // Records whose end the parse did not find are still in the
+                // container, after every record handed over.
+                TxdNodeList& nodes = static_cast<TxdContainerNode*>(FContainer)->Nodes();
+                for (int i = 0; i < nodes.Count(); ++i)
+                    if (nodes[i]->NameMatches(FRecordName))
+                        Emit(nodes[i]);
+                Flush(true);
+            }
+        } catch (...) {
+            std::lock_guard lock(FMutex);
+            FError = std::current_exception();
+        }
+        {
+            std::lock_guard lock(FMutex);
+            if (FBatch.Count > 0 && !FAbort) {
+                FRows += int64_t(FBatch.Count);
+                if (!FDiscard)
+                    FBatches.push_back(std::move(FBatch));
+            }
+            FDone = true;
+        }
+        FCond.notify_all();
+    }
+
+    void NodeNew(TXmlNode* n) {
+        if (FFallback || FContainer || n->GetKind() != nkElement)
+            return;
+        if (FMatched.empty()) {
+            if (n->Parent() || FDocument->Root() != n)
+                return;
+            FDocument->CollectEntities();
+            FMatched.push_back(n);
+        } else if (n->Parent() == FMatched.back() && n->NameMatches(FPath[FMatched.size() - 1])) {
+            FMatched.push_back(n);
+        } else {
+            return;
+        }
+        if (FMatched.size() == FPath.size() + 1)
+            FContainer = n;
+    }
+
+    void NodeLoaded(TXmlNode* n) {
+        TXmlNode* parent = n->Parent();
+        if (!parent || FFallback)
+            return;
+        if (parent != FContainer) {
+            // A node before the path's element that answers to its name: the
+            // whole document decides what it means.
+            if (!FContainer && !FMatched.empty() && parent == FMatched.back() && n->GetKind() != nkElement &&
+                n->NameMatches(FPath[FMatched.size() - 1]))
+                FFallback = true;
+            return;
+        }
+        if (CheckCancel())
+            return;
+        if (n->GetKind() != nkElement || !n->NameMatches(FRecordName)) {
+            if (n->GetKind() == nkAttribute && n->NameMatches(FRecordName))
+                FFallback = true;
+            else if (FColumnsReady)
+                ClearContainer();
+            return;
+        }
+        if (!FColumnsReady) {
+            FPending.push_back(n);
+            if (FPending.size() < size_t(SampleRecords))
+                return;
+            FReader.FContainer = FContainer;
+            FReader.FRecords = FPending;
+            FReader.FetchColumnNames();
+            FReader.IndexColumns();
+            FReader.FRecords.clear();
+            for (TXmlNode* r : FPending)
+                Emit(r);
+            FPending.clear();
+            ClearContainer();
+            FMark = FDocument->StringTable().Count();
+            {
+                std::lock_guard lock(FMutex);
+                FFirstRows = FRows + int64_t(FBatch.Count);
+                FFirstPosition = FPosition;
+                FColumnsReady = true;
+            }
+            FCond.notify_all();
+            Flush(false);
+            return;
+        }
+        Emit(n);
+        ClearContainer();
+        Flush(false);
+    }
+
+    bool CheckCancel() {
+        if (FAbort)
+            return true;
+        std::lock_guard lock(FMutex);
+        if (FCancel) {
+            FAbort = true;
+            FDocument->AbortParsing = true;
+        }
+        return FAbort;
+    }
+
+    // Frees the container's content and the texts it added.
+    void ClearContainer() {
+        TxdNodeList& nodes = static_cast<TxdContainerNode*>(FContainer)->Nodes();
+        const int tags = FContainer->GetTagNodeCount();
+        for (int i = nodes.Count() - 1; i >= tags; --i)
+            nodes.Delete(i);
+        if (FMark > 0)
+            FDocument->StringTable().Truncate(FMark);
+    }
+
+    void Emit(TXmlNode* record) { FReader.AppendRecordRows(record, FBatch, FMaker); }
+
+    void Flush(bool all) {
+        if (FBatch.Count < StreamBatchRows && !all)
+            return;
+        if (FBatch.Count == 0)
+            return;
+        std::unique_lock lock(FMutex);
+        FRows += int64_t(FBatch.Count);
+        if (!FDiscard)
+            FBatches.push_back(std::move(FBatch));
+        FBatch = TRowBatch();
+        FCond.notify_all();
+        FCond.wait(lock, [this] { return FBatches.size() < StreamQueuedBatches || FUnbounded || FCancel; });
+        if (FCancel) {
+            FAbort = true;
+            FDocument->AbortParsing = true;
+        }
+    }
+
+    TXmlReader& FReader;
+    QString FFileName;
+    std::shared_ptr<TXmlDocument> FDocument;
+    std::vector<std::string> FPath;
+    std::string FRecordName;
+    std::vector<TXmlNode*> FMatched;
+    TXmlNode* FContainer = nullptr;
+    std::vector<TXmlNode*> FPending;
+    TRowBatch FBatch;
+    TRowMaker FMaker;
+    int32_t FMark = 0;
+    int64_t FPosition = 0;
+    bool FFallback = false;
+    bool FAbort = false;  // parse thread's copy of FCancel
+
+    std::shared_future<void> FFinished;  // kept when the parse has ended
+    std::mutex FMutex;
+    std::condition_variable FCond;
+    std::deque<TRowBatch> FBatches;
+    int64_t FRows = 0;
+    int64_t FFirstRows = 0;
+    int64_t FFirstPosition = 0;
+    bool FColumnsReady = false;
+    bool FDone = false;
+    bool FCancel = false;
+    bool FUnbounded = false;
+    bool FDiscard = false;
+    std::exception_ptr FError;
+};
+
+// Here, where the stream is a complete type.
+TXmlReader::TXmlReader() { Header = true; }
+TXmlReader::~TXmlReader() = default;
+
+bool TXmlReader::CanStream() const {
+    if (FNoStream || FPreview || FBrowse || !DataItem.contains(QLatin1Char('|')))
+        return false;
+    const QStringList segments = DataItem.split(QLatin1Char('|'));
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const QString name = StripBrackets(segments[i]);
+        if (name.startsWith(QLatin1Char('/')) || (i + 1 == segments.size() && name.isEmpty()))
+            return false;
+    }
+    const QString record = StripBrackets(segments.last());
+    if (IsNodeKindName(record.toStdString()))
+        return false;
+    const QFileInfo info(FFileName);
+    if (!info.isFile() || info.size() < StreamMinBytes())
+        return false;
+    return !TXmlDocCache::Find(FFileName);
+}
+
+bool TXmlReader::OpenStream() {
+    const QStringList segments = DataItem.split(QLatin1Char('|'));
+    FRecordTag = segments.last();
+    FRecordName = StripBrackets(FRecordTag);
+    FDocument.reset();
+    FContainer = nullptr;
+    FRecords.clear();
+    FColumnNames.clear();
+    FColumnKeys.clear();
+    FRepeatedNames = QStringList{QString()};
+    FRepeatedKeys = {QString()};
+    FStream = std::make_unique<TStream>(*this, FFileName);
+    if (FStream->WaitForColumns()) {
+        TLog::Global()->Debug(QStringLiteral("XmlReader: records read as a stream: ") + DataItem);
+        FBatch.Clear();
+        FNextBatch.Clear();
+        FNextReady = false;
+        FBatchPos = -1;
+        return true;
+    }
+    // The parse ended before the columns were known: nothing was freed, so
+    // the document is whole.
+    FStream->Join();
+    std::unique_ptr<TStream> stream = std::move(FStream);
+    stream->RaiseError();
+    FDocument = stream->Document();
+    FDocument->OnNodeNew = nullptr;
+    FDocument->OnNodeLoaded = nullptr;
+    FDocument->OnProgress = nullptr;
+    TXmlDocCache::Put(FFileName, FDocument);
+    FContainer = nullptr;
+    return false;
+}
+
+void TXmlReader::StopStream() {
+    if (!FStream)
+        return;
+    FStream->Stop();
+    FStream.reset();
+    FBatch.Clear();
+    FNextBatch.Clear();
+    FNextReady = false;
+    FBatchPos = -1;
+}
+
+int TXmlReader::GetTotalRows() {
+    if (FStream)
+        FTotalRows = int(std::min<int64_t>(FStream->WaitForTotal(), INT32_MAX));
+    return FTotalRows;
+}
+
+bool TXmlReader::IsTotalEstimated() { return FStream != nullptr; }
+
+int TXmlReader::GetProgressTotal(bool& estimated) {
+    if (!FStream) {
+        estimated = false;
+        return FTotalRows;
+    }
+    // A sample takes as many records as the total promises: never fewer than
+    // the rows of the records the columns were taken from.
+    estimated = true;
+    return int(std::min<int64_t>(FStream->EstimatedTotal(), INT32_MAX));
+}
+
+void TXmlReader::AppendRecordRows(TXmlNode* record, TRowBatch& rows, TRowMaker& maker) {
+    maker.Trim();
+    const size_t columns = size_t(FColumnNames.size());
+    rows.Columns = columns;
+    auto reset = [columns](std::vector<std::string>& values, std::vector<char>& present) {
+        values.resize(columns);
+        present.assign(columns, 0);
+    };
+    auto append = [&rows](const std::string& value, bool present) {
+        if (present) {
+            rows.Text += value;
+            rows.States.push_back(TextEncoding::IsValidUtf8(value.data(), qsizetype(value.size()))
+                                      ? TRowBatch::Utf8
+                                      : TRowBatch::NotUtf8);
+        } else {
+            rows.States.push_back(TRowBatch::Absent);
+        }
+        rows.Ends.push_back(rows.Text.size());
+    };
+    reset(maker.Values, maker.Present);
+    FetchRowByPaths(maker, maker.Root(QString()), record, Sublevel, 0, maker.Values, maker.Present);
+    const std::vector<TXmlNode*> items = LocateRecordOn(record);
+    if (RecordOn.isEmpty() || items.empty()) {
+        for (size_t c = 0; c < columns; ++c)
+            append(maker.Values[c], maker.Present[c]);
+        ++rows.Count;
+        return;
+    }
+    const int root = maker.Root(RecordOn);
+    for (TXmlNode* item : items) {
+        reset(maker.ItemValues, maker.ItemPresent);
+        FetchRowByPaths(maker, root, item, Sublevel, 0, maker.ItemValues, maker.ItemPresent);
+        for (size_t c = 0; c < columns; ++c) {
+            if (maker.ItemPresent[c])
+                append(maker.ItemValues[c], true);
+            else
+                append(maker.Values[c], maker.Present[c]);
+        }
+        ++rows.Count;
+    }
+}
+
+void TXmlReader::FetchRowByPaths(TRowMaker& maker, int path, TXmlNode* node, int levels, int depth,
+                                 std::vector<std::string>& values, std::vector<char>& present) {
+    auto put = [&](int at, const TXmlNode* n) {
+        const int column = maker.Column(at);
+        if (column < 0)
+            return;
+        values[size_t(column)].assign(n->ValueUtf8(maker.Scratch));
+        present[size_t(column)] = 1;
+    };
+    const bool containers = !IsValueNode(node);
+    if (!containers)
+        put(maker.Child(path, node), node);
+    const int count = node->GetNodeCount();
+    for (int i = 0; i < count; ++i)
+        if (TXmlNode* a = node->GetNodes(i); a->GetKind() == nkAttribute)
+            put(maker.Child(path, a), a);
+    if (!containers)
+        return;
+    // ChildrenToVisit's choice: the first child of each name at the record's
+    // level or among many children, else every child.
+    std::vector<TXmlNode*>& visit = maker.Visit(depth);
+    for (int i = node->GetTagNodeCount(); i < count; ++i)
+        if (TXmlNode* n = node->GetNodes(i); IsContainer(n))
+            visit.push_back(n);
+    if (visit.size() >= size_t(ManyChildren) || maker.IsEmpty(path)) {
+        const uint32_t pass = maker.NewPass();
+        size_t kept = 0;
+        for (TXmlNode* c : visit)
+            if (maker.FirstOfName(maker.NameKey(c), pass))
+                visit[kept++] = c;
+        visit.resize(kept);
+    }
+    for (TXmlNode* child : visit) {
+        const int at = maker.Child(path, child);
+        if (IsValueNode(child))
+            put(at, child);
+        else if (levels > 1)
+            FetchRowByPaths(maker, at, child, levels - 1, depth + 1, values, present);
+    }
+}
+
+QStringList TXmlReader::TakeSourceFaults() {
+    if (FStream && !FStream->FaultsTaken) {
+        FTotalRows = int(std::min<int64_t>(FStream->WaitForEnd(true), INT32_MAX));
+        FStream->Join();
+        FStream->FaultsTaken = true;
+        FStream->RaiseError();
+        FDocument = FStream->Document();
+        AddDocumentFaults();
+        FDocument.reset();
+    }
+    QStringList out;
+    out.swap(FFaults);
+    return out;
+}
+
+bool TXmlReader::Utf8ValueRef(int index, QByteArrayView& value) {
+    if (!FStream || index < 0 || index >= FColumnNames.size() || FBatchPos < 0 || FBatchPos >= qsizetype(FBatch.Count))
+        return false;
+    TRowBatch::TState state;
+    const std::string_view text = FBatch.Value(size_t(FBatchPos), size_t(index), state);
+    if (state != TRowBatch::Utf8)
+        return false;
+    value = QByteArrayView(text.data(), qsizetype(text.size()));
+    return true;
+}
+
+bool TXmlReader::StreamHasMore() {
+    if (FBatchPos + 1 < qsizetype(FBatch.Count) || FNextReady)
+        return true;
+    FNextBatch.Clear();
+    FNextReady = FStream->TakeBatch(FNextBatch);
+    return FNextReady;
+}
+
+void TXmlReader::StreamNext() {
+    if (FBatchPos + 1 < qsizetype(FBatch.Count)) {
+        ++FBatchPos;
+    } else if (StreamHasMore()) {
+        std::swap(FBatch, FNextBatch);
+        FNextBatch.Clear();
+        FNextReady = false;
+        FBatchPos = 0;
+    } else {
+        return;
+    }
+    ++RowIndex;
+}
+
+QString TXmlReader::StreamValue(int index) const {
+    if (FBatchPos < 0 || FBatchPos >= qsizetype(FBatch.Count))
+        return QString();
+    TRowBatch::TState state;
+    const std::string_view value = FBatch.Value(size_t(FBatchPos), size_t(index), state);
+    return state == TRowBatch::Absent ? QString() : Utf8ToWideString(value);
+}

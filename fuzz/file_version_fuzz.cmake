@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(file_version_fuzz quorlane_platform)

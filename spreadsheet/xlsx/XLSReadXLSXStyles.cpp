@@ -1,0 +1,309 @@
+// The style sheet and the shared strings of an XLSX package into the workbook model.
+#include "spreadsheet/xlsx/XLSReadXLSX.h"
+
+#include "spreadsheet/xlsx/XLSReadXLSXData.h"
+
+namespace {
+
+TXc12Color ModelColor(const TXLSXReadColor& c) {
+    TXc12Color r;
+    if (c.Auto) {
+        MakeXc12ColorAuto(r, 0);
+    } else if (c.Theme >= 0) {
+        MakeXc12ColorTheme(r, c.Theme > 255 ? 255 : c.Theme, c.Tint);
+    } else if (c.Indexed < 0) {
+        MakeXc12ColorRGB(r, c.Rgb);
+    } else {
+        MakeXc12ColorIndexed(r, c.Indexed & 0xFF);
+    }
+    r.Tint = c.Tint;
+    r.Value = Xc12ColorToRGB(r);
+    return r;
+}
+
+void FillFont(TXc12Font& f, const TXLSXReadFont& s) {
+    f.Clear();
+    f.SetCharset(s.Charset);
+    TXc12Color auto_;
+    MakeXc12ColorAuto(auto_, 0);
+    f.SetColor(s.Color.Present ? ModelColor(s.Color) : auto_);
+    if (s.Family >= 0)
+        f.SetFamily(s.Family);
+    f.SetName(s.Name);
+    if (s.Scheme >= 0)
+        f.SetScheme(uint8_t(s.Scheme));
+    f.SetUnderline(TXc12Underline(s.Underline));
+    if (s.VertAlign >= 0 && s.VertAlign <= 2)
+        f.SetSubSuperscript(TXc12SubSuperscript(s.VertAlign));
+    f.SetSize(s.Size);
+    f.SetStyle(s.Style);
+}
+
+// A colour a differential format leaves out stays out (kind 4).
+TXc12Color GivenColor(const TXLSXReadColor& c, bool differential) {
+    if (differential && !c.Present) {
+        TXc12Color none;
+        none.Kind = 4;
+        return none;
+    }
+    return ModelColor(c);
+}
+
+// A line without a colour is drawn in the automatic colour, not in white.
+void FillBorderLine(TXc12BorderPr& line, const TXLSXReadBorderLine& s, bool differential) {
+    line.Style = TXc12CellBorderStyle(s.Style <= cbsSlantedDashDot ? s.Style : 0);
+    if (s.Color.Present || differential)
+        line.Color = GivenColor(s.Color, differential);
+    else
+        MakeXc12ColorAuto(line.Color, 0);
+}
+
+void FillBorder(TXc12Border& b, const TXLSXReadBorder& r, bool differential) {
+    b.Clear();
+    b.SetOptions(r.Options);
+    FillBorderLine(b.GetLine(TXc12Border::Left), r.Left, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Right), r.Right, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Top), r.Top, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Bottom), r.Bottom, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Diagonal), r.Diagonal, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Vertical), r.Vertical, differential);
+    FillBorderLine(b.GetLine(TXc12Border::Horizontal), r.Horizontal, differential);
+}
+
+void FillFill(TXc12Fill& f, const TXLSXReadFill& s, bool differential) {
+    f.Clear();
+    if (s.Gradient) {
+        f.SetIsGradient(true);
+        TXc12GradientFill& g = *f.GetGradientFill();
+        for (const auto& [position, color] : s.Stops)
+            g.GetStops().AddStop(ModelColor(color), position);
+        g.SetType(uint8_t(s.GradientType == 1 ? 1 : 0));
+        g.SetDegree(s.Degree);
+        if (s.Edges & 1)
+            g.SetLeft(s.Left);
+        if (s.Edges & 2)
+            g.SetRight(s.Right);
+        if (s.Edges & 4)
+            g.SetTop(s.Top);
+        if (s.Edges & 8)
+            g.SetBottom(s.Bottom);
+    } else if (s.Pattern) {
+        f.SetPatternType(TXc12FillPattern(s.PatternType <= efpGray0625 ? s.PatternType : 0));
+        f.SetFgColor(GivenColor(s.Fg, differential));
+        f.SetBgColor(GivenColor(s.Bg, differential));
+    }
+}
+
+// The file's palette replaces the default one for this workbook.
+void ReadPalette(const std::vector<uint32_t>& colors, TXc12IndexColorObjs& palette) {
+    if (colors.empty())
+        return;
+    while (palette.Count() > 0)
+        palette.RemoveAt(palette.Count() - 1);
+    for (size_t i = 0; i < colors.size() && i < 64; ++i) {
+        const uint32_t argb = colors[i];
+        TXc12IndexColorObj* c = palette.Add();
+        c->SetRGB(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+        c->SetAlpha(uint8_t(argb >> 24));
+    }
+}
+
+// The records of one list, the first ones into those the list keeps; each
+// record read stays through a write: cell style formats and the runs of rich
+// text point at them without counting as their users.
+template <class List, class Record, class Fill>
+void ReadRecords(List& list, const std::vector<Record>& records, Fill fill) {
+    const int kept = list.GetLockedCount();
+    for (size_t i = 0; i < records.size(); ++i)
+        fill(int(i) < kept ? *list.GetItems(int(i)) : *list.Add(), records[i]);
+    for (int i = 0; i < list.Count(); ++i)
+        if (auto* r = list.GetItems(i))
+            r->SetKept(true);
+}
+
+void SetAlignment(TXc12CellAlignment& a, const TXLSXReadXF& x) {
+    a.SetHorizAlignment(uint8_t(x.Horizontal));
+    a.SetVertAlignment(uint8_t(x.Vertical));
+    a.SetRotation(x.Rotation);
+    a.SetOptions(x.AlignOptions);
+    a.SetIndent(x.Indent);
+    a.SetRelativeIndent(x.RelativeIndent);
+    a.SetReadingOrder(uint8_t(x.ReadingOrder));
+}
+
+}  // namespace
+
+void TXLSReadXLSX::ReadStyles(const TXLSXReadStyles& s) {
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    ReadPalette(s.IndexedColors, ss.IndexedColors());
+    for (const auto& [id, code] : s.NumFmts) {
+        if (id < 0 || id > 0xFFFF) {
+            Warn(xrwStyleIndex, QStringLiteral("Number format %1 ignored").arg(id));
+            continue;
+        }
+        ss.NumFmts().SetFormatAt(code, id);
+    }
+    ReadRecords(ss.Fonts(), s.Fonts, [](TXc12Font& f, const TXLSXReadFont& r) { FillFont(f, r); });
+    ReadRecords(ss.Fills(), s.Fills, [](TXc12Fill& f, const TXLSXReadFill& r) { FillFill(f, r, false); });
+    ReadRecords(ss.Borders(), s.Borders, [](TXc12Border& b, const TXLSXReadBorder& r) { FillBorder(b, r, false); });
+    const int bad = ReadXFs(ss.StyleXFs(), s.StyleXFs, nullptr) + ReadXFs(ss.XFs(), s.CellXFs, &ss.StyleXFs());
+    for (const auto& c : s.CellStyles) {
+        TXc12CellStyle* cs = ss.CellStyles().FindOrAdd(c.Name);
+        if (c.BuiltinId >= 0)
+            cs->SetBuiltinId(c.BuiltinId);
+        cs->SetCustomBuiltin(c.CustomBuiltin);
+        cs->SetHidden(c.Hidden);
+        if (ss.StyleXFs().Count() > 0)
+            cs->SetXF(ss.StyleXFs().GetItems(c.XfId < uint32_t(ss.StyleXFs().Count()) ? int(c.XfId) : 0));
+    }
+    ReadDxfs(s);
+    ReadTableStyles(s);
+    for (const TXLSXReadColor& c : s.MruColors)
+        ss.MruColors().AddColor(ModelColor(c));
+    if (bad > 0)
+        Warn(xrwStyleIndex,
+             QStringLiteral("%1 style references name no entry of the style sheet; the first entry is used").arg(bad));
+}
+
+// An index that names no entry falls back to the first entry (a missing
+// font gets a default font of its own), and counts.
+int TXLSReadXLSX::ReadXFs(TXc12XFs& list, const std::vector<TXLSXReadXF>& items, TXc12XFs* styleXFs) {
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    TXc12Fonts& fonts = ss.Fonts();
+    TXc12Fills& fills = ss.Fills();
+    TXc12Borders& borders = ss.Borders();
+    TXc12NumberFormats& nf = ss.NumFmts();
+    int bad = 0;
+    const int kept = list.GetLockedCount();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TXLSXReadXF& x = items[i];
+        TXc12XF* xf = int(i) < kept ? list.GetItems(int(i)) : list.Add();
+        xf->SetApply(x.Apply);
+        if (x.FillId < uint32_t(fills.Count()))
+            xf->SetFill(fills.GetItems(int(x.FillId)));
+        else
+            ++bad, xf->SetFill(fills.GetItems(0));
+        if (x.BorderId < uint32_t(borders.Count()))
+            xf->SetBorder(borders.GetItems(int(x.BorderId)));
+        else
+            ++bad, xf->SetBorder(borders.GetItems(0));
+        if (x.FontId < uint32_t(fonts.Count())) {
+            xf->SetFont(fonts.GetItems(int(x.FontId)));
+        } else {
+            ++bad;
+            TXc12Font* f = fonts.Add();
+            f->Assign(*fonts.GetItems(0));
+            xf->SetFont(f);
+        }
+        if (x.NumFmtId < uint32_t(nf.Count()) && nf.GetItems(int(x.NumFmtId)))
+            xf->SetNumberFormat(nf.GetItems(int(x.NumFmtId)));
+        else
+            ++bad, xf->SetNumberFormat(nf.GetItems(0));
+        if (styleXFs && styleXFs->Count() > 0)
+            xf->SetStyleXF(styleXFs->GetItems(x.XfId < uint32_t(styleXFs->Count()) ? int(x.XfId) : 0));
+        if (x.HasAlignment)
+            SetAlignment(xf->GetAlignment(), x);
+        if (x.HasProtection)
+            xf->SetProtection(x.Protection);
+        xf->SetQuotePrefix(x.QuotePrefix);
+        xf->SetPivotButton(x.PivotButton);
+    }
+    return bad;
+}
+
+// Rules, filters and tables name differential formats by their position, so
+// every one read keeps its place.
+void TXLSReadXLSX::ReadDxfs(const TXLSXReadStyles& s) {
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    ss.DXFs().Given = s.HasDxfs;
+    for (const TXLSXReadDxf& r : s.Dxfs) {
+        TXc12DXF* d = ss.DXFs().Add();
+        if (r.HasFont) {
+            TXc12Font& f = *d->CreateFont();
+            FillFont(f, r.Font);
+            if (!r.Font.Color.Present)
+                f.SetColor(GivenColor(r.Font.Color, true));
+            d->SetFontStyleGiven(r.FontStyleGiven);
+        }
+        if (r.HasNumFmt) {
+            TXc12NumberFormat* n = d->CreateNumberFormat();
+            n->SetFormatCode(r.FormatCode);
+            n->Index = r.NumFmtId;
+        }
+        if (r.HasFill) {
+            FillFill(*d->CreateFill(), r.Fill, true);
+            d->SetFillPatternGiven(r.Fill.Gradient || r.Fill.PatternGiven);
+        }
+        if (r.Cell.HasAlignment)
+            SetAlignment(*d->CreateAlignment(), r.Cell);
+        if (r.HasBorder) {
+            FillBorder(*d->CreateBorder(), r.Border, true);
+            d->SetBorderSidesGiven(r.BorderSidesGiven);
+            d->SetBorderOptionsGiven(r.BorderOptionsGiven);
+        }
+        if (r.Cell.HasProtection)
+            d->SetProtection(r.Cell.Protection);
+    }
+}
+
+// Table styles name differential formats by their position.
+void TXLSReadXLSX::ReadTableStyles(const TXLSXReadStyles& s) {
+    TXc12DataStyleSheet& ss = FManager.StyleSheet();
+    TXc12TableStyles& styles = ss.TableStyles();
+    styles.DefaultTableStyle = s.DefaultTableStyle;
+    styles.DefaultPivotStyle = s.DefaultPivotStyle;
+    int bad = 0;
+    for (const TXLSXReadTableStyle& r : s.TableStyles) {
+        TXc12TableStyle* t = styles.Add();
+        t->SetName(r.Name);
+        t->SetPivot(r.Pivot);
+        t->SetTable(r.Table);
+        for (const auto& e : r.Elements) {
+            TXc12TableStyleElement* m = t->GetElements().Add();
+            m->SetType(uint8_t(e.Type));
+            m->SetSize(int(e.Size));
+            if (e.DxfId >= ss.DXFs().Count())
+                ++bad;
+            else if (e.DxfId >= 0)
+                m->SetDXF(ss.DXFs().GetItems(e.DxfId));
+        }
+    }
+    if (bad > 0)
+        Warn(xrwStyleIndex,
+             QStringLiteral("%1 table style elements name no differential format; they are read without one").arg(bad));
+}
+
+TXc12Font* TXLSReadXLSX::RunFont(const TXLSXReadFont& s) {
+    TXc12Font probe;
+    FillFont(probe, s);
+    TXc12Fonts& fonts = FManager.StyleSheet().Fonts();
+    if (TXc12Font* f = fonts.Find(probe))
+        return f;
+    // A run font the style sheet lacks joins it instead of failing the read.
+    TXc12Font* f = fonts.Add();
+    f->Assign(probe);
+    f->SetKept(true);
+    return f;
+}
+
+void TXLSReadXLSX::ReadString(const TXLSXReadString& s) {
+    const QString text = s.Text.left(TXc12DataSST::MaxTextLength);
+    if (s.Runs.empty()) {
+        FManager.SST().AddString(text);
+        return;
+    }
+    std::vector<TXc12FontRun> runs;
+    runs.reserve(s.Runs.size());
+    for (const auto& r : s.Runs) {
+        if (!r.HasFont || r.Position >= text.size())
+            continue;
+        TXc12FontRun run;
+        run.Index = r.Position;
+        run.Font = RunFont(r.Font);
+        runs.push_back(run);
+    }
+    if (runs.empty())
+        FManager.SST().AddString(text);
+    else
+        FManager.SST().AddRichString(text, runs.data(), int(runs.size()));
+}

@@ -1,0 +1,421 @@
+// A sheet's comments: the comments part and the note shapes of its VML drawing.
+#include "spreadsheet/xlsx/XLSReadXLSXData.h"
+#include "spreadsheet/xlsx/XLSWriteXLSX5.h"
+#include "spreadsheet/xlsx/XLSXKept5.h"
+#include "spreadsheet/xlsx/XLSXSheetPartsItems5.h"
+
+#include "common/src/base/UException.h"
+
+#include <QBuffer>
+
+namespace XLSXSheetParts {
+
+namespace {
+
+// A comment as read: its element and the text and runs it was read with, so
+// that an unchanged text goes back as it was.
+class TXLSXKeptComment : public TXc12KeptContent {
+public:
+    TXLSXKeptComment() : Doc(std::make_unique<TXPGDocXLSX>()), E(std::make_unique<TCT_Comment>(Doc.get())) {}
+    std::unique_ptr<TXPGDocXLSX> Doc;
+    std::unique_ptr<TCT_Comment> E;
+    QString Text;
+    std::vector<TXc12FontRun> Runs;
+    int Col = 0, Row = 0;
+    QString Author;
+};
+
+// The comments part and the VML drawing as read. The VML keeps its other
+// shapes; the note shapes went to their comments.
+class TXLSXKeptComments : public TXc12KeptContent {
+public:
+    TXLSXKeptComments() : Doc(std::make_unique<TXPGDocXLSX>()) {}
+    std::unique_ptr<TXPGDocXLSX> Doc;
+    TXLSKeptPart* Part = nullptr;
+    TXLSKeptPart* Vml = nullptr;
+    TXpgSimpleDOM VmlDom;
+    // The comments' cells and shapes as matched, in comment order: an
+    // unchanged set leaves the VML part as read.
+    struct TShape {
+        const TXc12Comment* Comment;
+        int Col, Row;
+        const TXpgDOMNode* Shape;
+    };
+    std::vector<TShape> Shapes;
+    QStringList Authors;
+    int Count = 0;
+
+    // Whether the comments hold what was read: the part then goes back as it
+    // was (its producer's order of run properties, which the element classes
+    // write in their own order, included).
+    bool Unchanged(const TXc12Comments& comments) const;
+};
+
+bool SameRuns(const std::vector<TXc12FontRun>& a, const std::vector<TXc12FontRun>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].Index != b[i].Index || a[i].Font != b[i].Font)
+            return false;
+    return true;
+}
+
+bool TXLSXKeptComments::Unchanged(const TXc12Comments& comments) const {
+    if (comments.Count() != Count || comments.Authors.Count() != Authors.size())
+        return false;
+    for (int i = 0; i < comments.Authors.Count(); ++i)
+        if (comments.Authors.GetItems(i)->Name != Authors[i])
+            return false;
+    for (int i = 0; i < comments.Count(); ++i) {
+        const TXc12Comment& c = *comments.GetItems(i);
+        auto* k = dynamic_cast<const TXLSXKeptComment*>(c.Kept.get());
+        if (!k || k->Text != c.Text || k->Col != c.Col || k->Row != c.Row || !c.Author || c.Author->Name != k->Author ||
+            c.Guid != k->E->Guid || c.ShapeId != (k->E->Has(TCT_Comment::aShapeId) ? int(k->E->ShapeId) : -1))
+            return false;
+        if (!SameRuns(k->Runs, c.Runs))
+            return false;
+    }
+    return true;
+}
+
+bool IsRelOfType(const TXLSKeptRel& r, const char* type) {
+    return !r.External && r.Part && r.Type.endsWith(QLatin1String(type));
+}
+
+// Names are matched without their prefix: producers bind their own prefixes.
+QStringView LocalName(const QString& name) {
+    const qsizetype colon = name.indexOf(u':');
+    return colon < 0 ? QStringView(name) : QStringView(name).mid(colon + 1);
+}
+
+const TXpgDOMNode* Child(const TXpgDOMNode* node, QStringView local) {
+    for (int i = 0; node && i < node->GetCount(); ++i)
+        if (LocalName(node->GetItems(i)->Name) == local)
+            return node->GetItems(i);
+    return nullptr;
+}
+
+const TXpgDOMNode* ClientData(const TXpgDOMNode* shape, QStringView local) {
+    return Child(Child(shape, u"ClientData"), local);
+}
+
+int IntText(const TXpgDOMNode* node) {
+    bool ok = false;
+    const int v = node ? node->Text.trimmed().toInt(&ok) : -1;
+    return ok ? v : -1;
+}
+
+// The note shapes of the VML drawing move to the comments of their cells.
+void MatchShapes(TXLSXKeptComments& kept, TXc12Comments& comments) {
+    TXpgDOMNode* root = kept.VmlDom.Root()->GetCount() > 0 ? kept.VmlDom.Root()->GetItems(0) : nullptr;
+    if (!root)
+        return;
+    int i = 0;
+    while (i < root->GetCount()) {
+        TXpgDOMNode* n = root->GetItems(i);
+        if (LocalName(n->Name) != u"shape") {
+            ++i;
+            continue;
+        }
+        const int col = IntText(ClientData(n, u"Column"));
+        const int row = IntText(ClientData(n, u"Row"));
+        TXc12Comment* c = col >= 0 && row >= 0 ? comments.Find(col, row) : nullptr;
+        if (!c || c->Shape) {
+            ++i;
+            continue;
+        }
+        const QString fill = n->Attributes.GetValue(QStringLiteral("fillcolor")).trimmed();
+        if (!fill.isEmpty()) {
+            bool ok = false;
+            const uint v = fill.startsWith(u'#') ? fill.mid(1).toUInt(&ok, 16) : fill.toUInt(&ok);
+            c->Color = ok ? v : 0xFFFFE1;
+        }
+        c->SetDefaultAnchor();
+        if (const TXpgDOMNode* a = ClientData(n, u"Anchor")) {
+            const QStringList parts = a->Text.split(u',');
+            for (int k = 0; k < 8 && k < parts.size(); ++k) {
+                bool ok = false;
+                const int v = parts[k].trimmed().toInt(&ok);
+                if (ok)
+                    c->Anchor[k] = v;
+            }
+        }
+        c->Shape = root->Extract(i);
+        c->Shape->Parent = nullptr;
+        kept.Shapes.push_back({c, col, row, c->Shape.get()});
+    }
+}
+
+// A plain note shape for a comment that has none.
+std::unique_ptr<TXpgDOMNode> DefaultShape(const TXc12Comment& c, int id) {
+    auto s = std::make_unique<TXpgDOMNode>();
+    s->Name = QStringLiteral("v:shape");
+    // Declared here: a drawing may bind other prefixes at its root.
+    s->AddAttribute(QStringLiteral("xmlns:v"), QStringLiteral("urn:schemas-microsoft-com:vml"));
+    s->AddAttribute(QStringLiteral("xmlns:x"), QStringLiteral("urn:schemas-microsoft-com:office:excel"));
+    s->AddAttribute(QStringLiteral("id"), QStringLiteral("_x0000_s%1").arg(id));
+    s->AddAttribute(QStringLiteral("type"), QStringLiteral("#_x0000_t202"));
+    s->AddAttribute(QStringLiteral("style"), QStringLiteral("position:absolute;visibility:hidden"));
+    s->AddAttribute(QStringLiteral("fillcolor"),
+                    QStringLiteral("#%1").arg(c.Color & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    s->AddChild(QStringLiteral("v:fill"))->AddAttribute(QStringLiteral("color2"), QStringLiteral("#ffffe1"));
+    TXpgDOMNode* box = s->AddChild(QStringLiteral("v:textbox"));
+    box->AddAttribute(QStringLiteral("style"), QStringLiteral("mso-direction-alt:auto"));
+    TXpgDOMNode* data = s->AddChild(QStringLiteral("x:ClientData"));
+    data->AddAttribute(QStringLiteral("ObjectType"), QStringLiteral("Note"));
+    data->AddChild(QStringLiteral("x:MoveWithCells"));
+    data->AddChild(QStringLiteral("x:SizeWithCells"));
+    QStringList anchor;
+    for (int v : c.Anchor)
+        anchor << QString::number(v);
+    data->AddChild(QStringLiteral("x:Anchor"))->Text = anchor.join(QStringLiteral(", "));
+    data->AddChild(QStringLiteral("x:AutoFill"))->Text = QStringLiteral("False");
+    data->AddChild(QStringLiteral("x:Row"))->Text = QString::number(c.Row);
+    data->AddChild(QStringLiteral("x:Column"))->Text = QString::number(c.Col);
+    return s;
+}
+
+void SetClientData(TXpgDOMNode& shape, QStringView local, const QString& text) {
+    if (auto* n = const_cast<TXpgDOMNode*>(ClientData(&shape, local)))
+        n->Text = text;
+}
+
+// The comments part from the comments: what the read kept of each comment and
+// of the part root, the rest from the model.
+QByteArray CommentsPartData(const TXc12Comments& comments, const TXLSXKeptComments* kept) {
+    TXPGDocXLSX doc;
+    TCT_Comments& root = *doc.GetComments();
+    if (kept) {
+        doc.Root()->Attributes = kept->Doc->Root()->Attributes;
+        root.Authors->Assign(*kept->Doc->GetComments()->Authors);
+        root.ExtLst->Assign(*kept->Doc->GetComments()->ExtLst);
+    } else {
+        doc.DeclarePrefix(QStringLiteral("xmlns"), QLatin1String(MainNs));
+    }
+    int author = 0, index = 0;
+    root.Authors->OnWrite = [&](QString* name, bool& more) {
+        more = author < comments.Authors.Count();
+        if (more && name)
+            *name = comments.Authors.GetItems(author++)->Name;
+    };
+    root.CommentList->OnWriteComment = [&](TCT_Comment* e, bool& more) {
+        more = index < comments.Count();
+        if (!more || !e)
+            return;
+        const TXc12Comment& c = *comments.GetItems(index++);
+        auto* k = dynamic_cast<TXLSXKeptComment*>(c.Kept.get());
+        if (k)
+            e->Assign(*k->E);
+        e->SetRef(ColRowToRefStr(c.Col, c.Row));
+        int id = 0;
+        for (int a = 0; a < comments.Authors.Count(); ++a)
+            if (comments.Authors.GetItems(a) == c.Author)
+                id = a;
+        e->SetAuthorId(uint32_t(id));
+        if (!c.Guid.isEmpty())
+            e->SetGuid(c.Guid);
+        if (c.ShapeId >= 0)
+            e->SetShapeId(uint32_t(c.ShapeId));
+        if (!k || k->Text != c.Text || !SameRuns(k->Runs, c.Runs)) {
+            e->Text->Clear();
+            TXLSWriteXLSX::WriteRichText(c.Text, c.Runs.data(), int(c.Runs.size()), *e->Text);
+        }
+    };
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    doc.SaveToStream(buffer, TSmlPart::Comments);
+    return data;
+}
+
+// The VML drawing: its document element as kept (or a new one), then one note shape per comment.
+QByteArray VmlPartData(const TXc12Comments& comments, const TXpgDOMNode* keptRoot, int sheetNumber) {
+    TXpgSimpleDOM dom;
+    TXpgDOMNode* root = nullptr;
+    if (keptRoot) {
+        root = dom.Root()->Add(keptRoot->Clone());
+    } else {
+        root = dom.Root()->AddChild(QStringLiteral("xml"));
+        root->AddAttribute(QStringLiteral("xmlns:v"), QStringLiteral("urn:schemas-microsoft-com:vml"));
+        root->AddAttribute(QStringLiteral("xmlns:o"), QStringLiteral("urn:schemas-microsoft-com:office:office"));
+        root->AddAttribute(QStringLiteral("xmlns:x"), QStringLiteral("urn:schemas-microsoft-com:office:excel"));
+        TXpgDOMNode* layout = root->AddChild(QStringLiteral("o:shapelayout"));
+        layout->AddAttribute(QStringLiteral("v:ext"), QStringLiteral("edit"));
+        TXpgDOMNode* idmap = layout->AddChild(QStringLiteral("o:idmap"));
+        idmap->AddAttribute(QStringLiteral("v:ext"), QStringLiteral("edit"));
+        idmap->AddAttribute(QStringLiteral("data"), QString::number(sheetNumber));
+        TXpgDOMNode* type = root->AddChild(QStringLiteral("v:shapetype"));
+        type->AddAttribute(QStringLiteral("id"), QStringLiteral("_x0000_t202"));
+        type->AddAttribute(QStringLiteral("coordsize"), QStringLiteral("21600,21600"));
+        type->AddAttribute(QStringLiteral("o:spt"), QStringLiteral("202"));
+        type->AddAttribute(QStringLiteral("path"), QStringLiteral("m,l,21600r21600,l21600,xe"));
+        type->AddChild(QStringLiteral("v:stroke"))->AddAttribute(QStringLiteral("joinstyle"), QStringLiteral("miter"));
+        TXpgDOMNode* path = type->AddChild(QStringLiteral("v:path"));
+        path->AddAttribute(QStringLiteral("gradientshapeok"), QStringLiteral("t"));
+        path->AddAttribute(QStringLiteral("o:connecttype"), QStringLiteral("rect"));
+    }
+    for (int i = 0; i < comments.Count(); ++i) {
+        const TXc12Comment& c = *comments.GetItems(i);
+        std::unique_ptr<TXpgDOMNode> shape = c.Shape ? c.Shape->Clone() : DefaultShape(c, sheetNumber * 1024 + 1 + i);
+        SetClientData(*shape, u"Row", QString::number(c.Row));
+        SetClientData(*shape, u"Column", QString::number(c.Col));
+        root->Add(std::move(shape));
+    }
+    return dom.SaveToBytes();
+}
+
+}  // namespace
+
+}  // namespace XLSXSheetParts
+
+void XLSXSheetParts::ReadComments(std::vector<TXLSKeptRel>& rels, const QString& vmlRelId, TXc12DataWorksheet& sheet,
+                                  const std::function<TXc12Font*(const TXLSXReadFont&)>& fontOf) {
+    const TXLSKeptRel* commentsRel = nullptr;
+    const TXLSKeptRel* vmlRel = nullptr;
+    for (const TXLSKeptRel& r : rels) {
+        if (!commentsRel && IsRelOfType(r, "/comments"))
+            commentsRel = &r;
+        if (!vmlRelId.isEmpty() && r.Id == vmlRelId && IsRelOfType(r, "/vmlDrawing"))
+            vmlRel = &r;
+    }
+    if (!commentsRel)
+        return;
+    TXc12Comments& comments = sheet.Comments();
+    auto kept = std::make_shared<TXLSXKeptComments>();
+    kept->Part = commentsRel->Part;
+    const QString part = commentsRel->Part->PartName;
+    QStringList authors;
+    std::vector<int> authorIds;
+    TXPGDocXLSX& doc = *kept->Doc;
+    doc.GetComments()->Authors->OnRead = [&](const QString& a) { authors << a; };
+    doc.GetComments()->CommentList->OnReadComment = [&](TCT_Comment& e) {
+        TXc12Comment* c = comments.Add();
+        if (!RefStrToColRow(e.Ref, c->Col, c->Row) || c->Col < 0 || c->Row < 0)
+            throw Exception(QStringLiteral("The comment at \"%1\" names no cell").arg(e.Ref.left(40)));
+        auto k = std::make_shared<TXLSXKeptComment>();
+        k->E->Assign(e);
+        c->Guid = e.Guid;
+        c->ShapeId = e.Has(TCT_Comment::aShapeId) ? int(std::min<uint32_t>(e.ShapeId, 0x7FFFFFFF)) : -1;
+        authorIds.push_back(int(std::min<uint32_t>(e.AuthorId, 0x7FFFFFFF)));
+        const TCT_Rst& t = *e.Text;
+        if (t.R && t.R->Count() > 0) {
+            for (int i = 0; i < t.R->Count(); ++i) {
+                const TCT_RElt& run = *t.R->GetItems(i);
+                if (run.RPr && run.RPr->IsPresent())
+                    c->Runs.push_back({int32_t(c->Text.size()), fontOf(XLSXReadPackage::RunFontOf(*run.RPr))});
+                if (run.T)
+                    c->Text += run.T->Content;
+            }
+        } else if (t.T) {
+            c->Text = t.T->Content;
+        }
+        k->Text = c->Text;
+        k->Runs = c->Runs;
+        k->Col = c->Col;
+        k->Row = c->Row;
+        c->Kept = k;
+    };
+    QByteArray data = commentsRel->Part->Data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        doc.LoadFromStream(buffer);
+        if (doc.Root()->Read != TSmlPart::Comments)
+            throw Exception(QStringLiteral("no comments"));
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Can not read the comments part \"%1\": %2").arg(part, e.Message()));
+    }
+    doc.GetComments()->Authors->OnRead = nullptr;
+    doc.GetComments()->CommentList->OnReadComment = nullptr;
+    for (const QString& a : authors)
+        comments.Authors.Add()->Name = a;
+    for (int i = 0; i < comments.Count(); ++i) {
+        TXc12Comment* c = comments.GetItems(i);
+        c->AuthorId = authorIds[size_t(i)];
+        if (c->AuthorId >= comments.Authors.Count())
+            throw Exception(
+                QStringLiteral("The comment at %1 of the part \"%2\" names author %3, but the part has %4 authors")
+                    .arg(ColRowToRefStr(c->Col, c->Row), part)
+                    .arg(c->AuthorId)
+                    .arg(comments.Authors.Count()));
+        c->Author = comments.Authors.GetItems(c->AuthorId);
+        static_cast<TXLSXKeptComment*>(c->Kept.get())->Author = c->Author->Name;
+    }
+    kept->Authors = authors;
+    kept->Count = comments.Count();
+    if (vmlRel) {
+        kept->Vml = vmlRel->Part;
+        try {
+            kept->VmlDom.LoadFromBytes(vmlRel->Part->Data);
+        } catch (const Exception& e) {
+            throw Exception(
+                QStringLiteral("Can not read the drawing part \"%1\": %2").arg(vmlRel->Part->PartName, e.Message()));
+        }
+        MatchShapes(*kept, comments);
+    }
+    comments.Kept = kept;
+}
+
+std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet, const std::vector<TXLSKeptRel>& rels,
+                                                       std::vector<std::unique_ptr<TXLSKeptPart>>& made,
+                                                       TXLSXNewPartNames& names) {
+    TXc12Comments& comments = sheet.Comments();
+    auto* kept = dynamic_cast<TXLSXKeptComments*>(comments.Kept.get());
+    std::vector<TXLSKeptRel> out;
+    bool written = false;
+    for (const TXLSKeptRel& r : rels) {
+        if (kept && kept->Part && r.Part == kept->Part && IsRelOfType(r, "/comments")) {
+            if (comments.Count() == 0)
+                continue;
+            written = true;
+            if (kept->Unchanged(comments)) {
+                out.push_back(r);
+                continue;
+            }
+            auto part = std::make_unique<TXLSKeptPart>(*r.Part);
+            part->Data = CommentsPartData(comments, kept);
+            TXLSKeptRel rel = r;
+            rel.Part = part.get();
+            made.push_back(std::move(part));
+            out.push_back(rel);
+            continue;
+        }
+        if (kept && kept->Vml && r.Part == kept->Vml) {
+            bool same = int(kept->Shapes.size()) == comments.Count();
+            for (int i = 0; same && i < comments.Count(); ++i) {
+                const TXc12Comment& c = *comments.GetItems(i);
+                const auto& s = kept->Shapes[size_t(i)];
+                same = s.Comment == &c && s.Shape == c.Shape.get() && s.Col == c.Col && s.Row == c.Row;
+            }
+            if (same || kept->VmlDom.Root()->GetCount() == 0) {
+                out.push_back(r);
+                continue;
+            }
+            // The shapes the VML kept, then one note shape per comment.
+            auto part = std::make_unique<TXLSKeptPart>(*r.Part);
+            part->Data = VmlPartData(comments, kept->VmlDom.Root()->GetItems(0), sheet.Index + 1);
+            TXLSKeptRel rel = r;
+            rel.Part = part.get();
+            made.push_back(std::move(part));
+            out.push_back(rel);
+            continue;
+        }
+        out.push_back(r);
+    }
+    // Comments the read did not bring (a sheet without a comments part): new
+    // parts for the comments and their note shapes.
+    if (!written && comments.Count() > 0) {
+        AddMadePart(out, made, names.Take(QStringLiteral("xl/comments/comment"), QStringLiteral(".xml")),
+                    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"),
+                    "comments", CommentsPartData(comments, nullptr));
+        const bool keptVml = kept && kept->Vml;
+        if (!keptVml) {
+            const TXLSKeptRel vml = AddMadePart(
+                out, made, names.Take(QStringLiteral("xl/drawings/commentsDrawing"), QStringLiteral(".vml")),
+                QStringLiteral("application/vnd.openxmlformats-officedocument.vmlDrawing"), "vmlDrawing",
+                VmlPartData(comments, nullptr, sheet.Index + 1));
+            names.VmlRelId = vml.Id;
+        }
+    }
+    return out;
+}

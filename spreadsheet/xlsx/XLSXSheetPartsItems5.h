@@ -1,0 +1,30 @@
+#pragma once
+// The pieces of the sheet parts that their source files share.
+#include "spreadsheet/model/Xc12DataWorksheet.h"
+#include "spreadsheet/package/XLSKeptParts5.h"
+#include "spreadsheet/sml/SmlDocument.h"
+#include "spreadsheet/xlsx/XLSXSheetParts5.h"
+
+#include <memory>
+#include <vector>
+
+namespace XLSXSheetParts {
+
+inline constexpr const char* MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr const char* RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A sheet's or a table's sort state.
+void ReadSortState(const TCT_SortState& e, TXc12SortState& s);
+void WriteSortState(const TXc12SortState& s, TCT_SortState& e);
+void ReadConditionalFormats(const TCT_Worksheet& ws, TXc12ConditionalFormattings& cfs);
+void WriteConditionalFormats(const TXc12ConditionalFormattings& cfs, TCT_Worksheet& ws);
+void ReadValidations(const TCT_DataValidations& e, TXc12DataValidations& list);
+void WriteValidations(const TXc12DataValidations& list, TCT_DataValidations& e);
+// The table parts element: one entry per table written to a part of its
+// own; the count goes out when the sheet was read with it.
+void WriteTableParts(const TXc12Tables& tables, TCT_TableParts& parts);
+// A part made from the model, related from the sheet under a free id.
+TXLSKeptRel AddMadePart(std::vector<TXLSKeptRel>& out, std::vector<std::unique_ptr<TXLSKeptPart>>& made,
+                        const QString& name, const QString& contentType, const char* relType, QByteArray data);
+
+}  // namespace XLSXSheetParts
