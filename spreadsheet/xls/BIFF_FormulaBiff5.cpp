@@ -1,7 +1,9 @@
 #include "spreadsheet/xls/BIFF_FormulaBiff5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <vector>
 
@@ -12,8 +14,6 @@ constexpr uint16_t RelativeFlags = 0xC000, RowRelative = 0x8000;
 
 [[noreturn]] void Fail(const QString& what) { throw Exception(QStringLiteral("Formula: %1").arg(what)); }
 
-int BaseToken(uint8_t t) { return t >= 0x20 ? ((t & 0x1F) | 0x20) : t; }
-
 // The operand bytes that both forms share: the size of a token's operands, -1
 // for a token whose operands differ between the forms.
 int SharedOperandSize(const QByteArray& in, int pos, uint8_t t) {
@@ -22,29 +22,29 @@ int SharedOperandSize(const QByteArray& in, int pos, uint8_t t) {
             Fail(QStringLiteral("token runs past the end"));
         return uint8_t(in[i]);
     };
-    switch (BaseToken(t)) {
-    case 0x01:
-    case 0x02: return 4;
-    case 0x19: {
+    switch (PtgBase(t)) {
+    case TPtg::Exp:
+    case TPtg::Tbl: return 4;
+    case TPtg::Attr: {
         const uint8_t kind = byteAt(pos);
         const int data = byteAt(pos + 1) | (byteAt(pos + 2) << 8);
-        return (kind & 0x04) ? 3 + 2 * (data + 1) : 3;
+        return (kind & TPtg::AttrChoose) ? 3 + 2 * (data + 1) : 3;
     }
-    case 0x1C:
-    case 0x1D: return 1;
-    case 0x1E:
-    case 0x21:
-    case 0x29:
-    case 0x2E:
-    case 0x2F: return 2;
-    case 0x1F: return 8;
-    case 0x20: return 7;
-    case 0x22: return 3;
-    case 0x26:
-    case 0x27:
-    case 0x28: return 6;
+    case TPtg::Err:
+    case TPtg::Bool: return 1;
+    case TPtg::Int:
+    case TPtg::Func:
+    case TPtg::MemFunc:
+    case TPtg::MemAreaN:
+    case TPtg::MemNoMemN: return 2;
+    case TPtg::Num: return 8;
+    case TPtg::Array: return 7;
+    case TPtg::FuncVar: return 3;
+    case TPtg::MemArea:
+    case TPtg::MemErr:
+    case TPtg::MemNoMem: return 6;
     default:
-        if (t >= 0x03 && t <= 0x16)
+        if (t >= TPtg::Add && t <= TPtg::MissArg)
             return 0;
         return -1;
     }
@@ -95,38 +95,38 @@ private:
         const int start = FPos;
         const uint8_t t = U8();
         FOut.append(char(t));
-        const int base = BaseToken(t);
+        const int base = PtgBase(t);
         const int shared = SharedOperandSize(FIn, FPos, t);
         if (shared >= 0) {
             if (FPos + shared > FIn.size())
                 Fail(QStringLiteral("token runs past the end"));
-            if (base == 0x19)
+            if (base == TPtg::Attr)
                 Attribute(start);
             Copy(shared);
-            if (base == 0x20 || base == 0x26)
+            if (base == TPtg::Array || base == TPtg::MemArea)
                 ExtraKinds.push_back(uint8_t(base));
             return;
         }
         switch (base) {
-        case 0x17: String(); break;
-        case 0x23: Name(); break;
-        case 0x24:
-        case 0x2A: Cell(false); break;
-        case 0x2C: Cell(true); break;
-        case 0x25:
-        case 0x2B: Area(false); break;
-        case 0x2D: Area(true); break;
-        case 0x3A:
-        case 0x3C:
+        case TPtg::Str: String(); break;
+        case TPtg::Name: Name(); break;
+        case TPtg::Ref:
+        case TPtg::RefErr: Cell(false); break;
+        case TPtg::RefN: Cell(true); break;
+        case TPtg::Area:
+        case TPtg::AreaErr: Area(false); break;
+        case TPtg::AreaN: Area(true); break;
+        case TPtg::Ref3d:
+        case TPtg::RefErr3d:
             SheetRef();
             Cell(false);
             break;
-        case 0x3B:
-        case 0x3D:
+        case TPtg::Area3d:
+        case TPtg::AreaErr3d:
             SheetRef();
             Area(false);
             break;
-        case 0x39: Fail(QStringLiteral("names of other workbooks have no Excel 5.0/95 form here"));
+        case TPtg::NameX: Fail(QStringLiteral("names of other workbooks have no Excel 5.0/95 form here"));
         default: Fail(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
         }
     }
@@ -136,13 +136,13 @@ private:
         const uint8_t kind = uint8_t(FIn[FPos]);
         const int data = uint8_t(FIn[FPos + 1]) | (uint8_t(FIn[FPos + 2]) << 8);
         const int newStart = int(FOut.size()) - 1;
-        if (kind & 0x04) {
+        if (kind & TPtg::AttrChoose) {
             for (int i = 0; i <= data; ++i) {
                 const int at = FPos + 3 + 2 * i;
                 FJumps.push_back(
                     {start + 4, newStart + 4 + 2 * i, newStart + 4, uint8_t(FIn[at]) | (uint8_t(FIn[at + 1]) << 8)});
             }
-        } else if (kind & 0x0A) {
+        } else if (kind & (TPtg::AttrIf | TPtg::AttrGoto)) {
             FJumps.push_back({start + 4, newStart + 2, newStart + 4, data});
         }
     }
@@ -298,9 +298,9 @@ private:
 // The array constants (and area lists of memory tokens) of the extra data.
 int ConvertExtra(bool toBiff5, const std::vector<uint8_t>& kinds, const QByteArray& in, TBiffByteText& text,
                  QByteArray& out) {
-    TBiffCursor c(in, 0x0006);
+    TBiffCursor c(in, ridFORMULA);
     for (const uint8_t kind : kinds) {
-        if (kind == 0x26) {
+        if (kind == TPtg::MemArea) {
             const int n = c.U16();
             Put16(out, uint16_t(n));
             for (int i = 0; i < n; ++i) {
@@ -328,7 +328,7 @@ int ConvertExtra(bool toBiff5, const std::vector<uint8_t>& kinds, const QByteArr
         for (int v = 0; v < cols * rows; ++v) {
             const uint8_t type = c.U8();
             Put8(out, type);
-            if (type != 0x02) {
+            if (type != TPtg::ArrayString) {
                 out.append(c.Bytes(8));
                 continue;
             }
