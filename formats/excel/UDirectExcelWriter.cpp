@@ -244,6 +244,7 @@ void TDirectExcelWriter::OpenWorkbook() {
         throw Exception(QStringLiteral("Excel binary (.xlsb) workbooks can not be written; save as .xlsx or .xls: ") +
                         FExpandedFileName);
     FWorkbook = std::make_unique<TXLSComponent5>();
+    FSheetIndex = -1;
     FWorkbook->SetFilename(FExpandedFileName);
     FWorkbook->SetVersion(IsXlsxFileName(FExpandedFileName) ? xvExcel2007 : xvExcel97);
     FWorkbook->OnWarning = [this](int, const QString& text) { LogWorkbookWarning(FExpandedFileName, text); };
@@ -561,10 +562,12 @@ void TDirectExcelWriter::ReplaceSheet() {
         BeginSpillSheet(FSheetName);
 }
 
-// The new sheet takes the place of the last one, which moves behind it.
+// A continuation sheet follows the sheet it continues; the first sheet of a run
+// takes the place of the last one, which moves behind it.
 void TDirectExcelWriter::AddSheet() {
     RefreshSheetNames();
-    const int index = std::max(0, FWorkbook->GetCount() - 1);
+    const int index =
+        FSheetIndex >= 0 ? std::min(FSheetIndex + 1, FWorkbook->GetCount()) : std::max(0, FWorkbook->GetCount() - 1);
     FWorkbook->Insert(index, 1);
     FWorkbook->Items(index).SetName(FSheetName);
     RefreshSheetNames();
@@ -580,6 +583,7 @@ void TDirectExcelWriter::ContinueSheet() {
     if (TXLSWorksheet* ws = FWorkbook->Find(FSheetName)) {
         ws->RecalcDimension();
         FCurrentRow = std::max(0, ws->GetLastRow() + 1);
+        FSheetIndex = IndexOfSheet(FSheetName);
     } else
         AddSheet();
 }

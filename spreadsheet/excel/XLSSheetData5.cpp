@@ -553,10 +553,8 @@ TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index);
     ws->Name = name;
     FSheets.insert(FSheets.begin() + index, std::make_unique<TXLSWorksheet>(*this, *ws));
-    if (FBiff) {
-        FBiff->DeleteSheet(index);
-        FBiff->InsertSheet(index).AssignName(name);
-    }
+    if (FBiff)
+        FBiff->ReplaceSheet(index).AssignName(name);
     return *FSheets[size_t(index)];
 }
 

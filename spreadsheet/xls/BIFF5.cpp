@@ -4,9 +4,9 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_ExternBooks5.h"
+#include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_ReadII5.h"
-#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_WriteII5.h"
 
 #include <QFile>
@@ -74,17 +74,43 @@ void TBIFF5::SetVBAEnabled(bool value) {
         FVBA.reset();
 }
 
-TSheet& TBIFF5::AddSheet() { return FSheets.AddSheet(0); }
+// A sheet goes where the sheet it is inserted before stands among all sheets
+// of the file, chart sheets included; one added at the end after all of them.
+int TBIFF5::NextTabIndex() const {
+    int tab = 0;
+    for (int i = 0; i < FSheets.Count(); ++i)
+        tab = std::max(tab, FSheets.GetSheet(i).TabIndex + 1);
+    for (int i = 0; i < FSheetCharts.Count(); ++i)
+        tab = std::max(tab, FSheetCharts.GetItems(i).TabIndex + 1);
+    return tab;
+}
 
-TSheet& TBIFF5::InsertSheet(int index) { return FSheets.InsertSheet(index); }
+TSheet& TBIFF5::AddSheet() {
+    const int tab = NextTabIndex();
+    TSheet& sheet = FSheets.AddSheet(0);
+    sheet.TabIndex = tab;
+    return sheet;
+}
+
+TSheet& TBIFF5::InsertSheet(int index) {
+    const int tab = index >= 0 && index < FSheets.Count() ? FSheets.GetSheet(index).TabIndex : NextTabIndex();
+    TSheet& sheet = FSheets.InsertSheet(index);
+    sheet.TabIndex = tab;
+    return sheet;
+}
 
 void TBIFF5::DeleteSheet(int index) { FSheets.DeleteSheet(index, false); }
+
+TSheet& TBIFF5::ReplaceSheet(int index) { return FSheets.ReplaceSheet(index); }
 
 void TBIFF5::SyncSheets() {
     QStringList names;
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
         names << FManager.Worksheets().GetItems(i)->Name;
+    const int before = FSheets.Count(), tab = NextTabIndex();
     FSheets.Resize(names);
+    for (int i = before; i < FSheets.Count(); ++i)
+        FSheets.GetSheet(i).TabIndex = tab;
 }
 
 void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
@@ -93,22 +119,16 @@ void TBIFF5::AdjustKeptSheetRefs(int index, int delta) {
     auto adjust = [index, delta](TBaseRecordStorage& records) {
         for (int i = 0; i < records.Count(); ++i) {
             TBiffRecord* r = records.GetItems(i);
-            if (r->Id != ridAI || r->Body.size() < 8)
-                continue;
-            const int cce = BodyU16(r->Body, 6);
-            if (cce == 0 || 8 + cce > r->Body.size())
-                continue;
-            QByteArray tokens = r->Body.mid(8, cce);
             try {
-                WalkFormulaTokens(tokens, r->Body.mid(8 + cce), [index, delta](int ixti, bool nameX) {
-                    if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
-                        return ixti;
-                    return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+                ChangeKeptFormula(r->Id, r->Body, [index, delta](QByteArray& tokens, QByteArray& rest) {
+                    WalkFormulaTokens(tokens, rest, [index, delta](int ixti, bool nameX) {
+                        if (nameX || ixti >= TXLSFormulaHandler::KeptRefBase)
+                            return ixti;
+                        return TXLSFormulaHandler::ShiftSheet(ixti, index, delta);
+                    });
                 });
             } catch (const Exception&) {
-                continue;
             }
-            r->Body.replace(8, cce, tokens);
         }
     };
     auto shift = [index, delta](QByteArray& tokens) {
@@ -215,16 +235,16 @@ void TBIFF5::SyncExternBooks() {
                                 .arg(b.Link + 1));
 }
 
+// Excel 5.0/95 workbooks are written in their own form; an Excel 4.0 worksheet,
+// whose form holds one sheet and no compound file, as an Excel 97-2003 workbook.
 QByteArray TBIFF5::WriteToBytes() {
-    if (FVersion == 5)
-        throw Exception(QStringLiteral(
-            "Writing Excel 5.0/95 workbooks is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
-    if (FVersion < 5)
-        throw Exception(QStringLiteral(
-            "Writing Excel 2.1, 3.0 or 4.0 worksheets is not supported: save the workbook as Excel 97-2003 (BIFF8)"));
+    if (FVersion == 2 || FVersion == 3)
+        throw Exception(QStringLiteral("Can not write Excel 2.1/3.0 files"));
     Aborted = false;
     SyncExternBooks();
-    TXLSWriteII writer(*this);
+    if (FVersion == 4 && OnWarning)
+        OnWarning(QStringLiteral("The Excel 4.0 worksheet is written as an Excel 97-2003 workbook"));
+    TXLSWriteII writer(*this, FVersion == 5 ? 5 : 6);
     return writer.Write();
 }
 

@@ -34,12 +34,13 @@ private:
 };
 
 // Sheets of the file that are not worksheets (chart sheets, macro sheets, VB
-// modules), each kept as its whole substream; written after the worksheets.
+// modules), each kept as its whole substream with its place among all sheets.
 class TSheetCharts {
 public:
     struct TSheetChart {
         QString Name;
         uint8_t State = 0, Type = 0;  // BOUNDSHEET state and sheet type
+        int TabIndex = 0;             // its position among the file's sheets
         TBaseRecordStorage Records;
     };
     TSheetChart& Add() {
@@ -106,8 +107,11 @@ public:
     // A root sheet inserted or removed at a position, keeping the others' records.
     TSheet& InsertSheet(int index);
     void DeleteSheet(int index);
+    // An empty sheet in place of the one at a position, at its place among the file's sheets.
+    TSheet& ReplaceSheet(int index);
     // Keeps one root sheet per model worksheet, in the same order.
     void SyncSheets();
+    int NextTabIndex() const;
 
     TXc12Manager& Manager() { return FManager; }
     TRecordStorageGlobals& Globals() { return FGlobals; }

@@ -342,9 +342,30 @@ public:
             FSectors.reserve(room);
         if (!FPlaced)
             FSectors.resize(512, '\0');
-        // Stream contents.
-        QByteArray mini;
+        // Stream contents: small ones in the mini stream, big ones in sectors of their own.
         std::vector<uint32_t> miniFat;
+        const QByteArray mini = MiniStream(miniFat);
+        PlaceBigStreams();
+        // Then the mini stream, the mini table and the directory.
+        FStart[0] = mini.isEmpty() ? EndOfChain : Place(mini);
+        QByteArray miniFatBytes(int(miniFat.size() * 4), '\0');
+        for (size_t i = 0; i < miniFat.size(); ++i)
+            Put32(reinterpret_cast<uint8_t*>(miniFatBytes.data()) + 4 * i, miniFat[i]);
+        THeaderFacts facts;
+        facts.MiniFatStart = miniFat.empty() ? EndOfChain : Place(miniFatBytes);
+        facts.MiniFatSectors = miniFat.empty() ? 0 : uint32_t((miniFatBytes.size() + 511) / 512);
+        const QByteArray dir = Directory(mini.size());
+        facts.DirStart = Place(dir);
+        return Finish(facts);
+    }
+
+private:
+    struct THeaderFacts {
+        uint32_t DirStart = 0, MiniFatStart = 0, MiniFatSectors = 0;
+    };
+
+    QByteArray MiniStream(std::vector<uint32_t>& miniFat) {
+        QByteArray mini;
         for (size_t i = 1; i < FEntries.size(); ++i) {
             const TCompoundEntry* e = FEntries[i];
             if (e->Type != TCompoundEntry::ceStream || SizeOf(e) == 0 || uint64_t(SizeOf(e)) >= MiniCutoff)
@@ -357,7 +378,10 @@ public:
             mini.append(e->Data);
             mini.append(QByteArray(int(n * 64 - e->Data.size()), '\0'));
         }
-        // Big streams, then the mini stream, the mini table and the directory.
+        return mini;
+    }
+
+    void PlaceBigStreams() {
         for (size_t i = 1; i < FEntries.size(); ++i) {
             const TCompoundEntry* e = FEntries[i];
             if (e->Type != TCompoundEntry::ceStream || uint64_t(SizeOf(e)) < MiniCutoff)
@@ -371,15 +395,10 @@ public:
                 FStart[i] = Place(e->Data);
             }
         }
-        FStart[0] = mini.isEmpty() ? EndOfChain : Place(mini);
-        QByteArray miniFatBytes(int(miniFat.size() * 4), '\0');
-        for (size_t i = 0; i < miniFat.size(); ++i)
-            Put32(reinterpret_cast<uint8_t*>(miniFatBytes.data()) + 4 * i, miniFat[i]);
-        const uint32_t miniFatStart = miniFat.empty() ? EndOfChain : Place(miniFatBytes);
-        const uint32_t miniFatSectors = uint32_t((miniFatBytes.size() + 511) / 512);
-        const QByteArray dir = Directory(mini.size());
-        const uint32_t dirStart = Place(dir);
-        // Allocation sectors and their extension sectors.
+    }
+
+    // The allocation sectors and their extension sectors after the data, and the header.
+    QByteArray Finish(const THeaderFacts& facts) {
         const uint32_t dataSectors = uint32_t(FSectors.size() / 512) - 1;
         uint32_t fat = 1, dif = 0;
         for (;;) {
@@ -407,10 +426,10 @@ public:
         Put16(h + 30, 9);
         Put16(h + 32, 6);
         Put32(h + 44, fat);
-        Put32(h + 48, dirStart);
+        Put32(h + 48, facts.DirStart);
         Put32(h + 56, MiniCutoff);
-        Put32(h + 60, miniFatStart);
-        Put32(h + 64, miniFat.empty() ? 0 : miniFatSectors);
+        Put32(h + 60, facts.MiniFatStart);
+        Put32(h + 64, facts.MiniFatSectors);
         Put32(h + 68, dif ? difStart : EndOfChain);
         Put32(h + 72, dif);
         for (int i = 0; i < 109; ++i)
@@ -432,7 +451,6 @@ public:
         return out;
     }
 
-private:
     void Collect(const TCompoundEntry& root) {
         FEntries.push_back(&root);
         FStart.push_back(EndOfChain);

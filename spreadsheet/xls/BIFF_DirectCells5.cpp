@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/BIFF_DirectCells5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 #include <QStringDecoder>
@@ -79,13 +80,13 @@ void TBiffCellRecordsOf<Buffer>::Rk(int row, int col, int xf, uint32_t rk) {
 
 template <typename Buffer>
 void TBiffCellRecordsOf<Buffer>::Float(int row, int col, int xf, double v) {
-    Record(0x0203, 14, row, col, xf);
+    Record(ridNUMBER, 14, row, col, xf);
     std::memcpy(GrowBy(FOut, 8), &v, 8);
 }
 
 template <typename Buffer>
 void TBiffCellRecordsOf<Buffer>::BoolErr(int row, int col, int xf, uint8_t v, uint8_t isError) {
-    Record(0x0205, 8, row, col, xf);
+    Record(ridBOOLERR, 8, row, col, xf);
     char* const p = GrowBy(FOut, 2);
     p[0] = char(v);
     p[1] = char(isError);
@@ -93,7 +94,7 @@ void TBiffCellRecordsOf<Buffer>::BoolErr(int row, int col, int xf, uint8_t v, ui
 
 template <typename Buffer>
 void TBiffCellRecordsOf<Buffer>::LabelSst(int row, int col, int xf, uint32_t index) {
-    Record(0x00FD, 10, row, col, xf);
+    Record(ridLABELSST, 10, row, col, xf);
     PutCellWords(FOut, index & 0xFFFF, index >> 16);
 }
 
@@ -102,7 +103,7 @@ void TBiffCellRecordsOf<Buffer>::Flush() {
     if (FRunKind == rkNone)
         return;
     const bool single = FRunCount == 1;
-    PutCellWords(FOut, FRunKind == rkNumber ? (single ? 0x027E : 0x00BD) : (single ? 0x0201 : 0x00BE),
+    PutCellWords(FOut, FRunKind == rkNumber ? (single ? ridRK : ridMULRK) : (single ? ridBLANK : ridMULBLANK),
                  4 + FRunCells.size() + (single ? 0 : 2), FRunRow, FRunFirst);
     FOut.append(FRunCells.constData(), FRunCells.size());
     if (!single)

@@ -4,6 +4,7 @@
 #include "spreadsheet/xls/BIFF_ReadII5.h"
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 
@@ -273,7 +274,7 @@ Exception TXLSReadII::RecordError(int count, uint16_t id, qint64 headerPos, cons
 }
 
 void TXLSReadII::Store(uint16_t id, const QByteArray& body) {
-    if (FVersion < 6)
+    if (FVersion < 5)
         return;
     if (FInGlobals)
         FRoot.Globals().StoreRecord(id, body);
@@ -282,7 +283,7 @@ void TXLSReadII::Store(uint16_t id, const QByteArray& body) {
 }
 
 void TXLSReadII::Placeholder(uint16_t id) {
-    if (FVersion < 6)
+    if (FVersion < 5)
         return;
     if (FInGlobals) {
         FRoot.Globals().StorePlaceholder(id);
@@ -329,13 +330,16 @@ void TXLSReadII::Record(uint16_t id, const QByteArray& body, qint64 headerPos) {
         d = FInGlobals ? Globals(id, body) : Sheet(id, body);
     if (id != ridCONTINUE)
         FLast = d;
-    if (FVersion >= 6)
+    if (FVersion >= 5)
         Keep(d, id, body);
 }
 
 // A record's place in the BIFF root: with the drawing objects, or with the
-// records kept as read.
+// records kept as read. Excel 5.0/95 objects and notes have records of their
+// own form: kept in place.
 void TXLSReadII::Keep(TDisposition d, uint16_t id, const QByteArray& body) {
+    if (d == dObject && FVersion == 5)
+        d = dKeep;
     if (d == dObject) {
         if (FInGlobals) {
             FRoot.DrawingGroup().AddRecord(id, body);
@@ -355,36 +359,44 @@ void TXLSReadII::Keep(TDisposition d, uint16_t id, const QByteArray& body) {
 void TXLSReadII::KeepRaw(uint16_t id, const QByteArray& body) {
     if (FRawDropsIndex && (id == ridINDEX || id == ridDBCELL))
         return;
-    if (id != ridAI || body.size() < 8) {
-        FRaw->AddRecord(id, body);
-        return;
-    }
-    // AI (a chart series' link): its sheet and name references are held in the
-    // model's form, which the writer turns into the written file's.
-    const int cce = BodyU16(body, 6);
+    // A chart series' link (AI) or a macro sheet's formula: its sheet and name
+    // references are held in the model's form, which the writer turns into the written file's.
     QByteArray out = body;
-    if (cce > 0 && 8 + cce <= body.size()) {
-        QByteArray tokens = body.mid(8, cce);
-        try {
-            WalkFormulaTokens(
-                tokens, body.mid(8 + cce), [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
-                [this](int index) { return CellName(index); });
-            out.replace(8, cce, tokens);
+    try {
+        if (ChangeKeptFormula(id, out, [this](QByteArray& tokens, QByteArray& rest) {
+                if (FVersion == 5)
+                    Biff5ToBiff8(tokens, rest);
+                WalkFormulaTokens(
+                    tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+                    [this](int index) { return CellName(index); });
+            }))
             FRoot.KeptSheetRefs = true;
-        } catch (const Exception& e) {
+    } catch (const Exception& e) {
+        if (id == ridAI) {
             Warn(QStringLiteral("A chart's data reference is not kept: %1").arg(e.Message()));
             out.truncate(8);
             out[6] = out[7] = 0;
+        } else {
+            Warn(QStringLiteral("A formula of a macro sheet is kept as #REF!: %1").arg(e.Message()));
+            ChangeKeptFormula(id, out, [](QByteArray& tokens, QByteArray&) { tokens = RefErrorTokens(); });
         }
     }
     FRaw->AddRecord(id, out);
 }
 
 void TXLSReadII::Bof(uint16_t id, const QByteArray& body, qint64 headerPos) {
+    if ((FSkipDepth || FWorksheet) && SheetStartsAt(headerPos))
+        EndOpenSubstream();
+    // A chart sheet whose BOF comes twice (Gnumeric writes its chart sheets so,
+    // with one EOF) is one substream.
+    if (!FWorksheet && FSkipDepth == 1 && FRaw && FRaw->Count() == 1 &&
+        BodyU16(FRaw->GetItems(0)->Body, 2) == BodyU16(body, 2))
+        return;
     if (FSkipDepth || FWorksheet) {
         // A chart or other substream nested in a sheet: kept with the sheet's drawings.
-        if (!FSkipDepth && FVersion >= 6 && FSheet && !FRaw)
-            FRaw = &FSheet->DrawingObjects();
+        if (!FSkipDepth && FVersion >= 5 && FSheet && !FRaw)
+            FRaw = FVersion >= 6 ? static_cast<TBaseRecordStorage*>(&FSheet->DrawingObjects())
+                                 : &FSheet->Records();  // Excel 5.0/95: after its OBJ
         ++FSkipDepth;
         if (FRaw)
             KeepRaw(id, body);
@@ -449,12 +461,13 @@ void TXLSReadII::GlobalsBof(const QByteArray& body) {
 
 void TXLSReadII::OtherSubstream(uint16_t id, const QByteArray& body, uint16_t type, int found) {
     const bool kept = type == bofMacroSheet || type == bofVisualBasic || type == bofChart;
-    if (kept && found < int(FSheets.size()) && FVersion >= 6) {
+    if (kept && found < int(FSheets.size()) && FVersion >= 5) {
         // Chart sheets, macro sheets and modules are kept whole for writing back.
         TSheetCharts::TSheetChart& chart = FRoot.SheetCharts().Add();
         chart.Name = FSheets[size_t(found)].Name;
         chart.State = FSheets[size_t(found)].State;
         chart.Type = FSheets[size_t(found)].Type;
+        chart.TabIndex = found;
         FRaw = &chart.Records;
         FRawDropsIndex = type != bofChart;
         ++FSkipDepth;
@@ -467,14 +480,34 @@ void TXLSReadII::OtherSubstream(uint16_t id, const QByteArray& body, uint16_t ty
     ++FSkipDepth;
 }
 
+// Whether a sheet of the list not found yet starts at the position.
+bool TXLSReadII::SheetStartsAt(qint64 headerPos) const {
+    for (size_t i = size_t(std::max(FSubstream + 1, 0)); i < FSheets.size(); ++i)
+        if (FSheets[i].Position == uint32_t(headerPos))
+            return true;
+    return false;
+}
+
+// A substream whose EOF is missing (Gnumeric writes a chart sheet with a BOF
+// too many) ends where the next sheet of the list starts; what is kept of it
+// gets the EOF records it lacks.
+void TXLSReadII::EndOpenSubstream() {
+    for (; FSkipDepth > 0; --FSkipDepth)
+        if (FRaw)
+            FRaw->AddRecord(ridEOF, QByteArray());
+    FRaw = nullptr;
+    if (FWorksheet)
+        Eof();
+}
+
 void TXLSReadII::Eof() {
     if (FWorksheet)
         FlushFormula();
     FGroups.clear();
-    if (FInGlobals && FVersion >= 6) {
+    if (FInGlobals && FVersion >= 6)
         KeepExternBooks();
+    if (FInGlobals && FVersion >= 5)
         ReadNames();
-    }
     Store(ridEOF, QByteArray());  // brings every remaining default into the list
     FInGlobals = false;
     FWorksheet = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
-// Reads the record stream of an .xls workbook (BIFF8, and BIFF5 for reading
-// only) into the workbook model and the BIFF root's record lists.
+// Reads the record stream of an .xls workbook (BIFF8, and BIFF5 of Excel
+// 5.0/95) into the workbook model and the BIFF root's record lists.
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF5.h"
+#include "spreadsheet/xls/BIFF_ByteText5.h"
+#include "spreadsheet/xls/BIFF_FormulaBiff5.h"
 #include "spreadsheet/xls/BIFF_ReadCells5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
@@ -10,6 +12,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 
 class TXLSReadII {
 public:
@@ -240,5 +243,13 @@ private:
     };
     std::vector<TExternSheet> FExternSheets;
     std::vector<QByteArray> FNames;
+    bool SheetStartsAt(qint64 headerPos) const;
+    void EndOpenSubstream();
+    // Excel 5.0/95 (BIFF_ReadIIBiff5).
+    std::unique_ptr<TBiffByteText> FBiff5Text;
+    TBiffByteText& Biff5Text();
+    int Biff5SheetRef(const TBiff5SheetRef& r);
+    int Biff5ToBiff8(QByteArray& tokens, QByteArray& rest);
+    QByteArray Biff5NameToBiff8(const QByteArray& body);
     std::vector<QString> FSSTTexts;  // by shared string, null until a direct read hands it on
 };

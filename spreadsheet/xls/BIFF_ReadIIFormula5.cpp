@@ -17,7 +17,7 @@ void TXLSReadII::FormulaRecord(const QByteArray& body) {
     p.XF = ModelXF(c.U16());
     const QByteArray result = c.Bytes(8);
     std::memcpy(p.Result, result.constData(), 8);
-    if (FVersion >= 6) {
+    if (FVersion >= 5) {
         c.U16();
         c.U32();
         p.Tokens = c.Bytes(c.U16());
@@ -27,7 +27,7 @@ void TXLSReadII::FormulaRecord(const QByteArray& body) {
 }
 
 void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
-    if (FVersion < 6 || id == ridSHRFMLA5 || FGroups.size() >= 65536)
+    if (FVersion < 5 || id == ridSHRFMLA5 || FGroups.size() >= 65536)
         return;
     TBiffCursor c(body, id);
     TFormulaGroup g;
@@ -51,7 +51,9 @@ void TXLSReadII::FormulaGroup(uint16_t id, const QByteArray& body) {
                 c.U32();
             }
             g.Tokens = c.Bytes(c.U16());
-            const QByteArray rest = body.mid(c.Pos());
+            QByteArray rest = body.mid(c.Pos());
+            if (FVersion == 5)
+                Biff5ToBiff8(g.Tokens, rest);
             const int extra = WalkFormulaTokens(
                 g.Tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
                 [this](int index) { return CellName(index); });
@@ -81,7 +83,7 @@ void TXLSReadII::FlushFormula() {
         return;
     FPending.Active = false;
     // A direct read hands on the formula's result.
-    if (FVersion >= 6 && !FManager.DirectRead) {
+    if (FVersion >= 5 && !FManager.DirectRead) {
         try {
             StoreFormulaCell();
             return;
@@ -133,7 +135,9 @@ void TXLSReadII::StoreFormulaCell() {
         std::memcpy(&v, r, 8);
         h.SetFloatResult(v);
     }
-    QByteArray tokens = p.Tokens, extra;
+    QByteArray tokens = p.Tokens, extra, rest = p.Rest;
+    if (FVersion == 5)
+        Biff5ToBiff8(tokens, rest);
     const uint8_t first = tokens.isEmpty() ? 0 : uint8_t(tokens[0]);
     if (tokens.size() == 5 && (first == ptgExp || first == ptgTbl)) {
         // A cell of a shared formula, an array formula or a data table.
@@ -171,9 +175,9 @@ void TXLSReadII::StoreFormulaCell() {
         }
     } else {
         const int n = WalkFormulaTokens(
-            tokens, p.Rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
+            tokens, rest, [this](int ixti, bool nameX) { return CellSheetRef(ixti, nameX); },
             [this](int index) { return CellName(index); });
-        extra = p.Rest.left(n);
+        extra = rest.left(n);
     }
     if (h.Form == xcftNormal || h.Form == xcftArray) {
         if (tokens.isEmpty())

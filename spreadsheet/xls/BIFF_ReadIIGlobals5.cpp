@@ -6,6 +6,7 @@
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_RecordTable5.h"
+#include "spreadsheet/xls/BIFF_XFBiff5.h"
 
 namespace {
 constexpr size_t MaxSheets = 4096;
@@ -92,17 +93,17 @@ TXLSReadII::TDisposition TXLSReadII::KeepStored(uint16_t id, const QByteArray& b
 }
 
 TXLSReadII::TDisposition TXLSReadII::Style(uint16_t id, const QByteArray& body) {
-    if (FVersion >= 6) {
-        if (id == ridSTYLE)
-            FRoot.Styles().Add(body);
-        else
-            FRoot.Styles().AddExt(body);
-    }
+    if (id == ridSTYLE)
+        FRoot.Styles().Add(body);
+    else if (FVersion >= 6)
+        FRoot.Styles().AddExt(body);
     return dDrop;
 }
 
 // Names go to the model; references to other workbooks are kept for the formulas.
 TXLSReadII::TDisposition TXLSReadII::NameOrReference(uint16_t id, const QByteArray& body) {
+    if (FVersion == 5 && id == ridNAME && FNames.size() < 65536)
+        FNames.push_back(body);  // read as BIFF8 names at the globals' end
     if (FVersion < 6)
         return dDrop;
     Placeholder(phNames);
@@ -252,7 +253,8 @@ TXLSReadII::TDisposition TXLSReadII::Format(uint16_t, const QByteArray& body) {
     return dDrop;
 }
 
-TXLSReadII::TDisposition TXLSReadII::XF(uint16_t, const QByteArray& body) {
+TXLSReadII::TDisposition TXLSReadII::XF(uint16_t, const QByteArray& read) {
+    const QByteArray body = FVersion == 5 ? XFBodyToBiff8(read) : read;  // Excel 5.0/95: its own layout
     TXc12DataStyleSheet& ss = FManager.StyleSheet();
     TBiffCursor c(body, ridXF);
     const uint16_t font = c.U16();
@@ -267,7 +269,7 @@ TXLSReadII::TDisposition TXLSReadII::XF(uint16_t, const QByteArray& body) {
     xf->SetQuotePrefix(options & 8);
     xf->SetFill(ss.Fills().GetItems(0));
     xf->SetBorder(ss.Borders().GetItems(0));
-    if (FVersion >= 6 && body.size() >= 20) {
+    if (body.size() >= 20) {
         const uint16_t align = c.U16();
         const uint16_t indent = c.U16();
         const uint16_t lines = c.U16();

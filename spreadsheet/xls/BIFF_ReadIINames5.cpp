@@ -134,7 +134,8 @@ void TXLSReadII::ReadNames() {
     FNames.clear();
 }
 
-void TXLSReadII::ReadName(const QByteArray& body) {
+void TXLSReadII::ReadName(const QByteArray& read) {
+    const QByteArray body = FVersion == 5 ? Biff5NameToBiff8(read) : read;
     TBiffCursor c(body, ridNAME);
     const uint16_t options = c.U16();
     const uint8_t key = c.U8();

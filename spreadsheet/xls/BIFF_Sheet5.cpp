@@ -574,6 +574,14 @@ void TSheets::DeleteSheet(int index, bool keepOne) {
         AddSheet(0);
 }
 
+TSheet& TSheets::ReplaceSheet(int index) {
+    const int tab = GetSheet(index).TabIndex;
+    FItems.at(size_t(index)) = std::make_unique<TSheet>(this);
+    FItems[size_t(index)]->TabIndex = tab;
+    FItems[size_t(index)]->AssignName(QStringLiteral("Sheet%1").arg(index + 1));
+    return *FItems[size_t(index)];
+}
+
 void TSheets::ClearSheets() {
     for (auto& s : FItems)
         s->Clear();

@@ -273,6 +273,8 @@ public:
     void SetName(const QString& value);
     // The model's name, unique already.
     void AssignName(const QString& value) { FName = value; }
+    // The position among all sheets of the file as read; a sheet added since
+    // has that of the sheet it went before, or one after all of them.
     int TabIndex = 0;
 
 protected:
@@ -340,6 +342,8 @@ public:
     TSheet& InsertSheet(int index);
     // Without KeepOne, the last sheet may go.
     void DeleteSheet(int index, bool keepOne);
+    // A new sheet in place of the one at index, with its position among the file's sheets.
+    TSheet& ReplaceSheet(int index);
     void ClearSheets();
     // One empty worksheet.
     void Reset();

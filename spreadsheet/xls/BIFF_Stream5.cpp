@@ -213,7 +213,7 @@ void TXLSStream::Reserve(qsizetype more) {
 }
 
 void TXLSStream::WriteRecord(uint16_t id, const QByteArray& body) {
-    if (body.size() > BIFF8MaxRecordBody) {
+    if (body.size() > MaxRecordBody()) {
         WriteSplitRecord(id, body);
         return;
     }
@@ -226,7 +226,7 @@ void TXLSStream::WriteSplitRecord(uint16_t id, const QByteArray& body) {
     qsizetype at = 0;
     uint16_t rid = id;
     do {
-        const qsizetype n = std::min<qsizetype>(BIFF8MaxRecordBody, body.size() - at);
+        const qsizetype n = std::min<qsizetype>(MaxRecordBody(), body.size() - at);
         Put16(FData, rid);
         Put16(FData, uint16_t(n));
         FData.append(body.constData() + at, n);
@@ -277,7 +277,7 @@ QByteArray TXLSStream::ContainerBytes() const {
     QByteArray stream = FRoom ? FData.sliced(FRoom) : FData;
     if (stream.size() < MinStreamSize)
         stream.append(QByteArray(MinStreamSize - stream.size(), '\0'));
-    out.Root().AddStream(QStringLiteral("Workbook"), stream);
+    out.Root().AddStream(StreamName(), stream);
     return out.SaveToBytes();
 }
 
@@ -292,7 +292,7 @@ QByteArray TXLSStream::TakeContainerBytes() {
     if (FData.size() - FRoom < MinStreamSize)
         FData.append(QByteArray(MinStreamSize - (FData.size() - FRoom), '\0'));
     const qsizetype size = FData.size() - FRoom;
-    TCompoundEntry* stream = out.Root().AddStream(QStringLiteral("Workbook"), QByteArray());
+    TCompoundEntry* stream = out.Root().AddStream(StreamName(), QByteArray());
     FRoom = 0;
     return out.SaveToBytes(std::move(FData), stream, size);
 }

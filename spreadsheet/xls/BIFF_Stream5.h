@@ -13,6 +13,8 @@
 #include <vector>
 
 constexpr int BIFF8MaxRecordBody = 8224;
+// The longest record body of Excel 5.0/95 workbooks (BIFF5).
+constexpr int BIFF5MaxRecordBody = 2080;
 
 // The elements of a compound file other than its record stream (summary
 // streams, macro project, embedded objects), kept to be written back.
@@ -76,6 +78,7 @@ public:
 
     // Writing. With container room, the stream is written where it lies in
     // the container image, which TakeContainerBytes then makes around it.
+    // Version 5 writes the stream "Book" of Excel 5.0/95, 6 "Workbook".
     void CreateWrite(int version, bool containerRoom = false);
     void WriteRecord(uint16_t id, const QByteArray& body);
     // A long body goes on in CONTINUE records.
@@ -107,6 +110,8 @@ public:
 
 private:
     [[noreturn]] void Truncated(qint64 at, uint16_t id) const;
+    QString StreamName() const { return FVersion == 5 ? QStringLiteral("Book") : QStringLiteral("Workbook"); }
+    qsizetype MaxRecordBody() const { return FVersion == 5 ? BIFF5MaxRecordBody : BIFF8MaxRecordBody; }
     static bool StaysClear(uint16_t id);
     // The n bytes of the stream at the offset (inside it): in place where they
     // lie in one run, else a copy.

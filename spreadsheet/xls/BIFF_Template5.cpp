@@ -1,5 +1,6 @@
 #include "spreadsheet/xls/BIFF_Template5.h"
 
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
 
 namespace {
@@ -122,32 +123,11 @@ void AddPropertySets(TCompoundEntry& root) {
                    build(docSummary, {{1, codePage}, {0x0C, headings}, {0x0D, titles}}));
 }
 
-}  // namespace
-
-QByteArray XlsTemplateBytes() {
-    TXLSStream s;
-    s.CreateWrite(6);
+// FONT, FORMAT, XF and STYLE records of the built-in workbook.
+void WriteTemplateFormatting(TXLSStream& s) {
     auto rec = [&](uint16_t id, const QByteArray& body) { s.WriteRecord(id, body); };
-    rec(0x0809, DefaultBofBody(0x0005));
-    rec(0x00E1, Words({1200}));
-    rec(0x00C1, Words({0}));
-    rec(0x00E2, QByteArray());
-    rec(0x005C, TRecordStorageGlobals::WriteAccessBody(QString()));
-    rec(0x0042, Words({1200}));
-    rec(0x0161, Words({0}));
-    rec(0x013D, Words({1}));
-    rec(0x009C, Words({14}));
-    for (uint16_t id : {0x0019, 0x0012, 0x0013, 0x01AF, 0x01BC})
-        rec(id, Words({0}));
-    rec(0x003D, Words({100, 100, 10000, 7000, 0x0038, 0, 0, 1, 600}));
-    rec(0x0040, Words({0}));
-    rec(0x008D, Words({0}));
-    rec(0x0022, Words({0}));
-    rec(0x000E, Words({1}));
-    rec(0x01B7, Words({0}));
-    rec(0x00DA, Words({0}));
     for (int i = 0; i < 4; ++i)
-        rec(0x0031, Font());
+        rec(ridFONT, Font());
     const std::pair<uint16_t, const char*> formats[] = {
         {5, R"(#,##0\ "kr";\-#,##0\ "kr")"},
         {6, R"(#,##0\ "kr";[Red]\-#,##0\ "kr")"},
@@ -158,84 +138,122 @@ QByteArray XlsTemplateBytes() {
         {44, R"(_-* #,##0.00\ "kr"_-;\-* #,##0.00\ "kr"_-;_-* "-"??\ "kr"_-;_-@_-)"},
         {43, R"(_-* #,##0.00\ _k_r_-;\-* #,##0.00\ _k_r_-;_-* "-"??\ _k_r_-;_-@_-)"}};
     for (const auto& [id, code] : formats)
-        rec(0x041E, Format(id, QString::fromUtf8(code)));
-    rec(0x00E0, Xf(0, 0, true, 0));
+        rec(ridFORMAT, Format(id, QString::fromUtf8(code)));
+    rec(ridXF, Xf(0, 0, true, 0));
     for (int i = 1; i < 15; ++i)
-        rec(0x00E0, Xf(i <= 2 ? 1 : i <= 4 ? 2 : 0, 0, true, 0xF4));
-    rec(0x00E0, Xf(0, 0, false, 0));
+        rec(ridXF, Xf(i <= 2 ? 1 : i <= 4 ? 2 : 0, 0, true, 0xF4));
+    rec(ridXF, Xf(0, 0, false, 0));
     for (uint16_t fmt : {43, 41, 44, 42, 9})
-        rec(0x00E0, Xf(1, fmt, true, 0xF8));
+        rec(ridXF, Xf(1, fmt, true, 0xF8));
     const std::pair<uint16_t, uint8_t> styles[] = {{16, 3}, {17, 6}, {18, 4}, {19, 7}, {0, 0}, {20, 5}};
     for (const auto& [xf, builtin] : styles) {
         QByteArray b;
         Put16(b, uint16_t(0x8000 | xf));
         Put8(b, builtin);
         Put8(b, 0xFF);
-        rec(0x0293, b);
+        rec(ridSTYLE, b);
     }
-    rec(0x0160, Words({1}));
+}
+
+// The records of the workbook globals; the place of the sheet's BOUNDSHEET offset.
+qint64 WriteTemplateGlobals(TXLSStream& s) {
+    auto rec = [&](uint16_t id, const QByteArray& body) { s.WriteRecord(id, body); };
+    rec(ridBOF, DefaultBofBody(bofWorkbookGlobals));
+    rec(ridINTERFACEHDR, Words({1200}));
+    rec(ridMMS, Words({0}));
+    rec(ridINTERFACEEND, QByteArray());
+    rec(ridWRITEACCESS, TRecordStorageGlobals::WriteAccessBody(QString()));
+    rec(ridCODEPAGE, Words({1200}));
+    rec(ridDSF, Words({0}));
+    rec(ridTABID, Words({1}));
+    rec(ridFNGROUPCOUNT, Words({14}));
+    for (uint16_t id : {ridWINDOWPROTECT, ridPROTECT, ridPASSWORD, ridPROT4REV, ridPROT4REVPASS})
+        rec(id, Words({0}));
+    rec(ridWINDOW1, Words({100, 100, 10000, 7000, 0x0038, 0, 0, 1, 600}));
+    rec(ridBACKUP, Words({0}));
+    rec(ridHIDEOBJ, Words({0}));
+    rec(ridDATEMODE, Words({0}));
+    rec(ridPRECISION, Words({1}));
+    rec(ridREFRESHALL, Words({0}));
+    rec(ridBOOKBOOL, Words({0}));
+    WriteTemplateFormatting(s);
+    rec(ridUSESELFS, Words({1}));
     const qint64 boundsheet = s.Data().size() + 4;
     QByteArray bs;
     Put32(bs, 0);
     Put8(bs, 0);
     Put8(bs, 0);
     PutString8(bs, QStringLiteral("Sheet1"));
-    rec(0x0085, bs);
-    rec(0x008C, Words({1, 46}));
+    rec(ridBOUNDSHEET, bs);
+    rec(ridCOUNTRY, Words({1, 46}));
     QByteArray sst;
     Put32(sst, 0);
     Put32(sst, 0);
-    rec(0x00FC, sst);
-    rec(0x00FF, Words({8}));
-    rec(0x000A, QByteArray());
-    // The sheet.
-    const uint32_t sheetAt = uint32_t(s.Data().size());
-    for (int i = 0; i < 4; ++i)
-        s.Data()[boundsheet + i] = char((sheetAt >> (8 * i)) & 0xFF);
-    rec(0x0809, DefaultBofBody(0x0010));
+    rec(ridSST, sst);
+    rec(ridEXTSST, Words({8}));
+    rec(ridEOF, QByteArray());
+    return boundsheet;
+}
+
+// The records of the sheet, its INDEX pointing at its DEFCOLWIDTH.
+void WriteTemplateSheet(TXLSStream& s) {
+    auto rec = [&](uint16_t id, const QByteArray& body) { s.WriteRecord(id, body); };
+    rec(ridBOF, DefaultBofBody(bofWorksheet));
     const qint64 index = s.Data().size() + 4;
-    rec(0x020B, QByteArray(16, '\0'));
-    rec(0x000D, Words({1}));
-    rec(0x000C, Words({100}));
-    rec(0x000F, Words({1}));
-    rec(0x0011, Words({0}));
+    rec(ridINDEX, QByteArray(16, '\0'));
+    rec(ridCALCMODE, Words({1}));
+    rec(ridCALCCOUNT, Words({100}));
+    rec(ridREFMODE, Words({1}));
+    rec(ridITERATION, Words({0}));
     QByteArray delta;
     PutF64(delta, 0.001);
-    rec(0x0010, delta);
-    rec(0x005F, Words({1}));
-    rec(0x002A, Words({0}));
-    rec(0x002B, Words({0}));
-    rec(0x0082, Words({1}));
-    rec(0x0080, Words({0, 0, 0, 0}));
-    rec(0x0225, Words({0, 255}));
-    rec(0x0081, Words({0x04C1}));
-    rec(0x0014, QByteArray());
-    rec(0x0015, QByteArray());
-    rec(0x0083, Words({0}));
-    rec(0x0084, Words({0}));
+    rec(ridDELTA, delta);
+    rec(ridSAVERECALC, Words({1}));
+    rec(ridPRINTHEADERS, Words({0}));
+    rec(ridPRINTGRIDLINES, Words({0}));
+    rec(ridGRIDSET, Words({1}));
+    rec(ridGUTS, Words({0, 0, 0, 0}));
+    rec(ridDEFAULTROWHEIGHT, Words({0, 255}));
+    rec(ridWSBOOL, Words({0x04C1}));
+    rec(ridHEADER, QByteArray());
+    rec(ridFOOTER, QByteArray());
+    rec(ridHCENTER, Words({0}));
+    rec(ridVCENTER, Words({0}));
     QByteArray setup = Words({0, 100, 1, 1, 1, 0x06B6, 600, 600});
     PutF64(setup, 0.5);
     PutF64(setup, 0.5);
     Put16(setup, 0);
-    rec(0x00A1, setup);
+    rec(ridSETUP, setup);
     const uint32_t defColWidth = uint32_t(s.Data().size());
-    rec(0x0055, Words({8}));
-    rec(0x0200, QByteArray(14, '\0'));
+    rec(ridDEFCOLWIDTH, Words({8}));
+    rec(ridDIMENSIONS, QByteArray(14, '\0'));
     QByteArray window2 = Words({0x06B6, 0, 0});
     Put32(window2, 64);
     Put16(window2, 0);
     Put16(window2, 0);
     Put32(window2, 0);
-    rec(0x023E, window2);
+    rec(ridWINDOW2, window2);
     QByteArray selection;
     Put8(selection, 3);
     selection.append(Words({0, 0, 0, 1, 0, 0}));
     Put8(selection, 0);
     Put8(selection, 0);
-    rec(0x001D, selection);
-    rec(0x000A, QByteArray());
+    rec(ridSELECTION, selection);
+    rec(ridEOF, QByteArray());
     for (int i = 0; i < 4; ++i)
         s.Data()[index + 12 + i] = char((defColWidth >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+QByteArray XlsTemplateBytes() {
+    TXLSStream s;
+    s.CreateWrite(6);
+    const qint64 boundsheet = WriteTemplateGlobals(s);
+    const uint32_t sheetAt = uint32_t(s.Data().size());
+    for (int i = 0; i < 4; ++i)
+        s.Data()[boundsheet + i] = char((sheetAt >> (8 * i)) & 0xFF);
+    WriteTemplateSheet(s);
     TCompoundFile file;
     file.Root().AddStream(QStringLiteral("Workbook"), s.Data());
     AddPropertySets(file.Root());

@@ -1,17 +1,19 @@
 #include "spreadsheet/xls/BIFF_WriteHelpers5.h"
 
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/BIFF_XFBiff5.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 constexpr int XFStyleFormats = 15;
+}  // namespace
 
 uint8_t PaletteIndexOf(const TXc12Color& c, uint8_t automatic) {
     return c.Kind == 1 && c.Index < 128 ? c.Index : automatic;
 }
-}  // namespace
 
 void TBoundsheetData::PatchOffset(TXLSStream& stream) const { stream.Patch32(OffsetPos, uint32_t(stream.WritePos())); }
 
@@ -53,6 +55,18 @@ TBoundsheetData& TBoundsheetList::AddChart(int index, const QString& name, uint8
     return *FItems.back();
 }
 
+void TBoundsheetList::Write5(TXLSStream& stream, TBiffByteText& text) {
+    for (const auto& e : FItems) {
+        QByteArray b;
+        Put32(b, 0);
+        Put8(b, uint8_t(std::min<int>(e->Hidden, 2)));
+        Put8(b, e->Dt);
+        text.PutString8(b, e->Name.left(31), QStringLiteral("The name of sheet \"%1\"").arg(e->Name));
+        e->OffsetPos = stream.WritePos() + 4;
+        stream.WriteRecord(ridBOUNDSHEET, b);
+    }
+}
+
 void TBoundsheetList::Write(TXLSStream& stream) {
     for (const auto& e : FItems) {
         QByteArray b;
@@ -61,7 +75,7 @@ void TBoundsheetList::Write(TXLSStream& stream) {
         Put8(b, e->Dt);
         PutString8(b, e->Name.left(31));
         e->OffsetPos = stream.WritePos() + 4;
-        stream.WriteRecord(0x0085, b);
+        stream.WriteRecord(ridBOUNDSHEET, b);
     }
 }
 
@@ -87,8 +101,12 @@ void THelperWriteXF::WriteStyleXFs() {
         Put16(b, 0);
         Put32(b, 0);
         Put16(b, 0x20C0);
-        FStream.WriteRecord(0x00E0, b);
+        WriteBody(b);
     }
+}
+
+void THelperWriteXF::WriteBody(const QByteArray& body) {
+    FStream.WriteRecord(ridXF, Biff5 ? XFBodyToBiff5(body) : body);
 }
 
 void THelperWriteXF::WriteXFs() {
@@ -109,7 +127,7 @@ void THelperWriteXF::WriteXFs() {
         Put16(b, 0);
         Put32(b, 0);
         Put16(b, 0x20C0);
-        FStream.WriteRecord(0x00E0, b);
+        WriteBody(b);
     }
 }
 
@@ -162,7 +180,7 @@ void THelperWriteExtSST::Write(TXLSStream& stream) const {
         Put16(ext, e.Offset);
         Put16(ext, 0);
     }
-    stream.WriteRecord(0x00FF, ext);
+    stream.WriteRecord(ridEXTSST, ext);
 }
 
 void THelperWriteSST::Write(const std::function<void()>& step) {
@@ -177,13 +195,13 @@ void THelperWriteSST::Write(const std::function<void()>& step) {
     const int count = FTable.Count();
     put(FTable.Uses(), 4);
     put(uint32_t(count), 4);
-    uint16_t id = 0x00FC;
+    uint16_t id = ridSST;
     qint64 recordAt = FStream.WritePos();
     THelperWriteExtSST ext(std::max<int>(8, count / 128 + 1));
     auto flush = [&]() {
         FStream.WriteRecord(id, QByteArray::fromRawData(body, size));
         size = 0;
-        id = 0x003C;
+        id = ridCONTINUE;
         recordAt = FStream.WritePos();
     };
     for (int i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 // Parts of the BIFF8 writer's workbook globals: the sheet list with the places
 // of its stream offsets, the cell formats and the shared strings.
 #include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xls/BIFF_ByteText5.h"
 #include "spreadsheet/xls/BIFF_DirectCells5.h"
 #include "spreadsheet/xls/BIFF_Sheet5.h"
 
@@ -10,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+// The palette index of a model colour: an indexed colour's own, else automatic.
+uint8_t PaletteIndexOf(const TXc12Color& c, uint8_t automatic);
 
 // One BOUNDSHEET record: which sheet, and where its stream offset lies once written.
 class TBoundsheetData {
@@ -38,6 +42,8 @@ public:
     void Clear() { FItems.clear(); }
     // BOUNDSHEET: offset (patched later), state, sheet type, name.
     void Write(TXLSStream& stream);
+    // The same in the form of Excel 5.0/95: the name in 8 bits.
+    void Write5(TXLSStream& stream, TBiffByteText& text);
 
 private:
     std::vector<std::unique_ptr<TBoundsheetData>> FItems;
@@ -53,11 +59,14 @@ public:
     void WriteXFs();
     // The body of a cell format, or of a style format made from it (no parent).
     QByteArray Body(const TXc12XF* xf, bool asStyle) const;
-    void Write(const TXc12XF* xf, bool asStyle) { FStream.WriteRecord(0x00E0, Body(xf, asStyle)); }
+    void Write(const TXc12XF* xf, bool asStyle) { WriteBody(Body(xf, asStyle)); }
+    // The bodies are written in the form of Excel 5.0/95.
+    bool Biff5 = false;
     // The file's font index of a model font (file index 4 does not exist).
     static int FileFont(TXc12Manager& manager, const TXc12Font* font);
 
 private:
+    void WriteBody(const QByteArray& body);
     TXc12Manager& FManager;
     TXLSStream& FStream;
 };

@@ -50,6 +50,6 @@ TEST(ExcelBigSheet, OneRecordPastAFullSheetStartsTheContinuation) {
                                                  xlsx});
     ASSERT_TRUE(p.waitForFinished(1800000) && p.exitCode() == 0)
         << "openpyxl failed (install python3-openpyxl): " << p.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("Data_2 3 (1048576, 'r') (1048577, 'r')\n"
-                                                                           "Data 1048576 (1, 'r') (1048575, 'r')\n"));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("Data 1048576 (1, 'r') (1048575, 'r')\n"
+                                                                           "Data_2 3 (1048576, 'r') (1048577, 'r')\n"));
 }

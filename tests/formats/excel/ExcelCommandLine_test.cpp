@@ -135,8 +135,8 @@ TEST(ExcelCommandLine, CsvToXlsxKeepsTheRecords) {
     EXPECT_TRUE(testsupport::ReadBytes(xlsx).startsWith("PK\x03\x04"));
 }
 
-// Three rows per sheet (header included), five records: continuation sheets
-// go in front of the last sheet.
+// Three rows per sheet (header included), five records: each continuation
+// sheet follows the sheet it continues.
 TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
     testsupport::TempDir dir;
     const QString csv = dir.File(QStringLiteral("in.csv"));
@@ -147,8 +147,8 @@ TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
     Set(job.Keys, QStringLiteral("RecordLimit"), QStringLiteral("3"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(XlrdSheets(xls),
-              QStringLiteral("[[\"Data_2\", [[\"k\"], [\"c\"], [\"d\"]]], [\"Data_3\", [[\"k\"], [\"e\"]]], "
-                             "[\"Data\", [[\"k\"], [\"a\"], [\"b\"]]]]"));
+              QStringLiteral("[[\"Data\", [[\"k\"], [\"a\"], [\"b\"]]], [\"Data_2\", [[\"k\"], [\"c\"], [\"d\"]]], "
+                             "[\"Data_3\", [[\"k\"], [\"e\"]]]]"));
 }
 
 // An existing workbook made by xlwt: the written sheet is replaced in its
@@ -178,6 +178,54 @@ TEST(ExcelCommandLine, ExistingWorkbookKeepsOtherSheetsAndBackup) {
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], "
                                               "[\"data\", [[\"k\", \"v\"], [\"x\", 1.0], [\"x\", 1.0]]]]"));
+}
+
+// An Excel 5.0/95 workbook of Gnumeric takes the records in its own form: the
+// sheet replaced, then appended to, the other sheet kept, the former file kept
+// as .bak; a text its code page can not hold fails the run naming the cell,
+// and the workbook stays as it was.
+TEST(ExcelCommandLine, Excel95WorkbookTakesRecordsInItsOwnForm) {
+    testsupport::TempDir dir;
+    const QString xls = dir.File(QStringLiteral("book95.xls"));
+    Py(QStringLiteral(
+           "import sys,subprocess,xlwt\n"
+           "b=xlwt.Workbook()\n"
+           "s=b.add_sheet('Summary'); s.write(0,0,'total'); s.write(0,1,42)\n"
+           "d=b.add_sheet('Data'); d.write(0,0,'old')\n"
+           "b.save(sys.argv[1]+'.src.xls')\n"
+           "subprocess.run(['ssconvert','-T','Gnumeric_Excel:excel_biff7',sys.argv[1]+'.src.xls',sys.argv[1]],"
+           "check=True,capture_output=True)\n"),
+       {xls});
+    // The stream "Book" and the BOF's version (0x0500): xlrd reads no Excel 5.0/95
+    // file of Gnumeric, whose CODEPAGE says UTF-16.
+    const QString version = QStringLiteral(
+        "import sys,xlrd.compdoc\n"
+        "s=xlrd.compdoc.CompDoc(open(sys.argv[1],'rb').read()).get_named_stream('Book')\n"
+        "print(s[4:6].hex() if s else 'no Book')\n");
+    ASSERT_EQ(Py(version, {xls}), QStringLiteral("0005"));
+    const QByteArray before = testsupport::ReadBytes(xls);
+    const QString csv = dir.File(QStringLiteral("in.csv"));
+    testsupport::WriteBytes(csv,
+                            "k,v\nGr\xC3\xBC\xC3\x9F"
+                            "e,1\n");
+    Job job;
+    job.ToExcel(csv, xls, QStringLiteral("data"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(xls + QStringLiteral(".bak")), before);
+    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], "
+                                              "[\"data\", [[\"k\", \"v\"], [\"Grüße\", 1.0]]]]"));
+    EXPECT_EQ(Py(version, {xls}), QStringLiteral("0005"));
+    Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
+    ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
+    EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], [\"data\", [[\"k\", \"v\"], "
+                                              "[\"Grüße\", 1.0], [\"Grüße\", 1.0]]]]"));
+
+    const QByteArray appended = testsupport::ReadBytes(xls);
+    testsupport::WriteBytes(csv, "k,v\n\xE4\xB8\xAD,2\n");
+    EXPECT_NE(job.Run().ExitCode, 0);
+    EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("cell A4 of sheet \"data\" holds the character U+4e2d")))
+        << Text(job.Log).toStdString();
+    EXPECT_EQ(testsupport::ReadBytes(xls), appended);
 }
 
 // A table of sheet choices over one workbook of xlwt: "ALL" reads every sheet
@@ -368,14 +416,14 @@ TEST(ExcelCommandLine, ContinuationStartsWhenTheSheetIsFull) {
     Set(job.Keys, QStringLiteral("RecordLimit"), QStringLiteral("3"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(OpenpyxlSheets(xlsx),
-              QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
-                             "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
+              QStringLiteral("[[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]], "
+                             "[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]]]"));
 
     testsupport::WriteBytes(csv, "k\ne\n");
     Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(OpenpyxlSheets(xlsx),
-              QStringLiteral("[[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
-                             "[\"Data_3\", [[[\"k\", \"s\"]], [[\"e\", \"s\"]]]], "
-                             "[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]]]"));
+              QStringLiteral("[[\"Data\", [[[\"k\", \"s\"]], [[\"a\", \"s\"]], [[\"b\", \"s\"]]]], "
+                             "[\"Data_2\", [[[\"k\", \"s\"]], [[\"c\", \"s\"]], [[\"d\", \"s\"]]]], "
+                             "[\"Data_3\", [[[\"k\", \"s\"]], [[\"e\", \"s\"]]]]]"));
 }

@@ -102,7 +102,7 @@ TEST(ExcelDirectDestination, NewWorkbookReadsAsTheCellStorePathWrites) {
     QStringList names;
     for (int i = 0; i < back.GetCount(); ++i)
         names << back.Items(i).Name();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Data_2"), QStringLiteral("Data_3"), QStringLiteral("Data")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Data"), QStringLiteral("Data_2"), QStringLiteral("Data_3")}));
     // No temporary file is left beside the workbook.
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("quorlane-rows")).size(), 0);
 }

@@ -201,9 +201,9 @@ TEST(ExcelWriter, ColumnLimitAndSheetNameLength) {
     TXLSComponent5 c;
     c.LoadFromFile(dir.File(QStringLiteral("ok.xls")));
     ASSERT_EQ(c.GetCount(), 2);
-    EXPECT_EQ(c.Items(0).Name(), QString(28, u's') + QStringLiteral("_2"));
-    EXPECT_EQ(c.Items(0).AsString(254, 1), QStringLiteral("v"));
-    EXPECT_EQ(c.Items(1).AsString(254, 0), QStringLiteral("c254"));
+    EXPECT_EQ(c.Items(1).Name(), QString(28, u's') + QStringLiteral("_2"));
+    EXPECT_EQ(c.Items(1).AsString(254, 1), QStringLiteral("v"));
+    EXPECT_EQ(c.Items(0).AsString(254, 0), QStringLiteral("c254"));
 }
 
 // From the 100th continuation on the counter needs three digits: the base
@@ -228,11 +228,11 @@ TEST(ExcelWriter, ContinuationNamesStayWithin31Characters) {
     QStringList names;
     for (int i = 0; i < c.GetCount(); ++i)
         names << c.Items(i).Name();
-    EXPECT_EQ(names.first(), QString(28, u's') + QStringLiteral("_2"));
-    EXPECT_EQ(names.at(97), QString(28, u's') + QStringLiteral("_99"));
-    EXPECT_EQ(names.at(98), QString(27, u's') + QStringLiteral("_100"));
-    EXPECT_EQ(names.at(99), QString(27, u's') + QStringLiteral("_101"));
-    EXPECT_EQ(names.last(), QString(28, u's'));
+    EXPECT_EQ(names.first(), QString(28, u's'));
+    EXPECT_EQ(names.at(1), QString(28, u's') + QStringLiteral("_2"));
+    EXPECT_EQ(names.at(98), QString(28, u's') + QStringLiteral("_99"));
+    EXPECT_EQ(names.at(99), QString(27, u's') + QStringLiteral("_100"));
+    EXPECT_EQ(names.last(), QString(27, u's') + QStringLiteral("_101"));
     TXLSWorksheet* last = c.Find(QString(27, u's') + QStringLiteral("_101"));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->AsString(0, 0), QStringLiteral("k"));

@@ -494,19 +494,6 @@ TEST(BiffWorkbook, HostileStreamsFailCleanly) {
     }
 }
 
-TEST(BiffWorkbook, Biff5IsReadButNotWritten) {
-    TTestModel t;
-    TBIFF5 root(*t.Manager);
-    root.SetVersion(5);
-    t.AddSheet(QStringLiteral("S"));
-    try {
-        root.WriteToBytes();
-        ADD_FAILURE() << "a BIFF5 write went through";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("Excel 5.0/95"))) << e.Message().toStdString();
-    }
-}
-
 TEST(BiffSheets, NamesOptionsAndSelections) {
     TSheets sheets;
     sheets.Reset();

@@ -2,6 +2,7 @@
 // deleted sheets, shared formulas made cell formulas, and FORMULA records with
 // their groups (SHRFMLA, ARRAY, TABLE), text results and references to
 // another workbook read, written and read again.
+#include "BiffStreamBuilder.h"
 #include "XlsTestUtil.h"
 
 #include "spreadsheet/xls/BIFF5.h"
@@ -156,38 +157,11 @@ TEST(FormulaTokens, SharedFormulaBecomesTheCellsFormula) {
 
 namespace {
 
-class TStream {
+// A BIFF8 stream with FORMULA records.
+class TStream : public TStreamBuilder {
 public:
-    void Record(uint16_t id, const QByteArray& body) {
-        Put16(FData, id);
-        Put16(FData, uint16_t(body.size()));
-        FData.append(body);
-    }
-    void Bof(uint16_t type) {
-        QByteArray b;
-        Put16(b, 0x0600);
-        Put16(b, type);
-        Put16(b, 6319);
-        Put16(b, 1997);
-        Put32(b, 0);
-        Put32(b, 0x106);
-        Record(0x0809, b);
-    }
-    void BoundSheet(const QByteArray& name) {
-        FBoundAt.push_back(int(FData.size()) + 4);
-        QByteArray b;
-        Put32(b, 0);
-        Put16(b, 0);
-        Put8(b, uint8_t(name.size()));
-        Put8(b, 0);
-        Record(0x0085, b + name);
-    }
-    void SheetStarts(int index) {
-        const uint32_t at = uint32_t(FData.size());
-        for (int i = 0; i < 4; ++i)
-            FData[FBoundAt.at(size_t(index)) + i] = char((at >> (8 * i)) & 0xFF);
-        Bof(0x0010);
-    }
+    TStream() : TStreamBuilder(6) {}
+    void BoundSheet(const QByteArray& name) { TStreamBuilder::BoundSheet(name, false); }
     // FORMULA with a number (or, with text, a text result and its STRING record after extra records).
     void Formula(int row, int col, const QByteArray& tokens, double value, const QByteArray& after = {},
                  const QString& text = QString(), bool isText = false) {
@@ -205,22 +179,13 @@ public:
         Put16(b, uint16_t(tokens.size()));
         Record(0x0006, b + tokens);
         if (!after.isEmpty())
-            FData.append(after);
+            Raw(after);
         if (isText) {
             QByteArray s;
             PutString16(s, text);
             Record(0x0207, s);
         }
     }
-    QByteArray File() const {
-        TCompoundFile f;
-        f.Root().AddStream(QStringLiteral("Workbook"), FData);
-        return f.SaveToBytes();
-    }
-
-private:
-    QByteArray FData;
-    std::vector<int> FBoundAt;
 };
 
 QByteArray RecordBytes(uint16_t id, const QByteArray& body) {

@@ -1,6 +1,6 @@
 // Excel 2.1, 3.0 and 4.0 worksheets and Excel 4.0 workbooks written from the
-// record layouts at test time: their cells read as Gnumeric reads them; writing
-// them back is refused.
+// record layouts at test time: their cells read as Gnumeric reads them; an
+// Excel 4.0 worksheet written back as an Excel 97-2003 workbook, the older ones refused.
 #include "XlsTestUtil.h"
 
 #include "common/src/base/UException.h"
@@ -57,13 +57,33 @@ TEST_P(OldBiff, CellsAsGnumericReadsThem) {
         theirs[{a[0].toInt(), a[1].toInt()}] = a[2].toString();
     }
     EXPECT_EQ(ours, theirs);
-    // Written back only as a later version.
+    // Excel 2.1 and 3.0 worksheets are not written back; an Excel 4.0 one is,
+    // as an Excel 97-2003 workbook with the same cells.
     root.SetFilename(Made() + QStringLiteral("/again-") + QString::fromLatin1(GetParam()));
+    QStringList warnings;
+    root.OnWarning = [&](const QString& w) { warnings << w; };
+    if (root.Version() == 4) {
+        root.Write();
+        EXPECT_EQ(warnings,
+                  QStringList{QStringLiteral("The Excel 4.0 worksheet is written as an Excel 97-2003 workbook")});
+        TTestModel back;
+        TBIFF5 again(*back.Manager);
+        again.SetFilename(root.Filename());
+        again.Read();
+        EXPECT_EQ(again.Version(), 6);
+        const TDump d2 = DumpModel(*back.Manager);
+        ASSERT_EQ(d2.Sheets.size(), 1u);
+        std::map<std::pair<int, int>, QString> read;
+        for (const auto& [pos, cell] : d2.Sheets[0])
+            read[pos] = Shown(cell);
+        EXPECT_EQ(read, theirs);
+        return;
+    }
     try {
         root.Write();
         ADD_FAILURE() << "written";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("Excel 2.1, 3.0 or 4.0"))) << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), QStringLiteral("Can not write Excel 2.1/3.0 files"));
     }
 }
 

@@ -172,7 +172,7 @@ TEST(XlsPeerFiles, DateSystemAndEdgesOfTheGrid) {
               QStringList{QStringLiteral("0,11 https://example.org/a?b=c")});
 }
 
-TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsButNotWritten) {
+TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsAndWrittenBack) {
     const QString path = Peer(QStringLiteral("gnumeric-biff5.xls"));
     const TDump xlrd = XlrdDump(path);
     TDump ours = ReadOurs(path);
@@ -187,14 +187,12 @@ TEST(XlsPeerFiles, Biff5ReadAsXlrdReadsButNotWritten) {
     root.SetFilename(path);
     root.Read();
     EXPECT_EQ(root.Version(), 5);
+    // Written back in its own form: xlrd reads the same cells.
     root.SetFilename(OutDir() + QStringLiteral("/biff5-again.xls"));
-    try {
-        root.Write();
-        ADD_FAILURE() << "a BIFF5 workbook was written";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("Excel 5.0/95"))) << e.Message().toStdString();
-    }
-    EXPECT_FALSE(QFile::exists(root.Filename()));
+    root.Write();
+    const TDump again = XlrdDump(root.Filename());
+    ExpectSameCells(xlrd, again, "gnumeric-biff5.xls written back");
+    EXPECT_EQ(ReadOurs(root.Filename()).Sheets, ReadOurs(path).Sheets);
 }
 
 TEST(XlsPeerFiles, SheetsAndMergedAreasOfLibreOffice) {

@@ -1,0 +1,1 @@
+quorlane_add_fuzzer(xls_biff5_formula_fuzz quorlane_ss_xls)

@@ -1,0 +1,42 @@
+#include "spreadsheet/xls/BIFF_KeptFormulas5.h"
+
+#include "spreadsheet/xls/BIFF_RecordIds5.h"
+#include "spreadsheet/xls/BIFF_Utils5.h"
+
+namespace {
+
+struct TKeptFormula {
+    uint16_t Id;
+    int CountAt;
+};
+
+// AI: 6 bytes of link settings; FORMULA: the cell, its result and options;
+// ARRAY and SHRFMLA: the area and options.
+constexpr TKeptFormula KeptFormulas[] = {{ridAI, 6}, {ridFORMULA, 20}, {ridARRAY, 12}, {ridSHRFMLA, 8}};
+
+}  // namespace
+
+int KeptFormulaCountAt(uint16_t id) {
+    for (const TKeptFormula& k : KeptFormulas)
+        if (k.Id == id)
+            return k.CountAt;
+    return -1;
+}
+
+bool ChangeKeptFormula(uint16_t id, QByteArray& body,
+                       const std::function<void(QByteArray& tokens, QByteArray& rest)>& change) {
+    const int at = KeptFormulaCountAt(id);
+    if (at < 0 || body.size() < at + 2)
+        return false;
+    const int cce = BodyU16(body, at);
+    if (cce == 0 || at + 2 + cce > body.size())
+        return false;
+    QByteArray tokens = body.mid(at + 2, cce), rest = body.mid(at + 2 + cce);
+    change(tokens, rest);
+    body.truncate(at);
+    Put16(body, uint16_t(tokens.size()));
+    body += tokens + rest;
+    return true;
+}
+
+QByteArray RefErrorTokens() { return QByteArray("\x1C\x17", 2); }

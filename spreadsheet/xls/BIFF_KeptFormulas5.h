@@ -1,0 +1,23 @@
+#pragma once
+// Records kept whole from the file (a chart's series links, the cells of a
+// macro sheet) whose formula tokens hold sheet and name references: the
+// reader puts them in the model's form, sheet insertions shift them and the
+// writer makes them the written file's.
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+
+// Where the 16-bit count of a record's formula tokens lies (the tokens follow
+// it, then the data they use); -1 for a record that holds no formula.
+int KeptFormulaCountAt(uint16_t id);
+
+// Runs change over the formula tokens of a kept record and the bytes after
+// them, and puts both, and the tokens' count, back into the body.
+// False, with the body as it was, for a record without formula tokens;
+// exceptions of change reach the caller and leave the body as it was.
+bool ChangeKeptFormula(uint16_t id, QByteArray& body,
+                       const std::function<void(QByteArray& tokens, QByteArray& rest)>& change);
+
+// The tokens of a formula whose reference has no place: the #REF! error.
+QByteArray RefErrorTokens();
