@@ -8,6 +8,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 sections="${SECTIONS:-20000 40000 80000}"
+# shellcheck disable=SC2034  # read by bench_measure
 bench_runs=3
 bench_workdir ini-sections
 bench_quorlane "$here/build/rel"
