@@ -10,6 +10,9 @@ As a module (import peers):
                           with the command that installs them
   node_env()              os.environ with NODE_PATH set to that folder
   soffice_in(out, args)   soffice() with its profile in OUT/lo-profile
+  seed_profile(profile)   names the installed LibreOffice's version in PROFILE,
+                          so that its starts skip the graphics self-tests
+                          (soffice() and Office() do it before each start)
   Office(profile, pipe)   a LibreOffice answering on a pipe (UNO), started as
                           soffice() starts it
   libreoffice_xlsx(source, out)
