@@ -135,6 +135,14 @@ class SofficeTest(unittest.TestCase):
         self.assertIn('oor:name="UseOpenCL"', seen)
         self.assertEqual(seen.count("ooSetupLastVersion"), 1)
         self.assertIn(last, seen)
+        # After an upgrade the profile names the new version, once.
+        with open(os.path.join(self.bin, "bootstraprc"), "w") as f:
+            f.write("[Bootstrap]\nProductKey=LibreOffice 10.1\n")
+        self.convert("abort,ok,ok,ok,ok", profile_exists=True)
+        seen = self.settings_seen(5)
+        self.assertEqual(seen.count("ooSetupLastVersion"), 1)
+        self.assertIn('<value>10.1</value>', seen)
+        self.assertIn('oor:name="UseOpenCL"', seen)
 
 
 class NpmTest(unittest.TestCase):

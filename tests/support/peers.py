@@ -187,11 +187,14 @@ def seed_profile(profile):
             text = f.read()
     except FileNotFoundError:
         text = _NO_SETTINGS
-    if 'oor:name="ooSetupLastVersion"' in text or '</oor:items>' not in text:
+    item = _LAST_VERSION % version
+    if item in text or '</oor:items>' not in text:
         return
+    # One of an earlier version (LibreOffice was upgraded) gives way.
+    text = re.sub(r'<item oor:path="/org\.openoffice\.Setup/Product"><prop oor:name="ooSetupLastVersion".*\n', '', text)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'w', encoding='utf-8') as f:
-        f.write(text.replace('</oor:items>', _LAST_VERSION % version + '</oor:items>', 1))
+        f.write(text.replace('</oor:items>', item + '</oor:items>', 1))
 
 
 def soffice(args, timeout=300, expect=None):
