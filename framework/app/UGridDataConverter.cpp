@@ -71,32 +71,35 @@ void TGridDataConverter::CalcTotalRows() {
 bool TGridDataConverter::IsTotalUnknown() { return Status()->TotalEstimated || Status()->TotalRows == -1; }
 
 void TGridDataConverter::StartConvert() {
-    // A failure leaves the converter as it is: the run reports it once, as the
-    // item's failure, and its kind tells the run what to advise.
     TIterativeConverter::StartConvert();
-    if (FConvertItem->StartsWriterWork()) {
-        Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
-        FDataWriter->BeforeWork();
-        FConvertItem->NoteWriterWorkStarted();
+    try {
+        if (FConvertItem->StartsWriterWork()) {
+            Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
+            FDataWriter->BeforeWork();
+            FConvertItem->NoteWriterWorkStarted();
+        }
+        // Records read ahead on other threads come in the same order, whatever
+        // the error limit: the loop looks at the count before every record
+        // that can fail, so it stops where it would one record at a time.
+        FDataReader->SetReadAhead(true);
+        // So are the records the writer can take whole, encoded as they are
+        // split: such a record fails nothing, so a run of them leaves the
+        // error count as it was.
+        FEncodedSource = dynamic_cast<TEncodedRecordSource*>(FDataReader);
+        FEncodedSink = dynamic_cast<TEncodedRecordSink*>(FDataWriter);
+        FEncodedRuns = false;
+        if (FEncodedSource)
+            FEncodedRuns = FEncodedSource->SetUtf8RecordEncoder(
+                FEncodedSink && !FDataWriter->IsBatchMode() ? FEncodedSink->Utf8RecordEncoder(FColumnCount) : nullptr,
+                FColumnCount);
+        Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
+        if (Status()->TotalRows > 0)
+            FDataReader->GotoIndex(0);
+        Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
+    } catch (const Exception& e) {
+        ReportException(FailureText(e));
+        throw;  // its kind tells the run what to advise
     }
-    // Records read ahead on other threads come in the same order, whatever
-    // the error limit: the loop looks at the count before every record
-    // that can fail, so it stops where it would one record at a time.
-    FDataReader->SetReadAhead(true);
-    // So are the records the writer can take whole, encoded as they are
-    // split: such a record fails nothing, so a run of them leaves the
-    // error count as it was.
-    FEncodedSource = dynamic_cast<TEncodedRecordSource*>(FDataReader);
-    FEncodedSink = dynamic_cast<TEncodedRecordSink*>(FDataWriter);
-    FEncodedRuns = false;
-    if (FEncodedSource)
-        FEncodedRuns = FEncodedSource->SetUtf8RecordEncoder(
-            FEncodedSink && !FDataWriter->IsBatchMode() ? FEncodedSink->Utf8RecordEncoder(FColumnCount) : nullptr,
-            FColumnCount);
-    Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
-    if (Status()->TotalRows > 0)
-        FDataReader->GotoIndex(0);
-    Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
 }
 
 bool TGridDataConverter::HasNext() { return FDataReader->HasMore(); }
@@ -275,27 +278,31 @@ void TGridDataConverter::CopyRestToBadFile() {
 }
 
 void TGridDataConverter::EndConvert() {
-    // A failure here leaves the destination incomplete: the item fails, and
-    // the run reports why.
-    if (FConvertItem->EndsWriterWork()) {
-        const auto* fileWriter = dynamic_cast<const TFileWriter*>(FDataWriter);
-        const QString dest = fileWriter ? fileWriter->ExpandedFileName() : QString();
-        if (IsStopped() && !KeepStoppedOutput(dest)) {
-            // A stopped item leaves its destination as it was unless the
-            // user keeps the part written.
-            Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.CancelWork"));
-            FDataWriter->CancelWork();
-            FOutputDropped = true;
-            TLog::Global()->Info(dest.isEmpty() ? QStringLiteral("Stopped: nothing was written to the destination.")
-                                                : QStringLiteral("Stopped: the destination \"") + dest +
-                                                      QStringLiteral("\" was left as it was."));
-        } else {
-            Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
-            BeginLongStep();
-            FDataWriter->AfterWork();
+    try {
+        if (FConvertItem->EndsWriterWork()) {
+            const auto* fileWriter = dynamic_cast<const TFileWriter*>(FDataWriter);
+            const QString dest = fileWriter ? fileWriter->ExpandedFileName() : QString();
+            if (IsStopped() && !KeepStoppedOutput(dest)) {
+                // A stopped item leaves its destination as it was unless the
+                // user keeps the part written.
+                Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.CancelWork"));
+                FDataWriter->CancelWork();
+                FOutputDropped = true;
+                TLog::Global()->Info(dest.isEmpty() ? QStringLiteral("Stopped: nothing was written to the destination.")
+                                                    : QStringLiteral("Stopped: the destination \"") + dest +
+                                                          QStringLiteral("\" was left as it was."));
+            } else {
+                Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+                BeginLongStep();
+                FDataWriter->AfterWork();
+            }
         }
+        Step(QStringLiteral("TGridDataConverter.EndConvert Done"));
+    } catch (const Exception& e) {
+        // The destination is not complete: the item fails.
+        ReportException(FailureText(e));
+        throw;
     }
-    Step(QStringLiteral("TGridDataConverter.EndConvert Done"));
     // The bad-row file must be complete before the item counts as done.
     FBadFileCreator->Close();
     if (FBadFileCreator->RowWritten())

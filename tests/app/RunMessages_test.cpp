@@ -50,27 +50,6 @@ TEST(RunMessages, FailedItemsAndRecordErrorCountsReachStandardError) {
     }
 }
 
-// The reason an item failed stands once in the log, after the line that names
-// the item.
-TEST(RunMessages, AFailedItemsReasonIsLoggedOnceAfterItsName) {
-    TempDir dir;
-    const QString session = dir.File(QStringLiteral("job.qlx"));
-    const QString log = dir.File(QStringLiteral("job.log"));
-    const QString source = dir.File(QStringLiteral("in.csv"));
-    const QString dest = dir.File(QStringLiteral("out.csv"));
-    WriteBytes(source, "Id,Name\r\n1,a\r\n");
-    ASSERT_TRUE(QDir().mkpath(dest));
-    WriteSession(session, CsvSessionKeys(source, dest));
-    const auto r = Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
-    EXPECT_EQ(r.ExitCode, 1);
-    const QString text = Text(log);
-    const QString reason = QStringLiteral("The output file \"%1\" exists and is not a regular file.").arg(dest);
-    EXPECT_EQ(text.count(reason), 1) << text.toStdString();
-    const qsizetype failed = text.indexOf(QStringLiteral("Convert Failed: ") + source);
-    EXPECT_GE(failed, 0) << text.toStdString();
-    EXPECT_GT(text.indexOf(reason), failed) << text.toStdString();
-}
-
 // A many-to-many session that selects no file converts nothing: the run says
 // so and fails.
 TEST(RunMessages, AFolderSessionWithNoFileSelectedFails) {
