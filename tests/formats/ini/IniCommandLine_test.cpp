@@ -63,7 +63,8 @@ TEST(IniCommandLine, NamelessSectionIsReadAsBrackets) {
         EXPECT_EQ(r.ExitCode, c.Exit) << Text(log).toStdString();
         EXPECT_EQ(CsvRecords(dest), c.Records);
         EXPECT_TRUE(Text(log).contains(QLatin1String(c.Message))) << Text(log).toStdString();
-        if (c.Exit != 0)
+        if (c.Exit != 0) {
             EXPECT_FALSE(QFileInfo::exists(dest));
+        }
     }
 }
