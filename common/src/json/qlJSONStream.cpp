@@ -187,6 +187,16 @@ struct TqlJSONDocumentStream::TImpl {
     qsizetype PieceSize;
     qint64 Dropped = 0;
     std::vector<TLevel> Levels;
+    // A flat element was read: what follows it is read at the next step, since
+    // reading on may load a piece and move the bytes its members view.
+    bool FlatEndPending = false;
+
+    void Settle() {
+        if (!FlatEndPending)
+            return;
+        FlatEndPending = false;
+        AfterValue();
+    }
 
     // Gives up the bytes read, once they are a piece or more.
     void Compact() {
@@ -349,6 +359,7 @@ TqlJSONKind TqlJSONDocumentStream::EnterRoot() {
 
 TqlJSONKind TqlJSONDocumentStream::EnterMember(const QString& name) {
     TImpl& s = *FImpl;
+    s.Settle();
     if (s.Levels.empty() || !s.Levels.back().IsObject)
         return TqlJSONKind::Undefined;
     for (;;) {
@@ -367,6 +378,7 @@ TqlJSONKind TqlJSONDocumentStream::EnterMember(const QString& name) {
 
 TqlJSONKind TqlJSONDocumentStream::EnterElement(qsizetype index) {
     TImpl& s = *FImpl;
+    s.Settle();
     if (s.Levels.empty() || s.Levels.back().IsObject)
         return TqlJSONKind::Undefined;
     for (;;) {
@@ -382,6 +394,7 @@ TqlJSONKind TqlJSONDocumentStream::EnterElement(qsizetype index) {
 
 bool TqlJSONDocumentStream::HasElement() {
     TImpl& s = *FImpl;
+    s.Settle();
     if (s.Levels.empty() || s.Levels.back().IsObject)
         return false;
     TLevel& l = s.Levels.back();
@@ -428,7 +441,7 @@ bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat) {
         return false;
     s.Parser.PassOver(at + length, flat.LineFeeds(), at + flat.LastLineFeed());
     s.Levels.back().State = TLevel::TState::Before;
-    s.AfterValue();
+    s.FlatEndPending = true;
     return true;
 }
 
@@ -445,6 +458,7 @@ bool TqlJSONDocumentStream::SkipElement() {
 
 void TqlJSONDocumentStream::Finish() {
     TImpl& s = *FImpl;
+    s.Settle();
     while (!s.Levels.empty()) {
         TLevel& l = s.Levels.back();
         char16_t c;
@@ -465,7 +479,7 @@ void TqlJSONDocumentStream::Finish() {
 
 qsizetype TqlJSONDocumentStream::ElementIndex() const {
     const auto& levels = FImpl->Levels;
-    return levels.empty() || levels.back().IsObject ? 0 : levels.back().Index;
+    return levels.empty() || levels.back().IsObject ? 0 : levels.back().Index + (FImpl->FlatEndPending ? 1 : 0);
 }
 
 qint64 TqlJSONDocumentStream::Position() const { return FImpl->Dropped + FImpl->Parser.Cursor; }

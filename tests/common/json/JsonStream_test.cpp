@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,28 @@ TEST(JsonStream, ALateErrorHasTheWholeParsesPlace) {
     EXPECT_TRUE(
         jsonstream::WholeOutcome(cut).startsWith(QLatin1String("The file ends inside the array that begins at "
                                                                "line 3002, col 10")));
+}
+
+// An object read flat keeps its members when the blanks after it run past the
+// bytes held: reading on to the next element loads a piece and moves the
+// bytes, so it waits for the next step (the file, found by the fuzz target,
+// has vertical tabs, blanks to the parser, before and after the object).
+TEST(JsonStream, AFlatObjectKeepsItsMembersWhenTheBlanksAfterItRunIntoTheNextPiece) {
+    QFile fixture(QStringLiteral(QUORLANE_TEST_DATA_DIR "/json/flat_object_then_blanks_past_the_piece.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray found = fixture.readAll();
+    QByteArray spaces = found;
+    spaces.replace('\x0b', ' ');
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {found, spaces, QByteArray("[{\"a\":1}      ,   {\"b\":2}          ]")}) {
+        const QString file = jsonstream::WriteFile(dir, bytes);
+        const QString whole = jsonstream::WholeOutcome(bytes);
+        ASSERT_TRUE(whole.startsWith(QLatin1String("[{"))) << whole.toStdString();
+        for (const qsizetype piece : {1, 5, 7, 9, 16, 4096}) {
+            EXPECT_EQ(jsonstream::StreamOutcome(file, piece, true), whole) << piece;
+            EXPECT_EQ(jsonstream::StreamOutcome(file, piece, false), whole) << piece;
+        }
+    }
 }
 
 // Bytes that are not UTF-8 read as U+FFFD, as the whole text's decoding reads
