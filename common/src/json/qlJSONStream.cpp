@@ -322,8 +322,16 @@ struct TqlJSONDocumentStream::TImpl {
     // trims away (characters up to U+0020) to the end of the file.
     void CheckRest() {
         const char16_t c = Parser.RestStart();
-        if (c == 0)
-            return;  // the end, or a NUL, which ends the text for the whole parse too
+        if (c == 0) {
+            // The end, or a NUL, which ends the text for the whole parse too;
+            // the bytes after a NUL are still read, so that bytes that are not
+            // UTF-8 among them are reported as the whole text's decoding reports them.
+            while (!Parser.AtEnd()) {
+                Compact();
+                Parser.ReadChar();
+            }
+            return;
+        }
         std::optional<EqlJSONParseError> error;
         try {
             Parser.Fail("Unexpected text after the value \"%1\"", c);

@@ -171,4 +171,19 @@ TEST(JsonStream, BytesThatAreNotUtf8ReadAsTheDecodedText) {
     }
 }
 
+// A NUL ends the document's text, as it does for the whole parse, but the bytes
+// after it are read: those that are not UTF-8 are reported all the same.
+TEST(JsonStream, BytesThatAreNotUtf8AfterANulAreReported) {
+    // Found by the JSON reader's fuzz target.
+    const QString file = QStringLiteral(QUORLANE_TEST_DATA_DIR "/json/invalid_utf8_after_a_nul.json");
+    for (const qsizetype piece : {1, 2, 100}) {
+        TqlJSONDocumentStream stream(file, {}, piece);
+        stream.EnterRoot();
+        while (stream.HasElement())
+            stream.NextElement();
+        stream.Finish();
+        EXPECT_EQ(stream.FirstInvalidUtf8Offset(), 26) << piece;
+    }
+}
+
 }  // namespace
