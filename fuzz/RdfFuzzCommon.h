@@ -10,6 +10,7 @@
 
 #include "common/src/base/UException.h"
 #include "formats/rdf/URdfFileStruct.h"
+#include "fuzz/ReaderFuzzSetup.h"
 
 inline void FuzzRdfFile(const uint8_t* data, size_t size, const char* extension) {
     static QTemporaryDir dir;

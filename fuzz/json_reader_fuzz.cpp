@@ -13,6 +13,7 @@
 #include "common/src/base/UException.h"
 #include "formats/json/UJsonNodeCache.h"
 #include "formats/json/UJsonReader.h"
+#include "fuzz/ReaderFuzzSetup.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "common/src/base/UException.h"
+#include "fuzz/FuzzAsanOptions.h"
 #include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 
@@ -138,7 +139,8 @@ std::map<QString, QByteArray> BaseParts() {
 }
 
 QByteArray Package(char kind, const QByteArray& body) {
-    std::map<QString, QByteArray> parts = BaseParts();
+    static const std::map<QString, QByteArray> base = BaseParts();
+    std::map<QString, QByteArray> parts = base;
     switch (kind) {
     case 'R': parts["xl/worksheets/_rels/sheet1.xml.rels"] = body; break;
     case 'D': parts["xl/drawings/_rels/drawing1.xml.rels"] = body; break;

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "common/src/base/UException.h"
+#include "fuzz/FuzzAsanOptions.h"
 #include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/model/Xc12Manager.h"
@@ -20,7 +21,8 @@
 namespace {
 
 QByteArray Package(char kind, const QByteArray& body) {
-    std::map<QString, QByteArray> parts = XlsxBaseParts();
+    static const std::map<QString, QByteArray> base = XlsxBaseParts();
+    std::map<QString, QByteArray> parts = base;
     switch (kind) {
     case 'S': parts["xl/sharedStrings.xml"] = body; break;
     case 'Y': parts["xl/styles.xml"] = body; break;
@@ -97,9 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const char kind = char(data[0]);
     const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QByteArray package = kind == 'Z' ? body : Package(kind, body);
     TXLSComponent5 book;
     try {
-        book.LoadFromBytes(kind == 'Z' ? body : Package(kind, body));
+        book.LoadFromBytes(package);
         for (int s = 0; s < book.GetCount(); ++s) {
             TXLSWorksheet& ws = book.Items(s);
             TXLSCellMMU& cells = ws.ModelSheet().Cells();
@@ -131,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e.SkipSheet = skipAfter > 0 && inSheet >= skipAfter;
     });
     try {
-        direct.LoadFromBytes(kind == 'Z' ? body : Package(kind, body));
+        direct.LoadFromBytes(package);
     } catch (const Exception&) {
     }
-    CompareSheetReads(kind == 'Z' ? body : Package(kind, body));
+    CompareSheetReads(package);
     return chars < 0;
 }

@@ -17,9 +17,7 @@
 #include "common/src/base/UException.h"
 #include "formats/xml/UXmlDocCache.h"
 #include "formats/xml/UXmlReader.h"
-#include "framework/core/UDebugHelper.h"
-#include "framework/core/ULog.h"
-#include "framework/core/UMemoryLogAppender.h"
+#include "fuzz/ReaderFuzzSetup.h"
 
 namespace {
 
@@ -110,18 +108,6 @@ TSetup Choose(const QString& path, uint8_t choice) {
 }
 
 }  // namespace
-
-// Each input allocates some 250 KB in 2,000 blocks: a quarantine of 4 MB
-// still holds the memory of the last inputs back for use-after-free reports,
-// and memory is used again instead of taken from the system page by page
-// (that cost half of each input's time with the default of 256 MB).
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=4"; }
-
-// The debug log is let go: it would only keep every input's lines.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    TLog::Global()->DetachAppender(TDebugHelper::DebugLog());
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [seconds per target] [target name filter]
+# QUORLANE_JOBS sets the build jobs (default: one per core); only the targets
+# the filter selects are built.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -15,13 +17,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-CC=clang-14 CXX=clang++-14 bash "$here/scripts/setup.sh" "$here/build/fuzz" \
+targets=()
+for fragment in "$here"/fuzz/*_fuzz.cmake; do
+  name="$(basename "$fragment" .cmake)"
+  [ -n "$filter" ] && [[ "$name" != *"$filter"* ]] && continue
+  targets+=("$name")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "fuzz.sh: no fuzz target matches '$filter'" >&2
+  exit 2
+fi
+QUORLANE_TARGETS="${targets[*]}" CC=clang-14 CXX=clang++-14 bash "$here/scripts/setup.sh" "$here/build/fuzz" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_FUZZ=ON -DQUORLANE_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 status=0
-for bin in "$here"/build/fuzz/fuzz/*_fuzz; do
-  name="$(basename "$bin")"
-  [ -n "$filter" ] && [[ "$name" != *"$filter"* ]] && continue
+for name in "${targets[@]}"; do
+  bin="$here/build/fuzz/fuzz/$name"
   corpus="$here/build/fuzz/corpus/$name"
   mkdir -p "$corpus" "$here/build/fuzz/crashes/$name"
   seeds=()

@@ -77,6 +77,14 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
 if [ -z "${CCACHE_HASHDIR:-}" ]; then
   export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 fi
-jobs="$(nproc 2>/dev/null || echo 2)"
+# QUORLANE_JOBS sets the number of build jobs (default: one per core);
+# QUORLANE_TARGETS, when set, names the only targets to build (space-separated).
+jobs="${QUORLANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+targets=()
+[ -n "${QUORLANE_TARGETS:-}" ] && read -r -a targets <<<"$QUORLANE_TARGETS"
 cmake -S "$here" -B "$build" -G Ninja "$@"
-cmake --build "$build" --parallel "$jobs"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$build" --parallel "$jobs"
+fi

@@ -1,5 +1,6 @@
 #include "spreadsheet/package/xpgPXML.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/src/base/UException.h"
@@ -14,6 +15,7 @@ using xpgxml::AppendUtf8;
 using xpgxml::HexValue;
 
 constexpr int kReadSize = 65536;
+constexpr int kPastEndRead = 4096;
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -32,7 +34,7 @@ const TXpgXmlAttribute& TXpgXMLAttributeList::At(int i) const {
 
 TXpgXmlAttribute& TXpgXMLAttributeList::NewItem() {
     if (size_t(FCount) >= FItems.size())
-        FItems.resize(FItems.size() + 255);
+        FItems.resize(std::max<size_t>(16, FItems.size() * 2));
     return FItems[size_t(FCount++)];
 }
 
@@ -65,7 +67,7 @@ void TXpgXMLAttributeList::Add(const QString& name, const QString& value) {
 
 // ---------------------------------------------------------------- reader
 
-TXpgReadXML::TXpgReadXML() { FAttributes.FItems.resize(255); }
+TXpgReadXML::TXpgReadXML() = default;
 
 void TXpgReadXML::Fail(const QString& what) const {
     throw Exception(QStringLiteral("%1 (at byte %2)").arg(what).arg(Offset()));
@@ -76,9 +78,15 @@ bool TXpgReadXML::Fill(int64_t keepFrom) {
         return false;
     if (FBuf.size() - keepFrom > MaxTokenSize)
         Fail(QStringLiteral("XML token longer than %1 bytes").arg(MaxTokenSize));
+    // A block at most of what the stream says is left (all of it for a
+    // sequential stream), so that a small part takes a small buffer; past the
+    // stated end (a size may be wrong) a small look whether more comes.
+    const qint64 size = FStream->size();
+    const qint64 left = size - FStream->pos();
+    const qint64 want = left > 0 ? std::min<qint64>(left, kReadSize) : size > 0 ? kPastEndRead : kReadSize;
     const qsizetype old = FBuf.size();
-    FBuf.resize(old + kReadSize);
-    const qint64 n = FStream->read(FBuf.data() + old, kReadSize);
+    FBuf.resize(old + want);
+    const qint64 n = FStream->read(FBuf.data() + old, want);
     FBuf.resize(old + (n > 0 ? n : 0));
     if (n <= 0) {
         FEof = true;

@@ -187,6 +187,16 @@ struct TqlJSONDocumentStream::TImpl {
     qsizetype PieceSize;
     qint64 Dropped = 0;
     std::vector<TLevel> Levels;
+    // A flat element was read: what follows it is read at the next step, since
+    // reading on may load a piece and move the bytes its members view.
+    bool FlatEndPending = false;
+
+    void Settle() {
+        if (!FlatEndPending)
+            return;
+        FlatEndPending = false;
+        AfterValue();
+    }
 
     // Gives up the bytes read, once they are a piece or more.
     void Compact() {
@@ -312,8 +322,16 @@ struct TqlJSONDocumentStream::TImpl {
     // trims away (characters up to U+0020) to the end of the file.
     void CheckRest() {
         const char16_t c = Parser.RestStart();
-        if (c == 0)
-            return;  // the end, or a NUL, which ends the text for the whole parse too
+        if (c == 0) {
+            // The end, or a NUL, which ends the text for the whole parse too;
+            // the bytes after a NUL are still read, so that bytes that are not
+            // UTF-8 among them are reported as the whole text's decoding reports them.
+            while (!Parser.AtEnd()) {
+                Compact();
+                Parser.ReadChar();
+            }
+            return;
+        }
         std::optional<EqlJSONParseError> error;
         try {
             Parser.Fail("Unexpected text after the value \"%1\"", c);
@@ -349,6 +367,7 @@ TqlJSONKind TqlJSONDocumentStream::EnterRoot() {
 
 TqlJSONKind TqlJSONDocumentStream::EnterMember(const QString& name) {
     TImpl& s = *FImpl;
+    s.Settle();
     if (s.Levels.empty() || !s.Levels.back().IsObject)
         return TqlJSONKind::Undefined;
     for (;;) {
@@ -367,6 +386,7 @@ TqlJSONKind TqlJSONDocumentStream::EnterMember(const QString& name) {
 
 TqlJSONKind TqlJSONDocumentStream::EnterElement(qsizetype index) {
     TImpl& s = *FImpl;
+    s.Settle();
     if (s.Levels.empty() || s.Levels.back().IsObject)
         return TqlJSONKind::Undefined;
     for (;;) {
@@ -382,6 +402,7 @@ TqlJSONKind TqlJSONDocumentStream::EnterElement(qsizetype index) {
 
 bool TqlJSONDocumentStream::HasElement() {
     TImpl& s = *FImpl;
+    s.Settle();
     if (s.Levels.empty() || s.Levels.back().IsObject)
         return false;
     TLevel& l = s.Levels.back();
@@ -428,7 +449,7 @@ bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat) {
         return false;
     s.Parser.PassOver(at + length, flat.LineFeeds(), at + flat.LastLineFeed());
     s.Levels.back().State = TLevel::TState::Before;
-    s.AfterValue();
+    s.FlatEndPending = true;
     return true;
 }
 
@@ -445,6 +466,7 @@ bool TqlJSONDocumentStream::SkipElement() {
 
 void TqlJSONDocumentStream::Finish() {
     TImpl& s = *FImpl;
+    s.Settle();
     while (!s.Levels.empty()) {
         TLevel& l = s.Levels.back();
         char16_t c;
@@ -465,7 +487,7 @@ void TqlJSONDocumentStream::Finish() {
 
 qsizetype TqlJSONDocumentStream::ElementIndex() const {
     const auto& levels = FImpl->Levels;
-    return levels.empty() || levels.back().IsObject ? 0 : levels.back().Index;
+    return levels.empty() || levels.back().IsObject ? 0 : levels.back().Index + (FImpl->FlatEndPending ? 1 : 0);
 }
 
 qint64 TqlJSONDocumentStream::Position() const { return FImpl->Dropped + FImpl->Parser.Cursor; }

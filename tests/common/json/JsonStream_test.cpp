@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,28 @@ TEST(JsonStream, ALateErrorHasTheWholeParsesPlace) {
                                                                "line 3002, col 10")));
 }
 
+// An object read flat keeps its members when the blanks after it run past the
+// bytes held: reading on to the next element loads a piece and moves the
+// bytes, so it waits for the next step (the file, found by the fuzz target,
+// has vertical tabs, blanks to the parser, before and after the object).
+TEST(JsonStream, AFlatObjectKeepsItsMembersWhenTheBlanksAfterItRunIntoTheNextPiece) {
+    QFile fixture(QStringLiteral(QUORLANE_TEST_DATA_DIR "/json/flat_object_then_blanks_past_the_piece.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray found = fixture.readAll();
+    QByteArray spaces = found;
+    spaces.replace('\x0b', ' ');
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {found, spaces, QByteArray("[{\"a\":1}      ,   {\"b\":2}          ]")}) {
+        const QString file = jsonstream::WriteFile(dir, bytes);
+        const QString whole = jsonstream::WholeOutcome(bytes);
+        ASSERT_TRUE(whole.startsWith(QLatin1String("[{"))) << whole.toStdString();
+        for (const qsizetype piece : {1, 5, 7, 9, 16, 4096}) {
+            EXPECT_EQ(jsonstream::StreamOutcome(file, piece, true), whole) << piece;
+            EXPECT_EQ(jsonstream::StreamOutcome(file, piece, false), whole) << piece;
+        }
+    }
+}
+
 // Bytes that are not UTF-8 read as U+FFFD, as the whole text's decoding reads
 // them, wherever the pieces are cut; the first one's file offset is kept.
 TEST(JsonStream, BytesThatAreNotUtf8ReadAsTheDecodedText) {
@@ -145,6 +168,21 @@ TEST(JsonStream, BytesThatAreNotUtf8ReadAsTheDecodedText) {
             stream.NextElement();
         stream.Finish();
         EXPECT_EQ(stream.FirstInvalidUtf8Offset(), 3);
+    }
+}
+
+// A NUL ends the document's text, as it does for the whole parse, but the bytes
+// after it are read: those that are not UTF-8 are reported all the same.
+TEST(JsonStream, BytesThatAreNotUtf8AfterANulAreReported) {
+    // Found by the JSON reader's fuzz target.
+    const QString file = QStringLiteral(QUORLANE_TEST_DATA_DIR "/json/invalid_utf8_after_a_nul.json");
+    for (const qsizetype piece : {1, 2, 100}) {
+        TqlJSONDocumentStream stream(file, {}, piece);
+        stream.EnterRoot();
+        while (stream.HasElement())
+            stream.NextElement();
+        stream.Finish();
+        EXPECT_EQ(stream.FirstInvalidUtf8Offset(), 26) << piece;
     }
 }
 

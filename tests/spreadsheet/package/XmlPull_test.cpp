@@ -149,6 +149,32 @@ TEST(PullReader, EmptyStreamGivesNoEvents) {
     EXPECT_TRUE(r.Names.isEmpty());
 }
 
+// A stream that states a size other than what it holds, as a zip entry whose
+// header is wrong does.
+class TStatedSizeBuffer : public QBuffer {
+public:
+    TStatedSizeBuffer(QByteArray* bytes, qint64 stated) : QBuffer(bytes), FStated(stated) {}
+    qint64 size() const override { return FStated; }
+private:
+    qint64 FStated;
+};
+
+TEST(PullReader, ReadsAllAStreamHoldsWhateverSizeItStates) {
+    QByteArray xml = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        xml += "<c a=\"" + QByteArray::number(i) + "\"/>";
+    xml += "</r>";
+    for (const qint64 stated : {qint64(0), qint64(10), qint64(5000), qint64(70000), xml.size() * 2}) {
+        QByteArray copy = xml;
+        TStatedSizeBuffer b(&copy, stated);
+        b.open(QIODevice::ReadOnly);
+        TCollect r;
+        EXPECT_EQ(r.LoadFromStream(b), xml.size()) << stated;
+        EXPECT_EQ(r.Names.size(), 20001) << stated;
+        EXPECT_EQ(r.Attributes, 20000) << stated;
+    }
+}
+
 QByteArray Written(const std::function<void(TXpgWriteXML&)>& f) {
     QByteArray out;
     QBuffer b(&out);
