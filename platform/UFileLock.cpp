@@ -1,6 +1,7 @@
 #include "platform/UFileLock.h"
 
-#include <QFile>
+#include "platform/UFileNameBytes.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,7 +43,7 @@ TFileLock::TResult TFileLock::TryLock(const QString& fileName) {
     Unlock();
     FError = 0;
     FLockFileName = LockFileNameOf(fileName);
-    const QByteArray path = QFile::encodeName(FLockFileName);
+    const QByteArray path = FileNameBytes::Encode(FLockFileName);
     // A lock file removed by its holder between our open and flock() locks
     // nothing: open the file of that name again.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -82,7 +83,7 @@ void TFileLock::Unlock() {
     if (FHandle < 0)
         return;
     // Removed while still held: a process that opened it meanwhile sees it gone and tries again.
-    ::unlink(QFile::encodeName(FLockFileName).constData());
+    ::unlink(FileNameBytes::Encode(FLockFileName).constData());
     ::close(FHandle);
     FHandle = -1;
 }

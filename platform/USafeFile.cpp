@@ -132,7 +132,7 @@ bool CopyAndDelete(const QByteArray& src, const QByteArray& dst, QString& error)
 // file system has no links), an older backup giving way only at the end. On
 // failure the file and an older backup are as they were and source is left.
 void ReplaceKeepingBackup(const QByteArray& source, const QString& fileName, bool backup) {
-    const QByteArray target = QFile::encodeName(fileName);
+    const QByteArray target = FileNameBytes::Encode(fileName);
     const QByteArray part = target + ".bak.part";
     bool backedUp = false;
     if (backup && Exists(target)) {
@@ -163,8 +163,8 @@ void ReplaceKeepingBackup(const QByteArray& source, const QString& fileName, boo
 // enough for the file system however long the target's name is.
 QByteArray TempTemplate(const QString& fileName) {
     const QFileInfo info(fileName);
-    const QByteArray name = QFile::encodeName(info.fileName());
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray name = FileNameBytes::Encode(info.fileName());
+    const QByteArray folder = FileNameBytes::Encode(info.absolutePath());
     return folder + (name.size() <= 200 ? "/." + name : QByteArray("/.quorlane")) + ".XXXXXX";
 }
 
@@ -268,8 +268,8 @@ void TFileReplacement::Commit(bool backup) {
     // mkstemp makes the file private: it gets the mode of the file it replaces.
     struct stat old {};
     if (error == 0 &&
-        ::fchmod(FHandle, ::stat(QFile::encodeName(FFileName).constData(), &old) == 0 ? (old.st_mode & 07777)
-                                                                                      : NewFileMode()) != 0)
+        ::fchmod(FHandle, ::stat(FileNameBytes::Encode(FFileName).constData(), &old) == 0 ? (old.st_mode & 07777)
+                                                                                          : NewFileMode()) != 0)
         error = errno;
     const int handle = FHandle;
     FHandle = -1;
@@ -308,7 +308,7 @@ QString WriteTempBeside(const QString& fileName, const QByteArray& bytes) {
         ::unlink(temp.constData());
         Raise(QStringLiteral("Cannot write file"), fileName, err);
     }
-    return QFile::decodeName(temp);
+    return FileNameBytes::Decode(temp);
 }
 
 void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool backup) {
@@ -319,7 +319,7 @@ void WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool back
 }
 
 void AppendToFile(const QString& fileName, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(FileNameBytes::Encode(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         Raise(QStringLiteral("Cannot open file"), fileName, errno);
     qsizetype written = 0;
@@ -339,7 +339,7 @@ void AppendToFile(const QString& fileName, const QByteArray& bytes) {
 }
 
 void OpenForWriting(const QString& fileName) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes::Encode(fileName).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         Raise(QStringLiteral("Cannot open file"), fileName, errno);
     ::close(fd);
@@ -347,13 +347,14 @@ void OpenForWriting(const QString& fileName) {
 
 void TakeModeOf(const QString& fileName, const QString& model) {
     struct stat st {};
-    const unsigned mode = ::stat(QFile::encodeName(model).constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    if (::chmod(QFile::encodeName(fileName).constData(), mode) != 0)
+    const unsigned mode =
+        ::stat(FileNameBytes::Encode(model).constData(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    if (::chmod(FileNameBytes::Encode(fileName).constData(), mode) != 0)
         Raise(QStringLiteral("Cannot set the mode of file"), fileName, errno);
 }
 
 void ReplaceFile(const QString& source, const QString& target, bool backup) {
-    ReplaceKeepingBackup(QFile::encodeName(source), target, backup);
+    ReplaceKeepingBackup(FileNameBytes::Encode(source), target, backup);
 }
 
 void CopyToBackup(const QString& fileName) {

@@ -1,11 +1,30 @@
 #include "formats/ini/UIniReader.h"
 
+#include <QHash>
+#include <algorithm>
+
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 
 namespace {
 const QString DefaultSection = QStringLiteral("Default");
+
+// A key under which two names are equal when they compare equal without
+// regard to case: each code point folded, as that comparison does.
+QString FoldedName(const QString& name) {
+    QString folded;
+    folded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            ++i;
+        }
+        folded.append(QStringView(QChar::fromUcs4(QChar::toCaseFolded(c))));  // a lone surrogate stays
+    }
+    return folded;
 }
+}  // namespace
 
 const QString TIniReader::UnnamedSection = QStringLiteral("[]");
 
@@ -100,6 +119,9 @@ void TIniReader::LoadFile() {
 void TIniReader::LoadIniLines(const QStringList& lines) {
     FIni.clear();
     FSectionNames.clear();
+    // Each section by its case-folded name: a file of many sections is read
+    // in one pass, not one look through those before it for each.
+    QHash<QString, qsizetype> byName;
     TSection* current = nullptr;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -111,15 +133,14 @@ void TIniReader::LoadIniLines(const QStringList& lines) {
             // section is listed and chosen by its header instead.
             if (name.isEmpty())
                 name = UnnamedSection;
-            current = nullptr;
-            for (TSection& s : FIni)
-                if (s.Name.compare(name, Qt::CaseInsensitive) == 0)
-                    current = &s;
-            if (!current) {
+            const QString key = FoldedName(name);
+            auto at = byName.constFind(key);
+            if (at == byName.constEnd()) {
+                at = byName.insert(key, FIni.size());
                 FIni.append(TSection{name, {}});
                 FSectionNames.append(name);
-                current = &FIni.last();
             }
+            current = &FIni[*at];
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -148,26 +169,26 @@ void TIniReader::ReadColumnNames() {
 }
 
 QStringList TIniReader::CleanLines(const QStringList& lines) {
-    QStringList result = lines;
-    for (qsizetype i = result.size() - 1; i >= 0; --i) {
-        QString line = result[i].trimmed();
-        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('!'))) {
-            result.removeAt(i);
+    // Built from the end, last line first, so that nothing is removed from the middle.
+    QStringList reversed;
+    reversed.reserve(lines.size());
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('!')))
             continue;
-        }
         if (!line.contains(QLatin1Char('='))) {
             const qsizetype colon = line.indexOf(QLatin1Char(':'));
             if (colon >= 0)
                 line[colon] = QLatin1Char('=');
         }
-        if (line.endsWith(QLatin1String(" \\")) && i + 1 < result.size()) {
+        if (line.endsWith(QLatin1String(" \\")) && !reversed.isEmpty()) {
             line.chop(1);
-            line += result[i + 1].trimmed();
-            result.removeAt(i + 1);
+            line += reversed.takeLast().trimmed();
         }
-        result[i] = line;
+        reversed.append(line);
     }
-    return result;
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed;
 }
 
 QString TIniReader::DequotedValue(const QString& value, QChar quote) {

@@ -7,12 +7,12 @@
 #include <QtEndian>
 
 #include "common/src/base/UException.h"
-#include "framework/core/URegistryUtil.h"
 #include "framework/core/UVersionUtil.h"
 #include "platform/UFileVersionInfo.h"
 #include "platform/UOsInfo.h"
 #include "platform/UPortProbe.h"
 #include "platform/UProcess.h"
+#include "platform/USettingsStore.h"
 #include "platform/USpecialFolders.h"
 
 QString OSVersionText() {
@@ -41,8 +41,9 @@ QString ProgramKey() {
 }
 }  // namespace
 
-QString AccessPathHint() { return ReadRegistryString(ProgramKey(), QStringLiteral("AccessPath")); }
-QString ExcelPathHint() { return ReadRegistryString(ProgramKey(), QStringLiteral("ExcelPath")); }
+// The user's to set: read only, never created.
+QString AccessPathHint() { return SettingsStore::ReadString(ProgramKey(), QStringLiteral("AccessPath")); }
+QString ExcelPathHint() { return SettingsStore::ReadString(ProgramKey(), QStringLiteral("ExcelPath")); }
 
 QString AccessVersionText() {
     const QString hint = AccessPathHint();

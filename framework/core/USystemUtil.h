@@ -11,7 +11,8 @@ QString WindowsBitness();   // "x64" or "x86"
 QString AppBitness();       // the program's own: "x64" or "x86"
 QString AppVersionLabel();  // the program's version and " (x64)"
 
-// Paths kept empty by the program under "Software\Velmorra\<program name>".
+// The paths of Access and Excel under "Software\Velmorra\<program name>", as
+// the user set them (empty when not set); reading them writes nothing.
 QString AccessPathHint();
 QString ExcelPathHint();
 QString AccessVersionText();

@@ -8,6 +8,7 @@
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Sheet5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <cmath>
 #include <vector>
@@ -110,7 +111,7 @@ QString CheckInGrid(const TCellAreas& areas) {
 
 // A list of values in one string token: "a,b,c" with NUL separators.
 bool ListTokenText(const QByteArray& tokens, QString& text) {
-    if (tokens.size() < 3 || uint8_t(tokens[0]) != ptgStr)
+    if (tokens.size() < 3 || uint8_t(tokens[0]) != TPtg::Str)
         return false;
     const int n = uint8_t(tokens[1]);
     const bool wide = uint8_t(tokens[2]) & 1;
@@ -128,7 +129,7 @@ QByteArray ListToken(const QString& quoted) {
     if (s.size() > 255)
         throw Exception(QStringLiteral("its list of values is longer than 255 characters"));
     QByteArray t;
-    Put8(t, ptgStr);
+    Put8(t, TPtg::Str);
     Put8(t, uint8_t(s.size()));
     bool wide = false;
     for (QChar ch : s)

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 namespace {
 
@@ -39,4 +40,9 @@ bool ChangeKeptFormula(uint16_t id, QByteArray& body,
     return true;
 }
 
-QByteArray RefErrorTokens() { return QByteArray("\x1C\x17", 2); }
+QByteArray RefErrorTokens() {
+    QByteArray tokens;
+    Put8(tokens, TPtg::Err);
+    Put8(tokens, CellErrorToErrorCode(errRef));
+    return tokens;
+}

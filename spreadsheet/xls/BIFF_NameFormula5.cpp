@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
+#include "spreadsheet/xls/XLSFormulaText5.h"
 #include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <QLocale>
@@ -10,11 +11,10 @@
 #include <vector>
 
 namespace {
-constexpr int MaxArrayValues = 65536;
 constexpr int MaxRow = 65535;
 constexpr int MaxCol = 255;
 
-[[noreturn]] void Bad(const QString& what) { throw Exception(QStringLiteral("Name formula: %1").arg(what)); }
+[[noreturn]] void BadName(const QString& what) { throw Exception(QStringLiteral("Name formula: %1").arg(what)); }
 
 int BaseToken(uint8_t t) { return PtgBase(t); }
 
@@ -22,7 +22,7 @@ int BaseToken(uint8_t t) { return PtgBase(t); }
 int OperandSize(const QByteArray& tokens, int pos, uint8_t t) {
     auto byteAt = [&](int i) {
         if (i >= tokens.size())
-            Bad(QStringLiteral("token runs past the end"));
+            BadName(QStringLiteral("token runs past the end"));
         return uint8_t(tokens[i]);
     };
     switch (BaseToken(t)) {
@@ -62,83 +62,34 @@ int OperandSize(const QByteArray& tokens, int pos, uint8_t t) {
     default:
         if (t >= TPtg::Add && t <= TPtg::MissArg)
             return 0;
-        Bad(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
+        BadName(QStringLiteral("unknown token %1").arg(t, 2, 16, QLatin1Char('0')));
     }
 }
 
-// One value of an array constant; returns its text.
-QString ArrayValue(TBiffCursor& c) {
-    const uint8_t type = c.U8();
-    switch (type) {
-    case TPtg::ArrayEmpty: c.Skip(8); return QString();
-    case TPtg::ArrayNumber: {
-        const double v = c.F64();
-        return QLocale::c()
-            .toString(v, 'g', 17)
-            .replace(QStringLiteral("e+"), QStringLiteral("E+"))
-            .replace(QStringLiteral("e-"), QStringLiteral("E-"));
-    }
-    case TPtg::ArrayString: {
-        QString s = c.Biff8String16();
-        return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    }
-    case TPtg::ArrayBool: {
-        const uint8_t b = c.U8();
-        c.Skip(7);
-        return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    }
-    case TPtg::ArrayError: {
-        const uint8_t e = c.U8();
-        c.Skip(7);
-        return CellErrorToErrorText(ErrorCodeToCellError(e));
-    }
-    default: Bad(QStringLiteral("unknown array value type %1").arg(type));
-    }
+// Numbers of an array constant: all 17 digits, as names have always shown them.
+QString ArrayNumberText(double v) {
+    return QLocale::c()
+        .toString(v, 'g', 17)
+        .replace(QStringLiteral("e+"), QStringLiteral("E+"))
+        .replace(QStringLiteral("e-"), QStringLiteral("E-"));
 }
 
 // Text of an array constant from the extra data; moves the cursor past it.
-QString ArrayText(TBiffCursor& c) {
-    const int cols = c.U8() + 1;
-    const int rows = c.U16() + 1;
-    if (qint64(cols) * rows > MaxArrayValues)
-        Bad(QStringLiteral("array constant too large"));
-    QString text = QStringLiteral("{");
-    for (int r = 0; r < rows; ++r) {
-        if (r)
-            text += QLatin1Char(';');
-        for (int k = 0; k < cols; ++k) {
-            if (k)
-                text += QLatin1Char(',');
-            text += ArrayValue(c);
-        }
-    }
-    return text + QLatin1Char('}');
+QString NameArrayText(TBiffCursor& c) {
+    return xlsformula::ArrayText(c, {QLatin1Char(','), ArrayNumberText, "Name formula"});
 }
 
-QString ColumnText(int col) {
-    QString s;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26)
-        s.prepend(QChar(u'A' + (c - 1) % 26));
-    return s;
-}
-
-QString CellText(int row, uint16_t colWord) {
-    const bool colRel = colWord & 0x4000, rowRel = colWord & 0x8000;
-    return (colRel ? QString() : QStringLiteral("$")) + ColumnText(colWord & 0xFF) +
-           (rowRel ? QString() : QStringLiteral("$")) + QString::number(row + 1);
-}
-
-QString AreaText(int r1, int r2, uint16_t c1, uint16_t c2) {
+QString NameAreaText(int r1, int r2, uint16_t c1, uint16_t c2) {
     const bool wholeCols = r1 == 0 && r2 == MaxRow, wholeRows = (c1 & 0xFF) == 0 && (c2 & 0xFF) == MaxCol;
     if (wholeCols && !wholeRows)
-        return ((c1 & 0x4000) ? QString() : QStringLiteral("$")) + ColumnText(c1 & 0xFF) + QLatin1Char(':') +
-               ((c2 & 0x4000) ? QString() : QStringLiteral("$")) + ColumnText(c2 & 0xFF);
+        return ((c1 & 0x4000) ? QString() : QStringLiteral("$")) + xlsformula::ColumnText(c1 & 0xFF) +
+               QLatin1Char(':') + ((c2 & 0x4000) ? QString() : QStringLiteral("$")) + xlsformula::ColumnText(c2 & 0xFF);
     if (wholeRows && !wholeCols)
         return ((c1 & 0x8000) ? QString() : QStringLiteral("$")) + QString::number(r1 + 1) + QLatin1Char(':') +
                ((c2 & 0x8000) ? QString() : QStringLiteral("$")) + QString::number(r2 + 1);
     if (r1 == r2 && c1 == c2)
-        return CellText(r1, c1);
-    return CellText(r1, c1) + QLatin1Char(':') + CellText(r2, c2);
+        return xlsformula::CellText(r1, c1);
+    return xlsformula::CellText(r1, c1) + QLatin1Char(':') + xlsformula::CellText(r2, c2);
 }
 
 QString QuotedSheet(const QString& name) {
@@ -186,7 +137,7 @@ bool SplitNameFormula(const QByteArray& held, QByteArray& tokens, QByteArray& ex
 int WalkNameTokens(QByteArray& tokens, const QByteArray& extraAndMore, const std::function<int(int)>& remap) {
     return WalkFormulaTokens(tokens, extraAndMore, [&remap](int ixti, bool nameX) -> int {
         if (nameX)
-            Bad(QStringLiteral("reference to another workbook"));
+            BadName(QStringLiteral("reference to another workbook"));
         return remap(ixti);
     });
 }
@@ -199,10 +150,10 @@ int WalkFormulaTokens(QByteArray& tokens, const QByteArray& extraAndMore, const 
         const uint8_t t = uint8_t(tokens[pos++]);
         const int size = OperandSize(tokens, pos, t);
         if (pos + size > tokens.size())
-            Bad(QStringLiteral("token runs past the end"));
+            BadName(QStringLiteral("token runs past the end"));
         const int base = BaseToken(t);
         if (base == TPtg::Array) {
-            ArrayText(extra);
+            NameArrayText(extra);
         } else if (base == TPtg::MemArea) {
             const int n = extra.U16();
             extra.Skip(8 * n);
@@ -245,7 +196,7 @@ void SharedTokensToCell(QByteArray& tokens, int row, int col) {
         const uint8_t t = uint8_t(tokens[pos++]);
         const int size = OperandSize(tokens, pos, t);
         if (pos + size > tokens.size())
-            Bad(QStringLiteral("token runs past the end"));
+            BadName(QStringLiteral("token runs past the end"));
         switch (BaseToken(t)) {
         case TPtg::RefN:  // a cell relative to the formula's cell
             tokens[pos - 1] = char(t - (TPtg::RefN - TPtg::Ref));
@@ -277,17 +228,17 @@ bool NameOperandText(TBiffCursor& c, TBiffCursor& x, int base, const std::functi
     switch (base) {
     case TPtg::Array:
         c.Skip(7);
-        stack.push_back(ArrayText(x));
+        stack.push_back(NameArrayText(x));
         break;
     case TPtg::Ref: {
         const int r = c.U16();
-        stack.push_back(CellText(r, c.U16()));
+        stack.push_back(xlsformula::CellText(r, c.U16()));
         break;
     }
     case TPtg::Area: {
         const int r1 = c.U16(), r2 = c.U16();
         const uint16_t c1 = c.U16(), c2 = c.U16();
-        stack.push_back(AreaText(r1, r2, c1, c2));
+        stack.push_back(NameAreaText(r1, r2, c1, c2));
         break;
     }
     case TPtg::MemArea:
@@ -306,13 +257,13 @@ bool NameOperandText(TBiffCursor& c, TBiffCursor& x, int base, const std::functi
         break;
     case TPtg::Ref3d: {
         const int ixti = c.U16(), r = c.U16();
-        stack.push_back(sheet(ixti) + CellText(r, c.U16()));
+        stack.push_back(sheet(ixti) + xlsformula::CellText(r, c.U16()));
         break;
     }
     case TPtg::Area3d: {
         const int ixti = c.U16(), r1 = c.U16(), r2 = c.U16();
         const uint16_t c1 = c.U16(), c2 = c.U16();
-        stack.push_back(sheet(ixti) + AreaText(r1, r2, c1, c2));
+        stack.push_back(sheet(ixti) + NameAreaText(r1, r2, c1, c2));
         break;
     }
     default: return false;
@@ -329,7 +280,7 @@ QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
         std::vector<QString> stack;
         auto pop = [&]() {
             if (stack.empty())
-                Bad(QStringLiteral("operand missing"));
+                BadName(QStringLiteral("operand missing"));
             QString s = stack.back();
             stack.pop_back();
             return s;

@@ -5,6 +5,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
+#include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <cstring>
 
@@ -139,10 +140,10 @@ void TXLSReadII::StoreFormulaCell() {
     if (FVersion == 5)
         Biff5ToBiff8(tokens, rest);
     const uint8_t first = tokens.isEmpty() ? 0 : uint8_t(tokens[0]);
-    if (tokens.size() == 5 && (first == ptgExp || first == ptgTbl)) {
+    if (tokens.size() == 5 && (first == TPtg::Exp || first == TPtg::Tbl)) {
         // A cell of a shared formula, an array formula or a data table.
         const int row = BodyU16(tokens, 1), col = BodyU16(tokens, 3);
-        const TFormulaGroup* g = FindGroup(first == ptgTbl, row, col);
+        const TFormulaGroup* g = FindGroup(first == TPtg::Tbl, row, col);
         if (!g)
             throw Exception(
                 QStringLiteral("the shared formula, array or table at %1 is missing").arg(ColRowToRefStr(col, row)));

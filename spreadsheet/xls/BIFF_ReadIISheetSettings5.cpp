@@ -7,6 +7,7 @@
 #include "common/src/base/UTextValue.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_RecordIds5.h"
+#include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <cstring>
 
@@ -352,8 +353,7 @@ bool HeldArea(const QByteArray& held, TXLSCellArea& area) {
     QByteArray tokens, extra;
     if (!SplitNameFormula(held, tokens, extra) || tokens.size() < 11)
         return false;
-    const uint8_t ptg = uint8_t(tokens[0]);
-    if (ptg != ptgArea3d && ptg != ptgArea3dV && ptg != ptgArea3dA)
+    if (PtgBase(uint8_t(tokens[0])) != TPtg::Area3d)
         return false;
     area.Row1 = BodyU16(tokens, 3);
     area.Row2 = BodyU16(tokens, 5);

@@ -288,16 +288,6 @@ enum TBiffCachedType : uint8_t {
     cvError = 0x10,
 };
 
-// Formula tokens the readers look at outside the formula code.
-enum TBiffPtg : uint8_t {
-    ptgExp = 0x01,  // a cell of a shared or array formula
-    ptgTbl = 0x02,  // a cell of a data table
-    ptgStr = 0x17,
-    ptgArea3d = 0x3B,  // reference class; V value, A array class
-    ptgArea3dV = 0x5B,
-    ptgArea3dA = 0x7B,
-};
-
 // The record types of an Office Drawing stream.
 enum TOfficeArtType : uint16_t {
     oaDggContainer = 0xF000,

@@ -7,6 +7,7 @@
 #include "spreadsheet/xls/BIFF_KeptFormulas5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
 #include "spreadsheet/xls/BIFF_WriteIIBytes5.h"
+#include "spreadsheet/xls/XLSFormulaTokens5.h"
 
 #include <cstring>
 
@@ -137,20 +138,20 @@ bool TXLSWriteII::FormulaParts(const TXLSFormulaHelper& h, int row, int col, QBy
         group.append(t);
         group.append(x);
         group.prepend(RecordHead(ridARRAY));
-        pointer(0x01, row, col);
+        pointer(TPtg::Exp, row, col);
         return true;
     }
     case xcftArrayChild:
-    case xcftArrayChild97: pointer(0x01, h.AnchorRow, h.AnchorCol); return true;
+    case xcftArrayChild97: pointer(TPtg::Exp, h.AnchorRow, h.AnchorCol); return true;
     case xcftDataTable:
         if (!h.HasRef)
             return false;
         groupRef(group);
         PutWords(group, h.DataTableFlags, h.R1Row, h.R1Col, h.R2Row, h.R2Col);
         group.prepend(RecordHead(ridTABLE));
-        pointer(0x02, row, col);
+        pointer(TPtg::Tbl, row, col);
         return true;
-    case xcftDataTableChild: pointer(0x02, h.AnchorRow, h.AnchorCol); return true;
+    case xcftDataTableChild: pointer(TPtg::Tbl, h.AnchorRow, h.AnchorCol); return true;
     }
     return true;
 }

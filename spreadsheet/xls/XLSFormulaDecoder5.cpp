@@ -44,8 +44,7 @@ QString CellText(const TXLSFormulaContext& cx, int row, uint16_t colWord, bool o
         if (rowRel)
             row = (cx.Row + int16_t(uint16_t(row))) & 0xFFFF;
     }
-    return (colRel ? QString() : QStringLiteral("$")) + ColumnText(col) + (rowRel ? QString() : QStringLiteral("$")) +
-           QString::number(row + 1);
+    return xlsformula::CellText(row, uint16_t((colWord & 0xC000) | col));
 }
 
 QString AreaText(const TXLSFormulaContext& cx, int r1, int r2, uint16_t c1, uint16_t c2, bool offsets) {
@@ -57,38 +56,6 @@ QString AreaText(const TXLSFormulaContext& cx, int r1, int r2, uint16_t c1, uint
         return (rowRel1 ? QString() : QStringLiteral("$")) + QString::number(r1 + 1) + QLatin1Char(':') +
                (rowRel2 ? QString() : QStringLiteral("$")) + QString::number(r2 + 1);
     return CellText(cx, r1, c1, offsets) + QLatin1Char(':') + CellText(cx, r2, c2, offsets);
-}
-
-QString ArrayText(TBiffCursor& c, QChar sep) {
-    const int cols = c.U8() + 1;
-    const int rows = c.U16() + 1;
-    if (qint64(cols) * rows > 65536)
-        Bad(QStringLiteral("array constant too large"));
-    QString text = QStringLiteral("{");
-    for (int r = 0; r < rows; ++r) {
-        if (r)
-            text += QLatin1Char(';');
-        for (int k = 0; k < cols; ++k) {
-            if (k)
-                text += sep == u';' ? QChar(u'\\') : sep;
-            const uint8_t type = c.U8();
-            switch (type) {
-            case TPtg::ArrayEmpty: c.Skip(8); break;
-            case TPtg::ArrayNumber: text += NumberText(c.F64()); break;
-            case TPtg::ArrayString: text += QuoteString(c.Biff8String16()); break;
-            case TPtg::ArrayBool:
-                text += c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                c.Skip(7);
-                break;
-            case TPtg::ArrayError:
-                text += CellErrorToErrorText(ErrorCodeToCellError(c.U8()));
-                c.Skip(7);
-                break;
-            default: Bad(QStringLiteral("unknown array value type %1").arg(type));
-            }
-        }
-    }
-    return text + QLatin1Char('}');
 }
 
 struct Item {
@@ -207,7 +174,7 @@ private:
     void Num(uint8_t, uint8_t) { Push(NumberText(C.F64()), PrecAtom); }
     void Array(uint8_t, uint8_t) {
         C.Skip(7);
-        Push(ArrayText(X, Sep), PrecAtom);
+        Push(ArrayText(X, {Sep == u';' ? QChar(u'\\') : Sep, NumberText, "Formula"}), PrecAtom);
     }
     void Func(uint8_t, uint8_t) {
         const int id = C.U16();
@@ -347,3 +314,48 @@ TFormulaDecoder::Decoder TFormulaDecoder::DecoderOf(uint8_t base) {
 QString DecodeFormula(const QByteArray& tokens, const QByteArray& extra, const TXLSFormulaContext& cx) {
     return TFormulaDecoder(tokens, extra, cx).Run();
 }
+
+namespace xlsformula {
+
+QString CellText(int row, uint16_t colWord) {
+    const bool colRel = colWord & 0x4000, rowRel = colWord & 0x8000;
+    return (colRel ? QString() : QStringLiteral("$")) + ColumnText(colWord & 0xFF) +
+           (rowRel ? QString() : QStringLiteral("$")) + QString::number(row + 1);
+}
+
+QString ArrayText(TBiffCursor& c, const TArrayTextForm& form) {
+    const auto bad = [&](const QString& what) {
+        return Exception(QStringLiteral("%1: %2").arg(QLatin1String(form.Context), what));
+    };
+    const int cols = c.U8() + 1;
+    const int rows = c.U16() + 1;
+    if (qint64(cols) * rows > 65536)
+        throw bad(QStringLiteral("array constant too large"));
+    QString text = QStringLiteral("{");
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            text += QLatin1Char(';');
+        for (int k = 0; k < cols; ++k) {
+            if (k)
+                text += form.ValueSep;
+            const uint8_t type = c.U8();
+            switch (type) {
+            case TPtg::ArrayEmpty: c.Skip(8); break;
+            case TPtg::ArrayNumber: text += form.Number(c.F64()); break;
+            case TPtg::ArrayString: text += QuoteString(c.Biff8String16()); break;
+            case TPtg::ArrayBool:
+                text += c.U8() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                c.Skip(7);
+                break;
+            case TPtg::ArrayError:
+                text += CellErrorToErrorText(ErrorCodeToCellError(c.U8()));
+                c.Skip(7);
+                break;
+            default: throw bad(QStringLiteral("unknown array value type %1").arg(type));
+            }
+        }
+    }
+    return text + QLatin1Char('}');
+}
+
+}  // namespace xlsformula

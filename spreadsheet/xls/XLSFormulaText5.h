@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+class TBiffCursor;
+
 namespace xlsformula {
 
 [[noreturn]] void Bad(const QString& what);
@@ -42,5 +44,17 @@ const BinOp* BinOpByToken(uint8_t t);
 QString NumberText(double v);
 QString QuoteString(QString s);
 QString ColumnText(int col);
+// A cell of a reference token: its row and the column word with its relative
+// flags; "$" before each part that is absolute.
+QString CellText(int row, uint16_t colWord);
+
+// How the values of an array constant are written: rows apart by ';'.
+struct TArrayTextForm {
+    QChar ValueSep;             // between the values of a row
+    QString (*Number)(double);  // the text of a number
+    const char* Context;        // what an error names first ("Formula", "Name formula")
+};
+// The text of an array constant from the extra data; moves the cursor past it.
+QString ArrayText(TBiffCursor& c, const TArrayTextForm& form);
 
 }  // namespace xlsformula

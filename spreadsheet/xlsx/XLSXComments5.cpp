@@ -372,12 +372,7 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet
                 out.push_back(r);
                 continue;
             }
-            auto part = std::make_unique<TXLSKeptPart>(*r.Part);
-            part->Data = CommentsPartData(comments, kept);
-            TXLSKeptRel rel = r;
-            rel.Part = part.get();
-            made.push_back(std::move(part));
-            out.push_back(rel);
+            ReplaceKeptPart(out, made, r, CommentsPartData(comments, kept));
             continue;
         }
         if (kept && kept->Vml && r.Part == kept->Vml) {
@@ -392,12 +387,7 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteComments(TXc12DataWorksheet& sheet
                 continue;
             }
             // The shapes the VML kept, then one note shape per comment.
-            auto part = std::make_unique<TXLSKeptPart>(*r.Part);
-            part->Data = VmlPartData(comments, kept->VmlDom.Root()->GetItems(0), sheet.Index + 1);
-            TXLSKeptRel rel = r;
-            rel.Part = part.get();
-            made.push_back(std::move(part));
-            out.push_back(rel);
+            ReplaceKeptPart(out, made, r, VmlPartData(comments, kept->VmlDom.Root()->GetItems(0), sheet.Index + 1));
             continue;
         }
         out.push_back(r);

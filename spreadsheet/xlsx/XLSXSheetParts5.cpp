@@ -63,6 +63,16 @@ TXLSKeptRel XLSXSheetParts::AddMadePart(std::vector<TXLSKeptRel>& out, std::vect
     return rel;
 }
 
+void XLSXSheetParts::ReplaceKeptPart(std::vector<TXLSKeptRel>& out, std::vector<std::unique_ptr<TXLSKeptPart>>& made,
+                                     const TXLSKeptRel& rel, QByteArray data) {
+    auto part = std::make_unique<TXLSKeptPart>(*rel.Part);
+    part->Data = std::move(data);
+    TXLSKeptRel replaced = rel;
+    replaced.Part = part.get();
+    made.push_back(std::move(part));
+    out.push_back(replaced);
+}
+
 QString TXLSXNewPartNames::Take(const QString& stem, const QString& extension) {
     for (int n = 1;; ++n) {
         const QString name = stem + QString::number(n) + extension;

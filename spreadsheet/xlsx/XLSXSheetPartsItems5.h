@@ -26,5 +26,9 @@ void WriteTableParts(const TXc12Tables& tables, TCT_TableParts& parts);
 // A part made from the model, related from the sheet under a free id.
 TXLSKeptRel AddMadePart(std::vector<TXLSKeptRel>& out, std::vector<std::unique_ptr<TXLSKeptPart>>& made,
                         const QString& name, const QString& contentType, const char* relType, QByteArray data);
+// A kept part written anew: a copy of the part of rel with the data, related
+// under rel's id.
+void ReplaceKeptPart(std::vector<TXLSKeptRel>& out, std::vector<std::unique_ptr<TXLSKeptPart>>& made,
+                     const TXLSKeptRel& rel, QByteArray data);
 
 }  // namespace XLSXSheetParts

@@ -261,12 +261,7 @@ std::vector<TXLSKeptRel> XLSXSheetParts::WriteTables(TXc12DataWorksheet& sheet, 
             auto* kept = dynamic_cast<TXLSXKeptTable*>(t.Kept.get());
             if (written[size_t(i)] || t.RelId != r.Id || !kept || kept->Part != r.Part)
                 continue;
-            auto part = std::make_unique<TXLSKeptPart>(*r.Part);
-            part->Data = TablePartData(t, kept);
-            TXLSKeptRel rel = r;
-            rel.Part = part.get();
-            made.push_back(std::move(part));
-            out.push_back(rel);
+            ReplaceKeptPart(out, made, r, TablePartData(t, kept));
             written[size_t(i)] = true;
             break;
         }

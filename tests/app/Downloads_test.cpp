@@ -15,24 +15,14 @@ using testsupport::TempDir;
 
 namespace {
 
-class Downloads : public ::testing::Test {
+class Downloads : public TDownloadServerTest {
 protected:
-    static void SetUpTestSuite() { Server = new TDownloadServer; }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(Server->Started()) << "the python3 download server did not start"; }
-
-    static TDownloadServer* Server;
     TempDir Dir;
     QString Session = Dir.File(QStringLiteral("job.qlx"));
     QString Log = Dir.File(QStringLiteral("job.log"));
     QString Source = Dir.File(QStringLiteral("in.csv"));
     QString Dest = Dir.File(QStringLiteral("out.csv"));
 };
-TDownloadServer* Downloads::Server = nullptr;
-
 }  // namespace
 
 TEST_F(Downloads, ACompressedBodyConvertsAndAFailureNamesTheAddress) {

@@ -24,8 +24,6 @@ using TKeys = QList<QPair<QString, QString>>;
 // makes writes past it fail as on a full disk.
 testsupport::ProcessResult RunIn(const TempDir& dir, const QStringList& args, int fileLimitBlocks = 0) {
     testsupport::RunOptions options;
-    // Generous: the wide-header jobs take a minute in a sanitized build on a busy machine.
-    options.TimeoutMs = 300000;
     options.Home = dir.Path();
     options.FileLimitBlocks = fileLimitBlocks;
     return testsupport::RunQuorlane(args, options);

@@ -28,7 +28,7 @@ qint64 BytesReadByRun(const QStringList& args) {
             QStringList{QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\" >/dev/null 2>&1; cat /proc/$$/io"),
                         testsupport::QuorlaneBinary()} +
                 args);
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(testsupport::kHangMs))
         return -1;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("rchar:"))

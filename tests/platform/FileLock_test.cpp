@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "platform/UFileLock.h"
+#include "platform/UFileNameBytes.h"
 #include "support/TestSupport.h"
 
 using testsupport::TempDir;
@@ -55,4 +56,18 @@ TEST(FileLock, FailuresGiveTheSystemsReason) {
         EXPECT_FALSE(lock.IsLocked());
     }
     EXPECT_EQ(testsupport::ReadBytes(aim), QByteArray("keep"));
+}
+
+// A name that is not valid UTF-8 is locked at its own path: two names that
+// differ only in such bytes are two files, each with a lock of its own.
+TEST(FileLock, ANameThatIsNotUtf8IsLockedAtItsOwnPath) {
+    TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.Path());
+    TFileLock first, second;
+    ASSERT_EQ(first.TryLock(FileNameBytes::Decode(folder + "/out\xff.csv")), TFileLock::TResult::Locked);
+    EXPECT_EQ(second.TryLock(FileNameBytes::Decode(folder + "/out\xfe.csv")), TFileLock::TResult::Locked);
+    EXPECT_EQ(testsupport::NativeFileNames(dir.Path()), (QList<QByteArray>{"out\xfe.csv.lock", "out\xff.csv.lock"}));
+    first.Unlock();
+    second.Unlock();
+    EXPECT_EQ(testsupport::NativeFileNames(dir.Path()), QList<QByteArray>());
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <thread>
 
+#include "platform/UFileNameBytes.h"
 #include "platform/USafeFile.h"
 #include "support/TestSupport.h"
 
@@ -234,4 +235,22 @@ TEST(SafeFile, AFailedAppendLeavesNoPart) {
     restore();
     EXPECT_EQ(message, QStringLiteral("Cannot write file \"%1\": %2").arg(path, SystemErrorText(EFBIG)));
     EXPECT_EQ(ReadBytes(path), QByteArray("line 1\r\n"));
+}
+
+// A file whose name is not valid UTF-8 is replaced at its own path, its
+// backup beside it, and a file whose name differs only in such bytes is left.
+TEST(SafeFile, AFileWhoseNameIsNotUtf8IsReplacedAtItsOwnPath) {
+    TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.Path());
+    testsupport::WriteBytesAt(folder + "/out\xff.csv", "old");
+    testsupport::WriteBytesAt(folder + "/out\xfe.csv", "other");
+    TFileReplacement file(FileNameBytes::Decode(folder + "/out\xff.csv"));
+    file.Open();
+    file.Write("new", 3);
+    file.Commit(true);
+    EXPECT_EQ(testsupport::NativeFileNames(dir.Path()),
+              (QList<QByteArray>{"out\xfe.csv", "out\xff.csv", "out\xff.csv.bak"}));
+    EXPECT_EQ(ReadBytes(FileNameBytes::OpenablePath(FileNameBytes::Decode(folder + "/out\xff.csv"))), "new");
+    EXPECT_EQ(ReadBytes(FileNameBytes::OpenablePath(FileNameBytes::Decode(folder + "/out\xff.csv.bak"))), "old");
+    EXPECT_EQ(ReadBytes(FileNameBytes::OpenablePath(FileNameBytes::Decode(folder + "/out\xfe.csv"))), "other");
 }

@@ -25,6 +25,7 @@ echo "$n" > "$dir/calls"
 step="$(echo "$FAKE_PLAN" | cut -d, -f"$n")"
 profile="$(echo "$1" | sed 's|^-env:UserInstallation=file://||')"
 mkdir -p "$profile/user"
+cp "$profile/user/registrymodifications.xcu" "$dir/settings-seen-$n" 2>/dev/null
 echo "LibreOffice step $n: $step" >&2
 case "$step" in
   abort) kill -ABRT $$ ;;
@@ -46,6 +47,9 @@ class SofficeTest(unittest.TestCase):
         with open(fake, "w") as f:
             f.write(FAKE)
         os.chmod(fake, stat.S_IRWXU)
+        # The installation's version, where a LibreOffice keeps it beside soffice.
+        with open(os.path.join(self.bin, "bootstraprc"), "w") as f:
+            f.write("[Bootstrap]\nProductKey=LibreOffice 9.8\n")
         self.saved = dict(os.environ)
         os.environ["PATH"] = self.bin + os.pathsep + os.environ["PATH"]
         self.out = os.path.join(self.root, "out")
@@ -107,6 +111,38 @@ class SofficeTest(unittest.TestCase):
         with self.assertRaises(peers.PeerError) as raised:
             self.convert("empty,ok", profile_exists=True)
         self.assertIn("wrote none of", str(raised.exception))
+
+    def settings_seen(self, call):
+        with open(os.path.join(self.bin, "settings-seen-%d" % call)) as f:
+            return f.read()
+
+    def test_every_start_finds_the_installed_version_in_its_profile(self):
+        # Else LibreOffice runs its graphics self-tests at each start.
+        last = 'oor:name="ooSetupLastVersion" oor:op="fuse"><value>9.8</value>'
+        self.convert("abort,ok")
+        self.assertIn(last, self.settings_seen(1))
+        self.assertIn(last, self.settings_seen(2))  # on the fresh profile of the retry too
+        # A profile's own settings stay; the version is named once.
+        os.makedirs(os.path.join(self.profile, "user"), exist_ok=True)
+        with open(os.path.join(self.profile, "user", "registrymodifications.xcu"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<oor:items xmlns:oor="http://openoffice.org/2001/registry">\n'
+                    '<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseOpenCL" oor:op="fuse">'
+                    '<value>false</value></prop></item>\n</oor:items>\n')
+        # Calls 3 and 4 (the plan counts the calls of the whole test).
+        self.convert("abort,ok,ok,ok", profile_exists=True)
+        self.convert("abort,ok,ok,ok", profile_exists=True)
+        seen = self.settings_seen(4)
+        self.assertIn('oor:name="UseOpenCL"', seen)
+        self.assertEqual(seen.count("ooSetupLastVersion"), 1)
+        self.assertIn(last, seen)
+        # After an upgrade the profile names the new version, once.
+        with open(os.path.join(self.bin, "bootstraprc"), "w") as f:
+            f.write("[Bootstrap]\nProductKey=LibreOffice 10.1\n")
+        self.convert("abort,ok,ok,ok,ok", profile_exists=True)
+        seen = self.settings_seen(5)
+        self.assertEqual(seen.count("ooSetupLastVersion"), 1)
+        self.assertIn('<value>10.1</value>', seen)
+        self.assertIn('oor:name="UseOpenCL"', seen)
 
 
 class NpmTest(unittest.TestCase):

@@ -41,3 +41,17 @@ private:
     QProcess FProcess;
     int FPort = 0;
 };
+
+// A test suite that shares one download server: started before the suite's
+// first test, stopped after its last; each test fails at once when it did not start.
+class TDownloadServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TDownloadServer; }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(Server->Started()) << "the python3 download server did not start"; }
+
+    static inline TDownloadServer* Server = nullptr;
+};

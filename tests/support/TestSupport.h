@@ -52,10 +52,14 @@ QList<QStringList> PythonCsvRecords(const QString& path, const QString& delimite
 // The same records with every line break inside a value written as CR LF.
 QList<QStringList> WithCrLfBreaks(QList<QStringList> records);
 
+// How long a run of the executable or of a peer may take before a test calls
+// it hung: far beyond what a sanitized build takes on a busy two-core machine.
+constexpr int kHangMs = 600000;
+
 // How RunQuorlane runs the executable.
 struct RunOptions {
     QString WorkDir;
-    int TimeoutMs = 60000;
+    int TimeoutMs = kHangMs;
     // When set, the run's per-user folders lie below it: XDG_DATA_HOME is
     // Home/data and XDG_CONFIG_HOME Home/config.
     QString Home;
@@ -67,7 +71,7 @@ struct RunOptions {
 
 // Runs the quorlane executable with the arguments, no display, a time limit.
 ProcessResult RunQuorlane(const QStringList& args, const RunOptions& options);
-ProcessResult RunQuorlane(const QStringList& args, const QString& workDir = QString(), int timeoutMs = 60000);
+ProcessResult RunQuorlane(const QStringList& args, const QString& workDir = QString(), int timeoutMs = kHangMs);
 
 // The message of the Exception that f raises, or "(no exception)".
 template <class F>

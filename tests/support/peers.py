@@ -10,6 +10,9 @@ As a module (import peers):
                           with the command that installs them
   node_env()              os.environ with NODE_PATH set to that folder
   soffice_in(out, args)   soffice() with its profile in OUT/lo-profile
+  seed_profile(profile)   names the installed LibreOffice's version in PROFILE,
+                          so that its starts skip the graphics self-tests
+                          (soffice() and Office() do it before each start)
   Office(profile, pipe)   a LibreOffice answering on a pipe (UNO), started as
                           soffice() starts it
   libreoffice_xlsx(source, out)
@@ -32,7 +35,7 @@ As a command:
 The cache folder is $QUORLANE_PEERS_CACHE, else ~/.cache/quorlane-peers; each
 version of tests/peers/package-lock.json gets its own npm-<hash> in it.
 """
-import glob, hashlib, json, os, shutil, signal, subprocess, sys, tempfile
+import glob, hashlib, json, os, re, shutil, signal, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
@@ -149,6 +152,51 @@ def _ending(code):
     return 'exited with status %d' % code
 
 
+def _office_version():
+    """The major.minor version of the LibreOffice on PATH (its bootstraprc's
+    ProductKey), or None."""
+    exe = shutil.which('soffice')
+    if exe is None:
+        return None
+    try:
+        with open(os.path.join(os.path.dirname(os.path.realpath(exe)), 'bootstraprc')) as f:
+            found = re.search(r'^ProductKey=\D*(\d+\.\d+)', f.read(), re.M)
+    except OSError:
+        return None
+    return found.group(1) if found else None
+
+
+_LAST_VERSION = '<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" ' \
+                'oor:op="fuse"><value>%s</value></prop></item>\n'
+_NO_SETTINGS = '<?xml version="1.0" encoding="UTF-8"?>\n<oor:items xmlns:oor="http://openoffice.org/2001/registry" ' \
+               'xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n' \
+               '</oor:items>\n'
+
+
+def seed_profile(profile):
+    """Names the LibreOffice on PATH as the last version that set PROFILE up.
+    LibreOffice runs its graphics self-tests at every start on a profile that
+    names no or another version, and a headless start never records one: each
+    start would spend seconds drawing, tens of them on a busy machine."""
+    version = _office_version() if profile else None
+    if version is None:
+        return
+    path = os.path.join(profile, 'user', 'registrymodifications.xcu')
+    try:
+        with open(path, encoding='utf-8') as f:
+            text = f.read()
+    except FileNotFoundError:
+        text = _NO_SETTINGS
+    item = _LAST_VERSION % version
+    if item in text or '</oor:items>' not in text:
+        return
+    # One of an earlier version (LibreOffice was upgraded) gives way.
+    text = re.sub(r'<item oor:path="/org\.openoffice\.Setup/Product"><prop oor:name="ooSetupLastVersion".*\n', '', text)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(text.replace('</oor:items>', item + '</oor:items>', 1))
+
+
 def soffice(args, timeout=300, expect=None):
     """Runs soffice --headless --norestore ARGS; its standard output.
 
@@ -167,6 +215,7 @@ def soffice(args, timeout=300, expect=None):
             os.remove(o)
     failure = ''
     for attempt in (1, 2):
+        seed_profile(profile)
         try:
             p = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                timeout=timeout)
@@ -318,6 +367,7 @@ class Office:
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
         for attempt in (1, 2):
+            seed_profile(profile)
             errors = tempfile.TemporaryFile()
             self.proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=errors, stderr=errors)
             ctx = None

@@ -402,7 +402,6 @@ TEST(ExcelDirectSourceCsv, XlsSheetsGiveTheBytesOfTheWholeRead) {
                                              .toUtf8());
         testsupport::RunOptions options;
         options.Home = homeDir;
-        options.TimeoutMs = 300000;
         const testsupport::ProcessResult r = testsupport::RunQuorlane(
             {QStringLiteral("session=") + session, QStringLiteral("logfile=") + csv + QStringLiteral(".log")}, options);
         return std::make_pair(r.ExitCode, QFile::exists(csv) ? testsupport::ReadBytes(csv) : QByteArray());

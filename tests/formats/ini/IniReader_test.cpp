@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "common/src/base/UException.h"
 #include "formats/ini/UIniReader.h"
 #include "support/TestSupport.h"
@@ -182,4 +184,40 @@ TEST(IniReader, NamelessSectionIsListedAndReadAsBrackets) {
     EXPECT_EQ(ReadRecord(alone).Values, QStringList{"1"});
     alone.SetSection(QString());
     EXPECT_THROW(alone.Open(), Exception);
+}
+
+// A file of many sections, each named again later in another case: every
+// name is listed once, in the order first met, and a section named again
+// continues the first, whatever the case of its letters.
+TEST(IniReader, ManySectionsNamedAgainInAnotherCase) {
+    constexpr int count = 20000;
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "[Shop " + QByteArray::number(i) + "]\r\nid=" + QByteArray::number(i) + "\r\n";
+    for (int i = count - 1; i >= 0; i -= 1000)
+        text += "[SHOP " + QByteArray::number(i) + "]\r\nagain=" + QByteArray::number(i) + "\r\n";
+    text += QStringLiteral(
+                "[Ärger Σ]\r\na=1\r\n[äRGER σ]\r\nb=2\r\n[ärger ς]\r\nc=3\r\n[Straße]\r\nd=4\r\n[STRASSE]\r\ne=5\r\n"
+                "[\U00010400 Deseret]\r\nf=6\r\n[\U00010428 DESERET]\r\ng=7\r\n")
+                .toUtf8();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("shops.ini"));
+    testsupport::WriteBytes(file, text);
+
+    TIniReader reader;
+    reader.InitFile(file);
+    const QStringList names = reader.ReadSectionNames();
+    ASSERT_EQ(names.size(), count + 4);
+    EXPECT_EQ(names.first(), QStringLiteral("Shop 0"));
+    EXPECT_EQ(names[count - 1], QStringLiteral("Shop 19999"));
+    EXPECT_EQ(names.mid(count), (QStringList{QStringLiteral("Ärger Σ"), QStringLiteral("Straße"),
+                                             QStringLiteral("STRASSE"), QStringLiteral("\U00010400 Deseret")}));
+    reader.SwitchSection(QStringLiteral("shop 19999"));
+    EXPECT_EQ(reader.EntryLines(), (QStringList{"id=19999", "again=19999"}));
+    reader.SwitchSection(QStringLiteral("Shop 18998"));
+    EXPECT_EQ(reader.EntryLines(), QStringList{"id=18998"});
+    reader.SwitchSection(QStringLiteral("ÄRGER Σ"));
+    EXPECT_EQ(reader.EntryLines(), (QStringList{"a=1", "b=2", "c=3"}));
+    reader.SwitchSection(QStringLiteral("\U00010428 deseret"));
+    EXPECT_EQ(reader.EntryLines(), (QStringList{"f=6", "g=7"}));
 }

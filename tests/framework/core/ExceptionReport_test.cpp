@@ -254,3 +254,20 @@ TEST(ExceptionReport, OfficeHintFollowsTheInstalledOffice) {
         EXPECT_EQ(hint, c.solution) << c.accessFile << " " << c.message;
     }
 }
+
+// The office facts only read the settings AccessPath and ExcelPath: a store
+// without them is left as it was (no file made, no empty value added).
+TEST(ExceptionReport, OfficeFactsReadTheSettingsWithoutWritingThem) {
+    TScratchSettings settings;
+    const QString key = "Software\\Velmorra\\" + QFileInfo(ProgramFileName()).completeBaseName();
+    const TOfficeFacts none = TOfficeFacts::Platform();
+    EXPECT_EQ(none.Access.ReportText(), QStringLiteral(" (x86)"));
+    EXPECT_FALSE(QFileInfo::exists(SettingsStore::FileName()));
+    SettingsStore::WriteString(key, "Other", "kept");
+    const QByteArray before = testsupport::ReadBytes(SettingsStore::FileName());
+    TOfficeFacts::Platform();
+    EXPECT_EQ(AccessPathHint(), QString());
+    EXPECT_EQ(ExcelPathHint(), QString());
+    EXPECT_EQ(testsupport::ReadBytes(SettingsStore::FileName()), before);
+    EXPECT_EQ(SettingsStore::ValueNames(key), QStringList{"Other"});
+}

@@ -35,14 +35,8 @@ public:
     QString Message;
 };
 
-class FileDownloaderTest : public ::testing::Test {
+class FileDownloaderTest : public TDownloadServerTest {
 protected:
-    static void SetUpTestSuite() { Server = new TDownloadServer; }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(Server->Started()) << "the python3 download server did not start"; }
     static QString Url(const char* path) { return Server->Url(QString::fromLatin1(path)); }
 
     // The message of the exception the download raises (empty when none).
@@ -55,13 +49,11 @@ protected:
         return {};
     }
 
-    static TDownloadServer* Server;
     testsupport::TempDir Dir;
     QString Target = Dir.File("down/data.csv");
     RecordingMonitor Monitor;
     TFileDownloader Downloader;
 };
-TDownloadServer* FileDownloaderTest::Server = nullptr;
 }  // namespace
 
 TEST_F(FileDownloaderTest, KnownSizeAndRedirect) {

@@ -329,8 +329,9 @@ TEST(ExcelDrawing, FilterArrowsReplacedInADamagedDrawing) {
             (id == 0x00EB ? group : objects).AddRecord(id, data.mid(at + 4, length));
             at += 4 + length;
         }
-        if (c.Editable)
+        if (c.Editable) {
             ASSERT_FALSE(ReadBiffFilterArrows(objects).empty());
+        }
         const auto bodies = [](const TBaseRecordStorage& r) {
             QList<QByteArray> all;
             for (int i = 0; i < r.Count(); ++i)
