@@ -15,8 +15,10 @@ set(QUORLANE_PCH_TEST <gtest/gtest.h>)
 
 # Unity builds: the sources of a target are compiled in batches, one translation
 # unit per batch, so the shared headers are parsed once per batch rather than once
-# per file. A file that cannot share a unit with its neighbours (file-local
-# helpers or macros of the same name) sets SKIP_UNITY_BUILD_INCLUSION.
+# per file. File-local names of the project are kept distinct (or shared in a
+# header) so that any sources can share a unit; only a file that clashes with
+# outside code (a system or library header's macro or name) sets
+# SKIP_UNITY_BUILD_INCLUSION, with a line saying which.
 # -DQUORLANE_UNITY=OFF builds file by file.
 option(QUORLANE_UNITY "Compile the sources of each target in unity batches" ON)
 set(QUORLANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity translation unit")

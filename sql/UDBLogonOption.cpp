@@ -11,7 +11,6 @@
 #include "sql/USSHConnection.h"
 
 namespace {
-QString BoolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 QString UnicodeText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 QString Quoted(const QString& name, const QString& value) { return name + QStringLiteral("=\"") + value + u'"'; }
 }  // namespace
@@ -42,8 +41,8 @@ void TDBLogonOption::LoadFromRegistry(const QString& serverKeyName) {
 void TDBLogonOption::SaveToRegistry(const QString& serverKeyName) const {
     TLogonOption::SaveToRegistry(serverKeyName);
     const QString key = GetServerKey(serverKeyName);
-    SettingsStore::WriteString(key, QStringLiteral("UseUnicode"), BoolText(StoredTextToBool(UseUnicode)));
-    SettingsStore::WriteString(key, QStringLiteral("UseSSH"), BoolText(UseSSH));
+    SettingsStore::WriteString(key, QStringLiteral("UseUnicode"), BoolToStoredText(StoredTextToBool(UseUnicode)));
+    SettingsStore::WriteString(key, QStringLiteral("UseSSH"), BoolToStoredText(UseSSH));
     if (UseSSH)
         FSSHOption->SaveToRegistry(key);
 }

@@ -31,10 +31,11 @@ void TLogonOption::LoadFromRegistry(const QString& serverKeyName) {
         Password = DecryptPassword(Password);
 }
 
+QString BoolToStoredText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
 void TLogonOption::SaveToRegistry(const QString& serverKeyName) const {
     const QString key = GetServerKey(serverKeyName);
-    SettingsStore::WriteString(key, QStringLiteral("Save Password"),
-                               SavePassword ? QStringLiteral("1") : QStringLiteral("0"));
+    SettingsStore::WriteString(key, QStringLiteral("Save Password"), BoolToStoredText(SavePassword));
     SettingsStore::WriteString(key, QStringLiteral("PasswordEncrypted"), QStringLiteral("1"));
     SettingsStore::WriteString(key, QStringLiteral("Password"),
                                SavePassword && !Password.isEmpty() ? EncryptPassword(Password) : QString());

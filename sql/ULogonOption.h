@@ -44,3 +44,4 @@ void WriteLastServer(const TLogonOption& option, const QString& serverKeyName, c
 
 // Flags in the settings store and INI files: "1"/"0" (also "true"/"false" read).
 bool StoredTextToBool(const QString& text);
+QString BoolToStoredText(bool value);

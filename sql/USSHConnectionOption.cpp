@@ -7,16 +7,10 @@
 #include "platform/UIniFile.h"
 #include "platform/USettingsStore.h"
 #include "framework/core/UCryptUtil.h"
+#include "sql/ULogonOption.h"
 #include "sql/USSHConnection.h"
 
 namespace {
-bool TextToBool(const QString& text) {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n != 0 : text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-QString BoolText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
-
 QString ReadRequired(const QString& key, const QString& name) {
     if (!SettingsStore::ValueExists(key, name))
         throw Exception(QStringLiteral("Failed to get data for '") + name + u'\'');
@@ -44,10 +38,10 @@ void TSSHConnectionOption::LoadFromRegistry(const QString& key) {
     SSHHost = SettingsStore::ReadString(key, QStringLiteral("SSHHost"));
     SSHPort = ReadRequired(key, QStringLiteral("SSHPort")).toInt();
     SSHUserName = SettingsStore::ReadString(key, QStringLiteral("SSHUserName"));
-    SSHSavePassword = TextToBool(ReadRequired(key, QStringLiteral("SSHSavePassword")));
+    SSHSavePassword = StoredTextToBool(ReadRequired(key, QStringLiteral("SSHSavePassword")));
     SSHKeyFile = SettingsStore::ReadString(key, QStringLiteral("SSHKeyFile"));
     SSHPasswordEncrypted = SettingsStore::ValueExists(key, QStringLiteral("SSHPasswordEncrypted")) &&
-                           TextToBool(SettingsStore::ReadString(key, QStringLiteral("SSHPasswordEncrypted")));
+                           StoredTextToBool(SettingsStore::ReadString(key, QStringLiteral("SSHPasswordEncrypted")));
     SSHPassword = SettingsStore::ReadString(key, QStringLiteral("SSHPassword"));
     if (SSHPasswordEncrypted && !SSHPassword.isEmpty())
         SSHPassword = DecryptPassword(SSHPassword);
@@ -57,9 +51,9 @@ void TSSHConnectionOption::SaveToRegistry(const QString& key) const {
     SettingsStore::WriteString(key, QStringLiteral("SSHHost"), SSHHost);
     SettingsStore::WriteString(key, QStringLiteral("SSHPort"), QString::number(SSHPort));
     SettingsStore::WriteString(key, QStringLiteral("SSHUserName"), SSHUserName);
-    SettingsStore::WriteString(key, QStringLiteral("SSHSavePassword"), BoolText(SSHSavePassword));
+    SettingsStore::WriteString(key, QStringLiteral("SSHSavePassword"), BoolToStoredText(SSHSavePassword));
     SettingsStore::WriteString(key, QStringLiteral("SSHKeyFile"), SSHKeyFile);
-    SettingsStore::WriteString(key, QStringLiteral("SSHPasswordEncrypted"), BoolText(true));
+    SettingsStore::WriteString(key, QStringLiteral("SSHPasswordEncrypted"), BoolToStoredText(true));
     SettingsStore::WriteString(key, QStringLiteral("SSHPassword"),
                                SSHSavePassword && !SSHPassword.isEmpty() ? EncryptPassword(SSHPassword) : QString());
 }

@@ -7,8 +7,6 @@
 #include "formats/json/UJsonUtil.h"
 
 namespace {
-bool IsObjectEnd(const QString& line) { return line == QLatin1String("}") || line == QLatin1String("},"); }
-
 // A line of a document whose values spread over lines: one that opens or
 // closes an array, closes an object, or opens one without closing it there.
 bool IsStructureLine(const QString& line) {
@@ -186,7 +184,7 @@ bool TJsonFormatDetector::IsMultiLineObjects(const QString& fileName) {
             break;
         // A closing line followed by "{" ends an object; a closing line followed
         // by another closing line (a nested object closed at the margin) goes on.
-        while (IsObjectEnd(line) && examined < kMultiLineSample) {
+        while (IsJsonObjectEndLine(line) && examined < kMultiLineSample) {
             line.clear();
             while (lines.HasNext()) {
                 lines.ReadLine();

@@ -105,3 +105,5 @@ QString EscapeLoneSurrogates(QStringView text) {
     }
     return out.append(text);
 }
+
+bool IsJsonObjectEndLine(const QString& line) { return line == QLatin1String("}") || line == QLatin1String("},"); }

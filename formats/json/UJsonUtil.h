@@ -13,6 +13,8 @@ bool IsJsonCommentLine(const QString& line);
 bool IsJsonArrayFile(const QString& fileName);
 bool IsJsonArrayText(const QString& text);   // begins with "[" and ends with "]"
 bool IsJsonObjectText(const QString& text);  // begins with "{" and ends with "}"
+// A trimmed line that only closes an object: "}" or "},".
+bool IsJsonObjectEndLine(const QString& line);
 // The text less the characters up to U+0020 at both ends / at the end.
 QString TrimJson(const QString& text);
 QString TrimJsonRight(const QString& text);

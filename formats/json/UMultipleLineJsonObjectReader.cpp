@@ -5,10 +5,6 @@
 #include "framework/core/UBlockTextReader.h"
 #include "framework/engine/UFileLineCountCache.h"
 
-namespace {
-bool IsObjectEnd(const QString& line) { return line == QLatin1String("}") || line == QLatin1String("},"); }
-}  // namespace
-
 TMultipleLineJsonObjectReader::TMultipleLineJsonObjectReader(QString fileName)
     : TJsonObjectReader(std::move(fileName)) {}
 TMultipleLineJsonObjectReader::~TMultipleLineJsonObjectReader() = default;
@@ -96,7 +92,7 @@ void TMultipleLineJsonObjectReader::ReadNextObject() {
         }
         Append(line);
         bool complete = false;
-        while (IsObjectEnd(line)) {
+        while (IsJsonObjectEndLine(line)) {
             QString next;
             bool found = false;
             while (FTextReader->HasNext()) {

@@ -18,7 +18,6 @@
 #include "framework/model/USourceOptions.h"
 
 namespace {
-void Step(const QString& text) { TLog::Global()->Debug(text); }
 
 // Two names of one existing file, whatever their spelling.
 bool SameFile(const QString& a, const QString& b) {
@@ -66,7 +65,7 @@ void TConvertItem::EndRun() {
         return;
     FWriterWorkStarted = false;
     try {
-        Step(QStringLiteral("ConvertItem.EndRun DataWriter.AfterWork"));
+        LogStep(QStringLiteral("ConvertItem.EndRun DataWriter.AfterWork"));
         FDataWriter->AfterWork();
     } catch (...) {
         FDataWriter->CancelWork();
@@ -136,50 +135,50 @@ void TConvertItem::CheckLogFileIsNotSource() const {
 }
 
 void TConvertItem::Prepare() {
-    Step(QStringLiteral("ConvertItem.Prepare"));
+    LogStep(QStringLiteral("ConvertItem.Prepare"));
     // The row window of an earlier item wraps a reader that may be gone by now.
     FDataReader = nullptr;
     FRowWindow.reset();
     CheckLogFileIsNotSource();
 
-    Step(QStringLiteral("SourceOptions.PrepareConvert"));
+    LogStep(QStringLiteral("SourceOptions.PrepareConvert"));
     FSourceOptions->PrepareConvert();
-    Step(QStringLiteral("SourceOptions.DataReader"));
+    LogStep(QStringLiteral("SourceOptions.DataReader"));
     FDataReader = FSourceOptions->DataReader();
 
     if (StartsWriterWork()) {
-        Step(QStringLiteral("DestOptions.PrepareConvert"));
+        LogStep(QStringLiteral("DestOptions.PrepareConvert"));
         FDestOptions->PrepareConvert();
-        Step(QStringLiteral("DestOptions.DataWriter"));
+        LogStep(QStringLiteral("DestOptions.DataWriter"));
         FDataWriter = FDestOptions->DataWriter;
     } else if (FDestOptions->NeedRefreshAfterNTo1First()) {
-        Step(QStringLiteral("SourceOptions.SelectAllColumns"));
+        LogStep(QStringLiteral("SourceOptions.SelectAllColumns"));
         FSourceOptions->SelectAllColumns();
-        Step(QStringLiteral("DestOptions.RefreshAfterNTo1First"));
+        LogStep(QStringLiteral("DestOptions.RefreshAfterNTo1First"));
         FDestOptions->RefreshAfterNTo1First(FSourceOptions->ColumnNames);
-        Step(QStringLiteral("DestOptions.DataWriter"));
+        LogStep(QStringLiteral("DestOptions.DataWriter"));
         FDataWriter = FDestOptions->DataWriter;
     }
     if (!FDataWriter)
         throw Exception(QStringLiteral("TConvertItem.Prepare: the destination has no writer."));
 
-    Step(QStringLiteral("ConfigDataReaderWithConvertRowsSelectOptions"));
+    LogStep(QStringLiteral("ConfigDataReaderWithConvertRowsSelectOptions"));
     ConfigDataReaderWithConvertRowsSelectOptions();
 
     if (FDataWriter->WantsSourceTableStruct()) {
-        Step(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
+        LogStep(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
         FDataWriter->InitBySourceTableStruct(FSourceOptions->TableStruct());
     }
     if (FIsMultiItem || (FConvertTypeOptions && FConvertTypeOptions->DestType == QLatin1String("Table"))) {
         if (FDataWriter->WantsSourceSample()) {
-            Step(QStringLiteral("FDataWriter.ReadSourceSample"));
+            LogStep(QStringLiteral("FDataWriter.ReadSourceSample"));
             FDataWriter->ReadSourceSample(FSourceOptions->SampleRows);
         }
     }
-    Step(FSourceOptions->ToString());
-    Step(FDestOptions->ToString());
-    Step(FDataReader->GetDescription());
-    Step(FDataWriter->GetDescription());
+    LogStep(FSourceOptions->ToString());
+    LogStep(FDestOptions->ToString());
+    LogStep(FDataReader->GetDescription());
+    LogStep(FDataWriter->GetDescription());
 }
 
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {

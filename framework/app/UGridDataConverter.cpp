@@ -13,7 +13,6 @@
 #include "framework/engine/UWriteError.h"
 
 namespace {
-void Step(const QString& text) { TLog::Global()->Debug(text); }
 const QString CRLF = QStringLiteral("\r\n");
 }  // namespace
 
@@ -36,22 +35,22 @@ void TGridDataConverter::Init() {
     Status()->LimitText.clear();
     Status()->ErrorText.clear();
 
-    Step(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
+    LogStep(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FConvertItem->Prepare();
-    Step(QStringLiteral("TGridDataConverter.Init DataReader"));
+    LogStep(QStringLiteral("TGridDataConverter.Init DataReader"));
     FDataReader = FConvertItem->DataReader();
-    Step(QStringLiteral("TGridDataConverter.Init DataWriter"));
+    LogStep(QStringLiteral("TGridDataConverter.Init DataWriter"));
     FDataWriter = FConvertItem->DataWriter();
-    Step(QStringLiteral("TGridDataConverter.Init BadFileCreator"));
+    LogStep(QStringLiteral("TGridDataConverter.Init BadFileCreator"));
     FBadFileCreator = FConvertItem->BadFileCreator();
     SetErrorLimit(FConvertItem->GetErrorsToAllow());
     Status()->SourceDesc = FDataReader->GetDescriptionText();
     Status()->DestDesc = FDataWriter->GetDescriptionText();
-    Step(QStringLiteral("TGridDataConverter.Init DataReader.Open"));
+    LogStep(QStringLiteral("TGridDataConverter.Init DataReader.Open"));
     FDataReader->Open();
-    Step(QStringLiteral("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen"));
+    LogStep(QStringLiteral("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen"));
     FConvertItem->DoAfterDataReaderOpen();
-    Step(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
+    LogStep(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
     FBadFileCreator->StartCreate();
     FColumnCount = FDataReader->GetColumnCount();
 }
@@ -65,7 +64,7 @@ void TGridDataConverter::CalcTotalRows() {
     bool estimated = false;
     Status()->TotalRows = FDataReader->GetProgressTotal(estimated);
     Status()->TotalEstimated = estimated;
-    Step(QStringLiteral("CalcTotalRows: ") + QString::number(Status()->TotalRows));
+    LogStep(QStringLiteral("CalcTotalRows: ") + QString::number(Status()->TotalRows));
 }
 
 bool TGridDataConverter::IsTotalUnknown() { return Status()->TotalEstimated || Status()->TotalRows == -1; }
@@ -74,7 +73,7 @@ void TGridDataConverter::StartConvert() {
     TIterativeConverter::StartConvert();
     try {
         if (FConvertItem->StartsWriterWork()) {
-            Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
+            LogStep(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
             FDataWriter->BeforeWork();
             FConvertItem->NoteWriterWorkStarted();
         }
@@ -92,10 +91,10 @@ void TGridDataConverter::StartConvert() {
             FEncodedRuns = FEncodedSource->SetUtf8RecordEncoder(
                 FEncodedSink && !FDataWriter->IsBatchMode() ? FEncodedSink->Utf8RecordEncoder(FColumnCount) : nullptr,
                 FColumnCount);
-        Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
+        LogStep(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
         if (Status()->TotalRows > 0)
             FDataReader->GotoIndex(0);
-        Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
+        LogStep(QStringLiteral("TGridDataConverter.StartConvert Done"));
     } catch (const Exception& e) {
         ReportException(FailureText(e));
         throw;  // its kind tells the run what to advise
@@ -205,8 +204,8 @@ void TGridDataConverter::ConvertOneRecord() {
         try {
             value = &FDataReader->FilteredValueRef(i, FValue);
         } catch (const Exception& e) {
-            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(") + QString::number(i) +
-                 QStringLiteral(")"));
+            LogStep(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(") +
+                    QString::number(i) + QStringLiteral(")"));
             ReadError(e.Message());
             WriteBadRecord();
             return;
@@ -214,8 +213,8 @@ void TGridDataConverter::ConvertOneRecord() {
         try {
             FDataWriter->SetValue(i, *value);
         } catch (const Exception& e) {
-            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(") + QString::number(i) +
-                 QStringLiteral(")"));
+            LogStep(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(") + QString::number(i) +
+                    QStringLiteral(")"));
             SetValueError(i, *value, e.Message());
             return;
         }
@@ -227,10 +226,10 @@ void TGridDataConverter::ConvertOneRecord() {
     } catch (const Exception& e) {
         const int errors = Status()->Errors;
         if (errors < 20)
-            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ") + PositionText() +
-                 QStringLiteral(": ") + e.Message());
+            LogStep(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ") + PositionText() +
+                    QStringLiteral(": ") + e.Message());
         else if (errors == 20)
-            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
+            LogStep(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
         WriteError(e.Message());
     }
 }
@@ -266,7 +265,7 @@ void TGridDataConverter::CopyRestToBadFile() {
         try {
             FDataReader->Next();
         } catch (const Exception& e) {
-            Step(QStringLiteral("TGridDataConverter.CopyRestToBadFile DataReader.Next: ") + e.Message());
+            LogStep(QStringLiteral("TGridDataConverter.CopyRestToBadFile DataReader.Next: ") + e.Message());
         }
         WriteBadRecord();
         ++FRowsAfterLimit;
@@ -285,19 +284,19 @@ void TGridDataConverter::EndConvert() {
             if (IsStopped() && !KeepStoppedOutput(dest)) {
                 // A stopped item leaves its destination as it was unless the
                 // user keeps the part written.
-                Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.CancelWork"));
+                LogStep(QStringLiteral("TGridDataConverter.EndConvert DataWriter.CancelWork"));
                 FDataWriter->CancelWork();
                 FOutputDropped = true;
                 TLog::Global()->Info(dest.isEmpty() ? QStringLiteral("Stopped: nothing was written to the destination.")
                                                     : QStringLiteral("Stopped: the destination \"") + dest +
                                                           QStringLiteral("\" was left as it was."));
             } else {
-                Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+                LogStep(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
                 BeginLongStep();
                 FDataWriter->AfterWork();
             }
         }
-        Step(QStringLiteral("TGridDataConverter.EndConvert Done"));
+        LogStep(QStringLiteral("TGridDataConverter.EndConvert Done"));
     } catch (const Exception& e) {
         // The destination is not complete: the item fails.
         ReportException(FailureText(e));

@@ -10,3 +10,6 @@ public:
     static TLogger* GetLogger(const QString& name);
     static TLogger* Global();
 };
+
+// A step of the work, in the debug log of the logger "Global".
+inline void LogStep(const QString& text) { TLog::Global()->Debug(text); }

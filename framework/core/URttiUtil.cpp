@@ -5,7 +5,7 @@
 #include "framework/core/ULog.h"
 
 namespace {
-QHash<QString, TRttiUtil::TCreator>& Registry() {
+QHash<QString, TRttiUtil::TCreator>& CreatorRegistry() {
     static QHash<QString, TRttiUtil::TCreator> registry;
     return registry;
 }
@@ -28,7 +28,7 @@ QString TRttiUtil::QualifiedNameOf(const QString& className) {
 }
 
 void TRttiUtil::RegisterType(const QString& className, TCreator creator) {
-    Registry().insert(QualifiedNameOf(className), std::move(creator));
+    CreatorRegistry().insert(QualifiedNameOf(className), std::move(creator));
 }
 
 void TRttiUtil::RegisterComponentType(const QString& className, TComponentCreator creator) {
@@ -36,12 +36,12 @@ void TRttiUtil::RegisterComponentType(const QString& className, TComponentCreato
 }
 
 bool TRttiUtil::IsRegistered(const QString& qualifiedName) {
-    return Registry().contains(qualifiedName) || ComponentRegistry().contains(qualifiedName);
+    return CreatorRegistry().contains(qualifiedName) || ComponentRegistry().contains(qualifiedName);
 }
 
 std::unique_ptr<TObject> TRttiUtil::CreateObject(const QString& qualifiedName) {
-    auto it = Registry().constFind(qualifiedName);
-    if (it == Registry().constEnd())
+    auto it = CreatorRegistry().constFind(qualifiedName);
+    if (it == CreatorRegistry().constEnd())
         RaiseNotFound(qualifiedName);
     std::unique_ptr<TObject> obj = (*it)();
     obj->AfterConstruction();
@@ -51,7 +51,7 @@ std::unique_ptr<TObject> TRttiUtil::CreateObject(const QString& qualifiedName) {
 std::unique_ptr<TObject> TRttiUtil::CreateComponent(const QString& qualifiedName, TObject* owner) {
     auto it = ComponentRegistry().constFind(qualifiedName);
     if (it == ComponentRegistry().constEnd()) {
-        if (!Registry().contains(qualifiedName))
+        if (!CreatorRegistry().contains(qualifiedName))
             RaiseNotFound(qualifiedName);
         throw Exception(QStringLiteral("Can not create class type with an owner: ") + qualifiedName);
     }

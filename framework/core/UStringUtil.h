@@ -33,6 +33,8 @@ QString LogSafeText(const QString& text, bool keepTabs = false);
 // A source text for logs: a URL loses its user name and password, and the
 // values of query items that look secret become "***". Other texts are kept.
 QString UrlForLog(const QString& text);
+// One of the ASCII digits 0-9 (no other Unicode digit).
+inline bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 QString RightChars(const QString& text, int n);
 QString DropRightChars(const QString& text, int n);
 QString DropTrailingChar(const QString& text, QChar c);

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "framework/core/UStringUtil.h"
+
 namespace {
 
 bool IsSkipped(const QString& value) {
@@ -27,8 +29,6 @@ bool AllValues(const TSampleRows& rows, int column, Test test) {
     }
     return any;
 }
-
-bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // Integer text as the run-time's integer reader takes it; false on overflow.
 bool ParseInteger(const QString& text, qint64 low, qint64 high) {
@@ -88,11 +88,11 @@ bool IsLocaleFloatText(const QString& text, QChar decimalSeparator) {
     if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
         ++i;
     qsizetype digits = 0;
-    while (i < n && IsDigit(t[i]))
+    while (i < n && IsAsciiDigit(t[i]))
         ++i, ++digits;
     if (i < n && t[i] == decimalSeparator) {
         ++i;
-        while (i < n && IsDigit(t[i]))
+        while (i < n && IsAsciiDigit(t[i]))
             ++i, ++digits;
     }
     if (digits == 0)
@@ -102,7 +102,7 @@ bool IsLocaleFloatText(const QString& text, QChar decimalSeparator) {
         if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
             ++i;
         qsizetype exp = 0;
-        while (i < n && IsDigit(t[i]))
+        while (i < n && IsAsciiDigit(t[i]))
             ++i, ++exp;
         if (exp == 0)
             return false;

@@ -12,8 +12,6 @@ QChar& ProgramImportSeparator() {
     return sep;
 }
 
-bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
 // Whether every group separator of text stands where a grouping puts one: in
 // the integer part, after one to three digits, between groups of three.
 bool GroupingIsSound(const QString& text, QChar group, QChar decimal) {
@@ -24,14 +22,14 @@ bool GroupingIsSound(const QString& text, QChar group, QChar decimal) {
     if (decimalAt >= 0 && decimalAt < at)
         return false;
     qsizetype lead = 0;
-    while (at - lead > 0 && IsDigit(text[at - lead - 1]))
+    while (at - lead > 0 && IsAsciiDigit(text[at - lead - 1]))
         ++lead;
     if (lead < 1 || lead > 3)
         return false;
     const qsizetype n = text.size();
     while (at < n && text[at] == group) {
         qsizetype digits = 0;
-        while (at + 1 + digits < n && IsDigit(text[at + 1 + digits]))
+        while (at + 1 + digits < n && IsAsciiDigit(text[at + 1 + digits]))
             ++digits;
         if (digits != 3)
             return false;
@@ -110,14 +108,14 @@ bool IsNumberText(const QString& text) {
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         ++i;
     qsizetype digits = 0;
-    while (i < n && IsDigit(text[i]))
+    while (i < n && IsAsciiDigit(text[i]))
         ++i, ++digits;
     if (digits == 0)
         return false;
     if (i < n && text[i] == QLatin1Char('.')) {
         ++i;
         qsizetype frac = 0;
-        while (i < n && IsDigit(text[i]))
+        while (i < n && IsAsciiDigit(text[i]))
             ++i, ++frac;
         if (frac == 0)
             return false;
@@ -127,7 +125,7 @@ bool IsNumberText(const QString& text) {
         if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
             ++i;
         qsizetype exp = 0;
-        while (i < n && IsDigit(text[i]))
+        while (i < n && IsAsciiDigit(text[i]))
             ++i, ++exp;
         if (exp == 0)
             return false;

@@ -21,10 +21,6 @@ using namespace UIUtil;
 namespace {
 const QString XlsText = QStringLiteral("Xls (Excel)");
 const QString XlsxText = QStringLiteral("Xlsx (Excel 2007)");
-
-void Warn(QWidget* control, const QString& text) {
-    UiServices().ShowMessage(control->window(), TUiServices::TMessageKind::Warning, text);
-}
 }  // namespace
 
 void TExcelFolderContainUIPackage::Bind(QWidget* form) {
@@ -86,10 +82,10 @@ void TExcelFolderContainView::ApplyTypeLimit() {
 void TExcelFolderContainView::ClampLimit() {
     QSpinBox* spin = FPackage.edtRecordsPerSheet;
     if (IsXlsx() && spin->value() > XlsxLimit) {
-        Warn(spin, QStringLiteral("xlsx file sheet max records 1048576."));
+        WarnAbout(spin, QStringLiteral("xlsx file sheet max records 1048576."));
         spin->setValue(XlsxLimit);
     } else if (!IsXlsx() && spin->value() > XlsLimit) {
-        Warn(spin, QStringLiteral("xls file sheet max records 65536."));
+        WarnAbout(spin, QStringLiteral("xls file sheet max records 65536."));
         spin->setValue(XlsLimit);
     }
 }

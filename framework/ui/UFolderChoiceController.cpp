@@ -24,10 +24,6 @@ TFileNameEdit* FolderEditOf(QWidget* form, const QString& name) {
     return folder;
 }
 
-void Warn(QWidget* control, const QString& text) {
-    UiServices().ShowMessage(control ? control->window() : nullptr, TUiServices::TMessageKind::Warning, text);
-}
-
 // The same folder, also when written differently (a trailing "/", a link).
 bool SameFolder(const QString& a, const QString& b) {
     if (a == b)
@@ -77,7 +73,7 @@ QString TFolderChoiceView::GetFolder() const { return FPackage.edtDataFolder->Fi
 
 void TFolderChoiceView::SetFolder(const QString& folder) {
     if (folder.trimmed().isEmpty()) {
-        Warn(FPackage.edtDataFolder, QStringLiteral("Please select a data folder."));
+        WarnAbout(FPackage.edtDataFolder, QStringLiteral("Please select a data folder."));
         SetFocusSafely(FPackage.edtDataFolder);
         return;
     }
@@ -153,12 +149,12 @@ void TFolderChoiceView::PreviewClick() {
     if (FScanner.Count > 0)
         DoChange(FPackage.btnPreview);
     else
-        Warn(FPackage.btnPreview, QStringLiteral("No ") + GetFilter() + QStringLiteral(" file in this folder."));
+        WarnAbout(FPackage.btnPreview, QStringLiteral("No ") + GetFilter() + QStringLiteral(" file in this folder."));
 }
 
 bool TFolderChoiceView::Validate() {
     if (GetFolder().isEmpty()) {
-        Warn(FPackage.edtDataFolder, QStringLiteral("Please select data folder."));
+        WarnAbout(FPackage.edtDataFolder, QStringLiteral("Please select data folder."));
         SetFocusSafely(FPackage.edtDataFolder);
         return false;
     }
@@ -172,7 +168,7 @@ bool TFolderChoiceView::Validate() {
         else if (SameFolder(moveTo, GetFolder()))
             problem = QStringLiteral("The Move To Folder can not same to Data Folder.");
         if (!problem.isEmpty()) {
-            Warn(FPackage.edtMoveToFolder, problem);
+            WarnAbout(FPackage.edtMoveToFolder, problem);
             SetFocusSafely(FPackage.edtMoveToFolder);
             return false;
         }

@@ -12,22 +12,12 @@
 #include <QSpinBox>
 
 #include "framework/ui/UFileNameEdit.h"
+#include "framework/ui/UNamedWidgets.h"
 
 namespace {
 
-template <class T, class... A>
-T* Named(QWidget* parent, const char* name, A&&... args) {
-    auto* widget = new T(std::forward<A>(args)..., parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items, bool editable) {
-    auto* combo = Named<QComboBox>(parent, name);
-    combo->setEditable(editable);
-    combo->addItems(items);
-    return combo;
-}
+using named_widgets::Combo;
+using named_widgets::Named;
 
 TFileNameEdit* FolderEdit(QWidget* parent, const char* name) {
     auto* edit = Named<TFileNameEdit>(parent, name);

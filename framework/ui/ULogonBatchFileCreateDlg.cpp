@@ -9,17 +9,13 @@
 #include "framework/app/UBatchOptions.h"
 #include "framework/ui/UFileNameEdit.h"
 #include "framework/ui/UFileViewerForm.h"
+#include "framework/ui/UNamedWidgets.h"
 #include "framework/ui/UUiServices.h"
 #include "tasks/ui/UTaskList.h"
 
 namespace {
 
-template <class T, class... A>
-T* Named(QWidget* parent, const char* name, A&&... args) {
-    auto* widget = new T(std::forward<A>(args)..., parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using named_widgets::Named;
 
 }  // namespace
 

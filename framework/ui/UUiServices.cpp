@@ -91,6 +91,10 @@ bool OpenWithDesktopOrTell(QWidget* parent, const QString& fileOrUrl) {
     return false;
 }
 
+void WarnAbout(QWidget* control, const QString& text) {
+    UiServices().ShowMessage(control ? control->window() : nullptr, TUiServices::TMessageKind::Warning, text);
+}
+
 TUiServices& UiServices() {
     auto& current = Current();
     if (!current)

@@ -47,6 +47,9 @@ public:
 // is registered to open it. Whether it opened.
 bool OpenWithDesktopOrTell(QWidget* parent, const QString& fileOrUrl);
 
+// A warning over the window of a control (none: no parent window).
+void WarnAbout(QWidget* control, const QString& text);
+
 // The program's services; a TQtUiServices until SetUiServices replaces it.
 TUiServices& UiServices();
 // Installs replacement services (nullptr restores the Qt ones); returns the previous ones.

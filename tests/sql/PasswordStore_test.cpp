@@ -8,22 +8,11 @@
 #include "sql/UDBLogonOption.h"
 #include "framework/core/UDesCipher.h"
 #include "support/TestSupport.h"
+#include "sql/SqlTestSupport.h"
 
 namespace {
 
-QByteArray RunTool(const QString& program, const QStringList& args, const QByteArray& input) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(10000)) {
-        ADD_FAILURE() << "cannot start " << program.toStdString() << " (is it installed?)";
-        return {};
-    }
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput();
-}
+using sqltest::RunTool;
 
 QString Latin1(const QByteArray& b) { return QString::fromLatin1(b); }
 

@@ -63,6 +63,20 @@ inline QString Text(const QString& path) {
     return text;
 }
 
+// Runs the Debian python3 (which has openpyxl, xlrd and xlwt) with the script
+// and arguments; its standard output, trimmed. A failure adds a test failure
+// and gives no text.
+inline QString DebianPython(const QString& script, const QStringList& args, int timeoutMs = 120000) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0) {
+        ADD_FAILURE() << "python3 failed (install python3-openpyxl, python3-xlrd and python3-xlwt): "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 // Runs python3 with the script and arguments; its standard output, trimmed.
 inline QString Python(const QString& script, const QStringList& args) {
     QProcess p;

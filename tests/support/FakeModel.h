@@ -8,6 +8,7 @@
 
 #include "framework/model/USessionObjectFactory.h"
 #include "framework/engine/UFileWriter.h"
+#include "framework/model/UConvertSession.h"
 #include "framework/model/UConvertTypeOptions.h"
 #include "framework/model/UDestSetContainOptions.h"
 #include "framework/model/UFileDestOptions.h"
@@ -186,6 +187,11 @@ public:
 
 inline std::unique_ptr<TConvertTypeOptions> Types(const QString& source, const QString& dest) {
     return testsupport::FileTypes(source, dest);
+}
+
+// The file destination of a one-to-one session.
+inline TFileDestOptions* Dest(TConvertSession& s) {
+    return CheckedCast<TFileDestOptions>(s.DestSetOptions()->DestOptions());
 }
 
 }  // namespace modeltest

@@ -22,6 +22,12 @@ private:
     QTemporaryDir Dir;
 };
 
+// The bytes of a string literal, NUL bytes inside included.
+template <size_t N>
+QByteArray Bytes(const char (&text)[N]) {
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // A file whose path is given as the bytes the system holds (a name that is

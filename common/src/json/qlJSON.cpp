@@ -8,10 +8,6 @@
 #include "common/src/json/qlXXHash.h"
 
 namespace {
-[[noreturn]] void AssertionFailure(const char* what) {
-    throw EqlJSONException(QStringLiteral("Assertion failure (common/src/json/qlJSON): ") + QLatin1String(what));
-}
-
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 }  // namespace
 
@@ -38,7 +34,9 @@ void TqlJSONValue::Detach(TqlJSONValue* child) {
     }
 }
 
-void TqlJSONValue::RemoveChild(TqlJSONValue*) { AssertionFailure("RemoveChild of a value without children"); }
+void TqlJSONValue::RemoveChild(TqlJSONValue*) {
+    JSONAssertionFailure("common/src/json/qlJSON", "RemoveChild of a value without children");
+}
 QString TqlJSONValue::NameAt(int) const { return {}; }
 TqlJSONValue* TqlJSONValue::ElementAt(int) const { return nullptr; }
 TqlJSONValue* TqlJSONValue::ItemByName(const QString&) const { return nullptr; }
@@ -144,7 +142,7 @@ void TqlJSONObject::AddMember(QString name, uint32_t hash, std::unique_ptr<TqlJS
     if (!value)
         return;
     if (value->Owner())
-        AssertionFailure("new member already has an owner");
+        JSONAssertionFailure("common/src/json/qlJSON", "new member already has an owner");
     TqlJSONValue* v = value.release();
     SetOwner(v, this);
     FMembers.push_back(TMember{std::move(name), hash, v});
@@ -297,7 +295,7 @@ void TqlJSONArray::Add(std::unique_ptr<TqlJSONValue> value) {
     if (!value)
         return;
     if (value->Owner())
-        AssertionFailure("new element already has an owner");
+        JSONAssertionFailure("common/src/json/qlJSON", "new element already has an owner");
     TqlJSONValue* v = value.release();
     SetOwner(v, this);
     FElements.push_back(v);

@@ -3,10 +3,6 @@
 #include "common/src/json/qlJSON.h"
 
 namespace {
-[[noreturn]] void AssertionFailure(const char* what) {
-    throw EqlJSONException(QStringLiteral("Assertion failure (common/src/json/qlUtils): ") + QLatin1String(what));
-}
-
 const char kHex[] = "0123456789ABCDEF";
 }  // namespace
 
@@ -28,7 +24,7 @@ void TqlJSONWriter::BeginValue() {
     switch (FState) {
     case TState::ObjectStart: throw EqlJSONWriterError(QStringLiteral("Name expected"));
     case TState::ArrayNext: Put(QLatin1Char(',')); break;
-    case TState::Done: AssertionFailure("value after the whole value");
+    case TState::Done: JSONAssertionFailure("common/src/json/qlUtils", "value after the whole value");
     default: break;
     }
 }
@@ -45,7 +41,7 @@ void TqlJSONWriter::EndValue() {
 void TqlJSONWriter::Push(TState next, QChar open) {
     if (FState != TState::Initial && FState != TState::MemberValue && FState != TState::ArrayStart &&
         FState != TState::ArrayNext)
-        AssertionFailure("container start in this state");
+        JSONAssertionFailure("common/src/json/qlUtils", "container start in this state");
     BeginValue();
     FStack.push_back(FState);
     FState = next;
@@ -59,7 +55,7 @@ void TqlJSONWriter::EndObject() {
     if (FState != TState::ObjectStart && FState != TState::ObjectNext)
         throw EqlJSONWriterError(QStringLiteral("Value expected"));
     if (FStack.empty())
-        AssertionFailure("state stack empty");
+        JSONAssertionFailure("common/src/json/qlUtils", "state stack empty");
     FState = FStack.back();
     FStack.pop_back();
     Put(QLatin1Char('}'));
@@ -68,9 +64,9 @@ void TqlJSONWriter::EndObject() {
 
 void TqlJSONWriter::EndArray() {
     if (FState != TState::ArrayStart && FState != TState::ArrayNext)
-        AssertionFailure("array end in this state");
+        JSONAssertionFailure("common/src/json/qlUtils", "array end in this state");
     if (FStack.empty())
-        AssertionFailure("state stack empty");
+        JSONAssertionFailure("common/src/json/qlUtils", "state stack empty");
     FState = FStack.back();
     FStack.pop_back();
     Put(QLatin1Char(']'));
@@ -81,7 +77,7 @@ void TqlJSONWriter::WriteName(const QString& name) {
     if (FState == TState::ObjectNext)
         Put(QLatin1Char(','));
     else if (FState != TState::ObjectStart)
-        AssertionFailure("name outside an object");
+        JSONAssertionFailure("common/src/json/qlUtils", "name outside an object");
     PutString(FLowerCaseNames ? name.toLower() : name);
     Put(QLatin1Char(':'));
     FState = TState::MemberValue;

@@ -117,10 +117,12 @@ struct TWriteOnlyBlockStream::TBlock {
 
 namespace {
 [[noreturn]] void NotAllowed() { throw EqlJSONException(QStringLiteral("not allowed")); }
-[[noreturn]] void UtilsAssertion(const char* what) {
-    throw EqlJSONException(QStringLiteral("Assertion failure (common/src/json/qlUtils): ") + QLatin1String(what));
-}
 }  // namespace
+
+void JSONAssertionFailure(const char* unit, const char* what) {
+    throw EqlJSONException(QStringLiteral("Assertion failure (") + QLatin1String(unit) + QStringLiteral("): ") +
+                           QLatin1String(what));
+}
 
 TWriteOnlyBlockStream::TWriteOnlyBlockStream() { FFirst = FLast = NewBlock(kBlockData); }
 
@@ -190,7 +192,7 @@ QByteArray TWriteOnlyBlockStream::ToBytes() const {
 
 QString TWriteOnlyBlockStream::ToString() const {
     if (FTotal % 2 != 0)
-        UtilsAssertion("odd byte count of a text stream");
+        JSONAssertionFailure("common/src/json/qlUtils", "odd byte count of a text stream");
     QString text(qsizetype(FTotal / 2), Qt::Uninitialized);
     char* out = reinterpret_cast<char*>(text.data());
     for (TBlock* b = FFirst; b; b = b->Next) {

@@ -32,6 +32,10 @@ QString FastIntToStr(int n);
 // integer or does not fit 32 bits.
 int TextToIndex(const QString& text);
 
+// A broken invariant of the JSON library: raises EqlJSONException
+// "Assertion failure (<unit>): <what>".
+[[noreturn]] void JSONAssertionFailure(const char* unit, const char* what);
+
 // An append-only stream of bytes in a chain of blocks, so that growing never
 // copies what was written. A block is 8,192 bytes: a header and 8,176 bytes
 // of data; a write of more than 4,088 bytes past a full block gets a block of

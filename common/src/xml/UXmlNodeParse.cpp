@@ -22,8 +22,6 @@ std::string ByteText(char c) {
     return std::string(1, c);
 }
 
-long long L(int64_t v) { return static_cast<long long>(v); }
-
 // Counts element nesting while parsing; too deep raises.
 class TDepthGuard {
 public:
@@ -41,8 +39,8 @@ private:
 
 void NonDefaultBlanks(TXmlNode& node, TxdXmlParser& p, const std::string& blanks) {
     if (!blanks.empty() && blanks != " " && node.Document()->OnDebugMessage)
-        node.DebugMessage(
-            dlHint, XmlFormat("non-default chardata at line %lld (pos %lld)", L(p.LineNumber()), L(p.Position())));
+        node.DebugMessage(dlHint, XmlFormat("non-default chardata at line %lld (pos %lld)",
+                                            XmlFormatPos(p.LineNumber()), XmlFormatPos(p.Position())));
 }
 
 }  // namespace
@@ -55,7 +53,7 @@ TXmlNode* TxdQuotedText::ParseFrom(TxdXmlParser& p) {
     if (c == '"' || c == '\'')
         SetRawValue(p.ReadStringUntilChar(c));
     else
-        DebugMessage(dlWarn, XmlFormat("quote char expected at pos %lld", L(p.Position())));
+        DebugMessage(dlWarn, XmlFormat("quote char expected at pos %lld", XmlFormatPos(p.Position())));
     return this;
 }
 
@@ -102,7 +100,7 @@ TXmlNode* TxdDeclaration::ParseFrom(TxdXmlParser& p) {
             return this;
     }
     DebugMessage(dlWarn, XmlFormat("illegal end tag (\"%s\") at line %lld (streampos %lld)", ByteText(bad).c_str(),
-                                   L(p.LineNumber()), L(p.Position())));
+                                   XmlFormatPos(p.LineNumber()), XmlFormatPos(p.Position())));
     return this;
 }
 
@@ -119,7 +117,7 @@ char TxdContainerNode::ParseAttributeList(TxdXmlParser& p) {
             w->SetRawValue(blanks);
         }
         if (c == 0 && p.Eof()) {
-            DebugMessage(dlFail, XmlFormat("stream terminated prematurely at pos %lld", L(p.Position())));
+            DebugMessage(dlFail, XmlFormat("stream terminated prematurely at pos %lld", XmlFormatPos(p.Position())));
             return 0;
         }
         if (c == '!' || c == '/' || c == '>' || c == '?')
@@ -198,7 +196,7 @@ TXmlNode* TxdElement::ParseFrom(TxdXmlParser& p) {
     }
     if (c != 0)
         DebugMessage(dlWarn, XmlFormat("illegal end tag (\"%s\") at line %lld (streampos %lld)", ByteText(bad).c_str(),
-                                       L(p.LineNumber()), L(p.Position())));
+                                       XmlFormatPos(p.LineNumber()), XmlFormatPos(p.Position())));
     return this;
 }
 
@@ -241,7 +239,7 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
         if (!p.Eof())
             ParseIntermediateText(p);
         if (p.Eof()) {
-            DebugMessage(dlFail, XmlFormat("stream terminated prematurely at pos %lld", L(p.Position())));
+            DebugMessage(dlFail, XmlFormat("stream terminated prematurely at pos %lld", XmlFormatPos(p.Position())));
             break;
         }
         p.MoveBack();
@@ -249,8 +247,8 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
         if (c == '<') {
             const TxdNodeKind kind = p.ReadOpenTag();
             if (!(kinds & Bit(kind))) {
-                DebugMessage(dlWarn,
-                             XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind), L(p.Position())));
+                DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind),
+                                               XmlFormatPos(p.Position())));
                 break;
             }
             if (kind == nkEndTag) {
@@ -260,9 +258,10 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
                 SetClosingStyle(1);
                 const std::string& name = NameRef();
                 if (name != endName) {
-                    DebugMessage(dlWarn,
-                                 XmlFormat("begin and end tag mismatch: \"%s\" and \"%s\" at line %lld (pos %lld)",
-                                           name.c_str(), endName.c_str(), L(p.LineNumber()), L(p.Position())));
+                    DebugMessage(
+                        dlWarn,
+                        XmlFormat("begin and end tag mismatch: \"%s\" and \"%s\" at line %lld (pos %lld)", name.c_str(),
+                                  endName.c_str(), XmlFormatPos(p.LineNumber()), XmlFormatPos(p.Position())));
                     if (FDocument->RepairEndTagMismatch) {
                         int step = 0;
                         while (FParent) {
@@ -296,8 +295,8 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
             }
             TXmlNode* node = CreateNodeOfKind(kind, FDocument);
             if (!node) {
-                DebugMessage(dlWarn,
-                             XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind), L(p.Position())));
+                DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind),
+                                               XmlFormatPos(p.Position())));
                 break;
             }
             const int index = NodeAdd(node);
@@ -309,8 +308,8 @@ TXmlNode* TxdElement::ParseElementList(TxdXmlParser& p, uint32_t kinds) {
                     DebugMessage(
                         dlWarn,
                         XmlFormat("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
-                                  node->GetName().c_str(), back ? back->GetName().c_str() : "nil", L(p.LineNumber()),
-                                  L(p.Position())));
+                                  node->GetName().c_str(), back ? back->GetName().c_str() : "nil",
+                                  XmlFormatPos(p.LineNumber()), XmlFormatPos(p.Position())));
                 result = back;
                 break;
             }
@@ -343,8 +342,8 @@ TXmlNode* TxdDocType::ParseFrom(TxdXmlParser& p) {
             FPublicLiteral->ParseFrom(p);
             FSystemLiteral->ParseFrom(p);
         } else {
-            DebugMessage(
-                dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", ByteText(p.NextChar()).c_str(), L(p.Position())));
+            DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", ByteText(p.NextChar()).c_str(),
+                                           XmlFormatPos(p.Position())));
             return this;
         }
         c = p.SkipWhitespace();
@@ -354,7 +353,8 @@ TXmlNode* TxdDocType::ParseFrom(TxdXmlParser& p) {
         c = p.SkipWhitespace();
     }
     if (c != '>')
-        DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", ByteText(c).c_str(), L(p.Position())));
+        DebugMessage(dlWarn,
+                     XmlFormat("illegal tag (\"%s\") at pos %lld", ByteText(c).c_str(), XmlFormatPos(p.Position())));
     return this;
 }
 
@@ -387,7 +387,7 @@ TXmlNode* TxdDtdElement::ParseFrom(TxdXmlParser& p) {
     const char c = ParseQuotedTextList(p);
     if (c != '>')
         DebugMessage(dlWarn, XmlFormat("illegal end tag (\"%s\") at line %lld (streampos %lld)", ByteText(c).c_str(),
-                                       L(p.LineNumber()), L(p.Position())));
+                                       XmlFormatPos(p.LineNumber()), XmlFormatPos(p.Position())));
     return this;
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-long long L(int64_t v) { return static_cast<long long>(v); }
 
 // Text that was read once the parser may drop, in large steps only.
 constexpr size_t DiscardStep = 64 * 1024;
@@ -221,11 +220,13 @@ void TxdXmlParser::ParseStream() {
         NextChar();
         const TxdNodeKind kind = ReadOpenTag();
         if (kind == nkError) {
-            DebugMessage(dlWarn, XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind), L(Position())));
+            DebugMessage(dlWarn,
+                         XmlFormat("illegal tag (\"%s\") at pos %lld", NodeKindName(kind), XmlFormatPos(Position())));
             break;
         }
         if (kind == nkUnknown || kind == nkEndTag) {
-            DebugMessage(dlWarn, XmlFormat("unsupported tag (\"%s\") at pos %lld", NodeKindName(kind), L(Position())));
+            DebugMessage(dlWarn, XmlFormat("unsupported tag (\"%s\") at pos %lld", NodeKindName(kind),
+                                           XmlFormatPos(Position())));
             break;
         }
         const bool beforeRoot = doc->Root() == nullptr;
@@ -399,7 +400,7 @@ std::string TxdXmlParser::ReadStringUntil(const char* terminator) {
         ReadNextChunk();
     }
     FCur = FBuf.size();
-    DebugMessage(dlWarn, XmlFormat("stream terminated prematurely at pos %lld", L(Position())));
+    DebugMessage(dlWarn, XmlFormat("stream terminated prematurely at pos %lld", XmlFormatPos(Position())));
     return JoinPieces(pieces, start, FBuf.size());
 }
 
@@ -422,7 +423,7 @@ std::string TxdXmlParser::ReadStringUntilBlankOrEnd() {
         ReadNextChunk();
     }
     FCur = FBuf.size();
-    DebugMessage(dlWarn, XmlFormat("stream terminated prematurely at pos %lld", L(Position())));
+    DebugMessage(dlWarn, XmlFormat("stream terminated prematurely at pos %lld", XmlFormatPos(Position())));
     return JoinPieces(pieces, start, FBuf.size());
 }
 
@@ -505,7 +506,7 @@ TxdNodeKind TxdXmlParser::ReadOpenTag() {
             return CheckString("ntity") ? nkDtdEntity : nkError;
         case 'n': return CheckString("otation") ? nkDtdNotation : nkError;
         default:
-            DebugMessage(dlFail, XmlFormat("illegal tag (\"%c\") at pos %lld", k ? k : '0', L(Position())));
+            DebugMessage(dlFail, XmlFormat("illegal tag (\"%c\") at pos %lld", k ? k : '0', XmlFormatPos(Position())));
             return nkError;
         }
     }
@@ -529,8 +530,8 @@ TxdNodeKind TxdXmlParser::ReadOpenTag() {
     // character; a "<" before anything else is a stray "<" in the text.
     const auto u = static_cast<unsigned char>(c);
     if (!((u | 0x20) >= 'a' && (u | 0x20) <= 'z') && u != '_' && u != ':' && u < 0x80) {
-        DebugMessage(dlFail, XmlFormat("\"<\" not followed by a name at line %lld (pos %lld)", L(LineNumber()),
-                                       L(Position() - 2)));
+        DebugMessage(dlFail, XmlFormat("\"<\" not followed by a name at line %lld (pos %lld)",
+                                       XmlFormatPos(LineNumber()), XmlFormatPos(Position() - 2)));
         return nkError;
     }
     MoveBack();
@@ -579,10 +580,10 @@ void TxdXmlParser::CheckReferences(std::string_view text, int64_t start) {
                     1 + int64_t(std::count_if(text.begin() + std::ptrdiff_t(lf + 1), text.begin() + std::ptrdiff_t(at),
                                               [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
         }
-        std::string place = XmlFormat(" at line %lld", L(line));
+        std::string place = XmlFormat(" at line %lld", XmlFormatPos(line));
         if (column > 0)
-            place += XmlFormat(", column %lld", L(column));
-        FDocument->FaultAt(this, what + place + XmlFormat(" (pos %lld)", L(position)), line, column);
+            place += XmlFormat(", column %lld", XmlFormatPos(column));
+        FDocument->FaultAt(this, what + place + XmlFormat(" (pos %lld)", XmlFormatPos(position)), line, column);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -44,3 +45,5 @@ private:
 
 // printf-style formatting of a message text.
 std::string XmlFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A position or line number as the argument of a %lld.
+inline long long XmlFormatPos(int64_t v) { return static_cast<long long>(v); }

@@ -16,47 +16,36 @@ using namespace e2e;
 
 namespace {
 
-// Runs the Debian python3 (openpyxl, xlrd, xlwt); its output, trimmed.
-QString Py(const QString& script, const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "python3 failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // Every sheet of a workbook as [[name, [[[value, "n"|"s"], ...], ...]], ...]:
 // .xlsx read by openpyxl, .xls by xlrd. Empty cells are [null, "e"].
 QJsonArray Sheets(const QString& path) {
-    const QString out =
-        Py(QStringLiteral(
-               "import sys,json\n"
-               "p=sys.argv[1]\n"
-               "res=[]\n"
-               "if p.endswith('.xlsx'):\n"
-               "    import openpyxl\n"
-               "    b=openpyxl.load_workbook(p)\n"
-               "    for s in b.worksheets:\n"
-               "        rows=[]\n"
-               "        for r in s.iter_rows():\n"
-               "            rows.append([[None,'e'] if c.value is None else [c.value,'s'] if isinstance(c.value,str)"
-               " else [c.value,'n'] for c in r])\n"
-               "        res.append([s.title,rows])\n"
-               "else:\n"
-               "    import xlrd\n"
-               "    b=xlrd.open_workbook(p)\n"
-               "    for s in b.sheets():\n"
-               "        rows=[[[c.value,'s'] if c.ctype==1 else [c.value,'n'] if c.ctype==2 else [None,'e']"
-               " for c in s.row(r)] for r in range(s.nrows)]\n"
-               "        res.append([s.name,rows])\n"
-               "print(json.dumps(res))\n"),
-           {path});
+    const QString out = DebianPython(
+        QStringLiteral(
+            "import sys,json\n"
+            "p=sys.argv[1]\n"
+            "res=[]\n"
+            "if p.endswith('.xlsx'):\n"
+            "    import openpyxl\n"
+            "    b=openpyxl.load_workbook(p)\n"
+            "    for s in b.worksheets:\n"
+            "        rows=[]\n"
+            "        for r in s.iter_rows():\n"
+            "            rows.append([[None,'e'] if c.value is None else [c.value,'s'] if isinstance(c.value,str)"
+            " else [c.value,'n'] for c in r])\n"
+            "        res.append([s.title,rows])\n"
+            "else:\n"
+            "    import xlrd\n"
+            "    b=xlrd.open_workbook(p)\n"
+            "    for s in b.sheets():\n"
+            "        rows=[[[c.value,'s'] if c.ctype==1 else [c.value,'n'] if c.ctype==2 else [None,'e']"
+            " for c in s.row(r)] for r in range(s.nrows)]\n"
+            "        res.append([s.name,rows])\n"
+            "print(json.dumps(res))\n"),
+        {path});
     return QJsonDocument::fromJson(out.toUtf8()).array();
 }
 
-struct Job {
+struct ValueJob {
     testsupport::TempDir Dir;
     QString Session = Dir.File(QStringLiteral("job.qlx"));
     QString Log = Dir.File(QStringLiteral("job.log"));
@@ -167,7 +156,7 @@ TEST(ExcelCellValues, NumbersOnlyWhereTheyReadBackAsTheSameText) {
     testsupport::WriteBytes(csv, text);
     for (const char* ext : {"xlsx", "xls"}) {
         const QString book = dir.File(QStringLiteral("out.") + QLatin1String(ext));
-        Job job;
+        ValueJob job;
         job.ToExcel(csv, book, QStringLiteral("Data"));
         ASSERT_EQ(job.Run().ExitCode, 0) << ext << ": " << job.LogText().toStdString();
         const QJsonArray rows = Sheets(book).at(0).toArray().at(1).toArray();
@@ -247,7 +236,7 @@ TEST(ExcelCellValues, XlsFromCsvWithAndWithoutReadAhead) {
     for (const char* readAhead : {"1:4096:2", "1000000000:0:0"}) {
         qputenv("QUORLANE_TEXT_READ_AHEAD", readAhead);
         const QString book = dir.File(QStringLiteral("out-%1.xls").arg(first.isEmpty() ? 1 : 2));
-        Job job;
+        ValueJob job;
         job.ToExcel(csv, book, QStringLiteral("Data"));
         Set(job.Keys, QStringLiteral("ErrorsToAllow"), QStringLiteral("0"));
         const int exitCode = job.Run().ExitCode;
@@ -295,7 +284,7 @@ TEST(ExcelCellValues, TextsShapedLikeTheEscapeRoundTrip) {
         text += "r" + QByteArray::number(i) + "," + values[i].toUtf8() + "\n";
     testsupport::WriteBytes(csv, text);
     const QString book = dir.File(QStringLiteral("out.xlsx"));
-    Job to;
+    ValueJob to;
     to.ToExcel(csv, book, QStringLiteral("Data"));
     ASSERT_EQ(to.Run().ExitCode, 0) << to.LogText().toStdString();
     const QJsonArray rows = Sheets(book).at(0).toArray().at(1).toArray();
@@ -305,7 +294,7 @@ TEST(ExcelCellValues, TextsShapedLikeTheEscapeRoundTrip) {
         EXPECT_EQ(rows.at(i + 1).toArray().at(1).toArray().at(0).toString(), values[i]);
 
     const QString back = dir.File(QStringLiteral("back.csv"));
-    Job from;
+    ValueJob from;
     from.FromExcel(book, QStringLiteral("Data"), true, back);
     ASSERT_EQ(from.Run().ExitCode, 0) << from.LogText().toStdString();
     EXPECT_EQ(CsvRecords(back), CsvRecords(csv));
@@ -322,7 +311,7 @@ TEST(ExcelCellValues, ValueLongerThanACellGoesToTheBadRowFile) {
         const QByteArray fits(32767, 'f');
         testsupport::WriteBytes(csv, "id,note,amount\n1,a,1\n2," + longValue + ",2\n3," + fits + ",3\n");
         const QString book = dir.File(QStringLiteral("out.") + QLatin1String(ext));
-        Job job;
+        ValueJob job;
         job.ToExcel(csv, book, QStringLiteral("Data"));
         EXPECT_NE(job.Run().ExitCode, 0) << ext;
         const QString log = job.LogText();
@@ -361,7 +350,7 @@ TEST(ExcelCellValues, ForbiddenSheetNameCharactersReplacedInBothFormats) {
         for (const char* ext : {"xls", "xlsx"}) {
             const QString book = dir.File(QStringLiteral("out.") + QLatin1String(ext));
             QFile::remove(book);
-            Job job;
+            ValueJob job;
             job.ToExcel(csv, book, QString::fromLatin1(k.Given));
             ASSERT_EQ(job.Run().ExitCode, 0) << k.Given << " " << ext << ": " << job.LogText().toStdString();
             const QJsonArray sheets = Sheets(book);
@@ -377,37 +366,38 @@ TEST(ExcelCellValues, SharedStringIndexOutOfRangeFailsTheRead) {
     testsupport::TempDir dir;
     // The .xlsx: an xlsxwriter workbook (its texts are shared strings) whose cell B2 then names string 999.
     const QString xlsx = dir.File(QStringLiteral("badindex.xlsx"));
-    Py(QStringLiteral(
-           "import sys,zipfile,xlsxwriter,re\n"
-           "b=xlsxwriter.Workbook(sys.argv[1]+'.tmp'); s=b.add_worksheet('Data')\n"
-           "s.write_row(0,0,['id','name']); s.write_row(1,0,[1,'one']); b.close()\n"
-           "zi=zipfile.ZipFile(sys.argv[1]+'.tmp'); zo=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
-           "for n in zi.namelist():\n"
-           "    d=zi.read(n)\n"
-           "    if n=='xl/worksheets/sheet1.xml':\n"
-           "        d,k=re.subn(rb'(<c r=\"B2\"[^>]*t=\"s\"[^>]*><v>)\\d+(</v>)', rb'\\g<1>999\\g<2>', d)\n"
-           "        assert k==1\n"
-           "    zo.writestr(n,d)\n"
-           "zo.close()\n"),
-       {xlsx});
+    DebianPython(
+        QStringLiteral(
+            "import sys,zipfile,xlsxwriter,re\n"
+            "b=xlsxwriter.Workbook(sys.argv[1]+'.tmp'); s=b.add_worksheet('Data')\n"
+            "s.write_row(0,0,['id','name']); s.write_row(1,0,[1,'one']); b.close()\n"
+            "zi=zipfile.ZipFile(sys.argv[1]+'.tmp'); zo=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+            "for n in zi.namelist():\n"
+            "    d=zi.read(n)\n"
+            "    if n=='xl/worksheets/sheet1.xml':\n"
+            "        d,k=re.subn(rb'(<c r=\"B2\"[^>]*t=\"s\"[^>]*><v>)\\d+(</v>)', rb'\\g<1>999\\g<2>', d)\n"
+            "        assert k==1\n"
+            "    zo.writestr(n,d)\n"
+            "zo.close()\n"),
+        {xlsx});
     // The .xls: an xlwt workbook (its texts are LABELSST records) with one index raised past the table.
     const QString xls = dir.File(QStringLiteral("badindex.xls"));
-    Py(QStringLiteral("import sys,struct,xlwt\n"
-                      "b=xlwt.Workbook(); s=b.add_sheet('Data')\n"
-                      "s.write(0,0,'id'); s.write(0,1,'name'); s.write(1,0,1); s.write(1,1,'one')\n"
-                      "b.save(sys.argv[1])\n"
-                      "d=bytearray(open(sys.argv[1],'rb').read())\n"
-                      "i=0; n=0\n"
-                      "while True:\n"
-                      "    i=d.find(b'\\xfd\\x00\\x0a\\x00\\x01\\x00\\x01\\x00',i)\n"
-                      "    if i<0: break\n"
-                      "    d[i+10:i+14]=struct.pack('<I',999); n+=1; i+=1\n"
-                      "assert n==1\n"
-                      "open(sys.argv[1],'wb').write(bytes(d))\n"),
-       {xls});
+    DebianPython(QStringLiteral("import sys,struct,xlwt\n"
+                                "b=xlwt.Workbook(); s=b.add_sheet('Data')\n"
+                                "s.write(0,0,'id'); s.write(0,1,'name'); s.write(1,0,1); s.write(1,1,'one')\n"
+                                "b.save(sys.argv[1])\n"
+                                "d=bytearray(open(sys.argv[1],'rb').read())\n"
+                                "i=0; n=0\n"
+                                "while True:\n"
+                                "    i=d.find(b'\\xfd\\x00\\x0a\\x00\\x01\\x00\\x01\\x00',i)\n"
+                                "    if i<0: break\n"
+                                "    d[i+10:i+14]=struct.pack('<I',999); n+=1; i+=1\n"
+                                "assert n==1\n"
+                                "open(sys.argv[1],'wb').write(bytes(d))\n"),
+                 {xls});
     for (const QString& book : {xlsx, xls}) {
         const QString out = dir.File(QStringLiteral("out.csv"));
-        Job job;
+        ValueJob job;
         job.FromExcel(book, QStringLiteral("Data"), true, out);
         EXPECT_NE(job.Run().ExitCode, 0) << book.toStdString();
         const QString log = job.LogText();
@@ -424,15 +414,15 @@ TEST(ExcelCellValues, SharedStringIndexOutOfRangeFailsTheRead) {
 TEST(ExcelCellValues, AllSheetsMatchColumnsByHeaderName) {
     testsupport::TempDir dir;
     const QString book = dir.File(QStringLiteral("book.xlsx"));
-    Py(QStringLiteral("import sys,openpyxl\n"
-                      "b=openpyxl.Workbook(); a=b.active; a.title='First'\n"
-                      "for r in [['id','name'],[1,'one'],[2,'two']]: a.append(r)\n"
-                      "s=b.create_sheet('Swapped')\n"
-                      "for r in [['name','id'],['three',3]]: s.append(r)\n"
-                      "w=b.create_sheet('Wider')\n"
-                      "for r in [['id','note','name'],[4,'n4','four']]: w.append(r)\n"
-                      "b.save(sys.argv[1])\n"),
-       {book});
+    DebianPython(QStringLiteral("import sys,openpyxl\n"
+                                "b=openpyxl.Workbook(); a=b.active; a.title='First'\n"
+                                "for r in [['id','name'],[1,'one'],[2,'two']]: a.append(r)\n"
+                                "s=b.create_sheet('Swapped')\n"
+                                "for r in [['name','id'],['three',3]]: s.append(r)\n"
+                                "w=b.create_sheet('Wider')\n"
+                                "for r in [['id','note','name'],[4,'n4','four']]: w.append(r)\n"
+                                "b.save(sys.argv[1])\n"),
+                 {book});
     struct Case {
         bool Header;
         QStringList Records;
@@ -453,7 +443,7 @@ TEST(ExcelCellValues, AllSheetsMatchColumnsByHeaderName) {
         const QString bad = dir.File(QStringLiteral("book_bad.csv"));
         QFile::remove(out);
         QFile::remove(bad);
-        Job job;
+        ValueJob job;
         job.FromExcel(book, QStringLiteral("ALL"), k.Header, out);
         const auto r = job.Run();
         EXPECT_EQ(r.ExitCode == 0, k.Bad.isEmpty()) << k.Header << ": " << job.LogText().toStdString();
@@ -482,17 +472,17 @@ TEST(ExcelCellValues, OutputStaysProportionalToTheStoredCells) {
         {"value past a lower limit", "[('A1','k'),('Z100','z')]", "2597", -1},
     };
     for (const Case& k : cases) {
-        Job job;
+        ValueJob job;
         const QString book = job.Dir.File(QStringLiteral("far.xlsx"));
-        Py(QStringLiteral("import sys,openpyxl\n"
-                          "from openpyxl.styles import Font\n"
-                          "b=openpyxl.Workbook(); s=b.active; s.title='Data'\n"
-                          "for ref,v in %1: s[ref]=v\n"
-                          "c=s['XFD1048576']\n"
-                          "if c.value is None: c.font=Font(bold=True)\n"
-                          "b.save(sys.argv[1])\n")
-               .arg(QLatin1String(k.Cells)),
-           {book});
+        DebianPython(QStringLiteral("import sys,openpyxl\n"
+                                    "from openpyxl.styles import Font\n"
+                                    "b=openpyxl.Workbook(); s=b.active; s.title='Data'\n"
+                                    "for ref,v in %1: s[ref]=v\n"
+                                    "c=s['XFD1048576']\n"
+                                    "if c.value is None: c.font=Font(bold=True)\n"
+                                    "b.save(sys.argv[1])\n")
+                         .arg(QLatin1String(k.Cells)),
+                     {book});
         if (*k.Limit)
             job.Config(QByteArray("[Excel]\r\nMaxEmptyCells=") + k.Limit + "\r\n");
         const QString out = job.Dir.File(QStringLiteral("out.csv"));
@@ -521,7 +511,7 @@ TEST(ExcelCellValues, DestinationThatIsNotAWorkbookIsNamed) {
         testsupport::WriteBytes(csv, "k\nv\n");
         const QString book = dir.File(QStringLiteral("notabook.") + QLatin1String(ext));
         testsupport::WriteBytes(book, "just some text, not a workbook\n");
-        Job job;
+        ValueJob job;
         job.ToExcel(csv, book, QStringLiteral("Data"));
         const auto r = job.Run();
         EXPECT_NE(r.ExitCode, 0) << ext;
@@ -537,7 +527,7 @@ TEST(ExcelCellValues, DestinationThatIsNotAWorkbookIsNamed) {
 // the system's reason; no half-written workbook is left in its place.
 TEST(ExcelCellValues, FullDiskWhileSavingNamesTheFileAndTheReason) {
     for (const char* ext : {"xlsx", "xls"}) {
-        Job job;
+        ValueJob job;
         const QString csv = job.Dir.File(QStringLiteral("in.csv"));
         QByteArray text = "id,text\n";
         for (int i = 0; i < 4000; ++i)

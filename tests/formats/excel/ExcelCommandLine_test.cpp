@@ -11,21 +11,9 @@ using namespace e2e;
 
 namespace {
 
-// Runs the Debian python3 (which has xlrd and xlwt); its output, trimmed.
-QString Py(const QString& script, const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "python3 failed (install python3-xlrd and python3-xlwt): "
-                      << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // Sheet names and rows as xlrd reads them, as JSON.
 QString XlrdSheets(const QString& path) {
-    return Py(
+    return DebianPython(
         QStringLiteral("import sys,json,xlrd\n"
                        "b=xlrd.open_workbook(sys.argv[1])\n"
                        "print(json.dumps([[s.name,[s.row_values(r) for r in range(s.nrows)]] for s in b.sheets()],"
@@ -97,7 +85,7 @@ TEST(ExcelCommandLine, CsvToXlsToCsvKeepsTheRecords) {
 // Texts pass openpyxl's own unescape of the _xHHHH_ form (a carriage return is
 // written as _x000D_, which its reader leaves as it is).
 static QString OpenpyxlSheets(const QString& path) {
-    return Py(
+    return DebianPython(
         QStringLiteral("import sys,json,openpyxl\n"
                        "from openpyxl.utils.escape import unescape\n"
                        "u=lambda v: unescape(v) if isinstance(v,str) else v\n"
@@ -157,12 +145,12 @@ TEST(ExcelCommandLine, ContinuationSheetsAtTheRecordLimit) {
 TEST(ExcelCommandLine, ExistingWorkbookKeepsOtherSheetsAndBackup) {
     testsupport::TempDir dir;
     const QString xls = dir.File(QStringLiteral("book.xls"));
-    Py(QStringLiteral("import sys,xlwt\n"
-                      "b=xlwt.Workbook()\n"
-                      "s=b.add_sheet('Summary'); s.write(0,0,'total'); s.write(0,1,42)\n"
-                      "d=b.add_sheet('Data'); d.write(0,0,'old')\n"
-                      "b.save(sys.argv[1])\n"),
-       {xls});
+    DebianPython(QStringLiteral("import sys,xlwt\n"
+                                "b=xlwt.Workbook()\n"
+                                "s=b.add_sheet('Summary'); s.write(0,0,'total'); s.write(0,1,42)\n"
+                                "d=b.add_sheet('Data'); d.write(0,0,'old')\n"
+                                "b.save(sys.argv[1])\n"),
+                 {xls});
     const QByteArray before = testsupport::ReadBytes(xls);
     ASSERT_FALSE(before.isEmpty());
     const QString csv = dir.File(QStringLiteral("in.csv"));
@@ -187,22 +175,23 @@ TEST(ExcelCommandLine, ExistingWorkbookKeepsOtherSheetsAndBackup) {
 TEST(ExcelCommandLine, Excel95WorkbookTakesRecordsInItsOwnForm) {
     testsupport::TempDir dir;
     const QString xls = dir.File(QStringLiteral("book95.xls"));
-    Py(QStringLiteral(
-           "import sys,subprocess,xlwt\n"
-           "b=xlwt.Workbook()\n"
-           "s=b.add_sheet('Summary'); s.write(0,0,'total'); s.write(0,1,42)\n"
-           "d=b.add_sheet('Data'); d.write(0,0,'old')\n"
-           "b.save(sys.argv[1]+'.src.xls')\n"
-           "subprocess.run(['ssconvert','-T','Gnumeric_Excel:excel_biff7',sys.argv[1]+'.src.xls',sys.argv[1]],"
-           "check=True,capture_output=True)\n"),
-       {xls});
+    DebianPython(
+        QStringLiteral(
+            "import sys,subprocess,xlwt\n"
+            "b=xlwt.Workbook()\n"
+            "s=b.add_sheet('Summary'); s.write(0,0,'total'); s.write(0,1,42)\n"
+            "d=b.add_sheet('Data'); d.write(0,0,'old')\n"
+            "b.save(sys.argv[1]+'.src.xls')\n"
+            "subprocess.run(['ssconvert','-T','Gnumeric_Excel:excel_biff7',sys.argv[1]+'.src.xls',sys.argv[1]],"
+            "check=True,capture_output=True)\n"),
+        {xls});
     // The stream "Book" and the BOF's version (0x0500): xlrd reads no Excel 5.0/95
     // file of Gnumeric, whose CODEPAGE says UTF-16.
     const QString version = QStringLiteral(
         "import sys,xlrd.compdoc\n"
         "s=xlrd.compdoc.CompDoc(open(sys.argv[1],'rb').read()).get_named_stream('Book')\n"
         "print(s[4:6].hex() if s else 'no Book')\n");
-    ASSERT_EQ(Py(version, {xls}), QStringLiteral("0005"));
+    ASSERT_EQ(DebianPython(version, {xls}), QStringLiteral("0005"));
     const QByteArray before = testsupport::ReadBytes(xls);
     const QString csv = dir.File(QStringLiteral("in.csv"));
     testsupport::WriteBytes(csv,
@@ -214,7 +203,7 @@ TEST(ExcelCommandLine, Excel95WorkbookTakesRecordsInItsOwnForm) {
     EXPECT_EQ(testsupport::ReadBytes(xls + QStringLiteral(".bak")), before);
     EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], "
                                               "[\"data\", [[\"k\", \"v\"], [\"Grüße\", 1.0]]]]"));
-    EXPECT_EQ(Py(version, {xls}), QStringLiteral("0005"));
+    EXPECT_EQ(DebianPython(version, {xls}), QStringLiteral("0005"));
     Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(XlrdSheets(xls), QStringLiteral("[[\"Summary\", [[\"total\", 42.0]]], [\"data\", [[\"k\", \"v\"], "
@@ -233,19 +222,19 @@ TEST(ExcelCommandLine, Excel95WorkbookTakesRecordsInItsOwnForm) {
 TEST(ExcelCommandLine, SheetChoices) {
     testsupport::TempDir dir;
     const QString xls = dir.File(QStringLiteral("book.xls"));
-    Py(QStringLiteral("import sys,xlwt\n"
-                      "b=xlwt.Workbook()\n"
-                      "a=b.add_sheet('Alpha')\n"
-                      "for r,row in enumerate([['id','name'],[1,'x'],[2,'y']]):\n"
-                      "    [a.write(r,c,v) for c,v in enumerate(row)]\n"
-                      "b.add_sheet('Empty')\n"
-                      "h=b.add_sheet('Only')\n"
-                      "h.write(0,0,'id')\n"
-                      "n=b.add_sheet('Narrow')\n"
-                      "for r,row in enumerate([['id'],[3],[4]]):\n"
-                      "    [n.write(r,c,v) for c,v in enumerate(row)]\n"
-                      "b.save(sys.argv[1])\n"),
-       {xls});
+    DebianPython(QStringLiteral("import sys,xlwt\n"
+                                "b=xlwt.Workbook()\n"
+                                "a=b.add_sheet('Alpha')\n"
+                                "for r,row in enumerate([['id','name'],[1,'x'],[2,'y']]):\n"
+                                "    [a.write(r,c,v) for c,v in enumerate(row)]\n"
+                                "b.add_sheet('Empty')\n"
+                                "h=b.add_sheet('Only')\n"
+                                "h.write(0,0,'id')\n"
+                                "n=b.add_sheet('Narrow')\n"
+                                "for r,row in enumerate([['id'],[3],[4]]):\n"
+                                "    [n.write(r,c,v) for c,v in enumerate(row)]\n"
+                                "b.save(sys.argv[1])\n"),
+                 {xls});
     struct Case {
         const char* Sheet;
         bool Header;
@@ -344,7 +333,7 @@ TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
     for (const Case& k : cases) {
         testsupport::TempDir dir;
         const QString book = dir.File(QString::fromLatin1(k.File));
-        Py(QString::fromLatin1(k.Make), {book});
+        DebianPython(QString::fromLatin1(k.Make), {book});
         const QByteArray before = testsupport::ReadBytes(book);
         ASSERT_FALSE(before.isEmpty()) << k.File;
         const QString csv = dir.File(QStringLiteral("in.csv"));
@@ -353,7 +342,7 @@ TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
         job.ToExcel(csv, book, QStringLiteral("Data"));
         Set(job.Keys, QStringLiteral("SaveType"), QStringLiteral("Append"));
         ASSERT_EQ(job.Run().ExitCode, 0) << k.File << ": " << Text(job.Log).toStdString();
-        EXPECT_EQ(Py(QString::fromLatin1(k.Check), {book}), QString::fromLatin1(k.Expected)) << k.File;
+        EXPECT_EQ(DebianPython(QString::fromLatin1(k.Check), {book}), QString::fromLatin1(k.Expected)) << k.File;
         EXPECT_EQ(testsupport::ReadBytes(book + QStringLiteral(".bak")), before) << k.File;
     }
 }
@@ -365,9 +354,9 @@ TEST(ExcelCommandLine, AppendKeepsTheOtherSheetsAndFormats) {
 TEST(ExcelCommandLine, ReplacedFileAndBackupAreNeverLost) {
     testsupport::TempDir dir;
     const QString xls = dir.File(QStringLiteral("book.xls"));
-    Py(QStringLiteral("import sys,xlwt\n"
-                      "b=xlwt.Workbook(); b.add_sheet('Old').write(0,0,'kept'); b.save(sys.argv[1])\n"),
-       {xls});
+    DebianPython(QStringLiteral("import sys,xlwt\n"
+                                "b=xlwt.Workbook(); b.add_sheet('Old').write(0,0,'kept'); b.save(sys.argv[1])\n"),
+                 {xls});
     const QByteArray before = testsupport::ReadBytes(xls);
     const QString bak = xls + QStringLiteral(".bak");
     testsupport::WriteBytes(bak, "older backup");

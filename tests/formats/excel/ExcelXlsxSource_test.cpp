@@ -12,18 +12,7 @@ using namespace e2e;
 
 namespace {
 
-// Runs the Debian python3, which has openpyxl.
-bool Py(const QString& script, const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "python3 failed (install python3-openpyxl): " << p.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
-}
-
-struct Job {
+struct XlsxJob {
     testsupport::TempDir Dir;
     QString Session = Dir.File(QStringLiteral("job.qlx"));
     QString Log = Dir.File(QStringLiteral("job.log"));
@@ -50,17 +39,18 @@ TEST(ExcelXlsxSource, SheetChoicesOverAnOpenpyxlWorkbook) {
     testsupport::TempDir dir;
     // Named .xls on purpose: the kind is told by the bytes.
     const QString book = dir.File(QStringLiteral("book.xls"));
-    ASSERT_TRUE(
-        Py(QStringLiteral(
-               "import sys,openpyxl\n"
-               "b=openpyxl.Workbook()\n"
-               "a=b.active; a.title='Alpha'\n"
-               "for row in [['id','name','ok'],[1,'x\\ny',True],[2.5,'Zo\\u00eb \\U0001F600',False]]: a.append(row)\n"
-               "b.create_sheet('Empty')\n"
-               "n=b.create_sheet('Narrow')\n"
-               "for row in [['id'],[3],[4]]: n.append(row)\n"
-               "b.save(sys.argv[1])\n"),
-           {book}));
+    DebianPython(
+        QStringLiteral(
+            "import sys,openpyxl\n"
+            "b=openpyxl.Workbook()\n"
+            "a=b.active; a.title='Alpha'\n"
+            "for row in [['id','name','ok'],[1,'x\\ny',True],[2.5,'Zo\\u00eb \\U0001F600',False]]: a.append(row)\n"
+            "b.create_sheet('Empty')\n"
+            "n=b.create_sheet('Narrow')\n"
+            "for row in [['id'],[3],[4]]: n.append(row)\n"
+            "b.save(sys.argv[1])\n"),
+        {book});
+    ASSERT_FALSE(HasFailure());
     struct Case {
         const char* Sheet;
         bool Header;
@@ -83,7 +73,7 @@ TEST(ExcelXlsxSource, SheetChoicesOverAnOpenpyxlWorkbook) {
     for (const Case& k : cases) {
         const QString out = dir.File(QStringLiteral("out.csv"));
         QFile::remove(out);
-        Job job;
+        XlsxJob job;
         job.FromExcel(book, QString::fromLatin1(k.Sheet), k.Header, out);
         ASSERT_EQ(job.Run().ExitCode, 0) << k.Sheet << ": " << Text(job.Log).toStdString();
         EXPECT_EQ(CsvRecords(out), k.Records) << k.Sheet;
@@ -106,7 +96,7 @@ TEST(ExcelXlsxSource, CsvThroughLibreOfficeAndBack) {
     const QString book = dir.File(QStringLiteral("data.xlsx"));
     ASSERT_TRUE(QFile::exists(book));
     const QString out = dir.File(QStringLiteral("back.csv"));
-    Job job;
+    XlsxJob job;
     job.FromExcel(book, QString(), true, out);
     ASSERT_EQ(job.Run().ExitCode, 0) << Text(job.Log).toStdString();
     EXPECT_EQ(CsvRecords(out), CsvRecords(csv));
@@ -118,7 +108,7 @@ TEST(ExcelXlsxSource, DamagedPackageFailsClearly) {
     const QString book = dir.File(QStringLiteral("broken.xlsx"));
     testsupport::WriteBytes(book, QByteArray("PK\x03\x04", 4) + QByteArray(60, '\0') + "xl/workbook.xml");
     const QString out = dir.File(QStringLiteral("o.csv"));
-    Job job;
+    XlsxJob job;
     job.FromExcel(book, QString(), true, out);
     EXPECT_NE(job.Run().ExitCode, 0);
     EXPECT_TRUE(Text(job.Log).contains(QStringLiteral("broken.xlsx"))) << Text(job.Log).toStdString();

@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 
 #include "common/src/json/qlJSON.h"
+#include "formats/json/JsonTestHelpers.h"
 #include "formats/json/UJsonFormatDetector.h"
 #include "formats/json/UJsonNodeCache.h"
 #include "formats/json/UJsonObjectReader.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-QString Data(const char* name) { return testsupport::DataPath(QStringLiteral("json/") + QLatin1String(name)); }
+using jsontest::Data;
 
 struct TLayoutCase {
     const char* File;

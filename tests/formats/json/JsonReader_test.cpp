@@ -11,11 +11,10 @@
 
 namespace {
 
+using jsontest::Data;
 using jsontest::ReadAll;
 using jsontest::TSettings;
 using jsontest::WriteFile;
-
-QString Data(const char* name) { return testsupport::DataPath(QStringLiteral("json/") + QLatin1String(name)); }
 
 class JsonReader : public ::testing::Test {
 protected:

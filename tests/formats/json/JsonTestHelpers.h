@@ -9,6 +9,9 @@
 
 namespace jsontest {
 
+// Path of a fixture below tests/data/json.
+inline QString Data(const char* name) { return testsupport::DataPath(QStringLiteral("json/") + QLatin1String(name)); }
+
 // The keys of a JSON-to-CSV session of the command line; tests change what they need.
 inline QList<QPair<QString, QString>> JsonToCsvKeys(const QString& source, const QString& dataItem,
                                                     const QString& dest) {

@@ -9,12 +9,12 @@
 #include "formats/txt/UTxtReader.h"
 #include "support/TestSupport.h"
 
+// Its own namespace: the fixtures share names with the other reader tests.
+namespace readaheadtest {
+
 namespace {
 
-template <size_t N>
-QByteArray Bytes(const char (&text)[N]) {
-    return QByteArray(text, qsizetype(N - 1));  // NUL bytes included
-}
+using testsupport::Bytes;
 
 struct Settings {
     qint64 Block = 0;  // 0: one line at a time
@@ -342,3 +342,5 @@ TEST(TxtReaderReadAhead, EncodedRecordsComeInOrder) {
     }
     EXPECT_GT(encoded, 1000);
 }
+
+}  // namespace readaheadtest

@@ -17,10 +17,7 @@ struct Source {
     bool MultiLine;
 };
 
-template <size_t N>
-QByteArray Bytes(const char (&text)[N]) {
-    return QByteArray(text, qsizetype(N - 1));  // NUL bytes included
-}
+using testsupport::Bytes;
 
 // The UTF-16 byte-order mark stands in for a UTF-8 one.
 QByteArray Utf16LeWithBom(const QByteArray& utf8) {

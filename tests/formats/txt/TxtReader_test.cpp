@@ -9,6 +9,9 @@
 
 using testsupport::DataPath;
 
+// Its own namespace: the fixtures share names with the other reader tests.
+namespace txtreadertest {
+
 namespace {
 
 struct Settings {
@@ -416,3 +419,5 @@ TEST(TxtReader, ProgressTotalWithoutAPassOverABigFile) {
     TFileLineCountCache::SetCounter({});
     TFileLineCountCache::Clear();
 }
+
+}  // namespace txtreadertest

@@ -12,6 +12,9 @@ using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
+// Its own namespace: the fixtures share names with the other reader tests.
+namespace sourceoptionstest {
+
 namespace {
 
 const QString kSection = QStringLiteral("Convert");
@@ -339,3 +342,5 @@ TEST(TxtOptions, ProductFactoryCreatesThemForTheTextTypes) {
 }
 
 }  // namespace
+
+}  // namespace sourceoptionstest

@@ -9,7 +9,7 @@ using testsupport::LocaleSettings;
 
 namespace {
 
-std::unique_ptr<TNumberFormatParser> MakeParser(const char* locale, QChar importSeparator = QChar()) {
+std::unique_ptr<TNumberFormatParser> MakeNumberParser(const char* locale, QChar importSeparator = QChar()) {
     auto p = std::make_unique<TNumberFormatParser>(LocaleSettings(locale));
     if (!importSeparator.isNull())
         p->ImportDecimalSeparator = importSeparator;
@@ -58,7 +58,7 @@ TEST(NumberFormatParser, KindsTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.locale << " " << c.text << " " << c.target);
-        auto p = MakeParser(c.locale, c.import ? QChar(QLatin1Char(c.import)) : QChar());
+        auto p = MakeNumberParser(c.locale, c.import ? QChar(QLatin1Char(c.import)) : QChar());
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(NumberFormatName(p->DetectFormat(text)), NumberFormatName(c.kind));
         bool isNumber = !c.isNumber;
@@ -70,10 +70,12 @@ TEST(NumberFormatParser, KindsTable) {
 
 TEST(NumberFormatParser, ImportSeparatorOfNormalColumns) {
     // A column detected as nfNormal from its first value 100: later values follow the import separator.
-    EXPECT_EQ(MakeParser("C", QLatin1Char(','))->FormatNumber(QStringLiteral("3,75"), nfNormal, QStringLiteral("SQL")),
-              QStringLiteral("3.75"));
-    EXPECT_EQ(MakeParser("C", QLatin1Char('.'))->FormatNumber(QStringLiteral("3,75"), nfNormal, QStringLiteral("SQL")),
-              QStringLiteral("375"));
+    EXPECT_EQ(
+        MakeNumberParser("C", QLatin1Char(','))->FormatNumber(QStringLiteral("3,75"), nfNormal, QStringLiteral("SQL")),
+        QStringLiteral("3.75"));
+    EXPECT_EQ(
+        MakeNumberParser("C", QLatin1Char('.'))->FormatNumber(QStringLiteral("3,75"), nfNormal, QStringLiteral("SQL")),
+        QStringLiteral("375"));
     // The program-wide value (from config.ini) applies to parsers made afterwards.
     TNumberFormatParser::SetDefaultImportDecimalSeparator(QLatin1Char(','));
     EXPECT_EQ(TNumberFormatParser(LocaleSettings("C")).ImportDecimalSeparator, QLatin1Char(','));
@@ -83,7 +85,7 @@ TEST(NumberFormatParser, ImportSeparatorOfNormalColumns) {
 }
 
 TEST(NumberFormatParser, HexBeyondSixteenDigitsRaises) {
-    auto p = MakeParser("C");
+    auto p = MakeNumberParser("C");
     EXPECT_THROW(p->FormatNumber(QStringLiteral("1FFFFFFFFFFFFFFFF"), nfHex, QStringLiteral("SQL")), Exception);
 }
 

@@ -18,7 +18,6 @@ using testsupport::WriteBytes;
 
 namespace {
 
-TFileDestOptions* Dest(TConvertSession& s) { return CheckedCast<TFileDestOptions>(s.DestSetOptions()->DestOptions()); }
 TFakeSourceOptions* Source(TConvertSession& s) {
     return CheckedCast<TFakeSourceOptions>(s.SourceSetOptions()->SourceOptions());
 }

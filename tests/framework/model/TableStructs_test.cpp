@@ -61,8 +61,6 @@ public:
     QString GetItemName() const override { return QString(); }
 };
 
-TFileDestOptions* Dest(TConvertSession& s) { return CheckedCast<TFileDestOptions>(s.DestSetOptions()->DestOptions()); }
-
 }  // namespace
 
 TEST(SourceTableStruct, TypesAndDateFormatsOfEverySampledColumn) {

@@ -34,6 +34,7 @@
 #include "support/E2ESupport.h"
 #include "support/TestSupport.h"
 #include "tests/framework/ui/DeskTestScope.h"
+#include "tests/framework/ui/SavePilot.h"
 
 namespace {
 
@@ -43,25 +44,6 @@ T* On(TConvertWizard& wizard, int page, const char* name) {
     EXPECT_NE(control, nullptr) << name;
     return control;
 }
-
-// Answers the session save dialog with a name, from the dialog's own loop.
-class TSavePilot {
-public:
-    explicit TSavePilot(QString name) : FName(std::move(name)) {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            if (auto* save = dynamic_cast<TSessionSaveDlg*>(QApplication::activeModalWidget())) {
-                save->edtSessionFile->SetFileName(FName);
-                save->btnSave->click();
-            }
-        });
-        FTimer.start();
-    }
-
-private:
-    QString FName;
-    QTimer FTimer;
-};
 
 // Three small CSV files (one of them empty, which a folder's first file never is)
 // and a file of another extension that the filter leaves out.

@@ -36,31 +36,13 @@
 #include "support/E2ESupport.h"
 #include "support/TestSupport.h"
 #include "tests/framework/ui/DeskTestScope.h"
+#include "tests/framework/ui/SavePilot.h"
 
 namespace {
 
 TFileNameEdit* FileEdit(const T1To1Wizard& wizard, int page) {
     return wizard.Frame().Page(page)->findChild<TFileNameEdit*>(QStringLiteral("edtDataFile"));
 }
-
-// Answers the session save dialog with a name, from the dialog's own loop.
-class TSavePilot {
-public:
-    explicit TSavePilot(QString name) : FName(std::move(name)) {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            if (auto* save = dynamic_cast<TSessionSaveDlg*>(QApplication::activeModalWidget())) {
-                save->edtSessionFile->SetFileName(FName);
-                save->btnSave->click();
-            }
-        });
-        FTimer.start();
-    }
-
-private:
-    QString FName;
-    QTimer FTimer;
-};
 
 }  // namespace
 

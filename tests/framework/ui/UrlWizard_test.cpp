@@ -29,6 +29,7 @@
 #include "support/TestSupport.h"
 #include "tests/framework/ui/DeskTestScope.h"
 #include "tests/framework/ui/LocalWebFolder.h"
+#include "tests/framework/ui/SavePilot.h"
 
 namespace {
 
@@ -96,15 +97,7 @@ TEST(UrlWizard, DownloadsConvertsAndReplays) {
         EXPECT_EQ(e2e::CsvRecords(dest, "\t"),
                   (QStringList{R"(["id", "name"])", R"(["1", "a,b"])", R"(["2", "Grüße"])"}));
 
-        QTimer pilot;
-        pilot.setInterval(20);
-        QObject::connect(&pilot, &QTimer::timeout, [&] {
-            if (auto* save = dynamic_cast<TSessionSaveDlg*>(QApplication::activeModalWidget())) {
-                save->edtSessionFile->SetFileName(sessionFile);
-                save->btnSave->click();
-            }
-        });
-        pilot.start();
+        TSavePilot pilot(sessionFile);
         wizard.ConvertPage().btnSaveConfig->click();
         ASSERT_TRUE(QFileInfo::exists(sessionFile));
         EXPECT_TRUE(e2e::Text(sessionFile).contains(QStringLiteral("SourceUrl=") + url));

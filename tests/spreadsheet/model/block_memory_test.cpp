@@ -5,7 +5,7 @@
 namespace {
 
 // A store with its style sheet and shared strings.
-struct Store {
+struct BlockStore {
     TXc12DataStyleSheet Styles;
     TXc12DataSST SST{Styles};
     TXLSCellMMU Cells{0, SST, Styles};
@@ -30,7 +30,7 @@ struct Store {
 };
 
 TEST(BlockMemory, RunsOfOneKindHoldAtMost127Cells) {
-    Store s;
+    BlockStore s;
     for (int c = 0; c < 3; ++c)
         s.Cells.SetBoolean(c, 0, 0, true);
     auto items = s.Items(0);
@@ -51,7 +51,7 @@ TEST(BlockMemory, RunsOfOneKindHoldAtMost127Cells) {
 }
 
 TEST(BlockMemory, GapBytesBeforeAFirstCellFarRight) {
-    Store s;
+    BlockStore s;
     s.Cells.SetBoolean(300, 4, 0, true);
     auto items = s.Items(4);
     ASSERT_GE(items.size(), 3u);
@@ -63,7 +63,7 @@ TEST(BlockMemory, GapBytesBeforeAFirstCellFarRight) {
 }
 
 TEST(BlockMemory, CellInsideARowRepacksIt) {
-    Store s;
+    BlockStore s;
     s.Cells.SetError(0, 0, 0, errNA);
     s.Cells.SetError(10, 0, 0, errRef);
     s.Cells.SetError(5, 0, 0, errDiv0);
@@ -72,7 +72,7 @@ TEST(BlockMemory, CellInsideARowRepacksIt) {
 }
 
 TEST(BlockMemory, GapOf127ColumnsAndAVariableRecord) {
-    Store s;
+    BlockStore s;
     s.Cells.SetBoolean(0, 0, 0, true);
     s.Cells.SetBoolean(128, 0, 0, true);
     auto items = s.Items(0);
@@ -94,7 +94,7 @@ TEST(BlockMemory, GapOf127ColumnsAndAVariableRecord) {
 }
 
 TEST(BlockMemory, FindInsideAGapAndFindNextAfterIt) {
-    Store s;
+    BlockStore s;
     s.Cells.SetBoolean(2, 0, 0, true);
     s.Cells.SetBoolean(9, 0, 0, false);
     TXLSCellItem item;
@@ -107,7 +107,7 @@ TEST(BlockMemory, FindInsideAGapAndFindNextAfterIt) {
 }
 
 TEST(BlockMemory, InsertingMovesLaterVectors) {
-    Store s;
+    BlockStore s;
     s.Cells.StoreFloat(0, 1, 0, 1.5);
     s.Cells.StoreFloat(0, 2, 0, 2.5);
     s.Cells.StoreFloat(0, 3, 0, 3.5);

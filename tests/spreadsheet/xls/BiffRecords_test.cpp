@@ -1,5 +1,6 @@
 // Record lists, value encodings, encryption, and the reader and writer on
 // workbooks built here (including hostile record streams).
+#include "BiffStreamBuilder.h"
 #include "XlsTestUtil.h"
 
 #include "common/src/base/UException.h"
@@ -21,12 +22,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray Word(uint16_t v) {
-    QByteArray b;
-    Put16(b, v);
-    return b;
-}
 
 std::vector<uint16_t> Ids(const TBaseRecordStorage& s) {
     std::vector<uint16_t> ids;

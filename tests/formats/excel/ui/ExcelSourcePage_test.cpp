@@ -111,15 +111,15 @@ TEST_F(ExcelSourcePage, ListsSheetsAndPreviewsTheChosenOneAsXlrdReadsIt) {
 // not. One row is counted in the singular. The workbook is written by openpyxl.
 TEST_F(ExcelSourcePage, HeaderOfPlainWordsOverNumbersIsTicked) {
     const QString book = Dir.File(QStringLiteral("parts.xlsx"));
-    Py(QStringLiteral("import sys,openpyxl\n"
-                      "b=openpyxl.Workbook()\n"
-                      "s=b.active\n"
-                      "s.title='Parts'\n"
-                      "for r in [['item','qty'],['bolt',3]]: s.append(r)\n"
-                      "c=b.create_sheet('Colours')\n"
-                      "for r in [['item','colour'],['bolt','red']]: c.append(r)\n"
-                      "b.save(sys.argv[1])\n"),
-       {book});
+    DebianPython(QStringLiteral("import sys,openpyxl\n"
+                                "b=openpyxl.Workbook()\n"
+                                "s=b.active\n"
+                                "s.title='Parts'\n"
+                                "for r in [['item','qty'],['bolt',3]]: s.append(r)\n"
+                                "c=b.create_sheet('Colours')\n"
+                                "for r in [['item','colour'],['bolt','red']]: c.append(r)\n"
+                                "b.save(sys.argv[1])\n"),
+                 {book});
     Package.edtDataFile->setText(book);
     EXPECT_EQ(Package.cbbSheet->currentText(), QStringLiteral("Parts"));
     EXPECT_TRUE(Package.chkHeader->isChecked());
