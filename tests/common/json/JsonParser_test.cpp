@@ -258,15 +258,17 @@ TEST(JsonParser, BytesParseAsTheirText) {
             V::CheckWholeBytes(bytes, count, first);
             return nullptr;
         });
-        if (checked != QLatin1String("<none>"))
+        if (checked != QLatin1String("<none>")) {
             EXPECT_EQ(checked, expected) << bytes.toStdString();
+        }
         const QString file = jsonstream::WriteFile(dir, bytes);
         const QString whole = jsonstream::WholeOutcome(bytes);
         for (const qsizetype piece : {1, 2, 3, 5, 64}) {
             for (const bool flat : {false, true}) {
                 const QString streamed = jsonstream::StreamOutcome(file, piece, flat);
-                if (streamed != QLatin1String("<utf-16>") && streamed != QLatin1String("<scalar>"))
+                if (streamed != QLatin1String("<utf-16>") && streamed != QLatin1String("<scalar>")) {
                     EXPECT_EQ(streamed, whole) << bytes.toStdString() << " piece " << piece << " flat " << flat;
+                }
             }
         }
     }
