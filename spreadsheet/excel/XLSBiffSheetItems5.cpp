@@ -130,16 +130,7 @@ QByteArray ListToken(const QString& quoted) {
         throw Exception(QStringLiteral("its list of values is longer than 255 characters"));
     QByteArray t;
     Put8(t, TPtg::Str);
-    Put8(t, uint8_t(s.size()));
-    bool wide = false;
-    for (QChar ch : s)
-        wide = wide || ch.unicode() > 0xFF;
-    Put8(t, wide ? 1 : 0);
-    for (QChar ch : s)
-        if (wide)
-            Put16(t, ch.unicode());
-        else
-            Put8(t, uint8_t(ch.unicode()));
+    PutString8(t, s);
     return t;
 }
 

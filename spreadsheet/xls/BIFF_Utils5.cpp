@@ -221,8 +221,7 @@ void PutF64(QByteArray& b, double v) {
     b.append(raw, 8);
 }
 
-namespace {
-void PutChars(QByteArray& b, const QString& s) {
+void PutStringChars(QByteArray& b, const QString& s) {
     bool wide = false;
     for (QChar c : s)
         if (c.unicode() > 0xFF)
@@ -235,14 +234,13 @@ void PutChars(QByteArray& b, const QString& s) {
             Put8(b, uint8_t(c.unicode()));
     }
 }
-}  // namespace
 
 void PutString16(QByteArray& b, const QString& s) {
     Put16(b, uint16_t(s.size()));
-    PutChars(b, s);
+    PutStringChars(b, s);
 }
 
 void PutString8(QByteArray& b, const QString& s) {
     Put8(b, uint8_t(s.size()));
-    PutChars(b, s);
+    PutStringChars(b, s);
 }

@@ -78,3 +78,5 @@ void PutF64(QByteArray& b, double v);
 // BIFF8 string: 16-bit (or 8-bit) count, option byte, characters (compressed when Latin-1).
 void PutString16(QByteArray& b, const QString& s);
 void PutString8(QByteArray& b, const QString& s);
+// The option byte and the characters of a BIFF8 string, without its count.
+void PutStringChars(QByteArray& b, const QString& s);

@@ -103,15 +103,7 @@ QByteArray FilterDoper(uint8_t sign, const QString& value, QByteArray& texts) {
     Put8(d, uint8_t(text.size()));
     Put8(d, 0);
     Put16(d, 0);
-    bool wide = false;
-    for (QChar ch : text)
-        wide = wide || ch.unicode() > 0xFF;
-    Put8(texts, wide ? 1 : 0);
-    for (QChar ch : text)
-        if (wide)
-            Put16(texts, ch.unicode());
-        else
-            Put8(texts, uint8_t(ch.unicode()));
+    PutStringChars(texts, text);
     return d;
 }
 

@@ -746,18 +746,8 @@ void EmitConstant(const Node& n, QByteArray& t) {
         }
         break;
     case Node::Str: {
-        bool wide = false;
-        for (QChar ch : n.Text)
-            wide = wide || ch.unicode() > 0xFF;
         Put8(t, TPtg::Str);
-        Put8(t, uint8_t(n.Text.size()));
-        Put8(t, wide ? 1 : 0);
-        for (QChar ch : n.Text) {
-            if (wide)
-                Put16(t, ch.unicode());
-            else
-                Put8(t, uint8_t(ch.unicode()));
-        }
+        PutString8(t, n.Text);
         break;
     }
     case Node::Bool:
