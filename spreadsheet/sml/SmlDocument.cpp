@@ -2,10 +2,8 @@
 #include "spreadsheet/package/xpgPWriteXML.h"
 
 T__ROOT__::T__ROOT__(TXPGDocBase* owner)
-    : TXPGSmlBase(owner), StyleSheet(std::make_unique<TCT_Stylesheet>(owner)), Sst(std::make_unique<TCT_Sst>(owner)),
-      Workbook(std::make_unique<TCT_Workbook>(owner)), Comments(std::make_unique<TCT_Comments>(owner)),
-      Table(std::make_unique<TCT_Table>(owner)), Chartsheet(std::make_unique<TCT_Chartsheet>(owner)),
-      Dialogsheet(std::make_unique<TCT_Dialogsheet>(owner)), Worksheet(std::make_unique<TCT_Worksheet>(owner)) {}
+    : TXPGSmlBase(owner), StyleSheet(owner), Sst(owner), Workbook(owner), Comments(owner), Table(owner),
+      Chartsheet(owner), Dialogsheet(owner), Worksheet(owner) {}
 
 T__ROOT__::~T__ROOT__() = default;
 

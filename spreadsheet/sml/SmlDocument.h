@@ -33,14 +33,15 @@ public:
     // The part read last.
     TSmlPart Read = TSmlPart::None;
 
-    std::unique_ptr<TCT_Stylesheet> StyleSheet;
-    std::unique_ptr<TCT_Sst> Sst;
-    std::unique_ptr<TCT_Workbook> Workbook;
-    std::unique_ptr<TCT_Comments> Comments;
-    std::unique_ptr<TCT_Table> Table;
-    std::unique_ptr<TCT_Chartsheet> Chartsheet;
-    std::unique_ptr<TCT_Dialogsheet> Dialogsheet;
-    std::unique_ptr<TCT_Worksheet> Worksheet;
+    // Each made when read, written or asked for.
+    TXPGChild<TCT_Stylesheet> StyleSheet;
+    TXPGChild<TCT_Sst> Sst;
+    TXPGChild<TCT_Workbook> Workbook;
+    TXPGChild<TCT_Comments> Comments;
+    TXPGChild<TCT_Table> Table;
+    TXPGChild<TCT_Chartsheet> Chartsheet;
+    TXPGChild<TCT_Dialogsheet> Dialogsheet;
+    TXPGChild<TCT_Worksheet> Worksheet;
 
 private:
     TSmlPart FPart = TSmlPart::None;

@@ -79,10 +79,35 @@ public:
     }
 };
 
+// A child element (or list) made the first time it is asked for: a part uses
+// few of the elements its root may hold. Not yet made, it is what a new one
+// would be: nothing to clear, to write or to copy.
+template <class T>
+class TXPGChild {
+public:
+    explicit TXPGChild(TXPGDocBase* owner) : FOwner(owner) {}
+    T* get() const {
+        if (!FItem)
+            FItem = std::make_unique<T>(FOwner);
+        return FItem.get();
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    bool Made() const { return FItem != nullptr; }
+
+private:
+    TXPGDocBase* FOwner;
+    mutable std::unique_ptr<T> FItem;
+};
+
 // Whether the optional child element is there and was read or filled.
 template <class T>
 bool Present(const std::unique_ptr<T>& e) {
     return e && e->IsPresent();
+}
+template <class T>
+bool Present(const TXPGChild<T>& e) {
+    return e.Made() && e->IsPresent();
 }
 
 // Value conversions of the element classes: text that does not convert gives

@@ -14,11 +14,11 @@ TXLSXReadColor ColorOf(const TCT_Color& c) {
     return r;
 }
 
-TXLSXReadColor ColorOf(const std::unique_ptr<TCT_Color>& c) { return Present(c) ? ColorOf(*c) : TXLSXReadColor(); }
+TXLSXReadColor ColorOf(const TXPGChild<TCT_Color>& c) { return Present(c) ? ColorOf(*c) : TXLSXReadColor(); }
 
 // TCT_Font and the run properties TCT_RPrElt have the same children but the name.
 template <class F>
-TXLSXReadFont FontOf(const F& f, const std::unique_ptr<TCT_FontName>& name) {
+TXLSXReadFont FontOf(const F& f, const TXPGChild<TCT_FontName>& name) {
     TXLSXReadFont r;
     if (Present(name))
         r.Name = name->Val;
@@ -26,8 +26,8 @@ TXLSXReadFont FontOf(const F& f, const std::unique_ptr<TCT_FontName>& name) {
         r.Charset = f.Charset->Val;
     if (Present(f.Family))
         r.Family = f.Family->Val;
-    const std::unique_ptr<TCT_BooleanProperty>* bits[] = {&f.B,      &f.I,        &f.Strike, &f.Outline,
-                                                          &f.Shadow, &f.Condense, &f.Extend};
+    const TXPGChild<TCT_BooleanProperty>* bits[] = {&f.B,      &f.I,        &f.Strike, &f.Outline,
+                                                    &f.Shadow, &f.Condense, &f.Extend};
     for (int i = 0; i < 7; ++i)
         if (Present(*bits[i]) && (*bits[i])->Val)
             r.Style |= uint8_t(1u << i);
@@ -49,7 +49,7 @@ TXLSXReadFont XLSXReadPackage::RunFontOf(const TCT_RPrElt& f) { return FontOf(f,
 
 TXLSXReadString XLSXReadPackage::StringOf(const TCT_Rst& s) {
     TXLSXReadString r;
-    if (s.R && s.R->Count() > 0) {
+    if (s.R.Made() && s.R->Count() > 0) {
         for (int i = 0; i < s.R->Count(); ++i) {
             const TCT_RElt* run = s.R->GetItems(i);
             TXLSXReadString::TRun out;
@@ -58,11 +58,11 @@ TXLSXReadString XLSXReadPackage::StringOf(const TCT_Rst& s) {
                 out.HasFont = true;
                 out.Font = FontOf(*run->RPr, run->RPr->RFont);
             }
-            if (run->T)
+            if (run->T.Made())
                 r.Text += run->T->Content;
             r.Runs.push_back(std::move(out));
         }
-    } else if (s.T) {
+    } else {
         r.Text = s.T->Content;
     }
     return r;
@@ -70,7 +70,7 @@ TXLSXReadString XLSXReadPackage::StringOf(const TCT_Rst& s) {
 
 namespace {
 
-TXLSXReadBorderLine LineOf(const std::unique_ptr<TCT_BorderPr>& b) {
+TXLSXReadBorderLine LineOf(const TXPGChild<TCT_BorderPr>& b) {
     TXLSXReadBorderLine r;
     if (Present(b)) {
         r.Present = true;
@@ -80,8 +80,7 @@ TXLSXReadBorderLine LineOf(const std::unique_ptr<TCT_BorderPr>& b) {
     return r;
 }
 
-void AlignmentOf(const std::unique_ptr<TCT_CellAlignment>& al, const std::unique_ptr<TCT_CellProtection>& p,
-                 TXLSXReadXF& r) {
+void AlignmentOf(const TXPGChild<TCT_CellAlignment>& al, const TXPGChild<TCT_CellProtection>& p, TXLSXReadXF& r) {
     if (Present(al)) {
         const TCT_CellAlignment& a = *al;
         r.HasAlignment = true;
@@ -147,8 +146,8 @@ TXLSXReadDxf DxfOf(const TCT_Dxf& d) {
         const TCT_Font& f = *d.Font;
         r.HasFont = true;
         r.Font = FontOf(f, f.Name);
-        const std::unique_ptr<TCT_BooleanProperty>* bits[] = {&f.B,      &f.I,        &f.Strike, &f.Outline,
-                                                              &f.Shadow, &f.Condense, &f.Extend};
+        const TXPGChild<TCT_BooleanProperty>* bits[] = {&f.B,      &f.I,        &f.Strike, &f.Outline,
+                                                        &f.Shadow, &f.Condense, &f.Extend};
         for (int i = 0; i < 7; ++i)
             if (Present(*bits[i]))
                 r.FontStyleGiven |= uint8_t(1u << i);

@@ -317,9 +317,9 @@ void TXLSWriteXLSX::WriteDxfs(TCT_Stylesheet& root) {
             WriteFont(*f, *e->Font);
             e->Font->AssignedFlags |= xaPresent;
             // Style bits the format turns off are written as false.
-            const std::unique_ptr<TCT_BooleanProperty>* bits[] = {
-                &e->Font->B,      &e->Font->I,        &e->Font->Strike, &e->Font->Outline,
-                &e->Font->Shadow, &e->Font->Condense, &e->Font->Extend};
+            const TXPGChild<TCT_BooleanProperty>* bits[] = {&e->Font->B,       &e->Font->I,      &e->Font->Strike,
+                                                            &e->Font->Outline, &e->Font->Shadow, &e->Font->Condense,
+                                                            &e->Font->Extend};
             for (int b = 0; b < 7; ++b)
                 if ((d->GetFontStyleGiven() & (1u << b)) && !(f->GetStyle() & (1u << b)))
                     (*bits[b])->SetVal(false);

@@ -298,15 +298,15 @@ void XLSXSheetParts::ReadComments(std::vector<TXLSKeptRel>& rels, const QString&
         c->ShapeId = e.Has(TCT_Comment::aShapeId) ? int(std::min<uint32_t>(e.ShapeId, 0x7FFFFFFF)) : -1;
         authorIds.push_back(int(std::min<uint32_t>(e.AuthorId, 0x7FFFFFFF)));
         const TCT_Rst& t = *e.Text;
-        if (t.R && t.R->Count() > 0) {
+        if (t.R.Made() && t.R->Count() > 0) {
             for (int i = 0; i < t.R->Count(); ++i) {
                 const TCT_RElt& run = *t.R->GetItems(i);
-                if (run.RPr && run.RPr->IsPresent())
+                if (Present(run.RPr))
                     c->Runs.push_back({int32_t(c->Text.size()), fontOf(XLSXReadPackage::RunFontOf(*run.RPr))});
-                if (run.T)
+                if (run.T.Made())
                     c->Text += run.T->Content;
             }
-        } else if (t.T) {
+        } else {
             c->Text = t.T->Content;
         }
         k->Text = c->Text;

@@ -252,7 +252,7 @@ const auto& WebPublishObjectAttrs() {
 
 // A single record: into the model when the file has it.
 template <class Table, class E, class M>
-void LoadPresent(const Table& table, const std::unique_ptr<E>& e, M& m) {
+void LoadPresent(const Table& table, const TXPGChild<E>& e, M& m) {
     if (Present(e))
         LoadAttributes(table, *e, m);
 }
@@ -290,8 +290,7 @@ void ReadLists(const TCT_Workbook& e, TXc12DataWorkbook& wb) {
         LoadList(PivotCacheAttrs(), *e.PivotCaches->PivotCache, wb.PivotCaches);
     if (Present(e.SmartTagTypes))
         LoadList(SmartTagTypeAttrs(), *e.SmartTagTypes->SmartTagType, wb.SmartTagTypes);
-    if (e.FileRecoveryPr)
-        LoadList(FileRecoveryPrAttrs(), *e.FileRecoveryPr, wb.FileRecoveryPrs);
+    LoadList(FileRecoveryPrAttrs(), *e.FileRecoveryPr, wb.FileRecoveryPrs);
     if (Present(e.WebPublishObjects))
         LoadList(WebPublishObjectAttrs(), *e.WebPublishObjects->WebPublishObject, wb.WebPublishObjects);
 }

@@ -29,6 +29,9 @@ TYPES_CPP = {'bool': 'bool', 'int': 'int32_t', 'uint': 'uint32_t', 'double': 'do
              'sqref': 'QStringList', 'hex': 'uint32_t', 'argb': 'uint32_t'}
 NS = {'r': 'TXPGSmlBase::IsRelNamespace', 'xml': 'TXPGSmlBase::IsXmlNamespace'}
 FILES = 4
+# Hand-written classes that count as assigned even when new (written always).
+HAND_COUNTED_NEW = {'TCT_SheetData'}
+COUNTED_NEW = set()
 CONTENT = set()
 HANDOUT = set()
 HAND_HEADERS = []
@@ -203,9 +206,9 @@ def header(classes, includes, enum_members):
             o.append('    %s %s;' % (a.cpp_type(), a.field))
         for ch in c.children:
             if ch.kind == 'one':
-                o.append('    std::unique_ptr<%s> %s;' % (ch.cls, ch.field))
+                o.append('    TXPGChild<%s> %s;' % (ch.cls, ch.field))
             elif ch.kind == 'list':
-                o.append('    std::unique_ptr<%sXpgList> %s;' % (ch.cls, ch.field))
+                o.append('    TXPGChild<%sXpgList> %s;' % (ch.cls, ch.field))
             elif ch.kind == 'texts':
                 o.append('    QStringList %s;' % ch.field)
             else:
@@ -254,17 +257,12 @@ def source(classes, part):
     for c in classes:
         n = c.cpp
         # constructor
-        inits = ['TXPGSmlBase(owner)']
+        inits = ['TXPGSmlBase(owner)'] + ['%s(owner)' % ch.field for ch in c.children if ch.kind in ('one', 'list')]
         o.append('%s::%s(TXPGDocBase* owner) : %s {' % (n, n, ', '.join(inits)))
         o.append('    ElementCount = %d;' % len(c.children))
         o.append('    AttributeCount = %d;' % len(c.attrs))
         for a in c.attrs:
             o.append('    %s = %s;' % (a.field, a.unset()))
-        for ch in c.children:
-            if ch.kind == 'one':
-                o.append('    %s = std::make_unique<%s>(owner);' % (ch.field, ch.cls))
-            elif ch.kind == 'list':
-                o.append('    %s = std::make_unique<%sXpgList>(owner);' % (ch.field, ch.cls))
         o.append('}')
         o.append('%s::~%s() = default;' % (n, n))
         o.append('')
@@ -274,8 +272,10 @@ def source(classes, part):
         for i, a in enumerate(c.attrs):
             o.append('    if (AttributeSet(%d) || %s) ++a;' % (i, a.differs()))
         for ch in c.children:
-            if ch.kind in ('one', 'list'):
+            if ch.kind == 'one' and ch.cls in COUNTED_NEW:
                 o.append('    c += %s->CountAssigned();' % ch.field)
+            elif ch.kind in ('one', 'list'):
+                o.append('    if (%s.Made()) c += %s->CountAssigned();' % (ch.field, ch.field))
             elif ch.kind == 'texts':
                 o.append('    c += int(%s.size());' % ch.field)
             else:
@@ -357,9 +357,9 @@ def source(classes, part):
                 o.append('        TXPGBase::WriteChild(writer, *%s, QStringLiteral("%s"));' % (ch.field, ch.name))
                 o.append('    }')
             elif ch.kind == 'one':
-                o.append('    TXPGBase::WriteChild(writer, *%s, QStringLiteral("%s"), %s->OwnText());' % (ch.field, ch.name, ch.field))
+                o.append('    if (%s.Made()) TXPGBase::WriteChild(writer, *%s, QStringLiteral("%s"), %s->OwnText());' % (ch.field, ch.field, ch.name, ch.field))
             elif ch.kind == 'list':
-                o.append('    %s->Write(writer, QStringLiteral("%s"));' % (ch.field, ch.name))
+                o.append('    if (%s.Made()) %s->Write(writer, QStringLiteral("%s"));' % (ch.field, ch.field, ch.name))
             elif ch.kind == 'texts':
                 o.append('    for (const QString& t : %s) {' % ch.field)
                 o.append('        if (t.isEmpty()) writer.WriteEmptyTag(QStringLiteral("%s"));' % ch.name)
@@ -379,7 +379,7 @@ def source(classes, part):
             o.append('    %s = %s;' % (a.field, a.unset()))
         for ch in c.children:
             if ch.kind in ('one', 'list'):
-                o.append('    %s->Clear();' % ch.field)
+                o.append('    if (%s.Made()) %s->Clear();' % (ch.field, ch.field))
             elif ch.kind == 'texts':
                 o.append('    %s.clear();' % ch.field)
             else:
@@ -401,7 +401,7 @@ def source(classes, part):
         if streams:
             o.append('void %s::AfterElement() {' % n)
             for ch in streams:
-                o.append('    if (%s->AssignedFlags != 0 && OnRead%s) {' % (ch.field, ch.field))
+                o.append('    if (%s.Made() && %s->AssignedFlags != 0 && OnRead%s) {' % (ch.field, ch.field, ch.field))
                 o.append('        OnRead%s(*%s);' % (ch.field, ch.field))
                 o.append('        %s->AssignedFlags = 0;' % ch.field)
                 o.append('    }')
@@ -413,10 +413,8 @@ def source(classes, part):
         for a in c.attrs:
             o.append('    %s = source.%s;' % (a.field, a.field))
         for ch in c.children:
-            if ch.kind == 'one':
-                o.append('    %s->Assign(*source.%s);' % (ch.field, ch.field))
-            elif ch.kind == 'list':
-                o.append('    %s->Assign(*source.%s);' % (ch.field, ch.field))
+            if ch.kind in ('one', 'list'):
+                o.append('    if (%s.Made() || source.%s.Made()) %s->Assign(*source.%s);' % (ch.field, ch.field, ch.field, ch.field))
             elif ch.kind == 'texts':
                 o.append('    %s = source.%s;' % (ch.field, ch.field))
             else:
@@ -438,6 +436,7 @@ def main():
     classes, includes = parse(table)
     known = {c.cpp for c in classes}
     CONTENT.update(c.cpp for c in classes if c.content)
+    COUNTED_NEW.update(counted_new(classes))
     HANDOUT.update(c.cpp for c in classes if any(a.handout is not None for a in c.attrs))
     enum_members = set()
     enum_texts = load_enums(os.path.join(os.path.dirname(os.path.abspath(table)), '..', '..', 'package', 'xpgPSmlEnums.cpp'))
@@ -460,6 +459,20 @@ def main():
     write(os.path.join(out, 'SmlElements.h'), header(classes, includes, enum_members))
     for p in range(FILES):
         write(os.path.join(out, 'SmlElements%d.cpp' % p), source(classes[p::FILES], p))
+
+
+def counted_new(classes):
+    """The classes that count as assigned when new: a child not yet made is
+    counted only when its class is one of these."""
+    counted = set(HAND_COUNTED_NEW)
+    changed = True
+    while changed:
+        changed = False
+        for c in classes:
+            if c.cpp not in counted and any(ch.kind == 'one' and ch.cls in counted for ch in c.children):
+                counted.add(c.cpp)
+                changed = True
+    return counted
 
 
 def load_enums(path):
