@@ -426,28 +426,98 @@ void TXLSZipArchive::Close() {
     WriteCentralDir();
 }
 
-// ---------------------------------------------------------------- reading an entry
+// ---------------------------------------------------------------- zlib states
 
-struct TXLSOwnerStream::TInflate {
+// The zlib state of one entry. Making one costs large allocations (window and
+// tables), so an archive keeps the last one ended and resets it for the next.
+struct TXLSZipInflate {
     z_stream Z{};
     bool Init = false;
     QByteArray In;
+    ~TXLSZipInflate() {
+        if (Init)
+            inflateEnd(&Z);
+    }
 };
 
-TXLSOwnerStream::TXLSOwnerStream(TXLSZipArchive& archive, TXLSZipFile& entry)
-    : FArchive(archive), FEntry(entry), FZ(std::make_unique<TInflate>()) {
-    FCrc = uint32_t(crc32(0, nullptr, 0));
-    if (entry.Method == 8) {
-        if (inflateInit2(&FZ->Z, -MAX_WBITS) != Z_OK)
-            throw Exception(QStringLiteral("Can not start inflate"));
-        FZ->Init = true;
+struct TXLSZipDeflate {
+    z_stream Z{};
+    bool Init = false;
+    ~TXLSZipDeflate() {
+        if (Init)
+            deflateEnd(&Z);
     }
+};
+
+// Shared by an archive and its entry streams: a stream may end after its archive.
+struct TXLSZipSpares {
+    std::mutex Lock;
+    std::unique_ptr<TXLSZipInflate> Inflate;
+    std::unique_ptr<TXLSZipDeflate> Deflate;
+};
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> TakeSpare(TXLSZipSpares& spares, std::unique_ptr<T> TXLSZipSpares::*slot) {
+    std::lock_guard<std::mutex> g(spares.Lock);
+    return std::move(spares.*slot);
 }
 
-TXLSOwnerStream::~TXLSOwnerStream() {
-    if (FZ->Init)
-        inflateEnd(&FZ->Z);
+template <class T>
+void KeepSpare(TXLSZipSpares* spares, std::unique_ptr<T> TXLSZipSpares::*slot, std::unique_ptr<T>& state) {
+    if (!spares || !state || !state->Init)
+        return;
+    std::lock_guard<std::mutex> g(spares->Lock);
+    if (!(spares->*slot))
+        spares->*slot = std::move(state);
 }
+
+// A kept state reset, else a new one; input left from its last entry is dropped.
+std::unique_ptr<TXLSZipInflate> StartInflate(TXLSZipSpares& spares) {
+    std::unique_ptr<TXLSZipInflate> z = TakeSpare(spares, &TXLSZipSpares::Inflate);
+    if (!z || inflateReset(&z->Z) != Z_OK) {
+        z = std::make_unique<TXLSZipInflate>();
+        if (inflateInit2(&z->Z, -MAX_WBITS) != Z_OK)
+            throw Exception(QStringLiteral("Can not start inflate"));
+        z->Init = true;
+    }
+    z->Z.next_in = nullptr;
+    z->Z.avail_in = 0;
+    z->In.clear();
+    return z;
+}
+
+std::unique_ptr<TXLSZipDeflate> StartDeflate(TXLSZipSpares& spares) {
+    std::unique_ptr<TXLSZipDeflate> z = TakeSpare(spares, &TXLSZipSpares::Deflate);
+    if (!z || deflateReset(&z->Z) != Z_OK) {
+        z = std::make_unique<TXLSZipDeflate>();
+        if (deflateInit2(&z->Z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw Exception(QStringLiteral("Can not start deflate"));
+        z->Init = true;
+    }
+    z->Z.next_in = nullptr;
+    z->Z.avail_in = 0;
+    return z;
+}
+
+}  // namespace
+
+const std::shared_ptr<TXLSZipSpares>& TXLSZipArchive::Spares() {
+    if (!FSpares)
+        FSpares = std::make_shared<TXLSZipSpares>();
+    return FSpares;
+}
+
+// ---------------------------------------------------------------- reading an entry
+
+TXLSOwnerStream::TXLSOwnerStream(TXLSZipArchive& archive, TXLSZipFile& entry)
+    : FArchive(archive), FEntry(entry), FSpares(archive.Spares()) {
+    FCrc = uint32_t(crc32(0, nullptr, 0));
+    FZ = entry.Method == 8 ? StartInflate(*FSpares) : std::make_unique<TXLSZipInflate>();
+}
+
+TXLSOwnerStream::~TXLSOwnerStream() { KeepSpare(FSpares.get(), &TXLSZipSpares::Inflate, FZ); }
 
 void TXLSOwnerStream::Fail(const QString& what) const {
     FArchive.Fail(QStringLiteral("ZIP entry \"%1\": %2").arg(FEntry.Name, what));
@@ -724,16 +794,9 @@ void TXLSZipArchive::WriteCentralDir() {
 
 // ---------------------------------------------------------------- deflate stream
 
-struct TXLSDeflateStream::TDeflate {
-    z_stream Z{};
-    bool Init = false;
-};
-
-TXLSDeflateStream::TXLSDeflateStream(TXLSZipArchive& archive) : FArchive(archive), FZ(std::make_unique<TDeflate>()) {
+TXLSDeflateStream::TXLSDeflateStream(TXLSZipArchive& archive)
+    : FArchive(archive), FSpares(archive.Spares()), FZ(StartDeflate(*FSpares)) {
     FCrc = uint32_t(crc32(0, nullptr, 0));
-    if (deflateInit2(&FZ->Z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw Exception(QStringLiteral("Can not start deflate"));
-    FZ->Init = true;
 }
 
 // The deflate thread of a streamed entry: it alone writes to the archive
@@ -750,8 +813,7 @@ struct TXLSDeflateStream::TPipe {
 
 TXLSDeflateStream::~TXLSDeflateStream() {
     StopWorker(false);
-    if (FZ->Init)
-        deflateEnd(&FZ->Z);
+    KeepSpare(FSpares.get(), &TXLSZipSpares::Deflate, FZ);
 }
 
 // Drained, the thread deflates the blocks it has before it ends; else they are dropped.

@@ -10,6 +10,9 @@
 #include "common/src/base/UObject.h"
 
 class TXLSZipArchive;
+struct TXLSZipInflate;
+struct TXLSZipDeflate;
+struct TXLSZipSpares;
 
 // The system's reason of a failed write to the device: its own text, or the
 // error number's where the device knows none.
@@ -74,8 +77,8 @@ private:
     [[noreturn]] void Fail(const QString& what) const;
     TXLSZipArchive& FArchive;
     TXLSZipFile& FEntry;
-    struct TInflate;
-    std::unique_ptr<TInflate> FZ;
+    std::shared_ptr<TXLSZipSpares> FSpares;
+    std::unique_ptr<TXLSZipInflate> FZ;
     uint64_t FIn = 0;   // compressed bytes consumed
     uint64_t FOut = 0;  // uncompressed bytes delivered
     uint32_t FCrc = 0;
@@ -102,8 +105,8 @@ private:
     void Finish();
     void StopWorker(bool drain);
     TXLSZipArchive& FArchive;
-    struct TDeflate;
-    std::unique_ptr<TDeflate> FZ;
+    std::shared_ptr<TXLSZipSpares> FSpares;
+    std::unique_ptr<TXLSZipDeflate> FZ;
     struct TPipe;
     std::unique_ptr<TPipe> FPipe;
     QByteArray FBlock;  // filled by the writer
@@ -160,6 +163,8 @@ private:
     TXLSZipFile& NewEntry(const QString& name, uint16_t method);
     void PatchLocalHeader(TXLSZipFile& entry);
     QByteArray LocalHeaderBytes(const TXLSZipFile& entry) const;
+    // The zlib states kept for the next entry, shared with the entry streams.
+    const std::shared_ptr<TXLSZipSpares>& Spares();
 
     int FMode = 0;  // 0 closed, 1 reading, 2 writing
     // Set by any failure (also in the deflate thread): a failed archive gets no end.
@@ -172,6 +177,7 @@ private:
     TXLSDeflateStream* FActive = nullptr;
     TXLSZipFile* FActiveEntry = nullptr;
     std::unique_ptr<TXLSDeflateStream> FActiveOwner;
+    std::shared_ptr<TXLSZipSpares> FSpares;
 };
 // The archive interface the package container uses, and its one implementation.
 using TXLSZipArchiveIntf = TXLSZipArchive;
