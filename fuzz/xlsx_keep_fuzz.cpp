@@ -14,6 +14,7 @@
 
 #include "common/src/base/UException.h"
 #include "fuzz/FuzzAsanOptions.h"
+#include "fuzz/LargeTargetFlags.h"
 #include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 

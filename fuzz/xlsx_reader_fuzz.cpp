@@ -11,6 +11,7 @@
 
 #include "common/src/base/UException.h"
 #include "fuzz/FuzzAsanOptions.h"
+#include "fuzz/LargeTargetFlags.h"
 #include "fuzz/PackageFuzzCommon.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/model/Xc12Manager.h"
