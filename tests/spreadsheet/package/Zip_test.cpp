@@ -359,3 +359,66 @@ TEST(ZipWriter, AWriteThatFailsWhileAnEntryEndsEndsTheArchive) {
         EXPECT_NO_THROW(a.Close()) << room;  // it ended once: nothing is left to write
     }
 }
+
+namespace {
+// The stored bytes of each entry of an archive.
+QList<QByteArray> StoredBytes(QByteArray zip) {
+    QBuffer b(&zip);
+    b.open(QIODevice::ReadOnly);
+    TXLSZipArchive a;
+    a.LoadFromStream(b);
+    QList<QByteArray> out;
+    for (int i = 0; i < a.Count(); ++i) {
+        (void)a.ReadEntry(a.GetItems(i)->Name);  // reads the local header
+        out.append(zip.mid(qsizetype(a.GetItems(i)->DataOffset), qsizetype(a.GetItems(i)->CompressedSize)));
+    }
+    return out;
+}
+}  // namespace
+
+// Entries share one zlib state, reset between them: an entry deflates to the
+// same bytes wherever it stands, and one read after an entry left half read or
+// broken reads whole.
+TEST(ZipArchive, EntriesOneAfterAnotherAreAsIfEachWereFirst) {
+    const QByteArray x = Noise(3000) + QByteArray(5000, 'x') + kText, y = kText + Noise(90000);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        TXLSZipArchive a;
+        a.BeginWrite(out);
+        a.AddBytes("x1", x);
+        QIODevice* s = a.BeginEntry("y");
+        s->write(y);
+        a.EndEntry(s);
+        a.AddBytes("x2", x);
+        a.Close();
+    }
+    QBuffer alone;
+    alone.open(QIODevice::WriteOnly);
+    {
+        TXLSZipArchive a;
+        a.BeginWrite(alone);
+        a.AddBytes("x", x);
+        a.Close();
+    }
+    const QList<QByteArray> stored = StoredBytes(out.data());
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0], StoredBytes(alone.data()).at(0));
+    EXPECT_EQ(stored[2], stored[0]);
+
+    TEntry broken = Deflated("broken", y);
+    broken.Data[broken.Data.size() / 2] = char(~broken.Data[broken.Data.size() / 2]);
+    QByteArray zip = Build({Deflated("y", y), broken, Deflated("x", x)});
+    QBuffer b(&zip);
+    b.open(QIODevice::ReadOnly);
+    TXLSZipArchive a;
+    a.LoadFromStream(b);
+    {
+        auto half = a.OpenEntry("y");
+        char buf[100];
+        EXPECT_EQ(half->read(buf, sizeof buf), 100);
+    }
+    EXPECT_THROW(a.ReadEntry("broken"), Exception);
+    EXPECT_EQ(a.ReadEntry("x"), x);
+    EXPECT_EQ(a.ReadEntry("y"), y);
+}
