@@ -102,8 +102,7 @@ function(quorlane_add_test_folder name)
   else()
     target_link_libraries(${name} PRIVATE quorlane_testsupport)
   endif()
-  if(ARG_UI OR NOT QUORLANE_TEST_PER_SUITE)
-    # A window test may leave state in Qt behind: each runs in its own process.
+  if(NOT QUORLANE_TEST_PER_SUITE)
     set(_lock "")
     if(ARG_LOCK)
       # Test by test, the suites are not known here: every test holds the lock.
@@ -113,6 +112,8 @@ function(quorlane_add_test_folder name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60 ${_lock})
   else()
+    # Window tests too: each suite's windows are made and freed by its tests,
+    # and a start of a test executable costs more than most of them.
     set(_lock "")
     if(ARG_LOCK)
       set(_lock LOCK ${ARG_LOCK} LOCKED_SUITES ${ARG_SUITES})
@@ -126,12 +127,13 @@ endfunction()
 #                          [LOCK lock LOCKED_SUITES suite...]):
 # registers one CTest entry per GoogleTest suite of <target>, named
 # <prefix><Suite>, that runs the tests of the suite in one process (a sanitized
-# process start costs more than most tests). The suites are listed when CTest
-# starts, as gtest_discover_tests does in PRE_TEST mode. A TIMEOUT property is
+# process start costs more than most tests). The suites are listed right after
+# the link (and again when CTest starts, should the list be older than the
+# executable). A TIMEOUT property is
 # taken per test and multiplied by the number of tests of the suite. The suites
 # named by LOCKED_SUITES also hold RESOURCE_LOCK <lock>.
 # -DQUORLANE_TEST_PER_SUITE=OFF registers one entry per test instead.
-option(QUORLANE_TEST_PER_SUITE "One CTest entry per GoogleTest suite for tests without windows" ON)
+option(QUORLANE_TEST_PER_SUITE "One CTest entry per GoogleTest suite" ON)
 set(QUORLANE_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuorlaneSuiteTests.cmake)
 function(quorlane_discover_suites target)
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT;LOCK" "PROPERTIES;LOCKED_SUITES" ${ARGN})
@@ -170,6 +172,23 @@ function(quorlane_discover_suites target)
     endif()
   endwhile()
   set(_base ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites)
+  # What the listing script needs, read by the step after the link and by CTest.
+  file(GENERATE OUTPUT ${_base}_args.cmake CONTENT
+"set(TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(TEST_WORKING_DIR [==[${ARG_WORKING_DIRECTORY}]==])
+set(TEST_PREFIX [==[${ARG_TEST_PREFIX}]==])
+set(TEST_PROPERTIES [==[${_props}]==])
+set(TEST_TIMEOUT_EACH [==[${_timeout}]==])
+set(TEST_LOCK [==[${ARG_LOCK}]==])
+set(TEST_LOCKED_SUITES [==[${ARG_LOCKED_SUITES}]==])
+set(DISCOVERY_TIMEOUT [==[${ARG_DISCOVERY_TIMEOUT}]==])
+set(CTEST_FILE [==[${_base}_tests.cmake]==])
+")
+  # Listed right after the link, within the build's parallel jobs, rather than
+  # one executable after another when CTest starts.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_ARGS_FILE=${_base}_args.cmake -P ${QUORLANE_SUITE_TESTS_SCRIPT}
+    VERBATIM)
   file(GENERATE OUTPUT ${_base}_include.cmake CONTENT
 "set(_exe [==[$<TARGET_FILE:${target}>]==])
 set(_tests [==[${_base}_tests.cmake]==])
@@ -179,15 +198,7 @@ else()
   if(NOT EXISTS \"\${_tests}\" OR \"\${_exe}\" IS_NEWER_THAN \"\${_tests}\"
      OR [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==] IS_NEWER_THAN \"\${_tests}\")
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
-      -D \"TEST_EXECUTABLE=\${_exe}\"
-      -D [==[TEST_WORKING_DIR=${ARG_WORKING_DIRECTORY}]==]
-      -D [==[TEST_PREFIX=${ARG_TEST_PREFIX}]==]
-      -D [==[TEST_PROPERTIES=${_props}]==]
-      -D [==[TEST_TIMEOUT_EACH=${_timeout}]==]
-      -D [==[TEST_LOCK=${ARG_LOCK}]==]
-      -D [==[TEST_LOCKED_SUITES=${ARG_LOCKED_SUITES}]==]
-      -D [==[DISCOVERY_TIMEOUT=${ARG_DISCOVERY_TIMEOUT}]==]
-      -D \"CTEST_FILE=\${_tests}\"
+      -D [==[TEST_ARGS_FILE=${_base}_args.cmake]==]
       -P [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==]
       RESULT_VARIABLE _result)
     if(NOT _result EQUAL 0)

@@ -1,10 +1,21 @@
-# Run by CTest before the tests start (see quorlane_discover_suites): lists the
-# GoogleTest suites of one executable and writes one CTest entry per suite, which
-# runs the tests of that suite in one process. Input variables: TEST_EXECUTABLE,
-# TEST_WORKING_DIR, TEST_PREFIX, TEST_PROPERTIES (a ;-list of name/value pairs),
-# TEST_TIMEOUT_EACH (seconds per test, 0 for none), DISCOVERY_TIMEOUT, CTEST_FILE,
-# TEST_LOCK and TEST_LOCKED_SUITES (the suites that hold RESOURCE_LOCK TEST_LOCK).
+# Run after the link of a test executable, and by CTest before the tests start
+# when the list is older than the executable (see quorlane_discover_suites):
+# lists the GoogleTest suites of one executable and writes one CTest entry per
+# suite, which runs the tests of that suite in one process. Input variables, set
+# by the file TEST_ARGS_FILE: TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_PREFIX,
+# TEST_PROPERTIES (a ;-list of name/value pairs), TEST_TIMEOUT_EACH (seconds per
+# test, 0 for none), DISCOVERY_TIMEOUT, CTEST_FILE, TEST_LOCK and
+# TEST_LOCKED_SUITES (the suites that hold RESOURCE_LOCK TEST_LOCK).
 cmake_minimum_required(VERSION 3.25)
+include("${TEST_ARGS_FILE}")
+
+# Listing the tests is no test: its exit skips the leak check, a tenth of a
+# second of a sanitized process.
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+else()
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+endif()
 
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
