@@ -213,13 +213,15 @@ endif()
 endfunction()
 
 # quorlane_add_test_program(<name> SOURCES file... [LINK target...]
-#                           [DEFINES definition...] [PROPERTIES name value...]):
+#                           [DEFINES definition...] [PROPERTIES name value...]
+#                           [PER_TEST]):
 # a test executable of its own beside a folder's tests (checks against peer
 # programs, slow tests), built as the folder's are (the test header set, the
 # tests' include folder, the test support with its main), one CTest entry per
-# test with the properties given.
+# suite (PER_TEST: per test, for tests long enough to share out among the
+# parallel jobs) with the properties given.
 function(quorlane_add_test_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;DEFINES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "PER_TEST" "" "SOURCES;LINK;DEFINES;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quorlane_use_pch(${name} test)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -231,7 +233,11 @@ function(quorlane_add_test_program name)
   if(ARG_PROPERTIES)
     set(_props PROPERTIES ${ARG_PROPERTIES})
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${_props})
+  if(ARG_PER_TEST)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${_props})
+  else()
+    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${_props})
+  endif()
 endfunction()
 
 # quorlane_add_subdirectories(<folder>...): adds every folder given that has a
