@@ -81,11 +81,23 @@ function(quorlane_folder_sources target)
   endif()
 endfunction()
 
-# quorlane_add_test_folder(<name> [UI] [LOCK <lock> SUITES <suite>...]): one
-# GoogleTest executable for the *_test.cpp files of the calling folder,
-# registered with CTest; the entries of the suites named hold RESOURCE_LOCK <lock>.
+# quorlane_add_test_folder(<name> [UI] [LOCK <lock> SUITES <suite>...]
+#                          [SUITES_PER_ENTRY n]): one GoogleTest executable for
+# the *_test.cpp files of the calling folder, registered with CTest, up to n
+# suites (QUORLANE_SUITES_PER_ENTRY by default; window tests 1) per entry and
+# process; the suites named by SUITES hold RESOURCE_LOCK <lock>, each in an entry
+# of its own.
+set(QUORLANE_SUITES_PER_ENTRY 6 CACHE STRING "GoogleTest suites of a test folder run by one CTest entry")
 function(quorlane_add_test_folder name)
-  cmake_parse_arguments(ARG "UI" "LOCK" "SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "LOCK;SUITES_PER_ENTRY" "SUITES" ${ARGN})
+  if(NOT ARG_SUITES_PER_ENTRY)
+    set(ARG_SUITES_PER_ENTRY ${QUORLANE_SUITES_PER_ENTRY})
+    if(ARG_UI)
+      # The application object one window suite leaves behind is reported as
+      # leaked by the next.
+      set(ARG_SUITES_PER_ENTRY 1)
+    endif()
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _tests)
     return()
@@ -112,22 +124,26 @@ function(quorlane_add_test_folder name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60 ${_lock})
   else()
-    # Window tests too: each suite's windows are made and freed by its tests,
-    # and a start of a test executable costs more than most of them.
+    # Window tests too, a suite per process: each suite's windows are made
+    # and freed by its tests, and a start of a test executable costs more than
+    # most of them.
     set(_lock "")
     if(ARG_LOCK)
       set(_lock LOCK ${ARG_LOCK} LOCKED_SUITES ${ARG_SUITES})
     endif()
-    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${_lock})
+    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${_lock}
+                             SUITES_PER_ENTRY ${ARG_SUITES_PER_ENTRY})
   endif()
 endfunction()
 
 # quorlane_discover_suites(<target> [WORKING_DIRECTORY dir] [TEST_PREFIX prefix]
 #                          [DISCOVERY_TIMEOUT s] [PROPERTIES name value...]
-#                          [LOCK lock LOCKED_SUITES suite...]):
+#                          [LOCK lock LOCKED_SUITES suite...] [SUITES_PER_ENTRY n]):
 # registers one CTest entry per GoogleTest suite of <target>, named
 # <prefix><Suite>, that runs the tests of the suite in one process (a sanitized
-# process start costs more than most tests). The suites are listed right after
+# process start costs more than most tests); with SUITES_PER_ENTRY, up to n
+# suites that follow each other share an entry, named <prefix><Suite>:<Suite>...
+# (suites that hold the lock keep entries of their own). The suites are listed right after
 # the link (and again when CTest starts, should the list be older than the
 # executable). A TIMEOUT property is
 # taken per test and multiplied by the number of tests of the suite. The suites
@@ -136,7 +152,8 @@ endfunction()
 option(QUORLANE_TEST_PER_SUITE "One CTest entry per GoogleTest suite" ON)
 set(QUORLANE_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuorlaneSuiteTests.cmake)
 function(quorlane_discover_suites target)
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT;LOCK" "PROPERTIES;LOCKED_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT;LOCK;SUITES_PER_ENTRY"
+                        "PROPERTIES;LOCKED_SUITES" ${ARGN})
   if(NOT QUORLANE_TEST_PER_SUITE)
     set(_args "")
     foreach(_key WORKING_DIRECTORY TEST_PREFIX DISCOVERY_TIMEOUT)
@@ -181,6 +198,7 @@ set(TEST_PROPERTIES [==[${_props}]==])
 set(TEST_TIMEOUT_EACH [==[${_timeout}]==])
 set(TEST_LOCK [==[${ARG_LOCK}]==])
 set(TEST_LOCKED_SUITES [==[${ARG_LOCKED_SUITES}]==])
+set(TEST_SUITES_PER_ENTRY [==[${ARG_SUITES_PER_ENTRY}]==])
 set(DISCOVERY_TIMEOUT [==[${ARG_DISCOVERY_TIMEOUT}]==])
 set(CTEST_FILE [==[${_base}_tests.cmake]==])
 ")
@@ -196,7 +214,8 @@ if(NOT EXISTS \"\${_exe}\")
   add_test([==[${ARG_TEST_PREFIX}${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
 else()
   if(NOT EXISTS \"\${_tests}\" OR \"\${_exe}\" IS_NEWER_THAN \"\${_tests}\"
-     OR [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==] IS_NEWER_THAN \"\${_tests}\")
+     OR [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==] IS_NEWER_THAN \"\${_tests}\"
+     OR [==[${_base}_args.cmake]==] IS_NEWER_THAN \"\${_tests}\")
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
       -D [==[TEST_ARGS_FILE=${_base}_args.cmake]==]
       -P [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==]
