@@ -280,6 +280,15 @@ function(quorlane_add_child_folders)
   endforeach()
 endfunction()
 
+# The test programs that only tests labelled "slow" run (the slow groups of the
+# peer workbooks, the full-height sheets) are built only when slow tests are
+# wanted: scripts/test.sh, which leaves them out, switches them off.
+option(QUORLANE_SLOW_TESTS "Build the test programs of the tests labelled slow" ON)
+set(QUORLANE_PEER_GROUPS fast)
+if(QUORLANE_SLOW_TESTS)
+  list(APPEND QUORLANE_PEER_GROUPS slow)
+endif()
+
 # Peer programs that are not safe to start many at once: every CTest entry
 # (test or fixture) that may start one holds its lock, as
 # RESOURCE_LOCK ${QUORLANE_LOCK_LIBREOFFICE}. LibreOffice's start on a new
