@@ -39,6 +39,37 @@ bench_once() {
   return "$status"
 }
 
+# bench_pair <runs> <cores> <timeout s> <A> <B>: A and B (command strings, split
+# as the shell splits them) once each to warm up, then in turns A B A B ...,
+# each pinned to the cores; prints the medians of each one's wall time and peak
+# MiB and of the ratio A/B taken pair by pair (pairs keep the ratio fair when
+# the machine's speed drifts).
+bench_pair() {
+  local runs="$1" cores="$2" limit="$3" a="$4" b="$5" i wall_a peak_a
+  local rows="$work/pair.txt"
+  : >"$rows"
+  bench_once taskset -c "$cores" timeout "$limit" sh -c "exec $a" >/dev/null || true
+  bench_once taskset -c "$cores" timeout "$limit" sh -c "exec $b" >/dev/null || true
+  for i in $(seq "$runs"); do
+    bench_once taskset -c "$cores" timeout "$limit" sh -c "exec $a" >/dev/null ||
+      echo "  A failed in run $i: $(tail -n 1 "$work/err.txt")"
+    wall_a=$bench_wall peak_a=$bench_peak_kib
+    bench_once taskset -c "$cores" timeout "$limit" sh -c "exec $b" >/dev/null ||
+      echo "  B failed in run $i: $(tail -n 1 "$work/err.txt")"
+    echo "$wall_a $peak_a $bench_wall $bench_peak_kib" >>"$rows"
+  done
+  /usr/bin/python3 - "$rows" "$a" "$b" <<'PY'
+import statistics, sys
+rows = [list(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
+med = lambda i: statistics.median(r[i] for r in rows)
+print(f"  A = {sys.argv[2]}\n  B = {sys.argv[3]}")
+print(f"  A wall s     median {med(0):.3f}\n  A peak MiB   median {med(1) / 1024:.1f}")
+print(f"  B wall s     median {med(2):.3f}\n  B peak MiB   median {med(3) / 1024:.1f}")
+ratios = [r[0] / r[2] for r in rows if r[2] > 0]
+print(f"  A/B wall     median {statistics.median(ratios):.3f} (min {min(ratios):.3f}, max {max(ratios):.3f})")
+PY
+}
+
 # bench_show <command...>: one run with its own output, then its peak memory and wall time.
 bench_show() {
   bench_once "$@" || { echo "failed:"; cat "$work/err.txt"; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The figures of the sources read as they go, side by side in one run: each
-# pair runs in turns (A B A B ...) under farm-bench, pinned to the cores CORES,
+# pair runs in turns (A B A B ...) under /usr/bin/time, pinned to the cores CORES,
 # and the median of each figure and of each pair's ratio is printed:
 #   - a JSON document (an array of records) -> CSV against DuckDB read_json at
 #     one thread, and quorlane's peak memory, at each size of SIZES;
@@ -21,7 +21,6 @@ cores="${CORES:-6,7}"
 base="${QUORLANE_BASE:-}"
 bench_workdir stream-aims
 bench_quorlane "$here/build/rel"
-command -v farm-bench >/dev/null || { echo "farm-bench is missing" >&2; exit 1; }
 command -v rapper >/dev/null || { echo "rapper is missing (apt-get install raptor2-utils)" >&2; exit 1; }
 duckdir="${DUCKDB_DIR:-$work/duck}"
 duck=""
@@ -42,11 +41,7 @@ fi
 # A's wall time and peak, B's, and A/B.
 pair() {
   echo "== $1"
-  # shellcheck disable=SC2086
-  farm-bench -n "$runs" --warmup 1 --pin "$cores" --timeout "$2" --vs "$4" -- $3 2>&1 |
-    awk '/^A = |^B = /{print "  " $0}
-         /^(A|B) (wall s|peak MiB)/{printf "  %-12s median %s\n", $1 " " $2 " " $3, $5}
-         /^A\/B wall/{printf "  %-12s median %s\n", $1 " " $2, $4}'
+  bench_pair "$runs" "$cores" "$2" "$3" "$4"
 }
 
 # same <a> <b>: whether two outputs are byte-identical.

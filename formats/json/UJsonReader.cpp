@@ -242,6 +242,18 @@ void TJsonReader::ReadStreamedRecord() {
     ++FRecordIndex;
 }
 
+namespace {
+// Whether two short runs of bytes (member names) are the same, without a call of memcmp.
+bool SameShortBytes(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+}  // namespace
+
 // As the tree's walk stores a record's members: in order, a later member of a
 // name (or of one differing in case) over an earlier one, names of no column dropped.
 // The values stay in the record's bytes: each is decoded when asked for, or
@@ -254,7 +266,7 @@ void TJsonReader::StoreFlatRecord() {
     for (size_t i = 0; i < members.size(); ++i) {
         const TqlJSONFlatObject::TMember& m = members[i];
         TFlatColumn& known = FFlatColumns[i];
-        if (known.Name.isNull() || QByteArrayView(known.Name) != m.Name) {
+        if (known.Name.isNull() || !SameShortBytes(known.Name, m.Name)) {
             known.Name = m.Name.toByteArray();
             known.Column = FColumnIndex.value(TqlJSONFlatObject::Text(m.Name, m.NameEscaped).toLower(), -1);
         }
@@ -483,7 +495,8 @@ void TJsonReader::Store(TValues& into, const QString& name, const QString& value
 void TJsonReader::ClearValues(TValues& values) const {
     values.resize(FColumnNames.size());
     for (QString& v : values)
-        v = QString();
+        if (!v.isNull())
+            v = QString();
 }
 
 QString TJsonReader::ValueToText(const TqlJSONValue* value) {

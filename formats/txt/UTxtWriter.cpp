@@ -6,6 +6,7 @@
 
 #include "framework/core/UDBUtil.h"
 #include "framework/engine/UCsvRecordFormatter.h"
+#include "common/src/base/UByteScan.h"
 #include "common/src/base/UException.h"
 
 void TTxtWriter::SetDelimiter(const QString& delimiter) {
@@ -78,10 +79,8 @@ void TTxtWriter::AppendEncoded(QStringView text, QByteArray& out) const {
         AppendWriterText(FEncoding, text, out);
 }
 
-char* TTxtWriter::RecordSpace(qsizetype size) {
-    if (FRecordUsed + size > qsizetype(FRecord.size()))
-        FRecord.resize(std::max(FRecord.size() * 2, size_t(FRecordUsed + size)));
-    return FRecord.data() + FRecordUsed;
+void TTxtWriter::GrowRecord(qsizetype size) {
+    FRecord.resize(std::max(FRecord.size() * 2, size_t(FRecordUsed + size)));
 }
 
 void TTxtWriter::KeepValue(int columnIndex, const QByteArray& bytes) {
@@ -385,7 +384,7 @@ void TTxtWriter::BeginRow() {
     FLongValues.clear();
 }
 
-void TTxtWriter::TakeSlot(int columnIndex) {
+void TTxtWriter::TakeSlots(int columnIndex) {
     while (FValueCount <= columnIndex) {
         if (FValueCount == qsizetype(FSpans.size()))
             FSpans.emplace_back();
@@ -401,10 +400,7 @@ namespace {
 // without delimiter, line break or quote goes out as it stands, between quotes
 // in a quoted column; any other takes the escaping path.
 inline bool PlainUtf8Value(QByteArrayView value, char delimiter, char quote) {
-    for (const char c : value)
-        if (c == delimiter || c == '\r' || c == '\n' || (c == quote && quote != 0))
-            return false;
-    return true;
+    return !ByteScan::HasAnyOf(value.data(), value.size(), delimiter, '\r', '\n', quote != 0 ? quote : delimiter);
 }
 
 // A column is quoted when there is a quote and it is not numeric, or numbers are quoted too.
@@ -416,7 +412,7 @@ inline bool QuotedColumn(char quote, bool quoteNumbers, bool numeric) {
 inline char* PutPlainUtf8Value(char* d, QByteArrayView value, char quote, bool quoted) {
     if (quoted)
         *d++ = quote;
-    d = std::copy(value.begin(), value.end(), d);
+    d = ByteScan::CopyBytes(d, value.data(), value.size());
     if (quoted)
         *d++ = quote;
     return d;
@@ -576,13 +572,12 @@ void TTxtWriter::Write() {
     if (FUtf16Line)
         FLine.resize(size);
     char* d = FUtf16Line ? FLine.data() : AppendSpace(size);
-    auto put = [&d](const QByteArray& piece) { d = std::copy(piece.cbegin(), piece.cend(), d); };
+    auto put = [&d](const QByteArray& piece) { d = ByteScan::CopyBytes(d, piece.constData(), piece.size()); };
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
             put(FDelimiterBytes);
         if (i < FValueCount) {
-            const char* value = FRecord.data() + FSpans[i].Begin;
-            d = std::copy(value, value + FSpans[i].Size, d);
+            d = ByteScan::CopyBytes(d, FRecord.data() + FSpans[i].Begin, FSpans[i].Size);
         }
     }
     if (FTrailing && count > 0)

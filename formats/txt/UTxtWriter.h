@@ -91,9 +91,20 @@ private:
     // long values.
     void WritePieces(qsizetype count);
     // Makes room for the value of the column (unset columns before it are empty).
-    void TakeSlot(int columnIndex);
+    void TakeSlot(int columnIndex) {
+        if (columnIndex == FValueCount && FValueCount < qsizetype(FSpans.size()))
+            ++FValueCount;  // the next column, as most records set them
+        else
+            TakeSlots(columnIndex);
+    }
+    void TakeSlots(int columnIndex);
     // Room for size more bytes at the end of the record's values.
-    char* RecordSpace(qsizetype size);
+    char* RecordSpace(qsizetype size) {
+        if (FRecordUsed + size > qsizetype(FRecord.size())) [[unlikely]]
+            GrowRecord(size);
+        return FRecord.data() + FRecordUsed;
+    }
+    void GrowRecord(qsizetype size);
 
     // The values of the record in the record encoding, one after the other in
     // FRecord (reused from record to record); the first FValueCount spans

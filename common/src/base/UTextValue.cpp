@@ -31,7 +31,14 @@ inline qsizetype ScanUtf8(QByteArrayView bytes, qsizetype i, bool* cutShort) {
     if (cutShort)
         *cutShort = false;
     while (i < n) {
-        // Eight ASCII bytes at a time.
+        // Thirty-two ASCII bytes at a time, then eight.
+        while (i + 32 <= n) {
+            uint64_t w[4];
+            std::memcpy(w, b + i, 32);
+            if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL)
+                break;
+            i += 32;
+        }
         while (i + 8 <= n) {
             uint64_t word;
             std::memcpy(&word, b + i, 8);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/src/base/UByteScan.h"
 #include "common/src/base/UTextValue.h"
 #include "common/src/json/qlJSON.h"
 #include "common/src/json/qlJSONParserCore.h"
@@ -106,28 +107,12 @@ namespace {
 // the string does not end as the parser reads it.
 const unsigned char* ScanFlatString(const unsigned char* p, const unsigned char* end, bool& escaped) {
     escaped = false;
-    // Bytes with the high bit of each set where the byte of x is zero (and maybe above it).
-    auto zeroBytes = [](uint64_t x) { return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL; };
     for (;;) {
-        // Eight bytes at a time up to one that may be a quote, a backslash or a NUL.
-        while (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            if (zeroBytes(w ^ 0x2222222222222222ULL) | zeroBytes(w ^ 0x5C5C5C5C5C5C5C5CULL) | zeroBytes(w))
-                break;
-            p += 8;
-        }
-        if (p >= end)
+        p = ByteScan::FindAnyOf(p, end, '"', '\\', '\0', '\0');
+        if (p >= end || *p == 0)
             return nullptr;
-        const unsigned char c = *p;
-        if (c == '"')
+        if (*p == '"')
             return p;
-        if (c == 0)
-            return nullptr;
-        if (c != '\\') {
-            ++p;
-            continue;
-        }
         escaped = true;
         if (end - p < 2)
             return nullptr;
@@ -152,6 +137,17 @@ const unsigned char* ScanFlatString(const unsigned char* p, const unsigned char*
         default: return nullptr;
         }
     }
+}
+
+// The size of the true, false or null at p; 0 when none starts there.
+qsizetype LiteralSize(const unsigned char* p, const unsigned char* end) {
+    if (end - p >= 4 && std::memcmp(p, "true", 4) == 0)
+        return 4;
+    if (end - p >= 4 && std::memcmp(p, "null", 4) == 0)
+        return 4;
+    if (end - p >= 5 && std::memcmp(p, "false", 5) == 0)
+        return 5;
+    return 0;
 }
 }  // namespace
 
@@ -192,7 +188,8 @@ qsizetype TqlJSONFlatObject::ScanPrefix(QByteArrayView bytes) {
         for (;;) {
             if (p == end || *p != '"')
                 return -1;
-            TMember m;
+            // Filled in place: a member built aside and copied in costs a stall of the store.
+            TMember& m = FMembers.emplace_back();
             const unsigned char* q = ScanFlatString(p + 1, end, m.NameEscaped);
             if (!q)
                 return -1;
@@ -221,17 +218,13 @@ qsizetype TqlJSONFlatObject::ScanPrefix(QByteArrayView bytes) {
                 m.Kind = TqlJSONKind::Number;
                 p = q;
             } else {
-                const QByteArrayView word = c == 't'   ? QByteArrayView("true")
-                                            : c == 'f' ? QByteArrayView("false")
-                                            : c == 'n' ? QByteArrayView("null")
-                                                       : QByteArrayView();
-                if (word.isEmpty() || end - p < word.size() || QByteArrayView(p, word.size()) != word)
+                const qsizetype size = LiteralSize(p, end);
+                if (size == 0)
                     return -1;
-                m.Value = QByteArrayView(p, word.size());
+                m.Value = QByteArrayView(p, size);
                 m.Kind = c == 'n' ? TqlJSONKind::Null : TqlJSONKind::Boolean;
-                p += word.size();
+                p += size;
             }
-            FMembers.push_back(m);
             skipBlanks();
             if (p == end)
                 return -1;

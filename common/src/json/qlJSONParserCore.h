@@ -93,19 +93,22 @@ inline char16_t* DecodeUtf8(const unsigned char* p, const unsigned char* end, ch
     return out;
 }
 
+// The bytes of a word whose high bit is set, given only high bits (a sum of
+// the bytes instead of a call of popcount, which needs no CPU feature here).
+inline int HighBits(uint64_t high) { return int(((high >> 7) * 0x0101010101010101ULL) >> 56); }
+
 // The UTF-16 units of well-formed UTF-8 bytes [p, p + n).
 inline qsizetype Utf16Units(const unsigned char* p, qsizetype n) {
     qsizetype units = 0, i = 0;
-    // Eight ASCII bytes at a time.
+    // Eight bytes at a time: one unit a byte, less the continuation bytes
+    // (10xxxxxx), plus one for each four-byte lead (11110xxx).
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        if ((w & 0x8080808080808080ULL) == 0) {
-            units += 8;
-            continue;
-        }
-        for (int k = 0; k < 8; ++k)
-            units += ((p[i + k] & 0xC0) != 0x80) + (p[i + k] >= 0xF0);
+        const uint64_t continuation = w & ~(w << 1) & kHigh;
+        const uint64_t fourByteLead = w & (w << 1) & (w << 2) & (w << 3) & kHigh;
+        units += 8 - HighBits(continuation) + HighBits(fourByteLead);
     }
     for (; i < n; ++i)
         units += ((p[i] & 0xC0) != 0x80) + (p[i] >= 0xF0);
@@ -117,7 +120,8 @@ inline qsizetype Utf16Units(const unsigned char* p, qsizetype n) {
 class TParserInput {
 public:
     virtual ~TParserInput() = default;
-    // Appends the next piece to the bytes held; false at the end of the document.
+    // Appends the next piece to the bytes held; false at the end of the
+    // document. The bytes held may move either way.
     virtual bool More() = 0;
     // Gives up the first n bytes held.
     virtual void Drop(qsizetype n) = 0;
@@ -399,11 +403,12 @@ private:
     // More bytes where those held end (a document read in pieces); false at its end.
     bool Refill() {
         if constexpr (Utf8) {
-            if (!Input || !Input->More())
+            if (!Input)
                 return false;
+            const bool more = Input->More();
             Text = Input->Data();
             Length = Input->Size();
-            return true;
+            return more;
         } else {
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -39,16 +40,28 @@ public:
     }
 
     bool More() override {
-        const qsizetype before = FData.size();
-        while (FData.size() == before && !FEnd) {
+        const qsizetype before = Size();
+        // The bytes given up go once a piece, before the next is added.
+        if (FStart > 0) {
+            std::memmove(FData.data(), FData.constData() + FStart, size_t(before));
+            FData.resize(before);
+            FStart = 0;
+        }
+        while (Size() == before && !FEnd) {
+            if (!FDecoding && FHeadUsed >= FHead.size()) {
+                ReadInPlace();
+                continue;
+            }
             const QByteArrayView raw = ReadRaw(FPieceSize);
             Append(raw, raw.isEmpty());
         }
-        return FData.size() > before;
+        return Size() > before;
     }
-    void Drop(qsizetype n) override { FData.remove(0, n); }
-    const unsigned char* Data() const override { return reinterpret_cast<const unsigned char*>(FData.constData()); }
-    qsizetype Size() const override { return FData.size(); }
+    void Drop(qsizetype n) override { FStart += n; }
+    const unsigned char* Data() const override {
+        return reinterpret_cast<const unsigned char*>(FData.constData()) + FStart;
+    }
+    qsizetype Size() const override { return FData.size() - FStart; }
 
     bool Utf16() const { return FUtf16; }
     bool Ended() const { return FEnd; }
@@ -66,6 +79,12 @@ private:
             FHeadUsed += take;
             return part;
         }
+        FRaw.resize(n);
+        return QByteArrayView(FRaw).first(ReadFile(FRaw.data(), n));
+    }
+
+    // Up to n bytes of the file (past the head) at to; 0 at its end.
+    qsizetype ReadFile(char* to, qsizetype n) {
         FHead = QByteArray();
         if (!FFile.isOpen()) {
             FFile.setFileName(FFileName);
@@ -76,13 +95,45 @@ private:
                 throw EqlJSONException(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\": ") +
                                        FFile.errorString());
         }
-        FRaw.resize(n);
-        const qint64 got = FFile.read(FRaw.data(), n);
+        const qint64 got = FFile.read(to, n);
         if (got < 0)
             throw EqlJSONException(QStringLiteral("Can not read file \"") + FFileName + QStringLiteral("\": ") +
                                    FFile.errorString());
         FBytesRead += got;
-        return QByteArrayView(FRaw).first(qsizetype(got));
+        return qsizetype(got);
+    }
+
+    // As ReadRaw and Append while the bytes are UTF-8, the file's bytes read
+    // straight after those held.
+    void ReadInPlace() {
+        const qsizetype at = FData.size();
+        FData.append(FHeld);
+        const qsizetype held = FHeld.size();
+        FHeld.clear();
+        FData.resize(at + held + FPieceSize);
+        const qsizetype got = ReadFile(FData.data() + at + held, FPieceSize);
+        FData.resize(at + held + got);
+        const bool last = got == 0;
+        if (last)
+            FEnd = true;
+        const qint64 offset = FRawOffset - held;
+        FRawOffset += got;
+        const QByteArrayView bytes = QByteArrayView(FData).sliced(at);
+        bool cutShort = false;
+        const qsizetype bad = FirstInvalidUtf8(bytes, 0, cutShort);
+        if (bad < 0)
+            return;
+        if (cutShort && !last) {
+            FHeld = bytes.sliced(bad).toByteArray();
+            FData.resize(at + bad);
+            return;
+        }
+        if (FFirstInvalid < 0)
+            FFirstInvalid = offset + bad;
+        const QByteArray rest = bytes.sliced(bad).toByteArray();
+        FData.resize(at + bad);
+        FDecoding = true;
+        AppendDecoded(rest, last);
     }
 
     // Appends raw bytes after those held back; last at the end of the file (no raw bytes).
@@ -147,7 +198,8 @@ private:
     qsizetype FPieceSize;
     qint64 FRawOffset = 0;  // file offset of the next raw byte
     QByteArray FData;
-    QByteArray FHeld;  // raw bytes kept for the next piece
+    qsizetype FStart = 0;  // bytes given up at the front of FData
+    QByteArray FHeld;      // raw bytes kept for the next piece
     bool FDecoding = false;
     bool FUtf16 = false;
     bool FEnd = false;
@@ -440,10 +492,12 @@ bool TqlJSONDocumentStream::NextFlatElement(TqlJSONFlatObject& flat) {
     constexpr qsizetype kWindow = 65536;
     const qsizetype at = s.Parser.Cursor - 1;
     qsizetype length = flat.ScanPrefix(QByteArrayView(s.Input.Data() + at, s.Input.Size() - at));
-    if (length < 0 && s.Input.Size() - at < kWindow && !s.Input.Ended() && s.Input.More()) {
+    if (length < 0 && s.Input.Size() - at < kWindow && !s.Input.Ended()) {
+        const bool more = s.Input.More();
         s.Parser.Text = s.Input.Data();
         s.Parser.Length = s.Input.Size();
-        length = flat.ScanPrefix(QByteArrayView(s.Input.Data() + at, s.Input.Size() - at));
+        if (more)
+            length = flat.ScanPrefix(QByteArrayView(s.Input.Data() + at, s.Input.Size() - at));
     }
     if (length < 0)
         return false;
