@@ -2,18 +2,16 @@
 # Writes a linker dynamic list of every name in the module's dynamic symbol
 # table: what it takes from the program that loads it, and the inline and
 # template copies it shares with that program.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} -D -P ${MODULE} OUTPUT_VARIABLE _table RESULT_VARIABLE _status)
 if(NOT _status EQUAL 0)
   message(FATAL_ERROR "${NM} could not read ${MODULE}")
 endif()
-string(REPLACE "\n" ";" _lines "${_table}")
-set(_names "")
-foreach(_line IN LISTS _lines)
-  # "name[@version] type [value size]"
-  if(_line MATCHES "^([^ @]+)")
-    list(APPEND _names "${CMAKE_MATCH_1}")
-  endif()
-endforeach()
+# "name[@version] type [value size]" on each line: the names, in one pass over
+# the whole table (a loop line by line takes CMake half a minute).
+string(REGEX REPLACE "[ @][^\n]*" "" _names "${_table}")
+string(REPLACE "\n" ";" _names "${_names}")
+list(REMOVE_ITEM _names "")
 list(REMOVE_DUPLICATES _names)
 list(SORT _names)
 string(JOIN ";\n  " _body ${_names})

@@ -81,11 +81,23 @@ function(quorlane_folder_sources target)
   endif()
 endfunction()
 
-# quorlane_add_test_folder(<name> [UI] [LOCK <lock> SUITES <suite>...]): one
-# GoogleTest executable for the *_test.cpp files of the calling folder,
-# registered with CTest; the entries of the suites named hold RESOURCE_LOCK <lock>.
+# quorlane_add_test_folder(<name> [UI] [LOCK <lock> SUITES <suite>...]
+#                          [SUITES_PER_ENTRY n]): one GoogleTest executable for
+# the *_test.cpp files of the calling folder, registered with CTest, up to n
+# suites (QUORLANE_SUITES_PER_ENTRY by default; window tests 1) per entry and
+# process; the suites named by SUITES hold RESOURCE_LOCK <lock>, each in an entry
+# of its own.
+set(QUORLANE_SUITES_PER_ENTRY 6 CACHE STRING "GoogleTest suites of a test folder run by one CTest entry")
 function(quorlane_add_test_folder name)
-  cmake_parse_arguments(ARG "UI" "LOCK" "SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "LOCK;SUITES_PER_ENTRY" "SUITES" ${ARGN})
+  if(NOT ARG_SUITES_PER_ENTRY)
+    set(ARG_SUITES_PER_ENTRY ${QUORLANE_SUITES_PER_ENTRY})
+    if(ARG_UI)
+      # The application object one window suite leaves behind is reported as
+      # leaked by the next.
+      set(ARG_SUITES_PER_ENTRY 1)
+    endif()
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _tests)
     return()
@@ -102,8 +114,7 @@ function(quorlane_add_test_folder name)
   else()
     target_link_libraries(${name} PRIVATE quorlane_testsupport)
   endif()
-  if(ARG_UI OR NOT QUORLANE_TEST_PER_SUITE)
-    # A window test may leave state in Qt behind: each runs in its own process.
+  if(NOT QUORLANE_TEST_PER_SUITE)
     set(_lock "")
     if(ARG_LOCK)
       # Test by test, the suites are not known here: every test holds the lock.
@@ -113,28 +124,36 @@ function(quorlane_add_test_folder name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60 ${_lock})
   else()
+    # Window tests too, a suite per process: each suite's windows are made
+    # and freed by its tests, and a start of a test executable costs more than
+    # most of them.
     set(_lock "")
     if(ARG_LOCK)
       set(_lock LOCK ${ARG_LOCK} LOCKED_SUITES ${ARG_SUITES})
     endif()
-    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${_lock})
+    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${_lock}
+                             SUITES_PER_ENTRY ${ARG_SUITES_PER_ENTRY})
   endif()
 endfunction()
 
 # quorlane_discover_suites(<target> [WORKING_DIRECTORY dir] [TEST_PREFIX prefix]
 #                          [DISCOVERY_TIMEOUT s] [PROPERTIES name value...]
-#                          [LOCK lock LOCKED_SUITES suite...]):
+#                          [LOCK lock LOCKED_SUITES suite...] [SUITES_PER_ENTRY n]):
 # registers one CTest entry per GoogleTest suite of <target>, named
 # <prefix><Suite>, that runs the tests of the suite in one process (a sanitized
-# process start costs more than most tests). The suites are listed when CTest
-# starts, as gtest_discover_tests does in PRE_TEST mode. A TIMEOUT property is
+# process start costs more than most tests); with SUITES_PER_ENTRY, up to n
+# suites that follow each other share an entry, named <prefix><Suite>:<Suite>...
+# (suites that hold the lock keep entries of their own). The suites are listed right after
+# the link (and again when CTest starts, should the list be older than the
+# executable). A TIMEOUT property is
 # taken per test and multiplied by the number of tests of the suite. The suites
 # named by LOCKED_SUITES also hold RESOURCE_LOCK <lock>.
 # -DQUORLANE_TEST_PER_SUITE=OFF registers one entry per test instead.
-option(QUORLANE_TEST_PER_SUITE "One CTest entry per GoogleTest suite for tests without windows" ON)
+option(QUORLANE_TEST_PER_SUITE "One CTest entry per GoogleTest suite" ON)
 set(QUORLANE_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuorlaneSuiteTests.cmake)
 function(quorlane_discover_suites target)
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT;LOCK" "PROPERTIES;LOCKED_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX;DISCOVERY_TIMEOUT;LOCK;SUITES_PER_ENTRY"
+                        "PROPERTIES;LOCKED_SUITES" ${ARGN})
   if(NOT QUORLANE_TEST_PER_SUITE)
     set(_args "")
     foreach(_key WORKING_DIRECTORY TEST_PREFIX DISCOVERY_TIMEOUT)
@@ -170,6 +189,24 @@ function(quorlane_discover_suites target)
     endif()
   endwhile()
   set(_base ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites)
+  # What the listing script needs, read by the step after the link and by CTest.
+  file(GENERATE OUTPUT ${_base}_args.cmake CONTENT
+"set(TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(TEST_WORKING_DIR [==[${ARG_WORKING_DIRECTORY}]==])
+set(TEST_PREFIX [==[${ARG_TEST_PREFIX}]==])
+set(TEST_PROPERTIES [==[${_props}]==])
+set(TEST_TIMEOUT_EACH [==[${_timeout}]==])
+set(TEST_LOCK [==[${ARG_LOCK}]==])
+set(TEST_LOCKED_SUITES [==[${ARG_LOCKED_SUITES}]==])
+set(TEST_SUITES_PER_ENTRY [==[${ARG_SUITES_PER_ENTRY}]==])
+set(DISCOVERY_TIMEOUT [==[${ARG_DISCOVERY_TIMEOUT}]==])
+set(CTEST_FILE [==[${_base}_tests.cmake]==])
+")
+  # Listed right after the link, within the build's parallel jobs, rather than
+  # one executable after another when CTest starts.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_ARGS_FILE=${_base}_args.cmake -P ${QUORLANE_SUITE_TESTS_SCRIPT}
+    VERBATIM)
   file(GENERATE OUTPUT ${_base}_include.cmake CONTENT
 "set(_exe [==[$<TARGET_FILE:${target}>]==])
 set(_tests [==[${_base}_tests.cmake]==])
@@ -177,17 +214,10 @@ if(NOT EXISTS \"\${_exe}\")
   add_test([==[${ARG_TEST_PREFIX}${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
 else()
   if(NOT EXISTS \"\${_tests}\" OR \"\${_exe}\" IS_NEWER_THAN \"\${_tests}\"
-     OR [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==] IS_NEWER_THAN \"\${_tests}\")
+     OR [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==] IS_NEWER_THAN \"\${_tests}\"
+     OR [==[${_base}_args.cmake]==] IS_NEWER_THAN \"\${_tests}\")
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
-      -D \"TEST_EXECUTABLE=\${_exe}\"
-      -D [==[TEST_WORKING_DIR=${ARG_WORKING_DIRECTORY}]==]
-      -D [==[TEST_PREFIX=${ARG_TEST_PREFIX}]==]
-      -D [==[TEST_PROPERTIES=${_props}]==]
-      -D [==[TEST_TIMEOUT_EACH=${_timeout}]==]
-      -D [==[TEST_LOCK=${ARG_LOCK}]==]
-      -D [==[TEST_LOCKED_SUITES=${ARG_LOCKED_SUITES}]==]
-      -D [==[DISCOVERY_TIMEOUT=${ARG_DISCOVERY_TIMEOUT}]==]
-      -D \"CTEST_FILE=\${_tests}\"
+      -D [==[TEST_ARGS_FILE=${_base}_args.cmake]==]
       -P [==[${QUORLANE_SUITE_TESTS_SCRIPT}]==]
       RESULT_VARIABLE _result)
     if(NOT _result EQUAL 0)
@@ -202,13 +232,15 @@ endif()
 endfunction()
 
 # quorlane_add_test_program(<name> SOURCES file... [LINK target...]
-#                           [DEFINES definition...] [PROPERTIES name value...]):
+#                           [DEFINES definition...] [PROPERTIES name value...]
+#                           [PER_TEST]):
 # a test executable of its own beside a folder's tests (checks against peer
 # programs, slow tests), built as the folder's are (the test header set, the
 # tests' include folder, the test support with its main), one CTest entry per
-# test with the properties given.
+# suite (PER_TEST: per test, for tests long enough to share out among the
+# parallel jobs) with the properties given.
 function(quorlane_add_test_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;DEFINES;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "PER_TEST" "" "SOURCES;LINK;DEFINES;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   quorlane_use_pch(${name} test)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -220,7 +252,11 @@ function(quorlane_add_test_program name)
   if(ARG_PROPERTIES)
     set(_props PROPERTIES ${ARG_PROPERTIES})
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${_props})
+  if(ARG_PER_TEST)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${_props})
+  else()
+    quorlane_discover_suites(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${_props})
+  endif()
 endfunction()
 
 # quorlane_add_subdirectories(<folder>...): adds every folder given that has a
@@ -243,6 +279,15 @@ function(quorlane_add_child_folders)
     add_subdirectory(${_d})
   endforeach()
 endfunction()
+
+# The test programs that only tests labelled "slow" run (the slow groups of the
+# peer workbooks, the full-height sheets) are built only when slow tests are
+# wanted: scripts/test.sh, which leaves them out, switches them off.
+option(QUORLANE_SLOW_TESTS "Build the test programs of the tests labelled slow" ON)
+set(QUORLANE_PEER_GROUPS fast)
+if(QUORLANE_SLOW_TESTS)
+  list(APPEND QUORLANE_PEER_GROUPS slow)
+endif()
 
 # Peer programs that are not safe to start many at once: every CTest entry
 # (test or fixture) that may start one holds its lock, as

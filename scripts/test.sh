@@ -8,7 +8,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Every C++ file keeps the format of .clang-format (before the build, which takes long).
 bash "$here/scripts/format-check.sh"
-QUORLANE_CHECK_INCLUDES=1 bash "$here/scripts/setup.sh" --tests "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON
+# The tests labelled slow are left out, and so are the programs only they run
+# (configure with -DQUORLANE_SLOW_TESTS=ON to run them: ctest -L slow).
+QUORLANE_CHECK_INCLUDES=1 bash "$here/scripts/setup.sh" --tests "$here/build/test" -DCMAKE_BUILD_TYPE=Debug -DQUORLANE_SANITIZE=ON \
+  -DQUORLANE_SLOW_TESTS=OFF
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

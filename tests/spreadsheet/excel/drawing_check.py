@@ -160,15 +160,18 @@ def make(out):
     make_xlsxwriter(os.path.join(out, 'xlsxwriter.xlsx'), a, b, c)
     make_openpyxl(os.path.join(out, 'openpyxl.xlsx'), a, b, c)
     import peers
-    for kind, data in (('wmf', wmf()), ('emf', emf())):
-        with open(os.path.join(out, 'pic.' + kind), 'wb') as f:
-            f.write(data)
-        with tempfile.TemporaryDirectory() as t:
-            src = os.path.join(t, kind + '.fods')
-            fods(data, src)
-            conv = os.path.join(t, 'out')
-            os.makedirs(conv)
-            peers.soffice_in(t, ['--convert-to', 'xls', '--outdir', conv, src])
+    with tempfile.TemporaryDirectory() as t:
+        sources = []
+        for kind, data in (('wmf', wmf()), ('emf', emf())):
+            with open(os.path.join(out, 'pic.' + kind), 'wb') as f:
+                f.write(data)
+            sources.append(os.path.join(t, kind + '.fods'))
+            fods(data, sources[-1])
+        conv = os.path.join(t, 'out')
+        os.makedirs(conv)
+        # One LibreOffice start converts both.
+        peers.soffice_in(t, ['--convert-to', 'xls', '--outdir', conv, *sources])
+        for kind in ('wmf', 'emf'):
             shutil.move(os.path.join(conv, kind + '.xls'), os.path.join(out, kind + '.xls'))
 
 

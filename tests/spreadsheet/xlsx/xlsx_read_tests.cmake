@@ -11,7 +11,11 @@ quorlane_discover_suites(test_ss_xlsx_read DISCOVERY_TIMEOUT 60)
 
 set(_xlsx_read_peers ${CMAKE_CURRENT_BINARY_DIR}/read_peers)
 set(_xlsx_read_script ${CMAKE_CURRENT_SOURCE_DIR}/xlsx_read_peers.py)
-foreach(_group fast slow big)
+set(_xlsx_read_groups fast)
+if(QUORLANE_SLOW_TESTS)
+  list(APPEND _xlsx_read_groups slow big)
+endif()
+foreach(_group ${_xlsx_read_groups})
   add_executable(test_ss_xlsx_read_peers_${_group} XlsxReadPeers_test.cpp XlsxReadTestUtil.cpp XlsxReadTestUtil.h)
   target_link_libraries(test_ss_xlsx_read_peers_${_group} PRIVATE quorlane_ss_excel ZLIB::ZLIB GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_ss_xlsx_read_peers_${_group} PRIVATE
