@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QUrl>
+#include <QVarLengthArray>
+#include <algorithm>
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/xpgParseContentType.h"
@@ -34,40 +36,37 @@ bool SameType(const QString& a, const QString& b) { return a == b || Normal(a) =
 
 namespace {
 
-// Resolves "." and ".." steps; false when the path climbs out of the package.
-bool ResolvePath(const QString& path, QString& out) {
-    QStringList result;
-    for (const QString& seg : path.split(QLatin1Char('/'))) {
-        if (seg.isEmpty() || seg == QLatin1String("."))
+// Appends the steps of path to the resolved path in out (segments joined by
+// '/', none empty, "." or ".."): empty and "." steps are dropped and ".." goes
+// up one; false when it climbs out of the package.
+bool AppendSteps(QString& out, QStringView path) {
+    for (QStringView seg : path.tokenize(u'/')) {
+        if (seg.isEmpty() || seg == u".")
             continue;
-        if (seg == QLatin1String("..")) {
-            if (result.isEmpty())
+        if (seg == u"..") {
+            if (out.isEmpty())
                 return false;
-            result.removeLast();
+            out.truncate(std::max<qsizetype>(out.lastIndexOf(u'/'), 0));
             continue;
         }
-        result.append(seg);
+        if (!out.isEmpty())
+            out += u'/';
+        out += seg;
     }
-    out = result.join(QLatin1Char('/'));
     return true;
 }
 
-QString Trim(QString s) {
-    if (s.startsWith(QLatin1Char('/')))
-        s.remove(0, 1);
-    if (s.endsWith(QLatin1Char('/')))
-        s.chop(1);
-    return s;
-}
-
-QString RawPartName(const TOPCItem& item) {
-    if (!item.Parent || item.IsExternal())
-        return QString();
-    const QString target = item.GetTarget();
-    if (target.startsWith(QLatin1Char('/')))
-        return target.mid(1);
-    const QString folder = item.Parent->GetFolder();
-    return folder.isEmpty() ? Trim(target) : Trim(folder) + QLatin1Char('/') + Trim(target);
+// The part name of item given its parent's in out: the target taken from the
+// parent's folder (from the package root when it begins with '/'); empty for
+// an external target or one that climbs out of the package.
+void ResolveChild(QString& out, const TOPCItem& item) {
+    const QString& target = item.GetTarget();
+    if (item.IsExternal() || target.startsWith(u'/'))
+        out.truncate(0);
+    else
+        out.truncate(std::max<qsizetype>(out.lastIndexOf(u'/'), 0));
+    if (!item.IsExternal() && !AppendSteps(out, target))
+        out.truncate(0);
 }
 
 }  // namespace
@@ -104,28 +103,52 @@ void TOPCItem::SetTarget(const QString& target) {
     FileName = p < 0 ? target : target.mid(p + 1);
 }
 
-QString TOPCItem::GetTarget() const { return FTarget; }
+const QString& TOPCItem::GetTarget() const { return FTarget; }
 
+// Resolved from the top down into one string: the items up to the root, or
+// up to the first whose target begins at the package root.
 QString TOPCItem::GetPartName() const {
+    QVarLengthArray<const TOPCItem*, 16> chain;
+    qsizetype length = 0;
+    for (const TOPCItem* item = this; item->Parent; item = item->Parent) {
+        chain.append(item);
+        length += item->FTarget.size() + 1;
+        if (item->FTarget.startsWith(u'/'))
+            break;
+    }
     QString out;
-    if (!ResolvePath(RawPartName(*this), out))
-        return QString();
+    if (chain.isEmpty())
+        return out;
+    out.reserve(length);
+    for (qsizetype k = chain.size() - 1; k >= 0; --k)
+        ResolveChild(out, *chain[k]);
     return out;
 }
 
 QString TOPCItem::GetFolder() const {
-    const QString name = GetPartName();
-    const int p = int(name.lastIndexOf(QLatin1Char('/')));
-    return p < 0 ? QString() : name.left(p);
+    QString name = GetPartName();
+    const qsizetype p = name.lastIndexOf(u'/');
+    if (p < 0)
+        return QString();
+    name.truncate(p);
+    return name;
 }
 
 QString TOPCItem::GetRelsPartName() const {
     const QString name = GetPartName();
-    const int p = int(name.lastIndexOf(QLatin1Char('/')));
-    const QString folder = p < 0 ? QString() : name.left(p);
-    const QString file = p < 0 ? name : name.mid(p + 1);
-    const QString rels = folder + QStringLiteral("/_rels/") + file + QStringLiteral(".rels");
-    return rels.startsWith(QLatin1Char('/')) ? rels.mid(1) : rels;
+    const qsizetype p = name.lastIndexOf(u'/');
+    const QStringView folder = p < 0 ? QStringView() : QStringView(name).left(p);
+    const QStringView file = p < 0 ? QStringView(name) : QStringView(name).mid(p + 1);
+    QString rels;
+    rels.reserve(name.size() + 12);
+    if (!folder.isEmpty()) {
+        rels += folder;
+        rels += u'/';
+    }
+    rels += u"_rels/";
+    rels += file;
+    rels += u".rels";
+    return rels;
 }
 
 // The first free id from the count on: kept relationships hold the ids they were read with.
@@ -265,8 +288,7 @@ void TOPCItem::AddFromRelationship(const xpgParseOPC::TCT_Relationship& r, int d
     item->RelType = r.Type;
     item->SetTarget(r.Target);
     if (!item->IsExternal()) {
-        QString resolved;
-        if (r.Target.isEmpty() || !ResolvePath(RawPartName(*item), resolved) || resolved.isEmpty()) {
+        if (r.Target.isEmpty() || item->GetPartName().isEmpty()) {
             Owner->Warn(QStringLiteral("Relationship \"%1\" of \"%2\" points outside the package (\"%3\"): dropped")
                             .arg(r.Id, GetPartName().isEmpty() ? QStringLiteral("/") : GetPartName(), r.Target));
             return;

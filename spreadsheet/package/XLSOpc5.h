@@ -43,7 +43,7 @@ public:
     QString GetId() const;
     QString GetIdOf(int i) const { return FChildren.at(size_t(i)).first; }
     void SetTarget(const QString& target);
-    QString GetTarget() const;
+    const QString& GetTarget() const;
     QString GetPartName() const;
     QString GetFolder() const;
     QString GetRelsPartName() const;

@@ -135,6 +135,7 @@ public:
     }
     int64_t LoadFromStream(QIODevice& stream) override {
         Clear();
+        Parents.reserve(32);
         return TXpgReadXML::LoadFromStream(stream);
     }
 

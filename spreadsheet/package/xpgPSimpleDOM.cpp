@@ -151,6 +151,7 @@ void TXpgSimpleDOM::BeginElement() {
             --b;
         node->Text = t.mid(a, b - a);
     }
+    node->Attributes.Reserve(FAttributes.GetCount());
     for (int i = 0; i < FAttributes.GetCount(); ++i) {
         QString v = FAttributes.GetValues(i);
         if (NormalizeAttributes)

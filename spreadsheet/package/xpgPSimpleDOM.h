@@ -20,6 +20,7 @@ public:
     TXpgDOMAttribute* AddInt(const QString& name, int value);
     void Assign(const TXpgDOMAttributes& other);
     void Clear() { FItems.clear(); }
+    void Reserve(int n) { FItems.reserve(size_t(n)); }
     int Count() const { return int(FItems.size()); }
     TXpgDOMAttribute* GetItems(int i) const { return FItems.at(size_t(i)).get(); }
     TXpgDOMAttribute* Find(const QString& name) const;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -336,19 +337,22 @@ uint32_t XmlStrHashB(const QString& text) {
 
 void XmlNormalizeAttrValue(QString& text) {
     auto isBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
-    int a = 0, b = int(text.size());
-    while (a < b && isBreak(text[a]))
+    const QString& in = text;  // read without detaching: most values have nothing to change
+    if (std::none_of(in.begin(), in.end(), [&](QChar c) { return c == QLatin1Char('\t') || isBreak(c); }))
+        return;
+    int a = 0, b = int(in.size());
+    while (a < b && isBreak(in[a]))
         ++a;
-    while (b > a && isBreak(text[b - 1]))
+    while (b > a && isBreak(in[b - 1]))
         --b;
     QString out;
     out.reserve(b - a);
     for (int i = a; i < b; ++i) {
-        const QChar c = text[i];
+        const QChar c = in[i];
         if (c == QLatin1Char('\t'))
             continue;
         if (isBreak(c)) {
-            if (i + 1 < b && isBreak(text[i + 1]) && text[i + 1] != c)
+            if (i + 1 < b && isBreak(in[i + 1]) && in[i + 1] != c)
                 ++i;
             out += QLatin1Char(' ');
             continue;

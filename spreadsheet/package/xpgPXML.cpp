@@ -1,6 +1,7 @@
 #include "spreadsheet/package/xpgPXML.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/src/base/UException.h"
@@ -21,6 +22,76 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 
 const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
 const QString kXmlnsNamespace = QStringLiteral("http://www.w3.org/2000/xmlns/");
+
+// Whether the text is these bytes, all ASCII.
+bool SameAscii(const QString& text, const char* bytes, int64_t len) {
+    if (text.size() != len)
+        return false;
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    for (int64_t i = 0; i < len; ++i)
+        if (uchar(bytes[i]) >= 0x80 || t[i] != char16_t(uchar(bytes[i])))
+            return false;
+    return true;
+}
+
+bool IsAscii(const char* p, int64_t len) {
+    for (int64_t i = 0; i < len; ++i)
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether an attribute value of these bytes decodes to them as they are: ASCII
+// without references, tabs or line ends.
+bool IsPlainValue(const char* p, int64_t len) {
+    for (int64_t i = 0; i < len; ++i) {
+        const char c = p[i];
+        if (uchar(c) >= 0x80 || c == '&' || c == '\r' || c == '\t' || c == '\n')
+            return false;
+    }
+    return true;
+}
+
+// The strings of this thread's recent short ASCII names and values: a name
+// met again shares the string made the first time instead of a new one.
+class TAsciiStrings {
+public:
+    static constexpr int64_t kMaxLen = 128;
+    // The text of 1..kMaxLen ASCII bytes.
+    QString Get(const char* p, int64_t len) {
+        QString& s = SlotOf(p, len);
+        if (!SameAscii(s, p, len))
+            s = QString::fromLatin1(p, len);
+        return s;
+    }
+    // The text of these bytes into out when a recent string is theirs.
+    bool Find(const char* p, int64_t len, QString& out) {
+        const QString& s = SlotOf(p, len);
+        if (!SameAscii(s, p, len))
+            return false;
+        out = s;
+        return true;
+    }
+
+private:
+    static constexpr size_t kSlots = 1024;
+    QString& SlotOf(const char* p, int64_t len) {
+        uint32_t h = 2166136261u;
+        for (int64_t i = 0; i < len; ++i)
+            h = (h ^ uchar(p[i])) * 16777619u;
+        return FSlots[(h ^ (h >> 16)) & (kSlots - 1)];
+    }
+    std::array<QString, kSlots> FSlots;
+};
+
+thread_local TAsciiStrings tAsciiStrings;
+
+// QString::fromUtf8 of these bytes, shared with an earlier equal one where it can.
+QString NameText(const char* p, int64_t len) {
+    if (len > 0 && len <= TAsciiStrings::kMaxLen && IsAscii(p, len))
+        return tAsciiStrings.Get(p, len);
+    return QString::fromUtf8(p, len);
+}
 
 }  // namespace
 
@@ -60,6 +131,7 @@ void TXpgXMLAttributeList::Add(const QString& name, const QString& value) {
     a.LocalName = XmlStripPrefix(name);
     a.NamespaceURI.clear();
     a.Value = value;
+    a.Shared = false;
     const QByteArray local = a.LocalName.toUtf8();
     a.HashA = XmlBytesHashA(local.constData(), int(local.size()));
     a.HashB = XmlBytesHashB(local.constData(), int(local.size()));
@@ -83,7 +155,18 @@ bool TXpgReadXML::Fill(int64_t keepFrom) {
     // stated end (a size may be wrong) a small look whether more comes.
     const qint64 size = FStream->size();
     const qint64 left = size - FStream->pos();
-    const qint64 want = left > 0 ? std::min<qint64>(left, kReadSize) : size > 0 ? kPastEndRead : kReadSize;
+    if (left <= 0 && size > 0) {
+        // Read aside: the buffer grows only when more did come.
+        char more[kPastEndRead];
+        const qint64 n = FStream->read(more, kPastEndRead);
+        if (n <= 0) {
+            FEof = true;
+            return false;
+        }
+        FBuf.append(more, n);
+        return true;
+    }
+    const qint64 want = left > 0 ? std::min<qint64>(left, kReadSize) : kReadSize;
     const qsizetype old = FBuf.size();
     FBuf.resize(old + want);
     const qint64 n = FStream->read(FBuf.data() + old, want);
@@ -125,14 +208,15 @@ int64_t TXpgReadXML::FindSeq(int64_t from, const char* seq, int n) {
     }
 }
 
-QString TXpgReadXML::GetName() const { return QString::fromUtf8(FBuf.constData() + FLocalStart, FLocalLen); }
+QString TXpgReadXML::GetName() const { return NameText(FBuf.constData() + FLocalStart, FLocalLen); }
 
-QString TXpgReadXML::GetPrefix() const { return QString::fromUtf8(FBuf.constData() + FPrefixStart, FPrefixLen); }
+QString TXpgReadXML::GetPrefix() const { return NameText(FBuf.constData() + FPrefixStart, FPrefixLen); }
 
 QString TXpgReadXML::GetQName() const {
     if (FPrefixLen == 0)
         return GetName();
-    return GetPrefix() + QLatin1Char(':') + GetName();
+    // The prefix, the colon and the local name lie one after another.
+    return NameText(FBuf.constData() + FPrefixStart, FLocalStart + FLocalLen - FPrefixStart);
 }
 
 bool TXpgReadXML::NameIs(const char* text) const {
@@ -148,19 +232,15 @@ void TXpgReadXML::SkipElement() { FSkipRequested = true; }
 
 QString TXpgReadXML::GetComment() const { return QString::fromUtf8(FBuf.constData() + FCommentStart, FCommentLen); }
 
-// Whether the text is these bytes, all ASCII.
-static bool SameAscii(const QString& text, const char* bytes, int64_t len) {
-    if (text.size() != len)
-        return false;
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    for (int64_t i = 0; i < len; ++i)
-        if (uchar(bytes[i]) >= 0x80 || t[i] != char16_t(uchar(bytes[i])))
-            return false;
-    return true;
-}
-
 QString TXpgReadXML::Decode(int64_t first, int64_t len, bool attribute) const {
     return XmlDecodeBytes(FBuf.constData() + first, len, attribute);
+}
+
+// Decode(first, len, true), shared with a recent equal string where it can.
+QString TXpgReadXML::AttributeText(int64_t first, int64_t len) const {
+    const char* p = FBuf.constData() + first;
+    const bool plain = len > 0 && len <= TAsciiStrings::kMaxLen && IsPlainValue(p, len);
+    return plain ? tAsciiStrings.Get(p, len) : Decode(first, len, true);
 }
 
 QString XmlDecodeBytes(const char* p, int64_t len, bool attribute) {
@@ -240,18 +320,14 @@ QString TXpgReadXML::GetText() const {
         return QString();
     QString s;
     const char* base = FBuf.constData();
-    for (qsizetype k = 0; k < FTextCData.size(); ++k) {
-        // FText holds (start, length) pairs as int64 values; FTextCData says which are CDATA.
-        int64_t start, len;
-        std::memcpy(&start, FText.constData() + k * 16, 8);
-        std::memcpy(&len, FText.constData() + k * 16 + 8, 8);
-        if (FTextCData[k] == '1') {
-            QString part = FromUtf8Value(QByteArrayView(base + start, len));
+    for (const TTextSpan& span : FText) {
+        if (span.CData) {
+            QString part = FromUtf8Value(QByteArrayView(base + span.Start, span.Len));
             part.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             part.replace(QLatin1Char('\r'), QLatin1Char('\n'));
             s += part;
         } else {
-            s += Decode(start, len, false);
+            s += Decode(span.Start, span.Len, false);
         }
     }
     if (DecodeXEscapes && s.contains(QLatin1String("_x")))
@@ -287,23 +363,37 @@ QString XmlDecodeXEscapes(const QString& text) {
     return out;
 }
 
-// Decode into a string not shared with anyone, its storage reused for an
-// ASCII value without references (most are).
-void TXpgReadXML::DecodeAttribute(QString& out, int64_t first, int64_t len) const {
+// Decode the value into the slot. An ASCII value without references (most
+// are) goes into the slot's own storage when no one shares it; when the
+// handlers keep the values, a short one shares a recent equal string.
+void TXpgReadXML::DecodeAttribute(TXpgXmlAttribute& x, int64_t first, int64_t len) const {
+    QString& out = x.Value;
     const char* p = FBuf.constData() + first;
-    bool reuse = len > 0 && out.isDetached() && out.capacity() >= len;
-    for (int64_t i = 0; reuse && i < len; ++i) {
-        const char c = p[i];
-        reuse = uchar(c) < 0x80 && c != '&' && c != '\r' && c != '\t' && c != '\n';
-    }
-    if (!reuse) {
-        out = Decode(first, len, true);
+    const bool plain = len > 0 && IsPlainValue(p, len);
+    const bool fromShared = x.Shared;
+    x.Shared = false;
+    if (plain && out.isDetached() && out.capacity() >= len) {
+        out.resize(len);
+        char16_t* d = reinterpret_cast<char16_t*>(out.data());
+        for (int64_t i = 0; i < len; ++i)
+            d[i] = char16_t(uchar(p[i]));
         return;
     }
-    out.resize(len);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    for (int64_t i = 0; i < len; ++i)
-        d[i] = char16_t(uchar(p[i]));
+    // Kept by the handler: a recent equal string shared. A shared string no
+    // longer kept is, on a miss, replaced by one of the slot's own, so that a
+    // handler that keeps nothing gets back to reusing the slot.
+    if (plain && len <= TAsciiStrings::kMaxLen && !out.isNull() && !out.isDetached()) {
+        if (!fromShared) {
+            out = tAsciiStrings.Get(p, len);
+            x.Shared = true;
+            return;
+        }
+        if (tAsciiStrings.Find(p, len, out)) {
+            x.Shared = true;
+            return;
+        }
+    }
+    out = Decode(first, len, true);
 }
 
 // The tag name at these bytes into prefix and local name, its hashes and
@@ -318,10 +408,10 @@ void TXpgReadXML::SplitTagName(int64_t nameStart, int64_t nameLen) {
     FLocalLen = colon < 0 ? nameLen : nameLen - colon - 1;
     FTagHashA = XmlBytesHashA(FBuf.constData() + FLocalStart, int(FLocalLen));
     FTagHashB = XmlBytesHashB(FBuf.constData() + FLocalStart, int(FLocalLen));
-    FNamespace = ResolvePrefix(colon < 0 ? QByteArray() : QByteArray(name, colon), true);
+    FNamespace = ResolvePrefix(QByteArrayView(name, colon < 0 ? 0 : colon), true);
 }
 
-QString TXpgReadXML::ResolvePrefix(const QByteArray& prefix, bool isElement) const {
+QString TXpgReadXML::ResolvePrefix(QByteArrayView prefix, bool isElement) const {
     if (prefix.isEmpty() && !isElement)
         return QString();
     if (prefix == "xml")
@@ -329,31 +419,39 @@ QString TXpgReadXML::ResolvePrefix(const QByteArray& prefix, bool isElement) con
     if (prefix == "xmlns")
         return kXmlnsNamespace;
     for (auto it = FBindings.rbegin(); it != FBindings.rend(); ++it)
-        if (it->Prefix == prefix)
+        if (QByteArrayView(FPrefixes.constData() + it->PrefixStart, it->PrefixLen) == prefix)
             return it->URI;
     return QString();
 }
 
+// Drops the namespace bindings made at depth or deeper.
+void TXpgReadXML::PopBindings(int depth) {
+    while (!FBindings.empty() && FBindings.back().Depth >= depth) {
+        FPrefixes.truncate(FBindings.back().PrefixStart);
+        FBindings.pop_back();
+    }
+}
+
+QByteArrayView TXpgReadXML::OpenName(qsizetype i) const {
+    const qsizetype end = i + 1 < FOpen.size() ? FOpen[i + 1] : FOpenNames.size();
+    return QByteArrayView(FOpenNames.constData() + FOpen[i], end - FOpen[i]);
+}
+
 void TXpgReadXML::ReadTextAfter(int64_t pos) {
     FText.clear();
-    FTextCData.clear();
     FHasText = false;
     int64_t p = pos;
-    auto addSpan = [&](int64_t start, int64_t len, char kind) {
+    auto addSpan = [&](int64_t start, int64_t len, bool cdata) {
         if (len <= 0)
             return;
-        char raw[16];
-        std::memcpy(raw, &start, 8);
-        std::memcpy(raw + 8, &len, 8);
-        FText.append(raw, 16);
-        FTextCData += kind;
+        FText.append({start, len, cdata});
         FHasText = true;
     };
     for (;;) {
         const int64_t lt = FindSeq(p, "<", 1);
         if (lt < 0)
             return;  // the caller reports the missing end tag
-        addSpan(p, lt - p, '0');
+        addSpan(p, lt - p, false);
         if (!Need(lt + 8))
             return;
         if (std::memcmp(FBuf.constData() + lt, "<![CDATA[", 9) != 0)
@@ -361,7 +459,7 @@ void TXpgReadXML::ReadTextAfter(int64_t pos) {
         const int64_t end = FindSeq(lt + 9, "]]>", 3);
         if (end < 0)
             Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
-        addSpan(lt + 9, end - lt - 9, '1');
+        addSpan(lt + 9, end - lt - 9, true);
         p = end + 3;
     }
 }
@@ -373,7 +471,9 @@ int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
     FConsumedBefore = 0;
     FTokenStart = 0;
     FOpen.clear();
+    FOpenNames.clear();
     FBindings.clear();
+    FPrefixes.clear();
     FSkipDepth = 0;
     FRootSeen = false;
     FAttributes.Clear();
@@ -416,7 +516,7 @@ int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
     }
     if (!FOpen.empty())
         Fail(QStringLiteral("Unexpected end of file in XML: element <%1> is not closed")
-                 .arg(QString::fromUtf8(FOpen.back())));
+                 .arg(QString::fromUtf8(OpenName(FOpen.size() - 1))));
     const int64_t total = FConsumedBefore + FBuf.size();
     FBuf.clear();
     FBuf.squeeze();
@@ -496,8 +596,10 @@ void TXpgReadXML::BindNamespaces(int depth) {
         const char* n = FBuf.constData() + a.NameStart;
         if (a.NameLen >= 5 && std::memcmp(n, "xmlns", 5) == 0 && (a.NameLen == 5 || n[5] == ':')) {
             TBinding b;
-            b.Prefix = a.NameLen == 5 ? QByteArray() : QByteArray(n + 6, a.NameLen - 6);
-            b.URI = Decode(a.ValueStart, a.ValueLen, true);
+            b.PrefixStart = FPrefixes.size();
+            b.PrefixLen = a.NameLen == 5 ? 0 : a.NameLen - 6;
+            FPrefixes.append(n + 6, b.PrefixLen);
+            b.URI = AttributeText(a.ValueStart, a.ValueLen);
             b.Depth = depth;
             FBindings.push_back(std::move(b));
         }
@@ -516,16 +618,16 @@ void TXpgReadXML::TakeAttributes() {
         const int64_t ll = c ? a.NameLen - pl - 1 : a.NameLen;
         // A slot mostly holds the same name tag after tag: kept then.
         if (!SameAscii(x.Name, n, a.NameLen)) {
-            x.Name = QString::fromUtf8(n, a.NameLen);
-            x.LocalName = c ? QString::fromUtf8(local, ll) : x.Name;
+            x.Name = NameText(n, a.NameLen);
+            x.LocalName = c ? NameText(local, ll) : x.Name;
         }
         if (c)
-            x.NamespaceURI = ResolvePrefix(QByteArray(n, pl), false);
+            x.NamespaceURI = ResolvePrefix(QByteArrayView(n, pl), false);
         else if (!x.NamespaceURI.isNull())
             x.NamespaceURI = QString();
         x.HashA = XmlBytesHashA(local, int(ll));
         x.HashB = XmlBytesHashB(local, int(ll));
-        DecodeAttribute(x.Value, a.ValueStart, a.ValueLen);
+        DecodeAttribute(x, a.ValueStart, a.ValueLen);
     }
 }
 
@@ -539,8 +641,10 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
     const int64_t p = ScanAttributes(nameEnd, nameStart, nameLen, empty);
     if (int(FOpen.size()) >= MaxDepth)
         Fail(QStringLiteral("XML nested deeper than %1 elements").arg(MaxDepth));
-    if (!empty)
-        FOpen.emplace_back(FBuf.constData() + nameStart, nameLen);
+    if (!empty) {
+        FOpen.append(FOpenNames.size());
+        FOpenNames.append(FBuf.constData() + nameStart, nameLen);
+    }
     const int depth = int(FOpen.size()) + (empty ? 1 : 0);
 
     if (FSkipDepth > 0) {
@@ -558,7 +662,6 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
     } else {
         FHasText = false;
         FText.clear();
-        FTextCData.clear();
     }
     FSkipRequested = false;
     BeginElement();
@@ -567,8 +670,7 @@ void TXpgReadXML::ParseStartTag(int64_t lt) {
     if (empty) {
         if (!skip)
             EndElement();
-        while (!FBindings.empty() && FBindings.back().Depth >= depth)
-            FBindings.pop_back();
+        PopBindings(depth);
     } else if (skip) {
         FSkipDepth = 1;
     }
@@ -595,9 +697,10 @@ void TXpgReadXML::ParseEndTag(int64_t lt) {
     const QByteArrayView qname(FBuf.constData() + nameStart, nameLen);
     if (FOpen.empty())
         Fail(QStringLiteral("Syntax error in XML: end tag </%1> without start tag").arg(QString::fromUtf8(qname)));
-    if (QByteArrayView(FOpen.back()) != qname)
+    const QByteArrayView open = OpenName(FOpen.size() - 1);
+    if (open != qname)
         Fail(QStringLiteral("Syntax error in XML: end tag </%1> does not match <%2>")
-                 .arg(QString::fromUtf8(qname), QString::fromUtf8(FOpen.back())));
+                 .arg(QString::fromUtf8(qname), QString::fromUtf8(open)));
     const int depth = int(FOpen.size());
     if (FSkipDepth > 0) {
         --FSkipDepth;
@@ -606,9 +709,9 @@ void TXpgReadXML::ParseEndTag(int64_t lt) {
         FHasText = false;
         EndElement();
     }
-    FOpen.pop_back();
-    while (!FBindings.empty() && FBindings.back().Depth >= depth)
-        FBindings.pop_back();
+    FOpenNames.resize(FOpen.back());
+    FOpen.removeLast();
+    PopBindings(depth);
     FTokenStart = p;
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -18,6 +19,7 @@ struct TXpgXmlAttribute {
     QString Value;         // entities and character references decoded
     uint32_t HashA = 0;    // byte sum of the local name
     uint32_t HashB = 0;    // RS hash of the local name
+    bool Shared = false;   // Value is a string the reader shares among tags
 };
 // The attributes of a start tag, grown as tags need more.
 using TXpgXmlAttributeArray = std::vector<TXpgXmlAttribute>;
@@ -118,9 +120,12 @@ private:
     void ReadTextAfter(int64_t pos);
     void PushNamespaces();
     void SplitTagName(int64_t nameStart, int64_t nameLen);
-    void DecodeAttribute(QString& out, int64_t first, int64_t len) const;
-    QString ResolvePrefix(const QByteArray& prefix, bool isElement) const;
+    void DecodeAttribute(TXpgXmlAttribute& x, int64_t first, int64_t len) const;
+    QString ResolvePrefix(QByteArrayView prefix, bool isElement) const;
+    void PopBindings(int depth);
+    QByteArrayView OpenName(qsizetype i) const;
     QString Decode(int64_t first, int64_t len, bool attribute) const;
+    QString AttributeText(int64_t first, int64_t len) const;
 
     QIODevice* FStream = nullptr;
     QByteArray FBuf;
@@ -134,8 +139,12 @@ private:
     uint32_t FTagHashA = 0, FTagHashB = 0;
     QString FNamespace;
     bool FHasText = false;
-    QByteArray FText;       // raw text bytes following the start tag (CDATA already unwrapped)
-    QByteArray FTextCData;  // marks which bytes came from CDATA ('1') or markup ('0')
+    // The text following the start tag: spans of FBuf, CDATA already unwrapped.
+    struct TTextSpan {
+        int64_t Start, Len;
+        bool CData;
+    };
+    QVarLengthArray<TTextSpan, 4> FText;
     int64_t FCommentStart = 0, FCommentLen = 0;
     int FSkipDepth = 0;
     bool FSkipRequested = false;
@@ -143,14 +152,18 @@ private:
     struct TRawAttr {
         int64_t NameStart, NameLen, ValueStart, ValueLen;
     };
-    std::vector<TRawAttr> FRaw;
+    QVarLengthArray<TRawAttr, 16> FRaw;
+    // Prefixes are spans of FPrefixes, a stack as the bindings are.
     struct TBinding {
-        QByteArray Prefix;
+        qsizetype PrefixStart, PrefixLen;
         QString URI;
         int Depth;
     };
     std::vector<TBinding> FBindings;
-    std::vector<QByteArray> FOpen;  // qualified names of the open elements
+    QByteArray FPrefixes;
+    // Qualified names of the open elements, one after another in FOpenNames.
+    QVarLengthArray<qsizetype, 32> FOpen;  // where each name starts
+    QVarLengthArray<char, 512> FOpenNames;
     bool FRootSeen = false;
 };
 

@@ -114,6 +114,56 @@ TEST(Package, ReadsOddStructureWithWarnings) {
     EXPECT_EQ(c.Workbook->FindById("rId4")->GetPartName(), "xl/styles.xml");
 }
 
+struct TPartNameCase {
+    QString ParentTarget;  // under the package root; empty for none
+    bool ParentExternal;
+    QString Target;
+    QString PartName, Folder, RelsPartName;
+};
+
+TEST(Package, PartNamesResolveTargetsFromTheirParentsFolder) {
+    const QList<TPartNameCase> cases = {
+        {"", false, "xl/workbook.xml", "xl/workbook.xml", "xl", "xl/_rels/workbook.xml.rels"},
+        {"", false, "/docProps/core.xml", "docProps/core.xml", "docProps", "docProps/_rels/core.xml.rels"},
+        {"", false, "book.xml", "book.xml", "", "_rels/book.xml.rels"},
+        {"", false, "../book.xml", "", "", "_rels/.rels"},
+        {"xl/workbook.xml", false, "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml", "xl/worksheets",
+         "xl/worksheets/_rels/sheet1.xml.rels"},
+        {"xl/workbook.xml", false, "../customXml/item1.xml", "customXml/item1.xml", "customXml",
+         "customXml/_rels/item1.xml.rels"},
+        {"xl/workbook.xml", false, "./a/./b.xml", "xl/a/b.xml", "xl/a", "xl/a/_rels/b.xml.rels"},
+        {"xl/workbook.xml", false, "a//b.xml", "xl/a/b.xml", "xl/a", "xl/a/_rels/b.xml.rels"},
+        {"xl/workbook.xml", false, "sub/", "xl/sub", "xl", "xl/_rels/sub.rels"},
+        {"xl/workbook.xml", false, "/xl/styles.xml", "xl/styles.xml", "xl", "xl/_rels/styles.xml.rels"},
+        {"xl/workbook.xml", false, "../../evil.xml", "", "", "_rels/.rels"},
+        {"xl/a/b/c.xml", false, "../../d.xml", "xl/d.xml", "xl", "xl/_rels/d.xml.rels"},
+        {"xl/a/b/c.xml", false, "x/../../y/./z.xml", "xl/a/y/z.xml", "xl/a/y", "xl/a/y/_rels/z.xml.rels"},
+        // A parent that is no part leaves its children at the package root.
+        {"http://example.com/a/b.xml", true, "c.xml", "c.xml", "", "_rels/c.xml.rels"},
+        {"../out.xml", false, "xl/c.xml", "xl/c.xml", "xl", "xl/_rels/c.xml.rels"},
+    };
+    for (const TPartNameCase& c : cases) {
+        TOPCContainer package;
+        TOPCItem* parent = package.Root();
+        if (!c.ParentTarget.isEmpty())
+            parent = parent->AddChildAs("rId1", Office("x"), c.ParentTarget, c.ParentExternal);
+        const TOPCItem* item = parent->AddChildAs("rId1", Office("y"), c.Target, false);
+        EXPECT_EQ(item->GetPartName(), c.PartName) << (c.ParentTarget + " " + c.Target).toStdString();
+        EXPECT_EQ(item->GetFolder(), c.Folder) << (c.ParentTarget + " " + c.Target).toStdString();
+        EXPECT_EQ(item->GetRelsPartName(), c.RelsPartName) << (c.ParentTarget + " " + c.Target).toStdString();
+    }
+    TOPCContainer package;
+    EXPECT_EQ(package.Root()->GetPartName(), "");
+    EXPECT_EQ(package.Root()->GetRelsPartName(), "_rels/.rels");
+    const TOPCItem* external = package.Root()->AddChildAs("", Office("z"), "http://example.com/x.xml", true);
+    EXPECT_EQ(external->GetPartName(), "");
+    // Three levels down, each taken from the one above.
+    TOPCItem* book = package.Root()->AddChildAs("", Office("a"), "xl/workbook.xml", false);
+    TOPCItem* sheet = book->AddChildAs("", Office("b"), "worksheets/sheet1.xml", false);
+    EXPECT_EQ(sheet->AddChildAs("", Office("c"), "../drawings/drawing1.xml", false)->GetPartName(),
+              "xl/drawings/drawing1.xml");
+}
+
 TEST(Package, FileDataKeepsUnreadPartsWithTheirContentTypes) {
     QByteArray bytes = OddPackage();
     QBuffer b(&bytes);

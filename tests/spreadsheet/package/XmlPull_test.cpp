@@ -149,6 +149,80 @@ TEST(PullReader, EmptyStreamGivesNoEvents) {
     EXPECT_TRUE(r.Names.isEmpty());
 }
 
+// Every attribute as name=value, kept or only looked at, and the
+// namespace of every element.
+class TKeepAttributes : public TXpgReadXML {
+public:
+    bool Keep = true;
+    QStringList Seen;
+    QStringList Kept;
+protected:
+    void BeginElement() override {
+        Seen.append(GetQName() + QLatin1Char('@') + GetNamespaceURI());
+        for (int i = 0; i < FAttributes.GetCount(); ++i) {
+            const QString& v = FAttributes.GetValues(i);
+            Seen.append(FAttributes.GetAttributes(i) + QLatin1Char('=') + v + QLatin1Char('@') +
+                        FAttributes.GetNamespaceURI(i));
+            if (Keep)
+                Kept.append(v);
+        }
+    }
+};
+
+TEST(PullReader, AttributeValuesStayRightWhetherHandlersKeepThemOrNot) {
+    // Values that come again and again among many that do not, in slots that
+    // change hands between handlers that keep the values and ones that do not.
+    QByteArray xml = "<r>";
+    QStringList expected{"r@"};
+    QStringList kept;
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray a = i % 3 ? QByteArray::number(i % 7) : "v" + QByteArray::number(i);
+        const QByteArray b = i % 5 ? "ref" + QByteArray::number(i) : QByteArray("x&amp;y");
+        const QByteArray c = QByteArray::number(i % 2);
+        xml += "<c a=\"" + a + "\" b=\"" + b + "\" c=\"" + c + "\"/>";
+        const QString bv = i % 5 ? QString::fromLatin1(b) : QStringLiteral("x&y");
+        expected << "c@"
+                 << "a=" + QString::fromLatin1(a) + "@"
+                 << "b=" + bv + "@"
+                 << "c=" + QString::fromLatin1(c) + "@";
+        kept << QString::fromLatin1(a) << bv << QString::fromLatin1(c);
+    }
+    xml += "</r>";
+    for (const bool keep : {true, false}) {
+        for (int round = 0; round < 2; ++round) {
+            TKeepAttributes r;
+            r.Keep = keep;
+            Load(r, xml);
+            EXPECT_EQ(r.Seen, expected) << keep << round;
+            if (keep)
+                EXPECT_EQ(r.Kept, kept) << round;
+        }
+    }
+    // One reader, its handler keeping values in one document and not in the next.
+    TKeepAttributes r;
+    for (int round = 0; round < 4; ++round) {
+        r.Keep = round % 2 == 0;
+        r.Seen.clear();
+        r.Kept.clear();
+        Load(r, xml);
+        EXPECT_EQ(r.Seen, expected) << round;
+        EXPECT_EQ(r.Kept, r.Keep ? kept : QStringList()) << round;
+    }
+}
+
+TEST(PullReader, PrefixesBindForTheirElementOnly) {
+    TKeepAttributes r;
+    Load(r,
+         "<p:a xmlns:p=\"urn:1\" xmlns:q=\"urn:q\" q:x=\"1\">"
+         "<p:b xmlns:p=\"urn:2\" p:y=\"2\"><p:c xmlns:pp=\"urn:3\" pp:z=\"3\"/></p:b>"
+         "<p:d p:w=\"4\"/><pp:e/><b xmlns=\"urn:d\"><c/></b><c/></p:a>");
+    EXPECT_EQ(r.Seen, (QStringList{"p:a@urn:1", "xmlns:p=urn:1@http://www.w3.org/2000/xmlns/",
+                                   "xmlns:q=urn:q@http://www.w3.org/2000/xmlns/", "q:x=1@urn:q", "p:b@urn:2",
+                                   "xmlns:p=urn:2@http://www.w3.org/2000/xmlns/", "p:y=2@urn:2", "p:c@urn:2",
+                                   "xmlns:pp=urn:3@http://www.w3.org/2000/xmlns/", "pp:z=3@urn:3", "p:d@urn:1",
+                                   "p:w=4@urn:1", "pp:e@", "b@urn:d", "xmlns=urn:d@", "c@urn:d", "c@"}));
+}
+
 // A stream that states a size other than what it holds, as a zip entry whose
 // header is wrong does.
 class TStatedSizeBuffer : public QBuffer {
