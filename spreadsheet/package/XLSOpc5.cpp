@@ -4,6 +4,9 @@
 #include <QUrl>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/xpgParseContentType.h"
@@ -28,7 +31,18 @@ QString Normal(const QString& t) {
 }
 }  // namespace
 
-QString Office(const char* lastSegment) { return kTransitional + QString::fromLatin1(lastSegment); }
+// Made once per thread and segment: readers ask for the same few types part after part.
+QString Office(const char* lastSegment) {
+    thread_local std::map<std::string, QString, std::less<>> made;
+    const std::string_view segment(lastSegment);
+    auto it = made.find(segment);
+    if (it == made.end()) {
+        if (made.size() >= 256)
+            made.clear();
+        it = made.emplace(std::string(segment), kTransitional + QString::fromLatin1(lastSegment)).first;
+    }
+    return it->second;
+}
 
 bool SameType(const QString& a, const QString& b) { return a == b || Normal(a) == Normal(b); }
 

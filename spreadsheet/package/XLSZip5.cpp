@@ -73,11 +73,15 @@ bool IsUnsafeName(const QString& name) {
         return true;
     if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
         return true;
-    QString n = name;
-    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    for (const QString& seg : n.split(QLatin1Char('/')))
-        if (seg == QLatin1String(".."))
+    // A ".." step between '/' or '\\' separators.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != QLatin1Char('/') && name[i] != QLatin1Char('\\'))
+            continue;
+        if (QStringView(name).sliced(start, i - start) == u"..")
             return true;
+        start = i + 1;
+    }
     return false;
 }
 

@@ -382,7 +382,7 @@ void TXpgReadXML::DecodeAttribute(TXpgXmlAttribute& x, int64_t first, int64_t le
     // Kept by the handler: a recent equal string shared. A shared string no
     // longer kept is, on a miss, replaced by one of the slot's own, so that a
     // handler that keeps nothing gets back to reusing the slot.
-    if (plain && len <= TAsciiStrings::kMaxLen && !out.isNull() && !out.isDetached()) {
+    if (plain && len <= TAsciiStrings::kMaxLen && !out.isDetached()) {
         if (!fromShared) {
             out = tAsciiStrings.Get(p, len);
             x.Shared = true;
@@ -427,8 +427,8 @@ QString TXpgReadXML::ResolvePrefix(QByteArrayView prefix, bool isElement) const 
 // Drops the namespace bindings made at depth or deeper.
 void TXpgReadXML::PopBindings(int depth) {
     while (!FBindings.empty() && FBindings.back().Depth >= depth) {
-        FPrefixes.truncate(FBindings.back().PrefixStart);
-        FBindings.pop_back();
+        FPrefixes.resize(FBindings.back().PrefixStart);
+        FBindings.removeLast();
     }
 }
 
@@ -733,7 +733,7 @@ void TXpgReadXML::ParsePI(int64_t lt) {
     FTagHashB = XmlBytesHashB(FBuf.constData() + FLocalStart, int(FLocalLen));
     FNamespace.clear();
     if (NameIs("xml")) {
-        const QByteArray decl(FBuf.constData() + p, end - p);
+        const QByteArrayView decl(FBuf.constData() + p, end - p);
         const int e = int(decl.indexOf("encoding"));
         if (e >= 0) {
             int k = e + 8;
@@ -742,7 +742,7 @@ void TXpgReadXML::ParsePI(int64_t lt) {
             if (k < decl.size() && (decl[k] == '"' || decl[k] == '\'')) {
                 const int close = int(decl.indexOf(decl[k], k + 1));
                 if (close > k) {
-                    const QByteArray value = decl.mid(k + 1, close - k - 1);
+                    const QByteArray value = decl.sliced(k + 1, close - k - 1).toByteArray();
                     const QByteArray low = value.toLower();
                     if (low != "utf-8" && low != "utf8")
                         Fail(QStringLiteral("Unsupported encoding of xml: \"%1\". Must be utf-8")

@@ -159,8 +159,8 @@ private:
         QString URI;
         int Depth;
     };
-    std::vector<TBinding> FBindings;
-    QByteArray FPrefixes;
+    QVarLengthArray<TBinding, 8> FBindings;
+    QVarLengthArray<char, 128> FPrefixes;
     // Qualified names of the open elements, one after another in FOpenNames.
     QVarLengthArray<qsizetype, 32> FOpen;  // where each name starts
     QVarLengthArray<char, 512> FOpenNames;

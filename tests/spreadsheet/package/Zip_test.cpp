@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Unsafe file name \"../evil.txt\" in ZIP"},
         THostile{"dot_dot_inside", [] { return Build({Deflated("xl/../../evil.txt", kText)}); }, "Unsafe file name"},
         THostile{"backslash_dot_dot", [] { return Build({Deflated("..\\evil.txt", kText)}); }, "Unsafe file name"},
+        THostile{"dot_dot_last_mixed", [] { return Build({Deflated("xl\\a/..", kText)}); }, "Unsafe file name"},
         THostile{"absolute", [] { return Build({Deflated("/etc/passwd", kText)}); }, "Unsafe file name"},
         THostile{"drive", [] { return Build({Deflated("C:evil.txt", kText)}); }, "Unsafe file name"},
         THostile{"nul", [] { return Build({Deflated(QByteArray("a\0b", 3), kText)}); }, "Unsafe file name \"a\\0b\""},
