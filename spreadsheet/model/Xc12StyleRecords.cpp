@@ -1,6 +1,7 @@
 #include "spreadsheet/model/Xc12StyleRecords.h"
 
 #include <QLocale>
+#include <array>
 #include <cmath>
 
 QString TXLSStyleObject::DebugText(int depth) const {
@@ -306,7 +307,14 @@ const char* const BuiltInCodes[50] = {"",
 QString Xc12BuiltInNumberFormat(int id) {
     if (id < 0 || id > 49)
         return QString();
-    return QString::fromLatin1(BuiltInCodes[id]);
+    // Made once: every workbook's default formats share these strings.
+    static const auto codes = [] {
+        std::array<QString, 50> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = QString::fromLatin1(BuiltInCodes[i]);
+        return made;
+    }();
+    return codes[size_t(id)];
 }
 
 bool TXc12NumberFormat::Equal(const TXLSStyleObject& other) const {
