@@ -49,15 +49,24 @@ QString CellValue(const TXLSEventCell& e) {
     }
 }
 
-// The first sheet read again through each reader; a difference aborts.
-void CompareSheetReads(const QByteArray& package) {
+// The input read directly, the package held open: every cell through the
+// read-cell event, the rest of a sheet passed over after a few of its cells
+// now and then. Then the first sheet read again through each reader: cells,
+// warnings and failures must be alike, else abort. Returns the characters
+// the direct read saw.
+qint64 ReadDirectly(const QByteArray& package, int skipAfter) {
     TXLSComponent5 book;
     book.SetDirectRead(true);
     book.KeepOpen = true;
     QStringList* out = nullptr;
-    book.SetOnReadCell([&out](TXLSEventCell& e) {
+    qint64 chars = 0;
+    int inSheet = 0, sheet = -1;
+    book.SetOnReadCell([&](TXLSEventCell& e) {
         if (!out) {
-            e.SkipSheet = true;
+            chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size();
+            inSheet = e.SheetIndex == sheet ? inSheet + 1 : 1;
+            sheet = e.SheetIndex;
+            e.SkipSheet = skipAfter > 0 && inSheet >= skipAfter;
             return;
         }
         if (out->size() > 20000)
@@ -76,7 +85,7 @@ void CompareSheetReads(const QByteArray& package) {
     try {
         book.LoadFromBytes(package);
     } catch (const Exception&) {
-        return;
+        return chars;
     }
     QStringList runs[2];
     for (int fast = 0; fast < 2; ++fast) {
@@ -91,6 +100,7 @@ void CompareSheetReads(const QByteArray& package) {
     TXLSXPackageReader::SheetDataByteReader = true;
     if (runs[0] != runs[1])
         std::abort();
+    return chars;
 }
 
 }  // namespace
@@ -121,23 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const Exception&) {
     }
-    // The same input read directly: every cell through the read-cell event,
-    // the rest of a sheet passed over after a few of its cells now and then.
-    TXLSComponent5 direct;
-    direct.SetDirectRead(true);
-    qint64 chars = 0;
-    const int skipAfter = size > 0 ? data[size - 1] % 8 : 0;
-    int inSheet = 0, sheet = -1;
-    direct.SetOnReadCell([&](TXLSEventCell& e) {
-        chars += e.GetString().size() + e.GetFormula().size() + e.SheetName.size();
-        inSheet = e.SheetIndex == sheet ? inSheet + 1 : 1;
-        sheet = e.SheetIndex;
-        e.SkipSheet = skipAfter > 0 && inSheet >= skipAfter;
-    });
-    try {
-        direct.LoadFromBytes(package);
-    } catch (const Exception&) {
-    }
-    CompareSheetReads(package);
+    const qint64 chars = ReadDirectly(package, data[size - 1] % 8);
     return chars < 0;
 }
