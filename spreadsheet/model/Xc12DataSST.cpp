@@ -91,6 +91,7 @@ void TStringHash::Add(const QString& text, int32_t position) {
     auto& head = FBuckets[HashOf(text) & (FBuckets.size() - 1)];
     node->Next = std::move(head);
     head = std::move(node);
+    ++FNodes;
 }
 
 int32_t TStringHash::Find(const QString& text) const {
@@ -105,6 +106,7 @@ void TStringHash::Remove(const QString& text) {
     while (*link) {
         if ((*link)->Text == text) {
             *link = std::move((*link)->Next);
+            --FNodes;
             return;
         }
         link = &(*link)->Next;
@@ -112,6 +114,10 @@ void TStringHash::Remove(const QString& text) {
 }
 
 void TStringHash::Clear() {
+    // An empty index (a new workbook's) has no bucket to walk.
+    if (FNodes == 0)
+        return;
+    FNodes = 0;
     for (auto& b : FBuckets) {
         // Unlink iteratively so long chains do not recurse.
         while (b)

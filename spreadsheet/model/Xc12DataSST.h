@@ -32,6 +32,7 @@ private:
         int32_t Position;
     };
     std::vector<std::unique_ptr<Node>> FBuckets;
+    size_t FNodes = 0;
 };
 
 class TXc12DataSST {

@@ -200,7 +200,11 @@ void TXc12XFEditor::ReleaseFontRuns(const TXc12FontRun* runs, int count) {
 
 // ---- style sheet
 
-TXc12DataStyleSheet::TXc12DataStyleSheet() : FXFEditor(*this) { Clear(); }
+// The lists are made with their defaults: only the default formats' references are left.
+TXc12DataStyleSheet::TXc12DataStyleSheet() : FXFEditor(*this) {
+    PointDefaultXF(FXFs);
+    PointDefaultXF(FStyleXFs);
+}
 
 void TXc12DataStyleSheet::PointDefaultXF(TXc12XFs& list) {
     TXc12XF* xf = list.GetItems(0);

@@ -15,14 +15,21 @@ const QString CoreTemplate = QStringLiteral(
     "<dcterms:created xsi:type=\"dcterms:W3CDTF\"></dcterms:created>"
     "<dcterms:modified xsi:type=\"dcterms:W3CDTF\"></dcterms:modified></cp:coreProperties>");
 
+// The part a new workbook has, parsed once and copied into each workbook.
+const TXpgSimpleDOM& DefaultCore() {
+    struct TDefault {
+        TXpgSimpleDOM Dom;
+        TDefault() { Dom.LoadFromString(CoreTemplate); }
+    };
+    static const TDefault core;
+    return core.Dom;
+}
+
 }  // namespace
 
 TXc12DocProps::TXc12DocProps() { Clear(); }
 
-void TXc12DocProps::Clear() {
-    FCore.Clear();
-    FCore.LoadFromString(CoreTemplate);
-}
+void TXc12DocProps::Clear() { XpgCopyDOM(DefaultCore(), FCore); }
 
 void TXc12DocProps::Load(const QByteArray& bytes) {
     TXpgSimpleDOM probe;
@@ -31,10 +38,8 @@ void TXc12DocProps::Load(const QByteArray& bytes) {
     } catch (const Exception&) {
         return;
     }
-    if (probe.IsEmpty())
-        return;
-    FCore.Clear();
-    FCore.LoadFromBytes(bytes);
+    if (!probe.IsEmpty())
+        XpgCopyDOM(probe, FCore);
 }
 
 // The child of the document element with the local name in the DCMI terms

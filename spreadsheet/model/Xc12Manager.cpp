@@ -91,13 +91,24 @@ QString Xc12LocalePaperCode() {
     return QStringLiteral("0");
 }
 
+namespace {
+
+// The process's locale does not change under a running conversion: its paper
+// size is worked out once.
+int LocalePaperSize() {
+    static const int size = Xc12PaperSizeFromCode(Xc12LocalePaperCode());
+    return size;
+}
+
+}  // namespace
+
 // ---- manager
 
 TXc12Manager::TXc12Manager(TXc12ClassFactory& factory, QChar decimalSeparator, QChar listSeparator, int paperSize,
                            TXLSErrorManager* errorManager)
     : ArrayColSeparator(decimalSeparator == u',' ? u'\\' : u','), ListSeparator(listSeparator),
-      DefaultPaperSize(paperSize >= 0 ? paperSize : Xc12PaperSizeFromCode(Xc12LocalePaperCode())), FFactory(factory),
-      FErrorManager(errorManager) {}
+      DefaultPaperSize(paperSize >= 0 ? paperSize : LocalePaperSize()), FFactory(factory), FErrorManager(errorManager) {
+}
 
 void TXc12Manager::Warning(const QString& argument, int code) {
     if (FErrorManager)
@@ -126,21 +137,19 @@ void TXc12Manager::CreateData() {
     FDocProps = std::make_unique<TXc12DocProps>();
 }
 
-void TXc12Manager::Clear(int sheetCount) {
+void TXc12Manager::Clear(int sheetCount) { ClearData(sheetCount, false); }
+
+void TXc12Manager::ClearForNewWorkbook() { ClearData(0, true); }
+
+void TXc12Manager::ClearData(int sheetCount, bool newWorkbook) {
     FXLinks->Clear(sheetCount);
+    // The sheets go first, then the shared strings and styles they used.
     FWorksheets->Clear();
-    FWorkbook->Clear();
-    FSST->Clear();
-    FStyleSheet->Clear();
+    FWorkbook->Clear(newWorkbook);
     FDocProps->Clear();
     FGraphicManager->ClearImages();
     Created = QDateTime();
     Modified = QDateTime();
-}
-
-void TXc12Manager::ClearForNewWorkbook() {
-    Clear();
-    FWorkbook->Clear(true);
 }
 
 void TXc12Manager::SetVersion(TExcelVersion version) {

@@ -145,6 +145,8 @@ public:
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };
 
 private:
+    void ClearData(int sheetCount, bool newWorkbook);
+
     TXc12ClassFactory& FFactory;
     TXLSErrorManager* FErrorManager;
     TExcelVersion FVersion = xvExcel2007;

@@ -1,6 +1,7 @@
 #include "spreadsheet/model/Xc12StyleRecords.h"
 
 #include <QLocale>
+#include <array>
 #include <cmath>
 
 QString TXLSStyleObject::DebugText(int depth) const {
@@ -306,7 +307,14 @@ const char* const BuiltInCodes[50] = {"",
 QString Xc12BuiltInNumberFormat(int id) {
     if (id < 0 || id > 49)
         return QString();
-    return QString::fromLatin1(BuiltInCodes[id]);
+    // Made once: every workbook's default formats share these strings.
+    static const auto codes = [] {
+        std::array<QString, 50> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = QString::fromLatin1(BuiltInCodes[i]);
+        return made;
+    }();
+    return codes[size_t(id)];
 }
 
 bool TXc12NumberFormat::Equal(const TXLSStyleObject& other) const {
@@ -322,17 +330,39 @@ bool TXc12NumberFormat::IsCustom() const {
     return true;
 }
 
+void TXc12NumberFormat::ResetBuiltIn(TXLSIndexObjectList* owner, int id) {
+    Index = id;
+    SetOwner(owner);
+    SetUseCount(0);
+    SetKept(true);
+    FFormatCode = Xc12BuiltInNumberFormat(id);
+    FRedefined = 0;
+}
+
 void TXc12NumberFormat::Assign(const TXc12NumberFormat& source) {
     if (!Kept())
         FFormatCode = source.FFormatCode;
 }
 
 void TXc12NumberFormats::AddDefaults() {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < BuiltInCount; ++i) {
         TXc12NumberFormat* f = AddNew();
         f->SetFormatCode(Xc12BuiltInNumberFormat(i));
         f->SetKept(true);
     }
+}
+
+// A workbook cleared keeps the built-in records instead of making fifty again.
+bool TXc12NumberFormats::ResetDefaults() {
+    if (Count() < BuiltInCount)
+        return false;
+    for (int i = 0; i < BuiltInCount; ++i)
+        if (!FItems[size_t(i)])
+            return false;
+    FItems.resize(BuiltInCount);
+    for (int i = 0; i < BuiltInCount; ++i)
+        FItems[size_t(i)]->ResetBuiltIn(this, i);
+    return true;
 }
 
 TXc12NumberFormat* TXc12NumberFormats::SetFormatAt(const QString& code, int id) {

@@ -49,6 +49,8 @@ public:
         return this->AddItem(std::move(item))->Index;
     }
     void Reset() {
+        if (ResetDefaults())
+            return;
         this->ClearItems();
         AddDefaults();
     }
@@ -73,6 +75,9 @@ public:
 
 protected:
     virtual void AddDefaults() {}
+    // Drops the records past the defaults and sets the defaults back as new in
+    // place; false leaves the list as it was, to be made anew.
+    virtual bool ResetDefaults() { return false; }
     T* AddNew() {
         auto item = std::make_unique<T>(this);
         return this->AddItem(std::move(item));
@@ -343,6 +348,8 @@ public:
     bool Redefined() const { return FRedefined != 0; }
     void SetRedefined(bool value) { FRedefined = value ? 1 : 0; }
     void Assign(const TXc12NumberFormat& source);
+    // Every field as the built-in record of the id has it when it is made.
+    void ResetBuiltIn(TXLSIndexObjectList* owner, int id);
 
 private:
     QString FFormatCode;
@@ -354,10 +361,13 @@ QString Xc12BuiltInNumberFormat(int id);
 
 class TXc12NumberFormats : public TXLSStyleObjectList<TXc12NumberFormat> {
 public:
+    // Records 0..49 are the built-in formats.
+    static constexpr int BuiltInCount = 50;
     TXc12NumberFormats() { TXc12NumberFormats::AddDefaults(); }
     TXc12NumberFormat* Add() { return AddNew(); }
     TXc12NumberFormat* SetFormatAt(const QString& code, int id);
 
 protected:
     void AddDefaults() override;
+    bool ResetDefaults() override;
 };

@@ -17,7 +17,17 @@ const QString TXc12FileData::CorePropertiesTemplate = QStringLiteral(
 
 namespace {
 const QString kDcTerms = QStringLiteral("http://purl.org/dc/terms/");
+
+// The core properties of a new package, parsed once and copied into each.
+const TXpgSimpleDOM& DefaultCoreProperties() {
+    struct TDefault {
+        TXpgSimpleDOM Dom;
+        TDefault() { Dom.LoadFromString(TXc12FileData::CorePropertiesTemplate); }
+    };
+    static const TDefault core;
+    return core.Dom;
 }
+}  // namespace
 
 TXLSSavedFileData* TXLSSavedFileDataList::Add(const QString& type, const QString& target, const QString& contentType,
                                               std::unique_ptr<QByteArray> data) {
@@ -49,7 +59,7 @@ TXc12FileData::TXc12FileData() { SetDefaults(); }
 void TXc12FileData::SetDefaults() {
     AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns"), xpgParseDocPropsApp::PropertiesNamespace);
     AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns:vt"), xpgParseDocPropsApp::VTypesNamespace);
-    CoreProperties.LoadFromString(CorePropertiesTemplate);
+    XpgCopyDOM(DefaultCoreProperties(), CoreProperties);
 }
 
 void TXc12FileData::Clear() {
@@ -89,7 +99,7 @@ void TXc12FileData::ReadCoreProps() {
         return;
     }
     if (!dom.IsEmpty())
-        CoreProperties.LoadFromBytes(bytes);
+        XpgCopyDOM(dom, CoreProperties);
 }
 
 void TXc12FileData::AddSheetId(const QString& relationshipId) { SheetEntries.emplace_back(relationshipId, nullptr); }

@@ -198,3 +198,11 @@ QByteArray TXpgSimpleDOM::SaveToBytes() const {
     SaveToStream(b);
     return out;
 }
+
+void XpgCopyDOM(const TXpgSimpleDOM& source, TXpgSimpleDOM& target) {
+    if (&source == &target)
+        return;
+    target.Clear();
+    for (int i = 0; i < source.Root()->GetCount(); ++i)
+        target.Root()->Add(source.Root()->GetItems(i)->Clone());
+}

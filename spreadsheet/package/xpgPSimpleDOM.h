@@ -93,3 +93,6 @@ private:
     std::vector<TXpgDOMNode*> FStack;
     int FNodes = 0;
 };
+
+// Makes target's tree a copy of source's (the reader settings stay target's).
+void XpgCopyDOM(const TXpgSimpleDOM& source, TXpgSimpleDOM& target);

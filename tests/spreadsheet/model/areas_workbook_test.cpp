@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(CellAreas, TextFormRoundTrips) {
@@ -217,6 +219,37 @@ TEST(Manager, CoreTimesStampedBeforeAWrite) {
     TXc12DocProps props;
     props.Load("<not xml");
     EXPECT_TRUE(QString::fromUtf8(props.Save()).contains(QStringLiteral("dcterms:created")));
+}
+
+// Times stamped into one workbook's part, or a part read into it, stay with
+// it: another new workbook, and this one cleared, have the empty default part.
+TEST(Manager, NewWorkbooksHaveTheDefaultCorePropertiesWhateverAnotherHolds) {
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const QByteArray fresh = TXc12DocProps().Save();
+    EXPECT_TRUE(fresh.contains("<dcterms:created xsi:type=\"dcterms:W3CDTF\" />")) << fresh.data();
+    const std::vector<std::pair<const char*, std::function<void(TXc12DocProps&)>>> changes = {
+        {"stamped",
+         [&](TXc12DocProps& p) {
+             p.SetCreated(when);
+             p.SetModified(when);
+         }},
+        {"read",
+         [](TXc12DocProps& p) {
+             p.Load(
+                 "<cp:coreProperties xmlns:cp=\"urn:x\"><dc:title xmlns:dc=\"urn:y\">T</dc:title>"
+                 "</cp:coreProperties>");
+         }},
+        {"node changed", [](TXc12DocProps& p) { p.CoreProperties().Root()->GetItems(0)->GetItems(0)->Text = "me"; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TXc12DocProps changed;
+        change(changed);
+        EXPECT_NE(changed.Save(), fresh);
+        EXPECT_EQ(TXc12DocProps().Save(), fresh);
+        changed.Clear();
+        EXPECT_EQ(changed.Save(), fresh);
+    }
 }
 
 TEST(Manager, DefaultPaperSizeFromTheLocaleCode) {

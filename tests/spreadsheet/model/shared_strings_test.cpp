@@ -61,4 +61,45 @@ TEST(SharedStrings, FileStringsAreFoundAfterRead) {
     EXPECT_EQ(t.SST.Add(QStringLiteral("dup")), 1);
 }
 
+// Every text one index may hold, on one chain or spread, added, removed or
+// absent: a clear forgets all of them and the index takes texts again.
+TEST(SharedStrings, ClearedIndexFindsNothingItHeld) {
+    struct OneChain : TStringHash {
+        uint32_t HashOf(const QString&) const override { return 7; }
+    };
+    struct Case {
+        const char* Name;
+        std::vector<QString> Added, Removed;
+    };
+    // Past the chain length that doubles the buckets (each add on one chain doubles them).
+    std::vector<QString> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(QStringLiteral("t%1").arg(i));
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"one", {QStringLiteral("a")}, {}},
+        {"removed and absent", {QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("zz"), QStringLiteral("a")}},
+        {"all removed", {QStringLiteral("a")}, {QStringLiteral("a"), QStringLiteral("a")}},
+        {"long chains regrown", many, {many[3]}},
+    };
+    for (bool chained : {false, true})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.Name) + (chained ? " one chain" : ""));
+            OneChain oneChain;
+            TStringHash spread;
+            TStringHash& h = chained ? oneChain : spread;
+            for (size_t i = 0; i < k.Added.size(); ++i)
+                h.Add(k.Added[i], int32_t(i));
+            for (const QString& r : k.Removed)
+                h.Remove(r);
+            h.Clear();
+            for (const QString& t : k.Added)
+                EXPECT_EQ(h.Find(t), -1) << t.toStdString();
+            h.Add(QStringLiteral("again"), 5);
+            EXPECT_EQ(h.Find(QStringLiteral("again")), 5);
+            h.Clear();
+            EXPECT_EQ(h.Find(QStringLiteral("again")), -1);
+        }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(StyleRecords, DefaultsAndBuiltInNumberFormats) {
@@ -42,6 +44,45 @@ TEST(StyleRecords, NumberFormatIdsAndCustomCodes) {
     EXPECT_TRUE(f.GetItems(2)->Redefined());
     EXPECT_FALSE(f.GetItems(15)->IsCustom());
     EXPECT_THROW(f.SetFormatAt(QStringLiteral("0"), -1), Exception);
+}
+
+// A style sheet cleared after a workbook's formats were read and used has the
+// number formats of a new one: the built-ins as made, nothing past them.
+TEST(StyleRecords, ClearedStyleSheetHasTheNewNumberFormats) {
+    struct Case {
+        const char* Name;
+        std::function<void(TXc12NumberFormats&)> Use;
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [](TXc12NumberFormats&) {}},
+        {"redefined built-in", [](TXc12NumberFormats& f) { f.SetFormatAt(QStringLiteral("0.0"), 2); }},
+        {"custom past the built-ins",
+         [](TXc12NumberFormats& f) {
+             f.SetFormatAt(QStringLiteral("0.000"), 164)->IncUseCount();
+             f.GetItems(14)->IncUseCount();
+             f.GetItems(3)->SetKept(false);
+         }},
+        {"one removed", [](TXc12NumberFormats& f) { f.RemoveAt(7); }},
+    };
+    TXc12DataStyleSheet fresh;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TXc12DataStyleSheet s;
+        k.Use(s.NumFmts());
+        s.Clear();
+        ASSERT_EQ(s.NumFmts().Count(), fresh.NumFmts().Count());
+        for (int i = 0; i < s.NumFmts().Count(); ++i) {
+            const TXc12NumberFormat* a = s.NumFmts().GetItems(i);
+            const TXc12NumberFormat* b = fresh.NumFmts().GetItems(i);
+            EXPECT_EQ(a->GetFormatCode(), b->GetFormatCode()) << i;
+            EXPECT_EQ(a->Index, i);
+            EXPECT_EQ(a->UseCount(), b->UseCount()) << i;
+            EXPECT_EQ(a->Kept(), b->Kept()) << i;
+            EXPECT_EQ(a->Redefined(), b->Redefined()) << i;
+            EXPECT_EQ(a->Owner(), &s.NumFmts()) << i;
+        }
+        EXPECT_EQ(s.XFs().GetItems(0)->GetNumberFormat(), s.NumFmts().GetItems(0));
+    }
 }
 
 TEST(StyleRecords, LockedCountFontsAndFills) {

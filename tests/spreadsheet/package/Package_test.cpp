@@ -353,6 +353,23 @@ TEST(DocumentProperties, AppAndCorePropertiesAsWritten) {
     EXPECT_EQ(fd.CoreProperties.Root()->FindPath("cp:coreProperties/dcterms:created")->Text, "2026-01-02T03:04:05Z");
 }
 
+// Core times stamped into one package stay with it: a new package, and this
+// one cleared, have the default part's times.
+TEST(DocumentProperties, StampedCoreTimesStayWithTheirPackage) {
+    const QString created = QStringLiteral("cp:coreProperties/dcterms:created");
+    const QString fresh = QStringLiteral("2000-01-01T12:00:00Z");
+    TXc12FileData stamped;
+    ASSERT_EQ(stamped.CoreProperties.Root()->FindPath(created)->Text, fresh);
+    stamped.StampCoreTimes(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(stamped.CoreProperties.Root()->FindPath(created)->Text, "2026-01-02T03:04:05Z");
+    TXc12FileData other;
+    EXPECT_EQ(other.CoreProperties.Root()->FindPath(created)->Text, fresh);
+    EXPECT_EQ(other.CoreProperties.SaveToBytes(), TXc12FileData().CoreProperties.SaveToBytes());
+    stamped.Clear();
+    EXPECT_EQ(stamped.CoreProperties.Root()->FindPath(created)->Text, fresh);
+    EXPECT_EQ(stamped.CoreProperties.SaveToBytes(), other.CoreProperties.SaveToBytes());
+}
+
 // The value elements beside vectors: an array in a variant, a stream version,
 // a clipboard format in a vector and the signature blob are read and written
 // back; empty and null values are read without effect and never written.

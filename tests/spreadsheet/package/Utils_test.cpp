@@ -151,6 +151,30 @@ TEST(SimpleDom, LoadFindAndSave) {
                          "<a x=\"1 2\" n=\"abc\" >text</a>\r<b/>\r<c>\r<d>q</d>\r</c>\r</cp:r>\r"));
 }
 
+// A copy holds the source's whole tree in place of its own, and the two are
+// apart afterwards; copying a document onto itself leaves it as it is.
+TEST(SimpleDom, CopyReplacesTheTreeAndStandsApart) {
+    TXpgSimpleDOM source;
+    source.LoadFromString("<r a=\"1\" b=\"2\"><x>t</x><y><z q=\"v\"/></y></r><tail/>");
+    const QByteArray saved = source.SaveToBytes();
+    TXpgSimpleDOM copy;
+    copy.LoadFromString("<old><gone/></old>");
+    XpgCopyDOM(source, copy);
+    EXPECT_EQ(copy.SaveToBytes(), saved);
+    ASSERT_EQ(copy.Root()->GetCount(), 2);
+    EXPECT_EQ(copy.Root()->GetItems(1)->Name, "tail");
+    TXpgDOMNode* z = copy.Root()->FindPath("r/y/z");
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->Parent, copy.Root()->FindPath("r/y"));
+    z->Attributes.SetValue("q", "changed");
+    copy.Root()->FindPath("r/x")->Text = "changed";
+    EXPECT_EQ(source.SaveToBytes(), saved);
+    XpgCopyDOM(source, source);
+    EXPECT_EQ(source.SaveToBytes(), saved);
+    XpgCopyDOM(TXpgSimpleDOM(), copy);
+    EXPECT_TRUE(copy.IsEmpty());
+}
+
 // An element with one known child kind, to show the reader's dispatch.
 class TKid : public TXPGBase {
 public:
