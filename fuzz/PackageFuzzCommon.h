@@ -19,6 +19,77 @@ inline QByteArray ZipParts(const std::map<QString, QByteArray>& parts) {
     return out.data();
 }
 
+// A package of fixed parts of which one is given per input. Each part is
+// zipped once on its own; a package splices those entries together, so that
+// per input only the given part is compressed. The result reads as
+// ZipParts of the same parts does.
+class TSplicedPackage {
+public:
+    explicit TSplicedPackage(const std::map<QString, QByteArray>& parts) {
+        for (const auto& [name, bytes] : parts)
+            FEntries.emplace(name, Entry(name, bytes));
+    }
+
+    QByteArray With(const QString& name, const QByteArray& bytes) const {
+        QByteArray local, central;
+        quint16 count = 0;
+        auto add = [&](const TEntry& e) {
+            QByteArray record = e.Central;
+            PutLE(record, 42, quint32(local.size()));  // the entry's local header offset
+            local += e.Local;
+            central += record;
+            ++count;
+        };
+        bool given = false;
+        for (const auto& [n, e] : FEntries) {
+            if (!given && !(n < name)) {
+                add(Entry(name, bytes));
+                given = true;
+                if (n == name)
+                    continue;
+            }
+            add(e);
+        }
+        if (!given)
+            add(Entry(name, bytes));
+        QByteArray end(22, '\0');
+        PutLE(end, 0, 0x06054B50u);
+        PutLE16(end, 8, count);
+        PutLE16(end, 10, count);
+        PutLE(end, 12, quint32(central.size()));
+        PutLE(end, 16, quint32(local.size()));
+        return local + central + end;
+    }
+
+private:
+    struct TEntry {
+        QByteArray Local;    // local header and data
+        QByteArray Central;  // central directory record
+    };
+
+    // One part zipped alone, cut at its central directory and end record.
+    static TEntry Entry(const QString& name, const QByteArray& bytes) {
+        const QByteArray zip = ZipParts({{name, bytes}});
+        const qsizetype end = zip.size() - 22;
+        const auto at = [&zip](qsizetype i) {
+            return quint32(uchar(zip[i])) | quint32(uchar(zip[i + 1])) << 8 | quint32(uchar(zip[i + 2])) << 16 |
+                   quint32(uchar(zip[i + 3])) << 24;
+        };
+        const qsizetype centralAt = qsizetype(at(end + 16));
+        return {zip.left(centralAt), zip.mid(centralAt, end - centralAt)};
+    }
+    static void PutLE(QByteArray& b, qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    }
+    static void PutLE16(QByteArray& b, qsizetype at, quint16 v) {
+        b[at] = char(v & 0xFF);
+        b[at + 1] = char(v >> 8);
+    }
+
+    std::map<QString, TEntry> FEntries;
+};
+
 inline const char* const kXlsxMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 inline const char* const kXlsxRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 

@@ -140,21 +140,21 @@ std::map<QString, QByteArray> BaseParts() {
 }
 
 QByteArray Package(char kind, const QByteArray& body) {
-    static const std::map<QString, QByteArray> base = BaseParts();
-    std::map<QString, QByteArray> parts = base;
+    static const TSplicedPackage base(BaseParts());
+    const char* part = "xl/worksheets/sheet1.xml";
     switch (kind) {
-    case 'R': parts["xl/worksheets/_rels/sheet1.xml.rels"] = body; break;
-    case 'D': parts["xl/drawings/_rels/drawing1.xml.rels"] = body; break;
-    case 'C': parts["[Content_Types].xml"] = body; break;
-    case 'T': parts["xl/tables/table1.xml"] = body; break;
-    case 'M': parts["xl/comments1.xml"] = body; break;
-    case 'V': parts["xl/drawings/vmlDrawing1.vml"] = body; break;
-    case 'S': parts["xl/styles.xml"] = body; break;
-    case 'P': parts["xl/pivotTables/pivotTable1.xml"] = body; break;
-    case 'H': parts["xl/chartsheets/sheet2.xml"] = body; break;
-    default: parts["xl/worksheets/sheet1.xml"] = body; break;
+    case 'R': part = "xl/worksheets/_rels/sheet1.xml.rels"; break;
+    case 'D': part = "xl/drawings/_rels/drawing1.xml.rels"; break;
+    case 'C': part = "[Content_Types].xml"; break;
+    case 'T': part = "xl/tables/table1.xml"; break;
+    case 'M': part = "xl/comments1.xml"; break;
+    case 'V': part = "xl/drawings/vmlDrawing1.vml"; break;
+    case 'S': part = "xl/styles.xml"; break;
+    case 'P': part = "xl/pivotTables/pivotTable1.xml"; break;
+    case 'H': part = "xl/chartsheets/sheet2.xml"; break;
+    default: break;
     }
-    return ZipParts(parts);
+    return base.With(QString::fromLatin1(part), body);
 }
 
 }  // namespace

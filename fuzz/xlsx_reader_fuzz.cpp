@@ -22,15 +22,15 @@
 namespace {
 
 QByteArray Package(char kind, const QByteArray& body) {
-    static const std::map<QString, QByteArray> base = XlsxBaseParts();
-    std::map<QString, QByteArray> parts = base;
+    static const TSplicedPackage base(XlsxBaseParts());
+    const char* part = "xl/worksheets/sheet1.xml";
     switch (kind) {
-    case 'S': parts["xl/sharedStrings.xml"] = body; break;
-    case 'Y': parts["xl/styles.xml"] = body; break;
-    case 'W': parts["xl/workbook.xml"] = body; break;
-    default: parts["xl/worksheets/sheet1.xml"] = body; break;
+    case 'S': part = "xl/sharedStrings.xml"; break;
+    case 'Y': part = "xl/styles.xml"; break;
+    case 'W': part = "xl/workbook.xml"; break;
+    default: break;
     }
-    return ZipParts(parts);
+    return base.With(QString::fromLatin1(part), body);
 }
 
 // The value the cell's type gives; the event's other fields keep what an
