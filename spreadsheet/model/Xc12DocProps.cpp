@@ -15,21 +15,14 @@ const QString CoreTemplate = QStringLiteral(
     "<dcterms:created xsi:type=\"dcterms:W3CDTF\"></dcterms:created>"
     "<dcterms:modified xsi:type=\"dcterms:W3CDTF\"></dcterms:modified></cp:coreProperties>");
 
-// The part a new workbook has, parsed once and copied into each workbook.
-const TXpgSimpleDOM& DefaultCore() {
-    struct TDefault {
-        TXpgSimpleDOM Dom;
-        TDefault() { Dom.LoadFromString(CoreTemplate); }
-    };
-    static const TDefault core;
-    return core.Dom;
-}
-
 }  // namespace
 
 TXc12DocProps::TXc12DocProps() { Clear(); }
 
-void TXc12DocProps::Clear() { XpgCopyDOM(DefaultCore(), FCore); }
+void TXc12DocProps::Clear() {
+    static const TXpgFixedDOM core(CoreTemplate);
+    XpgCopyDOM(core.Dom, FCore);
+}
 
 void TXc12DocProps::Load(const QByteArray& bytes) {
     TXpgSimpleDOM probe;

@@ -17,16 +17,6 @@ const QString TXc12FileData::CorePropertiesTemplate = QStringLiteral(
 
 namespace {
 const QString kDcTerms = QStringLiteral("http://purl.org/dc/terms/");
-
-// The core properties of a new package, parsed once and copied into each.
-const TXpgSimpleDOM& DefaultCoreProperties() {
-    struct TDefault {
-        TXpgSimpleDOM Dom;
-        TDefault() { Dom.LoadFromString(TXc12FileData::CorePropertiesTemplate); }
-    };
-    static const TDefault core;
-    return core.Dom;
-}
 }  // namespace
 
 TXLSSavedFileData* TXLSSavedFileDataList::Add(const QString& type, const QString& target, const QString& contentType,
@@ -59,7 +49,8 @@ TXc12FileData::TXc12FileData() { SetDefaults(); }
 void TXc12FileData::SetDefaults() {
     AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns"), xpgParseDocPropsApp::PropertiesNamespace);
     AppProperties.Root.RootAttributes.Set(QStringLiteral("xmlns:vt"), xpgParseDocPropsApp::VTypesNamespace);
-    XpgCopyDOM(DefaultCoreProperties(), CoreProperties);
+    static const TXpgFixedDOM core(CorePropertiesTemplate);
+    XpgCopyDOM(core.Dom, CoreProperties);
 }
 
 void TXc12FileData::Clear() {

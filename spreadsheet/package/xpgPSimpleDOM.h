@@ -96,3 +96,10 @@ private:
 
 // Makes target's tree a copy of source's (the reader settings stay target's).
 void XpgCopyDOM(const TXpgSimpleDOM& source, TXpgSimpleDOM& target);
+
+// A fixed document parsed once, when it is made: held static where the same
+// template is copied into document after document.
+struct TXpgFixedDOM {
+    explicit TXpgFixedDOM(const QString& text) { Dom.LoadFromString(text); }
+    TXpgSimpleDOM Dom;
+};
