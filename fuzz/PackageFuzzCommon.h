@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
+#include <cstdlib>
 #include <map>
 
 #include "spreadsheet/package/XLSZip5.h"
@@ -21,8 +23,8 @@ inline QByteArray ZipParts(const std::map<QString, QByteArray>& parts) {
 
 // A package of fixed parts of which one is given per input. Each part is
 // zipped once on its own; a package splices those entries together, so that
-// per input only the given part is compressed. The result reads as
-// ZipParts of the same parts does.
+// per input only the given part is compressed. The result is byte for byte
+// what ZipParts makes of the same parts.
 class TSplicedPackage {
 public:
     explicit TSplicedPackage(const std::map<QString, QByteArray>& parts) {
@@ -30,34 +32,25 @@ public:
             FEntries.emplace(name, Entry(name, bytes));
     }
 
+    // The package with the bytes of name, one of the fixed parts, in its place.
     QByteArray With(const QString& name, const QByteArray& bytes) const {
+        if (FEntries.count(name) == 0)
+            std::abort();
+        const TEntry given = Entry(name, bytes);
         QByteArray local, central;
-        quint16 count = 0;
-        auto add = [&](const TEntry& e) {
+        for (const auto& [n, fixed] : FEntries) {
+            const TEntry& e = n == name ? given : fixed;
             QByteArray record = e.Central;
-            PutLE(record, 42, quint32(local.size()));  // the entry's local header offset
+            qToLittleEndian<quint32>(quint32(local.size()), record.data() + 42);  // its local header's offset
             local += e.Local;
             central += record;
-            ++count;
-        };
-        bool given = false;
-        for (const auto& [n, e] : FEntries) {
-            if (!given && !(n < name)) {
-                add(Entry(name, bytes));
-                given = true;
-                if (n == name)
-                    continue;
-            }
-            add(e);
         }
-        if (!given)
-            add(Entry(name, bytes));
         QByteArray end(22, '\0');
-        PutLE(end, 0, 0x06054B50u);
-        PutLE16(end, 8, count);
-        PutLE16(end, 10, count);
-        PutLE(end, 12, quint32(central.size()));
-        PutLE(end, 16, quint32(local.size()));
+        qToLittleEndian<quint32>(0x06054B50u, end.data());
+        qToLittleEndian<quint16>(quint16(FEntries.size()), end.data() + 8);
+        qToLittleEndian<quint16>(quint16(FEntries.size()), end.data() + 10);
+        qToLittleEndian<quint32>(quint32(central.size()), end.data() + 12);
+        qToLittleEndian<quint32>(quint32(local.size()), end.data() + 16);
         return local + central + end;
     }
 
@@ -71,20 +64,8 @@ private:
     static TEntry Entry(const QString& name, const QByteArray& bytes) {
         const QByteArray zip = ZipParts({{name, bytes}});
         const qsizetype end = zip.size() - 22;
-        const auto at = [&zip](qsizetype i) {
-            return quint32(uchar(zip[i])) | quint32(uchar(zip[i + 1])) << 8 | quint32(uchar(zip[i + 2])) << 16 |
-                   quint32(uchar(zip[i + 3])) << 24;
-        };
-        const qsizetype centralAt = qsizetype(at(end + 16));
+        const auto centralAt = qsizetype(qFromLittleEndian<quint32>(zip.constData() + end + 16));
         return {zip.left(centralAt), zip.mid(centralAt, end - centralAt)};
-    }
-    static void PutLE(QByteArray& b, qsizetype at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = char((v >> (8 * i)) & 0xFF);
-    }
-    static void PutLE16(QByteArray& b, qsizetype at, quint16 v) {
-        b[at] = char(v & 0xFF);
-        b[at + 1] = char(v >> 8);
     }
 
     std::map<QString, TEntry> FEntries;
