@@ -345,11 +345,8 @@ void TXc12NumberFormat::Assign(const TXc12NumberFormat& source) {
 }
 
 void TXc12NumberFormats::AddDefaults() {
-    for (int i = 0; i < BuiltInCount; ++i) {
-        TXc12NumberFormat* f = AddNew();
-        f->SetFormatCode(Xc12BuiltInNumberFormat(i));
-        f->SetKept(true);
-    }
+    for (int i = 0; i < BuiltInCount; ++i)
+        AddNew()->ResetBuiltIn(this, i);
 }
 
 // A workbook cleared keeps the built-in records instead of making fifty again.
