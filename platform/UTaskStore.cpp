@@ -78,6 +78,20 @@ QString TTaskTrigger::Description() const {
     return QStringLiteral("Unknown trigger");
 }
 
+TTaskAction TTaskAction::Program(const QString& application, const QString& parameters,
+                                 const QString& workingDirectory) {
+    TTaskAction a;
+    a.ApplicationName = application;
+    a.Parameters = parameters;
+    a.WorkingDirectory = workingDirectory;
+    return a;
+}
+
+QString TTaskStore::TriggerNotHeld(TTriggerType type) const {
+    return SupportedTriggers().contains(type) ? QString()
+                                              : QStringLiteral("the scheduler here cannot start a task on this event.");
+}
+
 qint64 IsoDurationSeconds(const QString& text) {
     if (text.size() < 3 || text[0] != u'P')
         return -1;

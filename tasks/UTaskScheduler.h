@@ -7,6 +7,7 @@
 #include "platform/UTaskStore.h"
 
 class TTaskItem;
+class TTaskScheduler;
 
 // The triggers of a task as the task forms edit them.
 class TTriggers {
@@ -34,7 +35,7 @@ private:
 // reach the store only through Deactivate(true).
 class TTaskItem {
 public:
-    TTaskItem(TTaskStore* store, TTaskDefinition definition, bool saved);
+    TTaskItem(TTaskScheduler* scheduler, TTaskDefinition definition, bool saved);
 
     void Activate();
     // Closes the task; with save, writes it to the store (raises on failure).
@@ -42,18 +43,60 @@ public:
     void Run();
 
     QString Name() const { return FDefinition.Name; }
-    QString ApplicationName;
-    QString Parameters;
-    QString WorkingDirectory;
     QString Comment;
     QString Creator;
     quint32 VistaFlags = kDefaultTaskFlags;  // TaskFlagBit of each flag set
     TTaskPriority Priority = tpNormal;
     int RunLevel = 0;  // 0 least privilege, 1 highest
+
+    // The action (counted from 1) that the action properties below address.
+    int CurrentAction() const { return FCurrentAction; }
+    void SetCurrentAction(int number) { FCurrentAction = number; }
+    int ActionCount() const { return int(FActions.size()); }
+    // Inserts an action of the type before the current one; it becomes current.
+    void InsertAction(TTaskActionType type);
+    void ClearActions() {
+        FActions.clear();
+        FCurrentAction = 1;
+    }
+    // Each action's details and its kind ("Start a programm", "Send e-mail",
+    // "Display message"), in action order.
+    void GetTasksLists(QStringList& details, QStringList& kinds) const;
+    // The current action's fields; empty without one. Setting one raises
+    // Exception when the task has no action of that number.
+    QString ApplicationName() const { return Field(&TTaskAction::ApplicationName); }
+    QString Parameters() const { return Field(&TTaskAction::Parameters); }
+    QString WorkingDirectory() const { return Field(&TTaskAction::WorkingDirectory); }
+    QString MailSendFrom() const { return Field(&TTaskAction::MailSendFrom); }
+    QString MailSendTo() const { return Field(&TTaskAction::MailSendTo); }
+    QString MailSubject() const { return Field(&TTaskAction::MailSubject); }
+    QString MailContent() const { return Field(&TTaskAction::MailContent); }
+    QString MailServer() const { return Field(&TTaskAction::MailServer); }
+    QString MessTitle() const { return Field(&TTaskAction::MessTitle); }
+    QString MessText() const { return Field(&TTaskAction::MessText); }
+    void SetApplicationName(const QString& v) { SetField(&TTaskAction::ApplicationName, v); }
+    void SetParameters(const QString& v) { SetField(&TTaskAction::Parameters, v); }
+    void SetWorkingDirectory(const QString& v) { SetField(&TTaskAction::WorkingDirectory, v); }
+    void SetMailSendFrom(const QString& v) { SetField(&TTaskAction::MailSendFrom, v); }
+    void SetMailSendTo(const QString& v) { SetField(&TTaskAction::MailSendTo, v); }
+    void SetMailSubject(const QString& v) { SetField(&TTaskAction::MailSubject, v); }
+    void SetMailContent(const QString& v) { SetField(&TTaskAction::MailContent, v); }
+    void SetMailServer(const QString& v) { SetField(&TTaskAction::MailServer, v); }
+    void SetMessTitle(const QString& v) { SetField(&TTaskAction::MessTitle, v); }
+    void SetMessText(const QString& v) { SetField(&TTaskAction::MessText, v); }
+
+    // "SYSTEM" for the system account.
+    QString AccountName() const { return FAccountName; }
+    // Both empty: the system account. The password is handed on, never kept.
+    void SetAccountInformation(const QString& userName, const QString& password);
+    void GetBinaryData(QByteArray& data) const { data = FBinaryData; }
+    void SetBinaryData(const QByteArray& data) { FBinaryData = data; }
+
     // The six time properties in TTaskTimeProperty order.
     void GetTimeProperties(QStringList& values) const { values = FTimeProperties; }
     void SetTimeProperties(const QStringList& values);
-    TTaskStore* Store() const { return FStore; }
+    TTaskScheduler* TaskScheduler() const { return FScheduler; }
+    TTaskStore* Store() const;
     TTriggers& Triggers() { return FTriggers; }
     const TTriggers& Triggers() const { return FTriggers; }
     TTaskStatus Status() const { return FDefinition.Status; }
@@ -69,10 +112,16 @@ public:
 
 private:
     void Load();
+    QString Field(QString TTaskAction::*field) const;
+    void SetField(QString TTaskAction::*field, const QString& value);
 
-    TTaskStore* FStore;
+    TTaskScheduler* FScheduler;
     TTaskDefinition FDefinition;
     TTriggers FTriggers;
+    QList<TTaskAction> FActions;
+    int FCurrentAction = 1;
+    QString FAccountName;
+    QByteArray FBinaryData;
     QStringList FTimeProperties;
     bool FActive = false;
     bool FSaved = false;
@@ -90,6 +139,9 @@ public:
     QString Unavailable() const { return FStore->Unavailable(); }
     QString TargetComputer() const { return FStore->TargetComputer(); }
     QList<TTriggerType> SupportedTriggers() const { return FStore->SupportedTriggers(); }
+    // The forms' face for the scheduler's second interface: actions, editable
+    // schedule panels and its settings. The stand-in always gives it.
+    bool RunningVistaOrLater() const { return true; }
 
     // Re-reads the tasks; task objects created but not saved are dropped.
     void Refresh();

@@ -3,6 +3,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/UOsInfo.h"
+#include "tasks/ui/UAccountDetails.h"
+
 namespace TaskDialogs {
 namespace {
 TAsk& AskHandler() {
@@ -11,6 +14,14 @@ TAsk& AskHandler() {
 }
 TPickFile& PickHandler() {
     static TPickFile handler;
+    return handler;
+}
+TEditAccount& AccountHandler() {
+    static TEditAccount handler;
+    return handler;
+}
+TIsAdmin& AdminHandler() {
+    static TIsAdmin handler;
     return handler;
 }
 }  // namespace
@@ -30,9 +41,22 @@ QString PickFile(QWidget* parent, const QString& start, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, QString(), start, filter);
 }
 
+bool EditAccount(QWidget* parent, QString& userName, QString& password, const TTaskStore* store) {
+    if (AccountHandler())
+        return AccountHandler()(parent, userName, password, store);
+    return EditTaskAccount(parent, userName, password, store);
+}
+
+bool IsUserAnAdmin() { return AdminHandler() ? AdminHandler()() : OsInfo::IsUserAnAdmin(); }
+
 void SetHandlers(TAsk ask, TPickFile pickFile) {
     AskHandler() = std::move(ask);
     PickHandler() = std::move(pickFile);
+}
+
+void SetAccountHandlers(TEditAccount editAccount, TIsAdmin isAdmin) {
+    AccountHandler() = std::move(editAccount);
+    AdminHandler() = std::move(isAdmin);
 }
 
 }  // namespace TaskDialogs

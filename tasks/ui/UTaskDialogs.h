@@ -3,19 +3,28 @@
 #include <functional>
 
 class QWidget;
+class TTaskStore;
 
-// The questions and file choices of the task forms, replaceable by tests.
+// The questions, file choices and facts of the task forms, replaceable by tests.
 namespace TaskDialogs {
 
 enum class TKind { Warning, Confirmation };
 using TAsk = std::function<bool(QWidget* parent, TKind kind, const QString& text)>;
 using TPickFile = std::function<QString(QWidget* parent, const QString& start, const QString& filter)>;
+using TEditAccount =
+    std::function<bool(QWidget* parent, QString& userName, QString& password, const TTaskStore* store)>;
+using TIsAdmin = std::function<bool()>;
 
 // A Yes/No question; true for Yes.
 bool Ask(QWidget* parent, TKind kind, const QString& text);
 // A file to open, or empty when the user cancels.
 QString PickFile(QWidget* parent, const QString& start, const QString& filter);
+// The account dialog (EditTaskAccount); true when the user confirmed.
+bool EditAccount(QWidget* parent, QString& userName, QString& password, const TTaskStore* store);
+// Whether the current user is an administrator.
+bool IsUserAnAdmin();
 // Installs replacements; empty functions restore the message boxes.
 void SetHandlers(TAsk ask, TPickFile pickFile);
+void SetAccountHandlers(TEditAccount editAccount, TIsAdmin isAdmin);
 
 }  // namespace TaskDialogs

@@ -73,6 +73,8 @@ TTriggerPanels::TTriggerPanels(TStyle style, QWidget* parent) : QStackedWidget(p
     BuildDaily();
     BuildWeekly();
     BuildMonthly();
+    for (QWidget* panel : FPanels)
+        static_cast<QVBoxLayout*>(panel->layout())->addStretch(1);
 }
 
 void TTriggerPanels::BuildOnce() {
@@ -112,11 +114,14 @@ void TTriggerPanels::BuildDaily() {
     DayCount->setEnabled(false);
     every->addWidget(rbEvery);
     every->addWidget(DayCount);
-    every->addWidget(new QLabel(QStringLiteral("days"), p));
+    lblDays = new QLabel(QStringLiteral("days"), p);
+    lblDays->setEnabled(false);
+    every->addWidget(lblDays);
     grid->addLayout(every, 5, 0, 1, 2);
     static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
-    connect(rbEveryDay, &QRadioButton::toggled, this, [this] { DailyModeChanged(); });
-    connect(chkRepeatTask, &QCheckBox::toggled, this, [this] { DailyModeChanged(); });
+    connect(rbEveryDay, &QRadioButton::toggled, this, [this] { rbEveryDayClick(); });
+    connect(rbEvery, &QRadioButton::toggled, this, [this] { rbEveryClick(); });
+    connect(chkRepeatTask, &QCheckBox::toggled, this, [this] { chkRepeatTaskClick(); });
 }
 
 void TTriggerPanels::BuildWeekly() {
@@ -192,19 +197,20 @@ void TTriggerPanels::BuildMonthly() {
         grid->addWidget(Months.last(), 4 + m / 6, m % 6);
     }
     static_cast<QVBoxLayout*>(p->layout())->addLayout(grid);
-    connect(rbDay, &QRadioButton::toggled, this, [this] { MonthlyModeChanged(); });
-    MonthlyModeChanged();
+    connect(rbDay, &QRadioButton::toggled, this, [this] { ChangeMonthlyClick(); });
+    ChangeMonthlyClick();
 }
 
-void TTriggerPanels::DailyModeChanged() {
+void TTriggerPanels::rbEveryDayClick() {
     const bool everyDay = rbEveryDay->isChecked();
     DayCount->setEnabled(!everyDay);
+    lblDays->setEnabled(!everyDay);
     chkRepeatTask->setEnabled(everyDay);
     RepeatUnit->setEnabled(everyDay);
     RepeatCount->setEnabled(everyDay && chkRepeatTask->isChecked());
 }
 
-void TTriggerPanels::MonthlyModeChanged() {
+void TTriggerPanels::ChangeMonthlyClick() {
     const bool day = rbDay->isChecked();
     if (MonthDay)
         MonthDay->setEnabled(day);
@@ -248,6 +254,7 @@ void TTriggerPanels::Load(const TTaskTrigger& t) {
     case ttDaily:
         DailyTime->setTime(t.StartTime);
         DailyDate->setDate(t.BeginDate.isValid() ? t.BeginDate : QDate::currentDate());
+        chkRepeatTask->setChecked(false);
         if (d.DaysInterval > 1) {
             rbEvery->setChecked(true);
             DayCount->setValue(d.DaysInterval);
@@ -262,7 +269,7 @@ void TTriggerPanels::Load(const TTaskTrigger& t) {
                 RepeatCount->setValue(t.Interval);
             }
         }
-        DailyModeChanged();
+        rbEveryDayClick();
         break;
     case ttWeekly:
         WeeklyTime->setTime(t.StartTime);
@@ -274,6 +281,11 @@ void TTriggerPanels::Load(const TTaskTrigger& t) {
         MonthlyTime->setTime(t.StartTime);
         CheckByMask(Months, d.Months);
         (t.TriggerType == ttMonthlyDate ? rbDay : rbThe)->setChecked(true);
+        if (FStyle == TStyle::Properties) {
+            // The kind of a monthly trigger is not changed here.
+            rbDay->setEnabled(t.TriggerType == ttMonthlyDate);
+            rbThe->setEnabled(t.TriggerType == ttMonthlyDow);
+        }
         if (t.TriggerType == ttMonthlyDate) {
             if (MonthDays)
                 for (int n = 1; n <= 31; ++n)
@@ -296,7 +308,7 @@ void TTriggerPanels::Load(const TTaskTrigger& t) {
                         break;
                     }
         }
-        MonthlyModeChanged();
+        ChangeMonthlyClick();
         break;
     default: break;
     }

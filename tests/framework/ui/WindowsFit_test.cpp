@@ -201,7 +201,7 @@ TEST(WindowsFit, TaskSchedulerWindows) {
     }
     TTaskDefinition task;
     task.Name = "nightly";
-    task.ApplicationName = "/bin/true";
+    task.Actions = {TTaskAction::Program("/bin/true")};
     TTaskTrigger daily;
     daily.TriggerType = ttDaily;
     daily.StartTime = QTime(6, 45);
