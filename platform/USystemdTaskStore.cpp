@@ -60,10 +60,10 @@ QString TriggerKey(const TTaskTrigger& t) {
         .arg(t.Duration)
         .arg(d.DaysInterval)
         .arg(d.WeeksInterval)
-        .arg(d.DaysOfTheWeek)
-        .arg(d.Days)
-        .arg(d.Months)
-        .arg(d.WhichWeek)
+        .arg(d.rgfDaysOfTheWeek)
+        .arg(d.rgfDays)
+        .arg(d.rgfMonths)
+        .arg(d.wWhichWeek)
         .arg(t.ConnectionType)
         .arg(Encode(t.UserName));
 }
@@ -92,13 +92,13 @@ TTaskTrigger TriggerFromKey(const QString& text) {
         else if (key == QLatin1String("weeksinterval"))
             t.Details.WeeksInterval = n;
         else if (key == QLatin1String("weekdays"))
-            t.Details.DaysOfTheWeek = n;
+            t.Details.rgfDaysOfTheWeek = n;
         else if (key == QLatin1String("days"))
-            t.Details.Days = value.toUInt();
+            t.Details.rgfDays = value.toUInt();
         else if (key == QLatin1String("months"))
-            t.Details.Months = n;
+            t.Details.rgfMonths = n;
         else if (key == QLatin1String("whichweek"))
-            t.Details.WhichWeek = n;
+            t.Details.wWhichWeek = n;
         else if (key == QLatin1String("connection"))
             t.ConnectionType = n;
         else if (key == QLatin1String("user"))
@@ -428,25 +428,25 @@ QStringList TSystemdTaskStore::TimerLines(const TTaskTrigger& t) {
         }
         break;
     case ttWeekly:
-        lines << QStringLiteral("OnCalendar=") + DayNames(d.DaysOfTheWeek) + QStringLiteral(" *-*-* ") + at;
+        lines << QStringLiteral("OnCalendar=") + DayNames(d.rgfDaysOfTheWeek) + QStringLiteral(" *-*-* ") + at;
         break;
     case ttMonthlyDate: {
         QStringList days;
         for (int n = 1; n <= 31; ++n)
-            if (d.Days & (1u << (n - 1)))
+            if (d.rgfDays & (1u << (n - 1)))
                 days << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-        lines << QStringLiteral("OnCalendar=*-") + MonthNumbers(d.Months) + QLatin1Char('-') +
+        lines << QStringLiteral("OnCalendar=*-") + MonthNumbers(d.rgfMonths) + QLatin1Char('-') +
                      days.join(QLatin1Char(',')) + QLatin1Char(' ') + at;
         break;
     }
     case ttMonthlyDow: {
-        const QString months = MonthNumbers(d.Months);
-        const int week = qBound(1, d.WhichWeek, 5);
+        const QString months = MonthNumbers(d.rgfMonths);
+        const int week = qBound(1, d.wWhichWeek, 5);
         const QString days = week == 5 ? QStringLiteral("~07/1")
                                        : QStringLiteral("-%1..%2")
                                              .arg((week - 1) * 7 + 1, 2, 10, QLatin1Char('0'))
                                              .arg(week * 7, 2, 10, QLatin1Char('0'));
-        lines << QStringLiteral("OnCalendar=") + DayNames(d.DaysOfTheWeek) + QStringLiteral(" *-") + months + days +
+        lines << QStringLiteral("OnCalendar=") + DayNames(d.rgfDaysOfTheWeek) + QStringLiteral(" *-") + months + days +
                      QLatin1Char(' ') + at;
         break;
     }

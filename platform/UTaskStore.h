@@ -34,10 +34,10 @@ enum TTriggerType {
 struct TTriggerDetails {
     int DaysInterval = 0;
     int WeeksInterval = 0;
-    int DaysOfTheWeek = 0;
-    quint32 Days = 0;
-    int Months = 0;
-    int WhichWeek = 0;
+    int rgfDaysOfTheWeek = 0;
+    quint32 rgfDays = 0;
+    int rgfMonths = 0;
+    int wWhichWeek = 0;
     bool operator==(const TTriggerDetails&) const = default;
 };
 
@@ -54,6 +54,10 @@ struct TTaskTrigger {
 
     // One line that describes the trigger, e.g. "At 10:30 every day, starting 2026-12-13".
     QString Description() const;
+    // The start as one date and time; today when the trigger has no begin date.
+    QDateTime GetStartVistaDateTime() const {
+        return QDateTime(BeginDate.isValid() ? BeginDate : QDate::currentDate(), StartTime);
+    }
 };
 // The scheduler component's name for a trigger.
 using TTrigger = TTaskTrigger;

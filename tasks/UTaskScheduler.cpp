@@ -80,12 +80,12 @@ void TTaskItem::GetTasksLists(QStringList& details, QStringList& kinds) const {
     }
 }
 
-QString TTaskItem::Field(QString TTaskAction::*field) const {
+QString TTaskItem::ActionField(QString TTaskAction::*field) const {
     const int i = FCurrentAction - 1;
     return i >= 0 && i < FActions.size() ? FActions[i].*field : QString();
 }
 
-void TTaskItem::SetField(QString TTaskAction::*field, const QString& value) {
+void TTaskItem::SetActionField(QString TTaskAction::*field, const QString& value) {
     const int i = FCurrentAction - 1;
     if (i < 0 || i >= FActions.size())
         throw Exception(QStringLiteral("The task \"%1\" has no action %2.").arg(Name()).arg(FCurrentAction));

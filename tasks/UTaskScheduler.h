@@ -64,26 +64,28 @@ public:
     void GetTasksLists(QStringList& details, QStringList& kinds) const;
     // The current action's fields; empty without one. Setting one raises
     // Exception when the task has no action of that number.
-    QString ApplicationName() const { return Field(&TTaskAction::ApplicationName); }
-    QString Parameters() const { return Field(&TTaskAction::Parameters); }
-    QString WorkingDirectory() const { return Field(&TTaskAction::WorkingDirectory); }
-    QString MailSendFrom() const { return Field(&TTaskAction::MailSendFrom); }
-    QString MailSendTo() const { return Field(&TTaskAction::MailSendTo); }
-    QString MailSubject() const { return Field(&TTaskAction::MailSubject); }
-    QString MailContent() const { return Field(&TTaskAction::MailContent); }
-    QString MailServer() const { return Field(&TTaskAction::MailServer); }
-    QString MessTitle() const { return Field(&TTaskAction::MessTitle); }
-    QString MessText() const { return Field(&TTaskAction::MessText); }
-    void SetApplicationName(const QString& v) { SetField(&TTaskAction::ApplicationName, v); }
-    void SetParameters(const QString& v) { SetField(&TTaskAction::Parameters, v); }
-    void SetWorkingDirectory(const QString& v) { SetField(&TTaskAction::WorkingDirectory, v); }
-    void SetMailSendFrom(const QString& v) { SetField(&TTaskAction::MailSendFrom, v); }
-    void SetMailSendTo(const QString& v) { SetField(&TTaskAction::MailSendTo, v); }
-    void SetMailSubject(const QString& v) { SetField(&TTaskAction::MailSubject, v); }
-    void SetMailContent(const QString& v) { SetField(&TTaskAction::MailContent, v); }
-    void SetMailServer(const QString& v) { SetField(&TTaskAction::MailServer, v); }
-    void SetMessTitle(const QString& v) { SetField(&TTaskAction::MessTitle, v); }
-    void SetMessText(const QString& v) { SetField(&TTaskAction::MessText, v); }
+    QString ActionField(QString TTaskAction::*field) const;
+    void SetActionField(QString TTaskAction::*field, const QString& value);
+    QString ApplicationName() const { return ActionField(&TTaskAction::ApplicationName); }
+    QString Parameters() const { return ActionField(&TTaskAction::Parameters); }
+    QString WorkingDirectory() const { return ActionField(&TTaskAction::WorkingDirectory); }
+    QString MailSendFrom() const { return ActionField(&TTaskAction::MailSendFrom); }
+    QString MailSendTo() const { return ActionField(&TTaskAction::MailSendTo); }
+    QString MailSubject() const { return ActionField(&TTaskAction::MailSubject); }
+    QString MailContent() const { return ActionField(&TTaskAction::MailContent); }
+    QString MailServer() const { return ActionField(&TTaskAction::MailServer); }
+    QString MessTitle() const { return ActionField(&TTaskAction::MessTitle); }
+    QString MessText() const { return ActionField(&TTaskAction::MessText); }
+    void SetApplicationName(const QString& v) { SetActionField(&TTaskAction::ApplicationName, v); }
+    void SetParameters(const QString& v) { SetActionField(&TTaskAction::Parameters, v); }
+    void SetWorkingDirectory(const QString& v) { SetActionField(&TTaskAction::WorkingDirectory, v); }
+    void SetMailSendFrom(const QString& v) { SetActionField(&TTaskAction::MailSendFrom, v); }
+    void SetMailSendTo(const QString& v) { SetActionField(&TTaskAction::MailSendTo, v); }
+    void SetMailSubject(const QString& v) { SetActionField(&TTaskAction::MailSubject, v); }
+    void SetMailContent(const QString& v) { SetActionField(&TTaskAction::MailContent, v); }
+    void SetMailServer(const QString& v) { SetActionField(&TTaskAction::MailServer, v); }
+    void SetMessTitle(const QString& v) { SetActionField(&TTaskAction::MessTitle, v); }
+    void SetMessText(const QString& v) { SetActionField(&TTaskAction::MessText, v); }
 
     // "SYSTEM" for the system account.
     QString AccountName() const { return FAccountName; }
@@ -112,8 +114,6 @@ public:
 
 private:
     void Load();
-    QString Field(QString TTaskAction::*field) const;
-    void SetField(QString TTaskAction::*field, const QString& value);
 
     TTaskScheduler* FScheduler;
     TTaskDefinition FDefinition;

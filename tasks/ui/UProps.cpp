@@ -40,6 +40,7 @@ TPropsDlg::TPropsDlg(TTaskItem* task, QWidget* parent) : QDialog(parent), FTask(
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     resize(416, 442);
     FormCreate();
+    FitSettingsTab();
 }
 
 void TPropsDlg::FormCreate() {

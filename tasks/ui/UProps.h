@@ -1,5 +1,9 @@
 #pragma once
 #include <QDialog>
+#include <QList>
+#include <QPair>
+
+#include "platform/UTaskStore.h"
 
 class QCheckBox;
 class QComboBox;
@@ -9,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
@@ -104,18 +109,23 @@ public:
     QPlainTextEdit* memBinaryData = nullptr;
 
 private:
+    // The edits of the panel of a row's action kind and the action field each shows.
+    using TActionEdits = QList<QPair<QWidget*, QString TTaskAction::*>>;
+    TActionEdits ActionEdits(int row) const;
     void FormCreate();
     void BuildTaskTab();
     void BuildActionPanels(QWidget* tab);
     void BuildScheduleTab();
     void BuildSettingsTab();
     void BuildSettingsTimes(QWidget* tab);
+    void FitSettingsTab();
     void ShowSettingsNotHeld();
     void BuildCustomTab();
     void LoadActions();
     void CheckClick(QCheckBox* check, QComboBox* list);
 
     TTaskItem* FTask;
+    QScrollArea* FSettingsScroll = nullptr;
     int FActionRows = 0;     // rows of the actions grid that hold an action
     int FActionRow = 0;      // the row whose fields the panel shows; 0 for none
     int FShownTrigger = -1;  // the trigger whose values the schedule panel shows

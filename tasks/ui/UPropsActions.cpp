@@ -23,6 +23,20 @@ const QString kMessageKind = QStringLiteral("Display message");
 
 bool IsKind(const QString& text, const QString& kind) { return text.compare(kind, Qt::CaseInsensitive) == 0; }
 
+// The text of a line or of a text box.
+QString EditText(const QWidget* edit) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(edit))
+        return line->text();
+    return static_cast<const QTextEdit*>(edit)->toPlainText();
+}
+
+void SetEditText(QWidget* edit, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->setText(text);
+    else
+        static_cast<QTextEdit*>(edit)->setPlainText(text);
+}
+
 QWidget* NewPanel(QWidget* parent, const QString& name, QFormLayout*& form) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(name);
@@ -100,14 +114,7 @@ void TPropsDlg::BuildTaskTab() {
 void TPropsDlg::BuildActionPanels(QWidget* tab) {
     QFormLayout* form = nullptr;
     PanelExec = NewPanel(tab, QStringLiteral("PanelExec"), form);
-    edtExecName = new QLineEdit(PanelExec);
-    Button1 = new QPushButton(QStringLiteral("Browse..."), PanelExec);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(edtExecName);
-    nameRow->addWidget(Button1);
-    auto* nameLabel = new QLabel(QStringLiteral("&Name:"), PanelExec);
-    nameLabel->setBuddy(edtExecName);
-    form->addRow(nameLabel, nameRow);
+    edtExecName = TaskDialogs::AddFileRow(form, QStringLiteral("&Name:"), QStringLiteral("Browse..."), Button1);
     edtExecParameters = AddLine(form, QStringLiteral("&Parameters:"));
     edtExecStartIn = AddLine(form, QStringLiteral("&Start in:"));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -156,6 +163,23 @@ void TPropsDlg::ShowActionPanel(int row) {
     PanelEMail->setVisible(IsKind(text, kMailKind));
 }
 
+TPropsDlg::TActionEdits TPropsDlg::ActionEdits(int row) const {
+    const QString kind = StringGrid1->item(row - 1, 0)->text();
+    if (IsKind(kind, kProgramKind))
+        return {{edtExecName, &TTaskAction::ApplicationName},
+                {edtExecParameters, &TTaskAction::Parameters},
+                {edtExecStartIn, &TTaskAction::WorkingDirectory}};
+    if (IsKind(kind, kMailKind))
+        return {{edtMailFrom, &TTaskAction::MailSendFrom},
+                {edtMailTo, &TTaskAction::MailSendTo},
+                {edtMailSubject, &TTaskAction::MailSubject},
+                {memMailMessage, &TTaskAction::MailContent},
+                {edtMailServer, &TTaskAction::MailServer}};
+    if (IsKind(kind, kMessageKind))
+        return {{edtMessTitle, &TTaskAction::MessTitle}, {memMessText, &TTaskAction::MessText}};
+    return {};
+}
+
 void TPropsDlg::LoadActionFields(int row) {
     FTask->SetCurrentAction(row);
     for (QWidget* panel : {PanelExec, PanelEMail, PanelMessageBox})
@@ -163,21 +187,8 @@ void TPropsDlg::LoadActionFields(int row) {
     if (FActionRows == 0 || row < 1 || row > FActionRows)
         return;
     FActionRow = row;
-    const QString kind = StringGrid1->item(row - 1, 0)->text();
-    if (IsKind(kind, kProgramKind)) {
-        edtExecName->setText(FTask->ApplicationName());
-        edtExecParameters->setText(FTask->Parameters());
-        edtExecStartIn->setText(FTask->WorkingDirectory());
-    } else if (IsKind(kind, kMailKind)) {
-        edtMailFrom->setText(FTask->MailSendFrom());
-        edtMailTo->setText(FTask->MailSendTo());
-        edtMailSubject->setText(FTask->MailSubject());
-        memMailMessage->setPlainText(FTask->MailContent());
-        edtMailServer->setText(FTask->MailServer());
-    } else if (IsKind(kind, kMessageKind)) {
-        edtMessTitle->setText(FTask->MessTitle());
-        memMessText->setPlainText(FTask->MessText());
-    }
+    for (const auto& [edit, field] : ActionEdits(row))
+        SetEditText(edit, FTask->ActionField(field));
     ShowActionPanel(row);
 }
 
@@ -185,21 +196,8 @@ void TPropsDlg::SaveActionFields(int row) {
     if (FActionRows == 0 || row < 1 || row > FActionRows)
         return;
     FTask->SetCurrentAction(row);
-    const QString kind = StringGrid1->item(row - 1, 0)->text();
-    if (IsKind(kind, kProgramKind)) {
-        FTask->SetApplicationName(edtExecName->text());
-        FTask->SetParameters(edtExecParameters->text());
-        FTask->SetWorkingDirectory(edtExecStartIn->text());
-    } else if (IsKind(kind, kMailKind)) {
-        FTask->SetMailSendFrom(edtMailFrom->text());
-        FTask->SetMailSendTo(edtMailTo->text());
-        FTask->SetMailSubject(edtMailSubject->text());
-        FTask->SetMailContent(memMailMessage->toPlainText());
-        FTask->SetMailServer(edtMailServer->text());
-    } else if (IsKind(kind, kMessageKind)) {
-        FTask->SetMessTitle(edtMessTitle->text());
-        FTask->SetMessText(memMessText->toPlainText());
-    }
+    for (const auto& [edit, field] : ActionEdits(row))
+        FTask->SetActionField(field, EditText(edit));
 }
 
 void TPropsDlg::StringGrid1SelectCell(int row) {

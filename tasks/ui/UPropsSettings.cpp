@@ -85,7 +85,7 @@ int TPropsDlg::GetTimeIndex(const QComboBox* list, const QString& value) {
 
 void TPropsDlg::BuildSettingsTab() {
     // The reasons of what cannot be kept may be long: the tab scrolls.
-    auto* scroll = new QScrollArea(Tabs);
+    auto* scroll = FSettingsScroll = new QScrollArea(Tabs);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -136,6 +136,14 @@ void TPropsDlg::BuildSettingsTab() {
     connect(CheckTaskFails, &QCheckBox::toggled, this, [this] { CheckTaskFailsClick(); });
     connect(CheckStopRuning, &QCheckBox::toggled, this, [this] { CheckStopRuningClick(); });
     connect(CheckDeleteAfter, &QCheckBox::toggled, this, [this] { CheckDeleteAfterClick(); });
+}
+
+void TPropsDlg::FitSettingsTab() {
+    // Tall enough for the whole tab, its reasons included, where a screen of 800 rows has room.
+    const int width = FSettingsScroll->minimumWidth() - FSettingsScroll->verticalScrollBar()->sizeHint().width();
+    const int wanted = PanelVistaSettings->heightForWidth(width) - FSettingsScroll->sizeHint().height();
+    if (wanted > 0)
+        resize(qMax(this->width(), minimumSizeHint().width()), qMin(740, sizeHint().height() + wanted));
 }
 
 void TPropsDlg::BuildSettingsTimes(QWidget* tab) {

@@ -1,7 +1,12 @@
 #include "tasks/ui/UTaskDialogs.h"
 
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/UOsInfo.h"
 #include "tasks/ui/UAccountDetails.h"
@@ -45,6 +50,19 @@ bool EditAccount(QWidget* parent, QString& userName, QString& password, const TT
     if (AccountHandler())
         return AccountHandler()(parent, userName, password, store);
     return EditTaskAccount(parent, userName, password, store);
+}
+
+QLineEdit* AddFileRow(QFormLayout* form, const QString& caption, const QString& button, QPushButton*& browse) {
+    QWidget* parent = form->parentWidget();
+    auto* edit = new QLineEdit(parent);
+    browse = new QPushButton(button, parent);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit);
+    row->addWidget(browse);
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(edit);
+    form->addRow(label, row);
+    return edit;
 }
 
 bool IsUserAnAdmin() { return AdminHandler() ? AdminHandler()() : OsInfo::IsUserAnAdmin(); }

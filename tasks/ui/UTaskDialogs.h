@@ -2,6 +2,9 @@
 #include <QString>
 #include <functional>
 
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
 class QWidget;
 class TTaskStore;
 
@@ -23,6 +26,9 @@ QString PickFile(QWidget* parent, const QString& start, const QString& filter);
 bool EditAccount(QWidget* parent, QString& userName, QString& password, const TTaskStore* store);
 // Whether the current user is an administrator.
 bool IsUserAnAdmin();
+// A row of the form: the caption (its shortcut moves to the edit), a file
+// name edit and a browse button beside it.
+QLineEdit* AddFileRow(QFormLayout* form, const QString& caption, const QString& button, QPushButton*& browse);
 // Installs replacements; empty functions restore the message boxes.
 void SetHandlers(TAsk ask, TPickFile pickFile);
 void SetAccountHandlers(TEditAccount editAccount, TIsAdmin isAdmin);

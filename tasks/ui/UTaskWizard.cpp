@@ -111,14 +111,9 @@ void TNewTaskWizard::BuildProgramPage() {
     // 1 Custom Data
     QWidget* custom = NewPage(Pages, QStringLiteral("Custom Data"));
     auto* form = new QFormLayout;
-    edtApplication = new QLineEdit(custom);
-    btnBrowse = new QPushButton(QStringLiteral("&Browse..."), custom);
-    auto* appRow = new QHBoxLayout;
-    appRow->addWidget(edtApplication);
-    appRow->addWidget(btnBrowse);
-    auto* appLabel = new QLabel(QStringLiteral("&Application:"), custom);
-    appLabel->setBuddy(edtApplication);
-    form->addRow(appLabel, appRow);
+    PageLayout(custom)->addLayout(form);
+    edtApplication =
+        TaskDialogs::AddFileRow(form, QStringLiteral("&Application:"), QStringLiteral("&Browse..."), btnBrowse);
     edtParameters = new QLineEdit(custom);
     form->addRow(QStringLiteral("&Parameters:"), edtParameters);
     edtWorkDir = new QLineEdit(custom);
@@ -130,7 +125,6 @@ void TNewTaskWizard::BuildProgramPage() {
     chkHighest = new QCheckBox(QStringLiteral("Run with highest privileges"), custom);
     chkHighest->setToolTip(Store()->RunLevelNotHeld());
     form->addRow(QString(), chkHighest);
-    PageLayout(custom)->addLayout(form);
 }
 
 void TNewTaskWizard::BuildNamePage() {

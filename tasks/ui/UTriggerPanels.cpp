@@ -246,14 +246,15 @@ bool TTriggerPanels::Complete(TTriggerType type) const {
 
 void TTriggerPanels::Load(const TTaskTrigger& t) {
     const TTriggerDetails& d = t.Details;
+    const QDateTime start = t.GetStartVistaDateTime();
     switch (t.TriggerType) {
     case ttOnce:
-        OnceTime->setTime(t.StartTime);
-        OnceDate->setDate(t.BeginDate.isValid() ? t.BeginDate : QDate::currentDate());
+        OnceTime->setTime(start.time());
+        OnceDate->setDate(start.date());
         break;
     case ttDaily:
-        DailyTime->setTime(t.StartTime);
-        DailyDate->setDate(t.BeginDate.isValid() ? t.BeginDate : QDate::currentDate());
+        DailyTime->setTime(start.time());
+        DailyDate->setDate(start.date());
         chkRepeatTask->setChecked(false);
         if (d.DaysInterval > 1) {
             rbEvery->setChecked(true);
@@ -272,14 +273,14 @@ void TTriggerPanels::Load(const TTaskTrigger& t) {
         rbEveryDayClick();
         break;
     case ttWeekly:
-        WeeklyTime->setTime(t.StartTime);
-        CheckByMask(WeekDays, d.DaysOfTheWeek);
+        WeeklyTime->setTime(start.time());
+        CheckByMask(WeekDays, d.rgfDaysOfTheWeek);
         WeekCount->setValue(qMax(1, d.WeeksInterval));
         break;
     case ttMonthlyDate:
     case ttMonthlyDow:
-        MonthlyTime->setTime(t.StartTime);
-        CheckByMask(Months, d.Months);
+        MonthlyTime->setTime(start.time());
+        CheckByMask(Months, d.rgfMonths);
         (t.TriggerType == ttMonthlyDate ? rbDay : rbThe)->setChecked(true);
         if (FStyle == TStyle::Properties) {
             // The kind of a monthly trigger is not changed here.
@@ -289,21 +290,21 @@ void TTriggerPanels::Load(const TTaskTrigger& t) {
         if (t.TriggerType == ttMonthlyDate) {
             if (MonthDays)
                 for (int n = 1; n <= 31; ++n)
-                    MonthDays->item(n - 1)->setCheckState(d.Days & (1u << (n - 1)) ? Qt::Checked : Qt::Unchecked);
+                    MonthDays->item(n - 1)->setCheckState(d.rgfDays & (1u << (n - 1)) ? Qt::Checked : Qt::Unchecked);
             if (MonthDay)
                 for (int n = 1; n <= 31; ++n)
-                    if (d.Days & (1u << (n - 1))) {
+                    if (d.rgfDays & (1u << (n - 1))) {
                         MonthDay->setValue(n);
                         break;
                     }
         } else {
-            WhichWeek->setCurrentIndex(d.WhichWeek - 1);
+            WhichWeek->setCurrentIndex(d.wWhichWeek - 1);
             if (MonthWeekDays)
                 for (int k = 0; k < 7; ++k)
-                    MonthWeekDays->item(k)->setCheckState(d.DaysOfTheWeek & (1 << k) ? Qt::Checked : Qt::Unchecked);
+                    MonthWeekDays->item(k)->setCheckState(d.rgfDaysOfTheWeek & (1 << k) ? Qt::Checked : Qt::Unchecked);
             if (WeekDay)
                 for (int k = 0; k < 7; ++k)
-                    if (d.DaysOfTheWeek & (1 << k)) {
+                    if (d.rgfDaysOfTheWeek & (1 << k)) {
                         WeekDay->setCurrentIndex(k);
                         break;
                     }
@@ -343,29 +344,29 @@ void TTriggerPanels::Save(TTaskTrigger& t) const {
         t.StartTime = WeeklyTime->time();
         t.BeginDate = QDate::currentDate();
         d.WeeksInterval = WeekCount->value();
-        d.DaysOfTheWeek = SumChecked(WeekDays);
+        d.rgfDaysOfTheWeek = SumChecked(WeekDays);
         break;
     case ttMonthlyDate:
         t.StartTime = MonthlyTime->time();
         t.BeginDate = QDate::currentDate();
-        d.Months = SumChecked(Months);
+        d.rgfMonths = SumChecked(Months);
         if (MonthDay)
-            d.Days = 1u << (MonthDay->value() - 1);
+            d.rgfDays = 1u << (MonthDay->value() - 1);
         if (MonthDays)
             for (int n = 1; n <= 31; ++n)
                 if (MonthDays->item(n - 1)->checkState() == Qt::Checked)
-                    d.Days |= 1u << (n - 1);
+                    d.rgfDays |= 1u << (n - 1);
         break;
     case ttMonthlyDow:
         t.StartTime = MonthlyTime->time();
-        d.Months = SumChecked(Months);
-        d.WhichWeek = WhichWeek->currentIndex() + 1;
+        d.rgfMonths = SumChecked(Months);
+        d.wWhichWeek = WhichWeek->currentIndex() + 1;
         if (WeekDay && WeekDay->currentIndex() >= 0)
-            d.DaysOfTheWeek = 1 << WeekDay->currentIndex();
+            d.rgfDaysOfTheWeek = 1 << WeekDay->currentIndex();
         if (MonthWeekDays)
             for (int k = 0; k < 7; ++k)
                 if (MonthWeekDays->item(k)->checkState() == Qt::Checked)
-                    d.DaysOfTheWeek |= 1 << k;
+                    d.rgfDaysOfTheWeek |= 1 << k;
         break;
     default: return;
     }

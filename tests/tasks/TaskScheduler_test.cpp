@@ -61,7 +61,7 @@ TEST(TaskScheduleText, TaskTextsWithTwoTriggers) {
     TTaskItem* task = scheduler.CreateNewItem("two");
     task->Triggers().Items() = {Daily(120), Daily(0)};
     task->Triggers().Item(1).TriggerType = ttWeekly;
-    task->Triggers().Item(1).Details.DaysOfTheWeek = 2 | 32;
+    task->Triggers().Item(1).Details.rgfDaysOfTheWeek = 2 | 32;
     EXPECT_EQ(GetTaskScheduleText(*task), "Multiple schedule times every 2 hours");
     QStringList lines;
     GetTaskTriggerTexts(*task, lines);
@@ -147,19 +147,19 @@ TEST(SystemdTaskStore, CalendarLinesExpandAsExpected) {
     once.BeginDate = QDate(2030, 5, 17);
     TTaskTrigger weekly = Daily(0);
     weekly.TriggerType = ttWeekly;
-    weekly.Details.DaysOfTheWeek = 2 | 8;  // Monday, Wednesday
+    weekly.Details.rgfDaysOfTheWeek = 2 | 8;  // Monday, Wednesday
     TTaskTrigger monthly = Daily(0);
     monthly.TriggerType = ttMonthlyDate;
-    monthly.Details.Days = 1u | (1u << 14);  // 1st and 15th
-    monthly.Details.Months = 1 | 4;          // January, March
+    monthly.Details.rgfDays = 1u | (1u << 14);  // 1st and 15th
+    monthly.Details.rgfMonths = 1 | 4;          // January, March
     TTaskTrigger lastFriday = Daily(0);
     lastFriday.TriggerType = ttMonthlyDow;
-    lastFriday.Details.WhichWeek = 5;
-    lastFriday.Details.DaysOfTheWeek = 32;
-    lastFriday.Details.Months = 0xFFF;
+    lastFriday.Details.wWhichWeek = 5;
+    lastFriday.Details.rgfDaysOfTheWeek = 32;
+    lastFriday.Details.rgfMonths = 0xFFF;
     TTaskTrigger secondTuesday = lastFriday;
-    secondTuesday.Details.WhichWeek = 2;
-    secondTuesday.Details.DaysOfTheWeek = 4;
+    secondTuesday.Details.wWhichWeek = 2;
+    secondTuesday.Details.rgfDaysOfTheWeek = 4;
     const Case cases[] = {
         {once, "OnCalendar=2030-05-17 09:15:00", "2030-05-17 09:15:00"},
         {Daily(0), "OnCalendar=*-*-* 10:30:00", "*-*-* 10:30:00"},

@@ -70,7 +70,7 @@ TEST(NewTaskWizard, TriggerDetailsAsStored) {
         EXPECT_TRUE(w.btnNext->isEnabled());
         Next(w);
         Next(w);
-        EXPECT_EQ(SavedTrigger(store, "weekly").Details.DaysOfTheWeek, 34);
+        EXPECT_EQ(SavedTrigger(store, "weekly").Details.rgfDaysOfTheWeek, 34);
     }
     for (const auto& [day, bits] : {QPair<int, quint32>{31, 1073741824u}, QPair<int, quint32>{1, 1u}}) {
         TNewTaskWizard w(&scheduler);
@@ -82,8 +82,8 @@ TEST(NewTaskWizard, TriggerDetailsAsStored) {
         Next(w);
         const TTaskTrigger t = SavedTrigger(store, name);
         EXPECT_EQ(t.TriggerType, ttMonthlyDate);
-        EXPECT_EQ(t.Details.Days, bits);
-        EXPECT_EQ(t.Details.Months, 1);
+        EXPECT_EQ(t.Details.rgfDays, bits);
+        EXPECT_EQ(t.Details.rgfMonths, 1);
     }
 }
 
@@ -232,9 +232,9 @@ TEST(TaskProperties, LoadsAndKeepsTriggers) {
     daily.Duration = 1440;
     TTaskTrigger lastFriday;
     lastFriday.TriggerType = ttMonthlyDow;
-    lastFriday.Details.WhichWeek = 5;
-    lastFriday.Details.DaysOfTheWeek = 32;
-    lastFriday.Details.Months = 0xFFF;
+    lastFriday.Details.wWhichWeek = 5;
+    lastFriday.Details.rgfDaysOfTheWeek = 32;
+    lastFriday.Details.rgfMonths = 0xFFF;
     d.Triggers = {daily, lastFriday};
     store.Save(d);
     TTaskScheduler scheduler(&store);
@@ -261,8 +261,8 @@ TEST(TaskProperties, LoadsAndKeepsTriggers) {
     const TTaskDefinition saved = store.List().first();
     EXPECT_EQ(saved.Comment, "edited");
     EXPECT_EQ(saved.Triggers[0], daily);
-    EXPECT_EQ(saved.Triggers[1].Details.WhichWeek, 5);
-    EXPECT_EQ(saved.Triggers[1].Details.DaysOfTheWeek, 32);
+    EXPECT_EQ(saved.Triggers[1].Details.wWhichWeek, 5);
+    EXPECT_EQ(saved.Triggers[1].Details.rgfDaysOfTheWeek, 32);
 }
 
 // The Settings tab over systemd user units: each setting systemd keeps is
@@ -271,21 +271,12 @@ TEST(TaskProperties, LoadsAndKeepsTriggers) {
 TEST(TaskProperties, SettingsTabWritesUnitsAndShowsWhatCannotBeKept) {
     Answers answers;
     testsupport::TempDir dir;
-    TSystemdTaskStore store(dir.Path(), [](const QStringList&) {
-        Process::TRunResult r;
-        r.Started = true;
-        r.ExitCode = 0;
-        return r;
-    });
+    const auto units = WorkingSystemd(dir.Path());
+    TSystemdTaskStore& store = *units;
     TTaskDefinition d;
     d.Name = "nightly";
     d.Actions = {TTaskAction::Program("/bin/true")};
-    TTaskTrigger daily;
-    daily.TriggerType = ttDaily;
-    daily.StartTime = QTime(2, 0);
-    daily.BeginDate = QDate(2027, 1, 2);
-    daily.Details.DaysInterval = 1;
-    d.Triggers = {daily};
+    d.Triggers = {DailyAt(QTime(2, 0))};
     store.Save(d);
 
     TTaskScheduler scheduler(&store);
@@ -400,12 +391,7 @@ TEST(TaskProperties, HighestPrivilegesWhereTheStoreHoldsThem) {
     TTaskDefinition d;
     d.Name = "elevated";
     d.Actions = {TTaskAction::Program("/bin/true")};
-    TTaskTrigger daily;
-    daily.TriggerType = ttDaily;
-    daily.StartTime = QTime(2, 0);
-    daily.BeginDate = QDate(2027, 1, 2);
-    daily.Details.DaysInterval = 1;
-    d.Triggers = {daily};
+    d.Triggers = {DailyAt(QTime(2, 0))};
 
     TMemoryTaskStore memory;
     memory.Save(d);
@@ -433,12 +419,8 @@ TEST(TaskProperties, HighestPrivilegesWhereTheStoreHoldsThem) {
     task->Deactivate(false);
 
     testsupport::TempDir dir;
-    TSystemdTaskStore systemd(dir.Path(), [](const QStringList&) {
-        Process::TRunResult r;
-        r.Started = true;
-        r.ExitCode = 0;
-        return r;
-    });
+    const auto systemdStore = WorkingSystemd(dir.Path());
+    TSystemdTaskStore& systemd = *systemdStore;
     d.RunLevel = 1;
     try {
         systemd.Save(d);

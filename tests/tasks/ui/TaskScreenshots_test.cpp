@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "support/Screenshots.h"
 #include "support/TestSupport.h"
 #include "tasks/ui/UAccountDetails.h"
 #include "tasks/ui/UProps.h"
@@ -19,21 +20,7 @@ using namespace taskforms;
 
 namespace {
 
-QString ScreenshotFolder() {
-    const QByteArray env = qgetenv("QUORLANE_SCREENSHOT_DIR");
-    const QString folder =
-        env.isEmpty() ? QDir::current().filePath("ui-screenshots-window") : QString::fromLocal8Bit(env);
-    QDir().mkpath(folder);
-    return folder;
-}
-
-void Save(QWidget& w, const QString& name) {
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(50);
-    const QString path = QDir(ScreenshotFolder()).filePath(name + ".png");
-    EXPECT_TRUE(w.grab().save(path)) << path.toStdString();
-}
+void Save(QWidget& w, const QString& name) { testsupport::SaveScreenshot(w, name); }
 
 // systemctl as a running user manager answers it: a timer that ran this
 // morning and runs again tomorrow.
@@ -120,5 +107,5 @@ TEST(ScreenshotsOfTheTaskDialogs, ListWizardPropertiesAccount) {
         account.ShowNotHeld(store->AccountNotHeld());
         Save(account, "task-account");
     }
-    std::printf("Screenshots: %s\n", qPrintable(ScreenshotFolder()));
+    std::printf("Screenshots: %s\n", qPrintable(testsupport::ScreenshotFolder()));
 }
