@@ -52,6 +52,7 @@ TEST(OneToOneWizard, StepTitlesAndButtons) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     EXPECT_EQ(frame.StepNames(), (QStringList{"Source", "Target", "Summary", "Convert"}));
     frame.show();
@@ -90,6 +91,7 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
     const QString dest = scope.File("people out.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -148,6 +150,7 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         const QString title = QGuiApplication::applicationDisplayName();
 
         T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+        wizard.AfterConstruction();
         TWizardFrame& frame = wizard.Frame();
         frame.show();
         FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -209,6 +212,7 @@ TEST(OneToOneWizard, NewSessionWritesUtf8AndNothingBeforeTheRun) {
     const QString dest = folder + QStringLiteral("/names.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -250,6 +254,7 @@ TEST(OneToOneWizard, QuotedMultiLineCjkCsvToTsvWithTheWizardsDefaults) {
     const QString dest = scope.File("people.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -287,6 +292,7 @@ TEST(OneToOneWizard, BackToSourceKeepsTheTargetSettings) {
     const QString dest = scope.File("chosen name.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(first);
@@ -326,6 +332,7 @@ TEST(OneToOneWizard, BackKeepsTheColumnNamesUnlessTheColumnIsGone) {
     const QString dest = scope.File("renamed.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     QWidget* sourcePage = frame.Page(T1To1Wizard::SourceIndex);
@@ -402,6 +409,7 @@ TEST(OneToOneWizard, UnusableOutputFolderIsNamedOnTheTargetPage) {
     const QString dest = blocker + QStringLiteral("/sub/people.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -507,6 +515,7 @@ TEST(OneToOneWizard, RegisteredFormsMakeThePages) {
         },
         &SetTxtDestFileType);
     T1To1Wizard wizard(*options);
+    wizard.AfterConstruction();
     QWidget* target = wizard.Frame().Page(T1To1Wizard::TargetIndex);
     ASSERT_NE(target->findChild<QWidget*>(QStringLiteral("ReplacedDestPage")), nullptr);
     // The TSV setting reached the page: tab delimiter, .tsv names.
@@ -523,6 +532,7 @@ TEST(OneToOneWizard, IniSourceHasItsPage) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     T1To1Wizard wizard(*uitest::FileTypes("Ini", "Csv"));
+    wizard.AfterConstruction();
     EXPECT_EQ(wizard.Frame().Page(0)->objectName(), QStringLiteral("IniSourcePageArea"));
 }
 
@@ -541,6 +551,7 @@ TEST(ScreenshotsOfTheWizard, OneToOnePages) {
     ASSERT_TRUE(QDir().mkpath(folder));
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     scope.OnModal = [&](QDialog&) {
         const QStringList names = {"source", "target", "summary", "convert"};
@@ -576,6 +587,7 @@ TEST(OneToOneWizard, EscAsksLikeCloseAndOnlyAboutUnsavedChanges) {
     };
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -634,6 +646,7 @@ TEST(OneToOneWizard, ExcelPageRefusesAFileOfAnotherKind) {
     const QString says = QStringLiteral("Message:Warning:File \"") + csv +
                          QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).");
     T1To1Wizard wizard(*uitest::FileTypes("Excel", "Csv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     EXPECT_NO_THROW(FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv));
@@ -654,6 +667,7 @@ TEST(OneToOneWizard, ColumnCountBelowTheFirstRecordIsRefused) {
     const QString csv = scope.File("five.csv");
     testsupport::WriteBytes(csv, "a,b,c,d,e\r\n1,2,3,4,5\r\n6,7,8,9,10\r\n");
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     QWidget* source = frame.Page(T1To1Wizard::SourceIndex);
@@ -685,3 +699,4 @@ TEST(OneToOneWizard, ColumnCountBelowTheFirstRecordIsRefused) {
         frame.btnBack->click();
     }
 }
+
