@@ -700,3 +700,61 @@ TEST(OneToOneWizard, ColumnCountBelowTheFirstRecordIsRefused) {
     }
 }
 
+// Without the header box the source has no names: the Target page names every
+// column by its place on both sides, as the source page does; the first record
+// is converted as data, from the wizard and from the saved session alike.
+TEST(OneToOneWizard, WithoutHeaderEveryNameOnTheTargetFollowsTheSource) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString csv = scope.File("people.csv");
+    testsupport::WriteBytes(csv, "id,name,amount,city\r\n1,Ann,2.5,Oslo\r\n2,Bo,3,Rome\r\n");
+    const QString dest = scope.File("out.tsv");
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
+    TLogonBatchFileCreator creator;
+    TSessionManager manager(&creator);
+    wizard.ViewConfiguration().SetSessionManager(&manager);
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv);
+    auto* header = frame.Page(T1To1Wizard::SourceIndex)->findChild<QCheckBox*>("chkHeader");
+    auto* grid = frame.Page(T1To1Wizard::TargetIndex)->findChild<QTableWidget*>("grdFields");
+    auto names = [grid](int column) {
+        QStringList texts;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            texts << (grid->item(row, column) ? grid->item(row, column)->text() : QString());
+        return texts;
+    };
+    const QStringList own = {"id", "name", "amount", "city"};
+    const QStringList byPlace = {"Column_1", "Column_2", "Column_3", "Column_4"};
+    for (const bool headerOn : {true, false, true, false}) {
+        SCOPED_TRACE(headerOn ? "header" : "no header");
+        if (frame.CurrentIndex() == T1To1Wizard::TargetIndex)
+            frame.btnBack->click();
+        if (header->isChecked() != headerOn)
+            header->click();
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        EXPECT_EQ(names(TFieldMapView::ColSource), headerOn ? own : byPlace);
+        EXPECT_EQ(names(TFieldMapView::ColDest), headerOn ? own : byPlace);
+    }
+    for (const int row : {1, 2})
+        grid->item(row, TFieldMapView::ColInclude)->setCheckState(Qt::Unchecked);
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary")) << scope.Recorder->calls.join('\n').toStdString();
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert"));
+    const QStringList expected = {R"(["id", "city"])", R"(["1", "Oslo"])", R"(["2", "Rome"])"};
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), expected) << wizard.ConvertPage().memOutput->toPlainText().toStdString();
+
+    const QString sessionFile = scope.File("no header.qlx");
+    {
+        TSavePilot pilot(sessionFile);
+        wizard.ConvertPage().btnSaveConfig->click();
+    }
+    ASSERT_TRUE(QFile::remove(dest));
+    const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), expected);
+}
