@@ -44,6 +44,18 @@ TFileNameEdit* FileEdit(const T1To1Wizard& wizard, int page) {
     return wizard.Frame().Page(page)->findChild<TFileNameEdit*>(QStringLiteral("edtDataFile"));
 }
 
+// Saves the wizard's session with its Save Session button, removes the output
+// the wizard wrote and runs the session from the command line.
+testsupport::ProcessResult SaveAndRun(T1To1Wizard& wizard, const QString& sessionFile, const QString& output) {
+    {
+        TSavePilot pilot(sessionFile);
+        wizard.ConvertPage().btnSaveConfig->click();
+    }
+    EXPECT_TRUE(QFileInfo::exists(sessionFile)) << sessionFile.toStdString();
+    EXPECT_TRUE(QFile::remove(output)) << output.toStdString();
+    return e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+}
+
 }  // namespace
 
 // Each page's window title is its step name; the first page has no Back, the
@@ -114,14 +126,7 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
     const QByteArray fromWizard = testsupport::ReadBytes(dest);
     EXPECT_EQ(e2e::CsvRecords(dest, "\t"), e2e::CsvRecords(source));
 
-    const QString sessionFile = scope.File("people.qlx");
-    {
-        TSavePilot pilot(sessionFile);
-        page.btnSaveConfig->click();
-    }
-    ASSERT_TRUE(QFileInfo::exists(sessionFile));
-    ASSERT_TRUE(QFile::remove(dest));
-    const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+    const testsupport::ProcessResult run = SaveAndRun(wizard, scope.File("people.qlx"), dest);
     EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
     EXPECT_EQ(testsupport::ReadBytes(dest), fromWizard);
     EXPECT_FALSE(fromWizard.isEmpty());
@@ -748,13 +753,7 @@ TEST(OneToOneWizard, WithoutHeaderEveryNameOnTheTargetFollowsTheSource) {
     const QStringList expected = {R"(["id", "city"])", R"(["1", "Oslo"])", R"(["2", "Rome"])"};
     EXPECT_EQ(e2e::CsvRecords(dest, "\t"), expected) << wizard.ConvertPage().memOutput->toPlainText().toStdString();
 
-    const QString sessionFile = scope.File("no header.qlx");
-    {
-        TSavePilot pilot(sessionFile);
-        wizard.ConvertPage().btnSaveConfig->click();
-    }
-    ASSERT_TRUE(QFile::remove(dest));
-    const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+    const testsupport::ProcessResult run = SaveAndRun(wizard, scope.File("no header.qlx"), dest);
     EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
     EXPECT_EQ(e2e::CsvRecords(dest, "\t"), expected);
 }
