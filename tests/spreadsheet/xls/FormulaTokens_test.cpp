@@ -4,6 +4,7 @@
 // another workbook read, written and read again.
 #include "BiffStreamBuilder.h"
 #include "XlsTestUtil.h"
+#include "common/src/base/UException.h"
 
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
@@ -396,4 +397,34 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting) {
     ASSERT_EQ(root2.Formulas().Books.size(), 1u);
     EXPECT_EQ(root2.Formulas().Books[0].SupBook, root.Formulas().Books[0].SupBook);
     EXPECT_EQ(root2.Formulas().Books[0].Records, root.Formulas().Books[0].Records);
+}
+
+// A cell of a shared formula or array whose group the sheet does not hold
+// fails naming the cell, and a cell of a missing table naming the table.
+TEST(FormulaTokens, CellOfAMissingGroupFailsNamingIt) {
+    const struct {
+        int Token;
+        const char* Message;
+    } cases[] = {
+        {0x01, "Fixup error in shared formula at C=2,R=4 (C5): the shared formula or array at B2 is missing"},
+        {0x02, "the table at B2 is missing"},
+    };
+    for (const auto& c : cases) {
+        TStream s;
+        s.Bof(0x0005);
+        s.BoundSheet("Data");
+        s.Record(0x000A, {});
+        s.SheetStarts(0);
+        s.Formula(4, 2, Pointer(c.Token, 1, 1), 0);
+        s.Record(0x000A, {});
+        TTestModel m;
+        TBIFF5 root(*m.Manager);
+        try {
+            root.ReadFromBytes(s.File());
+            ADD_FAILURE() << c.Message << ": read";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().endsWith(QLatin1String("\r") + QString::fromUtf8(c.Message)))
+                << e.Message().toStdString();
+        }
+    }
 }
