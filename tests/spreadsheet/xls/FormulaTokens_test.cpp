@@ -4,7 +4,6 @@
 // another workbook read, written and read again.
 #include "BiffStreamBuilder.h"
 #include "XlsTestUtil.h"
-#include "common/src/base/UException.h"
 
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_NameFormula5.h"
@@ -400,8 +399,9 @@ TEST(FormulaTokens, FormulaCellsKeepTheirTokensThroughWriting) {
 }
 
 // A cell of a shared formula or array whose group the sheet does not hold
-// fails naming the cell, and a cell of a missing table naming the table.
-TEST(FormulaTokens, CellOfAMissingGroupFailsNamingIt) {
+// is kept as its value, with a warning naming the cell; a cell of a missing
+// table the same, naming the table.
+TEST(FormulaTokens, CellOfAMissingGroupIsKeptAsItsValue) {
     const struct {
         int Token;
         const char* Message;
@@ -415,16 +415,16 @@ TEST(FormulaTokens, CellOfAMissingGroupFailsNamingIt) {
         s.BoundSheet("Data");
         s.Record(0x000A, {});
         s.SheetStarts(0);
-        s.Formula(4, 2, Pointer(c.Token, 1, 1), 0);
+        s.Formula(4, 2, Pointer(c.Token, 1, 1), 42);
         s.Record(0x000A, {});
         TTestModel m;
         TBIFF5 root(*m.Manager);
-        try {
-            root.ReadFromBytes(s.File());
-            ADD_FAILURE() << c.Message << ": read";
-        } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().endsWith(QLatin1String("\r") + QString::fromUtf8(c.Message)))
-                << e.Message().toStdString();
-        }
+        QStringList warnings;
+        root.OnWarning = [&](const QString& w) { warnings << w; };
+        root.ReadFromBytes(s.File());
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("The formula of cell C5 of sheet \"Data\" is kept as its value "
+                                                       "only: ") +
+                                        QString::fromUtf8(c.Message)});
+        EXPECT_EQ(DumpModel(*m.Manager).Sheets[0].at({4, 2}).Value, NumberText(42)) << c.Message;
     }
 }
