@@ -658,7 +658,7 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
         {"no answer", QStringLiteral("nope"), true, QString(), 1, wrong},
         {"no handler", QString(), false, QString(), 0,
          QStringLiteral(
-             "File is encrypted, password missing. If you think the file is unencrypted, try \"VelvetSweatshop\"")},
+             "File is encrypted, password missing. If you think the file is unencrypted, try \"QuartzPivotMild\"")},
     };
     for (const TCase& tc : cases) {
         TXLSComponent5 c;
