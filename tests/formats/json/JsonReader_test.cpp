@@ -135,7 +135,8 @@ TEST_F(JsonReader, RecordOnThatIsNoArrayFailsClearly) {
 TEST_F(JsonReader, MalformedLineIsARecordErrorAndItsTextIsKept) {
     const QStringList rows = ReadAll(Data("malformed_line.jsonl"), {"[]"});
     EXPECT_EQ(rows, (QStringList{"n|v", "1|a", "2|b",
-                                 "ERROR: The text ends inside the object that begins at line 1, col 1\r\n"
+                                 "ERROR: Missing element value, at line 1, col 12; the text ends inside the "
+                                 "object that begins at line 1, col 1\r\n"
                                  "Can not parse JSON on line 3",
                                  "4|d", "5|e"}));
     TJsonReader r;
