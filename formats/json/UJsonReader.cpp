@@ -124,6 +124,9 @@ void TJsonReader::LocateDataItemContainer() {
     FDataItemName.clear();
     FLastSegment.clear();
     FContainer = FObjectReader->FirstValue();
+    // Only blanks and comments: no value at all, as a file of no bytes.
+    if (!FContainer)
+        throw Exception(QStringLiteral("The file is empty: ") + FShownFileName);
     if (DataItem.isEmpty())
         return;
     try {
