@@ -289,6 +289,65 @@ TEST_F(JsonCommandLine, TextWithoutAValueFailsSayingWhy) {
     }
 }
 
+// A member first met after the fifty records that name the columns, or a
+// second member on one column (names differing only in case), sends its
+// record to the bad-row file with the values that found no column after the
+// columns; the log names the members; the other records convert.
+TEST_F(JsonCommandLine, MembersThatFindNoColumnSendTheirRecordToTheBadFile) {
+    QByteArray lines;
+    QStringList converted{R"(["a"])"};
+    for (int i = 0; i < 50; ++i) {
+        lines += "{\"a\":\"r" + QByteArray::number(i) + "\"}\n";
+        converted << QStringLiteral(R"(["r%1"])").arg(i);
+    }
+    lines += "{\"a\":\"last\",\"z\":\"late\"}\n{\"a\":\"after\"}\n";
+    converted << R"(["after"])";
+    const QString late =
+        QStringLiteral("The member \"z\" has no column: the columns are named from the first 50 records.");
+    const QString twins = QStringLiteral(
+        "The members \"Name\" and \"name\" fall on one column [Name]: names are matched "
+        "without case.");
+    const struct {
+        const char* Name;
+        QByteArray Text;
+        QStringList Converted;
+        QStringList Bad;
+        QString Message;
+    } cases[] = {
+        {"late, JSON Lines", lines, converted, {R"(["a"])", R"(["last", "late"])"}, late},
+        {"late, document",
+         "[" + QByteArray(lines).replace("}\n", "},").chopped(1) + "]",
+         converted,
+         {R"(["a"])", R"(["last", "late"])"},
+         late},
+        {"twins, document",
+         R"([{"Name":"n1","name":"n2"},{"Name":"n3"}])",
+         {R"(["Name"])", R"(["n3"])"},
+         {R"(["Name"])", R"(["n2", "n1"])"},
+         twins},
+        {"twins, JSON Lines",
+         "{\"Name\":\"n3\"}\n{\"Name\":\"n1\",\"name\":\"n2\"}\n",
+         {R"(["Name"])", R"(["n3"])"},
+         {R"(["Name"])", R"(["n2", "n1"])"},
+         twins},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString in = Dir.File(QStringLiteral("members%1.json").arg(n));
+        const QString out = Dir.File(QStringLiteral("members%1.csv").arg(n++));
+        testsupport::WriteBytes(in, c.Text);
+        testsupport::ProcessResult r;
+        const QString log = RunLogged(jsontest::JsonToCsvKeys(in, QString(), out), r);
+        EXPECT_NE(r.ExitCode, 0) << c.Name;
+        EXPECT_TRUE(log.contains(c.Message)) << c.Name << log.toStdString();
+        EXPECT_EQ(e2e::CsvRecords(out), c.Converted) << c.Name;
+        EXPECT_EQ(e2e::CsvRecords(QFileInfo(in).path() + QLatin1Char('/') + QFileInfo(in).completeBaseName() +
+                                  QStringLiteral("_bad.txt")),
+                  c.Bad)
+            << c.Name;
+    }
+}
+
 // Each file of a folder into its own CSV; a file without the stored data item
 // is read at its first data item.
 TEST_F(JsonCommandLine, FolderOfJsonFilesEachIntoItsOwnCsv) {
