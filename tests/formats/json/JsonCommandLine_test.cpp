@@ -3,7 +3,6 @@
 // csv module.
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "formats/json/JsonTestHelpers.h"
@@ -60,6 +59,12 @@ protected:
         e2e::WriteSession(session, keys);
         result = e2e::Quorlane({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log}, Dir.Path());
         return QString::fromUtf8(testsupport::ReadBytes(log));
+    }
+    // Writes text as <name>.json and converts it into <name>.csv, logged; the log's text.
+    QString ConvertLogged(const QString& name, const QByteArray& text, testsupport::ProcessResult& result) {
+        const QString in = Dir.File(name + QStringLiteral(".json"));
+        testsupport::WriteBytes(in, text);
+        return RunLogged(jsontest::JsonToCsvKeys(in, QString(), Dir.File(name + QStringLiteral(".csv"))), result);
     }
     testsupport::TempDir Dir;
 };
@@ -278,13 +283,12 @@ TEST_F(JsonCommandLine, TextWithoutAValueFailsSayingWhy) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const QString in = Dir.File(QStringLiteral("none%1.json").arg(n));
-        const QString out = Dir.File(QStringLiteral("none%1.csv").arg(n++));
-        testsupport::WriteBytes(in, c.Text);
+        const QString name = QStringLiteral("none%1").arg(n++);
         testsupport::ProcessResult r;
-        const QString log = RunLogged(jsontest::JsonToCsvKeys(in, QString(), out), r);
+        const QString log = ConvertLogged(name, c.Text, r);
         EXPECT_NE(r.ExitCode, 0) << c.Name;
-        EXPECT_TRUE(log.contains(QString::fromLatin1(c.Message).arg(in))) << c.Name << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.Message).arg(Dir.File(name + QStringLiteral(".json")))))
+            << c.Name << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Total Convert Records: 1"))) << c.Name << log.toStdString();
     }
 }
@@ -333,18 +337,13 @@ TEST_F(JsonCommandLine, MembersThatFindNoColumnSendTheirRecordToTheBadFile) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const QString in = Dir.File(QStringLiteral("members%1.json").arg(n));
-        const QString out = Dir.File(QStringLiteral("members%1.csv").arg(n++));
-        testsupport::WriteBytes(in, c.Text);
+        const QString name = QStringLiteral("members%1").arg(n++);
         testsupport::ProcessResult r;
-        const QString log = RunLogged(jsontest::JsonToCsvKeys(in, QString(), out), r);
+        const QString log = ConvertLogged(name, c.Text, r);
         EXPECT_NE(r.ExitCode, 0) << c.Name;
         EXPECT_TRUE(log.contains(c.Message)) << c.Name << log.toStdString();
-        EXPECT_EQ(e2e::CsvRecords(out), c.Converted) << c.Name;
-        EXPECT_EQ(e2e::CsvRecords(QFileInfo(in).path() + QLatin1Char('/') + QFileInfo(in).completeBaseName() +
-                                  QStringLiteral("_bad.txt")),
-                  c.Bad)
-            << c.Name;
+        EXPECT_EQ(e2e::CsvRecords(Dir.File(name + QStringLiteral(".csv"))), c.Converted) << c.Name;
+        EXPECT_EQ(e2e::CsvRecords(Dir.File(name + QStringLiteral("_bad.txt"))), c.Bad) << c.Name;
     }
 }
 
