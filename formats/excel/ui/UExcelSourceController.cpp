@@ -218,7 +218,7 @@ void TExcelSourceView::RefreshPreview() {
     FReader->SetHeader(FHeader->isChecked());
     FReader->Open();
     try {
-        FRows->setText(CountText(FReader->GetTotalRows(), QStringLiteral("Row"), QStringLiteral("Rows")));
+        FRows->setText(QString::number(FReader->GetTotalRows()) + QStringLiteral(" Rows"));
         FillGrid(*FReader, PreviewRows);
     } catch (...) {
         FReader->Close();

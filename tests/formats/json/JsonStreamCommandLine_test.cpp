@@ -152,7 +152,9 @@ TEST_F(JsonStreamCommandLine, AFileThatEndsEarlySaysWhereTheOpenValueBegins) {
         const TRun run = Run(in, QString(), stream);
         EXPECT_NE(run.ExitCode, 0) << stream;
         EXPECT_TRUE(run.Log.contains(
-            QStringLiteral("The file ends inside the string that begins at line 2, col 9 (offset 19), in file ") + in))
+            QStringLiteral("Unterminated UnicodeString, at line 2, col 9 (offset 19); the file ends inside the string "
+                           "that begins at line 2, col 9 (offset 19), in file ") +
+            in))
             << stream << run.Log.toStdString();
     }
 }

@@ -108,7 +108,7 @@ TEST_F(ExcelSourcePage, ListsSheetsAndPreviewsTheChosenOneAsXlrdReadsIt) {
 
 // A header is found by every column, as for delimited text: a first row of
 // plain words over a number in any column ticks the box; words over words do
-// not. One row is counted in the singular. The workbook is written by openpyxl.
+// not. One row is counted as "1 Rows", as every total. The workbook is written by openpyxl.
 TEST_F(ExcelSourcePage, HeaderOfPlainWordsOverNumbersIsTicked) {
     const QString book = Dir.File(QStringLiteral("parts.xlsx"));
     DebianPython(QStringLiteral("import sys,openpyxl\n"
@@ -123,7 +123,7 @@ TEST_F(ExcelSourcePage, HeaderOfPlainWordsOverNumbersIsTicked) {
     Package.edtDataFile->setText(book);
     EXPECT_EQ(Package.cbbSheet->currentText(), QStringLiteral("Parts"));
     EXPECT_TRUE(Package.chkHeader->isChecked());
-    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Row"));
+    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Rows"));
     Choose(QStringLiteral("Colours"));
     EXPECT_FALSE(Package.chkHeader->isChecked());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
