@@ -178,7 +178,7 @@ TEST(ExcelDestSheets, NewSheetStaysOutOfARangeOfSheets) {
 }
 
 // Rows appended below a merged area (A4:B8, "note" in A4) start below it,
-// where they are seen; the area stays.
+// where they are seen; the area stays (as openpyxl reads it).
 TEST(ExcelDestSheets, AppendedRowsStartBelowAMergedArea) {
     for (const char* made : {"merged.xlsx", "merged.xls"}) {
         SCOPED_TRACE(made);
@@ -191,17 +191,13 @@ TEST(ExcelDestSheets, AppendedRowsStartBelowAMergedArea) {
             rows.append(QJsonArray());
         rows.append(Row({"c", 3}));
         EXPECT_EQ(Rows(Sheets(book), QStringLiteral("Data")), rows);
+        if (book.endsWith(QLatin1String(".xlsx")))
+            EXPECT_EQ(DebianPython(QStringLiteral("import sys,openpyxl\n"
+                                                  "s=openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                                                  "print([str(r) for r in s.merged_cells.ranges])\n"),
+                                   {book}),
+                      QStringLiteral("['A4:B8']"));
     }
-    // openpyxl still reads the merged area.
-    Job job;
-    const QString book = job.Book(QStringLiteral("merged.xlsx"));
-    job.ToExcel("k,v\nc,3\n", book, QStringLiteral("Data"), QStringLiteral("Append"));
-    ASSERT_EQ(job.Run().ExitCode, 0) << job.LogText().toStdString();
-    EXPECT_EQ(DebianPython(QStringLiteral("import sys,openpyxl\n"
-                                          "s=openpyxl.load_workbook(sys.argv[1])['Data']\n"
-                                          "print([str(r) for r in s.merged_cells.ranges], s['A9'].value)\n"),
-                           {book}),
-              QStringLiteral("['A4:B8'] c"));
 }
 
 // Replacing the sheet of the table Sales: formulas elsewhere that name the
