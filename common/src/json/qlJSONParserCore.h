@@ -32,13 +32,13 @@ inline bool IsNumberChar(char16_t c) {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'E' || c == u'e';
 }
 
-// The offending character as the messages show it.
-inline QString CharText(char16_t c) {
+// The offending character (a code point) as the messages show it.
+inline QString CharText(char32_t c) {
     if (c < 0x20)
         return QString::number(int(c));
     if (c <= 0x7F)
-        return QString(QChar(c));
-    return QStringLiteral("U+") + QStringLiteral("%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper();
+        return QString(QChar(char16_t(c)));
+    return QStringLiteral("U+") + QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 // The unit a one-character escape stands for (the character after the
@@ -332,8 +332,11 @@ public:
         throw EqlJSONParseError(message, Location(), LineNumber(LineCount),
                                 LineCount == 0 ? cursor : cursor - LineStartUnits() - 1);
     }
-    // c was read last: a UTF-8 lead byte stands for the first UTF-16 unit of its character.
+    // c was read last: a UTF-8 lead byte stands for the first UTF-16 unit of
+    // its character. The message names the whole character, a surrogate pair
+    // as one code point.
     [[noreturn]] void Fail(const char* message, char16_t c) const {
+        char32_t code = c;
         if constexpr (Utf8) {
             if (c >= 0x80 && Cursor <= Length) {
                 // A lead byte gives the first unit; the byte after a four-byte
@@ -344,10 +347,14 @@ public:
                     --at;
                 char16_t units[2] = {};
                 DecodeUtf8(Text + at, Text + std::min(Length, at + Utf8SequenceLength(Text[at])), units);
-                c = units[low ? 1 : 0];
+                code = units[low ? 1 : 0];
+                if (!low && QChar::isHighSurrogate(units[0]) && QChar::isLowSurrogate(units[1]))
+                    code = QChar::surrogateToUcs4(units[0], units[1]);
             }
+        } else if (QChar::isHighSurrogate(c) && Cursor < Length && QChar::isLowSurrogate(Text[Cursor])) {
+            code = QChar::surrogateToUcs4(c, Text[Cursor]);
         }
-        Fail(QString::fromLatin1(message).arg(CharText(c)));
+        Fail(QString::fromLatin1(message).arg(CharText(code)));
     }
     // The text ended inside a value that began at start. Where the error the
     // text ending makes is true (a string never closed, a missing value),

@@ -91,6 +91,7 @@ const TCase kErrors[] = {
     {"array cut off", u"[1", u"The text ends inside the array that begins at line 1, col 1"},
     {"object end on line 2", u"{\n  x", u"Invalid object termination character \"x\", at line 2, col 4 (offset 5)"},
     {"non-ASCII value start", u"\u00e9", u"Invalid value start character \"U+00E9\", at line 1, col 1"},
+    {"value start beyond the BMP", u"[1, \U0001F600]", u"Invalid value start character \"U+1F600\", at line 1, col 5"},
     {"unterminated string", u"\"abc",
      u"Unterminated UnicodeString, at line 1, col 1; the text ends inside the string that begins at line 1, col 1"},
     {"bad escape", u"[\"\\x\"]", u"Invalid character \"x\" after escape, at line 1, col 4"},
