@@ -116,6 +116,7 @@ void TFileSourceOptions::Download() {
             Downloader()(SourceUrl, FileName);
         } else {
             TFileDownloader downloader;
+            downloader.SetExpectedData(DownloadedData());
             downloader.Download(SourceUrl, FileName);
         }
     } catch (const Exception& e) {
