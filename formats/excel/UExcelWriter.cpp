@@ -6,6 +6,7 @@
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
+#include "framework/engine/UColumnText.h"
 
 namespace {
 constexpr int MaxSheetName = 31;
@@ -80,8 +81,8 @@ void TExcelWriter::SetValue(int columnIndex, const QString& value) {
     if (columnIndex < 0)
         return;
     if (value.size() > CellTextLimit)
-        throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex) + QStringLiteral(" [") +
-                        FColumnNames.value(columnIndex) + QStringLiteral("] has ") + QString::number(value.size()) +
+        throw Exception(QStringLiteral("The value of ") + ColumnText(columnIndex, FColumnNames.value(columnIndex)) +
+                        QStringLiteral(" has ") + QString::number(value.size()) +
                         QStringLiteral(" characters, more than the ") + QString::number(CellTextLimit) +
                         QStringLiteral(" a workbook cell holds."));
     if (columnIndex >= FRow.size())
