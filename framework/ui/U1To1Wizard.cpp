@@ -59,10 +59,9 @@ bool T1To1Wizard::UrlNext() {
     return true;
 }
 
-int T1To1Wizard::LoadSession(const QString& fileName) {
+int T1To1Wizard::ShowAfterLoad() {
     if (!FUrlPage)
-        return TConvertWizard::LoadSession(fileName);
-    FView->LoadSession(fileName);
+        return TConvertWizard::ShowAfterLoad();
     const TSourceOptions* source = FSession->SourceSetOptions()->SourceOptions();
     FUrlPage->SetUrl(source->GetSourceParam(QStringLiteral("Url")));
     FUrlPage->SetSaveToFile(source->GetSourceParam(QStringLiteral("DataFile")));

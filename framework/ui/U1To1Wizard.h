@@ -16,16 +16,17 @@ public:
     // Why the options have no wizard here (empty: they have one).
     static QString PagesMissing(const TConvertTypeOptions& options);
 
-    // A downloaded source: the Url page with the session's address and file,
-    // shown modally; else the summary page.
-    int LoadSession(const QString& fileName) override;
-
     // The indices of the pages when the source is a file; a downloaded source
     // has the Url page first, before all of them.
     static constexpr int SourceIndex = 0, TargetIndex = 1, SummaryIndex = 2, ConvertIndex = 3;
     // The Url page (null when the source is a file).
     TOpenUrlDlg* UrlPage() const { return FUrlPage; }
     int SourcePageIndex() const { return FSourceIndex; }
+
+protected:
+    // A downloaded source: the Url page with the session's address and file,
+    // shown modally; else the summary page.
+    int ShowAfterLoad() override;
 
 private:
     bool UrlNext();

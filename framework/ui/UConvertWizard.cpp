@@ -142,7 +142,12 @@ void TConvertWizard::MakeViewConfiguration() {
 int TConvertWizard::Run() { return FFrame->Run(); }
 
 int TConvertWizard::LoadSession(const QString& fileName) {
+    TLog::Global()->Debug(QStringLiteral("Load session file: ") + fileName);
     FView->LoadSession(fileName);
+    return ShowAfterLoad();
+}
+
+int TConvertWizard::ShowAfterLoad() {
     ShowSummary();
     FFrame->ShowPage(FSummaryIndex);
     return ExecModal(*FFrame);

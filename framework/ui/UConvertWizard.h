@@ -22,8 +22,9 @@ public:
 
     // Shows the first page modally; the result when the wizard has closed.
     int Run();
-    // Loads a saved session into the pages and shows its summary page modally.
-    virtual int LoadSession(const QString& fileName);
+    // Logs "Load session file: " and the name, loads the session into the
+    // pages and shows them (ShowAfterLoad).
+    int LoadSession(const QString& fileName);
 
     TWizardFrame& Frame() const { return *FFrame; }
     TConvertPage& ConvertPage() const { return *FConvertPage; }
@@ -61,6 +62,8 @@ protected:
     // Validates the destination page, fills the summary and goes on to it.
     virtual bool DestPageNext();
     void ShowSummary();
+    // After a load: the summary page, filled, shown modally.
+    virtual int ShowAfterLoad();
     // Tells what a change of the source reset on the later pages, if anything.
     void TellResets() const;
     bool SummaryNext();
