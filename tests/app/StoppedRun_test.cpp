@@ -162,7 +162,7 @@ TEST(StoppedRun, DestinationKeptUnlessThePartIsKept) {
         }
         const QStringList& lines = run.Outputer.Lines;
         const QString text = lines.join(u'\n');
-        const qsizetype end = lines.indexOf(QRegularExpression(QStringLiteral("^\\d+ records    Elapsed: ")));
+        const qsizetype end = lines.indexOf(QRegularExpression(QStringLiteral("^\\d+ records    Elapsed: .*")));
         ASSERT_GE(end, 0) << text.toStdString();
         const QString converted = lines[end].section(u' ', 0, 0);
         EXPECT_GT(converted.toInt(), 0);

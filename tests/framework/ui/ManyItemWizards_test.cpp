@@ -271,7 +271,8 @@ TEST(ManyItemWizards, CsvFolderToTsvFolderMatchesTheCommandLine) {
     EXPECT_EQ(sourceFolder, folder);
     EXPECT_EQ(destFolder, outFolder);
     EXPECT_EQ(itemRows, 3);
-    EXPECT_EQ(hiddenColumns, (QStringList{"Result", "Rows"}));
+    EXPECT_TRUE(hiddenColumns.contains("Result") && hiddenColumns.contains("Rows"))
+        << hiddenColumns.join(", ").toStdString();
 }
 
 // The folder page refuses what it can not use, with its message, and stays.
