@@ -6,6 +6,7 @@
 
 #include "common/src/base/UException.h"
 #include "formats/excel/UNativeExcelObject.h"
+#include "framework/engine/UColumnText.h"
 
 namespace {
 constexpr int MaxSheetName = 31;
@@ -86,8 +87,7 @@ void TExcelWriter::BeginRow() { std::fill(FRowSet.begin(), FRowSet.end(), 0); }
 int TExcelWriter::SheetRowLimit() const { return IsXlsxFileName(FExpandedFileName) ? 1048576 : 65536; }
 
 QString TExcelWriter::ColumnValueText(int columnIndex) const {
-    return QStringLiteral("The value of column ") + QString::number(columnIndex) + QStringLiteral(" [") +
-           FColumnNames.value(columnIndex) + QStringLiteral("]");
+    return QStringLiteral("The value of ") + ColumnText(columnIndex, FColumnNames.value(columnIndex));
 }
 
 void TExcelWriter::CheckCellText(int columnIndex, const QString& text) {

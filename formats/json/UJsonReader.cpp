@@ -14,6 +14,7 @@
 #include "formats/json/UWholeJsonObjectReader.h"
 #include "framework/core/ULog.h"
 #include "framework/core/UStringUtil.h"
+#include "framework/engine/UColumnText.h"
 
 namespace {
 using V = TqlJSONValue;
@@ -794,9 +795,8 @@ QString TJsonReader::ColumnValueNoFileName(int index) {
     if (const qsizetype at = FirstLoneSurrogate(value); at >= 0 && FPreview)
         return EscapeLoneSurrogates(value);
     else if (at >= 0)
-        throw Exception(QStringLiteral("The value of column ") + QString::number(index + 1) + QStringLiteral(" [") +
-                        FColumnNames.at(index) + QStringLiteral("] holds the lone surrogate ") +
-                        EscapeLoneSurrogates(value.sliced(at, 1)) +
+        throw Exception(QStringLiteral("The value of ") + ColumnText(index, FColumnNames.at(index)) +
+                        QStringLiteral(" holds the lone surrogate ") + EscapeLoneSurrogates(value.sliced(at, 1)) +
                         QStringLiteral(", half of a pair, which no Unicode text can hold."));
     return value;
 }

@@ -1,6 +1,7 @@
 #include "framework/engine/UFlatFileWriter.h"
 
 #include "common/src/base/UException.h"
+#include "framework/engine/UColumnText.h"
 #include "framework/engine/UWriteError.h"
 #include "platform/UAnsiCodePage.h"
 #include "platform/USafeFile.h"
@@ -124,10 +125,7 @@ void TFlatFileWriter::CheckEncodable(int columnIndex, QStringView value) const {
     const qsizetype bad = FirstUnencodable(value);
     if (bad < 0)
         return;
-    throw Exception(QStringLiteral("The value of column ") + QString::number(columnIndex + 1) +
-                    (columnIndex >= 0 && columnIndex < FColumnNames.size()
-                         ? QStringLiteral(" [") + FColumnNames.at(columnIndex) + QStringLiteral("]")
-                         : QString()) +
+    throw Exception(QStringLiteral("The value of ") + ColumnText(columnIndex, FColumnNames.value(columnIndex)) +
                     QStringLiteral(" holds ") + CharacterText(value, bad) + QStringLiteral(", which the encoding ") +
                     EncodingText() + QStringLiteral(" cannot hold."));
 }

@@ -157,7 +157,7 @@ TEST(JsonLinesDirect, ValuesAsTheyStandInTheRecords) {
     // A lone surrogate refuses its record, which goes to the bad-row file as the file writes it.
     EXPECT_EQ(ReadLines(escapes, 1, true),
               (QStringList{QString::fromUtf8("s|u|s1|\xC3\xA9"),
-                           QStringLiteral("REFUSED: The value of column 2 [u] holds the "
+                           QStringLiteral("REFUSED: The value of column 1 [u] holds the "
                                           "lone surrogate \\uDC00, half of a pair, which "
                                           "no Unicode text can hold. SOURCE: "
                                           "a\"b\\c/d'e\bf\fg\nh\ri\tj|\u00E9\U0001F600\\uDC00") +

@@ -82,7 +82,7 @@ TEST(ScreenshotsOfTheWindow, MainWindowAndDialogs) {
         wizard.AddPage("Summary", "Summary", new QLabel("(summary page)"));
         auto* convert = new TConvertPage(true);
         convert->SetViewButtonCaption("View Last");
-        convert->memOutput->setPlainText("Converting...\nStopped by the user");
+        convert->memOutput->setPlainText("Converting...\nStopped\nStopped");
         const int last = wizard.AddPage("Convert", "Convert Data", convert);
         wizard.SetOwnButtons(last, true);
         Save(wizard, "wizard-url-page");
