@@ -138,6 +138,7 @@ QStringList PageRun(const TempDir& dir, const QByteArray& source, bool stop) {
     uitest::TProductFactory factory;
     WriteBytes(dir.File(QStringLiteral("in.csv")), source);
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     const auto file = [&](int page) { return frame.Page(page)->findChild<TFileNameEdit*>("edtDataFile"); };
