@@ -164,6 +164,22 @@ TEST(Package, PartNamesResolveTargetsFromTheirParentsFolder) {
               "xl/drawings/drawing1.xml");
 }
 
+// A part below a worksheet that the workbook does not list is dropped, with a
+// warning that begins with the sheet's unknown id.
+TEST(Package, PartsOfASheetTheWorkbookDoesNotListAreDroppedWithAWarning) {
+    QByteArray bytes = OddPackage();
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    TXc12FileData fd;
+    fd.ReadPackage(b);
+    fd.Container.OpenWorkbook();
+    fd.CollectSavedParts();
+    EXPECT_TRUE(
+        fd.Warnings.contains(QStringLiteral("Unknown OPC sheet id \"rId3\": the part \"xl/tables/table1.xml\" "
+                                            "belongs to a sheet the workbook does not list and is dropped")))
+        << fd.Warnings.join(u'\n').toStdString();
+}
+
 TEST(Package, FileDataKeepsUnreadPartsWithTheirContentTypes) {
     QByteArray bytes = OddPackage();
     QBuffer b(&bytes);
