@@ -251,6 +251,26 @@ QByteArray SharedFormulaMissing() {
     return HandMadeXls({}, {{0x0006, formula}});
 }
 
+// A workbook of one sheet "Data" whose sheet part python3's zipfile cuts in
+// the first row's start tag.
+QByteArray CutXlsx(const TempDir& dir) {
+    const QString whole = dir.File(QStringLiteral("whole.xlsx")), cut = dir.File(QStringLiteral("cut.xlsx"));
+    TXLSComponent5 c;
+    c.Items(0).SetName(QStringLiteral("Data"));
+    c.Items(0).SetAsString(0, 0, QStringLiteral("part"));
+    c.SaveToFile(whole);
+    e2e::DebianPython(QStringLiteral("import sys, zipfile\n"
+                                     "src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], 'w')\n"
+                                     "for i in src.infolist():\n"
+                                     "    d = src.read(i.filename)\n"
+                                     "    if i.filename == 'xl/worksheets/sheet1.xml':\n"
+                                     "        d = d[:d.index(b'<row') + 4]\n"
+                                     "    out.writestr(i, d)\n"
+                                     "out.close()\n"),
+                      {whole, cut});
+    return testsupport::ReadBytes(cut);
+}
+
 // A workbook encrypted with a password that is none of the defaults.
 QByteArray EncryptedXls(const TempDir& dir) {
     const QString path = dir.File(QStringLiteral("made.xls"));
@@ -337,6 +357,7 @@ const char* const kXlsCrn = "command line: an .xls source whose XCT record annou
 const char* const kXlsShared =
     "command line: CSV records written into an .xls whose sheet has a cell of a shared formula it does not hold";
 const char* const kXlsEncrypted = "command line: an .xls source encrypted with a password not given";
+const char* const kXlsxCut = "command line: an .xlsx source whose sheet part ends inside a tag";
 const char* const kExcelRows = "window: the Excel source page on a sheet of one record";
 const char* const kJsonRows = "window: the JSON source page on an array of one record";
 const char* const kXmlRows = "window: the XML source page on one record element";
@@ -412,6 +433,10 @@ QMap<QString, TRun> Runs() {
                                 {{"in.csv", "Id\r\n1\r\n"}, {"book.xls", SharedFormulaMissing()}});
     };
     runs[kXlsEncrypted] = [](const TempDir& dir) { return ExcelSourceLines(dir, EncryptedXls(dir)); };
+    runs[kXlsxCut] = [](const TempDir& dir) {
+        return CommandLineLines(dir, SourceKeys("Excel", "in.xlsx", {{"Sheet", "Data"}, {"Header", "0"}}),
+                                {{"in.xlsx", CutXlsx(dir)}});
+    };
     runs[kExcelRows] = [](const TempDir& dir) {
         TXLSComponent5 c;
         c.SetVersion(xvExcel97);
@@ -495,6 +520,11 @@ const QList<TText>& Texts() {
          "Offs: 00000014\\rFile is encrypted, password missing. If you think the file is unencrypted, try "
          "\"QuartzPivotMild\"; read as tables: \"<dir>/in.xls\" is not a binary workbook package: Can not find file "
          "[Content_Types].xml in ZIP. Excel file: <dir>/in.xls"},
+        {"TXpgReadXML", kXlsxCut,
+         "[error]\tCan not read file \"<dir>/in.xlsx\" as Excel file: Sheet \"Data\": Can not read the part "
+         "\"xl/worksheets/sheet1.xml\" of \"<dir>/in.xlsx\": Unexcpected end of file in XML (at byte 348); read as "
+         "tables: \"<dir>/in.xlsx\" is not a binary workbook: its workbook part is \"xl/workbook.xml\". Excel file: "
+         "<dir>/in.xlsx"},
         // Source pages
         {"TExcelSourceController", kExcelRows, "1 Rows"},
         {"TJsonSourceController", kJsonRows, "1 Rows"},
