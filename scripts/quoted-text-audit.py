@@ -109,8 +109,10 @@ def cpp_literals(text):
 
 
 def source_texts():
-    """The literals of the sources and the text of their data files."""
+    """The literals of the sources and the text of their data files, joined;
+    and the set of the whole literals."""
     held = []
+    literals = set()
     for top in SOURCE_DIRS:
         for folder, dirs, files in os.walk(os.path.join(ROOT, top)):
             dirs[:] = [d for d in dirs if not d.startswith(".")]
@@ -118,11 +120,13 @@ def source_texts():
                 path = os.path.join(folder, name)
                 if name.endswith(CPP_SUFFIXES):
                     with open(path, encoding="utf-8", errors="replace") as f:
-                        held.extend(cpp_literals(f.read()))
+                        found = cpp_literals(f.read())
+                        held.extend(found)
+                        literals.update(found)
                 elif name.endswith(DATA_SUFFIXES):
                     with open(path, encoding="utf-8", errors="replace") as f:
                         held.append(f.read())
-    return "\0".join(held)
+    return "\0".join(held), literals
 
 
 def quoted_texts(line):
@@ -140,7 +144,16 @@ def quoted_texts(line):
         start = line.find('"', i)
         if start < 0:
             return texts
+        # A quote between single quotes ('"') is the character itself.
+        if 0 < start < n - 1 and line[start - 1] == "'" and line[start + 1] == "'":
+            i = start + 2
+            continue
         j, text = start + 1, []
+        # A lone backslash in quotes ("\" and, "\".) is a path's separator.
+        if line.startswith('\\"', j) and (j + 2 >= n or not (line[j + 2].isalnum() or line[j + 2] in "<%")):
+            texts.append("\\")
+            i = j + 2
+            continue
         while j < n:
             if line.startswith('\\"', j):
                 if plain_quotes_after(j + 2) % 2 == 1:
@@ -180,9 +193,56 @@ def wanted_texts(documents, min_length, every):
     return first_use
 
 
-def held(text, haystack):
-    pieces = [p for p in PLACEHOLDER.split(text) if p.strip()]
-    return all(p in haystack for p in pieces)
+FILTER = re.compile(r"[^|]+\([^|]*\*[^|]*\)\|[^|]+(?:\|[^|]+\|[^|]+)*")
+DATE_FORMAT = re.compile(r"[ymdhnsz]+(?:[-:/. ,]+[ymdhnsz]+)*(?: AMPM)?")
+
+
+def qt_date_formats(text):
+    """A date format of Delphi's letters ("yyyy-mm-dd hh:nn:ss") in Qt's: "nn"
+    and an "m" run after hours or before seconds are minutes ("mm"), other
+    "m" runs months ("MM"), "AMPM" is "AP"; hours as "hh" or "HH"."""
+    tokens = re.findall(r"[a-zA-Z]+|[^a-zA-Z]+", text)
+    letters = [k for k, t in enumerate(tokens) if t[0].isalpha()]
+    out = list(tokens)
+    for n, k in enumerate(letters):
+        t = tokens[k]
+        before = tokens[letters[n - 1]] if n > 0 else ""
+        after = tokens[letters[n + 1]] if n + 1 < len(letters) else ""
+        if t[0] == "n":
+            out[k] = "m" * len(t)
+        elif t[0] == "m" and not (before[:1] == "h" or after[:1] == "s"):
+            out[k] = "M" * len(t)
+        elif t == "AMPM":
+            out[k] = "AP"
+    qt = "".join(out)
+    return [qt, re.sub(r"h+", lambda m: "H" * len(m.group(0)), qt)]
+
+
+def joined(text, literals):
+    """Whether the text is two whole literals joined, as a helper that puts a
+    fixed prefix before its argument makes it ("application/vnd." + "theme+xml")."""
+    return any(text[:k] in literals and text[k:] in literals for k in range(3, len(text) - 2))
+
+
+def held_as_written(text, haystack, literals):
+    pieces = [p.replace("%%", "%") for p in PLACEHOLDER.split(text) if p.strip()]
+    return all(p in haystack for p in pieces) or joined(text, literals)
+
+
+def held(text, haystack, literals):
+    """Whether the sources hold the text: as written, or in the form the
+    code's libraries take for the same thing (a file-dialog filter pair by pair
+    with Qt's "*" for "*.*"; a date format in Qt's letters)."""
+    if held_as_written(text, haystack, literals):
+        return True
+    if FILTER.fullmatch(text):
+        parts = text.split("|")
+        pairs = ["|".join(parts[k:k + 2]) for k in range(0, len(parts), 2)]
+        return all(held_as_written(p, haystack, literals) or held_as_written(p.replace("*.*", "*"), haystack, literals)
+                   for p in pairs)
+    if DATE_FORMAT.fullmatch(text):
+        return any(f in haystack for f in qt_date_formats(text))
+    return False
 
 
 def main():
@@ -191,11 +251,11 @@ def main():
     parser.add_argument("--all", action="store_true", help="look for single words too")
     parser.add_argument("documents", nargs="+")
     args = parser.parse_args()
-    haystack = source_texts()
+    haystack, literals = source_texts()
     missing = 0
     for text, (doc, line, heading) in sorted(wanted_texts(args.documents, args.min_length, args.all).items(),
                                              key=lambda kv: (kv[1][0], kv[1][1])):
-        if held(text, haystack):
+        if held(text, haystack, literals):
             continue
         missing += 1
         print(f"{os.path.basename(doc)}:{line}\t{heading}\t\"{text}\"")

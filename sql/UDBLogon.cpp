@@ -77,8 +77,7 @@ void TDBLogon::OpenTunnel() {
     FConnection->Port = FSSHConnection->LocalPort;
 }
 
-bool TDBLogon::Connect(const QString& road) {
-    const QString context = QStringLiteral("Can not via ") + road + QStringLiteral(" login database ");
+bool TDBLogon::Connect(const QString& context) {
     FillSavedPasswords();
     FLogonOption->SaveToConnection(*FConnection, *FSSHConnection);
     if (FLogonOption->UseSSH) {
@@ -100,12 +99,12 @@ bool TDBLogon::Connect(const QString& road) {
 
 bool TDBLogon::LogonFromIni(const QString& fileName, const QString& section) {
     FLogonOption->LoadFromIni(fileName, section);
-    return Connect(QStringLiteral("ini"));
+    return Connect(QStringLiteral("Can not via ini login database "));
 }
 
 bool TDBLogon::LogonFromCmdLine(const QStringList& params) {
     FLogonOption->LoadFromCmdLine(params);
-    return Connect(QStringLiteral("cmd"));
+    return Connect(QStringLiteral("Can not via cmd login database "));
 }
 
 bool TDBLogon::EnsureConnected() {

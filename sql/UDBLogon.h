@@ -46,7 +46,8 @@ public:
     static QString ProviderWord(const QString& databaseType);
 
 private:
-    bool Connect(const QString& road);
+    // Connects; a failure raises context + the database name + the reason.
+    bool Connect(const QString& context);
 
     QString FDatabaseType;
     std::unique_ptr<TDBConnection> FConnection;

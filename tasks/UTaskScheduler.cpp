@@ -2,6 +2,16 @@
 
 #include "common/src/base/UException.h"
 
+const TTaskTrigger& TTriggers::Item(int index) const {
+    if (index < 0 || index >= FItems.size())
+        throw Exception(QStringLiteral("Trigger index out of bounds (%1)").arg(index));
+    return FItems[index];
+}
+
+TTaskTrigger& TTriggers::Item(int index) {
+    return const_cast<TTaskTrigger&>(static_cast<const TTriggers&>(*this).Item(index));
+}
+
 TTaskTrigger& TTriggers::Add(TTriggerType type) {
     TTaskTrigger t;
     t.TriggerType = type;

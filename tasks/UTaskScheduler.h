@@ -14,8 +14,9 @@ class TTriggers {
 public:
     explicit TTriggers(TTaskItem* owner) : FOwner(owner) {}
     int Count() const { return int(FItems.size()); }
-    TTaskTrigger& Item(int index) { return FItems[index]; }
-    const TTaskTrigger& Item(int index) const { return FItems[index]; }
+    // The trigger at the index; an index out of range raises.
+    TTaskTrigger& Item(int index);
+    const TTaskTrigger& Item(int index) const;
     void Clear() { FItems.clear(); }
     TTaskTrigger& Add(TTriggerType type);
     // "<Task not scheduled>" without triggers; the description with one; with

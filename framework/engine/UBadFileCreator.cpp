@@ -26,9 +26,13 @@ void TBadFileCreator::Prepare(TDataReader* reader) {
 }
 
 template <typename F>
-void TBadFileCreator::Guarded(F step) {
+void TBadFileCreator::Guarded(const QString& failure, F step) {
     try {
         step();
+    } catch (const Exception& e) {
+        FFailed = true;
+        TLog::Global()->Debug(failure + e.Message());
+        throw;
     } catch (...) {
         FFailed = true;
         throw;
@@ -48,8 +52,8 @@ void TBadFileCreator::WriteBadRecord() {
 }
 
 void TBadFileCreator::WriteBadRecord(const QStringList& values) {
-    Guarded([&] {
-        EnsureCreated();
+    EnsureCreated();
+    Guarded(QStringLiteral("Write bad file error: "), [&] {
         // A record is kept as it was read: line breaks stay inside the quotes.
         FWriter->WriteText(FFormatter.FormatRecord(values, FOpenColumnCount));
         // A bad-row file that cannot be written fails the item at this record.
@@ -59,8 +63,8 @@ void TBadFileCreator::WriteBadRecord(const QStringList& values) {
 }
 
 void TBadFileCreator::WriteText(const QString& text) {
-    Guarded([&] {
-        EnsureCreated();
+    EnsureCreated();
+    Guarded(QStringLiteral("Write bad file error: "), [&] {
         FWriter->WriteText(text + QStringLiteral("\r\n"));
         FWriter->FlushOutput();
     });
@@ -82,6 +86,7 @@ void TBadFileCreator::EnsureCreated() {
     } catch (const Exception& e) {
         FFailed = true;
         FWriter->CancelFile();
+        TLog::Global()->Debug(QStringLiteral("Create bad file error: ") + e.Message());
         throw Exception(QStringLiteral("Cannot create the Bad File \"") + FBadFileName + QStringLiteral("\": ") +
                         e.Message());
     }
@@ -112,7 +117,7 @@ void TBadFileCreator::Close() {
         return;
     FOpened = false;
     if (FRowWritten) {
-        Guarded([this] { FWriter->AfterWork(); });
+        Guarded(QStringLiteral("Close bad file error: "), [this] { FWriter->AfterWork(); });
         FCreatedThisRun = true;
     } else {
         FWriter->CancelFile();

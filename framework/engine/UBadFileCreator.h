@@ -52,9 +52,10 @@ public:
     int ColumnCount() const { return FColumnCount; }
 
 private:
-    // Runs step; a failure marks the file failed and passes on.
+    // Runs step; a failure marks the file failed, is logged at debug level
+    // after the text given, and passes on.
     template <typename F>
-    void Guarded(F step);
+    void Guarded(const QString& failure, F step);
 
     QString FBadFileName;
     bool FRowWritten = false;

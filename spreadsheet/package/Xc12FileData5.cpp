@@ -127,9 +127,9 @@ void TXc12FileData::CollectSavedParts() {
         if (parent && OPCTypes::SameType(parent->RelType, worksheet)) {
             TXLSSavedFileDataSheet* sheet = GetSheetEntry(parent->GetId());
             if (!sheet) {
-                Warnings.append(
-                    QStringLiteral("Part \"%1\" belongs to a sheet (\"%2\") the workbook does not list: dropped")
-                        .arg(part->GetPartName(), parent->GetId()));
+                Warnings.append(QStringLiteral("Unknown OPC sheet id \"%1\": the part \"%2\" belongs to a sheet the "
+                                               "workbook does not list and is dropped")
+                                    .arg(parent->GetId(), part->GetPartName()));
                 continue;
             }
             (OPCTypes::SameType(part->RelType, table) ? sheet->Tables : sheet->Parts)

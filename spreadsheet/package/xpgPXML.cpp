@@ -458,7 +458,7 @@ void TXpgReadXML::ReadTextAfter(int64_t pos) {
             return;
         const int64_t end = FindSeq(lt + 9, "]]>", 3);
         if (end < 0)
-            Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
+            Fail(QStringLiteral("Unexcpected end of file in XML: CDATA section not closed"));
         addSpan(lt + 9, end - lt - 9, true);
         p = end + 3;
     }
@@ -502,7 +502,7 @@ int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
             break;
         FTokenStart = lt;
         if (!Need(lt + 1))
-            Fail(QStringLiteral("Unexpected end of file in XML"));
+            Fail(QStringLiteral("Unexcpected end of file in XML"));
         const char c = At(lt + 1);
         if (c == '/')
             ParseEndTag(lt);
@@ -515,7 +515,7 @@ int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
         pos = FTokenStart;  // the parsers leave the position after their token here
     }
     if (!FOpen.empty())
-        Fail(QStringLiteral("Unexpected end of file in XML: element <%1> is not closed")
+        Fail(QStringLiteral("Unexcpected end of file in XML: element <%1> is not closed")
                  .arg(QString::fromUtf8(OpenName(FOpen.size() - 1))));
     const int64_t total = FConsumedBefore + FBuf.size();
     FBuf.clear();
@@ -528,7 +528,7 @@ int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
 int64_t TXpgReadXML::ScanTagName(int64_t p) {
     for (;;) {
         if (!Need(p))
-            Fail(QStringLiteral("Unexpected end of file in XML"));
+            Fail(QStringLiteral("Unexcpected end of file in XML"));
         const char c = At(p);
         if (IsBlank(c) || c == '>' || c == '/')
             return p;
@@ -544,7 +544,7 @@ int64_t TXpgReadXML::ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLe
     empty = false;
     for (;;) {
         if (!Need(p))
-            Fail(QStringLiteral("Unexpected end of file in XML"));
+            Fail(QStringLiteral("Unexcpected end of file in XML"));
         char c = At(p);
         if (IsBlank(c)) {
             ++p;
@@ -561,7 +561,7 @@ int64_t TXpgReadXML::ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLe
         const int64_t an = p;
         while (true) {
             if (!Need(p))
-                Fail(QStringLiteral("Unexpected end of file in XML"));
+                Fail(QStringLiteral("Unexcpected end of file in XML"));
             c = At(p);
             if (IsBlank(c) || c == '=' || c == '>' || c == '/' || c == '<' || c == '"' || c == '\'')
                 break;
@@ -577,14 +577,14 @@ int64_t TXpgReadXML::ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLe
         while (Need(p) && IsBlank(At(p)))
             ++p;
         if (!Need(p))
-            Fail(QStringLiteral("Unexpected end of file in XML"));
+            Fail(QStringLiteral("Unexcpected end of file in XML"));
         const char q = At(p);
         if (q != '"' && q != '\'')
             Fail(QStringLiteral("Syntax error in XML: attribute value not quoted"));
         const char qs[2] = {q, 0};
         const int64_t close = FindSeq(p + 1, qs, 1);
         if (close < 0)
-            Fail(QStringLiteral("Unexpected end of file in XML"));
+            Fail(QStringLiteral("Unexcpected end of file in XML"));
         FRaw.push_back({an, anLen, p + 1, close - p - 1});
         p = close + 1;
     }
@@ -682,7 +682,7 @@ void TXpgReadXML::ParseEndTag(int64_t lt) {
     const int64_t nameStart = p;
     for (;;) {
         if (!Need(p))
-            Fail(QStringLiteral("Unexpected end of file in XML"));
+            Fail(QStringLiteral("Unexcpected end of file in XML"));
         const char c = At(p);
         if (IsBlank(c) || c == '>')
             break;
@@ -718,7 +718,7 @@ void TXpgReadXML::ParseEndTag(int64_t lt) {
 void TXpgReadXML::ParsePI(int64_t lt) {
     const int64_t end = FindSeq(lt + 2, "?>", 2);
     if (end < 0)
-        Fail(QStringLiteral("Unexpected end of file in XML"));
+        Fail(QStringLiteral("Unexcpected end of file in XML"));
     int64_t p = lt + 2;
     const int64_t nameStart = p;
     while (p < end && !IsBlank(At(p)))
@@ -759,11 +759,11 @@ void TXpgReadXML::ParsePI(int64_t lt) {
 
 void TXpgReadXML::ParseBang(int64_t lt) {
     if (!Need(lt + 3))
-        Fail(QStringLiteral("Unexpected end of file in XML"));
+        Fail(QStringLiteral("Unexcpected end of file in XML"));
     if (At(lt + 2) == '-' && At(lt + 3) == '-') {
         const int64_t end = FindSeq(lt + 4, "-->", 3);
         if (end < 0)
-            Fail(QStringLiteral("Unexpected end of file in XML: comment not closed"));
+            Fail(QStringLiteral("Unexcpected end of file in XML: comment not closed"));
         FCommentStart = lt + 4;
         FCommentLen = end - lt - 4;
         if (FSkipDepth == 0)
@@ -775,7 +775,7 @@ void TXpgReadXML::ParseBang(int64_t lt) {
         // CDATA outside the text right after a start tag: not delivered (mixed content).
         const int64_t end = FindSeq(lt + 9, "]]>", 3);
         if (end < 0)
-            Fail(QStringLiteral("Unexpected end of file in XML: CDATA section not closed"));
+            Fail(QStringLiteral("Unexcpected end of file in XML: CDATA section not closed"));
         FTokenStart = end + 3;
         return;
     }
@@ -785,7 +785,7 @@ void TXpgReadXML::ParseBang(int64_t lt) {
     char quote = 0;
     for (;;) {
         if (!Need(p))
-            Fail(QStringLiteral("Unexpected end of file in XML"));
+            Fail(QStringLiteral("Unexcpected end of file in XML"));
         const char c = At(p);
         if (quote) {
             if (c == quote)

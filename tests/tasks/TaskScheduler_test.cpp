@@ -68,6 +68,9 @@ TEST(TaskScheduleText, TaskTextsWithTwoTriggers) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "1. At 10:30 every day, starting 2026-12-13 every 2 hours");
     EXPECT_EQ(lines[1], "2. At 10:30 every Mon, Fri of every week, starting 2026-12-13");
+    // A trigger past the last, or before the first, is named by its index.
+    EXPECT_EQ(ExceptionMessage([&] { task->Triggers().Item(2); }), "Trigger index out of bounds (2)");
+    EXPECT_EQ(ExceptionMessage([&] { std::as_const(*task).Triggers().Item(-1); }), "Trigger index out of bounds (-1)");
     task->Triggers().Clear();
     EXPECT_EQ(GetTaskScheduleText(*task), "Task not scheduled");
     GetTaskTriggerTexts(*task, lines);

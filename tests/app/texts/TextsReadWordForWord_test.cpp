@@ -18,12 +18,26 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "formats/excel/ui/UExcelSourceController.h"
+#include "formats/json/ui/UJsonSourceController.h"
+#include "formats/xml/ui/UXmlSourceController.h"
+#include "framework/app/UConvertSessionExecutor.h"
+#include "framework/core/UDebugHelper.h"
 #include "framework/core/ULog.h"
+#include "framework/core/ULogConvertOutputer.h"
 #include "framework/core/UMemoryLogAppender.h"
+#include "framework/core/URttiUtil.h"
+#include "framework/model/UConvertSession.h"
+#include "framework/model/UConvertTypeOptions.h"
+#include "framework/ui/UFormClasses.h"
+#include "framework/ui/ULogViewerForm.h"
+#include "spreadsheet/excel/XLSComponent5.h"
+#include "spreadsheet/xls/BIFF5.h"
 #include "framework/ui/U1To1Wizard.h"
 #include "framework/ui/UAboutBox.h"
 #include "framework/ui/UConvertPage.h"
@@ -34,6 +48,7 @@
 #include "support/E2ESupport.h"
 #include "support/TestSupport.h"
 #include "tests/framework/ui/DeskTestScope.h"
+#include "tests/spreadsheet/xls/BiffStreamBuilder.h"
 
 using testsupport::TempDir;
 using testsupport::WriteBytes;
@@ -164,6 +179,165 @@ QByteArray NumberedCsv(int rows, const QByteArray& last = {}) {
     return text + last;
 }
 
+// The CSV keys with another source: its type, its file in the run's folder
+// and its own keys.
+TKeys SourceKeys(const char* type, const char* file, const TKeys& more = {}) {
+    TKeys keys = CsvKeys({{"SourceType", type}, {"SourceFile", QStringLiteral("%D/") + QLatin1String(file)}});
+    for (const auto& kv : more)
+        e2e::Set(keys, kv.first, kv.second);
+    return keys;
+}
+
+QStringList JsonSourceLines(const TempDir& dir, const QByteArray& json) {
+    return CommandLineLines(
+        dir,
+        SourceKeys("Json", "in.json",
+                   {{"DataItem", ""}, {"Sublevel", "1"}, {"RecordOn", ""}, {"ArrayDataMode", "Use First Item"}}),
+        {{"in.json", json}});
+}
+
+QStringList ExcelSourceLines(const TempDir& dir, const QByteArray& xls) {
+    return CommandLineLines(dir, SourceKeys("Excel", "in.xls", {{"Sheet", "Data"}, {"Header", "0"}}),
+                            {{"in.xls", xls}});
+}
+
+// A workbook of one sheet "Data" whose globals hold these records after the
+// sheet's entry; the sheet holds the number 42 in C5, or the given records.
+QByteArray HandMadeXls(const QList<QPair<uint16_t, QByteArray>>& globals,
+                       const QList<QPair<uint16_t, QByteArray>>& sheet = {}) {
+    TStreamBuilder s(6);
+    s.Bof(0x0005);
+    s.BoundSheet("Data", false);
+    for (const auto& [id, body] : globals)
+        s.Record(id, body);
+    s.Record(0x000A, {});
+    s.SheetStarts(0);
+    if (sheet.isEmpty())
+        s.Number(4, 2, 42);
+    for (const auto& [id, body] : sheet)
+        s.Record(id, body);
+    s.Record(0x000A, {});
+    return s.File();
+}
+
+// An external workbook whose XCT record announces two CRN records of which
+// one follows.
+QByteArray XctWithoutItsCrn() {
+    QByteArray supBook = Word(1);
+    PutString16(supBook, QString(QChar(1)) + QChar(2) + QStringLiteral("tmp") + QChar(3) + QStringLiteral("o.xls"));
+    PutString16(supBook, QStringLiteral("S"));
+    QByteArray crn;
+    Put8(crn, 0);
+    Put8(crn, 0);
+    Put16(crn, 0);
+    Put8(crn, 0x01);
+    PutF64(crn, 1);
+    return HandMadeXls({{0x01AE, supBook}, {0x0059, Word(2) + Word(0)}, {0x005A, crn}});
+}
+
+// C5 a cell of the shared formula at B2, which the sheet does not hold.
+QByteArray SharedFormulaMissing() {
+    QByteArray formula;
+    Put16(formula, 4);
+    Put16(formula, 2);
+    Put16(formula, 0);
+    PutF64(formula, 42);
+    Put16(formula, 0);
+    Put32(formula, 0);
+    Put16(formula, 5);
+    Put8(formula, 0x01);
+    Put16(formula, 1);
+    Put16(formula, 1);
+    return HandMadeXls({}, {{0x0006, formula}});
+}
+
+// A workbook of one sheet "Data" whose sheet part python3's zipfile cuts in
+// the first row's start tag.
+QByteArray CutXlsx(const TempDir& dir) {
+    const QString whole = dir.File(QStringLiteral("whole.xlsx")), cut = dir.File(QStringLiteral("cut.xlsx"));
+    TXLSComponent5 c;
+    c.Items(0).SetName(QStringLiteral("Data"));
+    c.Items(0).SetAsString(0, 0, QStringLiteral("part"));
+    c.SaveToFile(whole);
+    e2e::DebianPython(QStringLiteral("import sys, zipfile\n"
+                                     "src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], 'w')\n"
+                                     "for i in src.infolist():\n"
+                                     "    d = src.read(i.filename)\n"
+                                     "    if i.filename == 'xl/worksheets/sheet1.xml':\n"
+                                     "        d = d[:d.index(b'<row') + 4]\n"
+                                     "    out.writestr(i, d)\n"
+                                     "out.close()\n"),
+                      {whole, cut});
+    return testsupport::ReadBytes(cut);
+}
+
+// A workbook encrypted with a password that is none of the defaults.
+QByteArray EncryptedXls(const TempDir& dir) {
+    const QString path = dir.File(QStringLiteral("made.xls"));
+    TXLSComponent5 c;
+    c.SetVersion(xvExcel97);
+    c.Items(0).SetAsString(0, 0, QStringLiteral("hidden"));
+    c.Biff()->Password = QStringLiteral("Secret 1");
+    c.SaveToFile(path);
+    return testsupport::ReadBytes(path);
+}
+
+// The rows caption of a source page made by its form class name, bound to
+// fresh options, after the file is chosen and the first node under the top
+// one (the top one itself when it has none) is clicked.
+template <class TOptions, class TPackage, class TController>
+QStringList RowsCaption(const char* formClass, const char* optionsClass, const QString& file) {
+    TUiTestScope scope;
+    std::unique_ptr<QWidget> page = TFormClasses::Create(QLatin1String(formClass));
+    auto options = TRttiUtil::CreateObjectAs<TOptions>(QLatin1String(optionsClass));
+    options->SetType = QStringLiteral("SetType1To1");
+    TPackage package;
+    package.SetType = options->SetType;
+    package.Bind(page.get());
+    TController controller;
+    controller.SetOptions(options.get());
+    controller.Init(&package);
+    controller.OnChange = [](QObject*) {};
+    package.edtDataFile->setText(file);
+    if constexpr (!std::is_same_v<TPackage, TExcelSourceUIPackage>) {
+        QTreeWidgetItem* top = package.tvNodes->topLevelItem(0);
+        package.tvNodes->expandItem(top);
+        package.tvNodes->setCurrentItem(top->childCount() ? top->child(0) : top);
+    }
+    return {package.lblRows->text()};
+}
+
+// A CSV of prices converted to MySQL statements in this process; the debug
+// log as the window's log viewer shows it.
+QStringList SqlDebugLog(const TempDir& dir) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    WriteBytes(dir.File(QStringLiteral("in.csv")), "Id,Unit Price\r\n1,12.5\r\n");
+    TKeys keys = CsvKeys({{"DestType", "Sql"},
+                          {"DestFile", "%D/out.sql"},
+                          {"DestDBType", "MySQL"},
+                          {"DestTable", "prices"},
+                          {"DestMode", "Insert"}});
+    for (auto& kv : keys)
+        kv.second.replace(QStringLiteral("%D"), dir.Path());
+    e2e::WriteSession(dir.File(QStringLiteral("s.qlx")), keys);
+    std::unique_ptr<TTaskSession> loaded = factory.Factory.LoadSession(dir.File(QStringLiteral("s.qlx")));
+    auto* session = dynamic_cast<TConvertSession*>(loaded.get());
+    if (!session)
+        return {};
+    SetCurrentConvertTypeOptions(session->ConvertTypeOptions());
+    TDebugHelper::ClearLog();
+    TConvertSessionExecutor executor;
+    TLogConvertOutputer outputer;
+    executor.SetSession(session);
+    executor.SetOutputer(&outputer);
+    executor.Execute();
+    SetCurrentConvertTypeOptions(nullptr);
+    TLogViewerForm viewer;
+    viewer.LoadLog();
+    return viewer.memLog->toPlainText().split(u'\n');
+}
+
 using TRun = std::function<QStringList(const TempDir&)>;
 
 const char* const kRefused = "command line: a CSV record whose value the unquoted TSV destination refuses";
@@ -176,6 +350,18 @@ const char* const kPage = "window: 150 CSV records and one too long, on the conv
 const char* const kPageStop = "window: a run stopped on the convert page, the part written not kept";
 const char* const kAbout = "window: the about box";
 const char* const kOpenSession = "window: a saved session opened from the main window (debug log)";
+const char* const kJsonInString = "command line: a JSON source that ends inside a string";
+const char* const kJsonAfterColon = "command line: a JSON source that ends after a member's colon";
+const char* const kJsonLd = "command line: a JSON-LD source whose node name is an object";
+const char* const kXlsCrn = "command line: an .xls source whose XCT record announces a CRN record not there";
+const char* const kXlsShared =
+    "command line: CSV records written into an .xls whose sheet has a cell of a shared formula it does not hold";
+const char* const kXlsEncrypted = "command line: an .xls source encrypted with a password not given";
+const char* const kXlsxCut = "command line: an .xlsx source whose sheet part ends inside a tag";
+const char* const kExcelRows = "window: the Excel source page on a sheet of one record";
+const char* const kJsonRows = "window: the JSON source page on an array of one record";
+const char* const kXmlRows = "window: the XML source page on one record element";
+const char* const kSqlDebug = "window: CSV prices converted to MySQL statements, the log viewer's debug log";
 
 QMap<QString, TRun> Runs() {
     QMap<QString, TRun> runs;
@@ -229,6 +415,47 @@ QMap<QString, TRun> Runs() {
         TLog::Global()->DetachAppender(&debug);
         return debug.Lines();
     };
+    runs[kJsonInString] = [](const TempDir& dir) { return JsonSourceLines(dir, "[{\"a\": 1},\n {\"a\": \"two"); };
+    runs[kJsonAfterColon] = [](const TempDir& dir) { return JsonSourceLines(dir, "[{\"a\": 1},\n {\"a\":"); };
+    runs[kJsonLd] = [](const TempDir& dir) {
+        return CommandLineLines(dir, SourceKeys("Rdf", "in.jsonld", {{"RdfDataMode", "S-P-O"}}),
+                                {{"in.jsonld", R"({"@id": {"nested": 1}, "x": 1})"}});
+    };
+    runs[kXlsCrn] = [](const TempDir& dir) { return ExcelSourceLines(dir, XctWithoutItsCrn()); };
+    runs[kXlsShared] = [](const TempDir& dir) {
+        return CommandLineLines(dir,
+                                CsvKeys({{"DestType", "Excel"},
+                                         {"DestFile", "%D/book.xls"},
+                                         {"SheetName", "New"},
+                                         {"SaveType", "Replace"},
+                                         {"RecordLimit", "0"},
+                                         {"ReplaceExistFile", "0"}}),
+                                {{"in.csv", "Id\r\n1\r\n"}, {"book.xls", SharedFormulaMissing()}});
+    };
+    runs[kXlsEncrypted] = [](const TempDir& dir) { return ExcelSourceLines(dir, EncryptedXls(dir)); };
+    runs[kXlsxCut] = [](const TempDir& dir) {
+        return CommandLineLines(dir, SourceKeys("Excel", "in.xlsx", {{"Sheet", "Data"}, {"Header", "0"}}),
+                                {{"in.xlsx", CutXlsx(dir)}});
+    };
+    runs[kExcelRows] = [](const TempDir& dir) {
+        TXLSComponent5 c;
+        c.SetVersion(xvExcel97);
+        c.Items(0).SetAsString(0, 0, QStringLiteral("part"));
+        c.SaveToFile(dir.File(QStringLiteral("one.xls")));
+        return RowsCaption<TExcelSourceOptions, TExcelSourceUIPackage, TExcelSourceController>(
+            "TOpenExcelDlg", "UExcelSourceOptions.TExcelSourceOptions", dir.File(QStringLiteral("one.xls")));
+    };
+    runs[kJsonRows] = [](const TempDir& dir) {
+        WriteBytes(dir.File(QStringLiteral("one.json")), R"([{"part": "bolt"}])");
+        return RowsCaption<TJsonSourceOptions, TJsonSourceUIPackage, TJsonSourceController>(
+            "TOpenJsonDlg", "UJsonSourceOptions.TJsonSourceOptions", dir.File(QStringLiteral("one.json")));
+    };
+    runs[kXmlRows] = [](const TempDir& dir) {
+        WriteBytes(dir.File(QStringLiteral("one.xml")), "<parts><part><name>bolt</name></part></parts>");
+        return RowsCaption<TXmlSourceOptions, TXmlSourceUIPackage, TXmlSourceController>(
+            "TOpenXmlDlg", "UXmlSourceOptions.TXmlSourceOptions", dir.File(QStringLiteral("one.xml")));
+    };
+    runs[kSqlDebug] = SqlDebugLog;
     return runs;
 }
 
@@ -273,6 +500,37 @@ const QList<TText>& Texts() {
         {"TConvertWizard.LoadSession", kOpenSession, "[debug]\tLoad session file: <dir>/s.qlx"},
         // Main window
         {"TDialogFactory.ShowAbout", kAbout, "Copyright (C) 2026-<year> Velmorra"},
+        // Readers of outside data
+        {"TJsonParser", kJsonInString,
+         "[error]\tUnterminated UnicodeString, at line 2, col 9 (offset 19); the file ends inside the string that "
+         "begins at line 2, col 9 (offset 19), in file <dir>/in.json"},
+        {"TJsonParser", kJsonAfterColon,
+         "[error]\tMissing element value, at line 2, col 8 (offset 18); the file ends inside the object that begins "
+         "at line 2, col 3 (offset 13), in file <dir>/in.json"},
+        {"TJsonLdLoader", kJsonLd,
+         "[error]\tNot a value: the JSON-LD node name at \"/@id\" of <dir>/in.jsonld is an object"},
+        {"ExternBookToLink", kXlsCrn,
+         "[warn]\t<dir>/in.xls: The reference to another workbook of SUPBOOK record 1 is kept for the .xls only: CRN "
+         "record missing: 1 CRN records that an XCT record announced are not there"},
+        {"TXLSReadII.FormulaRecord", kXlsShared,
+         "[warn]\t<dir>/book.xls: The formula of cell C5 of sheet \"Data\" is kept as its value only: Fixup error in "
+         "shared formula at C=2,R=4 (C5): the shared formula or array at B2 is missing"},
+        {"TXLSReadII.FilePass", kXlsEncrypted,
+         "[error]\tCan not read file \"<dir>/in.xls\" as Excel file: <dir>/in.xls: Error on reading record # 1, 002F "
+         "Offs: 00000014\\rFile is encrypted, password missing. If you think the file is unencrypted, try "
+         "\"QuartzPivotMild\"; read as tables: \"<dir>/in.xls\" is not a binary workbook package: Can not find file "
+         "[Content_Types].xml in ZIP. Excel file: <dir>/in.xls"},
+        {"TXpgReadXML", kXlsxCut,
+         "[error]\tCan not read file \"<dir>/in.xlsx\" as Excel file: Sheet \"Data\": Can not read the part "
+         "\"xl/worksheets/sheet1.xml\" of \"<dir>/in.xlsx\": Unexcpected end of file in XML (at byte 348); read as "
+         "tables: \"<dir>/in.xlsx\" is not a binary workbook: its workbook part is \"xl/workbook.xml\". Excel file: "
+         "<dir>/in.xlsx"},
+        // Source pages
+        {"TExcelSourceController", kExcelRows, "1 Rows"},
+        {"TJsonSourceController", kJsonRows, "1 Rows"},
+        {"TXmlSourceController", kXmlRows, "1 Rows"},
+        // Debug lines
+        {"TSqlCreator.ParseNumber", kSqlDebug, "[debug]\tIn TSqlCreator.ParseNumber, Unit Price => nfNormal"},
         // Texts of more runs are added here.
     };
     return texts;

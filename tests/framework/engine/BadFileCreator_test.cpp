@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "framework/core/UDebugHelper.h"
+#include "framework/core/UMemoryLogAppender.h"
 #include "framework/engine/UBadFileCreator.h"
 #include "support/FakeDataReader.h"
 #include "support/TestSupport.h"
@@ -97,9 +99,17 @@ TEST(BadFileCreator, AFileThatCannotBeMadeFailsLoudly) {
     ASSERT_TRUE(QDir().mkpath(dir.File("f_bad.csv.bak/inner")));  // blocks the backup
     testsupport::WriteBytes(dir.File("f_bad.csv"), "older");
     TBadFileCreator bad;
-    EXPECT_TRUE(testsupport::ExceptionMessage([&] {
-                    RunItem(bad, reader, {0});
-                }).startsWith(QStringLiteral("Cannot create the Bad File \"") + dir.File("f_bad.csv")));
+    const qsizetype before = TDebugHelper::DebugLog()->Lines().size();
+    const QString message = testsupport::ExceptionMessage([&] { RunItem(bad, reader, {0}); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create the Bad File \"") + dir.File("f_bad.csv")))
+        << message.toStdString();
+    // The debug log has the failure in its own words, the reason after them.
+    const QStringList debug = TDebugHelper::DebugLog()->Lines().mid(before);
+    ASSERT_EQ(debug.size(), 1) << debug.join(u'\n').toStdString();
+    EXPECT_TRUE(debug[0].endsWith(QStringLiteral("Create bad file error: ") +
+                                  message.mid(message.indexOf(QStringLiteral("\": ")) + 3)))
+        << debug[0].toStdString() << "\n"
+        << message.toStdString();
     reader.Close();
     EXPECT_FALSE(bad.RowWritten());
     EXPECT_FALSE(bad.Opened());

@@ -77,6 +77,18 @@ QByteArray OddPackage() {
     });
 }
 
+// The odd package read as file data, its workbook part opened.
+struct TOddFileData {
+    QByteArray Bytes = OddPackage();
+    QBuffer Buffer{&Bytes};
+    TXc12FileData Data;
+    TOddFileData() {
+        Buffer.open(QIODevice::ReadOnly);
+        Data.ReadPackage(Buffer);
+        Data.Container.OpenWorkbook();
+    }
+};
+
 TEST(Package, ReadsOddStructureWithWarnings) {
     QByteArray bytes = OddPackage();
     QBuffer b(&bytes);
@@ -164,13 +176,21 @@ TEST(Package, PartNamesResolveTargetsFromTheirParentsFolder) {
               "xl/drawings/drawing1.xml");
 }
 
+// A part below a worksheet that the workbook does not list is dropped, with a
+// warning that begins with the sheet's unknown id.
+TEST(Package, PartsOfASheetTheWorkbookDoesNotListAreDroppedWithAWarning) {
+    TOddFileData odd;
+    TXc12FileData& fd = odd.Data;
+    fd.CollectSavedParts();
+    EXPECT_TRUE(
+        fd.Warnings.contains(QStringLiteral("Unknown OPC sheet id \"rId3\": the part \"xl/tables/table1.xml\" "
+                                            "belongs to a sheet the workbook does not list and is dropped")))
+        << fd.Warnings.join(u'\n').toStdString();
+}
+
 TEST(Package, FileDataKeepsUnreadPartsWithTheirContentTypes) {
-    QByteArray bytes = OddPackage();
-    QBuffer b(&bytes);
-    b.open(QIODevice::ReadOnly);
-    TXc12FileData fd;
-    fd.ReadPackage(b);
-    fd.Container.OpenWorkbook();
+    TOddFileData odd;
+    TXc12FileData& fd = odd.Data;
     fd.Container.OpenStyles();
     fd.AddSheetId("rId3");
     fd.Container.OpenWorksheet("rId3");

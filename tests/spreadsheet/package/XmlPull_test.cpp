@@ -97,7 +97,8 @@ TEST_P(PullErrors, RaiseClearError) {
 INSTANTIATE_TEST_SUITE_P(
     Reader, PullErrors,
     ::testing::Values(TErrorCase{"mismatch", "<a><b></a>", "end tag </a> does not match <b>"},
-                      TErrorCase{"unclosed", "<a><b>text", "element <b> is not closed"},
+                      TErrorCase{"unclosed", "<a><b>text", "Unexcpected end of file in XML: element <b> is not closed"},
+                      TErrorCase{"cut_in_tag", "<a><b x=\"1\"", "Unexcpected end of file in XML (at byte "},
                       TErrorCase{"stray_end", "<a/></b>", "end tag </b> without start tag"},
                       TErrorCase{"utf16_decl", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>",
                                  "Unsupported encoding of xml: \"UTF-16\". Must be utf-8"},
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "nested deeper than 8"},
                       TErrorCase{"unquoted", "<a b=1/>", "attribute value not quoted"},
                       TErrorCase{"no_value", "<a b/>", "attribute without value"},
-                      TErrorCase{"comment_open", "<a><!-- x </a>", "comment not closed"},
+                      TErrorCase{"comment_open", "<a><!-- x </a>",
+                                 "Unexcpected end of file in XML: comment not closed"},
                       TErrorCase{"token_cap", "<a b=\"" + QByteArray(3 << 20, 'x') + "\"/>", "XML token longer than"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
