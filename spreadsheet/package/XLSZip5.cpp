@@ -389,22 +389,30 @@ QByteArray TXLSZipArchive::ReadEntry(const QString& name) {
     return out;
 }
 
+void TXLSZipFile::OpenRead() {
+    const auto at =
+        std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](const auto& p) { return p.get() == this; });
+    FReader = Archive->OpenEntry(int(at - Archive->FItems.begin()));
+}
+
+qint64 TXLSZipFile::Read(char* buffer, qint64 count) {
+    if (!FReader)
+        throw Exception(QStringLiteral("ZIP file is not open"));
+    return std::max<qint64>(FReader->read(buffer, count), 0);
+}
+
 QByteArray TXLSZipFile::ReadAll() {
-    const int i =
-        int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
-            Archive->FItems.begin());
-    auto s = Archive->OpenEntry(i);
-    return s->readAll();
+    OpenRead();
+    const auto closed = qScopeGuard([this] { CloseRead(); });
+    return FReader->readAll();
 }
 
 void TXLSZipFile::SaveToStream(QIODevice& stream) {
-    const int i =
-        int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
-            Archive->FItems.begin());
-    auto s = Archive->OpenEntry(i);
+    OpenRead();
+    const auto closed = qScopeGuard([this] { CloseRead(); });
     char buf[kChunk];
     for (;;) {
-        const qint64 n = s->read(buf, kChunk);
+        const qint64 n = Read(buf, kChunk);
         if (n <= 0)
             break;
         if (stream.write(buf, n) != n)

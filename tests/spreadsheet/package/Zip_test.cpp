@@ -6,7 +6,7 @@
 
 #include "SsTestUtil.h"
 #include "common/src/base/UException.h"
-#include "spreadsheet/package/XLSZip5.h"
+#include "spreadsheet/package/XLSPackageZip5.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -422,4 +422,97 @@ TEST(ZipArchive, EntriesOneAfterAnotherAreAsIfEachWereFirst) {
     EXPECT_THROW(a.ReadEntry("broken"), Exception);
     EXPECT_EQ(a.ReadEntry("x"), x);
     EXPECT_EQ(a.ReadEntry("y"), y);
+}
+
+// The archive interface: entries named whole or by folder and name, written
+// whole or through a stream, read back through the interface and by Python.
+TEST(ZipInterface, FolderAndNameEntriesThatPythonReads) {
+    const QByteArray data = kText, big = Noise(70000);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    TXLSZipArchiveIntfXLS xls;
+    TXLSZipArchiveIntf& zip = xls;
+    zip.OpenWrite(out);
+    QBuffer source;
+    source.setData(data);
+    source.open(QIODevice::ReadOnly);
+    source.seek(source.size());  // read again from its start
+    zip.AddEntry("/xl/", "/styles.xml", source);
+    zip.AddEntry("xl/worksheets/sheet1.xml", source);
+    zip.AddEntry("/root.xml", data);
+    zip.AddEntry("", "empty.bin", QByteArray());
+    QIODevice* s = zip.CreateEntry("[Content_Types].xml");
+    s->write(big);
+    zip.CloseEntry(s);
+    s = zip.CreateEntry("docProps/", "/app.xml");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { zip.CloseEntry(&source); }), "Stream is not TCompressionStream");
+    s->write(data);
+    zip.CloseEntry(s);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { zip.AddEntry("XL", "Styles.XML", data); }),
+              "Duplicate file \"XL/Styles.XML\" in Zip");
+    zip.Close();
+
+    const QStringList names{"xl/styles.xml", "xl/worksheets/sheet1.xml", "root.xml",
+                            "empty.bin",     "[Content_Types].xml",      "docProps/app.xml"};
+    out.seek(0);
+    TXLSZipArchiveIntfXLS back;
+    back.OpenRead(out);
+    ASSERT_EQ(back.GetCount(), int(names.size()));
+    for (int i = 0; i < back.GetCount(); ++i)
+        EXPECT_EQ(back.EntryName(i), names[i]);
+    EXPECT_EQ(back.IndexOf("DOCPROPS/APP.XML"), 5);
+    EXPECT_EQ(back.EntrySize(4), big.size());
+    EXPECT_EQ(back.OpenEntry("xl/worksheets/sheet1.xml")->readAll(), data);
+    EXPECT_EQ(back.ReadEntry("[content_types].xml"), big);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { back.OpenEntry("nope.xml"); }), "Can not find file nope.xml in ZIP");
+    // An entry read by itself, in pieces.
+    TXLSZipFile& entry = *back.Archive().GetItems(4);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] {
+                  char c;
+                  entry.Read(&c, 1);
+              }),
+              "ZIP file is not open");
+    entry.OpenRead();
+    QByteArray pieces;
+    char buf[4095];
+    for (qint64 n; (n = entry.Read(buf, sizeof buf)) > 0;)
+        pieces.append(buf, n);
+    entry.CloseRead();
+    EXPECT_EQ(pieces, big);
+
+    testsupport::TempDir dir;
+    sstest::WriteFile(dir.File("i.zip"), out.data());
+    const QByteArray py =
+        sstest::RunPython({"-c",
+                           "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+                           "print(' '.join(i.filename + ':' + str(i.file_size) for i in z.infolist()))",
+                           dir.File("i.zip")});
+    EXPECT_EQ(py.trimmed(),
+              "xl/styles.xml:1000 xl/worksheets/sheet1.xml:1000 root.xml:1000 empty.bin:0 "
+              "[Content_Types].xml:70000 docProps/app.xml:1000");
+}
+
+// The entry names a whole name splits into, and a folder and a name join into.
+TEST(ZipInterface, SplitAndJoinEntryNames) {
+    const struct {
+        const char* Whole;
+        const char* Folder;
+        const char* Name;
+        const char* Joined;
+    } cases[] = {
+        {"xl/worksheets/sheet1.xml", "xl/worksheets", "sheet1.xml", "xl/worksheets/sheet1.xml"},
+        {"[Content_Types].xml", "", "[Content_Types].xml", "[Content_Types].xml"},
+        {"/styles.xml", "", "/styles.xml", "styles.xml"},
+        {"_rels/.rels", "_rels", ".rels", "_rels/.rels"},
+        {"xl/", "xl", "", "xl/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Whole);
+        QString folder, name;
+        TXLSZipArchiveIntf::SplitEntryName(QString::fromUtf8(c.Whole), folder, name);
+        EXPECT_EQ(folder, QString::fromUtf8(c.Folder));
+        EXPECT_EQ(name, QString::fromUtf8(c.Name));
+        EXPECT_EQ(TXLSZipArchiveIntf::JoinEntryName(folder, name), QString::fromUtf8(c.Joined));
+    }
+    EXPECT_EQ(TXLSZipArchiveIntf::JoinEntryName("/xl/", "/styles.xml"), "/xl/styles.xml");
 }
