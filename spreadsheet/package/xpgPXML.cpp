@@ -695,9 +695,9 @@ void TXpgReadXML::BindNamespaces(int depth) {
 void TXpgReadXML::TakeAttributes() {
     if (size_t(FRaw.size()) > FAttrArray.size())
         FAttrArray.resize(std::max<size_t>(size_t(FRaw.size()), std::max<size_t>(16, FAttrArray.size() * 2)));
-    int n = 0;
+    int count = 0;
     for (const TRawAttr& a : FRaw) {
-        TXpgXmlAttribute& x = FAttrArray[size_t(n++)];
+        TXpgXmlAttribute& x = FAttrArray[size_t(count++)];
         const char* n = FBuf.constData() + a.NameStart;
         const char* c = static_cast<const char*>(std::memchr(n, ':', size_t(a.NameLen)));
         const int64_t pl = c ? c - n : 0;
@@ -716,7 +716,7 @@ void TXpgReadXML::TakeAttributes() {
         x.HashB = XmlBytesHashB(local, int(ll));
         DecodeAttribute(x, a.ValueStart, a.ValueLen);
     }
-    FAttributes.SetAttributes(FAttrArray, n);
+    FAttributes.SetAttributes(FAttrArray, count);
 }
 
 void TXpgReadXML::ParseStartTag(int64_t lt) {
