@@ -139,7 +139,7 @@ bool TXLSWorksheet::InsertPicture(const TXLSPicture& picture) { return FWorkbook
 
 TCellAreas* TXLSWorksheet::SelectedCellAreas() { return FSelectedAreas.get(); }
 
-void* TXLSWorksheet::ObjectOfClass(const std::type_info& cls) {
+void* TXLSWorksheet::GetObjectOfClass(const std::type_info& cls) {
     if (cls == typeid(TXc12DataWorksheet))
         return static_cast<TXc12DataWorksheet*>(&FSheet);
     if (cls == typeid(TCellAreas))

@@ -124,8 +124,9 @@ public:
     // The model sheet (TXc12DataWorksheet), the selected areas (TCellAreas),
     // the columns (TXLSColumns) or the rows (TXLSRows); nullptr for any other
     // class. ObjectOfClass<T>() asks for T.
+    void* GetObjectOfClass(const std::type_info& cls);
     using TIndexObject::ObjectOfClass;
-    void* ObjectOfClass(const std::type_info& cls) override;
+    void* ObjectOfClass(const std::type_info& cls) override { return GetObjectOfClass(cls); }
 
 private:
     QString FormatNumber(double value, int xf);
