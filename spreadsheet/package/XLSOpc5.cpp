@@ -441,6 +441,8 @@ QString TOPCContainer::EntryName(const QString& partName) const {
 }
 
 std::unique_ptr<TXLSZipArchiveIntf> TOPCContainer::CreateArchive() const {
+    if (UseSystemZip)
+        return std::make_unique<TXLSZipArchiveIntfSystem>();
     auto zip = std::make_unique<TXLSZipArchiveIntfXLS>();
     zip->Archive().DisplayName = DisplayName;
     zip->Archive().Limits = ZipLimits;

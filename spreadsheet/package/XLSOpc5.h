@@ -162,12 +162,15 @@ public:
     int PartCount = 0;
     TXLSZipLimits ZipLimits;
     QString DisplayName;  // file name for messages
+    // Opens the archive through TXLSZipArchiveIntfSystem instead of the
+    // library's own; off unless a caller turns it on.
+    bool UseSystemZip = false;
 
 protected:
     void ReadContentTypes();
     void WriteContentTypes();
     // The archive of each open: the library's own, with ZipLimits and
-    // DisplayName.
+    // DisplayName, or the system one when UseSystemZip is on.
     virtual std::unique_ptr<TXLSZipArchiveIntf> CreateArchive() const;
     std::unique_ptr<TXLSZipArchiveIntf> FArchive;
 

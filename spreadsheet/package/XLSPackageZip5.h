@@ -22,12 +22,13 @@ public:
     // A read stream over the entry, the caller's to free; "Can not find file
     // %s in ZIP" when there is none.
     virtual std::unique_ptr<QIODevice> OpenEntry(const QString& name) = 0;
-    // A new entry written through the returned stream until CloseEntry.
-    virtual QIODevice* CreateEntry(const QString& name) = 0;
+    // A new entry written through the returned stream until CloseEntry. A
+    // whole name goes on as its folder and name (SplitEntryName).
+    virtual QIODevice* CreateEntry(const QString& name);
     virtual QIODevice* CreateEntry(const QString& folder, const QString& name) = 0;
     virtual void CloseEntry(QIODevice* stream) = 0;
     // A new entry holding the whole stream, read from its start.
-    virtual void AddEntry(const QString& name, QIODevice& stream) = 0;
+    virtual void AddEntry(const QString& name, QIODevice& stream);
     virtual void AddEntry(const QString& folder, const QString& name, QIODevice& stream) = 0;
     // Starts a new archive on the stream, which must be seekable.
     virtual void OpenWrite(QIODevice& stream) = 0;
@@ -59,11 +60,10 @@ public:
     void OpenRead(QIODevice& stream) override { FArchive.LoadFromStream(stream); }
     int IndexOf(const QString& name) const override { return FArchive.IndexOf(name); }
     std::unique_ptr<QIODevice> OpenEntry(const QString& name) override { return FArchive.OpenEntry(name); }
-    QIODevice* CreateEntry(const QString& name) override;
+    using TXLSZipArchiveIntf::CreateEntry;
     QIODevice* CreateEntry(const QString& folder, const QString& name) override;
     void CloseEntry(QIODevice* stream) override { FArchive.EndEntry(stream); }
     using TXLSZipArchiveIntf::AddEntry;
-    void AddEntry(const QString& name, QIODevice& stream) override;
     void AddEntry(const QString& folder, const QString& name, QIODevice& stream) override;
     void OpenWrite(QIODevice& stream) override { FArchive.BeginWrite(stream); }
     void Close() override { FArchive.Close(); }
@@ -75,4 +75,38 @@ public:
 
 private:
     TXLSZipArchive FArchive;
+};
+
+// The interface in the manner of a platform zip class: an entry is read whole
+// into memory, and one written through a stream is held in memory and added
+// whole when it is closed. There is no such class here; the library's archive
+// stands in for it.
+class TXLSZipArchiveIntfSystem : public TXLSZipArchiveIntf {
+    QUORLANE_CLASS(TXLSZipArchiveIntfSystem)
+public:
+    TXLSZipArchiveIntfSystem();
+    ~TXLSZipArchiveIntfSystem() override;
+    int GetCount() const override { return FZip.Count(); }
+    void OpenRead(QIODevice& stream) override;
+    int IndexOf(const QString& name) const override { return FZip.IndexOf(name); }
+    std::unique_ptr<QIODevice> OpenEntry(const QString& name) override;
+    using TXLSZipArchiveIntf::CreateEntry;
+    // Remembers the name and returns a new memory stream.
+    QIODevice* CreateEntry(const QString& folder, const QString& name) override;
+    // Adds the memory stream from CreateEntry under its name and frees it.
+    void CloseEntry(QIODevice* stream) override;
+    using TXLSZipArchiveIntf::AddEntry;
+    void AddEntry(const QString& folder, const QString& name, QIODevice& stream) override;
+    void OpenWrite(QIODevice& stream) override;
+    // Closes the archive; a written one then gets its first four bytes
+    // ("PK" 3 4) written again at the start of the stream.
+    void Close() override;
+    QString EntryName(int index) const override { return FZip.GetItems(index)->Name; }
+    qint64 EntrySize(int index) const override { return qint64(FZip.GetItems(index)->UncompressedSize); }
+
+private:
+    TXLSZipArchive FZip;
+    QIODevice* FOutput = nullptr;
+    std::unique_ptr<QIODevice> FEntry;
+    QString FEntryName;
 };

@@ -360,6 +360,35 @@ TEST(Package, ContainerGoesThroughTheArchiveInterface) {
                                   "OpenEntry xl/_rels/workbook.xml.rels", "OpenEntry xl/worksheets/sheet1.xml"}));
 }
 
+// With the system archive turned on, the container writes and reads a package
+// that the library's own archive reads and writes alike.
+TEST(Package, SystemArchiveWhenTurnedOn) {
+    for (const auto& [writeSystem, readSystem] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::to_string(writeSystem) + std::to_string(readSystem));
+        QByteArray out;
+        QBuffer b(&out);
+        b.open(QIODevice::ReadWrite);
+        TOPC_XLSX c;
+        c.UseSystemZip = writeSystem;
+        c.OpenWrite(b);
+        c.AddWorkbook();
+        c.WriteItem(c.Workbook, "<workbook/>");
+        TOPCItem* sheet = c.AddWorksheet(1);
+        QIODevice* s = c.CreateItemStream(sheet);
+        s->write("<worksheet/>");
+        c.CloseItemStream(sheet, s);
+        c.Close();
+        EXPECT_EQ(dynamic_cast<TXLSZipArchiveIntfSystem*>(c.Archive()) != nullptr, writeSystem);
+
+        b.seek(0);
+        TOPC_XLSX r;
+        r.UseSystemZip = readSystem;
+        r.OpenRead(b);
+        EXPECT_EQ(r.GetPartBytes(r.Workbook->FindById("rId1")), "<worksheet/>");
+        EXPECT_EQ(r.Archive()->ReadEntry("xl/workbook.xml"), "<workbook/>");
+    }
+}
+
 TEST(Package, MissingPiecesGiveClearErrors) {
     QByteArray noTypes = Package({{"_rels/.rels", Rels({})}});
     QBuffer b(&noTypes);

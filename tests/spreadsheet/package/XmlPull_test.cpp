@@ -141,7 +141,7 @@ TEST(PullReader, LenientParseToleratesLooseMarkup) {
         EXPECT_EQ(sstest::EventDump(c.Xml, true), c.Lenient);
     }
     // What no parse can take stays an error in the lenient one too.
-    for (const QByteArray xml : {QByteArray("<a <b/>"), QByteArray("<a><b></a>"), QByteArray("<a b='1/>")}) {
+    for (const QByteArray& xml : {QByteArray("<a <b/>"), QByteArray("<a><b></a>"), QByteArray("<a b='1/>")}) {
         TCollect r;
         QByteArray copy = xml;
         QBuffer b(&copy);
