@@ -323,6 +323,18 @@ private:
     QStringList& FLog;
 };
 
+// Opens the package for writing and adds a workbook part written whole and a
+// sheet part written through a stream.
+void WriteSmallPackage(TOPC_XLSX& c, QIODevice& out) {
+    c.OpenWrite(out);
+    c.AddWorkbook();
+    c.WriteItem(c.Workbook, "<workbook/>");
+    TOPCItem* sheet = c.AddWorksheet(1);
+    QIODevice* s = c.CreateItemStream(sheet);
+    s->write("<worksheet/>");
+    c.CloseItemStream(sheet, s);
+}
+
 class TRecordingPackage : public TOPC_XLSX {
 public:
     mutable QStringList Log;
@@ -339,13 +351,7 @@ TEST(Package, ContainerGoesThroughTheArchiveInterface) {
     QBuffer b(&out);
     b.open(QIODevice::ReadWrite);
     TRecordingPackage c;
-    c.OpenWrite(b);
-    c.AddWorkbook();
-    c.WriteItem(c.Workbook, "<workbook/>");
-    TOPCItem* sheet = c.AddWorksheet(1);
-    QIODevice* s = c.CreateItemStream(sheet);
-    s->write("<worksheet/>");
-    c.CloseItemStream(sheet, s);
+    WriteSmallPackage(c, b);
     c.WriteDocPropsApp("<Properties/>");
     c.Close();
     EXPECT_EQ(c.Log, (QStringList{"OpenWrite", "AddEntry xl|workbook.xml", "CreateEntry xl/worksheets|sheet1.xml",
@@ -370,13 +376,7 @@ TEST(Package, SystemArchiveWhenTurnedOn) {
         b.open(QIODevice::ReadWrite);
         TOPC_XLSX c;
         c.UseSystemZip = writeSystem;
-        c.OpenWrite(b);
-        c.AddWorkbook();
-        c.WriteItem(c.Workbook, "<workbook/>");
-        TOPCItem* sheet = c.AddWorksheet(1);
-        QIODevice* s = c.CreateItemStream(sheet);
-        s->write("<worksheet/>");
-        c.CloseItemStream(sheet, s);
+        WriteSmallPackage(c, b);
         c.Close();
         EXPECT_EQ(dynamic_cast<TXLSZipArchiveIntfSystem*>(c.Archive()) != nullptr, writeSystem);
 

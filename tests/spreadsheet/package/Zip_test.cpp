@@ -425,6 +425,22 @@ TEST(ZipArchive, EntriesOneAfterAnotherAreAsIfEachWereFirst) {
     EXPECT_EQ(a.ReadEntry("y"), y);
 }
 
+namespace {
+
+// The entries of an archive as Python's zipfile lists them after testing
+// each: "name:size" apart by blanks.
+QByteArray PythonListing(const QByteArray& zip) {
+    testsupport::TempDir dir;
+    sstest::WriteFile(dir.File("a.zip"), zip);
+    return sstest::RunPython({"-c",
+                              "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+                              "print(' '.join(i.filename + ':' + str(i.file_size) for i in z.infolist()))",
+                              dir.File("a.zip")})
+        .trimmed();
+}
+
+}  // namespace
+
 // The archive interface: entries named whole or by folder and name, written
 // whole or through a stream, read back through the interface and by Python.
 TEST(ZipInterface, FolderAndNameEntriesThatPythonReads) {
@@ -481,14 +497,7 @@ TEST(ZipInterface, FolderAndNameEntriesThatPythonReads) {
     entry.CloseRead();
     EXPECT_EQ(pieces, big);
 
-    testsupport::TempDir dir;
-    sstest::WriteFile(dir.File("i.zip"), out.data());
-    const QByteArray py =
-        sstest::RunPython({"-c",
-                           "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
-                           "print(' '.join(i.filename + ':' + str(i.file_size) for i in z.infolist()))",
-                           dir.File("i.zip")});
-    EXPECT_EQ(py.trimmed(),
+    EXPECT_EQ(PythonListing(out.data()),
               "xl/styles.xml:1000 xl/worksheets/sheet1.xml:1000 root.xml:1000 empty.bin:0 "
               "[Content_Types].xml:70000 docProps/app.xml:1000");
 }
@@ -547,14 +556,8 @@ TEST(ZipInterface, SystemArchiveHoldsEntriesInMemory) {
         zip.Close();
         EXPECT_EQ(out.data().left(4), withEntries ? QByteArray("PK\x03\x04") : QByteArray("PK\x05\x06"));
 
-        testsupport::TempDir dir;
-        sstest::WriteFile(dir.File("s.zip"), out.data());
-        const QByteArray py =
-            sstest::RunPython({"-c",
-                               "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
-                               "print(' '.join(i.filename + ':' + str(i.file_size) for i in z.infolist()))",
-                               dir.File("s.zip")});
-        EXPECT_EQ(py.trimmed(), withEntries ? "xl/styles.xml:70000 docProps/app.xml:1000 empty.bin:0" : "");
+        EXPECT_EQ(PythonListing(out.data()),
+                  withEntries ? "xl/styles.xml:70000 docProps/app.xml:1000 empty.bin:0" : "");
 
         out.seek(0);
         TXLSZipArchiveIntfSystem back;
