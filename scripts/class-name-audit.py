@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Lists the class names that given documents write in backticks and that the
-sources do not declare.
+"""Lists the class names and the class operations that given documents write in
+backticks and that the sources do not declare.
 
-    scripts/class-name-audit.py [--build DIR] DOCUMENT...
+    scripts/class-name-audit.py [--build DIR] [--root DIR] [--classes-only] DOCUMENT...
 
 A name counts as declared when a source file (C++ under the repository,
 generated sources under the build folder, default build/test) holds
@@ -13,6 +13,18 @@ backticked words of the form T + capital letter (TConvertItem, TOPC_Part);
 a name with a dot (TApp.Instance) counts as its class. Names in the
 exception list below stand for the window library's own classes and
 components, which the program replaces with Qt's; they are not looked for.
+
+A name with a dot is also an operation (or field) of its class: TApp.Instance
+is found when the body of class TApp, or of a class it derives from, declares
+Instance (a function, a field, a constant), or when TApp::Instance is defined
+or named anywhere. A class named by an alias (`using TWizardDlg =
+TWizardFrame;`) is looked up under the class it names. Create and Destroy are
+the constructor and the destructor: they need only the class. Operations of a
+class that is itself missing or excepted are not looked for; the operations in
+OPERATION_STAND_INS are accepted stand-ins, each with its reason. A name that a
+neighbour's summary paraphrases is looked for under the name of the class's
+own Part (OPERATION_OWN_NAMES), and a class whose operations live in another
+class is looked up in both (OPERATION_HOMES).
 
 Prints one line per missing name with the first document and line that
 uses it, then a count; exits with 1 when any name is missing.
@@ -38,32 +50,128 @@ EXCEPTED = {
 EXCEPTED_PREFIXES = ("TJv", "TSyn", "TUni", "TVirtualQuery", "TVirtualTable", "TSc", "TVirtualStringTree", "TCustom",
                      "TTnt", "TRz", "TAdv")
 
+# Operations that the program replaces by its own means, by class, with the reason.
+OPERATION_STAND_INS = {
+    "TDBConvertObjectFactory": {
+        "SetConnection": "no database connection exists here (no database driver); the parsers need none",
+    },
+}
+
+# Operations that a document names otherwise than the Part of the class's own
+# subsystem: the neighbours' summaries (the Parts 0.x) paraphrase some names.
+# The name of the class's own Part is looked for instead.
+OPERATION_OWN_NAMES = {
+    ("TBlockTextReader", "LinesRead"): "LineNumber",
+    ("TDataReader", "IsEndOfData"): "IsTotalEstimated",
+    ("TDataWriter", "BeginRecord"): "BeginRow",
+    ("TFileExportOptions", "GetDefaultExtension"): "GetDefaultExt",
+    ("TFileExportOptions", "SetSourceName"): "SetItemName",
+    ("TFileExportOptions", "WantsRefreshAfterNTo1First"): "NeedRefreshAfterNTo1First",
+    ("TFileWriter", "SetDestOptions"): "SetDestTableStruct",
+    ("TFlatFileWriter", "CloseFile"): "AfterWork",
+    ("TSourceOptions", "HasHeader"): "UseColumnNames",
+    ("TSourceOptions", "IndexOfSourceColumn"): "IndexOfColumn",
+    ("TTableStruct", "Columns"): "ColumnNames",
+    ("TTableStruct", "Mode"): "LoadMode",
+    ("TTableStruct", "NullIfTexts"): "NullIfs",
+    ("TTableStruct", "NumericColumns"): "NumberColumns",
+}
+
+# Classes whose operations live, wholly or in part, in another class, with the reason.
+OPERATION_HOMES = {
+    "TNotifyUpdateDlg": ("TUpdateCheck", "the check runs in a worker thread, without a window"),
+}
+
 # Comments, string and character literals, which may hold "class TName" as text.
 NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 
-NAME_IN_TICKS = re.compile(r"`(T[A-Z][A-Za-z0-9_]*)(?:\.[A-Za-z0-9_.]*)?`")
+NAME_IN_TICKS = re.compile(r"`(T[A-Z][A-Za-z0-9_]*)(?:\.([A-Za-z_][A-Za-z0-9_]*)[A-Za-z0-9_.]*)?`")
+
+DECLARATION = re.compile(
+    r"\b(?:class|struct|union|enum(?:\s+class)?)\s+(?:\[\[[^\]]*\]\]\s*)?(T[A-Z]\w*)\b"
+    r"|\busing\s+(T[A-Z]\w*)\s*="
+    r"|\btypedef\b[^;]*?\b(T[A-Z]\w*)\s*;")
+# The head of a class body: the name, then its bases up to the opening brace.
+CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(T[A-Z]\w*)\b(?:\s+final)?\s*(:[^;{()]*)?\{")
+ALIAS = re.compile(r"\busing\s+(T[A-Z]\w*)\s*=\s*(?:\w+::)*(T[A-Z]\w*)\s*;")
+QUALIFIED = re.compile(r"\b(T[A-Z]\w*)::~?(\w+)")
+# A name declared in a class body: a function (name and an opening
+# parenthesis) or a field, constant or enumerator (name and = ; { [ or ,).
+MEMBER = re.compile(r"~?\b([A-Za-z_]\w*)\s*(?:\(|=(?!=)|;|\{|\[|,)")
+CONSTRUCTION = {"Create", "Destroy"}
 
 
-def declared_names(paths):
-    pattern = re.compile(
-        r"\b(?:class|struct|union|enum(?:\s+class)?)\s+(?:\[\[[^\]]*\]\]\s*)?(T[A-Z]\w*)\b"
-        r"|\busing\s+(T[A-Z]\w*)\s*="
-        r"|\btypedef\b[^;]*?\b(T[A-Z]\w*)\s*;")
-    names = set()
+def code_texts(paths):
     for path in paths:
         try:
             with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
+                yield NOT_CODE.sub(" ", f.read())
         except OSError:
             continue
-        for m in pattern.finditer(NOT_CODE.sub(" ", text)):
-            names.add(next(g for g in m.groups() if g))
-    return names
 
 
-def source_files(build):
+def body_end(text, start):
+    """The index just past the brace that closes the one opening at start - 1."""
+    depth = 1
+    i = start
+    while i < len(text) and depth:
+        c = text[i]
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+        i += 1
+    return i
+
+
+class Sources:
+    def __init__(self, paths):
+        self.declared = set()
+        self.members = {}  # class -> names declared in its bodies or named as Class::name
+        self.bases = {}  # class -> base class names
+        self.aliases = {}
+        for text in code_texts(paths):
+            for m in DECLARATION.finditer(text):
+                self.declared.add(next(g for g in m.groups() if g))
+            for m in ALIAS.finditer(text):
+                self.aliases[m.group(1)] = m.group(2)
+            for m in QUALIFIED.finditer(text):
+                self.members.setdefault(m.group(1), set()).add(m.group(2))
+            for m in CLASS_HEAD.finditer(text):
+                name = m.group(1)
+                body = text[m.end():body_end(text, m.end())]
+                self.members.setdefault(name, set()).update(n.group(1) for n in MEMBER.finditer(body))
+                if m.group(2):
+                    self.bases.setdefault(name, set()).update(re.findall(r"\b(T[A-Z]\w*)\b", m.group(2)))
+
+    def resolve(self, name):
+        seen = set()
+        while name in self.aliases and name not in seen:
+            seen.add(name)
+            name = self.aliases[name]
+        return name
+
+    def has_operation(self, cls, operation):
+        if operation in CONSTRUCTION:
+            return True
+        operation = OPERATION_OWN_NAMES.get((cls, operation), operation)
+        todo, seen = [self.resolve(cls)], set()
+        if cls in OPERATION_HOMES:
+            todo.append(OPERATION_HOMES[cls][0])
+        while todo:
+            c = todo.pop()
+            if c in seen:
+                continue
+            seen.add(c)
+            if operation in self.members.get(c, ()):
+                return True
+            todo.extend(self.resolve(b) for b in self.bases.get(c, ()))
+        return False
+
+
+def source_files(root, build):
     for top in SOURCE_DIRS + ([build] if build else []):
-        base = top if os.path.isabs(top) else os.path.join(ROOT, top)
+        base = top if os.path.isabs(top) else os.path.join(root, top)
         for folder, dirs, files in os.walk(base):
             dirs[:] = [d for d in dirs if not d.startswith(".")]
             for name in files:
@@ -72,28 +180,46 @@ def source_files(build):
 
 
 def wanted_names(documents):
-    first_use = {}
+    """The first use of each class name, and of each Class.Operation."""
+    classes, operations = {}, {}
     for doc in documents:
         with open(doc, encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
                 for m in NAME_IN_TICKS.finditer(line):
-                    first_use.setdefault(m.group(1), (doc, number))
-    return first_use
+                    classes.setdefault(m.group(1), (doc, number))
+                    if m.group(2):
+                        operations.setdefault((m.group(1), m.group(2)), (doc, number))
+    return classes, operations
+
+
+def excepted(name):
+    return name in EXCEPTED or name.startswith(EXCEPTED_PREFIXES)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "test"),
                         help="build folder with generated sources ('' for none)")
+    parser.add_argument("--root", default=ROOT, help="the source tree (default: this repository)")
+    parser.add_argument("--classes-only", action="store_true", help="look for the class names only")
     parser.add_argument("documents", nargs="+")
     args = parser.parse_args()
-    declared = declared_names(source_files(args.build))
+    sources = Sources(source_files(args.root, args.build))
+    classes, operations = wanted_names(args.documents)
     missing = []
-    for name, (doc, line) in sorted(wanted_names(args.documents).items()):
-        if name in declared or name in EXCEPTED or name.startswith(EXCEPTED_PREFIXES):
+    for name, (doc, line) in sorted(classes.items()):
+        if name in sources.declared or excepted(name):
             continue
         missing.append(name)
         print(f"{name}\t{os.path.basename(doc)}:{line}")
+    if not args.classes_only:
+        for (cls, operation), (doc, line) in sorted(operations.items()):
+            if cls not in sources.declared or excepted(cls) or operation in OPERATION_STAND_INS.get(cls, {}):
+                continue
+            if sources.has_operation(cls, operation):
+                continue
+            missing.append(f"{cls}.{operation}")
+            print(f"{cls}.{operation}\t{os.path.basename(doc)}:{line}")
     print(f"{len(missing)} names not declared")
     return 1 if missing else 0
 

@@ -39,7 +39,7 @@ TUpdateCheck::TUpdateCheck()
     : Now([] { return QDateTime::currentDateTime(); }),
       Fetch([](const QString& url) { return MakerServer::HttpGetText(url); }), FullVersion(AppVersionString()) {}
 
-QString TUpdateCheck::LocalVersion() const {
+QString TUpdateCheck::ReadLocalVersion() const {
     const QStringList parts = FullVersion.split(u'.');
     return parts.mid(0, 2).join(u'.');
 }
@@ -133,9 +133,14 @@ QString TUpdateCheck::FetchRemoteVersion(const QString& url) {
     return {};
 }
 
+bool TUpdateCheck::IsUpdateAvailable(const QString& url, TResult& result) {
+    result.RemoteVersion = FetchRemoteVersion(url);
+    return IsNewer(result.RemoteVersion, FullVersion);
+}
+
 TUpdateCheck::TResult TUpdateCheck::AutoCheck() {
     TResult result;
-    result.LocalVersion = LocalVersion();
+    result.LocalVersion = ReadLocalVersion();
     try {
         const QString url = VersionUrl();
         if (url.isEmpty())
@@ -149,8 +154,7 @@ TUpdateCheck::TResult TUpdateCheck::AutoCheck() {
             return result;
         if (!first && !IsCheckDue())
             return result;
-        result.RemoteVersion = FetchRemoteVersion(url);
-        if (IsNewer(result.RemoteVersion, FullVersion))
+        if (IsUpdateAvailable(url, result))
             result.Outcome = TOutcome::UpdateAvailable;
         SaveCheckDate();
     } catch (const Exception& e) {
@@ -161,15 +165,13 @@ TUpdateCheck::TResult TUpdateCheck::AutoCheck() {
 
 TUpdateCheck::TResult TUpdateCheck::ManualCheck() {
     TResult result;
-    result.LocalVersion = LocalVersion();
+    result.LocalVersion = ReadLocalVersion();
     result.Outcome = TOutcome::NoServer;
     try {
         const QString url = VersionUrl();
         if (url.isEmpty())
             return result;
-        result.RemoteVersion = FetchRemoteVersion(url);
-        result.Outcome =
-            IsNewer(result.RemoteVersion, FullVersion) ? TOutcome::UpdateAvailable : TOutcome::LatestVersion;
+        result.Outcome = IsUpdateAvailable(url, result) ? TOutcome::UpdateAvailable : TOutcome::LatestVersion;
         SaveCheckDate();
     } catch (const Exception& e) {
         result.Outcome = TOutcome::NoServer;

@@ -30,8 +30,8 @@ public:
     std::function<QString(const QString& url)> Fetch;
     QString FullVersion;  // "1.2.3.4"
 
-    // "major.minor" of FullVersion.
-    QString LocalVersion() const;
+    // "major.minor" of FullVersion, the local version of a result.
+    QString ReadLocalVersion() const;
     // The version address with the product and the full version; empty without a server.
     QString VersionUrl() const;
     // True when the stored day of the last check is more than a day away from
@@ -57,4 +57,7 @@ public:
 
 private:
     QString FetchRemoteVersion(const QString& url);
+    // Asks the server (the answer goes to the result's RemoteVersion): true
+    // when it names a higher version than the program's own.
+    bool IsUpdateAvailable(const QString& url, TResult& result);
 };

@@ -29,7 +29,7 @@ void TTableStruct::Clear() {
     NullIfs.Clear();
     NumberColumns.Clear();
     FExtraList.Clear();
-    FExtraValues.Clear();
+    FColumnTypes.Clear();
     FieldTypes.clear();
     ColumnNames.clear();
     FColumnIndex.clear();

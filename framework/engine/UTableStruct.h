@@ -65,9 +65,10 @@ public:
     const QStringList& NumberColumnNames() const { return NumberColumns.Names(); }
     void ClearNumberColumns() { NumberColumns.Clear(); }
 
-    // The two further lists; the SQL statement builder reads the second as name=value pairs.
+    // The two further lists; the second, read as name=value pairs, gives a
+    // column's database type text (empty for file destinations).
     TNameValueList& ExtraList() { return FExtraList; }
-    TNameValueList& ExtraValues() { return FExtraValues; }
+    TNameValueList& ColumnTypes() { return FColumnTypes; }
 
     // Saved form: "name=value" lines. Reading splits a date-format line at its
     // last "=" (formats hold none) and a null-text line at its first.
@@ -87,7 +88,7 @@ private:
     TNameValueList NullIfs;
     TNameValueList NumberColumns;
     TNameValueList FExtraList;
-    TNameValueList FExtraValues;
+    TNameValueList FColumnTypes;
     QHash<QString, TFieldType> FieldTypes;
     QStringList ColumnNames;
     // Case-folded name to its first position, built on the first look-up.

@@ -1,6 +1,7 @@
 #include "framework/model/UConvertSessionObjectFactory.h"
 
 #include <QFileInfo>
+#include <QObject>
 
 #include "framework/model/USessionObjectFactory.h"
 #include "framework/core/ULog.h"
@@ -36,6 +37,32 @@ QHash<QString, TConvertSessionObjectFactory::TWindowCreator>& WindowCreators() {
 QHash<QString, TConvertSessionObjectFactory::TUIPackageCreator>& UIPackageCreators() {
     static QHash<QString, TConvertSessionObjectFactory::TUIPackageCreator> creators;
     return creators;
+}
+
+QHash<QString, TConvertSessionObjectFactory::TShapeCreator>& ShapeCreators() {
+    static QHash<QString, TConvertSessionObjectFactory::TShapeCreator> creators;
+    return creators;
+}
+
+TConvertSessionObjectFactory::TViewConfigurationCreator& ViewConfigurationCreator() {
+    static TConvertSessionObjectFactory::TViewConfigurationCreator creator;
+    return creator;
+}
+
+TConvertSessionObjectFactory::TFormCreator& FormCreator() {
+    static TConvertSessionObjectFactory::TFormCreator creator;
+    return creator;
+}
+
+[[noreturn]] void RaiseNoClass(const QString& name) {
+    throw Exception(QStringLiteral("Can not find class type: ") + name);
+}
+
+std::unique_ptr<TObject> NewShapeObject(const QString& stem, const TConvertTypeOptions& options) {
+    auto it = ShapeCreators().constFind(stem);
+    if (it == ShapeCreators().constEnd())
+        RaiseNoClass(TConvertSessionObjectFactory::QualifiedClassName(stem));
+    return (*it)(options);
 }
 
 void SetLine(QHash<QString, TConvertSessionObjectFactory::TTypeStemList>& table, const QString& typeName,
@@ -280,6 +307,46 @@ bool TConvertSessionObjectFactory::HasDestRoleObject(const QString& typeName, co
     }
 }
 
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceUIPackage(const QString& typeName) const {
+    return NewSourceRoleObject(typeName, QStringLiteral("SourceUIPackage"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceController(const QString& typeName) const {
+    return NewSourceRoleObject(typeName, QStringLiteral("SourceController"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceUIPackage(const QString& typeName) const {
+    return NewSourceRoleObject(typeName, QStringLiteral("SourceSetChoiceUIPackage"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceController(const QString& typeName) const {
+    return NewSourceRoleObject(typeName, QStringLiteral("SourceSetChoiceController"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestUIPackage(const QString& typeName) const {
+    return NewDestRoleObject(typeName, QStringLiteral("DestUIPackage"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestController(const QString& typeName) const {
+    return NewDestRoleObject(typeName, QStringLiteral("DestController"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFileExportUIPackage(const QString& typeName) const {
+    return NewDestRoleObject(typeName, QStringLiteral("FileExportUIPackage"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFileExportController(const QString& typeName) const {
+    return NewDestRoleObject(typeName, QStringLiteral("FileExportController"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainUIPackage(const QString& typeName) const {
+    return NewDestRoleObject(typeName, QStringLiteral("DestSetContainUIPackage"));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainController(const QString& typeName) const {
+    return NewDestRoleObject(typeName, QStringLiteral("DestSetContainController"));
+}
+
 std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const QString& typeName) const {
     return TRttiUtil::CheckedCast<TSourceOptions>(NewSourceRoleObject(typeName, QStringLiteral("SourceOptions")));
 }
@@ -371,6 +438,46 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewUIPackage(TConvertType
     return (*it)(options);
 }
 
+void TConvertSessionObjectFactory::RegisterShapeCreator(const QString& stem, TShapeCreator creator) {
+    ShapeCreators().insert(stem, std::move(creator));
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizard(const TConvertTypeOptions& options) const {
+    TLog::Global()->Debug(QStringLiteral("NewWizard, ConvertTypeOptions, ") + options.Describe());
+    if (options.Is1To1())
+        return NewShapeObject(QStringLiteral("1To1Wizard"), options);
+    if (options.IsNTo1())
+        return NewShapeObject(QStringLiteral("NTo1Wizard"), options);
+    return NewShapeObject(QStringLiteral("NToNWizard"), options);
+}
+
+void TConvertSessionObjectFactory::RegisterViewConfigurationCreator(TViewConfigurationCreator creator) {
+    ViewConfigurationCreator() = std::move(creator);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewViewConfiguration(TConvertSession* session,
+                                                                            TObject* package) const {
+    if (!ViewConfigurationCreator())
+        RaiseNoClass(QualifiedClassName(QStringLiteral("ConvertSessionViewConfiguration")));
+    return ViewConfigurationCreator()(session, package);
+}
+
+void TConvertSessionObjectFactory::RegisterFormCreator(TFormCreator creator) { FormCreator() = std::move(creator); }
+
+std::unique_ptr<QObject> TConvertSessionObjectFactory::NewDialog(const QString& itemType,
+                                                                 const QString& dialogKind) const {
+    const TDialogChoice choice = DialogFor(itemType, dialogKind);
+    if (!FormCreator())
+        RaiseNoClass(choice.FormClass);
+    return FormCreator()(choice.FormClass, choice.Setting);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions& options) const {
+    if (IsDatabaseSetDest(options.DestType))
+        return NewWindowObject(QStringLiteral("NullFieldMapController"));
+    RaiseShape(QStringLiteral("NewFieldMapController"), options);
+}
+
 QString TConvertSessionObjectFactory::ShapeErrorText(const QString& operation, const TConvertTypeOptions& options) {
     return ClassPrefix + operation + QStringLiteral(" Error ConvertTypeOptions: ") + options.Describe();
 }
@@ -440,7 +547,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(cons
     if (options.Is1To1() || options.IsNTo1())
         return NewWindowObject(QStringLiteral("NullItemMapController"));
     if (options.IsNToN())
-        return NewWindowObject(QStringLiteral("NToNItemMapController"));
+        return NewShapeObject(QStringLiteral("NToNItemMapController"), options);
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/model/USessionFileSetting.h"
 #include "framework/model/USessionObjectFactory.h"
 
+class QObject;
 class TConvertTypeOptions;
 class TConvertSession;
 class TSourceOptions;
@@ -57,9 +58,21 @@ public:
     virtual void RegisterTypeClasses() = 0;
     virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const QString& typeName) = 0;
     virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const QString& typeName) = 0;
+    // The controllers of the item map page's source, destination and fields
+    // columns (window classes: a TItemMapSourceColumnController, a
+    // TItemMapDestColumnController, a TItemMapFieldsConfigColumnController).
+    virtual std::unique_ptr<TObject> NewItemMapSourceColumnController(const QString& typeName) const = 0;
+    virtual std::unique_ptr<TObject> NewItemMapDestColumnController(const QString& typeName) const = 0;
+    virtual std::unique_ptr<TObject> NewItemMapFieldsConfigColumnController(const QString& typeName) const = 0;
     // The page form of a wizard page kind ("Summary", "Convert" here); raises
     // "Error ItemType/DlgType: <type>/<kind>" for any other kind.
     virtual TDialogChoice DialogFor(const QString& itemType, const QString& dialogKind) const;
+    // The page form of DialogFor, created without a parent (a widget; the
+    // caller owns it) through the form creator the window layer registered.
+    virtual std::unique_ptr<QObject> NewDialog(const QString& itemType, const QString& dialogKind) const;
+    // The field map page's controller (a TFieldMapController): the empty one
+    // for the database set destinations; raises ShapeErrorText for any other here.
+    virtual std::unique_ptr<TObject> NewFieldMapController(const TConvertTypeOptions& options) const;
     virtual bool ShowAllFieldMapColumns() const { return true; }
 
     // --- tables
@@ -92,11 +105,26 @@ public:
     bool HasSourceRoleObject(const QString& typeName, const QString& role) const;
     bool HasDestRoleObject(const QString& typeName, const QString& role) const;
 
-    std::unique_ptr<TSourceOptions> NewSourceOptions(const QString& typeName) const;
-    std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString& typeName) const;
-    std::unique_ptr<TDestOptions> NewDestOptions(const QString& typeName) const;
-    std::unique_ptr<TFileExportOptions> NewFileExportOptions(const QString& typeName) const;
-    std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const QString& typeName) const;
+    // Creation per type and role, one operation per role. The options are
+    // checked against the role's class; the window's bundles and controllers
+    // are window classes, which their callers check (TSourceUIPackage,
+    // TSourceController, TPartUIPackage, TDataConvertController,
+    // TDestController, TFileExportController, TDestSetContainController).
+    virtual std::unique_ptr<TObject> NewSourceUIPackage(const QString& typeName) const;
+    virtual std::unique_ptr<TSourceOptions> NewSourceOptions(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewSourceController(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewSourceSetChoiceUIPackage(const QString& typeName) const;
+    virtual std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewSourceSetChoiceController(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewDestUIPackage(const QString& typeName) const;
+    virtual std::unique_ptr<TDestOptions> NewDestOptions(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewDestController(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewFileExportUIPackage(const QString& typeName) const;
+    virtual std::unique_ptr<TFileExportOptions> NewFileExportOptions(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewFileExportController(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewDestSetContainUIPackage(const QString& typeName) const;
+    virtual std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const QString& typeName) const;
+    virtual std::unique_ptr<TObject> NewDestSetContainController(const QString& typeName) const;
 
     // Window-side classes with constructor arguments, registered by stem by
     // the window layer. The creator gets the type name and the set kind
@@ -116,6 +144,24 @@ public:
     // "BatchConvertUIPackage" for many to many, otherwise "ConvertUIPackage";
     // raises "Can not find class type: T<stem>" when none is registered.
     std::unique_ptr<TObject> NewUIPackage(TConvertTypeOptions* options) const;
+    // Window classes made for a conversion's shape from its convert type (the
+    // wizards, the item map controller of many to many), registered by stem by
+    // the window layer; the creator returns the object ready for use.
+    using TShapeCreator = std::function<std::unique_ptr<TObject>(const TConvertTypeOptions& options)>;
+    static void RegisterShapeCreator(const QString& stem, TShapeCreator creator);
+    // The wizard of the options' shape: "1To1Wizard" for one to one,
+    // "NTo1Wizard" for many to one, "NToNWizard" for everything else; logs
+    // "NewWizard, ConvertTypeOptions, <Describe>" at debug level first.
+    virtual std::unique_ptr<TObject> NewWizard(const TConvertTypeOptions& options) const;
+    // The controllers of a session shown through a bound UI package (a
+    // TConvertSessionViewConfiguration), through the creator the window layer registered.
+    using TViewConfigurationCreator =
+        std::function<std::unique_ptr<TObject>(TConvertSession* session, TObject* package)>;
+    static void RegisterViewConfigurationCreator(TViewConfigurationCreator creator);
+    virtual std::unique_ptr<TObject> NewViewConfiguration(TConvertSession* session, TObject* package) const;
+    // The page forms by class name and type setting: the window layer's form table.
+    using TFormCreator = std::function<std::unique_ptr<QObject>(const QString& formClass, const QString& setting)>;
+    static void RegisterFormCreator(TFormCreator creator);
     // "TConvertSessionObjectFactory.<operation> Error ConvertTypeOptions: <Describe>".
     static QString ShapeErrorText(const QString& operation, const TConvertTypeOptions& options);
 

@@ -6,6 +6,7 @@
 #include "common/src/base/UException.h"
 #include "framework/core/UFileUtil.h"
 #include "framework/core/ULog.h"
+#include "framework/core/UMockProgressMonitor.h"
 #include "framework/core/URunFiles.h"
 #include "framework/core/URunMode.h"
 #include "framework/core/UStringUtil.h"
@@ -115,7 +116,9 @@ void TFileSourceOptions::Download() {
         if (Downloader()) {
             Downloader()(SourceUrl, FileName);
         } else {
+            TMockProgressMonitor monitor;
             TFileDownloader downloader;
+            downloader.SetProgressMonitor(&monitor);
             downloader.Download(SourceUrl, FileName);
         }
     } catch (const Exception& e) {

@@ -56,6 +56,22 @@ std::unique_ptr<TItemMapDestColumnOptions> TQuorlaneSessionObjectFactory::NewIte
     return std::make_unique<TFileItemMapDestColumnOptions>();
 }
 
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewItemMapSourceColumnController(const QString&) const {
+    return NewWindowObject(S("FileItemMapSourceColumnController"));
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewItemMapDestColumnController(const QString&) const {
+    return NewWindowObject(S("FileItemMapDestColumnController"));
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewItemMapFieldsConfigColumnController(const QString&) const {
+    return NewWindowObject(S("NullItemMapFieldsConfigColumnController"));
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions&) const {
+    return NewWindowObject(S("FileColumnMapController"));
+}
+
 TDialogChoice TQuorlaneSessionObjectFactory::DialogFor(const QString& itemType, const QString& dialogKind) const {
     static const QStringList kText = {S("Txt"), S("Csv"), S("Tsv")};
     static const QStringList kOther = {S("Ini"), S("Excel"), S("Xml"), S("Json"), S("Rdf")};

@@ -12,7 +12,13 @@ public:
     void RegisterTypeClasses() override;
     std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const QString& typeName) override;
     std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const QString& typeName) override;
+    // The file variants of the item map page's columns; the type is not used.
+    std::unique_ptr<TObject> NewItemMapSourceColumnController(const QString& typeName) const override;
+    std::unique_ptr<TObject> NewItemMapDestColumnController(const QString& typeName) const override;
+    std::unique_ptr<TObject> NewItemMapFieldsConfigColumnController(const QString& typeName) const override;
     TDialogChoice DialogFor(const QString& itemType, const QString& dialogKind) const override;
+    // The file column map, for every destination.
+    std::unique_ptr<TObject> NewFieldMapController(const TConvertTypeOptions& options) const override;
     bool ShowAllFieldMapColumns() const override { return false; }
 
     static const QStringList& SourceTypes();  // Txt, Ini, Excel, Xml, Json, Rdf

@@ -7,8 +7,7 @@
 T1ItemDestSetController::~T1ItemDestSetController() { FSubControllers.clear(); }
 
 void T1ItemDestSetController::AfterConstruction() {
-    FDestController = TRttiUtil::CheckedCast<TDestController>(
-        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("DestController")));
+    FDestController = TRttiUtil::CheckedCast<TDestController>(ConvertFactory().NewDestController(FDestType));
     FSubControllers.append(FDestController.get());
     FDestController->OnChange = [this](QObject* sender) { ViewChanged(sender); };
 }

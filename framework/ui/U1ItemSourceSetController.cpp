@@ -6,8 +6,7 @@
 T1ItemSourceSetController::~T1ItemSourceSetController() { FSubControllers.clear(); }
 
 void T1ItemSourceSetController::AfterConstruction() {
-    FOwnedSource = TRttiUtil::CheckedCast<TSourceController>(
-        ConvertFactory().NewSourceRoleObject(FSourceType, QStringLiteral("SourceController")));
+    FOwnedSource = TRttiUtil::CheckedCast<TSourceController>(ConvertFactory().NewSourceController(FSourceType));
     FSourceController = FOwnedSource.get();
     FSubControllers.append(FSourceController);
     FSourceController->OnChange = [this](QObject* sender) { ViewChanged(sender); };

@@ -19,31 +19,39 @@ QString T1To1Wizard::PagesMissing(const TConvertTypeOptions& options) {
     return WizardPagesMissing(options);
 }
 
-T1To1Wizard::T1To1Wizard(const TConvertTypeOptions& options, QWidget* owner) : TConvertWizard(options, owner) {
+T1To1Wizard::T1To1Wizard(const TConvertTypeOptions& options) : TConvertWizard(options) {
     const QString missing = PagesMissing(options);
     if (!missing.isEmpty())
         throw Exception(missing);
-    const bool url = Type().SourceStoreType == QStringLiteral("Url");
-    if (url) {
+}
+
+bool T1To1Wizard::IsUrl() const { return Type().SourceStoreType == QStringLiteral("Url"); }
+
+void T1To1Wizard::AddSourcePages() {
+    if (IsUrl()) {
         FUrlPage = new TOpenUrlDlg;
         FUrlPage->SourceType = Type().SourceType;
-        const int urlIndex = FFrame->AddPage(QStringLiteral("Url"), QStringLiteral("Open Url"), FUrlPage);
-        FFrame->SetBackVisible(urlIndex, false);
-        FFrame->SetNextHandler(urlIndex, [this] { return UrlNext(); });
+        AddPage(FUrlPage, [this] { return UrlNext(); });
+        HideBackButton(FUrlPage);
     }
-    QWidget* sourceArea = NewPage(Type().SourceType, QStringLiteral("Source"));
-    FSourceIndex = FFrame->AddPage(QStringLiteral("Source"),
-                                   url ? QStringLiteral("Config Source") : QStringLiteral("Open Source"), sourceArea);
-    FFrame->SetBackVisible(FSourceIndex, url);
-    FFrame->SetNextHandler(FSourceIndex, [this] { return SourceNext(); });
-    AddTargetPage(QStringLiteral("Target"), QStringLiteral("Set Target"), QStringLiteral("Dest"), false);
-    AddSummaryPage();
-    AddConvertPage();
+    FSourcePage = NewPage(Type().SourceType, QStringLiteral("Source"));
+    FSourceIndex = AddPage(FSourcePage, [this] { return SourceNext(); });
+    if (!IsUrl())
+        HideBackButton(FSourcePage);
+}
 
-    MakePackage();
-    FPackage->SourcePart()->Bind(sourceArea);
+void T1To1Wizard::FillSteps() {
+    if (IsUrl())
+        AppendStep(QStringLiteral("Url"), QStringLiteral("Open Url"));
+    AppendStep(QStringLiteral("Source"), IsUrl() ? QStringLiteral("Config Source") : QStringLiteral("Open Source"));
+    AppendStep(QStringLiteral("Target"), QStringLiteral("Set Target"));
+    AppendStep(QStringLiteral("Summary"), QStringLiteral("Summary"));
+    AppendStep(QStringLiteral("Convert"), QStringLiteral("Convert Data"));
+}
+
+void T1To1Wizard::BindParts() {
+    FPackage->SourcePart()->Bind(FSourcePage);
     BindCommonParts(true);
-    MakeViewConfiguration();
 }
 
 bool T1To1Wizard::UrlNext() {
@@ -59,10 +67,9 @@ bool T1To1Wizard::UrlNext() {
     return true;
 }
 
-int T1To1Wizard::LoadSession(const QString& fileName) {
+int T1To1Wizard::ShowAfterLoad() {
     if (!FUrlPage)
-        return TConvertWizard::LoadSession(fileName);
-    FView->LoadSession(fileName);
+        return TConvertWizard::ShowAfterLoad();
     const TSourceOptions* source = FSession->SourceSetOptions()->SourceOptions();
     FUrlPage->SetUrl(source->GetSourceParam(QStringLiteral("Url")));
     FUrlPage->SetSaveToFile(source->GetSourceParam(QStringLiteral("DataFile")));

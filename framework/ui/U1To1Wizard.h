@@ -8,17 +8,14 @@ class TOpenUrlDlg;
 // the Url page first. The source and target pages are the forms registered
 // for the types.
 class T1To1Wizard : public TConvertWizard {
+    QUORLANE_CLASS(T1To1Wizard)
 public:
-    // Builds every page, binds the bundles and makes the controllers; nothing
-    // shows yet. Raises when a type of the options has no pages (see PagesMissing).
-    explicit T1To1Wizard(const TConvertTypeOptions& options, QWidget* owner = nullptr);
+    // Raises when a type of the options has no pages (see PagesMissing);
+    // AfterConstruction builds the pages.
+    explicit T1To1Wizard(const TConvertTypeOptions& options);
 
     // Why the options have no wizard here (empty: they have one).
     static QString PagesMissing(const TConvertTypeOptions& options);
-
-    // A downloaded source: the Url page with the session's address and file,
-    // shown modally; else the summary page.
-    int LoadSession(const QString& fileName) override;
 
     // The indices of the pages when the source is a file; a downloaded source
     // has the Url page first, before all of them.
@@ -27,10 +24,22 @@ public:
     TOpenUrlDlg* UrlPage() const { return FUrlPage; }
     int SourcePageIndex() const { return FSourceIndex; }
 
+protected:
+    // The Url page when the source is downloaded, then the source page.
+    void AddSourcePages() override;
+    void AddMiddlePages() override {}
+    void FillSteps() override;
+    void BindParts() override;
+    // A downloaded source: the Url page with the session's address and file,
+    // shown modally; else the summary page.
+    int ShowAfterLoad() override;
+
 private:
+    bool IsUrl() const;
     bool UrlNext();
     bool SourceNext();
 
     TOpenUrlDlg* FUrlPage = nullptr;
+    QWidget* FSourcePage = nullptr;
     int FSourceIndex = 0;
 };

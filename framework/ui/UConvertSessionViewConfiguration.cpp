@@ -10,7 +10,7 @@
 #include "framework/ui/UConvertSessionFormMapper.h"
 #include "framework/ui/UConvertUIPackage.h"
 #include "framework/ui/UDestSetController.h"
-#include "framework/ui/UFileColumnMapController.h"
+#include "framework/ui/UFieldMapController.h"
 #include "framework/ui/UGridPreviewController.h"
 #include "framework/ui/UItemMapController.h"
 #include "framework/ui/UPreviewController.h"
@@ -37,7 +37,7 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
     FDestSet = Add(FControllers, TRttiUtil::CheckedCast<TDestSetController>(factory.NewDestSetController(type)));
     FDestSet->OnChange = [this](QObject* sender) { DestSetChanged(sender); };
     FItemMap = Add(FControllers, TRttiUtil::CheckedCast<TItemMapController>(factory.NewItemMapController(type)));
-    FFieldMap = Add(FControllers, std::make_unique<TFileColumnMapController>());
+    FFieldMap = Add(FControllers, TRttiUtil::CheckedCast<TFieldMapController>(factory.NewFieldMapController(type)));
     FFieldMap->OnChange = [this](QObject* sender) { FieldMapChanged(sender); };
     FPreview =
         Add(FControllers, TRttiUtil::CheckedCast<TPreviewController>(factory.NewPreviewController(type.DestType)));

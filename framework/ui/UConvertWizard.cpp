@@ -10,7 +10,6 @@
 #include "framework/core/URttiUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 #include "framework/model/UConvertTypeOptions.h"
-#include "framework/ui/U1To1Wizard.h"
 #include "framework/ui/UConvertPage.h"
 #include "framework/ui/UConvertSessionViewConfiguration.h"
 #include "framework/ui/UConvertUIPackage.h"
@@ -20,7 +19,6 @@
 #include "framework/ui/UFormClasses.h"
 #include "framework/ui/UItemMapController.h"
 #include "framework/ui/UModal.h"
-#include "framework/ui/UNItemWizards.h"
 #include "framework/ui/UPageAreas.h"
 #include "framework/ui/USummaryDlg.h"
 #include "framework/ui/UUiServices.h"
@@ -41,14 +39,14 @@ QWidget* Column(std::initializer_list<QWidget*> areas, int stretchIndex) {
 
 }  // namespace
 
-TConvertWizard::TConvertWizard(const TConvertTypeOptions& options, QWidget* owner) {
-    FSession = ConvertFactory().NewSession(TConvertTypeOptions::CloneFilled(options));
-    SetCurrentConvertTypeOptions(FSession->ConvertTypeOptions());
-    FFrame = std::make_unique<TWizardFrame>(owner);
+TConvertWizard::TConvertWizard(const TConvertTypeOptions& options)
+    : FFrame(std::make_unique<TWizardFrame>()), FTypeHolder(TConvertTypeOptions::CloneFilled(options)),
+      FType(FTypeHolder.get()) {
+    SetCurrentConvertTypeOptions(FType);
 }
 
 TConvertWizard::~TConvertWizard() {
-    if (FSession && CurrentConvertTypeOptions() == FSession->ConvertTypeOptions())
+    if (CurrentConvertTypeOptions() == FType)
         SetCurrentConvertTypeOptions(nullptr);
     FView.reset();
     FPackage.reset();
@@ -56,18 +54,54 @@ TConvertWizard::~TConvertWizard() {
     FSession.reset();
 }
 
-TConvertTypeOptions& TConvertWizard::Type() const { return *FSession->ConvertTypeOptions(); }
+void TConvertWizard::AfterConstruction() {
+    AddSourcePages();
+    AddDestPage();
+    AddMiddlePages();
+    AddSummaryPage();
+    AddConvertPage();
+    WireEvents();
+
+    FPackage = TRttiUtil::CheckedCast<TConvertUIPackage>(ConvertFactory().NewUIPackage(FType));
+    BeforeBindParts();
+    BindParts();
+
+    FSession = ConvertFactory().NewSession(std::move(FTypeHolder));
+    AfterSessionCreated();
+
+    FView = TRttiUtil::CheckedCast<TConvertSessionViewConfiguration>(
+        ConvertFactory().NewViewConfiguration(FSession.get(), FPackage.get()));
+
+    FSteps.clear();
+    FillSteps();
+    PushSteps();
+}
+
+void TConvertWizard::SetOwner(QWidget* owner) {
+    if (owner)
+        FFrame->setParent(owner, FFrame->windowFlags());
+}
 
 QWidget* TConvertWizard::NewPage(const QString& itemType, const QString& kind) const {
     return NewDialog(ConvertFactory(), itemType, kind).release();
 }
 
-void TConvertWizard::AddTargetPage(const QString& step, const QString& comment, const QString& kind,
-                                   bool withMapColumns) {
-    FTargetArea = NewPage(Type().DestType, kind);
-    FFieldMapArea = new TFieldMapPageArea(nullptr, withMapColumns);
-    FTargetIndex = FFrame->AddPage(step, comment, Column({FTargetArea, FFieldMapArea}, 1));
-    FFrame->SetNextHandler(FTargetIndex, [this] { return DestPageNext(); });
+int TConvertWizard::AddPage(QWidget* page, std::function<bool()> next) {
+    const int index = FFrame->AddPage(page);
+    if (next)
+        FFrame->SetNextHandler(index, std::move(next));
+    return index;
+}
+
+void TConvertWizard::AppendStep(const QString& name, const QString& comment) { FSteps.append({name, comment}); }
+
+void TConvertWizard::HideBackButton(QWidget* page) { FFrame->SetBackVisible(FFrame->IndexOf(page), false); }
+
+void TConvertWizard::AddDestPage() {
+    const bool set = Type().IsNToN();
+    FTargetArea = NewPage(Type().DestType, set ? QStringLiteral("DestSet") : QStringLiteral("Dest"));
+    FFieldMapArea = new TFieldMapPageArea(nullptr, set);
+    FTargetIndex = AddPage(Column({FTargetArea, FFieldMapArea}, 1), [this] { return DestPageNext(); });
 }
 
 namespace {
@@ -88,37 +122,21 @@ void TConvertWizard::AddSummaryPage() {
         CheckedPage<TSummaryDlg>(NewPage(Type().DestType, QStringLiteral("Summary")), QStringLiteral("Summary"));
     FSummaryPage = page;
     FSummary = page->memSummary;
-    FRowsArea = page->RowsArea;
-    FMiscArea = page->MiscArea;
-    FSummaryIndex = FFrame->AddPage(QStringLiteral("Summary"), QStringLiteral("Summary"), FSummaryPage);
-    FFrame->SetNextHandler(FSummaryIndex, [this] { return SummaryNext(); });
+    FSummaryIndex = AddPage(FSummaryPage, [this] { return SummaryNext(); });
 }
 
 void TConvertWizard::AddConvertPage() {
     FConvertPage =
         CheckedPage<TConvertDlg>(NewPage(Type().SourceType, QStringLiteral("Convert")), QStringLiteral("Convert"));
-    FConvertIndex = FFrame->AddPage(QStringLiteral("Convert"), QStringLiteral("Convert Data"), FConvertPage);
+    FConvertIndex = AddPage(FConvertPage);
     FFrame->SetOwnButtons(FConvertIndex, true);
 }
 
-void TConvertWizard::MakePackage() {
-    FPackage = TRttiUtil::CheckedCast<TConvertUIPackage>(ConvertFactory().NewUIPackage(&Type()));
-}
-
-void TConvertWizard::BindCommonParts(bool withPreview) {
-    FPackage->DestPart()->Bind(FTargetArea);
-    FPackage->FieldMapPart()->Bind(FFieldMapArea);
-    if (withPreview)
-        FPackage->PreviewPart()->Bind(FSummaryPage);
-    FPackage->RowsSelectPart()->Bind(FRowsArea);
-    FPackage->MiscPart()->Bind(FMiscArea);
-    FPackage->ExecutePart()->Bind(FConvertPage);
-}
-
-void TConvertWizard::MakeViewConfiguration() {
-    FView = std::make_unique<TConvertSessionViewConfiguration>(FSession.get(), FPackage.get());
+void TConvertWizard::WireEvents() {
+    FFrame->OnBack = [this](QWidget* page) { PageBack(page); };
+    FFrame->OnClose = [this](int result) { PageClose(result); };
     FFrame->OnCloseQuery = [this] { return CloseQuery(); };
-    FConvertPage->OnBack = [this] { FFrame->DoBack(); };
+    FConvertPage->OnBack = [this] { PageBack(FConvertPage); };
     FConvertPage->OnStop = [this] { FView->Stop(); };
     FConvertPage->OnSaveConfig = [this] {
         try {
@@ -129,7 +147,7 @@ void TConvertWizard::MakeViewConfiguration() {
     };
     // Close, Cancel, Esc and the window's own close all take the frame's query.
     FConvertPage->OnCloseQuery = nullptr;
-    FConvertPage->OnClose = [this] { FFrame->reject(); };
+    FConvertPage->OnClose = [this] { PageClose(QDialog::Rejected); };
     FConvertPage->OnView = [this] {
         try {
             FView->ViewOutput();
@@ -139,10 +157,41 @@ void TConvertWizard::MakeViewConfiguration() {
     };
 }
 
+void TConvertWizard::BindCommonParts(bool withPreview) {
+    auto* summary = static_cast<TSummaryDlg*>(FSummaryPage);
+    FPackage->DestPart()->Bind(FTargetArea);
+    FPackage->FieldMapPart()->Bind(FFieldMapArea);
+    if (withPreview)
+        FPackage->PreviewPart()->Bind(FSummaryPage);
+    FPackage->RowsSelectPart()->Bind(summary->RowsArea);
+    FPackage->MiscPart()->Bind(summary->MiscArea);
+    FPackage->ExecutePart()->Bind(FConvertPage);
+}
+
+void TConvertWizard::PushSteps() {
+    for (int i = 0; i < FFrame->PageCount(); ++i)
+        FFrame->SetSteps(FSteps, i);
+}
+
+void TConvertWizard::PageBack(QWidget* sender) { FFrame->ShowPage(FFrame->IndexOf(sender) - 1); }
+
+void TConvertWizard::PageClose(int result) {
+    if (FClosing)
+        return;
+    FClosing = true;
+    FFrame->Close(result);
+    FClosing = false;
+}
+
 int TConvertWizard::Run() { return FFrame->Run(); }
 
 int TConvertWizard::LoadSession(const QString& fileName) {
+    TLog::Global()->Debug(QStringLiteral("Load session file: ") + fileName);
     FView->LoadSession(fileName);
+    return ShowAfterLoad();
+}
+
+int TConvertWizard::ShowAfterLoad() {
     ShowSummary();
     FFrame->ShowPage(FSummaryIndex);
     return ExecModal(*FFrame);
@@ -174,13 +223,30 @@ void TConvertWizard::TellResets() const {
 bool TConvertWizard::SummaryNext() {
     FFrame->ShowPage(FConvertIndex);
     try {
-        FView->SaveToSession();
-        FConvertPage->Run([this] { FView->Run(); });
-        FView->ItemMapController()->AfterRun();
+        RunConversion();
     } catch (const Exception& e) {
         ShowError(e);
     }
     return false;  // the convert page shows already
+}
+
+void TConvertWizard::RunConversion() {
+    FView->SaveToSession();
+    EnterRunningState();
+    try {
+        FView->Run();
+    } catch (...) {
+        LeaveRunningState();
+        throw;
+    }
+    LeaveRunningState();
+}
+
+void TConvertWizard::EnterRunningState() { FConvertPage->EnterRunningState(); }
+
+void TConvertWizard::LeaveRunningState() {
+    FConvertPage->LeaveRunningState();
+    FView->ItemMapController()->AfterRun();
 }
 
 bool TConvertWizard::CloseQuery() {
@@ -260,15 +326,10 @@ QString WizardPagesMissing(const TConvertTypeOptions& options) {
 }
 
 std::unique_ptr<TConvertWizard> NewConvertWizard(const TConvertTypeOptions& options, QWidget* owner) {
-    TLog::Global()->Debug(QStringLiteral("NewWizard, ConvertTypeOptions, ") + options.Describe());
-    const QString missing = WizardPagesMissing(options);
-    if (!missing.isEmpty())
-        throw Exception(missing);
-    if (options.Is1To1())
-        return std::make_unique<T1To1Wizard>(options, owner);
-    if (options.IsNTo1())
-        return std::make_unique<TNTo1Wizard>(options, owner);
-    return std::make_unique<TNToNWizard>(options, owner);
+    std::unique_ptr<TConvertWizard> wizard =
+        TRttiUtil::CheckedCast<TConvertWizard>(ConvertFactory().NewWizard(options));
+    wizard->SetOwner(owner);
+    return wizard;
 }
 
 void RunConvertWizard(QWidget* owner, TConvertTypeOptions& options, const QString& sessionFile) {

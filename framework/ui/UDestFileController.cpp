@@ -30,8 +30,7 @@ TFileDestUIPackage::~TFileDestUIPackage() = default;
 void TFileDestUIPackage::AfterConstruction() {
     if (FDestType.isEmpty())
         return;
-    FExport = TRttiUtil::CheckedCast<TPartUIPackage>(
-        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("FileExportUIPackage")));
+    FExport = TRttiUtil::CheckedCast<TPartUIPackage>(ConvertFactory().NewFileExportUIPackage(FDestType));
 }
 
 void TFileDestUIPackage::Bind(QWidget* form) {

@@ -59,16 +59,20 @@ TExcelFolderContainView::TExcelFolderContainView(TExcelFolderContainUIPackage& p
         SetEvent(control, QStringLiteral("OnChange"), [this](QObject* s) { DoChange(s); });
         RegisterEvent(control, QStringLiteral("OnChange"));
     }
-    SetEvent(radios[1], QStringLiteral("OnClick"), [this](QObject* s) {
-        ApplyTypeLimit();
-        DoChange(s);
-    });
+    SetEvent(radios[1], QStringLiteral("OnClick"), [this](QObject* s) { FileTypeClicked(s); });
     RegisterEvent(radios[1], QStringLiteral("OnClick"));
-    SetEvent(package.edtRecordsPerSheet, QStringLiteral("OnChange"), [this](QObject* s) {
-        ClampLimit();
-        DoChange(s);
-    });
+    SetEvent(package.edtRecordsPerSheet, QStringLiteral("OnChange"), [this](QObject* s) { RecordLimitChanged(s); });
     RegisterEvent(package.edtRecordsPerSheet, QStringLiteral("OnChange"));
+}
+
+void TExcelFolderContainView::FileTypeClicked(QObject* sender) {
+    ApplyTypeLimit();
+    DoChange(sender);
+}
+
+void TExcelFolderContainView::RecordLimitChanged(QObject* sender) {
+    ClampLimit();
+    DoChange(sender);
 }
 
 TExcelFolderContainView::~TExcelFolderContainView() = default;

@@ -34,6 +34,10 @@ public:
     void SetRecordLimit(int limit);
 
 private:
+    // A file type chosen: its records per sheet, then the change.
+    void FileTypeClicked(QObject* sender);
+    // Records per sheet changed: held to the type's limit, then the change.
+    void RecordLimitChanged(QObject* sender);
     bool IsXlsx() const;
     void ApplyTypeLimit();
     void ClampLimit();

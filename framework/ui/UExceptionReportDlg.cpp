@@ -164,6 +164,17 @@ void TExceptionReportDlg::Classify() {
     const QString shown = ExceptionReport::ShownText(FErrorMessage);
     lblMessage->setText(shown);
     lblMessage->setToolTip(shown);
+    FillReportFields();
+    ApplyOfficeHint();
+    UpdateFieldsView();
+}
+
+int TExceptionReportDlg::ClassifyAndShow() {
+    Classify();
+    return ExecModal(*this);
+}
+
+void TExceptionReportDlg::FillReportFields() {
     QString info;
     if (TApp* app = TApp::IsGUI() ? TApp::Instance() : nullptr)
         info = app->SystemInfo();
@@ -171,8 +182,6 @@ void TExceptionReportDlg::Classify() {
         info = OSVersionText() + QStringLiteral("\r\nSystem Language: ") + SystemLanguageName() +
                QStringLiteral("\r\nSystem Decimal Separator: ") + SystemDecimalSeparator();
     ExceptionReport::FillFields(FReportFields, FErrorMessage, info);
-    ApplyOfficeHint();
-    UpdateFieldsView();
 }
 
 void TExceptionReportDlg::ApplyOfficeHint() {
@@ -198,14 +207,26 @@ QString TExceptionReportDlg::DescribeFields() const {
 void TExceptionReportDlg::UpdateFieldsView() { memFields->setPlainText(DescribeFields()); }
 
 void TExceptionReportDlg::SubmitReport() {
+    SetScreenshotField();
+    SetLogField();
+    PostReport();
+}
+
+void TExceptionReportDlg::SetScreenshotField() {
     ExceptionReport::SetScreenshotField(FReportFields, chkScreenshot->isChecked(), FScreenshotPath);
-    if (chkLog->isChecked()) {
-        ExceptionReport::SetLogField(FReportFields, true, DebugLogText());
-        std::lock_guard<std::recursive_mutex> guard(TLogger::Mutex());
-        TDebugHelper::DebugLog()->Clear();
-    } else {
+}
+
+void TExceptionReportDlg::SetLogField() {
+    if (!chkLog->isChecked()) {
         ExceptionReport::SetLogField(FReportFields, false, QString());
+        return;
     }
+    ExceptionReport::SetLogField(FReportFields, true, DebugLogText());
+    std::lock_guard<std::recursive_mutex> guard(TLogger::Mutex());
+    TDebugHelper::DebugLog()->Clear();
+}
+
+void TExceptionReportDlg::PostReport() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         FReplyHtml = ExceptionReport::Post(FReportFields);
@@ -226,8 +247,7 @@ void ShowExceptionReport(const QString& message) {
         TExceptionReportDlg dlg(active);
         dlg.SetMessage(message);
         dlg.SetScreenshot(screenshot);
-        dlg.Classify();
-        ExecModal(dlg);
+        dlg.ClassifyAndShow();
         reply = dlg.ReplyHtml();
         keyword = dlg.ReportFields().Value(QStringLiteral("keyword"));
     }

@@ -18,12 +18,24 @@ public:
     void SetMessage(const QString& message);
     // With a path the picture is shown and "Include Screenshot" ticked; without one it is unticked.
     void SetScreenshot(const QString& path);
-    // Fills the fields and the shown text; ShowExceptionReport then shows the dialog.
+    // Fills the shown text and the fields (FillReportFields, ApplyOfficeHint).
     void Classify();
+    // Classify, then shows the dialog modally; the dialog's result.
+    int ClassifyAndShow();
+    // The fields app_name to msg for the message.
+    void FillReportFields();
     // An office hint for the message (else for the log): shown by the report
     // link and sent as "keyword".
     void ApplyOfficeHint();
+    // SetScreenshotField, SetLogField, PostReport.
     void SubmitReport();
+    // "screenshot" when the box is ticked and there is a picture; else no such field.
+    void SetScreenshotField();
+    // "log" with the debug memory log when the box is ticked, which then
+    // empties the memory log; else no such field.
+    void SetLogField();
+    // Sends the fields; a failure is shown and nothing more happens.
+    void PostReport();
 
     const QString& ErrorMessage() const { return FErrorMessage; }
     const TReportFields& ReportFields() const { return FReportFields; }

@@ -50,7 +50,10 @@ void TFieldMapController::DoSaveSessionOptions() {
     FSourceOptions->ClearSelection();
     FDestOptions->ClearFields();
     for (int row : FFieldMapView->GetSelectedRows()) {
-        FSourceOptions->AddSelectedColumn(row, FFieldMapView->GetSourceName(row));
+        // The source's own name of the column: the grid names columns of a
+        // source without a header by place.
+        FSourceOptions->AddSelectedColumn(row,
+                                          FSourceOptions->ColumnNames.value(row, FFieldMapView->GetSourceName(row)));
         TDestItemInfo info;
         info.Name = FFieldMapView->GetDestName(row);
         info.DateFormat = FFieldMapView->GetDateFormat(row);

@@ -94,14 +94,18 @@ void TFileColumnMapController::FillRows() {
             userRows.append({was, now});
     }
 
+    // A source without names of its own (no header) names its columns by place
+    // on both sides; its first record is data, not names.
     const QStringList names = FSourceOptions->ColumnNames;
+    const bool sourceNames = UsesSourceNames(*FSourceOptions);
+    QStringList shown;
+    for (int i = 0; i < names.size(); ++i)
+        shown << (sourceNames ? names[i] : QStringLiteral("Column_") + QString::number(i + 1));
     FFieldMapView->SetRowCount(static_cast<int>(names.size()));
     for (int i = 0; i < names.size(); ++i) {
         FFieldMapView->SetRowChecked(i, true);
-        FFieldMapView->SetSourceName(i, names[i]);
-        FFieldMapView->SetDestName(i, UsesSourceNames(*FSourceOptions)
-                                          ? CleanColumnName(names[i])
-                                          : QStringLiteral("Column_") + QString::number(i + 1));
+        FFieldMapView->SetSourceName(i, shown[i]);
+        FFieldMapView->SetDestName(i, sourceNames ? CleanColumnName(names[i]) : shown[i]);
         FFieldMapView->SetNullIf(i, QStringLiteral("NULL"));
         FillDateFormat(names[i], i);
         FillNumericFlag(names[i], i);
@@ -114,7 +118,7 @@ void TFileColumnMapController::FillRows() {
     for (const TUserRow& user : userRows) {
         int row = -1;
         for (int i = 0; i < names.size() && row < 0; ++i)
-            if (!taken[i] && names[i] == user.Was.Source)
+            if (!taken[i] && shown[i] == user.Was.Source)
                 row = i;
         if (row >= 0) {
             taken[row] = true;

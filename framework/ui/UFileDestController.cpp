@@ -26,8 +26,7 @@ void TFileDestController::AfterConstruction() {
     };
     if (FDestType.isEmpty())
         return;
-    FExport = TRttiUtil::CheckedCast<TFileExportController>(
-        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("FileExportController")));
+    FExport = TRttiUtil::CheckedCast<TFileExportController>(ConvertFactory().NewFileExportController(FDestType));
     FSubControllers.append(FExport.get());
     FExport->OnChange = [this](QObject* sender) { ViewChanged(sender); };
 }

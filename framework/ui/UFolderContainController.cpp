@@ -98,8 +98,7 @@ TFolderContainUIPackage::TFolderContainUIPackage(const QString& destType)
 TFolderContainUIPackage::~TFolderContainUIPackage() = default;
 
 void TFolderContainUIPackage::AfterConstruction() {
-    FExport = TRttiUtil::CheckedCast<TPartUIPackage>(
-        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("FileExportUIPackage")));
+    FExport = TRttiUtil::CheckedCast<TPartUIPackage>(ConvertFactory().NewFileExportUIPackage(FDestType));
 }
 
 void TFolderContainUIPackage::Bind(QWidget* form) {
@@ -116,8 +115,7 @@ TFolderContainController::~TFolderContainController() { FSubControllers.clear();
 void TFolderContainController::AfterConstruction() {
     FSubControllers.append(FFolder.get());
     FFolder->OnChange = [this](QObject* sender) { ViewChanged(sender); };
-    FExport = TRttiUtil::CheckedCast<TFileExportController>(
-        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("FileExportController")));
+    FExport = TRttiUtil::CheckedCast<TFileExportController>(ConvertFactory().NewFileExportController(FDestType));
     FSubControllers.append(FExport.get());
     FExport->OnChange = [this](QObject* sender) { ViewChanged(sender); };
 }

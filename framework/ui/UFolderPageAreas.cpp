@@ -68,7 +68,12 @@ TOpenFolderPageArea::TOpenFolderPageArea(QWidget* parent) : QWidget(parent) {
 }
 
 void SetFolderFileMask(QWidget& form, const QString& masks) {
-    auto* filter = form.findChild<QComboBox*>(QStringLiteral("cbbFilter"));
+    if (auto* page = dynamic_cast<TOpenFolderPageArea*>(&form))
+        page->SetFileMask(masks);
+}
+
+void TOpenFolderPageArea::SetFileMask(const QString& masks) {
+    auto* filter = findChild<QComboBox*>(QStringLiteral("cbbFilter"));
     if (!filter)
         return;
     QStringList items;
@@ -79,6 +84,16 @@ void SetFolderFileMask(QWidget& form, const QString& masks) {
     filter->addItems(items);
     if (!items.isEmpty())
         filter->setCurrentIndex(0);
+}
+
+void TSaveTxtSetDlg::SetFileType(const QString& type) {
+    auto* delimiter = findChild<QComboBox*>(QStringLiteral("cbbDelimiter"));
+    if (!delimiter)
+        return;
+    if (type == QStringLiteral("Csv"))
+        delimiter->setCurrentText(QStringLiteral(","));
+    else if (type == QStringLiteral("Tsv"))
+        delimiter->setCurrentText(QStringLiteral("TAB"));
 }
 
 TDestSetPageArea::TDestSetPageArea(const QString& kind, QWidget* parent)

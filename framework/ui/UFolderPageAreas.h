@@ -12,11 +12,13 @@
 class TOpenFolderPageArea : public QWidget {
 public:
     explicit TOpenFolderPageArea(QWidget* parent = nullptr);
+    // The filter's items become the mask list split at ";", the first selected.
+    void SetFileMask(const QString& masks);
 };
 // The page form of the source folder role.
 using TOpenFolderDlg = TOpenFolderPageArea;
 
-// The filter's items become the mask list split at ";", the first selected.
+// SetFileMask of the folder page given as a form (the form table's type setting).
 void SetFolderFileMask(QWidget& form, const QString& masks);
 
 // A destination folder page of the framework's own kinds: the folder, the
@@ -35,6 +37,8 @@ private:
 class TSaveTxtSetDlg : public TDestSetPageArea {
 public:
     TSaveTxtSetDlg() : TDestSetPageArea(QStringLiteral("Txt")) {}
+    // Only the delimiter: "," for "Csv", "TAB" for "Tsv"; "Txt" keeps "|".
+    void SetFileType(const QString& type);
 };
 
 // The folder page of workbooks.

@@ -5,6 +5,7 @@
 
 #include "common/src/base/UException.h"
 #include "framework/core/ULog.h"
+#include "framework/core/URttiUtil.h"
 #include "framework/model/UConvertSessionObjectFactory.h"
 
 namespace {
@@ -51,10 +52,20 @@ std::unique_ptr<QWidget> TFormClasses::Create(const QString& formClass, const QS
     return form;
 }
 
+void RegisterFormCreator() {
+    TConvertSessionObjectFactory::RegisterFormCreator(
+        [](const QString& formClass, const QString& setting) -> std::unique_ptr<QObject> {
+            return TFormClasses::Create(formClass, setting);
+        });
+}
+
 std::unique_ptr<QWidget> NewDialog(const TConvertSessionObjectFactory& factory, const QString& itemType,
                                    const QString& dialogKind) {
-    const TDialogChoice choice = factory.DialogFor(itemType, dialogKind);
-    return TFormClasses::Create(choice.FormClass, choice.Setting);
+    std::unique_ptr<QObject> form = factory.NewDialog(itemType, dialogKind);
+    if (form && !form->isWidgetType())
+        throw Exception(TRttiUtil::CastErrorText(QStringLiteral("QObject"), QStringLiteral("QWidget"),
+                                                 QString::fromLatin1(form->metaObject()->className())));
+    return std::unique_ptr<QWidget>(static_cast<QWidget*>(form.release()));
 }
 
 bool HasDialog(const TConvertSessionObjectFactory& factory, const QString& itemType, const QString& dialogKind) {

@@ -40,10 +40,15 @@ private:
     std::unique_ptr<TSaved> FSaved;
 };
 
-// The page form of a wizard page: the factory chooses the form class for the
-// item type and the page kind ("Source", "Dest", "Summary", "Convert", ...),
-// the table creates it and applies the choice's type setting. Raises the
-// factory's "Error ItemType/DlgType: <type>/<kind>" for a pair it does not know.
+// Makes the table the session object factory's form creator.
+void RegisterFormCreator();
+
+// The page form of a wizard page, as the factory's NewDialog makes it: the
+// factory chooses the form class for the item type and the page kind
+// ("Source", "Dest", "Summary", "Convert", ...), the table creates it and
+// applies the choice's type setting. Raises the factory's "Error
+// ItemType/DlgType: <type>/<kind>" for a pair it does not know, and the cast
+// error for a form that is no widget.
 std::unique_ptr<QWidget> NewDialog(const TConvertSessionObjectFactory& factory, const QString& itemType,
                                    const QString& dialogKind);
 // Whether NewDialog would find a registered form for the pair.

@@ -179,9 +179,12 @@ void TMainForm::LoadRecentSessions() {
     for (const QString& name : names) {
         QAction* item = pmSessions->addAction(MenuCaption(name));
         item->setData(name);
-        connect(item, &QAction::triggered, this, [this, name] { OpenSessionFile(name); });
+        connect(item, &QAction::triggered, this, [this, item] { SessionMenuItemClick(item); });
     }
 }
+
+// The caption shows the path with its ampersands doubled; the item keeps the path itself.
+void TMainForm::SessionMenuItemClick(QAction* item) { OpenSessionFile(item->data().toString()); }
 
 void TMainForm::actNewConvertExecute() {
     TConvertTypeOptions options;

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QLabel;
+class QAction;
 class QMenu;
 class QToolButton;
 class TConvertTypeOptions;
@@ -29,6 +30,8 @@ public:
     void actOpenSessionExecute();
     void actExitExecute();
     void OpenSessionFile(const QString& fileName);
+    // A recent session chosen from the list: opens the file the item names.
+    void SessionMenuItemClick(QAction* item);
     void ScheduledTasks1Click();
     void Content1Click();
     void ShowLog1Click();

@@ -16,21 +16,25 @@ TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() 
 }
 
 void TNItemConvertSessionExecuteController::InitUI(TPartUIPackage* package) {
-    auto* bundle = DeclaredCast<TNItemConvertExecuteUIPackage>(package, QStringLiteral("TPartUIPackage"));
-    if (bundle && bundle->UsesGrid()) {
-        auto grid = std::make_unique<TGridBatchOutputer>();
-        if (const TItemMapColumnConfig* config = bundle->GridPart().ColumnConfig)
-            grid->SetColumns(*config);
-        grid->SetGrid(bundle->GridPart().grdTables);
-        FBatchOutputer = std::move(grid);
-    } else if (bundle) {
-        auto progress = std::make_unique<TProgressBatchOutputer>();
-        const TConvertTypeOptions* type = CurrentConvertTypeOptions();
-        const TProgressBatchOutputUIPackage& part = bundle->ProgressPart();
-        progress->SetControls(part.pbBatch, part.lblBatchMessage, part.lblBatchNotify, part.lblBatchPercent,
-                              TConvertSessionObjectFactory::GetSetItemsName(type ? type->SourceType : QString()));
-        FBatchOutputer = std::move(progress);
-    }
+    if (auto* bundle = DeclaredCast<TNItemConvertExecuteUIPackage>(package, QStringLiteral("TPartUIPackage")))
+        CreateBatchOutputer(*bundle);
     Executor().SetBatchOutputer(FBatchOutputer.get());
     TConvertSessionExecuteController::InitUI(package);
+}
+
+void TNItemConvertSessionExecuteController::CreateBatchOutputer(TNItemConvertExecuteUIPackage& bundle) {
+    if (bundle.UsesGrid()) {
+        auto grid = std::make_unique<TGridBatchOutputer>();
+        if (const TItemMapColumnConfig* config = bundle.GridPart().ColumnConfig)
+            grid->SetColumns(*config);
+        grid->SetGrid(bundle.GridPart().grdTables);
+        FBatchOutputer = std::move(grid);
+        return;
+    }
+    auto progress = std::make_unique<TProgressBatchOutputer>();
+    const TConvertTypeOptions* type = CurrentConvertTypeOptions();
+    const TProgressBatchOutputUIPackage& part = bundle.ProgressPart();
+    progress->SetControls(part.pbBatch, part.lblBatchMessage, part.lblBatchNotify, part.lblBatchPercent,
+                          TConvertSessionObjectFactory::GetSetItemsName(type ? type->SourceType : QString()));
+    FBatchOutputer = std::move(progress);
 }

@@ -9,8 +9,7 @@
 TNItemDestSetUIPackage::~TNItemDestSetUIPackage() = default;
 
 void TNItemDestSetUIPackage::AfterConstruction() {
-    FContain = TRttiUtil::CheckedCast<TPartUIPackage>(
-        ConvertFactory().NewDestRoleObject(FDestType, QStringLiteral("DestSetContainUIPackage")));
+    FContain = TRttiUtil::CheckedCast<TPartUIPackage>(ConvertFactory().NewDestSetContainUIPackage(FDestType));
 }
 
 void TNItemDestSetUIPackage::Bind(QWidget* form) { FContain->Bind(form); }
@@ -21,12 +20,10 @@ TNItemDestSetController::~TNItemDestSetController() { FSubControllers.clear(); }
 
 void TNItemDestSetController::AfterConstruction() {
     TConvertSessionObjectFactory& factory = ConvertFactory();
-    FContain = TRttiUtil::CheckedCast<TDestSetContainController>(
-        factory.NewDestRoleObject(FDestType, QStringLiteral("DestSetContainController")));
+    FContain = TRttiUtil::CheckedCast<TDestSetContainController>(factory.NewDestSetContainController(FDestType));
     FSubControllers.append(FContain.get());
     FContain->OnChange = [this](QObject* sender) { ViewChanged(sender); };
-    FDestController =
-        TRttiUtil::CheckedCast<TDestController>(factory.NewDestRoleObject(FDestType, QStringLiteral("DestController")));
+    FDestController = TRttiUtil::CheckedCast<TDestController>(factory.NewDestController(FDestType));
 }
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {

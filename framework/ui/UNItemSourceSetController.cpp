@@ -9,12 +9,10 @@ TNItemSourceSetUIPackage::~TNItemSourceSetUIPackage() = default;
 
 void TNItemSourceSetUIPackage::AfterConstruction() {
     TConvertSessionObjectFactory& factory = ConvertFactory();
-    FChoice = TRttiUtil::CheckedCast<TPartUIPackage>(
-        factory.NewSourceRoleObject(FSourceType, QStringLiteral("SourceSetChoiceUIPackage")));
+    FChoice = TRttiUtil::CheckedCast<TPartUIPackage>(factory.NewSourceSetChoiceUIPackage(FSourceType));
     if (!TConvertSessionObjectFactory::IsFileSourceType(FSourceType))
         return;
-    auto source = TRttiUtil::CheckedCast<TSourceUIPackage>(
-        factory.NewSourceRoleObject(FSourceType, QStringLiteral("SourceUIPackage")));
+    auto source = TRttiUtil::CheckedCast<TSourceUIPackage>(factory.NewSourceUIPackage(FSourceType));
     source->SetType = FSetType;
     FSource = std::move(source);
 }
@@ -29,15 +27,13 @@ TNItemSourceSetController::~TNItemSourceSetController() { FSubControllers.clear(
 
 void TNItemSourceSetController::AfterConstruction() {
     TConvertSessionObjectFactory& factory = ConvertFactory();
-    FChoice = TRttiUtil::CheckedCast<TDataConvertController>(
-        factory.NewSourceRoleObject(FSourceType, QStringLiteral("SourceSetChoiceController")));
+    FChoice = TRttiUtil::CheckedCast<TDataConvertController>(factory.NewSourceSetChoiceController(FSourceType));
     FSubControllers.append(FChoice.get());
     FChoice->OnChange = [this](QObject* sender) { ViewChanged(sender); };
     if (!TConvertSessionObjectFactory::IsFileSourceType(FSourceType))
         return;
     FChoice->OnChange = [this](QObject* sender) { ChoiceChanged(sender); };
-    FOwnedSource = TRttiUtil::CheckedCast<TSourceController>(
-        factory.NewSourceRoleObject(FSourceType, QStringLiteral("SourceController")));
+    FOwnedSource = TRttiUtil::CheckedCast<TSourceController>(factory.NewSourceController(FSourceType));
     FSourceController = FOwnedSource.get();
     FSourceController->SetSetType(FSetType);
     FSubControllers.append(FSourceController);

@@ -18,25 +18,33 @@
 #include "framework/ui/UUIUtil.h"
 #include "framework/ui/UWizardFrame.h"
 
-TNItemWizard::TNItemWizard(const TConvertTypeOptions& options, QWidget* owner) : TConvertWizard(options, owner) {
+TNItemWizard::TNItemWizard(const TConvertTypeOptions& options) : TConvertWizard(options) {
     const QString missing = WizardPagesMissing(options);
     if (!missing.isEmpty())
         throw Exception(missing);
 }
 
-void TNItemWizard::AddSourcePages(const QString& firstFileStep, const QString& firstFileComment) {
+void TNItemWizard::AddSourcePages() {
     FSourceSetPage = NewPage(Type().SourceType, QStringLiteral("SourceSet"));
-    FSourceSetIndex = FFrame->AddPage(QStringLiteral("Open Source"), QStringLiteral("Open Source Set"), FSourceSetPage);
-    FFrame->SetBackVisible(FSourceSetIndex, false);
-    FFrame->SetNextHandler(FSourceSetIndex, [this] { return SourceSetNext(); });
+    FSourceSetIndex = AddPage(FSourceSetPage, [this] { return SourceSetNext(); });
+    HideBackButton(FSourceSetPage);
+    CheckFirstFilePage();
+    if (!FHasFirstFilePage)
+        return;
+    FFirstFilePage = NewPage(Type().SourceType, QStringLiteral("SourceFirst"));
+    FFirstFileIndex = AddPage(FFirstFilePage, [this] { return FirstFileNext(); });
+}
+
+void TNItemWizard::CheckFirstFilePage() {
     const QString sourceType = Type().SourceType;
     FHasFirstFilePage = TConvertSessionObjectFactory::IsFileSourceType(
         sourceType.endsWith(QStringLiteral("Set")) ? sourceType.chopped(3) : sourceType);
-    if (!FHasFirstFilePage)
-        return;
-    FFirstFilePage = NewPage(sourceType, QStringLiteral("SourceFirst"));
-    FFirstFileIndex = FFrame->AddPage(firstFileStep, firstFileComment, FFirstFilePage);
-    FFrame->SetNextHandler(FFirstFileIndex, [this] { return FirstFileNext(); });
+}
+
+void TNItemWizard::FillSourceSteps(const QString& firstFileStep, const QString& firstFileComment) {
+    AppendStep(QStringLiteral("Open Source"), QStringLiteral("Open Source Set"));
+    if (FHasFirstFilePage)
+        AppendStep(firstFileStep, firstFileComment);
 }
 
 void TNItemWizard::BindSourceParts() {
@@ -77,38 +85,49 @@ bool TNItemWizard::FirstFileNext() {
     return true;
 }
 
-TNTo1Wizard::TNTo1Wizard(const TConvertTypeOptions& options, QWidget* owner) : TNItemWizard(options, owner) {
+TNTo1Wizard::TNTo1Wizard(const TConvertTypeOptions& options) : TNItemWizard(options) {
     if (!Type().IsNTo1())
         throw Exception(QStringLiteral("The many-to-one wizard can not show ") + Type().Describe());
-    // Every item writes into the one destination.
-    FSession->DestSetOptions()->DestOptions()->InNTo1Run = true;
-    AddSourcePages(QStringLiteral("Source Config"), QStringLiteral("Config Source"));
-    AddTargetPage(QStringLiteral("Target"), QStringLiteral("Set Target"), QStringLiteral("Dest"), false);
-    AddSummaryPage();
-    AddConvertPage();
-    MakePackage();
-    BindSourceParts();
-    BindCommonParts(true);
-    MakeViewConfiguration();
 }
 
-TNToNWizard::TNToNWizard(const TConvertTypeOptions& options, QWidget* owner) : TNItemWizard(options, owner) {
+void TNTo1Wizard::FillSteps() {
+    FillSourceSteps(QStringLiteral("Source Config"), QStringLiteral("Config Source"));
+    AppendStep(QStringLiteral("Target"), QStringLiteral("Set Target"));
+    AppendStep(QStringLiteral("Summary"), QStringLiteral("Summary"));
+    AppendStep(QStringLiteral("Convert"), QStringLiteral("Convert Data"));
+}
+
+void TNTo1Wizard::BindParts() {
+    BindSourceParts();
+    BindCommonParts(true);
+}
+
+void TNTo1Wizard::AfterSessionCreated() { FSession->DestSetOptions()->DestOptions()->InNTo1Run = true; }
+
+TNToNWizard::TNToNWizard(const TConvertTypeOptions& options) : TNItemWizard(options) {
     if (!Type().IsNToN())
         throw Exception(QStringLiteral("The many-to-many wizard can not show ") + Type().Describe());
-    AddSourcePages(QStringLiteral("Config Source"), QStringLiteral("Config Source Set"));
-    AddTargetPage(QStringLiteral("Target"), QStringLiteral("Set Target Set"), QStringLiteral("DestSet"), true);
-    auto* mapPage = new TItemMapDlg;
-    FMapIndex = FFrame->AddPage(QStringLiteral("Map"), QStringLiteral("Map Items"), mapPage);
-    FFrame->SetNextHandler(FMapIndex, [this] { return ItemMapNext(); });
-    AddSummaryPage();
-    AddConvertPage();
-    MakePackage();
+}
+
+void TNToNWizard::AddMiddlePages() {
+    FMapPage = new TItemMapDlg;
+    FMapIndex = AddPage(FMapPage, [this] { return ItemMapNext(); });
+}
+
+void TNToNWizard::FillSteps() {
+    FillSourceSteps(QStringLiteral("Config Source"), QStringLiteral("Config Source Set"));
+    AppendStep(QStringLiteral("Target"), QStringLiteral("Set Target Set"));
+    AppendStep(QStringLiteral("Map"), QStringLiteral("Map Items"));
+    AppendStep(QStringLiteral("Summary"), QStringLiteral("Summary"));
+    AppendStep(QStringLiteral("Convert"), QStringLiteral("Convert Data"));
+}
+
+void TNToNWizard::BindParts() {
     BindSourceParts();
     BindCommonParts(false);
-    FPackage->ItemMapPart()->Bind(mapPage);
+    FPackage->ItemMapPart()->Bind(FMapPage);
     DeclaredCast<TConvertExecuteUIPackage>(FPackage->ExecutePart(), QStringLiteral("TPartUIPackage"))
         ->SetViewButtonCaption();
-    MakeViewConfiguration();
 }
 
 bool TNToNWizard::DestPageNext() { return DestPageValid(); }

@@ -1,18 +1,25 @@
 #include "framework/ui/UNToNItemMapController.h"
 
+#include "framework/core/URttiUtil.h"
+#include "framework/model/UConvertSessionObjectFactory.h"
+#include "framework/model/UConvertTypeOptions.h"
 #include "framework/model/UNToNItemMapOptions.h"
 #include "framework/ui/UItemMapColumns.h"
 #include "framework/ui/UItemMapUIPackage.h"
 #include "framework/ui/UUIUtil.h"
 
-TNToNItemMapController::TNToNItemMapController()
-    : FSourceColumn(std::make_unique<TFileItemMapSourceColumnController>()),
-      FDestColumn(std::make_unique<TFileItemMapDestColumnController>()),
-      FFieldsColumn(std::make_unique<TNullItemMapFiledsConfigColumnController>()) {}
+TNToNItemMapController::TNToNItemMapController(const TConvertTypeOptions& options) : FTypeOptions(&options) {}
 
 TNToNItemMapController::~TNToNItemMapController() { FSubControllers.clear(); }
 
 void TNToNItemMapController::AfterConstruction() {
+    const TConvertSessionObjectFactory& factory = ConvertFactory();
+    FSourceColumn = TRttiUtil::CheckedCast<TItemMapSourceColumnController>(
+        factory.NewItemMapSourceColumnController(FTypeOptions->SourceType));
+    FDestColumn = TRttiUtil::CheckedCast<TItemMapDestColumnController>(
+        factory.NewItemMapDestColumnController(FTypeOptions->DestType));
+    FFieldsColumn = TRttiUtil::CheckedCast<TItemMapFieldsConfigColumnController>(
+        factory.NewItemMapFieldsConfigColumnController(FTypeOptions->DestType));
     FSubControllers.append(FSourceColumn.get());
     FSubControllers.append(FDestColumn.get());
     FSubControllers.append(FFieldsColumn.get());

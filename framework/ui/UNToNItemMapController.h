@@ -3,6 +3,7 @@
 
 #include "framework/ui/UItemMapController.h"
 
+class TConvertTypeOptions;
 class TItemMapDestColumnController;
 class TItemMapFieldsConfigColumnController;
 class TItemMapSourceColumnController;
@@ -18,11 +19,13 @@ public:
 };
 
 // The "Map Items" page of many-to-many: the source item, destination item and
-// fields columns of the grid, each with its own controller.
+// fields columns of the grid, each with its own controller, which the session
+// object factory makes for the source and destination types.
 class TNToNItemMapController : public TItemMapController {
     QUORLANE_CLASS(TNToNItemMapController)
 public:
-    TNToNItemMapController();
+    // The convert type is kept, not owned.
+    explicit TNToNItemMapController(const TConvertTypeOptions& options);
     ~TNToNItemMapController() override;
     void AfterConstruction() override;
     void SetOptions(TDataConvertModel* options) override;
@@ -34,6 +37,7 @@ public:
     TItemMapSourceColumnController& SourceColumnController() const { return *FSourceColumn; }
 
 private:
+    const TConvertTypeOptions* FTypeOptions;
     TItemMapUIPackage* FBundle = nullptr;
     std::unique_ptr<TItemMapSourceColumnController> FSourceColumn;
     std::unique_ptr<TItemMapDestColumnController> FDestColumn;

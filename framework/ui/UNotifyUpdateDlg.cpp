@@ -96,11 +96,15 @@ TNotifyUpdateDlg::TNotifyUpdateDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(bottom);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    // Written at once, whatever happens to the dialog afterwards.
-    connect(chkNotShow, &QCheckBox::clicked, this, [](bool checked) { TUpdateCheck::SetNotifyTurnedOff(checked); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(chkNotShow, &QCheckBox::clicked, this, [this] { chkNotShowClick(); });
     setMinimumWidth(420);
 }
+
+void TNotifyUpdateDlg::btnCloseClick() { accept(); }
+
+// Written at once, whatever happens to the dialog afterwards.
+void TNotifyUpdateDlg::chkNotShowClick() { TUpdateCheck::SetNotifyTurnedOff(chkNotShow->isChecked()); }
 
 QString TNotifyUpdateDlg::HomePage() {
     const QString base = MakerServer::Host().isEmpty() ? QString() : MakerServer::Url(QString());

@@ -38,6 +38,9 @@ public:
 
     void ShowUpdateAvailable(const QString& remoteVersion);
     void ShowLatestVersion(const QString& localVersion);
+    void btnCloseClick();
+    // "Do not remind me again": NotNotifyUpdate "-1" when ticked, "0" when not.
+    void chkNotShowClick();
 
     QLabel* lblHeader = nullptr;
     QLabel* lblNotify = nullptr;

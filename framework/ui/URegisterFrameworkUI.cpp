@@ -24,11 +24,14 @@
 #include "framework/ui/UNullItemMapUIPackage.h"
 #include "framework/ui/USessionManager.h"
 #include "framework/ui/USummaryDlg.h"
+#include "framework/ui/U1To1Wizard.h"
+#include "framework/ui/UConvertSessionViewConfiguration.h"
 #include "framework/ui/U1ItemDestSetController.h"
 #include "framework/ui/U1ItemSourceSetController.h"
 #include "framework/ui/UNItemConvertSessionExecuteController.h"
 #include "framework/ui/UNItemDestSetController.h"
 #include "framework/ui/UNItemSourceSetController.h"
+#include "framework/ui/UNItemWizards.h"
 #include "framework/ui/UNToNItemMapController.h"
 #include "framework/ui/UShowDataSourceController.h"
 #include "framework/ui/UShowDataSourceUIPackage.h"
@@ -64,11 +67,28 @@ void RegisterShapeClasses() {
     TRttiUtil::RegisterType<TNItemConvertExecuteUIPackage>();
     TRttiUtil::RegisterType<TNItemConvertSessionExecuteController>();
     TRttiUtil::RegisterType<TNullItemMapController>();
-    TRttiUtil::RegisterType<TNToNItemMapController>();
+    F::RegisterShapeCreator(QStringLiteral("NToNItemMapController"),
+                            [](const TConvertTypeOptions& o) { return Built<TNToNItemMapController>(o); });
     F::RegisterDirectCreator(QStringLiteral("ShowDataSourceUIPackage"),
                              [](const QString& type) { return std::make_unique<TShowDataSourceUIPackage>(type); });
     F::RegisterDirectCreator(QStringLiteral("ShowDataSourceController"),
                              [](const QString& type) { return std::make_unique<TShowDataSourceController>(type); });
+}
+
+// The wizards of the three shapes and what each builds its pages with.
+void RegisterWizardClasses() {
+    using F = TConvertSessionObjectFactory;
+    F::RegisterShapeCreator(QStringLiteral("1To1Wizard"),
+                            [](const TConvertTypeOptions& o) { return Built<T1To1Wizard>(o); });
+    F::RegisterShapeCreator(QStringLiteral("NTo1Wizard"),
+                            [](const TConvertTypeOptions& o) { return Built<TNTo1Wizard>(o); });
+    F::RegisterShapeCreator(QStringLiteral("NToNWizard"),
+                            [](const TConvertTypeOptions& o) { return Built<TNToNWizard>(o); });
+    F::RegisterViewConfigurationCreator([](TConvertSession* session, TObject* package) {
+        return std::make_unique<TConvertSessionViewConfiguration>(
+            session, CheckedCast<TConvertUIPackage>(package, QStringLiteral("TObject")));
+    });
+    RegisterFormCreator();
 }
 
 }  // namespace
@@ -118,4 +138,5 @@ void RegisterFrameworkUI() {
         QStringLiteral("TOpenFolderDlg"), [] { return std::make_unique<TOpenFolderDlg>(); }, &SetFolderFileMask);
     TRttiUtil::RegisterType<TSessionManager>();
     RegisterShapeClasses();
+    RegisterWizardClasses();
 }

@@ -13,8 +13,7 @@ TShowDataSourceController::~TShowDataSourceController() { FSubControllers.clear(
 
 void TShowDataSourceController::AfterConstruction() {
     TSourceController::AfterConstruction();
-    FFormat = TRttiUtil::CheckedCast<TSourceController>(
-        ConvertFactory().NewSourceRoleObject(FTypeName, QStringLiteral("SourceController")));
+    FFormat = TRttiUtil::CheckedCast<TSourceController>(ConvertFactory().NewSourceController(FTypeName));
     FSubControllers.append(FFormat.get());
     FFormat->OnChange = [this](QObject* sender) { FormatChanged(sender); };
     FMapper = std::make_unique<TSourceDataGridMapper>();

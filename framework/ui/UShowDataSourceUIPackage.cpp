@@ -12,8 +12,7 @@ TShowDataSourceUIPackage::~TShowDataSourceUIPackage() = default;
 
 void TShowDataSourceUIPackage::AfterConstruction() {
     TSourceUIPackage::AfterConstruction();
-    FFormat = TRttiUtil::CheckedCast<TSourceUIPackage>(
-        ConvertFactory().NewSourceRoleObject(FTypeName, QStringLiteral("SourceUIPackage")));
+    FFormat = TRttiUtil::CheckedCast<TSourceUIPackage>(ConvertFactory().NewSourceUIPackage(FTypeName));
 }
 
 void TShowDataSourceUIPackage::Bind(QWidget* form) {

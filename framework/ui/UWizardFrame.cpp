@@ -80,6 +80,19 @@ void TWizardFrame::SetBackVisible(int index, bool visible) {
         ShowPage(index);
 }
 
+void TWizardFrame::SetSteps(const TWizardSteps& steps, int index) {
+    if (index < 0 || index >= PageCount())
+        return;
+    FSteps[size_t(index)].Name = steps.value(index).first;
+    FSteps[size_t(index)].Comment = steps.value(index).second;
+    wimg1->clear();
+    for (const auto& step : steps)
+        wimg1->addItem(step.first);
+    ShowPage(CurrentIndex());
+}
+
+int TWizardFrame::IndexOf(QWidget* page) const { return page ? pnlWork->indexOf(page) : -1; }
+
 int TWizardFrame::CurrentIndex() const { return pnlWork->currentIndex(); }
 int TWizardFrame::PageCount() const { return int(FSteps.size()); }
 QWidget* TWizardFrame::Page(int index) const { return pnlWork->widget(index); }
@@ -123,9 +136,23 @@ void TWizardFrame::DoNext() {
         ShowPage(index + 1);
 }
 
-void TWizardFrame::DoBack() { ShowPage(CurrentIndex() - 1); }
+void TWizardFrame::DoBack() {
+    if (OnBack)
+        OnBack(Page(CurrentIndex()));
+    else
+        ShowPage(CurrentIndex() - 1);
+}
 
-void TWizardFrame::done(int result) {
+void TWizardFrame::done(int result) { DoClose(result); }
+
+void TWizardFrame::DoClose(int result) {
+    if (OnClose)
+        OnClose(result);
+    else
+        Close(result);
+}
+
+void TWizardFrame::Close(int result) {
     if (FClosing)
         return;
     if (OnCloseQuery && !OnCloseQuery())

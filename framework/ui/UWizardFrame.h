@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -8,6 +10,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+
+// The steps of a wizard, one per page in page order: the step's name (its
+// caption in the step list and the page's window title) and its comment.
+using TWizardSteps = QList<QPair<QString, QString>>;
 
 // The frame every conversion wizard shares: one dialog holding the step list
 // at the left and a stack of page areas, with Back, Next (Finish on the last
@@ -23,6 +29,13 @@ public:
 
     // Appends a page (the frame takes it) with its step name and comment; the page's index.
     int AddPage(const QString& step, const QString& comment, QWidget* page);
+    // Appends a page whose step comes later (SetSteps).
+    int AddPage(QWidget* page) { return AddPage(QString(), QString(), page); }
+    // Shows the steps in the step list and gives the page at the index its
+    // own step (its window title and comment); the page shown stays marked.
+    void SetSteps(const TWizardSteps& steps, int index);
+    // The index of a page of the frame; -1 for any other widget.
+    int IndexOf(QWidget* page) const;
     // What Next does on a page: true goes on to the following page (the last
     // page finishes); false stays, as when the page found a problem and said so.
     void SetNextHandler(int index, std::function<bool()> handler);
@@ -33,6 +46,11 @@ public:
     std::function<bool()> OnCloseQuery;
     // Runs once when the wizard has closed.
     std::function<void()> OnClosed;
+    // Back on a page (the page shown); unset: the page before it shows.
+    std::function<void(QWidget* page)> OnBack;
+    // A close asked for (Cancel, the title bar, Finish) with the dialog's
+    // result; unset: Close. The wizard closes itself through Close.
+    std::function<void(int result)> OnClose;
 
     void ShowPage(int index);
     int CurrentIndex() const;
@@ -44,7 +62,13 @@ public:
     // Shows the first page modally; the dialog's result when the wizard has closed.
     int Run();
 
+    // Every way of closing (Cancel, Esc, the title bar, Finish) comes here: DoClose.
     void done(int result) override;
+    // Raises OnClose with the result when it is set; else Close.
+    void DoClose(int result);
+    // Closes the frame with the result unless the close query refuses; a close
+    // asked for while it closes is ignored.
+    void Close(int result);
 
     QListWidget* wimg1 = nullptr;
     QLabel* lblComment = nullptr;

@@ -132,7 +132,7 @@ void TIniSourceView::LoadFile() {
         TWaitCursor wait;
         FReader->InitFile(name);
         sections = FReader->ReadSectionNames();
-        FText->setPlainText(LoadTextFile(name));
+        ShowFileText(name);
     }
     Quietly([&] {
         FSection->addItems(sections);
@@ -141,6 +141,8 @@ void TIniSourceView::LoadFile() {
     });
     SectionChanged(FSection);
 }
+
+void TIniSourceView::ShowFileText(const QString& fileName) { FText->setPlainText(LoadTextFile(fileName)); }
 
 void TIniSourceView::SectionChanged(QObject* sender) {
     ShowSection();

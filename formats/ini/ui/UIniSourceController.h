@@ -38,6 +38,8 @@ public:
     void FileChanged();
     void ClearView();
     void LoadFile();
+    // The file's text in the text box.
+    void ShowFileText(const QString& fileName);
     void SectionChanged(QObject* sender);
     // The chosen section's record in the preview, without a change.
     void ShowSection();

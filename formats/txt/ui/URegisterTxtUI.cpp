@@ -16,10 +16,12 @@ void RegisterTxtUI() {
     TRttiUtil::RegisterType<TTxtExportUIPackage>();
     TRttiUtil::RegisterType<TTxtExportController>();
     TFormClasses::Register(
-        QStringLiteral("TOpenTxtDlg"), [] { return std::make_unique<TOpenTxtDlg>(); }, &SetTxtSourceFileType);
+        QStringLiteral("TOpenTxtDlg"), [] { return std::make_unique<TOpenTxtDlg>(); },
+        [](QWidget& form, const QString& type) { static_cast<TOpenTxtDlg&>(form).SetFileType(type); });
     TFormClasses::Register(
         QStringLiteral("TSaveTxtDlg"), [] { return std::make_unique<TSaveTxtDlg>(nullptr, QStringLiteral("txt")); },
-        &SetTxtDestFileType);
+        [](QWidget& form, const QString& type) { static_cast<TSaveTxtDlg&>(form).SetFileType(type); });
     TFormClasses::Register(
-        QStringLiteral("TSaveTxtSetDlg"), [] { return std::make_unique<TSaveTxtSetDlg>(); }, &SetTxtDestSetFileType);
+        QStringLiteral("TSaveTxtSetDlg"), [] { return std::make_unique<TSaveTxtSetDlg>(); },
+        [](QWidget& form, const QString& type) { static_cast<TSaveTxtSetDlg&>(form).SetFileType(type); });
 }

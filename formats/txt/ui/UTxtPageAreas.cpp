@@ -58,10 +58,9 @@ void SetTxtDestFileType(QWidget& form, const QString& type) {
         ApplyTxtFileType(form, *t, true, QString());
 }
 
-void SetTxtDestSetFileType(QWidget& form, const QString& type) {
-    if (const TTxtFileType* t = FindTxtFileType(type))
-        ApplyTxtFileType(form, *t, false, QString());
-}
+void TTxtSourcePageArea::SetFileType(const QString& type) { SetTxtSourceFileType(*this, type); }
+
+void TTxtDestPageArea::SetFileType(const QString& type) { SetTxtDestFileType(*this, type); }
 
 TTxtSourcePageArea::TTxtSourcePageArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TxtSourcePageArea"));

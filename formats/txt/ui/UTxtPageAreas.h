@@ -5,6 +5,8 @@
 class TTxtSourcePageArea : public QWidget {
 public:
     explicit TTxtSourcePageArea(QWidget* parent = nullptr);
+    // "Txt", "Csv" or "Tsv": the file's default extension, filter and delimiter.
+    void SetFileType(const QString& type);
 };
 // The page form of the source and first-file roles.
 using TOpenTxtDlg = TTxtSourcePageArea;
@@ -13,6 +15,8 @@ using TOpenTxtDlg = TTxtSourcePageArea;
 class TTxtDestPageArea : public QWidget {
 public:
     explicit TTxtDestPageArea(QWidget* parent = nullptr, const QString& defaultExt = QStringLiteral("csv"));
+    // "Txt", "Csv" or "Tsv": the file's default extension, filter and delimiter.
+    void SetFileType(const QString& type);
 };
 // The page form of the destination role.
 using TSaveTxtDlg = TTxtDestPageArea;
@@ -21,5 +25,3 @@ using TSaveTxtDlg = TTxtDestPageArea;
 // any other text changes nothing): default extension, file filter, delimiter.
 void SetTxtSourceFileType(QWidget& form, const QString& type);
 void SetTxtDestFileType(QWidget& form, const QString& type);
-// The folder destination page: only the delimiter.
-void SetTxtDestSetFileType(QWidget& form, const QString& type);

@@ -6,7 +6,7 @@
 #include "framework/core/UConvertStatus.h"
 #include "framework/core/ULog.h"
 #include "framework/core/ULogConvertOutputer.h"
-#include "MockProgressMonitor.h"
+#include "framework/core/UMockProgressMonitor.h"
 #include "support/TestSupport.h"
 
 namespace {

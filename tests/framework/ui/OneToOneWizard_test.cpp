@@ -44,6 +44,18 @@ TFileNameEdit* FileEdit(const T1To1Wizard& wizard, int page) {
     return wizard.Frame().Page(page)->findChild<TFileNameEdit*>(QStringLiteral("edtDataFile"));
 }
 
+// Saves the wizard's session with its Save Session button, removes the output
+// the wizard wrote and runs the session from the command line.
+testsupport::ProcessResult SaveAndRun(T1To1Wizard& wizard, const QString& sessionFile, const QString& output) {
+    {
+        TSavePilot pilot(sessionFile);
+        wizard.ConvertPage().btnSaveConfig->click();
+    }
+    EXPECT_TRUE(QFileInfo::exists(sessionFile)) << sessionFile.toStdString();
+    EXPECT_TRUE(QFile::remove(output)) << output.toStdString();
+    return e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+}
+
 }  // namespace
 
 // Each page's window title is its step name; the first page has no Back, the
@@ -52,6 +64,7 @@ TEST(OneToOneWizard, StepTitlesAndButtons) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     EXPECT_EQ(frame.StepNames(), (QStringList{"Source", "Target", "Summary", "Convert"}));
     frame.show();
@@ -90,6 +103,7 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
     const QString dest = scope.File("people out.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -112,14 +126,7 @@ TEST(OneToOneWizard, CsvToTsvMatchesTheCommandLine) {
     const QByteArray fromWizard = testsupport::ReadBytes(dest);
     EXPECT_EQ(e2e::CsvRecords(dest, "\t"), e2e::CsvRecords(source));
 
-    const QString sessionFile = scope.File("people.qlx");
-    {
-        TSavePilot pilot(sessionFile);
-        page.btnSaveConfig->click();
-    }
-    ASSERT_TRUE(QFileInfo::exists(sessionFile));
-    ASSERT_TRUE(QFile::remove(dest));
-    const testsupport::ProcessResult run = e2e::Quorlane({QStringLiteral("session=") + sessionFile});
+    const testsupport::ProcessResult run = SaveAndRun(wizard, scope.File("people.qlx"), dest);
     EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
     EXPECT_EQ(testsupport::ReadBytes(dest), fromWizard);
     EXPECT_FALSE(fromWizard.isEmpty());
@@ -148,6 +155,7 @@ TEST(OneToOneWizard, ClosingDuringARunStops) {
         const QString title = QGuiApplication::applicationDisplayName();
 
         T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+        wizard.AfterConstruction();
         TWizardFrame& frame = wizard.Frame();
         frame.show();
         FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -209,6 +217,7 @@ TEST(OneToOneWizard, NewSessionWritesUtf8AndNothingBeforeTheRun) {
     const QString dest = folder + QStringLiteral("/names.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -250,6 +259,7 @@ TEST(OneToOneWizard, QuotedMultiLineCjkCsvToTsvWithTheWizardsDefaults) {
     const QString dest = scope.File("people.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -287,6 +297,7 @@ TEST(OneToOneWizard, BackToSourceKeepsTheTargetSettings) {
     const QString dest = scope.File("chosen name.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(first);
@@ -326,6 +337,7 @@ TEST(OneToOneWizard, BackKeepsTheColumnNamesUnlessTheColumnIsGone) {
     const QString dest = scope.File("renamed.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     QWidget* sourcePage = frame.Page(T1To1Wizard::SourceIndex);
@@ -402,6 +414,7 @@ TEST(OneToOneWizard, UnusableOutputFolderIsNamedOnTheTargetPage) {
     const QString dest = blocker + QStringLiteral("/sub/people.tsv");
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(source);
@@ -507,6 +520,7 @@ TEST(OneToOneWizard, RegisteredFormsMakeThePages) {
         },
         &SetTxtDestFileType);
     T1To1Wizard wizard(*options);
+    wizard.AfterConstruction();
     QWidget* target = wizard.Frame().Page(T1To1Wizard::TargetIndex);
     ASSERT_NE(target->findChild<QWidget*>(QStringLiteral("ReplacedDestPage")), nullptr);
     // The TSV setting reached the page: tab delimiter, .tsv names.
@@ -523,6 +537,7 @@ TEST(OneToOneWizard, IniSourceHasItsPage) {
     TUiTestScope scope;
     uitest::TProductFactory factory;
     T1To1Wizard wizard(*uitest::FileTypes("Ini", "Csv"));
+    wizard.AfterConstruction();
     EXPECT_EQ(wizard.Frame().Page(0)->objectName(), QStringLiteral("IniSourcePageArea"));
 }
 
@@ -541,6 +556,7 @@ TEST(ScreenshotsOfTheWizard, OneToOnePages) {
     ASSERT_TRUE(QDir().mkpath(folder));
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     scope.OnModal = [&](QDialog&) {
         const QStringList names = {"source", "target", "summary", "convert"};
@@ -576,6 +592,7 @@ TEST(OneToOneWizard, EscAsksLikeCloseAndOnlyAboutUnsavedChanges) {
     };
 
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TLogonBatchFileCreator creator;
     TSessionManager manager(&creator);
     wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -634,6 +651,7 @@ TEST(OneToOneWizard, ExcelPageRefusesAFileOfAnotherKind) {
     const QString says = QStringLiteral("Message:Warning:File \"") + csv +
                          QStringLiteral("\" is not an Excel workbook (xls, xlsx, xlsb or xlsm).");
     T1To1Wizard wizard(*uitest::FileTypes("Excel", "Csv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     EXPECT_NO_THROW(FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv));
@@ -654,6 +672,7 @@ TEST(OneToOneWizard, ColumnCountBelowTheFirstRecordIsRefused) {
     const QString csv = scope.File("five.csv");
     testsupport::WriteBytes(csv, "a,b,c,d,e\r\n1,2,3,4,5\r\n6,7,8,9,10\r\n");
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     QWidget* source = frame.Page(T1To1Wizard::SourceIndex);
@@ -684,4 +703,57 @@ TEST(OneToOneWizard, ColumnCountBelowTheFirstRecordIsRefused) {
         EXPECT_EQ(grid->rowCount(), 5);
         frame.btnBack->click();
     }
+}
+
+// Without the header box the source has no names: the Target page names every
+// column by its place on both sides, as the source page does; the first record
+// is converted as data, from the wizard and from the saved session alike.
+TEST(OneToOneWizard, WithoutHeaderEveryNameOnTheTargetFollowsTheSource) {
+    TUiTestScope scope;
+    uitest::TProductFactory factory;
+    const QString csv = scope.File("people.csv");
+    testsupport::WriteBytes(csv, "id,name,amount,city\r\n1,Ann,2.5,Oslo\r\n2,Bo,3,Rome\r\n");
+    const QString dest = scope.File("out.tsv");
+    T1To1Wizard wizard(*uitest::FileTypes("Csv", "Tsv"));
+    wizard.AfterConstruction();
+    TLogonBatchFileCreator creator;
+    TSessionManager manager(&creator);
+    wizard.ViewConfiguration().SetSessionManager(&manager);
+    TWizardFrame& frame = wizard.Frame();
+    frame.show();
+    FileEdit(wizard, T1To1Wizard::SourceIndex)->setText(csv);
+    auto* header = frame.Page(T1To1Wizard::SourceIndex)->findChild<QCheckBox*>("chkHeader");
+    auto* grid = frame.Page(T1To1Wizard::TargetIndex)->findChild<QTableWidget*>("grdFields");
+    auto names = [grid](int column) {
+        QStringList texts;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            texts << (grid->item(row, column) ? grid->item(row, column)->text() : QString());
+        return texts;
+    };
+    const QStringList own = {"id", "name", "amount", "city"};
+    const QStringList byPlace = {"Column_1", "Column_2", "Column_3", "Column_4"};
+    for (const bool headerOn : {true, false, true, false}) {
+        SCOPED_TRACE(headerOn ? "header" : "no header");
+        if (frame.CurrentIndex() == T1To1Wizard::TargetIndex)
+            frame.btnBack->click();
+        if (header->isChecked() != headerOn)
+            header->click();
+        frame.btnNext->click();
+        ASSERT_EQ(frame.windowTitle(), QStringLiteral("Target")) << scope.Recorder->calls.join('\n').toStdString();
+        EXPECT_EQ(names(TFieldMapView::ColSource), headerOn ? own : byPlace);
+        EXPECT_EQ(names(TFieldMapView::ColDest), headerOn ? own : byPlace);
+    }
+    for (const int row : {1, 2})
+        grid->item(row, TFieldMapView::ColInclude)->setCheckState(Qt::Unchecked);
+    FileEdit(wizard, T1To1Wizard::TargetIndex)->setText(dest);
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Summary")) << scope.Recorder->calls.join('\n').toStdString();
+    frame.btnNext->click();
+    ASSERT_EQ(frame.windowTitle(), QStringLiteral("Convert"));
+    const QStringList expected = {R"(["id", "city"])", R"(["1", "Oslo"])", R"(["2", "Rome"])"};
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), expected) << wizard.ConvertPage().memOutput->toPlainText().toStdString();
+
+    const testsupport::ProcessResult run = SaveAndRun(wizard, scope.File("no header.qlx"), dest);
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    EXPECT_EQ(e2e::CsvRecords(dest, "\t"), expected);
 }

@@ -7,6 +7,7 @@
 #include "framework/core/URttiUtil.h"
 #include "framework/core/UMemoryLogAppender.h"
 #include "framework/model/UConvertTypeOptions.h"
+#include "framework/model/UQuorlaneSessionObjectFactory.h"
 #include "framework/ui/UConvertUIPackage.h"
 #include "framework/ui/UConvertWizard.h"
 #include "framework/ui/UShowDataSourceController.h"
@@ -104,6 +105,34 @@ TEST_F(ShapeCreation, ClassesPerDestinationType) {
         EXPECT_EQ(ShapeClassOf(f.NewPreviewUIPackage(dest)), QLatin1String(c.Preview)) << c.Dest;
         EXPECT_EQ(ShapeClassOf(f.NewPreviewController(dest)), QLatin1String(c.PreviewController)) << c.Dest;
         EXPECT_EQ(ShapeClassOf(f.NewFieldMapUIPackage(dest)), QLatin1String(c.FieldMap)) << c.Dest;
+    }
+}
+
+// The field map controller: the base's table gives the empty one to the
+// database sets and refuses the others, naming the options; the product's
+// factory gives the file column map to every destination.
+TEST_F(ShapeCreation, FieldMapControllerPerDestinationType) {
+    const TQuorlaneSessionObjectFactory& f = Factory.Factory;
+    struct TCase {
+        const char* Dest;
+        const char* Base;  // null: the base raises
+    };
+    const TCase cases[] = {{"Table", nullptr},
+                           {"TableSet", "TNullFieldMapController"},
+                           {"MongoCollectionSet", "TNullFieldMapController"},
+                           {"Tsv", nullptr},
+                           {"TsvSet", nullptr}};
+    for (const TCase& c : cases) {
+        const auto options = uitest::FileTypes(QStringLiteral("Csv"), QLatin1String(c.Dest));
+        QString base;
+        try {
+            base = ShapeClassOf(f.TConvertSessionObjectFactory::NewFieldMapController(*options));
+        } catch (const Exception& e) {
+            base = e.Message();
+        }
+        EXPECT_EQ(base, c.Base ? QLatin1String(c.Base) : ShapeErrorOf("NewFieldMapController", *options)) << c.Dest;
+        EXPECT_EQ(ShapeClassOf(f.NewFieldMapController(*options)), QStringLiteral("TFileColumnMapController"))
+            << c.Dest;
     }
 }
 

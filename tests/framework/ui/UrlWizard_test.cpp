@@ -61,6 +61,7 @@ TEST(UrlWizard, DownloadsConvertsAndReplays) {
     QByteArray fromWizard;
     {
         T1To1Wizard wizard(*UrlTypes());
+        wizard.AfterConstruction();
         TLogonBatchFileCreator creator;
         TSessionManager manager(&creator);
         wizard.ViewConfiguration().SetSessionManager(&manager);
@@ -116,6 +117,7 @@ TEST(UrlWizard, DownloadsConvertsAndReplays) {
     };
     {
         T1To1Wizard wizard(*UrlTypes());
+        wizard.AfterConstruction();
         wizard.LoadSession(sessionFile);
     }
     EXPECT_EQ(title, QStringLiteral("Url"));
@@ -137,6 +139,7 @@ TEST(ScreenshotsOfTheWizard, UrlPage) {
         env.isEmpty() ? QDir::current().filePath("ui-screenshots-wizard") : QString::fromLocal8Bit(env);
     ASSERT_TRUE(QDir().mkpath(shots));
     T1To1Wizard wizard(*UrlTypes());
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     wizard.UrlPage()->SetUrl(QStringLiteral("https://example.org/data/report.csv"));
     frame.ShowPage(0);

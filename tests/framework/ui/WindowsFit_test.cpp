@@ -168,14 +168,18 @@ TEST(WindowsFit, EveryPageOfTheWizards) {
     const QStringList dests = {"Csv", "Excel", "Xml", "Json", "Html", "Sql"};
     for (const QString& source : sources) {
         T1To1Wizard wizard(*uitest::FileTypes(source, "Csv"));
+        wizard.AfterConstruction();
         misfits << WizardMisfits(wizard, source + " to Csv");
         TNTo1Wizard many(*uitest::FileTypes(source + "Set", "Csv"));
+        many.AfterConstruction();
         misfits << WizardMisfits(many, source + "Set to Csv");
     }
     for (const QString& dest : dests) {
         T1To1Wizard wizard(*uitest::FileTypes("Csv", dest));
+        wizard.AfterConstruction();
         misfits << WizardMisfits(wizard, "Csv to " + dest);
         TNToNWizard folders(*uitest::FileTypes("CsvSet", dest + "Set"));
+        folders.AfterConstruction();
         misfits << WizardMisfits(folders, "CsvSet to " + dest + "Set");
     }
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();

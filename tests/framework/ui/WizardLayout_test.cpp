@@ -55,10 +55,13 @@ TEST(WizardLayout, EveryFormatsWizardHasOneWidth) {
     };
     for (const auto& [source, dest] : pairs) {
         T1To1Wizard one(*uitest::FileTypes(source, dest));
+        one.AfterConstruction();
         check(one, source + " to " + dest);
         TNTo1Wizard folderToFile(*uitest::FileTypes(source + "Set", dest));
+        folderToFile.AfterConstruction();
         check(folderToFile, source + "Set to " + dest);
         TNToNWizard folderToFolder(*uitest::FileTypes(source + "Set", dest + "Set"));
+        folderToFolder.AfterConstruction();
         check(folderToFolder, source + "Set to " + dest + "Set");
     }
     EXPECT_GT(wizards, 40);
@@ -73,6 +76,7 @@ TEST(WizardLayout, SqlTargetShowsItsDefaults) {
     const QString source = scope.File("in.csv");
     testsupport::WriteBytes(source, "a,b\r\n1,2\r\n");
     T1To1Wizard wizard(*uitest::FileTypes("Csv", "Sql"));
+    wizard.AfterConstruction();
     TWizardFrame& frame = wizard.Frame();
     frame.show();
     frame.Page(T1To1Wizard::SourceIndex)->findChild<TFileNameEdit*>("edtDataFile")->setText(source);

@@ -1,7 +1,8 @@
 #pragma once
 #include "framework/core/UProgressMonitor.h"
 
-// A silent monitor: the status of work that has no display.
+// A silent monitor: the progress of work that has no display (a download run
+// from the command line).
 class TMockProgressMonitor : public TProgressMonitor {
     QUORLANE_CLASS(TMockProgressMonitor)
 public:
