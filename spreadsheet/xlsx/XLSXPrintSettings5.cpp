@@ -154,7 +154,6 @@ void WriteBreaks(const TXc12PageBreaks& list, TCT_PageBreak& e) {
         if (b.Pt)
             x->SetPt(true);
     }
-    e.SetCount(uint32_t(list.size()));
     e.SetManualBreakCount(uint32_t(manual));
 }
 
