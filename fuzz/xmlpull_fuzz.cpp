@@ -1,4 +1,5 @@
-// XML pull reader, small DOM and the relationships and content-types vocabularies.
+// XML pull reader (strict and lenient), small DOM and the relationships and
+// content-types vocabularies.
 #include <QBuffer>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dom.SaveToBytes();
         if (!dom.IsEmpty())
             dom.Root()->GetItems(0)->Clone();
+    });
+    Guard([&] {
+        TXpgSimpleDOM dom;
+        dom.LoadFromStreamLenient(*stream());
+        dom.SaveToBytes();
     });
     Guard([&] {
         xpgParseOPC::TXPGDocOPC doc;

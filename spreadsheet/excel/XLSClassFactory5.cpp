@@ -2,6 +2,7 @@
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/model/Xc12Manager.h"
+#include "spreadsheet/xls/BIFF_NameFormula5.h"
 
 #include <QRegularExpression>
 
@@ -50,6 +51,15 @@ QString TXLSName::Name() const {
     return BuiltIn != bnNone ? QStringLiteral("_xlnm.") + Xc12BuiltInNameText(BuiltIn) : GetName();
 }
 
+QString TXLSName::GetContent() const {
+    if (FOwner && !Compiled.isEmpty()) {
+        const QString ref = NameHeldText(Compiled, [this](int sheet) { return FOwner->SheetName(sheet); });
+        if (!ref.isEmpty())
+            return ref;
+    }
+    return TXc12DefinedName::GetContent();
+}
+
 void TXLSName::SetDefinition(const QString& text) {
     SetContent(text.startsWith(QLatin1Char('=')) ? text.mid(1) : text);
     Compiled.clear();
@@ -70,6 +80,13 @@ int TXLSNames::Position(int index) const {
         if (!GetItems(i)->Free && n++ == index)
             return i;
     throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+QString TXLSNames::SheetName(int index) const {
+    TXc12Manager* manager = FFactory ? FFactory->Manager() : nullptr;
+    if (!manager || index < 0 || index >= manager->Worksheets().Count())
+        return QString();
+    return manager->Worksheets().GetItems(index)->Name;
 }
 
 TXLSName* TXLSNames::Items(int index) const { return static_cast<TXLSName*>(GetItems(Position(index))); }
@@ -523,50 +540,50 @@ void TXLSAutofilter::Delete(int index) {
 // ---------------------------------------------------------------- the factory
 
 std::unique_ptr<TXc12DefinedNames> TXLSClassFactory::CreateDefinedNames() {
-    return Take<TXLSNames>(CreateObject(ckNames, {}));
+    return Take<TXLSNames>(CreateAClass(ckNames, {}));
 }
 std::unique_ptr<TXc12DefinedName> TXLSClassFactory::CreateDefinedName() {
-    return Take<TXLSName>(CreateObject(ckName, {}));
+    return Take<TXLSName>(CreateAClass(ckName, {}));
 }
 std::unique_ptr<TXc12MergedCells> TXLSClassFactory::CreateMergedCells() {
-    return Take<TXLSMergedCells>(CreateObject(ckMergedCells, {}));
+    return Take<TXLSMergedCells>(CreateAClass(ckMergedCells, {}));
 }
 std::unique_ptr<TXc12MergedCell> TXLSClassFactory::CreateMergedCell() {
-    return Take<TXLSMergedCell>(CreateObject(ckMergedCell, {}));
+    return Take<TXLSMergedCell>(CreateAClass(ckMergedCell, {}));
 }
 std::unique_ptr<TXc12Hyperlinks> TXLSClassFactory::CreateHyperlinks() {
-    return Take<TXLSHyperlinks>(CreateObject(ckHyperlinks, {}));
+    return Take<TXLSHyperlinks>(CreateAClass(ckHyperlinks, {}));
 }
 std::unique_ptr<TXc12Hyperlink> TXLSClassFactory::CreateHyperlink(TXc12Hyperlinks* owner) {
-    return Take<TXLSHyperlink>(CreateObject(ckHyperlink, owner));
+    return Take<TXLSHyperlink>(CreateAClass(ckHyperlink, owner));
 }
 std::unique_ptr<TXc12DataValidations> TXLSClassFactory::CreateDataValidations() {
-    return Take<TXLSDataValidations>(CreateObject(ckDataValidations, {}));
+    return Take<TXLSDataValidations>(CreateAClass(ckDataValidations, {}));
 }
 std::unique_ptr<TXc12DataValidation> TXLSClassFactory::CreateDataValidation() {
-    return Take<TXLSDataValidation>(CreateObject(ckDataValidation, {}));
+    return Take<TXLSDataValidation>(CreateAClass(ckDataValidation, {}));
 }
 std::unique_ptr<TXc12ConditionalFormatting> TXLSClassFactory::CreateConditionalFormat() {
-    return Take<TXLSConditionalFormat>(CreateObject(ckConditionalFormat, {}));
+    return Take<TXLSConditionalFormat>(CreateAClass(ckConditionalFormat, {}));
 }
 std::unique_ptr<TXc12ConditionalFormattings> TXLSClassFactory::CreateConditionalFormats() {
-    return Take<TXLSConditionalFormats>(CreateObject(ckConditionalFormats, {}));
+    return Take<TXLSConditionalFormats>(CreateAClass(ckConditionalFormats, {}));
 }
 std::unique_ptr<TXc12AutoFilter> TXLSClassFactory::CreateAutoFilter(TXc12DataWorksheet* sheet) {
-    return Take<TXLSAutofilter>(CreateObject(ckAutofilter, sheet));
+    return Take<TXLSAutofilter>(CreateAClass(ckAutofilter, sheet));
 }
 std::unique_ptr<TXc12AutoFilterColumn> TXLSClassFactory::CreateAutoFilterColumn(TXc12AutoFilter* owner) {
-    return Take<TXLSAutofilterColumn>(CreateObject(ckAutofilterColumn, owner));
+    return Take<TXLSAutofilterColumn>(CreateAClass(ckAutofilterColumn, owner));
 }
 std::unique_ptr<TXPGDocXLSXDrawing> TXLSClassFactory::CreateDrawing() {
-    return Take<TXPGDocXLSXDrawing>(CreateObject(ckDrawing, {}));
+    return Take<TXPGDocXLSXDrawing>(CreateAClass(ckDrawing, {}));
 }
 
 TXLSNames* TXLSClassFactoryImpl::Names() const {
     return FManager ? static_cast<TXLSNames*>(&FManager->Workbook().DefinedNames()) : nullptr;
 }
 
-TXLSFactoryObject TXLSClassFactoryImpl::CreateObject(int kind, TXLSFactoryParam param) {
+TXLSFactoryObject TXLSClassFactoryImpl::CreateAClass(uint8_t kind, TXLSFactoryParam owner) {
     switch (kind) {
     case ckNames: return std::make_unique<TXLSNames>(this);
     case ckName: return std::make_unique<TXLSName>(FManager ? Names() : nullptr);
@@ -575,8 +592,8 @@ TXLSFactoryObject TXLSClassFactoryImpl::CreateObject(int kind, TXLSFactoryParam 
     case ckHyperlinks: return std::make_unique<TXLSHyperlinks>(this);
     case ckHyperlink: {
         auto link = std::make_unique<TXLSHyperlink>();
-        if (auto* owner = std::get_if<TXc12Hyperlinks*>(&param))
-            link->Owner = *owner;
+        if (auto* list = std::get_if<TXc12Hyperlinks*>(&owner))
+            link->Owner = *list;
         return link;
     }
     case ckDataValidations: return std::make_unique<TXLSDataValidations>(this);
@@ -584,7 +601,7 @@ TXLSFactoryObject TXLSClassFactoryImpl::CreateObject(int kind, TXLSFactoryParam 
     case ckConditionalFormat: return std::make_unique<TXLSConditionalFormat>(FManager);
     case ckConditionalFormats: return std::make_unique<TXLSConditionalFormats>(this);
     case ckAutofilter: {
-        auto* sheet = std::get_if<TXc12DataWorksheet*>(&param);
+        auto* sheet = std::get_if<TXc12DataWorksheet*>(&owner);
         return std::make_unique<TXLSAutofilter>(this, sheet ? *sheet : nullptr, FManager ? Names() : nullptr);
     }
     case ckAutofilterColumn: return std::make_unique<TXLSAutofilterColumn>();

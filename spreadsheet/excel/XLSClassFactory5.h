@@ -25,6 +25,12 @@ public:
     QString Name() const;
     // The definition (a reference, a constant or a formula), without "=".
     QString Definition() const { return GetContent(); }
+    // A name held as tokens (read from an .xls) gives the text of its tokens
+    // with the sheets' names as they are now: for one reference to a cell or
+    // an area, the sheet's name, "!" and the reference with "$" on its
+    // absolute parts; #REF! for a deleted sheet. Tokens without a text form
+    // here, and a name held as text, give the stored formula text.
+    QString GetContent() const override;
     // Replaces the definition; the held tokens of the old one are dropped.
     void SetDefinition(const QString& text);
     // -1 for a name of the workbook, else the index of the sheet it belongs to.
@@ -51,6 +57,8 @@ public:
     void Delete(int index);
     // Checks the text of a new name: raises naming what is wrong.
     static void CheckName(const QString& name);
+    // The name of the model's sheet at index; empty when there is none.
+    QString SheetName(int index) const;
 
 private:
     // The position in the model's list of the index-th name in use.
@@ -290,7 +298,7 @@ using TXLSFactoryParam =
     std::variant<std::monostate, TXc12Hyperlinks*, TXc12DataWorksheet*, TXc12AutoFilter*, TXc12DefinedNames*>;
 
 // The model's factory in the workbook layer: every model request goes
-// through CreateObject with its kind number, so that a subclass of the
+// through CreateAClass with its kind number, so that a subclass of the
 // factory decides which objects the model holds.
 class TXLSClassFactory : public TXc12ClassFactory {
 public:
@@ -309,8 +317,9 @@ public:
         ckAutofilterColumn = 11,
         ckDrawing = 12,
     };
-    // A new object of that kind, owned by the caller; none for a kind not made here.
-    virtual TXLSFactoryObject CreateObject(int kind, TXLSFactoryParam param) = 0;
+    // A new object of that kind, owned by the caller; none for a kind not
+    // made here. Raises nothing.
+    virtual TXLSFactoryObject CreateAClass(uint8_t kind, TXLSFactoryParam owner) = 0;
 
     std::unique_ptr<TXc12DefinedNames> CreateDefinedNames() override;
     std::unique_ptr<TXc12DefinedName> CreateDefinedName() override;
@@ -325,15 +334,17 @@ public:
     std::unique_ptr<TXc12AutoFilter> CreateAutoFilter(TXc12DataWorksheet* sheet) override;
     std::unique_ptr<TXc12AutoFilterColumn> CreateAutoFilterColumn(TXc12AutoFilter* owner) override;
     std::unique_ptr<TXPGDocXLSXDrawing> CreateDrawing() override;
+    // The model manager the factory makes objects for; nullptr before it is bound.
+    virtual TXc12Manager* Manager() const { return nullptr; }
 };
 
 // The factory of the workbook component, bound to its model manager once the
 // manager exists (the manager's own construction already asks for the names).
 class TXLSClassFactoryImpl : public TXLSClassFactory {
 public:
-    TXLSFactoryObject CreateObject(int kind, TXLSFactoryParam param) override;
+    TXLSFactoryObject CreateAClass(uint8_t kind, TXLSFactoryParam owner) override;
     void Bind(TXc12Manager* manager) { FManager = manager; }
-    TXc12Manager* Manager() const { return FManager; }
+    TXc12Manager* Manager() const override { return FManager; }
     // The workbook's defined names; nullptr before the model has them.
     TXLSNames* Names() const;
 

@@ -72,6 +72,8 @@ public:
 
     QString Filename() const { return FManager.Filename; }
     void SetFilename(const QString& name) { FManager.Filename = name; }
+    // The class factory the workbook model asks for its objects.
+    TXLSClassFactory& ClassFactory() { return Factory; }
 
     // With DirectRead set, reading hands every cell with a value to OnReadCell
     // instead of keeping it; with DirectWrite set, writing takes the cells of

@@ -68,6 +68,7 @@ std::vector<TTextFormula> TextFormulas(TXLSCellMMU& cells) {
 bool XLSSameSheetName(const QString& a, const QString& b) { return SameAsciiCase(a, b); }
 
 TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet) : FWorkbook(workbook), FSheet(sheet) {
+    Index = sheet.Index;
     TXc12DataStyleSheet& styles = workbook.Manager().StyleSheet();
     const TXLSStyleContext context{&styles.XFs(), &styles.XFEditor()};
     FRows = std::make_unique<TXLSRows>(FSheet.Cells(), context);
@@ -134,9 +135,21 @@ TXLSAutofilter& TXLSWorksheet::Autofilter() { return FactoryMade<TXLSAutofilter>
 
 TXLSNames& TXLSWorkbook::Names() { return FactoryMade<TXLSNames>(GetNames(), "defined names"); }
 
-bool TXLSWorksheet::InsertPicture(const TXLSPicture& picture) { return FWorkbook.InsertPicture(picture, Index()); }
+bool TXLSWorksheet::InsertPicture(const TXLSPicture& picture) { return FWorkbook.InsertPicture(picture, Index); }
 
 TCellAreas* TXLSWorksheet::SelectedCellAreas() { return FSelectedAreas.get(); }
+
+void* TXLSWorksheet::GetObjectOfClass(const std::type_info& cls) {
+    if (cls == typeid(TXc12DataWorksheet))
+        return static_cast<TXc12DataWorksheet*>(&FSheet);
+    if (cls == typeid(TCellAreas))
+        return SelectedCellAreas();
+    if (cls == typeid(TXLSColumns))
+        return FColumns.get();
+    if (cls == typeid(TXLSRows))
+        return FRows.get();
+    return nullptr;
+}
 
 void TXLSWorksheet::SetName(const QString& value) {
     const QString name = value.left(MaxSheetName);
@@ -273,7 +286,7 @@ QString TXLSWorksheet::AsFormula(int col, int row) {
         return ExpandLinkIndex(h.Formula.startsWith(u'=') ? h.Formula.mid(1) : h.Formula, FWorkbook.Manager().XLinks());
     const QByteArray held(reinterpret_cast<const char*>(h.Ptgs()), h.PtgsSize());
     try {
-        return FWorkbook.DecodeHeld(held, Index());
+        return FWorkbook.DecodeHeld(held, Index);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("The formula of cell %1 of sheet \"%2\" can not be shown: %3")
                             .arg(ColRowToRefStr(col, row), Name(), e.Message()));
@@ -312,7 +325,7 @@ void TXLSWorksheet::CompileFormulas() {
         if (p.Text.isEmpty())
             continue;
         QByteArray tokens, extra;
-        if (!CompileFormula(p.Text, Index(), FWorkbook.FormulaContext(Index(), p.Col, p.Row), tokens, extra))
+        if (!CompileFormula(p.Text, Index, FWorkbook.FormulaContext(Index, p.Col, p.Row), tokens, extra))
             continue;
         const QByteArray held = NameFormulaHeld(tokens, extra);
         TXLSCellItem item;
@@ -383,13 +396,13 @@ void TXLSWorkbook::Warning(int code, const QString& text) {
 TXLSWorksheet& TXLSWorkbook::Items(int index) const {
     if (index < 0 || index >= GetCount())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return *FSheets[size_t(index)];
+    return *FSheets.GetItems(index);
 }
 
 TXLSWorksheet* TXLSWorkbook::Find(const QString& name) const {
-    for (const auto& s : FSheets)
-        if (SameAsciiCase(s->Name(), name))
-            return s.get();
+    for (int i = 0; i < FSheets.Count(); ++i)
+        if (SameAsciiCase(FSheets.GetItems(i)->Name(), name))
+            return FSheets.GetItems(i);
     return nullptr;
 }
 
@@ -451,10 +464,10 @@ TXLSWorksheet& TXLSWorkbook::Add() {
     TXc12DataWorksheet* ws = FManager.Worksheets().Add(-1);
     const QString name = UniqueSheetName();
     ws->Name = name;
-    FSheets.push_back(std::make_unique<TXLSWorksheet>(*this, *ws));
+    TXLSWorksheet* sheet = FSheets.AddItem(std::make_unique<TXLSWorksheet>(*this, *ws));
     if (FBiff)
         FBiff->InsertSheet(GetCount() - 1).AssignName(name);
-    return *FSheets.back();
+    return *sheet;
 }
 
 void TXLSWorkbook::Insert(int index, int count) {
@@ -467,7 +480,7 @@ void TXLSWorkbook::Insert(int index, int count) {
         TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index + i);
         const QString name = UniqueSheetName();
         ws->Name = name;
-        FSheets.insert(FSheets.begin() + index + i, std::make_unique<TXLSWorksheet>(*this, *ws));
+        FSheets.InsertItem(index + i, std::make_unique<TXLSWorksheet>(*this, *ws));
         if (FBiff)
             FBiff->InsertSheet(index + i).AssignName(name);
     }
@@ -478,11 +491,11 @@ void TXLSWorkbook::Delete(int index, int count) {
         return;
     count = std::min(count, GetCount() - index);
     QStringList oldNames;
-    for (const auto& s : FSheets)
-        oldNames << s->Name();
+    for (int i = 0; i < FSheets.Count(); ++i)
+        oldNames << FSheets.GetItems(i)->Name();
     const QStringList tables = TableNamesOf(index, count);
     for (int i = 0; i < count; ++i) {
-        FSheets.erase(FSheets.begin() + index);
+        FSheets.Delete(index);
         FManager.Worksheets().Delete(index);
         if (FBiff)
             FBiff->DeleteSheet(index);
@@ -521,8 +534,8 @@ void TXLSWorkbook::RewriteTextRefs(const QStringList& oldNames, int index, int c
 }
 
 void TXLSWorkbook::ChangeFormulaTexts(const std::function<QString(const QString&)>& change) {
-    for (const auto& ws : FSheets) {
-        TXLSCellMMU& cells = ws->ModelSheet().Cells();
+    for (int s = 0; s < FSheets.Count(); ++s) {
+        TXLSCellMMU& cells = FSheets.GetItems(s)->ModelSheet().Cells();
         for (const TTextFormula& f : TextFormulas(cells)) {
             const QString text = change(f.Text);
             if (text == f.Text)
@@ -597,35 +610,35 @@ void TXLSWorkbook::SheetRenamed(const QString& oldName, const QString& newName) 
 
 void TXLSWorkbook::CompileFormulas() {
     RecalcDimensions();
-    for (auto& s : FSheets)
-        s->CompileFormulas();
+    for (int i = 0; i < FSheets.Count(); ++i)
+        FSheets.GetItems(i)->CompileFormulas();
     FFormulasCompiled = true;
 }
 
 TXLSWorksheet& TXLSWorkbook::Replace(int index, const QString& newName) {
     const QString name = newName.isEmpty() ? Items(index).Name() : newName.left(MaxSheetName);
     const QStringList tables = TableNamesOf(index, 1);
-    FSheets.erase(FSheets.begin() + index);
+    FSheets.Delete(index);
     FManager.Worksheets().Delete(index);
     TXc12DataWorksheet* ws = FManager.Worksheets().Insert(index);
     ws->Name = name;
-    FSheets.insert(FSheets.begin() + index, std::make_unique<TXLSWorksheet>(*this, *ws));
+    TXLSWorksheet* sheet = FSheets.InsertItem(index, std::make_unique<TXLSWorksheet>(*this, *ws));
     if (FBiff)
         FBiff->ReplaceSheet(index).AssignName(name);
     DropTableRefs(tables);
-    return *FSheets[size_t(index)];
+    return *sheet;
 }
 
 void TXLSWorkbook::BuildSheetList() {
     FFormulasCompiled = false;
-    FSheets.clear();
+    FSheets.ClearItems();
     for (int i = 0; i < FManager.Worksheets().Count(); ++i)
-        FSheets.push_back(std::make_unique<TXLSWorksheet>(*this, *FManager.Worksheets().GetItems(i)));
+        FSheets.AddItem(std::make_unique<TXLSWorksheet>(*this, *FManager.Worksheets().GetItems(i)));
 }
 
 void TXLSWorkbook::ClearSheets() {
     FFormulasCompiled = false;
-    FSheets.clear();
+    FSheets.ClearItems();
     FOptions->Reset();
     FBiff.reset();
     FCmdFormat->Reset();
@@ -633,9 +646,9 @@ void TXLSWorkbook::ClearSheets() {
 
 // A sheet written from the write-cell event keeps the area its writer set.
 void TXLSWorkbook::RecalcDimensions() {
-    for (size_t i = 0; i < FSheets.size(); ++i)
-        if (!FManager.IsDirectWriteSheet(int(i)))
-            FSheets[i]->RecalcDimension();
+    for (int i = 0; i < FSheets.Count(); ++i)
+        if (!FManager.IsDirectWriteSheet(i))
+            FSheets.GetItems(i)->RecalcDimension();
 }
 
 void TXLSWorkbook::PrepareWrite() {

@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 class TBIFF5;
@@ -48,14 +47,14 @@ QString FormatCellNumber(const TXc12Manager& manager, const TXc12XF* xf, double 
 // Whether two sheet names are one, ASCII letters compared without case.
 bool XLSSameSheetName(const QString& a, const QString& b);
 
-class TXLSWorksheet {
+// A worksheet of the workbook; Index is its position in the workbook's list.
+class TXLSWorksheet : public TIndexObject {
 public:
     TXLSWorksheet(TXLSWorkbook& workbook, TXc12DataWorksheet& sheet);
-    ~TXLSWorksheet();
+    ~TXLSWorksheet() override;
     TXLSWorksheet(const TXLSWorksheet&) = delete;
     TXLSWorksheet& operator=(const TXLSWorksheet&) = delete;
 
-    int Index() const { return FSheet.Index; }
     QString Name() const { return FSheet.Name; }
     // Cut to 31 characters; a name that exists (any case) warns and changes nothing.
     void SetName(const QString& value);
@@ -122,21 +121,12 @@ public:
     bool InsertPicture(const TXLSPicture& picture);
     // The pictures of the sheet: those placed and, after an .xls load, those of its file.
     TXPGDocXLSXDrawing& GetDrawing() { return FSheet.Drawing(); }
-    // The model sheet, the selected areas (as TCellAreas), the column or the
-    // row objects; nullptr for any other class.
-    template <class T>
-    T* GetObjectOfClass() {
-        if constexpr (std::is_same_v<T, TXc12DataWorksheet>)
-            return &FSheet;
-        else if constexpr (std::is_same_v<T, TCellAreas>)
-            return SelectedCellAreas();
-        else if constexpr (std::is_same_v<T, TXLSColumns>)
-            return FColumns.get();
-        else if constexpr (std::is_same_v<T, TXLSRows>)
-            return FRows.get();
-        else
-            return nullptr;
-    }
+    // The model sheet (TXc12DataWorksheet), the selected areas (TCellAreas),
+    // the columns (TXLSColumns) or the rows (TXLSRows); nullptr for any other
+    // class. ObjectOfClass<T>() asks for T.
+    void* GetObjectOfClass(const std::type_info& cls);
+    using TIndexObject::ObjectOfClass;
+    void* ObjectOfClass(const std::type_info& cls) override { return GetObjectOfClass(cls); }
 
 private:
     QString FormatNumber(double value, int xf);
@@ -164,7 +154,7 @@ public:
     TXLSWorkbook(const TXLSWorkbook&) = delete;
     TXLSWorkbook& operator=(const TXLSWorkbook&) = delete;
 
-    int GetCount() const { return int(FSheets.size()); }
+    int GetCount() const { return FSheets.Count(); }
     // Raises for an index outside the list.
     TXLSWorksheet& Items(int index) const;
     TXLSWorksheet& Sheets(int index) const { return Items(index); }
@@ -267,7 +257,7 @@ private:
     // The sheet references of the formulas held as text (RewriteSheetRefs).
     void RewriteSheetRefTexts(const std::function<bool(QString& first, QString& last)>& sheets);
 
-    std::vector<std::unique_ptr<TXLSWorksheet>> FSheets;
+    TIndexObjectList<TXLSWorksheet> FSheets;
     bool FFormulasCompiled = false;
     std::unique_ptr<TXLSOptionsDialog> FOptions;
     std::unique_ptr<TXLSWorkbookData> FWorkbookData;

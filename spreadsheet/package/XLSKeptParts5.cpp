@@ -52,8 +52,8 @@ TXLSKeptPart* TXLSKeptParts::KeepPart(TOPCContainer& container, TOPCItem& item) 
     auto found = FParts.find(name);
     if (found != FParts.end())
         return found->second.get();
-    const int entry = container.EntryIndexOf(name);
-    if (entry < 0)
+    const QString entry = container.EntryName(name);
+    if (entry.isEmpty())
         return nullptr;
     auto part = std::make_unique<TXLSKeptPart>();
     part->PartName = name;

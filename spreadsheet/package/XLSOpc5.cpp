@@ -259,8 +259,8 @@ void TOPCItem::ReadRels(int depth, QStringList& path) {
     if (IsExternal())
         return;
     const QString name = GetRelsPartName();
-    const int entry = Owner->EntryIndexOf(name);
-    if (entry < 0)
+    const QString entry = Owner->EntryName(name);
+    if (entry.isEmpty())
         return;
     const QString partName = GetPartName();
     if (path.contains(partName)) {
@@ -331,7 +331,7 @@ void TOPCItem::WriteRels() {
     QBuffer b(&out);
     b.open(QIODevice::WriteOnly);
     doc.SaveToStream(b);
-    Owner->Archive()->AddBytes(GetRelsPartName(), out);
+    Owner->Archive()->AddEntry(GetRelsPartName(), out);
     for (const auto& c : FChildren)
         c.second->WriteRels();
 }
@@ -435,14 +435,26 @@ int TOPCContainer::EntryIndexOf(const QString& partName) const {
     return i;
 }
 
+QString TOPCContainer::EntryName(const QString& partName) const {
+    const int i = EntryIndexOf(partName);
+    return i < 0 ? QString() : FArchive->EntryName(i);
+}
+
+std::unique_ptr<TXLSZipArchiveIntf> TOPCContainer::CreateArchive() const {
+    if (UseSystemZip)
+        return std::make_unique<TXLSZipArchiveIntfSystem>();
+    auto zip = std::make_unique<TXLSZipArchiveIntfXLS>();
+    zip->Archive().DisplayName = DisplayName;
+    zip->Archive().Limits = ZipLimits;
+    return zip;
+}
+
 void TOPCContainer::OpenRead(QIODevice& stream) {
     if (State != 0)
         throw Exception(QStringLiteral("OPC is allready open"));
-    FArchive = std::make_unique<TXLSZipArchive>();
-    FArchive->Limits = ZipLimits;
-    FArchive->DisplayName = DisplayName;
+    FArchive = CreateArchive();
     Clear();
-    FArchive->LoadFromStream(stream);
+    FArchive->OpenRead(stream);
     ReadContentTypes();
     QStringList path;
     FRoot->ReadRels(0, path);
@@ -450,9 +462,8 @@ void TOPCContainer::OpenRead(QIODevice& stream) {
 }
 
 void TOPCContainer::OpenWrite(QIODevice& stream) {
-    FArchive = std::make_unique<TXLSZipArchive>();
-    FArchive->DisplayName = DisplayName;
-    FArchive->BeginWrite(stream);
+    FArchive = CreateArchive();
+    FArchive->OpenWrite(stream);
     State = 2;
 }
 
@@ -466,10 +477,10 @@ void TOPCContainer::Close() {
 }
 
 std::unique_ptr<QIODevice> TOPCContainer::GetContentTypesStream() {
-    const int i = EntryIndexOf(QStringLiteral("[Content_Types].xml"));
-    if (i < 0)
+    const QString entry = EntryName(QStringLiteral("[Content_Types].xml"));
+    if (entry.isEmpty())
         return nullptr;
-    return FArchive->OpenEntry(i);
+    return FArchive->OpenEntry(entry);
 }
 
 void TOPCContainer::ReadContentTypes() {
@@ -511,7 +522,7 @@ void TOPCContainer::WriteContentTypes() {
     QBuffer b(&out);
     b.open(QIODevice::WriteOnly);
     doc.SaveToStream(b);
-    FArchive->AddBytes(QStringLiteral("[Content_Types].xml"), out);
+    FArchive->AddEntry(QString(), QStringLiteral("[Content_Types].xml"), out);
 }
 
 TOPCItem* TOPCContainer::AddPart(TOPCItem* parent, const QString& type, const QString& target,
@@ -552,10 +563,10 @@ TOPCItem* TOPCContainer::OpenChildOfType(TOPCItem* parent, const QString& type) 
 
 std::unique_ptr<QIODevice> TOPCContainer::GetPartStream(TOPCItem* part) {
     const QString name = part->GetPartName();
-    const int i = EntryIndexOf(name);
-    if (i < 0)
+    const QString entry = EntryName(name);
+    if (entry.isEmpty())
         throw Exception(QStringLiteral("Can not find file %1 in ZIP").arg(name));
-    auto s = FArchive->OpenEntry(i);
+    auto s = FArchive->OpenEntry(entry);
     if (MarkReads)
         part->MarkRead();
     return s;
@@ -572,23 +583,25 @@ void TOPCContainer::CloseItem(TOPCItem* part) {
 void TOPCContainer::WriteItem(TOPCItem* part, const QByteArray& data) {
     if (!part || part->State != 2 || part->IsExternal() || part->GetPartName().isEmpty())
         throw Exception(QStringLiteral("OPC Item is not opened for writing."));
-    FArchive->AddBytes(part->GetPartName(), data);
+    FArchive->AddEntry(part->GetPartName(), data);
 }
 
 QIODevice* TOPCContainer::CreateItemStream(TOPCItem* part) {
     if (!part || part->State != 2 || part->IsExternal() || part->GetPartName().isEmpty())
         throw Exception(QStringLiteral("OPC Item is not opened for writing."));
-    return FArchive->BeginEntry(part->GetPartName());
+    QString folder, name;
+    TXLSZipArchiveIntf::SplitEntryName(part->GetPartName(), folder, name);
+    return FArchive->CreateEntry(folder, name);
 }
 
 void TOPCContainer::CloseItemStream(TOPCItem* part, QIODevice* stream) {
     Q_UNUSED(part);
-    FArchive->EndEntry(stream);
+    FArchive->CloseEntry(stream);
 }
 
 void TOPCContainer::WriteDocPropsApp(const QByteArray& data) {
     TOPCItem* item = FRoot->AddChild(OPCTypes::ExtendedProperties, QStringLiteral("docProps/app.xml"));
-    FArchive->AddBytes(QStringLiteral("docProps/app.xml"), data);
+    FArchive->AddEntry(QStringLiteral("docProps"), QStringLiteral("app.xml"), data);
     FContentTypes.AddOverride(QStringLiteral("/docProps/app.xml"),
                               QStringLiteral("application/vnd.openxmlformats-officedocument.extended-properties+xml"));
     item->State = 2;
@@ -596,7 +609,7 @@ void TOPCContainer::WriteDocPropsApp(const QByteArray& data) {
 
 void TOPCContainer::WriteCoreProps(const QByteArray& data) {
     TOPCItem* item = FRoot->AddChild(OPCTypes::CoreProperties, QStringLiteral("docProps/core.xml"));
-    FArchive->AddBytes(QStringLiteral("docProps/core.xml"), data);
+    FArchive->AddEntry(QStringLiteral("docProps"), QStringLiteral("core.xml"), data);
     FContentTypes.AddOverride(QStringLiteral("/docProps/core.xml"),
                               QStringLiteral("application/vnd.openxmlformats-package.core-properties+xml"));
     item->State = 2;
@@ -623,11 +636,11 @@ void TOPCContainer::CollectUnreadParts(TOPCItemList& list) {
 
 bool TOPCContainer::LoadPartData(TOPCItem* part) {
     const QString name = part->GetPartName();
-    const int i = EntryIndexOf(name);
-    if (i < 0)
+    const QString entry = EntryName(name);
+    if (entry.isEmpty())
         return false;
     try {
-        auto s = FArchive->OpenEntry(i);
+        auto s = FArchive->OpenEntry(entry);
         part->Data = std::make_unique<QByteArray>(s->readAll());
     } catch (const Exception& e) {
         part->Data.reset();

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/package/XLSZip5.h"
+#include "spreadsheet/package/XLSPackageZip5.h"
 
 class TOPCContainer;
 class TOPCItem;
@@ -129,7 +129,9 @@ public:
 
     TOPCItem* Root() const { return FRoot.get(); }
     TOPC_ContentTypes& ContentTypes() { return FContentTypes; }
-    TXLSZipArchive* Archive() const { return FArchive.get(); }
+    // The archive of the package, through the archive interface; nullptr
+    // before the first open.
+    TXLSZipArchiveIntf* Archive() const { return FArchive.get(); }
     std::unique_ptr<QIODevice> GetContentTypesStream();
     TOPCItem* AddPart(TOPCItem* parent, const QString& type, const QString& target, const QString& contentType);
     TOPCItem* AddExternal(TOPCItem* parent, const QString& type, const QString& target);
@@ -147,6 +149,8 @@ public:
     bool LoadPartData(TOPCItem* part);
     // Archive entry of a part name: as written, else percent-decoded; -1 when absent.
     int EntryIndexOf(const QString& partName) const;
+    // The name of that entry as the archive holds it; empty when absent.
+    QString EntryName(const QString& partName) const;
     void Warn(const QString& text) { Warnings.append(text); }
 
     uint8_t State = 0;  // 0 closed, 1 reading, 2 writing
@@ -158,11 +162,17 @@ public:
     int PartCount = 0;
     TXLSZipLimits ZipLimits;
     QString DisplayName;  // file name for messages
+    // Opens the archive through TXLSZipArchiveIntfSystem instead of the
+    // library's own; off unless a caller turns it on.
+    bool UseSystemZip = false;
 
 protected:
     void ReadContentTypes();
     void WriteContentTypes();
-    std::unique_ptr<TXLSZipArchive> FArchive;
+    // The archive of each open: the library's own, with ZipLimits and
+    // DisplayName, or the system one when UseSystemZip is on.
+    virtual std::unique_ptr<TXLSZipArchiveIntf> CreateArchive() const;
+    std::unique_ptr<TXLSZipArchiveIntf> FArchive;
 
 private:
     std::unique_ptr<TOPCItem> FRoot;

@@ -184,6 +184,28 @@ int ClampInt(int value, int min, int max) {
     return value;
 }
 
+int CharPos(QChar c, const QString& text) {
+    const int p = int(text.indexOf(c));
+    return p < 0 ? -1 : p + 1;
+}
+
+int CharLastPos(QChar c, const QString& text) {
+    const int p = int(text.lastIndexOf(c));
+    return p < 0 ? -1 : p + 1;
+}
+
+QString SplitAtChar(QChar c, QString& text) {
+    const int p = int(text.indexOf(c));
+    if (p < 0) {
+        QString all = text;
+        text.clear();
+        return all;
+    }
+    QString head = text.left(p);
+    text = text.mid(p + 1);
+    return head;
+}
+
 QString IndentBlanks(int n) { return n > 0 ? QString(2 * n, QLatin1Char(' ')) : QString(); }
 
 bool IsZipStream(QIODevice& stream) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "common/src/base/UObject.h"
@@ -99,6 +100,15 @@ private:
 class TIndexObject {
 public:
     virtual ~TIndexObject() = default;
+    // The part of this object that is of the class asked for; none in the base.
+    virtual void* ObjectOfClass(const std::type_info& cls) {
+        (void)cls;
+        return nullptr;
+    }
+    template <class T>
+    T* ObjectOfClass() {
+        return static_cast<T*>(ObjectOfClass(typeid(T)));
+    }
     int32_t Index = 0;
 };
 
@@ -158,6 +168,12 @@ protected:
 };
 
 // Small helpers.
+// 1-based position of the first or the last c in text, -1 when absent.
+int CharPos(QChar c, const QString& text);
+int CharLastPos(QChar c, const QString& text);
+// The part of text before the first c; text keeps the part after it. Without
+// c, the whole text, and text becomes empty.
+QString SplitAtChar(QChar c, QString& text);
 uint32_t CalcCRC32(const void* buffer, size_t length);
 double EmuToCm(int64_t value);
 int64_t CmToEmu(double value);

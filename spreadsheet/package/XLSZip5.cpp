@@ -13,11 +13,10 @@
 #include <zlib.h>
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/package/XLSZipRecords5.h"
 
 namespace {
 
-constexpr uint32_t kLocalSig = 0x04034B50;
-constexpr uint32_t kCentralSig = 0x02014B50;
 constexpr uint32_t kEndSig = 0x06054B50;
 constexpr uint32_t kZip64EndSig = 0x06064B50;
 constexpr uint32_t kZip64LocatorSig = 0x07064B50;
@@ -227,23 +226,24 @@ bool TXLSZipArchive::ReadCentralDirectory(int64_t eocdPos) {
         if (p + 46 > cd.size())
             return false;
         const char* r = cd.constData() + p;
-        if (Get32(r) != kCentralSig)
+        TCentralDirectoryFile c;
+        if (!c.Read(r))
             return false;
-        const int nameLen = Get16(r + 28), extraLen = Get16(r + 30), commentLen = Get16(r + 32);
+        const int nameLen = c.NameLength, extraLen = c.ExtraLength, commentLen = c.CommentLength;
         if (p + 46 + nameLen + extraLen + commentLen > cd.size())
             return false;
         auto f = std::make_unique<TXLSZipFile>();
         f->Archive = this;
-        f->VersionMadeBy = Get16(r + 4);
-        f->VersionNeeded = Get16(r + 6);
-        f->Flags = Get16(r + 8);
-        f->Method = Get16(r + 10);
-        f->DosTime = Get32(r + 12);
-        f->CRC32 = Get32(r + 16);
-        f->CompressedSize = Get32(r + 20);
-        f->UncompressedSize = Get32(r + 24);
-        f->ExternalAttributes = Get32(r + 38);
-        f->LocalHeaderOffset = Get32(r + 42);
+        f->VersionMadeBy = c.VersionMadeBy;
+        f->VersionNeeded = c.VersionNeeded;
+        f->Flags = c.Flags;
+        f->Method = c.Method;
+        f->DosTime = c.DosTime;
+        f->CRC32 = c.CRC32;
+        f->CompressedSize = c.CompressedSize;
+        f->UncompressedSize = c.UncompressedSize;
+        f->ExternalAttributes = c.ExternalAttributes;
+        f->LocalHeaderOffset = c.LocalHeaderOffset;
         f->RawName = QByteArray(r + 46, nameLen);
         // ZIP64 extra field: the 64-bit values of the fields set to all ones, in order.
         const char* x = r + 46 + nameLen;
@@ -284,21 +284,21 @@ void TXLSZipArchive::ScanLocalHeaders() {
     const uint64_t size = uint64_t(FStream->size());
     uint64_t pos = 0;
     while (pos + 30 <= size) {
-        const QByteArray h = ReadAt(pos, 30);
-        if (Get32(h.constData()) != kLocalSig)
+        TLocalFile local;
+        if (!local.Read(ReadAt(pos, 30).constData()))
             break;
         if (int(FItems.size()) >= Limits.MaxEntries)
             Fail(QStringLiteral("ZIP archive has more than %1 entries").arg(Limits.MaxEntries));
         auto f = std::make_unique<TXLSZipFile>();
         f->Archive = this;
-        f->VersionNeeded = Get16(h.constData() + 4);
-        f->Flags = Get16(h.constData() + 6);
-        f->Method = Get16(h.constData() + 8);
-        f->DosTime = Get32(h.constData() + 10);
-        f->CRC32 = Get32(h.constData() + 14);
-        f->CompressedSize = Get32(h.constData() + 18);
-        f->UncompressedSize = Get32(h.constData() + 22);
-        const int nameLen = Get16(h.constData() + 26), extraLen = Get16(h.constData() + 28);
+        f->VersionNeeded = local.VersionNeeded;
+        f->Flags = local.Flags;
+        f->Method = local.Method;
+        f->DosTime = local.DosTime;
+        f->CRC32 = local.CRC32;
+        f->CompressedSize = local.CompressedSize;
+        f->UncompressedSize = local.UncompressedSize;
+        const int nameLen = local.NameLength, extraLen = local.ExtraLength;
         if (f->Flags & 8)
             Fail(QStringLiteral("File is not a valid ZIP file: no central directory and sizes in a data descriptor"));
         f->RawName = ReadAt(pos + 30, nameLen);
@@ -316,10 +316,10 @@ void TXLSZipArchive::ScanLocalHeaders() {
 void TXLSZipArchive::ReadLocalHeader(TXLSZipFile& f) {
     if (f.LocalHeaderOffset + 30 > FCentralOffset)
         Fail(QStringLiteral("Entry \"%1\" lies outside the ZIP data").arg(f.Name));
-    const QByteArray h = ReadAt(f.LocalHeaderOffset, 30);
-    if (Get32(h.constData()) != kLocalSig)
+    TLocalFile local;
+    if (!local.Read(ReadAt(f.LocalHeaderOffset, 30).constData()))
         Fail(QStringLiteral("Unknown zip file"));
-    const uint64_t nameLen = Get16(h.constData() + 26), extraLen = Get16(h.constData() + 28);
+    const uint64_t nameLen = local.NameLength, extraLen = local.ExtraLength;
     f.DataOffset = f.LocalHeaderOffset + 30 + nameLen + extraLen;
     if (f.DataOffset > FCentralOffset || f.CompressedSize > FCentralOffset - f.DataOffset)
         Fail(QStringLiteral("Entry \"%1\" lies outside the ZIP data").arg(f.Name));
@@ -389,22 +389,30 @@ QByteArray TXLSZipArchive::ReadEntry(const QString& name) {
     return out;
 }
 
+void TXLSZipFile::OpenRead() {
+    const auto at =
+        std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](const auto& p) { return p.get() == this; });
+    FReader = Archive->OpenEntry(int(at - Archive->FItems.begin()));
+}
+
+qint64 TXLSZipFile::Read(char* buffer, qint64 count) {
+    if (!FReader)
+        throw Exception(QStringLiteral("ZIP file is not open"));
+    return std::max<qint64>(FReader->read(buffer, count), 0);
+}
+
 QByteArray TXLSZipFile::ReadAll() {
-    const int i =
-        int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
-            Archive->FItems.begin());
-    auto s = Archive->OpenEntry(i);
-    return s->readAll();
+    OpenRead();
+    const auto closed = qScopeGuard([this] { CloseRead(); });
+    return FReader->readAll();
 }
 
 void TXLSZipFile::SaveToStream(QIODevice& stream) {
-    const int i =
-        int(std::find_if(Archive->FItems.begin(), Archive->FItems.end(), [this](auto& p) { return p.get() == this; }) -
-            Archive->FItems.begin());
-    auto s = Archive->OpenEntry(i);
+    OpenRead();
+    const auto closed = qScopeGuard([this] { CloseRead(); });
     char buf[kChunk];
     for (;;) {
-        const qint64 n = s->read(buf, kChunk);
+        const qint64 n = Read(buf, kChunk);
         if (n <= 0)
             break;
         if (stream.write(buf, n) != n)
@@ -644,18 +652,16 @@ void TXLSZipArchive::WriteAt(uint64_t pos, const QByteArray& bytes) {
 }
 
 QByteArray TXLSZipArchive::LocalHeaderBytes(const TXLSZipFile& f) const {
-    QByteArray h;
-    Put32(h, kLocalSig);
-    Put16(h, f.VersionNeeded);
-    Put16(h, f.Flags);
-    Put16(h, f.Method);
-    Put32(h, f.DosTime);
-    Put32(h, f.CRC32);
-    Put32(h, uint32_t(f.CompressedSize));
-    Put32(h, uint32_t(f.UncompressedSize));
-    Put16(h, uint16_t(f.RawName.size()));
-    Put16(h, 0);
-    return h;
+    TLocalFile local;
+    local.VersionNeeded = f.VersionNeeded;
+    local.Flags = f.Flags;
+    local.Method = f.Method;
+    local.DosTime = f.DosTime;
+    local.CRC32 = f.CRC32;
+    local.CompressedSize = uint32_t(f.CompressedSize);
+    local.UncompressedSize = uint32_t(f.UncompressedSize);
+    local.NameLength = uint16_t(f.RawName.size());
+    return local.Bytes();
 }
 
 TXLSZipFile& TXLSZipArchive::NewEntry(const QString& nameIn, uint16_t method) {
@@ -764,23 +770,16 @@ void TXLSZipArchive::WriteCentralDir() {
     FStream->seek(qint64(FNextOffset));
     QByteArray cd;
     for (auto& f : FItems) {
-        Put32(cd, kCentralSig);
-        Put16(cd, 20);
-        Put16(cd, 20);
-        Put16(cd, f->Flags);
-        Put16(cd, f->Method);
-        Put32(cd, f->DosTime);
-        Put32(cd, f->CRC32);
-        Put32(cd, uint32_t(f->CompressedSize));
-        Put32(cd, uint32_t(f->UncompressedSize));
-        Put16(cd, uint16_t(f->RawName.size()));
-        Put16(cd, 0);
-        Put16(cd, 0);
-        Put16(cd, 0);
-        Put16(cd, 0);
-        Put32(cd, 0x20);
-        Put32(cd, uint32_t(f->LocalHeaderOffset));
-        cd += f->RawName;
+        TCentralDirectoryFile c;
+        c.Flags = f->Flags;
+        c.Method = f->Method;
+        c.DosTime = f->DosTime;
+        c.CRC32 = f->CRC32;
+        c.CompressedSize = uint32_t(f->CompressedSize);
+        c.UncompressedSize = uint32_t(f->UncompressedSize);
+        c.NameLength = uint16_t(f->RawName.size());
+        c.LocalHeaderOffset = uint32_t(f->LocalHeaderOffset);
+        cd += c.Bytes() + f->RawName;
     }
     QByteArray end;
     Put32(end, kEndSig);

@@ -47,11 +47,22 @@ public:
     bool IsEncrypted() const { return (Flags & 1) != 0; }
     bool IsDirectory() const { return Name.endsWith(QLatin1Char('/')); }
 
-    // Copies the uncompressed content to the stream.
+    // Opens the entry for reading: Read then gives its uncompressed bytes,
+    // checked as the archive's read streams check them, until CloseRead.
+    // One entry of an archive is read at a time.
+    void OpenRead();
+    // The next bytes into buffer, at most count; 0 at the end. Raises when
+    // the entry is not open.
+    qint64 Read(char* buffer, qint64 count);
+    void CloseRead() { FReader.reset(); }
+    // Copies the uncompressed content to the stream (open, read, close).
     void SaveToStream(QIODevice& stream);
     QByteArray ReadAll();
 
     TXLSZipArchive* Archive = nullptr;
+
+private:
+    std::unique_ptr<QIODevice> FReader;
 };
 
 // Read stream over one entry: inflates on demand, checks the size and CRC at
@@ -179,6 +190,3 @@ private:
     std::unique_ptr<TXLSDeflateStream> FActiveOwner;
     std::shared_ptr<TXLSZipSpares> FSpares;
 };
-// The archive interface the package container uses, and its one implementation.
-using TXLSZipArchiveIntf = TXLSZipArchive;
-using TXLSZipArchiveIntfXLS = TXLSZipArchive;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/package/XLSUtils5.h"
 
 void RaiseXc12(const QString& message) { throw Exception(message); }
 
@@ -251,9 +252,9 @@ bool RowStrToRow(const QString& text, int& row) {
 
 bool AreaStrToColRows(const QString& textIn, int& col1, int& row1, int& col2, int& row2) {
     QString text = textIn;
-    const int bang = int(text.indexOf(QLatin1Char('!')));
-    if (bang > 0)
-        text = text.mid(bang + 1);
+    // A sheet name before the first '!' is passed over.
+    if (CharPos(QLatin1Char('!'), text) > 1)
+        SplitAtChar(QLatin1Char('!'), text);
     const int colon = int(text.indexOf(QLatin1Char(':')));
     if (colon < 0) {
         if (!RefStrToColRow(text, col1, row1))

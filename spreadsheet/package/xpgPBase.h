@@ -134,9 +134,12 @@ public:
         Parents.clear();
     }
     int64_t LoadFromStream(QIODevice& stream) override {
-        Clear();
-        Parents.reserve(32);
+        Start();
         return TXpgReadXML::LoadFromStream(stream);
+    }
+    int64_t LoadFromStreamLenient(QIODevice& stream) override {
+        Start();
+        return TXpgReadXML::LoadFromStreamLenient(stream);
     }
 
     TXpgPErrors& Errors;
@@ -148,6 +151,10 @@ protected:
     void EndElement() override;
 
 private:
+    void Start() {
+        Clear();
+        Parents.reserve(32);
+    }
     TXPGBase* FRoot;
 };
 

@@ -1,6 +1,7 @@
 #include "spreadsheet/package/xpgPSimpleDOM.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 
 #include "common/src/base/UException.h"
 #include "spreadsheet/package/xpgPUtils.h"
@@ -105,28 +106,36 @@ TXpgDOMNode* TXpgDOMNode::FindPath(const QString& path, bool raiseIfMissing) con
     }
 }
 
-TXpgSimpleDOM::TXpgSimpleDOM() : FRootOwner(std::make_unique<TXpgDOMNode>()) {
-    FRoot = FRootOwner.get();
-    FRoot->Name = QStringLiteral("__ROOT__");
+TXpgDOMNode* TXpgSimpleDOM::Root() const {
+    if (!FRoot) {
+        FRoot = CreateRootNode();
+        FRoot->Name = QStringLiteral("__ROOT__");
+    }
+    return FRoot.get();
 }
 
 void TXpgSimpleDOM::Clear() {
-    FRoot->Clear();
+    Root()->Clear();
     FStack.clear();
     FNodes = 0;
 }
 
-int64_t TXpgSimpleDOM::LoadFromStream(QIODevice& stream) {
+// Builds the tree with one of the reader's parses; the stack is emptied also
+// when the parse fails, and the tree keeps what was read.
+template <class TParse>
+int64_t TXpgSimpleDOM::Load(TParse parse) {
     Clear();
-    FStack.push_back(FRoot);
-    try {
-        const int64_t n = TXpgReadXML::LoadFromStream(stream);
-        FStack.clear();
-        return n;
-    } catch (...) {
-        FStack.clear();
-        throw;
-    }
+    FStack.push_back(Root());
+    const auto popRoot = qScopeGuard([this] { FStack.clear(); });
+    return parse();
+}
+
+int64_t TXpgSimpleDOM::LoadFromStream(QIODevice& stream) {
+    return Load([&] { return TXpgReadXML::LoadFromStream(stream); });
+}
+
+int64_t TXpgSimpleDOM::LoadFromStreamLenient(QIODevice& stream) {
+    return Load([&] { return TXpgReadXML::LoadFromStreamLenient(stream); });
 }
 
 void TXpgSimpleDOM::LoadFromBytes(const QByteArray& bytes) {
@@ -187,8 +196,8 @@ void WriteNode(TXpgWriteXML& w, const TXpgDOMNode& node) {
 void TXpgSimpleDOM::SaveToStream(QIODevice& stream) const {
     TXpgWriteXML w;
     w.BeginWrite(stream);
-    if (FRoot->GetCount() > 0)
-        WriteNode(w, *FRoot->GetItems(0));
+    if (Root()->GetCount() > 0)
+        WriteNode(w, *Root()->GetItems(0));
 }
 
 QByteArray TXpgSimpleDOM::SaveToBytes() const {

@@ -60,20 +60,23 @@ private:
     std::vector<std::unique_ptr<TXpgDOMNode>> FChildren;
 };
 
-// A small XML document held as a tree of nodes.
+// A small XML document held as a tree of nodes, under a root node named
+// "__ROOT__" whose children are the document's top-level elements.
 class TXpgSimpleDOM : public TXpgReadXML {
     QUORLANE_CLASS(TXpgSimpleDOM)
 public:
-    TXpgSimpleDOM();
+    TXpgSimpleDOM() = default;
     void Clear() override;
     int64_t LoadFromStream(QIODevice& stream) override;
-    int64_t LoadFromStreamLenient(QIODevice& stream) override { return LoadFromStream(stream); }
+    int64_t LoadFromStreamLenient(QIODevice& stream) override;
     void LoadFromString(const QString& text);
     void LoadFromBytes(const QByteArray& bytes);
-    bool IsEmpty() const { return FRoot->GetCount() == 0; }
+    bool IsEmpty() const { return Root()->GetCount() == 0; }
     void SaveToStream(QIODevice& stream) const;
     QByteArray SaveToBytes() const;
-    TXpgDOMNode* Root() const { return FRoot; }
+    // The root node, made by CreateRootNode when first asked for (a
+    // constructor makes no virtual call).
+    TXpgDOMNode* Root() const;
 
     // Limit on the number of nodes of one document.
     int MaxNodes = 1000000;
@@ -86,10 +89,14 @@ public:
 protected:
     void BeginElement() override;
     void EndElement() override;
+    // The root node; a subclass makes one of its own node class, whose
+    // CreateNode then makes the nodes below it.
+    virtual std::unique_ptr<TXpgDOMNode> CreateRootNode() const { return std::make_unique<TXpgDOMNode>(); }
 
 private:
-    std::unique_ptr<TXpgDOMNode> FRootOwner;
-    TXpgDOMNode* FRoot = nullptr;
+    template <class TParse>
+    int64_t Load(TParse parse);
+    mutable std::unique_ptr<TXpgDOMNode> FRoot;
     std::vector<TXpgDOMNode*> FStack;
     int FNodes = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/src/base/UException.h"
+#include "spreadsheet/package/XLSUtils5.h"
 
 namespace {
 
@@ -281,27 +282,11 @@ QString XmlStripPrefix(const QString& name) {
     return p < 0 ? name : name.mid(p + 1);
 }
 
-int XmlCharPos(QChar c, const QString& text) {
-    const int p = int(text.indexOf(c));
-    return p < 0 ? -1 : p + 1;
-}
+int XmlCharPos(QChar c, const QString& text) { return CharPos(c, text); }
 
-int XmlCharLastPos(QChar c, const QString& text) {
-    const int p = int(text.lastIndexOf(c));
-    return p < 0 ? -1 : p + 1;
-}
+int XmlCharLastPos(QChar c, const QString& text) { return CharLastPos(c, text); }
 
-QString XmlSplitAtChar(QChar c, QString& text) {
-    const int p = int(text.indexOf(c));
-    if (p < 0) {
-        QString all = text;
-        text.clear();
-        return all;
-    }
-    QString head = text.left(p);
-    text = text.mid(p + 1);
-    return head;
-}
+QString XmlSplitAtChar(QChar c, QString& text) { return SplitAtChar(c, text); }
 
 uint32_t XmlBytesHashA(const char* p, int n) {
     uint32_t h = 0;

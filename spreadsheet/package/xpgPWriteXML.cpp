@@ -1,5 +1,6 @@
 #include "spreadsheet/package/xpgPWriteXML.h"
 
+#include "common/src/base/UException.h"
 #include "common/src/base/UXmlEscape.h"
 #include "spreadsheet/package/xpgPBytes.h"
 #include "spreadsheet/package/xpgPUtils.h"

@@ -100,13 +100,7 @@ QString NameText(const char* p, int64_t len) {
 const TXpgXmlAttribute& TXpgXMLAttributeList::At(int i) const {
     if (i < 0 || i >= FCount)
         throw Exception(QStringLiteral("Index out of range"));
-    return FItems[size_t(i)];
-}
-
-TXpgXmlAttribute& TXpgXMLAttributeList::NewItem() {
-    if (size_t(FCount) >= FItems.size())
-        FItems.resize(std::max<size_t>(16, FItems.size() * 2));
-    return FItems[size_t(FCount++)];
+    return (*FItems)[size_t(i)];
 }
 
 QString TXpgXMLAttributeList::GetAsText(int i) const {
@@ -115,18 +109,25 @@ QString TXpgXMLAttributeList::GetAsText(int i) const {
 
 int TXpgXMLAttributeList::IndexOf(const QString& localName, const QString& namespaceURI) const {
     for (int i = 0; i < FCount; ++i)
-        if (FItems[size_t(i)].LocalName == localName && FItems[size_t(i)].NamespaceURI == namespaceURI)
+        if ((*FItems)[size_t(i)].LocalName == localName && (*FItems)[size_t(i)].NamespaceURI == namespaceURI)
             return i;
     return -1;
 }
 
 const QString* TXpgXMLAttributeList::Find(const QString& localName, const QString& namespaceURI) const {
     const int i = IndexOf(localName, namespaceURI);
-    return i < 0 ? nullptr : &FItems[size_t(i)].Value;
+    return i < 0 ? nullptr : &(*FItems)[size_t(i)].Value;
+}
+
+void TXpgXMLAttributeList::SetAttributes(TXpgXmlAttributeArray& array, int count) {
+    FItems = &array;
+    FCount = std::clamp(count, 0, int(array.size()));
 }
 
 void TXpgXMLAttributeList::Add(const QString& name, const QString& value) {
-    TXpgXmlAttribute& a = NewItem();
+    if (size_t(FCount) >= FItems->size())
+        FItems->resize(std::max<size_t>(16, FItems->size() * 2));
+    TXpgXmlAttribute& a = (*FItems)[size_t(FCount++)];
     a.Name = name;
     a.LocalName = XmlStripPrefix(name);
     a.NamespaceURI.clear();
@@ -135,6 +136,13 @@ void TXpgXMLAttributeList::Add(const QString& name, const QString& value) {
     const QByteArray local = a.LocalName.toUtf8();
     a.HashA = XmlBytesHashA(local.constData(), int(local.size()));
     a.HashB = XmlBytesHashB(local.constData(), int(local.size()));
+}
+
+void TXpgXMLAttributeList::AddList(const TXpgXmlAttributeArray& array, int count) {
+    // Copied first: the array may be the one the list shares and Add fills.
+    const TXpgXmlAttributeArray items(array.begin(), array.begin() + std::clamp(count, 0, int(array.size())));
+    for (const TXpgXmlAttribute& a : items)
+        Add(a.Name, a.Value);
 }
 
 // ---------------------------------------------------------------- reader
@@ -438,6 +446,27 @@ QByteArrayView TXpgReadXML::OpenName(qsizetype i) const {
 }
 
 void TXpgReadXML::ReadTextAfter(int64_t pos) {
+    CollectText(pos);
+    if (FLenient)
+        DropLeadingLineEnds();
+}
+
+// The lenient parse skips the CR and LF the text begins with.
+void TXpgReadXML::DropLeadingLineEnds() {
+    while (!FText.empty() && !FText.front().CData) {
+        TTextSpan& span = FText.front();
+        while (span.Len > 0 && (At(span.Start) == '\r' || At(span.Start) == '\n')) {
+            ++span.Start;
+            --span.Len;
+        }
+        if (span.Len > 0)
+            break;
+        FText.erase(FText.begin());
+    }
+    FHasText = !FText.empty();
+}
+
+void TXpgReadXML::CollectText(int64_t pos) {
     FText.clear();
     FHasText = false;
     int64_t p = pos;
@@ -465,6 +494,16 @@ void TXpgReadXML::ReadTextAfter(int64_t pos) {
 }
 
 int64_t TXpgReadXML::LoadFromStream(QIODevice& stream) {
+    FLenient = false;
+    return Parse(stream);
+}
+
+int64_t TXpgReadXML::LoadFromStreamLenient(QIODevice& stream) {
+    FLenient = true;
+    return Parse(stream);
+}
+
+int64_t TXpgReadXML::Parse(QIODevice& stream) {
     FStream = &stream;
     FBuf.clear();
     FEof = false;
@@ -570,24 +609,70 @@ int64_t TXpgReadXML::ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLe
         const int64_t anLen = p - an;
         while (Need(p) && IsBlank(At(p)))
             ++p;
-        if (anLen == 0 || !Need(p) || At(p) != '=')
-            Fail(QStringLiteral("Syntax error in XML: attribute without value in <%1>")
-                     .arg(QString::fromUtf8(FBuf.constData() + nameStart, nameLen)));
+        if (anLen == 0 || !Need(p) || At(p) != '=') {
+            if (!FLenient)
+                Fail(QStringLiteral("Syntax error in XML: attribute without value in <%1>")
+                         .arg(QString::fromUtf8(FBuf.constData() + nameStart, nameLen)));
+            if (anLen == 0)
+                p = SkipLooseAttribute(p);
+            continue;
+        }
         ++p;
         while (Need(p) && IsBlank(At(p)))
             ++p;
-        if (!Need(p))
-            Fail(QStringLiteral("Unexcpected end of file in XML"));
-        const char q = At(p);
-        if (q != '"' && q != '\'')
-            Fail(QStringLiteral("Syntax error in XML: attribute value not quoted"));
+        int64_t valueStart = 0, valueLen = 0;
+        p = ScanValue(p, nameStart, nameLen, valueStart, valueLen);
+        FRaw.push_back({an, anLen, valueStart, valueLen});
+    }
+}
+
+// The value of an attribute from p (after its '='); returns the position
+// after it. Only the lenient parse takes a value without quotes, which ends
+// at a blank, '>' or "/>".
+int64_t TXpgReadXML::ScanValue(int64_t p, int64_t nameStart, int64_t nameLen, int64_t& valueStart, int64_t& valueLen) {
+    if (!Need(p))
+        Fail(QStringLiteral("Unexcpected end of file in XML"));
+    const char q = At(p);
+    if (q == '"' || q == '\'') {
         const char qs[2] = {q, 0};
         const int64_t close = FindSeq(p + 1, qs, 1);
         if (close < 0)
             Fail(QStringLiteral("Unexcpected end of file in XML"));
-        FRaw.push_back({an, anLen, p + 1, close - p - 1});
-        p = close + 1;
+        valueStart = p + 1;
+        valueLen = close - p - 1;
+        return close + 1;
     }
+    if (!FLenient)
+        Fail(QStringLiteral("Syntax error in XML: attribute value not quoted in <%1>")
+                 .arg(QString::fromUtf8(FBuf.constData() + nameStart, nameLen)));
+    valueStart = p;
+    for (;;) {
+        if (!Need(p))
+            Fail(QStringLiteral("Unexcpected end of file in XML"));
+        const char c = At(p);
+        if (IsBlank(c) || c == '>' || (c == '/' && Need(p + 1) && At(p + 1) == '>'))
+            break;
+        ++p;
+    }
+    valueLen = p - valueStart;
+    return p;
+}
+
+// Past a character that starts no attribute name in a loosely written tag:
+// a quoted text is passed over whole.
+int64_t TXpgReadXML::SkipLooseAttribute(int64_t p) {
+    if (!Need(p))
+        Fail(QStringLiteral("Unexcpected end of file in XML"));
+    const char q = At(p);
+    if (q == '<')
+        Fail(QStringLiteral("Syntax error in XML: '<' inside a tag"));
+    if (q != '"' && q != '\'')
+        return p + 1;
+    const char qs[2] = {q, 0};
+    const int64_t close = FindSeq(p + 1, qs, 1);
+    if (close < 0)
+        Fail(QStringLiteral("Unexcpected end of file in XML"));
+    return close + 1;
 }
 
 // The namespace declarations among the tag's attributes, bound at depth.
@@ -608,9 +693,11 @@ void TXpgReadXML::BindNamespaces(int depth) {
 
 // The tag's attributes into the attribute list, their prefixes resolved.
 void TXpgReadXML::TakeAttributes() {
-    FAttributes.Clear();
+    if (size_t(FRaw.size()) > FAttrArray.size())
+        FAttrArray.resize(std::max<size_t>(size_t(FRaw.size()), std::max<size_t>(16, FAttrArray.size() * 2)));
+    int count = 0;
     for (const TRawAttr& a : FRaw) {
-        TXpgXmlAttribute& x = FAttributes.NewItem();
+        TXpgXmlAttribute& x = FAttrArray[size_t(count++)];
         const char* n = FBuf.constData() + a.NameStart;
         const char* c = static_cast<const char*>(std::memchr(n, ':', size_t(a.NameLen)));
         const int64_t pl = c ? c - n : 0;
@@ -629,6 +716,7 @@ void TXpgReadXML::TakeAttributes() {
         x.HashB = XmlBytesHashB(local, int(ll));
         DecodeAttribute(x, a.ValueStart, a.ValueLen);
     }
+    FAttributes.SetAttributes(FAttrArray, count);
 }
 
 void TXpgReadXML::ParseStartTag(int64_t lt) {

@@ -24,7 +24,9 @@ struct TXpgXmlAttribute {
 // The attributes of a start tag, grown as tags need more.
 using TXpgXmlAttributeArray = std::vector<TXpgXmlAttribute>;
 
-// The attributes of the current start tag, as handlers read them.
+// The attributes of the current start tag, as handlers read them: the
+// reader's attribute array (shared, not copied) and the count of its entries
+// that belong to the tag.
 class TXpgXMLAttributeList : public TObject {
     QUORLANE_CLASS(TXpgXMLAttributeList)
 public:
@@ -39,14 +41,19 @@ public:
     // Index of the attribute with this local name (and namespace), -1 when absent.
     int IndexOf(const QString& localName, const QString& namespaceURI = QString()) const;
     const QString* Find(const QString& localName, const QString& namespaceURI = QString()) const;
+    // The reader's array before each start tag: its first count entries, their
+    // names and values already text, are the tag's attributes.
+    void SetAttributes(TXpgXmlAttributeArray& array, int count);
+    // Appends an entry given as text; its hashes are those of its local name.
     void Add(const QString& name, const QString& value);
+    // Appends the first count entries of an array, as Add does.
+    void AddList(const TXpgXmlAttributeArray& array, int count);
     void Clear() { FCount = 0; }
 
 private:
-    friend class TXpgReadXML;
     const TXpgXmlAttribute& At(int i) const;
-    TXpgXmlAttribute& NewItem();
-    TXpgXmlAttributeArray FItems;
+    TXpgXmlAttributeArray FOwn;
+    TXpgXmlAttributeArray* FItems = &FOwn;
     int FCount = 0;
 };
 
@@ -63,8 +70,11 @@ public:
     virtual void Clear() {}
     // Parses the whole stream; returns the number of bytes consumed.
     virtual int64_t LoadFromStream(QIODevice& stream);
-    // Same parse; kept for the callers that ask for the tolerant form.
-    virtual int64_t LoadFromStreamLenient(QIODevice& stream) { return LoadFromStream(stream); }
+    // The same parse, tolerant of markup written loosely: an attribute value
+    // may stand unquoted (it ends at a blank, '>' or "/>"), an attribute
+    // without a value is passed over, and an element's text loses its leading
+    // CR and LF, so that text of line ends alone is no text.
+    virtual int64_t LoadFromStreamLenient(QIODevice& stream);
     virtual void ProcessingInstruction() {}
     virtual void BeginElement() {}
     virtual void EndElement() {}
@@ -109,15 +119,20 @@ private:
     bool Need(int64_t pos);
     int64_t FindSeq(int64_t from, const char* seq, int n);
     [[noreturn]] void Fail(const QString& what) const;
+    int64_t Parse(QIODevice& stream);
     void ParseStartTag(int64_t lt);
     int64_t ScanTagName(int64_t p);
     int64_t ScanAttributes(int64_t p, int64_t nameStart, int64_t nameLen, bool& empty);
+    int64_t ScanValue(int64_t p, int64_t nameStart, int64_t nameLen, int64_t& valueStart, int64_t& valueLen);
+    int64_t SkipLooseAttribute(int64_t p);
     void BindNamespaces(int depth);
     void TakeAttributes();
     void ParseEndTag(int64_t lt);
     void ParsePI(int64_t lt);
     void ParseBang(int64_t lt);
     void ReadTextAfter(int64_t pos);
+    void CollectText(int64_t pos);
+    void DropLeadingLineEnds();
     void PushNamespaces();
     void SplitTagName(int64_t nameStart, int64_t nameLen);
     void DecodeAttribute(TXpgXmlAttribute& x, int64_t first, int64_t len) const;
@@ -128,6 +143,7 @@ private:
     QString AttributeText(int64_t first, int64_t len) const;
 
     QIODevice* FStream = nullptr;
+    bool FLenient = false;
     QByteArray FBuf;
     int64_t FLen = 0;             // valid bytes in FBuf
     int64_t FConsumedBefore = 0;  // stream bytes dropped from the front of FBuf
@@ -153,6 +169,8 @@ private:
         int64_t NameStart, NameLen, ValueStart, ValueLen;
     };
     QVarLengthArray<TRawAttr, 16> FRaw;
+    // The decoded attributes of the current tag, shared with FAttributes.
+    TXpgXmlAttributeArray FAttrArray;
     // Prefixes are spans of FPrefixes, a stack as the bindings are.
     struct TBinding {
         qsizetype PrefixStart, PrefixLen;

@@ -273,6 +273,19 @@ bool NameOperandText(TBiffCursor& c, TBiffCursor& x, int base, const std::functi
 
 }  // namespace
 
+QString NameHeldText(const QByteArray& held, const std::function<QString(int)>& sheetName) {
+    QByteArray tokens, extra;
+    if (!SplitNameFormula(held, tokens, extra))
+        return QString();
+    bool unnamed = false;
+    const QString text = NameFormulaText(tokens, extra, [&](int sheet) {
+        QString name = sheetName(sheet);
+        unnamed = unnamed || name.isEmpty();
+        return name;
+    });
+    return unnamed ? QString() : text;
+}
+
 QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
                         const std::function<QString(int)>& sheetName) {
     try {

@@ -34,6 +34,10 @@ void SharedTokensToCell(QByteArray& tokens, int row, int col);
 // "{1,2;\"a\",TRUE}"); empty when a token has no text form here (functions, names).
 QString NameFormulaText(const QByteArray& tokens, const QByteArray& extra,
                         const std::function<QString(int)>& sheetName);
+// The text of a held name formula (as NameFormulaText gives it), with the
+// names of its sheets as sheetName gives them now; empty when it has no text
+// form here or names a sheet that sheetName does not know.
+QString NameHeldText(const QByteArray& held, const std::function<QString(int)>& sheetName);
 
 // Tokens and extra data for the text of a name formula made of references,
 // unions of references and constants; false for any other text. sheetIndex

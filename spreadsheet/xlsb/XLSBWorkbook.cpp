@@ -70,8 +70,8 @@ void TXLSBWorkbook::Open() {
         throw Exception(
             QStringLiteral("\"%1\" is not a binary workbook: its workbook part is \"%2\"").arg(FDisplayName, wbName));
     const TXLSBPlace wbPlace{FDisplayName, wbName};
-    const int wbEntry = FPackage->EntryIndexOf(wbName);
-    if (wbEntry < 0)
+    const QString wbEntry = FPackage->EntryName(wbName);
+    if (wbEntry.isEmpty())
         throw Exception(XLSBFaultText(wbPlace, 0, QStringLiteral("the part is missing")));
     const QByteArray wbBytes = FPackage->Archive()->OpenEntry(wbEntry)->readAll();
     ReadWorkbook(wbBytes, wbPlace);
@@ -110,8 +110,8 @@ QByteArray TXLSBWorkbook::PartBytes(const QString& type, QString& partName) {
     }
     if (!item || item->IsExternal())
         return {};
-    const int entry = FPackage->EntryIndexOf(item->GetPartName());
-    if (entry < 0)
+    const QString entry = FPackage->EntryName(item->GetPartName());
+    if (entry.isEmpty())
         return {};
     partName = item->GetPartName();
     try {
@@ -191,8 +191,8 @@ const TXLSBSheet& TXLSBWorkbook::Sheet(int index) {
     if (!slot) {
         const TXLSBSheetInfo& info = FSheets[size_t(index)];
         const TXLSBPlace place{FDisplayName, info.PartName.isEmpty() ? info.RelId : info.PartName};
-        const int entry = FPackage->EntryIndexOf(info.PartName);
-        if (entry < 0)
+        const QString entry = FPackage->EntryName(info.PartName);
+        if (entry.isEmpty())
             throw Exception(
                 XLSBFaultText(place, 0, QStringLiteral("the part of sheet \"%1\" is missing").arg(info.Name)));
         QByteArray bytes;

@@ -292,8 +292,8 @@ std::shared_ptr<TXc12KeptContent> TXLSXPackageReader::ReadSheetRoot(const QStrin
         throw Exception(QStringLiteral("The sheet \"%1\" named by the workbook of \"%2\" is missing")
                             .arg(relId, FImpl->DisplayName));
     const QString part = item->GetPartName();
-    const int entry = c.EntryIndexOf(part);
-    if (entry < 0)
+    const QString entry = c.EntryName(part);
+    if (entry.isEmpty())
         throw Exception(QStringLiteral("The part \"%1\" of \"%2\" is missing").arg(part, FImpl->DisplayName));
     auto kept = std::make_shared<TXLSXKeptSheet>();
     kept->Parts = FImpl->Kept;

@@ -45,14 +45,14 @@ struct TXLSXPackageReader::TImpl {
     }
 
     qint64 PartBytes(const QString& partName) const {
-        const TXLSZipArchive* zip = Data.Container.Archive();
+        const TXLSZipArchiveIntf* zip = Data.Container.Archive();
         if (!zip)
             return 0;
         QString name = partName;
         while (name.startsWith(QLatin1Char('/')))
             name.remove(0, 1);
         const int i = zip->IndexOf(name);
-        return i < 0 ? 0 : qint64(zip->GetItems(i)->UncompressedSize);
+        return i < 0 ? 0 : zip->EntrySize(i);
     }
 
     void CountProgressTotal() {

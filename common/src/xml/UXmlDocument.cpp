@@ -46,6 +46,10 @@ void TXmlDocument::ResetOptions() {
     WriteDefaultValues = true;
 }
 
+TxdElementClass TXmlDocument::ElementClass() const {
+    return [](TXmlDocument* document) { return new TxdElement(document); };
+}
+
 TxdElement* TXmlDocument::Root() const { return static_cast<TxdElement*>(FRootNodes.FirstOfKind(nkElement)); }
 
 TXmlNode* TXmlDocument::GetRootContainers(int index) const {
@@ -76,7 +80,7 @@ void TXmlDocument::New() {
     d->SetVersion("1.0");
     d->SetEncoding("UTF-8");
     Encoding = xeUtf8;
-    FRootNodes.Add(new TxdElement(this));
+    FRootNodes.Add(ElementClass()(this));
 }
 
 void TXmlDocument::DebugMessage(TObject* sender, TxdDebugLevel level, const std::string& text) {

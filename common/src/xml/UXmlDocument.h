@@ -15,6 +15,10 @@
 class TxdStream;
 class TxdXmlParser;
 
+// The class of the nodes a document makes for new elements, as the function
+// that makes one on the document.
+using TxdElementClass = TxdElement* (*)(TXmlDocument* document);
+
 // An XML document: the root nodes (declaration, comments, instructions, the
 // document type, the root element and any text between them), the string
 // table of all its nodes, its options, and the encoding it was read with.
@@ -44,6 +48,10 @@ public:
     TxdStringTable& StringTable() { return *FStringTable; }
     const TxdStringTable& StringTable() const { return *FStringTable; }
 
+    // The class of the elements the document makes (those parsed, added by
+    // AddChild and the root element of New): TxdElement here. The
+    // constructor's root element is a TxdElement whatever a subclass says.
+    virtual TxdElementClass ElementClass() const;
     virtual void Clear();
     virtual void New();
     // Raises the file's open error ("Cannot open file ..."); a document that

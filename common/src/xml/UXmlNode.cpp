@@ -27,7 +27,7 @@ const char* NodeKindName(TxdNodeKind kind) {
 
 TXmlNode* CreateNodeOfKind(TxdNodeKind kind, TXmlDocument* d) {
     switch (kind) {
-    case nkElement: return new TxdElement(d);
+    case nkElement: return d ? d->ElementClass()(d) : new TxdElement(d);
     case nkAttribute: return new TxdAttribute(d);
     case nkComment: return new TxdComment(d);
     case nkCData: return new TxdCData(d);
@@ -334,8 +334,7 @@ std::string TXmlNode::GetAttributeValueByName(const std::string& name) const {
 void TXmlNode::SetAttributeValueByName(const std::string& name, const std::string& value) {
     TXmlNode* a = GetAttributeByName(name);
     if (!a) {
-        auto n = std::make_unique<TxdAttribute>(FDocument);
-        n->SetName(name);
+        auto n = CreateName<TxdAttribute>(FDocument, name);
         a = n.get();
         NodeAdd(a);
         n.release();
@@ -344,9 +343,7 @@ void TXmlNode::SetAttributeValueByName(const std::string& name, const std::strin
 }
 
 void TXmlNode::AddAttribute(const std::string& name, const std::string& value) {
-    auto n = std::make_unique<TxdAttribute>(FDocument);
-    n->SetName(name);
-    n->SetValue(value);
+    auto n = CreateNameValue<TxdAttribute>(FDocument, name, value);
     NodeAdd(n.get());
     n.release();
 }

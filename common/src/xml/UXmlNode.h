@@ -108,6 +108,20 @@ class TXmlNode : public TxdDebugPersistent {
 public:
     // Raises "XML owner is not assigned" for a null document.
     explicit TXmlNode(TXmlDocument* document);
+    // A node of class T on the document, given the name; and also the value.
+    template <class T>
+    static std::unique_ptr<T> CreateName(TXmlDocument* document, const std::string& name) {
+        auto node = std::make_unique<T>(document);
+        node->SetName(name);
+        return node;
+    }
+    template <class T>
+    static std::unique_ptr<T> CreateNameValue(TXmlDocument* document, const std::string& name,
+                                              const std::string& value) {
+        auto node = CreateName<T>(document, name);
+        node->SetValue(value);
+        return node;
+    }
 
     TXmlDocument* Document() const { return FDocument; }
     TXmlNode* Parent() const { return FParent; }

@@ -189,10 +189,10 @@ TEST(ExcelCompanions, NewSheetSelectionAndPageBreakWrappers) {
     EXPECT_TRUE(ws.SelectedAreas().GetItems(0)->Equals(0, 0, 0, 0));
     EXPECT_EQ(ws.SelectedAreas().ActiveCol, 0);
     EXPECT_EQ(ws.SelectedAreas().ActiveRow, 0);
-    EXPECT_EQ(ws.GetObjectOfClass<TCellAreas>(), &ws.SelectedAreas());
-    EXPECT_EQ(ws.GetObjectOfClass<TXLSColumns>(), &ws.Columns());
-    EXPECT_EQ(ws.GetObjectOfClass<TXc12DataWorksheet>(), &ws.ModelSheet());
-    EXPECT_EQ(ws.GetObjectOfClass<TXLSPane>(), nullptr);
+    EXPECT_EQ(ws.ObjectOfClass<TCellAreas>(), &ws.SelectedAreas());
+    EXPECT_EQ(ws.ObjectOfClass<TXLSColumns>(), &ws.Columns());
+    EXPECT_EQ(ws.ObjectOfClass<TXc12DataWorksheet>(), &ws.ModelSheet());
+    EXPECT_EQ(ws.ObjectOfClass<TXLSPane>(), nullptr);
 
     // A model break read as automatic becomes manual when wrapped; its place stays.
     TXc12Break b;

@@ -1,6 +1,7 @@
 // The workbook component: sheet list rules, cell access, format sniffing and
 // saving .xls workbooks that xlrd opens.
 #include "common/src/base/UException.h"
+#include "spreadsheet/excel/XLSCompanion5.h"
 #include "spreadsheet/excel/XLSComponent5.h"
 #include "spreadsheet/xls/BIFF5.h"
 #include "spreadsheet/xls/BIFF_Utils5.h"
@@ -742,4 +743,80 @@ TEST(ExcelComponent, PasswordAskedOnlyWhenTheGivenOneFails) {
             EXPECT_EQ(c.Items(0).AsString(0, 0), QStringLiteral("hidden")) << tc.Name;
         }
     }
+}
+
+// The factory makes the workbook layer's object of each kind (kind k is the
+// variant's alternative k + 1), binds a hyperlink to its list and a filter to
+// its sheet, and makes nothing for any other kind.
+TEST(ExcelComponent, ClassFactoryMakesEachKindByNumber) {
+    TXLSComponent5 book;
+    TXc12DataWorksheet& sheet = book.Items(0).ModelSheet();
+    TXLSHyperlinks& links = book.Items(0).Hyperlinks();
+    for (int kind = 0; kind <= 255; ++kind) {
+        SCOPED_TRACE(kind);
+        TXLSFactoryParam owner;
+        if (kind == TXLSClassFactory::ckHyperlink)
+            owner = static_cast<TXc12Hyperlinks*>(&links);
+        if (kind == TXLSClassFactory::ckAutofilter)
+            owner = &sheet;
+        const TXLSFactoryObject made = book.ClassFactory().CreateAClass(uint8_t(kind), owner);
+        EXPECT_EQ(made.index(), kind <= TXLSClassFactory::ckDrawing ? size_t(kind) + 1 : 0u);
+        if (auto* link = std::get_if<std::unique_ptr<TXLSHyperlink>>(&made))
+            EXPECT_EQ((*link)->Owner, &links);
+        if (auto* filter = std::get_if<std::unique_ptr<TXLSAutofilter>>(&made))
+            EXPECT_EQ((*filter)->Sheet(), &sheet);
+        if (auto* name = std::get_if<std::unique_ptr<TXLSName>>(&made))
+            EXPECT_EQ((*name)->Owner(), &book.Names());
+    }
+}
+
+// A worksheet is an index object: its Index follows its place in the list,
+// and asked through the base for a class it answers its part of that class.
+TEST(ExcelComponent, WorksheetAnswersItsPartsThroughItsIndexObject) {
+    TXLSComponent5 book;
+    book.Add();
+    book.Insert(0, 2);
+    book.Delete(1, 1);
+    for (int i = 0; i < book.GetCount(); ++i)
+        EXPECT_EQ(static_cast<TIndexObject&>(book.Items(i)).Index, i);
+    TXLSWorksheet& ws = book.Items(2);
+    TIndexObject& object = ws;
+    EXPECT_EQ(object.ObjectOfClass(typeid(TXc12DataWorksheet)), &ws.ModelSheet());
+    EXPECT_EQ(object.ObjectOfClass(typeid(TXLSRows)), &ws.Rows());
+    EXPECT_EQ(object.ObjectOfClass<TXLSColumns>(), &ws.Columns());
+    EXPECT_EQ(object.ObjectOfClass<TCellAreas>(), static_cast<TCellAreas*>(&ws.SelectedAreas()));
+    EXPECT_EQ(object.ObjectOfClass<TXLSWorksheet>(), nullptr);
+    // The model sheet answers nothing.
+    EXPECT_EQ(ws.ModelSheet().ObjectOfClass(typeid(TXc12DataWorksheet)), nullptr);
+}
+
+// Names read from an .xls are held as tokens: their definitions follow their
+// sheets when a sheet is renamed, moved by an inserted sheet or deleted.
+TEST(ExcelComponent, NamesReadFromXlsFollowTheirSheets) {
+    TXLSComponent5 made;
+    made.SetVersion(xvExcel97);
+    made.Add();
+    made.Names().Add(QStringLiteral("Area"), QStringLiteral("=Sheet2!$A$1:$B$4"));
+    made.Names().Add(QStringLiteral("Cell"), QStringLiteral("Sheet2!C3"));
+    made.Names().Add(QStringLiteral("Both"), QStringLiteral("Sheet2!$C$3,Sheet1!$B$2"));
+    made.Names().Add(QStringLiteral("Number"), QStringLiteral("42"));
+    TXLSComponent5 c;
+    c.LoadFromBytes(made.SaveToBytes());
+    auto definition = [&c](const char* name) { return c.Names().Find(QString::fromUtf8(name))->Definition(); };
+    ASSERT_EQ(definition("Area"), QStringLiteral("Sheet2!$A$1:$B$4"));
+
+    c.Items(1).SetName(QStringLiteral("Bob's data"));
+    c.Insert(0, 1);
+    EXPECT_EQ(definition("Area"), QStringLiteral("'Bob''s data'!$A$1:$B$4"));
+    EXPECT_EQ(definition("Cell"), QStringLiteral("'Bob''s data'!C3"));
+    EXPECT_EQ(definition("Both"), QStringLiteral("'Bob''s data'!$C$3,Sheet1!$B$2"));
+    EXPECT_EQ(definition("Number"), QStringLiteral("42"));
+
+    TXLSComponent5 back;
+    back.LoadFromBytes(c.SaveToBytes());
+    EXPECT_EQ(back.Names().Find(QStringLiteral("Area"))->Definition(), QStringLiteral("'Bob''s data'!$A$1:$B$4"));
+
+    c.Delete(2, 1);
+    EXPECT_EQ(definition("Area"), QStringLiteral("#REF!"));
+    EXPECT_EQ(definition("Both"), QStringLiteral("#REF!,Sheet1!$B$2"));
 }

@@ -227,8 +227,8 @@ TEST(Package, FileDataKeepsUnreadPartsWithTheirContentTypes) {
     r.OpenRead(ob);
     EXPECT_TRUE(r.Warnings.isEmpty()) << r.Warnings.join('\n').toStdString();
     QStringList names;
-    for (int i = 0; i < r.Archive()->Count(); ++i)
-        names.append(r.Archive()->GetItems(i)->Name);
+    for (int i = 0; i < r.Archive()->GetCount(); ++i)
+        names.append(r.Archive()->EntryName(i));
     for (const char* n :
          {"docProps/core.xml", "xl/worksheets/sheet1.xml", "xl/drawings/drawing1.xml", "xl/tables/table1.xml",
           "xl/theme/theme1.xml", "xl/custom.xml", "xl/vbaProject.bin", "xl/b.xml"})
@@ -304,6 +304,109 @@ TEST(Package, WritesPartsWithIdsNamesAndContentTypes) {
     QStringList ids;
     EXPECT_TRUE(r.GetDrawingImageIds(ids));
     EXPECT_EQ(ids, (QStringList{"rId1", "rId2"}));
+}
+
+// An archive interface that writes down each call, over the library's archive.
+class TRecordingZip : public TXLSZipArchiveIntfXLS {
+public:
+    explicit TRecordingZip(QStringList& log) : FLog(log) {}
+    void OpenRead(QIODevice& stream) override {
+        FLog << "OpenRead";
+        TXLSZipArchiveIntfXLS::OpenRead(stream);
+    }
+    std::unique_ptr<QIODevice> OpenEntry(const QString& name) override {
+        FLog << "OpenEntry " + name;
+        return TXLSZipArchiveIntfXLS::OpenEntry(name);
+    }
+    QIODevice* CreateEntry(const QString& folder, const QString& name) override {
+        FLog << "CreateEntry " + folder + "|" + name;
+        return TXLSZipArchiveIntfXLS::CreateEntry(folder, name);
+    }
+    void CloseEntry(QIODevice* stream) override {
+        FLog << "CloseEntry";
+        TXLSZipArchiveIntfXLS::CloseEntry(stream);
+    }
+    void AddEntry(const QString& folder, const QString& name, QIODevice& stream) override {
+        FLog << "AddEntry " + folder + "|" + name;
+        TXLSZipArchiveIntfXLS::AddEntry(folder, name, stream);
+    }
+    void OpenWrite(QIODevice& stream) override {
+        FLog << "OpenWrite";
+        TXLSZipArchiveIntfXLS::OpenWrite(stream);
+    }
+    void Close() override {
+        FLog << "Close";
+        TXLSZipArchiveIntfXLS::Close();
+    }
+
+private:
+    QStringList& FLog;
+};
+
+// Opens the package for writing and adds a workbook part written whole and a
+// sheet part written through a stream.
+void WriteSmallPackage(TOPC_XLSX& c, QIODevice& out) {
+    c.OpenWrite(out);
+    c.AddWorkbook();
+    c.WriteItem(c.Workbook, "<workbook/>");
+    TOPCItem* sheet = c.AddWorksheet(1);
+    QIODevice* s = c.CreateItemStream(sheet);
+    s->write("<worksheet/>");
+    c.CloseItemStream(sheet, s);
+}
+
+class TRecordingPackage : public TOPC_XLSX {
+public:
+    mutable QStringList Log;
+
+protected:
+    std::unique_ptr<TXLSZipArchiveIntf> CreateArchive() const override { return std::make_unique<TRecordingZip>(Log); }
+};
+
+// The container reaches its archive through the archive interface alone:
+// parts whole or through a stream, the content types with no folder, the
+// relationships parts last; reading opens the entries by name.
+TEST(Package, ContainerGoesThroughTheArchiveInterface) {
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::ReadWrite);
+    TRecordingPackage c;
+    WriteSmallPackage(c, b);
+    c.WriteDocPropsApp("<Properties/>");
+    c.Close();
+    EXPECT_EQ(c.Log, (QStringList{"OpenWrite", "AddEntry xl|workbook.xml", "CreateEntry xl/worksheets|sheet1.xml",
+                                  "CloseEntry", "AddEntry docProps|app.xml", "AddEntry |[Content_Types].xml",
+                                  "AddEntry _rels|.rels", "AddEntry xl/_rels|workbook.xml.rels", "Close"}));
+
+    b.seek(0);
+    TRecordingPackage r;
+    r.OpenRead(b);
+    EXPECT_EQ(r.GetPartBytes(r.Workbook->FindById("rId1")), "<worksheet/>");
+    EXPECT_EQ(r.Log, (QStringList{"OpenRead", "OpenEntry [Content_Types].xml", "OpenEntry _rels/.rels",
+                                  "OpenEntry xl/_rels/workbook.xml.rels", "OpenEntry xl/worksheets/sheet1.xml"}));
+}
+
+// With the system archive turned on, the container writes and reads a package
+// that the library's own archive reads and writes alike.
+TEST(Package, SystemArchiveWhenTurnedOn) {
+    for (const auto& [writeSystem, readSystem] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::to_string(writeSystem) + std::to_string(readSystem));
+        QByteArray out;
+        QBuffer b(&out);
+        b.open(QIODevice::ReadWrite);
+        TOPC_XLSX c;
+        c.UseSystemZip = writeSystem;
+        WriteSmallPackage(c, b);
+        c.Close();
+        EXPECT_EQ(dynamic_cast<TXLSZipArchiveIntfSystem*>(c.Archive()) != nullptr, writeSystem);
+
+        b.seek(0);
+        TOPC_XLSX r;
+        r.UseSystemZip = readSystem;
+        r.OpenRead(b);
+        EXPECT_EQ(r.GetPartBytes(r.Workbook->FindById("rId1")), "<worksheet/>");
+        EXPECT_EQ(r.Archive()->ReadEntry("xl/workbook.xml"), "<workbook/>");
+    }
 }
 
 TEST(Package, MissingPiecesGiveClearErrors) {

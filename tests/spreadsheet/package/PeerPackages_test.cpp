@@ -64,9 +64,10 @@ TEST_P(PeerPackage, ReadsPartByPartLikePython) {
 
     // Every entry with the same name, size and CRC, content read through our inflater.
     const QJsonObject entries = py["entries"].toObject();
-    ASSERT_EQ(c.Archive()->Count(), entries.size());
-    for (int i = 0; i < c.Archive()->Count(); ++i) {
-        TXLSZipFile* e = c.Archive()->GetItems(i);
+    TXLSZipArchive& zip = dynamic_cast<TXLSZipArchiveIntfXLS&>(*c.Archive()).Archive();
+    ASSERT_EQ(zip.Count(), entries.size());
+    for (int i = 0; i < zip.Count(); ++i) {
+        TXLSZipFile* e = zip.GetItems(i);
         ASSERT_TRUE(entries.contains(e->Name)) << e->Name.toStdString();
         const QJsonObject pe = entries[e->Name].toObject();
         const QByteArray data = e->ReadAll();

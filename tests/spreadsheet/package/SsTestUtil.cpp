@@ -77,13 +77,16 @@ protected:
 
 }  // namespace
 
-QString EventDump(const QByteArray& xml) {
+QString EventDump(const QByteArray& xml, bool lenient) {
     TDumper d;
     d.DecodeXEscapes = false;
     QByteArray copy = xml;
     QBuffer b(&copy);
     b.open(QIODevice::ReadOnly);
-    d.LoadFromStream(b);
+    if (lenient)
+        d.LoadFromStreamLenient(b);
+    else
+        d.LoadFromStream(b);
     return d.Lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

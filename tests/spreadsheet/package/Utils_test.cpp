@@ -79,6 +79,36 @@ TEST(CellReferences, ParseAndFormat) {
     EXPECT_EQ(TokenToRefClass(0x1F), 0x1F);
 }
 
+// Positions count from 1; splitting takes the part before the first char.
+TEST(SmallFunctions, CharPositionsAndSplitting) {
+    const struct {
+        char C;
+        const char* Text;
+        int First, Last;
+        const char* Head;
+        const char* Rest;
+    } cases[] = {
+        {'/', "xl/worksheets/sheet1.xml", 3, 14, "xl", "worksheets/sheet1.xml"},
+        {'!', "'My sheet'!A1", 11, 11, "'My sheet'", "A1"},
+        {'/', "/styles.xml", 1, 1, "", "styles.xml"},
+        {':', "A1", -1, -1, "A1", ""},
+        {':', "", -1, -1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString text = QString::fromUtf8(c.Text);
+        EXPECT_EQ(CharPos(QLatin1Char(c.C), text), c.First);
+        EXPECT_EQ(CharLastPos(QLatin1Char(c.C), text), c.Last);
+        QString rest = text;
+        EXPECT_EQ(SplitAtChar(QLatin1Char(c.C), rest), QString::fromUtf8(c.Head));
+        EXPECT_EQ(rest, QString::fromUtf8(c.Rest));
+    }
+    // A '!' in the first place is no sheet name: the text is no area.
+    int c1, r1, c2, r2;
+    EXPECT_FALSE(AreaStrToColRows("!B2", c1, r1, c2, r2));
+    EXPECT_TRUE(AreaStrToColRows("S!B2", c1, r1, c2, r2));
+}
+
 TEST(Colours, PaletteThemeAndTint) {
     TXc12Color c;
     c.Kind = 3;
@@ -173,6 +203,53 @@ TEST(SimpleDom, CopyReplacesTheTreeAndStandsApart) {
     EXPECT_EQ(source.SaveToBytes(), saved);
     XpgCopyDOM(TXpgSimpleDOM(), copy);
     EXPECT_TRUE(copy.IsEmpty());
+}
+
+// A DOM whose root, made by its CreateRootNode, makes nodes of its own class.
+class TTaggedNode : public TXpgDOMNode {
+public:
+    using TXpgDOMNode::TXpgDOMNode;
+    std::unique_ptr<TXpgDOMNode> CreateNode(TXpgDOMNode* parent) const override {
+        return std::make_unique<TTaggedNode>(parent);
+    }
+};
+class TTaggedDom : public TXpgSimpleDOM {
+protected:
+    std::unique_ptr<TXpgDOMNode> CreateRootNode() const override { return std::make_unique<TTaggedNode>(); }
+};
+bool Tagged(const TXpgDOMNode* node) { return dynamic_cast<const TTaggedNode*>(node) != nullptr; }
+
+TEST(SimpleDom, RootNodeClassMakesTheTree) {
+    TTaggedDom dom;
+    dom.LoadFromString("<r><a><b/></a></r>");
+    EXPECT_TRUE(Tagged(dom.Root()));
+    EXPECT_EQ(dom.Root()->Name, "__ROOT__");
+    EXPECT_TRUE(Tagged(dom.Root()->FindPath("r/a/b")));
+    EXPECT_TRUE(Tagged(dom.Root()->FindPath("r/a")->Clone().get()));
+    TXpgSimpleDOM plain;
+    plain.LoadFromString("<r/>");
+    EXPECT_FALSE(Tagged(plain.Root()->GetItems(0)));
+}
+
+// The lenient load: an element's text loses its leading line ends (text of
+// line ends alone is none), and unquoted values are read.
+TEST(SimpleDom, LenientLoadDropsLeadingLineEndsOfText) {
+    const QByteArray xml = "<r>\r\n<a x=1 y='2'>\r\n  v</a>\r\n<b>\r\n</b></r>";
+    TXpgSimpleDOM dom;
+    dom.KeepBlanks = true;
+    QByteArray copy = xml;
+    QBuffer in(&copy);
+    in.open(QIODevice::ReadOnly);
+    EXPECT_EQ(dom.LoadFromStreamLenient(in), xml.size());
+    EXPECT_EQ(dom.Root()->FindPath("r")->Text, "");
+    EXPECT_EQ(dom.Root()->FindPath("r/a")->Text, "  v");
+    EXPECT_EQ(dom.Root()->FindPath("r/a")->Attributes.GetValue("x"), "1");
+    EXPECT_EQ(dom.Root()->FindPath("r/b")->Text, "");
+    EXPECT_THROW(dom.LoadFromBytes(xml), Exception);  // the strict load refuses x=1
+    EXPECT_NE(dom.Root()->FindPath("r"), nullptr);    // and keeps what it read
+    EXPECT_EQ(dom.Root()->FindPath("r/a"), nullptr);
+    dom.LoadFromBytes("<r>\r\n<b>\r\n</b></r>");
+    EXPECT_EQ(dom.Root()->FindPath("r/b")->Text, "\n");
 }
 
 // An element with one known child kind, to show the reader's dispatch.

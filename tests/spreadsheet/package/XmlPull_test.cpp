@@ -112,6 +112,74 @@ INSTANTIATE_TEST_SUITE_P(
                       TErrorCase{"token_cap", "<a b=\"" + QByteArray(3 << 20, 'x') + "\"/>", "XML token longer than"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The same documents through the strict and the lenient parse: line ends
+// before an element's text, unquoted values and attributes without a value.
+// An expected text starting with "!" is the start of the strict parse's error.
+TEST(PullReader, LenientParseToleratesLooseMarkup) {
+    struct {
+        const char* Name;
+        QByteArray Xml;
+        QString Strict, Lenient;
+    } const cases[] = {
+        {"line_ends_only", "<row>\r\n<c/></row>", "S {}row\nT \\n\nS {}c\nE\nE\n", "S {}row\nS {}c\nE\nE\n"},
+        {"leading_line_ends", "<t>\r\n\n x\r\n</t>", "S {}t\nT \\n\\n x\\n\nE\n", "S {}t\nT  x\\n\nE\n"},
+        {"blank_is_text", "<t>\r\n </t>", "S {}t\nT \\n \nE\n", "S {}t\nT  \nE\n"},
+        {"cdata_after_line_ends", "<t>\n<![CDATA[<x>]]></t>", "S {}t\nT \\n<x>\nE\n", "S {}t\nT <x>\nE\n"},
+        {"unquoted", "<a b=1 c = 'two' d=x/y/>", "!Syntax error in XML: attribute value not quoted",
+         "S {}a\nA {}b=1\nA {}c=two\nA {}d=x/y\nE\n"},
+        {"unquoted_to_end", "<a href=http://x/y>t</a>", "!Syntax error in XML: attribute value not quoted",
+         "S {}a\nA {}href=http://x/y\nT t\nE\n"},
+        {"without_value", "<a checked b=\"1\">t</a>", "!Syntax error in XML: attribute without value",
+         "S {}a\nA {}b=1\nT t\nE\n"},
+        {"stray_quote", "<a \"x y\" b='1'/>", "!Syntax error in XML: attribute without value", "S {}a\nA {}b=1\nE\n"},
+        {"empty_value", "<a b=>t</a>", "!Syntax error in XML: attribute value not quoted", "S {}a\nA {}b=\nT t\nE\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Strict.startsWith(QLatin1Char('!')))
+            EXPECT_TRUE(Error(c.Xml).startsWith(c.Strict.mid(1))) << Error(c.Xml).toStdString();
+        else
+            EXPECT_EQ(sstest::EventDump(c.Xml), c.Strict);
+        EXPECT_EQ(sstest::EventDump(c.Xml, true), c.Lenient);
+    }
+    // What no parse can take stays an error in the lenient one too.
+    for (const QByteArray& xml : {QByteArray("<a <b/>"), QByteArray("<a><b></a>"), QByteArray("<a b='1/>")}) {
+        TCollect r;
+        QByteArray copy = xml;
+        QBuffer b(&copy);
+        b.open(QIODevice::ReadOnly);
+        EXPECT_THROW(r.LoadFromStreamLenient(b), Exception) << xml.toStdString();
+    }
+}
+
+// The attribute list shares the array it is given; entries added as text
+// go after the tag's own and carry the hashes of their local names.
+TEST(PullReader, AttributeListSharesTheReadersArray) {
+    TXpgXmlAttributeArray array(2);
+    array[0].Name = array[0].LocalName = QStringLiteral("r");
+    array[0].Value = QStringLiteral("A1");
+    array[1].Name = QStringLiteral("x:t");
+    array[1].Value = QStringLiteral("s");
+    TXpgXMLAttributeList list;
+    list.SetAttributes(array, 1);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAsText(0), QStringLiteral("r=\"A1\""));
+    array[0].Value = QStringLiteral("B2");
+    EXPECT_EQ(list.GetValues(0), QStringLiteral("B2"));
+    list.AddList(array, 2);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetAttributes(2), QStringLiteral("x:t"));
+    EXPECT_EQ(list.GetLocalName(2), QStringLiteral("t"));
+    EXPECT_EQ(list.GetHashA(2), XmlStrHashA(QStringLiteral("t")));
+    EXPECT_EQ(list.GetHashB(2), XmlStrHashB(QStringLiteral("t")));
+    list.Add(QStringLiteral("v"), QStringLiteral("1"));
+    EXPECT_EQ(list.GetAsText(3), QStringLiteral("v=\"1\""));
+    EXPECT_EQ(array.size() >= 4 ? array[3].Name : QString(), QStringLiteral("v"));
+    EXPECT_THROW(list.GetValues(4), Exception);
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
 TEST(PullReader, GrowsForLongTokensAndManyAttributes) {
     QByteArray xml = "<r a=\"" + QByteArray(200000, 'v') + "\"";
     for (int i = 0; i < 300; ++i)

@@ -6,7 +6,8 @@
 
 #include "SsTestUtil.h"
 #include "common/src/base/UException.h"
-#include "spreadsheet/package/XLSZip5.h"
+#include "spreadsheet/package/XLSPackageZip5.h"
+#include "spreadsheet/package/XLSZipRecords5.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -422,4 +423,193 @@ TEST(ZipArchive, EntriesOneAfterAnotherAreAsIfEachWereFirst) {
     EXPECT_THROW(a.ReadEntry("broken"), Exception);
     EXPECT_EQ(a.ReadEntry("x"), x);
     EXPECT_EQ(a.ReadEntry("y"), y);
+}
+
+namespace {
+
+// The entries of an archive as Python's zipfile lists them after testing
+// each: "name:size" apart by blanks.
+QByteArray PythonListing(const QByteArray& zip) {
+    testsupport::TempDir dir;
+    sstest::WriteFile(dir.File("a.zip"), zip);
+    return sstest::RunPython({"-c",
+                              "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+                              "print(' '.join(i.filename + ':' + str(i.file_size) for i in z.infolist()))",
+                              dir.File("a.zip")})
+        .trimmed();
+}
+
+}  // namespace
+
+// The archive interface: entries named whole or by folder and name, written
+// whole or through a stream, read back through the interface and by Python.
+TEST(ZipInterface, FolderAndNameEntriesThatPythonReads) {
+    const QByteArray data = kText, big = Noise(70000);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    TXLSZipArchiveIntfXLS xls;
+    TXLSZipArchiveIntf& zip = xls;
+    zip.OpenWrite(out);
+    QBuffer source;
+    source.setData(data);
+    source.open(QIODevice::ReadOnly);
+    source.seek(source.size());  // read again from its start
+    zip.AddEntry("/xl/", "/styles.xml", source);
+    zip.AddEntry("xl/worksheets/sheet1.xml", source);
+    zip.AddEntry("/root.xml", data);
+    zip.AddEntry("", "empty.bin", QByteArray());
+    QIODevice* s = zip.CreateEntry("[Content_Types].xml");
+    s->write(big);
+    zip.CloseEntry(s);
+    s = zip.CreateEntry("docProps/", "/app.xml");
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { zip.CloseEntry(&source); }), "Stream is not TCompressionStream");
+    s->write(data);
+    zip.CloseEntry(s);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { zip.AddEntry("XL", "Styles.XML", data); }),
+              "Duplicate file \"XL/Styles.XML\" in Zip");
+    zip.Close();
+
+    const QStringList names{"xl/styles.xml", "xl/worksheets/sheet1.xml", "root.xml",
+                            "empty.bin",     "[Content_Types].xml",      "docProps/app.xml"};
+    out.seek(0);
+    TXLSZipArchiveIntfXLS back;
+    back.OpenRead(out);
+    ASSERT_EQ(back.GetCount(), int(names.size()));
+    for (int i = 0; i < back.GetCount(); ++i)
+        EXPECT_EQ(back.EntryName(i), names[i]);
+    EXPECT_EQ(back.IndexOf("DOCPROPS/APP.XML"), 5);
+    EXPECT_EQ(back.EntrySize(4), big.size());
+    EXPECT_EQ(back.OpenEntry("xl/worksheets/sheet1.xml")->readAll(), data);
+    EXPECT_EQ(back.ReadEntry("[content_types].xml"), big);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] { back.OpenEntry("nope.xml"); }), "Can not find file nope.xml in ZIP");
+    // An entry read by itself, in pieces.
+    TXLSZipFile& entry = *back.Archive().GetItems(4);
+    EXPECT_EQ(testsupport::ExceptionMessage([&] {
+                  char c;
+                  entry.Read(&c, 1);
+              }),
+              "ZIP file is not open");
+    entry.OpenRead();
+    QByteArray pieces;
+    char buf[4095];
+    for (qint64 n; (n = entry.Read(buf, sizeof buf)) > 0;)
+        pieces.append(buf, n);
+    entry.CloseRead();
+    EXPECT_EQ(pieces, big);
+
+    EXPECT_EQ(PythonListing(out.data()),
+              "xl/styles.xml:1000 xl/worksheets/sheet1.xml:1000 root.xml:1000 empty.bin:0 "
+              "[Content_Types].xml:70000 docProps/app.xml:1000");
+}
+
+// The entry names a whole name splits into, and a folder and a name join into.
+TEST(ZipInterface, SplitAndJoinEntryNames) {
+    const struct {
+        const char* Whole;
+        const char* Folder;
+        const char* Name;
+        const char* Joined;
+    } cases[] = {
+        {"xl/worksheets/sheet1.xml", "xl/worksheets", "sheet1.xml", "xl/worksheets/sheet1.xml"},
+        {"[Content_Types].xml", "", "[Content_Types].xml", "[Content_Types].xml"},
+        {"/styles.xml", "", "/styles.xml", "styles.xml"},
+        {"_rels/.rels", "_rels", ".rels", "_rels/.rels"},
+        {"xl/", "xl", "", "xl/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Whole);
+        QString folder, name;
+        TXLSZipArchiveIntf::SplitEntryName(QString::fromUtf8(c.Whole), folder, name);
+        EXPECT_EQ(folder, QString::fromUtf8(c.Folder));
+        EXPECT_EQ(name, QString::fromUtf8(c.Name));
+        EXPECT_EQ(TXLSZipArchiveIntf::JoinEntryName(folder, name), QString::fromUtf8(c.Joined));
+    }
+    EXPECT_EQ(TXLSZipArchiveIntf::JoinEntryName("/xl/", "/styles.xml"), "/xl/styles.xml");
+}
+
+// The interface in the manner of the platform's zip class: entries written
+// through a memory stream and read back whole; an archive without entries
+// keeps its end record at the start.
+TEST(ZipInterface, SystemArchiveHoldsEntriesInMemory) {
+    const QByteArray data = kText, big = Noise(70000);
+    for (const bool withEntries : {true, false}) {
+        SCOPED_TRACE(withEntries);
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        TXLSZipArchiveIntfSystem zip;
+        zip.OpenWrite(out);
+        if (withEntries) {
+            QIODevice* s = zip.CreateEntry("xl/", "/styles.xml");
+            EXPECT_EQ(testsupport::ExceptionMessage([&] { zip.CreateEntry("other.xml"); }), "There is an active zip");
+            QBuffer foreign;
+            EXPECT_EQ(testsupport::ExceptionMessage([&] { zip.CloseEntry(&foreign); }),
+                      "Stream is not TCompressionStream");
+            s->write(big);
+            zip.CloseEntry(s);
+            QBuffer source;
+            source.setData(data);
+            source.open(QIODevice::ReadOnly);
+            source.seek(10);
+            zip.AddEntry("docProps/app.xml", source);
+            zip.CloseEntry(zip.CreateEntry("empty.bin"));
+        }
+        zip.Close();
+        EXPECT_EQ(out.data().left(4), withEntries ? QByteArray("PK\x03\x04") : QByteArray("PK\x05\x06"));
+
+        EXPECT_EQ(PythonListing(out.data()),
+                  withEntries ? "xl/styles.xml:70000 docProps/app.xml:1000 empty.bin:0" : "");
+
+        out.seek(0);
+        TXLSZipArchiveIntfSystem back;
+        back.OpenRead(out);
+        ASSERT_EQ(back.GetCount(), withEntries ? 3 : 0);
+        if (withEntries) {
+            EXPECT_EQ(back.IndexOf("DOCPROPS/APP.XML"), 1);
+            EXPECT_EQ(back.EntryName(0), "xl/styles.xml");
+            EXPECT_EQ(back.EntrySize(0), big.size());
+            const std::unique_ptr<QIODevice> entry = back.OpenEntry("docprops/app.xml");
+            EXPECT_EQ(entry->size(), data.size());
+            EXPECT_EQ(entry->readAll(), data);
+            EXPECT_EQ(back.ReadEntry("xl/styles.xml"), big);
+        }
+        EXPECT_EQ(testsupport::ExceptionMessage([&] { back.OpenEntry("nope.xml"); }),
+                  "Can not find file nope.xml in ZIP");
+        back.Close();
+    }
+}
+
+// The two headers field by field, as Python's zipfile lays them out, and read
+// back; bytes without the signature are no header.
+TEST(ZipRecords, FieldsStandWhereZipfileReadsThem) {
+    TLocalFile local;
+    local.VersionNeeded = 0x0314, local.Flags = 0x0800, local.Method = 8, local.DosTime = 0x00050006;
+    local.CRC32 = 0x11223344, local.CompressedSize = 1000, local.UncompressedSize = 2000;
+    local.NameLength = 7, local.ExtraLength = 9;
+    TCentralDirectoryFile central;
+    central.VersionMadeBy = 0x0315, central.VersionNeeded = 0x0014, central.Flags = 1, central.Method = 0;
+    central.DosTime = 0x00070008, central.CRC32 = 0xAABBCCDD, central.CompressedSize = 11;
+    central.UncompressedSize = 12, central.NameLength = 13, central.ExtraLength = 14, central.CommentLength = 15;
+    central.DiskNumberStart = 16, central.InternalAttributes = 17, central.LocalHeaderOffset = 0x01020304;
+    const QByteArray l = local.Bytes(), c = central.Bytes();
+    ASSERT_EQ(l.size(), TLocalFile::FixedSize);
+    ASSERT_EQ(c.size(), TCentralDirectoryFile::FixedSize);
+    const QByteArray py =
+        sstest::RunPython({"-c",
+                           "import zipfile,struct,sys; "
+                           "print(struct.unpack(zipfile.structFileHeader, bytes.fromhex(sys.argv[1]))); "
+                           "print(struct.unpack(zipfile.structCentralDir, bytes.fromhex(sys.argv[2])))",
+                           QString::fromLatin1(l.toHex()), QString::fromLatin1(c.toHex())});
+    EXPECT_EQ(py.trimmed(),
+              "(b'PK\\x03\\x04', 20, 3, 2048, 8, 6, 5, 287454020, 1000, 2000, 7, 9)\n"
+              "(b'PK\\x01\\x02', 21, 3, 20, 0, 1, 0, 8, 7, 2864434397, 11, 12, 13, 14, 15, 16, 17, 32, 16909060)");
+
+    TLocalFile l2;
+    ASSERT_TRUE(l2.Read(l.constData()));
+    EXPECT_EQ(l2.Bytes(), l);
+    TCentralDirectoryFile c2;
+    ASSERT_TRUE(c2.Read(c.constData()));
+    EXPECT_EQ(c2.Bytes(), c);
+    EXPECT_FALSE(l2.Read(c.constData()));
+    const QByteArray padded = l + QByteArray(TCentralDirectoryFile::FixedSize - TLocalFile::FixedSize, '\0');
+    EXPECT_FALSE(c2.Read(padded.constData()));
 }
