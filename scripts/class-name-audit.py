@@ -93,7 +93,8 @@ DECLARATION = re.compile(
     r"|\btypedef\b[^;]*?\b(T[A-Z]\w*)\s*;")
 # The head of a class body: the name, then its bases up to the opening brace.
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(T[A-Z]\w*)\b(?:\s+final)?\s*(:[^;{()]*)?\{")
-ALIAS = re.compile(r"\busing\s+(T[A-Z]\w*)\s*=\s*(?:\w+::)*(T[A-Z]\w*)\s*;")
+# An alias of a class or of a class template's instance (`using TCT_ColsXpgList = TXPGSmlList<TCT_Cols>;`).
+ALIAS = re.compile(r"\busing\s+(T[A-Z]\w*)\s*=\s*(?:\w+::)*(T[A-Z]\w*)\s*(?:<[^;]*>)?\s*;")
 QUALIFIED = re.compile(r"\b(T[A-Z]\w*)::~?(\w+)")
 # A name declared in a class body: a function (name and an opening
 # parenthesis) or a field, constant or enumerator (name and = ; { [ or ,).

@@ -97,7 +97,7 @@ public:
         Assigned = n > 0;
         return n;
     }
-    void Write(TXpgWriteXML& writer, const QString& name) {
+    void WriteElements(TXpgWriteXML& writer, const QString& name) {
         for (auto& i : FItems) {
             if (i->AssignedFlags & xaAttributes)
                 i->WriteAttributes(writer);
