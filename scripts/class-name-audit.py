@@ -55,6 +55,10 @@ OPERATION_STAND_INS = {
     "TDBConvertObjectFactory": {
         "SetConnection": "no database connection exists here (no database driver); the parsers need none",
     },
+    "TXc12DataSST": {
+        "EscapeText": "texts are kept as the source holds them; the package's XML writer, a layer below the model, "
+                      "escapes a text that looks like an _xHHHH_ escape when it writes it",
+    },
 }
 
 # Operations that a document names otherwise than the Part of the class's own

@@ -50,6 +50,8 @@ public:
     // Marker result of HandleElement: skip the child's subtree without a report.
     static TXPGBase* Ignore();
 
+    // Fills the enumeration tables, once; the lookups call it.
+    static void RegisterEnumNames();
     // Enumeration lookup of one SpreadsheetML type, case-insensitive; 0 when absent.
     static int StrToEnum(TSmlEnum type, const QString& text);
     // -1 when the text is no member of the type.
